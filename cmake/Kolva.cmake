@@ -1,0 +1,60 @@
+# Shared helpers for the areas of the project.
+include(GoogleTest)
+enable_testing()
+
+# kolva_library(<target> <sources...> [LIBS <libs...>])
+# A static library of one area; headers are included as "area/file.h" from the top.
+function(kolva_library target)
+  cmake_parse_arguments(K "" "" "LIBS" ${ARGN})
+  set(cpp ${K_UNPARSED_ARGUMENTS})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(cpp)
+    add_library(${target} STATIC ${K_UNPARSED_ARGUMENTS})
+    set(scope PUBLIC)
+  else()
+    # Nothing to compile yet: a header-only area.
+    add_library(${target} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR})
+  if(K_LIBS)
+    target_link_libraries(${target} ${scope} ${K_LIBS})
+  endif()
+endfunction()
+
+# kolva_test(<name> <sources...> LIBS <libs...>)
+# One GoogleTest executable; every window test runs on Qt's offscreen platform.
+function(kolva_test name)
+  cmake_parse_arguments(K "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${K_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${K_LIBS} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOLVA_TEST=1"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kolva_area_library(<target> [SUBDIRS <dirs...>] LIBS <libs...>)
+# A static library made of every .cpp of the current folder (and the given subfolders).
+function(kolva_area_library target)
+  cmake_parse_arguments(K "" "" "SUBDIRS;LIBS" ${ARGN})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub IN LISTS K_SUBDIRS)
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  kolva_library(${target} ${sources} ${headers} LIBS ${K_LIBS})
+endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt.
+function(kolva_add_subfolders)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

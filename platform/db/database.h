@@ -1,0 +1,68 @@
+#pragma once
+// The database component: a named connection that queries find by its database name
+// (matched without letter case), with parameters, transactions, and the choice between
+// adopting a foreign handle (the host's open connection) and opening a connection of its own.
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/db/engine.h"
+#include "platform/rtl/strings.h"
+
+struct sqlite3;
+
+namespace db {
+
+class TDataSet;
+
+class TDatabase {
+ public:
+  TDatabase();
+  ~TDatabase();   // closes its datasets and itself
+  TDatabase(const TDatabase&) = delete;
+  TDatabase& operator=(const TDatabase&) = delete;
+
+  QString Name;             // component name ("Database1")
+  QString DatabaseName() const { return databaseName_; }
+  void SetDatabaseName(const QString& n);   // registers the component under that name
+  QString DriverName = QStringLiteral("ORACLE");
+  bool LoginPrompt = false;
+  rtl::TStringList Params;  // NAME=VALUE lines; only changeable while not connected (else EDatabaseError)
+
+  // Foreign handle: adopting it opens nothing and runs no connect step.
+  void SetHandle(sqlite3* handle);   // nullptr detaches
+  sqlite3* Handle() const;
+  // A connection of its own: the file named by the parameter "DATABASE FILE" (":memory:" when absent);
+  // AfterConnect runs after it opens.
+  void Open();
+  void Close();             // closes the datasets first; a foreign handle is only detached
+  bool Connected() const;
+  std::function<void(TDatabase&)> AfterConnect;
+
+  void StartTransaction();  // EDatabaseError when one is already active
+  void Commit();
+  void Rollback();
+  bool InTransaction() const;
+
+  // Datasets currently using this database (queries register themselves on open).
+  void CloseDataSets();
+  int DataSetCount() const;
+
+  // The engine of the connection; EDatabaseError "Database not connected" when there is none.
+  Engine& engine();
+
+  // The database component registered under a database name, without letter case; nullptr when none.
+  static TDatabase* Find(const QString& databaseName);
+
+  // Used by datasets.
+  void registerDataSet(TDataSet* ds);
+  void unregisterDataSet(TDataSet* ds);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+  QString databaseName_;
+};
+
+}  // namespace db

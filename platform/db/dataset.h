@@ -1,0 +1,245 @@
+#pragma once
+// Datasets, fields and data sources in the manner of Delphi's DB unit: a dataset holds its rows in
+// memory, has a current record, states, events and (with cached updates) a log of changes.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/db/engine.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/variant.h"
+
+namespace db {
+
+using rtl::TDateTime;
+using rtl::Variant;
+
+class TDataSet;
+class TField;
+
+enum class TFieldType { ftUnknown, ftInteger, ftFloat, ftCurrency, ftString, ftMemo, ftBlob, ftDateTime, ftBoolean };
+enum class TFieldKind { fkData, fkCalculated };
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
+enum class TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
+enum class TUpdateKind { ukModify, ukInsert, ukDelete };
+
+// Provider flags of a field: which statements of an update object use it.
+struct TProviderFlags {
+  bool pfInUpdate = true, pfInWhere = true, pfInKey = false, pfHidden = false;
+};
+
+class TField {
+ public:
+  TField(TDataSet* dataSet, QString fieldName, TFieldType type, TFieldKind kind = TFieldKind::fkData);
+  virtual ~TField() = default;
+
+  TDataSet* DataSet() const { return dataSet_; }
+  const QString& FieldName() const { return fieldName_; }
+  TFieldType DataType() const { return type_; }
+  TFieldKind FieldKind() const { return kind_; }
+  int Index() const { return index_; }
+
+  // Value of the current record (the edit buffer while editing or inserting).
+  Variant Value() const;
+  void SetValue(const Variant& v);     // puts nothing into edit by itself: the dataset must be in dsEdit/dsInsert
+  bool IsNull() const { return Value().isNull(); }
+  void Clear() { SetValue(Variant()); }
+  QString AsString() const;           // dates "dd/mm/yyyy" (and time when set); numbers plain; Null ""
+  int64_t AsInteger() const;
+  double AsFloat() const;
+  double AsCurrency() const { return AsFloat(); }
+  TDateTime AsDateTime() const;
+  bool AsBoolean() const;
+  void SetAsString(const QString& s);   // converted to the field's type (dd/mm/yyyy, decimal comma); "" gives Null
+  void SetAsInteger(int64_t v) { SetValue(Variant(v)); }
+  void SetAsFloat(double v) { SetValue(Variant(v)); }
+  void SetAsDateTime(TDateTime v) { SetValue(Variant::fromDateTime(v)); }
+  // The value as the record was read (before the cached change), and the pending new value.
+  Variant OldValue() const;
+  Variant NewValue() const { return Value(); }
+  // Text shown in controls: DisplayFormat applied (FormatFloat / FormatDateTime), else AsString.
+  QString DisplayText() const;
+
+  // Properties.
+  QString DisplayFormat;
+  QString DisplayLabel;         // defaults to the field name
+  int DisplayWidth = 0;
+  int Size = 0;
+  bool Visible = true;
+  bool ReadOnly = false;
+  bool Required = false;
+  TProviderFlags ProviderFlags;
+  // Events: OnValidate runs before the value is stored (it may throw), OnChange after.
+  std::function<void(TField&)> OnValidate;
+  std::function<void(TField&)> OnChange;
+
+ private:
+  friend class TDataSet;
+  TDataSet* dataSet_;
+  QString fieldName_;
+  TFieldType type_;
+  TFieldKind kind_;
+  int index_ = -1;
+};
+
+// Notified of a dataset's changes (data-aware controls, grids, report pipelines).
+class DataSetObserver {
+ public:
+  virtual ~DataSetObserver() = default;
+  virtual void activeChanged(TDataSet&) {}      // opened or closed
+  virtual void dataSetChanged(TDataSet&) {}     // rows changed (open, refresh, insert, delete, cancel, post)
+  virtual void recordChanged(TDataSet&, TField* field) {}  // a field of the current record changed
+  virtual void scrolled(TDataSet&) {}           // the current record moved
+  virtual void stateChanged(TDataSet&) {}
+  // Before post: controls write their pending text into the field.
+  virtual void updateData(TDataSet&) {}
+};
+
+using TBookmark = long long;  // stable id of a row of the dataset; 0 is no row
+
+class TDataSet {
+ public:
+  TDataSet();
+  virtual ~TDataSet();
+  TDataSet(const TDataSet&) = delete;
+  TDataSet& operator=(const TDataSet&) = delete;
+
+  QString Name;    // the component name ("Q_Contrato")
+
+  // Opening and closing. Open reads every row (InternalOpen), then builds fields and runs the events.
+  void Open();
+  void Close();
+  bool Active() const { return active_; }
+  void SetActive(bool a) { a ? Open() : Close(); }
+  void Refresh();  // close and open again, keeping the position by bookmark when the row still exists
+
+  // Navigation.
+  void First();
+  void Next();
+  void Prior();
+  void Last();
+  int MoveBy(int distance);
+  bool Eof() const;
+  bool Bof() const;
+  bool IsEmpty() const { return RecordCount() == 0; }
+  int RecordCount() const;     // rows visible (deleted cached rows and filtered-out rows not counted)
+  int RecNo() const;           // 1-based; 0 when empty
+  void SetRecNo(int recNo);
+  TBookmark GetBookmark() const;
+  void GotoBookmark(TBookmark b);
+  bool BookmarkValid(TBookmark b) const;
+  // Locate: fields separated by ";", values in the same order. Options: case-insensitive, partial key.
+  bool Locate(const QString& keyFields, const std::vector<Variant>& keyValues,
+              bool caseInsensitive = false, bool partialKey = false);
+  Variant Lookup(const QString& keyFields, const std::vector<Variant>& keyValues, const QString& resultField);
+
+  // Fields.
+  int FieldCount() const { return static_cast<int>(fields_.size()); }
+  TField& Fields(int index) const { return *fields_.at(index); }
+  TField& FieldByName(const QString& name) const;    // without letter case; EDatabaseError "Field 'X' not found"
+  TField* FindField(const QString& name) const;
+  Variant FieldValue(const QString& name) const { return FieldByName(name).Value(); }
+  // A field declared before opening (kept across Close/Open with its properties). A data field takes
+  // its type from the result when ftUnknown; a calculated field is filled by OnCalcFields.
+  TField& AddField(const QString& name, TFieldType type = TFieldType::ftUnknown, TFieldKind kind = TFieldKind::fkData);
+
+  // Editing.
+  TDataSetState State() const { return state_; }
+  void Insert();
+  void Append();
+  void Edit();
+  void Post();
+  void Cancel();
+  void Delete();
+  bool Modified() const { return modified_; }
+  bool CanModify() const { return !ReadOnly; }
+  bool ReadOnly = false;
+
+  // Filtering (evaluated over the cached rows).
+  std::function<bool(TDataSet&)> OnFilterRecord;
+  bool Filtered() const { return filtered_; }
+  void SetFiltered(bool f);
+
+  // Cached updates. With CachedUpdates a post only records the change; ApplyUpdates writes the log
+  // through the update object (or OnUpdateRecord); CommitUpdates forgets it; CancelUpdates restores
+  // the rows as read. Without cached updates, a post writes at once through the same route.
+  bool CachedUpdates = false;
+  void ApplyUpdates();          // does not clear the log (a retry after a rollback applies it again)
+  void CommitUpdates();
+  void CancelUpdates();          // drops also posted inserts
+  bool UpdatesPending() const;
+  TUpdateStatus UpdateStatus() const;   // of the current record
+  class TUpdateSQL* UpdateObject = nullptr;
+  std::function<void(TDataSet&, TUpdateKind, bool& handled)> OnUpdateRecord;
+
+  // Controls.
+  void DisableControls();
+  void EnableControls();
+  bool ControlsDisabled() const { return disableCount_ > 0; }
+  void addObserver(DataSetObserver* o);
+  void removeObserver(DataSetObserver* o);
+
+  // Events.
+  using Event = std::function<void(TDataSet&)>;
+  Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+  Event BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost;
+  Event BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+  Event OnNewRecord, OnCalcFields;
+
+ protected:
+  // Subclasses read all rows here (a query runs its SQL).
+  virtual ResultSet InternalOpen() = 0;
+  // Writes one change when no OnUpdateRecord handled it; a query runs its update object.
+  virtual void InternalApplyRecord(TUpdateKind kind);
+
+ public:
+  // Row access for the update layer (the row being applied is the current record while applying).
+  struct Row;
+  Variant currentValue(int fieldIndex) const;
+  Variant currentOldValue(int fieldIndex) const;
+
+ private:
+  friend class TField;
+  void setCurrentValue(int fieldIndex, const Variant& v);
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+  std::vector<std::unique_ptr<TField>> fields_;
+  bool active_ = false;
+  bool filtered_ = false;
+  bool modified_ = false;
+  int disableCount_ = 0;
+  TDataSetState state_ = TDataSetState::dsInactive;
+};
+
+// Delphi's TDataSource: a dataset's link to controls, with its own events.
+class TDataSource : public DataSetObserver {
+ public:
+  explicit TDataSource(TDataSet* ds = nullptr);
+  ~TDataSource() override;
+  QString Name;
+  TDataSet* DataSet() const { return dataSet_; }
+  void SetDataSet(TDataSet* ds);
+  bool AutoEdit = true;
+  std::function<void(TDataSource&, TField*)> OnDataChange;
+  std::function<void(TDataSource&)> OnStateChange;
+
+  void dataSetChanged(TDataSet&) override;
+  void recordChanged(TDataSet&, TField* f) override;
+  void scrolled(TDataSet&) override;
+  void stateChanged(TDataSet&) override;
+  void activeChanged(TDataSet&) override;
+  void updateData(TDataSet&) override;
+
+  // Controls link to the data source; it forwards every notice of its dataset to them, and tells
+  // them activeChanged when its dataset is replaced.
+  void addLink(DataSetObserver* o);
+  void removeLink(DataSetObserver* o);
+
+ private:
+  TDataSet* dataSet_ = nullptr;
+  std::vector<DataSetObserver*> links_;
+};
+
+}  // namespace db

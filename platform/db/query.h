@@ -1,0 +1,109 @@
+#pragma once
+// Queries, update objects and the stored-procedure object over the database component.
+#include <QString>
+#include <vector>
+
+#include "platform/db/database.h"
+#include "platform/db/dataset.h"
+#include "platform/rtl/strings.h"
+
+namespace db {
+
+enum class TParamType { ptInput, ptOutput, ptInputOutput };
+
+class TParam {
+ public:
+  QString Name;               // as written in the SQL, without the colon
+  TFieldType DataType = TFieldType::ftUnknown;
+  TParamType ParamType = TParamType::ptInput;
+  Variant Value;
+  bool IsNull() const { return Value.isNull(); }
+  void Clear() { Value = Variant(); }
+  void SetAsString(const QString& s) { Value = s.isEmpty() ? Variant() : Variant(s); DataType = TFieldType::ftString; }
+  void SetAsInteger(int64_t v) { Value = Variant(v); DataType = TFieldType::ftInteger; }
+  void SetAsFloat(double v) { Value = Variant(v); DataType = TFieldType::ftFloat; }
+  void SetAsCurrency(double v) { Value = Variant(v); DataType = TFieldType::ftCurrency; }
+  void SetAsDateTime(TDateTime v) { Value = Variant::fromDateTime(v); DataType = TFieldType::ftDateTime; }
+  void SetAsBlob(const QByteArray& b) { Value = Variant(b); DataType = TFieldType::ftBlob; }
+  void SetValue(const Variant& v) { Value = v; }
+  QString AsString() const { return Value.toString(); }
+  int64_t AsInteger() const { return Value.toInt(); }
+  double AsFloat() const { return Value.toFloat(); }
+  TDateTime AsDateTime() const { return Value.toDateTime(); }
+};
+
+// Parameters of a statement: one entry per distinct name (matched without letter case), in order of
+// first occurrence; "::" is no parameter, nor is a colon inside a quoted literal or a comment.
+class TParams {
+ public:
+  int Count() const { return static_cast<int>(items_.size()); }
+  TParam& operator[](int i) { return items_.at(i); }
+  const TParam& operator[](int i) const { return items_.at(i); }
+  TParam& ParamByName(const QString& name);       // EDatabaseError "Parameter 'X' not found"
+  TParam* FindParam(const QString& name);
+  // Re-reads the names from an SQL text, keeping the values of names that remain.
+  void ParseSQL(const QString& sql);
+  std::vector<BoundParam> bound() const;
+
+ private:
+  std::vector<TParam> items_;
+};
+
+// A query on a named database. SQL is held as editable lines; the parameters are re-read whenever
+// the text changes (on the next use).
+class TQuery : public TDataSet {
+ public:
+  TQuery();
+  ~TQuery() override;
+
+  QString DatabaseName = QStringLiteral("Data_Base");
+  rtl::TStringList SQL;
+  TParams& Params();
+  TParam& ParamByName(const QString& name) { return Params().ParamByName(name); }
+
+  // Runs a statement that returns no rows (DML, DDL, blocks). RowsAffected tells what it wrote.
+  void ExecSQL();
+  long long RowsAffected() const { return rowsAffected_; }
+  void Prepare() {}
+  void UnPrepare() {}
+  bool Prepared = false;
+
+  TDatabase& Database() const;    // the component registered under DatabaseName; EDatabaseError when none
+
+ protected:
+  ResultSet InternalOpen() override;
+  void InternalApplyRecord(TUpdateKind kind) override;
+
+ private:
+  void syncParams();
+  TParams params_;
+  unsigned paramsVersion_ = ~0u;
+  long long rowsAffected_ = 0;
+};
+
+// Insert, modify and delete statements for a cached dataset: ":FIELD" is the new value of the
+// column, ":OLD_FIELD" the value as read. Any statement may be replaced at run time.
+class TUpdateSQL {
+ public:
+  QString Name;
+  rtl::TStringList InsertSQL, ModifySQL, DeleteSQL;
+  TDataSet* DataSet = nullptr;     // set when assigned as a dataset's UpdateObject
+  rtl::TStringList& SQL(TUpdateKind kind);
+  // Binds the current record of DataSet and runs the statement of that kind on the dataset's database.
+  void Apply(TUpdateKind kind);
+  // When set, the statements run on this database instead of DataSet's.
+  QString DatabaseName;
+};
+
+// The stored-procedure object: ordered in/out parameters.
+class TStoredProc {
+ public:
+  QString Name;
+  QString DatabaseName = QStringLiteral("Data_Base");
+  QString StoredProcName;
+  std::vector<TParam> Params;      // in call order
+  TParam& ParamByName(const QString& name);
+  void ExecProc();                 // fills the output parameters
+};
+
+}  // namespace db

@@ -1,0 +1,57 @@
+#pragma once
+// A value that may be empty (Null) or a Boolean, whole number, float, date-time, text or blob.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+#include "platform/rtl/datetime.h"
+
+namespace rtl {
+
+class Variant {
+ public:
+  enum class Type { Null, Boolean, Integer, Float, DateTime, String, Blob };
+
+  Variant() = default;
+  Variant(std::nullptr_t) {}
+  Variant(bool b);
+  Variant(int i);
+  Variant(int64_t i);
+  Variant(double d);
+  Variant(const QString& s);
+  Variant(const char* s);
+  Variant(const QByteArray& b);
+  static Variant fromDateTime(TDateTime dt);
+  static Variant null() { return Variant(); }
+
+  Type type() const { return type_; }
+  bool isNull() const { return type_ == Type::Null; }
+  bool isNumeric() const { return type_ == Type::Integer || type_ == Type::Float || type_ == Type::Boolean; }
+
+  // Conversions as Delphi's variants do them; text uses the library's format settings
+  // (dates "dd/mm/yyyy", a time part only when there is one; decimal comma). Null gives
+  // 0 / "" / false for the plain accessors; a text that is no number throws EConvertError.
+  bool toBool() const;
+  int64_t toInt() const;
+  double toFloat() const;
+  TDateTime toDateTime() const;
+  QString toString() const;
+  QByteArray toBlob() const;
+
+  // Strict equality of type class and value (numbers compare by value across Integer/Float).
+  bool operator==(const Variant& o) const;
+  bool operator!=(const Variant& o) const { return !(*this == o); }
+
+ private:
+  Type type_ = Type::Null;
+  int64_t i_ = 0;
+  double d_ = 0;
+  QString s_;
+  QByteArray b_;
+};
+
+// Delphi's VarIsNull / VarToStr.
+inline bool VarIsNull(const Variant& v) { return v.isNull(); }
+inline QString VarToStr(const Variant& v) { return v.toString(); }
+
+}  // namespace rtl
