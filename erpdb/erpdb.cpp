@@ -1,0 +1,125 @@
+// Building the ERP database on a handle, and the server session of each handle.
+#include "erpdb/erpdb.h"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+
+#include "erpdb/scripts.h"
+#include "erpdb/server_internal.h"
+#include "platform/db/engine.h"
+#include "platform/db/server.h"
+#include "platform/rtl/exceptions.h"
+
+namespace erpdb {
+
+namespace {
+
+struct Entry {
+  Session session;
+  std::unique_ptr<db::Engine> engine;   // for the server packages' own reads
+};
+
+std::map<sqlite3*, Entry>& entries() {
+  static std::map<sqlite3*, Entry> map;
+  return map;
+}
+
+Entry& entryOf(sqlite3* handle) { return entries()[handle]; }
+
+void runScripts(sqlite3* handle, const std::vector<detail::Script>& scripts) {
+  for (const auto& s : scripts) {
+    try {
+      db::server::RunScript(handle, QString::fromUtf8(s.text));
+    } catch (const rtl::EDatabaseError& e) {
+      throw rtl::EDatabaseError(QStringLiteral("%1 (%2)").arg(e.message(), QString::fromUtf8(s.name)), e.oraCode());
+    }
+  }
+}
+
+}  // namespace
+
+namespace detail {
+
+db::ResultSet Select(sqlite3* handle, const QString& sql, const std::vector<db::BoundParam>& params) {
+  Entry& e = entryOf(handle);
+  if (!e.engine) e.engine = db::AttachEngine(handle);
+  return e.engine->execute(sql, params);
+}
+
+}  // namespace detail
+
+Session& SessionOf(sqlite3* handle) { return entryOf(handle).session; }
+
+void ForgetSession(sqlite3* handle) { entries().erase(handle); }
+
+sqlite3* Open(const QString& path, bool withDemoData) {
+  sqlite3* handle = nullptr;
+  const QByteArray file = path.toUtf8();
+  if (sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    const QString why = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
+    if (handle) sqlite3_close(handle);
+    throw rtl::EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, why));
+  }
+  try {
+    RegisterServer(handle);
+    if (!HasSchema(handle)) {
+      CreateSchema(handle);
+      if (withDemoData) LoadDemoData(handle);
+    }
+  } catch (...) {
+    Close(handle);
+    throw;
+  }
+  return handle;
+}
+
+void Close(sqlite3* handle) {
+  if (!handle) return;
+  ForgetSession(handle);   // drops the packages' engine before the handle goes
+  sqlite3_close_v2(handle);
+}
+
+bool HasSchema(sqlite3* handle) {
+  try {
+    detail::Select(handle, QStringLiteral("SELECT COUNT(*) FROM KOLVA.CONFIG_KOLVA"), {});
+    return true;
+  } catch (const rtl::EDatabaseError&) {
+    return false;
+  }
+}
+
+void CreateSchema(sqlite3* handle) { runScripts(handle, detail::schemaScripts()); }
+
+void LoadDemoData(sqlite3* handle) { runScripts(handle, detail::demoScripts()); }
+
+void RegisterServer(sqlite3* handle) {
+  Entry& e = entryOf(handle);
+  e.session = Session{};
+  if (!e.engine) e.engine = db::AttachEngine(handle);
+  detail::RegisterPackages(handle);
+}
+
+void SetCompany(sqlite3* handle, const Variant& company) { SessionOf(handle).company = company; }
+
+void SetRights(sqlite3* handle, const Variant& noInsert, const Variant& noUpdate, const Variant& noDelete) {
+  Session& s = SessionOf(handle);
+  s.noInsert = noInsert;
+  s.noUpdate = noUpdate;
+  s.noDelete = noDelete;
+}
+
+void SetUser(sqlite3* handle, const QString& user, long long uid) { db::server::SetSessionUser(handle, user, uid); }
+
+void SetServerClockOffset(sqlite3* handle, double days) { db::server::SetServerClockOffset(handle, days); }
+
+void WriteSessionParameter(sqlite3* handle, const QString& name, const QString& value, double order) {
+  using P = db::BoundParam;
+  detail::Select(handle,
+                 QStringLiteral("INSERT INTO KOLVA.KOLVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)"),
+                 {P{QStringLiteral("NAME"), Variant(name)}, P{QStringLiteral("C_VALUE"), Variant(value)},
+                  P{QStringLiteral("N_VALUE"), Variant(order)}});
+}
+
+}  // namespace erpdb

@@ -1,0 +1,18 @@
+#pragma once
+// Shared by the files of erpdb: the packages' registration and their reads of the database.
+#include <QString>
+#include <vector>
+
+#include "platform/db/engine.h"
+
+struct sqlite3;
+
+namespace erpdb::detail {
+
+// Runs one Oracle statement on the handle for a server package (through the handle's own engine).
+db::ResultSet Select(sqlite3* handle, const QString& sql, const std::vector<db::BoundParam>& params);
+
+// Registers every server function and procedure of the ERP's packages on the handle.
+void RegisterPackages(sqlite3* handle);
+
+}  // namespace erpdb::detail
