@@ -1,0 +1,265 @@
+#include "core/u_kolva_sys.h"
+
+#include <dlfcn.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QUrl>
+#include <memory>
+#define POINTERHOLDER_TRANSITION 4  // qpdf: std::shared_ptr throughout
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <vector>
+
+#include "core/rotinas.h"
+#include "platform/rtl/exceptions.h"
+
+namespace {
+
+bool AbreNoDesktop(const QString& arquivo, quintptr) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(arquivo).absoluteFilePath()));
+}
+
+// The desktop has no print action of its own; the system's print command takes the file.
+bool ImprimeNoSistema(const QString& arquivo, quintptr) {
+  return QProcess::startDetached(QStringLiteral("lp"), {QStringLiteral("--"), QFileInfo(arquivo).absoluteFilePath()});
+}
+
+void AvisoPadrao(const QString& texto, bool erro) {
+  if (erro)
+    QMessageBox::critical(nullptr, QStringLiteral("Erro"), texto);
+  else
+    QMessageBox::information(nullptr, QStringLiteral("Informação"), texto);
+}
+
+kolva_sys::AcaoArquivo g_abertura = &AbreNoDesktop;
+kolva_sys::AcaoArquivo g_impressao = &ImprimeNoSistema;
+kolva_sys::Aviso g_aviso = &AvisoPadrao;
+
+QString NomeComputador() {
+  // The computer name as a 16-character buffer holds it: the short host name, at most 15 characters.
+  QString nome = QSysInfo::machineHostName();
+  const qsizetype ponto = nome.indexOf(QLatin1Char('.'));
+  if (ponto > 0) nome.truncate(ponto);
+  return nome.left(15);
+}
+
+QString SemBarraFinal(QString pasta) {
+  while (pasta.size() > 1 && pasta.endsWith(QLatin1Char('/'))) pasta.chop(1);
+  return pasta;
+}
+
+QString Local(const QString& caminho) { return QDir::toNativeSeparators(caminho); }
+
+}  // namespace
+
+namespace kolva_sys {
+void DefineAbertura(AcaoArquivo acao) { g_abertura = acao ? acao : &AbreNoDesktop; }
+void DefineImpressao(AcaoArquivo acao) { g_impressao = acao ? acao : &ImprimeNoSistema; }
+void DefineAviso(Aviso aviso) { g_aviso = aviso ? aviso : &AvisoPadrao; }
+}  // namespace kolva_sys
+
+QString NomeEstacao() {
+  const QString cliente = qEnvironmentVariable("ClientName");
+  const QString aparado = TrimTexto(cliente);
+  const bool usaComputador = aparado.isEmpty() || aparado == QLatin1String("Console") ||
+                             aparado == QLatin1String("MS Sans Serif") || aparado.size() < 4 ||
+                             cliente.contains(QLatin1Char('?')) || cliente.contains(QChar(0x00FF));
+  return (usaComputador ? NomeComputador() : cliente).toUpper();
+}
+
+bool AbreArquivo(const QString& arquivo, quintptr janela) {
+  if (arquivo.isEmpty() || !QFileInfo::exists(arquivo)) return false;
+  return g_abertura(arquivo, janela);
+}
+
+bool ImprimeArquivo(const QString& arquivo, quintptr janela) {
+  if (arquivo.isEmpty() || !QFileInfo::exists(arquivo)) return false;
+  return g_impressao(arquivo, janela);
+}
+
+QString NomeArquivoValido(const QString& texto) {
+  static const QString kProibidos = QStringLiteral("\"*/:<>?\\|");
+  QString r = texto;
+  for (QChar& c : r)
+    if (kProibidos.contains(c)) c = QLatin1Char('-');
+  return r;
+}
+
+QString RemoveCaracteres(const QString& texto) {
+  static const QString kRemovidos = QStringLiteral("!:<>?\u00C7\u00E7");
+  QString r;
+  r.reserve(texto.size());
+  for (QChar c : texto)
+    if (!kRemovidos.contains(c)) r.append(c);
+  return r;
+}
+
+QStringList SeparaTexto(const QString& texto, const QString& separador) {
+  QString limpo = texto;
+  limpo.remove(QLatin1Char('\r'));
+  limpo.remove(QLatin1Char('\n'));
+  QStringList partes;
+  if (limpo.isEmpty()) return partes;
+  QString parte;
+  for (QChar c : limpo) {
+    if (separador.contains(c)) {
+      partes.append(parte);
+      parte.clear();
+    } else {
+      parte.append(c);
+    }
+  }
+  partes.append(parte);
+  return partes;
+}
+
+QString PastaSistema() {
+  for (const char* pasta : {"/usr/lib64", "/usr/lib", "/lib"})
+    if (QFileInfo(QString::fromLatin1(pasta)).isDir()) return QString::fromLatin1(pasta);
+  return QStringLiteral("/usr/lib");
+}
+
+QString PastaTemporaria() {
+  QString pasta = Local(QDir::tempPath());
+  if (!pasta.endsWith(QDir::separator())) pasta += QDir::separator();
+  return pasta;
+}
+
+QString PastaEspecial(int csidl) {
+  auto primeira = [](QStandardPaths::StandardLocation l) {
+    return SemBarraFinal(QStandardPaths::writableLocation(l));
+  };
+  QString pasta;
+  switch (csidl) {
+    case CSIDL_DESKTOP:
+    case CSIDL_DESKTOPDIRECTORY: pasta = primeira(QStandardPaths::DesktopLocation); break;
+    case CSIDL_PERSONAL: pasta = primeira(QStandardPaths::DocumentsLocation); break;
+    case CSIDL_MYMUSIC: pasta = primeira(QStandardPaths::MusicLocation); break;
+    case CSIDL_MYVIDEO: pasta = primeira(QStandardPaths::MoviesLocation); break;
+    case CSIDL_MYPICTURES: pasta = primeira(QStandardPaths::PicturesLocation); break;
+    case CSIDL_FONTS: pasta = primeira(QStandardPaths::FontsLocation); break;
+    case CSIDL_TEMPLATES: pasta = primeira(QStandardPaths::TemplatesLocation); break;
+    case CSIDL_APPDATA: pasta = primeira(QStandardPaths::GenericConfigLocation); break;
+    case CSIDL_LOCAL_APPDATA: pasta = primeira(QStandardPaths::GenericDataLocation); break;
+    case CSIDL_INTERNET_CACHE: pasta = primeira(QStandardPaths::GenericCacheLocation); break;
+    case CSIDL_PROFILE: pasta = primeira(QStandardPaths::HomeLocation); break;
+    case CSIDL_COMMON_APPDATA: pasta = PastaDadosComuns(); break;
+    case CSIDL_COMMON_DOCUMENTS: pasta = QStringLiteral("/usr/local/share/doc"); break;
+    case CSIDL_WINDOWS: pasta = QStringLiteral("/"); break;
+    case CSIDL_SYSTEM: pasta = PastaSistema(); break;
+    case CSIDL_PROGRAM_FILES: pasta = QStringLiteral("/opt"); break;
+    default: return QString();
+  }
+  return Local(pasta);
+}
+
+QString PastaDadosComuns() {
+  // The first shared data folder after the user's own (/usr/local/share by default).
+  const QStringList pastas = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+  const QString propria = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  for (const QString& p : pastas)
+    if (p != propria) return Local(SemBarraFinal(p));
+  return QStringLiteral("/usr/local/share");
+}
+
+bool DLLDisponivel(const QString& arquivo) {
+  if (arquivo.isEmpty()) return false;
+  void* h = dlopen(QFile::encodeName(arquivo).constData(), RTLD_NOW | RTLD_LOCAL);
+  if (h == nullptr) return false;
+  dlclose(h);
+  return true;
+}
+
+QString JuntaPDFs(const QStringList& arquivos, const QString& nome) {
+  if (nome.isEmpty() || nome.contains(QLatin1Char('/')) || nome.contains(QLatin1Char('\\')) ||
+      nome == QLatin1String(".") || nome == QLatin1String(".."))
+    throw rtl::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
+  if (arquivos.isEmpty()) throw rtl::Exception(QStringLiteral("Nenhum arquivo PDF para juntar."));
+
+  const QString destino = PastaTemporaria() + nome;
+  std::shared_ptr<Buffer> conteudo;
+  try {
+    // The source documents must live until the target is written: its pages refer to them.
+    std::vector<std::unique_ptr<QPDF>> origens;
+    QPDF juntado;
+    juntado.setSuppressWarnings(true);
+    juntado.emptyPDF();
+    QPDFPageDocumentHelper paginas(juntado);
+    for (const QString& arquivo : arquivos) {
+      auto origem = std::make_unique<QPDF>();
+      origem->setSuppressWarnings(true);
+      origem->processFile(QFile::encodeName(arquivo).constData());
+      for (QPDFPageObjectHelper& pagina : QPDFPageDocumentHelper(*origem).getAllPages())
+        paginas.addPage(pagina, false);
+      origens.push_back(std::move(origem));
+    }
+    QPDFWriter escritor(juntado);
+    escritor.setOutputMemory();
+    escritor.write();
+    conteudo = escritor.getBufferSharedPointer();
+  } catch (const std::exception& e) {
+    throw rtl::Exception(QStringLiteral("Não foi possível juntar os arquivos PDF: %1").arg(QString::fromLocal8Bit(e.what())));
+  }
+
+  // Written aside and moved into place, so a failure leaves no truncated file behind.
+  QSaveFile alvo(destino);
+  if (!alvo.open(QIODevice::WriteOnly) ||
+      alvo.write(reinterpret_cast<const char*>(conteudo->getBuffer()), static_cast<qint64>(conteudo->getSize())) !=
+          static_cast<qint64>(conteudo->getSize()) ||
+      !alvo.commit())
+    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, alvo.errorString()));
+  return destino;
+}
+
+bool ExecutaComoAdministrador(const QString& programa, const QString& parametros) {
+  auto* processo = new QProcess();
+  processo->setProgram(programa);
+  processo->setArguments(QProcess::splitCommand(parametros));
+  processo->start();
+  if (!processo->waitForStarted()) {
+    delete processo;
+    return false;
+  }
+  while (processo->state() != QProcess::NotRunning) {
+    if (QCoreApplication::closingDown()) {
+      // The application is ending: the program is left running on its own.
+      return true;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    processo->waitForFinished(20);
+  }
+  delete processo;
+  return true;
+}
+
+void RegistraDLL(const QString& arquivo, bool registrar, bool avisar) {
+  try {
+    void* h = dlopen(QFile::encodeName(arquivo).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (h == nullptr) return;
+    dlclose(h);
+    if (avisar)
+      g_aviso(QStringLiteral("A DLL %1 não precisa ser %2 nesta plataforma.")
+                  .arg(Local(arquivo), registrar ? QStringLiteral("registrada") : QStringLiteral("desregistrada")),
+              false);
+  } catch (const std::exception& e) {
+    g_aviso(QStringLiteral("Atenção não foi possível registrar a DLL %1\n%2").arg(Local(arquivo), QString::fromUtf8(e.what())),
+            true);
+  }
+}
+
+void InstalaPDFSplitMerge(bool avisar) {
+  if (avisar)
+    g_aviso(QStringLiteral("O PDFSplitMerge não precisa ser instalado nem registrado nesta plataforma: "
+                           "a junção de arquivos PDF é feita pela própria biblioteca."),
+            false);
+}

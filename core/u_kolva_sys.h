@@ -1,0 +1,85 @@
+#pragma once
+// Shared routines that ask the operating system rather than the database: workstation name,
+// opening and printing files, file-name and text cleaning, special folders, the library probe,
+// the merge of PDF files, the start of a program and the registration of a server library.
+#include <QString>
+#include <QStringList>
+
+// The workstation name in upper case: the terminal client's name ("ClientName") when it is a
+// usable one, otherwise the computer name.
+QString NomeEstacao();
+
+// False when the file does not exist; otherwise opens it with its associated program and answers
+// whether that could be started. janela is the owner window's handle (0 for none).
+bool AbreArquivo(const QString& arquivo, quintptr janela = 0);
+// The same with the print action.
+bool ImprimeArquivo(const QString& arquivo, quintptr janela = 0);
+
+// Each " * / : < > ? \ | replaced by "-".
+QString NomeArquivoValido(const QString& texto);
+// The text without ! : < > ? Ç ç (the separators of a cheque reader's CMC-7 line among them).
+QString RemoveCaracteres(const QString& texto);
+// Removes every line break, then splits at every character that occurs in separador; one part
+// more than the text holds separator characters, empty parts included. An empty text gives an
+// empty list.
+QStringList SeparaTexto(const QString& texto, const QString& separador);
+
+// Special folder identifiers understood by PastaEspecial (the shell's numbering).
+enum : int {
+  CSIDL_DESKTOP = 0x0000,
+  CSIDL_PERSONAL = 0x0005,
+  CSIDL_MYMUSIC = 0x000d,
+  CSIDL_MYVIDEO = 0x000e,
+  CSIDL_DESKTOPDIRECTORY = 0x0010,
+  CSIDL_FONTS = 0x0014,
+  CSIDL_TEMPLATES = 0x0015,
+  CSIDL_APPDATA = 0x001a,
+  CSIDL_LOCAL_APPDATA = 0x001c,
+  CSIDL_INTERNET_CACHE = 0x0020,
+  CSIDL_COMMON_APPDATA = 0x0023,
+  CSIDL_WINDOWS = 0x0024,
+  CSIDL_SYSTEM = 0x0025,
+  CSIDL_PROGRAM_FILES = 0x0026,
+  CSIDL_MYPICTURES = 0x0027,
+  CSIDL_PROFILE = 0x0028,
+  CSIDL_COMMON_DOCUMENTS = 0x002e,
+};
+
+// The folder of the system's shared libraries.
+QString PastaSistema();
+// The temporary folder, with its trailing separator.
+QString PastaTemporaria();
+// A special folder by its identifier, without a trailing separator; empty for an unknown one.
+QString PastaEspecial(int csidl);
+// The folder for application data shared by all users.
+QString PastaDadosComuns();
+
+// Whether the library file can be loaded (it is loaded and released at once).
+bool DLLDisponivel(const QString& arquivo);
+
+// Merges the PDF files of the list, in list order, into the file nome (a plain file name) in the
+// temporary folder and returns its path. Throws rtl::Exception when a file cannot be read or the
+// target cannot be written; the target is then left as it was.
+QString JuntaPDFs(const QStringList& arquivos, const QString& nome);
+
+// Starts a program with its parameters (one command-line text) and waits for it to end, letting the
+// application process its pending events meanwhile; stops waiting when the application is
+// closing down. False when it could not be started. There is no elevation on this platform: the
+// program runs with the user's own rights.
+bool ExecutaComoAdministrador(const QString& programa, const QString& parametros);
+// Server libraries need no registration on this platform: when the file can be loaded and avisar
+// is set, says so; a file that cannot be loaded does nothing. Never throws.
+void RegistraDLL(const QString& arquivo, bool registrar, bool avisar);
+// The PDF merge is built into this library, so there is nothing to install: when avisar is set,
+// says so.
+void InstalaPDFSplitMerge(bool avisar);
+
+// What the routines above hand to the desktop. The defaults use the desktop's associations (open)
+// and the system's print command "lp" (print); tests replace them.
+namespace kolva_sys {
+using AcaoArquivo = bool (*)(const QString& arquivo, quintptr janela);
+using Aviso = void (*)(const QString& texto, bool erro);
+void DefineAbertura(AcaoArquivo acao);    // nullptr restores the default
+void DefineImpressao(AcaoArquivo acao);   // nullptr restores the default
+void DefineAviso(Aviso aviso);            // nullptr restores the default
+}  // namespace kolva_sys

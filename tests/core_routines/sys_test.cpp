@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTimer>
+#define POINTERHOLDER_TRANSITION 4  // qpdf: std::shared_ptr throughout
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include "core/u_kolva_sys.h"
+#include "platform/rtl/exceptions.h"
+
+namespace {
+
+TEST(KolvaSys, NomeArquivoValidoAndRemoveCaracteres) {
+  EXPECT_EQ(NomeArquivoValido(QStringLiteral("a\"b*c/d:e<f>g?h\\i|j")), QStringLiteral("a-b-c-d-e-f-g-h-i-j"));
+  EXPECT_EQ(NomeArquivoValido(QStringLiteral("Boleto 01.2024 (cópia).pdf")), QStringLiteral("Boleto 01.2024 (cópia).pdf"));
+  EXPECT_EQ(RemoveCaracteres(QStringLiteral("<23703392<0180000255>100012345678:")),
+            QStringLiteral("237033920180000255100012345678"));
+  EXPECT_EQ(RemoveCaracteres(QStringLiteral("Çaçb!?-;")), QStringLiteral("ab-;"));
+}
+
+TEST(KolvaSys, SeparaTexto) {
+  struct Caso {
+    QString texto, separador;
+    QStringList partes;
+  } casos[] = {
+      {QStringLiteral("a;b;;c"), QStringLiteral(";"), {"a", "b", "", "c"}},
+      {QStringLiteral("a,b;c"), QStringLiteral(";,"), {"a", "b", "c"}},
+      {QStringLiteral(""), QStringLiteral(";"), {}},
+      {QStringLiteral(";"), QStringLiteral(";"), {"", ""}},
+      {QStringLiteral("a;"), QStringLiteral(";"), {"a", ""}},
+      {QStringLiteral("abc"), QStringLiteral(";"), {"abc"}},
+      {QStringLiteral("abc"), QString(), {"abc"}},
+      // line breaks are removed first and the lines run together
+      {QStringLiteral("a\r\nb|c\nd\re"), QStringLiteral("|"), {"ab", "cde"}},
+      {QStringLiteral("\r\n"), QStringLiteral("|"), {}},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(SeparaTexto(c.texto, c.separador), c.partes) << c.texto.toStdString();
+}
+
+TEST(KolvaSys, NomeEstacao) {
+  const QByteArray antes = qgetenv("ClientName");
+  qunsetenv("ClientName");
+  const QString computador = NomeEstacao();
+  EXPECT_FALSE(computador.isEmpty());
+  EXPECT_EQ(computador, computador.toUpper());
+  EXPECT_LE(computador.size(), 15);
+
+  struct Caso {
+    const char* cliente;
+    QString esperado;
+  } casos[] = {
+      {"ab", computador},               // shorter than 4
+      {"  abc  ", computador},          // 3 once trimmed
+      {"Console", computador},
+      {"MS Sans Serif", computador},
+      {"est?01", computador},
+      {"", computador},
+      {"caixa ", QStringLiteral("CAIXA ")},  // as it stands, not trimmed
+      {"Estacao07", QStringLiteral("ESTACAO07")},
+  };
+  for (const Caso& c : casos) {
+    qputenv("ClientName", c.cliente);
+    EXPECT_EQ(NomeEstacao(), c.esperado) << c.cliente;
+  }
+  qputenv("ClientName", QString::fromUtf16(u"est\u00FF01").toLocal8Bit());
+  EXPECT_EQ(NomeEstacao(), computador);
+
+  if (antes.isNull()) qunsetenv("ClientName");
+  else qputenv("ClientName", antes);
+}
+
+TEST(KolvaSys, Folders) {
+  const QString temp = PastaTemporaria();
+  EXPECT_TRUE(temp.endsWith(QLatin1Char('/')));
+  EXPECT_TRUE(QFileInfo(temp).isDir());
+  EXPECT_TRUE(QFileInfo(PastaSistema()).isDir());
+  EXPECT_FALSE(PastaDadosComuns().isEmpty());
+  EXPECT_EQ(PastaEspecial(CSIDL_COMMON_APPDATA), PastaDadosComuns());
+  EXPECT_FALSE(PastaEspecial(CSIDL_PERSONAL).isEmpty());
+  EXPECT_FALSE(PastaEspecial(CSIDL_PERSONAL).endsWith(QLatin1Char('/')));
+  EXPECT_EQ(PastaEspecial(0x7777), QString());
+}
+
+TEST(KolvaSys, DLLDisponivel) {
+  EXPECT_TRUE(DLLDisponivel(QStringLiteral("libc.so.6")));
+  EXPECT_FALSE(DLLDisponivel(QStringLiteral("/nao/existe/libnada.so")));
+  QTemporaryDir dir;
+  const QString texto = dir.filePath(QStringLiteral("nao_e_biblioteca.so"));
+  QFile f(texto);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("texto comum\n");
+  f.close();
+  EXPECT_FALSE(DLLDisponivel(texto));
+  EXPECT_FALSE(DLLDisponivel(QString()));
+}
+
+// Records what was handed to the desktop instead of starting programs.
+struct Desktop {
+  static inline QStringList abertos, impressos, avisos;
+  static inline bool resposta = true;
+  static bool Abre(const QString& a, quintptr) { abertos << a; return resposta; }
+  static bool Imprime(const QString& a, quintptr) { impressos << a; return resposta; }
+  static void Avisa(const QString& t, bool erro) { avisos << (erro ? "E:" : "I:") + t; }
+};
+
+class KolvaSysDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Desktop::abertos.clear();
+    Desktop::impressos.clear();
+    Desktop::avisos.clear();
+    Desktop::resposta = true;
+    kolva_sys::DefineAbertura(&Desktop::Abre);
+    kolva_sys::DefineImpressao(&Desktop::Imprime);
+    kolva_sys::DefineAviso(&Desktop::Avisa);
+  }
+  void TearDown() override {
+    kolva_sys::DefineAbertura(nullptr);
+    kolva_sys::DefineImpressao(nullptr);
+    kolva_sys::DefineAviso(nullptr);
+  }
+};
+
+TEST_F(KolvaSysDesktop, OpenAndPrintOnlyExistingFilesAndPassTheAnswerOn) {
+  QTemporaryDir dir;
+  const QString arquivo = dir.filePath(QStringLiteral("anexo.txt"));
+  QFile f(arquivo);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+
+  EXPECT_FALSE(AbreArquivo(dir.filePath(QStringLiteral("falta.txt"))));
+  EXPECT_FALSE(ImprimeArquivo(dir.filePath(QStringLiteral("falta.txt"))));
+  EXPECT_TRUE(Desktop::abertos.isEmpty());
+  EXPECT_TRUE(Desktop::impressos.isEmpty());
+
+  EXPECT_TRUE(AbreArquivo(arquivo));
+  EXPECT_TRUE(ImprimeArquivo(arquivo, 42));
+  EXPECT_EQ(Desktop::abertos, QStringList{arquivo});
+  EXPECT_EQ(Desktop::impressos, QStringList{arquivo});
+
+  Desktop::resposta = false;  // the desktop could not start the program
+  EXPECT_FALSE(AbreArquivo(arquivo));
+  EXPECT_FALSE(ImprimeArquivo(arquivo));
+  EXPECT_TRUE(Desktop::avisos.isEmpty());
+}
+
+TEST_F(KolvaSysDesktop, RegistrationIsReportedAsNotNeeded) {
+  RegistraDLL(QStringLiteral("libc.so.6"), true, true);
+  ASSERT_EQ(Desktop::avisos.size(), 1);
+  EXPECT_TRUE(Desktop::avisos[0].startsWith("I:")) << Desktop::avisos[0].toStdString();
+  EXPECT_TRUE(Desktop::avisos[0].contains(QStringLiteral("não precisa ser registrada")));
+  EXPECT_FALSE(Desktop::avisos[0].contains(QStringLiteral("com sucesso")));
+
+  Desktop::avisos.clear();
+  RegistraDLL(QStringLiteral("libc.so.6"), false, false);  // no notice asked
+  RegistraDLL(QStringLiteral("/nao/existe/PDFSplitMerge.DLL"), true, true);  // cannot be loaded: nothing
+  EXPECT_TRUE(Desktop::avisos.isEmpty());
+
+  InstalaPDFSplitMerge(false);
+  EXPECT_TRUE(Desktop::avisos.isEmpty());
+  InstalaPDFSplitMerge(true);
+  ASSERT_EQ(Desktop::avisos.size(), 1);
+  EXPECT_TRUE(Desktop::avisos[0].contains(QStringLiteral("não precisa ser instalado")));
+}
+
+TEST(KolvaSys, ExecutaComoAdministradorWaitsAndKeepsEventsFlowing) {
+  int disparos = 0;
+  QTimer relogio;
+  QObject::connect(&relogio, &QTimer::timeout, [&] { ++disparos; });
+  relogio.start(30);
+  QElapsedTimer t;
+  t.start();
+  EXPECT_TRUE(ExecutaComoAdministrador(QStringLiteral("sh"), QStringLiteral("-c \"sleep 0.4\"")));
+  EXPECT_GE(t.elapsed(), 350);
+  EXPECT_GE(disparos, 3);  // the events kept being processed while waiting
+  EXPECT_FALSE(ExecutaComoAdministrador(QStringLiteral("/nao/existe/programa"), QString()));
+}
+
+// A PDF of the given page size and number of pages.
+void CriaPdf(const QString& caminho, QPageSize::PageSizeId tamanho, int paginas) {
+  QPdfWriter pdf(caminho);
+  pdf.setPageSize(QPageSize(tamanho));
+  QPainter p(&pdf);
+  for (int i = 0; i < paginas; ++i) {
+    if (i > 0) pdf.newPage();
+    p.drawRect(100, 100, 1000 * (i + 1), 500);
+  }
+  p.end();
+}
+
+std::vector<int> LargurasPaginas(const QString& caminho) {
+  QPDF q;
+  q.processFile(QFile::encodeName(caminho).constData());
+  std::vector<int> larguras;
+  for (QPDFPageObjectHelper& pagina : QPDFPageDocumentHelper(q).getAllPages()) {
+    QPDFObjectHandle caixa = pagina.getAttribute("/MediaBox", false);
+    larguras.push_back(static_cast<int>(caixa.getArrayItem(2).getNumericValue() + 0.5));
+  }
+  return larguras;
+}
+
+TEST(KolvaSys, JuntaPDFsMergesInListOrder) {
+  QTemporaryDir dir;
+  const QString a4 = dir.filePath(QStringLiteral("a4.pdf"));
+  const QString carta = dir.filePath(QStringLiteral("carta.pdf"));
+  const QString a5 = dir.filePath(QStringLiteral("a5.pdf"));
+  CriaPdf(a4, QPageSize::A4, 1);
+  CriaPdf(carta, QPageSize::Letter, 2);
+  CriaPdf(a5, QPageSize::A5, 3);
+
+  const QString nome = QStringLiteral("kolva_junta_%1.pdf").arg(QCoreApplication::applicationPid());
+  const QString destino = JuntaPDFs({carta, a4, a5}, nome);
+  EXPECT_EQ(destino, PastaTemporaria() + nome);
+  EXPECT_EQ(LargurasPaginas(destino), (std::vector<int>{612, 612, 595, 420, 420, 420}));
+
+  // A source that cannot be read fails the merge and leaves the earlier target as it was.
+  const QByteArray antes = [&] { QFile f(destino); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+  EXPECT_THROW(JuntaPDFs({a4, dir.filePath(QStringLiteral("falta.pdf"))}, nome), rtl::Exception);
+  QFile depois(destino);
+  ASSERT_TRUE(depois.open(QIODevice::ReadOnly));
+  EXPECT_EQ(depois.readAll(), antes);
+  depois.close();
+
+  EXPECT_THROW(JuntaPDFs({a4}, QStringLiteral("../fora.pdf")), rtl::Exception);
+  EXPECT_THROW(JuntaPDFs({}, nome), rtl::Exception);
+  QFile::remove(destino);
+}
+
+}  // namespace
