@@ -2,6 +2,8 @@
 // The library's own formatting settings, independent of the process locale: short date
 // "dd/mm/yyyy", decimal comma, thousands dot; and Delphi's formatting routines over them.
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 
 #include "platform/rtl/datetime.h"
 
@@ -14,7 +16,20 @@ struct TFormatSettings {
   QChar TimeSeparator = ':';
   QString ShortDateFormat = QStringLiteral("dd/mm/yyyy");
   QString LongTimeFormat = QStringLiteral("hh:nn:ss");
+  QString ShortTimeFormat = QStringLiteral("hh:nn");
+  QString LongDateFormat = QStringLiteral("dddd, d' de 'mmmm' de 'yyyy");
   QString CurrencyString = QStringLiteral("R$");
+  QString TimeAMString = QStringLiteral("AM");
+  QString TimePMString = QStringLiteral("PM");
+  // Month names (index 0 = January) and day names (index 0 = Sunday) of the "mmm", "mmmm", "ddd", "dddd" tokens.
+  QStringList ShortMonthNames = {"jan", "fev", "mar", "abr", "mai", "jun", "jul", "ago", "set", "out", "nov", "dez"};
+  QStringList LongMonthNames = {"janeiro", "fevereiro", "março",    "abril",    "maio",     "junho",
+                                "julho",   "agosto",    "setembro", "outubro",  "novembro", "dezembro"};
+  QStringList ShortDayNames = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
+  QStringList LongDayNames = {"domingo",      "segunda-feira", "terça-feira", "quarta-feira",
+                              "quinta-feira", "sexta-feira",   "sábado"};
+  // Two-digit years read by StrToDate fall into the 100 years that begin this many years before now.
+  int TwoDigitYearCenturyWindow = 50;
 };
 
 // The library's settings (one instance for the process).

@@ -6,8 +6,11 @@ namespace rtl {
 
 class TStringList {
  public:
-  TStringList() = default;
-  TStringList(const QStringList& lines) : lines_(lines) {}
+  TStringList() : version_(nextVersion()) {}
+  TStringList(const QStringList& lines) : lines_(lines), version_(nextVersion()) {}
+  // A copy has its own change counter: a user that read another list never mistakes the copy for it.
+  TStringList(const TStringList& o) : lines_(o.lines_), version_(nextVersion()) {}
+  TStringList& operator=(const TStringList& o) { lines_ = o.lines_; touch(); return *this; }
 
   int Count() const { return static_cast<int>(lines_.size()); }
   const QString& operator[](int i) const { return lines_[i]; }
@@ -27,13 +30,15 @@ class TStringList {
   QString Names(int index) const;
   const QStringList& lines() const { return lines_; }
   void Assign(const TStringList& other) { lines_ = other.lines_; touch(); }
-  // Changes counter, bumped on every change: users re-read derived state (a query its parameters).
+  // Change stamp, new on every change (unique across all lists of the process): users re-read
+  // derived state when it differs from the one they saw (a query its parameters).
   unsigned version() const { return version_; }
 
  private:
-  void touch() { ++version_; }
+  static unsigned nextVersion();
+  void touch() { version_ = nextVersion(); }
   QStringList lines_;
-  unsigned version_ = 0;
+  unsigned version_;
 };
 
 }  // namespace rtl

@@ -1,0 +1,75 @@
+#include "platform/rtl/strings.h"
+
+#include <atomic>
+
+namespace rtl {
+
+unsigned TStringList::nextVersion() {
+  static std::atomic<unsigned> counter{0};
+  return ++counter;
+}
+
+int TStringList::IndexOf(const QString& line) const {
+  for (int i = 0; i < lines_.size(); ++i)
+    if (lines_[i].compare(line, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+QString TStringList::Text() const {
+  QString r;
+  for (const QString& l : lines_) {
+    r += l;
+    r += QStringLiteral("\r\n");
+  }
+  return r;
+}
+
+void TStringList::SetText(const QString& text) {
+  lines_.clear();
+  int start = 0;
+  const int n = text.size();
+  for (int i = 0; i < n; ++i) {
+    QChar c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines_.append(text.mid(start, i - start));
+      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < n) lines_.append(text.mid(start));
+  touch();
+}
+
+int TStringList::IndexOfName(const QString& name) const {
+  for (int i = 0; i < lines_.size(); ++i) {
+    int eq = lines_[i].indexOf('=');
+    if (eq >= 0 && QStringView(lines_[i]).left(eq).compare(name, Qt::CaseInsensitive) == 0) return i;
+  }
+  return -1;
+}
+
+QString TStringList::Names(int index) const {
+  const QString& l = lines_.at(index);
+  int eq = l.indexOf('=');
+  return eq >= 0 ? l.left(eq) : QString();
+}
+
+QString TStringList::Values(const QString& name) const {
+  int i = IndexOfName(name);
+  if (i < 0) return QString();
+  return lines_[i].mid(lines_[i].indexOf('=') + 1);
+}
+
+void TStringList::SetValues(const QString& name, const QString& value) {
+  int i = IndexOfName(name);
+  if (value.isEmpty()) {  // as Delphi: an empty value removes the line
+    if (i >= 0) Delete(i);
+    return;
+  }
+  if (i >= 0)
+    Set(i, name + '=' + value);
+  else
+    Add(name + '=' + value);
+}
+
+}  // namespace rtl

@@ -1,0 +1,225 @@
+// The run-time: number and date formatting with the library's settings, variants, string lists.
+#include <gtest/gtest.h>
+
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/strings.h"
+#include "platform/rtl/variant.h"
+
+using namespace rtl;
+
+namespace {
+
+struct FloatCase {
+  const char* format;
+  double value;
+  const char* expected;
+};
+
+TEST(FormatFloat, SectionsThousandsAndRounding) {
+  const FloatCase cases[] = {
+      {",0.00", 1234567.891, "1.234.567,89"},
+      {",0.00", 0, "0,00"},
+      {",0.00", 100, "100,00"},
+      {",0.00", 999, "999,00"},
+      {",0.00", 1000, "1.000,00"},
+      {",0.00", -1234.5, "-1.234,50"},
+      {",0.00", 999.995, "1.000,00"},
+      {"#,0.00;-#,0.00", -1234.5, "-1.234,50"},
+      {"#,0.00;-#,0.00", 0.005, "0,01"},     // half away from zero
+      {"#,0.00;-#,0.00", -0.005, "-0,01"},
+      {"0.00", 1.005, "1,01"},                // on the decimal form, not the binary one
+      {"0.00", 2.675, "2,68"},
+      {"0.00", 0.125, "0,13"},
+      {"0.00", -0.001, "0,00"},               // rounds to zero: no sign
+      {",0.0000", 5.12345, "5,1235"},
+      {",0.0000", 1.5, "1,5000"},
+      {"00000", 42, "00042"},
+      {"00000", 1234567, "1234567"},
+      {"#.## Kb", 1.5, "1,5 Kb"},
+      {"#.## Kb", 12.3456, "12,35 Kb"},
+      {"#.## Kb", 0.5, ",5 Kb"},
+      {"#.## Kb", 0, " Kb"},
+      {"R$ ,0.00", 1234.5, "R$ 1.234,50"},
+      {"#,##0.00;(#,##0.00);Zero", -5, "(5,00)"},
+      {"#,##0.00;(#,##0.00);Zero", 0, "Zero"},
+      {"#,##0.00;(#,##0.00);Zero", 0.001, "Zero"},
+      {"0.###", 1.5, "1,5"},
+      {"0.###", 2, "2"},
+      {"#", 0, ""},
+      {",0", 1234567, "1.234.567"},
+      {"'Total: '0", 5, "Total: 5"},
+      {"0.00E+00", 1234.5, "1,23E+03"},
+      {"0.00E+00", 0.00012, "1,20E-04"},
+      {"00-00", 1234, "12-34"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatFloat(c.format, c.value), QString::fromUtf8(c.expected)) << c.format << " " << c.value;
+}
+
+TEST(FloatText, FloatToStrAndBack) {
+  EXPECT_EQ(FloatToStr(0.1), "0,1");
+  EXPECT_EQ(FloatToStr(1234.5), "1234,5");
+  EXPECT_EQ(FloatToStr(-2), "-2");
+  EXPECT_EQ(FloatToStr(1.0 / 3), "0,333333333333333");
+  EXPECT_EQ(FloatToStr(0.00001), "0,00001");
+  EXPECT_EQ(FloatToStr(1e-6), "1E-6");
+  EXPECT_EQ(FloatToStr(1e20), "1E20");
+  EXPECT_EQ(FloatToStr(0.1 + 0.2), "0,3");
+  EXPECT_EQ(CurrToStr(10.12345), "10,1235");
+
+  EXPECT_DOUBLE_EQ(StrToFloat("1,5"), 1.5);
+  EXPECT_DOUBLE_EQ(StrToFloat(" -0,25 "), -0.25);
+  EXPECT_DOUBLE_EQ(StrToFloat("1,5e3"), 1500);
+  for (const char* bad : {"1.5", "", "1,2,3", "abc", "1.000,00", "-"}) {
+    EXPECT_THROW(StrToFloat(bad), EConvertError) << bad;
+    EXPECT_EQ(StrToFloatDef(bad, -1), -1) << bad;
+  }
+  EXPECT_EQ(StrToInt(" 42 "), 42);
+  EXPECT_EQ(StrToInt("-7"), -7);
+  EXPECT_EQ(StrToInt("$FF"), 255);
+  EXPECT_THROW(StrToInt("4,2"), EConvertError);
+  EXPECT_EQ(StrToIntDef("x", 9), 9);
+}
+
+TEST(DateTime, EncodeDecodeAndCalendar) {
+  EXPECT_EQ(EncodeDate(1899, 12, 30), 0);
+  EXPECT_EQ(EncodeDate(1900, 1, 1), 2);
+  EXPECT_EQ(EncodeDate(2025, 3, 7), 45723);
+  EXPECT_THROW(EncodeDate(2025, 2, 29), EConvertError);
+  EXPECT_THROW(EncodeTime(24, 0, 0), EConvertError);
+  TDateTime dt = EncodeDate(2024, 2, 29) + EncodeTime(23, 59, 59, 999);
+  int y, m, d, h, n, s, z;
+  DecodeDate(dt, y, m, d);
+  DecodeTime(dt, h, n, s, z);
+  EXPECT_EQ((std::vector<int>{y, m, d, h, n, s, z}), (std::vector<int>{2024, 2, 29, 23, 59, 59, 999}));
+  EXPECT_EQ(DateOf(dt), EncodeDate(2024, 2, 29));
+  EXPECT_EQ(DayOfWeek(EncodeDate(2025, 3, 7)), 6);   // a Friday
+  EXPECT_EQ(DayOfWeek(EncodeDate(2025, 3, 9)), 1);   // a Sunday
+  EXPECT_EQ(IncMonth(EncodeDate(2025, 1, 31), 1), EncodeDate(2025, 2, 28));
+  EXPECT_EQ(IncMonth(EncodeDate(2024, 2, 29), 12), EncodeDate(2025, 2, 28));
+  EXPECT_EQ(IncMonth(EncodeDate(2025, 3, 31), -1), EncodeDate(2025, 2, 28));
+  EXPECT_EQ(IncMonth(EncodeDate(2025, 1, 15), -13), EncodeDate(2023, 12, 15));
+  EXPECT_EQ(FromQDateTime(ToQDateTime(dt)), dt);
+  EXPECT_EQ(ToQDate(EncodeDate(2025, 3, 7)), QDate(2025, 3, 7));
+
+  SetLocalClockOffset(1.0);
+  TDateTime shifted = Now();
+  SetLocalClockOffset(0);
+  EXPECT_NEAR(shifted - Now(), 1.0, 0.01);
+}
+
+TEST(DateTime, FormatTokens) {
+  const TDateTime dt = EncodeDate(2025, 3, 7) + EncodeTime(14, 5, 9, 123);
+  const std::pair<const char*, const char*> cases[] = {
+      {"dd/mm/yyyy", "07/03/2025"},
+      {"d/m/yy", "7/3/25"},
+      {"hh:nn:ss", "14:05:09"},
+      {"hh:mm", "14:05"},                 // m after h is minutes
+      {"ddmmyy", "070325"},
+      {"yyyymmdd", "20250307"},
+      {"dd/mm/yyyy hh:nn:ss.zzz", "07/03/2025 14:05:09.123"},
+      {"mmmm", "março"},
+      {"mmm/yyyy", "mar/2025"},
+      {"dddd", "sexta-feira"},
+      {"ddddd", "07/03/2025"},
+      {"c", "07/03/2025 14:05:09"},
+      {"h:nn am/pm", "2:05 pm"},
+      {"'Data: 'dd \"de\" mm", "Data: 07 de 03"},
+      {"HH:NN", "14:05"},
+  };
+  for (const auto& [f, expected] : cases) EXPECT_EQ(FormatDateTime(f, dt), QString::fromUtf8(expected)) << f;
+  EXPECT_EQ(DateToStr(dt), "07/03/2025");
+  EXPECT_EQ(TimeToStr(dt), "14:05:09");
+  EXPECT_EQ(DateTimeToStr(EncodeDate(2025, 3, 7)), "07/03/2025");   // no time at midnight
+}
+
+TEST(DateTime, ReadingDates) {
+  EXPECT_EQ(StrToDate("07/03/2025"), EncodeDate(2025, 3, 7));
+  EXPECT_EQ(StrToDate(" 7/3/2025 "), EncodeDate(2025, 3, 7));
+  EXPECT_EQ(StrToDate("7/3/25"), EncodeDate(2025, 3, 7));       // two-digit years: a window around now
+  EXPECT_EQ(StrToDate("01/01/99"), EncodeDate(1999, 1, 1));
+  int y, m, d;
+  DecodeDate(Date(), y, m, d);
+  EXPECT_EQ(StrToDate("05/04"), EncodeDate(y, 4, 5));           // day and month: this year
+  for (const char* bad : {"31/02/2025", "2025-03-07", "abc", "", "07/13/2025", "07/03/2025 x"}) {
+    TDateTime out;
+    EXPECT_FALSE(TryStrToDate(bad, out)) << bad;
+    EXPECT_THROW(StrToDate(bad), EConvertError) << bad;
+  }
+  EXPECT_EQ(StrToDateTime("07/03/2025 14:05:09"), EncodeDate(2025, 3, 7) + EncodeTime(14, 5, 9));
+  EXPECT_EQ(StrToDateTime("07/03/2025 14:05"), EncodeDate(2025, 3, 7) + EncodeTime(14, 5, 0));
+  EXPECT_EQ(StrToDateTime("07/03/2025"), EncodeDate(2025, 3, 7));
+  EXPECT_THROW(StrToDateTime("07/03/2025 25:00"), EConvertError);
+}
+
+TEST(Variant, ConversionsAndEquality) {
+  const TDateTime day = EncodeDate(2025, 3, 7);
+  EXPECT_EQ(Variant::fromDateTime(day).toString(), "07/03/2025");
+  EXPECT_EQ(Variant::fromDateTime(day + EncodeTime(8, 30, 0)).toString(), "07/03/2025 08:30:00");
+  EXPECT_EQ(Variant(1234.5).toString(), "1234,5");
+  EXPECT_EQ(Variant(int64_t(42)).toString(), "42");
+  EXPECT_EQ(Variant(true).toString(), "True");
+  EXPECT_EQ(Variant().toString(), "");
+  EXPECT_EQ(Variant().toInt(), 0);
+  EXPECT_EQ(Variant().toFloat(), 0);
+  EXPECT_FALSE(Variant().toBool());
+  EXPECT_EQ(Variant("12").toInt(), 12);
+  EXPECT_EQ(Variant("2,5").toFloat(), 2.5);
+  EXPECT_EQ(Variant(2.5).toInt(), 2);   // half to even, as Delphi's variants
+  EXPECT_EQ(Variant(3.5).toInt(), 4);
+  EXPECT_EQ(Variant("07/03/2025").toDateTime(), day);
+  EXPECT_THROW(Variant("abc").toInt(), EConvertError);
+  EXPECT_THROW(Variant("1.5").toFloat(), EConvertError);
+  EXPECT_EQ(Variant(QByteArray("ab")).toBlob(), QByteArray("ab"));
+
+  EXPECT_EQ(Variant(1), Variant(1.0));
+  EXPECT_EQ(Variant(), Variant::null());
+  EXPECT_NE(Variant(), Variant(0));
+  EXPECT_NE(Variant("1"), Variant(1));
+  EXPECT_NE(Variant::fromDateTime(1), Variant(1.0));
+  EXPECT_EQ(Variant::fromDateTime(day), Variant::fromDateTime(day));
+  EXPECT_TRUE(VarIsNull(Variant()));
+}
+
+TEST(StringList, LinesValuesAndVersions) {
+  TStringList l;
+  l.SetText("SELECT *\r\nFROM T\nWHERE X = 1\r");
+  ASSERT_EQ(l.Count(), 3);
+  EXPECT_EQ(l[2], "WHERE X = 1");
+  EXPECT_EQ(l.Text(), "SELECT *\r\nFROM T\r\nWHERE X = 1\r\n");
+  EXPECT_EQ(l.IndexOf("from t"), 1);
+  EXPECT_EQ(l.IndexOf("nothing"), -1);
+  l.SetText("");
+  EXPECT_EQ(l.Count(), 0);
+  EXPECT_EQ(l.Text(), "");
+
+  TStringList p;
+  p.Add("DEFAULT COMPANY=5");
+  p.Add("LANGUAGE=2");
+  EXPECT_EQ(p.Values("language"), "2");
+  EXPECT_EQ(p.Values("missing"), "");
+  EXPECT_EQ(p.Names(0), "DEFAULT COMPANY");
+  p.SetValues("Language", "3");
+  EXPECT_EQ(p.Count(), 2);
+  EXPECT_EQ(p.Values("LANGUAGE"), "3");
+  p.SetValues("LANGUAGE", "");     // an empty value removes the line
+  EXPECT_EQ(p.Count(), 1);
+  p.SetValues("X", "1=2");
+  EXPECT_EQ(p.Values("x"), "1=2");
+
+  // Every change, and every copy, has a stamp of its own.
+  TStringList a;
+  unsigned v0 = a.version();
+  a.Add("x");
+  EXPECT_NE(a.version(), v0);
+  TStringList b = a;
+  EXPECT_NE(b.version(), a.version());
+  unsigned vb = b.version();
+  b = TStringList(QStringList{"y"});
+  EXPECT_NE(b.version(), vb);
+  EXPECT_EQ(b[0], "y");
+}
+
+}  // namespace
