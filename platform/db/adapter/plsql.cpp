@@ -1,6 +1,32 @@
 // Anonymous PL/SQL blocks: recognising them and running them over the SQL adapter.
+//
+// A block is parsed once (cached by its text) and run statement by statement. Each SQL statement,
+// expression and condition goes to the runner as Oracle SQL; the block's variables travel as binds:
+//   variable V          -> :PLSQL_V__V
+//   loop record field   -> :PLSQL_R__R__COL
+//   SQL%ROWCOUNT        -> :PLSQL_SQL_ROWCOUNT, SQLERRM / SQLCODE -> :PLSQL_SQLERRM / :PLSQL_SQLCODE
+//   BOOLEAN variable    -> (:PLSQL_V__B = 1), TRUE / FALSE -> (1=1) / (1=0)
+// Expressions run as "SELECT <expr> FROM DUAL", conditions as
+// "SELECT CASE WHEN <cond> THEN 1 ELSE 0 END FROM DUAL".
+//
+// Names inside SQL statements resolve as Oracle resolves them: a column comes first. A name becomes a
+// variable only where an expression can stand (not a table, alias, INSERT column list entry, a
+// qualified part "x.name", nor a function "name("), and only when no table that the statement names
+// has a column of that name (asked of the database with "SELECT * FROM t WHERE 1 = 0", once per run
+// and table, and only when a variable's name turns up). "r.col" is the field of loop record r unless
+// the statement has a table or alias called r. Outside SQL statements every declared name is a variable.
 #include "platform/db/adapter/plsql.h"
 
+#include <QHash>
+#include <QSet>
+#include <cfloat>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "platform/db/adapter/plsql_parse.h"
 #include "platform/rtl/exceptions.h"
 
 namespace db::adapter {
@@ -27,8 +53,710 @@ bool IsAnonymousBlock(const QString& sql) {
   return word == QLatin1String("BEGIN") || word == QLatin1String("DECLARE");
 }
 
-ResultSet RunAnonymousBlock(StatementRunner&, const QString&, const std::vector<BoundParam>&) {
-  throw rtl::EDatabaseError(QStringLiteral("PLS-00103: not implemented yet"));
+namespace {
+
+using namespace plsql;
+
+[[noreturn]] void ValueError(const QString& detail) {
+  throw rtl::EDatabaseError(QStringLiteral("ORA-06502: PL/SQL: numeric or value error: ") + detail, 6502);
+}
+
+rtl::EDatabaseError NoDataFound() { return rtl::EDatabaseError(QStringLiteral("ORA-01403: no data found"), 1403); }
+rtl::EDatabaseError TooManyRows() {
+  return rtl::EDatabaseError(QStringLiteral("ORA-01422: exact fetch returns more than requested number of rows"), 1422);
+}
+
+// The predefined exceptions the block may name, with the error they stand for.
+struct Predefined {
+  const char* name;
+  int code;
+  const char* text;
+};
+const Predefined kPredefined[] = {
+    {"NO_DATA_FOUND", 1403, "ORA-01403: no data found"},
+    {"TOO_MANY_ROWS", 1422, "ORA-01422: exact fetch returns more than requested number of rows"},
+    {"DUP_VAL_ON_INDEX", 1, "ORA-00001: unique constraint violated"},
+    {"ZERO_DIVIDE", 1476, "ORA-01476: divisor is equal to zero"},
+    {"VALUE_ERROR", 6502, "ORA-06502: PL/SQL: numeric or value error"},
+    {"INVALID_NUMBER", 1722, "ORA-01722: invalid number"},
+};
+
+int ErrorCode(const rtl::EDatabaseError& e) {
+  if (e.oraCode() != 0) return e.oraCode();
+  const QString& m = e.message();
+  if (m.startsWith(QLatin1String("ORA-"))) {
+    int j = 4;
+    while (j < m.size() && m[j].isDigit()) ++j;
+    return m.mid(4, j - 4).toInt();
+  }
+  return 0;
+}
+
+// Errors that Oracle reports when it compiles the block, before anything runs: no handler sees them.
+bool IsCompileTimeError(const rtl::EDatabaseError& e) {
+  const QString& m = e.message();
+  return m.startsWith(QLatin1String("PLS-")) || m.startsWith(QLatin1String("ORA-00942")) ||
+         m.startsWith(QLatin1String("ORA-00904")) || e.oraCode() == kCompileErrorCode;
+}
+
+double RoundTo(double x, int scale) {
+  const double f = std::pow(10.0, scale);
+  const double y = x * f;
+  const double r = std::round(y + std::copysign(std::fabs(y) * 4 * DBL_EPSILON, y));
+  return r / f;
+}
+
+Variant NumberValue(double x) {
+  if (std::floor(x) == x && std::fabs(x) < 9.0e18) return Variant(static_cast<int64_t>(x));
+  return Variant(x);
+}
+
+Variant ParseNumber(const QString& text) {
+  const QString s = text.trimmed();
+  bool ok = false;
+  const qlonglong i = s.toLongLong(&ok);
+  if (ok) return Variant(static_cast<int64_t>(i));
+  double d = s.toDouble(&ok);
+  if (!ok) d = QString(s).replace(u',', u'.').toDouble(&ok);
+  if (!ok) ValueError(QStringLiteral("character to number conversion error"));
+  return Variant(d);
+}
+
+// Writes a value into a variable of the given type, as PL/SQL converts on assignment.
+Variant Convert(const VarType& ty, const Variant& v) {
+  if (v.isNull()) return v;
+  if (v.type() == Variant::Type::String && v.toString().isEmpty()) return Variant();
+  switch (ty.kind) {
+    case VarKind::Any:
+      return v;
+    case VarKind::Number:
+    case VarKind::Integer: {
+      Variant n;
+      switch (v.type()) {
+        case Variant::Type::String: n = ParseNumber(v.toString()); break;
+        case Variant::Type::Integer: case Variant::Type::Float: n = v; break;
+        case Variant::Type::Boolean: n = Variant(static_cast<int64_t>(v.toBool() ? 1 : 0)); break;
+        default: ValueError(QStringLiteral("character to number conversion error"));
+      }
+      int scale = ty.kind == VarKind::Integer ? 0 : ty.scale;
+      if (ty.kind == VarKind::Number && ty.precision > 0 && scale < 0) scale = 0;  // NUMBER(p) = NUMBER(p,0)
+      if (scale < 0) return n;
+      const double r = RoundTo(n.toFloat(), scale);
+      if (ty.precision > 0 && std::fabs(r) >= std::pow(10.0, ty.precision - scale))
+        ValueError(QStringLiteral("number precision too large"));
+      return NumberValue(r);
+    }
+    case VarKind::Varchar:
+    case VarKind::Char: {
+      if (v.type() == Variant::Type::Boolean) ValueError(QStringLiteral("character string buffer too small"));
+      QString s = v.toString();
+      if (ty.size > 0 && s.size() > ty.size) ValueError(QStringLiteral("character string buffer too small"));
+      if (ty.kind == VarKind::Char && s.size() < ty.size) s = s.leftJustified(ty.size, u' ');
+      return Variant(s);
+    }
+    case VarKind::Date:
+      if (v.type() == Variant::Type::DateTime) return v;
+      if (v.type() == Variant::Type::String) {
+        try {
+          return Variant::fromDateTime(v.toDateTime());
+        } catch (const rtl::Exception&) {
+          throw rtl::EDatabaseError(QStringLiteral("ORA-01861: literal does not match format string"), 1861);
+        }
+      }
+      ValueError(QStringLiteral("a number is no date"));
+    case VarKind::Boolean:
+      if (v.type() == Variant::Type::Boolean) return v;
+      if (v.isNumeric()) return Variant(v.toFloat() != 0);
+      ValueError(QStringLiteral("a text is no BOOLEAN"));
+  }
+  return v;
+}
+
+QString BindSafe(const QString& name) {
+  QString out;
+  out.reserve(name.size());
+  for (QChar c : name) {
+    const QChar u = c.toUpper();
+    out += (u.isLetterOrNumber() && u.unicode() < 128) || u == u'_' ? u : QChar(u'_');
+  }
+  return out;
+}
+
+struct Var {
+  VarType type;
+  Variant value;
+  bool constant = false;
+  bool notNull = false;
+};
+
+struct Record {
+  const std::vector<ColumnInfo>* columns = nullptr;
+  const std::vector<Variant>* row = nullptr;
+  int find(const QString& col) const {
+    for (size_t i = 0; i < columns->size(); ++i)
+      if ((*columns)[i].name.compare(col, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+struct Scope {
+  std::map<QString, Var> vars;
+  std::map<QString, Record> records;
+};
+
+struct Sql {
+  QString text;
+  std::vector<BoundParam> binds;
+  void bind(const QString& name, const Variant& v) {
+    for (const BoundParam& b : binds)
+      if (b.name == name) return;
+    binds.push_back(BoundParam{name, v, BoundParam::Dir::In});
+  }
+};
+
+enum class Ctx { Sql, Plsql };
+
+class Exec {
+ public:
+  Exec(StatementRunner& runner, const Program& p, const std::vector<BoundParam>& binds)
+      : runner_(runner), p_(p), t_(p.toks) {
+    for (const BoundParam& b : binds) {
+      const QString name = b.name.toUpper();
+      if (binds_.count(name)) continue;
+      binds_[name] = b.value;
+      order_.push_back(BoundParam{name, b.value, b.dir});
+    }
+    for (const QString& name : p.binds)
+      if (!binds_.count(name)) throw rtl::EDatabaseError(QStringLiteral("ORA-01008: not all variables bound"), 1008);
+  }
+
+  ResultSet run() {
+    runBlock(p_.root);
+    ResultSet rs;
+    rs.rowsAffected = lastDml_;
+    for (BoundParam& b : order_) {
+      if (b.dir == BoundParam::Dir::In) continue;
+      b.value = binds_[b.name];
+      rs.outParams.push_back(b);
+    }
+    return rs;
+  }
+
+ private:
+  StatementRunner& runner_;
+  const Program& p_;
+  const std::vector<Token>& t_;
+  std::map<QString, Variant> binds_;
+  std::vector<BoundParam> order_;
+  std::deque<Scope> scopes_;
+  std::vector<rtl::EDatabaseError> handling_;  // errors whose handlers are running, innermost last
+  Variant sqlRowcount_;                        // NULL before the first SQL statement
+  bool sqlFound_ = false;
+  long long lastDml_ = 0;
+  QHash<QString, QSet<QString>> tableColumns_;
+
+  struct ScopeGuard {
+    std::deque<Scope>& s;
+    explicit ScopeGuard(std::deque<Scope>& d) : s(d) { s.emplace_back(); }
+    ~ScopeGuard() { s.pop_back(); }
+    Scope& scope() { return s.back(); }
+  };
+
+  // ---- names
+  struct Found {
+    Var* var = nullptr;
+    const Record* record = nullptr;
+  };
+  Found lookup(const QString& name) {
+    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+      auto v = it->vars.find(name);
+      if (v != it->vars.end()) return Found{&v->second, nullptr};
+      auto r = it->records.find(name);
+      if (r != it->records.end()) return Found{nullptr, &r->second};
+    }
+    return Found{};
+  }
+  bool isWord(int k, const char* w) const { return t_[k].kind == Tok::Word && t_[k].text == QLatin1String(w); }
+  bool isOp(int k, const char* o) const { return t_[k].kind == Tok::Op && t_[k].text == QLatin1String(o); }
+  bool isNameTok(int k) const {
+    return (t_[k].kind == Tok::Word && !IsReserved(t_[k].text)) || t_[k].kind == Tok::QuotedWord;
+  }
+  QString raw(int k) const { return p_.source.mid(t_[k].pos, t_[k].len); }
+
+  const QSet<QString>& columnsOf(const QString& table) {
+    const QString key = table.toUpper();
+    auto it = tableColumns_.find(key);
+    if (it != tableColumns_.end()) return *it;
+    QSet<QString> cols;
+    try {
+      const ResultSet rs = runner_.runStatement(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table), {});
+      for (const ColumnInfo& c : rs.columns) cols.insert(c.name.toUpper());
+    } catch (const rtl::EDatabaseError&) {
+      // Not a table we can read: the statement itself reports it.
+    }
+    return *tableColumns_.insert(key, cols);
+  }
+  bool isColumn(const QString& name, const SqlInfo& info) {
+    for (const QString& table : info.tables)
+      if (columnsOf(table).contains(name.toUpper())) return true;
+    return false;
+  }
+
+  // ---- SQL text with the block's values as binds
+  void emitVar(Sql& out, const QString& name, const Var& v) {
+    const QString bind = QStringLiteral("PLSQL_V__") + BindSafe(name);
+    if (v.type.kind == VarKind::Boolean) {
+      out.bind(bind, v.value.isNull() ? Variant() : Variant(static_cast<int64_t>(v.value.toBool() ? 1 : 0)));
+      out.text += QStringLiteral("(:") + bind + QStringLiteral(" = 1)");
+    } else {
+      out.bind(bind, v.value);
+      out.text += u':' + bind;
+    }
+  }
+  static QString BoolSql(int b) {
+    return b > 0 ? QStringLiteral("(1=1)") : b == 0 ? QStringLiteral("(1=0)") : QStringLiteral("(NULL=1)");
+  }
+  // SQL%attribute: -1 unknown, 0 false, 1 true; ROWCOUNT as a value.
+  int sqlAttrBool(const QString& attr) const {
+    if (attr == QLatin1String("ISOPEN")) return 0;
+    if (sqlRowcount_.isNull()) return -1;
+    if (attr == QLatin1String("FOUND")) return sqlFound_ ? 1 : 0;
+    return sqlFound_ ? 0 : 1;  // NOTFOUND
+  }
+  void checkSqlAttr(int k) const {
+    const QString& a = t_[k].text;
+    if (t_[k].kind != Tok::Word ||
+        (a != QLatin1String("ROWCOUNT") && a != QLatin1String("FOUND") && a != QLatin1String("NOTFOUND") &&
+         a != QLatin1String("ISOPEN")))
+      throw rtl::EDatabaseError(QStringLiteral("PLS-00103: unsupported construct: SQL%") + raw(k), kCompileErrorCode);
+  }
+
+  Sql build(Range r, Ctx ctx, const SqlInfo* info, const QString& prefix = QString()) {
+    Sql out;
+    out.text = prefix;
+    emitInto(out, r, ctx, info);
+    return out;
+  }
+
+  void emitInto(Sql& out, Range r, Ctx ctx, const SqlInfo* info) {
+    const QString& src = p_.source;
+    bool afterSkip = false;
+    for (int k = r.b; k < r.e; ++k) {
+      if (info && k >= info->skip.b && k < info->skip.e) {
+        afterSkip = true;
+        continue;
+      }
+      if (k > r.b) {
+        if (afterSkip) out.text += u' ';
+        out.text += src.mid(t_[k - 1].end(), t_[k].pos - t_[k - 1].end());
+      }
+      afterSkip = false;
+      const Token& tk = t_[k];
+      if (tk.kind == Tok::Bind) {
+        out.bind(tk.text, binds_[tk.text]);
+        out.text += raw(k);
+        continue;
+      }
+      if (tk.kind != Tok::Word && tk.kind != Tok::QuotedWord) {
+        out.text += raw(k);
+        continue;
+      }
+      const bool prevDot = k > r.b && isOp(k - 1, ".");
+      if (!prevDot && tk.kind == Tok::Word && tk.text == QLatin1String("SQL") && k + 2 < r.e && isOp(k + 1, "%")) {
+        checkSqlAttr(k + 2);
+        const QString& attr = t_[k + 2].text;
+        if (attr == QLatin1String("ROWCOUNT")) {
+          out.bind(QStringLiteral("PLSQL_SQL_ROWCOUNT"), sqlRowcount_);
+          out.text += QStringLiteral(":PLSQL_SQL_ROWCOUNT");
+        } else {
+          out.text += BoolSql(sqlAttrBool(attr));
+        }
+        k += 2;
+        continue;
+      }
+      if (!prevDot) {
+        const bool nextDot = k + 2 < r.e && isOp(k + 1, ".") &&
+                             (t_[k + 2].kind == Tok::Word || t_[k + 2].kind == Tok::QuotedWord);
+        const bool nextParen = k + 1 < r.e && isOp(k + 1, "(");
+        if (nextDot) {
+          const Found f = lookup(tk.text);
+          const bool aliased = ctx == Ctx::Sql && info &&
+                               std::find(info->aliases.begin(), info->aliases.end(), tk.text) != info->aliases.end();
+          if (f.record && !aliased) {
+            const int col = f.record->find(t_[k + 2].text);
+            if (col < 0)
+              throw rtl::EDatabaseError(
+                  QStringLiteral("PLS-00302: component '%1' must be declared").arg(raw(k + 2)), kCompileErrorCode);
+            const QString bind = QStringLiteral("PLSQL_R__") + BindSafe(tk.text) + QStringLiteral("__") + BindSafe(t_[k + 2].text);
+            out.bind(bind, (*f.record->row)[col]);
+            out.text += u':' + bind;
+            k += 2;
+            continue;
+          }
+        } else if (!nextParen && isNameTok(k) && (ctx == Ctx::Plsql || !info || info->role(k) == Role::Operand)) {
+          const Found f = lookup(tk.text);
+          if (f.var && !(ctx == Ctx::Sql && info && isColumn(tk.text, *info))) {
+            emitVar(out, tk.text, *f.var);
+            continue;
+          }
+          if (!f.var && !f.record && tk.kind == Tok::Word &&
+              (tk.text == QLatin1String("SQLERRM") || tk.text == QLatin1String("SQLCODE"))) {
+            const bool code = tk.text == QLatin1String("SQLCODE");
+            Variant v;
+            if (handling_.empty()) {
+              v = code ? Variant(static_cast<int64_t>(0)) : Variant(QStringLiteral("ORA-0000: normal, successful completion"));
+            } else if (code) {
+              const int c = ErrorCode(handling_.back());
+              v = Variant(static_cast<int64_t>(c == 1403 ? 100 : -c));
+            } else {
+              v = Variant(handling_.back().message());
+            }
+            const QString bind = code ? QStringLiteral("PLSQL_SQLCODE") : QStringLiteral("PLSQL_SQLERRM");
+            out.bind(bind, v);
+            out.text += u':' + bind;
+            continue;
+          }
+        }
+        if (ctx == Ctx::Plsql && tk.kind == Tok::Word &&
+            (tk.text == QLatin1String("TRUE") || tk.text == QLatin1String("FALSE"))) {
+          out.text += BoolSql(tk.text == QLatin1String("TRUE") ? 1 : 0);
+          continue;
+        }
+      }
+      out.text += raw(k);
+    }
+  }
+
+  Sql emitSql(const SqlInfo& info) { return build(info.range, Ctx::Sql, &info); }
+
+  // ---- expressions
+  // Values that need no trip to the database: literals, variables, binds, record fields.
+  bool quickValue(Range r, Variant& out) {
+    if (r.size() == 1) {
+      const Token& tk = t_[r.b];
+      switch (tk.kind) {
+        case Tok::Number: out = ParseNumber(tk.text); return true;
+        case Tok::String: out = tk.text.isEmpty() ? Variant() : Variant(tk.text); return true;
+        case Tok::Bind: out = binds_[tk.text]; return true;
+        case Tok::Word:
+          if (tk.text == QLatin1String("NULL")) { out = Variant(); return true; }
+          if (tk.text == QLatin1String("TRUE") || tk.text == QLatin1String("FALSE")) {
+            out = Variant(tk.text == QLatin1String("TRUE"));
+            return true;
+          }
+          [[fallthrough]];
+        case Tok::QuotedWord: {
+          if (!isNameTok(r.b)) return false;
+          const Found f = lookup(tk.text);
+          if (!f.var) return false;
+          out = f.var->value;
+          return true;
+        }
+        default: return false;
+      }
+    }
+    if (r.size() == 2 && isOp(r.b, "-") && t_[r.b + 1].kind == Tok::Number) {
+      out = ParseNumber(t_[r.b + 1].text);
+      out = out.type() == Variant::Type::Integer ? Variant(-out.toInt()) : Variant(-out.toFloat());
+      return true;
+    }
+    if (r.size() == 3 && isNameTok(r.b) && isOp(r.b + 1, ".") &&
+        (t_[r.b + 2].kind == Tok::Word || t_[r.b + 2].kind == Tok::QuotedWord)) {
+      const Found f = lookup(t_[r.b].text);
+      if (!f.record) return false;
+      const int col = f.record->find(t_[r.b + 2].text);
+      if (col < 0)
+        throw rtl::EDatabaseError(QStringLiteral("PLS-00302: component '%1' must be declared").arg(raw(r.b + 2)),
+                                  kCompileErrorCode);
+      out = (*f.record->row)[col];
+      return true;
+    }
+    return false;
+  }
+
+  Variant evalValue(Range r) {
+    Variant v;
+    if (quickValue(r, v)) return v;
+    Sql q = build(r, Ctx::Plsql, nullptr, QStringLiteral("SELECT "));
+    q.text += QStringLiteral(" FROM DUAL");
+    const ResultSet rs = runner_.runStatement(q.text, q.binds);
+    if (rs.rows.empty() || rs.rows[0].empty()) return Variant();
+    return rs.rows[0][0];
+  }
+
+  // A condition: 1 true, 0 false, -1 unknown (NULL). With threeWay false, unknown comes back as 0.
+  int evalCond(Range r, bool threeWay) {
+    if (r.size() == 1 && isNameTok(r.b)) {
+      const Found f = lookup(t_[r.b].text);
+      if (f.var && f.var->type.kind == VarKind::Boolean)
+        return f.var->value.isNull() ? (threeWay ? -1 : 0) : (f.var->value.toBool() ? 1 : 0);
+    }
+    if (r.size() == 1 && (isWord(r.b, "TRUE") || isWord(r.b, "FALSE"))) return isWord(r.b, "TRUE") ? 1 : 0;
+    if (r.size() == 3 && isWord(r.b, "SQL") && isOp(r.b + 1, "%") && t_[r.b + 2].kind == Tok::Word &&
+        t_[r.b + 2].text != QLatin1String("ROWCOUNT")) {
+      checkSqlAttr(r.b + 2);
+      const int b = sqlAttrBool(t_[r.b + 2].text);
+      return b < 0 && !threeWay ? 0 : b;
+    }
+    Sql q;
+    q.text = QStringLiteral("SELECT CASE WHEN ");
+    emitInto(q, r, Ctx::Plsql, nullptr);
+    if (threeWay) {
+      q.text += QStringLiteral(" THEN 1 WHEN NOT (");
+      emitInto(q, r, Ctx::Plsql, nullptr);
+      q.text += QStringLiteral(") THEN 0 END FROM DUAL");
+    } else {
+      q.text += QStringLiteral(" THEN 1 ELSE 0 END FROM DUAL");
+    }
+    const ResultSet rs = runner_.runStatement(q.text, q.binds);
+    if (rs.rows.empty() || rs.rows[0].empty() || rs.rows[0][0].isNull()) return threeWay ? -1 : 0;
+    return rs.rows[0][0].toInt() != 0 ? 1 : 0;
+  }
+
+  // Several expressions at once (arguments of a call): quick ones locally, the rest in one SELECT.
+  std::vector<Variant> evalValues(const std::vector<Range>& ranges) {
+    std::vector<Variant> out(ranges.size());
+    std::vector<size_t> remote;
+    for (size_t i = 0; i < ranges.size(); ++i)
+      if (!quickValue(ranges[i], out[i])) remote.push_back(i);
+    if (remote.empty()) return out;
+    Sql q;
+    q.text = QStringLiteral("SELECT ");
+    for (size_t j = 0; j < remote.size(); ++j) {
+      if (j) q.text += QStringLiteral(", ");
+      emitInto(q, ranges[remote[j]], Ctx::Plsql, nullptr);
+    }
+    q.text += QStringLiteral(" FROM DUAL");
+    const ResultSet rs = runner_.runStatement(q.text, q.binds);
+    for (size_t j = 0; j < remote.size(); ++j)
+      out[remote[j]] = !rs.rows.empty() && j < rs.rows[0].size() ? rs.rows[0][j] : Variant();
+    return out;
+  }
+
+  // ---- assignment
+  void store(const Ref& ref, const Variant& v) {
+    if (ref.bind) {
+      binds_[ref.name] = v.type() == Variant::Type::String && v.toString().isEmpty() ? Variant() : v;
+      return;
+    }
+    const Found f = lookup(ref.name);
+    if (!f.var)
+      throw rtl::EDatabaseError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(ref.name), kCompileErrorCode);
+    if (f.var->constant)
+      throw rtl::EDatabaseError(
+          QStringLiteral("PLS-00363: expression '%1' cannot be used as an assignment target").arg(ref.name), kCompileErrorCode);
+    Variant c = Convert(f.var->type, v);
+    if (c.isNull() && f.var->notNull) ValueError(QStringLiteral("NULL into a NOT NULL variable"));
+    f.var->value = c;
+  }
+  bool isBooleanTarget(const Ref& ref) {
+    if (ref.bind) return false;
+    const Found f = lookup(ref.name);
+    return f.var && f.var->type.kind == VarKind::Boolean;
+  }
+  Variant boolValue(int b) { return b < 0 ? Variant() : Variant(b > 0); }
+
+  // ---- statements
+  void runBlock(const BlockNode& b) {
+    ScopeGuard guard(scopes_);
+    for (const Decl& d : b.decls) {
+      Var v;
+      v.type = d.type;
+      v.notNull = d.notNull;
+      if (!d.init.empty()) {
+        const Variant init = d.type.kind == VarKind::Boolean ? boolValue(evalCond(d.init, true)) : evalValue(d.init);
+        v.value = Convert(d.type, init);
+        if (v.value.isNull() && d.notNull) ValueError(QStringLiteral("NULL into a NOT NULL variable"));
+      }
+      v.constant = d.constant;
+      guard.scope().vars[d.name] = v;
+    }
+    if (!b.hasExceptionPart) {
+      runStmts(b.body);
+      return;
+    }
+    std::optional<rtl::EDatabaseError> caught;
+    const Handler* handler = nullptr;
+    try {
+      runStmts(b.body);
+    } catch (const rtl::EDatabaseError& e) {
+      if (IsCompileTimeError(e)) throw;
+      handler = match(b.handlers, e);
+      if (!handler) throw;
+      caught.emplace(e);
+    }
+    if (!handler) return;
+    handling_.push_back(*caught);
+    struct Pop {
+      std::vector<rtl::EDatabaseError>& v;
+      ~Pop() { v.pop_back(); }
+    } pop{handling_};
+    runStmts(handler->body);
+  }
+
+  static const Handler* match(const std::vector<Handler>& handlers, const rtl::EDatabaseError& e) {
+    const int code = ErrorCode(e);
+    for (const Handler& h : handlers)
+      for (const QString& name : h.names) {
+        if (name == QLatin1String("OTHERS")) return &h;
+        for (const Predefined& p : kPredefined)
+          if (name == QLatin1String(p.name) && (code == p.code || (p.code == 1403 && code == 100))) return &h;
+      }
+    return nullptr;
+  }
+
+  void runStmts(const Stmts& ss) {
+    for (const auto& s : ss) runStmt(*s);
+  }
+
+  void sqlDone(long long rows) {
+    sqlRowcount_ = Variant(static_cast<int64_t>(rows));
+    sqlFound_ = rows > 0;
+  }
+
+  void runStmt(const Stmt& s) {
+    switch (s.kind) {
+      case StmtKind::Null:
+        return;
+      case StmtKind::Assign: {
+        const Variant v = isBooleanTarget(s.target) ? boolValue(evalCond(s.expr, true)) : evalValue(s.expr);
+        store(s.target, v);
+        return;
+      }
+      case StmtKind::If:
+        for (const auto& [cond, body] : s.branches)
+          if (evalCond(cond, false) == 1) {
+            runStmts(body);
+            return;
+          }
+        runStmts(s.elseBody);
+        return;
+      case StmtKind::ForQuery: {
+        const Sql q = emitSql(s.sql);
+        const ResultSet rs = runner_.runStatement(q.text, q.binds);
+        ScopeGuard guard(scopes_);
+        Record& rec = guard.scope().records[s.loopVar];
+        rec.columns = &rs.columns;
+        for (const auto& row : rs.rows) {
+          rec.row = &row;
+          runStmts(s.body);
+        }
+        return;
+      }
+      case StmtKind::ForRange: {
+        const std::vector<Variant> bounds = evalValues({s.lo, s.hi});
+        if (bounds[0].isNull() || bounds[1].isNull()) ValueError(QStringLiteral("FOR loop bound is NULL"));
+        const auto lo = static_cast<int64_t>(RoundTo(bounds[0].toFloat(), 0));
+        const auto hi = static_cast<int64_t>(RoundTo(bounds[1].toFloat(), 0));
+        ScopeGuard guard(scopes_);
+        Var& v = guard.scope().vars[s.loopVar];
+        v.type.kind = VarKind::Integer;
+        v.constant = true;
+        for (int64_t i = s.reverse ? hi : lo; s.reverse ? i >= lo : i <= hi; s.reverse ? --i : ++i) {
+          v.value = Variant(i);
+          runStmts(s.body);
+        }
+        return;
+      }
+      case StmtKind::Block:
+        runBlock(*s.block);
+        return;
+      case StmtKind::Dml: {
+        const Sql q = emitSql(s.sql);
+        const ResultSet rs = runner_.runStatement(q.text, q.binds);
+        sqlDone(rs.rowsAffected);
+        lastDml_ = rs.rowsAffected;
+        return;
+      }
+      case StmtKind::SelectInto: {
+        const Sql q = emitSql(s.sql);
+        const ResultSet rs = runner_.runStatement(q.text, q.binds);
+        if (rs.rows.empty()) {
+          sqlDone(0);
+          throw NoDataFound();
+        }
+        if (rs.rows.size() > 1) {
+          sqlDone(1);
+          throw TooManyRows();
+        }
+        const auto& row = rs.rows[0];
+        if (row.size() < s.into.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00947: not enough values"), 947);
+        if (row.size() > s.into.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00913: too many values"), 913);
+        for (size_t i = 0; i < s.into.size(); ++i) store(s.into[i], row[i]);
+        sqlDone(1);
+        return;
+      }
+      case StmtKind::Call: {
+        std::vector<Variant> args = evalValues(s.args);
+        runner_.callProcedure(s.procName, args);
+        for (size_t i = 0; i < s.argRefs.size() && i < args.size(); ++i) {
+          if (!s.argRefs[i].first) continue;
+          const Ref& ref = s.argRefs[i].second;
+          if (!ref.bind) {
+            const Found f = lookup(ref.name);
+            if (!f.var || f.var->constant) continue;
+          }
+          store(ref, args[i]);
+        }
+        return;
+      }
+      case StmtKind::Commit:
+        runner_.commit();
+        sqlDone(0);
+        return;
+      case StmtKind::Rollback:
+        runner_.rollback();
+        sqlDone(0);
+        return;
+      case StmtKind::Raise:
+        if (s.exceptionName.isEmpty()) {
+          if (handling_.empty())
+            throw rtl::EDatabaseError(
+                QStringLiteral("PLS-00367: a RAISE statement with no exception name must be inside an exception handler"),
+                kCompileErrorCode);
+          throw rtl::EDatabaseError(handling_.back());
+        }
+        for (const Predefined& p : kPredefined)
+          if (s.exceptionName == QLatin1String(p.name)) throw rtl::EDatabaseError(QString::fromLatin1(p.text), p.code);
+        return;
+      case StmtKind::RaiseAppError: {
+        const std::vector<Variant> a = evalValues(s.args);
+        if (a[0].isNull()) ValueError(QStringLiteral("error number is NULL"));
+        const double codeValue = a[0].isNumeric() ? a[0].toFloat() : ParseNumber(a[0].toString()).toFloat();
+        const auto code = static_cast<long long>(RoundTo(codeValue, 0));
+        if (code < -20999 || code > -20000)
+          throw rtl::EDatabaseError(
+              QStringLiteral("ORA-21000: error number argument to raise_application_error of %1 is out of range").arg(code),
+              21000);
+        QString text = a[1].toString();
+        if (text.size() > 2048) text.truncate(2048);
+        throw rtl::EDatabaseError(QStringLiteral("ORA-%1: %2").arg(-code).arg(text), static_cast<int>(-code));
+      }
+    }
+  }
+};
+
+std::shared_ptr<const Program> ParseCached(const QString& block) {
+  static std::mutex mutex;
+  static QHash<QString, std::shared_ptr<const Program>> cache;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = cache.constFind(block);
+    if (it != cache.constEnd()) return *it;
+  }
+  std::shared_ptr<const Program> p = Parse(block);
+  std::lock_guard<std::mutex> lock(mutex);
+  if (cache.size() >= 512) cache.clear();
+  cache.insert(block, p);
+  return p;
+}
+
+}  // namespace
+
+ResultSet RunAnonymousBlock(StatementRunner& runner, const QString& block, const std::vector<BoundParam>& binds) {
+  const std::shared_ptr<const Program> program = ParseCached(block);
+  Exec exec(runner, *program, binds);
+  return exec.run();
 }
 
 }  // namespace db::adapter

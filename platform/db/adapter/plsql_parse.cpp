@@ -1,0 +1,733 @@
+// Tokenizer and parser of anonymous blocks.
+#include <QSet>
+#include <map>
+
+#include "platform/db/adapter/plsql_parse.h"
+#include "platform/rtl/exceptions.h"
+
+namespace db::adapter::plsql {
+
+namespace {
+
+[[noreturn]] void CompileError(const QString& text) { throw rtl::EDatabaseError(text, kCompileErrorCode); }
+
+bool IsIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+
+}  // namespace
+
+bool IsReserved(const QString& w) {
+  static const QSet<QString> words = {
+      "SELECT", "FROM",   "WHERE",  "AND",       "OR",       "NOT",   "NULL",    "IS",        "IN",
+      "LIKE",   "BETWEEN", "CASE",  "WHEN",      "THEN",     "ELSE",  "END",     "EXISTS",    "DISTINCT",
+      "UNIQUE", "ALL",    "ANY",    "SOME",      "PRIOR",    "ESCAPE", "ASC",    "DESC",      "BY",
+      "GROUP",  "ORDER",  "HAVING", "UNION",     "MINUS",    "INTERSECT", "INTO", "VALUES",   "SET",
+      "UPDATE", "DELETE", "INSERT", "JOIN",      "INNER",    "LEFT",  "RIGHT",   "FULL",      "OUTER",
+      "CROSS",  "NATURAL", "ON",    "USING",     "AS",       "WITH",  "CONNECT", "START",     "FOR",
+      "RETURNING", "RETURN", "TABLE", "OVER",    "PARTITION", "NULLS", "BEGIN",  "DECLARE",   "EXCEPTION",
+      "IF",     "ELSIF",  "LOOP",   "COMMIT",    "ROLLBACK", "RAISE", "TRUE",    "FALSE",     "MERGE",
+      "ELSEIF", "WHILE",  "EXIT",   "GOTO"};
+  return words.contains(w);
+}
+
+std::vector<Token> Tokenize(const QString& s) {
+  std::vector<Token> out;
+  const int n = s.size();
+  int i = 0;
+  auto push = [&](Tok k, QString text, int pos, int len) { out.push_back(Token{k, std::move(text), pos, len}); };
+  while (i < n) {
+    const QChar c = s[i];
+    if (c.isSpace()) { ++i; continue; }
+    if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+      while (i < n && s[i] != u'\n') ++i;
+      continue;
+    }
+    if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+      const int e = s.indexOf(QStringLiteral("*/"), i + 2);
+      if (e < 0) CompileError(QStringLiteral("PLS-00103: Encountered the symbol \"end-of-file\" inside a comment"));
+      i = e + 2;
+      continue;
+    }
+    const int start = i;
+    // q'[...]' quoting
+    if ((c == u'q' || c == u'Q') && i + 2 < n && s[i + 1] == u'\'') {
+      const QChar open = s[i + 2];
+      QChar close = open;
+      if (open == u'[') close = u']';
+      else if (open == u'(') close = u')';
+      else if (open == u'{') close = u'}';
+      else if (open == u'<') close = u'>';
+      int j = i + 3;
+      while (j + 1 < n && !(s[j] == close && s[j + 1] == u'\'')) ++j;
+      if (j + 1 >= n) CompileError(QStringLiteral("PLS-00103: Encountered the symbol \"end-of-file\" inside a quoted text"));
+      push(Tok::String, s.mid(i + 3, j - i - 3), start, j + 2 - start);
+      i = j + 2;
+      continue;
+    }
+    if (c == u'\'') {
+      QString v;
+      int j = i + 1;
+      for (;;) {
+        if (j >= n) CompileError(QStringLiteral("PLS-00103: Encountered the symbol \"end-of-file\" inside a quoted text"));
+        if (s[j] == u'\'') {
+          if (j + 1 < n && s[j + 1] == u'\'') { v += u'\''; j += 2; continue; }
+          break;
+        }
+        v += s[j++];
+      }
+      push(Tok::String, v, start, j + 1 - start);
+      i = j + 1;
+      continue;
+    }
+    if (c == u'"') {
+      const int e = s.indexOf(u'"', i + 1);
+      if (e < 0) CompileError(QStringLiteral("PLS-00103: Encountered the symbol \"end-of-file\" inside a quoted name"));
+      push(Tok::QuotedWord, s.mid(i + 1, e - i - 1), start, e + 1 - start);
+      i = e + 1;
+      continue;
+    }
+    if (IsIdentStart(c)) {
+      int j = i + 1;
+      while (j < n && IsIdentChar(s[j])) ++j;
+      push(Tok::Word, s.mid(i, j - i).toUpper(), start, j - start);
+      i = j;
+      continue;
+    }
+    if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
+      int j = i;
+      while (j < n && s[j].isDigit()) ++j;
+      if (j < n && s[j] == u'.' && !(j + 1 < n && s[j + 1] == u'.')) {
+        ++j;
+        while (j < n && s[j].isDigit()) ++j;
+      }
+      if (j < n && (s[j] == u'e' || s[j] == u'E')) {
+        int k = j + 1;
+        if (k < n && (s[k] == u'+' || s[k] == u'-')) ++k;
+        if (k < n && s[k].isDigit()) {
+          j = k;
+          while (j < n && s[j].isDigit()) ++j;
+        }
+      }
+      push(Tok::Number, s.mid(i, j - i), start, j - start);
+      i = j;
+      continue;
+    }
+    if (c == u':' && i + 1 < n && (IsIdentChar(s[i + 1]))) {
+      int j = i + 1;
+      while (j < n && IsIdentChar(s[j])) ++j;
+      push(Tok::Bind, s.mid(i + 1, j - i - 1).toUpper(), start, j - start);
+      i = j;
+      continue;
+    }
+    static const char* const two[] = {":=", "=>", "..", "||", "<=", ">=", "<>", "!=", "^=", "**", "<<", ">>"};
+    bool matched = false;
+    for (const char* op : two) {
+      if (i + 1 < n && s[i] == QLatin1Char(op[0]) && s[i + 1] == QLatin1Char(op[1])) {
+        push(Tok::Op, QString::fromLatin1(op), start, 2);
+        i += 2;
+        matched = true;
+        break;
+      }
+    }
+    if (matched) continue;
+    push(Tok::Op, QString(c), start, 1);
+    ++i;
+  }
+  out.push_back(Token{Tok::End, QString(), n, 0});
+  return out;
+}
+
+namespace {
+
+enum class NameKind { Var, Const, Record, LoopIndex };
+
+class Parser {
+ public:
+  Parser(Program& p) : p_(p), t_(p.toks) {}
+
+  void parseTop() {
+    if (!isWord(i_, "DECLARE") && !isWord(i_, "BEGIN")) syntax(i_, "BEGIN");
+    scopes_.emplace_back();
+    parseBlockInto(p_.root);
+    scopes_.pop_back();
+    // A trailing "/" as SQL*Plus writes it is allowed.
+    if (isOp(i_, "/")) ++i_;
+    if (t_[i_].kind != Tok::End) syntax(i_, "end-of-file");
+  }
+
+ private:
+  Program& p_;
+  std::vector<Token>& t_;
+  int i_ = 0;
+  std::vector<std::map<QString, NameKind>> scopes_;
+  QSet<QString> bindSeen_;
+
+  // ---- token helpers
+  bool isWord(int k, const char* w) const { return t_[k].kind == Tok::Word && t_[k].text == QLatin1String(w); }
+  bool isOp(int k, const char* o) const { return t_[k].kind == Tok::Op && t_[k].text == QLatin1String(o); }
+  bool isName(int k) const {
+    return (t_[k].kind == Tok::Word && !IsReserved(t_[k].text)) || t_[k].kind == Tok::QuotedWord;
+  }
+  QString describe(int k) const {
+    if (t_[k].kind == Tok::End) return QStringLiteral("end-of-file");
+    return p_.source.mid(t_[k].pos, t_[k].len);
+  }
+  [[noreturn]] void syntax(int k, const QString& expected) const {
+    CompileError(QStringLiteral("PLS-00103: Encountered the symbol \"%1\" when expecting \"%2\"").arg(describe(k), expected));
+  }
+  void expectWord(const char* w) {
+    if (!isWord(i_, w)) syntax(i_, QString::fromLatin1(w));
+    ++i_;
+  }
+  void expectOp(const char* o) {
+    if (!isOp(i_, o)) syntax(i_, QString::fromLatin1(o));
+    ++i_;
+  }
+  int findSemicolon(int from) const {
+    int k = from;
+    while (t_[k].kind != Tok::End && !isOp(k, ";")) ++k;
+    return k;
+  }
+  // The text of a construct from token k up to its ";", for error messages.
+  [[noreturn]] void unsupported(int k) const {
+    const int e = findSemicolon(k);
+    const int endPos = e > k ? t_[e - 1].end() : t_[k].end();
+    QString text = p_.source.mid(t_[k].pos, endPos - t_[k].pos).simplified();
+    if (text.size() > 120) text = text.left(117) + QStringLiteral("...");
+    if (text.isEmpty()) text = describe(k);
+    CompileError(QStringLiteral("PLS-00103: unsupported construct: %1").arg(text));
+  }
+  QString nameText(int k) const { return t_[k].text; }
+
+  // ---- scopes
+  const NameKind* lookup(const QString& name) const {
+    for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+      auto f = it->find(name);
+      if (f != it->end()) return &f->second;
+    }
+    return nullptr;
+  }
+  void noteBinds(Range r) {
+    for (int k = r.b; k < r.e; ++k)
+      if (t_[k].kind == Tok::Bind && !bindSeen_.contains(t_[k].text)) {
+        bindSeen_.insert(t_[k].text);
+        p_.binds.push_back(t_[k].text);
+      }
+  }
+  // A target of an assignment or INTO list at token k (one token).
+  Ref target(int k) {
+    if (t_[k].kind == Tok::Bind) return Ref{true, t_[k].text};
+    if (!isName(k)) syntax(k, "identifier");
+    const NameKind* nk = lookup(nameText(k));
+    if (!nk) CompileError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(describe(k)));
+    if (*nk != NameKind::Var)
+      CompileError(QStringLiteral("PLS-00363: expression '%1' cannot be used as an assignment target").arg(describe(k)));
+    return Ref{false, nameText(k)};
+  }
+
+  // Tokens from i_ up to (not including) the first token at nesting depth 0 for which stop() holds.
+  template <class F>
+  Range scanUntil(F stop, const QString& expected) {
+    const int b = i_;
+    int depth = 0, caseDepth = 0;
+    for (;; ++i_) {
+      const Token& tk = t_[i_];
+      if (tk.kind == Tok::End) syntax(i_, expected);
+      if (depth == 0 && caseDepth == 0 && stop(i_)) break;
+      if (tk.kind == Tok::Op) {
+        if (tk.text == u'(') ++depth;
+        else if (tk.text == u')') {
+          if (depth == 0) syntax(i_, expected);
+          --depth;
+        } else if (tk.text == u';') syntax(i_, expected);
+      } else if (tk.kind == Tok::Word) {
+        if (tk.text == QLatin1String("CASE")) ++caseDepth;
+        else if (tk.text == QLatin1String("END") && caseDepth > 0) --caseDepth;
+      }
+    }
+    Range r{b, i_};
+    if (r.empty()) syntax(i_, expected);
+    noteBinds(r);
+    return r;
+  }
+  Range exprUntilSemicolon() { return scanUntil([&](int k) { return isOp(k, ";"); }, ";"); }
+
+  // ---- blocks
+  void parseBlockInto(BlockNode& blk) {
+    if (isWord(i_, "DECLARE")) {
+      ++i_;
+      while (!isWord(i_, "BEGIN")) {
+        if (t_[i_].kind == Tok::End) syntax(i_, "BEGIN");
+        blk.decls.push_back(parseDecl());
+      }
+    }
+    expectWord("BEGIN");
+    blk.body = parseStmts();
+    if (isWord(i_, "EXCEPTION")) {
+      blk.hasExceptionPart = true;
+      ++i_;
+      if (!isWord(i_, "WHEN")) syntax(i_, "WHEN");
+      while (isWord(i_, "WHEN")) {
+        ++i_;
+        Handler h;
+        for (;;) {
+          if (t_[i_].kind != Tok::Word) syntax(i_, "exception name");
+          const QString name = t_[i_].text;
+          static const QSet<QString> known = {"OTHERS",       "NO_DATA_FOUND", "TOO_MANY_ROWS", "DUP_VAL_ON_INDEX",
+                                              "ZERO_DIVIDE",  "VALUE_ERROR",   "INVALID_NUMBER"};
+          if (!known.contains(name))
+            CompileError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(describe(i_)));
+          h.names.push_back(name);
+          ++i_;
+          if (isWord(i_, "OR")) { ++i_; continue; }
+          break;
+        }
+        expectWord("THEN");
+        h.body = parseStmts();
+        blk.handlers.push_back(std::move(h));
+      }
+    }
+    expectWord("END");
+    if (isName(i_)) unsupported(i_ - 1);  // END label;
+    expectOp(";");
+  }
+
+  Decl parseDecl() {
+    Decl d;
+    d.tok = i_;
+    const int start = i_;
+    if (t_[i_].kind == Tok::Word) {
+      static const QSet<QString> other = {"CURSOR", "TYPE", "SUBTYPE", "PRAGMA", "PROCEDURE", "FUNCTION"};
+      if (other.contains(t_[i_].text)) unsupported(start);
+    }
+    if (!isName(i_)) syntax(i_, "identifier");
+    d.name = nameText(i_);
+    ++i_;
+    if (isWord(i_, "CONSTANT")) { d.constant = true; ++i_; }
+    // type
+    if (t_[i_].kind == Tok::Word || t_[i_].kind == Tok::QuotedWord) {
+      const QString ty = t_[i_].text;
+      // name(.name)*%TYPE
+      int k = i_;
+      while (isOp(k + 1, ".") && (t_[k + 2].kind == Tok::Word || t_[k + 2].kind == Tok::QuotedWord)) k += 2;
+      if (isOp(k + 1, "%")) {
+        if (!isWord(k + 2, "TYPE")) unsupported(start);
+        d.type.kind = VarKind::Any;
+        i_ = k + 3;
+      } else if (k != i_) {
+        unsupported(start);
+      } else if (t_[i_].kind == Tok::QuotedWord) {
+        unsupported(start);
+      } else if (ty == QLatin1String("NUMBER") || ty == QLatin1String("NUMERIC") || ty == QLatin1String("DECIMAL")) {
+        d.type.kind = VarKind::Number;
+        ++i_;
+        if (isOp(i_, "(")) {
+          ++i_;
+          if (t_[i_].kind != Tok::Number) unsupported(start);
+          d.type.precision = t_[i_].text.toInt();
+          ++i_;
+          if (isOp(i_, ",")) {
+            ++i_;
+            int sign = 1;
+            if (isOp(i_, "-")) { sign = -1; ++i_; }
+            if (t_[i_].kind != Tok::Number) unsupported(start);
+            d.type.scale = sign * t_[i_].text.toInt();
+            ++i_;
+          }
+          expectOp(")");
+        }
+      } else if (ty == QLatin1String("INTEGER") || ty == QLatin1String("INT") || ty == QLatin1String("SMALLINT") ||
+                 ty == QLatin1String("PLS_INTEGER") || ty == QLatin1String("BINARY_INTEGER")) {
+        d.type.kind = VarKind::Integer;
+        ++i_;
+      } else if (ty == QLatin1String("VARCHAR2") || ty == QLatin1String("VARCHAR") || ty == QLatin1String("NVARCHAR2") ||
+                 ty == QLatin1String("CHAR") || ty == QLatin1String("NCHAR")) {
+        const bool isChar = ty == QLatin1String("CHAR") || ty == QLatin1String("NCHAR");
+        d.type.kind = isChar ? VarKind::Char : VarKind::Varchar;
+        d.type.size = isChar ? 1 : 0;
+        ++i_;
+        if (isOp(i_, "(")) {
+          ++i_;
+          if (t_[i_].kind != Tok::Number) unsupported(start);
+          d.type.size = t_[i_].text.toInt();
+          ++i_;
+          if (isWord(i_, "CHAR") || isWord(i_, "BYTE")) ++i_;
+          expectOp(")");
+        } else if (!isChar) {
+          CompileError(QStringLiteral("PLS-00215: String length constraints must be in range (1 .. 32767)"));
+        }
+      } else if (ty == QLatin1String("DATE")) {
+        d.type.kind = VarKind::Date;
+        ++i_;
+      } else if (ty == QLatin1String("BOOLEAN")) {
+        d.type.kind = VarKind::Boolean;
+        ++i_;
+      } else {
+        unsupported(start);
+      }
+    } else {
+      syntax(i_, "type");
+    }
+    if (isWord(i_, "NOT")) {
+      ++i_;
+      expectWord("NULL");
+      d.notNull = true;
+    }
+    if (isOp(i_, ":=") || isWord(i_, "DEFAULT")) {
+      ++i_;
+      d.init = exprUntilSemicolon();
+    } else if (d.constant || d.notNull) {
+      CompileError(QStringLiteral("PLS-00218: a variable declared NOT NULL must have an initialization assignment"));
+    }
+    expectOp(";");
+    if (scopes_.back().count(d.name))
+      CompileError(QStringLiteral("PLS-00371: at most one declaration for '%1' is permitted").arg(describe(d.tok)));
+    scopes_.back()[d.name] = d.constant ? NameKind::Const : NameKind::Var;
+    return d;
+  }
+
+  // ---- statements
+  bool atStmtsEnd() const {
+    return isWord(i_, "END") || isWord(i_, "EXCEPTION") || isWord(i_, "ELSIF") || isWord(i_, "ELSE") ||
+           isWord(i_, "WHEN") || t_[i_].kind == Tok::End;
+  }
+  Stmts parseStmts() {
+    Stmts out;
+    while (!atStmtsEnd()) out.push_back(parseStmt());
+    if (out.empty()) syntax(i_, "statement");
+    return out;
+  }
+
+  std::unique_ptr<Stmt> parseStmt() {
+    auto st = std::make_unique<Stmt>();
+    st->tok = i_;
+    const Token& tk = t_[i_];
+    if (tk.kind == Tok::Bind) {
+      if (!isOp(i_ + 1, ":=")) unsupported(i_);
+      st->kind = StmtKind::Assign;
+      st->target = target(i_);
+      i_ += 2;
+      st->expr = exprUntilSemicolon();
+      noteBinds(Range{st->tok, st->tok + 1});
+      expectOp(";");
+      return st;
+    }
+    if (tk.kind == Tok::Op) unsupported(i_);  // labels <<x>> and the like
+    if (tk.kind != Tok::Word && tk.kind != Tok::QuotedWord) unsupported(i_);
+    const QString w = tk.kind == Tok::Word ? tk.text : QString();
+
+    if (w == QLatin1String("NULL")) {
+      ++i_;
+      expectOp(";");
+      st->kind = StmtKind::Null;
+      return st;
+    }
+    if (w == QLatin1String("DECLARE") || w == QLatin1String("BEGIN")) {
+      st->kind = StmtKind::Block;
+      st->block = std::make_unique<BlockNode>();
+      scopes_.emplace_back();
+      parseBlockInto(*st->block);
+      scopes_.pop_back();
+      return st;
+    }
+    if (w == QLatin1String("IF")) return parseIf(std::move(st));
+    if (w == QLatin1String("FOR")) return parseFor(std::move(st));
+    if (w == QLatin1String("COMMIT") || w == QLatin1String("ROLLBACK")) {
+      st->kind = w == QLatin1String("COMMIT") ? StmtKind::Commit : StmtKind::Rollback;
+      ++i_;
+      if (isWord(i_, "WORK")) ++i_;
+      if (!isOp(i_, ";")) unsupported(st->tok);
+      ++i_;
+      return st;
+    }
+    if (w == QLatin1String("RAISE")) {
+      st->kind = StmtKind::Raise;
+      ++i_;
+      if (t_[i_].kind == Tok::Word && !isOp(i_, ";")) {
+        static const QSet<QString> known = {"NO_DATA_FOUND", "TOO_MANY_ROWS", "DUP_VAL_ON_INDEX", "ZERO_DIVIDE",
+                                            "VALUE_ERROR",   "INVALID_NUMBER"};
+        if (!known.contains(t_[i_].text))
+          CompileError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(describe(i_)));
+        st->exceptionName = t_[i_].text;
+        ++i_;
+      }
+      expectOp(";");
+      return st;
+    }
+    if (w == QLatin1String("RAISE_APPLICATION_ERROR")) {
+      st->kind = StmtKind::RaiseAppError;
+      ++i_;
+      parseArgs(*st);
+      if (st->args.size() < 2 || st->args.size() > 3)
+        CompileError(QStringLiteral("PLS-00306: wrong number or types of arguments in call to 'RAISE_APPLICATION_ERROR'"));
+      expectOp(";");
+      return st;
+    }
+    if (w == QLatin1String("SELECT") || w == QLatin1String("WITH")) return parseSelectInto(std::move(st));
+    if (w == QLatin1String("INSERT") || w == QLatin1String("UPDATE") || w == QLatin1String("DELETE")) {
+      st->kind = StmtKind::Dml;
+      const int e = findSemicolon(i_);
+      if (t_[e].kind == Tok::End) syntax(e, ";");
+      int depth = 0;
+      for (int k = i_; k < e; ++k) {
+        if (isOp(k, "(")) ++depth;
+        else if (isOp(k, ")")) --depth;
+        else if (depth == 0 && (isWord(k, "RETURNING") || isWord(k, "RETURN"))) unsupported(st->tok);
+      }
+      st->sql = analyzeSql(Range{i_, e}, Range{});
+      noteBinds(st->sql.range);
+      i_ = e + 1;
+      return st;
+    }
+    if (tk.kind == Tok::Word && IsReserved(w)) unsupported(i_);
+    // assignment to a variable
+    if (isOp(i_ + 1, ":=")) {
+      st->kind = StmtKind::Assign;
+      st->target = target(i_);
+      i_ += 2;
+      st->expr = exprUntilSemicolon();
+      expectOp(";");
+      return st;
+    }
+    // a procedure call: name(.name)*[@link] [ ( args ) ] ;
+    {
+      static const QSet<QString> otherStatements = {"EXECUTE", "OPEN", "FETCH", "CLOSE", "SAVEPOINT", "LOCK",
+                                                    "CONTINUE", "PIPE", "FORALL", "CALL", "SET"};
+      if (tk.kind == Tok::Word && otherStatements.contains(w)) unsupported(i_);
+      int k = i_;
+      while (isOp(k + 1, ".") && (t_[k + 2].kind == Tok::Word || t_[k + 2].kind == Tok::QuotedWord)) k += 2;
+      if (isOp(k + 1, "@") && t_[k + 2].kind == Tok::Word) k += 2;
+      if (!isOp(k + 1, "(") && !isOp(k + 1, ";")) unsupported(i_);
+      st->kind = StmtKind::Call;
+      st->procName = p_.source.mid(t_[i_].pos, t_[k].end() - t_[i_].pos);
+      if (k == i_) {
+        const NameKind* nk = lookup(nameText(i_));
+        if (nk) CompileError(QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(describe(i_)));
+      }
+      i_ = k + 1;
+      if (isOp(i_, "(")) parseArgs(*st);
+      expectOp(";");
+      return st;
+    }
+  }
+
+  // ( arg, arg, ... ) at i_
+  void parseArgs(Stmt& st) {
+    expectOp("(");
+    if (isOp(i_, ")")) { ++i_; return; }
+    for (;;) {
+      Range a = scanUntil([&](int k) { return isOp(k, ",") || isOp(k, ")") || isOp(k, "=>"); }, ")");
+      if (isOp(i_, "=>")) unsupported(st.tok);
+      st.args.push_back(a);
+      std::pair<bool, Ref> ref{false, Ref{}};
+      if (a.size() == 1) {
+        if (t_[a.b].kind == Tok::Bind) ref = {true, Ref{true, t_[a.b].text}};
+        else if (isName(a.b)) {
+          const NameKind* nk = lookup(nameText(a.b));
+          if (nk && *nk == NameKind::Var) ref = {true, Ref{false, nameText(a.b)}};
+        }
+      }
+      st.argRefs.push_back(ref);
+      if (isOp(i_, ",")) { ++i_; continue; }
+      break;
+    }
+    expectOp(")");
+  }
+
+  std::unique_ptr<Stmt> parseIf(std::unique_ptr<Stmt> st) {
+    st->kind = StmtKind::If;
+    ++i_;  // IF
+    for (;;) {
+      Range cond = scanUntil([&](int k) { return isWord(k, "THEN"); }, "THEN");
+      expectWord("THEN");
+      Stmts body = parseStmts();
+      st->branches.emplace_back(cond, std::move(body));
+      if (isWord(i_, "ELSIF")) { ++i_; continue; }
+      break;
+    }
+    if (isWord(i_, "ELSE")) {
+      ++i_;
+      st->elseBody = parseStmts();
+    }
+    expectWord("END");
+    expectWord("IF");
+    expectOp(";");
+    return st;
+  }
+
+  std::unique_ptr<Stmt> parseFor(std::unique_ptr<Stmt> st) {
+    ++i_;  // FOR
+    if (!isName(i_)) syntax(i_, "identifier");
+    st->loopVar = nameText(i_);
+    ++i_;
+    expectWord("IN");
+    if (isOp(i_, "(") && (isWord(i_ + 1, "SELECT") || isWord(i_ + 1, "WITH"))) {
+      st->kind = StmtKind::ForQuery;
+      ++i_;
+      Range q = scanUntil([&](int k) { return isOp(k, ")"); }, ")");
+      ++i_;
+      st->sql = analyzeSql(q, Range{});
+      scopes_.emplace_back();
+      scopes_.back()[st->loopVar] = NameKind::Record;
+    } else {
+      st->kind = StmtKind::ForRange;
+      if (isWord(i_, "REVERSE")) { st->reverse = true; ++i_; }
+      if (isName(i_) && isWord(i_ + 1, "LOOP")) unsupported(st->tok);  // a named cursor
+      st->lo = scanUntil([&](int k) { return isOp(k, ".."); }, "..");
+      ++i_;
+      st->hi = scanUntil([&](int k) { return isWord(k, "LOOP"); }, "LOOP");
+      scopes_.emplace_back();
+      scopes_.back()[st->loopVar] = NameKind::LoopIndex;
+    }
+    expectWord("LOOP");
+    st->body = parseStmts();
+    scopes_.pop_back();
+    expectWord("END");
+    expectWord("LOOP");
+    if (isName(i_)) unsupported(st->tok);
+    expectOp(";");
+    return st;
+  }
+
+  std::unique_ptr<Stmt> parseSelectInto(std::unique_ptr<Stmt> st) {
+    st->kind = StmtKind::SelectInto;
+    const int e = findSemicolon(i_);
+    if (t_[e].kind == Tok::End) syntax(e, ";");
+    int depth = 0, into = -1;
+    for (int k = i_; k < e; ++k) {
+      if (isOp(k, "(")) ++depth;
+      else if (isOp(k, ")")) --depth;
+      else if (depth == 0 && isWord(k, "BULK")) unsupported(st->tok);
+      else if (depth == 0 && isWord(k, "INTO")) { into = k; break; }
+    }
+    if (into < 0) CompileError(QStringLiteral("PLS-00428: an INTO clause is expected in this SELECT statement"));
+    int k = into + 1;
+    for (;;) {
+      if (k >= e) syntax(k, "FROM");
+      if (isOp(k + 1, ".")) unsupported(st->tok);  // INTO record.field
+      st->into.push_back(target(k));
+      ++k;
+      if (isOp(k, ",")) { ++k; continue; }
+      break;
+    }
+    if (!isWord(k, "FROM")) syntax(k, "FROM");
+    st->sql = analyzeSql(Range{i_, e}, Range{into, k});
+    noteBinds(st->sql.range);
+    i_ = e + 1;
+    return st;
+  }
+
+  // Marks how every token of a SQL statement is used, and which tables it names.
+  SqlInfo analyzeSql(Range r, Range skip) {
+    SqlInfo info;
+    info.range = r;
+    info.skip = skip;
+    info.roles.assign(r.size(), Role::Operand);
+    struct Level {
+      QString clause;
+      bool expectTable = false;
+      bool insertColumns = false;
+    };
+    std::vector<Level> st(1);
+    const bool insert = isWord(r.b, "INSERT");
+    bool pendingInsertColumns = false;
+    auto setRole = [&](int k, Role role) { info.roles[k - r.b] = role; };
+    auto endsOperand = [&](int k) {
+      const Token& p = t_[k];
+      switch (p.kind) {
+        case Tok::String: case Tok::Number: case Tok::Bind: case Tok::QuotedWord: return true;
+        case Tok::Op: return p.text == u')';
+        case Tok::Word: return !IsReserved(p.text) || p.text == QLatin1String("END") || p.text == QLatin1String("NULL");
+        default: return false;
+      }
+    };
+    static const QSet<QString> clauses = {"WHERE", "SET",   "SELECT", "VALUES",    "ON",   "GROUP",
+                                          "ORDER", "HAVING", "CONNECT", "START",   "UNION", "MINUS",
+                                          "INTERSECT", "USING", "RETURNING", "WITH"};
+    int prev = -1;  // previous token that was not skipped
+    for (int k = r.b; k < r.e; ++k) {
+      if (k >= skip.b && k < skip.e) {
+        setRole(k, Role::Skipped);
+        continue;
+      }
+      const Token& tk = t_[k];
+      const int before = prev;
+      prev = k;
+      if (tk.kind == Tok::Op) {
+        if (tk.text == u'(') {
+          Level nl;
+          if (pendingInsertColumns && !isWord(k + 1, "SELECT") && !isWord(k + 1, "WITH")) nl.insertColumns = true;
+          pendingInsertColumns = false;
+          st.back().expectTable = false;
+          st.push_back(nl);
+        } else if (tk.text == u')') {
+          if (st.size() > 1) st.pop_back();
+        } else if (tk.text == u',') {
+          if (st.back().clause == QLatin1String("FROM")) st.back().expectTable = true;
+        }
+        continue;
+      }
+      if (tk.kind == Tok::Word && IsReserved(tk.text)) {
+        setRole(k, Role::Keyword);
+        const QString& w = tk.text;
+        if (w == QLatin1String("FROM")) { st.back().clause = w; st.back().expectTable = true; }
+        else if (w == QLatin1String("JOIN")) st.back().expectTable = true;
+        else if (w == QLatin1String("INTO") || w == QLatin1String("UPDATE") || w == QLatin1String("DELETE")) {
+          st.back().clause = w;
+          st.back().expectTable = true;
+        } else if (clauses.contains(w)) {
+          st.back().clause = w;
+          st.back().expectTable = false;
+        } else if (w == QLatin1String("AS") && k + 1 < r.e &&
+                   (t_[k + 1].kind == Tok::Word || t_[k + 1].kind == Tok::QuotedWord)) {
+          ++k;
+          prev = k;
+          setRole(k, Role::Alias);
+          info.aliases.push_back(t_[k].text);
+        }
+        continue;
+      }
+      if (tk.kind != Tok::Word && tk.kind != Tok::QuotedWord) continue;
+      if (st.back().expectTable) {
+        const int s = k;
+        while (k + 2 < r.e && isOp(k + 1, ".") && (t_[k + 2].kind == Tok::Word || t_[k + 2].kind == Tok::QuotedWord)) k += 2;
+        if (k + 2 < r.e && isOp(k + 1, "@") && t_[k + 2].kind == Tok::Word) k += 2;
+        for (int j = s; j <= k; ++j) setRole(j, Role::Table);
+        info.tables.push_back(p_.source.mid(t_[s].pos, t_[k].end() - t_[s].pos));
+        info.aliases.push_back(t_[isOp(k - 1, "@") ? k - 2 : k].text);
+        if (k + 1 < r.e && (t_[k + 1].kind == Tok::QuotedWord || (t_[k + 1].kind == Tok::Word && !IsReserved(t_[k + 1].text)))) {
+          ++k;
+          setRole(k, Role::Alias);
+          info.aliases.push_back(t_[k].text);
+        }
+        prev = k;
+        st.back().expectTable = false;
+        if (insert && st.back().clause == QLatin1String("INTO")) pendingInsertColumns = true;
+        continue;
+      }
+      if (st.back().insertColumns) {
+        setRole(k, Role::Column);
+        continue;
+      }
+      // Two operands in a row: the second is an alias ("SELECT a b", "FROM (SELECT ...) x").
+      if (before >= 0 && !isOp(before, ".") && endsOperand(before) && !isOp(k - 1, ".")) {
+        setRole(k, Role::Alias);
+        info.aliases.push_back(tk.text);
+      }
+    }
+    return info;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<const Program> Parse(const QString& src) {
+  auto p = std::make_shared<Program>();
+  p->source = src;
+  p->toks = Tokenize(src);
+  Parser parser(*p);
+  parser.parseTop();
+  return p;
+}
+
+}  // namespace db::adapter::plsql
