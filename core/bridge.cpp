@@ -1,0 +1,150 @@
+// The host bridge.
+#include "core/bridge.h"
+
+#include <cmath>
+
+#include "core/datamodule.h"
+#include "core/placeholder_contrato.h"
+#include "core/u_kolva.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "platform/ui/language.h"
+
+#if __has_include("core/pesquisa_global.h")
+#include "core/pesquisa_global.h"
+#define KOLVA_HAS_PESQUISA_GLOBAL 1
+#endif
+#if __has_include("core/erro.h")
+#include "core/erro.h"
+#define KOLVA_HAS_ERRO 1
+#endif
+
+namespace core::bridge {
+
+namespace {
+bool started = false;
+bool gridLoader = false;
+}  // namespace
+
+bool Started() { return started; }
+bool GridLoaderActive() { return gridLoader; }
+
+void Startup() {
+  if (started) return;
+  // 1. The grid pack's unit loader.
+  gridLoader = true;
+  // 2. The global windows and the data module, owned by the library's application object.
+  ui::TApplication& app = ui::Application();
+#ifdef KOLVA_HAS_PESQUISA_GLOBAL
+  app.CreateForm(F_PesquisaGlobal);
+  app.CreateForm(F_PesquisaGlobal2);
+  app.CreateForm(F_PesquisaGlobal5);
+  app.CreateForm(F_PesquisaGlobal5Report);
+#endif
+#ifdef KOLVA_HAS_ERRO
+  app.CreateForm(F_Erro);
+#endif
+  DataModule_Library = new TDataModule_Library(&app);
+  // None of these is the application's main window.
+  app.SetMainForm(nullptr);
+  // 3. The library's date format.
+  rtl::FormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+  started = true;
+}
+
+void DBSync(sqlite3* handle) {
+  ui::TApplication& app = ui::Application();
+  // 1. The owner window of the library's dialogs.
+  app.CreateHandle();
+  // 2. The error window becomes the application's exception handler.
+#ifdef KOLVA_HAS_ERRO
+  app.OnException = [](const std::exception& e) {
+    if (F_Erro) F_Erro->Translate(e);
+  };
+#endif
+  if (!DataModule_Library) throw rtl::Exception(QStringLiteral("DBSync: a biblioteca não foi iniciada."));
+  db::TDatabase& database = DataModule_Library->Database1;
+  // 3. Nothing of an earlier session stays open.
+  database.CloseDataSets();
+  database.Close();
+  // 4. The host's open connection (no connect step of our own).
+  database.SetHandle(handle);
+  // 5. The host's session parameters.
+  const QString linhas = SincronizaSessao();
+  // 6. The parameter list only changes while the component is detached.
+  database.SetHandle(nullptr);
+  database.Params.SetText(linhas);
+  database.SetHandle(handle);
+  // 7. The interface language.
+  int64_t idioma = 1;
+  if (!rtl::TryStrToInt(database.Params.Values(QStringLiteral("LANGUAGE")).trimmed(), idioma)) idioma = 1;
+  DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(static_cast<int>(idioma));
+}
+
+bool RelogioDivergente(rtl::TDateTime servidor, rtl::TDateTime local) {
+  // Whole milliseconds, so that exactly three hours is not lost to the rounding of day fractions.
+  const long long diferenca = std::llround((servidor - local) * 86400000.0);
+  const long long limite = 3LL * 3600 * 1000;   // 0.125 day
+  return diferenca > limite || diferenca < -limite;
+}
+
+void ExContrato(bool modal) {
+  ui::TApplication& app = ui::Application();
+  app.CreateForm(F_Contrato);
+  TF_Contrato* lista = F_Contrato;
+  if (!modal) {
+    lista->Show();
+    return;
+  }
+  try {
+    const rtl::TDateTime servidor = DataHoraServidor();
+    const rtl::TDateTime local = rtl::Now();
+    if (RelogioDivergente(servidor, local))
+      ui::MessageDlg(QStringLiteral("Data/hora do servidor é muito diferente do computador local."), ui::mtWarning,
+                     ui::mbOK);
+    else
+      lista->ShowModal();
+  } catch (...) {
+    if (F_Contrato == lista) F_Contrato = nullptr;
+    if (app.MainForm() == lista) app.SetMainForm(nullptr);
+    delete lista;
+    throw;
+  }
+  if (F_Contrato == lista) F_Contrato = nullptr;
+  if (app.MainForm() == lista) app.SetMainForm(nullptr);
+  delete lista;
+}
+
+// Cheque custody is written by its own area; until it is linked in, the exports say so plainly.
+void RemessaCustodiaChequeBradesco(void* janela) {
+  (void)janela;
+  throw rtl::Exception(QStringLiteral("A remessa de custódia de cheques Bradesco não está disponível nesta versão."));
+}
+
+void RetornoCustodiaChequeBradesco(void* janela) {
+  (void)janela;
+  throw rtl::Exception(QStringLiteral("O retorno de custódia de cheques Bradesco não está disponível nesta versão."));
+}
+
+void LibExit() {
+#ifdef KOLVA_HAS_PESQUISA_GLOBAL
+  ui::FreeAndNil(F_PesquisaGlobal);
+  ui::FreeAndNil(F_PesquisaGlobal2);
+  ui::FreeAndNil(F_PesquisaGlobal5);
+#endif
+#ifdef KOLVA_HAS_ERRO
+  ui::FreeAndNil(F_Erro);
+#endif
+  {
+    TDataModule_Library* dm = DataModule_Library;
+    DataModule_Library = nullptr;
+    delete dm;
+  }
+  gridLoader = false;
+  started = false;
+}
+
+}  // namespace core::bridge

@@ -1,0 +1,39 @@
+#pragma once
+// The host bridge: what runs when the host loads the library, the work behind the five exports
+// (core/exports.cpp holds the exported C entry points themselves), and the release before unloading.
+//
+// Start-up creates, owned by the library's application object and in this order, the lookup windows
+// F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report (header
+// "core/pesquisa_global.h"), the error window F_Erro (header "core/erro.h", handler
+// TF_Erro::Translate(const std::exception&)) and the data module; a window whose header is not in
+// the tree yet is skipped. LibExit frees them again (each global cleared before its object).
+#include "platform/rtl/datetime.h"
+
+struct sqlite3;
+
+namespace core::bridge {
+
+// The start-up steps (idempotent: a second call does nothing until LibExit).
+void Startup();
+bool Started();
+
+// DBSync: adopts the host's open database handle, its session parameter rows and language.
+void DBSync(sqlite3* handle);
+
+// ex_contrato: opens the contract list, modally after the server clock check, or non-modally.
+void ExContrato(bool modal);
+// The clock check: true when the server and local clocks differ by more than three hours
+// (compared to the millisecond: exactly three hours still passes).
+bool RelogioDivergente(rtl::TDateTime servidor, rtl::TDateTime local);
+
+// The custody exports: the address of the host's variable that holds the host's window.
+void RemessaCustodiaChequeBradesco(void* janela);
+void RetornoCustodiaChequeBradesco(void* janela);
+
+// LibExit: frees the global windows and the data module and finalizes the grid pack's loader.
+void LibExit();
+
+// The grid pack's unit loader (initialized at start-up, finalized by LibExit).
+bool GridLoaderActive();
+
+}  // namespace core::bridge

@@ -1,0 +1,47 @@
+// The five entry points of the module, in the host's calling convention.
+//
+// On 32-bit x86 the host passes the first three arguments in registers (EAX, EDX, ECX: GCC/Clang
+// regparm(3)); elsewhere the platform's C convention applies. Nothing is returned.
+//
+// Errors: an exception that ends an export is not caught here. It leaves the export as a C++
+// exception propagating through the C call into the host's frame (the module is built with
+// unwind tables, so the unwinder crosses the extern "C" boundary). A host written in C++ sees it as
+// a std::exception (every error of the library derives from it; what() is the UTF-8 message) and
+// should catch it around each call, as our host program does. The silent abort that follows a message
+// box arrives the same way, as rtl::EAbort ("Operation aborted"), and needs no further message.
+#include "core/bridge.h"
+
+#if defined(__i386__)
+#define KOLVA_EXPORT extern "C" __attribute__((visibility("default"), regparm(3)))
+#else
+#define KOLVA_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+struct sqlite3;
+
+namespace {
+
+// Start-up runs when the host loads the module.
+__attribute__((constructor)) void KolvaLoad() { core::bridge::Startup(); }
+
+}  // namespace
+
+// (ignored, the host's open database handle, ignored)
+KOLVA_EXPORT void DBSync(void* /*ignorado*/, sqlite3* handle, void* /*ignorado2*/) { core::bridge::DBSync(handle); }
+
+// (ignored, modal flag in the low byte of the second argument)
+KOLVA_EXPORT void ex_contrato(void* /*ignorado*/, unsigned int modal) {
+  core::bridge::ExContrato((modal & 0xFFu) != 0);
+}
+
+// (address of the host's variable that holds the host's remittance window)
+KOLVA_EXPORT void ex_remessa_custodia_cheque_bradesco(void* janela) {
+  core::bridge::RemessaCustodiaChequeBradesco(janela);
+}
+
+// (address of the host's variable that holds the host's return window)
+KOLVA_EXPORT void ex_retorno_custodia_cheque_bradesco(void* janela) {
+  core::bridge::RetornoCustodiaChequeBradesco(janela);
+}
+
+KOLVA_EXPORT void LibExit() { core::bridge::LibExit(); }
