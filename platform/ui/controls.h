@@ -1,0 +1,497 @@
+#pragma once
+// The plain controls: labels, panels, group boxes, bevels, page controls, pictures, speed and tool
+// buttons, buttons, edits (text, numeric, currency, date), memos, check boxes, radio groups, combo
+// boxes. Each is the Qt widget and a TControl with its Delphi class name; constructors take the
+// parent widget and the component name:
+//
+//   auto* B_Grava = new TSpeedButton(Panel_ToolBar, "B_Grava", "&Grava");
+//   B_Grava->SetHint("Grava e fecha a tela");
+//   B_Grava->OnClick = [this](TObject* s) { B_GravaClick(s); };
+//   B_Grava->SetEnabled(false);
+//
+// The data-aware variants are in dbcontrols.h; the classes here that also have a data-aware twin
+// share its code (an edit box without a data source is a plain edit box).
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/variant.h"
+#include "platform/ui/component.h"
+#include "platform/ui/types.h"
+
+namespace db {
+class TDataSource;
+class TDataSet;
+class TField;
+}  // namespace db
+
+namespace ui {
+
+class TFieldDataLink;
+
+// "&Grava" -> "&Grava" for Qt (the same accelerator syntax); "&&" is a literal "&".
+QString QtCaption(const QString& delphiCaption);
+
+// TLabel / TStaticText.
+class TLabel : public QLabel, public TControl {
+  Q_OBJECT
+ public:
+  TLabel(QWidget* parent, const QString& name = {}, const QString& caption = {});
+  void SetCaption(const QString& c) override;
+  void SetColor(TColor c) override;
+  // The control whose accelerator this label carries.
+  void SetFocusControl(TControl* c);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment a);
+  bool Transparent = true;
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  TAlignment alignment_ = taLeftJustify;
+};
+
+// TPanel (also the tool bar panels of the base windows).
+class TPanel : public QFrame, public TControl {
+  Q_OBJECT
+ public:
+  TPanel(QWidget* parent, const QString& name = {}, const QString& caption = {});
+  void SetCaption(const QString& c) override;
+  // Arranges the panel's children: the panel's layout; controls added later are appended.
+  enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+  TAlign Align = TAlign::alNone;
+};
+
+class TGroupBox : public QGroupBox, public TControl {
+  Q_OBJECT
+ public:
+  TGroupBox(QWidget* parent, const QString& name = {}, const QString& caption = {});
+  void SetCaption(const QString& c) override;
+};
+
+class TBevel : public QFrame, public TControl {
+  Q_OBJECT
+ public:
+  TBevel(QWidget* parent, const QString& name = {});
+};
+
+// A picture (TImage).
+class TImage : public QLabel, public TControl {
+  Q_OBJECT
+ public:
+  TImage(QWidget* parent, const QString& name = {});
+  void LoadFromFile(const QString& path);
+  void SetPicture(const QPixmap& p);
+  void SetPictureData(const QByteArray& data);   // PNG, JPEG or BMP bytes; empty clears
+  bool Empty() const;
+  bool Stretch = false;
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
+
+class TPageControl;
+
+// One page of a page control. TabVisible hides the tab (the page stays a component).
+class TTabSheet : public QWidget, public TControl {
+  Q_OBJECT
+ public:
+  TTabSheet(TPageControl* pageControl, const QString& name = {}, const QString& caption = {});
+  ~TTabSheet() override;
+  void SetCaption(const QString& c) override;
+  bool TabVisible() const { return tabVisible_; }
+  void SetTabVisible(bool v);
+  int PageIndex() const;          // among all pages, visible or not
+  TPageControl* PageControl() const { return pageControl_; }
+  TNotifyEvent OnShow;
+
+ private:
+  friend class TPageControl;
+  TPageControl* pageControl_;
+  bool tabVisible_ = true;
+};
+
+class TPageControl : public QTabWidget, public TControl {
+  Q_OBJECT
+ public:
+  TPageControl(QWidget* parent, const QString& name = {});
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+  TTabSheet* Pages(int i) const { return pages_.at(i); }
+  TTabSheet* ActivePage() const;
+  void SetActivePage(TTabSheet* p);     // a hidden tab cannot be activated (ignored)
+  int ActivePageIndex() const;          // index in Pages(), -1 when none
+  void SetActivePageIndex(int i);
+  // OnChanging may refuse (AllowChange = false); OnChange runs after the user or code changed the page.
+  std::function<void(TObject*, bool& AllowChange)> OnChanging;
+  TNotifyEvent OnChange;
+
+ private:
+  friend class TTabSheet;
+  void addPage(TTabSheet* p);
+  void removePage(TTabSheet* p);
+  void syncTabs();
+  void currentChangedSlot(int);
+  std::vector<TTabSheet*> pages_;
+  TTabSheet* current_ = nullptr;
+  bool syncing_ = false;
+};
+
+// Speed button (TSpeedButton) and tool button (TToolButton): graphic controls that never take the focus.
+class TSpeedButton : public QToolButton, public TControl {
+  Q_OBJECT
+ public:
+  TSpeedButton(QWidget* parent, const QString& name = {}, const QString& caption = {});
+  void SetCaption(const QString& c) override;
+  // Runs OnClick (from code: exceptions reach the caller; a disabled button is clicked too, as Delphi).
+  void Click();
+  bool Down() const { return isChecked(); }
+  void SetDown(bool d);
+  int GroupIndex = 0;
+  bool Flat = true;
+  void SetGlyph(const QPixmap& p) { setIcon(QIcon(p)); }
+};
+
+class TToolButton : public TSpeedButton {
+  Q_OBJECT
+ public:
+  TToolButton(QWidget* parent, const QString& name = {}, const QString& caption = {});
+};
+
+// The tool bar (TToolBar): a row of buttons; a panel that lays its children out left to right.
+class TToolBar : public QFrame, public TControl {
+  Q_OBJECT
+ public:
+  TToolBar(QWidget* parent, const QString& name = {});
+  void AddSeparator(const QString& name = {});
+};
+
+// TButton / TBitBtn: a windowed push button.
+class TButton : public QPushButton, public TControl {
+  Q_OBJECT
+ public:
+  TButton(QWidget* parent, const QString& name = {}, const QString& caption = {});
+  void SetCaption(const QString& c) override;
+  void Click();
+  TModalResult ModalResult = mrNone;   // set on the window when clicked
+  bool Default = false, Cancel = false;
+};
+
+// Edit boxes: the text edit and its numeric, currency and date kinds, with or without a field.
+class TEditBox : public QLineEdit, public TControl {
+  Q_OBJECT
+ public:
+  enum class TKind { Text, Float, Currency, Date, Integer };
+  TEditBox(QWidget* parent, const QString& name, const QString& className, TKind kind);
+  ~TEditBox() override;
+
+  QString Text() const override;
+  void SetText(const QString& t) override;
+  QString Caption() const override { return Text(); }
+  void SetCaption(const QString& c) override { SetText(c); }
+  bool HasReadOnly() const override { return true; }
+  bool ReadOnly() const override { return isReadOnly(); }
+  void SetReadOnly(bool r) override;
+  void SetColor(TColor c) override;
+  int MaxLength() const { return maxLength_; }
+  void SetMaxLength(int n);                     // 0: no limit
+  TEditCharCase CharCase() const { return charCase_; }
+  void SetCharCase(TEditCharCase c);
+  bool Modified() const { return modified_; }
+  void SetModified(bool m) { modified_ = m; }
+  void SelectAll() { selectAll(); }
+  void Clear() { SetText(QString()); }
+  TKind Kind() const { return kind_; }
+
+  // Numeric and currency kinds: the value (0 for an empty box unless the kind allows Null),
+  // shown with DisplayFormat when the box has no focus (",0.00" for currency by default).
+  double Value() const;
+  void SetValue(double v);
+  QString DisplayFormat;
+  int Decimals = 2;
+  // Date kind: the date (0 when empty).
+  rtl::TDateTime Date() const;
+  void SetDate(rtl::TDateTime d);
+
+  // Data-aware form: the field of the data source's dataset shown and edited here.
+  db::TDataSource* DataSource() const;
+  void SetDataSource(db::TDataSource* ds);
+  QString DataField() const;
+  void SetDataField(const QString& f);
+  db::TField* Field() const;
+
+  TNotifyEvent OnChange;
+
+  bool HandleKeyDown(Word& key, TShiftState shift) override;
+  bool HandleKeyPress(QChar& key) override;
+
+ protected:
+  void UpdateRecordOnExit() override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  bool event(QEvent* e) override;
+
+ private:
+  void loadFromField();
+  void writeToField();
+  void showText(bool editing);
+  bool ensureEditing();
+  void textEditedSlot(const QString&);
+  TKind kind_;
+  int maxLength_ = 0;
+  TEditCharCase charCase_ = ecNormal;
+  bool modified_ = false;
+  bool settingText_ = false;
+  std::unique_ptr<TFieldDataLink> link_;
+};
+
+class TEdit : public TEditBox {
+  Q_OBJECT
+ public:
+  TEdit(QWidget* parent, const QString& name = {}) : TEditBox(parent, name, QStringLiteral("TEdit"), TKind::Text) {}
+};
+class TMaskEdit : public TEditBox {
+  Q_OBJECT
+ public:
+  TMaskEdit(QWidget* parent, const QString& name = {}) : TEditBox(parent, name, QStringLiteral("TMaskEdit"), TKind::Text) {}
+  QString EditMask;
+};
+// The numeric edit field TNumEdit.
+class TNumEdit : public TEditBox {
+  Q_OBJECT
+ public:
+  TNumEdit(QWidget* parent, const QString& name = {}) : TEditBox(parent, name, QStringLiteral("TNumEdit"), TKind::Float) {}
+};
+// The currency edit (RxLib's TCurrencyEdit): ",0.00" display.
+class TCurrencyEdit : public TEditBox {
+  Q_OBJECT
+ public:
+  TCurrencyEdit(QWidget* parent, const QString& name = {})
+      : TEditBox(parent, name, QStringLiteral("TCurrencyEdit"), TKind::Currency) {}
+};
+// The date edit (RxLib's TDateEdit) and the grid pack's TcxDateEdit.
+class TDateEdit : public TEditBox {
+  Q_OBJECT
+ public:
+  TDateEdit(QWidget* parent, const QString& name = {}) : TEditBox(parent, name, QStringLiteral("TDateEdit"), TKind::Date) {}
+};
+class TcxDateEdit : public TEditBox {
+  Q_OBJECT
+ public:
+  TcxDateEdit(QWidget* parent, const QString& name = {}) : TEditBox(parent, name, QStringLiteral("TcxDateEdit"), TKind::Date) {}
+};
+
+// Memos, with or without a field.
+class TMemoBox : public QPlainTextEdit, public TControl {
+  Q_OBJECT
+ public:
+  TMemoBox(QWidget* parent, const QString& name, const QString& className);
+  ~TMemoBox() override;
+  QString Text() const override;           // lines joined by "\r\n"
+  void SetText(const QString& t) override;
+  QStringList Lines() const;
+  void SetLines(const QStringList& l);
+  QString Caption() const override { return Text(); }
+  void SetCaption(const QString& c) override { SetText(c); }
+  bool HasReadOnly() const override { return true; }
+  bool ReadOnly() const override { return isReadOnly(); }
+  void SetReadOnly(bool r) override;
+  void SetColor(TColor c) override;
+  int MaxLength = 0;
+  bool WantReturns = true;
+  TEditCharCase CharCase = ecNormal;
+
+  db::TDataSource* DataSource() const;
+  void SetDataSource(db::TDataSource* ds);
+  QString DataField() const;
+  void SetDataField(const QString& f);
+  db::TField* Field() const;
+  TNotifyEvent OnChange;
+
+ protected:
+  void UpdateRecordOnExit() override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool event(QEvent* e) override;
+
+ private:
+  void loadFromField();
+  void writeToField();
+  bool ensureEditing();
+  bool modified_ = false;
+  bool settingText_ = false;
+  std::unique_ptr<TFieldDataLink> link_;
+};
+class TMemo : public TMemoBox {
+  Q_OBJECT
+ public:
+  TMemo(QWidget* parent, const QString& name = {}) : TMemoBox(parent, name, QStringLiteral("TMemo")) {}
+};
+
+// Check boxes, with or without a field (ValueChecked / ValueUnchecked are the field's texts).
+class TCheckBoxCtl : public QCheckBox, public TControl {
+  Q_OBJECT
+ public:
+  TCheckBoxCtl(QWidget* parent, const QString& name, const QString& className, const QString& caption);
+  ~TCheckBoxCtl() override;
+  void SetCaption(const QString& c) override;
+  bool Checked() const { return isChecked(); }
+  void SetChecked(bool c);
+  bool HasReadOnly() const override { return true; }
+  bool ReadOnly() const override { return readOnly_; }
+  void SetReadOnly(bool r) override { readOnly_ = r; }
+  QString ValueChecked = QStringLiteral("True");
+  QString ValueUnchecked = QStringLiteral("False");
+  db::TDataSource* DataSource() const;
+  void SetDataSource(db::TDataSource* ds);
+  QString DataField() const;
+  void SetDataField(const QString& f);
+  db::TField* Field() const;
+  void Click() { SetChecked(!Checked()); }
+
+ protected:
+  void UpdateRecordOnExit() override;
+  void nextCheckState() override;
+
+ private:
+  void loadFromField();
+  bool readOnly_ = false;
+  bool loading_ = false;
+  std::unique_ptr<TFieldDataLink> link_;
+};
+class TCheckBox : public TCheckBoxCtl {
+  Q_OBJECT
+ public:
+  TCheckBox(QWidget* parent, const QString& name = {}, const QString& caption = {})
+      : TCheckBoxCtl(parent, name, QStringLiteral("TCheckBox"), caption) {}
+};
+
+class TRadioButton : public QRadioButton, public TControl {
+  Q_OBJECT
+ public:
+  TRadioButton(QWidget* parent, const QString& name = {}, const QString& caption = {});
+  void SetCaption(const QString& c) override;
+  bool Checked() const { return isChecked(); }
+  void SetChecked(bool c) { setChecked(c); }
+};
+
+// Radio groups: Items are the captions; ItemIndex the chosen one (-1 none); with a field, Values
+// are the field's texts per item (the captions when Values is empty). Single items can be disabled.
+class TRadioGroupCtl : public QGroupBox, public TControl {
+  Q_OBJECT
+ public:
+  TRadioGroupCtl(QWidget* parent, const QString& name, const QString& className, const QString& caption);
+  ~TRadioGroupCtl() override;
+  void SetCaption(const QString& c) override;
+  QStringList Items() const { return items_; }
+  void SetItems(const QStringList& items);
+  QStringList Values;
+  int ItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int i);
+  int Columns = 1;
+  // Per-item enabling (Buttons[i].Enabled).
+  bool ItemEnabled(int i) const;
+  void SetItemEnabled(int i, bool e);
+  QRadioButton* Button(int i) const { return buttons_.at(i); }
+  bool HasReadOnly() const override { return true; }
+  bool ReadOnly() const override { return readOnly_; }
+  void SetReadOnly(bool r) override { readOnly_ = r; }
+  QString Value() const;           // the value of the chosen item ("" when none)
+  db::TDataSource* DataSource() const;
+  void SetDataSource(db::TDataSource* ds);
+  QString DataField() const;
+  void SetDataField(const QString& f);
+  db::TField* Field() const;
+  TNotifyEvent OnChange;
+
+ protected:
+  void UpdateRecordOnExit() override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  void rebuild();
+  void loadFromField();
+  void clickedSlot(int i);
+  QStringList items_;
+  std::vector<QRadioButton*> buttons_;
+  int itemIndex_ = -1;
+  bool readOnly_ = false;
+  bool loading_ = false;
+  std::unique_ptr<TFieldDataLink> link_;
+};
+class TRadioGroup : public TRadioGroupCtl {
+  Q_OBJECT
+ public:
+  TRadioGroup(QWidget* parent, const QString& name = {}, const QString& caption = {})
+      : TRadioGroupCtl(parent, name, QStringLiteral("TRadioGroup"), caption) {}
+};
+class TcxRadioGroup : public TRadioGroupCtl {
+  Q_OBJECT
+ public:
+  TcxRadioGroup(QWidget* parent, const QString& name = {}, const QString& caption = {})
+      : TRadioGroupCtl(parent, name, QStringLiteral("TcxRadioGroup"), caption) {}
+};
+
+// Combo boxes. Style csDropDownList chooses from Items only; csDropDown also takes typed text.
+// With a field the chosen text is the field's value.
+class TComboBoxCtl : public QComboBox, public TControl {
+  Q_OBJECT
+ public:
+  enum class TStyle { csDropDown, csDropDownList };
+  TComboBoxCtl(QWidget* parent, const QString& name, const QString& className, TStyle style);
+  ~TComboBoxCtl() override;
+  QString Text() const override;
+  void SetText(const QString& t) override;
+  QStringList Items() const;
+  void SetItems(const QStringList& items);
+  int ItemIndex() const { return currentIndex(); }
+  void SetItemIndex(int i);
+  TStyle Style() const { return style_; }
+  void SetStyle(TStyle s);
+  bool HasReadOnly() const override { return true; }
+  bool ReadOnly() const override { return readOnly_; }
+  void SetReadOnly(bool r) override;
+  void SetColor(TColor c) override;
+  db::TDataSource* DataSource() const;
+  void SetDataSource(db::TDataSource* ds);
+  QString DataField() const;
+  void SetDataField(const QString& f);
+  db::TField* Field() const;
+  TNotifyEvent OnChange;
+
+  bool HandleKeyDown(Word& key, TShiftState shift) override;
+
+ protected:
+  void UpdateRecordOnExit() override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void showPopup() override;
+
+ protected:
+  void loadFromField();
+  void activatedSlot(int i);
+  TStyle style_;
+  bool readOnly_ = false;
+  bool loading_ = false;
+  bool modified_ = false;
+  std::unique_ptr<TFieldDataLink> link_;
+};
+class TComboBox : public TComboBoxCtl {
+  Q_OBJECT
+ public:
+  TComboBox(QWidget* parent, const QString& name = {})
+      : TComboBoxCtl(parent, name, QStringLiteral("TComboBox"), TStyle::csDropDown) {}
+};
+
+}  // namespace ui

@@ -1,0 +1,210 @@
+#pragma once
+// Grids over a dataset (TDBGrid; the grid pack's grid TcxGrid shares the code under its own class).
+//
+//   Grid = new TDBGrid(this, "DBGrid1");
+//   Grid->SetDataSource(DS_Titulo);
+//   auto* c = Grid->Columns().Add("VALOR", "Valor", 90);
+//   c->Alignment = taRightJustify;  c->DisplayFormat = ",0.00";  c->FooterKind = TColumn::skSum;
+//   Grid->OnTitleClick = [this](TColumn* col) { CliqueTitulo(col); };
+//   Grid->OnDblClick = [this](TObject* s) { ... };
+//   Grid->Options.dgMultiSelect = true;   // Grid->SelectedRows() are bookmarks
+//
+// The current row is the dataset's current record; moving in the grid moves the dataset and the
+// other way round. Without columns the grid shows every visible field. Cells are edited in place
+// unless the grid, the column or the field is read-only (typing puts the dataset into editing;
+// leaving the cell writes the field).
+#include <QString>
+#include <QTableView>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/db/dataset.h"
+#include "platform/ui/component.h"
+
+class QLabel;
+class QHBoxLayout;
+
+namespace ui {
+
+class TDBGrid;
+class GridModel;
+
+class TColumn {
+ public:
+  enum TSummaryKind { skNone, skSum, skCount, skAverage, skMin, skMax };
+  QString FieldName;
+  QString Title;                 // the caption (the field's display label when empty)
+  int Width = 64;
+  TAlignment Alignment = taLeftJustify;
+  TAlignment TitleAlignment = taLeftJustify;
+  QString DisplayFormat;         // FormatFloat / FormatDateTime format; the field's when empty
+  bool Visible = true;
+  bool ReadOnly = false;
+  int Index = 0;
+  int Band = 0;                  // band of a banded view (the band captions are TDBGrid::Bands)
+  // A check column: shown as a check box; the field holds CheckedValue / UncheckedValue.
+  bool CheckBox = false;
+  QString CheckedValue = QStringLiteral("1"), UncheckedValue = QStringLiteral("0");
+  // Footer summary of the column over all rows.
+  TSummaryKind FooterKind = skNone;
+  QString FooterFormat;          // ",0.00" by default for sums
+  TColor Color = clDefault;
+  TDBGrid* Grid() const { return grid_; }
+  db::TField* Field() const;
+
+ private:
+  friend class TDBGrid;
+  friend class TDBGridColumns;
+  TDBGrid* grid_ = nullptr;
+};
+
+class TDBGridColumns {
+ public:
+  explicit TDBGridColumns(TDBGrid* g) : grid_(g) {}
+  TColumn* Add(const QString& fieldName = {}, const QString& title = {}, int width = 64);
+  int Count() const { return static_cast<int>(cols_.size()); }
+  TColumn* operator[](int i) const { return cols_.at(i).get(); }
+  TColumn* Items(int i) const { return cols_.at(i).get(); }
+  TColumn* ByField(const QString& fieldName) const;
+  void Clear();
+  // After changing column properties: redraw.
+  void Changed();
+
+ private:
+  TDBGrid* grid_;
+  std::vector<std::unique_ptr<TColumn>> cols_;
+};
+
+// One row as the colour handler sees it (values from the grid's copy of the rows).
+class TGridRow {
+ public:
+  rtl::Variant Value(const QString& fieldName) const;
+  int RecNo() const { return recNo_; }
+  db::TBookmark Bookmark() const { return bookmark_; }
+  bool Selected() const { return selected_; }
+
+ private:
+  friend class GridModel;
+  friend class TDBGrid;
+  const TDBGrid* grid_ = nullptr;
+  int recNo_ = 0;
+  db::TBookmark bookmark_ = 0;
+  bool selected_ = false;
+};
+
+class TDBGrid : public QTableView, public TControl, private db::DataSetObserver {
+  Q_OBJECT
+ public:
+  TDBGrid(QWidget* parent, const QString& name = {}, const QString& className = QStringLiteral("TDBGrid"));
+  ~TDBGrid() override;
+
+  db::TDataSource* DataSource() const { return source_; }
+  void SetDataSource(db::TDataSource* ds);
+  db::TDataSet* DataSet() const;
+  TDBGridColumns& Columns() { return columns_; }
+  const TDBGridColumns& Columns() const { return columns_; }
+  // The visible columns in order (the fields' when no column was added).
+  int VisibleColumnCount() const;
+
+  struct TOptions {
+    bool dgEditing = true, dgTitles = true, dgIndicator = true, dgRowSelect = false,
+         dgMultiSelect = false, dgAlwaysShowSelection = false, dgTabs = true;
+  } Options;
+
+  bool HasReadOnly() const override { return true; }
+  bool ReadOnly() const override { return readOnly_; }
+  void SetReadOnly(bool r) override;
+  void SetEnabled(bool e) override;
+
+  // The focused column among the visible ones (0-based), and the column move of the Enter rule:
+  // the next visible column, after the last the first.
+  int SelectedIndex() const;
+  void SetSelectedIndex(int i);
+  TColumn* SelectedColumn() const;
+  db::TField* SelectedField() const;
+  void SelectNextColumn();
+
+  // Multi-select: bookmarks of the selected rows, in the order they were selected.
+  std::vector<db::TBookmark> SelectedRows() const;
+  int SelectedCount() const { return static_cast<int>(selected_.size()); }
+  bool CurrentRowSelected() const;
+  void SetCurrentRowSelected(bool s);
+  void SelectAll();
+  void ClearSelection();
+  void InvertSelection();
+
+  // Footer sums (the grid pack's summary footer).
+  bool ShowFooter() const { return showFooter_; }
+  void SetShowFooter(bool s);
+  double FooterValue(int columnIndex) const;   // index into Columns()
+  QString FooterText(int columnIndex) const;
+  QStringList Bands;
+
+  // Events.
+  std::function<void(TColumn* Column)> OnTitleClick;
+  std::function<void(TColumn* Column)> OnCellClick;
+  TNotifyEvent OnColEnter;
+  // Per-row colours: called for each drawn row; set Background / Font (clDefault keeps the grid's).
+  std::function<void(const TGridRow& Row, TColor& Background, TColor& Font)> OnGetRowColor;
+  // Check column toggled by the user (after the field was written).
+  std::function<void(TColumn* Column)> OnCheckClick;
+
+  // Rows as the grid holds them (for tests and the listings).
+  int RowCount() const;
+  QString CellText(int row, int visibleColumn) const;
+  TColor RowBackground(int row) const;
+  TColor RowFont(int row) const;
+  // Re-reads the rows from the dataset.
+  void Refresh();
+
+  bool HandleKeyDown(Word& key, TShiftState shift) override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void UpdateRecordOnExit() override;
+
+ private:
+  friend class GridModel;
+  friend class TDBGridColumns;
+  friend class TGridRow;
+  // db::DataSetObserver
+  void activeChanged(db::TDataSet&) override;
+  void dataSetChanged(db::TDataSet&) override;
+  void recordChanged(db::TDataSet&, db::TField*) override;
+  void scrolled(db::TDataSet&) override;
+  void stateChanged(db::TDataSet&) override;
+  void updateData(db::TDataSet&) override;
+
+  void reload();
+  void syncCurrentFromDataSet();
+  void rebuildColumns();
+  void updateFooter();
+  void titleClickedSlot(int section);
+  TColumn* visibleColumn(int i) const;
+  int rowOfBookmark(db::TBookmark b) const;
+
+  db::TDataSource* source_ = nullptr;
+  TDBGridColumns columns_;
+  std::vector<std::unique_ptr<TColumn>> autoColumns_;
+  GridModel* model_ = nullptr;
+  std::vector<db::TBookmark> selected_;
+  bool readOnly_ = false;
+  bool showFooter_ = false;
+  bool syncing_ = false;
+  QWidget* footer_ = nullptr;
+  std::vector<QLabel*> footerLabels_;
+};
+
+// The grid pack's grid and its table views stand for the same grid here.
+class TcxGrid : public TDBGrid {
+  Q_OBJECT
+ public:
+  TcxGrid(QWidget* parent, const QString& name = {}) : TDBGrid(parent, name, QStringLiteral("TcxGrid")) {}
+};
+
+}  // namespace ui
