@@ -6,6 +6,7 @@
 
 #include "platform/report/report.h"
 
+class QPrinter;
 class QScrollArea;
 
 namespace rpt {
@@ -54,6 +55,7 @@ class TReportViewer : public QWidget {
   // Prints the pages shown (they are not rendered again) on the report's printer settings; false when
   // the user cancelled the print dialog or there is nothing to print.
   bool Print();
+  void PrintTo(QPrinter& printer);            // a printer set up by the caller, no dialog
 
   // The page as it is painted (for checks): an image at the current zoom.
   QImage PageImage() const;

@@ -1,0 +1,151 @@
+// Pages to PDF files and printers; the report's output commands.
+#include <QDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/report/report.h"
+#include "platform/report/viewer.h"
+#include "platform/rtl/exceptions.h"
+
+namespace rpt {
+
+namespace {
+
+// The sheet as a page layout without margins: a size standing on its short side, turned when wider.
+QPageLayout layoutFor(const QSizeF& sizeMm) {
+  const bool landscape = sizeMm.width() > sizeMm.height();
+  QSizeF portrait = landscape ? QSizeF(sizeMm.height(), sizeMm.width()) : sizeMm;
+  QPageSize size(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+  return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                     QPageLayout::Millimeter);
+}
+
+TPreviewHandler& previewHandler() {
+  static TPreviewHandler handler;
+  return handler;
+}
+
+}  // namespace
+
+void WritePdf(const TPageList& pages, const QString& fileName, const QString& title) {
+  QPdfWriter writer(fileName);
+  writer.setResolution(1200);
+  writer.setCreator(QStringLiteral("Kolva"));
+  if (!title.isEmpty()) writer.setTitle(title);
+  writer.setPageLayout(layoutFor(pages.empty() ? QSizeF(210, 297) : pages.front().SizeMm));
+  QPainter p;
+  if (!p.begin(&writer))
+    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (i > 0) {
+      writer.setPageLayout(layoutFor(pages[i].SizeMm));
+      writer.newPage();
+    }
+    p.drawPicture(0, 0, pages[i].Picture);
+  }
+  if (!p.end())
+    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+}
+
+void PrintPages(const TPageList& pages, QPrinter& printer) {
+  printer.setFullPage(true);
+  if (!pages.empty()) printer.setPageLayout(layoutFor(pages.front().SizeMm));
+  QPainter p;
+  if (!p.begin(&printer))
+    throw rtl::Exception(QStringLiteral("Não foi possível imprimir na impressora \"%1\".").arg(printer.printerName()));
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (i > 0) {
+      printer.setPageLayout(layoutFor(pages[i].SizeMm));
+      printer.newPage();
+    }
+    p.drawPicture(0, 0, pages[i].Picture);
+  }
+  p.end();
+}
+
+QStringList AvailablePrinters() { return QPrinterInfo::availablePrinterNames(); }
+
+void SetPreviewHandler(TPreviewHandler handler) { previewHandler() = std::move(handler); }
+
+bool TReport::Print() {
+  switch (DeviceType) {
+    case TDeviceType::dtScreen: Preview(); return true;
+    case TDeviceType::dtPrinter: return PrintToPrinter();
+    case TDeviceType::dtPdfFile: ExportToPdf(OutputFileName); return true;
+  }
+  return false;
+}
+
+void TReport::Preview() {
+  if (previewHandler()) {
+    previewHandler()(*this);
+    return;
+  }
+  // A plain preview when the application has registered none.
+  QDialog dlg;
+  dlg.setWindowTitle(Title.isEmpty() ? QStringLiteral("Visualização") : Title);
+  auto* viewer = new TReportViewer(&dlg);
+  auto* buttons = new QHBoxLayout;
+  auto add = [&](const QString& caption, auto slot) {
+    auto* b = new QPushButton(caption, &dlg);
+    QObject::connect(b, &QPushButton::clicked, &dlg, slot);
+    buttons->addWidget(b);
+  };
+  add(QStringLiteral("&Imprime"), [viewer] { viewer->Print(); });
+  add(QStringLiteral("<<"), [viewer] { viewer->FirstPage(); });
+  add(QStringLiteral("<"), [viewer] { viewer->PriorPage(); });
+  add(QStringLiteral(">"), [viewer] { viewer->NextPage(); });
+  add(QStringLiteral(">>"), [viewer] { viewer->LastPage(); });
+  add(QStringLiteral("&Sair"), [&dlg] { dlg.accept(); });
+  buttons->addStretch();
+  auto* layout = new QVBoxLayout(&dlg);
+  layout->addLayout(buttons);
+  layout->addWidget(viewer, 1);
+  viewer->SetReport(this);
+  viewer->Render();
+  dlg.resize(900, 700);
+  dlg.exec();
+}
+
+bool TReport::PrintToPrinter() {
+  QPrinter printer(QPrinter::HighResolution);
+  if (!PrinterName.isEmpty()) {
+    if (!QPrinterInfo::availablePrinterNames().contains(PrinterName))
+      throw rtl::Exception(QStringLiteral("Impressora \"%1\" não encontrada.").arg(PrinterName));
+    printer.setPrinterName(PrinterName);
+  }
+  if (!printer.isValid() && printer.outputFileName().isEmpty())
+    throw rtl::Exception(QStringLiteral("Nenhuma impressora disponível para imprimir o relatório."));
+  printer.setCopyCount(std::max(1, Copies));
+  printer.setDocName(Title.isEmpty() ? Name : Title);
+  Prepare();
+  if (ShowPrintDialog) {
+    QPrintDialog dlg(&printer);
+    if (dlg.exec() != QDialog::Accepted) return false;
+  }
+  PrintPages(pages_, printer);
+  return true;
+}
+
+void TReport::PrintTo(QPrinter& printer) {
+  Prepare();
+  if (printer.docName().isEmpty()) printer.setDocName(Title.isEmpty() ? Name : Title);
+  PrintPages(pages_, printer);
+}
+
+void TReport::ExportToPdf(const QString& fileName) {
+  if (fileName.isEmpty()) throw rtl::Exception(QStringLiteral("Arquivo PDF não informado."));
+  Prepare();
+  WritePdf(pages_, fileName, Title);
+}
+
+}  // namespace rpt
