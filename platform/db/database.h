@@ -15,6 +15,27 @@ struct sqlite3;
 namespace db {
 
 class TDataSet;
+class TDatabase;
+
+// The parameter list of a database component: NAME=VALUE lines that can only change while the
+// component is not connected (a change then fails with EDatabaseError).
+class TDatabaseParams : public rtl::TStringList {
+ public:
+  explicit TDatabaseParams(const TDatabase* owner) : owner_(owner) {}
+  TDatabaseParams& operator=(const rtl::TStringList& o) { check(); TStringList::operator=(o); return *this; }
+  void Add(const QString& line) { check(); TStringList::Add(line); }
+  void Insert(int index, const QString& line) { check(); TStringList::Insert(index, line); }
+  void Delete(int index) { check(); TStringList::Delete(index); }
+  void Clear() { check(); TStringList::Clear(); }
+  void Set(int index, const QString& line) { check(); TStringList::Set(index, line); }
+  void SetText(const QString& text) { check(); TStringList::SetText(text); }
+  void SetValues(const QString& name, const QString& value) { check(); TStringList::SetValues(name, value); }
+  void Assign(const rtl::TStringList& other) { check(); TStringList::Assign(other); }
+
+ private:
+  void check() const;
+  const TDatabase* owner_;
+};
 
 class TDatabase {
  public:
@@ -28,7 +49,7 @@ class TDatabase {
   void SetDatabaseName(const QString& n);   // registers the component under that name
   QString DriverName = QStringLiteral("ORACLE");
   bool LoginPrompt = false;
-  rtl::TStringList Params;  // NAME=VALUE lines; only changeable while not connected (else EDatabaseError)
+  TDatabaseParams Params{this};  // NAME=VALUE lines; only changeable while not connected (else EDatabaseError)
 
   // Foreign handle: adopting it opens nothing and runs no connect step.
   void SetHandle(sqlite3* handle);   // nullptr detaches
@@ -41,7 +62,7 @@ class TDatabase {
   std::function<void(TDatabase&)> AfterConnect;
 
   void StartTransaction();  // EDatabaseError when one is already active
-  void Commit();
+  void Commit();            // without an active transaction: nothing
   void Rollback();
   bool InTransaction() const;
 
@@ -49,10 +70,11 @@ class TDatabase {
   void CloseDataSets();
   int DataSetCount() const;
 
-  // The engine of the connection; EDatabaseError "Database not connected" when there is none.
+  // The engine of the connection; EDatabaseError "Database 'X' not connected" when there is none.
   Engine& engine();
 
   // The database component registered under a database name, without letter case; nullptr when none.
+  // When two components carry the same name, the one registered last is found.
   static TDatabase* Find(const QString& databaseName);
 
   // Used by datasets.

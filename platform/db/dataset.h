@@ -59,8 +59,11 @@ class TField {
   // The value as the record was read (before the cached change), and the pending new value.
   Variant OldValue() const;
   Variant NewValue() const { return Value(); }
-  // Text shown in controls: DisplayFormat applied (FormatFloat / FormatDateTime), else AsString.
+  // Text shown in controls: DisplayFormat applied (FormatFloat / FormatDateTime), else AsString
+  // (a currency field without a format shows "R$ 1.234,50").
   QString DisplayText() const;
+  // Whether the field was set since the record went into editing or inserting.
+  bool Modified() const;
 
   // Properties.
   QString DisplayFormat;
@@ -82,6 +85,8 @@ class TField {
   TFieldType type_;
   TFieldKind kind_;
   int index_ = -1;
+  bool declared_ = false;              // added with AddField: kept across Close/Open with its properties
+  TFieldType declaredType_ = TFieldType::ftUnknown;
 };
 
 // Notified of a dataset's changes (data-aware controls, grids, report pipelines).
@@ -95,6 +100,8 @@ class DataSetObserver {
   virtual void stateChanged(TDataSet&) {}
   // Before post: controls write their pending text into the field.
   virtual void updateData(TDataSet&) {}
+  // The dataset is being destroyed: forget it.
+  virtual void dataSetDestroyed(TDataSet&) {}
 };
 
 using TBookmark = long long;  // stable id of a row of the dataset; 0 is no row
@@ -113,7 +120,9 @@ class TDataSet {
   void Close();
   bool Active() const { return active_; }
   void SetActive(bool a) { a ? Open() : Close(); }
-  void Refresh();  // close and open again, keeping the position by bookmark when the row still exists
+  // Reads the rows again (no open/close events; the cache is dropped), keeping the position on the row
+  // with the same key (the pfInKey fields, else all data fields) when it is still there.
+  void Refresh();
 
   // Navigation.
   void First();
@@ -135,7 +144,8 @@ class TDataSet {
               bool caseInsensitive = false, bool partialKey = false);
   Variant Lookup(const QString& keyFields, const std::vector<Variant>& keyValues, const QString& resultField);
 
-  // Fields.
+  // Fields. After Open: the result's columns in their order (a field declared with AddField takes the
+  // place of its column; a second column of the same name becomes "NAME_1"), then calculated fields.
   int FieldCount() const { return static_cast<int>(fields_.size()); }
   TField& Fields(int index) const { return *fields_.at(index); }
   TField& FieldByName(const QString& name) const;    // without letter case; EDatabaseError "Field 'X' not found"
@@ -145,7 +155,9 @@ class TDataSet {
   // its type from the result when ftUnknown; a calculated field is filled by OnCalcFields.
   TField& AddField(const QString& name, TFieldType type = TFieldType::ftUnknown, TFieldKind kind = TFieldKind::fkData);
 
-  // Editing.
+  // Editing. Insert puts the new record before the current one, Append after the last. Post outside
+  // edit and insert does nothing. Edit on an empty dataset inserts. Moving while editing posts a
+  // modified record and cancels an unmodified one.
   TDataSetState State() const { return state_; }
   void Insert();
   void Append();
@@ -164,7 +176,10 @@ class TDataSet {
 
   // Cached updates. With CachedUpdates a post only records the change; ApplyUpdates writes the log
   // through the update object (or OnUpdateRecord); CommitUpdates forgets it; CancelUpdates restores
-  // the rows as read. Without cached updates, a post writes at once through the same route.
+  // the rows as read. Without cached updates, a post writes at once through the same route; with
+  // neither an update object nor OnUpdateRecord the write fails ("Cannot modify a read-only dataset").
+  // ApplyUpdates posts a record being edited first; when the database has no transaction open it
+  // applies the whole log inside one of its own, so a failure leaves nothing half-written.
   bool CachedUpdates = false;
   void ApplyUpdates();          // does not clear the log (a retry after a rollback applies it again)
   void CommitUpdates();
@@ -193,6 +208,12 @@ class TDataSet {
   virtual ResultSet InternalOpen() = 0;
   // Writes one change when no OnUpdateRecord handled it; a query runs its update object.
   virtual void InternalApplyRecord(TUpdateKind kind);
+  // Called when the dataset closes (also when it is destroyed).
+  virtual void InternalClose() {}
+  // The database the changes are written to (ApplyUpdates wraps them in a transaction there).
+  virtual class TDatabase* ApplyDatabase() { return nullptr; }
+  // Closes without events: for destructors of subclasses.
+  void CloseForDestroy();
 
  public:
   // Row access for the update layer (the row being applied is the current record while applying).
@@ -202,8 +223,23 @@ class TDataSet {
 
  private:
   friend class TField;
-  void setCurrentValue(int fieldIndex, const Variant& v);
   struct Impl;
+  void notify(const std::function<void(DataSetObserver&, TDataSet&)>& fn);
+  void fire(const Event& e);
+  void checkActive() const;
+  void checkBrowseMode();
+  void checkCanModify() const;
+  bool hasCalcFields() const;
+  void calcValues(std::vector<Variant>& values);
+  bool accepts(Row* r);
+  void rebuildView();
+  void applyOne(TUpdateKind kind, std::vector<Variant>* newValues, const std::vector<Variant>* oldValues);
+  void bindFields(const ResultSet& rs, std::vector<int>& columnOf);
+  void loadRows(ResultSet& rs, const std::vector<int>& columnOf);
+  void resetRows();
+  void setState(TDataSetState s);
+  void beginInsert(bool append);
+  Row* findRow(const QString& keyFields, const std::vector<Variant>& keyValues, bool ci, bool partial, int* index) const;
   std::unique_ptr<Impl> d_;
   std::vector<std::unique_ptr<TField>> fields_;
   bool active_ = false;
@@ -236,6 +272,7 @@ class TDataSource : public DataSetObserver {
   // them activeChanged when its dataset is replaced.
   void addLink(DataSetObserver* o);
   void removeLink(DataSetObserver* o);
+  void dataSetDestroyed(TDataSet&) override;
 
  private:
   TDataSet* dataSet_ = nullptr;

@@ -43,14 +43,18 @@ class TParams {
   TParam* FindParam(const QString& name);
   // Re-reads the names from an SQL text, keeping the values of names that remain.
   void ParseSQL(const QString& sql);
+  // The values as the engine takes them (names upper-case); a value is converted to the parameter's
+  // DataType when one was set (a text to a date for ftDateTime, an empty text is Null).
   std::vector<BoundParam> bound() const;
+  // The names in an SQL text, in order of first occurrence, as written.
+  static QStringList Names(const QString& sql);
 
  private:
   std::vector<TParam> items_;
 };
 
 // A query on a named database. SQL is held as editable lines; the parameters are re-read whenever
-// the text changes (on the next use).
+// the text changes (on the next use). Opening needs the database connected (attached or opened).
 class TQuery : public TDataSet {
  public:
   TQuery();
@@ -73,12 +77,15 @@ class TQuery : public TDataSet {
  protected:
   ResultSet InternalOpen() override;
   void InternalApplyRecord(TUpdateKind kind) override;
+  void InternalClose() override;
+  TDatabase* ApplyDatabase() override;
 
  private:
   void syncParams();
   TParams params_;
   unsigned paramsVersion_ = ~0u;
   long long rowsAffected_ = 0;
+  TDatabase* registeredDb_ = nullptr;
 };
 
 // Insert, modify and delete statements for a cached dataset: ":FIELD" is the new value of the
@@ -90,6 +97,8 @@ class TUpdateSQL {
   TDataSet* DataSet = nullptr;     // set when assigned as a dataset's UpdateObject
   rtl::TStringList& SQL(TUpdateKind kind);
   // Binds the current record of DataSet and runs the statement of that kind on the dataset's database.
+  // A parameter that names no field fails; a plain INSERT, UPDATE or DELETE that writes no row fails
+  // with "Update failed" (the row was changed or removed by someone else).
   void Apply(TUpdateKind kind);
   // When set, the statements run on this database instead of DataSet's.
   QString DatabaseName;

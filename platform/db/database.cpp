@@ -1,0 +1,133 @@
+// The database component: a registry by database name, the connection (adopted or own) and its
+// transactions.
+#include "platform/db/database.h"
+
+#include <algorithm>
+
+#include "platform/db/dataset.h"
+#include "platform/rtl/exceptions.h"
+
+namespace db {
+
+using rtl::EDatabaseError;
+
+namespace {
+
+std::vector<TDatabase*>& Registry() {
+  static std::vector<TDatabase*> r;
+  return r;
+}
+
+}  // namespace
+
+struct TDatabase::Impl {
+  std::unique_ptr<Engine> engine;
+  bool own = false;  // a connection the component opened itself
+  std::vector<TDataSet*> dataSets;
+};
+
+void TDatabaseParams::check() const {
+  if (owner_ && owner_->Connected())
+    throw EDatabaseError(QStringLiteral("Cannot change the parameters of database '%1' while it is connected")
+                             .arg(owner_->DatabaseName()));
+}
+
+TDatabase::TDatabase() : d_(std::make_unique<Impl>()) {}
+
+TDatabase::~TDatabase() {
+  try {
+    Close();
+  } catch (...) {
+  }
+  auto& r = Registry();
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+void TDatabase::SetDatabaseName(const QString& n) {
+  auto& r = Registry();
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  databaseName_ = n;
+  if (!n.isEmpty()) r.push_back(this);
+}
+
+TDatabase* TDatabase::Find(const QString& databaseName) {
+  auto& r = Registry();
+  for (auto it = r.rbegin(); it != r.rend(); ++it)
+    if ((*it)->databaseName_.compare(databaseName, Qt::CaseInsensitive) == 0) return *it;
+  return nullptr;
+}
+
+void TDatabase::SetHandle(sqlite3* handle) {
+  if (Connected()) Close();
+  if (!handle) return;
+  d_->engine = AttachEngine(handle);
+  d_->own = false;
+}
+
+sqlite3* TDatabase::Handle() const { return d_->engine ? d_->engine->handle() : nullptr; }
+
+void TDatabase::Open() {
+  if (Connected()) return;
+  QString path = Params.Values(QStringLiteral("DATABASE FILE")).trimmed();
+  if (path.isEmpty()) path = QStringLiteral(":memory:");
+  d_->engine = OpenEngine(path);
+  d_->own = true;
+  if (AfterConnect) AfterConnect(*this);
+}
+
+void TDatabase::Close() {
+  if (!Connected()) return;
+  CloseDataSets();
+  if (d_->engine->inTransaction()) {
+    try {
+      d_->engine->rollback();
+    } catch (...) {
+    }
+  }
+  d_->engine.reset();  // an adopted handle stays open: it belongs to the host
+  d_->own = false;
+}
+
+bool TDatabase::Connected() const { return d_->engine != nullptr; }
+
+Engine& TDatabase::engine() {
+  if (!d_->engine) throw EDatabaseError(QStringLiteral("Database '%1' not connected").arg(databaseName_));
+  return *d_->engine;
+}
+
+void TDatabase::StartTransaction() {
+  Engine& e = engine();
+  if (e.inTransaction())
+    throw EDatabaseError(QStringLiteral("A transaction is already active on database '%1'").arg(databaseName_));
+  e.startTransaction();
+}
+
+void TDatabase::Commit() {
+  Engine& e = engine();
+  if (e.inTransaction()) e.commit();
+}
+
+void TDatabase::Rollback() {
+  Engine& e = engine();
+  if (e.inTransaction()) e.rollback();
+}
+
+bool TDatabase::InTransaction() const { return d_->engine && d_->engine->inTransaction(); }
+
+void TDatabase::CloseDataSets() {
+  auto list = d_->dataSets;
+  for (TDataSet* ds : list) ds->Close();
+  d_->dataSets.clear();
+}
+
+int TDatabase::DataSetCount() const { return static_cast<int>(d_->dataSets.size()); }
+
+void TDatabase::registerDataSet(TDataSet* ds) {
+  if (std::find(d_->dataSets.begin(), d_->dataSets.end(), ds) == d_->dataSets.end()) d_->dataSets.push_back(ds);
+}
+
+void TDatabase::unregisterDataSet(TDataSet* ds) {
+  d_->dataSets.erase(std::remove(d_->dataSets.begin(), d_->dataSets.end(), ds), d_->dataSets.end());
+}
+
+}  // namespace db

@@ -1,0 +1,1096 @@
+// Datasets held in memory: rows, the current record, states and events, the cached-update log.
+#include "platform/db/dataset.h"
+
+#include <algorithm>
+
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/rtl/format.h"
+
+namespace db {
+
+using rtl::EDatabaseError;
+
+struct TDataSet::Row {
+  TBookmark id = 0;
+  std::vector<Variant> values;
+  std::vector<Variant> old;  // the values as read, while the row has a cached change
+  TUpdateStatus status = TUpdateStatus::usUnmodified;
+  unsigned long long seq = 0;  // order of the row's first cached change
+};
+
+struct TDataSet::Impl {
+  std::vector<std::unique_ptr<Row>> order;  // every row, in display order (also cached deletions)
+  std::vector<Row*> view;                    // the rows shown: not deleted, accepted by the filter
+  int cur = -1;
+  bool eof = true, bof = true;
+  std::vector<Variant> buf;                  // edit buffer (dsEdit, dsInsert)
+  std::vector<char> fieldModified;
+  int insertPos = 0;
+  TBookmark nextId = 1;
+  unsigned long long nextSeq = 1;
+
+  // Context in which fields are read: a row being calculated or filtered, a change being applied.
+  enum class Ctx { None, Calc, Filter, Apply } ctx = Ctx::None;
+  std::vector<Variant>* ctxValues = nullptr;
+  const std::vector<Variant>* ctxOld = nullptr;
+  bool ctxOldNull = false;
+
+  std::vector<DataSetObserver*> observers;
+  bool suppressed = false;
+  bool activeAtDisable = false;
+  TDataSetState stateAtDisable = TDataSetState::dsInactive;
+
+  Row* current() const { return cur >= 0 && cur < static_cast<int>(view.size()) ? view[cur] : nullptr; }
+  int orderIndex(const Row* r) const {
+    for (size_t i = 0; i < order.size(); ++i)
+      if (order[i].get() == r) return static_cast<int>(i);
+    return -1;
+  }
+  int viewIndex(const Row* r) const {
+    for (size_t i = 0; i < view.size(); ++i)
+      if (view[i] == r) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+namespace {
+
+bool IsText(TFieldType t) { return t == TFieldType::ftString || t == TFieldType::ftMemo; }
+bool IsNumber(TFieldType t) {
+  return t == TFieldType::ftInteger || t == TFieldType::ftFloat || t == TFieldType::ftCurrency ||
+         t == TFieldType::ftBoolean;
+}
+
+TFieldType FromColumnType(ColumnType c) {
+  switch (c) {
+    case ColumnType::Integer: return TFieldType::ftInteger;
+    case ColumnType::Float: return TFieldType::ftFloat;
+    case ColumnType::String: return TFieldType::ftString;
+    case ColumnType::Memo: return TFieldType::ftMemo;
+    case ColumnType::Blob: return TFieldType::ftBlob;
+    case ColumnType::DateTime: return TFieldType::ftDateTime;
+    case ColumnType::Unknown: break;
+  }
+  return TFieldType::ftUnknown;
+}
+
+TFieldType FromValue(const Variant& v) {
+  switch (v.type()) {
+    case Variant::Type::Boolean: return TFieldType::ftBoolean;
+    case Variant::Type::Integer: return TFieldType::ftInteger;
+    case Variant::Type::Float: return TFieldType::ftFloat;
+    case Variant::Type::DateTime: return TFieldType::ftDateTime;
+    case Variant::Type::Blob: return TFieldType::ftBlob;
+    default: return TFieldType::ftString;
+  }
+}
+
+// A value as a field of the type keeps it.
+Variant Convert(TFieldType t, const Variant& v) {
+  if (v.isNull()) return v;
+  switch (t) {
+    case TFieldType::ftInteger: return v.type() == Variant::Type::Integer ? v : Variant(v.toInt());
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency: return v.type() == Variant::Type::Float ? v : Variant(v.toFloat());
+    case TFieldType::ftString:
+    case TFieldType::ftMemo: {
+      if (v.type() == Variant::Type::String) return v.toString().isEmpty() ? Variant() : v;
+      QString s = v.toString();
+      return s.isEmpty() ? Variant() : Variant(s);
+    }
+    case TFieldType::ftDateTime:
+      return v.type() == Variant::Type::DateTime ? v : Variant::fromDateTime(v.toDateTime());
+    case TFieldType::ftBlob: {
+      QByteArray b = v.toBlob();
+      return b.isEmpty() ? Variant() : Variant(b);
+    }
+    case TFieldType::ftBoolean: return v.type() == Variant::Type::Boolean ? v : Variant(v.toBool());
+    case TFieldType::ftUnknown: break;
+  }
+  if (v.type() == Variant::Type::String && v.toString().isEmpty()) return Variant();
+  return v;
+}
+
+QString Prefixed(const QString& name, const QString& text) { return name.isEmpty() ? text : name + ": " + text; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- TField
+
+TField::TField(TDataSet* dataSet, QString fieldName, TFieldType type, TFieldKind kind)
+    : DisplayLabel(fieldName), dataSet_(dataSet), fieldName_(std::move(fieldName)), type_(type), kind_(kind) {}
+
+Variant TField::Value() const {
+  if (!dataSet_ || index_ < 0) return Variant();
+  return dataSet_->currentValue(index_);
+}
+
+Variant TField::OldValue() const {
+  if (!dataSet_ || index_ < 0) return Variant();
+  return dataSet_->currentOldValue(index_);
+}
+
+bool TField::Modified() const {
+  if (!dataSet_ || index_ < 0) return false;
+  const auto& m = dataSet_->d_->fieldModified;
+  return index_ < static_cast<int>(m.size()) && m[index_];
+}
+
+void TField::SetValue(const Variant& v) {
+  TDataSet& ds = *dataSet_;
+  TDataSet::Impl& d = *ds.d_;
+  if (index_ < 0) throw EDatabaseError(Prefixed(ds.Name, QStringLiteral("Field '%1' is not part of an open dataset").arg(fieldName_)));
+  if (d.ctx == TDataSet::Impl::Ctx::Calc) {
+    if (kind_ != TFieldKind::fkCalculated)
+      throw EDatabaseError(Prefixed(ds.Name, QStringLiteral("Field '%1' cannot be modified").arg(fieldName_)));
+    (*d.ctxValues)[index_] = Convert(type_, v);
+    return;
+  }
+  if (ds.state_ != TDataSetState::dsEdit && ds.state_ != TDataSetState::dsInsert)
+    throw EDatabaseError(Prefixed(ds.Name, QStringLiteral("Dataset not in edit or insert mode")));
+  if (ReadOnly || kind_ == TFieldKind::fkCalculated)
+    throw EDatabaseError(Prefixed(ds.Name, QStringLiteral("Field '%1' cannot be modified").arg(fieldName_)));
+  Variant nv = Convert(type_, v);
+  Variant prev = d.buf[index_];
+  d.buf[index_] = nv;
+  if (OnValidate) {
+    try {
+      OnValidate(*this);
+    } catch (...) {
+      d.buf[index_] = prev;
+      throw;
+    }
+  }
+  d.fieldModified[index_] = 1;
+  ds.modified_ = true;
+  ds.calcValues(d.buf);
+  if (OnChange) OnChange(*this);
+  ds.notify([this](DataSetObserver& o, TDataSet& s) { o.recordChanged(s, this); });
+}
+
+QString TField::AsString() const {
+  Variant v = Value();
+  if (v.isNull()) return QString();
+  if (type_ == TFieldType::ftDateTime) return rtl::DateTimeToStr(v.toDateTime());
+  return v.toString();
+}
+
+int64_t TField::AsInteger() const { return Value().toInt(); }
+double TField::AsFloat() const { return Value().toFloat(); }
+TDateTime TField::AsDateTime() const { return Value().toDateTime(); }
+bool TField::AsBoolean() const { return Value().toBool(); }
+
+void TField::SetAsString(const QString& s) {
+  if (s.isEmpty()) {
+    SetValue(Variant());
+    return;
+  }
+  switch (type_) {
+    case TFieldType::ftInteger: SetValue(Variant(rtl::StrToInt(s))); return;
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency: SetValue(Variant(rtl::StrToFloat(s))); return;
+    case TFieldType::ftDateTime:
+      if (s.trimmed().isEmpty()) {
+        SetValue(Variant());
+        return;
+      }
+      SetValue(Variant::fromDateTime(rtl::StrToDateTime(s)));
+      return;
+    case TFieldType::ftBlob: SetValue(Variant(s.toUtf8())); return;
+    default: SetValue(Variant(s)); return;
+  }
+}
+
+QString TField::DisplayText() const {
+  Variant v = Value();
+  if (v.isNull()) return QString();
+  if (!DisplayFormat.isEmpty()) {
+    if (type_ == TFieldType::ftDateTime) return rtl::FormatDateTime(DisplayFormat, v.toDateTime());
+    if (IsNumber(type_) || v.isNumeric()) return rtl::FormatFloat(DisplayFormat, v.toFloat());
+    return AsString();
+  }
+  if (type_ == TFieldType::ftCurrency)
+    return rtl::FormatSettings().CurrencyString + ' ' + rtl::FormatFloat(QStringLiteral(",0.00;-,0.00"), v.toFloat());
+  return AsString();
+}
+
+// ---------------------------------------------------------------- TDataSet
+
+TDataSet::TDataSet() : d_(std::make_unique<Impl>()) {}
+
+TDataSet::~TDataSet() {
+  auto obs = d_->observers;
+  for (DataSetObserver* o : obs) o->dataSetDestroyed(*this);
+}
+
+void TDataSet::notify(const std::function<void(DataSetObserver&, TDataSet&)>& fn) {
+  if (disableCount_ > 0) {
+    d_->suppressed = true;
+    return;
+  }
+  auto obs = d_->observers;
+  for (DataSetObserver* o : obs)
+    if (std::find(d_->observers.begin(), d_->observers.end(), o) != d_->observers.end()) fn(*o, *this);
+}
+
+void TDataSet::addObserver(DataSetObserver* o) {
+  if (o && std::find(d_->observers.begin(), d_->observers.end(), o) == d_->observers.end()) d_->observers.push_back(o);
+}
+
+void TDataSet::removeObserver(DataSetObserver* o) {
+  d_->observers.erase(std::remove(d_->observers.begin(), d_->observers.end(), o), d_->observers.end());
+}
+
+void TDataSet::DisableControls() {
+  if (disableCount_++ == 0) {
+    d_->suppressed = false;
+    d_->activeAtDisable = active_;
+    d_->stateAtDisable = state_;
+  }
+}
+
+void TDataSet::EnableControls() {
+  if (disableCount_ == 0 || --disableCount_ > 0 || !d_->suppressed) return;
+  d_->suppressed = false;
+  if (active_ != d_->activeAtDisable) {
+    notify([](DataSetObserver& o, TDataSet& s) { o.activeChanged(s); });
+    return;
+  }
+  if (state_ != d_->stateAtDisable) notify([](DataSetObserver& o, TDataSet& s) { o.stateChanged(s); });
+  notify([](DataSetObserver& o, TDataSet& s) { o.dataSetChanged(s); });
+}
+
+void TDataSet::fire(const Event& e) {
+  if (e) e(*this);
+}
+
+void TDataSet::checkActive() const {
+  if (!active_) throw EDatabaseError(Prefixed(Name, QStringLiteral("Cannot perform this operation on a closed dataset")));
+}
+
+void TDataSet::checkBrowseMode() {
+  checkActive();
+  if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
+    notify([](DataSetObserver& o, TDataSet& s) { o.updateData(s); });
+    if (modified_)
+      Post();
+    else
+      Cancel();
+  }
+}
+
+void TDataSet::checkCanModify() const {
+  if (!CanModify()) throw EDatabaseError(Prefixed(Name, QStringLiteral("Cannot modify a read-only dataset")));
+}
+
+bool TDataSet::hasCalcFields() const {
+  if (!OnCalcFields) return false;
+  for (const auto& f : fields_)
+    if (f->kind_ == TFieldKind::fkCalculated) return true;
+  return false;
+}
+
+void TDataSet::calcValues(std::vector<Variant>& values) {
+  if (!hasCalcFields()) return;
+  for (const auto& f : fields_)
+    if (f->kind_ == TFieldKind::fkCalculated) values[f->index_] = Variant();
+  Impl& d = *d_;
+  auto savedCtx = d.ctx;
+  auto savedValues = d.ctxValues;
+  auto savedState = state_;
+  d.ctx = Impl::Ctx::Calc;
+  d.ctxValues = &values;
+  state_ = TDataSetState::dsCalcFields;
+  try {
+    OnCalcFields(*this);
+  } catch (...) {
+    d.ctx = savedCtx;
+    d.ctxValues = savedValues;
+    state_ = savedState;
+    throw;
+  }
+  d.ctx = savedCtx;
+  d.ctxValues = savedValues;
+  state_ = savedState;
+}
+
+bool TDataSet::accepts(Row* r) {
+  if (!filtered_ || !OnFilterRecord) return true;
+  Impl& d = *d_;
+  auto savedCtx = d.ctx;
+  auto savedValues = d.ctxValues;
+  d.ctx = Impl::Ctx::Filter;
+  d.ctxValues = &r->values;
+  bool ok;
+  try {
+    ok = OnFilterRecord(*this);
+  } catch (...) {
+    d.ctx = savedCtx;
+    d.ctxValues = savedValues;
+    throw;
+  }
+  d.ctx = savedCtx;
+  d.ctxValues = savedValues;
+  return ok;
+}
+
+void TDataSet::rebuildView() {
+  Impl& d = *d_;
+  d.view.clear();
+  d.view.reserve(d.order.size());
+  for (auto& r : d.order)
+    if (r->status != TUpdateStatus::usDeleted && accepts(r.get())) d.view.push_back(r.get());
+}
+
+void TDataSet::applyOne(TUpdateKind kind, std::vector<Variant>* newValues, const std::vector<Variant>* oldValues) {
+  Impl& d = *d_;
+  auto savedCtx = d.ctx;
+  auto savedValues = d.ctxValues;
+  auto savedOld = d.ctxOld;
+  d.ctx = Impl::Ctx::Apply;
+  d.ctxValues = newValues;
+  d.ctxOld = oldValues;
+  auto restore = [&] {
+    d.ctx = savedCtx;
+    d.ctxValues = savedValues;
+    d.ctxOld = savedOld;
+  };
+  try {
+    bool handled = false;
+    if (OnUpdateRecord) OnUpdateRecord(*this, kind, handled);
+    if (!handled) InternalApplyRecord(kind);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+void TDataSet::InternalApplyRecord(TUpdateKind kind) {
+  if (!UpdateObject) throw EDatabaseError(Prefixed(Name, QStringLiteral("Cannot modify a read-only dataset")));
+  UpdateObject->DataSet = this;
+  UpdateObject->Apply(kind);
+}
+
+Variant TDataSet::currentValue(int i) const {
+  const Impl& d = *d_;
+  if (d.ctx != Impl::Ctx::None) return d.ctxValues ? d.ctxValues->at(i) : Variant();
+  if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return d.buf.at(i);
+  if (Row* r = d.current()) return r->values.at(i);
+  return Variant();
+}
+
+Variant TDataSet::currentOldValue(int i) const {
+  const Impl& d = *d_;
+  if (d.ctx == Impl::Ctx::Apply) return d.ctxOld ? d.ctxOld->at(i) : Variant();
+  if (d.ctx != Impl::Ctx::None) return Variant();
+  if (state_ == TDataSetState::dsInsert) return Variant();
+  Row* r = d.current();
+  if (!r || r->status == TUpdateStatus::usInserted) return Variant();
+  return r->old.empty() ? r->values.at(i) : r->old.at(i);
+}
+
+// ---- fields
+
+TField* TDataSet::FindField(const QString& name) const {
+  for (const auto& f : fields_)
+    if (f->fieldName_.compare(name, Qt::CaseInsensitive) == 0) return f.get();
+  return nullptr;
+}
+
+TField& TDataSet::FieldByName(const QString& name) const {
+  if (TField* f = FindField(name)) return *f;
+  throw EDatabaseError(Prefixed(Name, QStringLiteral("Field '%1' not found").arg(name)));
+}
+
+TField& TDataSet::AddField(const QString& name, TFieldType type, TFieldKind kind) {
+  if (active_) throw EDatabaseError(Prefixed(Name, QStringLiteral("Cannot add field '%1' to an open dataset").arg(name)));
+  if (TField* f = FindField(name)) {
+    if (f->declared_) throw EDatabaseError(Prefixed(Name, QStringLiteral("Duplicate field name '%1'").arg(name)));
+    f->declared_ = true;
+    f->declaredType_ = type;
+    f->type_ = type;
+    f->kind_ = kind;
+    return *f;
+  }
+  auto f = std::make_unique<TField>(this, name, type, kind);
+  f->declared_ = true;
+  f->declaredType_ = type;
+  f->index_ = static_cast<int>(fields_.size());
+  fields_.push_back(std::move(f));
+  return *fields_.back();
+}
+
+void TDataSet::bindFields(const ResultSet& rs, std::vector<int>& columnOf) {
+  std::vector<std::unique_ptr<TField>> old = std::move(fields_);
+  std::vector<std::unique_ptr<TField>> next;
+  columnOf.clear();
+  auto take = [&](const QString& name, TFieldKind kind) -> std::unique_ptr<TField> {
+    for (auto& f : old)
+      if (f && f->kind_ == kind && f->fieldName_.compare(name, Qt::CaseInsensitive) == 0) return std::move(f);
+    return nullptr;
+  };
+  for (size_t c = 0; c < rs.columns.size(); ++c) {
+    const ColumnInfo& col = rs.columns[c];
+    QString name = col.name;
+    auto taken = [&](const QString& n) {
+      for (auto& f : next)
+        if (f->fieldName_.compare(n, Qt::CaseInsensitive) == 0) return true;
+      return false;
+    };
+    if (taken(name)) {
+      int k = 1;
+      while (taken(name + '_' + QString::number(k))) ++k;
+      name += '_' + QString::number(k);
+    }
+    TFieldType type = FromColumnType(col.type);
+    if (type == TFieldType::ftUnknown) {
+      type = TFieldType::ftString;
+      for (const auto& row : rs.rows)
+        if (c < row.size() && !row[c].isNull()) {
+          type = FromValue(row[c]);
+          break;
+        }
+    }
+    std::unique_ptr<TField> f = take(name, TFieldKind::fkData);
+    if (!f) f = std::make_unique<TField>(this, name, type);
+    if (!f->declared_ || f->declaredType_ == TFieldType::ftUnknown) f->type_ = type;
+    if (!f->declared_ || f->Size == 0) f->Size = col.size;
+    next.push_back(std::move(f));
+    columnOf.push_back(static_cast<int>(c));
+  }
+  for (auto& f : old) {
+    if (!f || !f->declared_) continue;
+    if (f->kind_ == TFieldKind::fkData) {
+      fields_ = std::move(old);  // keep the declared fields for the next try
+      for (auto& n : next)
+        if (n && n->declared_) fields_.push_back(std::move(n));
+      for (size_t i = 0; i < fields_.size(); ++i)
+        if (!fields_[i]) fields_.erase(fields_.begin() + i--);
+      for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->index_ = static_cast<int>(i);
+      throw EDatabaseError(Prefixed(Name, QStringLiteral("Field '%1' not found").arg(f->fieldName_)));
+    }
+  }
+  for (auto& f : old)
+    if (f && f->declared_ && f->kind_ == TFieldKind::fkCalculated) next.push_back(std::move(f));
+  fields_ = std::move(next);
+  for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->index_ = static_cast<int>(i);
+}
+
+void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
+  Impl& d = *d_;
+  d.order.clear();
+  d.view.clear();
+  d.order.reserve(rs.rows.size());
+  const size_t n = fields_.size();
+  for (auto& src : rs.rows) {
+    auto r = std::make_unique<Row>();
+    r->id = d.nextId++;
+    r->values.resize(n);
+    for (size_t i = 0; i < columnOf.size(); ++i) {
+      size_t c = static_cast<size_t>(columnOf[i]);
+      if (c < src.size()) r->values[i] = std::move(src[c]);
+    }
+    d.order.push_back(std::move(r));
+  }
+  rs.rows.clear();
+  if (hasCalcFields())
+    for (auto& r : d.order) calcValues(r->values);
+  rebuildView();
+}
+
+// ---- opening and closing
+
+void TDataSet::Open() {
+  if (active_) return;
+  fire(BeforeOpen);
+  ResultSet rs = InternalOpen();
+  std::vector<int> columnOf;
+  try {
+    bindFields(rs, columnOf);
+    active_ = true;  // calculated fields and filters may read the dataset
+    state_ = TDataSetState::dsBrowse;
+    loadRows(rs, columnOf);
+  } catch (...) {
+    active_ = false;
+    state_ = TDataSetState::dsInactive;
+    d_->order.clear();
+    d_->view.clear();
+    InternalClose();
+    throw;
+  }
+  d_->cur = d_->view.empty() ? -1 : 0;
+  d_->bof = true;
+  d_->eof = d_->view.empty();
+  modified_ = false;
+  notify([](DataSetObserver& o, TDataSet& s) { o.activeChanged(s); });
+  fire(AfterOpen);
+  if (!IsEmpty()) fire(AfterScroll);
+}
+
+void TDataSet::resetRows() {
+  Impl& d = *d_;
+  d.order.clear();
+  d.view.clear();
+  d.buf.clear();
+  d.fieldModified.clear();
+  d.cur = -1;
+  d.eof = d.bof = true;
+  active_ = false;
+  modified_ = false;
+  state_ = TDataSetState::dsInactive;
+}
+
+void TDataSet::Close() {
+  if (!active_) return;
+  fire(BeforeClose);
+  InternalClose();
+  resetRows();
+  notify([](DataSetObserver& o, TDataSet& s) { o.activeChanged(s); });
+  fire(AfterClose);
+}
+
+void TDataSet::CloseForDestroy() {
+  if (!active_) return;
+  InternalClose();
+  resetRows();
+}
+
+void TDataSet::Refresh() {
+  checkBrowseMode();
+  Impl& d = *d_;
+  // The key of the current row, to find it again.
+  std::vector<int> keys;
+  for (const auto& f : fields_)
+    if (f->kind_ == TFieldKind::fkData && f->ProviderFlags.pfInKey) keys.push_back(f->index_);
+  if (keys.empty())
+    for (const auto& f : fields_)
+      if (f->kind_ == TFieldKind::fkData) keys.push_back(f->index_);
+  std::vector<Variant> keyValues;
+  const int oldRecNo = RecNo();
+  if (Row* r = d.current())
+    for (int k : keys) keyValues.push_back(r->values[k]);
+  ResultSet rs = InternalOpen();
+  std::vector<int> columnOf;
+  bindFields(rs, columnOf);
+  loadRows(rs, columnOf);
+  d.cur = -1;
+  if (!keyValues.empty()) {
+    for (size_t i = 0; i < d.view.size() && d.cur < 0; ++i) {
+      bool same = true;
+      for (size_t k = 0; k < keys.size() && same; ++k)
+        same = keys[k] < static_cast<int>(d.view[i]->values.size()) && d.view[i]->values[keys[k]] == keyValues[k];
+      if (same) d.cur = static_cast<int>(i);
+    }
+  }
+  if (d.cur < 0 && !d.view.empty()) d.cur = std::clamp(oldRecNo - 1, 0, static_cast<int>(d.view.size()) - 1);
+  d.eof = d.view.empty();
+  d.bof = d.view.empty();
+  notify([](DataSetObserver& o, TDataSet& s) { o.dataSetChanged(s); });
+}
+
+// ---- navigation
+
+bool TDataSet::Eof() const { return !active_ || d_->eof; }
+bool TDataSet::Bof() const { return !active_ || d_->bof; }
+int TDataSet::RecordCount() const { return active_ ? static_cast<int>(d_->view.size()) : 0; }
+
+int TDataSet::RecNo() const {
+  if (!active_) return 0;
+  if (state_ == TDataSetState::dsInsert) return d_->insertPos + 1;
+  return d_->cur + 1;
+}
+
+void TDataSet::First() {
+  checkBrowseMode();
+  fire(BeforeScroll);
+  d_->cur = d_->view.empty() ? -1 : 0;
+  d_->bof = true;
+  d_->eof = d_->view.empty();
+  notify([](DataSetObserver& o, TDataSet& s) { o.scrolled(s); });
+  fire(AfterScroll);
+}
+
+void TDataSet::Last() {
+  checkBrowseMode();
+  fire(BeforeScroll);
+  d_->cur = static_cast<int>(d_->view.size()) - 1;
+  d_->eof = true;
+  d_->bof = d_->view.empty();
+  notify([](DataSetObserver& o, TDataSet& s) { o.scrolled(s); });
+  fire(AfterScroll);
+}
+
+int TDataSet::MoveBy(int distance) {
+  checkBrowseMode();
+  Impl& d = *d_;
+  const int n = static_cast<int>(d.view.size());
+  int moved = 0;
+  if (distance > 0 && !d.eof) {
+    fire(BeforeScroll);
+    d.bof = false;
+    int target = d.cur + distance;
+    if (target >= n) {
+      moved = n - 1 - d.cur;
+      d.cur = n - 1;
+      d.eof = true;
+    } else {
+      moved = distance;
+      d.cur = target;
+    }
+  } else if (distance < 0 && !d.bof) {
+    fire(BeforeScroll);
+    d.eof = false;
+    int target = d.cur + distance;
+    if (target < 0) {
+      moved = -d.cur;
+      d.cur = n > 0 ? 0 : -1;
+      d.bof = true;
+    } else {
+      moved = distance;
+      d.cur = target;
+    }
+  }
+  if (moved != 0) {
+    notify([](DataSetObserver& o, TDataSet& s) { o.scrolled(s); });
+    fire(AfterScroll);
+  }
+  return moved;
+}
+
+void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Prior() { MoveBy(-1); }
+
+void TDataSet::SetRecNo(int recNo) {
+  checkBrowseMode();
+  Impl& d = *d_;
+  if (d.view.empty()) return;
+  int target = std::clamp(recNo, 1, static_cast<int>(d.view.size())) - 1;
+  if (target == d.cur) return;
+  fire(BeforeScroll);
+  d.cur = target;
+  d.eof = d.bof = false;
+  notify([](DataSetObserver& o, TDataSet& s) { o.scrolled(s); });
+  fire(AfterScroll);
+}
+
+TBookmark TDataSet::GetBookmark() const {
+  if (!active_ || state_ == TDataSetState::dsInsert) return 0;
+  Row* r = d_->current();
+  return r ? r->id : 0;
+}
+
+bool TDataSet::BookmarkValid(TBookmark b) const {
+  if (!active_ || b == 0) return false;
+  for (Row* r : d_->view)
+    if (r->id == b) return true;
+  return false;
+}
+
+void TDataSet::GotoBookmark(TBookmark b) {
+  checkBrowseMode();
+  Impl& d = *d_;
+  int idx = -1;
+  for (size_t i = 0; i < d.view.size(); ++i)
+    if (d.view[i]->id == b) idx = static_cast<int>(i);
+  if (idx < 0) throw EDatabaseError(Prefixed(Name, QStringLiteral("Record not found")));
+  fire(BeforeScroll);
+  d.cur = idx;
+  d.eof = d.bof = false;
+  notify([](DataSetObserver& o, TDataSet& s) { o.scrolled(s); });
+  fire(AfterScroll);
+}
+
+namespace {
+
+bool Matches(const TField& f, const Variant& value, const Variant& key, bool caseInsensitive, bool partialKey) {
+  if (key.isNull() || (key.type() == Variant::Type::String && key.toString().isEmpty())) return value.isNull();
+  if (value.isNull()) return false;
+  const TFieldType t = f.DataType();
+  if (IsText(t) || value.type() == Variant::Type::String) {
+    const QString a = value.toString(), b = key.toString();
+    const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    return partialKey ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
+  }
+  if (t == TFieldType::ftDateTime || value.type() == Variant::Type::DateTime) return value.toDateTime() == key.toDateTime();
+  if (IsNumber(t) || value.isNumeric()) return value.toFloat() == key.toFloat();
+  return value == key;
+}
+
+}  // namespace
+
+TDataSet::Row* TDataSet::findRow(const QString& keyFields, const std::vector<Variant>& keyValues, bool ci,
+                                 bool partial, int* index) const {
+  std::vector<TField*> fs;
+  for (const QString& part : keyFields.split(';', Qt::SkipEmptyParts)) fs.push_back(&FieldByName(part.trimmed()));
+  if (fs.size() != keyValues.size())
+    throw EDatabaseError(Prefixed(Name, QStringLiteral("Locate: %1 key fields but %2 values").arg(fs.size()).arg(keyValues.size())));
+  const Impl& d = *d_;
+  for (size_t i = 0; i < d.view.size(); ++i) {
+    Row* r = d.view[i];
+    bool ok = true;
+    for (size_t k = 0; k < fs.size() && ok; ++k)
+      ok = Matches(*fs[k], r->values[fs[k]->index_], keyValues[k], ci, partial);
+    if (ok) {
+      if (index) *index = static_cast<int>(i);
+      return r;
+    }
+  }
+  return nullptr;
+}
+
+bool TDataSet::Locate(const QString& keyFields, const std::vector<Variant>& keyValues, bool caseInsensitive,
+                      bool partialKey) {
+  checkBrowseMode();
+  fire(BeforeScroll);
+  int idx = -1;
+  if (!findRow(keyFields, keyValues, caseInsensitive, partialKey, &idx)) return false;
+  d_->cur = idx;
+  d_->eof = d_->bof = false;
+  notify([](DataSetObserver& o, TDataSet& s) { o.scrolled(s); });
+  fire(AfterScroll);
+  return true;
+}
+
+Variant TDataSet::Lookup(const QString& keyFields, const std::vector<Variant>& keyValues, const QString& resultField) {
+  checkBrowseMode();
+  TField& rf = FieldByName(resultField);
+  Row* r = findRow(keyFields, keyValues, false, false, nullptr);
+  return r ? r->values[rf.index_] : Variant();
+}
+
+void TDataSet::SetFiltered(bool f) {
+  if (f == filtered_) return;
+  if (active_) checkBrowseMode();
+  filtered_ = f;
+  if (!active_) return;
+  rebuildView();
+  d_->cur = d_->view.empty() ? -1 : 0;
+  d_->bof = true;
+  d_->eof = d_->view.empty();
+  notify([](DataSetObserver& o, TDataSet& s) { o.dataSetChanged(s); });
+}
+
+// ---- editing
+
+void TDataSet::setState(TDataSetState s) {
+  if (state_ == s) return;
+  state_ = s;
+  notify([](DataSetObserver& o, TDataSet& ds) { o.stateChanged(ds); });
+}
+
+void TDataSet::beginInsert(bool append) {
+  checkBrowseMode();
+  checkCanModify();
+  fire(BeforeInsert);
+  fire(BeforeScroll);
+  Impl& d = *d_;
+  d.insertPos = append || d.cur < 0 ? static_cast<int>(d.view.size()) : d.cur;
+  d.buf.assign(fields_.size(), Variant());
+  d.fieldModified.assign(fields_.size(), 0);
+  setState(TDataSetState::dsInsert);
+  try {
+    calcValues(d.buf);
+    if (OnNewRecord) OnNewRecord(*this);
+  } catch (...) {
+    d.buf.clear();
+    setState(TDataSetState::dsBrowse);
+    throw;
+  }
+  modified_ = false;
+  notify([](DataSetObserver& o, TDataSet& s) { o.dataSetChanged(s); });
+  fire(AfterInsert);
+  fire(AfterScroll);
+}
+
+void TDataSet::Insert() { beginInsert(false); }
+void TDataSet::Append() { beginInsert(true); }
+
+void TDataSet::Edit() {
+  checkActive();
+  if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
+  if (d_->view.empty()) {
+    Insert();
+    return;
+  }
+  checkCanModify();
+  fire(BeforeEdit);
+  Impl& d = *d_;
+  d.buf = d.current()->values;
+  d.fieldModified.assign(fields_.size(), 0);
+  modified_ = false;
+  setState(TDataSetState::dsEdit);
+  notify([](DataSetObserver& o, TDataSet& s) { o.recordChanged(s, nullptr); });
+  fire(AfterEdit);
+}
+
+void TDataSet::Post() {
+  checkActive();
+  if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+  notify([](DataSetObserver& o, TDataSet& s) { o.updateData(s); });
+  fire(BeforePost);
+  Impl& d = *d_;
+  for (const auto& f : fields_)
+    if (f->kind_ == TFieldKind::fkData && f->Required && d.buf[f->index_].isNull())
+      throw EDatabaseError(Prefixed(Name, QStringLiteral("Field '%1' must have a value").arg(f->DisplayLabel)));
+  Row* row = nullptr;
+  if (state_ == TDataSetState::dsInsert) {
+    if (!CachedUpdates) applyOne(TUpdateKind::ukInsert, &d.buf, nullptr);
+    auto r = std::make_unique<Row>();
+    r->id = d.nextId++;
+    r->values = std::move(d.buf);
+    if (CachedUpdates) {
+      r->status = TUpdateStatus::usInserted;
+      r->seq = d.nextSeq++;
+    }
+    row = r.get();
+    // Into the display order before the row that is now at the insert position.
+    int at = d.insertPos < static_cast<int>(d.view.size()) ? d.orderIndex(d.view[d.insertPos])
+                                                           : static_cast<int>(d.order.size());
+    if (at < 0) at = static_cast<int>(d.order.size());
+    d.order.insert(d.order.begin() + at, std::move(r));
+    d.view.insert(d.view.begin() + std::min<int>(d.insertPos, d.view.size()), row);
+    d.cur = std::min<int>(d.insertPos, static_cast<int>(d.view.size()) - 1);
+  } else {
+    row = d.current();
+    if (!CachedUpdates) {
+      applyOne(TUpdateKind::ukModify, &d.buf, &row->values);
+    } else if (row->status == TUpdateStatus::usUnmodified) {
+      row->old = row->values;
+      row->status = TUpdateStatus::usModified;
+      row->seq = d.nextSeq++;
+    }
+    row->values = std::move(d.buf);
+  }
+  d.buf.clear();
+  d.fieldModified.clear();
+  modified_ = false;
+  state_ = TDataSetState::dsBrowse;
+  calcValues(row->values);
+  if (filtered_ && OnFilterRecord && !accepts(row)) {
+    d.view.erase(d.view.begin() + d.cur);
+    d.cur = std::min<int>(d.cur, static_cast<int>(d.view.size()) - 1);
+  }
+  d.eof = d.bof = d.view.empty();
+  notify([](DataSetObserver& o, TDataSet& s) { o.stateChanged(s); });
+  notify([](DataSetObserver& o, TDataSet& s) { o.dataSetChanged(s); });
+  fire(AfterPost);
+}
+
+void TDataSet::Cancel() {
+  if (!active_ || (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)) return;
+  fire(BeforeCancel);
+  d_->buf.clear();
+  d_->fieldModified.clear();
+  modified_ = false;
+  setState(TDataSetState::dsBrowse);
+  notify([](DataSetObserver& o, TDataSet& s) { o.dataSetChanged(s); });
+  fire(AfterCancel);
+}
+
+void TDataSet::Delete() {
+  checkActive();
+  if (state_ == TDataSetState::dsInsert) {
+    Cancel();
+    return;
+  }
+  Impl& d = *d_;
+  if (d.view.empty()) throw EDatabaseError(Prefixed(Name, QStringLiteral("Cannot perform this operation on an empty dataset")));
+  checkCanModify();
+  if (state_ == TDataSetState::dsEdit) {
+    d.buf.clear();
+    d.fieldModified.clear();
+    modified_ = false;
+    setState(TDataSetState::dsBrowse);
+  }
+  fire(BeforeDelete);
+  fire(BeforeScroll);
+  Row* row = d.current();
+  if (!CachedUpdates) {
+    applyOne(TUpdateKind::ukDelete, &row->values, &row->values);
+    d.view.erase(d.view.begin() + d.cur);
+    d.order.erase(d.order.begin() + d.orderIndex(row));
+  } else if (row->status == TUpdateStatus::usInserted) {
+    d.view.erase(d.view.begin() + d.cur);
+    d.order.erase(d.order.begin() + d.orderIndex(row));
+  } else {
+    if (row->status == TUpdateStatus::usUnmodified) {
+      row->old = row->values;
+      row->seq = d.nextSeq++;
+    }
+    row->status = TUpdateStatus::usDeleted;
+    d.view.erase(d.view.begin() + d.cur);
+  }
+  d.cur = std::min<int>(d.cur, static_cast<int>(d.view.size()) - 1);
+  d.eof = d.bof = d.view.empty();
+  notify([](DataSetObserver& o, TDataSet& s) { o.dataSetChanged(s); });
+  fire(AfterDelete);
+  fire(AfterScroll);
+}
+
+// ---- cached updates
+
+void TDataSet::ApplyUpdates() {
+  if (!CachedUpdates || !active_) return;
+  checkBrowseMode();
+  Impl& d = *d_;
+  std::vector<Row*> pending;
+  for (auto& r : d.order)
+    if (r->status != TUpdateStatus::usUnmodified) pending.push_back(r.get());
+  if (pending.empty()) return;
+  std::stable_sort(pending.begin(), pending.end(), [](Row* a, Row* b) { return a->seq < b->seq; });
+  TDatabase* db = ApplyDatabase();
+  const bool own = db && db->Connected() && !db->InTransaction();
+  if (own) db->StartTransaction();
+  try {
+    for (Row* r : pending) {
+      switch (r->status) {
+        case TUpdateStatus::usInserted: applyOne(TUpdateKind::ukInsert, &r->values, nullptr); break;
+        case TUpdateStatus::usModified: applyOne(TUpdateKind::ukModify, &r->values, &r->old); break;
+        case TUpdateStatus::usDeleted: applyOne(TUpdateKind::ukDelete, &r->values, &r->old); break;
+        case TUpdateStatus::usUnmodified: break;
+      }
+    }
+  } catch (...) {
+    if (own && db->InTransaction()) {
+      try {
+        db->Rollback();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  if (own && db->InTransaction()) db->Commit();
+}
+
+void TDataSet::CommitUpdates() {
+  Impl& d = *d_;
+  d.order.erase(std::remove_if(d.order.begin(), d.order.end(),
+                               [](const std::unique_ptr<Row>& r) { return r->status == TUpdateStatus::usDeleted; }),
+                d.order.end());
+  for (auto& r : d.order) {
+    r->status = TUpdateStatus::usUnmodified;
+    r->old.clear();
+    r->old.shrink_to_fit();
+    r->seq = 0;
+  }
+}
+
+void TDataSet::CancelUpdates() {
+  if (!active_) return;
+  Cancel();
+  Impl& d = *d_;
+  Row* keep = d.current();
+  bool changed = false;
+  std::vector<std::unique_ptr<Row>> rest;
+  rest.reserve(d.order.size());
+  for (auto& r : d.order) {
+    if (r->status == TUpdateStatus::usInserted) {
+      if (keep == r.get()) keep = nullptr;
+      changed = true;
+      continue;
+    }
+    if (r->status != TUpdateStatus::usUnmodified) {
+      if (!r->old.empty()) r->values = std::move(r->old);
+      r->old.clear();
+      r->status = TUpdateStatus::usUnmodified;
+      r->seq = 0;
+      calcValues(r->values);
+      changed = true;
+    }
+    rest.push_back(std::move(r));
+  }
+  d.order = std::move(rest);
+  if (!changed) return;
+  const int oldCur = d.cur;
+  rebuildView();
+  d.cur = keep ? d.viewIndex(keep) : -1;
+  if (d.cur < 0 && !d.view.empty()) d.cur = std::clamp(oldCur, 0, static_cast<int>(d.view.size()) - 1);
+  d.eof = d.bof = d.view.empty();
+  notify([](DataSetObserver& o, TDataSet& s) { o.dataSetChanged(s); });
+}
+
+bool TDataSet::UpdatesPending() const {
+  for (const auto& r : d_->order)
+    if (r->status != TUpdateStatus::usUnmodified) return true;
+  return false;
+}
+
+TUpdateStatus TDataSet::UpdateStatus() const {
+  if (state_ == TDataSetState::dsInsert) return TUpdateStatus::usInserted;
+  Row* r = active_ ? d_->current() : nullptr;
+  return r ? r->status : TUpdateStatus::usUnmodified;
+}
+
+// ---------------------------------------------------------------- TDataSource
+
+TDataSource::TDataSource(TDataSet* ds) { SetDataSet(ds); }
+
+TDataSource::~TDataSource() {
+  if (dataSet_) dataSet_->removeObserver(this);
+}
+
+void TDataSource::SetDataSet(TDataSet* ds) {
+  if (ds == dataSet_) return;
+  if (dataSet_) dataSet_->removeObserver(this);
+  TDataSet* old = dataSet_;
+  dataSet_ = ds;
+  if (dataSet_) dataSet_->addObserver(this);
+  // The links read the new dataset through DataSet(); the reference is the new one, else the old.
+  TDataSet* ref = dataSet_ ? dataSet_ : old;
+  if (!ref) return;
+  auto links = links_;
+  for (DataSetObserver* o : links) o->activeChanged(*ref);
+}
+
+void TDataSource::dataSetDestroyed(TDataSet& ds) {
+  if (dataSet_ != &ds) return;
+  dataSet_ = nullptr;
+  auto links = links_;
+  for (DataSetObserver* o : links) o->dataSetDestroyed(ds);
+}
+
+void TDataSource::addLink(DataSetObserver* o) {
+  if (o && std::find(links_.begin(), links_.end(), o) == links_.end()) links_.push_back(o);
+}
+
+void TDataSource::removeLink(DataSetObserver* o) { links_.erase(std::remove(links_.begin(), links_.end(), o), links_.end()); }
+
+#define KOLVA_FORWARD(call)                          \
+  do {                                               \
+    auto links = links_;                             \
+    for (DataSetObserver* o : links)                 \
+      if (std::find(links_.begin(), links_.end(), o) != links_.end()) o->call; \
+  } while (0)
+
+void TDataSource::dataSetChanged(TDataSet& ds) {
+  if (OnDataChange) OnDataChange(*this, nullptr);
+  KOLVA_FORWARD(dataSetChanged(ds));
+}
+
+void TDataSource::recordChanged(TDataSet& ds, TField* f) {
+  if (OnDataChange) OnDataChange(*this, f);
+  KOLVA_FORWARD(recordChanged(ds, f));
+}
+
+void TDataSource::scrolled(TDataSet& ds) {
+  if (OnDataChange) OnDataChange(*this, nullptr);
+  KOLVA_FORWARD(scrolled(ds));
+}
+
+void TDataSource::stateChanged(TDataSet& ds) {
+  if (OnStateChange) OnStateChange(*this);
+  KOLVA_FORWARD(stateChanged(ds));
+}
+
+void TDataSource::activeChanged(TDataSet& ds) {
+  if (OnStateChange) OnStateChange(*this);
+  KOLVA_FORWARD(activeChanged(ds));
+}
+
+void TDataSource::updateData(TDataSet& ds) { KOLVA_FORWARD(updateData(ds)); }
+
+#undef KOLVA_FORWARD
+
+}  // namespace db

@@ -1,0 +1,291 @@
+// Queries with parameters, update objects and the stored-procedure object.
+#include "platform/db/query.h"
+
+#include "platform/rtl/format.h"
+
+namespace db {
+
+using rtl::EDatabaseError;
+
+namespace {
+
+bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$' || c == '#'; }
+
+QString Prefixed(const QString& name, const QString& text) { return name.isEmpty() ? text : name + ": " + text; }
+
+// The first word of a statement, past blanks and comments, upper-case.
+QString FirstWord(const QString& sql) {
+  int i = 0, n = sql.size();
+  for (;;) {
+    while (i < n && sql[i].isSpace()) ++i;
+    if (i + 1 < n && sql[i] == '-' && sql[i + 1] == '-') {
+      while (i < n && sql[i] != '\n') ++i;
+    } else if (i + 1 < n && sql[i] == '/' && sql[i + 1] == '*') {
+      int e = sql.indexOf(QLatin1String("*/"), i + 2);
+      i = e < 0 ? n : e + 2;
+    } else {
+      break;
+    }
+  }
+  int s = i;
+  while (i < n && IsNameChar(sql[i])) ++i;
+  return sql.mid(s, i - s).toUpper();
+}
+
+BoundParam::Dir DirOf(TParamType t) {
+  switch (t) {
+    case TParamType::ptOutput: return BoundParam::Dir::Out;
+    case TParamType::ptInputOutput: return BoundParam::Dir::InOut;
+    default: return BoundParam::Dir::In;
+  }
+}
+
+// A parameter's value as its DataType asks for it.
+Variant Typed(const TParam& p) {
+  const Variant& v = p.Value;
+  if (v.isNull()) return v;
+  try {
+    switch (p.DataType) {
+      case TFieldType::ftInteger: return v.type() == Variant::Type::Integer ? v : Variant(v.toInt());
+      case TFieldType::ftFloat:
+      case TFieldType::ftCurrency: return v.type() == Variant::Type::Float ? v : Variant(v.toFloat());
+      case TFieldType::ftDateTime:
+        return v.type() == Variant::Type::DateTime ? v : Variant::fromDateTime(v.toDateTime());
+      case TFieldType::ftString:
+      case TFieldType::ftMemo: {
+        QString s = v.toString();
+        return s.isEmpty() ? Variant() : Variant(s);
+      }
+      case TFieldType::ftBlob: return Variant(v.toBlob());
+      default: break;
+    }
+  } catch (const rtl::EConvertError& e) {
+    throw EDatabaseError(QStringLiteral("Parameter '%1': %2").arg(p.Name, e.message()));
+  }
+  if (v.type() == Variant::Type::String && v.toString().isEmpty()) return Variant();
+  return v;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TParams
+
+QStringList TParams::Names(const QString& sql) {
+  QStringList names;
+  const int n = sql.size();
+  int i = 0;
+  while (i < n) {
+    const QChar c = sql[i];
+    if (c == '\'') {
+      ++i;
+      while (i < n) {
+        if (sql[i] == '\'') {
+          if (i + 1 < n && sql[i + 1] == '\'') {
+            i += 2;
+            continue;
+          }
+          break;
+        }
+        ++i;
+      }
+      ++i;
+    } else if (c == '"') {
+      int e = sql.indexOf('"', i + 1);
+      i = e < 0 ? n : e + 1;
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      while (i < n && sql[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      int e = sql.indexOf(QLatin1String("*/"), i + 2);
+      i = e < 0 ? n : e + 2;
+    } else if (c == ':') {
+      if (i + 1 < n && sql[i + 1] == ':') {
+        i += 2;
+        continue;
+      }
+      int s = i + 1, e = s;
+      while (e < n && IsNameChar(sql[e])) ++e;
+      if (e > s) {
+        QString name = sql.mid(s, e - s);
+        bool seen = false;
+        for (const QString& x : names)
+          if (x.compare(name, Qt::CaseInsensitive) == 0) seen = true;
+        if (!seen) names << name;
+      }
+      i = e > s ? e : i + 1;
+    } else {
+      ++i;
+    }
+  }
+  return names;
+}
+
+void TParams::ParseSQL(const QString& sql) {
+  std::vector<TParam> next;
+  for (const QString& name : Names(sql)) {
+    TParam p;
+    if (TParam* old = FindParam(name)) p = *old;
+    p.Name = name;
+    next.push_back(std::move(p));
+  }
+  items_ = std::move(next);
+}
+
+TParam* TParams::FindParam(const QString& name) {
+  for (auto& p : items_)
+    if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+  return nullptr;
+}
+
+TParam& TParams::ParamByName(const QString& name) {
+  if (TParam* p = FindParam(name)) return *p;
+  throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+std::vector<BoundParam> TParams::bound() const {
+  std::vector<BoundParam> r;
+  r.reserve(items_.size());
+  for (const auto& p : items_) r.push_back(BoundParam{p.Name.toUpper(), Typed(p), DirOf(p.ParamType)});
+  return r;
+}
+
+// ---------------------------------------------------------------- TQuery
+
+TQuery::TQuery() = default;
+
+TQuery::~TQuery() { CloseForDestroy(); }
+
+void TQuery::syncParams() {
+  if (SQL.version() == paramsVersion_) return;
+  params_.ParseSQL(SQL.Text());
+  paramsVersion_ = SQL.version();
+}
+
+TParams& TQuery::Params() {
+  syncParams();
+  return params_;
+}
+
+TDatabase& TQuery::Database() const {
+  TDatabase* db = TDatabase::Find(DatabaseName);
+  if (!db) throw EDatabaseError(Prefixed(Name, QStringLiteral("Database '%1' not found").arg(DatabaseName)));
+  return *db;
+}
+
+ResultSet TQuery::InternalOpen() {
+  TDatabase& db = Database();
+  Engine& e = db.engine();
+  syncParams();
+  const QString text = SQL.Text();
+  if (text.trimmed().isEmpty()) throw EDatabaseError(Prefixed(Name, QStringLiteral("No SQL statement available")));
+  ResultSet rs = e.execute(text, params_.bound());
+  if (rs.columns.empty())
+    throw EDatabaseError(Prefixed(Name, QStringLiteral("The statement returns no result set to open (use ExecSQL)")));
+  db.registerDataSet(this);
+  registeredDb_ = &db;
+  return rs;
+}
+
+void TQuery::InternalClose() {
+  if (registeredDb_) registeredDb_->unregisterDataSet(this);
+  registeredDb_ = nullptr;
+}
+
+TDatabase* TQuery::ApplyDatabase() {
+  if (UpdateObject && !UpdateObject->DatabaseName.isEmpty()) return TDatabase::Find(UpdateObject->DatabaseName);
+  return TDatabase::Find(DatabaseName);
+}
+
+void TQuery::InternalApplyRecord(TUpdateKind kind) { TDataSet::InternalApplyRecord(kind); }
+
+void TQuery::ExecSQL() {
+  TDatabase& db = Database();
+  Engine& e = db.engine();
+  syncParams();
+  const QString text = SQL.Text();
+  if (text.trimmed().isEmpty()) throw EDatabaseError(Prefixed(Name, QStringLiteral("No SQL statement available")));
+  ResultSet rs = e.execute(text, params_.bound());
+  rowsAffected_ = rs.rowsAffected;
+  for (const BoundParam& out : rs.outParams)
+    if (TParam* p = params_.FindParam(out.name)) p->Value = out.value;
+}
+
+// ---------------------------------------------------------------- TUpdateSQL
+
+rtl::TStringList& TUpdateSQL::SQL(TUpdateKind kind) {
+  switch (kind) {
+    case TUpdateKind::ukInsert: return InsertSQL;
+    case TUpdateKind::ukDelete: return DeleteSQL;
+    default: return ModifySQL;
+  }
+}
+
+void TUpdateSQL::Apply(TUpdateKind kind) {
+  static const char* kinds[] = {"modify", "insert", "delete"};
+  const QString who = Name.isEmpty() ? QStringLiteral("TUpdateSQL") : Name;
+  if (!DataSet) throw EDatabaseError(QStringLiteral("%1: no dataset").arg(who));
+  const QString text = SQL(kind).Text();
+  if (text.trimmed().isEmpty())
+    throw EDatabaseError(QStringLiteral("%1: no %2 statement").arg(who, QLatin1String(kinds[static_cast<int>(kind)])));
+  std::vector<BoundParam> binds;
+  for (const QString& name : TParams::Names(text)) {
+    TField* f = nullptr;
+    bool old = false;
+    if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+      f = DataSet->FindField(name.mid(4));
+      old = f != nullptr;
+    }
+    if (!f) f = DataSet->FindField(name);
+    if (!f)
+      throw EDatabaseError(QStringLiteral("%1: parameter '%2' matches no field of %3")
+                               .arg(who, name, DataSet->Name.isEmpty() ? QStringLiteral("the dataset") : DataSet->Name));
+    Variant v = old ? DataSet->currentOldValue(f->Index()) : DataSet->currentValue(f->Index());
+    binds.push_back(BoundParam{name.toUpper(), v, BoundParam::Dir::In});
+  }
+  TDatabase* db = nullptr;
+  if (!DatabaseName.isEmpty()) {
+    db = TDatabase::Find(DatabaseName);
+    if (!db) throw EDatabaseError(QStringLiteral("%1: Database '%2' not found").arg(who, DatabaseName));
+  } else if (auto* q = dynamic_cast<TQuery*>(DataSet)) {
+    db = &q->Database();
+  } else {
+    throw EDatabaseError(QStringLiteral("%1: no database to write to").arg(who));
+  }
+  ResultSet rs = db->engine().execute(text, binds);
+  const QString word = FirstWord(text);
+  const bool dml = word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE");
+  if (dml && rs.rowsAffected == 0)
+    throw EDatabaseError(QStringLiteral("Update failed: the %1 statement of %2 wrote no row")
+                             .arg(QLatin1String(kinds[static_cast<int>(kind)]), who));
+}
+
+// ---------------------------------------------------------------- TStoredProc
+
+TParam& TStoredProc::ParamByName(const QString& name) {
+  for (auto& p : Params)
+    if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return p;
+  throw EDatabaseError(Prefixed(Name, QStringLiteral("Parameter '%1' not found").arg(name)));
+}
+
+void TStoredProc::ExecProc() {
+  TDatabase* db = TDatabase::Find(DatabaseName);
+  if (!db) throw EDatabaseError(Prefixed(Name, QStringLiteral("Database '%1' not found").arg(DatabaseName)));
+  if (StoredProcName.trimmed().isEmpty()) throw EDatabaseError(Prefixed(Name, QStringLiteral("No stored procedure name")));
+  std::vector<BoundParam> binds;
+  for (const auto& p : Params) binds.push_back(BoundParam{p.Name.toUpper(), Typed(p), DirOf(p.ParamType)});
+  ResultSet rs = db->engine().callProcedure(StoredProcName.trimmed(), binds);
+  // Out values by name; nameless ones in the order of the out parameters.
+  size_t nextOut = 0;
+  for (const BoundParam& out : rs.outParams) {
+    TParam* target = nullptr;
+    if (!out.name.isEmpty()) {
+      for (auto& p : Params)
+        if (p.Name.compare(out.name, Qt::CaseInsensitive) == 0) target = &p;
+    } else {
+      for (; nextOut < Params.size() && !target; ++nextOut)
+        if (Params[nextOut].ParamType != TParamType::ptInput) target = &Params[nextOut];
+    }
+    if (target) target->Value = out.value;
+  }
+}
+
+}  // namespace db
