@@ -354,7 +354,11 @@ class Exec {
       const Token& tk = t_[k];
       if (tk.kind == Tok::Bind) {
         out.bind(tk.text, binds_[tk.text]);
-        out.text += raw(k);
+        out.text += u':' + tk.text;
+        continue;
+      }
+      if (tk.kind == Tok::String) {  // plain quotes also for q'[...]' literals
+        out.text += u'\'' + QString(tk.text).replace(u'\'', QStringLiteral("''")) + u'\'';
         continue;
       }
       if (tk.kind != Tok::Word && tk.kind != Tok::QuotedWord) {

@@ -653,6 +653,7 @@ class Parser {
       const Token& tk = t_[k];
       const int before = prev;
       prev = k;
+      if (!isOp(k, "(")) pendingInsertColumns = false;
       if (tk.kind == Tok::Op) {
         if (tk.text == u'(') {
           Level nl;
@@ -693,7 +694,9 @@ class Parser {
         while (k + 2 < r.e && isOp(k + 1, ".") && (t_[k + 2].kind == Tok::Word || t_[k + 2].kind == Tok::QuotedWord)) k += 2;
         if (k + 2 < r.e && isOp(k + 1, "@") && t_[k + 2].kind == Tok::Word) k += 2;
         for (int j = s; j <= k; ++j) setRole(j, Role::Table);
-        info.tables.push_back(p_.source.mid(t_[s].pos, t_[k].end() - t_[s].pos));
+        // The target of INSERT is no scope for names: its columns are not visible in VALUES.
+        if (!(insert && st.back().clause == QLatin1String("INTO")))
+          info.tables.push_back(p_.source.mid(t_[s].pos, t_[k].end() - t_[s].pos));
         info.aliases.push_back(t_[isOp(k - 1, "@") ? k - 2 : k].text);
         if (k + 1 < r.e && (t_[k + 1].kind == Tok::QuotedWord || (t_[k + 1].kind == Tok::Word && !IsReserved(t_[k + 1].text)))) {
           ++k;

@@ -1,0 +1,319 @@
+// Anonymous PL/SQL blocks run through the real engine on an in-memory database.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/db/adapter/plsql.h"
+#include "platform/db/engine.h"
+#include "platform/db/server.h"
+#include "platform/rtl/exceptions.h"
+
+using db::BoundParam;
+using db::ResultSet;
+using rtl::Variant;
+
+namespace {
+
+class PlsqlBlock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine = db::OpenEngine(QStringLiteral(":memory:"));
+    exec("CREATE TABLE TITULO (ID NUMBER(10) PRIMARY KEY, CODIGO NUMBER(10), VALOR NUMBER(12,2), SITUACAO VARCHAR2(1))");
+    exec("CREATE TABLE VINCULO (ID NUMBER(10) PRIMARY KEY, ID_TITULO NUMBER(10), PEDIDO NUMBER(10))");
+    exec("CREATE SEQUENCE SQ_VINCULO START WITH 1 INCREMENT BY 1");
+    exec("INSERT INTO TITULO (ID, CODIGO, VALOR, SITUACAO) VALUES (1, 10, 100.5, 'A')");
+    exec("INSERT INTO TITULO (ID, CODIGO, VALOR, SITUACAO) VALUES (2, 20, 200, 'A')");
+    exec("INSERT INTO TITULO (ID, CODIGO, VALOR, SITUACAO) VALUES (3, 20, 300, 'B')");
+  }
+
+  ResultSet exec(const QString& sql, const std::vector<BoundParam>& params = {}) { return engine->execute(sql, params); }
+  Variant scalar(const QString& sql) {
+    const ResultSet rs = exec(sql);
+    return rs.rows.empty() ? Variant() : rs.rows[0][0];
+  }
+  static Variant out(const ResultSet& rs, const QString& name) {
+    for (const BoundParam& p : rs.outParams)
+      if (p.name.compare(name, Qt::CaseInsensitive) == 0) return p.value;
+    ADD_FAILURE() << "no out parameter " << name.toStdString();
+    return Variant();
+  }
+  static BoundParam in(const char* name, Variant v) { return BoundParam{QString::fromLatin1(name), v, BoundParam::Dir::In}; }
+  static BoundParam outp(const char* name) { return BoundParam{QString::fromLatin1(name), Variant(), BoundParam::Dir::Out}; }
+  // The error of a block that must fail.
+  rtl::EDatabaseError failure(const QString& block, const std::vector<BoundParam>& params = {}) {
+    try {
+      exec(block, params);
+    } catch (const rtl::EDatabaseError& e) {
+      return e;
+    }
+    ADD_FAILURE() << "block did not fail: " << block.toStdString();
+    return rtl::EDatabaseError(QString());
+  }
+
+  std::unique_ptr<db::Engine> engine;
+};
+
+TEST_F(PlsqlBlock, RecognisesBlocksAfterBlanksAndComments) {
+  EXPECT_TRUE(db::adapter::IsAnonymousBlock(" \n begin null; end;"));
+  EXPECT_TRUE(db::adapter::IsAnonymousBlock("/* PRG #5123 */ -- x\n DECLARE v NUMBER; BEGIN NULL; END;"));
+  EXPECT_FALSE(db::adapter::IsAnonymousBlock("SELECT 'BEGIN' FROM DUAL"));
+  EXPECT_FALSE(db::adapter::IsAnonymousBlock("BEGINNING"));
+}
+
+// The shape of the invoice link: update each title's link, insert it when none was updated, commit.
+TEST_F(PlsqlBlock, LoopWithUpdateOrInsertAndCommitEndsTheTransaction) {
+  exec("INSERT INTO VINCULO (ID, ID_TITULO, PEDIDO) VALUES (100, 2, 0)");
+  const QString block = QStringLiteral(
+      "DECLARE\n"
+      "  v_total NUMBER(12,2) := 0;\n"
+      "  v_linhas INTEGER := 0;\n"
+      "BEGIN\n"
+      "  FOR r IN (SELECT t.ID, t.VALOR FROM TITULO t WHERE t.CODIGO = :codigo ORDER BY t.ID) LOOP\n"
+      "    UPDATE VINCULO SET PEDIDO = decode(:pedido, 0, null, :pedido) WHERE ID_TITULO = r.id;\n"
+      "    IF SQL%ROWCOUNT = 0 THEN\n"
+      "      INSERT INTO VINCULO (ID, ID_TITULO, PEDIDO) VALUES (SQ_VINCULO.NEXTVAL, r.ID, :pedido);\n"
+      "    END IF;\n"
+      "    v_total := v_total + r.valor;\n"
+      "    v_linhas := v_linhas + 1;\n"
+      "  END LOOP;\n"
+      "  :total := v_total;\n"
+      "  :linhas := v_linhas;\n"
+      "  COMMIT;\n"
+      "END;");
+  engine->startTransaction();
+  const ResultSet rs = exec(block, {in("codigo", Variant(20)), in("pedido", Variant(77)), outp("total"), outp("linhas")});
+  EXPECT_FALSE(engine->inTransaction());
+  engine->rollback();  // nothing left to undo
+  EXPECT_EQ(out(rs, "total").toFloat(), 500.0);
+  EXPECT_EQ(out(rs, "linhas").toInt(), 2);
+  EXPECT_EQ(rs.rowsAffected, 1);  // the last DML: the insert of title 3
+  EXPECT_EQ(scalar("SELECT PEDIDO FROM VINCULO WHERE ID_TITULO = 2").toInt(), 77);
+  EXPECT_EQ(scalar("SELECT PEDIDO FROM VINCULO WHERE ID_TITULO = 3").toInt(), 77);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VINCULO").toInt(), 2);
+}
+
+TEST_F(PlsqlBlock, SelectIntoReportsNoRowsAndTooManyRows) {
+  const QString block = QStringLiteral("DECLARE v NUMBER; BEGIN SELECT ID INTO v FROM TITULO WHERE CODIGO = :c; :r := v; END;");
+  const rtl::EDatabaseError none = failure(block, {in("c", Variant(99)), outp("r")});
+  EXPECT_EQ(none.message(), QStringLiteral("ORA-01403: no data found"));
+  EXPECT_EQ(none.oraCode(), 1403);
+  const rtl::EDatabaseError many = failure(block, {in("c", Variant(20)), outp("r")});
+  EXPECT_EQ(many.message(), QStringLiteral("ORA-01422: exact fetch returns more than requested number of rows"));
+  EXPECT_EQ(many.oraCode(), 1422);
+  EXPECT_EQ(out(exec(block, {in("c", Variant(10)), outp("r")}), "r").toInt(), 1);
+
+  // Handled: the handler's value comes back; several targets at once.
+  const ResultSet handled = exec(QStringLiteral(
+      "DECLARE v_id NUMBER; v_sit VARCHAR2(1);\n"
+      "BEGIN\n"
+      "  BEGIN SELECT ID, SITUACAO INTO v_id, v_sit FROM TITULO WHERE ID = 99;\n"
+      "  EXCEPTION WHEN NO_DATA_FOUND THEN v_id := -1; v_sit := 'N'; END;\n"
+      "  SELECT VALOR INTO :valor FROM TITULO WHERE ID = 1;\n"
+      "  :r := v_id || v_sit;\n"
+      "END;"),
+      {outp("r"), outp("valor")});
+  EXPECT_EQ(out(handled, "r").toString(), QStringLiteral("-1N"));
+  EXPECT_DOUBLE_EQ(out(handled, "valor").toFloat(), 100.5);
+}
+
+TEST_F(PlsqlBlock, FailedBlockLeavesNothingWritten) {
+  failure(QStringLiteral(
+      "DECLARE v NUMBER; BEGIN UPDATE TITULO SET SITUACAO = 'X'; SELECT ID INTO v FROM TITULO WHERE ID = 99; END;"));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM TITULO WHERE SITUACAO = 'X'").toInt(), 0);
+}
+
+TEST_F(PlsqlBlock, IfElsifElse) {
+  const QString block = QStringLiteral(
+      "BEGIN\n"
+      "  IF :v IS NULL THEN :r := 'nulo';\n"
+      "  ELSIF :v > 100 THEN :r := 'alto';\n"
+      "  ELSIF :v BETWEEN 10 AND 100 THEN :r := 'medio';\n"
+      "  ELSE :r := 'baixo';\n"
+      "  END IF;\n"
+      "END;");
+  const struct {
+    Variant v;
+    const char* expected;
+  } cases[] = {{Variant(), "nulo"}, {Variant(500), "alto"}, {Variant(100), "medio"}, {Variant(9.5), "baixo"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(out(exec(block, {in("v", c.v), outp("r")}), "r").toString(), QString::fromLatin1(c.expected))
+        << c.v.toString().toStdString();
+}
+
+TEST_F(PlsqlBlock, OutAndInOutBindsComeBackTypedVariablesConvert) {
+  const ResultSet rs = exec(QStringLiteral(
+      "DECLARE\n"
+      "  v_valor NUMBER(12,2) := 10.005;\n"
+      "  v_int INTEGER := 2.5;\n"
+      "  v_ok BOOLEAN := :contador > 1;\n"
+      "  v_cod CHAR(3) := 'A';\n"
+      "  v_sit TITULO.SITUACAO%TYPE;\n"
+      "BEGIN\n"
+      "  :contador := :contador + 1;\n"
+      "  IF v_ok AND NOT FALSE THEN\n"
+      "    :valor := v_valor;\n"
+      "    :inteiro := v_int;\n"
+      "    :texto := v_cod || '|';\n"
+      "  END IF;\n"
+      "  v_sit := :entrada;\n"
+      "  :entrada := 'mudou';\n"
+      "END;"),
+      {BoundParam{QStringLiteral("CONTADOR"), Variant(5), BoundParam::Dir::InOut}, outp("valor"), outp("inteiro"),
+       outp("texto"), in("entrada", Variant("x"))});
+  EXPECT_EQ(out(rs, "contador").toInt(), 6);
+  EXPECT_DOUBLE_EQ(out(rs, "valor").toFloat(), 10.01);
+  EXPECT_EQ(out(rs, "inteiro").toInt(), 3);
+  EXPECT_EQ(out(rs, "texto").toString(), QStringLiteral("A  |"));
+  EXPECT_EQ(rs.outParams.size(), 4u);  // the In bind is not reported
+
+  const rtl::EDatabaseError e = failure(QStringLiteral("DECLARE s VARCHAR2(2); BEGIN s := 'abc'; END;"));
+  EXPECT_EQ(e.message(), QStringLiteral("ORA-06502: PL/SQL: numeric or value error: character string buffer too small"));
+  EXPECT_EQ(failure(QStringLiteral("BEGIN :a := :b; END;"), {outp("a")}).message(),
+            QStringLiteral("ORA-01008: not all variables bound"));
+}
+
+TEST_F(PlsqlBlock, WhenOthersWithRaiseReRaisesAfterItsWork) {
+  exec("CREATE TABLE LOG_ERRO (TEXTO VARCHAR2(200))");
+  const rtl::EDatabaseError e = failure(QStringLiteral(
+      "BEGIN\n"
+      "  INSERT INTO TITULO (ID, CODIGO) VALUES (1, 1);\n"  // duplicate key
+      "EXCEPTION\n"
+      "  WHEN OTHERS THEN\n"
+      "    :msg := SQLERRM;\n"
+      "    RAISE;\n"
+      "END;"),
+      {outp("msg")});
+  EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-00001"))) << e.message().toStdString();
+  EXPECT_EQ(e.oraCode(), 1);
+
+  // Without RAISE the handler ends the block normally; the failed statement alone is undone.
+  const ResultSet rs = exec(QStringLiteral(
+      "DECLARE v_msg VARCHAR2(200);\n"
+      "BEGIN\n"
+      "  UPDATE TITULO SET SITUACAO = 'C' WHERE ID = 1;\n"
+      "  INSERT INTO TITULO (ID, CODIGO) VALUES (2, 1);\n"
+      "EXCEPTION\n"
+      "  WHEN NO_DATA_FOUND OR TOO_MANY_ROWS THEN :r := 'errado';\n"
+      "  WHEN OTHERS THEN v_msg := SUBSTR(SQLERRM, 1, 9); INSERT INTO LOG_ERRO (TEXTO) VALUES (v_msg); :r := SQLCODE;\n"
+      "END;"),
+      {outp("r")});
+  EXPECT_EQ(out(rs, "r").toInt(), -1);
+  EXPECT_EQ(scalar("SELECT TEXTO FROM LOG_ERRO").toString(), QStringLiteral("ORA-00001"));
+  EXPECT_EQ(scalar("SELECT SITUACAO FROM TITULO WHERE ID = 1").toString(), QStringLiteral("C"));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM TITULO").toInt(), 3);
+}
+
+TEST_F(PlsqlBlock, RaiseApplicationErrorCarriesOraclesText) {
+  const rtl::EDatabaseError e = failure(
+      QStringLiteral("BEGIN IF :id > 0 THEN RAISE_APPLICATION_ERROR(-20123, 'Título ' || :id || ' já baixado'); END IF; END;"),
+      {in("id", Variant(7))});
+  EXPECT_EQ(e.message(), QStringLiteral("ORA-20123: Título 7 já baixado"));
+  EXPECT_EQ(e.oraCode(), 20123);
+  EXPECT_EQ(failure(QStringLiteral("BEGIN RAISE_APPLICATION_ERROR(-1, 'x'); END;")).oraCode(), 21000);
+  // Caught by an outer handler like any other error.
+  const ResultSet rs = exec(QStringLiteral(
+      "BEGIN BEGIN RAISE_APPLICATION_ERROR(-20001, 'interno'); END; EXCEPTION WHEN OTHERS THEN :m := SQLERRM; END;"),
+      {outp("m")});
+  EXPECT_EQ(out(rs, "m").toString(), QStringLiteral("ORA-20001: interno"));
+}
+
+TEST_F(PlsqlBlock, UnsupportedConstructsFailBeforeAnythingRuns) {
+  const struct {
+    const char* block;
+    const char* construct;
+  } cases[] = {
+      {"BEGIN UPDATE TITULO SET SITUACAO = 'X'; WHILE 1 = 1 LOOP NULL; END LOOP; END;", "WHILE 1 = 1 LOOP NULL"},
+      {"DECLARE CURSOR c IS SELECT ID FROM TITULO; BEGIN UPDATE TITULO SET SITUACAO = 'X'; END;",
+       "CURSOR c IS SELECT ID FROM TITULO"},
+      {"BEGIN UPDATE TITULO SET SITUACAO = 'X'; EXECUTE IMMEDIATE 'DROP TABLE TITULO'; END;",
+       "EXECUTE IMMEDIATE 'DROP TABLE TITULO'"},
+      {"BEGIN UPDATE TITULO SET SITUACAO = 'X' RETURNING ID INTO :x; END;", "UPDATE TITULO SET SITUACAO = 'X' RETURNING ID INTO :x"},
+      {"DECLARE v TITULO%ROWTYPE; BEGIN UPDATE TITULO SET SITUACAO = 'X'; END;", "v TITULO%ROWTYPE"},
+  };
+  for (const auto& c : cases) {
+    const rtl::EDatabaseError e = failure(QString::fromUtf8(c.block), {outp("x")});
+    EXPECT_EQ(e.message(), QStringLiteral("PLS-00103: unsupported construct: ") + QString::fromUtf8(c.construct));
+  }
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM TITULO WHERE SITUACAO = 'X'").toInt(), 0);
+  // Syntax errors name the symbol; a SELECT without INTO is refused as Oracle refuses it.
+  EXPECT_TRUE(failure(QStringLiteral("BEGIN NULL; END")).message().startsWith(QLatin1String("PLS-00103: Encountered the symbol")));
+  EXPECT_TRUE(failure(QStringLiteral("BEGIN SELECT 1 FROM DUAL; END;")).message().startsWith(QLatin1String("PLS-00428")));
+}
+
+TEST_F(PlsqlBlock, ProcedureCallsWithAndWithoutParentheses) {
+  using db::server::ProcParam;
+  int marks = 0;
+  db::server::RegisterProcedure(engine->handle(), QStringLiteral("KOLVA_FIN.PKG_TESTE.MARCA"), {},
+                                [&](sqlite3*, std::vector<Variant>&) { ++marks; });
+  db::server::RegisterProcedure(
+      engine->handle(), QStringLiteral("KOLVA_FIN.PKG_TESTE.DOBRA"),
+      {ProcParam{QStringLiteral("P_VALOR"), BoundParam::Dir::In, db::ColumnType::Float},
+       ProcParam{QStringLiteral("P_RESULTADO"), BoundParam::Dir::Out, db::ColumnType::Float}},
+      [](sqlite3*, std::vector<Variant>& a) { a[1] = Variant(a[0].toFloat() * 2); });
+
+  const ResultSet rs = exec(QStringLiteral(
+      "DECLARE v NUMBER;\n"
+      "BEGIN\n"
+      "  kolva_fin.pkg_teste.marca;\n"
+      "  KOLVA_FIN.PKG_TESTE.MARCA();\n"
+      "  kolva_fin.pkg_teste.dobra(:base + 1, v);\n"
+      "  kolva_fin.pkg_teste.dobra(v, :dobro);\n"
+      "END;"),
+      {in("base", Variant(2)), outp("dobro")});
+  EXPECT_EQ(marks, 2);
+  EXPECT_EQ(out(rs, "dobro").toFloat(), 12.0);
+
+  const rtl::EDatabaseError e = failure(QStringLiteral("BEGIN KOLVA_FIN.PKG_TESTE.NAO_EXISTE; END;"));
+  EXPECT_TRUE(e.message().startsWith(QLatin1String("PLS-00201"))) << e.message().toStdString();
+  // An unknown procedure is no error that a handler may hide.
+  EXPECT_TRUE(failure(QStringLiteral("BEGIN KOLVA_FIN.PKG_TESTE.NAO_EXISTE(1); EXCEPTION WHEN OTHERS THEN NULL; END;"))
+                  .message()
+                  .startsWith(QLatin1String("PLS-00201")));
+}
+
+TEST_F(PlsqlBlock, ColumnsWinOverVariablesOfTheSameName) {
+  db::server::RegisterFunction(engine->handle(), QStringLiteral("KOLVA_FIN.PKG_TESTE.TAXA"), 1, db::ColumnType::Float,
+                               [](sqlite3*, const std::vector<Variant>& a) { return Variant(a[0].toFloat() / 100); });
+  const ResultSet rs = exec(QStringLiteral(
+      "DECLARE\n"
+      "  codigo NUMBER := 10;\n"   // a column of TITULO too: inside SQL the column wins
+      "  v_codigo NUMBER := 20;\n"
+      "  v_taxa NUMBER;\n"
+      "  n INTEGER;\n"
+      "BEGIN\n"
+      "  SELECT COUNT(*) INTO n FROM TITULO WHERE codigo = codigo;\n"
+      "  :todos := n;\n"
+      "  SELECT COUNT(*) INTO n FROM TITULO t WHERE t.CODIGO = v_codigo;\n"
+      "  :vinte := n;\n"
+      "  v_taxa := kolva_fin.pkg_teste.taxa(codigo * 5);\n"  // outside SQL the variable
+      "  :taxa := v_taxa;\n"
+      "  FOR r IN (SELECT ID, CODIGO codigo_alias FROM TITULO WHERE ID = 1) LOOP\n"
+      "    UPDATE TITULO SET VALOR = r.codigo_alias WHERE ID = r.id;\n"
+      "  END LOOP;\n"
+      "END;"),
+      {outp("todos"), outp("vinte"), outp("taxa")});
+  EXPECT_EQ(out(rs, "todos").toInt(), 3);
+  EXPECT_EQ(out(rs, "vinte").toInt(), 2);
+  EXPECT_DOUBLE_EQ(out(rs, "taxa").toFloat(), 0.5);
+  EXPECT_EQ(scalar("SELECT VALOR FROM TITULO WHERE ID = 1").toInt(), 10);
+}
+
+TEST_F(PlsqlBlock, NumericForLoopAndRowcountAttributes) {
+  const ResultSet rs = exec(QStringLiteral(
+      "BEGIN\n"
+      "  FOR i IN 1 .. 3 LOOP INSERT INTO VINCULO (ID, ID_TITULO) VALUES (i, i * 10); END LOOP;\n"
+      "  UPDATE VINCULO SET PEDIDO = 1 WHERE ID_TITULO > 10;\n"
+      "  :n := SQL%ROWCOUNT;\n"
+      "  IF SQL%FOUND THEN :f := 'S'; END IF;\n"
+      "  DELETE VINCULO WHERE ID = 99;\n"
+      "  IF SQL%NOTFOUND THEN :nf := 'S'; END IF;\n"
+      "END;"),
+      {outp("n"), outp("f"), outp("nf")});
+  EXPECT_EQ(out(rs, "n").toInt(), 2);
+  EXPECT_EQ(out(rs, "f").toString(), QStringLiteral("S"));
+  EXPECT_EQ(out(rs, "nf").toString(), QStringLiteral("S"));
+  EXPECT_EQ(rs.rowsAffected, 0);
+  EXPECT_EQ(scalar("SELECT SUM(ID_TITULO) FROM VINCULO").toInt(), 60);
+}
+
+}  // namespace
