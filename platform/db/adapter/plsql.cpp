@@ -14,7 +14,8 @@
 // qualified part "x.name", nor a function "name("), and only when no table that the statement names
 // has a column of that name (asked of the database with "SELECT * FROM t WHERE 1 = 0", once per run
 // and table, and only when a variable's name turns up). "r.col" is the field of loop record r unless
-// the statement has a table or alias called r. Outside SQL statements every declared name is a variable.
+// the statement has a table or alias called r. The target table of INSERT is no scope for names (its
+// columns are not visible in VALUES). Outside SQL statements every declared name is a variable.
 #include "platform/db/adapter/plsql.h"
 
 #include <QHash>
