@@ -1,0 +1,236 @@
+// Cached updates through update objects on the embedded database: the save cycle inside a
+// transaction, a failure that rolls back and a retry that writes once, cancelling, read-only queries.
+#include "fixture.h"
+
+using db::TDataSet;
+using db::TDataSetState;
+using db::TQuery;
+using db::TUpdateKind;
+using db::TUpdateSQL;
+using db::TUpdateStatus;
+using rtl::EDatabaseError;
+using rtl::Variant;
+
+namespace {
+
+class CachedTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    upd.Name = "Upd_T";
+    upd.InsertSQL.Add("INSERT INTO KOLVA_FIN.T (ID, NOME, VALOR, DATA) VALUES (:ID, :NOME, :VALOR, :DATA)");
+    upd.ModifySQL.Add("UPDATE KOLVA_FIN.T SET ID = :ID, NOME = :NOME, VALOR = :VALOR, DATA = :DATA");
+    upd.ModifySQL.Add("WHERE ID = :OLD_ID");
+    upd.DeleteSQL.Add("DELETE KOLVA_FIN.T WHERE ID = :OLD_ID");
+    q.Name = "Q_T";
+    q.SQL.Add("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.T ORDER BY ID");
+    q.CachedUpdates = true;
+    q.UpdateObject = &upd;
+    q.Open();
+  }
+  void add(int id, const QString& nome) {
+    q.Append();
+    q.FieldByName("ID").SetAsInteger(id);
+    q.FieldByName("NOME").SetAsString(nome);
+    q.Post();
+  }
+  // The save cycle of a detail window: post, apply, commit, then clear the log; roll back on error.
+  void save() {
+    if (!database.InTransaction()) database.StartTransaction();
+    try {
+      q.Post();
+      q.ApplyUpdates();
+      database.Commit();
+    } catch (...) {
+      if (database.InTransaction()) database.Rollback();
+      q.Edit();
+      throw;
+    }
+    q.CommitUpdates();
+  }
+  TUpdateSQL upd;
+  TQuery q;
+};
+
+TEST_F(CachedTest, PostedChangesWaitForApplyAndCommit) {
+  add(4, "Dora");
+  q.Locate("ID", {Variant(2)});
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("Bruno");
+  q.Post();
+  q.Locate("ID", {Variant(3)});
+  q.Delete();
+  EXPECT_TRUE(q.UpdatesPending());
+  EXPECT_EQ(rows(), QStringList({"1:Ana", "2:bruno", "3:Carla"}));   // nothing written yet
+  q.Locate("ID", {Variant(4)});
+  EXPECT_EQ(q.UpdateStatus(), TUpdateStatus::usInserted);
+  EXPECT_TRUE(q.FieldByName("ID").OldValue().isNull());
+  q.Locate("ID", {Variant(2)});
+  EXPECT_EQ(q.UpdateStatus(), TUpdateStatus::usModified);
+  EXPECT_EQ(q.FieldByName("NOME").OldValue().toString(), "bruno");
+  q.Locate("ID", {Variant(1)});
+  EXPECT_EQ(q.UpdateStatus(), TUpdateStatus::usUnmodified);
+
+  database.StartTransaction();
+  q.ApplyUpdates();
+  EXPECT_TRUE(database.InTransaction());
+  EXPECT_EQ(rows(), QStringList({"1:Ana", "2:Bruno", "4:Dora"}));
+  EXPECT_TRUE(q.UpdatesPending());   // the log stays until CommitUpdates
+  database.Commit();
+  q.CommitUpdates();
+  EXPECT_FALSE(q.UpdatesPending());
+  q.Locate("ID", {Variant(2)});
+  EXPECT_EQ(q.UpdateStatus(), TUpdateStatus::usUnmodified);
+  EXPECT_EQ(q.FieldByName("NOME").OldValue().toString(), "Bruno");
+  q.ApplyUpdates();   // nothing left to write
+  EXPECT_EQ(rows(), QStringList({"1:Ana", "2:Bruno", "4:Dora"}));
+}
+
+TEST_F(CachedTest, FailedSaveRollsBackAndRetryWritesOnce) {
+  add(10, "Dez");
+  q.Append();
+  q.FieldByName("ID").SetAsInteger(1);   // the key of Ana: ORA-00001 when applied
+  q.FieldByName("NOME").SetAsString("Dup");
+  QString err = ErrorOf([&] { save(); });
+  EXPECT_TRUE(err.startsWith("ORA-00001")) << err.toStdString();
+  EXPECT_FALSE(database.InTransaction());
+  EXPECT_EQ(q.State(), TDataSetState::dsEdit);   // back in editing, the log intact
+  EXPECT_TRUE(q.UpdatesPending());
+  EXPECT_EQ(rows(), QStringList({"1:Ana", "2:bruno", "3:Carla"}));   // the row 10 was rolled back too
+
+  q.FieldByName("ID").SetAsInteger(11);
+  save();
+  EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
+  EXPECT_FALSE(q.UpdatesPending());
+  EXPECT_EQ(rows(), QStringList({"1:Ana", "2:bruno", "3:Carla", "10:Dez", "11:Dup"}));
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.T WHERE ID = 10").toInt(), 1);
+}
+
+TEST_F(CachedTest, ApplyOutsideTransactionIsAtomic) {
+  add(20, "Vinte");
+  add(2, "Dup");
+  EXPECT_THROW(q.ApplyUpdates(), EDatabaseError);
+  EXPECT_FALSE(database.InTransaction());
+  EXPECT_EQ(rows("WHERE ID = 20"), QStringList());   // nothing half-written
+  q.Last();
+  q.Edit();
+  q.FieldByName("ID").SetAsInteger(21);
+  q.ApplyUpdates();   // posts the edit first, then writes both in a transaction of its own
+  EXPECT_FALSE(database.InTransaction());
+  EXPECT_EQ(rows("WHERE ID >= 20"), QStringList({"20:Vinte", "21:Dup"}));
+}
+
+TEST_F(CachedTest, CancelUpdatesRestoresRowsAsRead) {
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("Outra");
+  q.Post();
+  q.Next();
+  q.Delete();
+  add(30, "Trinta");
+  EXPECT_EQ(ids(q), QStringList({"1", "3", "30"}));
+  q.Insert();
+  q.FieldByName("ID").SetAsInteger(31);
+  q.CancelUpdates();   // also cancels the record being inserted
+  EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
+  EXPECT_FALSE(q.UpdatesPending());
+  EXPECT_EQ(ids(q), QStringList({"1", "2", "3"}));
+  q.First();
+  EXPECT_EQ(q.FieldByName("NOME").AsString(), "Ana");
+  q.ApplyUpdates();
+  EXPECT_EQ(rows(), QStringList({"1:Ana", "2:bruno", "3:Carla"}));
+}
+
+TEST_F(CachedTest, UpdateObjectSwappedAndOnUpdateRecord) {
+  // A refresh of the row from the database: the modify statement swapped for one that writes nothing.
+  const QString saved = upd.ModifySQL.Text();
+  upd.ModifySQL.SetText("UPDATE DUAL SET DUMMY = DUMMY");
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("Só na tela");
+  q.ApplyUpdates();
+  q.CommitUpdates();
+  upd.ModifySQL.SetText(saved);
+  EXPECT_EQ(q.FieldByName("NOME").AsString(), "Só na tela");
+  EXPECT_EQ(rows("WHERE ID = 1"), QStringList({"1:Ana"}));
+
+  // OnUpdateRecord takes over when it says so.
+  QStringList seen;
+  q.OnUpdateRecord = [&](TDataSet& ds, TUpdateKind kind, bool& handled) {
+    seen << QString::number(static_cast<int>(kind)) + ' ' + ds.FieldByName("NOME").AsString() + '/' +
+                ds.FieldByName("NOME").OldValue().toString();
+    handled = ds.FieldByName("ID").AsInteger() == 2;
+  };
+  q.Locate("ID", {Variant(2)});
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("B");
+  q.Post();
+  q.Locate("ID", {Variant(3)});
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("C");
+  q.Post();
+  q.ApplyUpdates();
+  EXPECT_EQ(seen, QStringList({"0 B/bruno", "0 C/Carla"}));
+  EXPECT_EQ(rows(), QStringList({"1:Ana", "2:bruno", "3:C"}));   // 2 handled by the event, 3 by the object
+}
+
+TEST_F(CachedTest, WriteErrorsNameTheirCause) {
+  // A modify statement that finds no row: someone else removed it.
+  exec("DELETE FROM KOLVA_FIN.T WHERE ID = 1");
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("x");
+  q.Post();
+  EXPECT_EQ(ErrorOf([&] { q.ApplyUpdates(); }), "Update failed: the modify statement of Upd_T wrote no row");
+  q.CancelUpdates();
+
+  upd.DeleteSQL.SetText("DELETE KOLVA_FIN.T WHERE ID = :OLD_CODIGO");
+  q.Last();
+  q.Delete();
+  EXPECT_EQ(ErrorOf([&] { q.ApplyUpdates(); }), "Upd_T: parameter 'OLD_CODIGO' matches no field of Q_T");
+}
+
+TEST_F(CachedTest, WithoutCachedUpdatesPostWritesAtOnceOrIsReadOnly) {
+  q.Close();
+  q.CachedUpdates = false;
+  q.Open();
+  q.Edit();
+  q.FieldByName("VALOR").SetAsFloat(99);
+  q.Post();
+  EXPECT_EQ(one("SELECT VALOR FROM KOLVA_FIN.T WHERE ID = 1").toFloat(), 99);
+  q.Insert();
+  q.FieldByName("ID").SetAsInteger(2);   // duplicate key: the post fails and the record stays in insert
+  EXPECT_THROW(q.Post(), EDatabaseError);
+  EXPECT_EQ(q.State(), TDataSetState::dsInsert);
+  q.FieldByName("ID").SetAsInteger(5);
+  q.Post();
+  EXPECT_EQ(q.RecordCount(), 4);
+  q.Delete();
+  EXPECT_EQ(rows(), QStringList({"1:Ana", "2:bruno", "3:Carla"}));
+
+  // No update object, no cached updates: read-only on post and delete.
+  TQuery ro;
+  ro.Name = "Q_RO";
+  ro.SQL.Add("SELECT ID, NOME FROM KOLVA_FIN.T ORDER BY ID");
+  ro.Open();
+  ro.Edit();
+  ro.FieldByName("NOME").SetAsString("x");
+  EXPECT_EQ(ErrorOf([&] { ro.Post(); }), "Q_RO: Cannot modify a read-only dataset");
+  EXPECT_EQ(ro.State(), TDataSetState::dsEdit);
+  ro.Cancel();
+  EXPECT_EQ(ErrorOf([&] { ro.Delete(); }), "Q_RO: Cannot modify a read-only dataset");
+  EXPECT_EQ(ro.RecordCount(), 3);
+  ro.ReadOnly = true;
+  EXPECT_THROW(ro.Edit(), EDatabaseError);
+  EXPECT_THROW(ro.Append(), EDatabaseError);
+
+  // With cached updates every column is writable locally, expressions too.
+  TQuery expr;
+  expr.SQL.Add("SELECT ID, NOME || '!' GRITO, VALOR * 2 DOBRO FROM KOLVA_FIN.T ORDER BY ID");
+  expr.CachedUpdates = true;
+  expr.Open();
+  expr.Edit();
+  expr.FieldByName("GRITO").SetAsString("oi");
+  expr.FieldByName("DOBRO").SetAsFloat(1);
+  expr.Post();
+  EXPECT_EQ(expr.FieldByName("GRITO").AsString(), "oi");
+}
+
+}  // namespace
