@@ -78,6 +78,7 @@ TEST_F(EventsTest, StatesAndEventOrder) {
   EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
   EXPECT_EQ(q.RecNo(), 2);   // inserted before the current record
   EXPECT_EQ(ids(q), QStringList({"1", "10", "2", "3"}));
+  take();
 
   q.Edit();
   EXPECT_EQ(take(), QStringList({"BeforeEdit", "AfterEdit"}));
@@ -95,6 +96,7 @@ TEST_F(EventsTest, StatesAndEventOrder) {
   q.Post();
   EXPECT_EQ(q.RecNo(), 4);
   EXPECT_EQ(ids(q), QStringList({"1", "2", "3", "11"}));
+  take();
 
   q.Close();
   EXPECT_EQ(take(), QStringList({"BeforeClose", "AfterClose"}));
@@ -127,7 +129,9 @@ TEST_F(EventsTest, MovingWhileEditingPostsOrCancels) {
   e.Open();
   e.Edit();
   EXPECT_EQ(e.State(), TDataSetState::dsInsert);
-  EXPECT_THROW(e.Delete(), EDatabaseError) << "insert cancelled, then nothing to delete";
+  e.Delete();   // deleting the record being inserted cancels it
+  EXPECT_EQ(e.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(ErrorOf([&] { e.Delete(); }), "Cannot perform this operation on an empty dataset");
 }
 
 TEST_F(EventsTest, FieldValuesOldValuesAndChecks) {

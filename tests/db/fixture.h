@@ -9,6 +9,9 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 class DbTest : public ::testing::Test {
  protected:
   void SetUp() override {
