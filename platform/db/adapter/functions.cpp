@@ -1,0 +1,740 @@
+// Oracle's built-in functions on the embedded database, with Oracle's semantics (the empty text is
+// NULL, numbers written with the session's decimal character, dates as day numbers).
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/db/adapter/state.h"
+#include "platform/rtl/exceptions.h"
+
+namespace db::adapter {
+
+namespace {
+
+using Args = sqlite3_value**;
+
+HandleState* stateOf(sqlite3_context* ctx) { return static_cast<HandleState*>(sqlite3_user_data(ctx)); }
+
+bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+bool isNumeric(sqlite3_value* v) {
+  int t = sqlite3_value_type(v);
+  return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+std::string textOf(sqlite3_value* v, const Nls& nls) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      return IntegerToText(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+      return NumberToText(sqlite3_value_double(v), nls);
+    case SQLITE_NULL:
+      return {};
+    default: {
+      const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      return p ? std::string(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string();
+    }
+  }
+}
+
+double numOf(sqlite3_value* v, const Nls& nls) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      return static_cast<double>(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+      return sqlite3_value_double(v);
+    default: {
+      double d = 0;
+      if (!TryParseNumber(textOf(v, nls), nls, d)) throw OraError{1722, "ORA-01722: invalid number"};
+      return d;
+    }
+  }
+}
+
+void resultText(sqlite3_context* ctx, const std::string& s) {
+  if (s.empty())
+    sqlite3_result_null(ctx);
+  else
+    sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+void resultNumber(sqlite3_context* ctx, double d) {
+  if (std::isnan(d) || std::isinf(d)) {
+    sqlite3_result_error(ctx, "ORA-01426: numeric overflow", -1);
+    return;
+  }
+  if (d == std::floor(d) && std::fabs(d) < 9e15)
+    sqlite3_result_int64(ctx, static_cast<int64_t>(d));
+  else
+    sqlite3_result_double(ctx, d);
+}
+
+QString qtext(sqlite3_value* v, const Nls& nls) { return QString::fromStdString(textOf(v, nls)); }
+void resultQ(sqlite3_context* ctx, const QString& s) { resultText(ctx, s.toStdString()); }
+
+template <typename F>
+void guarded(sqlite3_context* ctx, F&& f) {
+  try {
+    f();
+  } catch (const OraError& e) {
+    sqlite3_result_error(ctx, e.message.c_str(), -1);
+  } catch (const rtl::EDatabaseError& e) {
+    stateOf(ctx)->setPending(e.message().toStdString(), e.oraCode());
+    sqlite3_result_error(ctx, e.what(), -1);
+  } catch (const std::exception& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+#define FN(name) void name(sqlite3_context* ctx, int argc, Args argv)
+#define BODY(...) guarded(ctx, [&] { __VA_ARGS__ })
+#define NLS (stateOf(ctx)->nls)
+
+FN(fnNvl) {
+  (void)argc;
+  sqlite3_result_value(ctx, isNull(argv[0]) ? argv[1] : argv[0]);
+}
+FN(fnNvl2) {
+  (void)argc;
+  sqlite3_result_value(ctx, isNull(argv[0]) ? argv[2] : argv[1]);
+}
+
+// Compares two values the way DECODE / GREATEST do: numerically when the reference is a number.
+int compareAs(sqlite3_value* ref, sqlite3_value* a, sqlite3_value* b, const Nls& nls) {
+  if (isNumeric(ref)) {
+    double x = numOf(a, nls), y = numOf(b, nls);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  std::string x = textOf(a, nls), y = textOf(b, nls);
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
+FN(fnDecode) {
+  BODY({
+    if (argc < 3) throw OraError{938, "ORA-00938: not enough arguments for function"};
+    sqlite3_value* e = argv[0];
+    int pairs = (argc - 1) / 2;
+    for (int k = 0; k < pairs; ++k) {
+      sqlite3_value* s = argv[1 + 2 * k];
+      bool match;
+      if (isNull(e) || isNull(s))
+        match = isNull(e) && isNull(s);
+      else
+        match = compareAs(argv[1], e, s, NLS) == 0;
+      if (match) {
+        sqlite3_result_value(ctx, argv[2 + 2 * k]);
+        return;
+      }
+    }
+    if ((argc - 1) % 2 == 1)
+      sqlite3_result_value(ctx, argv[argc - 1]);
+    else
+      sqlite3_result_null(ctx);
+  });
+}
+
+void greatestLeast(sqlite3_context* ctx, int argc, Args argv, bool greatest) {
+  BODY({
+    for (int k = 0; k < argc; ++k)
+      if (isNull(argv[k])) {
+        sqlite3_result_null(ctx);
+        return;
+      }
+    int best = 0;
+    for (int k = 1; k < argc; ++k) {
+      int c = compareAs(argv[0], argv[k], argv[best], NLS);
+      if (greatest ? c > 0 : c < 0) best = k;
+    }
+    if (isNumeric(argv[0]) && !isNumeric(argv[best]))
+      resultNumber(ctx, numOf(argv[best], NLS));
+    else
+      sqlite3_result_value(ctx, argv[best]);
+  });
+}
+FN(fnGreatest) { greatestLeast(ctx, argc, argv, true); }
+FN(fnLeast) { greatestLeast(ctx, argc, argv, false); }
+
+// TRUNC / ROUND: numbers, or dates when the second argument is a format text.
+void truncRound(sqlite3_context* ctx, int argc, Args argv, bool round, bool forceDate) {
+  BODY({
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    bool dateFmt = forceDate || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT);
+    double v = numOf(argv[0], NLS);
+    if (dateFmt) {
+      std::string f = argc > 1 ? textOf(argv[1], NLS) : std::string();
+      double r = round ? RoundDate(v, f) : TruncDate(v, f);
+      sqlite3_result_double(ctx, r);
+      return;
+    }
+    int d = argc > 1 ? static_cast<int>(numOf(argv[1], NLS)) : 0;
+    resultNumber(ctx, round ? RoundNumber(v, d) : TruncNumber(v, d));
+  });
+}
+FN(fnTrunc) { truncRound(ctx, argc, argv, false, false); }
+FN(fnRound) { truncRound(ctx, argc, argv, true, false); }
+FN(fnTruncDate) { truncRound(ctx, argc, argv, false, true); }
+FN(fnRoundDate) { truncRound(ctx, argc, argv, true, true); }
+
+Nls nlsArg(sqlite3_context* ctx, int argc, Args argv, int idx) {
+  if (argc > idx && !isNull(argv[idx])) return WithNlsParam(NLS, textOf(argv[idx], NLS));
+  return NLS;
+}
+
+void toChar(sqlite3_context* ctx, int argc, Args argv, bool isDate) {
+  BODY({
+    if (isNull(argv[0])) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    Nls nls = nlsArg(ctx, argc, argv, 2);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && !isDate) {
+      if (argc < 2) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+      }
+    }
+    std::string fmt = argc > 1 ? textOf(argv[1], nls) : std::string();
+    if (argc > 1 && isNull(argv[1])) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    bool date = isDate || (argc > 1 && IsDateFormat(fmt));
+    if (date) {
+      double v = numOf(argv[0], nls);
+      resultText(ctx, FormatDate(v, fmt, nls));
+      return;
+    }
+    if (argc < 2) {
+      resultText(ctx, textOf(argv[0], nls));
+      return;
+    }
+    resultText(ctx, FormatNumber(numOf(argv[0], nls), fmt, nls));
+  });
+}
+FN(fnToChar) { toChar(ctx, argc, argv, false); }
+FN(fnToCharDate) { toChar(ctx, argc, argv, true); }
+
+FN(fnToDate) {
+  BODY({
+    if (isNull(argv[0])) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    if (isNumeric(argv[0])) {
+      sqlite3_result_value(ctx, argv[0]);
+      return;
+    }
+    Nls nls = nlsArg(ctx, argc, argv, 2);
+    std::string fmt = argc > 1 ? textOf(argv[1], nls) : std::string();
+    sqlite3_result_double(ctx, ParseDate(textOf(argv[0], nls), fmt, nls));
+  });
+}
+
+FN(fnToNumber) {
+  BODY({
+    if (isNull(argv[0])) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    if (isNumeric(argv[0])) {
+      sqlite3_result_value(ctx, argv[0]);
+      return;
+    }
+    Nls nls = nlsArg(ctx, argc, argv, 2);
+    std::string fmt = argc > 1 ? textOf(argv[1], nls) : std::string();
+    resultNumber(ctx, ParseNumber(textOf(argv[0], nls), fmt, nls));
+  });
+}
+
+FN(fnAddMonths) {
+  BODY({
+    if (isNull(argv[0]) || isNull(argv[1])) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    sqlite3_result_double(ctx, AddMonths(numOf(argv[0], NLS), static_cast<int64_t>(numOf(argv[1], NLS))));
+  });
+}
+FN(fnLastDay) {
+  BODY({
+    if (isNull(argv[0])) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    sqlite3_result_double(ctx, LastDay(numOf(argv[0], NLS)));
+  });
+}
+FN(fnMonthsBetween) {
+  BODY({
+    if (isNull(argv[0]) || isNull(argv[1])) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    resultNumber(ctx, MonthsBetween(numOf(argv[0], NLS), numOf(argv[1], NLS)));
+  });
+}
+FN(fnExtract) {
+  BODY({
+    if (isNull(argv[1])) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    resultNumber(ctx, ExtractField(numOf(argv[1], NLS), textOf(argv[0], NLS)));
+  });
+}
+
+void pad(sqlite3_context* ctx, int argc, Args argv, bool left) {
+  BODY({
+    if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    QString s = qtext(argv[0], NLS);
+    long long n = static_cast<long long>(numOf(argv[1], NLS));
+    QString p = argc > 2 ? qtext(argv[2], NLS) : QStringLiteral(" ");
+    if (n <= 0 || p.isEmpty()) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    if (s.size() >= n) {
+      resultQ(ctx, s.left(n));
+      return;
+    }
+    QString fill;
+    while (fill.size() < n - s.size()) fill += p;
+    fill.truncate(n - s.size());
+    resultQ(ctx, left ? fill + s : s + fill);
+  });
+}
+FN(fnLpad) { pad(ctx, argc, argv, true); }
+FN(fnRpad) { pad(ctx, argc, argv, false); }
+
+QString trimSide(const QString& s, const QString& set, bool leading, bool trailing) {
+  qsizetype b = 0, e = s.size();
+  if (leading)
+    while (b < e && set.contains(s[b])) ++b;
+  if (trailing)
+    while (e > b && set.contains(s[e - 1])) --e;
+  return s.mid(b, e - b);
+}
+
+void trimFn(sqlite3_context* ctx, int argc, Args argv, bool leading, bool trailing) {
+  BODY({
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    QString set = argc > 1 ? qtext(argv[1], NLS) : QStringLiteral(" ");
+    resultQ(ctx, trimSide(qtext(argv[0], NLS), set, leading, trailing));
+  });
+}
+FN(fnLtrim) { trimFn(ctx, argc, argv, true, false); }
+FN(fnRtrim) { trimFn(ctx, argc, argv, false, true); }
+FN(fnTrim) { trimFn(ctx, 1, argv, true, true); }
+// __KTRIM(mode, char, text): TRIM([LEADING|TRAILING|BOTH] [char] FROM text)
+FN(fnTrimFrom) {
+  BODY({
+    if (isNull(argv[2]) || isNull(argv[1])) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    std::string mode = textOf(argv[0], NLS);
+    QString set = qtext(argv[1], NLS);
+    if (set.size() != 1) throw OraError{30001, "ORA-30001: trim set should have only one character"};
+    resultQ(ctx, trimSide(qtext(argv[2], NLS), set, mode != "TRAILING", mode != "LEADING"));
+  });
+}
+
+FN(fnInstr) {
+  BODY({
+    for (int k = 0; k < argc; ++k)
+      if (isNull(argv[k])) {
+        sqlite3_result_null(ctx);
+        return;
+      }
+    QString s = qtext(argv[0], NLS), sub = qtext(argv[1], NLS);
+    long long pos = argc > 2 ? static_cast<long long>(numOf(argv[2], NLS)) : 1;
+    long long occ = argc > 3 ? static_cast<long long>(numOf(argv[3], NLS)) : 1;
+    if (pos == 0 || occ <= 0) {
+      if (occ <= 0) throw OraError{1428, "ORA-01428: argument is out of range"};
+      sqlite3_result_int(ctx, 0);
+      return;
+    }
+    long long found = 0;
+    if (pos > 0) {
+      qsizetype from = pos - 1;
+      for (long long k = 0; k < occ; ++k) {
+        qsizetype i = s.indexOf(sub, from);
+        if (i < 0) {
+          found = 0;
+          break;
+        }
+        found = i + 1;
+        from = i + 1;
+      }
+    } else {
+      qsizetype from = s.size() + pos;  // start position counted from the end
+      for (long long k = 0; k < occ; ++k) {
+        if (from < 0) {
+          found = 0;
+          break;
+        }
+        qsizetype i = s.lastIndexOf(sub, from);
+        if (i < 0) {
+          found = 0;
+          break;
+        }
+        found = i + 1;
+        from = i - 1;
+      }
+    }
+    sqlite3_result_int64(ctx, found);
+  });
+}
+
+FN(fnSubstr) {
+  BODY({
+    for (int k = 0; k < argc; ++k)
+      if (isNull(argv[k])) {
+        sqlite3_result_null(ctx);
+        return;
+      }
+    QString s = qtext(argv[0], NLS);
+    long long pos = static_cast<long long>(std::trunc(numOf(argv[1], NLS)));
+    long long n = s.size();
+    long long start;
+    if (pos == 0)
+      start = 0;
+    else if (pos > 0)
+      start = pos - 1;
+    else
+      start = n + pos;
+    if (start < 0 || start >= n) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+    long long len = n - start;
+    if (argc > 2) {
+      double l = std::trunc(numOf(argv[2], NLS));
+      if (l < 1) {
+        sqlite3_result_null(ctx);
+        return;
+      }
+      len = std::min<long long>(len, static_cast<long long>(l));
+    }
+    resultQ(ctx, s.mid(start, len));
+  });
+}
+
+FN(fnUpper) {
+  BODY({
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    resultText(ctx, UpperUtf8(textOf(argv[0], NLS)));
+  });
+}
+FN(fnLower) {
+  BODY({
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    resultText(ctx, LowerUtf8(textOf(argv[0], NLS)));
+  });
+}
+FN(fnInitcap) {
+  BODY({
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    QString s = qtext(argv[0], NLS).toLower();
+    bool start = true;
+    for (auto& ch : s) {
+      if (ch.isLetterOrNumber()) {
+        if (start) ch = ch.toUpper();
+        start = false;
+      } else {
+        start = true;
+      }
+    }
+    resultQ(ctx, s);
+  });
+}
+FN(fnLength) {
+  BODY({
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+    qsizetype n = qtext(argv[0], NLS).size();
+    if (n == 0) return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, n);
+  });
+}
+FN(fnReplace) {
+  BODY({
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    QString s = qtext(argv[0], NLS);
+    if (isNull(argv[1])) return resultQ(ctx, s);
+    QString a = qtext(argv[1], NLS), b = argc > 2 ? qtext(argv[2], NLS) : QString();
+    resultQ(ctx, s.replace(a, b));
+  });
+}
+FN(fnTranslate) {
+  BODY({
+    for (int k = 0; k < 3; ++k)
+      if (isNull(argv[k])) return sqlite3_result_null(ctx);
+    QString s = qtext(argv[0], NLS), from = qtext(argv[1], NLS), to = qtext(argv[2], NLS), out;
+    for (QChar c : s) {
+      qsizetype i = from.indexOf(c);
+      if (i < 0)
+        out += c;
+      else if (i < to.size())
+        out += to[i];
+    }
+    resultQ(ctx, out);
+  });
+}
+FN(fnChr) {
+  BODY({
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    char32_t c = static_cast<char32_t>(numOf(argv[0], NLS));
+    resultQ(ctx, QString::fromUcs4(&c, 1));
+  });
+}
+FN(fnAscii) {
+  BODY({
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    QString s = qtext(argv[0], NLS);
+    if (s.isEmpty()) return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, s[0].unicode());
+  });
+}
+FN(fnMod) {
+  BODY({
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    double m = numOf(argv[0], NLS), n = numOf(argv[1], NLS);
+    if (n == 0) return resultNumber(ctx, m);
+    resultNumber(ctx, m - n * std::trunc(m / n));
+  });
+}
+void math1(sqlite3_context* ctx, Args argv, double (*f)(double)) {
+  BODY({
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    resultNumber(ctx, f(numOf(argv[0], NLS)));
+  });
+}
+FN(fnFloor) { (void)argc; math1(ctx, argv, [](double x) { return std::floor(x); }); }
+FN(fnCeil) { (void)argc; math1(ctx, argv, [](double x) { return std::ceil(x); }); }
+FN(fnSign) { (void)argc; math1(ctx, argv, [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }); }
+FN(fnSqrt) { (void)argc; math1(ctx, argv, [](double x) { return std::sqrt(x); }); }
+FN(fnPower) {
+  BODY({
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    resultNumber(ctx, std::pow(numOf(argv[0], NLS), numOf(argv[1], NLS)));
+  });
+}
+
+// a || b || ...: NULL counts as the empty text; numbers as Oracle writes them.
+FN(fnConcat) {
+  BODY({
+    std::string out;
+    for (int k = 0; k < argc; ++k) out += textOf(argv[k], NLS);
+    resultText(ctx, out);
+  });
+}
+// A date as text in the session's date format (implicit conversion).
+FN(fnDateText) {
+  BODY({
+    (void)argc;
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (!isNumeric(argv[0])) return sqlite3_result_value(ctx, argv[0]);
+    resultText(ctx, FormatDate(sqlite3_value_double(argv[0]), "", NLS));
+  });
+}
+
+FN(fnSysdate) {
+  (void)argc;
+  (void)argv;
+  HandleState* st = stateOf(ctx);
+  double now = server::ServerNow(st->db);
+  sqlite3_result_double(ctx, std::floor(now * 86400.0 + 0.5) / 86400.0);
+}
+FN(fnSystimestamp) {
+  (void)argc;
+  (void)argv;
+  sqlite3_result_double(ctx, server::ServerNow(stateOf(ctx)->db));
+}
+FN(fnUser) {
+  (void)argc;
+  (void)argv;
+  resultText(ctx, stateOf(ctx)->user);
+}
+FN(fnUid) {
+  (void)argc;
+  (void)argv;
+  sqlite3_result_int64(ctx, stateOf(ctx)->uid);
+}
+
+// Sequences: __KNEXTVAL('KOLVA_FIN.SQ_X'), __KCURRVAL(...).
+FN(fnNextval) {
+  BODY({
+    (void)argc;
+    HandleState* st = stateOf(ctx);
+    std::string name = textOf(argv[0], st->nls);
+    sqlite3* db = st->db;
+    if (!st->seqNext) {
+      if (sqlite3_prepare_v3(db,
+                             "UPDATE \"__KOLVA_SEQUENCES\" SET VALUE = VALUE + INCREMENT WHERE NAME = ?1 "
+                             "RETURNING VALUE",
+                             -1, SQLITE_PREPARE_PERSISTENT, &st->seqNext, nullptr) != SQLITE_OK)
+        throw OraError{2289, "ORA-02289: sequence does not exist"};
+    }
+    sqlite3_stmt* s = st->seqNext;
+    sqlite3_reset(s);
+    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+      std::string err = sqlite3_errmsg(db);
+      sqlite3_reset(s);
+      if (rc == SQLITE_DONE) throw OraError{2289, "ORA-02289: sequence does not exist (" + name + ")"};
+      throw OraError{2289, "ORA-02289: sequence does not exist (" + name + "): " + err};
+    }
+    int64_t v = sqlite3_column_int64(s, 0);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+    }
+    sqlite3_reset(s);
+    st->currval[name] = v;
+    sqlite3_result_int64(ctx, v);
+  });
+}
+FN(fnCurrval) {
+  BODY({
+    (void)argc;
+    HandleState* st = stateOf(ctx);
+    std::string name = textOf(argv[0], st->nls);
+    auto it = st->currval.find(name);
+    if (it == st->currval.end())
+      throw OraError{8002, "ORA-08002: sequence " + name + ".CURRVAL is not yet defined in this session"};
+    sqlite3_result_int64(ctx, it->second);
+  });
+}
+
+// Store conversions of the column triggers: text in the session's formats into DATE and NUMBER
+// columns, NUMBER(p,s) rounded to its scale and checked against its precision.
+FN(fnNumFix) {
+  BODY({
+    (void)argc;
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) throw OraError{932, "ORA-00932: inconsistent datatypes"};
+    double v = numOf(argv[0], NLS);
+    int p = sqlite3_value_int(argv[1]), s = sqlite3_value_int(argv[2]);
+    if (s >= 0 && p > 0) {
+      v = RoundNumber(v, s);
+      if (std::fabs(v) >= std::pow(10.0, p - s))
+        throw OraError{1438, "ORA-01438: value larger than specified precision allowed for this column"};
+    }
+    resultNumber(ctx, v);
+  });
+}
+FN(fnDateFix) {
+  BODY({
+    (void)argc;
+    if (isNull(argv[0]) || isNumeric(argv[0])) return sqlite3_result_value(ctx, argv[0]);
+    std::string t = textOf(argv[0], NLS);
+    double d;
+    // the session's date format, optionally followed by a time
+    try {
+      d = ParseDate(t, NLS.dateFormat, NLS);
+    } catch (const OraError&) {
+      d = ParseDate(t, NLS.dateFormat + " HH24:MI:SS", NLS);
+    }
+    sqlite3_result_double(ctx, d);
+  });
+}
+
+// __KSINGLE(x[, distinct]): the value of a scalar subquery; two rows are ORA-01427.
+struct SingleAgg {
+  int count;
+  sqlite3_value* value;
+};
+void singleStep(sqlite3_context* ctx, int argc, Args argv) {
+  auto* a = static_cast<SingleAgg*>(sqlite3_aggregate_context(ctx, sizeof(SingleAgg)));
+  if (!a) return;
+  bool distinct = argc > 1 && sqlite3_value_int(argv[1]) != 0;
+  if (a->count == 0) {
+    a->value = sqlite3_value_dup(argv[0]);
+    a->count = 1;
+    return;
+  }
+  if (distinct) {
+    bool same = (isNull(a->value) && isNull(argv[0])) ||
+                (!isNull(a->value) && !isNull(argv[0]) && textOf(a->value, NLS) == textOf(argv[0], NLS) &&
+                 sqlite3_value_type(a->value) == sqlite3_value_type(argv[0]));
+    if (same) return;
+  }
+  a->count = 2;
+  sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+}
+void singleFinal(sqlite3_context* ctx) {
+  auto* a = static_cast<SingleAgg*>(sqlite3_aggregate_context(ctx, 0));
+  if (!a || a->count == 0) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  if (a->count > 1)
+    sqlite3_result_error(ctx, "ORA-01427: single-row subquery returns more than one row", -1);
+  else
+    sqlite3_result_value(ctx, a->value);
+  sqlite3_value_free(a->value);
+}
+
+FN(fnState) {
+  (void)argc;
+  (void)argv;
+  sqlite3_result_int64(ctx, reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+}
+
+}  // namespace
+
+void RegisterBuiltins(sqlite3* db, HandleState* st) {
+  struct Def {
+    const char* name;
+    int arity;
+    void (*fn)(sqlite3_context*, int, Args);
+    bool deterministic;
+  };
+  static const Def defs[] = {
+      {"NVL", 2, fnNvl, true},          {"NVL2", 3, fnNvl2, true},          {"DECODE", -1, fnDecode, true},
+      {"GREATEST", -1, fnGreatest, true}, {"LEAST", -1, fnLeast, true},     {"TRUNC", 1, fnTrunc, true},
+      {"TRUNC", 2, fnTrunc, true},      {"ROUND", 1, fnRound, true},        {"ROUND", 2, fnRound, true},
+      {"__KTRUNCD", 1, fnTruncDate, true}, {"__KTRUNCD", 2, fnTruncDate, true}, {"__KROUNDD", 1, fnRoundDate, true},
+      {"__KROUNDD", 2, fnRoundDate, true}, {"TO_CHAR", 1, fnToChar, true},   {"TO_CHAR", 2, fnToChar, true},
+      {"TO_CHAR", 3, fnToChar, true},   {"__KTOCHARD", 1, fnToCharDate, true}, {"__KTOCHARD", 2, fnToCharDate, true},
+      {"__KTOCHARD", 3, fnToCharDate, true}, {"TO_DATE", 1, fnToDate, true}, {"TO_DATE", 2, fnToDate, true},
+      {"TO_DATE", 3, fnToDate, true},   {"TO_NUMBER", 1, fnToNumber, true}, {"TO_NUMBER", 2, fnToNumber, true},
+      {"TO_NUMBER", 3, fnToNumber, true}, {"ADD_MONTHS", 2, fnAddMonths, true}, {"LAST_DAY", 1, fnLastDay, true},
+      {"MONTHS_BETWEEN", 2, fnMonthsBetween, true}, {"__KEXTRACT", 2, fnExtract, true}, {"LPAD", 2, fnLpad, true},
+      {"LPAD", 3, fnLpad, true},        {"RPAD", 2, fnRpad, true},          {"RPAD", 3, fnRpad, true},
+      {"LTRIM", 1, fnLtrim, true},      {"LTRIM", 2, fnLtrim, true},        {"RTRIM", 1, fnRtrim, true},
+      {"RTRIM", 2, fnRtrim, true},      {"TRIM", 1, fnTrim, true},          {"__KTRIM", 3, fnTrimFrom, true},
+      {"INSTR", 2, fnInstr, true},      {"INSTR", 3, fnInstr, true},        {"INSTR", 4, fnInstr, true},
+      {"SUBSTR", 2, fnSubstr, true},    {"SUBSTR", 3, fnSubstr, true},      {"UPPER", 1, fnUpper, true},
+      {"LOWER", 1, fnLower, true},      {"INITCAP", 1, fnInitcap, true},    {"LENGTH", 1, fnLength, true},
+      {"REPLACE", 2, fnReplace, true},  {"REPLACE", 3, fnReplace, true},    {"TRANSLATE", 3, fnTranslate, true},
+      {"CHR", 1, fnChr, true},          {"ASCII", 1, fnAscii, true},        {"MOD", 2, fnMod, true},
+      {"FLOOR", 1, fnFloor, true},      {"CEIL", 1, fnCeil, true},          {"SIGN", 1, fnSign, true},
+      {"SQRT", 1, fnSqrt, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},
+      {"__KD2S", 1, fnDateText, true},  {"__KSYSDATE", 0, fnSysdate, false}, {"__KSYSTIMESTAMP", 0, fnSystimestamp, false},
+      {"__KUSER", 0, fnUser, false},    {"__KUID", 0, fnUid, false},        {"__KNEXTVAL", 1, fnNextval, false},
+      {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KDATEFIX", 1, fnDateFix, true},
+  };
+  for (const Def& d : defs)
+    sqlite3_create_function_v2(db, d.name, d.arity, SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0), st,
+                               d.fn, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "__KSINGLE", 1, SQLITE_UTF8, st, nullptr, singleStep, singleFinal, nullptr);
+  sqlite3_create_function_v2(db, "__KSINGLE", 2, SQLITE_UTF8, st, nullptr, singleStep, singleFinal, nullptr);
+  (void)fnState;
+}
+
+void RegisterStateFunction(sqlite3* db, HandleState* st, void (*destroy)(void*)) {
+  sqlite3_create_function_v2(db, "__KOLVA_STATE", 0, SQLITE_UTF8, st, fnState, nullptr, nullptr, destroy);
+}
+
+}  // namespace db::adapter

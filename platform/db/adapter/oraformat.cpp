@@ -1,0 +1,776 @@
+#include "platform/db/adapter/oraformat.h"
+
+#include <QString>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace db::adapter {
+
+namespace {
+
+// Days from 1970-01-01 (Howard Hinnant's civil algorithms), shifted to the 30/12/1899 epoch.
+constexpr int64_t kEpochShift = 25569;  // 1970-01-01 as a day number from 30/12/1899
+
+int64_t daysFromCivil1970(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void civilFromDays1970(int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t yy = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yy + (m <= 2));
+}
+
+struct Parts {
+  int64_t day = 0;
+  int y = 1899, m = 12, d = 30, hh = 0, mi = 0, ss = 0;
+};
+
+Parts split(double v) {
+  Parts p;
+  double fl = std::floor(v);
+  int64_t secs = std::llround((v - fl) * 86400.0);
+  p.day = static_cast<int64_t>(fl);
+  if (secs >= 86400) {
+    p.day += 1;
+    secs -= 86400;
+  }
+  CivilFromDays(p.day, p.y, p.m, p.d);
+  p.hh = static_cast<int>(secs / 3600);
+  p.mi = static_cast<int>(secs / 60 % 60);
+  p.ss = static_cast<int>(secs % 60);
+  return p;
+}
+
+double join(int64_t day, int hh, int mi, int ss) { return static_cast<double>(day) + (hh * 3600 + mi * 60 + ss) / 86400.0; }
+
+const char* const kMonthsPt[] = {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO", "JULHO", "AGOSTO", "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
+const char* const kMonPt[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+const char* const kMonthsEn[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const char* const kMonEn[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+const char* const kDaysPt[] = {"DOMINGO", "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA", "QUINTA-FEIRA", "SEXTA-FEIRA", "SÁBADO"};
+const char* const kDyPt[] = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SÁB"};
+const char* const kDaysEn[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+const char* const kDyEn[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+
+size_t utf8Len(std::string_view s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string upperAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+// Letter case of a name element, taken from the format element as written ("MONTH", "Month", "month").
+std::string applyCase(const std::string& upperName, std::string_view fmtElem) {
+  bool firstUpper = !fmtElem.empty() && std::isupper(static_cast<unsigned char>(fmtElem[0]));
+  bool secondUpper = fmtElem.size() > 1 && std::isupper(static_cast<unsigned char>(fmtElem[1]));
+  if (firstUpper && secondUpper) return upperName;
+  std::string lower = LowerUtf8(upperName);
+  if (!firstUpper) return lower;
+  QString q = QString::fromStdString(lower);
+  if (!q.isEmpty()) q[0] = q[0].toUpper();
+  return q.toStdString();
+}
+
+std::string pad2(int v, bool fm, int width = 2) {
+  char buf[32];
+  if (fm)
+    std::snprintf(buf, sizeof buf, "%d", v);
+  else
+    std::snprintf(buf, sizeof buf, "%0*d", width, v);
+  return buf;
+}
+
+int dayOfWeek(int64_t day) {  // 1 = Sunday
+  int64_t w = (day + 6) % 7;  // 30/12/1899 was a Saturday
+  if (w < 0) w += 7;
+  return static_cast<int>(w) + 1;
+}
+
+int isoWeek(int y, int m, int d) {
+  int64_t day = DaysFromCivil(y, m, d);
+  int wd = (dayOfWeek(day) + 5) % 7 + 1;  // 1 = Monday
+  int64_t thursday = day - wd + 4;
+  int ty, tm, td;
+  CivilFromDays(thursday, ty, tm, td);
+  int64_t jan1 = DaysFromCivil(ty, 1, 1);
+  return static_cast<int>((thursday - jan1) / 7 + 1);
+}
+
+struct Elem {
+  const char* name;
+  int len;
+};
+// Date format elements, longest first.
+const Elem kDateElems[] = {{"SSSSS", 5}, {"MONTH", 5}, {"HH24", 4}, {"HH12", 4}, {"RRRR", 4}, {"YYYY", 4}, {"A.M.", 4},
+                           {"P.M.", 4},  {"DDD", 3},   {"DAY", 3},  {"MON", 3},  {"YYY", 3},  {"HH", 2},   {"MI", 2},
+                           {"SS", 2},    {"DD", 2},    {"DY", 2},   {"MM", 2},   {"RR", 2},   {"YY", 2},   {"AM", 2},
+                           {"PM", 2},    {"FM", 2},    {"FX", 2},   {"WW", 2},   {"IW", 2},   {"Q", 1},    {"D", 1},
+                           {"J", 1},     {"Y", 1},     {"W", 1}};
+
+const Elem* matchElem(std::string_view fmt, size_t i) {
+  for (const Elem& e : kDateElems) {
+    if (i + e.len > fmt.size()) continue;
+    bool ok = true;
+    for (int k = 0; k < e.len && ok; ++k)
+      ok = std::toupper(static_cast<unsigned char>(fmt[i + k])) == e.name[k];
+    if (ok) return &e;
+  }
+  return nullptr;
+}
+
+[[noreturn]] void fail(int code, const char* text) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "ORA-%05d: ", code);
+  throw OraError{code, std::string(buf) + text};
+}
+
+int currentYear() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm.tm_year + 1900;
+}
+int currentMonth() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm.tm_mon + 1;
+}
+
+std::string shortest(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  if (std::strchr(buf, 'e') || std::strchr(buf, 'E')) {
+    if (std::fabs(v) >= 1) {
+      std::snprintf(buf, sizeof buf, "%.0f", v);
+    } else {
+      std::snprintf(buf, sizeof buf, "%.20f", v);
+      std::string s(buf);
+      // keep 15 significant digits
+      size_t firstSig = s.find_first_of("123456789");
+      if (firstSig != std::string::npos && s.size() > firstSig + 15) s.resize(firstSig + 15);
+      while (!s.empty() && s.back() == '0') s.pop_back();
+      return s;
+    }
+  }
+  return buf;
+}
+
+}  // namespace
+
+int64_t DaysFromCivil(int y, int m, int d) { return daysFromCivil1970(y, m, d) + kEpochShift; }
+void CivilFromDays(int64_t days, int& y, int& m, int& d) { civilFromDays1970(days - kEpochShift, y, m, d); }
+
+int LastDayOfMonth(int y, int m) {
+  static const int dm[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m == 2) return ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0) ? 29 : 28;
+  return dm[m - 1];
+}
+
+bool ValidDate(int y, int m, int d) { return y != 0 && m >= 1 && m <= 12 && d >= 1 && d <= LastDayOfMonth(y, m); }
+
+double AddMonths(double date, int64_t months) {
+  Parts p = split(date);
+  int64_t total = static_cast<int64_t>(p.y) * 12 + (p.m - 1) + months;
+  int ny = static_cast<int>(total >= 0 ? total / 12 : (total - 11) / 12);
+  int nm = static_cast<int>(total - static_cast<int64_t>(ny) * 12) + 1;
+  int nd = p.d;
+  int last = LastDayOfMonth(ny, nm);
+  if (p.d == LastDayOfMonth(p.y, p.m) || nd > last) nd = last;
+  return join(DaysFromCivil(ny, nm, nd), p.hh, p.mi, p.ss);
+}
+
+double LastDay(double date) {
+  Parts p = split(date);
+  return join(DaysFromCivil(p.y, p.m, LastDayOfMonth(p.y, p.m)), p.hh, p.mi, p.ss);
+}
+
+double MonthsBetween(double a, double b) {
+  Parts pa = split(a), pb = split(b);
+  double months = (pa.y - pb.y) * 12.0 + (pa.m - pb.m);
+  bool bothLast = pa.d == LastDayOfMonth(pa.y, pa.m) && pb.d == LastDayOfMonth(pb.y, pb.m);
+  if (pa.d == pb.d || bothLast) return months;
+  double fa = pa.d + (pa.hh * 3600 + pa.mi * 60 + pa.ss) / 86400.0;
+  double fb = pb.d + (pb.hh * 3600 + pb.mi * 60 + pb.ss) / 86400.0;
+  return months + (fa - fb) / 31.0;
+}
+
+double TruncDate(double date, std::string_view fmtIn) {
+  std::string f = upperAscii(fmtIn);
+  Parts p = split(date);
+  if (f.empty() || f == "DD" || f == "DDD" || f == "J") return static_cast<double>(p.day);
+  if (f == "MM" || f == "MON" || f == "MONTH" || f == "RM") return static_cast<double>(DaysFromCivil(p.y, p.m, 1));
+  if (f == "YYYY" || f == "YEAR" || f == "Y" || f == "YY" || f == "YYY" || f == "RRRR" || f == "RR" || f == "SYYYY")
+    return static_cast<double>(DaysFromCivil(p.y, 1, 1));
+  if (f == "Q") return static_cast<double>(DaysFromCivil(p.y, (p.m - 1) / 3 * 3 + 1, 1));
+  if (f == "D" || f == "DY" || f == "DAY") return static_cast<double>(p.day - (dayOfWeek(p.day) - 1));
+  if (f == "IW") return static_cast<double>(p.day - ((dayOfWeek(p.day) + 5) % 7));
+  if (f == "HH" || f == "HH24" || f == "HH12") return join(p.day, p.hh, 0, 0);
+  if (f == "MI") return join(p.day, p.hh, p.mi, 0);
+  fail(1898, "too many precision specifiers");
+}
+
+double RoundDate(double date, std::string_view fmtIn) {
+  std::string f = upperAscii(fmtIn);
+  Parts p = split(date);
+  if (f.empty() || f == "DD" || f == "DDD" || f == "J") return std::floor(date + 0.5);
+  if (f == "MM" || f == "MON" || f == "MONTH") {
+    double first = static_cast<double>(DaysFromCivil(p.y, p.m, 1));
+    return p.d >= 16 ? AddMonths(first, 1) : first;
+  }
+  if (f == "YYYY" || f == "YEAR" || f == "Y" || f == "YY" || f == "YYY" || f == "RRRR" || f == "RR") {
+    double first = static_cast<double>(DaysFromCivil(p.y, 1, 1));
+    return p.m >= 7 ? static_cast<double>(DaysFromCivil(p.y + 1, 1, 1)) : first;
+  }
+  if (f == "HH" || f == "HH24") return join(p.day, p.hh, 0, 0) + (p.mi >= 30 ? 1 / 24.0 : 0);
+  if (f == "MI") return join(p.day, p.hh, p.mi, 0) + (p.ss >= 30 ? 1 / 1440.0 : 0);
+  return TruncDate(date, fmtIn);
+}
+
+double ExtractField(double date, std::string_view field) {
+  std::string f = upperAscii(field);
+  Parts p = split(date);
+  if (f == "YEAR") return p.y;
+  if (f == "MONTH") return p.m;
+  if (f == "DAY") return p.d;
+  if (f == "HOUR") return p.hh;
+  if (f == "MINUTE") return p.mi;
+  if (f == "SECOND") return p.ss;
+  fail(907, "missing right parenthesis");
+}
+
+std::string IntegerToText(int64_t v) { return std::to_string(v); }
+
+std::string NumberToText(double v, const Nls& nls) {
+  if (v == 0) return "0";
+  std::string s = shortest(v);
+  bool neg = !s.empty() && s[0] == '-';
+  if (neg) s.erase(0, 1);
+  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+  for (char& c : s)
+    if (c == '.') c = nls.decimal;
+  return neg ? "-" + s : s;
+}
+
+double RoundNumber(double v, int d) {
+  double scale = std::pow(10.0, d);
+  double x = std::strtod(shortest(v * scale).c_str(), nullptr);
+  double r = std::round(x);
+  return r / scale;
+}
+
+double TruncNumber(double v, int d) {
+  double scale = std::pow(10.0, d);
+  double x = std::strtod(shortest(v * scale).c_str(), nullptr);
+  return std::trunc(x) / scale;
+}
+
+std::string FormatNumber(double v, std::string_view fmtIn, const Nls& nls) {
+  std::string f = upperAscii(fmtIn);
+  bool fm = false;
+  if (f.rfind("FM", 0) == 0) {
+    fm = true;
+    f.erase(0, 2);
+  }
+  bool leadingS = false, trailingMI = false, trailingS = false, dollar = false;
+  if (!f.empty() && f[0] == 'S') {
+    leadingS = true;
+    f.erase(0, 1);
+  }
+  if (f.size() >= 2 && f.compare(f.size() - 2, 2, "MI") == 0) {
+    trailingMI = true;
+    f.resize(f.size() - 2);
+  } else if (!f.empty() && f.back() == 'S') {
+    trailingS = true;
+    f.pop_back();
+  }
+  std::string intPart, decPart;  // format characters
+  bool seenDec = false;
+  for (char c : f) {
+    if (c == '$') {
+      dollar = true;
+      continue;
+    }
+    if (c == 'D' || c == '.') {
+      if (seenDec) fail(1481, "invalid number format model");
+      seenDec = true;
+      decPart.push_back(c);  // first char of decPart marks the decimal kind
+      continue;
+    }
+    if (c != '9' && c != '0' && c != 'G' && c != ',') fail(1481, "invalid number format model");
+    (seenDec ? decPart : intPart).push_back(c);
+  }
+  char decChar = '.';
+  std::string decDigits;
+  if (!decPart.empty()) {
+    decChar = decPart[0] == 'D' ? nls.decimal : '.';
+    decDigits = decPart.substr(1);
+  }
+  for (char c : decDigits)
+    if (c != '9' && c != '0') fail(1481, "invalid number format model");
+  int decCount = static_cast<int>(decDigits.size());
+  bool neg = v < 0;
+  double a = RoundNumber(std::fabs(v), decCount);
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", decCount, a);
+  std::string digits(buf);
+  std::string ip = digits, dp;
+  size_t dot = digits.find('.');
+  if (dot != std::string::npos) {
+    ip = digits.substr(0, dot);
+    dp = digits.substr(dot + 1);
+  }
+  if (ip == "0") ip.clear();
+  int intSlots = 0;
+  for (char c : intPart)
+    if (c == '9' || c == '0') ++intSlots;
+  size_t firstZero = intPart.find('0');
+  int totalWidth = static_cast<int>(fmtIn.size()) - (fm ? 2 : 0) + 1;
+  if (static_cast<int>(ip.size()) > intSlots) return std::string(totalWidth > 1 ? totalWidth : 2, '#');
+  // Integer part, right to left.
+  std::string out;
+  int di = static_cast<int>(ip.size()) - 1;
+  bool anyDigitLeft = false;
+  std::string rev;
+  for (int k = static_cast<int>(intPart.size()) - 1; k >= 0; --k) {
+    char c = intPart[k];
+    if (c == 'G' || c == ',') {
+      rev.push_back('\x01');  // decided below
+      continue;
+    }
+    if (di >= 0)
+      rev.push_back(ip[di--]);
+    else if (firstZero != std::string::npos && static_cast<size_t>(k) >= firstZero)
+      rev.push_back('0');
+    else
+      rev.push_back(' ');
+  }
+  std::string intOut(rev.rbegin(), rev.rend());
+  // A group separator shows only between digits.
+  for (size_t k = 0; k < intOut.size(); ++k) {
+    if (intOut[k] != '\x01') continue;
+    bool digitBefore = false;
+    for (size_t j = 0; j < k; ++j)
+      if (std::isdigit(static_cast<unsigned char>(intOut[j]))) digitBefore = true;
+    char g = intPart[k] == 'G' ? nls.group : ',';
+    intOut[k] = digitBefore ? g : ' ';
+  }
+  (void)anyDigitLeft;
+  // Zero with no integer digit and no decimals: Oracle prints "0".
+  bool allBlank = intOut.find_first_not_of(' ') == std::string::npos;
+  if (allBlank && decCount == 0 && intSlots > 0) intOut.back() = '0';
+  std::string decOut;
+  if (!decPart.empty()) {
+    decOut = dp;
+    if (fm) {
+      // trailing 9 positions drop their zeros
+      int k = decCount - 1;
+      while (k >= 0 && decDigits[k] == '9' && !decOut.empty() && decOut.back() == '0') {
+        decOut.pop_back();
+        --k;
+      }
+    }
+    decOut = std::string(1, decChar) + decOut;
+  }
+  std::string sign;
+  std::string body = intOut + decOut;
+  // place the sign right before the first non-blank
+  size_t firstNb = body.find_first_not_of(' ');
+  if (firstNb == std::string::npos) firstNb = body.size();
+  std::string lead = body.substr(0, firstNb), rest = body.substr(firstNb);
+  if (dollar) rest = "$" + rest;
+  std::string res;
+  if (leadingS)
+    res = lead + (neg ? "-" : "+") + rest;
+  else if (trailingMI)
+    res = lead + rest + (neg ? "-" : " ");
+  else if (trailingS)
+    res = lead + rest + (neg ? "-" : "+");
+  else
+    res = (fm ? "" : " ") + lead + (neg ? "-" : "") + rest;
+  if (fm) {
+    size_t a1 = res.find_first_not_of(' ');
+    res = a1 == std::string::npos ? std::string() : res.substr(a1);
+    while (!res.empty() && res.back() == ' ') res.pop_back();
+  } else if (neg && !leadingS && !trailingMI && !trailingS && !res.empty() && res[0] == ' ' && lead.empty()) {
+    res.erase(0, 1);
+  }
+  return res;
+}
+
+bool TryParseNumber(std::string_view textIn, const Nls& nls, double& out) {
+  std::string t;
+  size_t b = 0, e = textIn.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(textIn[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(textIn[e - 1]))) --e;
+  std::string_view s = textIn.substr(b, e - b);
+  if (s.empty()) return false;
+  bool hasDecimal = s.find(nls.decimal) != std::string_view::npos;
+  for (char c : s) {
+    if (c == nls.decimal)
+      t.push_back('.');
+    else if (c == '.' && !hasDecimal)
+      t.push_back('.');  // a point is taken as the decimal mark when the text has no comma
+    else if (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == 'e' || c == 'E')
+      t.push_back(c);
+    else
+      return false;
+  }
+  char* end = nullptr;
+  out = std::strtod(t.c_str(), &end);
+  return end && *end == 0 && !t.empty() && t != "." && t != "-" && t != "+";
+}
+
+double ParseNumber(std::string_view text, std::string_view fmtIn, const Nls& nls) {
+  double v = 0;
+  if (fmtIn.empty()) {
+    if (!TryParseNumber(text, nls, v)) fail(1722, "invalid number");
+    return v;
+  }
+  std::string f = upperAscii(fmtIn);
+  bool nlsChars = f.find('D') != std::string::npos || f.find('G') != std::string::npos;
+  char dec = nlsChars ? nls.decimal : '.';
+  char grp = nlsChars ? nls.group : ',';
+  std::string t;
+  for (char c : text) {
+    if (c == grp || c == ' ' || c == '$') continue;
+    t.push_back(c == dec ? '.' : c);
+  }
+  if (t.empty()) fail(1722, "invalid number");
+  char* end = nullptr;
+  v = std::strtod(t.c_str(), &end);
+  if (!end || *end != 0) fail(1722, "invalid number");
+  return v;
+}
+
+bool IsDateFormat(std::string_view fmt) {
+  std::string f = upperAscii(fmt);
+  if (f.rfind("FM", 0) == 0) f.erase(0, 2);
+  for (char c : f)
+    if (c != '9' && c != '0' && c != 'D' && c != 'G' && c != '.' && c != ',' && c != '$' && c != 'S' && c != 'M' &&
+        c != 'I')
+      return true;
+  // "MI" alone or "D" alone are date elements too
+  return f == "D" || f == "MI" || f == "DD" || f == "MM" || f.empty();
+}
+
+Nls WithNlsParam(const Nls& base, std::string_view param) {
+  Nls n = base;
+  std::string p = upperAscii(param);
+  size_t eq = p.find('=');
+  if (eq == std::string::npos) return n;
+  std::string key = p.substr(0, eq), val = p.substr(eq + 1);
+  auto trim = [](std::string& s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\'')) s.pop_back();
+    size_t a = s.find_first_not_of(" '");
+    s = a == std::string::npos ? std::string() : s.substr(a);
+  };
+  trim(key);
+  trim(val);
+  if (key == "NLS_DATE_LANGUAGE") n.american = val == "AMERICAN" || val == "ENGLISH";
+  if (key == "NLS_NUMERIC_CHARACTERS" && val.size() >= 2) {
+    n.decimal = val[0];
+    n.group = val[1];
+  }
+  return n;
+}
+
+std::string FormatDate(double date, std::string_view fmtIn, const Nls& nls) {
+  std::string_view fmt = fmtIn.empty() ? std::string_view(nls.dateFormat) : fmtIn;
+  Parts p = split(date);
+  std::string out;
+  bool fm = false;
+  const char* const* months = nls.american ? kMonthsEn : kMonthsPt;
+  const char* const* mons = nls.american ? kMonEn : kMonPt;
+  const char* const* days = nls.american ? kDaysEn : kDaysPt;
+  const char* const* dys = nls.american ? kDyEn : kDyPt;
+  size_t monthWidth = 0, dayWidth = 0;
+  for (int i = 0; i < 12; ++i) monthWidth = std::max(monthWidth, utf8Len(months[i]));
+  for (int i = 0; i < 7; ++i) dayWidth = std::max(dayWidth, utf8Len(days[i]));
+  int wd = dayOfWeek(p.day);
+  for (size_t i = 0; i < fmt.size();) {
+    char c = fmt[i];
+    if (c == '"') {
+      size_t j = fmt.find('"', i + 1);
+      if (j == std::string_view::npos) j = fmt.size();
+      out.append(fmt.substr(i + 1, j - i - 1));
+      i = j + 1;
+      continue;
+    }
+    const Elem* e = matchElem(fmt, i);
+    if (!e) {
+      if (std::isalnum(static_cast<unsigned char>(c))) fail(1821, "date format not recognized");
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    std::string_view as = fmt.substr(i, e->len);
+    std::string n = e->name;
+    i += e->len;
+    if (n == "FM") {
+      fm = !fm;
+    } else if (n == "FX") {
+    } else if (n == "DD") {
+      out += pad2(p.d, fm);
+    } else if (n == "D") {
+      out += std::to_string(wd);
+    } else if (n == "DDD") {
+      out += pad2(static_cast<int>(p.day - DaysFromCivil(p.y, 1, 1) + 1), fm, 3);
+    } else if (n == "MM") {
+      out += pad2(p.m, fm);
+    } else if (n == "YYYY" || n == "RRRR") {
+      out += pad2(p.y, fm, 4);
+    } else if (n == "YYY") {
+      out += pad2(p.y % 1000, fm, 3);
+    } else if (n == "YY" || n == "RR") {
+      out += pad2(p.y % 100, fm, 2);
+    } else if (n == "Y") {
+      out += std::to_string(p.y % 10);
+    } else if (n == "HH24") {
+      out += pad2(p.hh, fm);
+    } else if (n == "HH" || n == "HH12") {
+      int h = p.hh % 12;
+      out += pad2(h == 0 ? 12 : h, fm);
+    } else if (n == "MI") {
+      out += pad2(p.mi, fm);
+    } else if (n == "SS") {
+      out += pad2(p.ss, fm);
+    } else if (n == "SSSSS") {
+      out += pad2(p.hh * 3600 + p.mi * 60 + p.ss, fm, 5);
+    } else if (n == "AM" || n == "PM") {
+      out += applyCase(p.hh < 12 ? "AM" : "PM", as);
+    } else if (n == "A.M." || n == "P.M.") {
+      out += applyCase(p.hh < 12 ? "A.M." : "P.M.", as);
+    } else if (n == "MONTH") {
+      std::string s = applyCase(months[p.m - 1], as);
+      if (!fm) s.append(monthWidth - utf8Len(s), ' ');
+      out += s;
+    } else if (n == "MON") {
+      out += applyCase(mons[p.m - 1], as);
+    } else if (n == "DAY") {
+      std::string s = applyCase(days[wd - 1], as);
+      if (!fm) s.append(dayWidth - utf8Len(s), ' ');
+      out += s;
+    } else if (n == "DY") {
+      out += applyCase(dys[wd - 1], as);
+    } else if (n == "Q") {
+      out += std::to_string((p.m - 1) / 3 + 1);
+    } else if (n == "WW") {
+      out += pad2(static_cast<int>((p.day - DaysFromCivil(p.y, 1, 1)) / 7 + 1), fm);
+    } else if (n == "W") {
+      out += std::to_string((p.d - 1) / 7 + 1);
+    } else if (n == "IW") {
+      out += pad2(isoWeek(p.y, p.m, p.d), fm);
+    } else if (n == "J") {
+      out += std::to_string(p.day + 2415019);
+    }
+  }
+  return out;
+}
+
+double ParseDate(std::string_view text, std::string_view fmtIn, const Nls& nls) {
+  std::string_view fmt = fmtIn.empty() ? std::string_view(nls.dateFormat) : fmtIn;
+  int y = -1, m = -1, d = -1, hh = 0, mi = 0, ss = 0;
+  bool pm = false, havePm = false, hour12 = false;
+  int64_t julian = -1;
+  size_t t = 0;
+  auto skipSpaces = [&] {
+    while (t < text.size() && text[t] == ' ') ++t;
+  };
+  auto readInt = [&](int maxDigits, bool& got) -> int {
+    skipSpaces();
+    size_t start = t;
+    bool neg = false;
+    if (t < text.size() && (text[t] == '-' || text[t] == '+') && maxDigits >= 4) {
+      neg = text[t] == '-';
+      ++t;
+    }
+    int v = 0, n = 0;
+    while (t < text.size() && n < maxDigits && std::isdigit(static_cast<unsigned char>(text[t]))) {
+      v = v * 10 + (text[t] - '0');
+      ++t;
+      ++n;
+    }
+    got = n > 0;
+    if (!got) t = start;
+    return neg ? -v : v;
+  };
+  auto needInt = [&](int maxDigits, int& digitsRead) -> int {
+    size_t before = t;
+    bool got = false;
+    int v = readInt(maxDigits, got);
+    if (!got) fail(1858, "a non-numeric character was found where a numeric was expected");
+    digitsRead = static_cast<int>(t - before);
+    return v;
+  };
+  auto matchName = [&](const char* const* names, int count) -> int {
+    skipSpaces();
+    int best = -1;
+    size_t bestLen = 0;
+    for (int k = 0; k < count; ++k) {
+      std::string nm = names[k];
+      if (t + nm.size() > text.size()) continue;
+      std::string cand = UpperUtf8(text.substr(t, nm.size()));
+      if (cand == nm && nm.size() > bestLen) {
+        best = k;
+        bestLen = nm.size();
+      }
+    }
+    if (best >= 0) t += bestLen;
+    return best;
+  };
+  for (size_t i = 0; i < fmt.size();) {
+    char c = fmt[i];
+    if (c == '"') {
+      size_t j = fmt.find('"', i + 1);
+      if (j == std::string_view::npos) j = fmt.size();
+      size_t len = j - i - 1;
+      t += std::min(len, text.size() - t);
+      i = j + 1;
+      continue;
+    }
+    const Elem* e = matchElem(fmt, i);
+    if (!e) {
+      if (std::isalnum(static_cast<unsigned char>(c))) fail(1821, "date format not recognized");
+      // punctuation in the format matches any punctuation (or none) in the text
+      ++i;
+      if (t < text.size() && !std::isalnum(static_cast<unsigned char>(text[t])) && text[t] != ' ') ++t;
+      continue;
+    }
+    std::string n = e->name;
+    i += e->len;
+    if (t >= text.size()) break;
+    // any punctuation left before a field is skipped
+    while (t < text.size() && !std::isalnum(static_cast<unsigned char>(text[t])) &&
+           static_cast<unsigned char>(text[t]) < 0x80 && text[t] != '-' && text[t] != '+')
+      ++t;
+    if (t < text.size() && (text[t] == '-' || text[t] == '+') && n != "YYYY" && n != "RRRR") ++t;
+    int digits = 0;
+    if (n == "FM" || n == "FX") continue;
+    if (n == "DD") {
+      d = needInt(2, digits);
+    } else if (n == "DDD") {
+      d = -needInt(3, digits) - 1000;  // day of year, resolved below
+    } else if (n == "MM") {
+      m = needInt(2, digits);
+    } else if (n == "YYYY") {
+      y = needInt(4, digits);
+    } else if (n == "RRRR" || n == "RR") {
+      y = needInt(4, digits);
+      if (digits <= 2) {
+        int cy = currentYear(), c2 = cy % 100, cent = cy / 100;
+        if (y < 50)
+          y = (c2 < 50 ? cent : cent + 1) * 100 + y;
+        else
+          y = (c2 < 50 ? cent - 1 : cent) * 100 + y;
+      }
+    } else if (n == "YY") {
+      y = currentYear() / 100 * 100 + needInt(2, digits);
+    } else if (n == "YYY") {
+      y = currentYear() / 1000 * 1000 + needInt(3, digits);
+    } else if (n == "Y") {
+      y = currentYear() / 10 * 10 + needInt(1, digits);
+    } else if (n == "HH24") {
+      hh = needInt(2, digits);
+      if (hh > 23) fail(1850, "hour must be between 0 and 23");
+    } else if (n == "HH" || n == "HH12") {
+      hh = needInt(2, digits);
+      hour12 = true;
+      if (hh < 1 || hh > 12) fail(1849, "hour must be between 1 and 12");
+    } else if (n == "MI") {
+      mi = needInt(2, digits);
+      if (mi > 59) fail(1851, "minutes must be between 0 and 59");
+    } else if (n == "SS") {
+      ss = needInt(2, digits);
+      if (ss > 59) fail(1852, "seconds must be between 0 and 59");
+    } else if (n == "SSSSS") {
+      int s = needInt(5, digits);
+      hh = s / 3600;
+      mi = s / 60 % 60;
+      ss = s % 60;
+    } else if (n == "J") {
+      julian = needInt(7, digits);
+    } else if (n == "MONTH" || n == "MON") {
+      const char* const* full = nls.american ? kMonthsEn : kMonthsPt;
+      const char* const* abbr = nls.american ? kMonEn : kMonPt;
+      int k = matchName(full, 12);
+      if (k < 0) k = matchName(abbr, 12);
+      if (k < 0) fail(1843, "not a valid month");
+      m = k + 1;
+    } else if (n == "DAY" || n == "DY") {
+      int k = matchName(nls.american ? kDaysEn : kDaysPt, 7);
+      if (k < 0) k = matchName(nls.american ? kDyEn : kDyPt, 7);
+      if (k < 0) fail(1846, "not a valid day of the week");
+    } else if (n == "AM" || n == "PM" || n == "A.M." || n == "P.M.") {
+      skipSpaces();
+      std::string rest = upperAscii(text.substr(t, 4));
+      havePm = true;
+      if (rest.rfind("PM", 0) == 0 || rest.rfind("P.M.", 0) == 0) pm = true;
+      t += rest.rfind("A.M.", 0) == 0 || rest.rfind("P.M.", 0) == 0 ? 4 : 2;
+    } else if (n == "D" || n == "Q" || n == "W" || n == "WW" || n == "IW") {
+      needInt(2, digits);
+    }
+  }
+  skipSpaces();
+  if (t < text.size()) fail(1830, "date format picture ends before converting entire input string");
+  if (hour12 && havePm) {
+    if (pm && hh < 12) hh += 12;
+    if (!pm && hh == 12) hh = 0;
+  }
+  if (julian >= 0) return join(julian - 2415019, hh, mi, ss);
+  if (y == -1) y = currentYear();
+  if (y == 0) fail(1841, "(full) year must be between -4713 and +9999, and not be 0");
+  if (d <= -1000) {
+    int doy = -(d + 1000);
+    return join(DaysFromCivil(y, 1, 1) + doy - 1, hh, mi, ss);
+  }
+  if (m == -1) m = currentMonth();
+  if (d == -1) d = 1;
+  if (m < 1 || m > 12) fail(1843, "not a valid month");
+  if (d < 1 || d > LastDayOfMonth(y, m)) fail(1847, "day of month must be between 1 and last day of month");
+  return join(DaysFromCivil(y, m, d), hh, mi, ss);
+}
+
+std::string UpperUtf8(std::string_view s) {
+  bool ascii = true;
+  for (unsigned char c : s)
+    if (c >= 0x80) ascii = false;
+  if (ascii) return upperAscii(s);
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
+}
+
+std::string LowerUtf8(std::string_view s) {
+  bool ascii = true;
+  for (unsigned char c : s)
+    if (c >= 0x80) ascii = false;
+  if (ascii) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+  }
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toLower().toStdString();
+}
+
+}  // namespace db::adapter

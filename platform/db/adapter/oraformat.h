@@ -1,0 +1,61 @@
+#pragma once
+// Oracle's conversions between dates, numbers and text (TO_CHAR, TO_DATE, TO_NUMBER and the implicit
+// ones), over dates kept as days since 30/12/1899 with the time of day as the fraction.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace db::adapter {
+
+// The session's language settings (ALTER SESSION SET NLS_...).
+struct Nls {
+  bool american = false;            // NLS_DATE_LANGUAGE: PORTUGUESE (default) or AMERICAN
+  char decimal = ',', group = '.';  // NLS_NUMERIC_CHARACTERS
+  std::string dateFormat = "DD/MM/YYYY";
+};
+
+// A failed conversion: the Oracle code and text ("ORA-01843: not a valid month").
+struct OraError {
+  int code;
+  std::string message;
+};
+
+// Calendar helpers on day numbers (0 = 30/12/1899).
+int64_t DaysFromCivil(int y, int m, int d);
+void CivilFromDays(int64_t days, int& y, int& m, int& d);
+bool ValidDate(int y, int m, int d);
+int LastDayOfMonth(int y, int m);
+double AddMonths(double date, int64_t months);
+double LastDay(double date);
+double TruncDate(double date, std::string_view fmt);   // throws OraError on a bad format
+double RoundDate(double date, std::string_view fmt);
+double MonthsBetween(double a, double b);
+double ExtractField(double date, std::string_view field);
+
+// Numbers as Oracle writes them without a format (TO_CHAR(n), n || 'x'): no exponent, the session's
+// decimal character, no leading zero before it (",5").
+std::string NumberToText(double v, const Nls& nls);
+std::string IntegerToText(int64_t v);
+// TO_CHAR(number, format): 9 0 D G . , FM S MI $ and the like.
+std::string FormatNumber(double v, std::string_view fmt, const Nls& nls);
+// TO_NUMBER(text[, format]); throws OraError (ORA-01722) on a bad text.
+double ParseNumber(std::string_view text, std::string_view fmt, const Nls& nls);
+bool TryParseNumber(std::string_view text, const Nls& nls, double& out);
+
+// TO_CHAR(date, format) and TO_DATE(text, format); an empty format is the session's date format.
+std::string FormatDate(double date, std::string_view fmt, const Nls& nls);
+double ParseDate(std::string_view text, std::string_view fmt, const Nls& nls);  // throws OraError
+// Whether a TO_CHAR format is a date format (else a number format).
+bool IsDateFormat(std::string_view fmt);
+// Applies "NLS_DATE_LANGUAGE = X" of a third TO_CHAR/TO_DATE argument.
+Nls WithNlsParam(const Nls& base, std::string_view param);
+
+// Oracle's ROUND / TRUNC of numbers to d decimal places (negative d: left of the point).
+double RoundNumber(double v, int d);
+double TruncNumber(double v, int d);
+
+// Unicode letter case (UTF-8 in and out).
+std::string UpperUtf8(std::string_view s);
+std::string LowerUtf8(std::string_view s);
+
+}  // namespace db::adapter

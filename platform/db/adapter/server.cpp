@@ -1,0 +1,168 @@
+// The server side kept on the handle: server functions and procedures, session user and clock,
+// and the script runner.
+#include "platform/db/server.h"
+
+#include <sqlite3.h>
+
+#include "platform/db/adapter/plsql.h"
+#include "platform/db/adapter/state.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+
+namespace db::server {
+
+namespace {
+
+using adapter::FunctionEntry;
+using adapter::HandleState;
+
+// "KOLVA.F@MASTER" -> "MASTER:KOLVA.F"; upper-case.
+std::string canonicalName(const QString& qualified) {
+  std::string n = adapter::Upper(qualified.trimmed().toStdString());
+  size_t at = n.find('@');
+  if (at != std::string::npos) n = n.substr(at + 1) + ":" + n.substr(0, at);
+  return n;
+}
+
+Variant fromSqlite(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      return Variant(static_cast<int64_t>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+      return Variant(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+      return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+    case SQLITE_BLOB:
+      return Variant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    default:
+      return Variant();
+  }
+}
+
+void toSqlite(sqlite3_context* ctx, const Variant& v) {
+  switch (v.type()) {
+    case Variant::Type::Null:
+      sqlite3_result_null(ctx);
+      break;
+    case Variant::Type::Boolean:
+      sqlite3_result_int(ctx, v.toBool() ? 1 : 0);
+      break;
+    case Variant::Type::Integer:
+      sqlite3_result_int64(ctx, v.toInt());
+      break;
+    case Variant::Type::Float:
+    case Variant::Type::DateTime:
+      sqlite3_result_double(ctx, v.toFloat());
+      break;
+    case Variant::Type::String: {
+      QByteArray u = v.toString().toUtf8();
+      if (u.isEmpty())
+        sqlite3_result_null(ctx);
+      else
+        sqlite3_result_text(ctx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case Variant::Type::Blob: {
+      QByteArray b = v.toBlob();
+      sqlite3_result_blob(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+      break;
+    }
+  }
+}
+
+void trampoline(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto* f = static_cast<FunctionEntry*>(sqlite3_user_data(ctx));
+  std::vector<Variant> args;
+  args.reserve(static_cast<size_t>(argc));
+  for (int k = 0; k < argc; ++k) args.push_back(fromSqlite(argv[k]));
+  try {
+    toSqlite(ctx, f->fn(sqlite3_context_db_handle(ctx), args));
+  } catch (const rtl::EDatabaseError& e) {
+    f->state->setPending(e.message().toStdString(), e.oraCode());
+    sqlite3_result_error(ctx, e.what(), -1);
+  } catch (const std::exception& e) {
+    f->state->setPending(e.what(), 0);
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+}  // namespace
+
+void RegisterFunction(sqlite3* handle, const QString& qualifiedName, int arity, ColumnType resultType, Function fn) {
+  HandleState* st = adapter::StateOf(handle);
+  std::string name = canonicalName(qualifiedName);
+  auto entry = std::make_unique<FunctionEntry>();
+  entry->name = name;
+  entry->arity = arity;
+  entry->resultType = resultType;
+  entry->fn = std::move(fn);
+  entry->state = st;
+  int rc = sqlite3_create_function_v2(handle, name.c_str(), arity, SQLITE_UTF8, entry.get(), trampoline, nullptr,
+                                      nullptr, nullptr);
+  if (rc != SQLITE_OK)
+    throw rtl::EDatabaseError("Cannot register the server function " + qualifiedName + ": " +
+                                  QString::fromUtf8(sqlite3_errmsg(handle)),
+                              0);
+  auto& list = st->functions[name];
+  // Keep the replaced entry alive: a running statement may still hold it.
+  list.push_back(std::move(entry));
+  st->invalidate();
+}
+
+void RegisterProcedure(sqlite3* handle, const QString& qualifiedName, std::vector<ProcParam> params, Procedure fn) {
+  HandleState* st = adapter::StateOf(handle);
+  auto p = std::make_unique<adapter::ProcedureEntry>();
+  p->name = canonicalName(qualifiedName);
+  p->params = std::move(params);
+  p->fn = std::move(fn);
+  st->procedures[p->name] = std::move(p);
+  st->invalidate();
+}
+
+void SetSessionUser(sqlite3* handle, const QString& user, long long uid) {
+  HandleState* st = adapter::StateOf(handle);
+  st->user = adapter::Upper(user.trimmed().toStdString());
+  st->uid = uid;
+  st->invalidate();
+}
+
+QString SessionUser(sqlite3* handle) { return QString::fromStdString(adapter::StateOf(handle)->user); }
+
+void SetServerClockOffset(sqlite3* handle, double days) { adapter::StateOf(handle)->clockOffset = days; }
+
+rtl::TDateTime ServerNow(sqlite3* handle) { return rtl::Now() + adapter::StateOf(handle)->clockOffset; }
+
+void RunScript(sqlite3* handle, const QString& script) {
+  auto engine = AttachEngine(handle);
+  QStringList lines = script.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+  QString current;
+  auto flush = [&](bool block) {
+    QString text = current.trimmed();
+    current.clear();
+    if (text.isEmpty()) return;
+    if (!block && text.endsWith(';')) text.chop(1);
+    // only comments?
+    QString probe = text;
+    probe.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+    probe.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+    if (probe.trimmed().isEmpty()) return;
+    engine->execute(text, {});
+  };
+  for (const QString& line : lines) {
+    QString t = line.trimmed();
+    bool inBlock = adapter::IsAnonymousBlock(current + line);
+    if (t == "/") {
+      flush(true);
+      continue;
+    }
+    current += line + '\n';
+    if (!inBlock && t.endsWith(';')) flush(false);
+  }
+  flush(adapter::IsAnonymousBlock(current));
+}
+
+}  // namespace db::server

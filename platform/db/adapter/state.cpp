@@ -1,0 +1,219 @@
+#include "platform/db/adapter/state.h"
+
+#include <cctype>
+
+#include "platform/rtl/exceptions.h"
+
+namespace db::adapter {
+
+void RegisterStateFunction(sqlite3* db, HandleState* st, void (*destroy)(void*));  // functions.cpp
+
+std::string Upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+ColType ParseDeclType(std::string_view declIn) {
+  std::string d = Upper(declIn);
+  ColType t;
+  if (d.empty()) return t;
+  std::string base = d.substr(0, d.find('('));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  int a = 0, b = -1;
+  bool hasA = false;
+  size_t p = d.find('(');
+  if (p != std::string::npos) {
+    a = std::atoi(d.c_str() + p + 1);
+    hasA = true;
+    size_t c = d.find(',', p);
+    if (c != std::string::npos) b = std::atoi(d.c_str() + c + 1);
+  }
+  if (base == "DATE" || base.rfind("TIMESTAMP", 0) == 0) {
+    t.type = OraType::Date;
+  } else if (base == "NUMBER" || base == "NUMERIC" || base == "DECIMAL") {
+    t.type = OraType::Number;
+    if (hasA) {
+      t.precision = a;
+      t.scale = b < 0 ? 0 : b;
+    }
+  } else if (base == "INTEGER" || base == "INT" || base == "SMALLINT") {
+    t = {OraType::Number, 38, 0, 0};
+  } else if (base == "FLOAT" || base == "REAL" || base == "DOUBLE PRECISION" || base == "BINARY_DOUBLE" ||
+             base == "BINARY_FLOAT") {
+    t.type = OraType::Number;
+  } else if (base == "VARCHAR2" || base == "VARCHAR" || base == "CHAR" || base == "NVARCHAR2" || base == "NCHAR" ||
+             base == "TEXT") {
+    t.type = OraType::String;
+    t.length = hasA ? a : (base == "CHAR" || base == "NCHAR" ? 1 : 0);
+  } else if (base == "CLOB" || base == "NCLOB" || base == "LONG") {
+    t.type = OraType::Clob;
+  } else if (base == "BLOB" || base == "RAW" || base == "LONG RAW" || base == "BFILE") {
+    t.type = OraType::Blob;
+  }
+  return t;
+}
+
+ColumnInfo ToColumnInfo(const std::string& name, const ColType& t) {
+  ColumnInfo c;
+  c.name = QString::fromStdString(name);
+  switch (t.type) {
+    case OraType::Date:
+      c.type = ColumnType::DateTime;
+      break;
+    case OraType::Number:
+      c.type = (t.scale == 0 && t.precision > 0) ? ColumnType::Integer : ColumnType::Float;
+      c.precision = t.precision;
+      c.scale = t.scale;
+      break;
+    case OraType::String:
+      c.type = ColumnType::String;
+      c.size = t.length;
+      break;
+    case OraType::Clob:
+      c.type = ColumnType::Memo;
+      break;
+    case OraType::Blob:
+      c.type = ColumnType::Blob;
+      break;
+    default:
+      c.type = ColumnType::Unknown;
+  }
+  return c;
+}
+
+HandleState::~HandleState() {
+  if (seqNext) sqlite3_finalize(seqNext);
+  if (seqRead) sqlite3_finalize(seqRead);
+  magic = 0;
+}
+
+void HandleState::setPending(const std::string& message, int code) {
+  pending = true;
+  pendingMessage = message;
+  pendingCode = code;
+}
+
+const std::unordered_map<std::string, ColType>& HandleState::columnsOf(const std::string& table) {
+  if (cacheGeneration != generation) {
+    cache.clear();
+    catalog.clear();
+    cacheGeneration = generation;
+  }
+  auto it = catalog.find(table);
+  if (it != catalog.end()) return it->second;
+  std::unordered_map<std::string, ColType> cols;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT COLUMN_NAME, DATA_TYPE, DATA_PRECISION, DATA_SCALE, DATA_LENGTH FROM "
+                         "\"__KOLVA_COLUMNS\" WHERE TABLE_NAME = ?1",
+                         -1, &s, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      ColType t;
+      std::string ty = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+      if (ty == "NUMBER") t.type = OraType::Number;
+      else if (ty == "VARCHAR2") t.type = OraType::String;
+      else if (ty == "DATE") t.type = OraType::Date;
+      else if (ty == "CLOB") t.type = OraType::Clob;
+      else if (ty == "BLOB") t.type = OraType::Blob;
+      t.precision = sqlite3_column_int(s, 2);
+      t.scale = sqlite3_column_int(s, 3);
+      t.length = sqlite3_column_int(s, 4);
+      cols[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] = t;
+    }
+  }
+  sqlite3_finalize(s);
+  if (cols.empty()) {
+    // a table made without the adapter: its declared types
+    std::string q = "SELECT name, type FROM pragma_table_info(?1)";
+    if (sqlite3_prepare_v2(db, q.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(s) == SQLITE_ROW) {
+        const char* n = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        const char* ty = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        cols[Upper(n ? n : "")] = ParseDeclType(ty ? ty : "");
+      }
+    }
+    sqlite3_finalize(s);
+  }
+  return catalog.emplace(table, std::move(cols)).first->second;
+}
+
+bool HandleState::objectExists(const std::string& name) {
+  sqlite3_stmt* s = nullptr;
+  bool found = false;
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE name = ?1 AND type IN ('table','view')", -1, &s,
+                         nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    found = sqlite3_step(s) == SQLITE_ROW;
+  }
+  sqlite3_finalize(s);
+  return found;
+}
+
+const FunctionEntry* HandleState::findFunction(const std::string& name, int arity) const {
+  auto it = functions.find(name);
+  if (it == functions.end()) return nullptr;
+  const FunctionEntry* any = nullptr;
+  // the newest registration of an arity wins
+  for (auto f = it->second.rbegin(); f != it->second.rend(); ++f) {
+    if ((*f)->arity == arity) return f->get();
+    if ((*f)->arity == -1 && !any) any = f->get();
+  }
+  return any;
+}
+
+void Exec(sqlite3* db, const std::string& sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string m = err ? err : "error";
+    sqlite3_free(err);
+    throw rtl::EDatabaseError(QString::fromStdString(m), 0);
+  }
+}
+
+void EnsureSystemTables(sqlite3* db) {
+  const char* ddl =
+      "CREATE TABLE IF NOT EXISTS \"__KOLVA_COLUMNS\" (TABLE_NAME TEXT NOT NULL, COLUMN_NAME TEXT NOT NULL, "
+      "DATA_TYPE TEXT, DATA_PRECISION INTEGER, DATA_SCALE INTEGER, DATA_LENGTH INTEGER, COLUMN_ID INTEGER, "
+      "PRIMARY KEY (TABLE_NAME, COLUMN_NAME));"
+      "CREATE TABLE IF NOT EXISTS \"__KOLVA_SEQUENCES\" (NAME TEXT PRIMARY KEY, VALUE INTEGER NOT NULL, "
+      "INCREMENT INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS \"KOLVA.DUAL\" (\"DUMMY\" VARCHAR2(1));"
+      "INSERT INTO \"KOLVA.DUAL\" SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM \"KOLVA.DUAL\");"
+      "INSERT OR IGNORE INTO \"__KOLVA_COLUMNS\" VALUES ('KOLVA.DUAL', 'DUMMY', 'VARCHAR2', 0, -1, 1, 1);";
+  char* err = nullptr;
+  bool autocommit = sqlite3_get_autocommit(db) != 0;
+  if (autocommit) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  int rc = sqlite3_exec(db, ddl, nullptr, nullptr, &err);
+  sqlite3_free(err);
+  if (autocommit) sqlite3_exec(db, rc == SQLITE_OK ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+namespace {
+void destroyState(void* p) { delete static_cast<HandleState*>(p); }
+}  // namespace
+
+HandleState* StateOf(sqlite3* db) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT __KOLVA_STATE()", -1, &s, nullptr) == SQLITE_OK) {
+    HandleState* st = nullptr;
+    if (sqlite3_step(s) == SQLITE_ROW) st = reinterpret_cast<HandleState*>(static_cast<intptr_t>(sqlite3_column_int64(s, 0)));
+    sqlite3_finalize(s);
+    if (st && st->magic == HandleState::kMagic) return st;
+    throw rtl::EDatabaseError(QStringLiteral("The database handle carries a foreign adapter state"), 0);
+  }
+  sqlite3_finalize(s);
+  auto* st = new HandleState;
+  st->db = db;
+  RegisterStateFunction(db, st, destroyState);
+  RegisterBuiltins(db, st);
+  sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  EnsureSystemTables(db);
+  return st;
+}
+
+}  // namespace db::adapter

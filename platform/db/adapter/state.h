@@ -1,0 +1,112 @@
+#pragma once
+// What the adapter keeps for one sqlite3 handle: the "server" (functions, procedures, session,
+// clock, language settings), the translation cache and the column catalog. It hangs on the handle
+// itself (as the user data of the hidden function __KOLVA_STATE), so that every copy of this code in
+// the process that works on the handle finds the same state.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/adapter/oraformat.h"
+#include "platform/db/server.h"
+
+namespace db::adapter {
+
+// Oracle type of a column or an expression, as far as the adapter knows it.
+enum class OraType : uint8_t { Unknown, Number, String, Date, Clob, Blob };
+
+struct ColType {
+  OraType type = OraType::Unknown;
+  int precision = 0, scale = -1, length = 0;
+};
+
+// Parses a declared type ("NUMBER(15,2)", "VARCHAR2(30)", "DATE").
+ColType ParseDeclType(std::string_view decl);
+ColumnInfo ToColumnInfo(const std::string& name, const ColType& t);
+
+struct HandleState;
+
+struct FunctionEntry {
+  std::string name;  // upper-case, qualified ("KOLVA.PKG_KOLVA.GET_EMPRESA")
+  int arity = -1;
+  ColumnType resultType = ColumnType::Unknown;
+  server::Function fn;
+  HandleState* state = nullptr;
+};
+
+struct ProcedureEntry {
+  std::string name;
+  std::vector<server::ProcParam> params;
+  server::Procedure fn;
+};
+
+// One adapted statement.
+struct Translation {
+  enum class Kind { Query, Dml, Ddl, Commit, Rollback, Nothing, AlterSession, SetRole };
+  Kind kind = Kind::Query;
+  std::vector<std::string> sql;                 // the SQLite statements (several for some DDL)
+  std::vector<std::string> binds;               // distinct bind names; ?1.. in this order
+  std::vector<std::pair<std::string, ColType>> itemTypes;  // select items by result name
+  std::string target;                           // DML: the table written; DDL: the object
+  char dml = 0;                                 // 'I', 'U', 'D'
+  bool bumpsSchema = false;                     // DDL that changes the catalog
+  std::string sessionKey, sessionValue;         // ALTER SESSION SET key = value
+};
+
+struct HandleState {
+  static constexpr uint64_t kMagic = 0x4b4f4c5641444231ull;  // "KOLVADB1"
+  uint64_t magic = kMagic;
+  sqlite3* db = nullptr;
+
+  std::unordered_map<std::string, std::vector<std::unique_ptr<FunctionEntry>>> functions;
+  std::unordered_map<std::string, std::unique_ptr<ProcedureEntry>> procedures;
+
+  std::string user = "KOLVA";
+  long long uid = 1;
+  double clockOffset = 0;
+  Nls nls;
+
+  uint64_t generation = 1;  // bumped by DDL and registrations: the translation cache follows it
+  uint64_t cacheGeneration = 0;
+  std::unordered_map<std::string, std::shared_ptr<const Translation>> cache;
+  std::unordered_map<std::string, std::unordered_map<std::string, ColType>> catalog;  // table -> column -> type
+  std::unordered_map<std::string, int64_t> currval;
+
+  // An error raised by server code inside an SQLite callback, re-raised by the engine.
+  bool pending = false;
+  std::string pendingMessage;
+  int pendingCode = 0;
+
+  int savepointDepth = 0;
+  int blockDepth = 0;
+
+  sqlite3_stmt* seqNext = nullptr;
+  sqlite3_stmt* seqRead = nullptr;
+
+  ~HandleState();
+
+  void setPending(const std::string& message, int code);
+  // Column types of a table or view ("KOLVA_FIN.TITULO") from the catalog; empty when unknown.
+  const std::unordered_map<std::string, ColType>& columnsOf(const std::string& table);
+  bool objectExists(const std::string& name);
+  const FunctionEntry* findFunction(const std::string& name, int arity) const;
+  bool hasFunction(const std::string& name) const { return functions.count(name) != 0; }
+  void invalidate() { ++generation; }
+};
+
+// The state of a handle, created (with the adapter's built-in functions and tables) on first use.
+HandleState* StateOf(sqlite3* db);
+void RegisterBuiltins(sqlite3* db, HandleState* st);  // functions.cpp
+void EnsureSystemTables(sqlite3* db);
+
+// Runs one SQLite statement without results; throws rtl::EDatabaseError on failure.
+void Exec(sqlite3* db, const std::string& sql);
+
+// Upper-case ASCII.
+std::string Upper(std::string_view s);
+
+}  // namespace db::adapter

@@ -1,0 +1,2048 @@
+// Oracle SQL adapted to SQLite on the token stream: names resolved to the schema tables, Oracle's
+// built-ins and pseudo-columns mapped, "||" made NULL-safe, ROWNUM turned into LIMIT, scalar
+// subqueries checked for a second row, and the result columns named and typed as Oracle gives them.
+#include "platform/db/adapter/translate.h"
+
+#include <cctype>
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/rtl/exceptions.h"
+
+namespace db::adapter {
+
+namespace {
+
+enum class TK : uint8_t { End, Id, QId, Str, Num, Bind, Op };
+
+struct Tok {
+  TK k;
+  std::string s;  // Id: upper-case; QId/Str: the inner text; Bind: upper-case name; Op: the operator
+};
+
+[[noreturn]] void fail(int code, const std::string& text) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "ORA-%05d: ", code);
+  throw rtl::EDatabaseError(QString::fromStdString(buf + text), code);
+}
+
+std::vector<Tok> tokenize(const std::string& sql) {
+  std::vector<Tok> out;
+  out.reserve(sql.size() / 4 + 4);
+  size_t i = 0, n = sql.size();
+  auto isIdStart = [](unsigned char c) { return std::isalpha(c) || c >= 0x80 || c == '_'; };
+  auto isIdChar = [](unsigned char c) { return std::isalnum(c) || c >= 0x80 || c == '_' || c == '$' || c == '#'; };
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(sql[i]);
+    if (std::isspace(c)) {
+      ++i;
+      continue;
+    }
+    if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      while (i < n && sql[i] != '\n') ++i;
+      continue;
+    }
+    if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      size_t e = sql.find("*/", i + 2);
+      i = e == std::string::npos ? n : e + 2;
+      continue;
+    }
+    if (c == '\'' || ((c == 'N' || c == 'n') && i + 1 < n && sql[i + 1] == '\'')) {
+      if (c != '\'') ++i;
+      std::string s;
+      ++i;
+      for (;;) {
+        if (i >= n) fail(1756, "quoted string not properly terminated");
+        if (sql[i] == '\'') {
+          if (i + 1 < n && sql[i + 1] == '\'') {
+            s.push_back('\'');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        s.push_back(sql[i++]);
+      }
+      out.push_back({TK::Str, std::move(s)});
+      continue;
+    }
+    if (c == '"') {
+      size_t e = sql.find('"', i + 1);
+      if (e == std::string::npos) fail(1740, "missing double quote in identifier");
+      out.push_back({TK::QId, sql.substr(i + 1, e - i - 1)});
+      i = e + 1;
+      continue;
+    }
+    if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
+      size_t b = i;
+      while (i < n && std::isdigit(static_cast<unsigned char>(sql[i]))) ++i;
+      if (i < n && sql[i] == '.' && !(i + 1 < n && sql[i + 1] == '.')) {
+        ++i;
+        while (i < n && std::isdigit(static_cast<unsigned char>(sql[i]))) ++i;
+      }
+      if (i < n && (sql[i] == 'e' || sql[i] == 'E') && i + 1 < n &&
+          (std::isdigit(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '-' || sql[i + 1] == '+')) {
+        i += 2;
+        while (i < n && std::isdigit(static_cast<unsigned char>(sql[i]))) ++i;
+      }
+      out.push_back({TK::Num, sql.substr(b, i - b)});
+      continue;
+    }
+    if (isIdStart(c)) {
+      size_t b = i;
+      while (i < n && isIdChar(static_cast<unsigned char>(sql[i]))) ++i;
+      out.push_back({TK::Id, Upper(std::string_view(sql).substr(b, i - b))});
+      continue;
+    }
+    if (c == ':' && i + 1 < n && (isIdChar(static_cast<unsigned char>(sql[i + 1])))) {
+      size_t b = ++i;
+      while (i < n && isIdChar(static_cast<unsigned char>(sql[i]))) ++i;
+      out.push_back({TK::Bind, Upper(std::string_view(sql).substr(b, i - b))});
+      continue;
+    }
+    static const char* const two[] = {"||", "<=", ">=", "<>", "!=", "^=", ":=", "=>"};
+    bool done = false;
+    for (const char* t : two)
+      if (i + 1 < n && sql[i] == t[0] && sql[i + 1] == t[1]) {
+        out.push_back({TK::Op, t});
+        i += 2;
+        done = true;
+        break;
+      }
+    if (done) continue;
+    if (std::strchr("(),.;=<>+-*/@%", static_cast<char>(c))) {
+      out.push_back({TK::Op, std::string(1, static_cast<char>(c))});
+      ++i;
+      continue;
+    }
+    fail(911, std::string("invalid character: ") + static_cast<char>(c));
+  }
+  out.push_back({TK::End, {}});
+  return out;
+}
+
+const std::unordered_set<std::string>& notAliases() {
+  static const std::unordered_set<std::string> s = {
+      "WHERE", "GROUP",   "ORDER", "HAVING", "UNION", "MINUS",   "INTERSECT", "EXCEPT", "JOIN",  "INNER",
+      "LEFT",  "RIGHT",   "FULL",  "CROSS",  "NATURAL", "ON",    "USING",     "CONNECT", "START", "FOR",
+      "SET",   "VALUES",  "SELECT", "FROM",  "WITH",  "AND",     "OR",        "RETURNING", "FETCH", "OFFSET",
+      "LIMIT", "WINDOW",  "MODEL", "PIVOT",  "UNPIVOT", "PARTITION", "SAMPLE", "LOG",    "THEN",  "ELSE",
+      "WHEN",  "END",     "IS",    "IN",     "NOT",   "LIKE",    "BETWEEN",   "AS",     "ASC",   "DESC",
+      "NULLS", "ESCAPE",  "OUTER"};
+  return s;
+}
+
+const std::unordered_set<std::string>& aggregates() {
+  static const std::unordered_set<std::string> s = {"COUNT", "SUM", "MIN", "MAX", "AVG", "STDDEV", "VARIANCE",
+                                                    "LISTAGG", "MEDIAN", "GROUP_CONCAT", "TOTAL"};
+  return s;
+}
+
+struct E {
+  E() = default;
+  E(std::string s, ColType ct) : sql(std::move(s)), t(ct) {}
+  std::string sql;
+  ColType t;
+  bool strLit = false;
+  bool isColumn = false;
+  std::string colName;  // for column references: the column's name
+};
+
+struct Item {
+  std::string name;
+  ColType t;
+};
+
+struct ScopeEntry {
+  std::string alias;
+  std::string table;                          // a table or view ("KOLVA_FIN.T"), empty for a subquery
+  std::shared_ptr<std::vector<Item>> items;   // a subquery's columns
+};
+
+struct Scope {
+  std::vector<ScopeEntry> entries;
+  Scope* parent = nullptr;
+};
+
+struct QueryResult {
+  std::string sql;
+  std::string limit;
+  std::vector<Item> items;
+  bool hasStar = false;
+};
+
+class Parser {
+ public:
+  Parser(HandleState* st, std::vector<Tok> toks) : st_(st), t_(std::move(toks)) {}
+
+  std::shared_ptr<Translation> statement();
+
+ private:
+  HandleState* st_;
+  std::vector<Tok> t_;
+  size_t i_ = 0;
+  std::vector<std::string> binds_;
+  Scope* scope_ = nullptr;
+  std::vector<std::string> ctes_;
+  bool rownumTop_ = false;
+  std::string rownumLimit_;
+  bool rownumNone_ = false;
+  bool inSelectList_ = false;
+  int aggSeen_ = 0;
+  bool windowSeen_ = false;
+
+  // --- token helpers
+  const Tok& peek(size_t k = 0) const { return t_[std::min(i_ + k, t_.size() - 1)]; }
+  bool isId(const char* w, size_t k = 0) const { return peek(k).k == TK::Id && peek(k).s == w; }
+  bool isOp(const char* o, size_t k = 0) const { return peek(k).k == TK::Op && peek(k).s == o; }
+  bool acceptId(const char* w) {
+    if (!isId(w)) return false;
+    ++i_;
+    return true;
+  }
+  bool acceptOp(const char* o) {
+    if (!isOp(o)) return false;
+    ++i_;
+    return true;
+  }
+  std::string near() const {
+    const Tok& k = peek();
+    switch (k.k) {
+      case TK::End:
+        return "end of statement";
+      case TK::Str:
+        return "'" + k.s + "'";
+      case TK::Bind:
+        return ":" + k.s;
+      case TK::QId:
+        return "\"" + k.s + "\"";
+      default:
+        return "\"" + k.s + "\"";
+    }
+  }
+  void expectId(const char* w) {
+    if (!acceptId(w)) fail(933, std::string("SQL command not properly ended: ") + w + " expected near " + near());
+  }
+  void expectOp(const char* o) {
+    if (acceptOp(o)) return;
+    if (std::strcmp(o, ")") == 0) fail(907, "missing right parenthesis near " + near());
+    fail(933, std::string("SQL command not properly ended: \"") + o + "\" expected near " + near());
+  }
+  std::string ident() {
+    const Tok& k = peek();
+    if (k.k == TK::Id || k.k == TK::QId) {
+      ++i_;
+      return k.s;
+    }
+    fail(904, "invalid identifier near " + near());
+  }
+  [[noreturn]] void unsupported(const std::string& what) { fail(3001, "unimplemented feature: " + what); }
+
+  std::string bind(const std::string& name) {
+    for (size_t k = 0; k < binds_.size(); ++k)
+      if (binds_[k] == name) return "?" + std::to_string(k + 1);
+    binds_.push_back(name);
+    return "?" + std::to_string(binds_.size());
+  }
+
+  // --- names
+  std::string link() {
+    if (!acceptOp("@")) return {};
+    return ident() + ":";
+  }
+  std::string tableName(const std::vector<std::string>& parts, const std::string& lnk) {
+    if (parts.size() > 2) fail(942, "table or view does not exist (" + join(parts) + ")");
+    if (parts.size() == 2) return lnk + parts[0] + "." + parts[1];
+    if (parts[0] == "DUAL") return lnk + "KOLVA.DUAL";
+    std::string own = lnk + st_->user + "." + parts[0];
+    if (lnk.empty() && !st_->objectExists(own) && st_->objectExists("PUBLIC." + parts[0])) return "PUBLIC." + parts[0];
+    return own;
+  }
+  static std::string join(const std::vector<std::string>& parts) {
+    std::string s;
+    for (const auto& p : parts) s += (s.empty() ? "" : ".") + p;
+    return s;
+  }
+  // A server function or procedure name: as written when qualified, else in the user's schema.
+  std::string functionName(const std::vector<std::string>& parts, const std::string& lnk, int arity, bool& found) {
+    std::string full = lnk + join(parts);
+    found = st_->hasFunction(full);
+    if (found) return full;
+    std::string own = lnk + st_->user + "." + join(parts);
+    if (parts.size() < 3 && st_->hasFunction(own)) {
+      found = true;
+      return own;
+    }
+    (void)arity;
+    return full;
+  }
+
+  const ScopeEntry* findAlias(const std::string& a) const {
+    for (Scope* s = scope_; s; s = s->parent)
+      for (const auto& e : s->entries)
+        if (e.alias == a) return &e;
+    return nullptr;
+  }
+  ColType columnType(const ScopeEntry& e, const std::string& col) const {
+    if (e.items) {
+      for (const auto& it : *e.items)
+        if (it.name == col) return it.t;
+      return {};
+    }
+    const auto& cols = st_->columnsOf(e.table);
+    auto it = cols.find(col);
+    return it == cols.end() ? ColType{} : it->second;
+  }
+  bool hasColumn(const ScopeEntry& e, const std::string& col) const {
+    if (e.items) {
+      for (const auto& it : *e.items)
+        if (it.name == col) return true;
+      return false;
+    }
+    const auto& cols = st_->columnsOf(e.table);
+    return cols.count(col) != 0;
+  }
+  bool anyColumn(const std::string& col, ColType* type) const {
+    for (Scope* s = scope_; s; s = s->parent)
+      for (const auto& e : s->entries)
+        if (hasColumn(e, col)) {
+          if (type) *type = columnType(e, col);
+          return true;
+        }
+    return false;
+  }
+
+  // --- queries
+  QueryResult query(bool scalar = false);
+  QueryResult core(bool scalar, std::string& limitOut);
+  bool isCompoundAhead() const;
+  size_t findFrom() const;
+  std::string fromList();
+  std::string fromItem();
+  std::string orderBy();
+  std::vector<std::string> exprList();
+
+  // --- expressions
+  E expr();
+  E orExpr();
+  E andExpr();
+  E notExpr();
+  E predicate();
+  E additive();
+  E mult();
+  E unary();
+  E primary();
+  E chain();
+  E call(const std::string& name, std::vector<std::string> parts, const std::string& lnk);
+  E subqueryExpr(bool scalar);
+  std::string args(std::vector<E>& out, bool& star, bool& distinct);
+  std::string overClause();
+  E finishConcat(std::vector<E>& parts);
+
+  // --- statements
+  std::shared_ptr<Translation> insertStmt();
+  std::shared_ptr<Translation> updateStmt();
+  std::shared_ptr<Translation> deleteStmt();
+  std::shared_ptr<Translation> createStmt();
+  std::shared_ptr<Translation> dropStmt();
+  std::shared_ptr<Translation> alterStmt();
+  std::string targetTable(std::string& aliasOut, std::string& tableOut);
+  std::string columnDefs(const std::string& table, std::vector<std::pair<std::string, ColType>>& cols,
+                         std::vector<std::string>& extra);
+  std::string typeSpec(ColType& ct);
+  void endOfStatement() {
+    acceptOp(";");
+    if (peek().k != TK::End) fail(933, "SQL command not properly ended near " + near());
+  }
+};
+
+
+E Parser::expr() { return orExpr(); }
+
+E Parser::orExpr() {
+  E l = andExpr();
+  while (isId("OR")) {
+    ++i_;
+    if (!rownumLimit_.empty() || rownumNone_) unsupported("ROWNUM under OR");
+    bool saved = rownumTop_;
+    rownumTop_ = false;
+    E r = andExpr();
+    rownumTop_ = saved;
+    l.sql = l.sql + " OR " + r.sql;
+    l.t = {OraType::Number};
+    l.isColumn = l.strLit = false;
+  }
+  return l;
+}
+
+E Parser::andExpr() {
+  E l = notExpr();
+  while (isId("AND")) {
+    ++i_;
+    E r = notExpr();
+    l.sql = l.sql + " AND " + r.sql;
+    l.t = {OraType::Number};
+    l.isColumn = l.strLit = false;
+  }
+  return l;
+}
+
+E Parser::notExpr() {
+  if (acceptId("NOT")) {
+    bool saved = rownumTop_;
+    rownumTop_ = false;
+    E e = notExpr();
+    rownumTop_ = saved;
+    return {"NOT " + e.sql, {OraType::Number}};
+  }
+  return predicate();
+}
+
+E Parser::predicate() {
+  if (rownumTop_ && isId("ROWNUM") && peek(1).k == TK::Op) {
+    std::string op = peek(1).s;
+    if (op == "=" || op == "<=" || op == "<") {
+      i_ += 2;
+      bool saved = rownumTop_;
+      rownumTop_ = false;
+      E v = additive();
+      rownumTop_ = saved;
+      if (op == "=") {
+        if (v.sql == "1")
+          rownumLimit_ = "1";
+        else
+          rownumNone_ = true;  // ROWNUM = n > 1 selects nothing
+      } else {
+        rownumLimit_ = op == "<" ? "(" + v.sql + ") - 1" : v.sql;
+      }
+      return {"1", {OraType::Number}};
+    }
+  }
+  E l = additive();
+  bool neg = false;
+  if (isId("NOT") && (isId("IN", 1) || isId("LIKE", 1) || isId("BETWEEN", 1))) {
+    neg = true;
+    ++i_;
+  }
+  const Tok& k = peek();
+  if (k.k == TK::Op && (k.s == "=" || k.s == "<>" || k.s == "!=" || k.s == "^=" || k.s == "<" || k.s == ">" ||
+                        k.s == "<=" || k.s == ">=")) {
+    std::string op = k.s == "!=" || k.s == "^=" ? "<>" : k.s;
+    ++i_;
+    if (isId("ANY") || isId("SOME") || isId("ALL")) {
+      bool all = isId("ALL");
+      ++i_;
+      if (!(isOp("(") && (isId("SELECT", 1) || isId("WITH", 1)))) unsupported("ANY/ALL over a list");
+      E q = subqueryExpr(false);
+      if (op == "=" && !all) return {l.sql + " IN " + q.sql, {OraType::Number}};
+      if (op == "<>" && all) return {l.sql + " NOT IN " + q.sql, {OraType::Number}};
+      unsupported(op + (all ? " ALL" : " ANY") + " (subquery)");
+    }
+    E r = additive();
+    if (l.t.type == OraType::Date && r.strLit) r.sql = "TO_DATE(" + r.sql + ")";
+    if (r.t.type == OraType::Date && l.strLit) l.sql = "TO_DATE(" + l.sql + ")";
+    return {l.sql + " " + op + " " + r.sql, {OraType::Number}};
+  }
+  if (acceptId("IN")) {
+    if (isOp("(") && (isId("SELECT", 1) || isId("WITH", 1))) {
+      E q = subqueryExpr(false);
+      return {l.sql + (neg ? " NOT IN " : " IN ") + q.sql, {OraType::Number}};
+    }
+    expectOp("(");
+    std::string list;
+    do {
+      E e = expr();
+      if (l.t.type == OraType::Date && e.strLit) e.sql = "TO_DATE(" + e.sql + ")";
+      list += (list.empty() ? "" : ", ") + e.sql;
+    } while (acceptOp(","));
+    expectOp(")");
+    return {l.sql + (neg ? " NOT IN (" : " IN (") + list + ")", {OraType::Number}};
+  }
+  if (acceptId("BETWEEN")) {
+    E a = additive();
+    expectId("AND");
+    E b = additive();
+    if (l.t.type == OraType::Date) {
+      if (a.strLit) a.sql = "TO_DATE(" + a.sql + ")";
+      if (b.strLit) b.sql = "TO_DATE(" + b.sql + ")";
+    }
+    return {l.sql + (neg ? " NOT BETWEEN " : " BETWEEN ") + a.sql + " AND " + b.sql, {OraType::Number}};
+  }
+  if (acceptId("LIKE")) {
+    E p = additive();
+    std::string s = l.sql + (neg ? " NOT LIKE " : " LIKE ") + p.sql;
+    if (acceptId("ESCAPE")) s += " ESCAPE " + additive().sql;
+    return {s, {OraType::Number}};
+  }
+  if (acceptId("IS")) {
+    bool n = acceptId("NOT");
+    expectId("NULL");
+    return {l.sql + (n ? " IS NOT NULL" : " IS NULL"), {OraType::Number}};
+  }
+  return l;
+}
+
+E Parser::finishConcat(std::vector<E>& parts) {
+  std::string s = "__KCAT(";
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k) s += ", ";
+    s += parts[k].t.type == OraType::Date ? "__KD2S(" + parts[k].sql + ")" : parts[k].sql;
+  }
+  s += ")";
+  return {s, {OraType::String}};
+}
+
+E Parser::additive() {
+  E acc = mult();
+  std::vector<E> cat;
+  bool inCat = false;
+  for (;;) {
+    if (isOp("||")) {
+      ++i_;
+      if (!inCat) {
+        cat.clear();
+        cat.push_back(acc);
+        inCat = true;
+      }
+      cat.push_back(mult());
+      continue;
+    }
+    if (isOp("+") || isOp("-")) {
+      std::string op = peek().s;
+      ++i_;
+      if (inCat) {
+        acc = finishConcat(cat);
+        inCat = false;
+      }
+      E r = mult();
+      ColType t;
+      OraType a = acc.t.type, b = r.t.type;
+      if (a == OraType::Date && b == OraType::Date && op == "-")
+        t.type = OraType::Number;
+      else if (a == OraType::Date && (b == OraType::Number || b == OraType::Unknown))
+        t.type = OraType::Date;
+      else if (b == OraType::Date && op == "+" && (a == OraType::Number || a == OraType::Unknown))
+        t.type = OraType::Date;
+      else if (a == OraType::Number && b == OraType::Number)
+        t.type = OraType::Number;
+      acc = {acc.sql + " " + op + " " + r.sql, t};
+      continue;
+    }
+    break;
+  }
+  if (inCat) acc = finishConcat(cat);
+  return acc;
+}
+
+E Parser::mult() {
+  E acc = unary();
+  while (isOp("*") || isOp("/")) {
+    std::string op = peek().s;
+    ++i_;
+    E r = unary();
+    // Oracle divides in decimal: make the division real
+    if (op == "/")
+      acc = {"CAST(" + acc.sql + " AS REAL) / " + r.sql, {OraType::Number}};
+    else
+      acc = {acc.sql + " * " + r.sql, {OraType::Number}};
+  }
+  return acc;
+}
+
+E Parser::unary() {
+  if (isOp("-") || isOp("+")) {
+    std::string op = peek().s;
+    ++i_;
+    E e = unary();
+    return {op + e.sql, e.t.type == OraType::Unknown ? ColType{OraType::Number} : e.t};
+  }
+  return primary();
+}
+
+E Parser::subqueryExpr(bool scalar) {
+  expectOp("(");
+  bool savedTop = rownumTop_;
+  std::string savedLimit = rownumLimit_;
+  bool savedNone = rownumNone_, savedSel = inSelectList_;
+  int savedAgg = aggSeen_;
+  bool savedWin = windowSeen_;
+  rownumTop_ = false;
+  inSelectList_ = false;
+  QueryResult q = query(scalar);
+  rownumTop_ = savedTop;
+  rownumLimit_ = savedLimit;
+  rownumNone_ = savedNone;
+  inSelectList_ = savedSel;
+  aggSeen_ = savedAgg;
+  windowSeen_ = savedWin;
+  expectOp(")");
+  E e{"(" + q.sql + ")", {}};
+  if (q.items.size() == 1) e.t = q.items[0].t;
+  return e;
+}
+
+E Parser::primary() {
+  const Tok& k = peek();
+  switch (k.k) {
+    case TK::Num: {
+      ++i_;
+      return {k.s, {OraType::Number}};
+    }
+    case TK::Str: {
+      ++i_;
+      if (k.s.empty()) return {"NULL", {}};
+      std::string s = "'";
+      for (char c : k.s) {
+        if (c == '\'') s.push_back('\'');
+        s.push_back(c);
+      }
+      s.push_back('\'');
+      E e{s, {OraType::String}};
+      e.strLit = true;
+      return e;
+    }
+    case TK::Bind: {
+      ++i_;
+      return {bind(k.s), {}};
+    }
+    case TK::Op: {
+      if (k.s == "(") {
+        if (isId("SELECT", 1) || isId("WITH", 1)) return subqueryExpr(true);
+        ++i_;
+        bool saved = rownumTop_;
+        rownumTop_ = false;
+        E e = expr();
+        if (isOp(",")) {
+          std::string s = "(" + e.sql;
+          while (acceptOp(",")) s += ", " + expr().sql;
+          expectOp(")");
+          rownumTop_ = saved;
+          return {s + ")", {}};
+        }
+        expectOp(")");
+        rownumTop_ = saved;
+        e.sql = "(" + e.sql + ")";
+        e.strLit = false;
+        return e;
+      }
+      fail(936, "missing expression near " + near());
+    }
+    case TK::QId:
+    case TK::Id:
+      return chain();
+    case TK::End:
+      fail(936, "missing expression at end of statement");
+  }
+  fail(936, "missing expression");
+}
+
+std::string Parser::args(std::vector<E>& out, bool& star, bool& distinct) {
+  expectOp("(");
+  bool saved = rownumTop_;
+  rownumTop_ = false;
+  std::string s;
+  star = distinct = false;
+  if (acceptOp("*")) {
+    star = true;
+    s = "*";
+  } else if (!isOp(")")) {
+    if (acceptId("DISTINCT")) {
+      distinct = true;
+      s = "DISTINCT ";
+    } else {
+      acceptId("ALL");
+    }
+    do {
+      E e = expr();
+      s += (out.empty() ? "" : ", ") + e.sql;
+      out.push_back(std::move(e));
+    } while (acceptOp(","));
+  }
+  expectOp(")");
+  rownumTop_ = saved;
+  return s;
+}
+
+std::string Parser::overClause() {
+  expectOp("(");
+  std::string s = "OVER (";
+  if (acceptId("PARTITION")) {
+    expectId("BY");
+    s += "PARTITION BY ";
+    std::vector<std::string> l = exprList();
+    for (size_t k = 0; k < l.size(); ++k) s += (k ? ", " : "") + l[k];
+  }
+  if (isId("ORDER")) s += " " + orderBy();
+  // window frame: passed through word by word
+  while (!isOp(")") && peek().k != TK::End) {
+    s += " " + peek().s;
+    ++i_;
+  }
+  expectOp(")");
+  windowSeen_ = true;
+  return s + ")";
+}
+
+std::vector<std::string> Parser::exprList() {
+  std::vector<std::string> l;
+  do l.push_back(expr().sql);
+  while (acceptOp(","));
+  return l;
+}
+
+E Parser::chain() {
+  // identifier chain: a.b.c, possibly a function call, a sequence or a pseudo-column
+  std::vector<std::string> parts;
+  bool quoted0 = peek().k == TK::QId;
+  parts.push_back(peek().s);
+  ++i_;
+  if (!quoted0 && parts.size() == 1) {
+    const std::string& w = parts[0];
+    if (w == "NULL") return {"NULL", {}};
+    if (w == "CASE") {
+      std::string s = "CASE";
+      ColType t;
+      bool first = true;
+      if (!isId("WHEN")) s += " " + expr().sql;
+      while (acceptId("WHEN")) {
+        E c = expr();
+        expectId("THEN");
+        E r = expr();
+        if (first || t.type == OraType::Unknown) t = r.t;
+        first = false;
+        s += " WHEN " + c.sql + " THEN " + r.sql;
+      }
+      if (acceptId("ELSE")) {
+        E r = expr();
+        if (t.type == OraType::Unknown) t = r.t;
+        s += " ELSE " + r.sql;
+      }
+      expectId("END");
+      return {s + " END", t};
+    }
+    if (w == "EXISTS" && isOp("(")) {
+      E q = subqueryExpr(false);
+      return {"EXISTS " + q.sql, {OraType::Number}};
+    }
+    if (w == "DATE" && peek().k == TK::Str) {
+      std::string lit = peek().s;
+      ++i_;
+      Nls iso;
+      try {
+        double d = ParseDate(lit, "YYYY-MM-DD", iso);
+        return {std::to_string(static_cast<long long>(d)), {OraType::Date}};
+      } catch (const OraError& e) {
+        fail(e.code, e.message.substr(11));
+      }
+    }
+    if (w == "SYSDATE" || w == "CURRENT_DATE") return {"__KSYSDATE()", {OraType::Date}};
+    if (w == "SYSTIMESTAMP" || w == "CURRENT_TIMESTAMP" || w == "LOCALTIMESTAMP")
+      return {"__KSYSTIMESTAMP()", {OraType::Date}};
+    if (w == "USER" && !isOp("(")) return {"__KUSER()", {OraType::String, 0, -1, 30}};
+    if (w == "UID" && !isOp("(")) return {"__KUID()", {OraType::Number, 10, 0}};
+    if (w == "ROWNUM") {
+      if (inSelectList_) return {"ROW_NUMBER() OVER ()", {OraType::Number, 10, 0}};
+      unsupported("ROWNUM in this position");
+    }
+    if (w == "LEVEL" || w == "PRIOR" || w == "CONNECT_BY_ROOT") unsupported("hierarchical query (" + w + ")");
+    if (w == "INTERVAL") unsupported("INTERVAL literal");
+    if (w == "CAST" && isOp("(")) {
+      ++i_;
+      E e = expr();
+      expectId("AS");
+      ColType ct;
+      std::string ty = typeSpec(ct);
+      expectOp(")");
+      if (ct.type == OraType::Date) {
+        if (e.strLit || e.t.type == OraType::String) return {"TO_DATE(" + e.sql + ")", ct};
+        return {e.sql, ct};
+      }
+      if (ct.type == OraType::Number) return {"CAST(" + e.sql + " AS NUMERIC)", ct};
+      if (ct.type == OraType::String || ct.type == OraType::Clob) return {"CAST(" + e.sql + " AS TEXT)", ct};
+      return {e.sql, ct};
+    }
+    if (w == "EXTRACT" && isOp("(")) {
+      ++i_;
+      std::string field = ident();
+      expectId("FROM");
+      E e = expr();
+      expectOp(")");
+      return {"__KEXTRACT('" + field + "', " + e.sql + ")", {OraType::Number}};
+    }
+    if (w == "TRIM" && isOp("(")) {
+      ++i_;
+      std::string mode = "BOTH";
+      bool hasMode = false;
+      if (isId("LEADING") || isId("TRAILING") || isId("BOTH")) {
+        mode = peek().s;
+        ++i_;
+        hasMode = true;
+      }
+      if (hasMode && acceptId("FROM")) {
+        E s = expr();
+        expectOp(")");
+        return {"__KTRIM('" + mode + "', ' ', " + s.sql + ")", {OraType::String}};
+      }
+      E a = expr();
+      if (acceptId("FROM")) {
+        E s = expr();
+        expectOp(")");
+        return {"__KTRIM('" + mode + "', " + a.sql + ", " + s.sql + ")", {OraType::String}};
+      }
+      expectOp(")");
+      return {"TRIM(" + a.sql + ")", {OraType::String}};
+    }
+  }
+  while (isOp(".") && (peek(1).k == TK::Id || peek(1).k == TK::QId)) {
+    ++i_;
+    parts.push_back(peek().s);
+    ++i_;
+  }
+  std::string lnk = link();
+  if (isOp("(") && isOp("+", 1) && isOp(")", 2)) unsupported("Oracle outer join operator (+)");
+  if (!quoted0 && parts.size() >= 2 && (parts.back() == "NEXTVAL" || parts.back() == "CURRVAL")) {
+    std::vector<std::string> seq(parts.begin(), parts.end() - 1);
+    std::string l2 = lnk.empty() ? link() : lnk;
+    std::string name = seq.size() == 1 ? l2 + st_->user + "." + seq[0] : l2 + join(seq);
+    return {std::string(parts.back() == "NEXTVAL" ? "__KNEXTVAL('" : "__KCURRVAL('") + name + "')",
+            {OraType::Number, 38, 0}};
+  }
+  if (isOp("(")) return call(parts.size() == 1 ? parts[0] : std::string(), parts, lnk);
+  // a column, or a server function called without parentheses
+  if (parts.size() == 1) {
+    ColType t;
+    if (!quoted0 && !anyColumn(parts[0], &t)) {
+      bool found = false;
+      std::string fn = functionName(parts, lnk, 0, found);
+      if (found) {
+        const FunctionEntry* f = st_->findFunction(fn, 0);
+        E e{Quote(fn) + "()", {}};
+        if (f) e.t = ParseDeclType(f->resultType == ColumnType::DateTime ? "DATE" : "");
+        return e;
+      }
+    }
+    E e{Quote(parts[0]), t};
+    e.isColumn = true;
+    e.colName = parts[0];
+    return e;
+  }
+  if (parts.size() == 2) {
+    if (const ScopeEntry* se = findAlias(parts[0])) {
+      E e{Quote(parts[0]) + "." + Quote(parts[1]), columnType(*se, parts[1])};
+      e.isColumn = true;
+      e.colName = parts[1];
+      return e;
+    }
+  }
+  bool found = false;
+  std::string fn = functionName(parts, lnk, 0, found);
+  if (found) {
+    const FunctionEntry* f = st_->findFunction(fn, 0);
+    ColType t;
+    if (f && f->resultType == ColumnType::DateTime) t.type = OraType::Date;
+    if (f && (f->resultType == ColumnType::Integer || f->resultType == ColumnType::Float)) t.type = OraType::Number;
+    if (f && f->resultType == ColumnType::String) t.type = OraType::String;
+    return {Quote(fn) + "()", t};
+  }
+  if (parts.size() == 3) {
+    // schema.table.column: the table's alias is its own name
+    if (const ScopeEntry* se = findAlias(parts[1])) {
+      E e{Quote(parts[1]) + "." + Quote(parts[2]), columnType(*se, parts[2])};
+      e.isColumn = true;
+      e.colName = parts[2];
+      return e;
+    }
+    fail(904, "\"" + join(parts) + "\": invalid identifier");
+  }
+  E e{Quote(parts[0]) + "." + Quote(parts[1]), {}};
+  e.isColumn = true;
+  e.colName = parts[1];
+  return e;
+}
+
+E Parser::call(const std::string& name, std::vector<std::string> parts, const std::string& lnk) {
+  std::vector<E> a;
+  bool star = false, distinct = false;
+  std::string argSql = args(a, star, distinct);
+  std::string over;
+  if (isId("OVER")) {
+    ++i_;
+    over = " " + overClause();
+  }
+  if (isId("WITHIN") || isId("KEEP")) unsupported(peek().s + " clause of " + join(parts));
+  auto typeOf = [&](size_t k) { return k < a.size() ? a[k].t : ColType{}; };
+  if (!name.empty()) {
+    bool agg = aggregates().count(name) != 0;
+    if (agg && over.empty()) ++aggSeen_;
+    ColType t;
+    std::string fn = name;
+    if (name == "NVL" || name == "COALESCE" || name == "NVL2" || name == "GREATEST" || name == "LEAST" ||
+        name == "NULLIF") {
+      size_t from = name == "NVL2" ? 1 : 0;
+      for (size_t k = from; k < a.size(); ++k)
+        if (typeOf(k).type != OraType::Unknown) {
+          t = typeOf(k);
+          break;
+        }
+      if (name == "GREATEST" || name == "LEAST") t = typeOf(0).type != OraType::Unknown ? typeOf(0) : t;
+    } else if (name == "DECODE") {
+      for (size_t k = 2; k < a.size(); k += 2)
+        if (typeOf(k).type != OraType::Unknown) {
+          t = typeOf(k);
+          break;
+        }
+      if (t.type == OraType::Unknown && a.size() % 2 == 0) t = typeOf(a.size() - 1);
+    } else if (name == "MAX" || name == "MIN" || name == "ANY_VALUE") {
+      t = typeOf(0);
+    } else if (name == "TRUNC" || name == "ROUND") {
+      if (typeOf(0).type == OraType::Date || (a.size() > 1 && a[1].strLit)) {
+        fn = name == "TRUNC" ? "__KTRUNCD" : "__KROUNDD";
+        t = {OraType::Date};
+      } else {
+        t = {OraType::Number};
+      }
+    } else if (name == "TO_CHAR") {
+      if (typeOf(0).type == OraType::Date) fn = "__KTOCHARD";
+      t = {OraType::String};
+    } else if (name == "TO_DATE" || name == "ADD_MONTHS" || name == "LAST_DAY" || name == "NEXT_DAY" ||
+               name == "SYSDATE") {
+      t = {OraType::Date};
+    } else if (name == "TO_NUMBER" || name == "COUNT" || name == "SUM" || name == "AVG" || name == "LENGTH" ||
+               name == "INSTR" || name == "MOD" || name == "ABS" || name == "FLOOR" || name == "CEIL" ||
+               name == "MONTHS_BETWEEN" || name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK" ||
+               name == "SIGN" || name == "POWER" || name == "SQRT") {
+      t = {OraType::Number};
+      if (name == "COUNT" || name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK") t = {OraType::Number, 10, 0};
+      if (name == "SUM" && typeOf(0).type == OraType::Number && typeOf(0).scale == 0) t = typeOf(0);
+    } else if (name == "SUBSTR" || name == "UPPER" || name == "LOWER" || name == "LPAD" || name == "RPAD" ||
+               name == "LTRIM" || name == "RTRIM" || name == "REPLACE" || name == "INITCAP" || name == "CHR" ||
+               name == "TRANSLATE") {
+      t = {OraType::String};
+    } else if (name == "LAG" || name == "LEAD" || name == "FIRST_VALUE" || name == "LAST_VALUE") {
+      t = typeOf(0);
+    } else if (name == "LISTAGG") {
+      fn = "GROUP_CONCAT";
+      t = {OraType::String};
+    } else {
+      // a server function of the user's own schema, called by its bare name
+      bool found = false;
+      std::string sf = functionName(parts, lnk, static_cast<int>(a.size()), found);
+      if (found && lnk.empty() && st_->hasFunction(st_->user + "." + name)) {
+        const FunctionEntry* f = st_->findFunction(sf, static_cast<int>(a.size()));
+        if (f && f->resultType == ColumnType::DateTime) t.type = OraType::Date;
+        return {Quote(sf) + "(" + argSql + ")", t};
+      }
+    }
+    return {fn + "(" + argSql + ")" + over, t};
+  }
+  bool found = false;
+  std::string sf = functionName(parts, lnk, static_cast<int>(a.size()), found);
+  if (!found) fail(904, "\"" + sf + "\": invalid identifier");
+  const FunctionEntry* f = st_->findFunction(sf, static_cast<int>(a.size()));
+  if (!f) fail(6553, "PLS-306: wrong number or types of arguments in call to '" + sf + "'");
+  ColType t;
+  if (f->resultType == ColumnType::DateTime) t.type = OraType::Date;
+  if (f->resultType == ColumnType::Integer) t = {OraType::Number, 10, 0};
+  if (f->resultType == ColumnType::Float) t.type = OraType::Number;
+  if (f->resultType == ColumnType::String) t.type = OraType::String;
+  return {Quote(sf) + "(" + argSql + ")", t};
+}
+
+std::string Parser::orderBy() {
+  expectId("ORDER");
+  acceptId("SIBLINGS");
+  expectId("BY");
+  std::string s = "ORDER BY ";
+  bool first = true;
+  do {
+    E e = expr();
+    bool desc = false;
+    if (acceptId("DESC"))
+      desc = true;
+    else
+      acceptId("ASC");
+    std::string nulls = desc ? " NULLS FIRST" : " NULLS LAST";
+    if (acceptId("NULLS")) {
+      if (acceptId("FIRST"))
+        nulls = " NULLS FIRST";
+      else {
+        expectId("LAST");
+        nulls = " NULLS LAST";
+      }
+    }
+    s += (first ? "" : ", ") + e.sql + (desc ? " DESC" : "") + nulls;
+    first = false;
+  } while (acceptOp(","));
+  return s;
+}
+
+std::string Parser::fromItem() {
+  if (isOp("(")) {
+    if (isId("SELECT", 1) || isId("WITH", 1) || (isOp("(", 1))) {
+      size_t save = i_;
+      ++i_;
+      if (isId("SELECT") || isId("WITH") || isOp("(")) {
+        bool savedSel = inSelectList_;
+        std::string savedLimit = rownumLimit_;
+        bool savedNone = rownumNone_;
+        inSelectList_ = false;
+        QueryResult q = query(false);
+        inSelectList_ = savedSel;
+        rownumLimit_ = savedLimit;
+        rownumNone_ = savedNone;
+        expectOp(")");
+        std::string alias;
+        acceptId("AS");
+        if ((peek().k == TK::Id && !notAliases().count(peek().s)) || peek().k == TK::QId) alias = ident();
+        ScopeEntry e;
+        e.alias = alias.empty() ? "__SUB" + std::to_string(save) : alias;
+        e.items = std::make_shared<std::vector<Item>>(q.items);
+        scope_->entries.push_back(e);
+        return "(" + q.sql + ") AS " + Quote(e.alias);
+      }
+      i_ = save;
+    }
+    ++i_;
+    std::string inner = fromList();
+    expectOp(")");
+    return "(" + inner + ")";
+  }
+  std::vector<std::string> parts;
+  parts.push_back(ident());
+  while (acceptOp(".")) parts.push_back(ident());
+  std::string lnk = link();
+  std::string alias;
+  acceptId("AS");
+  if ((peek().k == TK::Id && !notAliases().count(peek().s)) || peek().k == TK::QId) alias = ident();
+  if (parts.size() == 1 && lnk.empty()) {
+    for (const auto& c : ctes_)
+      if (c == parts[0]) {
+        ScopeEntry e{alias.empty() ? c : alias, "", std::make_shared<std::vector<Item>>()};
+        scope_->entries.push_back(e);
+        return Quote(c) + (alias.empty() ? "" : " AS " + Quote(alias));
+      }
+  }
+  std::string table = tableName(parts, lnk);
+  if (alias.empty()) alias = parts.back();
+  scope_->entries.push_back({alias, table, nullptr});
+  return Quote(table) + " AS " + Quote(alias);
+}
+
+std::string Parser::fromList() {
+  std::string s = fromItem();
+  for (;;) {
+    if (acceptOp(",")) {
+      s += ", " + fromItem();
+      continue;
+    }
+    std::string kw;
+    size_t save = i_;
+    if (acceptId("NATURAL")) kw += "NATURAL ";
+    if (acceptId("INNER"))
+      kw += "INNER ";
+    else if (acceptId("LEFT"))
+      kw += "LEFT ";
+    else if (acceptId("RIGHT"))
+      kw += "RIGHT ";
+    else if (acceptId("FULL"))
+      kw += "FULL ";
+    else if (acceptId("CROSS"))
+      kw += "CROSS ";
+    if (acceptId("OUTER")) kw += "OUTER ";
+    if (!acceptId("JOIN")) {
+      i_ = save;
+      break;
+    }
+    s += " " + kw + "JOIN " + fromItem();
+    if (acceptId("ON")) {
+      s += " ON " + expr().sql;
+    } else if (acceptId("USING")) {
+      expectOp("(");
+      std::string cols;
+      do cols += (cols.empty() ? "" : ", ") + Quote(ident());
+      while (acceptOp(","));
+      expectOp(")");
+      s += " USING (" + cols + ")";
+    }
+  }
+  return s;
+}
+
+QueryResult Parser::query(bool scalar) {
+  std::vector<std::string> savedCtes = ctes_;
+  std::string with;
+  if (acceptId("WITH")) {
+    if (acceptId("RECURSIVE")) unsupported("recursive WITH");
+    do {
+      std::string name = ident();
+      expectId("AS");
+      expectOp("(");
+      Scope sc{{}, scope_};
+      Scope* saved = scope_;
+      scope_ = &sc;
+      QueryResult q = query(false);
+      scope_ = saved;
+      expectOp(")");
+      with += (with.empty() ? "WITH " : ", ") + Quote(name) + " AS (" + q.sql + ")";
+      ctes_.push_back(name);
+    } while (acceptOp(","));
+    with += " ";
+  }
+  QueryResult r;
+  std::vector<QueryResult> branches;
+  std::vector<std::string> ops;
+  for (;;) {
+    QueryResult c;
+    if (isOp("(")) {
+      ++i_;
+      c = query(false);
+      expectOp(")");
+      c.sql = "SELECT * FROM (" + c.sql + ")";
+    } else {
+      std::string lim;
+      c = core(scalar && branches.empty() && !isCompoundAhead(), lim);
+      c.limit = lim;
+    }
+    branches.push_back(std::move(c));
+    if (isId("UNION")) {
+      ++i_;
+      ops.push_back(acceptId("ALL") ? " UNION ALL " : " UNION ");
+    } else if (isId("MINUS") || isId("EXCEPT")) {
+      ++i_;
+      ops.push_back(" EXCEPT ");
+    } else if (isId("INTERSECT")) {
+      ++i_;
+      ops.push_back(" INTERSECT ");
+    } else {
+      break;
+    }
+  }
+  r.items = branches[0].items;
+  r.hasStar = branches[0].hasStar;
+  std::string body;
+  for (size_t k = 0; k < branches.size(); ++k) {
+    if (k) body += ops[k - 1];
+    if (branches.size() > 1 && !branches[k].limit.empty())
+      body += "SELECT * FROM (" + branches[k].sql + " LIMIT " + branches[k].limit + ")";
+    else
+      body += branches[k].sql;
+  }
+  std::string tail;
+  if (isId("ORDER")) tail = " " + orderBy();
+  if (isId("FOR") && isId("UPDATE", 1)) {
+    i_ += 2;
+    if (acceptId("OF")) {
+      do {
+        ident();
+        while (acceptOp(".")) ident();
+      } while (acceptOp(","));
+    }
+    if (!acceptId("NOWAIT") && acceptId("WAIT")) ++i_;
+    if (acceptId("SKIP")) acceptId("LOCKED");
+  }
+  r.sql = with + body + tail;
+  // the ROWNUM limit of a single select goes after its ORDER BY
+  if (branches.size() == 1 && !branches[0].limit.empty()) r.sql += " LIMIT " + branches[0].limit;
+  ctes_ = savedCtes;
+  return r;
+}
+
+// Whether the select that starts here is the first branch of a compound query.
+bool Parser::isCompoundAhead() const {
+  int depth = 0;
+  for (size_t k = i_; k < t_.size(); ++k) {
+    const Tok& tk = t_[k];
+    if (tk.k == TK::Op && tk.s == "(") ++depth;
+    if (tk.k == TK::Op && tk.s == ")") {
+      if (depth == 0) return false;
+      --depth;
+    }
+    if (depth == 0 && tk.k == TK::Id && (tk.s == "UNION" || tk.s == "MINUS" || tk.s == "INTERSECT" || tk.s == "EXCEPT"))
+      return true;
+    if (tk.k == TK::End) return false;
+  }
+  return false;
+}
+
+// Position of the FROM of the select list that starts at i_ (same depth), or 0 when none.
+size_t Parser::findFrom() const {
+  int depth = 0;
+  for (size_t k = i_; k < t_.size(); ++k) {
+    const Tok& tk = t_[k];
+    if (tk.k == TK::Op && tk.s == "(") ++depth;
+    if (tk.k == TK::Op && tk.s == ")") {
+      if (depth == 0) return 0;
+      --depth;
+    }
+    if (tk.k == TK::End) return 0;
+    if (depth == 0 && tk.k == TK::Id) {
+      if (tk.s == "FROM") return k;
+      if (tk.s == "UNION" || tk.s == "MINUS" || tk.s == "INTERSECT" || tk.s == "WHERE" || tk.s == "ORDER") return 0;
+    }
+  }
+  return 0;
+}
+
+QueryResult Parser::core(bool scalar, std::string& limitOut) {
+  expectId("SELECT");
+  bool distinct = false;
+  if (acceptId("DISTINCT") || acceptId("UNIQUE"))
+    distinct = true;
+  else
+    acceptId("ALL");
+  Scope sc{{}, scope_};
+  Scope* savedScope = scope_;
+  scope_ = &sc;
+  std::string savedLimit = rownumLimit_;
+  bool savedNone = rownumNone_;
+  int savedAgg = aggSeen_;
+  bool savedWin = windowSeen_;
+  rownumLimit_.clear();
+  rownumNone_ = false;
+  aggSeen_ = 0;
+  windowSeen_ = false;
+  size_t listStart = i_;
+  size_t fromPos = findFrom();
+  std::string from;
+  size_t afterFrom = 0;
+  if (fromPos) {
+    i_ = fromPos + 1;
+    from = fromList();
+    afterFrom = i_;
+    i_ = listStart;
+  }
+  // select list
+  QueryResult r;
+  std::vector<std::string> itemSql;
+  bool savedSel = inSelectList_;
+  inSelectList_ = true;
+  do {
+    if (isOp("*")) {
+      ++i_;
+      itemSql.push_back("*");
+      r.hasStar = true;
+      continue;
+    }
+    if ((peek().k == TK::Id || peek().k == TK::QId) && isOp(".", 1) && isOp("*", 2)) {
+      std::string a = peek().s;
+      i_ += 3;
+      itemSql.push_back(Quote(a) + ".*");
+      r.hasStar = true;
+      continue;
+    }
+    if (peek().k == TK::Id && isOp(".", 1) && peek(2).k == TK::Id && isOp(".", 3) && isOp("*", 4)) {
+      std::string a = peek(2).s;
+      i_ += 5;
+      itemSql.push_back(Quote(a) + ".*");
+      r.hasStar = true;
+      continue;
+    }
+    size_t b = i_;
+    E e = expr();
+    size_t en = i_;
+    std::string name;
+    if (acceptId("AS")) {
+      if (peek().k == TK::QId || peek().k == TK::Id)
+        name = ident();
+      else if (peek().k == TK::Str) {
+        name = peek().s;
+        ++i_;
+      } else
+        fail(923, "FROM keyword not found where expected near " + near());
+    } else if (peek().k == TK::QId || (peek().k == TK::Id && !notAliases().count(peek().s))) {
+      name = ident();
+    } else if (e.isColumn) {
+      name = e.colName;
+    } else {
+      for (size_t k = b; k < en; ++k) {
+        const Tok& tk = t_[k];
+        if (tk.k == TK::Str)
+          name += "'" + tk.s + "'";
+        else if (tk.k == TK::Bind)
+          name += ":" + tk.s;
+        else if (tk.k == TK::QId)
+          name += "\"" + tk.s + "\"";
+        else
+          name += tk.s;
+      }
+      if (name.size() > 30) name.resize(30);
+    }
+    itemSql.push_back(e.sql + " AS " + Quote(name));
+    r.items.push_back({name, e.t});
+  } while (acceptOp(","));
+  inSelectList_ = savedSel;
+  if (fromPos) {
+    if (i_ != fromPos) fail(923, "FROM keyword not found where expected near " + near());
+    i_ = afterFrom;
+  } else if (isId("FROM")) {
+    fail(923, "FROM keyword not found where expected");
+  }
+  std::string where, group, having;
+  if (acceptId("WHERE")) {
+    bool saved = rownumTop_;
+    rownumTop_ = true;
+    where = expr().sql;
+    rownumTop_ = saved;
+  }
+  if (isId("CONNECT") || isId("START")) unsupported("hierarchical query (CONNECT BY)");
+  bool grouped = false;
+  if (acceptId("GROUP")) {
+    expectId("BY");
+    grouped = true;
+    std::vector<std::string> l = exprList();
+    for (size_t k = 0; k < l.size(); ++k) group += (k ? ", " : "") + l[k];
+  }
+  if (acceptId("HAVING")) having = expr().sql;
+  if (isId("CONNECT") || isId("START")) unsupported("hierarchical query (CONNECT BY)");
+  std::string limit = rownumNone_ ? "0" : rownumLimit_;
+  // A scalar subquery yields one row or fails with ORA-01427.
+  if (scalar && itemSql.size() == 1 && !r.hasStar && aggSeen_ == 0 && !windowSeen_ && !grouped && limit.empty()) {
+    std::string& it = itemSql[0];
+    size_t as = it.rfind(" AS ");
+    it = "__KSINGLE(" + it.substr(0, as) + (distinct ? ", 1)" : ")") + it.substr(as);
+    distinct = false;
+  }
+  std::string s = distinct ? "SELECT DISTINCT " : "SELECT ";
+  for (size_t k = 0; k < itemSql.size(); ++k) s += (k ? ", " : "") + itemSql[k];
+  if (!from.empty()) s += " FROM " + from;
+  if (!where.empty()) s += " WHERE " + where;
+  if (!group.empty()) s += " GROUP BY " + group;
+  if (!having.empty()) s += " HAVING " + having;
+  r.sql = s;
+  limitOut = limit;
+  rownumLimit_ = savedLimit;
+  rownumNone_ = savedNone;
+  aggSeen_ = savedAgg;
+  windowSeen_ = savedWin;
+  scope_ = savedScope;
+  return r;
+}
+
+// ---------------------------------------------------------------- DML
+
+std::string Parser::targetTable(std::string& aliasOut, std::string& tableOut) {
+  std::vector<std::string> parts;
+  parts.push_back(ident());
+  while (acceptOp(".")) parts.push_back(ident());
+  std::string lnk = link();
+  tableOut = tableName(parts, lnk);
+  aliasOut.clear();
+  if ((peek().k == TK::Id && !notAliases().count(peek().s)) || peek().k == TK::QId) aliasOut = ident();
+  std::string a = aliasOut.empty() ? parts.back() : aliasOut;
+  scope_->entries.push_back({a, tableOut, nullptr});
+  return Quote(tableOut) + (aliasOut.empty() ? "" : " AS " + Quote(aliasOut));
+}
+
+std::shared_ptr<Translation> Parser::insertStmt() {
+  auto tr = std::make_shared<Translation>();
+  tr->kind = Translation::Kind::Dml;
+  tr->dml = 'I';
+  expectId("INSERT");
+  if (isId("ALL") || isId("FIRST")) unsupported("multi-table INSERT");
+  expectId("INTO");
+  Scope sc;
+  scope_ = &sc;
+  std::string alias;
+  std::vector<std::string> parts;
+  parts.push_back(ident());
+  while (acceptOp(".")) parts.push_back(ident());
+  std::string lnk = link();
+  tr->target = tableName(parts, lnk);
+  if ((peek().k == TK::Id && !notAliases().count(peek().s)) || peek().k == TK::QId) alias = ident();
+  std::string s = "INSERT INTO " + Quote(tr->target);
+  const auto& cols = st_->columnsOf(tr->target);
+  std::vector<ColType> targetTypes;
+  if (isOp("(") && !(isId("SELECT", 1) || isId("WITH", 1))) {
+    ++i_;
+    std::string l;
+    do {
+      std::string c = ident();
+      while (acceptOp(".")) c = ident();  // qualified column names keep their last part
+      l += (l.empty() ? "" : ", ") + Quote(c);
+      auto it = cols.find(c);
+      targetTypes.push_back(it == cols.end() ? ColType{} : it->second);
+    } while (acceptOp(","));
+    expectOp(")");
+    s += " (" + l + ")";
+  }
+  if (acceptId("VALUES")) {
+    expectOp("(");
+    std::string v;
+    do v += (v.empty() ? "" : ", ") + expr().sql;
+    while (acceptOp(","));
+    expectOp(")");
+    s += " VALUES (" + v + ")";
+  } else if (isId("SELECT") || isId("WITH") || isOp("(")) {
+    bool paren = acceptOp("(");
+    QueryResult q = query(false);
+    if (paren) expectOp(")");
+    s += " " + q.sql;
+  } else {
+    fail(926, "missing VALUES keyword near " + near());
+  }
+  if (isId("RETURNING")) unsupported("RETURNING INTO");
+  endOfStatement();
+  tr->sql.push_back(s);
+  return tr;
+}
+
+std::shared_ptr<Translation> Parser::updateStmt() {
+  auto tr = std::make_shared<Translation>();
+  tr->kind = Translation::Kind::Dml;
+  tr->dml = 'U';
+  expectId("UPDATE");
+  Scope sc;
+  scope_ = &sc;
+  std::string alias;
+  std::string s = "UPDATE " + targetTable(alias, tr->target);
+  expectId("SET");
+  std::string sets;
+  do {
+    std::string a;
+    if (isOp("(")) {
+      ++i_;
+      std::string l;
+      do {
+        std::string c = ident();
+        while (acceptOp(".")) c = ident();
+        l += (l.empty() ? "" : ", ") + Quote(c);
+      } while (acceptOp(","));
+      expectOp(")");
+      expectOp("=");
+      a = "(" + l + ") = " + subqueryExpr(false).sql;
+    } else {
+      std::string c = ident();
+      while (acceptOp(".")) c = ident();  // T.COL = ...: the qualifier goes
+      expectOp("=");
+      a = Quote(c) + " = " + expr().sql;
+    }
+    sets += (sets.empty() ? "" : ", ") + a;
+  } while (acceptOp(","));
+  s += " SET " + sets;
+  if (acceptId("WHERE")) s += " WHERE " + expr().sql;
+  if (isId("RETURNING")) unsupported("RETURNING INTO");
+  endOfStatement();
+  tr->sql.push_back(s);
+  return tr;
+}
+
+std::shared_ptr<Translation> Parser::deleteStmt() {
+  auto tr = std::make_shared<Translation>();
+  tr->kind = Translation::Kind::Dml;
+  tr->dml = 'D';
+  expectId("DELETE");
+  acceptId("FROM");
+  Scope sc;
+  scope_ = &sc;
+  std::string alias;
+  std::string s = "DELETE FROM " + targetTable(alias, tr->target);
+  if (acceptId("WHERE")) s += " WHERE " + expr().sql;
+  if (isId("RETURNING")) unsupported("RETURNING INTO");
+  endOfStatement();
+  tr->sql.push_back(s);
+  return tr;
+}
+
+// ---------------------------------------------------------------- DDL
+
+std::string Parser::typeSpec(ColType& ct) {
+  std::string name = ident();
+  if (name == "LONG" && isId("RAW")) {
+    ++i_;
+    name = "LONG RAW";
+  }
+  if (name == "DOUBLE" && acceptId("PRECISION")) name = "DOUBLE PRECISION";
+  std::string decl = name;
+  if (acceptOp("(")) {
+    std::string inner;
+    do {
+      if (acceptOp("*")) {
+        inner += (inner.empty() ? "" : ",") + std::string("38");
+      } else {
+        const Tok& k = peek();
+        if (k.k != TK::Num) fail(910, "invalid type size near " + near());
+        inner += (inner.empty() ? "" : ",") + k.s;
+        ++i_;
+      }
+      if (acceptId("BYTE") || acceptId("CHAR")) {
+      }
+    } while (acceptOp(","));
+    expectOp(")");
+    decl += "(" + inner + ")";
+  }
+  if (name == "TIMESTAMP" && acceptId("WITH")) {
+    acceptId("LOCAL");
+    expectId("TIME");
+    expectId("ZONE");
+  }
+  ct = ParseDeclType(decl);
+  return decl;
+}
+
+std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<std::string, ColType>>& cols,
+                               std::vector<std::string>& extra) {
+  std::string s;
+  expectOp("(");
+  do {
+    std::string item;
+    if (isId("CONSTRAINT") || isId("PRIMARY") || isId("UNIQUE") || isId("FOREIGN") || isId("CHECK")) {
+      if (acceptId("CONSTRAINT")) item += "CONSTRAINT " + Quote(ident()) + " ";
+      if (acceptId("PRIMARY")) {
+        expectId("KEY");
+        item += "PRIMARY KEY";
+      } else if (acceptId("UNIQUE")) {
+        item += "UNIQUE";
+      } else if (acceptId("FOREIGN")) {
+        expectId("KEY");
+        item += "FOREIGN KEY";
+      } else if (acceptId("CHECK")) {
+        expectOp("(");
+        item += "CHECK (" + expr().sql + ")";
+        expectOp(")");
+      }
+      if (isOp("(")) {
+        ++i_;
+        std::string l;
+        do l += (l.empty() ? "" : ", ") + Quote(ident());
+        while (acceptOp(","));
+        expectOp(")");
+        item += " (" + l + ")";
+      }
+      if (acceptId("REFERENCES")) {
+        std::vector<std::string> parts{ident()};
+        while (acceptOp(".")) parts.push_back(ident());
+        item += " REFERENCES " + Quote(tableName(parts, ""));
+        if (acceptOp("(")) {
+          std::string l;
+          do l += (l.empty() ? "" : ", ") + Quote(ident());
+          while (acceptOp(","));
+          expectOp(")");
+          item += " (" + l + ")";
+        }
+        if (acceptId("ON")) {
+          expectId("DELETE");
+          if (acceptId("CASCADE"))
+            item += " ON DELETE CASCADE";
+          else {
+            expectId("SET");
+            expectId("NULL");
+            item += " ON DELETE SET NULL";
+          }
+        }
+      }
+      // physical options of the constraint
+      while (acceptId("USING") || acceptId("INDEX") || acceptId("ENABLE") || acceptId("DISABLE") ||
+             acceptId("VALIDATE") || acceptId("NOVALIDATE") || acceptId("DEFERRABLE")) {
+        if (peek().k == TK::Id && (peek().s == "TABLESPACE")) i_ += 2;
+      }
+    } else {
+      std::string c = ident();
+      ColType ct;
+      std::string decl = typeSpec(ct);
+      cols.push_back({c, ct});
+      item = Quote(c) + " " + decl;
+      for (;;) {
+        if (acceptId("DEFAULT")) {
+          Scope empty;
+          Scope* saved = scope_;
+          scope_ = &empty;
+          E d = expr();
+          scope_ = saved;
+          item += " DEFAULT (" + d.sql + ")";
+        } else if (acceptId("NOT")) {
+          expectId("NULL");
+          item += " NOT NULL";
+        } else if (acceptId("NULL")) {
+        } else if (acceptId("PRIMARY")) {
+          expectId("KEY");
+          item += " PRIMARY KEY";
+        } else if (acceptId("UNIQUE")) {
+          item += " UNIQUE";
+        } else if (acceptId("CONSTRAINT")) {
+          item += " CONSTRAINT " + Quote(ident());
+        } else if (acceptId("REFERENCES")) {
+          std::vector<std::string> parts{ident()};
+          while (acceptOp(".")) parts.push_back(ident());
+          item += " REFERENCES " + Quote(tableName(parts, ""));
+          if (acceptOp("(")) {
+            item += " (" + Quote(ident()) + ")";
+            expectOp(")");
+          }
+          if (acceptId("ON")) {
+            expectId("DELETE");
+            if (acceptId("CASCADE"))
+              item += " ON DELETE CASCADE";
+            else {
+              expectId("SET");
+              expectId("NULL");
+              item += " ON DELETE SET NULL";
+            }
+          }
+        } else if (acceptId("CHECK")) {
+          expectOp("(");
+          Scope one;
+          one.entries.push_back({"", table, nullptr});
+          Scope* saved = scope_;
+          scope_ = &one;
+          item += " CHECK (" + expr().sql + ")";
+          scope_ = saved;
+          expectOp(")");
+        } else if (acceptId("ENABLE") || acceptId("DISABLE")) {
+        } else {
+          break;
+        }
+      }
+    }
+    s += (s.empty() ? "" : ", ") + item;
+  } while (acceptOp(","));
+  expectOp(")");
+  (void)extra;
+  return s;
+}
+
+std::string CatalogInsert(const std::string& table, const std::vector<std::pair<std::string, ColType>>& cols) {
+  std::string s;
+  int pos = 0;
+  for (const auto& [name, t] : cols) {
+    std::string ty;
+    switch (t.type) {
+      case OraType::Number:
+        ty = "NUMBER";
+        break;
+      case OraType::String:
+        ty = "VARCHAR2";
+        break;
+      case OraType::Date:
+        ty = "DATE";
+        break;
+      case OraType::Clob:
+        ty = "CLOB";
+        break;
+      case OraType::Blob:
+        ty = "BLOB";
+        break;
+      default:
+        ty = "UNKNOWN";
+    }
+    s += std::string(s.empty() ? "" : ", ") + "(" + "'" + table + "', '" + name + "', '" + ty + "', " +
+         std::to_string(t.precision) + ", " + std::to_string(t.scale) + ", " + std::to_string(t.length) + ", " +
+         std::to_string(++pos) + ")";
+  }
+  if (s.empty()) return {};
+  return "INSERT INTO \"__KOLVA_COLUMNS\" (TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_PRECISION, DATA_SCALE, "
+         "DATA_LENGTH, COLUMN_ID) VALUES " +
+         s;
+}
+
+// Triggers that convert on store what Oracle converts: text into DATE and NUMBER columns, and
+// NUMBER(p,s) rounded to its scale.
+std::vector<std::string> StoreTriggers(const std::string& table, const std::vector<std::pair<std::string, ColType>>& cols) {
+  std::string when, sets, ofCols;
+  for (const auto& [name, t] : cols) {
+    std::string fix;
+    if (t.type == OraType::Date)
+      fix = "__KDATEFIX(%)";
+    else if (t.type == OraType::Number)
+      fix = "__KNUMFIX(%, " + std::to_string(t.precision) + ", " + std::to_string(t.scale) + ")";
+    else
+      continue;
+    auto with = [&](const std::string& arg) {
+      std::string f = fix;
+      f.replace(f.find('%'), 1, arg);
+      return f;
+    };
+    when += std::string(when.empty() ? "" : " OR ") + with("NEW." + Quote(name)) + " IS NOT NEW." + Quote(name);
+    sets += std::string(sets.empty() ? "" : ", ") + Quote(name) + " = " + with(Quote(name));
+    ofCols += std::string(ofCols.empty() ? "" : ", ") + Quote(name);
+  }
+  std::vector<std::string> out;
+  std::string tI = Quote("__KT_I_" + table), tU = Quote("__KT_U_" + table);
+  out.push_back("DROP TRIGGER IF EXISTS " + tI);
+  out.push_back("DROP TRIGGER IF EXISTS " + tU);
+  if (when.empty()) return out;
+  std::string body = " BEGIN UPDATE " + Quote(table) + " SET " + sets + " WHERE rowid = NEW.rowid; END";
+  out.push_back("CREATE TRIGGER " + tI + " AFTER INSERT ON " + Quote(table) + " FOR EACH ROW WHEN " + when + body);
+  out.push_back("CREATE TRIGGER " + tU + " AFTER UPDATE OF " + ofCols + " ON " + Quote(table) + " FOR EACH ROW WHEN " +
+                when + body);
+  return out;
+}
+
+std::shared_ptr<Translation> Parser::createStmt() {
+  auto tr = std::make_shared<Translation>();
+  tr->kind = Translation::Kind::Ddl;
+  tr->bumpsSchema = true;
+  expectId("CREATE");
+  bool orReplace = false;
+  if (acceptId("OR")) {
+    expectId("REPLACE");
+    orReplace = true;
+  }
+  acceptId("FORCE");
+  acceptId("NOFORCE");
+  bool unique = acceptId("UNIQUE");
+  acceptId("BITMAP");
+  bool isPublic = acceptId("PUBLIC");
+  if (acceptId("GLOBAL")) expectId("TEMPORARY");
+  Scope sc;
+  scope_ = &sc;
+  auto objectName = [&]() {
+    std::vector<std::string> parts{ident()};
+    while (acceptOp(".")) parts.push_back(ident());
+    std::string lnk = link();
+    if (isPublic && parts.size() == 1) return std::string("PUBLIC.") + parts[0];
+    if (parts.size() == 1) return lnk + st_->user + "." + parts[0];
+    return lnk + join(parts);
+  };
+  if (acceptId("TABLE")) {
+    std::string t = objectName();
+    tr->target = t;
+    std::vector<std::pair<std::string, ColType>> cols;
+    if (acceptId("AS")) {
+      QueryResult q = query(false);
+      tr->sql.push_back("CREATE TABLE " + Quote(t) + " AS " + q.sql);
+      for (const auto& it : q.items) cols.push_back({it.name, it.t});
+    } else {
+      std::vector<std::string> extra;
+      std::string defs = columnDefs(t, cols, extra);
+      tr->sql.push_back("CREATE TABLE " + Quote(t) + " (" + defs + ")");
+      // ON COMMIT ..., TABLESPACE, STORAGE and the like: physical options with no meaning here
+      while (peek().k != TK::End && !isOp(";")) ++i_;
+    }
+    tr->sql.push_back("DELETE FROM \"__KOLVA_COLUMNS\" WHERE TABLE_NAME = '" + t + "'");
+    std::string ins = CatalogInsert(t, cols);
+    if (!ins.empty()) tr->sql.push_back(ins);
+    for (auto& s : StoreTriggers(t, cols)) tr->sql.push_back(s);
+  } else if (acceptId("VIEW")) {
+    std::string v = objectName();
+    tr->target = v;
+    std::vector<std::string> names;
+    if (acceptOp("(")) {
+      do names.push_back(ident());
+      while (acceptOp(","));
+      expectOp(")");
+    }
+    expectId("AS");
+    QueryResult q = query(false);
+    if (acceptId("WITH")) {
+      if (acceptId("READ")) expectId("ONLY");
+      else {
+        expectId("CHECK");
+        expectId("OPTION");
+      }
+    }
+    std::string cl;
+    for (size_t k = 0; k < names.size(); ++k) cl += (k ? ", " : "") + Quote(names[k]);
+    if (orReplace) tr->sql.push_back("DROP VIEW IF EXISTS " + Quote(v));
+    tr->sql.push_back("CREATE VIEW " + Quote(v) + (cl.empty() ? "" : " (" + cl + ")") + " AS " + q.sql);
+    std::vector<std::pair<std::string, ColType>> cols;
+    for (size_t k = 0; k < q.items.size(); ++k)
+      cols.push_back({k < names.size() ? names[k] : q.items[k].name, q.items[k].t});
+    tr->sql.push_back("DELETE FROM \"__KOLVA_COLUMNS\" WHERE TABLE_NAME = '" + v + "'");
+    if (!q.hasStar) {
+      std::string ins = CatalogInsert(v, cols);
+      if (!ins.empty()) tr->sql.push_back(ins);
+    }
+  } else if (acceptId("INDEX")) {
+    std::string idx = objectName();
+    expectId("ON");
+    std::vector<std::string> parts{ident()};
+    while (acceptOp(".")) parts.push_back(ident());
+    std::string t = tableName(parts, link());
+    sc.entries.push_back({parts.back(), t, nullptr});
+    expectOp("(");
+    std::string l;
+    do {
+      E e = expr();
+      std::string dir = acceptId("DESC") ? " DESC" : (acceptId("ASC"), "");
+      l += (l.empty() ? "" : ", ") + e.sql + dir;
+    } while (acceptOp(","));
+    expectOp(")");
+    while (peek().k != TK::End && !isOp(";")) ++i_;
+    tr->sql.push_back(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + Quote(idx) + " ON " + Quote(t) +
+                      " (" + l + ")");
+    tr->target = idx;
+  } else if (acceptId("SEQUENCE")) {
+    std::string sname = objectName();
+    long long start = 1, inc = 1;
+    bool startGiven = false;
+    for (;;) {
+      if (acceptId("START")) {
+        expectId("WITH");
+        bool neg = acceptOp("-");
+        start = std::stoll(peek().s) * (neg ? -1 : 1);
+        ++i_;
+        startGiven = true;
+      } else if (acceptId("INCREMENT")) {
+        expectId("BY");
+        bool neg = acceptOp("-");
+        inc = std::stoll(peek().s) * (neg ? -1 : 1);
+        ++i_;
+      } else if (acceptId("MINVALUE") || acceptId("MAXVALUE") || acceptId("CACHE")) {
+        acceptOp("-");
+        ++i_;
+      } else if (acceptId("NOMINVALUE") || acceptId("NOMAXVALUE") || acceptId("NOCACHE") || acceptId("CYCLE") ||
+                 acceptId("NOCYCLE") || acceptId("ORDER") || acceptId("NOORDER")) {
+      } else {
+        break;
+      }
+    }
+    (void)startGiven;
+    tr->target = sname;
+    tr->sql.push_back("INSERT INTO \"__KOLVA_SEQUENCES\" (NAME, VALUE, INCREMENT) VALUES ('" + sname + "', " +
+                      std::to_string(start - inc) + ", " + std::to_string(inc) + ")");
+  } else if (acceptId("SYNONYM")) {
+    std::string syn = objectName();
+    expectId("FOR");
+    std::vector<std::string> parts{ident()};
+    while (acceptOp(".")) parts.push_back(ident());
+    std::string t = tableName(parts, link());
+    if (orReplace) tr->sql.push_back("DROP VIEW IF EXISTS " + Quote(syn));
+    tr->sql.push_back("CREATE VIEW " + Quote(syn) + " AS SELECT * FROM " + Quote(t));
+    tr->target = syn;
+  } else {
+    unsupported("CREATE " + peek().s);
+  }
+  endOfStatement();
+  return tr;
+}
+
+std::shared_ptr<Translation> Parser::dropStmt() {
+  auto tr = std::make_shared<Translation>();
+  tr->kind = Translation::Kind::Ddl;
+  tr->bumpsSchema = true;
+  expectId("DROP");
+  bool isPublic = acceptId("PUBLIC");
+  std::string what = ident();
+  std::vector<std::string> parts{ident()};
+  while (acceptOp(".")) parts.push_back(ident());
+  std::string lnk = link();
+  std::string name = parts.size() == 1 ? lnk + (isPublic ? std::string("PUBLIC") : st_->user) + "." + parts[0]
+                                       : lnk + join(parts);
+  tr->target = name;
+  if (what == "TABLE") {
+    acceptId("CASCADE") && acceptId("CONSTRAINTS");
+    acceptId("PURGE");
+    tr->sql.push_back("DROP TABLE " + Quote(name));
+    tr->sql.push_back("DELETE FROM \"__KOLVA_COLUMNS\" WHERE TABLE_NAME = '" + name + "'");
+  } else if (what == "VIEW" || what == "SYNONYM") {
+    acceptId("CASCADE") && acceptId("CONSTRAINTS");
+    tr->sql.push_back("DROP VIEW " + Quote(name));
+    tr->sql.push_back("DELETE FROM \"__KOLVA_COLUMNS\" WHERE TABLE_NAME = '" + name + "'");
+  } else if (what == "INDEX") {
+    tr->sql.push_back("DROP INDEX " + Quote(name));
+  } else if (what == "SEQUENCE") {
+    tr->sql.push_back("DELETE FROM \"__KOLVA_SEQUENCES\" WHERE NAME = '" + name + "'");
+    tr->dml = 'S';  // must delete one row
+  } else {
+    unsupported("DROP " + what);
+  }
+  endOfStatement();
+  return tr;
+}
+
+std::shared_ptr<Translation> Parser::alterStmt() {
+  auto tr = std::make_shared<Translation>();
+  expectId("ALTER");
+  if (acceptId("SESSION")) {
+    tr->kind = Translation::Kind::AlterSession;
+    expectId("SET");
+    tr->sessionKey = ident();
+    expectOp("=");
+    const Tok& v = peek();
+    tr->sessionValue = v.s;
+    ++i_;
+    endOfStatement();
+    return tr;
+  }
+  tr->kind = Translation::Kind::Ddl;
+  tr->bumpsSchema = true;
+  expectId("TABLE");
+  std::vector<std::string> parts{ident()};
+  while (acceptOp(".")) parts.push_back(ident());
+  std::string t = tableName(parts, link());
+  tr->target = t;
+  if (acceptId("ADD")) {
+    if (isId("CONSTRAINT") || isId("PRIMARY") || isId("UNIQUE") || isId("FOREIGN") || isId("CHECK")) {
+      std::string cname;
+      if (acceptId("CONSTRAINT")) cname = ident();
+      if (acceptId("PRIMARY")) expectId("KEY");
+      else if (!acceptId("UNIQUE")) unsupported("ALTER TABLE ADD " + peek().s + " constraint");
+      expectOp("(");
+      std::string l;
+      do l += (l.empty() ? "" : ", ") + Quote(ident());
+      while (acceptOp(","));
+      expectOp(")");
+      while (peek().k != TK::End && !isOp(";")) ++i_;
+      if (cname.empty()) cname = "UK_" + std::to_string(st_->generation);
+      tr->sql.push_back("CREATE UNIQUE INDEX " + Quote(t + "." + cname) + " ON " + Quote(t) + " (" + l + ")");
+    } else {
+      std::vector<std::pair<std::string, ColType>> cols;
+      std::vector<std::string> extra;
+      std::string defs;
+      if (isOp("(")) {
+        defs = columnDefs(t, cols, extra);
+      } else {
+        // one column without parentheses: parse it the same way
+        std::vector<Tok> wrapped;
+        size_t b = i_;
+        int depth = 0;
+        while (peek().k != TK::End && !(depth == 0 && isOp(";"))) {
+          if (isOp("(")) ++depth;
+          if (isOp(")")) --depth;
+          ++i_;
+        }
+        wrapped.push_back({TK::Op, "("});
+        for (size_t k = b; k < i_; ++k) wrapped.push_back(t_[k]);
+        wrapped.push_back({TK::Op, ")"});
+        wrapped.push_back({TK::End, {}});
+        Parser sub(st_, wrapped);
+        Scope s2;
+        sub.scope_ = &s2;
+        defs = sub.columnDefs(t, cols, extra);
+      }
+      // split the definitions back into one ALTER per column
+      size_t depth = 0, start = 0;
+      std::vector<std::string> each;
+      for (size_t k = 0; k <= defs.size(); ++k) {
+        if (k == defs.size() || (defs[k] == ',' && depth == 0)) {
+          each.push_back(defs.substr(start, k - start));
+          start = k + 1;
+        } else if (defs[k] == '(') {
+          ++depth;
+        } else if (defs[k] == ')') {
+          --depth;
+        }
+      }
+      for (auto& d : each) tr->sql.push_back("ALTER TABLE " + Quote(t) + " ADD COLUMN " + d);
+      // catalog: append the new columns after the existing ones
+      std::vector<std::pair<std::string, ColType>> all;
+      for (const auto& [n, ct] : st_->columnsOf(t)) all.push_back({n, ct});
+      for (auto& c : cols) all.push_back(c);
+      std::string ins = CatalogInsert(t, cols);
+      if (!ins.empty()) {
+        // positions continue after the existing columns
+        tr->sql.push_back(ins);
+      }
+      for (auto& s : StoreTriggers(t, all)) tr->sql.push_back(s);
+    }
+  } else if (acceptId("DROP")) {
+    acceptId("COLUMN");
+    std::string c = ident();
+    tr->sql.push_back("ALTER TABLE " + Quote(t) + " DROP COLUMN " + Quote(c));
+    tr->sql.push_back("DELETE FROM \"__KOLVA_COLUMNS\" WHERE TABLE_NAME = '" + t + "' AND COLUMN_NAME = '" + c + "'");
+  } else if (acceptId("RENAME")) {
+    expectId("TO");
+    std::string n = ident();
+    std::string nn = t.substr(0, t.rfind('.') + 1) + n;
+    tr->sql.push_back("ALTER TABLE " + Quote(t) + " RENAME TO " + Quote(nn));
+    tr->sql.push_back("UPDATE \"__KOLVA_COLUMNS\" SET TABLE_NAME = '" + nn + "' WHERE TABLE_NAME = '" + t + "'");
+  } else {
+    unsupported("ALTER TABLE " + peek().s);
+  }
+  endOfStatement();
+  return tr;
+}
+
+std::shared_ptr<Translation> Parser::statement() {
+  const Tok& k = peek();
+  if (k.k != TK::Id) {
+    if (isOp("(")) {
+      auto tr = std::make_shared<Translation>();
+      Scope sc;
+      scope_ = &sc;
+      QueryResult q = query(false);
+      endOfStatement();
+      tr->sql.push_back(q.sql);
+      for (auto& it : q.items) tr->itemTypes.push_back({it.name, it.t});
+      tr->binds = binds_;
+      return tr;
+    }
+    fail(900, "invalid SQL statement");
+  }
+  std::shared_ptr<Translation> tr;
+  if (k.s == "SELECT" || k.s == "WITH") {
+    tr = std::make_shared<Translation>();
+    Scope sc;
+    scope_ = &sc;
+    QueryResult q = query(false);
+    endOfStatement();
+    tr->sql.push_back(q.sql);
+    for (auto& it : q.items) tr->itemTypes.push_back({it.name, it.t});
+  } else if (k.s == "INSERT") {
+    tr = insertStmt();
+  } else if (k.s == "UPDATE") {
+    tr = updateStmt();
+  } else if (k.s == "DELETE") {
+    tr = deleteStmt();
+  } else if (k.s == "CREATE") {
+    tr = createStmt();
+  } else if (k.s == "DROP") {
+    tr = dropStmt();
+  } else if (k.s == "ALTER") {
+    tr = alterStmt();
+  } else if (k.s == "TRUNCATE") {
+    ++i_;
+    expectId("TABLE");
+    std::vector<std::string> parts{ident()};
+    while (acceptOp(".")) parts.push_back(ident());
+    tr = std::make_shared<Translation>();
+    tr->kind = Translation::Kind::Ddl;
+    tr->target = tableName(parts, link());
+    tr->sql.push_back("DELETE FROM " + Quote(tr->target));
+    while (peek().k != TK::End && !isOp(";")) ++i_;
+    endOfStatement();
+  } else if (k.s == "COMMIT" || k.s == "ROLLBACK") {
+    tr = std::make_shared<Translation>();
+    tr->kind = k.s == "COMMIT" ? Translation::Kind::Commit : Translation::Kind::Rollback;
+    ++i_;
+    acceptId("WORK");
+    if (isId("TO")) unsupported("ROLLBACK TO SAVEPOINT");
+    endOfStatement();
+  } else if (k.s == "COMMENT" || k.s == "GRANT" || k.s == "REVOKE" || k.s == "ANALYZE") {
+    tr = std::make_shared<Translation>();
+    tr->kind = Translation::Kind::Nothing;
+  } else if (k.s == "SET" && isId("ROLE", 1)) {
+    tr = std::make_shared<Translation>();
+    tr->kind = Translation::Kind::SetRole;
+  } else if (k.s == "MERGE" || k.s == "LOCK" || k.s == "SAVEPOINT" || k.s == "CALL" || k.s == "EXPLAIN") {
+    unsupported(k.s + " statement");
+  } else {
+    fail(900, "invalid SQL statement");
+  }
+  tr->binds = binds_;
+  return tr;
+}
+
+}  // namespace
+
+std::string Quote(const std::string& id) {
+  std::string s = "\"";
+  for (char c : id) {
+    if (c == '"') s.push_back('"');
+    s.push_back(c);
+  }
+  s.push_back('"');
+  return s;
+}
+
+std::shared_ptr<const Translation> TranslateUncached(HandleState* st, const std::string& sql) {
+  Parser p(st, tokenize(sql));
+  return p.statement();
+}
+
+std::shared_ptr<const Translation> Translate(HandleState* st, const std::string& sql) {
+  if (st->cacheGeneration != st->generation) {
+    st->cache.clear();
+    st->catalog.clear();
+    st->cacheGeneration = st->generation;
+  }
+  auto it = st->cache.find(sql);
+  if (it != st->cache.end()) return it->second;
+  auto tr = TranslateUncached(st, sql);
+  if (st->cache.size() > 4000) st->cache.clear();
+  st->cache.emplace(sql, tr);
+  return tr;
+}
+
+}  // namespace db::adapter

@@ -1,0 +1,19 @@
+#pragma once
+// Oracle SQL to SQLite: a tokenizer and a light parser that rewrites one statement.
+#include <memory>
+#include <string>
+
+#include "platform/db/adapter/state.h"
+
+namespace db::adapter {
+
+// Adapts one Oracle statement (cached by its text on the handle's state). Throws rtl::EDatabaseError
+// naming the construct it cannot adapt.
+std::shared_ptr<const Translation> Translate(HandleState* st, const std::string& oracleSql);
+// Without the cache (the benchmark measures this).
+std::shared_ptr<const Translation> TranslateUncached(HandleState* st, const std::string& oracleSql);
+
+// Quotes an identifier for SQLite ("KOLVA_FIN.T" -> "\"KOLVA_FIN.T\"").
+std::string Quote(const std::string& id);
+
+}  // namespace db::adapter
