@@ -1,0 +1,33 @@
+// Rules of bank 104 (Caixa Econômica Federal: beneficiary code and a 17-digit our number interleaved).
+#include "bankslip/regras_comum.h"
+
+namespace bankslip::regras {
+
+namespace {
+
+class TztBanco104 final : public TztRegraBanco {
+ public:
+  QString ClassName() const override { return QStringLiteral("TztBanco104"); }
+  QString GetNomeBanco() override { return QStringLiteral("Caixa Econ. Federal"); }
+
+  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
+    return Modulo11Base9(NossoNumeroCampo(t, 17, CodigoBanco()));
+  }
+
+  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
+    const TztCedente& cedente = t.Cedente;
+    const QString n = NossoNumeroCampo(t, 17, CodigoBanco());
+    const QString c = cedente.Cedente7posicoes ? Z(cedente.CodigoCedente, 7)
+                                               : Z(cedente.CodigoCedente, 6) + Z(cedente.DigitoCodigoCedente, 1);
+    const QString corpo = c + n.mid(2, 3) + n.mid(0, 1) + n.mid(5, 3) + n.mid(1, 1) + n.mid(8, 9);
+    return corpo + Modulo11Base9(corpo);
+  }
+
+  // CNAB240 and CNAB400 remittance and return files: written with the engine's collection.
+};
+
+}  // namespace
+
+void RegistrarBanco104() { Registrar<TztBanco104>(); }
+
+}  // namespace bankslip::regras

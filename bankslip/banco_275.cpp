@@ -1,0 +1,33 @@
+// Rules of bank 275 (Banco Real).
+#include "bankslip/regras_comum.h"
+
+namespace bankslip::regras {
+
+QString DigitoLayout275(const TztTitulo& t, const QString& codigoBanco) {
+  const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+  return Modulo10(NossoNumeroCampo(t, 15, codigoBanco) + Z(conta.CodigoAgencia, 4) + Z(conta.NumeroConta, 7));
+}
+
+namespace {
+
+class TztBanco275 final : public TztRegraBanco {
+ public:
+  QString ClassName() const override { return QStringLiteral("TztBanco275"); }
+  QString GetNomeBanco() override { return QStringLiteral("Banco Real S.A."); }
+
+  QString CalcularDigitoNossoNumero(const TztTitulo& t) override { return DigitoLayout275(t, CodigoBanco()); }
+
+  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
+    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    return Z(conta.CodigoAgencia, 4) + Z(conta.NumeroConta, 7) + Z(conta.DigitoConta, 1) +
+           NossoNumeroCampo(t, 13, CodigoBanco());
+  }
+
+  ZT_SEM_ARQUIVOS_COBRANCA("retorno")
+};
+
+}  // namespace
+
+void RegistrarBanco275() { Registrar<TztBanco275>(); }
+
+}  // namespace bankslip::regras

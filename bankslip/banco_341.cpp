@@ -1,0 +1,34 @@
+// Rules of bank 341 (Itaú).
+#include "bankslip/regras_comum.h"
+
+namespace bankslip::regras {
+
+namespace {
+
+class TztBanco341 final : public TztRegraBanco {
+ public:
+  QString ClassName() const override { return QStringLiteral("TztBanco341"); }
+  QString GetNomeBanco() override { return QStringLiteral("Banco Itaú S.A."); }
+
+  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
+    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    return Modulo10(Z(conta.CodigoAgencia, 4) + Z(conta.NumeroConta, 5) + Z(t.Carteira, 3) +
+                    NossoNumeroCampo(t, 8, CodigoBanco()));
+  }
+
+  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
+    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    const QString agencia = Z(conta.CodigoAgencia, 4);
+    const QString numeroConta = Z(conta.NumeroConta, 5);
+    return Z(t.Carteira, 3) + NossoNumeroCampo(t, 8, CodigoBanco()) + t.CalcularDigitoNossoNumero() + agencia +
+           numeroConta + Modulo10(agencia + numeroConta) + QStringLiteral("000");
+  }
+
+  // CNAB400 remittance and return files: written with the engine's collection.
+};
+
+}  // namespace
+
+void RegistrarBanco341() { Registrar<TztBanco341>(); }
+
+}  // namespace bankslip::regras

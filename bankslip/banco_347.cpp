@@ -1,0 +1,31 @@
+// Rules of bank 347 (Sudameris).
+#include "bankslip/regras_comum.h"
+
+namespace bankslip::regras {
+
+namespace {
+
+class TztBanco347 final : public TztRegraBanco {
+ public:
+  QString ClassName() const override { return QStringLiteral("TztBanco347"); }
+  QString GetNomeBanco() override { return QStringLiteral("SUDAMERIS"); }
+
+  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
+    return Modulo11Base9(Z(t.Carteira, 2) + NossoNumeroCampo(t, 6, CodigoBanco()));
+  }
+
+  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
+    const QString agencia = Z(t.Cedente.ContaBancaria.CodigoAgencia, 4);
+    const QString cedente = Z(t.Cedente.CodigoCedente, 7);
+    const QString nn = NossoNumeroCampo(t, 13, CodigoBanco());
+    return agencia + cedente + Modulo10(nn + agencia + cedente) + nn;
+  }
+
+  ZT_SEM_ARQUIVOS_COBRANCA("remessa")
+};
+
+}  // namespace
+
+void RegistrarBanco347() { Registrar<TztBanco347>(); }
+
+}  // namespace bankslip::regras

@@ -1,0 +1,76 @@
+// Rules of bank 399 (HSBC: registered and unregistered collection, correspondent bank 637).
+#include "bankslip/regras_comum.h"
+
+namespace bankslip::regras {
+
+namespace {
+
+class TztBanco399 final : public TztRegraBanco {
+ public:
+  QString ClassName() const override { return QStringLiteral("TztBanco399"); }
+
+  bool PublicaOperacao(QStringView nome) const override {
+    return nome.compare(QLatin1StringView("DataJuliano"), Qt::CaseInsensitive) == 0 ||
+           TztRegraBanco::PublicaOperacao(nome);
+  }
+
+  QString GetNomeBanco() override { return QStringLiteral("HSBC"); }
+
+  // Julian form of a date as the bank writes it: day of the year (three digits) and the last digit
+  // of the year. The slip rules take the caller's DataJuliana instead.
+  int DataJuliano(rtl::TDateTime DT) {
+    int ano, mes, dia;
+    rtl::DecodeDate(DT, ano, mes, dia);
+    int diaDoAno = dia;
+    for (int m = 1; m < mes; ++m) diaDoAno += rtl::DaysInMonth(ano, m);
+    return diaDoAno * 10 + ano % 10;
+  }
+
+  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
+    if (t.CobrancaRegistrada != 0) return Modulo11(NossoNumeroCampo(t, 10, CodigoBanco()), 7, false);
+    return Modulo11Base9(t.NossoNumero);
+  }
+
+  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
+    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    if (t.CobrancaRegistrada != 0) {
+      QString parteConta;
+      if (conta.BancoCorrespondente != QLatin1StringView("637"))
+        parteConta = Z(conta.NumeroConta, 5) + Z(conta.DigitoConta, 2);
+      else if (conta.DigitoConta.size() == 1)
+        parteConta = Z(conta.NumeroConta, 6) + conta.DigitoConta;
+      else
+        parteConta = Z(conta.NumeroConta, 5) + conta.DigitoConta;
+      return NossoNumeroCampo(t, 10, CodigoBanco()) + t.CalcularDigitoNossoNumero() + Z(conta.CodigoAgencia, 4) +
+             parteConta + QStringLiteral("001");
+    }
+    // The last three characters of our number do not enter the bar code.
+    const QString numero = t.NossoNumero.left(qMax<qsizetype>(0, t.NossoNumero.size() - 3));
+    ConferirLarguraNossoNumero(numero, 13, CodigoBanco());
+    return Z(t.Cedente.CodigoCedente, 7) + Z(numero, 13) + Z(t.DataJuliana, 4) + u'2';
+  }
+
+  void FormatarBoleto(const TztTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
+                      QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) override {
+    AEspecieDocumento.clear();
+    if (t.CobrancaRegistrada != 1) return;
+    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    QString numeroConta = Z(conta.NumeroConta, 5);
+    QString digitoConta = Z(conta.DigitoConta, 2);
+    if (conta.BancoCorrespondente == QLatin1StringView("637") && conta.DigitoConta.size() == 1) {
+      numeroConta = Z(conta.NumeroConta, 6);
+      digitoConta = conta.DigitoConta;
+    }
+    AAgenciaCodigoCedente = Z(conta.CodigoAgencia, 4) + u'/' + numeroConta + u'-' + digitoConta;
+    ANossoNumero = Z(t.NossoNumero, 10) + u'-' + t.CalcularDigitoNossoNumero();
+    AUsoBanco = conta.UsoBanco.trimmed();
+  }
+
+  ZT_SEM_ARQUIVOS_COBRANCA("retorno")
+};
+
+}  // namespace
+
+void RegistrarBanco399() { Registrar<TztBanco399>(); }
+
+}  // namespace bankslip::regras

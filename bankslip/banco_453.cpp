@@ -1,0 +1,36 @@
+// Rules of bank 453 (Banco Rural: a fixed weight text).
+#include "bankslip/regras_comum.h"
+
+namespace bankslip::regras {
+
+namespace {
+
+class TztBanco453 final : public TztRegraBanco {
+ public:
+  QString ClassName() const override { return QStringLiteral("TztBanco453"); }
+  QString GetNomeBanco() override { return QStringLiteral("BANCO RURAL"); }
+
+  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
+    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    const QString base = Z(conta.CodigoAgencia, 4) + Z(conta.TipoContrato, 2) + Z(conta.NumeroContrato, 7) +
+                         Z(conta.DigitoContrato, 1) + NossoNumeroCampo(t, 7, CodigoBanco());
+    const int r = Modulo10Rural(base);
+    return QString::number(r == 0 ? 0 : 10 - r);
+  }
+
+  // The agency takes three digits here and four in the digit's input.
+  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
+    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    return u'0' + Z(conta.CodigoAgencia, 3) + Z(conta.TipoContrato, 2) + Z(conta.NumeroContrato, 7) +
+           Z(conta.DigitoContrato, 1) + NossoNumeroCampo(t, 7, CodigoBanco()) + t.CalcularDigitoNossoNumero() +
+           QStringLiteral("000");
+  }
+
+  ZT_SEM_ARQUIVOS_COBRANCA("retorno")
+};
+
+}  // namespace
+
+void RegistrarBanco453() { Registrar<TztBanco453>(); }
+
+}  // namespace bankslip::regras

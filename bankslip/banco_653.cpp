@@ -1,0 +1,29 @@
+// Rules of bank 653 (Indusval).
+#include "bankslip/regras_comum.h"
+
+namespace bankslip::regras {
+
+namespace {
+
+class TztBanco653 final : public TztRegraBanco {
+ public:
+  QString ClassName() const override { return QStringLiteral("TztBanco653"); }
+  QString GetNomeBanco() override { return QStringLiteral("Banco Indusval S. A. - Voiter"); }
+
+  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
+    return Modulo10(NossoNumeroCampo(t, 8, CodigoBanco()));
+  }
+
+  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
+    return QStringLiteral("30000") + NossoNumeroCampo(t, 8, CodigoBanco()) + Z(t.Cedente.CodigoEmpresaBanco, 8) +
+           QStringLiteral("0000");
+  }
+
+  // CNAB400 remittance and return files: written with the engine's collection.
+};
+
+}  // namespace
+
+void RegistrarBanco653() { Registrar<TztBanco653>(); }
+
+}  // namespace bankslip::regras

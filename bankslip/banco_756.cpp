@@ -1,0 +1,45 @@
+// Rules of bank 756 (Sicoob: weights 3, 1, 9, 7).
+#include "bankslip/regras_comum.h"
+
+namespace bankslip::regras {
+
+namespace {
+
+// Digit over agency (4), beneficiary code with its digit (10) and our number (7): weights 3, 1, 9, 7
+// from the left, 11 - (sum mod 11), remainders 0 and 1 give 0.
+QString CalcularDigitoSicoob(const QString& agencia, const QString& cedente, const QString& nossoNumero) {
+  static constexpr int kPesos[4] = {3, 1, 9, 7};
+  const QString base = Z(agencia, 4) + Z(cedente, 10) + Z(nossoNumero, 7);
+  int soma = 0;
+  for (qsizetype i = 0; i < base.size(); ++i) soma += DigitoDecimal(base[i]) * kPesos[i % 4];
+  const int r = soma % 11;
+  return QString::number(r <= 1 ? 0 : 11 - r);
+}
+
+class TztBanco756 final : public TztRegraBanco {
+ public:
+  QString ClassName() const override { return QStringLiteral("TztBanco756"); }
+  QString GetNomeBanco() override { return QStringLiteral("SICOOB"); }
+
+  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
+    return CalcularDigitoSicoob(Z(t.Cedente.ContaBancaria.CodigoAgencia, 4),
+                                Z(t.Cedente.CodigoCedente, 9) + Z(t.Cedente.DigitoCodigoCedente, 1),
+                                NossoNumeroCampo(t, 7, CodigoBanco()));
+  }
+
+  // The instalment is left-aligned: "1" gives 100.
+  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
+    return Z(t.Carteira, 1) + Z(t.Cedente.ContaBancaria.CodigoAgencia, 4) + Z(t.Carteira, 2) +
+           Z(LimparZerosEsquerda(t.Cedente.CodigoCedente), 6) + Z(t.Cedente.DigitoCodigoCedente, 1) +
+           NossoNumeroCampo(t, 7, CodigoBanco()) + t.CalcularDigitoNossoNumero() +
+           FormatarCampo(t.Parcela, 3, true, QChar('0'));
+  }
+
+  // No remittance or return files: nothing is written or read.
+};
+
+}  // namespace
+
+void RegistrarBanco756() { Registrar<TztBanco756>(); }
+
+}  // namespace bankslip::regras

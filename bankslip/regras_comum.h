@@ -1,0 +1,82 @@
+#pragma once
+// Helpers shared by the bank rule files (not part of the engine's public surface).
+#include <QString>
+#include <QStringView>
+
+#include "bankslip/ztbancos.h"
+#include "bankslip/ztcobranca.h"
+
+namespace bankslip::regras {
+
+// X[n]: right-aligned to n characters with zeros (longer values keep their rightmost n characters).
+inline QString Z(const QString& valor, int n) { return FormatarCampo(valor, n, false, QChar('0')); }
+
+// Our number in a field of n digits. A number wider than its field would lose its leftmost digits
+// and give a slip that looks valid but points to another title, so it is refused.
+QString NossoNumeroCampo(const TztTitulo& titulo, int n, const QString& codigoBanco);
+// The same check for a part of our number that a bank takes into a field.
+void ConferirLarguraNossoNumero(const QString& parte, int n, const QString& codigoBanco);
+
+// Value of a decimal digit; any other character fails with the run-time's integer-conversion error.
+int DigitoDecimal(QChar c);
+
+// Digit by rule P: raw remainder of modulus 11 with weights 2 to 7; 0 -> "0", 1 -> "P", else 11 - r.
+QString DigitoRegraP(QStringView digitos);
+
+// Two-digit year of the computer's current date.
+QString AnoCorrente2();
+
+// Two-digit year, month and day of a date ("YYMMDD").
+QString DataAAMMDD(rtl::TDateTime data);
+
+// Registration of each bank's rule class (one per rule file).
+void RegistrarBanco707();
+void RegistrarBanco237();
+void RegistrarBanco001();
+void RegistrarBanco004();
+void RegistrarBanco275();
+void RegistrarBanco356();
+void RegistrarBanco033();
+void RegistrarBanco341();
+void RegistrarBanco453();
+void RegistrarBanco422();
+void RegistrarBanco399();
+void RegistrarBanco479();
+void RegistrarBanco409();
+void RegistrarBanco347();
+void RegistrarBanco653();
+void RegistrarBanco745();
+void RegistrarBanco748();
+void RegistrarBanco756();
+void RegistrarBanco104();
+void RegistrarBanco246();
+void RegistrarBanco212();
+void RegistrarBanco643();
+void RegistrarBanco224();
+void RegistrarBanco021();
+void RegistrarBanco604();
+void RegistrarBanco329();
+void RegistrarBanco457();
+void RegistrarBanco094();
+
+// Remittance and return files of a bank that offers neither: both operations raise the bank's error.
+#define ZT_SEM_ARQUIVOS_COBRANCA(arquivoRetorno)                                                        \
+  bool LerRetorno(TztCobranca*, const rtl::TStringList&) override { RetornoIndisponivel(arquivoRetorno); } \
+  bool GerarRemessa(TztCobranca*, rtl::TStringList&) override { RemessaIndisponivel(); }
+
+// Layout of bank 707, shared by 246, 212, 643, 224 and 604.
+QString DigitoLayout707(const TztTitulo& t, const QString& codigoBanco);
+QString CampoLivreLayout707(const TztTitulo& t, const QString& codigoBanco);
+// Layout of bank 329, shared by 457.
+QString DigitoLayout329(const TztTitulo& t, const QString& codigoBanco);
+QString CampoLivreLayout329(const TztTitulo& t, const QString& codigoBanco);
+// Our-number digit of bank 275, shared by 356.
+QString DigitoLayout275(const TztTitulo& t, const QString& codigoBanco);
+
+// Registers class C under its own name.
+template <class C>
+void Registrar() {
+  RegistrarClasseBanco(C().ClassName(), []() -> std::unique_ptr<TztRegraBanco> { return std::make_unique<C>(); });
+}
+
+}  // namespace bankslip::regras

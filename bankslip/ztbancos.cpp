@@ -1,0 +1,164 @@
+// Registry of the bank rule classes, the base class's operations and the helpers of the rule files.
+#include "bankslip/ztbancos.h"
+
+#include <QHash>
+
+#include <mutex>
+
+#include "bankslip/regras_comum.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+
+namespace bankslip {
+
+namespace {
+
+struct Registro {
+  QHash<QString, TztFabricaRegra> porNome;  // lower-case name -> class
+  QStringList ordem;                        // names as registered
+};
+
+Registro& TabelaClasses() {
+  static Registro r;
+  return r;
+}
+
+}  // namespace
+
+const QStringList& OperacoesRegraBanco() {
+  static const QStringList nomes = {QStringLiteral("GetNomeBanco"),  QStringLiteral("GetCampoLivreCodigoBarra"),
+                                    QStringLiteral("CalcularDigitoNossoNumero"), QStringLiteral("FormatarBoleto"),
+                                    QStringLiteral("LerRetorno"),    QStringLiteral("GerarRemessa")};
+  return nomes;
+}
+
+bool TztRegraBanco::PublicaOperacao(QStringView nome) const {
+  for (const QString& op : OperacoesRegraBanco())
+    if (nome.compare(op, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+void TztRegraBanco::FormatarBoleto(const TztTitulo&, QString&, QString&, QString&, QString&, QString&) {}
+
+bool TztRegraBanco::LerRetorno(TztCobranca*, const rtl::TStringList&) { return false; }
+
+bool TztRegraBanco::GerarRemessa(TztCobranca*, rtl::TStringList&) { return false; }
+
+void TztRegraBanco::RemessaIndisponivel() {
+  throw rtl::Exception(QStringLiteral("Geração de arquivo remessa não está disponível para o banco %1 - %2")
+                           .arg(CodigoBanco(), GetNomeBanco()));
+}
+
+void TztRegraBanco::RetornoIndisponivel(const char* arquivo) {
+  throw rtl::Exception(QStringLiteral("Processamento de arquivo %1 não está disponível para o banco %2 - %3")
+                           .arg(QString::fromLatin1(arquivo), CodigoBanco(), GetNomeBanco()));
+}
+
+void RegistrarClasseBanco(const QString& nomeClasse, TztFabricaRegra fabrica) {
+  Registro& r = TabelaClasses();
+  const QString chave = nomeClasse.toLower();
+  if (r.porNome.contains(chave)) return;
+  r.porNome.insert(chave, fabrica);
+  r.ordem.append(nomeClasse);
+}
+
+void RegistrarBancos() {
+  static std::once_flag feito;
+  std::call_once(feito, [] {
+    using namespace regras;
+    RegistrarBanco707();
+    RegistrarBanco237();
+    RegistrarBanco001();
+    RegistrarBanco004();
+    RegistrarBanco275();
+    RegistrarBanco356();
+    RegistrarBanco033();
+    RegistrarBanco341();
+    RegistrarBanco453();
+    RegistrarBanco422();
+    RegistrarBanco399();
+    RegistrarBanco479();
+    RegistrarBanco409();
+    RegistrarBanco347();
+    RegistrarBanco653();
+    RegistrarBanco745();
+    RegistrarBanco748();
+    RegistrarBanco756();
+    RegistrarBanco104();
+    RegistrarBanco246();
+    RegistrarBanco212();
+    RegistrarBanco643();
+    RegistrarBanco224();
+    RegistrarBanco021();
+    RegistrarBanco604();
+    RegistrarBanco329();
+    RegistrarBanco457();
+    RegistrarBanco094();
+  });
+}
+
+// The banks are registered while the library starts, before anything else can ask for them.
+namespace {
+const bool kBancosRegistrados = (RegistrarBancos(), true);
+}
+
+QStringList ClassesBancoRegistradas() { return TabelaClasses().ordem; }
+
+TztFabricaRegra ProcurarClasseBanco(QStringView nomeClasse) {
+  const Registro& r = TabelaClasses();
+  const auto it = r.porNome.constFind(nomeClasse.toString().toLower());
+  return it == r.porNome.cend() ? nullptr : it.value();
+}
+
+QString NomeClasseBanco(const QString& codigoBanco) {
+  return QStringLiteral("TztBanco") + FormatarCampo(codigoBanco, 3, false, QChar('0'));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers of the rule files
+
+namespace regras {
+
+void ConferirLarguraNossoNumero(const QString& parte, int n, const QString& codigoBanco) {
+  // The length the field formatter sees: the text without leading and trailing blanks.
+  qsizetype ini = 0, fim = parte.size();
+  while (ini < fim && parte[ini].unicode() <= u' ') ++ini;
+  while (fim > ini && parte[fim - 1].unicode() <= u' ') --fim;
+  if (fim - ini > n)
+    throw rtl::Exception(QStringLiteral("O nosso número %1 tem mais de %2 dígitos, o tamanho do campo do banco %3; "
+                                        "o boleto não pode ser gerado.")
+                             .arg(parte.mid(ini, fim - ini))
+                             .arg(n)
+                             .arg(codigoBanco));
+}
+
+QString NossoNumeroCampo(const TztTitulo& titulo, int n, const QString& codigoBanco) {
+  ConferirLarguraNossoNumero(titulo.NossoNumero, n, codigoBanco);
+  return Z(titulo.NossoNumero, n);
+}
+
+QString DigitoRegraP(QStringView digitos) {
+  const int r = Modulo11(digitos, 7, true).toInt();
+  if (r == 0) return QStringLiteral("0");
+  if (r == 1) return QStringLiteral("P");
+  return QString::number(11 - r);
+}
+
+QString AnoCorrente2() {
+  int ano, mes, dia;
+  rtl::DecodeDate(rtl::Now(), ano, mes, dia);
+  return QStringLiteral("%1").arg(ano % 100, 2, 10, QChar('0'));
+}
+
+QString DataAAMMDD(rtl::TDateTime data) {
+  int ano, mes, dia;
+  rtl::DecodeDate(data, ano, mes, dia);
+  return QStringLiteral("%1%2%3")
+      .arg(ano % 100, 2, 10, QChar('0'))
+      .arg(mes, 2, 10, QChar('0'))
+      .arg(dia, 2, 10, QChar('0'));
+}
+
+}  // namespace regras
+
+}  // namespace bankslip

@@ -1,0 +1,62 @@
+#pragma once
+// The rule classes of the banks and their registry. Everything that differs from bank to bank on a
+// slip lives in one rule class per bank, named "TztBanco" plus the three-digit bank code. The engine
+// finds the class by that name, creates one instance per call and calls the operation by its name.
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <memory>
+
+#include "bankslip/ztcobranca.h"
+#include "platform/rtl/strings.h"
+
+namespace bankslip {
+
+class TztCobranca;  // the collection of titles behind the remittance and return files
+
+// Base of every rule class. A rule class holds no data; each call may be made on a new instance.
+class TztRegraBanco {
+ public:
+  virtual ~TztRegraBanco() = default;
+
+  // The class's name, e.g. "TztBanco237".
+  virtual QString ClassName() const = 0;
+  // Whether the class publishes an operation of that name (without letter case).
+  virtual bool PublicaOperacao(QStringView nome) const;
+
+  virtual QString GetNomeBanco() = 0;
+  virtual QString GetCampoLivreCodigoBarra(const TztTitulo& ATitulo) = 0;
+  virtual QString CalcularDigitoNossoNumero(const TztTitulo& ATitulo) = 0;
+  // The five printed boxes; a bank that changes nothing leaves the texts as it got them.
+  virtual void FormatarBoleto(const TztTitulo& ATitulo, QString& AAgenciaCodigoCedente,
+                              QString& ANossoNumero, QString& ACarteira, QString& AEspecieDocumento,
+                              QString& AUsoBanco);
+  virtual bool LerRetorno(TztCobranca* ACobranca, const rtl::TStringList& Retorno);
+  virtual bool GerarRemessa(TztCobranca* ACobranca, rtl::TStringList& Remessa);
+
+ protected:
+  // The error of the banks without remittance or return files ("%s - %s": code and name).
+  [[noreturn]] void RemessaIndisponivel();
+  [[noreturn]] void RetornoIndisponivel(const char* arquivo = "retorno");
+  QString CodigoBanco() const { return ClassName().right(3); }
+};
+
+using TztFabricaRegra = std::unique_ptr<TztRegraBanco> (*)();
+
+// The operations every rule class publishes, in their order of declaration.
+const QStringList& OperacoesRegraBanco();
+
+// Registry (names compared without letter case). A name registered again keeps its first class.
+void RegistrarClasseBanco(const QString& nomeClasse, TztFabricaRegra fabrica);
+// Registers the rule classes of the 28 banks, in the order 707, 237, 001, ... 094; runs once.
+// It also runs by itself when the library starts.
+void RegistrarBancos();
+// Registered class names, in registration order.
+QStringList ClassesBancoRegistradas();
+// nullptr when no class of that name is registered.
+TztFabricaRegra ProcurarClasseBanco(QStringView nomeClasse);
+// "TztBanco" followed by the bank code right-aligned to three digits with zeros.
+QString NomeClasseBanco(const QString& codigoBanco);
+
+}  // namespace bankslip
