@@ -76,6 +76,7 @@ class TsiLang : public QObject, public TComponent {
   QString GetTextLang(const QString& id, int language) const;
 
  private:
+  friend class TsiLangDispatcher;
   struct Texts { QHash<int, QString> caption, hint; };
   void apply();
   void captureDesign();

@@ -47,6 +47,7 @@ class TMenuItem : public QAction, public TComponent {
   void Click();
 
  private:
+  friend class TPopupMenu;
   TPopupMenu* menu_;
   QString caption_;
   TShortCut shortCut_ = 0;

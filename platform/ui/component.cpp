@@ -1,0 +1,365 @@
+#include "platform/ui/component.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QVariant>
+#include <algorithm>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menus.h"
+
+namespace ui {
+
+namespace {
+QHash<QString, QString>& family() {
+  // Delphi's class tree for the classes the library stands for (class -> parent), lower case keys.
+  static QHash<QString, QString> f = [] {
+    QHash<QString, QString> h;
+    auto add = [&h](const char* c, const char* p) { h.insert(QString(c).toLower(), QString(p)); };
+    add("TPersistent", "TObject");
+    add("TComponent", "TPersistent");
+    add("TControl", "TComponent");
+    add("TWinControl", "TControl");
+    add("TGraphicControl", "TControl");
+    add("TCustomControl", "TWinControl");
+    add("TScrollingWinControl", "TWinControl");
+    add("TCustomForm", "TScrollingWinControl");
+    add("TForm", "TCustomForm");
+    add("TApplication", "TComponent");
+    add("TMenuItem", "TComponent");
+    add("TMenu", "TComponent");
+    add("TPopupMenu", "TMenu");
+    add("TsiLang", "TComponent");
+    // Graphic controls.
+    add("TCustomLabel", "TGraphicControl");
+    add("TLabel", "TCustomLabel");
+    add("TDBText", "TCustomLabel");
+    add("TSpeedButton", "TGraphicControl");
+    add("TToolButton", "TGraphicControl");
+    add("TBevel", "TGraphicControl");
+    add("TImage", "TGraphicControl");
+    // Containers.
+    add("TCustomPanel", "TCustomControl");
+    add("TPanel", "TCustomPanel");
+    add("TCustomGroupBox", "TCustomControl");
+    add("TGroupBox", "TCustomGroupBox");
+    add("TCustomRadioGroup", "TCustomGroupBox");
+    add("TRadioGroup", "TCustomRadioGroup");
+    add("TDBRadioGroup", "TCustomRadioGroup");
+    add("TToolWindow", "TWinControl");
+    add("TToolBar", "TToolWindow");
+    add("TCustomTabControl", "TWinControl");
+    add("TPageControl", "TCustomTabControl");
+    add("TTabSheet", "TWinControl");
+    // Buttons and check boxes.
+    add("TButtonControl", "TWinControl");
+    add("TButton", "TButtonControl");
+    add("TBitBtn", "TButton");
+    add("TCustomCheckBox", "TButtonControl");
+    add("TCheckBox", "TCustomCheckBox");
+    add("TDBCheckBox", "TCustomCheckBox");
+    add("TRadioButton", "TButtonControl");
+    // Edits and memos.
+    add("TCustomEdit", "TWinControl");
+    add("TEdit", "TCustomEdit");
+    add("TCustomMaskEdit", "TCustomEdit");
+    add("TMaskEdit", "TCustomMaskEdit");
+    add("TDBEdit", "TCustomMaskEdit");
+    add("TCustomMemo", "TCustomEdit");
+    add("TMemo", "TCustomMemo");
+    add("TDBMemo", "TCustomMemo");
+    add("TNumEdit", "TCustomEdit");
+    add("TCustomComboEdit", "TCustomMaskEdit");
+    add("TCustomNumEdit", "TCustomComboEdit");
+    add("TCurrencyEdit", "TCustomNumEdit");
+    add("TRxCalcEdit", "TCustomNumEdit");
+    add("TRxDBCalcEdit", "TCustomNumEdit");
+    add("TCustomDateEdit", "TCustomComboEdit");
+    add("TDateEdit", "TCustomDateEdit");
+    add("TDBDateEdit", "TCustomDateEdit");
+    // Combo boxes and lookups.
+    add("TCustomListControl", "TWinControl");
+    add("TCustomCombo", "TCustomListControl");
+    add("TCustomComboBox", "TCustomCombo");
+    add("TComboBox", "TCustomComboBox");
+    add("TDBComboBox", "TCustomComboBox");
+    add("TDBLookupControl", "TCustomControl");
+    add("TDBLookupComboBox", "TDBLookupControl");
+    add("TRxLookupControl", "TCustomControl");
+    add("TRxDBLookupCombo", "TRxLookupControl");
+    // Grids.
+    add("TCustomGrid", "TCustomControl");
+    add("TCustomDBGrid", "TCustomGrid");
+    add("TDBGrid", "TCustomDBGrid");
+    add("TRxDBGrid", "TDBGrid");
+    // The grid pack.
+    add("TcxControl", "TCustomControl");
+    add("TcxGrid", "TcxControl");
+    add("TcxCustomEdit", "TcxControl");
+    add("TcxCustomTextEdit", "TcxCustomEdit");
+    add("TcxCustomMaskEdit", "TcxCustomTextEdit");
+    add("TcxCustomDropDownEdit", "TcxCustomMaskEdit");
+    add("TcxCustomPopupEdit", "TcxCustomDropDownEdit");
+    add("TcxCustomDateEdit", "TcxCustomPopupEdit");
+    add("TcxDateEdit", "TcxCustomDateEdit");
+    add("TcxDBDateEdit", "TcxCustomDateEdit");
+    add("TcxCustomCalcEdit", "TcxCustomPopupEdit");
+    add("TcxDBCalcEdit", "TcxCustomCalcEdit");
+    add("TcxCustomMemo", "TcxCustomEdit");
+    add("TcxDBMemo", "TcxCustomMemo");
+    add("TcxCustomCheckBox", "TcxCustomEdit");
+    add("TcxDBCheckBox", "TcxCustomCheckBox");
+    add("TcxCustomRadioGroup", "TcxCustomEdit");
+    add("TcxRadioGroup", "TcxCustomRadioGroup");
+    add("TcxDBRadioGroup", "TcxCustomRadioGroup");
+    return h;
+  }();
+  return f;
+}
+}  // namespace
+
+void RegisterClassFamily(const QString& className, const QString& parentClassName) {
+  family().insert(className.toLower(), parentClassName);
+}
+
+bool ClassInheritsFrom(const QString& className, const QString& ancestorName) {
+  QString c = className;
+  for (int guard = 0; guard < 64 && !c.isEmpty(); ++guard) {
+    if (c.compare(ancestorName, Qt::CaseInsensitive) == 0) return true;
+    auto it = family().constFind(c.toLower());
+    if (it == family().constEnd()) return false;
+    c = it.value();
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+static const char* kComponentProperty = "_kolva_component";
+
+TComponent::TComponent(QObject* self, const QString& className, TComponent* owner)
+    : self_(self), className_(className) {
+  if (self_) self_->setProperty(kComponentProperty, QVariant::fromValue<void*>(this));
+  if (owner) SetOwner(owner);
+}
+
+TComponent::~TComponent() {
+  if (self_) self_->setProperty(kComponentProperty, QVariant());
+  detachChildren();
+  if (owner_) {
+    auto& v = owner_->components_;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    owner_ = nullptr;
+  }
+}
+
+void TComponent::detachChildren() {
+  for (TComponent* c : components_) c->owner_ = nullptr;
+  components_.clear();
+}
+
+QString TComponent::Name() const { return self_ ? self_->objectName() : QString(); }
+void TComponent::SetName(const QString& name) {
+  if (self_) self_->setObjectName(name);
+}
+
+void TComponent::SetOwner(TComponent* owner) {
+  if (owner == owner_) return;
+  if (owner_) {
+    auto& v = owner_->components_;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  }
+  owner_ = owner;
+  if (owner_) owner_->components_.push_back(this);
+}
+
+TComponent* TComponent::FindComponent(const QString& name) const {
+  if (name.isEmpty()) return nullptr;
+  for (TComponent* c : components_)
+    if (c->Name().compare(name, Qt::CaseInsensitive) == 0) return c;
+  return nullptr;
+}
+
+TComponent* ComponentOf(QObject* o) {
+  if (!o) return nullptr;
+  QVariant v = o->property(kComponentProperty);
+  if (!v.isValid()) return nullptr;
+  return static_cast<TComponent*>(v.value<void*>());
+}
+
+TControl* ControlOf(QWidget* w) {
+  for (QWidget* p = w; p; p = p->parentWidget()) {
+    if (auto* c = dynamic_cast<TControl*>(ComponentOf(p))) return c;
+  }
+  return nullptr;
+}
+
+TForm* FormOf(QWidget* w) {
+  for (QWidget* p = w; p; p = p->parentWidget()) {
+    if (auto* f = qobject_cast<TForm*>(p)) return f;
+  }
+  return nullptr;
+}
+
+TComponent* OwnerFor(QObject* parent) {
+  for (QObject* p = parent; p; p = p->parent()) {
+    if (auto* f = qobject_cast<TForm*>(p)) return f;
+    TComponent* c = ComponentOf(p);
+    if (c && !c->Widget() && c->Owner()) return c->Owner();
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+TControl::TControl(QWidget* self, const QString& className, TComponent* owner)
+    : TComponent(self, className, owner), widget_(self) {}
+
+TControl::~TControl() = default;
+
+bool TControl::Enabled() const { return !widget_->testAttribute(Qt::WA_ForceDisabled); }
+void TControl::SetEnabled(bool e) { widget_->setEnabled(e); }
+
+bool TControl::Visible() const { return visible_; }
+void TControl::SetVisible(bool v) {
+  visible_ = v;
+  widget_->setVisible(v);
+}
+bool TControl::Showing() const { return widget_->isVisible(); }
+
+bool TControl::TabStop() const { return (widget_->focusPolicy() & Qt::TabFocus) != 0; }
+void TControl::SetTabStop(bool t) {
+  if (t) widget_->setFocusPolicy(Qt::StrongFocus);
+  else widget_->setFocusPolicy(widget_->focusPolicy() == Qt::NoFocus ? Qt::NoFocus : Qt::ClickFocus);
+}
+
+int TControl::TabOrder() const {
+  TControl* p = Parent();
+  if (!p) return 0;
+  int i = 0;
+  for (TControl* c : p->Controls()) {
+    if (c == this) return i;
+    if (c->TabStop()) ++i;
+  }
+  return -1;
+}
+
+QString TControl::Hint() const { return widget_->toolTip(); }
+void TControl::SetHint(const QString& h) { widget_->setToolTip(h); }
+
+void TControl::applyColors() {
+  QPalette pal = widget_->palette();
+  if (color_ != clDefault) {
+    const QColor c = ToQColor(color_);
+    pal.setColor(QPalette::Base, c);
+    pal.setColor(QPalette::Window, c);
+    pal.setColor(QPalette::Button, c);
+  }
+  if (fontColor_ != clDefault) {
+    const QColor c = ToQColor(fontColor_);
+    pal.setColor(QPalette::Text, c);
+    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(QPalette::ButtonText, c);
+  }
+  widget_->setPalette(pal);
+}
+void TControl::SetColor(TColor c) {
+  color_ = c;
+  applyColors();
+}
+void TControl::SetFontColor(TColor c) {
+  fontColor_ = c;
+  applyColors();
+}
+
+TControl* TControl::Parent() const {
+  QWidget* p = widget_->parentWidget();
+  if (!p || widget_->isWindow()) return nullptr;
+  return ControlOf(p);
+}
+
+void TControl::SetParent(TControl* parent) {
+  const bool vis = visible_;
+  widget_->setParent(parent ? parent->Widget() : nullptr);
+  if (vis) widget_->show();
+}
+
+namespace {
+void collectControls(QObject* o, std::vector<TControl*>& out) {
+  for (QObject* ch : o->children()) {
+    auto* w = qobject_cast<QWidget*>(ch);
+    if (!w || w->isWindow()) continue;
+    if (auto* c = dynamic_cast<TControl*>(ComponentOf(w))) {
+      out.push_back(c);
+      continue;
+    }
+    collectControls(w, out);
+  }
+}
+}  // namespace
+
+std::vector<TControl*> TControl::Controls() const {
+  std::vector<TControl*> out;
+  collectControls(widget_, out);
+  return out;
+}
+
+bool TControl::CanFocus() const {
+  if (!widget_->isEnabled()) return false;
+  if (widget_->focusPolicy() == Qt::NoFocus) return false;
+  // Visible up to its window, and the window is shown.
+  QWidget* win = widget_->window();
+  if (widget_ != win && !widget_->isVisibleTo(win)) return false;
+  auto* f = qobject_cast<TForm*>(win);
+  return win->isVisible() || (f && f->ShowingInProgress());
+}
+
+bool TControl::Focused() const {
+  QWidget* f = QApplication::focusWidget();
+  return f && (f == widget_ || widget_->isAncestorOf(f)) && ControlOf(f) == this;
+}
+
+void TControl::SetFocus() {
+  if (!CanFocus())
+    throw rtl::Exception(QStringLiteral("Cannot focus a disabled or invisible window"));
+  auto* f = FormOf(widget_);
+  if (f && !f->isVisible()) {
+    f->SetActiveControl(this);   // focused when the window shows
+    return;
+  }
+  widget_->setFocus(Qt::OtherFocusReason);
+}
+
+int TControl::Left() const { return widget_->x(); }
+int TControl::Top() const { return widget_->y(); }
+int TControl::Width() const { return widget_->width(); }
+int TControl::Height() const { return widget_->height(); }
+void TControl::SetBounds(int left, int top, int width, int height) { widget_->setGeometry(left, top, width, height); }
+void TControl::SetWidth(int w) { widget_->resize(w, widget_->height()); }
+void TControl::SetHeight(int h) { widget_->resize(widget_->width(), h); }
+
+void TControl::SetPopupMenu(TPopupMenu* m) { popupMenu_ = m; }
+
+void TControl::DoEnter() {
+  if (OnEnter) OnEnter(this);
+}
+
+void TControl::DoExit() {
+  UpdateRecordOnExit();
+  if (OnExit) OnExit(this);
+}
+
+bool TControl::HandleKeyDown(Word& key, TShiftState shift) {
+  // F3 in a code field presses its lookup button when that is enabled.
+  if (key == VK_F3 && shift.empty() && lookupButton_ && lookupButton_->Enabled()) {
+    lookupButton_->Click();
+    key = 0;
+    return true;
+  }
+  return false;
+}
+
+bool TControl::HandleKeyPress(QChar&) { return false; }
+
+}  // namespace ui

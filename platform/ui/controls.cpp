@@ -1,0 +1,933 @@
+#include "platform/ui/controls.h"
+
+#include <QButtonGroup>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTabBar>
+
+#include "platform/db/dataset.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/form.h"
+
+namespace ui {
+
+QString QtCaption(const QString& delphiCaption) { return delphiCaption; }
+
+namespace {
+template <class W>
+void initName(W* w, const QString& name) {
+  if (!name.isEmpty()) w->setObjectName(name);
+}
+// A key that changes the text of an edit control.
+bool isEditingKey(QKeyEvent* e) {
+  if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo)) return true;
+  switch (e->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+      return true;
+    default: break;
+  }
+  if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  const QString t = e->text();
+  return !t.isEmpty() && t.at(0).isPrint();
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+TLabel::TLabel(QWidget* parent, const QString& name, const QString& caption)
+    : QLabel(parent), TControl(this, QStringLiteral("TLabel"), OwnerFor(parent)) {
+  initName(this, name);
+  setFocusPolicy(Qt::NoFocus);
+  SetCaption(caption);
+}
+void TLabel::SetCaption(const QString& c) {
+  TControl::SetCaption(c);
+  setText(c.contains('&') ? QString(c).replace(QRegularExpression("&(?!&)"), QString()).replace("&&", "&") : c);
+}
+void TLabel::SetColor(TColor c) {
+  TControl::SetColor(c);
+  setAutoFillBackground(c != clDefault);
+}
+void TLabel::SetFocusControl(TControl* c) {
+  if (c) setBuddy(c->Widget());
+}
+void TLabel::SetAlignment(TAlignment a) {
+  alignment_ = a;
+  setAlignment((a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+}
+void TLabel::mouseDoubleClickEvent(QMouseEvent* e) {
+  QLabel::mouseDoubleClickEvent(e);
+  if (OnDblClick) SafeCall([this] { OnDblClick(this); });
+}
+void TLabel::mousePressEvent(QMouseEvent* e) {
+  QLabel::mousePressEvent(e);
+  if (OnClick) SafeCall([this] { OnClick(this); });
+}
+
+TPanel::TPanel(QWidget* parent, const QString& name, const QString& caption)
+    : QFrame(parent), TControl(this, QStringLiteral("TPanel"), OwnerFor(parent)) {
+  initName(this, name);
+  setFrameShape(QFrame::StyledPanel);
+  SetCaption(caption);
+}
+void TPanel::SetCaption(const QString& c) { TControl::SetCaption(c); }
+
+TGroupBox::TGroupBox(QWidget* parent, const QString& name, const QString& caption)
+    : QGroupBox(parent), TControl(this, QStringLiteral("TGroupBox"), OwnerFor(parent)) {
+  initName(this, name);
+  SetCaption(caption);
+}
+void TGroupBox::SetCaption(const QString& c) {
+  TControl::SetCaption(c);
+  setTitle(c);
+}
+
+TBevel::TBevel(QWidget* parent, const QString& name)
+    : QFrame(parent), TControl(this, QStringLiteral("TBevel"), OwnerFor(parent)) {
+  initName(this, name);
+  setFrameShape(QFrame::HLine);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+TImage::TImage(QWidget* parent, const QString& name)
+    : QLabel(parent), TControl(this, QStringLiteral("TImage"), OwnerFor(parent)) {
+  initName(this, name);
+  setFocusPolicy(Qt::NoFocus);
+}
+void TImage::LoadFromFile(const QString& path) {
+  QPixmap p;
+  if (!p.load(path)) throw rtl::Exception(QStringLiteral("Formato de imagem desconhecido: ") + path);
+  SetPicture(p);
+}
+void TImage::SetPicture(const QPixmap& p) {
+  setScaledContents(Stretch);
+  setPixmap(p);
+}
+void TImage::SetPictureData(const QByteArray& data) {
+  QPixmap p;
+  if (!data.isEmpty()) p.loadFromData(data);
+  SetPicture(p);
+}
+bool TImage::Empty() const { return pixmap().isNull(); }
+void TImage::mouseDoubleClickEvent(QMouseEvent* e) {
+  QLabel::mouseDoubleClickEvent(e);
+  if (OnDblClick) SafeCall([this] { OnDblClick(this); });
+}
+
+// ---------------------------------------------------------------------------------------------
+TTabSheet::TTabSheet(TPageControl* pageControl, const QString& name, const QString& caption)
+    : QWidget(pageControl), TControl(this, QStringLiteral("TTabSheet"), OwnerFor(pageControl)), pageControl_(pageControl) {
+  initName(this, name);
+  TControl::SetCaption(caption);
+  if (pageControl_) pageControl_->addPage(this);
+}
+TTabSheet::~TTabSheet() {
+  if (pageControl_) pageControl_->removePage(this);
+}
+void TTabSheet::SetCaption(const QString& c) {
+  TControl::SetCaption(c);
+  if (pageControl_) {
+    const int i = pageControl_->indexOf(this);
+    if (i >= 0) pageControl_->setTabText(i, c);
+  }
+}
+void TTabSheet::SetTabVisible(bool v) {
+  if (v == tabVisible_) return;
+  tabVisible_ = v;
+  if (pageControl_) pageControl_->syncTabs();
+}
+int TTabSheet::PageIndex() const {
+  if (!pageControl_) return -1;
+  for (int i = 0; i < pageControl_->PageCount(); ++i)
+    if (pageControl_->Pages(i) == this) return i;
+  return -1;
+}
+
+TPageControl::TPageControl(QWidget* parent, const QString& name)
+    : QTabWidget(parent), TControl(this, QStringLiteral("TPageControl"), OwnerFor(parent)) {
+  initName(this, name);
+  connect(this, &QTabWidget::currentChanged, this, &TPageControl::currentChangedSlot);
+}
+void TPageControl::addPage(TTabSheet* p) {
+  pages_.push_back(p);
+  syncTabs();
+}
+void TPageControl::removePage(TTabSheet* p) {
+  pages_.erase(std::remove(pages_.begin(), pages_.end(), p), pages_.end());
+  if (current_ == p) current_ = nullptr;
+  const int i = indexOf(p);
+  syncing_ = true;
+  if (i >= 0) removeTab(i);
+  syncing_ = false;
+}
+void TPageControl::syncTabs() {
+  syncing_ = true;
+  TTabSheet* keep = current_;
+  // Tabs in page order, hidden pages out of the tab bar.
+  while (count() > 0) removeTab(0);
+  for (TTabSheet* p : pages_)
+    if (p->tabVisible_) addTab(p, p->TControl::Caption());
+  if (keep && keep->tabVisible_) setCurrentWidget(keep);
+  syncing_ = false;
+  TTabSheet* now = qobject_cast<TTabSheet*>(currentWidget());
+  if (now != current_) {
+    current_ = now;
+    if (OnChange) SafeCall([this] { OnChange(this); });
+  }
+}
+TTabSheet* TPageControl::ActivePage() const { return current_; }
+void TPageControl::SetActivePage(TTabSheet* p) {
+  if (!p || !p->tabVisible_ || p == current_) return;
+  setCurrentWidget(p);
+}
+int TPageControl::ActivePageIndex() const { return current_ ? current_->PageIndex() : -1; }
+void TPageControl::SetActivePageIndex(int i) {
+  if (i >= 0 && i < PageCount()) SetActivePage(pages_[i]);
+}
+void TPageControl::currentChangedSlot(int) {
+  if (syncing_) return;
+  auto* now = qobject_cast<TTabSheet*>(currentWidget());
+  if (now == current_) return;
+  if (OnChanging && current_) {
+    bool allow = true;
+    SafeCall([&] { OnChanging(this, allow); });
+    if (!allow) {
+      syncing_ = true;
+      setCurrentWidget(current_);
+      syncing_ = false;
+      return;
+    }
+  }
+  current_ = now;
+  if (now && now->OnShow) SafeCall([now] { now->OnShow(now); });
+  if (OnChange) SafeCall([this] { OnChange(this); });
+}
+
+// ---------------------------------------------------------------------------------------------
+TSpeedButton::TSpeedButton(QWidget* parent, const QString& name, const QString& caption)
+    : QToolButton(parent), TControl(this, QStringLiteral("TSpeedButton"), OwnerFor(parent)) {
+  initName(this, name);
+  setFocusPolicy(Qt::NoFocus);
+  setAutoRaise(true);
+  setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  SetCaption(caption);
+  connect(this, &QToolButton::clicked, this, [this] {
+    QPointer<QToolButton> self(this);
+    SafeCall([this, self] { if (self) Click(); });
+  });
+}
+void TSpeedButton::SetCaption(const QString& c) {
+  TControl::SetCaption(c);
+  setText(c);
+}
+void TSpeedButton::Click() {
+  if (OnClick) OnClick(this);
+}
+void TSpeedButton::SetDown(bool d) {
+  setCheckable(true);
+  setChecked(d);
+}
+
+TToolButton::TToolButton(QWidget* parent, const QString& name, const QString& caption)
+    : TSpeedButton(parent, name, caption) {
+  SetClassName(QStringLiteral("TToolButton"));
+}
+
+TToolBar::TToolBar(QWidget* parent, const QString& name)
+    : QFrame(parent), TControl(this, QStringLiteral("TToolBar"), OwnerFor(parent)) {
+  initName(this, name);
+  auto* l = new QHBoxLayout(this);
+  l->setContentsMargins(2, 2, 2, 2);
+  l->setSpacing(1);
+  l->addStretch();
+}
+void TToolBar::AddSeparator(const QString& name) {
+  auto* b = new TToolButton(this, name, QString());
+  b->setEnabled(false);
+  b->setFixedWidth(8);
+}
+
+TButton::TButton(QWidget* parent, const QString& name, const QString& caption)
+    : QPushButton(parent), TControl(this, QStringLiteral("TButton"), OwnerFor(parent)) {
+  initName(this, name);
+  setAutoDefault(false);
+  SetCaption(caption);
+  connect(this, &QPushButton::clicked, this, [this] {
+    QPointer<QPushButton> self(this);
+    SafeCall([this, self] { if (self) Click(); });
+  });
+}
+void TButton::SetCaption(const QString& c) {
+  TControl::SetCaption(c);
+  setText(c);
+}
+void TButton::Click() {
+  if (OnClick) OnClick(this);
+  if (ModalResult != mrNone)
+    if (auto* f = FormOf(this)) f->SetModalResult(ModalResult);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edit boxes.
+namespace {
+QString stripThousands(const QString& t) {
+  QString s = t.trimmed();
+  const QChar th = rtl::FormatSettings().ThousandSeparator;
+  if (s.contains(rtl::FormatSettings().DecimalSeparator) || s.count(th) > 0) s.remove(th);
+  return s;
+}
+QString plainNumber(double v, int decimals) {
+  QString s = rtl::FormatFloat(decimals > 0 ? "0." + QString(decimals, '#') : QStringLiteral("0"), v);
+  return s;
+}
+}  // namespace
+
+TEditBox::TEditBox(QWidget* parent, const QString& name, const QString& className, TKind kind)
+    : QLineEdit(parent), TControl(this, className, OwnerFor(parent)), kind_(kind) {
+  initName(this, name);
+  if (kind_ == TKind::Currency && DisplayFormat.isEmpty()) DisplayFormat = QStringLiteral(",0.00");
+  if (kind_ == TKind::Float || kind_ == TKind::Currency || kind_ == TKind::Integer) setAlignment(Qt::AlignRight);
+  connect(this, &QLineEdit::textEdited, this, &TEditBox::textEditedSlot);
+  connect(this, &QLineEdit::textChanged, this, [this](const QString&) {
+    if (OnChange) SafeCall([this] { OnChange(this); });
+  });
+}
+
+TEditBox::~TEditBox() = default;
+
+QString TEditBox::Text() const { return QLineEdit::text(); }
+
+void TEditBox::SetText(const QString& t) {
+  settingText_ = true;
+  QString v = t;
+  if (charCase_ == ecUpperCase) v = v.toUpper();
+  else if (charCase_ == ecLowerCase) v = v.toLower();
+  QLineEdit::setText(v);
+  settingText_ = false;
+}
+
+void TEditBox::SetReadOnly(bool r) { setReadOnly(r); }
+
+void TEditBox::SetColor(TColor c) {
+  TControl::SetColor(c);
+}
+
+void TEditBox::SetMaxLength(int n) {
+  maxLength_ = n;
+  setMaxLength(n > 0 ? n : 32767);
+}
+
+void TEditBox::SetCharCase(TEditCharCase c) {
+  charCase_ = c;
+  SetText(Text());
+}
+
+double TEditBox::Value() const {
+  double v = 0;
+  if (rtl::TryStrToFloat(stripThousands(Text()), v)) return v;
+  return 0;
+}
+
+void TEditBox::SetValue(double v) {
+  if (hasFocus()) SetText(plainNumber(v, Decimals));
+  else SetText(DisplayFormat.isEmpty() ? plainNumber(v, Decimals) : rtl::FormatFloat(DisplayFormat, v));
+}
+
+rtl::TDateTime TEditBox::Date() const {
+  rtl::TDateTime d = 0;
+  if (rtl::TryStrToDate(Text().trimmed(), d)) return d;
+  return 0;
+}
+
+void TEditBox::SetDate(rtl::TDateTime d) { SetText(d == 0 ? QString() : rtl::DateToStr(d)); }
+
+db::TDataSource* TEditBox::DataSource() const { return link_ ? link_->DataSource() : nullptr; }
+
+void TEditBox::SetDataSource(db::TDataSource* ds) {
+  if (!link_) {
+    link_ = std::make_unique<TFieldDataLink>(this);
+    link_->OnDataChange = [this] { loadFromField(); };
+    link_->OnUpdateData = [this] { writeToField(); };
+  }
+  link_->SetDataSource(ds);
+}
+
+QString TEditBox::DataField() const { return link_ ? link_->FieldName() : QString(); }
+
+void TEditBox::SetDataField(const QString& f) {
+  if (!link_) SetDataSource(nullptr);
+  link_->SetFieldName(f);
+}
+
+db::TField* TEditBox::Field() const { return link_ ? link_->Field() : nullptr; }
+
+void TEditBox::showText(bool editing) {
+  if (link_ && link_->DataSource()) {
+    loadFromField();
+    return;
+  }
+  if (kind_ == TKind::Float || kind_ == TKind::Currency) {
+    if (Text().trimmed().isEmpty()) return;
+    const double v = Value();
+    SetText(editing || DisplayFormat.isEmpty() ? plainNumber(v, Decimals) : rtl::FormatFloat(DisplayFormat, v));
+  }
+}
+
+void TEditBox::loadFromField() {
+  db::TField* f = Field();
+  if (!f) {
+    SetText(QString());
+    modified_ = false;
+    return;
+  }
+  QString t;
+  if (!f->IsNull()) {
+    const bool focused = hasFocus();
+    switch (f->DataType()) {
+      case db::TFieldType::ftFloat:
+      case db::TFieldType::ftCurrency:
+        t = focused || f->DisplayFormat.isEmpty() ? plainNumber(f->AsFloat(), 10) : f->DisplayText();
+        break;
+      case db::TFieldType::ftDateTime:
+        t = focused ? f->AsString() : f->DisplayText();
+        break;
+      default:
+        t = focused ? f->AsString() : f->DisplayText();
+    }
+  }
+  SetText(t);
+  modified_ = false;
+}
+
+void TEditBox::writeToField() {
+  db::TField* f = Field();
+  if (!f) return;
+  QString t = Text();
+  switch (f->DataType()) {
+    case db::TFieldType::ftFloat:
+    case db::TFieldType::ftCurrency:
+    case db::TFieldType::ftInteger:
+      t = stripThousands(t);
+      break;
+    case db::TFieldType::ftDateTime:
+      t = t.trimmed();
+      break;
+    default: break;
+  }
+  f->SetAsString(t);
+  modified_ = false;
+}
+
+void TEditBox::UpdateRecordOnExit() {
+  if (link_ && link_->DataSource()) {
+    try {
+      link_->UpdateRecord();
+    } catch (...) {
+      selectAll();
+      throw;
+    }
+  }
+}
+
+bool TEditBox::ensureEditing() {
+  if (!link_ || !link_->DataSource()) return true;
+  if (!link_->Field()) return false;
+  if (link_->Editing()) return link_->CanModify();
+  bool ok = false;
+  SafeCall([&] { ok = link_->Edit(); });
+  return ok;
+}
+
+void TEditBox::textEditedSlot(const QString& t) {
+  if (charCase_ != ecNormal) {
+    const QString v = charCase_ == ecUpperCase ? t.toUpper() : t.toLower();
+    if (v != t) {
+      const int pos = cursorPosition();
+      settingText_ = true;
+      QLineEdit::setText(v);
+      setCursorPosition(pos);
+      settingText_ = false;
+    }
+  }
+  modified_ = true;
+  if (link_) link_->Modified();
+}
+
+void TEditBox::keyPressEvent(QKeyEvent* e) {
+  if (!isReadOnly() && isEditingKey(e) && !ensureEditing()) {
+    e->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(e);
+}
+
+bool TEditBox::event(QEvent* e) {
+  // Input methods and drops go through the same edit step.
+  if ((e->type() == QEvent::InputMethod || e->type() == QEvent::Drop) && !isReadOnly() && !ensureEditing()) return true;
+  return QLineEdit::event(e);
+}
+
+void TEditBox::mouseDoubleClickEvent(QMouseEvent* e) {
+  QLineEdit::mouseDoubleClickEvent(e);
+  if (OnDblClick) SafeCall([this] { OnDblClick(this); });
+}
+
+void TEditBox::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  if (!modified_) showText(true);
+}
+
+void TEditBox::focusOutEvent(QFocusEvent* e) {
+  QLineEdit::focusOutEvent(e);
+  if (!hasFocus() && !modified_) showText(false);
+}
+
+bool TEditBox::HandleKeyDown(Word& key, TShiftState shift) { return TControl::HandleKeyDown(key, shift); }
+bool TEditBox::HandleKeyPress(QChar& key) { return TControl::HandleKeyPress(key); }
+
+// ---------------------------------------------------------------------------------------------
+TMemoBox::TMemoBox(QWidget* parent, const QString& name, const QString& className)
+    : QPlainTextEdit(parent), TControl(this, className, OwnerFor(parent)) {
+  initName(this, name);
+  setTabChangesFocus(true);
+  connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    if (settingText_) return;
+    modified_ = true;
+    if (link_) link_->Modified();
+    if (OnChange) SafeCall([this] { OnChange(this); });
+  });
+}
+TMemoBox::~TMemoBox() = default;
+
+QString TMemoBox::Text() const { return toPlainText().replace('\n', QStringLiteral("\r\n")); }
+void TMemoBox::SetText(const QString& t) {
+  settingText_ = true;
+  QString v = t;
+  v.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  setPlainText(v);
+  settingText_ = false;
+  if (OnChange) SafeCall([this] { OnChange(this); });
+}
+QStringList TMemoBox::Lines() const {
+  const QString t = toPlainText();
+  return t.isEmpty() ? QStringList() : t.split('\n');
+}
+void TMemoBox::SetLines(const QStringList& l) { SetText(l.join(QStringLiteral("\r\n"))); }
+void TMemoBox::SetReadOnly(bool r) { setReadOnly(r); }
+void TMemoBox::SetColor(TColor c) { TControl::SetColor(c); }
+
+db::TDataSource* TMemoBox::DataSource() const { return link_ ? link_->DataSource() : nullptr; }
+void TMemoBox::SetDataSource(db::TDataSource* ds) {
+  if (!link_) {
+    link_ = std::make_unique<TFieldDataLink>(this);
+    link_->OnDataChange = [this] { loadFromField(); };
+    link_->OnUpdateData = [this] { writeToField(); };
+  }
+  link_->SetDataSource(ds);
+}
+QString TMemoBox::DataField() const { return link_ ? link_->FieldName() : QString(); }
+void TMemoBox::SetDataField(const QString& f) {
+  if (!link_) SetDataSource(nullptr);
+  link_->SetFieldName(f);
+}
+db::TField* TMemoBox::Field() const { return link_ ? link_->Field() : nullptr; }
+
+void TMemoBox::loadFromField() {
+  db::TField* f = Field();
+  settingText_ = true;
+  QString v = f ? f->AsString() : QString();
+  v.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  setPlainText(v);
+  settingText_ = false;
+  modified_ = false;
+  if (link_) link_->Reset();
+}
+void TMemoBox::writeToField() {
+  if (db::TField* f = Field()) f->SetAsString(Text());
+  modified_ = false;
+}
+void TMemoBox::UpdateRecordOnExit() {
+  if (link_ && link_->DataSource()) link_->UpdateRecord();
+}
+bool TMemoBox::ensureEditing() {
+  if (!link_ || !link_->DataSource()) return true;
+  if (!link_->Field()) return false;
+  if (link_->Editing()) return link_->CanModify();
+  bool ok = false;
+  SafeCall([&] { ok = link_->Edit(); });
+  return ok;
+}
+void TMemoBox::keyPressEvent(QKeyEvent* e) {
+  const bool editKey = isEditingKey(e) || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (!isReadOnly() && editKey) {
+    if (!ensureEditing()) {
+      e->accept();
+      return;
+    }
+    if (MaxLength > 0 && toPlainText().size() >= MaxLength && e->key() != Qt::Key_Backspace && e->key() != Qt::Key_Delete) {
+      e->accept();
+      return;
+    }
+  }
+  if (!isReadOnly() && CharCase != ecNormal && !e->text().isEmpty() && e->text().at(0).isLetter()) {
+    const QString t = CharCase == ecUpperCase ? e->text().toUpper() : e->text().toLower();
+    if (t != e->text()) {
+      QKeyEvent changed(QEvent::KeyPress, e->key(), e->modifiers(), t);
+      QPlainTextEdit::keyPressEvent(&changed);
+      return;
+    }
+  }
+  QPlainTextEdit::keyPressEvent(e);
+}
+bool TMemoBox::event(QEvent* e) {
+  if ((e->type() == QEvent::InputMethod || e->type() == QEvent::Drop) && !isReadOnly() && !ensureEditing()) return true;
+  return QPlainTextEdit::event(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+TCheckBoxCtl::TCheckBoxCtl(QWidget* parent, const QString& name, const QString& className, const QString& caption)
+    : QCheckBox(parent), TControl(this, className, OwnerFor(parent)) {
+  initName(this, name);
+  SetCaption(caption);
+  connect(this, &QCheckBox::toggled, this, [this](bool) {
+    if (loading_) return;
+    if (OnClick) SafeCall([this] { OnClick(this); });
+  });
+}
+TCheckBoxCtl::~TCheckBoxCtl() = default;
+void TCheckBoxCtl::SetCaption(const QString& c) {
+  TControl::SetCaption(c);
+  setText(c);
+}
+void TCheckBoxCtl::SetChecked(bool c) { setChecked(c); }
+
+db::TDataSource* TCheckBoxCtl::DataSource() const { return link_ ? link_->DataSource() : nullptr; }
+void TCheckBoxCtl::SetDataSource(db::TDataSource* ds) {
+  if (!link_) {
+    link_ = std::make_unique<TFieldDataLink>(this);
+    link_->OnDataChange = [this] { loadFromField(); };
+    link_->OnUpdateData = [this] {
+      db::TField* f = Field();
+      if (!f) return;
+      if (f->DataType() == db::TFieldType::ftBoolean) f->SetValue(rtl::Variant(isChecked()));
+      else f->SetAsString((isChecked() ? ValueChecked : ValueUnchecked).section(';', 0, 0));
+    };
+  }
+  link_->SetDataSource(ds);
+}
+QString TCheckBoxCtl::DataField() const { return link_ ? link_->FieldName() : QString(); }
+void TCheckBoxCtl::SetDataField(const QString& f) {
+  if (!link_) SetDataSource(nullptr);
+  link_->SetFieldName(f);
+}
+db::TField* TCheckBoxCtl::Field() const { return link_ ? link_->Field() : nullptr; }
+
+void TCheckBoxCtl::loadFromField() {
+  db::TField* f = Field();
+  bool c = false;
+  if (f && !f->IsNull()) {
+    if (f->DataType() == db::TFieldType::ftBoolean) c = f->AsBoolean();
+    else {
+      const QString v = f->AsString();
+      for (const QString& s : ValueChecked.split(';'))
+        if (v.compare(s, Qt::CaseInsensitive) == 0) c = true;
+    }
+  }
+  loading_ = true;
+  setChecked(c);
+  loading_ = false;
+}
+
+void TCheckBoxCtl::nextCheckState() {
+  if (readOnly_) return;
+  if (link_ && link_->DataSource()) {
+    if (!link_->Field()) return;
+    bool ok = link_->Editing() ? link_->CanModify() : false;
+    if (!link_->Editing()) SafeCall([&] { ok = link_->Edit(); });
+    if (!ok) return;
+    QCheckBox::nextCheckState();
+    link_->Modified();
+    SafeCall([this] { link_->UpdateRecord(); });
+    return;
+  }
+  QCheckBox::nextCheckState();
+}
+void TCheckBoxCtl::UpdateRecordOnExit() {
+  if (link_ && link_->DataSource()) link_->UpdateRecord();
+}
+
+TRadioButton::TRadioButton(QWidget* parent, const QString& name, const QString& caption)
+    : QRadioButton(parent), TControl(this, QStringLiteral("TRadioButton"), OwnerFor(parent)) {
+  initName(this, name);
+  SetCaption(caption);
+  connect(this, &QRadioButton::clicked, this, [this] {
+    if (OnClick) SafeCall([this] { OnClick(this); });
+  });
+}
+void TRadioButton::SetCaption(const QString& c) {
+  TControl::SetCaption(c);
+  setText(c);
+}
+
+// ---------------------------------------------------------------------------------------------
+TRadioGroupCtl::TRadioGroupCtl(QWidget* parent, const QString& name, const QString& className, const QString& caption)
+    : QGroupBox(parent), TControl(this, className, OwnerFor(parent)) {
+  initName(this, name);
+  new QGridLayout(this);
+  SetCaption(caption);
+}
+TRadioGroupCtl::~TRadioGroupCtl() = default;
+void TRadioGroupCtl::SetCaption(const QString& c) {
+  TControl::SetCaption(c);
+  setTitle(c);
+}
+void TRadioGroupCtl::SetItems(const QStringList& items) {
+  items_ = items;
+  rebuild();
+}
+void TRadioGroupCtl::rebuild() {
+  for (QRadioButton* b : buttons_) delete b;
+  buttons_.clear();
+  auto* grid = static_cast<QGridLayout*>(layout());
+  const int cols = std::max(1, Columns);
+  const int rows = (static_cast<int>(items_.size()) + cols - 1) / cols;
+  for (int i = 0; i < items_.size(); ++i) {
+    auto* b = new QRadioButton(items_[i], this);
+    b->setAutoExclusive(false);
+    b->installEventFilter(this);
+    grid->addWidget(b, rows ? i % rows : i, rows ? i / rows : 0);
+    connect(b, &QRadioButton::clicked, this, [this, i] { clickedSlot(i); });
+    buttons_.push_back(b);
+  }
+  const int keep = itemIndex_;
+  itemIndex_ = -1;
+  loading_ = true;
+  if (keep >= 0 && keep < static_cast<int>(buttons_.size())) SetItemIndex(keep);
+  loading_ = false;
+}
+void TRadioGroupCtl::SetItemIndex(int i) {
+  if (i < -1 || i >= static_cast<int>(buttons_.size())) i = -1;
+  for (int k = 0; k < static_cast<int>(buttons_.size()); ++k) buttons_[k]->setChecked(k == i);
+  const bool changed = itemIndex_ != i;
+  itemIndex_ = i;
+  if (changed && !loading_) {
+    if (OnClick) SafeCall([this] { OnClick(this); });
+    if (OnChange) SafeCall([this] { OnChange(this); });
+  }
+}
+bool TRadioGroupCtl::ItemEnabled(int i) const { return buttons_.at(i)->isEnabled(); }
+void TRadioGroupCtl::SetItemEnabled(int i, bool e) { buttons_.at(i)->setEnabled(e); }
+QString TRadioGroupCtl::Value() const {
+  if (itemIndex_ < 0) return {};
+  if (itemIndex_ < Values.size()) return Values[itemIndex_];
+  return items_.value(itemIndex_);
+}
+void TRadioGroupCtl::clickedSlot(int i) {
+  auto revert = [this] {
+    for (int k = 0; k < static_cast<int>(buttons_.size()); ++k) buttons_[k]->setChecked(k == itemIndex_);
+  };
+  if (readOnly_) {
+    revert();
+    return;
+  }
+  if (link_ && link_->DataSource()) {
+    bool ok = false;
+    if (link_->Field()) {
+      if (link_->Editing()) ok = link_->CanModify();
+      else SafeCall([&] { ok = link_->Edit(); });
+    }
+    if (!ok) {
+      revert();
+      return;
+    }
+    SetItemIndex(i);
+    link_->Modified();
+    SafeCall([this] { link_->UpdateRecord(); });
+    return;
+  }
+  SetItemIndex(i);
+}
+bool TRadioGroupCtl::eventFilter(QObject* o, QEvent* e) {
+  // The arrow keys of a read-only group do not change the choice.
+  if (e->type() == QEvent::KeyPress && readOnly_) {
+    auto* ke = static_cast<QKeyEvent*>(e);
+    if (ke->key() == Qt::Key_Space) return true;
+  }
+  return QGroupBox::eventFilter(o, e);
+}
+db::TDataSource* TRadioGroupCtl::DataSource() const { return link_ ? link_->DataSource() : nullptr; }
+void TRadioGroupCtl::SetDataSource(db::TDataSource* ds) {
+  if (!link_) {
+    link_ = std::make_unique<TFieldDataLink>(this);
+    link_->OnDataChange = [this] { loadFromField(); };
+    link_->OnUpdateData = [this] {
+      if (db::TField* f = Field()) f->SetAsString(Value());
+    };
+  }
+  link_->SetDataSource(ds);
+}
+QString TRadioGroupCtl::DataField() const { return link_ ? link_->FieldName() : QString(); }
+void TRadioGroupCtl::SetDataField(const QString& f) {
+  if (!link_) SetDataSource(nullptr);
+  link_->SetFieldName(f);
+}
+db::TField* TRadioGroupCtl::Field() const { return link_ ? link_->Field() : nullptr; }
+void TRadioGroupCtl::loadFromField() {
+  db::TField* f = Field();
+  int idx = -1;
+  if (f && !f->IsNull()) {
+    const QString v = f->AsString();
+    const QStringList& keys = Values.isEmpty() ? items_ : Values;
+    for (int i = 0; i < keys.size(); ++i)
+      if (keys[i].compare(v, Qt::CaseInsensitive) == 0) { idx = i; break; }
+  }
+  loading_ = true;
+  SetItemIndex(idx);
+  loading_ = false;
+}
+void TRadioGroupCtl::UpdateRecordOnExit() {
+  if (link_ && link_->DataSource()) link_->UpdateRecord();
+}
+
+// ---------------------------------------------------------------------------------------------
+TComboBoxCtl::TComboBoxCtl(QWidget* parent, const QString& name, const QString& className, TStyle style)
+    : QComboBox(parent), TControl(this, className, OwnerFor(parent)), style_(style) {
+  initName(this, name);
+  SetStyle(style);
+  connect(this, QOverload<int>::of(&QComboBox::activated), this, &TComboBoxCtl::activatedSlot);
+  connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
+    if (loading_) return;
+    if (OnChange) SafeCall([this] { OnChange(this); });
+  });
+}
+TComboBoxCtl::~TComboBoxCtl() = default;
+void TComboBoxCtl::SetStyle(TStyle s) {
+  style_ = s;
+  setEditable(s == TStyle::csDropDown);
+  if (lineEdit()) {
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString&) {
+      modified_ = true;
+      if (link_) link_->Modified();
+      if (OnChange) SafeCall([this] { OnChange(this); });
+    });
+  }
+}
+QString TComboBoxCtl::Text() const { return currentText(); }
+void TComboBoxCtl::SetText(const QString& t) {
+  const int i = findText(t, Qt::MatchFixedString);
+  if (i >= 0) setCurrentIndex(i);
+  else if (isEditable()) setEditText(t);
+  else setCurrentIndex(-1);
+}
+QStringList TComboBoxCtl::Items() const {
+  QStringList l;
+  for (int i = 0; i < count(); ++i) l << itemText(i);
+  return l;
+}
+void TComboBoxCtl::SetItems(const QStringList& items) {
+  loading_ = true;
+  const QString keep = currentText();
+  clear();
+  addItems(items);
+  setCurrentIndex(-1);
+  if (!keep.isEmpty()) SetText(keep);
+  loading_ = false;
+  if (link_ && link_->DataSource()) loadFromField();
+}
+void TComboBoxCtl::SetItemIndex(int i) { setCurrentIndex(i); }
+void TComboBoxCtl::SetReadOnly(bool r) {
+  readOnly_ = r;
+  if (lineEdit()) lineEdit()->setReadOnly(r);
+}
+void TComboBoxCtl::SetColor(TColor c) { TControl::SetColor(c); }
+db::TDataSource* TComboBoxCtl::DataSource() const { return link_ ? link_->DataSource() : nullptr; }
+void TComboBoxCtl::SetDataSource(db::TDataSource* ds) {
+  if (!link_) {
+    link_ = std::make_unique<TFieldDataLink>(this);
+    link_->OnDataChange = [this] { loadFromField(); };
+    link_->OnUpdateData = [this] {
+      if (db::TField* f = Field()) f->SetAsString(currentText());
+      modified_ = false;
+    };
+  }
+  link_->SetDataSource(ds);
+}
+QString TComboBoxCtl::DataField() const { return link_ ? link_->FieldName() : QString(); }
+void TComboBoxCtl::SetDataField(const QString& f) {
+  if (!link_) SetDataSource(nullptr);
+  link_->SetFieldName(f);
+}
+db::TField* TComboBoxCtl::Field() const { return link_ ? link_->Field() : nullptr; }
+void TComboBoxCtl::loadFromField() {
+  db::TField* f = Field();
+  loading_ = true;
+  SetText(f ? f->AsString() : QString());
+  loading_ = false;
+  modified_ = false;
+}
+void TComboBoxCtl::activatedSlot(int) {
+  if (loading_) return;
+  if (link_ && link_->DataSource()) {
+    bool ok = false;
+    if (link_->Field()) {
+      if (link_->Editing()) ok = link_->CanModify();
+      else SafeCall([&] { ok = link_->Edit(); });
+    }
+    if (!ok) {
+      loadFromField();
+      return;
+    }
+    link_->Modified();
+    SafeCall([this] { link_->UpdateRecord(); });
+  }
+  if (OnClick) SafeCall([this] { OnClick(this); });
+}
+void TComboBoxCtl::UpdateRecordOnExit() {
+  if (link_ && link_->DataSource()) link_->UpdateRecord();
+}
+bool TComboBoxCtl::HandleKeyDown(Word& key, TShiftState shift) { return TControl::HandleKeyDown(key, shift); }
+void TComboBoxCtl::keyPressEvent(QKeyEvent* e) {
+  if (readOnly_ && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) {
+    e->ignore();
+    return;
+  }
+  if (link_ && link_->DataSource() && (isEditingKey(e) || e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+    bool ok = false;
+    if (link_->Field()) {
+      if (link_->Editing()) ok = link_->CanModify();
+      else SafeCall([&] { ok = link_->Edit(); });
+    }
+    if (!ok) {
+      e->accept();
+      return;
+    }
+    const int before = currentIndex();
+    QComboBox::keyPressEvent(e);
+    if (currentIndex() != before && !isEditable()) {
+      link_->Modified();
+      SafeCall([this] { link_->UpdateRecord(); });
+    }
+    return;
+  }
+  QComboBox::keyPressEvent(e);
+}
+void TComboBoxCtl::wheelEvent(QWheelEvent* e) {
+  if (readOnly_ || (link_ && link_->DataSource())) {
+    e->ignore();
+    return;
+  }
+  QComboBox::wheelEvent(e);
+}
+void TComboBoxCtl::showPopup() {
+  if (readOnly_) return;
+  QComboBox::showPopup();
+}
+
+}  // namespace ui

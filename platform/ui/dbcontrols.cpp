@@ -1,0 +1,189 @@
+#include "platform/ui/dbcontrols.h"
+
+#include "platform/ui/application.h"
+
+namespace ui {
+
+TFieldDataLink::TFieldDataLink(TControl* control) : control_(control) {}
+
+TFieldDataLink::~TFieldDataLink() {
+  if (source_) source_->removeLink(this);
+}
+
+void TFieldDataLink::SetDataSource(db::TDataSource* ds) {
+  if (ds == source_) return;
+  if (source_) source_->removeLink(this);
+  source_ = ds;
+  if (source_) source_->addLink(this);
+  changed();
+}
+
+void TFieldDataLink::SetFieldName(const QString& f) {
+  fieldName_ = f;
+  changed();
+}
+
+db::TDataSet* TFieldDataLink::DataSet() const { return source_ ? source_->DataSet() : nullptr; }
+
+bool TFieldDataLink::Active() const {
+  db::TDataSet* ds = DataSet();
+  return ds && ds->Active();
+}
+
+db::TField* TFieldDataLink::Field() const {
+  if (!Active() || fieldName_.isEmpty()) return nullptr;
+  return DataSet()->FindField(fieldName_);
+}
+
+bool TFieldDataLink::Editing() const {
+  db::TDataSet* ds = DataSet();
+  return ds && (ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert);
+}
+
+bool TFieldDataLink::CanModify() const {
+  db::TField* f = Field();
+  return f && !f->ReadOnly && DataSet()->CanModify();
+}
+
+bool TFieldDataLink::Edit() {
+  if (Editing()) return CanModify();
+  if (!source_ || !source_->AutoEdit || !CanModify()) return false;
+  db::TDataSet* ds = DataSet();
+  if (ds->IsEmpty()) ds->Append();
+  else ds->Edit();
+  return Editing();
+}
+
+void TFieldDataLink::UpdateRecord() {
+  if (!modified_ || updating_ || !OnUpdateData) return;
+  if (!Field()) {
+    modified_ = false;
+    return;
+  }
+  updating_ = true;
+  struct R { bool& b; ~R() { b = false; } } r{updating_};
+  OnUpdateData();
+  modified_ = false;
+}
+
+void TFieldDataLink::changed() {
+  if (updating_) return;
+  modified_ = false;
+  if (OnDataChange) OnDataChange();
+}
+
+void TFieldDataLink::activeChanged(db::TDataSet&) { changed(); }
+void TFieldDataLink::dataSetChanged(db::TDataSet&) { changed(); }
+void TFieldDataLink::scrolled(db::TDataSet&) { changed(); }
+void TFieldDataLink::recordChanged(db::TDataSet&, db::TField* field) {
+  if (updating_) return;
+  if (!field || field == Field()) changed();
+}
+void TFieldDataLink::stateChanged(db::TDataSet& ds) {
+  if (ds.State() == db::TDataSetState::dsBrowse || ds.State() == db::TDataSetState::dsInactive) changed();
+  if (OnStateChange) OnStateChange();
+}
+void TFieldDataLink::updateData(db::TDataSet&) { UpdateRecord(); }
+
+// ---------------------------------------------------------------------------------------------
+TDBLookupComboBox::TDBLookupComboBox(QWidget* parent, const QString& name, const QString& className)
+    : TComboBoxCtl(parent, name, className, TStyle::csDropDownList) {
+  SetDataSource(nullptr);
+  link_->OnDataChange = [this] { loadKey(); };
+  link_->OnUpdateData = [this] {
+    db::TField* f = Field();
+    if (!f) return;
+    f->SetValue(KeyValue());
+  };
+}
+
+TDBLookupComboBox::~TDBLookupComboBox() {
+  if (listSource_) listSource_->removeLink(this);
+}
+
+void TDBLookupComboBox::SetListSource(db::TDataSource* ds) {
+  if (listSource_ == ds) return;
+  if (listSource_) listSource_->removeLink(this);
+  listSource_ = ds;
+  if (listSource_) listSource_->addLink(this);
+  RefreshList();
+}
+
+void TDBLookupComboBox::RefreshList() {
+  loading_ = true;
+  clear();
+  keys_.clear();
+  db::TDataSet* ds = listSource_ ? listSource_->DataSet() : nullptr;
+  if (ds && ds->Active() && !KeyField.isEmpty()) {
+    const QString shown = ListField.isEmpty() ? KeyField : ListField.section(';', 0, 0);
+    db::TField* kf = ds->FindField(KeyField);
+    db::TField* lf = ds->FindField(shown);
+    if (kf && lf) {
+      const db::TBookmark keep = ds->GetBookmark();
+      ds->DisableControls();
+      try {
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+          keys_.push_back(kf->Value());
+          addItem(lf->DisplayText());
+        }
+      } catch (...) {
+        ds->EnableControls();
+        loading_ = false;
+        throw;
+      }
+      if (keep && ds->BookmarkValid(keep)) ds->GotoBookmark(keep);
+      ds->EnableControls();
+    }
+  }
+  setCurrentIndex(-1);
+  loading_ = false;
+  loadKey();
+}
+
+rtl::Variant TDBLookupComboBox::KeyValue() const {
+  const int i = currentIndex();
+  if (i < 0 || i >= static_cast<int>(keys_.size())) return rtl::Variant();
+  return keys_[i];
+}
+
+void TDBLookupComboBox::SetKeyValue(const rtl::Variant& v) {
+  int idx = -1;
+  if (!v.isNull()) {
+    const QString s = v.toString();
+    for (int i = 0; i < static_cast<int>(keys_.size()); ++i)
+      if (keys_[i].toString() == s) { idx = i; break; }
+  }
+  loading_ = true;
+  setCurrentIndex(idx);
+  loading_ = false;
+}
+
+void TDBLookupComboBox::loadKey() {
+  db::TField* f = Field();
+  SetKeyValue(f ? f->Value() : rtl::Variant());
+  modified_ = false;
+}
+
+void TDBLookupComboBox::UpdateRecordOnExit() {
+  if (link_ && link_->DataSource()) link_->UpdateRecord();
+}
+
+// ---------------------------------------------------------------------------------------------
+TDBText::TDBText(QWidget* parent, const QString& name)
+    : QLabel(parent), TControl(this, QStringLiteral("TDBText"), OwnerFor(parent)) {
+  if (!name.isEmpty()) setObjectName(name);
+  setFocusPolicy(Qt::NoFocus);
+  link_ = std::make_unique<TFieldDataLink>(this);
+  link_->OnDataChange = [this] { loadFromField(); };
+}
+TDBText::~TDBText() = default;
+db::TDataSource* TDBText::DataSource() const { return link_->DataSource(); }
+void TDBText::SetDataSource(db::TDataSource* ds) { link_->SetDataSource(ds); }
+QString TDBText::DataField() const { return link_->FieldName(); }
+void TDBText::SetDataField(const QString& f) { link_->SetFieldName(f); }
+void TDBText::loadFromField() {
+  db::TField* f = link_->Field();
+  setText(f ? f->DisplayText() : QString());
+}
+
+}  // namespace ui

@@ -1,0 +1,617 @@
+#include "platform/ui/dbgrid.h"
+
+#include <QAbstractTableModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include "platform/rtl/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+
+namespace ui {
+
+namespace {
+QString formatValue(const rtl::Variant& v, db::TFieldType type, const QString& format) {
+  if (v.isNull()) return {};
+  switch (type) {
+    case db::TFieldType::ftFloat:
+    case db::TFieldType::ftCurrency:
+    case db::TFieldType::ftInteger:
+      if (!format.isEmpty()) return rtl::FormatFloat(format, v.toFloat());
+      if (type == db::TFieldType::ftInteger) return QString::number(v.toInt());
+      return rtl::FloatToStr(v.toFloat());
+    case db::TFieldType::ftDateTime:
+      if (!format.isEmpty()) return rtl::FormatDateTime(format, v.toDateTime());
+      return rtl::DateTimeToStr(v.toDateTime());
+    default:
+      return v.toString();
+  }
+}
+Qt::Alignment qtAlign(TAlignment a) {
+  switch (a) {
+    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+}  // namespace
+
+db::TField* TColumn::Field() const {
+  db::TDataSet* ds = grid_ ? grid_->DataSet() : nullptr;
+  return ds && ds->Active() ? ds->FindField(FieldName) : nullptr;
+}
+
+TColumn* TDBGridColumns::Add(const QString& fieldName, const QString& title, int width) {
+  auto c = std::make_unique<TColumn>();
+  c->FieldName = fieldName;
+  c->Title = title;
+  c->Width = width;
+  c->grid_ = grid_;
+  c->Index = static_cast<int>(cols_.size());
+  cols_.push_back(std::move(c));
+  Changed();
+  return cols_.back().get();
+}
+TColumn* TDBGridColumns::ByField(const QString& fieldName) const {
+  for (auto& c : cols_)
+    if (c->FieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return c.get();
+  return nullptr;
+}
+void TDBGridColumns::Clear() {
+  cols_.clear();
+  Changed();
+}
+void TDBGridColumns::Changed() {
+  if (grid_) grid_->rebuildColumns();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grid's copy of the rows: values of every field per row, refreshed from the dataset.
+class GridModel : public QAbstractTableModel {
+ public:
+  explicit GridModel(TDBGrid* g) : QAbstractTableModel(g), grid_(g) {}
+
+  struct Row {
+    db::TBookmark bookmark = 0;
+    std::vector<rtl::Variant> values;
+  };
+  std::vector<Row> rows;
+  std::vector<QString> fieldNames;            // lower case
+  std::vector<db::TFieldType> fieldTypes;
+  std::vector<TColumn*> visible;              // visible columns in order
+
+  int fieldIndex(const QString& name) const {
+    const QString l = name.toLower();
+    for (int i = 0; i < static_cast<int>(fieldNames.size()); ++i)
+      if (fieldNames[i] == l) return i;
+    return -1;
+  }
+  rtl::Variant value(int row, const QString& field) const {
+    if (row < 0 || row >= static_cast<int>(rows.size())) return {};
+    const int fi = fieldIndex(field);
+    if (fi < 0 || fi >= static_cast<int>(rows[row].values.size())) return {};
+    return rows[row].values[fi];
+  }
+
+  void reset() {
+    beginResetModel();
+    endResetModel();
+  }
+  void begin() { beginResetModel(); }
+  void end() { endResetModel(); }
+
+  int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : static_cast<int>(rows.size()); }
+  int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : static_cast<int>(visible.size()); }
+
+  QString text(int row, int col) const {
+    if (col < 0 || col >= static_cast<int>(visible.size())) return {};
+    TColumn* c = visible[col];
+    const int fi = fieldIndex(c->FieldName);
+    if (fi < 0 || row < 0 || row >= static_cast<int>(rows.size())) return {};
+    QString fmt = c->DisplayFormat;
+    if (fmt.isEmpty())
+      if (db::TField* f = c->Field()) fmt = f->DisplayFormat;
+    return formatValue(rows[row].values[fi], fieldTypes[fi], fmt);
+  }
+
+  void rowColors(int row, TColor& bg, TColor& fg) const {
+    bg = clDefault;
+    fg = clDefault;
+    if (grid_->OnGetRowColor && row >= 0 && row < static_cast<int>(rows.size())) {
+      TGridRow r;
+      r.grid_ = grid_;
+      r.recNo_ = row + 1;
+      r.bookmark_ = rows[row].bookmark;
+      r.selected_ = std::find(grid_->selected_.begin(), grid_->selected_.end(), r.bookmark_) != grid_->selected_.end();
+      try {
+        grid_->OnGetRowColor(r, bg, fg);
+      } catch (...) {
+      }
+    }
+  }
+
+  QVariant data(const QModelIndex& idx, int role) const override {
+    if (!idx.isValid()) return {};
+    TColumn* c = visible[idx.column()];
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::EditRole:
+        if (c->CheckBox) return {};
+        return text(idx.row(), idx.column());
+      case Qt::CheckStateRole: {
+        if (!c->CheckBox) return {};
+        const rtl::Variant v = value(idx.row(), c->FieldName);
+        return v.toString() == c->CheckedValue ? Qt::Checked : Qt::Unchecked;
+      }
+      case Qt::TextAlignmentRole:
+        return QVariant::fromValue(qtAlign(c->Alignment));
+      case Qt::BackgroundRole: {
+        const db::TBookmark b = rows[idx.row()].bookmark;
+        if (std::find(grid_->selected_.begin(), grid_->selected_.end(), b) != grid_->selected_.end())
+          return ToQColor(clHighlight);
+        TColor bg, fg;
+        rowColors(idx.row(), bg, fg);
+        if (bg != clDefault) return ToQColor(bg);
+        if (c->Color != clDefault) return ToQColor(c->Color);
+        return {};
+      }
+      case Qt::ForegroundRole: {
+        const db::TBookmark b = rows[idx.row()].bookmark;
+        if (std::find(grid_->selected_.begin(), grid_->selected_.end(), b) != grid_->selected_.end())
+          return ToQColor(clHighlightText);
+        TColor bg, fg;
+        rowColors(idx.row(), bg, fg);
+        if (fg != clDefault) return ToQColor(fg);
+        return {};
+      }
+      default:
+        return {};
+    }
+  }
+
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o != Qt::Horizontal || section < 0 || section >= static_cast<int>(visible.size())) return {};
+    TColumn* c = visible[section];
+    if (role == Qt::DisplayRole) {
+      if (!c->Title.isEmpty()) return c->Title;
+      if (db::TField* f = c->Field()) return f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel;
+      return c->FieldName;
+    }
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(qtAlign(c->TitleAlignment));
+    return {};
+  }
+
+  bool cellEditable(int col) const {
+    if (grid_->readOnly_ || !grid_->Options.dgEditing) return false;
+    TColumn* c = visible[col];
+    if (c->ReadOnly) return false;
+    db::TField* f = c->Field();
+    return f && !f->ReadOnly && f->DataSet()->CanModify() && (!grid_->source_ || grid_->source_->AutoEdit ||
+                                                              f->DataSet()->State() != db::TDataSetState::dsBrowse);
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& idx) const override {
+    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!idx.isValid()) return fl;
+    if (cellEditable(idx.column())) {
+      if (visible[idx.column()]->CheckBox) fl |= Qt::ItemIsUserCheckable;
+      else fl |= Qt::ItemIsEditable;
+    }
+    return fl;
+  }
+
+  bool setData(const QModelIndex& idx, const QVariant& v, int role) override {
+    if (!idx.isValid() || !cellEditable(idx.column())) return false;
+    TColumn* c = visible[idx.column()];
+    bool ok = SafeCall([&] {
+      db::TDataSet* ds = grid_->DataSet();
+      if (ds->GetBookmark() != rows[idx.row()].bookmark && rows[idx.row()].bookmark) ds->GotoBookmark(rows[idx.row()].bookmark);
+      if (ds->State() == db::TDataSetState::dsBrowse) ds->Edit();
+      db::TField* f = c->Field();
+      if (role == Qt::CheckStateRole) {
+        const bool checked = v.toInt() == Qt::Checked;
+        f->SetAsString(checked ? c->CheckedValue : c->UncheckedValue);
+      } else if (role == Qt::EditRole) {
+        QString t = v.toString();
+        if (f->DataType() == db::TFieldType::ftFloat || f->DataType() == db::TFieldType::ftCurrency) {
+          if (t.contains(rtl::FormatSettings().DecimalSeparator)) t.remove(rtl::FormatSettings().ThousandSeparator);
+        }
+        f->SetAsString(t.trimmed());
+      }
+    });
+    if (ok && role == Qt::CheckStateRole && grid_->OnCheckClick) SafeCall([&] { grid_->OnCheckClick(c); });
+    return ok;
+  }
+
+  TDBGrid* grid_;
+};
+
+// ---------------------------------------------------------------------------------------------
+rtl::Variant TGridRow::Value(const QString& fieldName) const {
+  return grid_ && grid_->model_ ? grid_->model_->value(recNo_ - 1, fieldName) : rtl::Variant();
+}
+
+TDBGrid::TDBGrid(QWidget* parent, const QString& name, const QString& className)
+    : QTableView(parent), TControl(this, className, OwnerFor(parent)), columns_(this) {
+  if (!name.isEmpty()) setObjectName(name);
+  model_ = new GridModel(this);
+  setModel(model_);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+  verticalHeader()->setDefaultSectionSize(20);
+  horizontalHeader()->setSectionsClickable(true);
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGrid::titleClickedSlot);
+  connect(this, &QTableView::clicked, this, [this](const QModelIndex& idx) {
+    if (OnCellClick && idx.isValid()) SafeCall([&] { OnCellClick(visibleColumn(idx.column())); });
+  });
+}
+
+TDBGrid::~TDBGrid() {
+  if (source_) source_->removeLink(this);
+}
+
+void TDBGrid::SetDataSource(db::TDataSource* ds) {
+  if (source_ == ds) return;
+  if (source_) source_->removeLink(this);
+  source_ = ds;
+  if (source_) source_->addLink(this);
+  reload();
+}
+
+db::TDataSet* TDBGrid::DataSet() const { return source_ ? source_->DataSet() : nullptr; }
+
+TColumn* TDBGrid::visibleColumn(int i) const {
+  if (i < 0 || i >= static_cast<int>(model_->visible.size())) return nullptr;
+  return model_->visible[i];
+}
+
+int TDBGrid::VisibleColumnCount() const { return static_cast<int>(model_->visible.size()); }
+
+void TDBGrid::rebuildColumns() {
+  const int sel = currentIndex().isValid() ? currentIndex().column() : 0;
+  model_->begin();
+  model_->visible.clear();
+  if (columns_.Count() > 0) {
+    for (int i = 0; i < columns_.Count(); ++i)
+      if (columns_[i]->Visible) model_->visible.push_back(columns_[i]);
+  } else {
+    autoColumns_.clear();
+    db::TDataSet* ds = DataSet();
+    if (ds && ds->Active()) {
+      for (int i = 0; i < ds->FieldCount(); ++i) {
+        db::TField& f = ds->Fields(i);
+        if (!f.Visible) continue;
+        auto c = std::make_unique<TColumn>();
+        c->FieldName = f.FieldName();
+        c->grid_ = this;
+        c->Index = static_cast<int>(autoColumns_.size());
+        if (f.DataType() == db::TFieldType::ftFloat || f.DataType() == db::TFieldType::ftCurrency ||
+            f.DataType() == db::TFieldType::ftInteger)
+          c->Alignment = taRightJustify;
+        model_->visible.push_back(c.get());
+        autoColumns_.push_back(std::move(c));
+      }
+    }
+  }
+  model_->end();
+  for (int i = 0; i < static_cast<int>(model_->visible.size()); ++i) setColumnWidth(i, model_->visible[i]->Width);
+  syncing_ = true;
+  syncCurrentFromDataSet();
+  if (model_->rowCount() > 0 && sel < VisibleColumnCount())
+    setCurrentIndex(model_->index(currentIndex().isValid() ? currentIndex().row() : 0, sel));
+  syncing_ = false;
+  updateFooter();
+}
+
+void TDBGrid::reload() {
+  db::TDataSet* ds = DataSet();
+  model_->begin();
+  model_->rows.clear();
+  model_->fieldNames.clear();
+  model_->fieldTypes.clear();
+  if (ds && ds->Active()) {
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+      model_->fieldNames.push_back(ds->Fields(i).FieldName().toLower());
+      model_->fieldTypes.push_back(ds->Fields(i).DataType());
+    }
+    const bool editing = ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert;
+    if (!editing) {
+      syncing_ = true;
+      const db::TBookmark keep = ds->GetBookmark();
+      ds->DisableControls();
+      try {
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+          GridModel::Row r;
+          r.bookmark = ds->GetBookmark();
+          for (int i = 0; i < ds->FieldCount(); ++i) r.values.push_back(ds->Fields(i).Value());
+          model_->rows.push_back(std::move(r));
+        }
+        if (keep && ds->BookmarkValid(keep)) ds->GotoBookmark(keep);
+        else ds->First();
+      } catch (...) {
+        ds->EnableControls();
+        syncing_ = false;
+        model_->end();
+        throw;
+      }
+      ds->EnableControls();
+      syncing_ = false;
+    }
+  }
+  // Selected bookmarks of rows that are gone are dropped.
+  std::vector<db::TBookmark> still;
+  for (db::TBookmark b : selected_)
+    if (rowOfBookmark(b) >= 0) still.push_back(b);
+  selected_ = still;
+  model_->end();
+  rebuildColumns();
+}
+
+void TDBGrid::Refresh() { reload(); }
+
+int TDBGrid::rowOfBookmark(db::TBookmark b) const {
+  for (int i = 0; i < static_cast<int>(model_->rows.size()); ++i)
+    if (model_->rows[i].bookmark == b) return i;
+  return -1;
+}
+
+void TDBGrid::syncCurrentFromDataSet() {
+  db::TDataSet* ds = DataSet();
+  if (!ds || !ds->Active() || model_->rows.empty()) return;
+  int row = rowOfBookmark(ds->GetBookmark());
+  if (row < 0) row = std::clamp(ds->RecNo() - 1, 0, static_cast<int>(model_->rows.size()) - 1);
+  const int col = currentIndex().isValid() ? currentIndex().column() : 0;
+  const bool was = syncing_;
+  syncing_ = true;
+  setCurrentIndex(model_->index(row, std::min(col, std::max(0, VisibleColumnCount() - 1))));
+  syncing_ = was;
+}
+
+void TDBGrid::activeChanged(db::TDataSet&) {
+  if (!syncing_) reload();
+}
+void TDBGrid::dataSetChanged(db::TDataSet&) {
+  if (!syncing_) reload();
+}
+void TDBGrid::recordChanged(db::TDataSet& ds, db::TField*) {
+  if (syncing_) return;
+  // The current row's copy takes the record's values.
+  int row = rowOfBookmark(ds.GetBookmark());
+  if (row < 0) return;
+  auto& r = model_->rows[row];
+  for (int i = 0; i < ds.FieldCount() && i < static_cast<int>(r.values.size()); ++i) r.values[i] = ds.Fields(i).Value();
+  emit model_->dataChanged(model_->index(row, 0), model_->index(row, std::max(0, VisibleColumnCount() - 1)));
+  updateFooter();
+}
+void TDBGrid::scrolled(db::TDataSet&) {
+  if (!syncing_) syncCurrentFromDataSet();
+}
+void TDBGrid::stateChanged(db::TDataSet& ds) {
+  if (syncing_) return;
+  if (ds.State() == db::TDataSetState::dsBrowse) reload();
+}
+void TDBGrid::updateData(db::TDataSet&) {
+  // An open cell editor writes its text before the post.
+  if (state() == QAbstractItemView::EditingState) {
+    if (QWidget* ed = indexWidget(currentIndex())) (void)ed;
+    commitData(focusWidget());
+  }
+}
+void TDBGrid::UpdateRecordOnExit() {}
+
+void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (syncing_ || !current.isValid()) return;
+  if (current.row() != previous.row()) {
+    db::TDataSet* ds = DataSet();
+    const db::TBookmark b = model_->rows[current.row()].bookmark;
+    if (ds && ds->Active() && b && ds->GetBookmark() != b) {
+      syncing_ = true;
+      const bool ok = SafeCall([&] { ds->GotoBookmark(b); });
+      syncing_ = false;
+      if (!ok) {
+        syncCurrentFromDataSet();
+        return;
+      }
+      // A post on leaving the row may have changed the rows.
+      if (ds->GetBookmark() != b) syncCurrentFromDataSet();
+    }
+  }
+  if (current.column() != previous.column() && OnColEnter) SafeCall([this] { OnColEnter(this); });
+}
+
+void TDBGrid::SetReadOnly(bool r) {
+  readOnly_ = r;
+  model_->reset();
+  syncCurrentFromDataSet();
+}
+
+void TDBGrid::SetEnabled(bool e) { TControl::SetEnabled(e); }
+
+int TDBGrid::SelectedIndex() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
+
+void TDBGrid::SetSelectedIndex(int i) {
+  if (i < 0 || i >= VisibleColumnCount()) return;
+  const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+  if (model_->rowCount() == 0) return;
+  setCurrentIndex(model_->index(row, i));
+}
+
+TColumn* TDBGrid::SelectedColumn() const { return visibleColumn(SelectedIndex()); }
+db::TField* TDBGrid::SelectedField() const {
+  TColumn* c = SelectedColumn();
+  return c ? c->Field() : nullptr;
+}
+
+void TDBGrid::SelectNextColumn() {
+  const int n = VisibleColumnCount();
+  if (n == 0) return;
+  const int next = SelectedIndex() + 1;
+  SetSelectedIndex(next < n ? next : 0);
+}
+
+std::vector<db::TBookmark> TDBGrid::SelectedRows() const { return selected_; }
+
+bool TDBGrid::CurrentRowSelected() const {
+  db::TDataSet* ds = DataSet();
+  if (!ds || !ds->Active()) return false;
+  return std::find(selected_.begin(), selected_.end(), ds->GetBookmark()) != selected_.end();
+}
+
+void TDBGrid::SetCurrentRowSelected(bool s) {
+  db::TDataSet* ds = DataSet();
+  if (!ds || !ds->Active() || ds->IsEmpty()) return;
+  const db::TBookmark b = ds->GetBookmark();
+  auto it = std::find(selected_.begin(), selected_.end(), b);
+  if (s && it == selected_.end()) selected_.push_back(b);
+  else if (!s && it != selected_.end()) selected_.erase(it);
+  viewport()->update();
+}
+
+void TDBGrid::SelectAll() {
+  selected_.clear();
+  for (auto& r : model_->rows) selected_.push_back(r.bookmark);
+  viewport()->update();
+}
+void TDBGrid::ClearSelection() {
+  selected_.clear();
+  viewport()->update();
+}
+void TDBGrid::InvertSelection() {
+  std::vector<db::TBookmark> now;
+  for (auto& r : model_->rows)
+    if (std::find(selected_.begin(), selected_.end(), r.bookmark) == selected_.end()) now.push_back(r.bookmark);
+  selected_ = now;
+  viewport()->update();
+}
+
+void TDBGrid::SetShowFooter(bool s) {
+  showFooter_ = s;
+  if (s && !footer_) {
+    footer_ = new QWidget(this);
+    new QHBoxLayout(footer_);
+    footer_->layout()->setContentsMargins(0, 0, 0, 0);
+  }
+  if (footer_) footer_->setVisible(s);
+  setViewportMargins(0, 0, 0, s ? 20 : 0);
+  updateFooter();
+}
+
+double TDBGrid::FooterValue(int columnIndex) const {
+  const TColumn* c = columnIndex < columns_.Count() ? columns_[columnIndex] : nullptr;
+  if (!c || c->FooterKind == TColumn::skNone) return 0;
+  const int fi = model_->fieldIndex(c->FieldName);
+  double sum = 0, mn = 0, mx = 0;
+  int n = 0;
+  for (auto& r : model_->rows) {
+    if (fi < 0 || r.values[fi].isNull()) continue;
+    const double v = r.values[fi].toFloat();
+    if (n == 0) mn = mx = v;
+    sum += v;
+    mn = std::min(mn, v);
+    mx = std::max(mx, v);
+    ++n;
+  }
+  switch (c->FooterKind) {
+    case TColumn::skSum: return sum;
+    case TColumn::skCount: return n;
+    case TColumn::skAverage: return n ? sum / n : 0;
+    case TColumn::skMin: return mn;
+    case TColumn::skMax: return mx;
+    default: return 0;
+  }
+}
+
+QString TDBGrid::FooterText(int columnIndex) const {
+  const TColumn* c = columnIndex < columns_.Count() ? columns_[columnIndex] : nullptr;
+  if (!c || c->FooterKind == TColumn::skNone) return {};
+  const double v = FooterValue(columnIndex);
+  if (c->FooterKind == TColumn::skCount) return QString::number(static_cast<long long>(v));
+  return rtl::FormatFloat(c->FooterFormat.isEmpty() ? QStringLiteral(",0.00") : c->FooterFormat, v);
+}
+
+void TDBGrid::updateFooter() {
+  if (!footer_ || !showFooter_) return;
+  for (QLabel* l : footerLabels_) delete l;
+  footerLabels_.clear();
+  auto* lay = static_cast<QHBoxLayout*>(footer_->layout());
+  for (TColumn* c : model_->visible) {
+    auto* l = new QLabel(footer_);
+    l->setFixedWidth(c->Width);
+    l->setAlignment(qtAlign(c->Alignment));
+    for (int i = 0; i < columns_.Count(); ++i)
+      if (columns_[i] == c) l->setText(FooterText(i));
+    lay->addWidget(l);
+    footerLabels_.push_back(l);
+  }
+  lay->addStretch();
+  resizeEvent(nullptr);
+}
+
+void TDBGrid::resizeEvent(QResizeEvent* e) {
+  if (e) QTableView::resizeEvent(e);
+  if (footer_ && showFooter_) {
+    const QRect vr = viewport()->geometry();
+    footer_->setGeometry(vr.left(), vr.bottom() + 1, vr.width(), 20);
+  }
+}
+
+int TDBGrid::RowCount() const { return model_->rowCount(); }
+QString TDBGrid::CellText(int row, int visibleColumn) const { return model_->text(row, visibleColumn); }
+TColor TDBGrid::RowBackground(int row) const {
+  TColor bg, fg;
+  model_->rowColors(row, bg, fg);
+  return bg;
+}
+TColor TDBGrid::RowFont(int row) const {
+  TColor bg, fg;
+  model_->rowColors(row, bg, fg);
+  return fg;
+}
+
+void TDBGrid::titleClickedSlot(int section) {
+  TColumn* c = visibleColumn(section);
+  if (c && OnTitleClick) SafeCall([&] { OnTitleClick(c); });
+}
+
+bool TDBGrid::HandleKeyDown(Word& key, TShiftState shift) {
+  if (TControl::HandleKeyDown(key, shift)) return true;
+  if (key == VK_SPACE && Options.dgMultiSelect && shift.ssCtrl) {
+    SetCurrentRowSelected(!CurrentRowSelected());
+    return true;
+  }
+  return false;
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* e) {
+  if (readOnly_ && state() != QAbstractItemView::EditingState) {
+    // Navigation only.
+    switch (e->key()) {
+      case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
+      case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
+        QTableView::keyPressEvent(e);
+        return;
+      default:
+        e->ignore();
+        return;
+    }
+  }
+  QTableView::keyPressEvent(e);
+}
+
+void TDBGrid::mousePressEvent(QMouseEvent* e) {
+  QTableView::mousePressEvent(e);
+  if (Options.dgMultiSelect && (e->modifiers() & Qt::ControlModifier)) SetCurrentRowSelected(!CurrentRowSelected());
+}
+
+void TDBGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+  QTableView::mouseDoubleClickEvent(e);
+  if (OnDblClick) SafeCall([this] { OnDblClick(this); });
+}
+
+}  // namespace ui
