@@ -92,6 +92,21 @@ TEST_F(PlsqlBlock, LoopWithUpdateOrInsertAndCommitEndsTheTransaction) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VINCULO").toInt(), 2);
 }
 
+TEST_F(PlsqlBlock, CommitInsideTheBlockSurvivesALaterFailure) {
+  engine->startTransaction();
+  failure(QStringLiteral(
+      "DECLARE v NUMBER;\n"
+      "BEGIN\n"
+      "  UPDATE TITULO SET SITUACAO = 'K' WHERE ID = 1;\n"
+      "  COMMIT;\n"
+      "  UPDATE TITULO SET SITUACAO = 'M' WHERE ID = 2;\n"
+      "  SELECT ID INTO v FROM TITULO WHERE ID = 99;\n"
+      "END;"));
+  EXPECT_FALSE(engine->inTransaction());
+  EXPECT_EQ(scalar("SELECT SITUACAO FROM TITULO WHERE ID = 1").toString(), QStringLiteral("K"));
+  EXPECT_EQ(scalar("SELECT SITUACAO FROM TITULO WHERE ID = 2").toString(), QStringLiteral("A"));
+}
+
 TEST_F(PlsqlBlock, SelectIntoReportsNoRowsAndTooManyRows) {
   const QString block = QStringLiteral("DECLARE v NUMBER; BEGIN SELECT ID INTO v FROM TITULO WHERE CODIGO = :c; :r := v; END;");
   const rtl::EDatabaseError none = failure(block, {in("c", Variant(99)), outp("r")});
@@ -165,6 +180,12 @@ TEST_F(PlsqlBlock, OutAndInOutBindsComeBackTypedVariablesConvert) {
   EXPECT_EQ(out(rs, "inteiro").toInt(), 3);
   EXPECT_EQ(out(rs, "texto").toString(), QStringLiteral("A  |"));
   EXPECT_EQ(rs.outParams.size(), 4u);  // the In bind is not reported
+
+  // Date arithmetic keeps a DATE variable a date.
+  const ResultSet d = exec(QStringLiteral(
+      "DECLARE d DATE := TO_DATE('31/01/2025', 'DD/MM/YYYY'); BEGIN d := d + 1; :r := TO_CHAR(d, 'DD/MM/YYYY'); END;"),
+      {outp("r")});
+  EXPECT_EQ(out(d, "r").toString(), QStringLiteral("01/02/2025"));
 
   const rtl::EDatabaseError e = failure(QStringLiteral("DECLARE s VARCHAR2(2); BEGIN s := 'abc'; END;"));
   EXPECT_EQ(e.message(), QStringLiteral("ORA-06502: PL/SQL: numeric or value error: character string buffer too small"));

@@ -164,7 +164,8 @@ Variant Convert(const VarType& ty, const Variant& v) {
           throw rtl::EDatabaseError(QStringLiteral("ORA-01861: literal does not match format string"), 1861);
         }
       }
-      ValueError(QStringLiteral("a number is no date"));
+      if (v.isNumeric() && v.type() != Variant::Type::Boolean) return Variant::fromDateTime(v.toFloat());  // days
+      ValueError(QStringLiteral("a BOOLEAN is no date"));
     case VarKind::Boolean:
       if (v.type() == Variant::Type::Boolean) return v;
       if (v.isNumeric()) return Variant(v.toFloat() != 0);
