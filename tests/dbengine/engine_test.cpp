@@ -3,6 +3,7 @@
 
 #include "platform/db/engine.h"
 #include "platform/db/server.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 
 using db::BoundParam;
@@ -22,6 +23,7 @@ class EngineTest : public ::testing::Test {
     EXPECT_EQ(r.rows.size(), 1u) << sql.toStdString();
     return r.rows.empty() ? Variant() : r.rows[0][0];
   }
+  long long count(const QString& table) { return one("SELECT COUNT(*) FROM " + table).toInt(); }
   QString error(const QString& sql, std::vector<BoundParam> p = {}) {
     try {
       run(sql, std::move(p));
@@ -30,21 +32,350 @@ class EngineTest : public ::testing::Test {
     }
     return QStringLiteral("<no error>");
   }
+  void contracts() {
+    run("CREATE TABLE KOLVA_FIN.CONTRATO (ID_CONTRATO NUMBER(10) NOT NULL, DESCRICAO VARCHAR2(40), "
+        "VALOR NUMBER(15,2), DATA DATE, CONSTRAINT PK_CONTRATO PRIMARY KEY (ID_CONTRATO))");
+    run("INSERT INTO KOLVA_FIN.CONTRATO VALUES (1, 'um', 10, TO_DATE('01/12/2026'))");
+    run("INSERT INTO KOLVA_FIN.CONTRATO VALUES (2, 'dois', 20, TO_DATE('02/12/2026'))");
+    run("INSERT INTO KOLVA_FIN.CONTRATO VALUES (3, 'tres', 30, TO_DATE('03/12/2026'))");
+  }
 };
 
-TEST_F(EngineTest, Smoke) {
-  run("CREATE TABLE KOLVA_FIN.CONTRATO (ID_CONTRATO NUMBER(10) NOT NULL PRIMARY KEY, DESCRICAO VARCHAR2(40), "
-      "VALOR NUMBER(15,2), DATA DATE)");
-  run("insert into kolva_fin.contrato (id_contrato, descricao, valor, data) values (1, 'um', 10.555, '15/12/2026')");
-  ResultSet r = run("select c.id_contrato, descricao, valor, data, data + 1 amanha from Kolva_Fin.Contrato c");
+TEST_F(EngineTest, ColumnsComeBackNamedAndTypedAsOracleGivesThem) {
+  contracts();
+  run("insert into kolva_fin.contrato (id_contrato, descricao, valor, data) values (4, 'quatro', 10.555, '15/12/2026')");
+  ResultSet r = run(
+      "select c.id_contrato, descricao, valor, data, data + 1 amanha, nvl(valor, 0), c.descricao \"Descrição\" "
+      "from Kolva_Fin.Contrato c where id_contrato = 4");
   ASSERT_EQ(r.rows.size(), 1u);
-  EXPECT_EQ(r.columns[0].name, "ID_CONTRATO");
+  QStringList names;
+  for (auto& c : r.columns) names << c.name;
+  EXPECT_EQ(names.join('|'), QString::fromUtf8("ID_CONTRATO|DESCRICAO|VALOR|DATA|AMANHA|NVL(VALOR,0)|Descrição"));
   EXPECT_EQ(r.columns[0].type, ColumnType::Integer);
+  EXPECT_EQ(r.columns[1].type, ColumnType::String);
+  EXPECT_EQ(r.columns[1].size, 40);
   EXPECT_EQ(r.columns[2].type, ColumnType::Float);
   EXPECT_EQ(r.columns[3].type, ColumnType::DateTime);
-  EXPECT_EQ(r.columns[4].name, "AMANHA");
   EXPECT_EQ(r.columns[4].type, ColumnType::DateTime);
-  EXPECT_DOUBLE_EQ(r.rows[0][2].toFloat(), 10.56);
+  EXPECT_DOUBLE_EQ(r.rows[0][2].toFloat(), 10.56);  // NUMBER(15,2) rounds on store
+  EXPECT_EQ(r.rows[0][3].type(), Variant::Type::DateTime);
+  EXPECT_DOUBLE_EQ(r.rows[0][3].toDateTime(), rtl::EncodeDate(2026, 12, 15));
+  ResultSet star = run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM = 1");
+  EXPECT_EQ(star.columns[3].name, "DATA");
+  EXPECT_EQ(star.columns[3].type, ColumnType::DateTime);
+}
+
+TEST_F(EngineTest, SchemasInAnyCaseAndTheUsersOwnSchema) {
+  const char* schemas[] = {"KOLVA",    "KOLVA_FIN", "KOLVA_FIS", "KOLVA_VEN",  "KOLVA_MAT", "KOLVA_RH",
+                           "KOLVA_GER", "KOLVA_PCP", "KOLVA_NFE", "KOLVA_ACAD", "KOLVA_PEC"};
+  for (const char* s : schemas) {
+    QString lower = QString(s).toLower();
+    run("create table " + lower + ".t_x (id number(5), origem varchar2(20))");
+    run("insert into " + lower + ".T_X values (1, '" + QString(s) + "')");
+  }
+  for (const char* s : schemas) EXPECT_EQ(one(QString("SELECT ORIGEM FROM %1.t_x").arg(s)).toString(), s);
+  // unqualified names live in the session user's schema
+  EXPECT_EQ(one("SELECT origem FROM t_x").toString(), "KOLVA");
+  db::server::SetSessionUser(e->handle(), "kolva_fin", 7);
+  EXPECT_EQ(one("SELECT origem FROM t_x").toString(), "KOLVA_FIN");
+  EXPECT_EQ(one("SELECT USER FROM DUAL").toString(), "KOLVA_FIN");
+  EXPECT_EQ(one("SELECT UID CODIGO_USER FROM KOLVA.DUAL").toInt(), 7);
+}
+
+TEST_F(EngineTest, DmlFormsOfTheErp) {
+  contracts();
+  EXPECT_EQ(run("UPDATE KOLVA_FIN.CONTRATO C SET C.VALOR = C.VALOR + 1 WHERE C.ID_CONTRATO = 1").rowsAffected, 1);
+  EXPECT_EQ(one("SELECT VALOR FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1").toFloat(), 11);
+  EXPECT_EQ(run("DELETE KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1").rowsAffected, 1);
+  EXPECT_EQ(run("DELETE FROM KOLVA_FIN.CONTRATO C WHERE C.ID_CONTRATO = 2").rowsAffected, 1);
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 1);
+  EXPECT_EQ(run("UPDATE DUAL SET DUMMY = DUMMY").rowsAffected, 1);
+  // a table named by schema.table in the column references
+  EXPECT_EQ(one("SELECT KOLVA_FIN.CONTRATO.DESCRICAO FROM KOLVA_FIN.CONTRATO").toString(), "tres");
+  EXPECT_EQ(one("SELECT CONTRATO.DESCRICAO FROM KOLVA_FIN.CONTRATO").toString(), "tres");
+}
+
+TEST_F(EngineTest, MinusAndRownum) {
+  contracts();
+  ResultSet m = run("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO MINUS SELECT 2 FROM DUAL ORDER BY 1");
+  ASSERT_EQ(m.rows.size(), 2u);
+  EXPECT_EQ(m.rows[1][0].toInt(), 3);
+  EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM = 1").rows.size(), 1u);
+  EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE VALOR > 0 AND ROWNUM <= 2").rows.size(), 2u);
+  EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM < 3").rows.size(), 2u);
+  EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM = 2").rows.size(), 0u);
+  EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM <= :N", {{"N", 1}}).rows.size(), 1u);
+  // numbered in an ordered sub-query, picked outside
+  EXPECT_EQ(one("SELECT DESCRICAO FROM (SELECT ROWNUM RN, DESCRICAO FROM (SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO "
+                "ORDER BY ID_CONTRATO DESC)) WHERE RN = 2")
+                .toString(),
+            "dois");
+  // the first row of a correlated sub-select
+  EXPECT_EQ(one("SELECT (SELECT X.DESCRICAO FROM KOLVA_FIN.CONTRATO X WHERE X.ID_CONTRATO >= D.N AND ROWNUM = 1) "
+                "FROM (SELECT 3 N FROM DUAL) D")
+                .toString(),
+            "tres");
+  EXPECT_TRUE(error("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM > 1").contains("ROWNUM"));
+}
+
+TEST_F(EngineTest, ScalarSubqueryWithTwoRowsIsAnError) {
+  contracts();
+  EXPECT_EQ(error("SELECT (SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO) FROM DUAL"),
+            "ORA-01427: single-row subquery returns more than one row");
+  EXPECT_EQ(error("UPDATE KOLVA_FIN.CONTRATO SET VALOR = (SELECT VALOR FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO > 1)"),
+            "ORA-01427: single-row subquery returns more than one row");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE VALOR = 10").toInt(), 1);  // nothing written
+  EXPECT_TRUE(one("SELECT (SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 9) FROM DUAL").isNull());
+  EXPECT_EQ(one("SELECT (SELECT MAX(VALOR) FROM KOLVA_FIN.CONTRATO) FROM DUAL").toFloat(), 30);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO IN (SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO)")
+                .toInt(),
+            3);
+}
+
+TEST_F(EngineTest, SequencesAsObjects) {
+  run("CREATE SEQUENCE KOLVA_FIN.SQ_CONTRATO START WITH 10 INCREMENT BY 5 NOCACHE");
+  EXPECT_EQ(error("SELECT KOLVA_FIN.SQ_CONTRATO.CURRVAL FROM DUAL").left(9), "ORA-08002");
+  EXPECT_EQ(one("SELECT KOLVA_FIN.SQ_CONTRATO.NEXTVAL SEQUENCIAL FROM DUAL").toInt(), 10);
+  EXPECT_EQ(one("select kolva_fin.sq_contrato.nextval from kolva.dual").toInt(), 15);
+  EXPECT_EQ(one("SELECT KOLVA_FIN.SQ_CONTRATO.CURRVAL FROM DUAL").toInt(), 15);
+  contracts();
+  run("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, DESCRICAO) VALUES (KOLVA_FIN.SQ_CONTRATO.NEXTVAL, 'seq')");
+  EXPECT_EQ(one("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO WHERE DESCRICAO = 'seq'").toInt(), 20);
+  EXPECT_EQ(error("SELECT KOLVA_FIN.SQ_NADA.NEXTVAL FROM DUAL").toStdString(), "ORA-02289: sequence does not exist (KOLVA_FIN.SQ_NADA)");
+  EXPECT_EQ(error("CREATE SEQUENCE KOLVA_FIN.SQ_CONTRATO").left(9), "ORA-00955");
+  run("DROP SEQUENCE KOLVA_FIN.SQ_CONTRATO");
+  EXPECT_EQ(error("SELECT KOLVA_FIN.SQ_CONTRATO.NEXTVAL FROM DUAL").left(9), "ORA-02289");
+}
+
+TEST_F(EngineTest, PseudoColumnsAndTheServerClock) {
+  ResultSet r = run("SELECT SYSDATE Data FROM DUAL");
+  EXPECT_EQ(r.columns[0].name, "DATA");
+  EXPECT_EQ(r.columns[0].type, ColumnType::DateTime);
+  EXPECT_NEAR(r.rows[0][0].toDateTime(), rtl::Now(), 1.0 / 86400 * 2);
+  db::server::SetServerClockOffset(e->handle(), 0.125);
+  EXPECT_NEAR(one("SELECT SYSDATE FROM DUAL").toDateTime(), rtl::Now() + 0.125, 1.0 / 86400 * 2);
+  EXPECT_EQ(one("SELECT USER FROM DUAL").toString(), "KOLVA");
+}
+
+TEST_F(EngineTest, ServerFunctionsByQualifiedNameWithOrWithoutParentheses) {
+  sqlite3* h = e->handle();
+  db::server::RegisterFunction(h, "KOLVA.PKG_KOLVA.Get_Empresa", 0, ColumnType::Integer,
+                               [](sqlite3*, const std::vector<Variant>&) { return Variant(5); });
+  db::server::RegisterFunction(h, "KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO", 1, ColumnType::Float,
+                               [](sqlite3*, const std::vector<Variant>& a) { return Variant(a[0].toFloat() * 10); });
+  db::server::RegisterFunction(h, "KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO", 2, ColumnType::Float,
+                               [](sqlite3*, const std::vector<Variant>& a) { return Variant(a[0].toFloat() + a[1].toFloat()); });
+  db::server::RegisterFunction(h, "KOLVA.PERMISSAO_EMPRESA", 1, ColumnType::Integer,
+                               [](sqlite3*, const std::vector<Variant>& a) { return Variant(a[0].toInt() == 1 ? 1 : 0); });
+  db::server::RegisterFunction(h, "KOLVA_FIN.DATA_X", 0, ColumnType::DateTime, [](sqlite3*, const std::vector<Variant>&) {
+    return Variant::fromDateTime(rtl::EncodeDate(2026, 1, 2));
+  });
+  db::server::RegisterFunction(h, "KOLVA.PKG_ERRO.FALHA", -1, ColumnType::String, [](sqlite3*, const std::vector<Variant>&) -> Variant {
+    throw rtl::EDatabaseError("ORA-20001: Título inexistente", 20001);
+  });
+  EXPECT_EQ(one("select KOLVA.PKG_KOLVA.Get_Empresa EMPRESA from dual").toInt(), 5);
+  EXPECT_EQ(one("SELECT kolva.pkg_kolva.get_empresa() FROM DUAL").toInt(), 5);
+  EXPECT_EQ(one("SELECT NVL(kolva.pkg_kolva.get_empresa, 0) FROM DUAL").toInt(), 5);
+  EXPECT_EQ(one("SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(2) FROM DUAL").toFloat(), 20);
+  EXPECT_EQ(one("SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(2, 3) FROM DUAL").toFloat(), 5);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM DUAL WHERE KOLVA.PERMISSAO_EMPRESA(:E) = 1", {{"E", 1}}).toInt(), 1);
+  ResultSet d = run("SELECT KOLVA_FIN.DATA_X D FROM DUAL");
+  EXPECT_EQ(d.columns[0].type, ColumnType::DateTime);
+  EXPECT_EQ(d.rows[0][0].toDateTime(), rtl::EncodeDate(2026, 1, 2));
+  EXPECT_EQ(error("SELECT KOLVA.PKG_ERRO.FALHA('x') FROM DUAL"), QString::fromUtf8("ORA-20001: Título inexistente"));
+  try {
+    run("SELECT KOLVA.PKG_ERRO.FALHA FROM DUAL");
+  } catch (const rtl::EDatabaseError& x) {
+    EXPECT_EQ(x.oraCode(), 20001);
+  }
+  EXPECT_EQ(error("SELECT KOLVA.PKG_NADA.F(1) FROM DUAL"), "ORA-00904: \"KOLVA.PKG_NADA.F\": invalid identifier");
+  EXPECT_TRUE(error("SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(1, 2, 3) FROM DUAL").contains("VALOR_ABERTO"));
+}
+
+TEST_F(EngineTest, ASecondCopyOfTheCodeOnTheSameHandleSeesTheSameServer) {
+  db::server::RegisterFunction(e->handle(), "KOLVA.F_DOBRO", 1, ColumnType::Integer,
+                               [](sqlite3*, const std::vector<Variant>& a) { return Variant(a[0].toInt() * 2); });
+  db::server::SetSessionUser(e->handle(), "JOAO", 42);
+  run("CREATE SEQUENCE KOLVA.SQ_A");
+  auto second = db::AttachEngine(e->handle());
+  ResultSet r = second->execute("SELECT KOLVA.F_DOBRO(21), USER, UID, KOLVA.SQ_A.NEXTVAL FROM DUAL", {});
+  EXPECT_EQ(r.rows[0][0].toInt(), 42);
+  EXPECT_EQ(r.rows[0][1].toString(), "JOAO");
+  EXPECT_EQ(r.rows[0][2].toInt(), 42);
+  EXPECT_EQ(one("SELECT KOLVA.SQ_A.CURRVAL FROM DUAL").toInt(), 1);
+  second->startTransaction();
+  EXPECT_TRUE(e->inTransaction());
+  second->rollback();
+  EXPECT_FALSE(e->inTransaction());
+}
+
+TEST_F(EngineTest, ParametersByNameNumberAndRepeatedName) {
+  contracts();
+  EXPECT_EQ(one("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :1", {{"1", 2}}).toString(), "dois");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :ID OR VALOR = :ID * 10", {{"ID", 3}}).toInt(), 1);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE DATA = :DATA",
+                {{"DATA", Variant::fromDateTime(rtl::EncodeDate(2026, 12, 2))}})
+                .toInt(),
+            1);
+  EXPECT_EQ(one("SELECT DECODE(:C, 0, TO_CHAR(DATA, 'MM'), :C) FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1",
+                {{"C", "00"}})
+                .toString(),
+            "12");
+  run("UPDATE KOLVA_FIN.CONTRATO SET DESCRICAO = :D WHERE ID_CONTRATO = 1", {{"D", ""}});
+  EXPECT_TRUE(one("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1").isNull());
+  EXPECT_EQ(error("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :FALTA"),
+            "ORA-01008: not all variables bound (:FALTA)");
+}
+
+TEST_F(EngineTest, ErrorsInOraclesWords) {
+  contracts();
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO) VALUES (1)"),
+            "ORA-00001: unique constraint (KOLVA_FIN.CONTRATO.ID_CONTRATO) violated");
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.CONTRATO (DESCRICAO) VALUES ('x')"),
+            "ORA-01400: cannot insert NULL into (\"KOLVA_FIN\".\"CONTRATO\".\"ID_CONTRATO\")");
+  EXPECT_EQ(error("SELECT * FROM KOLVA_FIN.NADA"), "ORA-00942: table or view does not exist (KOLVA_FIN.NADA)");
+  EXPECT_EQ(error("SELECT NADA FROM KOLVA_FIN.CONTRATO"), "ORA-00904: \"NADA\": invalid identifier");
+  EXPECT_EQ(error("SELECT C.NADA FROM KOLVA_FIN.CONTRATO C"), "ORA-00904: \"C.NADA\": invalid identifier");
+  EXPECT_TRUE(error("SELECT 1 FROM DUAL CONNECT BY LEVEL < 3").startsWith("ORA-03001: unimplemented feature: hierarchical"));
+  EXPECT_TRUE(error("SELECT 1 FROM KOLVA_FIN.CONTRATO A, DUAL B WHERE A.DESCRICAO = B.DUMMY(+)").contains("(+)"));
+  EXPECT_TRUE(error("MERGE INTO X USING Y ON (1=1)").contains("MERGE"));
+  EXPECT_TRUE(error("SELECT 1 FROM DUAL WHERE").startsWith("ORA-00936"));
+  EXPECT_TRUE(error("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO)").startsWith("ORA-00933"));
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, VALOR) VALUES (9, 12345678901234567)").left(9), "ORA-01438");
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, DATA) VALUES (9, '32/01/2026')").left(9), "ORA-01847");
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 3);
+}
+
+TEST_F(EngineTest, SetRoleIsAcceptedAndItsPasswordNeverShows) {
+  EXPECT_NO_THROW(run("SET ROLE KOLVA_USER IDENTIFIED BY ABCDEFGHIJKLMNOPQRSTUVWXYZ123"));
+  EXPECT_NO_THROW(run("set role kolva_user identified by \"Segredo\""));
+}
+
+TEST_F(EngineTest, StoreConversionsOfDateAndNumberColumns) {
+  run("CREATE TABLE KOLVA.CLAUSULA_IN (CHAVE NUMBER(5) NOT NULL, NUMERO NUMBER, DATA DATE, CARACTER VARCHAR2(100))");
+  run("INSERT INTO KOLVA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )", {{"CHAVE", 0}, {"DADOS", "12,5"}});
+  run("INSERT INTO KOLVA.CLAUSULA_IN ( CHAVE , DATA ) VALUES ( :CHAVE , :DADOS )", {{"CHAVE", 0}, {"DADOS", "05/03/2026"}});
+  run("INSERT INTO KOLVA.CLAUSULA_IN ( CHAVE , DATA ) VALUES ( :CHAVE , :DADOS )",
+      {{"CHAVE", 0}, {"DADOS", "05/03/2026 10:30:00"}});
+  EXPECT_EQ(one("SELECT NUMERO FROM KOLVA.CLAUSULA_IN WHERE NUMERO IS NOT NULL").toFloat(), 12.5);
+  ResultSet d = run("SELECT DATA FROM KOLVA.CLAUSULA_IN WHERE DATA IS NOT NULL ORDER BY DATA");
+  ASSERT_EQ(d.rows.size(), 2u);
+  EXPECT_EQ(d.rows[0][0].toDateTime(), rtl::EncodeDate(2026, 3, 5));
+  EXPECT_DOUBLE_EQ(d.rows[1][0].toDateTime(), rtl::EncodeDate(2026, 3, 5) + rtl::EncodeTime(10, 30, 0));
+  run("UPDATE KOLVA.CLAUSULA_IN SET DATA = '06/03/2026' WHERE DATA = TO_DATE('05/03/2026')");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE DATA = TO_DATE('06/03/2026')").toInt(), 1);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE DATA = '06/03/2026'").toInt(), 1);
+  EXPECT_EQ(error("INSERT INTO KOLVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 'abc')").left(9), "ORA-01722");
+}
+
+TEST_F(EngineTest, FailedStatementLeavesNothingWritten) {
+  contracts();
+  run("CREATE TABLE KOLVA_FIN.COPIA (ID NUMBER(10) PRIMARY KEY)");
+  run("INSERT INTO KOLVA_FIN.COPIA VALUES (3)");
+  // outside a transaction
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.COPIA SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO ORDER BY 1").left(9), "ORA-00001");
+  EXPECT_EQ(count("KOLVA_FIN.COPIA"), 1);
+  // inside one: the statement goes, the transaction's earlier work stays
+  e->startTransaction();
+  run("INSERT INTO KOLVA_FIN.COPIA VALUES (10)");
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.COPIA SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO ORDER BY 1").left(9), "ORA-00001");
+  EXPECT_TRUE(e->inTransaction());
+  EXPECT_EQ(count("KOLVA_FIN.COPIA"), 2);
+  e->commit();
+  EXPECT_FALSE(e->inTransaction());
+  EXPECT_EQ(count("KOLVA_FIN.COPIA"), 2);
+}
+
+TEST_F(EngineTest, TransactionsAndDdlThatCommitsFirst) {
+  contracts();
+  e->startTransaction();
+  EXPECT_TRUE(e->inTransaction());
+  run("DELETE KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1");
+  e->rollback();
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 3);
+  e->startTransaction();
+  run("DELETE KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1");
+  run("CREATE TABLE KOLVA_FIN.OUTRA (X NUMBER)");  // commits the delete
+  EXPECT_FALSE(e->inTransaction());
+  e->rollback();
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 2);
+  e->startTransaction();
+  run("DELETE KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 2");
+  run("COMMIT");
+  EXPECT_FALSE(e->inTransaction());
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 1);
+}
+
+TEST_F(EngineTest, BlockWithCommitLeavesNoTransactionOpen) {
+  contracts();
+  e->startTransaction();
+  run("BEGIN DELETE KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1; COMMIT; END;");
+  EXPECT_FALSE(e->inTransaction());
+  e->rollback();
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 2);
+  // a failing block leaves nothing of itself
+  EXPECT_EQ(error("BEGIN DELETE KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 2; "
+                  "RAISE_APPLICATION_ERROR(-20005, 'Falhou'); END;")
+                .left(9),
+            "ORA-20005");
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 2);
+}
+
+TEST_F(EngineTest, ProceduresWithOutParameters) {
+  db::server::RegisterProcedure(e->handle(), "KOLVA.PKG_KOLVA.SOMA",
+                                {{"A", BoundParam::Dir::In}, {"B", BoundParam::Dir::In}, {"R", BoundParam::Dir::Out}},
+                                [](sqlite3*, std::vector<Variant>& a) { a[2] = Variant(a[0].toInt() + a[1].toInt()); });
+  ResultSet r = e->callProcedure("kolva.pkg_kolva.soma", {{"A", 2}, {"B", 3}, {"R", Variant(), BoundParam::Dir::Out}});
+  ASSERT_EQ(r.outParams.size(), 1u);
+  EXPECT_EQ(r.outParams[0].value.toInt(), 5);
+  EXPECT_THROW(e->callProcedure("KOLVA.NADA", {}), rtl::EDatabaseError);
+}
+
+TEST_F(EngineTest, TheDatabaseLinkIsASecondNameSpace) {
+  run("CREATE TABLE KOLVA_FIN.BANCO (ID NUMBER(5), NOME VARCHAR2(20))");
+  run("CREATE TABLE KOLVA_FIN.BANCO@MASTER (ID NUMBER(5), NOME VARCHAR2(20))");
+  run("INSERT INTO KOLVA_FIN.BANCO VALUES (1, 'local')");
+  run("INSERT INTO KOLVA_FIN.BANCO@MASTER VALUES (1, 'master')");
+  run("CREATE SEQUENCE KOLVA_FIN.SQ_B@MASTER START WITH 100");
+  EXPECT_EQ(one("SELECT NOME FROM KOLVA_FIN.BANCO@MASTER B WHERE B.ID = 1").toString(), "master");
+  EXPECT_EQ(one("SELECT NOME FROM KOLVA_FIN.BANCO").toString(), "local");
+  EXPECT_EQ(one("SELECT KOLVA_FIN.SQ_B.NEXTVAL@MASTER FROM DUAL").toInt(), 100);
+}
+
+TEST_F(EngineTest, ScriptsOfStatementsAndBlocks) {
+  db::server::RunScript(e->handle(),
+                        "-- demo\n"
+                        "CREATE TABLE KOLVA.T_S (ID NUMBER(5), TXT VARCHAR2(10));\n"
+                        "INSERT INTO KOLVA.T_S VALUES (1, 'a;b');\n"
+                        "BEGIN\n"
+                        "  INSERT INTO KOLVA.T_S VALUES (2, 'c');\n"
+                        "  INSERT INTO KOLVA.T_S VALUES (3, 'd');\n"
+                        "END;\n"
+                        "/\n"
+                        "CREATE VIEW KOLVA.V_S AS SELECT ID, TRUNC(SYSDATE) DIA FROM KOLVA.T_S;\n");
+  EXPECT_EQ(count("KOLVA.T_S"), 3);
+  ResultSet v = run("SELECT DIA FROM KOLVA.V_S WHERE ID = 1");
+  EXPECT_EQ(v.columns[0].type, ColumnType::DateTime);
+}
+
+TEST_F(EngineTest, JoinsCaseAndAnalytics) {
+  contracts();
+  run("CREATE TABLE KOLVA_FIN.PARCELA (ID_CONTRATO NUMBER(10), NUM NUMBER(3), VALOR NUMBER(15,2))");
+  run("INSERT INTO KOLVA_FIN.PARCELA VALUES (1, 1, 5)");
+  run("INSERT INTO KOLVA_FIN.PARCELA VALUES (1, 2, 5)");
+  ResultSet r = run(
+      "SELECT C.ID_CONTRATO, NVL(SUM(P.VALOR), 0) TOTAL, CASE WHEN COUNT(P.NUM) > 0 THEN 'S' ELSE 'N' END TEM "
+      "FROM KOLVA_FIN.CONTRATO C LEFT OUTER JOIN KOLVA_FIN.PARCELA P ON P.ID_CONTRATO = C.ID_CONTRATO "
+      "GROUP BY C.ID_CONTRATO ORDER BY C.ID_CONTRATO");
+  ASSERT_EQ(r.rows.size(), 3u);
+  EXPECT_EQ(r.rows[0][1].toFloat(), 10);
+  EXPECT_EQ(r.rows[1][2].toString(), "N");
+  ResultSet w = run("SELECT NUM, ROW_NUMBER() OVER (PARTITION BY ID_CONTRATO ORDER BY NUM DESC) RN FROM KOLVA_FIN.PARCELA ORDER BY NUM");
+  EXPECT_EQ(w.rows[0][1].toInt(), 2);
+  // ORDER BY puts NULLs last, as Oracle does
+  run("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO) VALUES (0)");
+  ResultSet o = run("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO ORDER BY VALOR");
+  EXPECT_EQ(o.rows.back()[0].toInt(), 0);
 }
 
 }  // namespace

@@ -1,1 +1,169 @@
+// Oracle's built-ins with Oracle's semantics, one expression per case, evaluated on the engine.
 #include <gtest/gtest.h>
+
+#include "platform/db/engine.h"
+#include "platform/rtl/exceptions.h"
+
+namespace {
+
+struct Case {
+  const char* expr;
+  const char* expected;  // the value as text (decimal comma, dates dd/mm/yyyy); "<null>" for NULL
+};
+
+QString eval(db::Engine& e, const QString& expr) {
+  db::ResultSet r = e.execute("SELECT " + expr + " X FROM DUAL", {});
+  const rtl::Variant& v = r.rows.at(0).at(0);
+  return v.isNull() ? QStringLiteral("<null>") : v.toString();
+}
+
+const Case kCases[] = {
+    // NULL handling and DECODE
+    {"NVL(NULL, 1)", "1"},
+    {"NVL('', 'x')", "x"},
+    {"NVL2(NULL, 'a', 'b')", "b"},
+    {"NVL2(0, 'a', 'b')", "a"},
+    {"DECODE('00', 0, 'zero', 'outro')", "zero"},
+    {"DECODE('05', 0, 'zero', 'outro')", "outro"},
+    {"DECODE(NULL, NULL, 'nulo', 'x')", "nulo"},
+    {"DECODE('A', 'B', 1)", "<null>"},
+    {"DECODE(2, 1, 'um', 2, 'dois', 'outro')", "dois"},
+    {"CASE WHEN '' IS NULL THEN 1 ELSE 0 END", "1"},
+    {"LENGTH('')", "<null>"},
+    {"'a' || NULL || 'b'", "ab"},
+    {"NULL || NULL", "<null>"},
+    {"'n' || 1.5", "n1,5"},
+    {"'v' || 10", "v10"},
+    {"CASE WHEN 'abc' LIKE 'A%' THEN 1 ELSE 0 END", "0"},
+    {"CASE WHEN 'abc' LIKE 'a%' THEN 1 ELSE 0 END", "1"},
+    // numbers
+    {"TRUNC(12.789, 1)", "12,7"},
+    {"TRUNC(-12.7)", "-12"},
+    {"TRUNC(0.29 * 100)", "29"},
+    {"ROUND(2.675, 2)", "2,68"},
+    {"ROUND(1234.5, -2)", "1200"},
+    {"ROUND(-2.5)", "-3"},
+    {"MOD(10, 3)", "1"},
+    {"MOD(5, 0)", "5"},
+    {"7 / 2", "3,5"},
+    {"GREATEST(1, 3, 2)", "3"},
+    {"LEAST('b', 'a', 'c')", "a"},
+    {"GREATEST(1, NULL)", "<null>"},
+    {"TO_NUMBER('12,5')", "12,5"},
+    {"TO_NUMBER('1.234,56', '9G999D99')", "1234,56"},
+    {"TO_CHAR(1.5)", "1,5"},
+    {"TO_CHAR(0.25)", ",25"},
+    {"TO_CHAR(7, '09')", " 07"},
+    {"TO_CHAR(7, 'FM09')", "07"},
+    {"TO_CHAR(1234.5, 'FM9G999G990D00')", "1.234,50"},
+    {"TO_CHAR(0.5, '9990D00000')", "    0,50000"},
+    {"TO_CHAR(12.3, 'FM9999D00000')", "12,30000"},
+    {"TO_CHAR(-5.5, 'FM990D0')", "-5,5"},
+    {"TO_CHAR(123, '99')", "###"},
+    // text
+    {"LPAD('7', 3, '0')", "007"},
+    {"LPAD(5, 4, '0')", "0005"},
+    {"LPAD('abcd', 2)", "ab"},
+    {"RPAD('a', 4, 'xy')", "axyx"},
+    {"LTRIM('xxabc', 'x')", "abc"},
+    {"RTRIM('abc  ')", "abc"},
+    {"TRIM('  a  ')", "a"},
+    {"TRIM(LEADING '0' FROM '0070')", "70"},
+    {"TRIM(BOTH 'x' FROM 'xaxx')", "a"},
+    {"INSTR('a,b,c', ',', 1, 2)", "4"},
+    {"INSTR('a,b,c', ',', -1)", "4"},
+    {"INSTR('a,b,c', ',', -1, 2)", "2"},
+    {"INSTR('abc', 'z')", "0"},
+    {"SUBSTR('abcdef', -3)", "def"},
+    {"SUBSTR('abcdef', -3, 2)", "de"},
+    {"SUBSTR('abcdef', 0, 2)", "ab"},
+    {"SUBSTR('abc', 2, 0)", "<null>"},
+    {"SUBSTR('abc', 2, -1)", "<null>"},
+    {"SUBSTR('abc', 5)", "<null>"},
+    {"UPPER('ação é')", "AÇÃO É"},
+    {"LOWER('ÉÇÃ')", "éçã"},
+    {"REPLACE('a-b-c', '-')", "abc"},
+    {"REPLACE('a-b', '-', '+')", "a+b"},
+    // dates
+    {"TO_DATE('15/12/2026') - TO_DATE('10/12/2026')", "5"},
+    {"TO_DATE('15/12/2026') + 1", "16/12/2026"},
+    {"TRUNC(TO_DATE('15/12/2026 13:45', 'DD/MM/YYYY HH24:MI'))", "15/12/2026"},
+    {"TRUNC(TO_DATE('15/12/2026'), 'MM')", "01/12/2026"},
+    {"TRUNC(TO_DATE('15/12/2026'), 'YYYY')", "01/01/2026"},
+    {"ROUND(TO_DATE('15/12/2026 13:00', 'DD/MM/YYYY HH24:MI'))", "16/12/2026"},
+    {"ADD_MONTHS(TO_DATE('31/01/2026'), 1)", "28/02/2026"},
+    {"ADD_MONTHS(TO_DATE('28/02/2026'), 1)", "31/03/2026"},
+    {"ADD_MONTHS(TO_DATE('15/01/2026'), -2)", "15/11/2025"},
+    {"LAST_DAY(TO_DATE('10/02/2024'))", "29/02/2024"},
+    {"TO_CHAR(TO_DATE('15/12/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS')", "15/12/2026 13:45:10"},
+    {"TO_CHAR(TO_DATE('05/03/2026'), 'FMDD \"de\" Month \"de\" YYYY')", "5 de Março de 2026"},
+    {"TO_CHAR(TO_DATE('05/03/2026'), 'MONTH', 'NLS_DATE_LANGUAGE=AMERICAN')", "MARCH    "},
+    {"TO_CHAR(TO_DATE('05/03/2026'), 'fmMONTH', 'NLS_DATE_LANGUAGE=PORTUGUESE')", "MARÇO"},
+    {"TO_CHAR(TO_DATE('05/03/2026'), 'Mon/RRRR')", "Mar/2026"},
+    {"TO_CHAR(TO_DATE('05/03/26', 'DD/MM/RRRR'), 'YYYY')", "2026"},
+    {"TO_CHAR(TO_DATE('05/03/80', 'DD/MM/RR'), 'YYYY')", "1980"},
+    {"TO_CHAR(TO_DATE('05/03/2026'), 'MM')", "03"},
+    {"TO_CHAR(TO_DATE('05/03/2026'), 'DY')", "QUI"},
+    {"TO_CHAR(TO_DATE('01/01/1500', 'DD-MM-YYYY'), 'DD/MM/YYYY')", "01/01/1500"},
+    {"TO_CHAR(TO_DATE('15-MAR-2026', 'DD-MON-YYYY', 'NLS_DATE_LANGUAGE=AMERICAN'), 'DD/MM/YYYY')", "15/03/2026"},
+    {"TO_CHAR(TO_DATE('15/12/2026'))", "15/12/2026"},
+    {"TRUNC(TO_DATE('15/12/2026')) || ' - R$'", "15/12/2026 - R$"},
+    {"EXTRACT(YEAR FROM TO_DATE('15/12/2026'))", "2026"},
+    {"MONTHS_BETWEEN(TO_DATE('31/03/2026'), TO_DATE('28/02/2026'))", "1"},
+};
+
+TEST(OracleBuiltins, GiveOraclesResults) {
+  auto e = db::OpenEngine(":memory:");
+  for (const Case& c : kCases) {
+    QString got;
+    try {
+      got = eval(*e, QString::fromUtf8(c.expr));
+    } catch (const rtl::EDatabaseError& x) {
+      got = "error: " + x.message();
+    }
+    EXPECT_EQ(got.toStdString(), c.expected) << c.expr;
+  }
+}
+
+TEST(OracleBuiltins, BadConversionsFailWithOraclesErrors) {
+  auto e = db::OpenEngine(":memory:");
+  const std::pair<const char*, const char*> bad[] = {
+      {"TO_DATE('31/02/2026')", "ORA-01847"},
+      {"TO_DATE('15/13/2026')", "ORA-01843"},
+      {"TO_DATE('15/12/2026 10:00')", "ORA-01830"},
+      {"TO_NUMBER('abc')", "ORA-01722"},
+      {"TO_CHAR(5, '9D9D9')", "ORA-01481"},
+  };
+  for (const auto& [expr, code] : bad) {
+    try {
+      eval(*e, expr);
+      ADD_FAILURE() << expr << " did not fail";
+    } catch (const rtl::EDatabaseError& x) {
+      EXPECT_TRUE(x.message().startsWith(code)) << expr << ": " << x.message().toStdString();
+    }
+  }
+}
+
+TEST(OracleBuiltins, DateExpressionsReportDateColumns) {
+  auto e = db::OpenEngine(":memory:");
+  db::ResultSet r = e->execute(
+      "SELECT SYSDATE, TRUNC(SYSDATE) HOJE, TO_DATE('01/02/2026') D, ADD_MONTHS(SYSDATE, 1), LAST_DAY(SYSDATE), "
+      "NVL(NULL, SYSDATE) N, GREATEST(SYSDATE, SYSDATE - 1) G, DECODE(1, 1, SYSDATE) DD, "
+      "CASE WHEN 1 = 1 THEN SYSDATE END C, SYSDATE - 1 ONTEM, SYSDATE - SYSDATE DIF FROM DUAL",
+      {});
+  ASSERT_EQ(r.columns.size(), 11u);
+  for (size_t k = 0; k < 10; ++k) EXPECT_EQ(r.columns[k].type, db::ColumnType::DateTime) << k;
+  EXPECT_NE(r.columns[10].type, db::ColumnType::DateTime);
+  EXPECT_EQ(r.columns[0].name, "SYSDATE");
+  EXPECT_EQ(r.columns[3].name, "ADD_MONTHS(SYSDATE,1)");
+  EXPECT_EQ(r.rows[0][2].type(), rtl::Variant::Type::DateTime);
+}
+
+TEST(OracleBuiltins, SessionLanguageSwitchesMonthNames) {
+  auto e = db::OpenEngine(":memory:");
+  EXPECT_EQ(eval(*e, "TO_CHAR(TO_DATE('05/03/2026'), 'FMMonth')"), QString::fromUtf8("Março"));
+  e->execute("ALTER SESSION SET NLS_DATE_LANGUAGE = 'AMERICAN'", {});
+  EXPECT_EQ(eval(*e, "TO_CHAR(TO_DATE('05/03/2026'), 'FMMonth')"), "March");
+}
+
+}  // namespace
