@@ -2,6 +2,7 @@
 #include "platform/db/dataset.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -20,7 +21,8 @@ struct TDataSet::Row {
 };
 
 struct TDataSet::Impl {
-  std::vector<std::unique_ptr<Row>> order;  // every row, in display order (also cached deletions)
+  std::deque<Row> store;                     // the rows' storage (addresses stay while open)
+  std::vector<Row*> order;                   // every row, in display order (also cached deletions)
   std::vector<Row*> view;                    // the rows shown: not deleted, accepted by the filter
   int cur = -1;
   bool eof = true, bof = true;
@@ -44,7 +46,7 @@ struct TDataSet::Impl {
   Row* current() const { return cur >= 0 && cur < static_cast<int>(view.size()) ? view[cur] : nullptr; }
   int orderIndex(const Row* r) const {
     for (size_t i = 0; i < order.size(); ++i)
-      if (order[i].get() == r) return static_cast<int>(i);
+      if (order[i] == r) return static_cast<int>(i);
     return -1;
   }
   int viewIndex(const Row* r) const {
@@ -339,8 +341,8 @@ void TDataSet::rebuildView() {
   Impl& d = *d_;
   d.view.clear();
   d.view.reserve(d.order.size());
-  for (auto& r : d.order)
-    if (r->status != TUpdateStatus::usDeleted && accepts(r.get())) d.view.push_back(r.get());
+  for (Row* r : d.order)
+    if (r->status != TUpdateStatus::usDeleted && accepts(r)) d.view.push_back(r);
 }
 
 void TDataSet::applyOne(TUpdateKind kind, std::vector<Variant>* newValues, const std::vector<Variant>* oldValues) {
@@ -482,21 +484,29 @@ void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
   Impl& d = *d_;
   d.order.clear();
   d.view.clear();
+  d.store.clear();
   d.order.reserve(rs.rows.size());
   const size_t n = fields_.size();
+  // Columns in field order and no other fields: the rows are taken over as they are.
+  bool identity = columnOf.size() == n;
+  for (size_t i = 0; i < columnOf.size() && identity; ++i) identity = columnOf[i] == static_cast<int>(i);
   for (auto& src : rs.rows) {
-    auto r = std::make_unique<Row>();
-    r->id = d.nextId++;
-    r->values.resize(n);
-    for (size_t i = 0; i < columnOf.size(); ++i) {
-      size_t c = static_cast<size_t>(columnOf[i]);
-      if (c < src.size()) r->values[i] = std::move(src[c]);
+    Row& r = d.store.emplace_back();
+    r.id = d.nextId++;
+    if (identity && src.size() == n) {
+      r.values = std::move(src);
+    } else {
+      r.values.resize(n);
+      for (size_t i = 0; i < columnOf.size(); ++i) {
+        size_t c = static_cast<size_t>(columnOf[i]);
+        if (c < src.size()) r.values[i] = std::move(src[c]);
+      }
     }
-    d.order.push_back(std::move(r));
+    d.order.push_back(&r);
   }
   rs.rows.clear();
   if (hasCalcFields())
-    for (auto& r : d.order) calcValues(r->values);
+    for (Row* r : d.order) calcValues(r->values);
   rebuildView();
 }
 
@@ -533,6 +543,7 @@ void TDataSet::resetRows() {
   Impl& d = *d_;
   d.order.clear();
   d.view.clear();
+  d.store.clear();
   d.buf.clear();
   d.fieldModified.clear();
   d.cur = -1;
@@ -837,19 +848,19 @@ void TDataSet::Post() {
   Row* row = nullptr;
   if (state_ == TDataSetState::dsInsert) {
     if (!CachedUpdates) applyOne(TUpdateKind::ukInsert, &d.buf, nullptr);
-    auto r = std::make_unique<Row>();
-    r->id = d.nextId++;
-    r->values = std::move(d.buf);
+    Row& r = d.store.emplace_back();
+    r.id = d.nextId++;
+    r.values = std::move(d.buf);
     if (CachedUpdates) {
-      r->status = TUpdateStatus::usInserted;
-      r->seq = d.nextSeq++;
+      r.status = TUpdateStatus::usInserted;
+      r.seq = d.nextSeq++;
     }
-    row = r.get();
+    row = &r;
     // Into the display order before the row that is now at the insert position.
     int at = d.insertPos < static_cast<int>(d.view.size()) ? d.orderIndex(d.view[d.insertPos])
                                                            : static_cast<int>(d.order.size());
     if (at < 0) at = static_cast<int>(d.order.size());
-    d.order.insert(d.order.begin() + at, std::move(r));
+    d.order.insert(d.order.begin() + at, row);
     d.view.insert(d.view.begin() + std::min<int>(d.insertPos, d.view.size()), row);
     d.cur = std::min<int>(d.insertPos, static_cast<int>(d.view.size()) - 1);
   } else {
@@ -911,9 +922,11 @@ void TDataSet::Delete() {
     applyOne(TUpdateKind::ukDelete, &row->values, &row->values);
     d.view.erase(d.view.begin() + d.cur);
     d.order.erase(d.order.begin() + d.orderIndex(row));
+    row->values = {};
   } else if (row->status == TUpdateStatus::usInserted) {
     d.view.erase(d.view.begin() + d.cur);
     d.order.erase(d.order.begin() + d.orderIndex(row));
+    row->values = {};
   } else {
     if (row->status == TUpdateStatus::usUnmodified) {
       row->old = row->values;
@@ -936,8 +949,8 @@ void TDataSet::ApplyUpdates() {
   checkBrowseMode();
   Impl& d = *d_;
   std::vector<Row*> pending;
-  for (auto& r : d.order)
-    if (r->status != TUpdateStatus::usUnmodified) pending.push_back(r.get());
+  for (Row* r : d.order)
+    if (r->status != TUpdateStatus::usUnmodified) pending.push_back(r);
   if (pending.empty()) return;
   std::stable_sort(pending.begin(), pending.end(), [](Row* a, Row* b) { return a->seq < b->seq; });
   TDatabase* db = ApplyDatabase();
@@ -967,9 +980,9 @@ void TDataSet::ApplyUpdates() {
 void TDataSet::CommitUpdates() {
   Impl& d = *d_;
   d.order.erase(std::remove_if(d.order.begin(), d.order.end(),
-                               [](const std::unique_ptr<Row>& r) { return r->status == TUpdateStatus::usDeleted; }),
+                               [](Row* r) { return r->status == TUpdateStatus::usDeleted; }),
                 d.order.end());
-  for (auto& r : d.order) {
+  for (Row* r : d.order) {
     r->status = TUpdateStatus::usUnmodified;
     r->old.clear();
     r->old.shrink_to_fit();
@@ -983,11 +996,12 @@ void TDataSet::CancelUpdates() {
   Impl& d = *d_;
   Row* keep = d.current();
   bool changed = false;
-  std::vector<std::unique_ptr<Row>> rest;
+  std::vector<Row*> rest;
   rest.reserve(d.order.size());
-  for (auto& r : d.order) {
+  for (Row* r : d.order) {
     if (r->status == TUpdateStatus::usInserted) {
-      if (keep == r.get()) keep = nullptr;
+      if (keep == r) keep = nullptr;
+      r->values = {};
       changed = true;
       continue;
     }
@@ -999,7 +1013,7 @@ void TDataSet::CancelUpdates() {
       calcValues(r->values);
       changed = true;
     }
-    rest.push_back(std::move(r));
+    rest.push_back(r);
   }
   d.order = std::move(rest);
   if (!changed) return;
@@ -1012,7 +1026,7 @@ void TDataSet::CancelUpdates() {
 }
 
 bool TDataSet::UpdatesPending() const {
-  for (const auto& r : d_->order)
+  for (const Row* r : d_->order)
     if (r->status != TUpdateStatus::usUnmodified) return true;
   return false;
 }

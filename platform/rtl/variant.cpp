@@ -10,10 +10,10 @@ namespace rtl {
 Variant::Variant(bool b) : type_(Type::Boolean), i_(b ? 1 : 0) {}
 Variant::Variant(int i) : type_(Type::Integer), i_(i) {}
 Variant::Variant(int64_t i) : type_(Type::Integer), i_(i) {}
-Variant::Variant(double d) : type_(Type::Float), d_(d) {}
-Variant::Variant(const QString& s) : type_(Type::String), s_(s) {}
-Variant::Variant(const char* s) : type_(Type::String), s_(QString::fromUtf8(s)) {}
-Variant::Variant(const QByteArray& b) : type_(Type::Blob), b_(b) {}
+Variant::Variant(double d) : type_(Type::Float) { d_ = d; }
+Variant::Variant(const QString& s) : type_(Type::String), p_(s) {}
+Variant::Variant(const char* s) : type_(Type::String), p_(QString::fromUtf8(s)) {}
+Variant::Variant(const QByteArray& b) : type_(Type::Blob), p_(b) {}
 
 Variant Variant::fromDateTime(TDateTime dt) {
   Variant v;
@@ -42,7 +42,7 @@ bool Variant::toBool() const {
     case Type::Float:
     case Type::DateTime: return d_ != 0;
     case Type::String: {
-      QString t = s_.trimmed();
+      QString t = s_().trimmed();
       if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
       if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
       double d;
@@ -63,10 +63,10 @@ int64_t Variant::toInt() const {
     case Type::DateTime: return RoundToInt(d_);
     case Type::String: {
       int64_t i;
-      if (TryStrToInt(s_, i)) return i;
+      if (TryStrToInt(s_(), i)) return i;
       double d;
-      if (TryStrToFloat(s_, d)) return RoundToInt(d);
-      throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s_));
+      if (TryStrToFloat(s_(), d)) return RoundToInt(d);
+      throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s_()));
     }
     case Type::Blob: break;
   }
@@ -82,8 +82,8 @@ double Variant::toFloat() const {
     case Type::DateTime: return d_;
     case Type::String: {
       double d;
-      if (TryStrToFloat(s_, d)) return d;
-      throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s_));
+      if (TryStrToFloat(s_(), d)) return d;
+      throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s_()));
     }
     case Type::Blob: break;
   }
@@ -97,7 +97,7 @@ TDateTime Variant::toDateTime() const {
     case Type::Integer: return static_cast<double>(i_);
     case Type::Float:
     case Type::DateTime: return d_;
-    case Type::String: return StrToDateTime(s_);
+    case Type::String: return StrToDateTime(s_());
     case Type::Blob: break;
   }
   throw EConvertError(QStringLiteral("Could not convert variant of type (Blob) into type (Date)"));
@@ -110,8 +110,8 @@ QString Variant::toString() const {
     case Type::Integer: return QString::number(i_);
     case Type::Float: return FloatToStr(d_);
     case Type::DateTime: return DateTimeToStr(d_);
-    case Type::String: return s_;
-    case Type::Blob: return QString::fromUtf8(b_);
+    case Type::String: return s_();
+    case Type::Blob: return QString::fromUtf8(b_());
   }
   return QString();
 }
@@ -119,8 +119,8 @@ QString Variant::toString() const {
 QByteArray Variant::toBlob() const {
   switch (type_) {
     case Type::Null: return QByteArray();
-    case Type::Blob: return b_;
-    case Type::String: return s_.toUtf8();
+    case Type::Blob: return b_();
+    case Type::String: return s_().toUtf8();
     default: return toString().toUtf8();
   }
 }
@@ -134,8 +134,8 @@ bool Variant::operator==(const Variant& o) const {
   switch (type_) {
     case Type::Null: return true;
     case Type::DateTime: return d_ == o.d_;
-    case Type::String: return s_ == o.s_;
-    case Type::Blob: return b_ == o.b_;
+    case Type::String: return s_() == o.s_();
+    case Type::Blob: return b_() == o.b_();
     default: return false;
   }
 }

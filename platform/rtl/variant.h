@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <variant>
 
 #include "platform/rtl/datetime.h"
 
@@ -43,11 +44,15 @@ class Variant {
   bool operator!=(const Variant& o) const { return !(*this == o); }
 
  private:
+  // Kept small: result sets hold many of them.
   Type type_ = Type::Null;
-  int64_t i_ = 0;
-  double d_ = 0;
-  QString s_;
-  QByteArray b_;
+  union {
+    int64_t i_ = 0;   // Integer, Boolean
+    double d_;        // Float, DateTime
+  };
+  std::variant<QString, QByteArray> p_;   // String, Blob
+  const QString& s_() const { return std::get<QString>(p_); }
+  const QByteArray& b_() const { return std::get<QByteArray>(p_); }
 };
 
 // Delphi's VarIsNull / VarToStr.

@@ -1,0 +1,99 @@
+// Timings of the dataset layer on the embedded database: opening a 100,000-row query and walking
+// it; posting 10,000 rows through cached updates and applying them inside one transaction.
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/rtl/datetime.h"
+
+namespace {
+
+void Exec(const QString& sql) {
+  db::TQuery q;
+  q.SQL.Add(sql);
+  q.ExecSQL();
+}
+
+long long Count(const QString& table) {
+  db::TQuery q;
+  q.SQL.Add("SELECT COUNT(*) FROM " + table);
+  q.Open();
+  return q.Fields(0).AsInteger();
+}
+
+}  // namespace
+
+int main() {
+  db::TDatabase database;
+  database.SetDatabaseName("Data_Base");
+  database.Open();
+  Exec("CREATE TABLE KOLVA_FIN.B (ID NUMBER(10) NOT NULL PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(15,2), DATA DATE)");
+  Exec("CREATE TABLE KOLVA_FIN.C (ID NUMBER(10) NOT NULL PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(15,2), DATA DATE)");
+  // 100,000 rows by doubling.
+  Exec("INSERT INTO KOLVA_FIN.B (ID, NOME, VALOR, DATA) VALUES (1, 'Nome 1', 1.5, TO_DATE('01/01/2025', 'DD/MM/YYYY'))");
+  while (Count("KOLVA_FIN.B") < 100000)
+    Exec("INSERT INTO KOLVA_FIN.B (ID, NOME, VALOR, DATA) SELECT ID + (SELECT MAX(ID) FROM KOLVA_FIN.B), "
+         "'Nome ' || ID, VALOR + 1, DATA + 1 FROM KOLVA_FIN.B");
+  Exec("DELETE FROM KOLVA_FIN.B WHERE ID > 100000");
+
+  int failures = 0;
+  for (int k = 0; k < 2 && qEnvironmentVariableIsSet("KOLVA_BENCH_ENGINE"); ++k) {
+    QElapsedTimer t;
+    t.start();
+    db::ResultSet rs = database.engine().execute("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.B ORDER BY ID", {});
+    std::printf("engine alone: %.3f s (%zu rows)\n", t.nsecsElapsed() / 1e9, rs.rows.size());
+  }
+  {
+    QElapsedTimer t;
+    t.start();
+    db::TQuery q;
+    q.SQL.Add("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.B ORDER BY ID");
+    q.Open();
+    const qint64 opened = t.nsecsElapsed();
+    db::TField& valor = q.FieldByName("VALOR");
+    db::TField& nome = q.FieldByName("NOME");
+    double sum = 0;
+    long long chars = 0, n = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+      sum += valor.AsFloat();
+      chars += nome.AsString().size();
+      ++n;
+    }
+    const double total = t.nsecsElapsed() / 1e9;
+    std::printf("open %lld rows: %.3f s; open and walk: %.3f s (limit 0.5 s) [sum %.0f, %lld chars]\n", n,
+                opened / 1e9, total, sum, chars);
+    if (n != 100000 || total >= 0.5) ++failures;
+  }
+  {
+    QElapsedTimer t;
+    t.start();
+    db::TUpdateSQL upd;
+    upd.InsertSQL.Add("INSERT INTO KOLVA_FIN.C (ID, NOME, VALOR, DATA) VALUES (:ID, :NOME, :VALOR, :DATA)");
+    db::TQuery q;
+    q.SQL.Add("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.C");
+    q.CachedUpdates = true;
+    q.UpdateObject = &upd;
+    q.Open();
+    const rtl::TDateTime day = rtl::EncodeDate(2025, 1, 1);
+    for (int i = 1; i <= 10000; ++i) {
+      q.Append();
+      q.FieldByName("ID").SetAsInteger(i);
+      q.FieldByName("NOME").SetAsString(QStringLiteral("Linha %1").arg(i));
+      q.FieldByName("VALOR").SetAsFloat(i * 0.25);
+      q.FieldByName("DATA").SetAsDateTime(day + i % 365);
+      q.Post();
+    }
+    const qint64 posted = t.nsecsElapsed();
+    database.StartTransaction();
+    q.ApplyUpdates();
+    database.Commit();
+    q.CommitUpdates();
+    const double total = t.nsecsElapsed() / 1e9;
+    const long long written = Count("KOLVA_FIN.C");
+    std::printf("post 10000 rows: %.3f s; post, apply and commit: %.3f s (limit 1 s) [%lld rows written]\n",
+                posted / 1e9, total, written);
+    if (written != 10000 || total >= 1.0) ++failures;
+  }
+  return failures == 0 ? 0 : 1;
+}
