@@ -60,6 +60,18 @@ TEST_F(PlsqlBlock, RecognisesBlocksAfterBlanksAndComments) {
   EXPECT_FALSE(db::adapter::IsAnonymousBlock("BEGINNING"));
 }
 
+TEST_F(PlsqlBlock, QuotesAndCommentsDoNotEndStatements) {
+  const ResultSet rs = exec(QStringLiteral(
+      "begin /* PRG #5123 */\n"
+      "  -- a comment; END;\n"
+      "  UPDATE TITULO SET SITUACAO = 'Z' /* END; */ WHERE ID = :id; -- trailing; remark\n"
+      "  :r := 'a;b END; '' x' || q'[it's; END;]';\n"
+      "end;"),
+      {in("id", Variant(3)), outp("r")});
+  EXPECT_EQ(out(rs, "r").toString(), QStringLiteral("a;b END; ' xit's; END;"));
+  EXPECT_EQ(scalar("SELECT SITUACAO FROM TITULO WHERE ID = 3").toString(), QStringLiteral("Z"));
+}
+
 // The shape of the invoice link: update each title's link, insert it when none was updated, commit.
 TEST_F(PlsqlBlock, LoopWithUpdateOrInsertAndCommitEndsTheTransaction) {
   exec("INSERT INTO VINCULO (ID, ID_TITULO, PEDIDO) VALUES (100, 2, 0)");
