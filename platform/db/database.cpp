@@ -22,7 +22,8 @@ std::vector<TDatabase*>& Registry() {
 
 struct TDatabase::Impl {
   std::unique_ptr<Engine> engine;
-  bool own = false;  // a connection the component opened itself
+  bool own = false;      // a connection the component opened itself
+  bool started = false;  // a transaction this component started
   std::vector<TDataSet*> dataSets;
 };
 
@@ -78,7 +79,9 @@ void TDatabase::Open() {
 void TDatabase::Close() {
   if (!Connected()) return;
   CloseDataSets();
-  if (d_->engine->inTransaction()) {
+  // A transaction of the component's own is rolled back; one of the host's on an adopted handle is
+  // the host's business.
+  if ((d_->own || d_->started) && d_->engine->inTransaction()) {
     try {
       d_->engine->rollback();
     } catch (...) {
@@ -86,6 +89,7 @@ void TDatabase::Close() {
   }
   d_->engine.reset();  // an adopted handle stays open: it belongs to the host
   d_->own = false;
+  d_->started = false;
 }
 
 bool TDatabase::Connected() const { return d_->engine != nullptr; }
@@ -100,16 +104,19 @@ void TDatabase::StartTransaction() {
   if (e.inTransaction())
     throw EDatabaseError(QStringLiteral("A transaction is already active on database '%1'").arg(databaseName_));
   e.startTransaction();
+  d_->started = true;
 }
 
 void TDatabase::Commit() {
   Engine& e = engine();
   if (e.inTransaction()) e.commit();
+  d_->started = false;
 }
 
 void TDatabase::Rollback() {
   Engine& e = engine();
   if (e.inTransaction()) e.rollback();
+  d_->started = false;
 }
 
 bool TDatabase::InTransaction() const { return d_->engine && d_->engine->inTransaction(); }

@@ -79,6 +79,14 @@ TEST_F(DbTest, OwnFileConnectionRunsAfterConnectAdoptedHandleDoesNot) {
   q.SQL.Add("SELECT ID FROM KOLVA.X");
   q.Open();
   EXPECT_EQ(q.Fields(0).AsInteger(), 7);
+  // A transaction of the handle's owner is not the adopter's to end: detaching leaves it open.
+  own.StartTransaction();
+  EXPECT_TRUE(adopted.InTransaction());
+  adopted.SetHandle(nullptr);
+  EXPECT_TRUE(own.InTransaction());
+  own.Commit();
+  adopted.SetHandle(own.Handle());
+  q.Open();
   // Detaching leaves the handle to its owner.
   adopted.SetHandle(nullptr);
   EXPECT_FALSE(adopted.Connected());
@@ -269,6 +277,35 @@ TEST_F(DbTest, ExecSqlRowsAffectedAndTransactions) {
   EXPECT_EQ(database.DataSetCount(), 0);
   TQuery none;
   EXPECT_EQ(ErrorOf([&] { none.Open(); }), "No SQL statement available");
+}
+
+TEST_F(DbTest, RefreshRereadsAndKeepsTheRowBlobsRoundTrip) {
+  TQuery q;
+  q.SQL.Add("SELECT ID, NOME FROM KOLVA_FIN.T ORDER BY ID");
+  q.Open();
+  q.Locate("ID", {Variant(2)});
+  exec("INSERT INTO KOLVA_FIN.T (ID, NOME) VALUES (0, 'Zero')");
+  exec("UPDATE KOLVA_FIN.T SET NOME = 'Bruno' WHERE ID = 2");
+  q.FieldByName("ID").ProviderFlags.pfInKey = true;
+  int opens = 0;
+  q.AfterOpen = [&](db::TDataSet&) { ++opens; };
+  q.Refresh();
+  EXPECT_EQ(opens, 0);
+  EXPECT_EQ(q.RecordCount(), 4);
+  EXPECT_EQ(q.RecNo(), 3);   // still on the row with ID 2, now third
+  EXPECT_EQ(q.FieldByName("NOME").AsString(), "Bruno");
+
+  exec("CREATE TABLE KOLVA_FIN.ANEXO (ID NUMBER(10), CONTEUDO BLOB)");
+  const QByteArray bytes("\x00\x01PDF\xff", 7);
+  TQuery ins;
+  ins.SQL.Add("INSERT INTO KOLVA_FIN.ANEXO (ID, CONTEUDO) VALUES (1, :CONTEUDO)");
+  ins.ParamByName("CONTEUDO").SetAsBlob(bytes);
+  ins.ExecSQL();
+  TQuery sel;
+  sel.SQL.Add("SELECT CONTEUDO FROM KOLVA_FIN.ANEXO");
+  sel.Open();
+  EXPECT_EQ(sel.Fields(0).DataType(), TFieldType::ftBlob);
+  EXPECT_EQ(sel.Fields(0).Value().toBlob(), bytes);
 }
 
 TEST_F(DbTest, StoredProcedureInAndOutParameters) {
