@@ -1,0 +1,471 @@
+// Reports over datasets of the embedded database, rendered to PDF and read back with poppler.
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPrinter>
+#include <cmath>
+
+#include "platform/report/report.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
+#include "report_fixture.h"
+
+using namespace rpt;
+using namespace rpt_test;
+
+namespace {
+
+// A listing of TITULO: column heads, one line per title, the total, and a footer with the print date
+// and "Página: n de m".
+struct Listing {
+  TReport r;
+  TRDBCalc* total = nullptr;
+  explicit Listing(db::TDataSet* ds) {
+    r.DataSet = ds;
+    r.Title = QStringLiteral("Títulos");
+    r.TitleBand()->AddLabel(QStringLiteral("Relação de Títulos"), 0, 0)->SetFontSize(14);
+    auto* ch = r.ColumnHeaderBand();
+    for (auto [caption, left] : {std::pair{"Chave", 0}, {"Cliente", 80}, {"Vencimento", 420}}) {
+      auto* l = ch->AddLabel(QString::fromUtf8(caption), left, 2);
+      l->SetBold(true);
+    }
+    auto* valor = ch->AddLabel(QStringLiteral("Valor"), 300, 2);
+    valor->AutoSize = false;
+    valor->Width = 100;
+    valor->Alignment = TAlignment::taRightJustify;
+    valor->SetBold(true);
+    ch->Frame.DrawBottom = true;
+    auto* d = r.DetailBand();
+    d->AddDBText(QStringLiteral("ID"), 0, 1, 70);
+    d->AddDBText(QStringLiteral("CLIENTE"), 80, 1, 200);
+    auto* v = d->AddDBText(QStringLiteral("VALOR"), 300, 1, 100);
+    v->Alignment = TAlignment::taRightJustify;
+    v->DisplayFormat = QStringLiteral(",0.00");
+    d->AddDBText(QStringLiteral("VENCIMENTO"), 420, 1, 100)->DisplayFormat = QStringLiteral("dd/mm/yyyy");
+    auto* s = r.SummaryBand();
+    s->AddLabel(QStringLiteral("Total:"), 200, 4);
+    total = s->Add<TRDBCalc>();
+    total->DataField = QStringLiteral("VALOR");
+    total->DisplayFormat = QStringLiteral(",0.00");
+    total->SetBounds(300, 4, 100, 17);
+    total->AutoSize = false;
+    total->Alignment = TAlignment::taRightJustify;
+    auto* f = r.PageFooterBand();
+    f->AddLabel(QStringLiteral("Emissão:"), 0, 4);
+    f->AddSysData(TSysDataType::sdDateTime, 70, 4);
+    auto* page = f->AddSysData(TSysDataType::sdPageNofM, 600, 4);
+    page->Caption = QStringLiteral("Página: ");
+  }
+};
+
+}  // namespace
+
+TEST_F(ReportDb, ListingOfADatasetPrintsEveryRowHeadsOnEveryPageAndTheTotal) {
+  makeTitles(120);
+  auto q = query(QStringLiteral("SELECT ID, CLIENTE, VALOR, VENCIMENTO FROM TITULO ORDER BY ID"));
+  q->Open();
+  q->MoveBy(4);   // the listing leaves the grid's record where it was
+  Listing l(q.get());
+  const QString file = pdf(QStringLiteral("listing.pdf"));
+  l.r.ExportToPdf(file);
+
+  const int pages = l.r.PageCount();
+  ASSERT_GT(pages, 2);
+  EXPECT_EQ(pdfPages(file), pages);
+  QSizeF size = pdfPageSize(file);
+  EXPECT_NEAR(size.width(), 595.3, 1.0);
+  EXPECT_NEAR(size.height(), 841.9, 1.0);
+
+  const QString text = pdfText(file);
+  EXPECT_EQ(countOf(text, QStringLiteral("Relação de Títulos")), 1);
+  EXPECT_EQ(countOf(text, QStringLiteral("Vencimento")), pages);
+  EXPECT_EQ(countOf(text, QStringLiteral("CLIENTE 1")), 120);
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\n\\s*1\\s+CLIENTE 1\\s+10,50\\s+05/03/2025"))));
+  const QString lastDue = rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), rtl::EncodeDate(2025, 3, 5) + 119);
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\n\\s*120\\s+CLIENTE 1\\s+1\\.260,00\\s+") + lastDue)));
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Total:\\s+76\\.230,00"))));   // 10,5 * (1 + ... + 120)
+  EXPECT_TRUE(text.contains(QStringLiteral("Emissão:")));
+  EXPECT_TRUE(text.contains(rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), rtl::Date())));
+  for (int p = 1; p <= pages; ++p)
+    EXPECT_TRUE(pdfText(file, p).contains(QStringLiteral("Página: %1 de %2").arg(p).arg(pages))) << p;
+  // Rows are not cut between pages: every page but the last is full, the footer at the bottom margin.
+  auto words = pdfWords(file);
+  const Word* footer = findWord(words, QStringLiteral("Emissão:"));
+  ASSERT_TRUE(footer);
+  EXPECT_NEAR(footer->box.bottom(), 841.9 - pt(mm(10)) - 4, 6);
+
+  EXPECT_EQ(q->RecNo(), 5);
+  EXPECT_FALSE(q->ControlsDisabled());
+}
+
+TEST_F(ReportDb, ListingHonoursTheFilterOfItsDataset) {
+  makeTitles(10);
+  auto q = query(QStringLiteral("SELECT ID, CLIENTE, VALOR, VENCIMENTO FROM TITULO ORDER BY ID"));
+  q->Open();
+  q->OnFilterRecord = [](db::TDataSet& ds) { return ds.FieldByName(QStringLiteral("ID")).AsInteger() % 2 == 0; };
+  q->SetFiltered(true);
+  Listing l(q.get());
+  const QString file = pdf(QStringLiteral("filtered.pdf"));
+  l.r.ExportToPdf(file);
+  const QString text = pdfText(file);
+  EXPECT_FALSE(text.contains(QStringLiteral("10,50")));
+  EXPECT_TRUE(text.contains(QStringLiteral("21,00")));
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Total:\\s+315,00"))));   // 10,5 * (2+4+6+8+10)
+}
+
+TEST_F(ReportDb, EmptyDatasetPrintsOnePageWithHeadsAndAZeroTotal) {
+  makeTitles(0);
+  auto q = query(QStringLiteral("SELECT ID, CLIENTE, VALOR, VENCIMENTO FROM TITULO"));
+  Listing l(q.get());   // closed: the report opens it
+  const QString file = pdf(QStringLiteral("empty.pdf"));
+  l.r.ExportToPdf(file);
+  EXPECT_EQ(pdfPages(file), 1);
+  const QString text = pdfText(file);
+  EXPECT_TRUE(text.contains(QStringLiteral("Relação de Títulos")));
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Total:\\s+0,00"))));
+  EXPECT_TRUE(text.contains(QStringLiteral("Página: 1 de 1")));
+}
+
+// Titles of two clients, payments under some of them.
+class GroupReport : public ReportDb {
+ protected:
+  void SetUp() override {
+    ReportDb::SetUp();
+    makeTitles(6, 3);
+    exec(QStringLiteral("CREATE TABLE PAGAMENTO (ID NUMBER(10), TITULO NUMBER(10), VALOR NUMBER(15,2))"));
+    exec(QStringLiteral("INSERT INTO PAGAMENTO VALUES (1, 1, 1)"));
+    exec(QStringLiteral("INSERT INTO PAGAMENTO VALUES (2, 1, 2)"));
+    exec(QStringLiteral("INSERT INTO PAGAMENTO VALUES (3, 5, 7)"));
+    master = query(QStringLiteral("SELECT ID, CLIENTE, VALOR FROM TITULO ORDER BY CLIENTE, ID"));
+    master->Open();
+    payments = query(QStringLiteral("SELECT VALOR FROM PAGAMENTO WHERE TITULO = :TITULO ORDER BY ID"));
+
+    r.DataSet = master.get();
+    group = r.AddGroup(QStringLiteral("CLIENTE"));
+    group->Header()->AddLabel(QStringLiteral("Cliente:"), 0, 2);
+    group->Header()->AddDBText(QStringLiteral("CLIENTE"), 60, 2, 200);
+    group->Footer()->AddLabel(QStringLiteral("Total do cliente"), 0, 2);
+    auto* sum = group->Footer()->Add<TRDBCalc>();
+    sum->DataField = QStringLiteral("VALOR");
+    sum->DisplayFormat = QStringLiteral(",0.00");
+    sum->ResetGroup = group;
+    sum->SetBounds(200, 2, 80, 17);
+    r.DetailBand()->AddDBText(QStringLiteral("ID"), 20, 1, 80)->DisplayFormat = QStringLiteral("'T-'000");
+    r.DetailBand()->Height = 20;
+
+    sub = r.AddSubDetail(payments.get());
+    sub->OnMasterRecord = [this](TSubDetail&) {
+      payments->ParamByName(QStringLiteral("TITULO")).SetAsInteger(master->FieldByName(QStringLiteral("ID")).AsInteger());
+    };
+    sub->Header()->AddLabel(QStringLiteral("Pagamentos"), 40, 0);
+    ref = sub->Detail()->AddLabel(QStringLiteral("Ref:"), 40, 0);
+    sub->Detail()->AddDBText(QStringLiteral("VALOR"), 80, 0, 80)->DisplayFormat = QStringLiteral("'P='0.00");
+    // The caption prints on the first row of each list only.
+    sub->Header()->BeforePrint = [this](TReportBand&, bool&) { ref->Visible = true; };
+    sub->Detail()->AfterPrint = [this](TReportBand&) { ref->Visible = false; };
+  }
+
+  std::unique_ptr<db::TQuery> master, payments;
+  TReport r;
+  TReportGroup* group = nullptr;
+  TSubDetail* sub = nullptr;
+  TRLabel* ref = nullptr;
+};
+
+TEST_F(GroupReport, GroupsAndSubDetailPrintInRecordOrderWithGroupTotals) {
+  const QString file = pdf(QStringLiteral("groups.pdf"));
+  r.ExportToPdf(file);
+  const QString text = pdfText(file);
+  const QStringList order{
+      QStringLiteral("Cliente: CLIENTE 1"), QStringLiteral("T-001"), QStringLiteral("Pagamentos"), QStringLiteral("Ref: P=1,00"),
+      QStringLiteral("P=2,00"), QStringLiteral("T-002"), QStringLiteral("T-003"), QStringLiteral("Total do cliente"),
+      QStringLiteral("63,00"), QStringLiteral("Cliente: CLIENTE 2"), QStringLiteral("T-004"), QStringLiteral("T-005"),
+      QStringLiteral("Ref: P=7,00"), QStringLiteral("T-006"), QStringLiteral("Total do cliente"), QStringLiteral("157,50")};
+  qsizetype at = 0;
+  for (const QString& s : order) {
+    qsizetype found = text.indexOf(s, at);
+    ASSERT_GE(found, 0) << s.toStdString() << "\n" << text.toStdString();
+    at = found + s.size();
+  }
+  EXPECT_EQ(countOf(text, QStringLiteral("Pagamentos")), 2);   // title 2, 3, 4 and 6 have none
+  EXPECT_EQ(countOf(text, QStringLiteral("Ref:")), 2);
+  EXPECT_FALSE(text.contains(QStringLiteral("Ref: P=2,00")));
+}
+
+TEST_F(GroupReport, KeepTogetherMovesAGroupThatDoesNotFitToTheNextPage) {
+  // 80 mm of printable height hold 15 prints of 20 units; a client takes 3 titles + header + footer
+  // + payments: client 1 = 1 + 3 + 3 + 1 = 8 prints, client 2 = 1 + 3 + 2 + 1 = 7.
+  r.Page.SetCustomSize(210, 100);
+  for (auto* b : {group->Header(), group->Footer(), sub->Header(), sub->Detail()}) b->Height = 20;
+  struct Case {
+    bool keep;
+    int pages;
+    bool client2OnPage1;
+  };
+  for (Case c : {Case{false, 1, true}, Case{true, 1, true}}) {
+    group->KeepTogether = c.keep;
+    const QString file = pdf(QStringLiteral("keep%1.pdf").arg(c.keep));
+    r.ExportToPdf(file);
+    EXPECT_EQ(pdfPages(file), c.pages);
+    EXPECT_EQ(pdfText(file, 1).contains(QStringLiteral("CLIENTE 2")), c.client2OnPage1);
+  }
+  // A page that holds 12 prints: client 2 no longer fits after client 1.
+  r.Page.SetCustomSize(210, 20 + unitsToMm(12 * 20) + 0.5);
+  for (Case c : {Case{false, 2, true}, Case{true, 2, false}}) {
+    group->KeepTogether = c.keep;
+    const QString file = pdf(QStringLiteral("keepsmall%1.pdf").arg(c.keep));
+    r.ExportToPdf(file);
+    EXPECT_EQ(pdfPages(file), c.pages) << c.keep;
+    EXPECT_EQ(pdfText(file, 1).contains(QStringLiteral("CLIENTE 2")), c.client2OnPage1) << c.keep;
+    EXPECT_TRUE(pdfText(file, 2).contains(QStringLiteral("157,50")));
+  }
+}
+
+TEST_F(GroupReport, BandsAndComponentsChangeAtRunTime) {
+  int reportBefore = 0, reportAfter = 0, detailsAfter = 0;
+  r.TitleBand()->AddLabel(QStringLiteral("TITULO DO RELATORIO"), 0, 0);
+  auto* gone = r.ColumnHeaderBand()->AddLabel(QStringLiteral("Removida"), 0, 0);
+  auto* moved = r.ColumnHeaderBand()->AddLabel(QStringLiteral("Movida"), 10, 0);
+  moved->Name = QStringLiteral("QRLabel5");
+  r.BeforePrint = [&](TReport& rep) {
+    ++reportBefore;
+    rep.TitleBand()->Enabled = false;
+    rep.ColumnHeaderBand()->Remove(gone);
+    rep.ColumnHeaderBand()->AddLabel(QStringLiteral("Acrescentada"), 100, 0);
+    rep.Find<TRLabel>(QStringLiteral("QRLabel5"))->Left += 328;
+  };
+  r.AfterPrint = [&](TReport&) { ++reportAfter; };
+  r.DetailBand()->BeforePrint = [this](TReportBand&, bool& print) {
+    print = master->FieldByName(QStringLiteral("ID")).AsInteger() != 2;
+  };
+  r.DetailBand()->AfterPrint = [&](TReportBand&) { ++detailsAfter; };
+  sub->Enabled = false;
+
+  const QString file = pdf(QStringLiteral("runtime.pdf"));
+  r.ExportToPdf(file);
+  const QString text = pdfText(file);
+  EXPECT_EQ(reportBefore, 1);
+  EXPECT_EQ(reportAfter, 1);
+  EXPECT_EQ(detailsAfter, 5);
+  EXPECT_FALSE(text.contains(QStringLiteral("TITULO DO RELATORIO")));
+  EXPECT_FALSE(text.contains(QStringLiteral("Removida")));
+  EXPECT_FALSE(text.contains(QStringLiteral("T-002")));
+  EXPECT_FALSE(text.contains(QStringLiteral("Pagamentos")));
+  EXPECT_TRUE(text.contains(QStringLiteral("T-003")));
+  // The group total counts only the titles printed.
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Total do cliente\\s+42,00"))));
+  auto words = pdfWords(file);
+  const Word* w = findWord(words, QStringLiteral("Acrescentada"));
+  ASSERT_TRUE(w);
+  EXPECT_NEAR(w->box.left(), pt(mm(10) + 100), 1.0);
+  w = findWord(words, QStringLiteral("Movida"));
+  ASSERT_TRUE(w);
+  EXPECT_NEAR(w->box.left(), pt(mm(10) + 338), 1.0);
+}
+
+TEST_F(ReportDb, OrientationSwitchesBetweenRunsAndCustomPaperKeepsItsSize) {
+  makeTitles(80);
+  auto q = query(QStringLiteral("SELECT ID, CLIENTE, VALOR, VENCIMENTO FROM TITULO ORDER BY ID"));
+  Listing l(q.get());
+  struct Case {
+    const char* name;
+    std::function<void(TPageSetup&)> setup;
+    double w, h;
+  };
+  const std::vector<Case> cases{
+      {"portrait", [](TPageSetup&) {}, 595.3, 841.9},
+      {"landscape", [](TPageSetup& p) { p.Orientation = TOrientation::Landscape; }, 841.9, 595.3},
+      {"letter", [](TPageSetup& p) { p.PaperSize = TPaperSize::Letter; }, 612, 792},
+      {"note", [](TPageSetup& p) { p.SetCustomSize(210.1, 137.6); }, 595.6, 390.0},
+  };
+  std::vector<int> pages;
+  for (const Case& c : cases) {
+    l.r.Page = TPageSetup();
+    c.setup(l.r.Page);
+    const QString file = pdf(QString::fromUtf8(c.name) + QStringLiteral(".pdf"));
+    l.r.ExportToPdf(file);
+    QSizeF s = pdfPageSize(file);
+    EXPECT_NEAR(s.width(), c.w, 1.0) << c.name;
+    EXPECT_NEAR(s.height(), c.h, 1.0) << c.name;
+    EXPECT_EQ(pdfPages(file), l.r.PageCount()) << c.name;
+    EXPECT_TRUE(pdfText(file).contains(QStringLiteral("840,00"))) << c.name;   // row 80 wherever it lands
+    pages.push_back(l.r.PageCount());
+  }
+  EXPECT_GT(pages[1], pages[0]);   // fewer rows fit a landscape sheet
+  EXPECT_GT(pages[3], pages[1]);
+}
+
+TEST(ReportText, WrapKeepsLinesWithinTheWidthAndCutsOnlyOverlongWords) {
+  QFont f = DefaultFont();
+  const QString text = QStringLiteral("cinco dia(s) do mês de março do ano de dois mil e vinte e cinco");
+  for (double width : {60.0, 150.0, 400.0}) {
+    QStringList lines = WrapText(text, f, width);
+    for (const QString& l : lines) EXPECT_LE(TextWidth(f, l), width + 0.01) << l.toStdString();
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), text) << width;
+  }
+  EXPECT_EQ(WrapText(text, f, 10000).size(), 1);
+  QStringList cut = WrapText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), f, 50);
+  EXPECT_GT(cut.size(), 2);
+  EXPECT_EQ(cut.join(QString()), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+  EXPECT_EQ(WrapText(QStringLiteral("um\ndois"), f, 400), (QStringList{"um", "dois"}));
+  EXPECT_GT(TextWidth(f, QStringLiteral("MMMM")), TextWidth(f, QStringLiteral("iiii")));
+  QFont big = f;
+  big.setPointSizeF(20);
+  EXPECT_NEAR(LineHeight(big) / LineHeight(f), 2.0, 0.1);
+}
+
+TEST_F(ReportDb, NoteLinesFilledWithStarsStopAtTheLabelEdgeAndMemosGrow) {
+  TReport r;
+  r.Page.SetCustomSize(210.1, 137.6);
+  auto* d = r.DetailBand();
+  d->Frame.SetAll(true);
+  auto* line1 = d->AddLabel(QString(), 100, 10);
+  auto* line2 = d->AddLabel(QString(), 100, 30);
+  for (auto* l : {line1, line2}) {
+    l->AutoSize = false;
+    l->Width = 300;
+  }
+  auto* memo = d->AddMemo(0, 60, 120, 17);
+  for (int i = 1; i <= 10; ++i) memo->Lines << QStringLiteral("linha%1").arg(i);
+  r.SummaryBand()->AddLabel(QStringLiteral("Depois"), 0, 0);
+  d->BeforePrint = [&](TReportBand&, bool&) {
+    QString words = QStringLiteral("cinco dia(s) do mês de março do ano de dois mil e vinte e cinco");
+    for (int i = 0; i < 300; ++i) words += QStringLiteral(" *");
+    QStringList lines = WrapText(words, line1->Font, line1->Width);
+    QString stars;
+    for (int i = 0; i < 80; ++i) stars += QStringLiteral(" *");
+    line1->Caption = lines.value(0) + stars;
+    line2->Caption = lines.value(1) + stars;
+  };
+  const QString file = pdf(QStringLiteral("note.pdf"));
+  r.ExportToPdf(file);
+  auto words = pdfWords(file);
+  const double edge = pt(mm(10) + 100 + 300);
+  double line1Right = 0, line2Right = 0;
+  for (const Word& w : words) {
+    if (std::abs(w.box.top() - pt(mm(10) + 10)) < 4) line1Right = std::max(line1Right, w.box.right());
+    if (std::abs(w.box.top() - pt(mm(10) + 30)) < 4) line2Right = std::max(line2Right, w.box.right());
+  }
+  EXPECT_LE(line1Right, edge + 0.5);
+  EXPECT_GT(line1Right, edge - 12);   // filled up to the edge
+  EXPECT_LE(line2Right, edge + 0.5);
+  EXPECT_GT(line2Right, edge - 12);
+  const QString text = pdfText(file);
+  EXPECT_TRUE(text.contains(QStringLiteral("cinco dia(s)")));
+  EXPECT_TRUE(text.contains(QStringLiteral("* * *")));
+  const Word* last = findWord(words, QStringLiteral("linha10"));
+  const Word* after = findWord(words, QStringLiteral("Depois"));
+  ASSERT_TRUE(last && after);
+  EXPECT_GE(after->box.top(), last->box.bottom() - 0.5);
+}
+
+TEST_F(ReportDb, PicturesFromAFileAndFromABlobAreDrawn) {
+  QImage img(40, 20, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  const QString png = pdf(QStringLiteral("logo.png"));
+  ASSERT_TRUE(img.save(png));
+  QByteArray blob;
+  QBuffer buf(&blob);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, "PNG");
+
+  TReport r;
+  auto* t = r.TitleBand();
+  auto* a = t->AddImage(0, 0, 120, 60);
+  EXPECT_TRUE(a->LoadFromFile(png));
+  a->Stretch = true;
+  auto* b = t->AddImage(200, 0, 120, 60);
+  EXPECT_FALSE(b->LoadFromFile(pdf(QStringLiteral("missing.png"))));
+  EXPECT_TRUE(b->Empty());
+  EXPECT_TRUE(b->LoadFromData(blob));
+  auto* over = t->AddLabel(QStringLiteral("Empresa"), 0, 0);
+  a->BringToFront();
+  EXPECT_EQ(t->Component(t->ComponentCount() - 1), a);
+  EXPECT_EQ(t->Component(1), over);
+  const QString file = pdf(QStringLiteral("pictures.pdf"));
+  r.ExportToPdf(file);
+  const QString list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+  EXPECT_EQ(list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() - 2, 2) << list.toStdString();
+}
+
+TEST_F(ReportDb, OutputsByDeviceToPrinterFileAndPreviewHandler) {
+  makeTitles(60);
+  auto q = query(QStringLiteral("SELECT ID, CLIENTE, VALOR, VENCIMENTO FROM TITULO ORDER BY ID"));
+  Listing l(q.get());
+
+  // A printer that writes a PDF file.
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const QString printed = pdf(QStringLiteral("printer.pdf"));
+  printer.setOutputFileName(printed);
+  l.r.PrintTo(printer);
+  EXPECT_EQ(pdfPages(printed), l.r.PageCount());
+  EXPECT_TRUE(pdfText(printed).contains(QStringLiteral("630,00")));
+
+  // The PDF device, without a dialog.
+  l.r.DeviceType = TDeviceType::dtPdfFile;
+  l.r.OutputFileName = pdf(QStringLiteral("device.pdf"));
+  EXPECT_TRUE(l.r.Print());
+  EXPECT_EQ(pdfPages(l.r.OutputFileName), l.r.PageCount());
+
+  // The screen goes to the application's preview.
+  int previews = 0;
+  SetPreviewHandler([&](TReport& rep) {
+    ++previews;
+    EXPECT_EQ(&rep, &l.r);
+  });
+  l.r.DeviceType = TDeviceType::dtScreen;
+  EXPECT_TRUE(l.r.Print());
+  EXPECT_EQ(previews, 1);
+  SetPreviewHandler(nullptr);
+
+  // A printer that is not installed is an error, not a silent print elsewhere.
+  l.r.PrinterName = QStringLiteral("IMPRESSORA QUE NAO EXISTE");
+  l.r.ShowPrintDialog = false;
+  EXPECT_THROW(l.r.PrintToPrinter(), rtl::Exception);
+  // A file that cannot be written.
+  EXPECT_THROW(l.r.ExportToPdf(QStringLiteral("/proc/no/such/dir/x.pdf")), rtl::Exception);
+}
+
+TEST(ReportWithoutData, SlipBandsPrintOnceAndADisabledBandIsLeftOut) {
+  TReport r;
+  r.TitleBand()->AddLabel(QStringLiteral("Comprovante de Entrega"), 0, 0);
+  TSubDetail* payer = r.AddSubDetail(nullptr);
+  payer->Detail()->AddLabel(QStringLiteral("Recibo do Pagador"), 0, 0);
+  TSubDetail* registration = r.AddSubDetail(nullptr);
+  registration->Detail()->AddLabel(QStringLiteral("Ficha de Registro"), 0, 0);
+  registration->Detail()->Enabled = false;
+  auto* comp = r.SummaryBand();
+  comp->AddLabel(QStringLiteral("Ficha de Compensação"), 0, 0);
+  comp->AddShape(TShapeType::stHorLine, 0, 20, 700, 4);
+  int bandPrints = 0;
+  comp->BeforePrint = [&](TReportBand&, bool&) { ++bandPrints; };
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("slip.pdf"));
+  r.ExportToPdf(file);
+  const QString text = pdfText(file);
+  for (const char* s : {"Comprovante de Entrega", "Recibo do Pagador", "Ficha de Compensação"})
+    EXPECT_EQ(countOf(text, QString::fromUtf8(s)), 1) << s;
+  EXPECT_FALSE(text.contains(QStringLiteral("Ficha de Registro")));
+  EXPECT_EQ(bandPrints, 1);
+  EXPECT_EQ(pdfPages(file), 1);
+}
+
+TEST_F(ReportDb, AnErrorInAHandlerLeavesNoPagesAndTheDatasetUsable) {
+  makeTitles(5);
+  auto q = query(QStringLiteral("SELECT ID, CLIENTE, VALOR, VENCIMENTO FROM TITULO ORDER BY ID"));
+  Listing l(q.get());
+  l.r.Prepare();
+  ASSERT_EQ(l.r.PageCount(), 1);
+  l.r.DetailBand()->BeforePrint = [&](TReportBand&, bool&) {
+    if (q->FieldByName(QStringLiteral("ID")).AsInteger() == 3) throw rtl::Exception(QStringLiteral("falhou"));
+  };
+  EXPECT_THROW(l.r.Prepare(), rtl::Exception);
+  EXPECT_EQ(l.r.PageCount(), 0);
+  EXPECT_FALSE(l.r.Prepared());
+  EXPECT_FALSE(q->ControlsDisabled());
+  // An unknown field is the report's error too.
+  l.r.DetailBand()->BeforePrint = nullptr;
+  l.r.DetailBand()->AddDBText(QStringLiteral("NAO_EXISTE"), 0, 0, 10);
+  EXPECT_THROW(l.r.Prepare(), rtl::EDatabaseError);
+}
