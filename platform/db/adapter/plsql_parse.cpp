@@ -627,6 +627,7 @@ class Parser {
       QString clause;
       bool expectTable = false;
       bool insertColumns = false;
+      bool functionArgs = false;  // EXTRACT(YEAR FROM d), TRIM(LEADING '0' FROM x): FROM names no table
     };
     std::vector<Level> st(1);
     const bool insert = isWord(r.b, "INSERT");
@@ -658,6 +659,7 @@ class Parser {
         if (tk.text == u'(') {
           Level nl;
           if (pendingInsertColumns && !isWord(k + 1, "SELECT") && !isWord(k + 1, "WITH")) nl.insertColumns = true;
+          else if (before >= 0 && t_[before].kind == Tok::Word && !IsReserved(t_[before].text)) nl.functionArgs = true;
           pendingInsertColumns = false;
           st.back().expectTable = false;
           st.push_back(nl);
@@ -671,7 +673,12 @@ class Parser {
       if (tk.kind == Tok::Word && IsReserved(tk.text)) {
         setRole(k, Role::Keyword);
         const QString& w = tk.text;
-        if (w == QLatin1String("FROM")) { st.back().clause = w; st.back().expectTable = true; }
+        if (w == QLatin1String("FROM")) {
+          if (!st.back().functionArgs) {
+            st.back().clause = w;
+            st.back().expectTable = true;
+          }
+        }
         else if (w == QLatin1String("JOIN")) st.back().expectTable = true;
         else if (w == QLatin1String("INTO") || w == QLatin1String("UPDATE") || w == QLatin1String("DELETE")) {
           st.back().clause = w;
