@@ -312,6 +312,7 @@ TEST_F(PlsqlBlock, ColumnsWinOverVariablesOfTheSameName) {
       "  codigo NUMBER := 10;\n"   // a column of TITULO too: inside SQL the column wins
       "  v_codigo NUMBER := 20;\n"
       "  v_taxa NUMBER;\n"
+      "  v_data DATE := TO_DATE('15/03/2025', 'DD/MM/YYYY');\n"
       "  n INTEGER;\n"
       "BEGIN\n"
       "  SELECT COUNT(*) INTO n FROM TITULO WHERE codigo = codigo;\n"
@@ -320,11 +321,13 @@ TEST_F(PlsqlBlock, ColumnsWinOverVariablesOfTheSameName) {
       "  :vinte := n;\n"
       "  v_taxa := kolva_fin.pkg_teste.taxa(codigo * 5);\n"  // outside SQL the variable
       "  :taxa := v_taxa;\n"
+      "  SELECT EXTRACT(MONTH FROM v_data) INTO :mes FROM DUAL;\n"  // FROM of EXTRACT names no table
       "  FOR r IN (SELECT ID, CODIGO codigo_alias FROM TITULO WHERE ID = 1) LOOP\n"
       "    UPDATE TITULO SET VALOR = r.codigo_alias WHERE ID = r.id;\n"
       "  END LOOP;\n"
       "END;"),
-      {outp("todos"), outp("vinte"), outp("taxa")});
+      {outp("todos"), outp("vinte"), outp("taxa"), outp("mes")});
+  EXPECT_EQ(out(rs, "mes").toInt(), 3);
   EXPECT_EQ(out(rs, "todos").toInt(), 3);
   EXPECT_EQ(out(rs, "vinte").toInt(), 2);
   EXPECT_DOUBLE_EQ(out(rs, "taxa").toFloat(), 0.5);
