@@ -120,6 +120,11 @@ TEST_F(DbTest, OpenBuildsTypedUpperCaseFields) {
   q.FieldByName("DATA").DisplayFormat = "yyyymmdd";
   EXPECT_EQ(q.FieldByName("DATA").DisplayText(), "20250201");
   EXPECT_EQ(ErrorOf([&] { q.FieldByName("NADA"); }), "Q_T: Field 'NADA' not found");
+  TQuery pair;
+  pair.SQL.Add("SELECT A.ID, B.ID, B.NOME FROM KOLVA_FIN.T A JOIN KOLVA_FIN.T B ON B.ID = A.ID + 1 ORDER BY A.ID");
+  pair.Open();
+  EXPECT_EQ(pair.Fields(1).FieldName(), "ID_1");   // a second column of the same name
+  EXPECT_EQ(pair.FieldByName("ID_1").AsInteger(), 2);
   q.Last();
   EXPECT_TRUE(q.FieldByName("VALOR").IsNull());
   EXPECT_EQ(q.FieldByName("VALOR").AsFloat(), 0);
@@ -184,6 +189,20 @@ TEST_F(DbTest, NavigationBookmarksLocateLookup) {
   EXPECT_TRUE(empty.Eof() && empty.Bof());
   EXPECT_EQ(empty.RecNo(), 0);
   EXPECT_TRUE(empty.Fields(0).IsNull());
+}
+
+TEST(Params, NamesFoundInStatementText) {
+  const std::pair<const char*, QStringList> cases[] = {
+      {"SELECT * FROM T WHERE A = :a AND B = :B AND C = :A", {"a", "B"}},
+      {"WHERE X = :1 AND Y = :2 OR Z = :1", {"1", "2"}},
+      {"WHERE NOME = 'it''s :nao' AND ID = :SIM", {"SIM"}},
+      {"SELECT \":nao\" FROM T -- :nao\nWHERE /* :nao\n :nao */ A = :SIM", {"SIM"}},
+      {"WHERE A = ::DUPLO AND TO_CHAR(D, 'HH24:MI:SS') = :HORA", {"HORA"}},
+      {"BEGIN V := :ENTRADA; :SAIDA := V; END;", {"ENTRADA", "SAIDA"}},
+      {"WHERE A=:COD_1 AND B=:X$Y", {"COD_1", "X$Y"}},
+      {"WHERE A = : B AND C = 'sem fim", {}},
+  };
+  for (const auto& [sql, names] : cases) EXPECT_EQ(db::TParams::Names(sql), names) << sql;
 }
 
 TEST_F(DbTest, ParametersByNameNumberAndRepetition) {
