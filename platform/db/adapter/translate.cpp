@@ -1076,6 +1076,13 @@ QueryResult Parser::query(bool scalar) {
     if (acceptId("RECURSIVE")) unsupported("recursive WITH");
     do {
       std::string name = ident();
+      std::string colList;
+      if (acceptOp("(")) {
+        do colList += (colList.empty() ? "" : ", ") + Quote(ident());
+        while (acceptOp(","));
+        expectOp(")");
+        colList = " (" + colList + ")";
+      }
       expectId("AS");
       expectOp("(");
       Scope sc{{}, scope_};
@@ -1084,7 +1091,7 @@ QueryResult Parser::query(bool scalar) {
       QueryResult q = query(false);
       scope_ = saved;
       expectOp(")");
-      with += (with.empty() ? "WITH " : ", ") + Quote(name) + " AS (" + q.sql + ")";
+      with += (with.empty() ? "WITH " : ", ") + Quote(name) + colList + " AS (" + q.sql + ")";
       ctes_.push_back(name);
     } while (acceptOp(","));
     with += " ";
