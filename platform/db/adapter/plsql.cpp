@@ -408,17 +408,8 @@ class Exec {
           if (!f.var && !f.record && tk.kind == Tok::Word &&
               (tk.text == QLatin1String("SQLERRM") || tk.text == QLatin1String("SQLCODE"))) {
             const bool code = tk.text == QLatin1String("SQLCODE");
-            Variant v;
-            if (handling_.empty()) {
-              v = code ? Variant(static_cast<int64_t>(0)) : Variant(QStringLiteral("ORA-0000: normal, successful completion"));
-            } else if (code) {
-              const int c = ErrorCode(handling_.back());
-              v = Variant(static_cast<int64_t>(c == 1403 ? 100 : -c));
-            } else {
-              v = Variant(handling_.back().message());
-            }
             const QString bind = code ? QStringLiteral("PLSQL_SQLCODE") : QStringLiteral("PLSQL_SQLERRM");
-            out.bind(bind, v);
+            out.bind(bind, errorValue(code));
             out.text += u':' + bind;
             continue;
           }
@@ -431,6 +422,15 @@ class Exec {
       }
       out.text += raw(k);
     }
+  }
+
+  // SQLCODE / SQLERRM of the error being handled.
+  Variant errorValue(bool code) const {
+    if (handling_.empty())
+      return code ? Variant(static_cast<int64_t>(0)) : Variant(QStringLiteral("ORA-0000: normal, successful completion"));
+    if (!code) return Variant(handling_.back().message());
+    const int c = ErrorCode(handling_.back());
+    return Variant(static_cast<int64_t>(c == 1403 ? 100 : -c));
   }
 
   Sql emitSql(const SqlInfo& info) { return build(info.range, Ctx::Sql, &info); }
@@ -454,12 +454,20 @@ class Exec {
         case Tok::QuotedWord: {
           if (!isNameTok(r.b)) return false;
           const Found f = lookup(tk.text);
+          if (!f.var && !f.record && (tk.text == QLatin1String("SQLERRM") || tk.text == QLatin1String("SQLCODE"))) {
+            out = errorValue(tk.text == QLatin1String("SQLCODE"));
+            return true;
+          }
           if (!f.var) return false;
           out = f.var->value;
           return true;
         }
         default: return false;
       }
+    }
+    if (r.size() == 3 && isWord(r.b, "SQL") && isOp(r.b + 1, "%") && isWord(r.b + 2, "ROWCOUNT")) {
+      out = sqlRowcount_;
+      return true;
     }
     if (r.size() == 2 && isOp(r.b, "-") && t_[r.b + 1].kind == Tok::Number) {
       out = ParseNumber(t_[r.b + 1].text);
