@@ -104,7 +104,7 @@ TEST_F(PlsqlBlock, LoopWithUpdateOrInsertAndCommitEndsTheTransaction) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VINCULO").toInt(), 2);
 }
 
-TEST_F(PlsqlBlock, CommitInsideTheBlockSurvivesALaterFailure) {
+TEST_F(PlsqlBlock, CommitInsideTheBlockSurvivesALaterFailureRollbackUndoes) {
   engine->startTransaction();
   failure(QStringLiteral(
       "DECLARE v NUMBER;\n"
@@ -117,6 +117,12 @@ TEST_F(PlsqlBlock, CommitInsideTheBlockSurvivesALaterFailure) {
   EXPECT_FALSE(engine->inTransaction());
   EXPECT_EQ(scalar("SELECT SITUACAO FROM TITULO WHERE ID = 1").toString(), QStringLiteral("K"));
   EXPECT_EQ(scalar("SELECT SITUACAO FROM TITULO WHERE ID = 2").toString(), QStringLiteral("A"));
+
+  engine->startTransaction();
+  exec("UPDATE TITULO SET SITUACAO = 'P' WHERE ID = 3");
+  exec(QStringLiteral("BEGIN UPDATE TITULO SET SITUACAO = 'Q' WHERE ID = 2; ROLLBACK; END;"));
+  EXPECT_FALSE(engine->inTransaction());
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM TITULO WHERE SITUACAO IN ('P', 'Q')").toInt(), 0);
 }
 
 TEST_F(PlsqlBlock, SelectIntoReportsNoRowsAndTooManyRows) {
