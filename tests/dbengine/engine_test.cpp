@@ -379,3 +379,60 @@ TEST_F(EngineTest, JoinsCaseAndAnalytics) {
 }
 
 }  // namespace
+
+namespace {
+
+// Statements as the library writes them, word for word.
+TEST_F(EngineTest, StatementsOfTheLibrary) {
+  run("CREATE TABLE kolva.kolva_session (name VARCHAR2(100), c_value VARCHAR2(4000), n_value NUMBER)");
+  run("INSERT INTO kolva.kolva_session VALUES ('*BDE*LANGUAGE', '2', 2)");
+  run("INSERT INTO kolva.kolva_session VALUES ('*BDE*DEFAULT COMPANY', '5', 1)");
+  run("INSERT INTO kolva.kolva_session VALUES ('X*BDE*Y', '9', 0)");
+  ResultSet s = run("select * from kolva.kolva_session where name like '*BDE*%' order by n_value");
+  ASSERT_EQ(s.rows.size(), 2u);
+  EXPECT_EQ(s.columns[1].name, "C_VALUE");
+  EXPECT_EQ(s.rows[0][1].toString(), "5");
+  EXPECT_EQ(run("delete kolva.kolva_session where name like '*BDE*%'").rowsAffected, 2);
+
+  db::server::RegisterFunction(e->handle(), "kolva.pkg_kolva.get_NO_INSERT", 0, ColumnType::Integer,
+                               [](sqlite3*, const std::vector<Variant>&) { return Variant(); });
+  db::server::RegisterFunction(e->handle(), "kolva.pkg_kolva.get_NO_UPDATE", 0, ColumnType::Integer,
+                               [](sqlite3*, const std::vector<Variant>&) { return Variant(1); });
+  db::server::RegisterFunction(e->handle(), "kolva.pkg_kolva.get_NO_DELETE", 0, ColumnType::Integer,
+                               [](sqlite3*, const std::vector<Variant>&) { return Variant(0); });
+  ResultSet rights = run(
+      "SELECT NVL(kolva.pkg_kolva.get_NO_INSERT,0) NO_INSERT, NVL(kolva.pkg_kolva.get_NO_UPDATE,0) NO_UPDATE, "
+      "NVL(kolva.pkg_kolva.get_NO_DELETE,0) NO_DELETE from DUAL");
+  EXPECT_EQ(rights.rows[0][0].toInt(), 0);
+  EXPECT_EQ(rights.rows[0][1].toInt(), 1);
+
+  db::server::RegisterFunction(e->handle(), "kolva_fin.valor_indice", 2, ColumnType::Float,
+                               [](sqlite3*, const std::vector<Variant>&) { return Variant(5.25); });
+  QString today = one("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").toString();
+  EXPECT_EQ(one("SELECT trunc(sysdate) || ' - R$ ' || "
+                "TO_CHAR(kolva_fin.valor_indice(:codigo_indice,TRUNC(SYSDATE)),'FM9999D00000') COTACAO FROM DUAL",
+                {{"CODIGO_INDICE", 2}})
+                .toString(),
+            today + " - R$ 5,25000");
+
+  run("CREATE TABLE KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER NUMBER(10), DATA_VENCIMENTO DATE, "
+      "DATA_BAIXA DATE, CODIGO_CLIENTE NUMBER(10))");
+  run("INSERT INTO KOLVA_FIN.TITULO_RECEBER VALUES (1, TO_DATE('10/05/2026'), NULL, 7)");
+  run("INSERT INTO KOLVA_FIN.TITULO_RECEBER VALUES (2, TO_DATE('10/06/2026'), TO_DATE('11/06/2026'), 7)");
+  QString byMonth =
+      "SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE 1 = 1 /* Clausula WHERE */ AND CODIGO_CLIENTE = :codigo "
+      "AND TO_CHAR(Data_Vencimento, 'MM') = DECODE( :MES, 0, TO_CHAR(Data_Vencimento, 'MM'), :MES ) ";
+  EXPECT_EQ(one(byMonth, {{"CODIGO", 7}, {"MES", "00"}}).toInt(), 2);
+  EXPECT_EQ(one(byMonth, {{"CODIGO", 7}, {"MES", "06"}}).toInt(), 1);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE TITULO_RECEBER.DATA_BAIXA > TO_DATE('01/01/1500')")
+                .toInt(),
+            1);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE DATA_VENCIMENTO >= TO_DATE('01/01/1500', 'DD-MM-YYYY')")
+                .toInt(),
+            2);
+  EXPECT_EQ(run("UPDATE KOLVA_FIN.TITULO_RECEBER SET DATA_BAIXA = NULL WHERE KOLVA_FIN.TITULO_RECEBER.SEQUENCIAL_TITULO_RECEBER = 2")
+                .rowsAffected,
+            1);
+}
+
+}  // namespace

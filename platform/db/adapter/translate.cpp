@@ -1338,7 +1338,7 @@ std::string Parser::targetTable(std::string& aliasOut, std::string& tableOut) {
   if ((peek().k == TK::Id && !notAliases().count(peek().s)) || peek().k == TK::QId) aliasOut = ident();
   std::string a = aliasOut.empty() ? parts.back() : aliasOut;
   scope_->entries.push_back({a, tableOut, nullptr});
-  return Quote(tableOut) + (aliasOut.empty() ? "" : " AS " + Quote(aliasOut));
+  return Quote(tableOut) + " AS " + Quote(a);
 }
 
 std::shared_ptr<Translation> Parser::insertStmt() {
