@@ -1,19 +1,52 @@
 #pragma once
 // Helpers shared by the bank rule files (not part of the engine's public surface).
 #include <QString>
+#include <QStringBuilder>
 #include <QStringView>
+
+#include <type_traits>
 
 #include "bankslip/ztbancos.h"
 #include "bankslip/ztcobranca.h"
 
 namespace bankslip::regras {
 
+// Writes FormatarCampo(texto, tamanho, alinharEsquerda, preenchimento) at out (exactly tamanho
+// characters) and moves out past it.
+void EscreverCampo(QChar*& out, const QString& texto, int tamanho, bool alinharEsquerda, QChar preenchimento);
+
 // X[n]: right-aligned to n characters with zeros (longer values keep their rightmost n characters).
-inline QString Z(const QString& valor, int n) { return FormatarCampo(valor, n, false, QChar('0')); }
+// Joined with + the fields are written straight into the result, without a text of their own.
+struct CampoZ {
+  const QString& valor;
+  int n;
+  operator QString() const { return FormatarCampo(valor, n, false, QChar('0')); }
+  QString Texto() const { return *this; }
+};
+inline CampoZ Z(const QString& valor, int n) { return {valor, n}; }
+
+// The check-digit routines also take joined fields.
+template <class T>
+concept TextoComposto = !std::is_convertible_v<const T&, QStringView> && std::is_convertible_v<const T&, QString>;
+using bankslip::Modulo10;
+using bankslip::Modulo10Rural;
+using bankslip::Modulo11;
+using bankslip::Modulo11Base9;
+using bankslip::Modulo11Safra;
+template <TextoComposto T>
+QString Modulo10(const T& x) { return bankslip::Modulo10(QString(x)); }
+template <TextoComposto T>
+int Modulo10Rural(const T& x) { return bankslip::Modulo10Rural(QString(x)); }
+template <TextoComposto T>
+QString Modulo11(const T& x, int pesoMaximo, bool restoPuro) { return bankslip::Modulo11(QString(x), pesoMaximo, restoPuro); }
+template <TextoComposto T>
+QString Modulo11Base9(const T& x) { return bankslip::Modulo11Base9(QString(x)); }
+template <TextoComposto T>
+QString Modulo11Safra(const T& x) { return bankslip::Modulo11Safra(QString(x)); }
 
 // Our number in a field of n digits. A number wider than its field would lose its leftmost digits
 // and give a slip that looks valid but points to another title, so it is refused.
-QString NossoNumeroCampo(const TztTitulo& titulo, int n, const QString& codigoBanco);
+CampoZ NossoNumeroCampo(const TztTitulo& titulo, int n, const QString& codigoBanco);
 // The same check for a part of our number that a bank takes into a field.
 void ConferirLarguraNossoNumero(const QString& parte, int n, const QString& codigoBanco);
 
@@ -22,6 +55,9 @@ int DigitoDecimal(QChar c);
 
 // Digit by rule P: raw remainder of modulus 11 with weights 2 to 7; 0 -> "0", 1 -> "P", else 11 - r.
 QString DigitoRegraP(QStringView digitos);
+
+template <TextoComposto T>
+QString DigitoRegraP(const T& x) { return DigitoRegraP(QStringView(QString(x))); }
 
 // Two-digit year of the computer's current date.
 QString AnoCorrente2();
@@ -80,3 +116,14 @@ void Registrar() {
 }
 
 }  // namespace bankslip::regras
+
+template <>
+struct QConcatenable<bankslip::regras::CampoZ> {
+  using type = bankslip::regras::CampoZ;
+  using ConvertTo = QString;
+  enum { ExactSize = true };
+  static qsizetype size(const type& c) { return c.n < 0 ? 0 : c.n; }
+  static void appendTo(const type& c, QChar*& out) {
+    bankslip::regras::EscreverCampo(out, c.valor, c.n, false, QChar('0'));
+  }
+};

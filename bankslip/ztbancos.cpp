@@ -14,9 +14,24 @@ namespace bankslip {
 namespace {
 
 struct Registro {
-  QHash<QString, TztFabricaRegra> porNome;  // lower-case name -> class
-  QStringList ordem;                        // names as registered
+  QHash<QString, TztFabricaRegra> porNome;    // lower-case name -> class
+  QHash<QString, TztFabricaRegra> porCodigo;  // lower-case code of "TztBanco" + code -> class
+  QStringList ordem;                          // names as registered
+  TztFabricaRegra porNumero[1000] = {};       // classes of three-digit codes, by number
 };
+
+// Number of a three-digit code, -1 for any other text.
+int NumeroCodigo(QStringView codigo) {
+  if (codigo.size() != 3) return -1;
+  int n = 0;
+  for (QChar c : codigo) {
+    if (c < u'0' || c > u'9') return -1;
+    n = n * 10 + (c.unicode() - u'0');
+  }
+  return n;
+}
+
+const QString kPrefixo = QStringLiteral("tztbanco");
 
 Registro& TabelaClasses() {
   static Registro r;
@@ -33,7 +48,10 @@ const QStringList& OperacoesRegraBanco() {
 }
 
 bool TztRegraBanco::PublicaOperacao(QStringView nome) const {
-  for (const QString& op : OperacoesRegraBanco())
+  const QStringList& ops = OperacoesRegraBanco();
+  for (const QString& op : ops)
+    if (nome == op) return true;
+  for (const QString& op : ops)
     if (nome.compare(op, Qt::CaseInsensitive) == 0) return true;
   return false;
 }
@@ -59,6 +77,11 @@ void RegistrarClasseBanco(const QString& nomeClasse, TztFabricaRegra fabrica) {
   const QString chave = nomeClasse.toLower();
   if (r.porNome.contains(chave)) return;
   r.porNome.insert(chave, fabrica);
+  if (chave.startsWith(kPrefixo)) {
+    const QString codigo = chave.mid(kPrefixo.size());
+    r.porCodigo.insert(codigo, fabrica);
+    if (const int n = NumeroCodigo(codigo); n >= 0) r.porNumero[n] = fabrica;
+  }
   r.ordem.append(nomeClasse);
 }
 
@@ -110,6 +133,13 @@ TztFabricaRegra ProcurarClasseBanco(QStringView nomeClasse) {
   return it == r.porNome.cend() ? nullptr : it.value();
 }
 
+TztFabricaRegra ProcurarClassePorCodigo(const QString& codigo3) {
+  const Registro& r = TabelaClasses();
+  if (const int n = NumeroCodigo(codigo3); n >= 0) return r.porNumero[n];
+  const auto it = r.porCodigo.constFind(codigo3.toLower());
+  return it == r.porCodigo.cend() ? nullptr : it.value();
+}
+
 QString NomeClasseBanco(const QString& codigoBanco) {
   return QStringLiteral("TztBanco") + FormatarCampo(codigoBanco, 3, false, QChar('0'));
 }
@@ -132,7 +162,7 @@ void ConferirLarguraNossoNumero(const QString& parte, int n, const QString& codi
                              .arg(codigoBanco));
 }
 
-QString NossoNumeroCampo(const TztTitulo& titulo, int n, const QString& codigoBanco) {
+CampoZ NossoNumeroCampo(const TztTitulo& titulo, int n, const QString& codigoBanco) {
   ConferirLarguraNossoNumero(titulo.NossoNumero, n, codigoBanco);
   return Z(titulo.NossoNumero, n);
 }

@@ -32,6 +32,7 @@ class TztRegraBanco {
   virtual void FormatarBoleto(const TztTitulo& ATitulo, QString& AAgenciaCodigoCedente,
                               QString& ANossoNumero, QString& ACarteira, QString& AEspecieDocumento,
                               QString& AUsoBanco);
+  // Banks without remittance and return files keep these: nothing is read or written, result false.
   virtual bool LerRetorno(TztCobranca* ACobranca, const rtl::TStringList& Retorno);
   virtual bool GerarRemessa(TztCobranca* ACobranca, rtl::TStringList& Remessa);
 
@@ -56,6 +57,8 @@ void RegistrarBancos();
 QStringList ClassesBancoRegistradas();
 // nullptr when no class of that name is registered.
 TztFabricaRegra ProcurarClasseBanco(QStringView nomeClasse);
+// The class registered as "TztBanco" followed by the given three-character bank code.
+TztFabricaRegra ProcurarClassePorCodigo(const QString& codigo3);
 // "TztBanco" followed by the bank code right-aligned to three digits with zeros.
 QString NomeClasseBanco(const QString& codigoBanco);
 

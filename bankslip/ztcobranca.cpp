@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -79,7 +80,7 @@ int DigitoDecimal(QChar c) { return ValorDigito(c); }
 // ---------------------------------------------------------------------------------------------
 // Check digits
 
-QString Modulo10(QStringView digitos) {
+static int DigitoModulo10(QStringView digitos) {
   int soma = 0;
   int peso = 2;
   for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
@@ -88,8 +89,10 @@ QString Modulo10(QStringView digitos) {
     peso = 3 - peso;
   }
   const int d = 10 - soma % 10;
-  return TextoDigito(d == 10 ? 0 : d);
+  return d == 10 ? 0 : d;
 }
+
+QString Modulo10(QStringView digitos) { return TextoDigito(DigitoModulo10(digitos)); }
 
 static int RestoModulo11(QStringView digitos, int pesoMaximo) {
   int soma = 0;
@@ -131,31 +134,70 @@ int Modulo10Rural(QStringView digitos) {
 // ---------------------------------------------------------------------------------------------
 // Text routines
 
-QString FormatarCampo(const QString& texto, int tamanho, bool alinharEsquerda, QChar preenchimento) {
-  char16_t fill = preenchimento.unicode();
-  if (fill >= u'a' && fill <= u'z')
-    fill = char16_t(fill - 32);
-  else if (!((fill >= u'0' && fill <= u'9') || (fill >= u'A' && fill <= u'Z')))
-    fill = u' ';
-  if (tamanho < 0) tamanho = 0;
+namespace {
 
+struct Medidas {
+  char16_t fill;
+  qsizetype ini, fim, usados, brancos;
+};
+
+inline Medidas Medir(const QString& texto, int tamanho, QChar preenchimento) {
+  Medidas m;
+  m.fill = preenchimento.unicode();
+  if (m.fill >= u'a' && m.fill <= u'z')
+    m.fill = char16_t(m.fill - 32);
+  else if (!((m.fill >= u'0' && m.fill <= u'9') || (m.fill >= u'A' && m.fill <= u'Z')))
+    m.fill = u' ';
   const QChar* p = texto.constData();
-  qsizetype ini = 0, fim = texto.size();
-  while (ini < fim && p[ini].unicode() <= u' ') ++ini;
-  while (fim > ini && p[fim - 1].unicode() <= u' ') --fim;
-  const qsizetype n = fim - ini;
-  const qsizetype usados = n < tamanho ? n : tamanho;
-  const qsizetype brancos = tamanho - usados;
+  m.ini = 0;
+  m.fim = texto.size();
+  while (m.ini < m.fim && p[m.ini].unicode() <= u' ') ++m.ini;
+  while (m.fim > m.ini && p[m.fim - 1].unicode() <= u' ') --m.fim;
+  const qsizetype n = m.fim - m.ini;
+  m.usados = n < tamanho ? n : tamanho;
+  m.brancos = tamanho - m.usados;
+  return m;
+}
 
+inline void Escrever(char16_t*& o, const QString& texto, const Medidas& m, bool alinharEsquerda) {
+  const QChar* p = texto.constData();
+  if (alinharEsquerda) {
+    for (qsizetype i = 0; i < m.usados; ++i) *o++ = CaractereCampo(p[m.ini + i].unicode());
+    for (qsizetype i = 0; i < m.brancos; ++i) *o++ = m.fill;
+  } else {
+    for (qsizetype i = 0; i < m.brancos; ++i) *o++ = m.fill;
+    for (qsizetype i = m.fim - m.usados; i < m.fim; ++i) *o++ = CaractereCampo(p[i].unicode());
+  }
+}
+
+}  // namespace
+
+namespace regras {
+void EscreverCampo(QChar*& out, const QString& texto, int tamanho, bool alinharEsquerda, QChar preenchimento) {
+  if (tamanho <= 0) return;
+  const Medidas m = Medir(texto, tamanho, preenchimento);
+  char16_t* o = reinterpret_cast<char16_t*>(out);
+  Escrever(o, texto, m, alinharEsquerda);
+  out = reinterpret_cast<QChar*>(o);
+}
+}  // namespace regras
+
+QString FormatarCampo(const QString& texto, int tamanho, bool alinharEsquerda, QChar preenchimento) {
+  if (tamanho < 0) tamanho = 0;
+  const Medidas m = Medir(texto, tamanho, preenchimento);
+  // A field that already has its width and only allowed upper-case characters is kept as it is.
+  if (m.ini == 0 && m.fim == texto.size() && m.usados == texto.size() && m.brancos == 0) {
+    const QChar* p = texto.constData();
+    qsizetype i = 0;
+    for (; i < m.usados; ++i) {
+      const char16_t c = p[i].unicode();
+      if (c >= 128 || !kAscii.permitido[c] || (c >= u'a' && c <= u'z')) break;
+    }
+    if (i == m.usados) return texto;
+  }
   QString r(tamanho, Qt::Uninitialized);
   char16_t* o = reinterpret_cast<char16_t*>(r.data());
-  if (alinharEsquerda) {
-    for (qsizetype i = 0; i < usados; ++i) *o++ = CaractereCampo(p[ini + i].unicode());
-    for (qsizetype i = 0; i < brancos; ++i) *o++ = fill;
-  } else {
-    for (qsizetype i = 0; i < brancos; ++i) *o++ = fill;
-    for (qsizetype i = fim - usados; i < fim; ++i) *o++ = CaractereCampo(p[i].unicode());
-  }
+  Escrever(o, texto, m, alinharEsquerda);
   return r;
 }
 
@@ -240,7 +282,7 @@ QString LimparZerosEsquerda(const QString& texto) {
 // ---------------------------------------------------------------------------------------------
 // Due factor and bar code symbology
 
-QString FatorVencimento(rtl::TDateTime dataVencimento) {
+static int64_t DiasFatorVencimento(rtl::TDateTime dataVencimento) {
   if (dataVencimento == 0)
     throw rtl::Exception(QStringLiteral(
         "A data de vencimento do título não foi informada; o código de barras não pode ser gerado."));
@@ -250,8 +292,10 @@ QString FatorVencimento(rtl::TDateTime dataVencimento) {
                              .arg(rtl::DateToStr(dataVencimento)));
   auto dias = static_cast<int64_t>(std::trunc(dataVencimento - kBaseFator));
   if (dias >= 10000) dias = (dias - 1000) % 9000 + 1000;
-  return QString::number(dias);
+  return dias;
 }
+
+QString FatorVencimento(rtl::TDateTime dataVencimento) { return QString::number(DiasFatorVencimento(dataVencimento)); }
 
 QString CodificarBarras(const QString& codigo) {
   static constexpr const char* kPadroes[10] = {"00110", "10001", "01001", "11000", "00101",
@@ -293,7 +337,7 @@ QString CodigoBancoTitulo(const QString& codigo) {
 template <class F>
 auto ChamarRegra(const QString& codigo3, QStringView operacao, const char* semClasse,
                  const char* semOperacao, F&& chamada) {
-  const TztFabricaRegra fabrica = ProcurarClasseBanco(NomeClasseBanco(codigo3));
+  const TztFabricaRegra fabrica = ProcurarClassePorCodigo(codigo3);
   if (!fabrica) throw rtl::Exception(QString::fromUtf8(semClasse).arg(codigo3));
   const std::unique_ptr<TztRegraBanco> regra = fabrica();
   if (!regra->PublicaOperacao(operacao)) throw rtl::Exception(QString::fromUtf8(semOperacao).arg(codigo3));
@@ -429,7 +473,7 @@ void TztTitulo::TextosBoleto(QString& agenciaCodigoCedente, QString& nossoNumero
   especieDocumento.clear();
   usoBanco.clear();
   // A bank without a class or without FormatarBoleto prints the defaults.
-  const TztFabricaRegra fabrica = ProcurarClasseBanco(NomeClasseBanco(codigo));
+  const TztFabricaRegra fabrica = ProcurarClassePorCodigo(codigo);
   if (!fabrica) return;
   const std::unique_ptr<TztRegraBanco> regra = fabrica();
   if (!regra->PublicaOperacao(u"FormatarBoleto")) return;
@@ -443,7 +487,10 @@ QString TztTitulo::ModuloHsbc(const QString& a, const QString& b, const QString&
 std::unique_ptr<TztCobCodBar> TztTitulo::MontaCodigoBarra() {
   auto resultado = std::make_unique<TztCobCodBar>();
   const QString banco = CodigoBancoTitulo(Cedente.ContaBancaria.Banco.Codigo());
-  const QString fator = FormatarCampo(FatorVencimento(DataVencimento), 4, false, QChar('0'));
+  // Four digits; the restart keeps the factor below 10000.
+  const int64_t dias = DiasFatorVencimento(DataVencimento);
+  const char16_t fator[4] = {char16_t(u'0' + dias / 1000), char16_t(u'0' + dias / 100 % 10),
+                             char16_t(u'0' + dias / 10 % 10), char16_t(u'0' + dias % 10)};
 
   // Value in whole cents, from the money value kept with four decimals.
   const auto decimos = static_cast<int64_t>(std::llround(ValorDocumento * 10000.0));
@@ -453,8 +500,14 @@ std::unique_ptr<TztCobCodBar> TztTitulo::MontaCodigoBarra() {
     throw rtl::Exception(QStringLiteral("O valor do documento (%1) excede o limite de 99.999.999,99 do código de "
                                         "barras; o boleto não pode ser gerado.")
                              .arg(rtl::FormatFloat(QStringLiteral(",0.00"), ValorDocumento)));
-  QString valor = QStringLiteral("%1").arg(centavos, 10, 10, QChar('0'));
-  if (decimos < 0 && centavos != 0) valor.prepend(u'-');  // fails in the check-digit step below
+  char16_t valor[12];
+  int tamanhoValor = 0;
+  if (decimos < 0 && centavos != 0) valor[tamanhoValor++] = u'-';  // fails in the check-digit step below
+  {
+    int64_t resto = centavos;
+    for (int k = 9; k >= 0; --k, resto /= 10) valor[tamanhoValor + k] = char16_t(u'0' + resto % 10);
+    tamanhoValor += 10;
+  }
 
   const QString campoLivre =
       ChamarRegra(banco, u"GetCampoLivreCodigoBarra", "Os boletos para o banco %1 não estão disponíveis",
@@ -471,12 +524,12 @@ std::unique_ptr<TztCobCodBar> TztTitulo::MontaCodigoBarra() {
   corpo.reserve(44);
   corpo += banco;
   corpo += u'9';
-  corpo += fator;
-  corpo += valor;
+  corpo += QStringView(fator, 4);
+  corpo += QStringView(valor, tamanhoValor);
   corpo += campoLivre;
-  QString dv = Modulo11(corpo, 9, false);
-  if (dv == QLatin1StringView("0")) dv = QStringLiteral("1");
-  corpo.insert(4, dv);
+  // General check digit: 11 - (sum mod 11), where 0, 10 and 11 become 1.
+  const int d = 11 - RestoModulo11(corpo, 9);
+  corpo.insert(4, QChar(char16_t(d >= 10 || d == 0 ? u'1' : u'0' + d)));
   resultado->Codigo = corpo;
   return resultado;
 }
@@ -488,32 +541,35 @@ QString TztCobCodBar::MontaLinhaDigitavel() const {
   if (Codigo.size() != 44) return QString();
   for (QChar c : Codigo)
     if (c < u'0' || c > u'9') return QString();
-  const QStringView c(Codigo);
-  QString campo1 = c.mid(0, 4).toString();
-  campo1 += c.mid(19, 5);
-  const QString dv1 = Modulo10(campo1);
-  const QStringView campo2 = c.mid(24, 10);
-  const QStringView campo3 = c.mid(34, 10);
-  QString r;
-  r.reserve(54);
-  r += QStringView(campo1).mid(0, 5);
-  r += u'.';
-  r += QStringView(campo1).mid(5);
-  r += dv1;
-  r += u' ';
-  r += campo2.mid(0, 5);
-  r += u'.';
-  r += campo2.mid(5);
-  r += Modulo10(campo2);
-  r += u' ';
-  r += campo3.mid(0, 5);
-  r += u'.';
-  r += campo3.mid(5);
-  r += Modulo10(campo3);
-  r += u' ';
-  r += c.mid(4, 1);
-  r += u' ';
-  r += c.mid(5, 14);
+  const char16_t* c = reinterpret_cast<const char16_t*>(Codigo.constData());
+  // Field 1: bank, currency and free-field positions 1-5; fields 2 and 3: positions 6-15 and 16-25.
+  char16_t campo1[9];
+  std::copy(c, c + 4, campo1);
+  std::copy(c + 19, c + 24, campo1 + 4);
+  const int dv1 = DigitoModulo10(QStringView(campo1, 9));
+  const int dv2 = DigitoModulo10(QStringView(c + 24, 10));
+  const int dv3 = DigitoModulo10(QStringView(c + 34, 10));
+
+  QString r(54, Qt::Uninitialized);
+  char16_t* o = reinterpret_cast<char16_t*>(r.data());
+  o = std::copy(campo1, campo1 + 5, o);
+  *o++ = u'.';
+  o = std::copy(campo1 + 5, campo1 + 9, o);
+  *o++ = char16_t(u'0' + dv1);
+  *o++ = u' ';
+  o = std::copy(c + 24, c + 29, o);
+  *o++ = u'.';
+  o = std::copy(c + 29, c + 34, o);
+  *o++ = char16_t(u'0' + dv2);
+  *o++ = u' ';
+  o = std::copy(c + 34, c + 39, o);
+  *o++ = u'.';
+  o = std::copy(c + 39, c + 44, o);
+  *o++ = char16_t(u'0' + dv3);
+  *o++ = u' ';
+  *o++ = c[4];
+  *o++ = u' ';
+  std::copy(c + 5, c + 19, o);
   return r;
 }
 
