@@ -199,11 +199,14 @@ TEST_F(PlsqlBlock, OutAndInOutBindsComeBackTypedVariablesConvert) {
   EXPECT_EQ(out(rs, "texto").toString(), QStringLiteral("A  |"));
   EXPECT_EQ(rs.outParams.size(), 4u);  // the In bind is not reported
 
-  // Date arithmetic keeps a DATE variable a date.
+  // Dates stay dates through arithmetic, binds and text in the session's date format.
   const ResultSet d = exec(QStringLiteral(
-      "DECLARE d DATE := TO_DATE('31/01/2025', 'DD/MM/YYYY'); BEGIN d := d + 1; :r := TO_CHAR(d, 'DD/MM/YYYY'); END;"),
-      {outp("r")});
-  EXPECT_EQ(out(d, "r").toString(), QStringLiteral("01/02/2025"));
+      "DECLARE d DATE := TO_DATE('31/01/2025', 'DD/MM/YYYY'); s VARCHAR2(10);\n"
+      "BEGIN d := d + 1; s := d; :r := 'Venc: ' || d || '/' || s; :amanha := d + 1; END;"),
+      {outp("r"), outp("amanha")});
+  EXPECT_EQ(out(d, "r").toString(), QStringLiteral("Venc: 01/02/2025/01/02/2025"));
+  EXPECT_EQ(out(d, "amanha").type(), Variant::Type::DateTime);
+  EXPECT_EQ(out(d, "amanha").toDateTime(), rtl::EncodeDate(2025, 2, 2));
 
   const rtl::EDatabaseError e = failure(QStringLiteral("DECLARE s VARCHAR2(2); BEGIN s := 'abc'; END;"));
   EXPECT_EQ(e.message(), QStringLiteral("ORA-06502: PL/SQL: numeric or value error: character string buffer too small"));

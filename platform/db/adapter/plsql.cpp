@@ -123,8 +123,10 @@ Variant ParseNumber(const QString& text) {
   return Variant(d);
 }
 
-// Writes a value into a variable of the given type, as PL/SQL converts on assignment.
-Variant Convert(const VarType& ty, const Variant& v) {
+// Writes a value into a variable of the given type, as PL/SQL converts on assignment. A date
+// becomes text in the session's date format, which the database knows (dateToText).
+template <class DateToText>
+Variant Convert(const VarType& ty, const Variant& v, DateToText dateToText) {
   if (v.isNull()) return v;
   if (v.type() == Variant::Type::String && v.toString().isEmpty()) return Variant();
   switch (ty.kind) {
@@ -150,7 +152,7 @@ Variant Convert(const VarType& ty, const Variant& v) {
     case VarKind::Varchar:
     case VarKind::Char: {
       if (v.type() == Variant::Type::Boolean) ValueError(QStringLiteral("character string buffer too small"));
-      QString s = v.toString();
+      QString s = v.type() == Variant::Type::DateTime ? dateToText(v) : v.toString();
       if (ty.size > 0 && s.size() > ty.size) ValueError(QStringLiteral("character string buffer too small"));
       if (ty.kind == VarKind::Char && s.size() < ty.size) s = s.leftJustified(ty.size, u' ');
       return Variant(s);
@@ -305,14 +307,23 @@ class Exec {
   }
 
   // ---- SQL text with the block's values as binds
+  // A bind that holds a date is written TO_DATE(:X), so that the statement treats it as a date (the
+  // adapter types a statement by its text, before values are bound): TO_CHAR, || and date
+  // arithmetic then see a date, as Oracle's typed binds do.
+  static void emitBind(Sql& out, const QString& bind, const Variant& value) {
+    out.bind(bind, value);
+    if (value.type() == Variant::Type::DateTime)
+      out.text += QStringLiteral("TO_DATE(:") + bind + u')';
+    else
+      out.text += u':' + bind;
+  }
   void emitVar(Sql& out, const QString& name, const Var& v) {
     const QString bind = QStringLiteral("PLSQL_V__") + BindSafe(name);
     if (v.type.kind == VarKind::Boolean) {
       out.bind(bind, v.value.isNull() ? Variant() : Variant(static_cast<int64_t>(v.value.toBool() ? 1 : 0)));
       out.text += QStringLiteral("(:") + bind + QStringLiteral(" = 1)");
     } else {
-      out.bind(bind, v.value);
-      out.text += u':' + bind;
+      emitBind(out, bind, v.value);
     }
   }
   static QString BoolSql(int b) {
@@ -355,8 +366,7 @@ class Exec {
       afterSkip = false;
       const Token& tk = t_[k];
       if (tk.kind == Tok::Bind) {
-        out.bind(tk.text, binds_[tk.text]);
-        out.text += u':' + tk.text;
+        emitBind(out, tk.text, binds_[tk.text]);
         continue;
       }
       if (tk.kind == Tok::String) {  // plain quotes also for q'[...]' literals
@@ -394,8 +404,7 @@ class Exec {
               throw rtl::EDatabaseError(
                   QStringLiteral("PLS-00302: component '%1' must be declared").arg(raw(k + 2)), kCompileErrorCode);
             const QString bind = QStringLiteral("PLSQL_R__") + BindSafe(tk.text) + QStringLiteral("__") + BindSafe(t_[k + 2].text);
-            out.bind(bind, (*f.record->row)[col]);
-            out.text += u':' + bind;
+            emitBind(out, bind, (*f.record->row)[col]);
             k += 2;
             continue;
           }
@@ -559,9 +568,14 @@ class Exec {
     if (f.var->constant)
       throw rtl::EDatabaseError(
           QStringLiteral("PLS-00363: expression '%1' cannot be used as an assignment target").arg(ref.name), kCompileErrorCode);
-    Variant c = Convert(f.var->type, v);
+    Variant c = Convert(f.var->type, v, [this](const Variant& d) { return dateText(d); });
     if (c.isNull() && f.var->notNull) ValueError(QStringLiteral("NULL into a NOT NULL variable"));
     f.var->value = c;
+  }
+  QString dateText(const Variant& d) {
+    const ResultSet rs = runner_.runStatement(QStringLiteral("SELECT TO_CHAR(TO_DATE(:PLSQL_DATE)) FROM DUAL"),
+                                              {BoundParam{QStringLiteral("PLSQL_DATE"), d, BoundParam::Dir::In}});
+    return rs.rows.empty() || rs.rows[0].empty() ? d.toString() : rs.rows[0][0].toString();
   }
   bool isBooleanTarget(const Ref& ref) {
     if (ref.bind) return false;
@@ -579,7 +593,7 @@ class Exec {
       v.notNull = d.notNull;
       if (!d.init.empty()) {
         const Variant init = d.type.kind == VarKind::Boolean ? boolValue(evalCond(d.init, true)) : evalValue(d.init);
-        v.value = Convert(d.type, init);
+        v.value = Convert(d.type, init, [this](const Variant& dt) { return dateText(dt); });
         if (v.value.isNull() && d.notNull) ValueError(QStringLiteral("NULL into a NOT NULL variable"));
       }
       v.constant = d.constant;
