@@ -6,6 +6,7 @@
 //   loop record field   -> :PLSQL_R__R__COL
 //   SQL%ROWCOUNT        -> :PLSQL_SQL_ROWCOUNT, SQLERRM / SQLCODE -> :PLSQL_SQLERRM / :PLSQL_SQLCODE
 //   BOOLEAN variable    -> (:PLSQL_V__B = 1), TRUE / FALSE -> (1=1) / (1=0)
+//   a bind holding a date -> TO_DATE(:X), so the statement sees a date
 // Expressions run as "SELECT <expr> FROM DUAL", conditions as
 // "SELECT CASE WHEN <cond> THEN 1 ELSE 0 END FROM DUAL".
 //
