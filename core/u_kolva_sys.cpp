@@ -3,16 +3,13 @@
 #include <dlfcn.h>
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QUrl>
 #include <memory>
 #define POINTERHOLDER_TRANSITION 4  // qpdf: std::shared_ptr throughout
 #include <qpdf/QPDF.hh>
@@ -22,28 +19,10 @@
 
 #include "core/rotinas.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
 
 namespace {
-
-bool AbreNoDesktop(const QString& arquivo, quintptr) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(arquivo).absoluteFilePath()));
-}
-
-// The desktop has no print action of its own; the system's print command takes the file.
-bool ImprimeNoSistema(const QString& arquivo, quintptr) {
-  return QProcess::startDetached(QStringLiteral("lp"), {QStringLiteral("--"), QFileInfo(arquivo).absoluteFilePath()});
-}
-
-void AvisoPadrao(const QString& texto, bool erro) {
-  if (erro)
-    QMessageBox::critical(nullptr, QStringLiteral("Erro"), texto);
-  else
-    QMessageBox::information(nullptr, QStringLiteral("Informação"), texto);
-}
-
-kolva_sys::AcaoArquivo g_abertura = &AbreNoDesktop;
-kolva_sys::AcaoArquivo g_impressao = &ImprimeNoSistema;
-kolva_sys::Aviso g_aviso = &AvisoPadrao;
 
 QString NomeComputador() {
   // The computer name as a 16-character buffer holds it: the short host name, at most 15 characters.
@@ -58,15 +37,14 @@ QString SemBarraFinal(QString pasta) {
   return pasta;
 }
 
+QString Mensagem(const std::exception& e) {
+  if (const auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->message();
+  return QString::fromLocal8Bit(e.what());
+}
+
 QString Local(const QString& caminho) { return QDir::toNativeSeparators(caminho); }
 
 }  // namespace
-
-namespace kolva_sys {
-void DefineAbertura(AcaoArquivo acao) { g_abertura = acao ? acao : &AbreNoDesktop; }
-void DefineImpressao(AcaoArquivo acao) { g_impressao = acao ? acao : &ImprimeNoSistema; }
-void DefineAviso(Aviso aviso) { g_aviso = aviso ? aviso : &AvisoPadrao; }
-}  // namespace kolva_sys
 
 QString NomeEstacao() {
   const QString cliente = qEnvironmentVariable("ClientName");
@@ -79,12 +57,12 @@ QString NomeEstacao() {
 
 bool AbreArquivo(const QString& arquivo, quintptr janela) {
   if (arquivo.isEmpty() || !QFileInfo::exists(arquivo)) return false;
-  return g_abertura(arquivo, janela);
+  return ui::ShellExecute(QStringLiteral("open"), arquivo);
 }
 
 bool ImprimeArquivo(const QString& arquivo, quintptr janela) {
   if (arquivo.isEmpty() || !QFileInfo::exists(arquivo)) return false;
-  return g_impressao(arquivo, janela);
+  return ui::ShellExecute(QStringLiteral("print"), arquivo);
 }
 
 QString NomeArquivoValido(const QString& texto) {
@@ -231,11 +209,11 @@ bool ExecutaComoAdministrador(const QString& programa, const QString& parametros
     return false;
   }
   while (processo->state() != QProcess::NotRunning) {
-    if (QCoreApplication::closingDown()) {
+    if (QCoreApplication::closingDown() || ui::Application().Terminated()) {
       // The application is ending: the program is left running on its own.
       return true;
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ui::Application().ProcessMessages();
     processo->waitForFinished(20);
   }
   delete processo;
@@ -248,18 +226,18 @@ void RegistraDLL(const QString& arquivo, bool registrar, bool avisar) {
     if (h == nullptr) return;
     dlclose(h);
     if (avisar)
-      g_aviso(QStringLiteral("A DLL %1 não precisa ser %2 nesta plataforma.")
-                  .arg(Local(arquivo), registrar ? QStringLiteral("registrada") : QStringLiteral("desregistrada")),
-              false);
+      ui::MessageDlg(QStringLiteral("A DLL %1 não precisa ser %2 nesta plataforma.")
+                         .arg(Local(arquivo), registrar ? QStringLiteral("registrada") : QStringLiteral("desregistrada")),
+                     ui::mtInformation, ui::mbOK);
   } catch (const std::exception& e) {
-    g_aviso(QStringLiteral("Atenção não foi possível registrar a DLL %1\n%2").arg(Local(arquivo), QString::fromUtf8(e.what())),
-            true);
+    ui::MessageDlg(QStringLiteral("Atenção não foi possível registrar a DLL %1\n%2").arg(Local(arquivo), Mensagem(e)),
+                   ui::mtError, ui::mbOK);
   }
 }
 
 void InstalaPDFSplitMerge(bool avisar) {
   if (avisar)
-    g_aviso(QStringLiteral("O PDFSplitMerge não precisa ser instalado nem registrado nesta plataforma: "
-                           "a junção de arquivos PDF é feita pela própria biblioteca."),
-            false);
+    ui::MessageDlg(QStringLiteral("O PDFSplitMerge não precisa ser instalado nem registrado nesta plataforma: "
+                                  "a junção de arquivos PDF é feita pela própria biblioteca."),
+                   ui::mtInformation, ui::mbOK);
 }

@@ -9,10 +9,11 @@
 // usable one, otherwise the computer name.
 QString NomeEstacao();
 
-// False when the file does not exist; otherwise opens it with its associated program and answers
-// whether that could be started. janela is the owner window's handle (0 for none).
+// False when the file does not exist; otherwise the shell's "open" on it (through the window
+// layer), answering whether the program could be started. janela is the owner window's handle
+// (0 for none).
 bool AbreArquivo(const QString& arquivo, quintptr janela = 0);
-// The same with the print action.
+// The same with the shell's "print".
 bool ImprimeArquivo(const QString& arquivo, quintptr janela = 0);
 
 // Each " * / : < > ? \ | replaced by "-".
@@ -68,18 +69,8 @@ QString JuntaPDFs(const QStringList& arquivos, const QString& nome);
 // program runs with the user's own rights.
 bool ExecutaComoAdministrador(const QString& programa, const QString& parametros);
 // Server libraries need no registration on this platform: when the file can be loaded and avisar
-// is set, says so; a file that cannot be loaded does nothing. Never throws.
+// is set, an information box says so; a file that cannot be loaded does nothing. Never throws.
 void RegistraDLL(const QString& arquivo, bool registrar, bool avisar);
 // The PDF merge is built into this library, so there is nothing to install: when avisar is set,
-// says so.
+// an information box says so.
 void InstalaPDFSplitMerge(bool avisar);
-
-// What the routines above hand to the desktop. The defaults use the desktop's associations (open)
-// and the system's print command "lp" (print); tests replace them.
-namespace kolva_sys {
-using AcaoArquivo = bool (*)(const QString& arquivo, quintptr janela);
-using Aviso = void (*)(const QString& texto, bool erro);
-void DefineAbertura(AcaoArquivo acao);    // nullptr restores the default
-void DefineImpressao(AcaoArquivo acao);   // nullptr restores the default
-void DefineAviso(Aviso aviso);            // nullptr restores the default
-}  // namespace kolva_sys

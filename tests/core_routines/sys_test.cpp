@@ -15,6 +15,8 @@
 
 #include "core/u_kolva_sys.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/seams.h"
 
 namespace {
 
@@ -102,31 +104,26 @@ TEST(KolvaSys, DLLDisponivel) {
   EXPECT_FALSE(DLLDisponivel(QString()));
 }
 
-// Records what was handed to the desktop instead of starting programs.
-struct Desktop {
-  static inline QStringList abertos, impressos, avisos;
-  static inline bool resposta = true;
-  static bool Abre(const QString& a, quintptr) { abertos << a; return resposta; }
-  static bool Imprime(const QString& a, quintptr) { impressos << a; return resposta; }
-  static void Avisa(const QString& t, bool erro) { avisos << (erro ? "E:" : "I:") + t; }
-};
-
+// Records what reaches the shell and the message boxes of the window layer.
 class KolvaSysDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    Desktop::abertos.clear();
-    Desktop::impressos.clear();
-    Desktop::avisos.clear();
-    Desktop::resposta = true;
-    kolva_sys::DefineAbertura(&Desktop::Abre);
-    kolva_sys::DefineImpressao(&Desktop::Imprime);
-    kolva_sys::DefineAviso(&Desktop::Avisa);
+    salvo_ = ui::Seams();
+    ui::Seams().Shell = [this](const ui::TShellCall& c) {
+      chamadas_ << c.Verb + QLatin1Char(' ') + c.File;
+      return resposta_;
+    };
+    ui::Seams().MessageBox = [this](const ui::TMessageBox& m) {
+      caixas_.push_back(m);
+      return ui::mrOk;
+    };
   }
-  void TearDown() override {
-    kolva_sys::DefineAbertura(nullptr);
-    kolva_sys::DefineImpressao(nullptr);
-    kolva_sys::DefineAviso(nullptr);
-  }
+  void TearDown() override { ui::Seams() = salvo_; }
+
+  ui::TSeams salvo_;
+  QStringList chamadas_;
+  std::vector<ui::TMessageBox> caixas_;
+  bool resposta_ = true;
 };
 
 TEST_F(KolvaSysDesktop, OpenAndPrintOnlyExistingFilesAndPassTheAnswerOn) {
@@ -138,37 +135,36 @@ TEST_F(KolvaSysDesktop, OpenAndPrintOnlyExistingFilesAndPassTheAnswerOn) {
 
   EXPECT_FALSE(AbreArquivo(dir.filePath(QStringLiteral("falta.txt"))));
   EXPECT_FALSE(ImprimeArquivo(dir.filePath(QStringLiteral("falta.txt"))));
-  EXPECT_TRUE(Desktop::abertos.isEmpty());
-  EXPECT_TRUE(Desktop::impressos.isEmpty());
+  EXPECT_TRUE(chamadas_.isEmpty());
 
   EXPECT_TRUE(AbreArquivo(arquivo));
   EXPECT_TRUE(ImprimeArquivo(arquivo, 42));
-  EXPECT_EQ(Desktop::abertos, QStringList{arquivo});
-  EXPECT_EQ(Desktop::impressos, QStringList{arquivo});
+  EXPECT_EQ(chamadas_, (QStringList{"open " + arquivo, "print " + arquivo}));
 
-  Desktop::resposta = false;  // the desktop could not start the program
+  resposta_ = false;  // the shell could not start the program
   EXPECT_FALSE(AbreArquivo(arquivo));
   EXPECT_FALSE(ImprimeArquivo(arquivo));
-  EXPECT_TRUE(Desktop::avisos.isEmpty());
+  EXPECT_TRUE(caixas_.empty());
 }
 
 TEST_F(KolvaSysDesktop, RegistrationIsReportedAsNotNeeded) {
   RegistraDLL(QStringLiteral("libc.so.6"), true, true);
-  ASSERT_EQ(Desktop::avisos.size(), 1);
-  EXPECT_TRUE(Desktop::avisos[0].startsWith("I:")) << Desktop::avisos[0].toStdString();
-  EXPECT_TRUE(Desktop::avisos[0].contains(QStringLiteral("não precisa ser registrada")));
-  EXPECT_FALSE(Desktop::avisos[0].contains(QStringLiteral("com sucesso")));
+  ASSERT_EQ(caixas_.size(), 1u);
+  EXPECT_EQ(caixas_[0].Type, ui::mtInformation);
+  EXPECT_EQ(caixas_[0].Text, QStringLiteral("A DLL libc.so.6 não precisa ser registrada nesta plataforma."));
 
-  Desktop::avisos.clear();
-  RegistraDLL(QStringLiteral("libc.so.6"), false, false);  // no notice asked
+  caixas_.clear();
+  RegistraDLL(QStringLiteral("libc.so.6"), false, false);                    // no notice asked
   RegistraDLL(QStringLiteral("/nao/existe/PDFSplitMerge.DLL"), true, true);  // cannot be loaded: nothing
-  EXPECT_TRUE(Desktop::avisos.isEmpty());
+  EXPECT_TRUE(caixas_.empty());
 
   InstalaPDFSplitMerge(false);
-  EXPECT_TRUE(Desktop::avisos.isEmpty());
+  EXPECT_TRUE(caixas_.empty());
   InstalaPDFSplitMerge(true);
-  ASSERT_EQ(Desktop::avisos.size(), 1);
-  EXPECT_TRUE(Desktop::avisos[0].contains(QStringLiteral("não precisa ser instalado")));
+  ASSERT_EQ(caixas_.size(), 1u);
+  EXPECT_EQ(caixas_[0].Type, ui::mtInformation);
+  EXPECT_TRUE(caixas_[0].Text.contains(QStringLiteral("não precisa ser instalado")));
+  EXPECT_TRUE(chamadas_.isEmpty());
 }
 
 TEST(KolvaSys, ExecutaComoAdministradorWaitsAndKeepsEventsFlowing) {

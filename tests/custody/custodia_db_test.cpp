@@ -1,0 +1,375 @@
+// The remittance writer and the return reader over the embedded ERP database, with the host's
+// window played by a small class of the test.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "custody/u_remessa_custodia.h"
+#include "custody/u_retorno_custodia.h"
+#include "erpdb/erpdb.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/application.h"
+#include "platform/ui/seams.h"
+
+namespace {
+
+class JanelaTeste : public TCustodiaHost {
+ public:
+  QString arquivo;
+  db::TQuery master, itens;
+  QString NomeArquivo() const override { return arquivo; }
+  db::TQuery* Master() const override { return const_cast<db::TQuery*>(&master); }
+  db::TQuery* Itens() const override { return const_cast<db::TQuery*>(&itens); }
+};
+
+class Custodia : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::EnsureQApplication();
+    handle = erpdb::Open();
+    database = std::make_unique<db::TDatabase>();
+    database->SetDatabaseName(QStringLiteral("Data_Base"));
+    database->SetHandle(handle);
+    ui::Seams().MessageBox = [this](const ui::TMessageBox& b) {
+      caixas.push_back(b);
+      return ui::mrOk;
+    };
+    CriaTabelas();
+  }
+  void TearDown() override {
+    ui::Seams().MessageBox = nullptr;
+    janela.reset();
+    database.reset();
+    erpdb::Close(handle);
+  }
+
+  void Exec(const QString& sql, std::initializer_list<std::pair<const char*, rtl::Variant>> params = {}) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    for (const auto& [nome, valor] : params) q.ParamByName(QLatin1String(nome)).SetValue(valor);
+    q.ExecSQL();
+  }
+  rtl::Variant Um(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+  }
+  bool Existe(const QString& tabela) {
+    try {
+      Um("SELECT COUNT(*) FROM " + tabela);
+      return true;
+    } catch (const rtl::EDatabaseError&) {
+      return false;
+    }
+  }
+
+  // The custody tables, when the ERP database does not bring them.
+  void CriaTabelas() {
+    if (!Existe("KOLVA_FIN.CHEQUE_PRE"))
+      Exec("CREATE TABLE KOLVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE NUMBER(10) NOT NULL, CODIGO_BARRA VARCHAR2(30))");
+    if (!Existe("KOLVA_FIN.CUSTODIA_CHEQUE_ITEM"))
+      Exec("CREATE TABLE KOLVA_FIN.CUSTODIA_CHEQUE_ITEM (ID_CUSTODIA_CHEQUE_ITEM NUMBER(10) NOT NULL, "
+           "ID_CUSTODIA_CHEQUE NUMBER(10), SEQUENCIAL_CHEQUE_PRE NUMBER(10))");
+    if (!Existe("KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM"))
+      Exec("CREATE TABLE KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM (ID_CUSTODIA_RETORNO_ITEM NUMBER(10) NOT NULL, "
+           "ID_CUSTODIA_CHEQUE_RETORNO NUMBER(10), ID_CUSTODIA_CHEQUE_ITEM NUMBER(10))");
+  }
+
+  sqlite3* handle = nullptr;
+  std::unique_ptr<db::TDatabase> database;
+  std::unique_ptr<JanelaTeste> janela = std::make_unique<JanelaTeste>();
+  std::vector<ui::TMessageBox> caixas;
+  QTemporaryDir pasta;
+};
+
+QByteArray LeArquivo(const QString& caminho) {
+  QFile f(caminho);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// ---- Remittance ----
+
+class CustodiaRemessa : public Custodia {
+ protected:
+  void SetUp() override {
+    Custodia::SetUp();
+    Exec("CREATE TABLE TESTE_REMESSA (ORDEM NUMBER(5), CODIGO_EMPRESA_CUSTODIA NUMBER(6), CODIGO_FILIAL_CUSTODIA NUMBER(5), "
+         "CODIGO_AGENCIA NUMBER(5), NUMERO_CONTA VARCHAR2(13), DIGITO VARCHAR2(1), CODIGO_BARRA VARCHAR2(40), "
+         "VALOR_CHEQUE VARCHAR2(17), DATA DATE, VENCIMENTO DATE, CODIGO_CLIENTE_EMITENTE NUMBER(10), "
+         "TIPO_PESSOA VARCHAR2(1), CGC VARCHAR2(14), ID_CUSTODIA_CHEQUE NUMBER(10), ID_CUSTODIA_CHEQUE_ITEM NUMBER(10), "
+         "SEQUENCIAL_LINHA NUMBER(10), QTDE_REGISTROS NUMBER(10), VALOR_TOTAL VARCHAR2(17), TOTAL_LINHAS NUMBER(10))");
+    janela->master.SQL.SetText("SELECT :ENVIO DATA_ENVIO FROM DUAL");
+    janela->master.ParamByName("ENVIO").SetAsDateTime(rtl::EncodeDate(2024, 1, 10) + rtl::EncodeTime(9, 5, 7));
+    janela->itens.SQL.SetText("SELECT * FROM TESTE_REMESSA ORDER BY ORDEM");
+    janela->arquivo = pasta.filePath("CB100101.REM");
+  }
+  void Cheque(int ordem, const QString& cmc7, const char* valor, rtl::Variant cliente, const char* tipo, const char* cgc,
+              int item) {
+    Exec("INSERT INTO TESTE_REMESSA VALUES (:ORDEM, 4321, 12, 1234, '98765', 'X', :CMC7, :VALOR, :DATA, :VENC, "
+         ":CLIENTE, :TIPO, :CGC, 42, :ITEM, :LINHA, 2, '0000000020000', 4)",
+         {{"ORDEM", ordem},
+          {"CMC7", cmc7},
+          {"VALOR", valor},
+          {"DATA", rtl::Variant::fromDateTime(rtl::EncodeDate(2024, 1, 15))},
+          {"VENC", rtl::Variant::fromDateTime(rtl::EncodeDate(2024, 3, 5))},
+          {"CLIENTE", cliente},
+          {"TIPO", tipo},
+          {"CGC", cgc},
+          {"ITEM", item},
+          {"LINHA", ordem + 1}});
+  }
+  void Abre() {
+    janela->master.Open();
+    janela->itens.Open();
+  }
+  TCustodiaHost* host() { return janela.get(); }
+};
+
+const QString kCMC7 = QStringLiteral("237123450180001235700012345678");
+
+TEST_F(CustodiaRemessa, WritesHeaderDetailsAndTrailerInTheWindowsCodePage) {
+  Cheque(1, kCMC7, "0000000012345", 900, "J", "12345678000195", 7);
+  Cheque(2, "341987610230004561900098765432", "0000000007655", rtl::Variant(), "F", "", 8);
+  Abre();
+  TCustodiaHost* h = host();
+  GeraRemessaCustodiaBradesco(&h);
+  EXPECT_TRUE(caixas.empty());
+
+  const QByteArray bytes = LeArquivo(janela->arquivo);
+  const QList<QByteArray> linhas = bytes.split('\n');
+  ASSERT_EQ(linhas.size(), 5);  // four records and the empty rest after the last CR LF
+  EXPECT_TRUE(linhas[4].isEmpty());
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(linhas[i].size(), 251) << i;  // 250 characters and the CR
+    EXPECT_TRUE(linhas[i].endsWith('\r'));
+  }
+  EXPECT_EQ(linhas[0].left(62), QByteArray("020240110CUSTODIA00000004321090507237012340000000098765X 00012"));
+  EXPECT_EQ(linhas[1].left(32), QByteArray("10182371234700000123456750001238"));
+  EXPECT_EQ(linhas[1].mid(66, 16), QByteArray("0123456780000195"));
+  EXPECT_EQ(linhas[2].left(32), QByteArray("10233419876900000987654310004562"));
+  EXPECT_EQ(linhas[2].mid(66, 19), QByteArray(19, '0'));
+  EXPECT_EQ(linhas[2].mid(115, 4), QByteArray("0006"));
+  EXPECT_EQ(linhas[1].mid(180, 10), QByteArray("0000000002"));
+  EXPECT_EQ(linhas[2].mid(180, 10), QByteArray("0000000003"));
+  EXPECT_EQ(linhas[3].left(43), QByteArray("920240110CUSTODIA00000000200000000000020000"));
+  EXPECT_EQ(linhas[3].mid(180, 10), QByteArray("0000000004"));
+}
+
+TEST_F(CustodiaRemessa, EmptyBatchGivesHeaderAndTrailerOnly) {
+  Abre();
+  TCustodiaHost* h = host();
+  GeraRemessaCustodiaBradesco(&h);
+  const QString esperado = "020240110CUSTODIA00000000000090507237" + QString(5 + 13, QLatin1Char('0')) + "  00000" +
+                           QString(118, QLatin1Char(' ')) + "0000000001" + QString(60, QLatin1Char(' ')) + "\r\n" +
+                           "920240110CUSTODIA" + QString(26, QLatin1Char('0')) + QString(137, QLatin1Char(' ')) +
+                           QString(10, QLatin1Char('0')) + QString(60, QLatin1Char(' ')) + "\r\n";
+  EXPECT_EQ(QString::fromLatin1(LeArquivo(janela->arquivo)), esperado);
+}
+
+TEST_F(CustodiaRemessa, RefusesLongFileNamesAndBadCMC7WithoutTouchingTheFile) {
+  Cheque(1, kCMC7, "0000000012345", 900, "J", "12345678000195", 7);
+  Abre();
+  TCustodiaHost* h = host();
+
+  janela->arquivo = pasta.filePath(QString(22, QLatin1Char('a')));
+  EXPECT_THROW(GeraRemessaCustodiaBradesco(&h), rtl::EAbort);
+  ASSERT_EQ(caixas.size(), 1u);
+  EXPECT_EQ(caixas[0].Text, QStringLiteral("O nome do arquivo não pode exceder 21 caracteres"));
+  EXPECT_EQ(caixas[0].Type, ui::mtError);
+  EXPECT_FALSE(QFile::exists(janela->arquivo));
+
+  caixas.clear();
+  janela->arquivo = pasta.filePath(QString(21, QLatin1Char('a')));
+  GeraRemessaCustodiaBradesco(&h);
+  EXPECT_TRUE(caixas.empty());
+  const QByteArray antes = LeArquivo(janela->arquivo);
+  ASSERT_FALSE(antes.isEmpty());
+
+  // A second cheque with a short CMC-7: refused, and the earlier file stays as it was.
+  Cheque(2, "23712345018000123", "0000000000100", 900, "J", "12345678000195", 8);
+  janela->itens.Close();
+  janela->itens.Open();
+  EXPECT_THROW(GeraRemessaCustodiaBradesco(&h), rtl::EAbort);
+  ASSERT_EQ(caixas.size(), 1u);
+  EXPECT_TRUE(caixas[0].Text.contains(QStringLiteral("30 dígitos")));
+  EXPECT_EQ(LeArquivo(janela->arquivo), antes);
+}
+
+// ---- Return ----
+
+QString Linha(std::initializer_list<std::pair<int, QString>> trechos) {
+  QString l(250, QLatin1Char(' '));
+  for (const auto& [pos, texto] : trechos) l.replace(pos - 1, texto.size(), texto);
+  return l;
+}
+
+const QString kCabecalho = Linha({{1, "02"}, {48, "1234"}, {56, "0001234567"}, {78, "COMPE"}});
+
+// A cheque line for the CMC-7 of kCMC7: compensation 018, bank 237, agency 1234, C2 5, account
+// 000001234567, C1 7, cheque 000123, C3 8, type 5; item in 132-144.
+QString LinhaCheque(const QString& item, const QString& numero = QStringLiteral("000123")) {
+  return Linha({{1, "018"}, {4, "237"}, {7, "1234"}, {11, "5"}, {12, "000001234567"}, {24, "7"}, {25, numero},
+                {31, "8"}, {40, "X"}, {51, "5"}, {132, item}});
+}
+
+class CustodiaRetorno : public Custodia {
+ protected:
+  void SetUp() override {
+    Custodia::SetUp();
+    Exec("INSERT INTO KOLVA_FIN.CHEQUE_PRE VALUES (500, '" + kCMC7 + "')");
+    Exec("INSERT INTO KOLVA_FIN.CHEQUE_PRE VALUES (501, '237123450180001245700012345678')");
+    Exec("INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_ITEM VALUES (7, 42, 500)");
+    Exec("INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_ITEM VALUES (9, 43, 500)");   // the latest item of cheque 500
+    Exec("INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_ITEM VALUES (11, 43, 501)");
+    Exec("INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_ITEM VALUES (12, 43, 501)");
+    upd.InsertSQL.SetText(
+        "INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM (ID_CUSTODIA_RETORNO_ITEM, ID_CUSTODIA_CHEQUE_RETORNO, "
+        "ID_CUSTODIA_CHEQUE_ITEM) VALUES (:ID_CUSTODIA_RETORNO_ITEM, :ID_CUSTODIA_CHEQUE_RETORNO, :ID_CUSTODIA_CHEQUE_ITEM)");
+    janela->itens.SQL.SetText(
+        "SELECT ID_CUSTODIA_RETORNO_ITEM, ID_CUSTODIA_CHEQUE_RETORNO, ID_CUSTODIA_CHEQUE_ITEM "
+        "FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM WHERE ID_CUSTODIA_CHEQUE_RETORNO = 77");
+    janela->itens.CachedUpdates = true;
+    janela->itens.UpdateObject = &upd;
+    upd.DataSet = &janela->itens;
+  }
+  // Writes the return file and opens the window's datasets on it.
+  void Arquivo(const QStringList& linhas, int agencia = 1234, long long conta = 1234567) {
+    const QString caminho = pasta.filePath("RETORNO.RET");
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((linhas.join("\r\n") + (linhas.isEmpty() ? "" : "\r\n")).toLatin1());
+    f.close();
+    janela->master.SQL.SetText(QStringLiteral("SELECT '%1' NOME_ARQUIVO, %2 CODIGO_AGENCIA, %3 NUMERO_CONTA, "
+                                              "77 ID_CUSTODIA_CHEQUE_RETORNO FROM DUAL")
+                                   .arg(caminho)
+                                   .arg(agencia)
+                                   .arg(conta));
+    janela->master.Open();
+    janela->itens.Open();
+  }
+  void Le() {
+    TCustodiaHost* h = janela.get();
+    LeRetornoCustodiaBradesco(&h);
+  }
+  void EsperaRecusa(const QString& texto, ui::TMsgDlgType tipo) {
+    TCustodiaHost* h = janela.get();
+    EXPECT_THROW(LeRetornoCustodiaBradesco(&h), rtl::EAbort);
+    ASSERT_EQ(caixas.size(), 1u);
+    EXPECT_EQ(caixas[0].Text, texto);
+    EXPECT_EQ(caixas[0].Type, tipo);
+    EXPECT_EQ(janela->master.State(), db::TDataSetState::dsEdit);
+    EXPECT_EQ(janela->itens.RecordCount(), 0);
+    EXPECT_FALSE(janela->itens.UpdatesPending());
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM").toInt(), 0);
+  }
+  int ProximoItem() { return Um("SELECT KOLVA_FIN.SQ_CUSTODIA_RETORNO_ITEM.NEXTVAL FROM DUAL").toInt(); }
+
+  db::TUpdateSQL upd;
+};
+
+TEST_F(CustodiaRetorno, AppendsOneItemPerChequeLineAndAppliesThem) {
+  Arquivo({kCabecalho,
+           LinhaCheque("0000000000007"),
+           Linha({{1, "9"}, {60, "trailer de lote"}}),
+           LinhaCheque(QString(13, QLatin1Char('0'))),  // no item number: found by its CMC-7 (latest item, 9)
+           LinhaCheque("", "000124"),                    // the CMC-7 of cheque 501: item 12
+           Linha({{1, QString(47, QLatin1Char('9'))}})});
+  const int primeiraChave = ProximoItem() + 1;
+  Le();
+  EXPECT_TRUE(caixas.empty());
+  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM WHERE ID_CUSTODIA_CHEQUE_RETORNO = 77").toInt(), 3);
+  db::TQuery gravados;
+  gravados.SQL.SetText("SELECT ID_CUSTODIA_CHEQUE_ITEM FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM "
+                       "ORDER BY ID_CUSTODIA_RETORNO_ITEM");
+  gravados.Open();
+  QStringList itens;
+  for (; !gravados.Eof(); gravados.Next()) itens << gravados.Fields(0).AsString();
+  EXPECT_EQ(itens, (QStringList{"7", "9", "12"}));
+  EXPECT_EQ(Um("SELECT MIN(ID_CUSTODIA_RETORNO_ITEM) FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM").toInt(), primeiraChave);
+  EXPECT_EQ(janela->itens.RecordCount(), 3);
+}
+
+TEST_F(CustodiaRetorno, HeaderRefusals) {
+  struct Caso {
+    QStringList linhas;
+    int agencia;
+    long long conta;
+    QString mensagem;
+  } casos[] = {
+      {{}, 1234, 1234567,
+       "O Arquivo que está sendo importado não satisfaz o layout de retorno. Por favor verifique!"},
+      {{Linha({{48, "1234"}, {56, "0001234567"}, {78, "CMPE"}}), LinhaCheque("7")}, 1234, 1234567,
+       "O Arquivo que está sendo importado não satisfaz o layout de retorno. Por favor verifique!"},
+      {{kCabecalho, LinhaCheque("7")}, 4321, 1234567,
+       "O Arquivo que está sendo importado pertence a outra Agência. Por favor verifique!"},
+      {{kCabecalho, LinhaCheque("7")}, 1234, 7654321,
+       "O Arquivo que está sendo importado não pertence a Conta Corrente informada. Por favor verifique a Conta!"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.mensagem.toStdString());
+    caixas.clear();
+    janela->master.Close();
+    janela->itens.Close();
+    Arquivo(c.linhas, c.agencia, c.conta);
+    EsperaRecusa(c.mensagem, ui::mtWarning);
+  }
+}
+
+TEST_F(CustodiaRetorno, LineRefusalsCancelEverythingAppendedFromTheFile) {
+  const QString prefixo = QStringLiteral("Não foi possível importar os dados do arquivo selecionado! ");
+  struct Caso {
+    QStringList linhas;
+    QString detalhe;
+  } casos[] = {
+      {{kCabecalho, LinhaCheque("0000000000007"), LinhaCheque("0000000000099")},
+       "Item da custódia não encontrado: 99. Linha: 3"},
+      {{kCabecalho, Linha({{1, "9"}}), LinhaCheque("", "000999")},
+       "Cheque não encontrado: " + LinhaCheque("", "000999").left(53).trimmed() + ". Linha: 3"},
+      // two lines of one file for the same custody item
+      {{kCabecalho, LinhaCheque("0000000000007"), LinhaCheque("7")},
+       "Existem registros que já foram importados anteriormente. Linha: 3"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.detalhe.toStdString());
+    caixas.clear();
+    janela->master.Close();
+    janela->itens.Close();
+    Arquivo(c.linhas);
+    EsperaRecusa(prefixo + c.detalhe, ui::mtError);
+  }
+}
+
+TEST_F(CustodiaRetorno, AnItemReturnedByAnEarlierFileIsRefused) {
+  Exec("INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM VALUES (1000, 70, 9)");
+  Arquivo({kCabecalho, LinhaCheque("0000000000007"), LinhaCheque(QString())});  // the second finds item 9
+  TCustodiaHost* h = janela.get();
+  EXPECT_THROW(LeRetornoCustodiaBradesco(&h), rtl::EAbort);
+  ASSERT_EQ(caixas.size(), 1u);
+  EXPECT_EQ(caixas[0].Text, QStringLiteral("Não foi possível importar os dados do arquivo selecionado! "
+                                           "Existem registros que já foram importados anteriormente. Linha: 3"));
+  EXPECT_EQ(janela->itens.RecordCount(), 0);
+  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM").toInt(), 1);
+}
+
+TEST_F(CustodiaRetorno, MissingFileIsAnInputOutputError) {
+  janela->master.SQL.SetText("SELECT '/nao/existe/RET.RET' NOME_ARQUIVO, 1234 CODIGO_AGENCIA, 1234567 NUMERO_CONTA, "
+                             "77 ID_CUSTODIA_CHEQUE_RETORNO FROM DUAL");
+  janela->master.Open();
+  janela->itens.Open();
+  TCustodiaHost* h = janela.get();
+  try {
+    LeRetornoCustodiaBradesco(&h);
+    FAIL() << "no error";
+  } catch (const rtl::EAbort&) {
+    FAIL() << "silent abort";
+  } catch (const rtl::Exception& e) {
+    EXPECT_TRUE(e.message().contains("/nao/existe/RET.RET"));
+  }
+  EXPECT_TRUE(caixas.empty());
+}
+
+}  // namespace
