@@ -436,3 +436,16 @@ TEST_F(EngineTest, StatementsOfTheLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, WrongColumnsAndValuesOfAnInsert) {
+  contracts();
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, NADA) VALUES (9, 1)"), "ORA-00904: \"NADA\": invalid identifier");
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, VALOR) VALUES (9)"), "ORA-00947: not enough values");
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO) VALUES (9, 1)"), "ORA-00913: too many values");
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.CONTRATO VALUES (9, 1)"), "ORA-00947: not enough values");
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.NADA VALUES (9, 1)"), "ORA-00942: table or view does not exist (KOLVA_FIN.NADA)");
+}
+
+}  // namespace

@@ -88,6 +88,20 @@ std::string afterColon(const std::string& m, const char* prefix) {
   if (starts("CHECK constraint failed:")) raise(2290, "check constraint (" + afterColon(msg, "CHECK constraint failed:") + ") violated");
   if (msg.find("already exists") != std::string::npos) raise(955, "name is already used by an existing object (" + msg + ")");
   if (starts("ambiguous column name:")) raise(918, "column ambiguously defined (" + afterColon(msg, "ambiguous column name:") + ")");
+  if (msg.find(" has no column named ") != std::string::npos)
+    raise(904, "\"" + msg.substr(msg.find(" has no column named ") + 21) + "\": invalid identifier");
+  if (starts("duplicate column name:")) raise(1430, "column being added already exists in table (" + afterColon(msg, "duplicate column name:") + ")");
+  if (msg.find("values were supplied") != std::string::npos || msg.find("values for") != std::string::npos) {
+    // "table T has 3 columns but 2 values were supplied", "2 values for 3 columns"
+    int a = std::atoi(msg.c_str() + msg.find_first_of("0123456789"));
+    bool tooMany = msg.find("values were supplied") != std::string::npos
+                       ? std::atoi(msg.c_str() + msg.find("but ") + 4) > a
+                       : a > std::atoi(msg.c_str() + msg.find("for ") + 4);
+    if (tooMany) raise(913, "too many values");
+    raise(947, "not enough values");
+  }
+  if (msg.find("sub-select returns") != std::string::npos || msg.find("row value misused") != std::string::npos)
+    raise(913, "too many values");
   if (starts("no such index:")) raise(1418, "specified index does not exist (" + afterColon(msg, "no such index:") + ")");
   if (msg.find("database is locked") != std::string::npos)
     raise(54, "resource busy and acquire with NOWAIT specified or timeout expired");

@@ -15,6 +15,11 @@ namespace {
 
 enum class TK : uint8_t { End, Id, QId, Str, Num, Bind, Op };
 
+template <size_t N>
+inline bool eq(const std::string& s, const char (&w)[N]) {
+  return s.size() == N - 1 && std::memcmp(s.data(), w, N - 1) == 0;
+}
+
 struct Tok {
   TK k;
   std::string s;  // Id: upper-case; QId/Str: the inner text; Bind: upper-case name; Op: the operator
@@ -30,8 +35,10 @@ std::vector<Tok> tokenize(const std::string& sql) {
   std::vector<Tok> out;
   out.reserve(sql.size() / 4 + 4);
   size_t i = 0, n = sql.size();
-  auto isIdStart = [](unsigned char c) { return std::isalpha(c) || c >= 0x80 || c == '_'; };
-  auto isIdChar = [](unsigned char c) { return std::isalnum(c) || c >= 0x80 || c == '_' || c == '$' || c == '#'; };
+  auto isIdStart = [](unsigned char c) { return (c | 0x20) - 'a' < 26u || c >= 0x80 || c == '_'; };
+  auto isIdChar = [](unsigned char c) {
+    return (c | 0x20) - 'a' < 26u || c - '0' < 10u || c >= 0x80 || c == '_' || c == '$' || c == '#';
+  };
   while (i < n) {
     unsigned char c = static_cast<unsigned char>(sql[i]);
     if (std::isspace(c)) {
@@ -92,7 +99,10 @@ std::vector<Tok> tokenize(const std::string& sql) {
     if (isIdStart(c)) {
       size_t b = i;
       while (i < n && isIdChar(static_cast<unsigned char>(sql[i]))) ++i;
-      out.push_back({TK::Id, Upper(std::string_view(sql).substr(b, i - b))});
+      std::string w = sql.substr(b, i - b);
+      for (char& ch : w)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+      out.push_back({TK::Id, std::move(w)});
       continue;
     }
     if (c == ':' && i + 1 < n && (isIdChar(static_cast<unsigned char>(sql[i + 1])))) {
@@ -194,14 +204,28 @@ class Parser {
 
   // --- token helpers
   const Tok& peek(size_t k = 0) const { return t_[std::min(i_ + k, t_.size() - 1)]; }
-  bool isId(const char* w, size_t k = 0) const { return peek(k).k == TK::Id && peek(k).s == w; }
-  bool isOp(const char* o, size_t k = 0) const { return peek(k).k == TK::Op && peek(k).s == o; }
-  bool acceptId(const char* w) {
+  template <size_t N>
+  static bool same(const std::string& s, const char (&w)[N]) {
+    return s.size() == N - 1 && std::memcmp(s.data(), w, N - 1) == 0;
+  }
+  template <size_t N>
+  bool isId(const char (&w)[N], size_t k = 0) const {
+    const Tok& t = peek(k);
+    return t.k == TK::Id && same(t.s, w);
+  }
+  template <size_t N>
+  bool isOp(const char (&o)[N], size_t k = 0) const {
+    const Tok& t = peek(k);
+    return t.k == TK::Op && same(t.s, o);
+  }
+  template <size_t N>
+  bool acceptId(const char (&w)[N]) {
     if (!isId(w)) return false;
     ++i_;
     return true;
   }
-  bool acceptOp(const char* o) {
+  template <size_t N>
+  bool acceptOp(const char (&o)[N]) {
     if (!isOp(o)) return false;
     ++i_;
     return true;
@@ -221,10 +245,12 @@ class Parser {
         return "\"" + k.s + "\"";
     }
   }
-  void expectId(const char* w) {
+  template <size_t N>
+  void expectId(const char (&w)[N]) {
     if (!acceptId(w)) fail(933, std::string("SQL command not properly ended: ") + w + " expected near " + near());
   }
-  void expectOp(const char* o) {
+  template <size_t N>
+  void expectOp(const char (&o)[N]) {
     if (acceptOp(o)) return;
     if (std::strcmp(o, ")") == 0) fail(907, "missing right parenthesis near " + near());
     fail(933, std::string("SQL command not properly ended: \"") + o + "\" expected near " + near());
@@ -402,19 +428,19 @@ E Parser::notExpr() {
 E Parser::predicate() {
   if (rownumTop_ && isId("ROWNUM") && peek(1).k == TK::Op) {
     std::string op = peek(1).s;
-    if (op == "=" || op == "<=" || op == "<") {
+    if (eq(op, "=") || eq(op, "<=") || eq(op, "<")) {
       i_ += 2;
       bool saved = rownumTop_;
       rownumTop_ = false;
       E v = additive();
       rownumTop_ = saved;
-      if (op == "=") {
-        if (v.sql == "1")
+      if (eq(op, "=")) {
+        if (eq(v.sql, "1"))
           rownumLimit_ = "1";
         else
           rownumNone_ = true;  // ROWNUM = n > 1 selects nothing
       } else {
-        rownumLimit_ = op == "<" ? "(" + v.sql + ") - 1" : v.sql;
+        rownumLimit_ = eq(op, "<") ? "(" + v.sql + ") - 1" : v.sql;
       }
       return {"1", {OraType::Number}};
     }
@@ -426,17 +452,17 @@ E Parser::predicate() {
     ++i_;
   }
   const Tok& k = peek();
-  if (k.k == TK::Op && (k.s == "=" || k.s == "<>" || k.s == "!=" || k.s == "^=" || k.s == "<" || k.s == ">" ||
-                        k.s == "<=" || k.s == ">=")) {
-    std::string op = k.s == "!=" || k.s == "^=" ? "<>" : k.s;
+  if (k.k == TK::Op && (eq(k.s, "=") || eq(k.s, "<>") || eq(k.s, "!=") || eq(k.s, "^=") || eq(k.s, "<") || eq(k.s, ">") ||
+                        eq(k.s, "<=") || eq(k.s, ">="))) {
+    std::string op = eq(k.s, "!=") || eq(k.s, "^=") ? "<>" : k.s;
     ++i_;
     if (isId("ANY") || isId("SOME") || isId("ALL")) {
       bool all = isId("ALL");
       ++i_;
       if (!(isOp("(") && (isId("SELECT", 1) || isId("WITH", 1)))) unsupported("ANY/ALL over a list");
       E q = subqueryExpr(false);
-      if (op == "=" && !all) return {l.sql + " IN " + q.sql, {OraType::Number}};
-      if (op == "<>" && all) return {l.sql + " NOT IN " + q.sql, {OraType::Number}};
+      if (eq(op, "=") && !all) return {l.sql + " IN " + q.sql, {OraType::Number}};
+      if (eq(op, "<>") && all) return {l.sql + " NOT IN " + q.sql, {OraType::Number}};
       unsupported(op + (all ? " ALL" : " ANY") + " (subquery)");
     }
     E r = additive();
@@ -518,11 +544,11 @@ E Parser::additive() {
       E r = mult();
       ColType t;
       OraType a = acc.t.type, b = r.t.type;
-      if (a == OraType::Date && b == OraType::Date && op == "-")
+      if (a == OraType::Date && b == OraType::Date && eq(op, "-"))
         t.type = OraType::Number;
       else if (a == OraType::Date && (b == OraType::Number || b == OraType::Unknown))
         t.type = OraType::Date;
-      else if (b == OraType::Date && op == "+" && (a == OraType::Number || a == OraType::Unknown))
+      else if (b == OraType::Date && eq(op, "+") && (a == OraType::Number || a == OraType::Unknown))
         t.type = OraType::Date;
       else if (a == OraType::Number && b == OraType::Number)
         t.type = OraType::Number;
@@ -542,7 +568,7 @@ E Parser::mult() {
     ++i_;
     E r = unary();
     // Oracle divides in decimal: make the division real
-    if (op == "/")
+    if (eq(op, "/"))
       acc = {"CAST(" + acc.sql + " AS REAL) / " + r.sql, {OraType::Number}};
     else
       acc = {acc.sql + " * " + r.sql, {OraType::Number}};
@@ -607,7 +633,7 @@ E Parser::primary() {
       return {bind(k.s), {}};
     }
     case TK::Op: {
-      if (k.s == "(") {
+      if (eq(k.s, "(")) {
         if (isId("SELECT", 1) || isId("WITH", 1)) return subqueryExpr(true);
         ++i_;
         bool saved = rownumTop_;
@@ -699,8 +725,8 @@ E Parser::chain() {
   ++i_;
   if (!quoted0 && parts.size() == 1) {
     const std::string& w = parts[0];
-    if (w == "NULL") return {"NULL", {}};
-    if (w == "CASE") {
+    if (eq(w, "NULL")) return {"NULL", {}};
+    if (eq(w, "CASE")) {
       std::string s = "CASE";
       ColType t;
       bool first = true;
@@ -721,11 +747,11 @@ E Parser::chain() {
       expectId("END");
       return {s + " END", t};
     }
-    if (w == "EXISTS" && isOp("(")) {
+    if (eq(w, "EXISTS") && isOp("(")) {
       E q = subqueryExpr(false);
       return {"EXISTS " + q.sql, {OraType::Number}};
     }
-    if (w == "DATE" && peek().k == TK::Str) {
+    if (eq(w, "DATE") && peek().k == TK::Str) {
       std::string lit = peek().s;
       ++i_;
       Nls iso;
@@ -736,18 +762,18 @@ E Parser::chain() {
         fail(e.code, e.message.substr(11));
       }
     }
-    if (w == "SYSDATE" || w == "CURRENT_DATE") return {"__KSYSDATE()", {OraType::Date}};
-    if (w == "SYSTIMESTAMP" || w == "CURRENT_TIMESTAMP" || w == "LOCALTIMESTAMP")
+    if (eq(w, "SYSDATE") || eq(w, "CURRENT_DATE")) return {"__KSYSDATE()", {OraType::Date}};
+    if (eq(w, "SYSTIMESTAMP") || eq(w, "CURRENT_TIMESTAMP") || eq(w, "LOCALTIMESTAMP"))
       return {"__KSYSTIMESTAMP()", {OraType::Date}};
-    if (w == "USER" && !isOp("(")) return {"__KUSER()", {OraType::String, 0, -1, 30}};
-    if (w == "UID" && !isOp("(")) return {"__KUID()", {OraType::Number, 10, 0}};
-    if (w == "ROWNUM") {
+    if (eq(w, "USER") && !isOp("(")) return {"__KUSER()", {OraType::String, 0, -1, 30}};
+    if (eq(w, "UID") && !isOp("(")) return {"__KUID()", {OraType::Number, 10, 0}};
+    if (eq(w, "ROWNUM")) {
       if (inSelectList_) return {"ROW_NUMBER() OVER ()", {OraType::Number, 10, 0}};
       unsupported("ROWNUM in this position");
     }
-    if (w == "LEVEL" || w == "PRIOR" || w == "CONNECT_BY_ROOT") unsupported("hierarchical query (" + w + ")");
-    if (w == "INTERVAL") unsupported("INTERVAL literal");
-    if (w == "CAST" && isOp("(")) {
+    if (eq(w, "LEVEL") || eq(w, "PRIOR") || eq(w, "CONNECT_BY_ROOT")) unsupported("hierarchical query (" + w + ")");
+    if (eq(w, "INTERVAL")) unsupported("INTERVAL literal");
+    if (eq(w, "CAST") && isOp("(")) {
       ++i_;
       E e = expr();
       expectId("AS");
@@ -762,7 +788,7 @@ E Parser::chain() {
       if (ct.type == OraType::String || ct.type == OraType::Clob) return {"CAST(" + e.sql + " AS TEXT)", ct};
       return {e.sql, ct};
     }
-    if (w == "EXTRACT" && isOp("(")) {
+    if (eq(w, "EXTRACT") && isOp("(")) {
       ++i_;
       std::string field = ident();
       expectId("FROM");
@@ -770,7 +796,7 @@ E Parser::chain() {
       expectOp(")");
       return {"__KEXTRACT('" + field + "', " + e.sql + ")", {OraType::Number}};
     }
-    if (w == "TRIM" && isOp("(")) {
+    if (eq(w, "TRIM") && isOp("(")) {
       ++i_;
       std::string mode = "BOTH";
       bool hasMode = false;
@@ -877,51 +903,51 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
     if (agg && over.empty()) ++aggSeen_;
     ColType t;
     std::string fn = name;
-    if (name == "NVL" || name == "COALESCE" || name == "NVL2" || name == "GREATEST" || name == "LEAST" ||
-        name == "NULLIF") {
-      size_t from = name == "NVL2" ? 1 : 0;
+    if (eq(name, "NVL") || eq(name, "COALESCE") || eq(name, "NVL2") || eq(name, "GREATEST") || eq(name, "LEAST") ||
+        eq(name, "NULLIF")) {
+      size_t from = eq(name, "NVL2") ? 1 : 0;
       for (size_t k = from; k < a.size(); ++k)
         if (typeOf(k).type != OraType::Unknown) {
           t = typeOf(k);
           break;
         }
-      if (name == "GREATEST" || name == "LEAST") t = typeOf(0).type != OraType::Unknown ? typeOf(0) : t;
-    } else if (name == "DECODE") {
+      if (eq(name, "GREATEST") || eq(name, "LEAST")) t = typeOf(0).type != OraType::Unknown ? typeOf(0) : t;
+    } else if (eq(name, "DECODE")) {
       for (size_t k = 2; k < a.size(); k += 2)
         if (typeOf(k).type != OraType::Unknown) {
           t = typeOf(k);
           break;
         }
       if (t.type == OraType::Unknown && a.size() % 2 == 0) t = typeOf(a.size() - 1);
-    } else if (name == "MAX" || name == "MIN" || name == "ANY_VALUE") {
+    } else if (eq(name, "MAX") || eq(name, "MIN") || eq(name, "ANY_VALUE")) {
       t = typeOf(0);
-    } else if (name == "TRUNC" || name == "ROUND") {
+    } else if (eq(name, "TRUNC") || eq(name, "ROUND")) {
       if (typeOf(0).type == OraType::Date || (a.size() > 1 && a[1].strLit)) {
-        fn = name == "TRUNC" ? "__KTRUNCD" : "__KROUNDD";
+        fn = eq(name, "TRUNC") ? "__KTRUNCD" : "__KROUNDD";
         t = {OraType::Date};
       } else {
         t = {OraType::Number};
       }
-    } else if (name == "TO_CHAR") {
+    } else if (eq(name, "TO_CHAR")) {
       if (typeOf(0).type == OraType::Date) fn = "__KTOCHARD";
       t = {OraType::String};
-    } else if (name == "TO_DATE" || name == "ADD_MONTHS" || name == "LAST_DAY" || name == "NEXT_DAY" ||
-               name == "SYSDATE") {
+    } else if (eq(name, "TO_DATE") || eq(name, "ADD_MONTHS") || eq(name, "LAST_DAY") || eq(name, "NEXT_DAY") ||
+               eq(name, "SYSDATE")) {
       t = {OraType::Date};
-    } else if (name == "TO_NUMBER" || name == "COUNT" || name == "SUM" || name == "AVG" || name == "LENGTH" ||
-               name == "INSTR" || name == "MOD" || name == "ABS" || name == "FLOOR" || name == "CEIL" ||
-               name == "MONTHS_BETWEEN" || name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK" ||
-               name == "SIGN" || name == "POWER" || name == "SQRT") {
+    } else if (eq(name, "TO_NUMBER") || eq(name, "COUNT") || eq(name, "SUM") || eq(name, "AVG") || eq(name, "LENGTH") ||
+               eq(name, "INSTR") || eq(name, "MOD") || eq(name, "ABS") || eq(name, "FLOOR") || eq(name, "CEIL") ||
+               eq(name, "MONTHS_BETWEEN") || eq(name, "ROW_NUMBER") || eq(name, "RANK") || eq(name, "DENSE_RANK") ||
+               eq(name, "SIGN") || eq(name, "POWER") || eq(name, "SQRT")) {
       t = {OraType::Number};
-      if (name == "COUNT" || name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK") t = {OraType::Number, 10, 0};
-      if (name == "SUM" && typeOf(0).type == OraType::Number && typeOf(0).scale == 0) t = typeOf(0);
-    } else if (name == "SUBSTR" || name == "UPPER" || name == "LOWER" || name == "LPAD" || name == "RPAD" ||
-               name == "LTRIM" || name == "RTRIM" || name == "REPLACE" || name == "INITCAP" || name == "CHR" ||
-               name == "TRANSLATE") {
+      if (eq(name, "COUNT") || eq(name, "ROW_NUMBER") || eq(name, "RANK") || eq(name, "DENSE_RANK")) t = {OraType::Number, 10, 0};
+      if (eq(name, "SUM") && typeOf(0).type == OraType::Number && typeOf(0).scale == 0) t = typeOf(0);
+    } else if (eq(name, "SUBSTR") || eq(name, "UPPER") || eq(name, "LOWER") || eq(name, "LPAD") || eq(name, "RPAD") ||
+               eq(name, "LTRIM") || eq(name, "RTRIM") || eq(name, "REPLACE") || eq(name, "INITCAP") || eq(name, "CHR") ||
+               eq(name, "TRANSLATE")) {
       t = {OraType::String};
-    } else if (name == "LAG" || name == "LEAD" || name == "FIRST_VALUE" || name == "LAST_VALUE") {
+    } else if (eq(name, "LAG") || eq(name, "LEAD") || eq(name, "FIRST_VALUE") || eq(name, "LAST_VALUE")) {
       t = typeOf(0);
-    } else if (name == "LISTAGG") {
+    } else if (eq(name, "LISTAGG")) {
       fn = "GROUP_CONCAT";
       t = {OraType::String};
     } else {
@@ -1160,12 +1186,12 @@ bool Parser::isCompoundAhead() const {
   int depth = 0;
   for (size_t k = i_; k < t_.size(); ++k) {
     const Tok& tk = t_[k];
-    if (tk.k == TK::Op && tk.s == "(") ++depth;
-    if (tk.k == TK::Op && tk.s == ")") {
+    if (tk.k == TK::Op && eq(tk.s, "(")) ++depth;
+    if (tk.k == TK::Op && eq(tk.s, ")")) {
       if (depth == 0) return false;
       --depth;
     }
-    if (depth == 0 && tk.k == TK::Id && (tk.s == "UNION" || tk.s == "MINUS" || tk.s == "INTERSECT" || tk.s == "EXCEPT"))
+    if (depth == 0 && tk.k == TK::Id && (eq(tk.s, "UNION") || eq(tk.s, "MINUS") || eq(tk.s, "INTERSECT") || eq(tk.s, "EXCEPT")))
       return true;
     if (tk.k == TK::End) return false;
   }
@@ -1177,15 +1203,15 @@ size_t Parser::findFrom() const {
   int depth = 0;
   for (size_t k = i_; k < t_.size(); ++k) {
     const Tok& tk = t_[k];
-    if (tk.k == TK::Op && tk.s == "(") ++depth;
-    if (tk.k == TK::Op && tk.s == ")") {
+    if (tk.k == TK::Op && eq(tk.s, "(")) ++depth;
+    if (tk.k == TK::Op && eq(tk.s, ")")) {
       if (depth == 0) return 0;
       --depth;
     }
     if (tk.k == TK::End) return 0;
     if (depth == 0 && tk.k == TK::Id) {
-      if (tk.s == "FROM") return k;
-      if (tk.s == "UNION" || tk.s == "MINUS" || tk.s == "INTERSECT" || tk.s == "WHERE" || tk.s == "ORDER") return 0;
+      if (eq(tk.s, "FROM")) return k;
+      if (eq(tk.s, "UNION") || eq(tk.s, "MINUS") || eq(tk.s, "INTERSECT") || eq(tk.s, "WHERE") || eq(tk.s, "ORDER")) return 0;
     }
   }
   return 0;
@@ -1455,11 +1481,11 @@ std::shared_ptr<Translation> Parser::deleteStmt() {
 
 std::string Parser::typeSpec(ColType& ct) {
   std::string name = ident();
-  if (name == "LONG" && isId("RAW")) {
+  if (eq(name, "LONG") && isId("RAW")) {
     ++i_;
     name = "LONG RAW";
   }
-  if (name == "DOUBLE" && acceptId("PRECISION")) name = "DOUBLE PRECISION";
+  if (eq(name, "DOUBLE") && acceptId("PRECISION")) name = "DOUBLE PRECISION";
   std::string decl = name;
   if (acceptOp("(")) {
     std::string inner;
@@ -1478,7 +1504,7 @@ std::string Parser::typeSpec(ColType& ct) {
     expectOp(")");
     decl += "(" + inner + ")";
   }
-  if (name == "TIMESTAMP" && acceptId("WITH")) {
+  if (eq(name, "TIMESTAMP") && acceptId("WITH")) {
     acceptId("LOCAL");
     expectId("TIME");
     expectId("ZONE");
@@ -1541,7 +1567,7 @@ std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<s
       // physical options of the constraint
       while (acceptId("USING") || acceptId("INDEX") || acceptId("ENABLE") || acceptId("DISABLE") ||
              acceptId("VALIDATE") || acceptId("NOVALIDATE") || acceptId("DEFERRABLE")) {
-        if (peek().k == TK::Id && (peek().s == "TABLESPACE")) i_ += 2;
+        if (peek().k == TK::Id && (eq(peek().s, "TABLESPACE"))) i_ += 2;
       }
     } else {
       std::string c = ident();
@@ -1827,18 +1853,18 @@ std::shared_ptr<Translation> Parser::dropStmt() {
   std::string name = parts.size() == 1 ? lnk + (isPublic ? std::string("PUBLIC") : st_->user) + "." + parts[0]
                                        : lnk + join(parts);
   tr->target = name;
-  if (what == "TABLE") {
+  if (eq(what, "TABLE")) {
     acceptId("CASCADE") && acceptId("CONSTRAINTS");
     acceptId("PURGE");
     tr->sql.push_back("DROP TABLE " + Quote(name));
     tr->sql.push_back("DELETE FROM \"__KOLVA_COLUMNS\" WHERE TABLE_NAME = '" + name + "'");
-  } else if (what == "VIEW" || what == "SYNONYM") {
+  } else if (eq(what, "VIEW") || eq(what, "SYNONYM")) {
     acceptId("CASCADE") && acceptId("CONSTRAINTS");
     tr->sql.push_back("DROP VIEW " + Quote(name));
     tr->sql.push_back("DELETE FROM \"__KOLVA_COLUMNS\" WHERE TABLE_NAME = '" + name + "'");
-  } else if (what == "INDEX") {
+  } else if (eq(what, "INDEX")) {
     tr->sql.push_back("DROP INDEX " + Quote(name));
-  } else if (what == "SEQUENCE") {
+  } else if (eq(what, "SEQUENCE")) {
     tr->sql.push_back("DELETE FROM \"__KOLVA_SEQUENCES\" WHERE NAME = '" + name + "'");
     tr->dml = 'S';  // must delete one row
   } else {
@@ -1968,7 +1994,7 @@ std::shared_ptr<Translation> Parser::statement() {
     fail(900, "invalid SQL statement");
   }
   std::shared_ptr<Translation> tr;
-  if (k.s == "SELECT" || k.s == "WITH") {
+  if (eq(k.s, "SELECT") || eq(k.s, "WITH")) {
     tr = std::make_shared<Translation>();
     Scope sc;
     scope_ = &sc;
@@ -1976,19 +2002,19 @@ std::shared_ptr<Translation> Parser::statement() {
     endOfStatement();
     tr->sql.push_back(q.sql);
     for (auto& it : q.items) tr->itemTypes.push_back({it.name, it.t});
-  } else if (k.s == "INSERT") {
+  } else if (eq(k.s, "INSERT")) {
     tr = insertStmt();
-  } else if (k.s == "UPDATE") {
+  } else if (eq(k.s, "UPDATE")) {
     tr = updateStmt();
-  } else if (k.s == "DELETE") {
+  } else if (eq(k.s, "DELETE")) {
     tr = deleteStmt();
-  } else if (k.s == "CREATE") {
+  } else if (eq(k.s, "CREATE")) {
     tr = createStmt();
-  } else if (k.s == "DROP") {
+  } else if (eq(k.s, "DROP")) {
     tr = dropStmt();
-  } else if (k.s == "ALTER") {
+  } else if (eq(k.s, "ALTER")) {
     tr = alterStmt();
-  } else if (k.s == "TRUNCATE") {
+  } else if (eq(k.s, "TRUNCATE")) {
     ++i_;
     expectId("TABLE");
     std::vector<std::string> parts{ident()};
@@ -1999,20 +2025,20 @@ std::shared_ptr<Translation> Parser::statement() {
     tr->sql.push_back("DELETE FROM " + Quote(tr->target));
     while (peek().k != TK::End && !isOp(";")) ++i_;
     endOfStatement();
-  } else if (k.s == "COMMIT" || k.s == "ROLLBACK") {
+  } else if (eq(k.s, "COMMIT") || eq(k.s, "ROLLBACK")) {
     tr = std::make_shared<Translation>();
-    tr->kind = k.s == "COMMIT" ? Translation::Kind::Commit : Translation::Kind::Rollback;
+    tr->kind = eq(k.s, "COMMIT") ? Translation::Kind::Commit : Translation::Kind::Rollback;
     ++i_;
     acceptId("WORK");
     if (isId("TO")) unsupported("ROLLBACK TO SAVEPOINT");
     endOfStatement();
-  } else if (k.s == "COMMENT" || k.s == "GRANT" || k.s == "REVOKE" || k.s == "ANALYZE") {
+  } else if (eq(k.s, "COMMENT") || eq(k.s, "GRANT") || eq(k.s, "REVOKE") || eq(k.s, "ANALYZE")) {
     tr = std::make_shared<Translation>();
     tr->kind = Translation::Kind::Nothing;
-  } else if (k.s == "SET" && isId("ROLE", 1)) {
+  } else if (eq(k.s, "SET") && isId("ROLE", 1)) {
     tr = std::make_shared<Translation>();
     tr->kind = Translation::Kind::SetRole;
-  } else if (k.s == "MERGE" || k.s == "LOCK" || k.s == "SAVEPOINT" || k.s == "CALL" || k.s == "EXPLAIN") {
+  } else if (eq(k.s, "MERGE") || eq(k.s, "LOCK") || eq(k.s, "SAVEPOINT") || eq(k.s, "CALL") || eq(k.s, "EXPLAIN")) {
     unsupported(k.s + " statement");
   } else {
     fail(900, "invalid SQL statement");
