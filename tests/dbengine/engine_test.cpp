@@ -230,7 +230,12 @@ TEST_F(EngineTest, ParametersByNameNumberAndRepeatedName) {
 TEST_F(EngineTest, ErrorsInOraclesWords) {
   contracts();
   EXPECT_EQ(error("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO) VALUES (1)"),
-            "ORA-00001: unique constraint (KOLVA_FIN.CONTRATO.ID_CONTRATO) violated");
+            "ORA-00001: unique constraint (KOLVA_FIN.PK_CONTRATO) violated");
+  run("CREATE TABLE KOLVA_FIN.SEM_NOME (A NUMBER(5) UNIQUE, B NUMBER(5), C NUMBER(5))");
+  run("CREATE UNIQUE INDEX KOLVA_FIN.UK_SEM_NOME ON KOLVA_FIN.SEM_NOME (B, C)");
+  run("INSERT INTO KOLVA_FIN.SEM_NOME VALUES (1, 1, 1)");
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.SEM_NOME VALUES (1, 2, 2)"), "ORA-00001: unique constraint (KOLVA_FIN.SEM_NOME.A) violated");
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.SEM_NOME VALUES (2, 1, 1)"), "ORA-00001: unique constraint (KOLVA_FIN.UK_SEM_NOME) violated");
   EXPECT_EQ(error("INSERT INTO KOLVA_FIN.CONTRATO (DESCRICAO) VALUES ('x')"),
             "ORA-01400: cannot insert NULL into (\"KOLVA_FIN\".\"CONTRATO\".\"ID_CONTRATO\")");
   EXPECT_EQ(error("SELECT * FROM KOLVA_FIN.NADA"), "ORA-00942: table or view does not exist (KOLVA_FIN.NADA)");

@@ -49,6 +49,34 @@ std::string afterColon(const std::string& m, const char* prefix) {
   return r;
 }
 
+// The named constraint behind "T.A, T.B" of SQLite's message, else the columns as SQLite names them.
+std::string constraintName(HandleState* st, const std::string& what) {
+  std::string table, cols;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = what.find(", ", start);
+    std::string part = what.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    size_t dot = part.rfind('.');
+    if (dot == std::string::npos) return what;
+    table = part.substr(0, dot);
+    cols += (cols.empty() ? "" : ",") + part.substr(dot + 1);
+    if (comma == std::string::npos) break;
+    start = comma + 2;
+  }
+  sqlite3_stmt* s = nullptr;
+  std::string found;
+  if (sqlite3_prepare_v2(st->db, "SELECT CONSTRAINT_NAME FROM \"__KOLVA_CONSTRAINTS\" WHERE TABLE_NAME = ?1 AND COLUMNS = ?2",
+                         -1, &s, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, cols.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(s) == SQLITE_ROW) found = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+  }
+  sqlite3_finalize(s);
+  if (found.empty()) return what;
+  size_t colon = found.find(':');
+  return colon == std::string::npos ? found : found.substr(colon + 1);
+}
+
 [[noreturn]] void raiseSqlite(HandleState* st, const std::string& msg, char dml) {
   if (st->pending) {
     st->pending = false;
@@ -62,7 +90,7 @@ std::string afterColon(const std::string& m, const char* prefix) {
   if (starts("UNIQUE constraint failed:")) {
     std::string what = afterColon(msg, "UNIQUE constraint failed:");
     if (what.rfind("__KOLVA_SEQUENCES", 0) == 0) raise(955, "name is already used by an existing object");
-    raise(1, "unique constraint (" + what + ") violated");
+    raise(1, "unique constraint (" + constraintName(st, what) + ") violated");
   }
   if (starts("NOT NULL constraint failed:")) {
     std::string what = oracleColumnPath(afterColon(msg, "NOT NULL constraint failed:"));

@@ -1513,6 +1513,17 @@ std::string Parser::typeSpec(ColType& ct) {
   return decl;
 }
 
+// "KOLVA_FIN.CONTRATO" -> "KOLVA_FIN."; the schema of a constraint is its table's.
+std::string schemaOf(const std::string& table) {
+  size_t dot = table.rfind('.');
+  return dot == std::string::npos ? std::string() : table.substr(0, dot + 1);
+}
+
+std::string ConstraintInsert(const std::string& table, const std::string& name, const std::string& columns) {
+  return "INSERT OR REPLACE INTO \"__KOLVA_CONSTRAINTS\" (TABLE_NAME, CONSTRAINT_NAME, COLUMNS) VALUES ('" + table +
+         "', '" + name + "', '" + columns + "')";
+}
+
 std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<std::string, ColType>>& cols,
                                std::vector<std::string>& extra) {
   std::string s;
@@ -1520,12 +1531,19 @@ std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<s
   do {
     std::string item;
     if (isId("CONSTRAINT") || isId("PRIMARY") || isId("UNIQUE") || isId("FOREIGN") || isId("CHECK")) {
-      if (acceptId("CONSTRAINT")) item += "CONSTRAINT " + Quote(ident()) + " ";
+      std::string cname;
+      bool keyed = false;
+      if (acceptId("CONSTRAINT")) {
+        cname = schemaOf(table) + ident();
+        item += "CONSTRAINT " + Quote(cname) + " ";
+      }
       if (acceptId("PRIMARY")) {
         expectId("KEY");
         item += "PRIMARY KEY";
+        keyed = true;
       } else if (acceptId("UNIQUE")) {
         item += "UNIQUE";
+        keyed = true;
       } else if (acceptId("FOREIGN")) {
         expectId("KEY");
         item += "FOREIGN KEY";
@@ -1536,11 +1554,15 @@ std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<s
       }
       if (isOp("(")) {
         ++i_;
-        std::string l;
-        do l += (l.empty() ? "" : ", ") + Quote(ident());
-        while (acceptOp(","));
+        std::string l, plain;
+        do {
+          std::string c = ident();
+          l += (l.empty() ? "" : ", ") + Quote(c);
+          plain += (plain.empty() ? "" : ",") + c;
+        } while (acceptOp(","));
         expectOp(")");
         item += " (" + l + ")";
+        if (keyed && !cname.empty()) extra.push_back(ConstraintInsert(table, cname, plain));
       }
       if (acceptId("REFERENCES")) {
         std::vector<std::string> parts{ident()};
@@ -1575,6 +1597,7 @@ std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<s
       std::string decl = typeSpec(ct);
       cols.push_back({c, ct});
       item = Quote(c) + " " + decl;
+      std::string pendingName;
       for (;;) {
         if (acceptId("DEFAULT")) {
           Scope empty;
@@ -1590,10 +1613,14 @@ std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<s
         } else if (acceptId("PRIMARY")) {
           expectId("KEY");
           item += " PRIMARY KEY";
+          if (!pendingName.empty()) extra.push_back(ConstraintInsert(table, pendingName, c));
         } else if (acceptId("UNIQUE")) {
           item += " UNIQUE";
+          if (!pendingName.empty()) extra.push_back(ConstraintInsert(table, pendingName, c));
         } else if (acceptId("CONSTRAINT")) {
-          item += " CONSTRAINT " + Quote(ident());
+          pendingName = schemaOf(table) + ident();
+          item += " CONSTRAINT " + Quote(pendingName);
+          continue;
         } else if (acceptId("REFERENCES")) {
           std::vector<std::string> parts{ident()};
           while (acceptOp(".")) parts.push_back(ident());
@@ -1630,7 +1657,6 @@ std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<s
     s += (s.empty() ? "" : ", ") + item;
   } while (acceptOp(","));
   expectOp(")");
-  (void)extra;
   return s;
 }
 
@@ -1739,6 +1765,8 @@ std::shared_ptr<Translation> Parser::createStmt() {
       std::vector<std::string> extra;
       std::string defs = columnDefs(t, cols, extra);
       tr->sql.push_back("CREATE TABLE " + Quote(t) + " (" + defs + ")");
+      tr->sql.push_back("DELETE FROM \"__KOLVA_CONSTRAINTS\" WHERE TABLE_NAME = '" + t + "'");
+      for (auto& x : extra) tr->sql.push_back(x);
       // ON COMMIT ..., TABLESPACE, STORAGE and the like: physical options with no meaning here
       while (peek().k != TK::End && !isOp(";")) ++i_;
     }
@@ -1794,6 +1822,12 @@ std::shared_ptr<Translation> Parser::createStmt() {
     while (peek().k != TK::End && !isOp(";")) ++i_;
     tr->sql.push_back(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + Quote(idx) + " ON " + Quote(t) +
                       " (" + l + ")");
+    if (unique) {
+      std::string plain;
+      for (char ch : l)
+        if (ch != '"' && ch != ' ') plain.push_back(ch);
+      tr->sql.push_back(ConstraintInsert(t, idx, plain));
+    }
     tr->target = idx;
   } else if (acceptId("SEQUENCE")) {
     std::string sname = objectName();
@@ -1857,6 +1891,7 @@ std::shared_ptr<Translation> Parser::dropStmt() {
     acceptId("CASCADE") && acceptId("CONSTRAINTS");
     acceptId("PURGE");
     tr->sql.push_back("DROP TABLE " + Quote(name));
+    tr->sql.push_back("DELETE FROM \"__KOLVA_CONSTRAINTS\" WHERE TABLE_NAME = '" + name + "'");
     tr->sql.push_back("DELETE FROM \"__KOLVA_COLUMNS\" WHERE TABLE_NAME = '" + name + "'");
   } else if (eq(what, "VIEW") || eq(what, "SYNONYM")) {
     acceptId("CASCADE") && acceptId("CONSTRAINTS");
@@ -1907,8 +1942,14 @@ std::shared_ptr<Translation> Parser::alterStmt() {
       while (acceptOp(","));
       expectOp(")");
       while (peek().k != TK::End && !isOp(";")) ++i_;
-      if (cname.empty()) cname = "UK_" + std::to_string(st_->generation);
-      tr->sql.push_back("CREATE UNIQUE INDEX " + Quote(t + "." + cname) + " ON " + Quote(t) + " (" + l + ")");
+      std::string full = cname.empty() ? t + ".UK_" + std::to_string(st_->generation) : schemaOf(t) + cname;
+      tr->sql.push_back("CREATE UNIQUE INDEX " + Quote(full) + " ON " + Quote(t) + " (" + l + ")");
+      if (!cname.empty()) {
+        std::string plain;
+        for (char ch : l)
+          if (ch != '"' && ch != ' ') plain.push_back(ch);
+        tr->sql.push_back(ConstraintInsert(t, full, plain));
+      }
     } else {
       std::vector<std::pair<std::string, ColType>> cols;
       std::vector<std::string> extra;
