@@ -125,15 +125,20 @@ namespace {
 const bool kBancosRegistrados = (RegistrarBancos(), true);
 }
 
-QStringList ClassesBancoRegistradas() { return TabelaClasses().ordem; }
+QStringList ClassesBancoRegistradas() {
+  RegistrarBancos();
+  return TabelaClasses().ordem;
+}
 
 TztFabricaRegra ProcurarClasseBanco(QStringView nomeClasse) {
+  RegistrarBancos();  // in case a caller runs before the library's start-up
   const Registro& r = TabelaClasses();
   const auto it = r.porNome.constFind(nomeClasse.toString().toLower());
   return it == r.porNome.cend() ? nullptr : it.value();
 }
 
 TztFabricaRegra ProcurarClassePorCodigo(const QString& codigo3) {
+  RegistrarBancos();
   const Registro& r = TabelaClasses();
   if (const int n = NumeroCodigo(codigo3); n >= 0) return r.porNumero[n];
   const auto it = r.porCodigo.constFind(codigo3.toLower());

@@ -17,7 +17,7 @@ using namespace bankslip;
 namespace {
 
 // Sets the computer's clock to 15/06/2026 for the rules that print the current year.
-class RegrasBancos : public ::testing::Test {
+class BankslipRegrasBancos : public ::testing::Test {
  protected:
   void SetUp() override {
     rtl::SetLocalClockOffset(0);
@@ -64,7 +64,7 @@ QString CampoLivre(const TztTitulo& t) {
   return regra->GetCampoLivreCodigoBarra(t);
 }
 
-TEST_F(RegrasBancos, EveryBankDigitFreeFieldBarCodeAndTypedLine) {
+TEST_F(BankslipRegrasBancos, EveryBankDigitFreeFieldBarCodeAndTypedLine) {
   QSet<QString> bancos;
   for (const CasoBanco& c : CasosBancos()) {
     SCOPED_TRACE(std::string(c.banco) + " " + c.nome);
@@ -83,7 +83,7 @@ TEST_F(RegrasBancos, EveryBankDigitFreeFieldBarCodeAndTypedLine) {
   EXPECT_EQ(bancos.size(), 28);
 }
 
-TEST_F(RegrasBancos, Bradesco237DigitByRuleP) {
+TEST_F(BankslipRegrasBancos, Bradesco237DigitByRuleP) {
   struct {
     const char* carteira;
     const char* nosso;
@@ -108,7 +108,7 @@ TEST_F(RegrasBancos, Bradesco237DigitByRuleP) {
   }
 }
 
-TEST_F(RegrasBancos, Bradesco237ServesAccountsOfBank229) {
+TEST_F(BankslipRegrasBancos, Bradesco237ServesAccountsOfBank229) {
   TztTitulo t;
   t.Cedente.ContaBancaria.Banco.AtribuiCodigo("229");
   t.Cedente.ContaBancaria.CodigoAgencia = "1234";
@@ -133,7 +133,7 @@ TextosBoleto Textos(const TztTitulo& t) {
   return r;
 }
 
-TEST_F(RegrasBancos, Bradesco237SlipTexts) {
+TEST_F(BankslipRegrasBancos, Bradesco237SlipTexts) {
   TztTitulo t;
   TztContaBancaria& conta = t.Cedente.ContaBancaria;
   conta.Banco.AtribuiCodigo("237");
@@ -185,7 +185,7 @@ TEST_F(RegrasBancos, Bradesco237SlipTexts) {
   EXPECT_EQ(Textos(t).agencia, "1234-5/123456789-3");
 }
 
-TEST_F(RegrasBancos, Bradesco237FreeFieldOfCorrespondents) {
+TEST_F(BankslipRegrasBancos, Bradesco237FreeFieldOfCorrespondents) {
   TztTitulo t;
   TztContaBancaria& conta = t.Cedente.ContaBancaria;
   conta.Banco.AtribuiCodigo("237");
@@ -208,7 +208,7 @@ TEST_F(RegrasBancos, Bradesco237FreeFieldOfCorrespondents) {
   }
 }
 
-TEST_F(RegrasBancos, Hsbc399SlipTexts) {
+TEST_F(BankslipRegrasBancos, Hsbc399SlipTexts) {
   TztTitulo t;
   TztContaBancaria& conta = t.Cedente.ContaBancaria;
   conta.Banco.AtribuiCodigo("399");
@@ -238,7 +238,7 @@ TEST_F(RegrasBancos, Hsbc399SlipTexts) {
   EXPECT_EQ(ag, "555");
 }
 
-TEST_F(RegrasBancos, Sicredi748TakesTheAccountWithoutBeneficiaryCode) {
+TEST_F(BankslipRegrasBancos, Sicredi748TakesTheAccountWithoutBeneficiaryCode) {
   TztTitulo t;
   TztContaBancaria& conta = t.Cedente.ContaBancaria;
   conta.Banco.AtribuiCodigo("748");
@@ -255,7 +255,27 @@ TEST_F(RegrasBancos, Sicredi748TakesTheAccountWithoutBeneficiaryCode) {
   EXPECT_EQ(comZeros, "3324100002907100554321103");
 }
 
-TEST_F(RegrasBancos, NonDigitInAFieldFailsWithConversionError) {
+TEST_F(BankslipRegrasBancos, Rural453DigitFromTheWeightedSum) {
+  // Agency 0123, contract type 12, contract 1234567-8: our number 1 gives a sum that is a multiple
+  // of 10 (digit 0), our number 2 a remainder of 3 (digit 7).
+  const struct {
+    const char* nosso;
+    const char* digito;
+  } casos[] = {{"1", "0"}, {"2", "7"}, {"12", "0"}, {"13", "7"}};
+  for (const auto& c : casos) {
+    TztTitulo t;
+    TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    conta.Banco.AtribuiCodigo("453");
+    conta.CodigoAgencia = "0123";
+    conta.TipoContrato = "12";
+    conta.NumeroContrato = "1234567";
+    conta.DigitoContrato = "8";
+    t.NossoNumero = c.nosso;
+    EXPECT_EQ(t.CalcularDigitoNossoNumero(), c.digito) << c.nosso;
+  }
+}
+
+TEST_F(BankslipRegrasBancos, NonDigitInAFieldFailsWithConversionError) {
   TztTitulo t;
   t.Cedente.ContaBancaria.Banco.AtribuiCodigo("237");
   t.Carteira = "A9";
@@ -265,7 +285,7 @@ TEST_F(RegrasBancos, NonDigitInAFieldFailsWithConversionError) {
 }
 
 // Our number wider than the bank's field would lose its leftmost digits: refused.
-TEST_F(RegrasBancos, OurNumberWiderThanItsFieldIsRefused) {
+TEST_F(BankslipRegrasBancos, OurNumberWiderThanItsFieldIsRefused) {
   const struct {
     const char* banco;
     const char* nosso;

@@ -39,7 +39,7 @@ QString Erro(TztTitulo& t) {
   return "<no error>";
 }
 
-TEST(BarCode, ValueFieldInWholeCents) {
+TEST(BankslipBarCode, ValueFieldInWholeCents) {
   EXPECT_EQ(Codigo(1234.56).mid(9, 10), "0000123456");
   EXPECT_EQ(Codigo(0).mid(9, 10), "0000000000");
   EXPECT_EQ(Codigo(12.3456).mid(9, 10), "0000001235");
@@ -48,14 +48,14 @@ TEST(BarCode, ValueFieldInWholeCents) {
   EXPECT_EQ(Codigo(99999999.99).mid(9, 10), "9999999999");
 }
 
-TEST(BarCode, GeneralCheckDigitIsNeverZero) {
+TEST(BankslipBarCode, GeneralCheckDigitIsNeverZero) {
   // Bodies whose remainder is 0 (value 1,00) and 1 (value 1,04) take the digit 1.
   EXPECT_EQ(Codigo(1.00), "23791965600000001001234091234567890176543210");
   EXPECT_EQ(Codigo(1.04), "23791965600000001041234091234567890176543210");
   EXPECT_EQ(Codigo(1234.56), "23796965600001234561234091234567890176543210");
 }
 
-TEST(BarCode, DueFactorAroundTheRestart) {
+TEST(BankslipBarCode, DueFactorAroundTheRestart) {
   EXPECT_EQ(Codigo(1, rtl::EncodeDate(2025, 2, 21)).mid(5, 4), "9999");
   EXPECT_EQ(Codigo(1, rtl::EncodeDate(2025, 2, 22)).mid(5, 4), "1000");
   EXPECT_EQ(Codigo(1, rtl::EncodeDate(2000, 7, 3)).mid(5, 4), "1000");
@@ -63,7 +63,7 @@ TEST(BarCode, DueFactorAroundTheRestart) {
   EXPECT_EQ(Codigo(1, rtl::EncodeDate(2025, 2, 22) + 0.7).mid(5, 4), "1000");
 }
 
-TEST(BarCode, ValueThatDoesNotFitIsRefused) {
+TEST(BankslipBarCode, ValueThatDoesNotFitIsRefused) {
   for (double valor : {100000000.00, 99999999.995, 250000000.0}) {
     TztTitulo t;
     Bradesco(t, valor);
@@ -78,7 +78,7 @@ TEST(BarCode, ValueThatDoesNotFitIsRefused) {
                                        "código de barras; o boleto não pode ser gerado."));
 }
 
-TEST(BarCode, UnsetDueDateIsRefused) {
+TEST(BankslipBarCode, UnsetDueDateIsRefused) {
   TztTitulo t;
   Bradesco(t, 10, 0);
   EXPECT_EQ(Erro(t), QString::fromUtf8("A data de vencimento do título não foi informada; o código de barras não "
@@ -97,7 +97,7 @@ class TztBanco992 final : public TztRegraBanco {
   QString CalcularDigitoNossoNumero(const TztTitulo&) override { return "0"; }
 };
 
-TEST(BarCode, FreeFieldOfTheWrongLengthIsRefused) {
+TEST(BankslipBarCode, FreeFieldOfTheWrongLengthIsRefused) {
   RegistrarClasseBanco("TztBanco992", [] { return std::unique_ptr<TztRegraBanco>(new TztBanco992); });
   TztTitulo t;
   t.Cedente.ContaBancaria.Banco.AtribuiCodigo("992");
@@ -106,7 +106,7 @@ TEST(BarCode, FreeFieldOfTheWrongLengthIsRefused) {
                                        "o boleto não pode ser gerado."));
 }
 
-TEST(BarCode, EveryReadBuildsANewObject) {
+TEST(BankslipBarCode, EveryReadBuildsANewObject) {
   TztTitulo t;
   Bradesco(t, 5);
   const auto a = t.CodigoBarra();
@@ -116,7 +116,7 @@ TEST(BarCode, EveryReadBuildsANewObject) {
   EXPECT_EQ(t.ChaveASBACE, "");
 }
 
-TEST(TypedLine, FieldsOfTheBarCode) {
+TEST(BankslipTypedLine, FieldsOfTheBarCode) {
   TztCobCodBar c;
   c.Codigo = "23796965600001234561234091234567890176543210";
   const QString linha = c.LinhaDigitavel();
@@ -126,7 +126,7 @@ TEST(TypedLine, FieldsOfTheBarCode) {
   EXPECT_EQ(c.LinhaDigitavel(), "");
 }
 
-TEST(BarCodePicture, ElementsDrawnAsBlackAndWhiteLines) {
+TEST(BankslipBarCodePicture, ElementsDrawnAsBlackAndWhiteLines) {
   TztCobCodBar c;
   c.Codigo = "12";  // elements 0000 1001000011 100: twelve narrow, five wide
   const QImage img = c.Imagem();

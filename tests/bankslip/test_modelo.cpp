@@ -21,7 +21,7 @@ QString MensagemDe(const std::function<void()>& f) {
   return QStringLiteral("<no error>");
 }
 
-TEST(SlipModel, NewTitleDefaults) {
+TEST(BankslipSlipModel, NewTitleDefaults) {
   TztTitulo t;
   EXPECT_EQ(t.CobrancaRegistrada, 1);
   EXPECT_EQ(t.TipoIdentificadorBoleto, 4);
@@ -37,7 +37,7 @@ TEST(SlipModel, NewTitleDefaults) {
   EXPECT_EQ(edWarrant, 30);                  // 31 species
 }
 
-TEST(SlipModel, BankCodeAndDigit) {
+TEST(BankslipSlipModel, BankCodeAndDigit) {
   struct {
     const char* valor;
     const char* codigo;
@@ -56,7 +56,7 @@ TEST(SlipModel, BankCodeAndDigit) {
   EXPECT_EQ(b.Nome(), QString::fromUtf8("Banco Itaú S.A."));
 }
 
-TEST(SlipModel, AddressCutsStateAndPostalCode) {
+TEST(BankslipSlipModel, AddressCutsStateAndPostalCode) {
   TztEndereco e;
   e.SetEstado("SPX");
   e.SetCEP("123456789");
@@ -64,7 +64,7 @@ TEST(SlipModel, AddressCutsStateAndPostalCode) {
   EXPECT_EQ(e.CEP(), "12345678");
 }
 
-TEST(SlipModel, CopiesLeaveOutWhatTheyMust) {
+TEST(BankslipSlipModel, CopiesLeaveOutWhatTheyMust) {
   TztContaBancaria origem, destino;
   origem.Banco.AtribuiCodigo("341");
   origem.CodigoAgencia = "0057";
@@ -111,7 +111,7 @@ TEST(SlipModel, CopiesLeaveOutWhatTheyMust) {
   EXPECT_EQ(t2.ChaveASBACE, "");
 }
 
-TEST(SlipModel, ModuloHsbcAddsThreeNumbers) {
+TEST(BankslipSlipModel, ModuloHsbcAddsThreeNumbers) {
   TztTitulo t;
   EXPECT_EQ(t.ModuloHsbc("1,5", "2", "3"), "6,5");
   EXPECT_THROW(t.ModuloHsbc("1", "x", "3"), rtl::EConvertError);
@@ -120,7 +120,7 @@ TEST(SlipModel, ModuloHsbcAddsThreeNumbers) {
 // ---------------------------------------------------------------------------------------------
 // Registry and dispatch
 
-TEST(RuleRegistry, TwentyEightBanksInOrderRegisteredOnce) {
+TEST(BankslipRuleRegistry, TwentyEightBanksInOrderRegisteredOnce) {
   RegistrarBancos();  // already done at start-up; a second time registers nothing
   QStringList nomes = ClassesBancoRegistradas();
   nomes.erase(std::remove_if(nomes.begin(), nomes.end(), [](const QString& n) { return n.startsWith("TztBanco99"); }),
@@ -137,7 +137,7 @@ TEST(RuleRegistry, TwentyEightBanksInOrderRegisteredOnce) {
   EXPECT_EQ(NomeClasseBanco(""), "TztBanco000");
 }
 
-TEST(RuleRegistry, NamesOfTheBanks) {
+TEST(BankslipRuleRegistry, NamesOfTheBanks) {
   struct {
     const char* codigo;
     const char* nome;
@@ -164,7 +164,7 @@ TEST(RuleRegistry, NamesOfTheBanks) {
   EXPECT_EQ(b.Nome(), "Banco do Brasil SA");
 }
 
-TEST(RuleRegistry, UnknownBankErrors) {
+TEST(BankslipRuleRegistry, UnknownBankErrors) {
   TztTitulo t;
   t.DataVencimento = rtl::EncodeDate(2024, 1, 2);
   t.Cedente.ContaBancaria.Banco.AtribuiCodigo("999");
@@ -212,7 +212,7 @@ class TztBanco991 final : public TztRegraBanco {
   }
 };
 
-TEST(RuleRegistry, InstanceIsReleasedAlsoWhenTheOperationRaises) {
+TEST(BankslipRuleRegistry, InstanceIsReleasedAlsoWhenTheOperationRaises) {
   RegistrarClasseBanco("TztBanco990", [] { return std::unique_ptr<TztRegraBanco>(new TztBanco990); });
   TztTitulo t;
   t.DataVencimento = rtl::EncodeDate(2024, 1, 2);
@@ -228,7 +228,7 @@ TEST(RuleRegistry, InstanceIsReleasedAlsoWhenTheOperationRaises) {
   EXPECT_EQ(t.ChaveASBACE, "antes");  // a failed bar code keeps the previous key
 }
 
-TEST(RuleRegistry, MissingOperationErrors) {
+TEST(BankslipRuleRegistry, MissingOperationErrors) {
   RegistrarClasseBanco("TztBanco991", [] { return std::unique_ptr<TztRegraBanco>(new TztBanco991); });
   TztTitulo t;
   t.DataVencimento = rtl::EncodeDate(2024, 1, 2);
@@ -250,7 +250,7 @@ TEST(RuleRegistry, MissingOperationErrors) {
   EXPECT_EQ(uso, "USO");
 }
 
-TEST(RuleRegistry, SlipTextsOfAnUnknownBankAreTheDefaults) {
+TEST(BankslipRuleRegistry, SlipTextsOfAnUnknownBankAreTheDefaults) {
   TztTitulo t;
   t.Cedente.ContaBancaria.Banco.AtribuiCodigo("998");
   t.Cedente.ContaBancaria.CodigoAgencia = "0001";
@@ -266,7 +266,7 @@ TEST(RuleRegistry, SlipTextsOfAnUnknownBankAreTheDefaults) {
   EXPECT_EQ(uso, "");
 }
 
-TEST(RuleRegistry, RemittanceAndReturnOperations) {
+TEST(BankslipRuleRegistry, RemittanceAndReturnOperations) {
   const auto regra = [](const char* nome) { return ProcurarClasseBanco(QString::fromLatin1(nome))(); };
   rtl::TStringList linhas;
   EXPECT_EQ(MensagemDe([&] { regra("TztBanco001")->GerarRemessa(nullptr, linhas); }),

@@ -11,7 +11,7 @@ using namespace bankslip;
 
 namespace {
 
-TEST(CheckDigits, Modulo10) {
+TEST(BankslipCheckDigits, Modulo10) {
   struct {
     const char* digitos;
     const char* digito;
@@ -25,7 +25,7 @@ TEST(CheckDigits, Modulo10) {
   for (const auto& c : casos) EXPECT_EQ(Modulo10(QString::fromLatin1(c.digitos)), c.digito) << c.digitos;
 }
 
-TEST(CheckDigits, Modulo11FamiliesAndRemainders) {
+TEST(BankslipCheckDigits, Modulo11FamiliesAndRemainders) {
   EXPECT_EQ(Modulo11(u"", 9, false), "0");
   EXPECT_EQ(Modulo11(u"", 9, true), "0");
   // 5 x 2 = 10: the raw remainder is the two-character text 10; otherwise 11 - 10 = 1.
@@ -46,7 +46,7 @@ TEST(CheckDigits, Modulo11FamiliesAndRemainders) {
   EXPECT_EQ(Modulo11Safra(u"6", 9, true), "1");
 }
 
-TEST(CheckDigits, Modulo10RuralWeights) {
+TEST(BankslipCheckDigits, Modulo10RuralWeights) {
   EXPECT_EQ(Modulo10Rural(u""), 0);
   EXPECT_EQ(Modulo10Rural(u"9"), 0);  // the first digit has weight 0
   EXPECT_EQ(Modulo10Rural(u"01"), 1);
@@ -54,7 +54,7 @@ TEST(CheckDigits, Modulo10RuralWeights) {
   EXPECT_THROW(Modulo10Rural(u"0000000000000000000000"), rtl::Exception);  // 22 digits
 }
 
-TEST(CheckDigits, NonDigitFailsWithConversionError) {
+TEST(BankslipCheckDigits, NonDigitFailsWithConversionError) {
   EXPECT_THROW(Modulo10(u"12A"), rtl::EConvertError);
   EXPECT_THROW(Modulo11(u"1 2", 9, false), rtl::EConvertError);
   EXPECT_THROW(Modulo11Base9(u"-1"), rtl::EConvertError);
@@ -67,7 +67,7 @@ TEST(CheckDigits, NonDigitFailsWithConversionError) {
   }
 }
 
-TEST(FieldFormatter, WidthAlignmentFillAndCharacters) {
+TEST(BankslipFieldFormatter, WidthAlignmentFillAndCharacters) {
   struct {
     QString texto;
     int tamanho;
@@ -98,7 +98,7 @@ TEST(FieldFormatter, WidthAlignmentFillAndCharacters) {
     EXPECT_EQ(FormatarCampo(c.texto, c.tamanho, c.esquerda, c.fill), c.esperado) << c.texto.toStdString();
 }
 
-TEST(FieldFormatter, LeadingZeroStripper) {
+TEST(BankslipFieldFormatter, LeadingZeroStripper) {
   EXPECT_EQ(LimparZerosEsquerda("000120"), "120");
   EXPECT_EQ(LimparZerosEsquerda("000"), "");
   EXPECT_EQ(LimparZerosEsquerda(""), "");
@@ -107,7 +107,7 @@ TEST(FieldFormatter, LeadingZeroStripper) {
   EXPECT_EQ(LimparZerosEsquerda("0 0A"), "");
 }
 
-TEST(FieldFormatter, EditMasks) {
+TEST(BankslipFieldFormatter, EditMasks) {
   const QString cpf = QStringLiteral("!000\\.000\\.000\\-00;0; ");
   const QString cnpj = QStringLiteral("!00\\.000\\.000\\/0000\\-00;0; ");
   const QString cep = QStringLiteral("00000-000;0; ");
@@ -123,7 +123,7 @@ TEST(FieldFormatter, EditMasks) {
   EXPECT_EQ(FormatarMascara(cep, "123456789"), "12345-6789");
 }
 
-TEST(DueFactor, RestartsAt1000On22February2025) {
+TEST(BankslipDueFactor, RestartsAt1000On22February2025) {
   struct {
     int ano, mes, dia;
     const char* fator;
@@ -137,7 +137,7 @@ TEST(DueFactor, RestartsAt1000On22February2025) {
   EXPECT_EQ(FatorVencimento(rtl::EncodeDate(2025, 2, 21) + 0.99), "9999");
 }
 
-TEST(DueFactor, UnsetOrEarlierDateIsRefused) {
+TEST(BankslipDueFactor, UnsetOrEarlierDateIsRefused) {
   try {
     FatorVencimento(0);
     FAIL();
@@ -153,7 +153,7 @@ TEST(DueFactor, UnsetOrEarlierDateIsRefused) {
   }
 }
 
-TEST(Interleaved2of5, ElementString) {
+TEST(BankslipInterleaved2of5, ElementString) {
   // 1 = wnnnw, 2 = nwnnw interleaved bar/space: 1 0 0 1 0 0 0 0 1 1.
   EXPECT_EQ(CodificarBarras("12"), "0000" "1001000011" "100");
   EXPECT_EQ(CodificarBarras(""), "0000100");
