@@ -240,7 +240,7 @@ void Renderer::buildOps(TReportBand* band, Print& out) {
     height = std::max(height, op.rect.bottom());
     ops.push_back(std::move(op));
   }
-  const double width = pageW_ - left_ - mm(r_.Page.RightMarginMm);
+  const double width = band->Width();
   out.height = height;
   out.ops.clear();
   out.ops.reserve(ops.size() + 2);

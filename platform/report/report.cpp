@@ -291,6 +291,8 @@ db::TDataSet* TReportBand::DataSet() const {
   return report_ ? report_->DataSet : nullptr;
 }
 
+double TReportBand::Width() const { return report_ ? report_->Page.PrintableWidth() : 0; }
+
 void TReportBand::adopt(std::unique_ptr<TReportComponent> c) {
   c->band_ = this;
   components_.push_back(std::move(c));

@@ -247,6 +247,7 @@ class TReportBand {
   TBandType BandType() const { return type_; }
   TReport* Report() const { return report_; }
   double Height = 0;        // at least this high; grows to hold its components
+  double Width() const;     // the page between its margins
   bool Enabled = true;
   TFrame Frame;
   QColor Color;             // background; invalid = none

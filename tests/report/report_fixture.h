@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "platform/db/database.h"
@@ -90,6 +91,11 @@ class ReportDb : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
+    // REPORT_TEST_KEEP=1 keeps the PDF files of a run for a look at them.
+    if (qEnvironmentVariableIsSet("REPORT_TEST_KEEP")) {
+      dir.setAutoRemove(false);
+      std::printf("PDF files in %s\n", qPrintable(dir.path()));
+    }
     database = std::make_unique<db::TDatabase>();
     database->SetDatabaseName(QStringLiteral("Data_Base"));
     database->Open();

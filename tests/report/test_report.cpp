@@ -127,7 +127,7 @@ TEST_F(ReportDb, EmptyDatasetPrintsOnePageWithHeadsAndAZeroTotal) {
 }
 
 // Titles of two clients, payments under some of them.
-class GroupReport : public ReportDb {
+class ReportGroups : public ReportDb {
  protected:
   void SetUp() override {
     ReportDb::SetUp();
@@ -172,7 +172,7 @@ class GroupReport : public ReportDb {
   TRLabel* ref = nullptr;
 };
 
-TEST_F(GroupReport, GroupsAndSubDetailPrintInRecordOrderWithGroupTotals) {
+TEST_F(ReportGroups, GroupsAndSubDetailPrintInRecordOrderWithGroupTotals) {
   const QString file = pdf(QStringLiteral("groups.pdf"));
   r.ExportToPdf(file);
   const QString text = pdfText(file);
@@ -192,7 +192,7 @@ TEST_F(GroupReport, GroupsAndSubDetailPrintInRecordOrderWithGroupTotals) {
   EXPECT_FALSE(text.contains(QStringLiteral("Ref: P=2,00")));
 }
 
-TEST_F(GroupReport, KeepTogetherMovesAGroupThatDoesNotFitToTheNextPage) {
+TEST_F(ReportGroups, KeepTogetherMovesAGroupThatDoesNotFitToTheNextPage) {
   // 80 mm of printable height hold 15 prints of 20 units; a client takes 3 titles + header + footer
   // + payments: client 1 = 1 + 3 + 3 + 1 = 8 prints, client 2 = 1 + 3 + 2 + 1 = 7.
   r.Page.SetCustomSize(210, 100);
@@ -221,7 +221,7 @@ TEST_F(GroupReport, KeepTogetherMovesAGroupThatDoesNotFitToTheNextPage) {
   }
 }
 
-TEST_F(GroupReport, BandsAndComponentsChangeAtRunTime) {
+TEST_F(ReportGroups, BandsAndComponentsChangeAtRunTime) {
   int reportBefore = 0, reportAfter = 0, detailsAfter = 0;
   r.TitleBand()->AddLabel(QStringLiteral("TITULO DO RELATORIO"), 0, 0);
   auto* gone = r.ColumnHeaderBand()->AddLabel(QStringLiteral("Removida"), 0, 0);

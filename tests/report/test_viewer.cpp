@@ -31,7 +31,7 @@ int inkPixels(const QImage& img) {
 
 }  // namespace
 
-class ViewerTest : public ReportDb {
+class ReportViewer : public ReportDb {
  protected:
   void SetUp() override {
     ReportDb::SetUp();
@@ -54,7 +54,7 @@ class ViewerTest : public ReportDb {
   int runs = 0;
 };
 
-TEST_F(ViewerTest, PagesAreShownOnlyAfterRenderAndNavigationStaysWithinThem) {
+TEST_F(ReportViewer, PagesAreShownOnlyAfterRenderAndNavigationStaysWithinThem) {
   viewer.SetReport(&r);
   EXPECT_FALSE(viewer.Rendered());
   EXPECT_EQ(viewer.CurrentPage(), 0);
@@ -85,7 +85,7 @@ TEST_F(ViewerTest, PagesAreShownOnlyAfterRenderAndNavigationStaysWithinThem) {
   EXPECT_EQ(runs, 1);
 }
 
-TEST_F(ViewerTest, OnePageReportStaysOnPageOne) {
+TEST_F(ReportViewer, OnePageReportStaysOnPageOne) {
   q->OnFilterRecord = [](db::TDataSet& ds) { return ds.FieldByName(QStringLiteral("ID")).AsInteger() <= 3; };
   q->Open();
   q->SetFiltered(true);
@@ -100,7 +100,7 @@ TEST_F(ViewerTest, OnePageReportStaysOnPageOne) {
   EXPECT_EQ(changes, std::vector<int>{1});
 }
 
-TEST_F(ViewerTest, ZoomSettingsScaleThePage) {
+TEST_F(ReportViewer, ZoomSettingsScaleThePage) {
   viewer.SetReport(&r);
   viewer.Render();
   const int a4 = static_cast<int>(std::ceil(mm(210)));
@@ -130,7 +130,7 @@ TEST_F(ViewerTest, ZoomSettingsScaleThePage) {
   EXPECT_LT(viewer.ZoomPercentage(), 100);
 }
 
-TEST_F(ViewerTest, ScrollingBySteps) {
+TEST_F(ReportViewer, ScrollingBySteps) {
   viewer.SetReport(&r);
   viewer.Render();
   viewer.SetZoomPercentage(150);
@@ -154,7 +154,7 @@ TEST_F(ViewerTest, ScrollingBySteps) {
   EXPECT_TRUE(viewer.AtTop());
 }
 
-TEST_F(ViewerTest, PrintingThroughTheViewerPrintsThePagesShown) {
+TEST_F(ReportViewer, PrintingThroughTheViewerPrintsThePagesShown) {
   viewer.SetReport(&r);
   viewer.Render();
   QPrinter printer(QPrinter::HighResolution);
