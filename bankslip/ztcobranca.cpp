@@ -2,8 +2,6 @@
 // dispatch of each slip operation to the rule class of the account's bank.
 #include "bankslip/ztcobranca.h"
 
-#include <QColor>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
