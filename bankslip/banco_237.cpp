@@ -6,8 +6,6 @@ namespace bankslip::regras {
 
 namespace {
 
-const QString kCodigo = QStringLiteral("237");
-
 class TztBanco237 final : public TztRegraBanco {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco237"); }
@@ -19,12 +17,12 @@ class TztBanco237 final : public TztRegraBanco {
     const QString& correspondente = conta.BancoCorrespondente;
     QString r = Z(conta.CodigoAgencia, 4) + Z(t.Carteira, 2);
     if (correspondente == QLatin1StringView("422")) {
-      const QString nn = NossoNumeroCampo(t, 8, kCodigo);
+      const QString nn = NossoNumeroCampo(t, 8, CodigoBanco());
       r += AnoCorrente2() + nn + Modulo11Safra(nn) + Z(conta.NumeroConta, 7);
     } else if (correspondente == QLatin1StringView("229") || correspondente == QLatin1StringView("707")) {
-      r += NossoNumeroCampo(t, 11, kCodigo) + Z(t.Cedente.CodigoCedente, 7);
+      r += NossoNumeroCampo(t, 11, CodigoBanco()) + Z(t.Cedente.CodigoCedente, 7);
     } else {
-      r += NossoNumeroCampo(t, 11, kCodigo) + Z(conta.NumeroConta, 7);
+      r += NossoNumeroCampo(t, 11, CodigoBanco()) + Z(conta.NumeroConta, 7);
     }
     return r + u'0';
   }
@@ -34,12 +32,12 @@ class TztBanco237 final : public TztRegraBanco {
     const QString& correspondente = conta.BancoCorrespondente;
     QString base = Z(t.Carteira, 2);
     if (correspondente == QLatin1StringView("320")) {
-      base += Z(conta.CodigoAgenciaCorrespondente, 2) + NossoNumeroCampo(t, 9, kCodigo);
+      base += Z(conta.CodigoAgenciaCorrespondente, 2) + NossoNumeroCampo(t, 9, CodigoBanco());
     } else if (correspondente == QLatin1StringView("422")) {
-      const QString nn = NossoNumeroCampo(t, 8, kCodigo);
+      const QString nn = NossoNumeroCampo(t, 8, CodigoBanco());
       base += AnoCorrente2() + nn + Modulo11Safra(nn);
     } else {
-      base += NossoNumeroCampo(t, 11, kCodigo);
+      base += NossoNumeroCampo(t, 11, CodigoBanco());
     }
     return DigitoRegraP(base);
   }

@@ -31,7 +31,7 @@ int NumeroCodigo(QStringView codigo) {
   return n;
 }
 
-const QString kPrefixo = QStringLiteral("tztbanco");
+constexpr QLatin1StringView kPrefixo("tztbanco");
 
 Registro& TabelaClasses() {
   static Registro r;
