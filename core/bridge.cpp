@@ -85,9 +85,10 @@ void DBSync(sqlite3* handle) {
 }
 
 bool RelogioDivergente(rtl::TDateTime servidor, rtl::TDateTime local) {
-  // Whole milliseconds, so that exactly three hours is not lost to the rounding of day fractions.
-  const long long diferenca = std::llround((servidor - local) * 86400000.0);
-  const long long limite = 3LL * 3600 * 1000;   // 0.125 day
+  // In whole seconds, the server clock's resolution, so that exactly three hours is not lost to
+  // the fraction of a second between the two readings.
+  const long long diferenca = std::llround((servidor - local) * 86400.0);
+  const long long limite = 3LL * 3600;   // 0.125 day
   return diferenca > limite || diferenca < -limite;
 }
 

@@ -23,7 +23,7 @@ void DBSync(sqlite3* handle);
 // ex_contrato: opens the contract list, modally after the server clock check, or non-modally.
 void ExContrato(bool modal);
 // The clock check: true when the server and local clocks differ by more than three hours
-// (compared to the millisecond: exactly three hours still passes).
+// (compared to the second, the server clock's resolution: exactly three hours still passes).
 bool RelogioDivergente(rtl::TDateTime servidor, rtl::TDateTime local);
 
 // The custody exports: the address of the host's variable that holds the host's window.

@@ -11,6 +11,13 @@
 // box arrives the same way, as rtl::EAbort ("Operation aborted"), and needs no further message.
 #include "core/bridge.h"
 
+// Cheque custody, when its area is part of the build.
+#if __has_include("custody/u_remessa_custodia.h") && __has_include("custody/u_retorno_custodia.h")
+#include "custody/u_remessa_custodia.h"
+#include "custody/u_retorno_custodia.h"
+#define KOLVA_HAS_CUSTODIA 1
+#endif
+
 #if defined(__i386__)
 #define KOLVA_EXPORT extern "C" __attribute__((visibility("default"), regparm(3)))
 #else
@@ -36,12 +43,20 @@ KOLVA_EXPORT void ex_contrato(void* /*ignorado*/, unsigned int modal) {
 
 // (address of the host's variable that holds the host's remittance window)
 KOLVA_EXPORT void ex_remessa_custodia_cheque_bradesco(void* janela) {
+#ifdef KOLVA_HAS_CUSTODIA
+  GeraRemessaCustodiaBradesco(static_cast<TCustodiaHost* const*>(janela));
+#else
   core::bridge::RemessaCustodiaChequeBradesco(janela);
+#endif
 }
 
 // (address of the host's variable that holds the host's return window)
 KOLVA_EXPORT void ex_retorno_custodia_cheque_bradesco(void* janela) {
+#ifdef KOLVA_HAS_CUSTODIA
+  LeRetornoCustodiaBradesco(static_cast<TCustodiaHost* const*>(janela));
+#else
   core::bridge::RetornoCustodiaChequeBradesco(janela);
+#endif
 }
 
 KOLVA_EXPORT void LibExit() { core::bridge::LibExit(); }

@@ -1,0 +1,52 @@
+// The host's own window.
+#include "host/host_window.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <exception>
+
+HostWindow::HostWindow(const HostExports& exports, bool custodyAvailable, bool modal)
+    : exports_(exports), modal_(modal) {
+  setWindowTitle(QStringLiteral("Kolva ERP"));
+  setCentralWidget(new QLabel(QStringLiteral("Kolva ERP — módulo financeiro carregado."), this));
+  resize(520, 200);
+
+  QMenu* financeiro = menuBar()->addMenu(QStringLiteral("&Financeiro"));
+  QAction* contratos = financeiro->addAction(QStringLiteral("&Contratos"));
+  connect(contratos, &QAction::triggered, this, [this] { openContracts(); });
+  financeiro->addSeparator();
+  QAction* sair = financeiro->addAction(QStringLiteral("&Sair"));
+  connect(sair, &QAction::triggered, this, &QWidget::close);
+
+  QMenu* custodia = menuBar()->addMenu(QStringLiteral("C&ustódia"));
+  QAction* remessa = custodia->addAction(QStringLiteral("&Remessa de custódia Bradesco"));
+  QAction* retorno = custodia->addAction(QStringLiteral("R&etorno de custódia Bradesco"));
+  connect(remessa, &QAction::triggered, this, [this] {
+    call(QStringLiteral("ex_remessa_custodia_cheque_bradesco"),
+         [this] { exports_.ex_remessa_custodia_cheque_bradesco(&remessaWindow_); });
+  });
+  connect(retorno, &QAction::triggered, this, [this] {
+    call(QStringLiteral("ex_retorno_custodia_cheque_bradesco"),
+         [this] { exports_.ex_retorno_custodia_cheque_bradesco(&retornoWindow_); });
+  });
+  // The custody windows of the host are not part of this program yet.
+  custodia->setEnabled(custodyAvailable);
+}
+
+bool HostWindow::call(const QString& what, const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const std::exception& e) {
+    const QString text = QString::fromUtf8(e.what());
+    if (text != QLatin1String("Operation aborted"))   // the silent abort follows a message already shown
+      QMessageBox::critical(this, QStringLiteral("Kolva ERP"), QStringLiteral("%1: %2").arg(what, text));
+    return false;
+  }
+}
+
+void HostWindow::openContracts() {
+  call(QStringLiteral("ex_contrato"), [this] { exports_.ex_contrato(nullptr, modal_ ? 1u : 0u); });
+}

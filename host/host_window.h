@@ -1,0 +1,29 @@
+#pragma once
+// The host's own window: the menu from which the host calls the module's exports.
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+
+struct HostExports {
+  void (*DBSync)(void*, void*, void*) = nullptr;
+  void (*ex_contrato)(void*, unsigned int) = nullptr;
+  void (*ex_remessa_custodia_cheque_bradesco)(void*) = nullptr;
+  void (*ex_retorno_custodia_cheque_bradesco)(void*) = nullptr;
+  void (*LibExit)() = nullptr;
+};
+
+class HostWindow : public QMainWindow {
+ public:
+  HostWindow(const HostExports& exports, bool custodyAvailable, bool modal);
+
+  // Runs one export call, showing what escaped from it the way the host reports errors.
+  bool call(const QString& what, const std::function<void()>& fn);
+  void openContracts();
+
+ private:
+  HostExports exports_;
+  bool modal_;
+  void* remessaWindow_ = nullptr;   // the host variables whose addresses the custody exports get
+  void* retornoWindow_ = nullptr;
+};

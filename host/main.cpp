@@ -1,0 +1,103 @@
+// kolva_host: stands in for the host ERP. It opens (or creates) the embedded demo database, writes
+// the session parameter rows, loads the financial module, hands over its database session with
+// DBSync, opens the contract list with ex_contrato and releases the module with LibExit.
+//
+//   kolva_host --module build/libkolva_financeiro.so [--db PATH] [--language N] [--company N]
+//              [--non-modal] [--quit-after-contract]
+#include <dlfcn.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cstdio>
+#include <exception>
+
+#include "erpdb/erpdb.h"
+#include "host/host_window.h"
+
+namespace {
+
+template <class F>
+bool resolve(void* module, const char* name, F& out) {
+  out = reinterpret_cast<F>(dlsym(module, name));
+  if (!out) std::fprintf(stderr, "kolva_host: the module has no export %s\n", name);
+  return out != nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("kolva_host"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Host program of the Kolva financial module"));
+  parser.addHelpOption();
+  const QCommandLineOption moduleOpt(QStringLiteral("module"), QStringLiteral("The module to load."), QStringLiteral("PATH"),
+                                     QStringLiteral("libkolva_financeiro.so"));
+  const QString defaultDb =
+      QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("kolva/demo.db"));
+  const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("The demo database file."), QStringLiteral("PATH"), defaultDb);
+  const QCommandLineOption languageOpt(QStringLiteral("language"), QStringLiteral("Interface language (1-3)."), QStringLiteral("N"),
+                                       QStringLiteral("1"));
+  const QCommandLineOption companyOpt(QStringLiteral("company"), QStringLiteral("Default company."), QStringLiteral("N"),
+                                      QStringLiteral("1"));
+  const QCommandLineOption nonModalOpt(QStringLiteral("non-modal"), QStringLiteral("Open the contract list non-modally."));
+  const QCommandLineOption quitOpt(QStringLiteral("quit-after-contract"),
+                                   QStringLiteral("Release the module and quit once the contract list closes."));
+  parser.addOptions({moduleOpt, dbOpt, languageOpt, companyOpt, nonModalOpt, quitOpt});
+  parser.process(app);
+
+  // The ERP's database session.
+  const QString dbPath = parser.value(dbOpt);
+  if (dbPath != QLatin1String(":memory:")) QDir().mkpath(QFileInfo(dbPath).absolutePath());
+  sqlite3* handle = nullptr;
+  try {
+    handle = erpdb::Open(dbPath);
+    erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
+    // The session parameter rows the module reads in DBSync.
+    erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*DEFAULT COMPANY"), parser.value(companyOpt), 1);
+    erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*LANGUAGE"), parser.value(languageOpt), 2);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kolva_host: %s\n", e.what());
+    return 1;
+  }
+
+  // The module: start-up runs as it loads.
+  const QByteArray modulePath = parser.value(moduleOpt).toLocal8Bit();
+  void* module = dlopen(modulePath.constData(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    std::fprintf(stderr, "kolva_host: cannot load %s: %s\n", modulePath.constData(), dlerror());
+    erpdb::Close(handle);
+    return 1;
+  }
+  HostExports exports;
+  if (!resolve(module, "DBSync", exports.DBSync) || !resolve(module, "ex_contrato", exports.ex_contrato) ||
+      !resolve(module, "ex_remessa_custodia_cheque_bradesco", exports.ex_remessa_custodia_cheque_bradesco) ||
+      !resolve(module, "ex_retorno_custodia_cheque_bradesco", exports.ex_retorno_custodia_cheque_bradesco) ||
+      !resolve(module, "LibExit", exports.LibExit)) {
+    dlclose(module);
+    erpdb::Close(handle);
+    return 1;
+  }
+
+  const bool modal = !parser.isSet(nonModalOpt);
+  int rc = 0;
+  {
+    HostWindow window(exports, /*custodyAvailable=*/false, modal);
+    window.show();
+    if (!window.call(QStringLiteral("DBSync"), [&] { exports.DBSync(nullptr, handle, nullptr); })) {
+      rc = 1;
+    } else {
+      window.openContracts();
+      if (!parser.isSet(quitOpt)) rc = app.exec();
+    }
+    // Release the module while the host's windows and QApplication still exist.
+    window.call(QStringLiteral("LibExit"), [&] { exports.LibExit(); });
+  }
+  dlclose(module);
+  erpdb::Close(handle);
+  return rc;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// A fresh in-memory ERP database with the database component "Data_Base" attached to it, and the
+// window layer's seams recording message boxes and modal runs.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <ostream>
+
+#include "erpdb/erpdb.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/seams.h"
+
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+struct SeamRecorder {
+  QStringList boxes;        // texts of the message boxes shown
+  QStringList boxCaptions;
+  QStringList modalRuns;    // names of the windows run modally
+  void install() {
+    ui::Seams().MessageBox = [this](const ui::TMessageBox& b) {
+      boxes << b.Text;
+      boxCaptions << b.Caption;
+      return ui::mrOk;
+    };
+    ui::Seams().ModalRun = [this](ui::TForm& f) {
+      modalRuns << f.Name();
+      f.SetModalResult(ui::mrOk);
+    };
+  }
+  void uninstall() {
+    ui::Seams().MessageBox = nullptr;
+    ui::Seams().ModalRun = nullptr;
+  }
+};
+
+class ErpFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::EnsureQApplication();
+    handle = erpdb::Open();
+    seams.install();
+  }
+  void TearDown() override {
+    seams.uninstall();
+    erpdb::Close(handle);
+  }
+  // One value of a statement run on the handle.
+  rtl::Variant one(const QString& sql) {
+    db::TQuery q;
+    q.SQL.Add(sql);
+    q.Open();
+    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+  }
+  sqlite3* handle = nullptr;
+  SeamRecorder seams;
+};
+
+// With a database component of its own named "Data_Base" on the handle.
+class DbFixture : public ErpFixture {
+ protected:
+  void SetUp() override {
+    ErpFixture::SetUp();
+    database = std::make_unique<db::TDatabase>();
+    database->SetDatabaseName(QStringLiteral("Data_Base"));
+    database->SetHandle(handle);
+  }
+  void TearDown() override {
+    database.reset();
+    ErpFixture::TearDown();
+  }
+  std::unique_ptr<db::TDatabase> database;
+};

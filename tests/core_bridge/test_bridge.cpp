@@ -1,0 +1,257 @@
+// The host bridge: session hand-over, connect-time step, clock check, release.
+#include <QTemporaryDir>
+
+#include "core/bridge.h"
+#include "core/datamodule.h"
+#include "core/placeholder_contrato.h"
+#include "core/u_kolva.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/language.h"
+#include "tests/core_bridge/fixture.h"
+
+#if __has_include("core/pesquisa_global.h")
+#include "core/pesquisa_global.h"
+#define HAS_PESQUISA 1
+#endif
+#if __has_include("core/erro.h")
+#include "core/erro.h"
+#define HAS_ERRO 1
+#endif
+
+namespace {
+
+class Bridge : public ErpFixture {
+ protected:
+  void SetUp() override {
+    ErpFixture::SetUp();
+    core::bridge::Startup();
+  }
+  void TearDown() override {
+    core::bridge::LibExit();
+    ErpFixture::TearDown();
+  }
+  void row(const QString& name, const QString& value, double order) { erpdb::WriteSessionParameter(handle, name, value, order); }
+  int count(const QString& where) {
+    db::TQuery q;
+    q.SQL.Add("SELECT COUNT(*) FROM KOLVA.KOLVA_SESSION WHERE " + where);
+    q.Open();
+    return static_cast<int>(q.Fields(0).AsInteger());
+  }
+  db::TDatabase& database() { return DataModule_Library->Database1; }
+};
+
+TEST_F(Bridge, SessionRowsBecomeTheConnectionParameters) {
+  row("*BDE*LANGUAGE", "2", 2);
+  row("*BDE*DEFAULT COMPANY", "5", 1);
+  row("X*BDE*Y", "9", 0);          // does not begin with *BDE*
+  row("*bde*MINUSCULO", "7", 0);   // letter case counts
+  row("OUTRO", "1", 4);
+  row("*BDE*A*BDE*B", "v", 3);     // every *BDE* is removed
+  core::bridge::DBSync(handle);
+
+  EXPECT_EQ(database().Params.lines(), QStringList({"DEFAULT COMPANY=5", "LANGUAGE=2", "AB=v"}));
+  EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.ActiveLanguage(), 2);
+  EXPECT_EQ(database().Handle(), handle);
+  EXPECT_EQ(count("name like '*BDE*%'"), 0);
+  EXPECT_EQ(count("1 = 1"), 3);
+  // Adopting the host's handle runs no connect step.
+  EXPECT_EQ(erpdb::SessionOf(handle).setNlsCalls, 0);
+  EXPECT_EQ(erpdb::SessionOf(handle).setEmpresaCalls, 0);
+  // Every query of the library now runs in the host's session.
+  erpdb::SetCompany(handle, 2);
+  EXPECT_EQ(EmpresaAtual().toInt(), 2);
+}
+
+TEST_F(Bridge, LanguageFallsBackToPortuguese) {
+  struct Case {
+    const char* value;   // nullptr: no LANGUAGE row
+    int language;
+  } cases[] = {{"3", 3}, {"abc", 1}, {"", 1}, {" 2 ", 2}, {nullptr, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(none)");
+    DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(3);
+    if (c.value) row("*BDE*LANGUAGE", c.value, 1);
+    core::bridge::DBSync(handle);   // DBSync may run again and reads the rows written since
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.ActiveLanguage(), c.language);
+  }
+  EXPECT_EQ(database().Params.Count(), 0);   // the last call found no rows
+}
+
+TEST_F(Bridge, FailingStatementEndsDBSync) {
+  db::TDatabase& d = database();
+  d.SetHandle(handle);
+  db::TQuery q;
+  q.SQL.Add("DROP TABLE KOLVA.KOLVA_SESSION");
+  q.ExecSQL();
+  EXPECT_THROW(core::bridge::DBSync(handle), rtl::EDatabaseError);
+}
+
+TEST(ClockCheck, ThreeHoursIsTheLimit) {
+  const double t = rtl::EncodeDate(2026, 6, 1) + rtl::EncodeTime(10, 0, 0);
+  const double minute = 1.0 / 1440;
+  struct Case {
+    double offset;
+    bool diverges;
+  } cases[] = {{0, false}, {0.125, false}, {-0.125, false}, {0.125 + minute, true}, {-0.125 - minute, true}, {2, true}};
+  for (const auto& c : cases) EXPECT_EQ(core::bridge::RelogioDivergente(t + c.offset, t), c.diverges) << c.offset;
+}
+
+TEST_F(Bridge, ModalContractListAfterTheClockCheck) {
+  core::bridge::DBSync(handle);
+  erpdb::SetServerClockOffset(handle, 0.125);   // exactly three hours ahead: opens
+  core::bridge::ExContrato(true);
+  EXPECT_EQ(seams.modalRuns, QStringList({"F_Contrato"}));
+  EXPECT_TRUE(seams.boxes.isEmpty());
+  EXPECT_EQ(F_Contrato, nullptr);
+  EXPECT_EQ(ui::Application().MainForm(), nullptr);
+
+  erpdb::SetServerClockOffset(handle, 0.125 + 1.0 / 1440);   // three hours and a minute: warns
+  core::bridge::ExContrato(true);
+  EXPECT_EQ(seams.modalRuns.size(), 1);
+  EXPECT_EQ(seams.boxes, QStringList({QStringLiteral("Data/hora do servidor é muito diferente do computador local.")}));
+  EXPECT_EQ(F_Contrato, nullptr);
+}
+
+TEST_F(Bridge, NonModalContractListIsShownWithoutClockCheck) {
+  core::bridge::DBSync(handle);
+  erpdb::SetServerClockOffset(handle, 5);
+  core::bridge::ExContrato(false);
+  ASSERT_NE(F_Contrato, nullptr);
+  EXPECT_TRUE(F_Contrato->Visible());
+  EXPECT_TRUE(seams.boxes.isEmpty());
+  TF_Contrato* lista = F_Contrato;
+  F_Contrato = nullptr;
+  if (ui::Application().MainForm() == lista) ui::Application().SetMainForm(nullptr);
+  delete lista;
+}
+
+TEST_F(Bridge, CustodyExportsSayTheyAreNotAvailable) {
+  void* janela = nullptr;
+  try {
+    core::bridge::RemessaCustodiaChequeBradesco(&janela);
+    FAIL();
+  } catch (const std::exception& e) {
+    EXPECT_NE(QString::fromUtf8(e.what()).indexOf("não está disponível"), -1);
+  }
+  EXPECT_THROW(core::bridge::RetornoCustodiaChequeBradesco(&janela), std::exception);
+}
+
+TEST_F(Bridge, LibExitClearsItsGlobals) {
+  ASSERT_NE(DataModule_Library, nullptr);
+  EXPECT_TRUE(core::bridge::GridLoaderActive());
+  EXPECT_EQ(rtl::FormatSettings().ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
+#ifdef HAS_PESQUISA
+  EXPECT_NE(F_PesquisaGlobal, nullptr);
+#endif
+  core::bridge::LibExit();
+  EXPECT_EQ(DataModule_Library, nullptr);
+  EXPECT_FALSE(core::bridge::GridLoaderActive());
+#ifdef HAS_PESQUISA
+  EXPECT_EQ(F_PesquisaGlobal, nullptr);
+  EXPECT_EQ(F_PesquisaGlobal2, nullptr);
+  EXPECT_EQ(F_PesquisaGlobal5, nullptr);
+#endif
+#ifdef HAS_ERRO
+  EXPECT_EQ(F_Erro, nullptr);
+#endif
+  core::bridge::Startup();   // for TearDown
+}
+
+// The connect-time step on a connection the data module opens itself.
+class ConnectStep : public Bridge {
+ protected:
+  void SetUp() override {
+    Bridge::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    file = dir.filePath("erp.db");
+    erpdb::Close(erpdb::Open(file));
+    database().Params.Clear();
+    database().Params.Add("DATABASE FILE=" + file);
+    // The ERP's server packages live on every connection to its database.
+    database().AfterConnect = [](db::TDatabase& d) {
+      erpdb::RegisterServer(d.Handle());
+      DataModule_Library->Database1AfterConnect(d);
+    };
+  }
+  void TearDown() override {
+    sqlite3* own = database().Connected() ? database().Handle() : nullptr;
+    database().Close();
+    if (own) erpdb::ForgetSession(own);
+    qunsetenv("KOLVA_ROLE_PASSWORD");
+    qunsetenv("KOLVA_SETTINGS");
+    Bridge::TearDown();
+  }
+  QTemporaryDir dir;
+  QString file;
+};
+
+TEST_F(ConnectStep, EnablesTheRoleSetsLanguageAndDefaultCompany) {
+  qputenv("KOLVA_ROLE_PASSWORD", "SENHA0DE0TESTE");
+  struct Case {
+    const char* company;   // nullptr: no parameter
+    int expected;
+  } cases[] = {{"5", 5}, {"x", 1}, {nullptr, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.company ? c.company : "(none)");
+    database().Close();
+    database().Params.Clear();
+    database().Params.Add("DATABASE FILE=" + file);
+    if (c.company) database().Params.Add(QStringLiteral("DEFAULT COMPANY=") + c.company);
+    database().Open();
+    const erpdb::Session& s = erpdb::SessionOf(database().Handle());
+    EXPECT_EQ(s.setNlsCalls, 1);
+    EXPECT_EQ(s.nlsDateFormat, QStringLiteral("DD/MM/YYYY"));
+    EXPECT_EQ(s.company.toInt(), c.expected);
+  }
+}
+
+TEST_F(ConnectStep, RolePasswordComesFromTheInstallation) {
+  qunsetenv("KOLVA_ROLE_PASSWORD");
+  qputenv("KOLVA_SETTINGS", (dir.filePath("nenhum.ini")).toUtf8());
+  EXPECT_TRUE(RolePassword().isEmpty());
+  try {
+    database().Open();
+    ADD_FAILURE() << "connected without a role password";
+  } catch (const rtl::Exception& e) {
+    EXPECT_NE(e.message().indexOf("KOLVA_ROLE_PASSWORD"), -1);
+  }
+  QFile ini(dir.filePath("kolva.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("role_password=DO0ARQUIVO\n");
+  ini.close();
+  qputenv("KOLVA_SETTINGS", ini.fileName().toUtf8());
+  EXPECT_EQ(RolePassword(), QStringLiteral("DO0ARQUIVO"));
+  qputenv("KOLVA_ROLE_PASSWORD", "DO0AMBIENTE");
+  EXPECT_EQ(RolePassword(), QStringLiteral("DO0AMBIENTE"));
+}
+
+TEST(DataModule, TranslationFileIsOptional) {
+  ui::EnsureQApplication();
+  QTemporaryDir dir;
+  TDataModule_Library::HostFolder() = dir.path();
+  {
+    TDataModule_Library dm(nullptr);
+    EXPECT_FALSE(dm.cxLocalizer.Active);
+  }
+  QFile ini(dir.filePath("traducaodevexpress.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Portuguese]\nsBtnOk=OK\n[Spanish]\nsBtnOk=Aceptar\n[English]\nsBtnOk=Okay\n");
+  ini.close();
+  {
+    TDataModule_Library dm(nullptr);
+    EXPECT_TRUE(dm.cxLocalizer.Active);
+    EXPECT_EQ(dm.cxLocalizer.LanguageIndex, 1);
+    EXPECT_EQ(dm.cxLocalizer.Texts.value("sBtnOk"), QStringLiteral("Aceptar"));
+  }
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ini.write("[Portuguese]\nsBtnOk=OK\n");
+  ini.close();
+  {
+    TDataModule_Library dm(nullptr);
+    EXPECT_EQ(dm.cxLocalizer.LanguageIndex, 0);   // the last language when the file holds fewer
+  }
+  TDataModule_Library::HostFolder().clear();
+}
+
+}  // namespace

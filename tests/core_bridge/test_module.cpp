@@ -1,0 +1,70 @@
+// The built module, loaded with dlopen and driven through its exports as the host does.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <exception>
+
+#include "erpdb/erpdb.h"
+
+namespace {
+
+TEST(Module, HostCallsTheExports) {
+  int argc = 1;
+  char name[] = "test_core_bridge_module";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);   // the host's, before the module loads
+
+  sqlite3* handle = erpdb::Open();
+  erpdb::WriteSessionParameter(handle, "*BDE*DEFAULT COMPANY", "5", 1);
+  erpdb::WriteSessionParameter(handle, "*BDE*LANGUAGE", "2", 2);
+
+  void* module = dlopen(KOLVA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  using DBSyncFn = void (*)(void*, void*, void*);
+  using ContratoFn = void (*)(void*, unsigned int);
+  using CustodiaFn = void (*)(void*);
+  using LibExitFn = void (*)();
+  auto dbsync = reinterpret_cast<DBSyncFn>(dlsym(module, "DBSync"));
+  auto contrato = reinterpret_cast<ContratoFn>(dlsym(module, "ex_contrato"));
+  auto remessa = reinterpret_cast<CustodiaFn>(dlsym(module, "ex_remessa_custodia_cheque_bradesco"));
+  auto retorno = reinterpret_cast<CustodiaFn>(dlsym(module, "ex_retorno_custodia_cheque_bradesco"));
+  auto libexit = reinterpret_cast<LibExitFn>(dlsym(module, "LibExit"));
+  ASSERT_TRUE(dbsync && contrato && remessa && retorno && libexit);
+  // Only the five exports are visible.
+  EXPECT_EQ(dlsym(module, "SincronizaSessao"), nullptr);
+
+  dbsync(nullptr, handle, nullptr);
+  // Non-modal: the list shows and the call returns at once (0x100 has a clear low byte).
+  contrato(nullptr, 0x100u);
+  QWidget* lista = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("F_Contrato") && w->isVisible()) lista = w;
+  ASSERT_NE(lista, nullptr);
+  lista->close();
+  app.processEvents();
+
+#if !__has_include("custody/u_remessa_custodia.h")
+  // Until cheque custody is built in, both custody exports refuse plainly.
+  void* janela = nullptr;
+  try {
+    remessa(&janela);
+    ADD_FAILURE() << "remittance export returned";
+  } catch (const std::exception& e) {
+    EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("não está disponível")), -1) << e.what();
+  }
+  EXPECT_THROW(retorno(&janela), std::exception);
+#endif
+
+  libexit();
+  dlclose(module);
+  erpdb::Close(handle);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

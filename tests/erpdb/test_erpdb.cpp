@@ -1,0 +1,132 @@
+// The ERP database stand-in: built in memory, its server session read through SQL, its error texts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "erpdb/erpdb.h"
+#include "platform/db/engine.h"
+#include "platform/rtl/exceptions.h"
+
+namespace {
+
+class ErpDb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    handle = erpdb::Open();
+    engine = db::AttachEngine(handle);
+  }
+  void TearDown() override {
+    engine.reset();
+    erpdb::Close(handle);
+  }
+  rtl::Variant one(const QString& sql) {
+    const auto rs = engine->execute(sql, {});
+    return rs.rows.empty() ? rtl::Variant() : rs.rows.front().front();
+  }
+  sqlite3* handle = nullptr;
+  std::unique_ptr<db::Engine> engine;
+};
+
+TEST(ErpDbBuild, InMemoryDatabaseIsBuiltInMilliseconds) {
+  const auto start = std::chrono::steady_clock::now();
+  sqlite3* h = erpdb::Open();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(erpdb::HasSchema(h));
+  erpdb::Close(h);
+  EXPECT_LT(ms, 500);
+}
+
+TEST_F(ErpDb, DemoDataHasTheConfigurationRowAndCompanies) {
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA.CONFIG_KOLVA").toInt(), 1);
+  EXPECT_EQ(one("SELECT RAZAO_SOCIAL FROM KOLVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 2").toString(),
+            QStringLiteral("Kolva Distribuidora S.A."));
+  EXPECT_EQ(one("SELECT CODIGO_EMPRESA_FILIAL FROM KOLVA_FIS.FILIAL WHERE CODIGO_EMPRESA = 5").toInt(), 1);
+}
+
+TEST_F(ErpDb, SessionStateIsWhatTheServerFunctionsAnswer) {
+  EXPECT_EQ(one("select KOLVA.PKG_KOLVA.Get_Empresa EMPRESA from dual").toInt(), 1);
+  erpdb::SetCompany(handle, 5);
+  EXPECT_EQ(one("select KOLVA.PKG_KOLVA.Get_Empresa EMPRESA from dual").toInt(), 5);
+
+  erpdb::SetRights(handle, 1, rtl::Variant(), 0);
+  const auto rs = engine->execute(
+      "select kolva.pkg_kolva.get_NO_INSERT i, kolva.pkg_kolva.get_NO_UPDATE u, kolva.pkg_kolva.get_NO_DELETE d from dual", {});
+  ASSERT_EQ(rs.rows.size(), 1u);
+  EXPECT_EQ(rs.rows[0][0].toInt(), 1);
+  EXPECT_TRUE(rs.rows[0][1].isNull());
+  EXPECT_EQ(rs.rows[0][2].toInt(), 0);
+
+  erpdb::SessionOf(handle).visibleCompanies = std::set<long long>{1, 5};
+  EXPECT_EQ(one("select KOLVA.PERMISSAO_EMPRESA(5) from dual").toInt(), 1);
+  EXPECT_EQ(one("select KOLVA.PERMISSAO_EMPRESA(2) from dual").toInt(), 0);
+}
+
+TEST_F(ErpDb, CompanyAndLanguageProceduresChangeTheSession) {
+  engine->execute("BEGIN KOLVA.PKG_KOLVA.SET_EMPRESA(:empresa); END;", {db::BoundParam{"EMPRESA", rtl::Variant(2)}});
+  engine->execute("BEGIN KOLVA.SET_NLS_PARAMETERS; END;", {});
+  const erpdb::Session& s = erpdb::SessionOf(handle);
+  EXPECT_EQ(s.company.toInt(), 2);
+  EXPECT_EQ(s.setNlsCalls, 1);
+  EXPECT_EQ(s.nlsDateFormat, QStringLiteral("DD/MM/YYYY"));
+  EXPECT_EQ(s.nlsNumericCharacters, QStringLiteral(",."));
+}
+
+TEST_F(ErpDb, ServerClockFollowsTheOffset) {
+  erpdb::SetServerClockOffset(handle, 1.0);
+  const double diff = one("select sysdate - to_date('01/01/2000','DD/MM/YYYY') from dual").toFloat() -
+                      one("select trunc(sysdate) - to_date('01/01/2000','DD/MM/YYYY') from dual").toFloat();
+  EXPECT_GE(diff, 0.0);
+  EXPECT_LT(diff, 1.0);
+}
+
+TEST_F(ErpDb, ErrorTextsForTheUser) {
+  engine->execute("INSERT INTO KOLVA.MENSAGEM_ERRO (NOME_CONSTRAINT, MENSAGEM) VALUES ('PK_EMPRESA', 'Empresa já cadastrada.')", {});
+  struct Case {
+    const char* raw;
+    const char* user;
+  } cases[] = {
+      {"ORA-20001: Título já liquidado!\nORA-06512: at \"KOLVA_FIN.PKG_X\", line 10", "Título já liquidado!"},
+      {"ORA-00001: unique constraint (KOLVA_FIS.PK_EMPRESA) violated", "Empresa já cadastrada."},
+      {"ORA-00001: unique constraint (KOLVA.PK_OUTRA) violated", "Registro já cadastrado."},
+      {"ORA-01400: cannot insert NULL into (\"KOLVA_FIS\".\"EMPRESA\".\"RAZAO_SOCIAL\")",
+       "Campo obrigatório não informado: RAZAO_SOCIAL."},
+      {"ORA-02292: integrity constraint (KOLVA.FK_X) violated - child record found",
+       "O registro não pode ser excluído ou alterado: existem registros que dependem dele."},
+      {"ORA-00942: table or view does not exist", "ORA-00942: table or view does not exist"},
+      {"Tipo de dado inválido!", "Tipo de dado inválido!"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(erpdb::MensagemErro(handle, QString::fromUtf8(c.raw)), QString::fromUtf8(c.user)) << c.raw;
+  }
+  // The same through SQL, as the error window asks for it.
+  const auto rs = engine->execute("select kolva.pkg_erro.mensagem_erro(:1) mensagem from dual",
+                                  {db::BoundParam{"1", rtl::Variant(QStringLiteral("ORA-20999: Sem permissão."))}});
+  EXPECT_EQ(rs.rows.at(0).at(0).toString(), QStringLiteral("Sem permissão."));
+}
+
+TEST_F(ErpDb, TitlePackagesAndAccounts) {
+  EXPECT_EQ(one("select kolva_fin.pkg_titulo_receber.formatanumerotituloreceber(1, 'A123', 3, null, null) from dual").toString(),
+            QStringLiteral("A123-03"));
+  EXPECT_EQ(one("select kolva_fin.pkg_titulo_receber.formatanumerotituloreceber(1, 'A123', 3, '/', '000') from dual").toString(),
+            QStringLiteral("A123/003"));
+  engine->execute(
+      "INSERT INTO KOLVA_FIN.LIBERACAO_VENCIMENTO_PAGAR (CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, USUARIO_LIBERADO, "
+      "DATA_VENCIMENTO) VALUES (1, 10, 'NF55', 'KOLVA', TO_DATE('10/05/2026','DD/MM/YYYY'))",
+      {});
+  EXPECT_EQ(one("select kolva_fin.pkg_titulo_pagar.LiberacaoVencimentoPagar(1, 10, 'NF55', 'KOLVA', "
+                "TO_DATE('10/05/2026','DD/MM/YYYY')) liberacao from kolva.dual")
+                .toInt(),
+            1);
+  EXPECT_EQ(one("select kolva_fin.pkg_titulo_pagar.LiberacaoVencimentoPagar(1, 10, 'NF55', 'OUTRO', "
+                "TO_DATE('10/05/2026','DD/MM/YYYY')) liberacao from kolva.dual")
+                .toInt(),
+            0);
+  engine->execute("INSERT INTO KOLVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA) VALUES (1, 1, '1')", {});
+  engine->execute(
+      "INSERT INTO KOLVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, CODIGO_CONTA_CONTABIL_PAI) VALUES (2, 1, '1.1', 1)",
+      {});
+  EXPECT_EQ(one("select kolva_fis.pkg_conta_contabil.possui_filhos(1) from dual").toInt(), 1);
+  EXPECT_EQ(one("select kolva_fis.pkg_conta_contabil.possui_filhos(2) from dual").toInt(), 0);
+}
+
+}  // namespace
