@@ -11,6 +11,8 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/report/report.h"
 #include "platform/report/viewer.h"
@@ -70,6 +72,24 @@ void PrintPages(const TPageList& pages, QPrinter& printer) {
     p.drawPicture(0, 0, pages[i].Picture);
   }
   p.end();
+}
+
+QImage PageToImage(const TReportPage& page, double pixelsPerUnit) {
+  const int w = std::max(1, static_cast<int>(std::ceil(mm(page.SizeMm.width()) * pixelsPerUnit)));
+  const int h = std::max(1, static_cast<int>(std::ceil(mm(page.SizeMm.height()) * pixelsPerUnit)));
+  QImage img(w, h, QImage::Format_RGB32);
+  img.setDotsPerMeterX(3780);   // 96 dpi
+  img.setDotsPerMeterY(3780);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  // drawPicture maps the picture's resolution to the image's; the scale comes on top.
+  p.scale(pixelsPerUnit * kUnitsPerInch / img.logicalDpiX(), pixelsPerUnit * kUnitsPerInch / img.logicalDpiY());
+  p.drawPicture(0, 0, page.Picture);
+  p.end();
+  return img;
 }
 
 QStringList AvailablePrinters() { return QPrinterInfo::availablePrinterNames(); }

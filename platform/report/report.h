@@ -354,6 +354,8 @@ enum class TDeviceType { dtScreen, dtPrinter, dtPdfFile };
 void WritePdf(const TPageList& pages, const QString& fileName, const QString& title = QString());
 void PrintPages(const TPageList& pages, QPrinter& printer);
 QStringList AvailablePrinters();
+// A page painted on a white image, pixelsPerUnit image pixels per layout unit (1.0: 96 dpi).
+QImage PageToImage(const TReportPage& page, double pixelsPerUnit = 1.0);
 
 // Preview of a report on screen (Preview(), device dtScreen): the handler registered by the application's
 // preview window; without one a plain modal preview dialog.

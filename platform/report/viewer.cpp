@@ -141,24 +141,9 @@ void TReportViewer::relayout() {
     return;
   }
   const TReportPage& pg = pages_[page_ - 1];
-  const double s = scale();
-  const int w = std::max(1, static_cast<int>(std::ceil(mm(pg.SizeMm.width()) * s)));
-  const int h = std::max(1, static_cast<int>(std::ceil(mm(pg.SizeMm.height()) * s)));
-  QImage img(w, h, QImage::Format_RGB32);
-  img.setDotsPerMeterX(3780);
-  img.setDotsPerMeterY(3780);
-  img.fill(Qt::white);
-  {
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // drawPicture maps the picture's resolution to the image's; the zoom comes on top.
-    p.scale(s * kUnitsPerInch / img.logicalDpiX(), s * kUnitsPerInch / img.logicalDpiY());
-    p.drawPicture(0, 0, pg.Picture);
-  }
+  const QImage img = PageToImage(pg, scale());
   pageWidget_->image = img;
-  pageWidget_->resize(w + 2 * kMargin, h + 2 * kMargin);
+  pageWidget_->resize(img.width() + 2 * kMargin, img.height() + 2 * kMargin);
   pageWidget_->update();
 }
 

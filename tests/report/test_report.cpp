@@ -221,6 +221,40 @@ TEST_F(ReportGroups, KeepTogetherMovesAGroupThatDoesNotFitToTheNextPage) {
   }
 }
 
+TEST_F(ReportGroups, AnOuterBreakEndsTheInnerGroupAndStartNewPageSeparatesClients) {
+  // Inner group: pairs of titles (1-2, 3-4, 5-6); the client change between 3 and 4 splits a pair.
+  sub->Enabled = false;
+  TReportGroup* pair = r.AddGroup(QString());
+  pair->KeyOf = [](db::TDataSet& ds) { return QString::number((ds.FieldByName(QStringLiteral("ID")).AsInteger() - 1) / 2); };
+  pair->Header()->AddLabel(QStringLiteral("Par"), 10, 0);
+  pair->Footer()->AddLabel(QStringLiteral("FimPar"), 10, 0);
+  auto* count = pair->Footer()->Add<TRDBCalc>();
+  count->Function = TCalcFunction::Count;
+  count->ResetGroup = pair;
+  count->Left = 80;
+  const QString file = pdf(QStringLiteral("nested.pdf"));
+  r.ExportToPdf(file);
+  const QString text = pdfText(file);
+  EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("\\bPar\\b"))), 4);
+  const QStringList order{QStringLiteral("CLIENTE 1"), QStringLiteral("Par"), QStringLiteral("T-002"), QStringLiteral("FimPar"),
+                          QStringLiteral("2"), QStringLiteral("Par"), QStringLiteral("T-003"), QStringLiteral("FimPar"),
+                          QStringLiteral("1"), QStringLiteral("Total do cliente"), QStringLiteral("CLIENTE 2"), QStringLiteral("Par"),
+                          QStringLiteral("T-004"), QStringLiteral("FimPar"), QStringLiteral("Par"), QStringLiteral("T-006"),
+                          QStringLiteral("FimPar"), QStringLiteral("Total do cliente")};
+  qsizetype at = 0;
+  for (const QString& s : order) {
+    qsizetype found = text.indexOf(s, at);
+    ASSERT_GE(found, 0) << s.toStdString() << "\n" << text.toStdString();
+    at = found + s.size();
+  }
+  EXPECT_EQ(pdfPages(file), 1);
+  group->StartNewPage = true;
+  r.ExportToPdf(file);
+  EXPECT_EQ(pdfPages(file), 2);
+  EXPECT_FALSE(pdfText(file, 1).contains(QStringLiteral("CLIENTE 2")));
+  EXPECT_TRUE(pdfText(file, 2).contains(QStringLiteral("CLIENTE 2")));
+}
+
 TEST_F(ReportGroups, BandsAndComponentsChangeAtRunTime) {
   int reportBefore = 0, reportAfter = 0, detailsAfter = 0;
   r.TitleBand()->AddLabel(QStringLiteral("TITULO DO RELATORIO"), 0, 0);
