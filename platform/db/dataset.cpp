@@ -462,17 +462,22 @@ void TDataSet::bindFields(const ResultSet& rs, std::vector<int>& columnOf) {
     next.push_back(std::move(f));
     columnOf.push_back(static_cast<int>(c));
   }
-  for (auto& f : old) {
-    if (!f || !f->declared_) continue;
-    if (f->kind_ == TFieldKind::fkData) {
-      fields_ = std::move(old);  // keep the declared fields for the next try
-      for (auto& n : next)
-        if (n && n->declared_) fields_.push_back(std::move(n));
-      for (size_t i = 0; i < fields_.size(); ++i)
-        if (!fields_[i]) fields_.erase(fields_.begin() + i--);
-      for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->index_ = static_cast<int>(i);
-      throw EDatabaseError(Prefixed(Name, QStringLiteral("Field '%1' not found").arg(f->fieldName_)));
+  QString missing;
+  for (auto& f : old)
+    if (f && f->declared_ && f->kind_ == TFieldKind::fkData) {
+      missing = f->fieldName_;
+      break;
     }
+  if (!missing.isEmpty()) {
+    // Keep the declared fields (and only them) for the next try.
+    std::vector<std::unique_ptr<TField>> keep;
+    for (auto& f : next)
+      if (f->declared_) keep.push_back(std::move(f));
+    for (auto& f : old)
+      if (f && f->declared_) keep.push_back(std::move(f));
+    fields_ = std::move(keep);
+    for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->index_ = static_cast<int>(i);
+    throw EDatabaseError(Prefixed(Name, QStringLiteral("Field '%1' not found").arg(missing)));
   }
   for (auto& f : old)
     if (f && f->declared_ && f->kind_ == TFieldKind::fkCalculated) next.push_back(std::move(f));
