@@ -273,6 +273,16 @@ TEST_F(EngineTest, StoreConversionsOfDateAndNumberColumns) {
   EXPECT_EQ(error("INSERT INTO KOLVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 'abc')").left(9), "ORA-01722");
 }
 
+TEST_F(EngineTest, DefaultsFromTheServer) {
+  run("CREATE TABLE KOLVA.LOG_X (ID NUMBER(5), QUANDO DATE DEFAULT SYSDATE, QUEM VARCHAR2(30) DEFAULT USER, "
+      "N NUMBER(3) DEFAULT 0)");
+  run("INSERT INTO KOLVA.LOG_X (ID) VALUES (1)");
+  ResultSet r = run("SELECT QUANDO, QUEM, N FROM KOLVA.LOG_X");
+  EXPECT_NEAR(r.rows[0][0].toDateTime(), rtl::Now(), 2.0 / 86400);
+  EXPECT_EQ(r.rows[0][1].toString(), "KOLVA");
+  EXPECT_EQ(r.rows[0][2].toInt(), 0);
+}
+
 TEST_F(EngineTest, FailedStatementLeavesNothingWritten) {
   contracts();
   run("CREATE TABLE KOLVA_FIN.COPIA (ID NUMBER(10) PRIMARY KEY)");

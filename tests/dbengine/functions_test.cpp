@@ -46,6 +46,10 @@ const Case kCases[] = {
     {"MOD(10, 3)", "1"},
     {"MOD(5, 0)", "5"},
     {"7 / 2", "3,5"},
+    {"(1 + 2) * 3 / 2", "4,5"},
+    {"NULL / 2", "<null>"},
+    {"10 - 2 - 3", "5"},
+    {"'x' || 1 + 2", "error: ORA-01722: invalid number"},
     {"GREATEST(1, 3, 2)", "3"},
     {"LEAST('b', 'a', 'c')", "a"},
     {"GREATEST(1, NULL)", "<null>"},
@@ -132,6 +136,7 @@ TEST(OracleBuiltins, BadConversionsFailWithOraclesErrors) {
       {"TO_DATE('15/13/2026')", "ORA-01843"},
       {"TO_DATE('15/12/2026 10:00')", "ORA-01830"},
       {"TO_NUMBER('abc')", "ORA-01722"},
+      {"1 / 0", "ORA-01476"},
       {"TO_CHAR(5, '9D9D9')", "ORA-01481"},
   };
   for (const auto& [expr, code] : bad) {

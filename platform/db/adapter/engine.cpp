@@ -392,6 +392,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   }
 
   ResultSet run(const std::string& sql, const std::vector<BoundParam>& params) {
+    st_->pending = false;
     auto tr = adapter::Translate(st_, sql);
     ResultSet rs;
     switch (tr->kind) {
@@ -464,7 +465,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     // columns that neither the statement nor the catalog typed: by their values
     for (int c = 0; c < n; ++c) {
       if (known[c]) continue;
-      adapter::ColType t = typeFromValue(seen[c]);
+      // a column of NULLs only is text, as the driver reports it
+      adapter::ColType t = seen[c] == SQLITE_NULL ? adapter::ColType{adapter::OraType::String} : typeFromValue(seen[c]);
       rs.columns[c] = adapter::ToColumnInfo(rs.columns[c].name.toStdString(), t);
       if (t.type == adapter::OraType::Number && t.scale != 0)
         for (auto& row : rs.rows)

@@ -506,6 +506,20 @@ FN(fnAscii) {
     sqlite3_result_int(ctx, s[0].unicode());
   });
 }
+// a / b in decimal, with Oracle's error for a zero divisor
+FN(fnDiv) {
+  BODY({
+    (void)argc;
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    double b = numOf(argv[1], NLS);
+    if (b == 0) throw OraError{1476, "ORA-01476: divisor is equal to zero"};
+    double r = numOf(argv[0], NLS) / b;
+    if (r == std::floor(r) && std::fabs(r) < 9e15)
+      sqlite3_result_int64(ctx, static_cast<int64_t>(r));
+    else
+      sqlite3_result_double(ctx, r);
+  });
+}
 FN(fnMod) {
   BODY({
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
@@ -718,7 +732,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"SUBSTR", 2, fnSubstr, true},    {"SUBSTR", 3, fnSubstr, true},      {"UPPER", 1, fnUpper, true},
       {"LOWER", 1, fnLower, true},      {"INITCAP", 1, fnInitcap, true},    {"LENGTH", 1, fnLength, true},
       {"REPLACE", 2, fnReplace, true},  {"REPLACE", 3, fnReplace, true},    {"TRANSLATE", 3, fnTranslate, true},
-      {"CHR", 1, fnChr, true},          {"ASCII", 1, fnAscii, true},        {"MOD", 2, fnMod, true},
+      {"CHR", 1, fnChr, true},          {"ASCII", 1, fnAscii, true},        {"MOD", 2, fnMod, true}, {"__KDIV", 2, fnDiv, true},
       {"FLOOR", 1, fnFloor, true},      {"CEIL", 1, fnCeil, true},          {"SIGN", 1, fnSign, true},
       {"SQRT", 1, fnSqrt, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},
       {"__KD2S", 1, fnDateText, true},  {"__KSYSDATE", 0, fnSysdate, false}, {"__KSYSTIMESTAMP", 0, fnSystimestamp, false},

@@ -519,6 +519,15 @@ E Parser::finishConcat(std::vector<E>& parts) {
   return {s, {OraType::String}};
 }
 
+// Text in arithmetic is converted the way Oracle does it (TO_NUMBER under the session's settings).
+void numeric(E& e) {
+  if (e.t.type == OraType::String) {
+    e.sql = "TO_NUMBER(" + e.sql + ")";
+    e.t = {OraType::Number};
+    e.strLit = false;
+  }
+}
+
 E Parser::additive() {
   E acc = mult();
   std::vector<E> cat;
@@ -542,6 +551,8 @@ E Parser::additive() {
         inCat = false;
       }
       E r = mult();
+      numeric(acc);
+      numeric(r);
       ColType t;
       OraType a = acc.t.type, b = r.t.type;
       if (a == OraType::Date && b == OraType::Date && eq(op, "-"))
@@ -567,9 +578,11 @@ E Parser::mult() {
     std::string op = peek().s;
     ++i_;
     E r = unary();
+    numeric(acc);
+    numeric(r);
     // Oracle divides in decimal: make the division real
     if (eq(op, "/"))
-      acc = {"CAST(" + acc.sql + " AS REAL) / " + r.sql, {OraType::Number}};
+      acc = {"__KDIV(" + acc.sql + ", " + r.sql + ")", {OraType::Number}};
     else
       acc = {acc.sql + " * " + r.sql, {OraType::Number}};
   }
