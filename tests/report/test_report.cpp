@@ -412,6 +412,18 @@ TEST_F(ReportDb, PicturesFromAFileAndFromABlobAreDrawn) {
   EXPECT_FALSE(b->LoadFromFile(pdf(QStringLiteral("missing.png"))));
   EXPECT_TRUE(b->Empty());
   EXPECT_TRUE(b->LoadFromData(blob));
+  // A logo stored in the database: read from the blob field on every print.
+  exec(QStringLiteral("CREATE TABLE EMPRESA (CODIGO NUMBER(5), LOGO BLOB)"));
+  db::TQuery ins;
+  ins.SQL.SetText(QStringLiteral("INSERT INTO EMPRESA (CODIGO, LOGO) VALUES (1, :LOGO)"));
+  ins.ParamByName(QStringLiteral("LOGO")).SetAsBlob(blob);
+  ins.ExecSQL();
+  auto company = query(QStringLiteral("SELECT CODIGO, LOGO FROM EMPRESA"));
+  r.DataSet = company.get();
+  auto* logo = r.DetailBand()->AddImage(0, 0, 80, 40);
+  logo->DataField = QStringLiteral("LOGO");
+  logo->Stretch = true;
+  logo->KeepAspectRatio = true;
   auto* over = t->AddLabel(QStringLiteral("Empresa"), 0, 0);
   a->BringToFront();
   EXPECT_EQ(t->Component(t->ComponentCount() - 1), a);
@@ -419,7 +431,7 @@ TEST_F(ReportDb, PicturesFromAFileAndFromABlobAreDrawn) {
   const QString file = pdf(QStringLiteral("pictures.pdf"));
   r.ExportToPdf(file);
   const QString list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
-  EXPECT_EQ(list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() - 2, 2) << list.toStdString();
+  EXPECT_EQ(list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() - 2, 3) << list.toStdString();
 }
 
 TEST_F(ReportDb, OutputsByDeviceToPrinterFileAndPreviewHandler) {

@@ -152,6 +152,12 @@ TEST_F(ReportViewer, ScrollingBySteps) {
   viewer.ScrollToBottom();
   viewer.NextPage();
   EXPECT_TRUE(viewer.AtTop());
+  // Page Up at the top of a page: the previous page, shown from its bottom.
+  viewer.PriorPage();
+  viewer.ScrollToBottom();
+  EXPECT_EQ(viewer.CurrentPage(), 1);
+  EXPECT_TRUE(viewer.AtBottom());
+  EXPECT_FALSE(viewer.AtTop());
 }
 
 TEST_F(ReportViewer, PrintingThroughTheViewerPrintsThePagesShown) {
