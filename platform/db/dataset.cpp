@@ -691,6 +691,21 @@ void TDataSet::SetRecNo(int recNo) {
   fire(AfterScroll);
 }
 
+Variant TDataSet::ValueAt(int recNo, int fieldIndex) const {
+  const Impl& d = *d_;
+  if (!active_ || recNo < 1 || recNo > static_cast<int>(d.view.size()) || fieldIndex < 0 ||
+      fieldIndex >= static_cast<int>(fields_.size()))
+    return Variant();
+  if (state_ == TDataSetState::dsEdit && recNo - 1 == d.cur) return d.buf[fieldIndex];
+  return d.view[recNo - 1]->values[fieldIndex];
+}
+
+TBookmark TDataSet::BookmarkAt(int recNo) const {
+  const Impl& d = *d_;
+  if (!active_ || recNo < 1 || recNo > static_cast<int>(d.view.size())) return 0;
+  return d.view[recNo - 1]->id;
+}
+
 TBookmark TDataSet::GetBookmark() const {
   if (!active_ || state_ == TDataSetState::dsInsert) return 0;
   Row* r = d_->current();

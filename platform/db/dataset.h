@@ -136,6 +136,10 @@ class TDataSet {
   int RecordCount() const;     // rows visible (deleted cached rows and filtered-out rows not counted)
   int RecNo() const;           // 1-based; 0 when empty
   void SetRecNo(int recNo);
+  // Reading the visible rows without moving (no scroll events): recNo 1..RecordCount(); the record
+  // being edited reads its edit buffer. Out of range: Null / 0.
+  Variant ValueAt(int recNo, int fieldIndex) const;
+  TBookmark BookmarkAt(int recNo) const;
   TBookmark GetBookmark() const;
   void GotoBookmark(TBookmark b);
   bool BookmarkValid(TBookmark b) const;

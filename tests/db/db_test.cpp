@@ -158,6 +158,18 @@ TEST_F(DbTest, NavigationBookmarksLocateLookup) {
   q.SetRecNo(3);
   EXPECT_EQ(q.FieldByName("ID").AsInteger(), 3);
 
+  // Rows read without moving.
+  int scrolls = 0;
+  q.AfterScroll = [&](db::TDataSet&) { ++scrolls; };
+  EXPECT_EQ(q.ValueAt(1, 1).toString(), "Ana");
+  EXPECT_EQ(q.ValueAt(3, 0).toInt(), 3);
+  EXPECT_TRUE(q.ValueAt(4, 0).isNull());
+  EXPECT_EQ(q.BookmarkAt(3), q.GetBookmark());
+  EXPECT_EQ(q.BookmarkAt(0), 0);
+  EXPECT_EQ(scrolls, 0);
+  EXPECT_EQ(q.RecNo(), 3);
+  q.AfterScroll = nullptr;
+
   auto mark = q.GetBookmark();
   q.First();
   q.GotoBookmark(mark);
