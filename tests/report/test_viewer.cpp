@@ -117,6 +117,7 @@ TEST_F(ReportViewer, ZoomSettingsScaleThePage) {
   }
 
   viewer.SetZoomSetting(TZoomSetting::zsPageWidth);
+  if (qEnvironmentVariableIsSet("REPORT_TEST_KEEP")) viewer.grab().save(pdf(QStringLiteral("viewer.png")));
   const int fitted = viewer.PageImage().width();
   EXPECT_LT(fitted, viewer.width());
   EXPECT_GT(fitted, viewer.width() - 60);
