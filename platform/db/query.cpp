@@ -150,7 +150,12 @@ std::vector<BoundParam> TParams::bound() const {
 
 // ---------------------------------------------------------------- TQuery
 
-TQuery::TQuery() = default;
+TQuery::TQuery() {
+  // As on the original platform: changing the text of an open query closes it.
+  SQL.OnChange = [this] {
+    if (Active()) Close();
+  };
+}
 
 TQuery::~TQuery() { CloseForDestroy(); }
 

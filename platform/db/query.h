@@ -54,7 +54,8 @@ class TParams {
 };
 
 // A query on a named database. SQL is held as editable lines; the parameters are re-read whenever
-// the text changes (on the next use). Opening needs the database connected (attached or opened).
+// the text changes (on the next use); changing the text of an open query closes it. Opening needs
+// the database connected (attached or opened).
 class TQuery : public TDataSet {
  public:
   TQuery();

@@ -1,6 +1,7 @@
 #pragma once
 // Delphi's TStringList: lines of text, NAME=VALUE access, and the whole text joined by line breaks.
 #include <QStringList>
+#include <functional>
 
 namespace rtl {
 
@@ -8,7 +9,8 @@ class TStringList {
  public:
   TStringList() : version_(nextVersion()) {}
   TStringList(const QStringList& lines) : lines_(lines), version_(nextVersion()) {}
-  // A copy has its own change counter: a user that read another list never mistakes the copy for it.
+  // A copy has its own change counter (a user that read another list never mistakes the copy for
+  // it) and no change handler of its own.
   TStringList(const TStringList& o) : lines_(o.lines_), version_(nextVersion()) {}
   TStringList& operator=(const TStringList& o) { lines_ = o.lines_; touch(); return *this; }
 
@@ -33,10 +35,15 @@ class TStringList {
   // Change stamp, new on every change (unique across all lists of the process): users re-read
   // derived state when it differs from the one they saw (a query its parameters).
   unsigned version() const { return version_; }
+  // Called after every change (a query closes itself when its SQL changes). Not copied.
+  std::function<void()> OnChange;
 
  private:
   static unsigned nextVersion();
-  void touch() { version_ = nextVersion(); }
+  void touch() {
+    version_ = nextVersion();
+    if (OnChange) OnChange();
+  }
   QStringList lines_;
   unsigned version_;
 };

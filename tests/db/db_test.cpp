@@ -236,8 +236,10 @@ TEST_F(DbTest, ParametersByNameNumberAndRepetition) {
   EXPECT_EQ(ids(q), QStringList({"1"}));   // 1 by :ID, 2 by VALOR and :ID + 1 but excluded by :1
   q.Close();
 
-  // Changing the text re-reads the names and keeps the values of the names that remain.
+  // Changing the text closes the query, re-reads the names and keeps the values of the names that remain.
+  q.Open();
   q.SQL.Set(3, "  AND ID <> :outro");
+  EXPECT_FALSE(q.Active());
   ASSERT_EQ(q.Params().Count(), 3);
   EXPECT_EQ(q.ParamByName("ID").AsInteger(), 1);
   EXPECT_EQ(q.Params().FindParam("1"), nullptr);
