@@ -435,8 +435,8 @@ void Renderer::printRecord() {
     if (printed) push(std::move(p));
   }
   if (printed || !det || !det->Enabled) accumulate(r_.DataSet);
-  for (auto& s : r_.subs_)
-    if (s->Enabled) printSubDetail(s.get());
+  for (size_t i = 0; i < r_.subs_.size(); ++i)
+    if (r_.subs_[i]->Enabled) printSubDetail(r_.subs_[i].get());
 }
 
 void Renderer::finish() {

@@ -365,7 +365,7 @@ void SetPreviewHandler(TPreviewHandler handler);
 class TReport {
  public:
   TReport();
-  ~TReport();
+  virtual ~TReport();
   TReport(const TReport&) = delete;
   TReport& operator=(const TReport&) = delete;
 
