@@ -29,7 +29,7 @@ class Dispatcher : public QObject {
         auto* ke = static_cast<QKeyEvent*>(e);
         if (synthetic_ == ke) return false;
         // The same press travelling up to the parents of the widget that ignored it.
-        if (lastPress_ == ke && lastTarget_ && w->isAncestorOf(lastTarget_)) return false;
+        if (lastPress_ == ke && lastTarget_ && w != lastTarget_ && w->isAncestorOf(lastTarget_)) return false;
         lastPress_ = ke;
         lastTarget_ = w;
         TForm* f = FormOf(w);

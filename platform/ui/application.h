@@ -25,7 +25,14 @@ namespace ui {
 
 class TForm;
 
-class TApplication : public TComponent {
+namespace detail {
+// The Qt object of the application component, made before the component itself.
+struct AnchorHolder {
+  QObject anchor_;
+};
+}  // namespace detail
+
+class TApplication : private detail::AnchorHolder, public TComponent {
  public:
   TApplication();
   ~TApplication() override;
@@ -77,7 +84,6 @@ class TApplication : public TComponent {
 
  private:
   void registerCreated(TForm* f);
-  QObject anchor_;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
   bool handleCreated_ = false;

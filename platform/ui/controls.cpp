@@ -155,6 +155,10 @@ TPageControl::TPageControl(QWidget* parent, const QString& name)
   initName(this, name);
   connect(this, &QTabWidget::currentChanged, this, &TPageControl::currentChangedSlot);
 }
+TPageControl::~TPageControl() {
+  for (TTabSheet* p : pages_) p->pageControl_ = nullptr;
+  pages_.clear();
+}
 void TPageControl::addPage(TTabSheet* p) {
   pages_.push_back(p);
   syncTabs();
@@ -392,9 +396,11 @@ void TEditBox::loadFromField() {
     const bool focused = hasFocus();
     switch (f->DataType()) {
       case db::TFieldType::ftFloat:
-      case db::TFieldType::ftCurrency:
-        t = focused || f->DisplayFormat.isEmpty() ? plainNumber(f->AsFloat(), 10) : f->DisplayText();
+      case db::TFieldType::ftCurrency: {
+        const QString fmt = f->DisplayFormat.isEmpty() ? DisplayFormat : f->DisplayFormat;
+        t = focused || fmt.isEmpty() ? plainNumber(f->AsFloat(), 10) : rtl::FormatFloat(fmt, f->AsFloat());
         break;
+      }
       case db::TFieldType::ftDateTime:
         t = focused ? f->AsString() : f->DisplayText();
         break;

@@ -126,6 +126,7 @@ class TPageControl : public QTabWidget, public TControl {
   Q_OBJECT
  public:
   TPageControl(QWidget* parent, const QString& name = {});
+  ~TPageControl() override;
   int PageCount() const { return static_cast<int>(pages_.size()); }
   TTabSheet* Pages(int i) const { return pages_.at(i); }
   TTabSheet* ActivePage() const;

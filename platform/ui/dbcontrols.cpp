@@ -110,6 +110,9 @@ void TDBLookupComboBox::SetListSource(db::TDataSource* ds) {
 }
 
 void TDBLookupComboBox::RefreshList() {
+  if (refreshing_) return;
+  refreshing_ = true;
+  struct R { bool& b; ~R() { b = false; } } r{refreshing_};
   loading_ = true;
   clear();
   keys_.clear();

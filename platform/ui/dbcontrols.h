@@ -164,8 +164,13 @@ class TDBLookupComboBox : public TComboBoxCtl, private db::DataSetObserver {
   void UpdateRecordOnExit() override;
 
  private:
-  void activeChanged(db::TDataSet&) override { RefreshList(); }
-  void dataSetChanged(db::TDataSet&) override { RefreshList(); }
+  void activeChanged(db::TDataSet&) override {
+    if (!refreshing_) RefreshList();
+  }
+  void dataSetChanged(db::TDataSet&) override {
+    if (!refreshing_) RefreshList();
+  }
+  bool refreshing_ = false;
   void loadKey();
   db::TDataSource* listSource_ = nullptr;
   std::vector<rtl::Variant> keys_;

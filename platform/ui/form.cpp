@@ -122,7 +122,7 @@ void TForm::Show() {
   doShow();
   if (windowState_ == wsMaximized) showMaximized();
   else QWidget::show();
-  raise();
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
   activateWindow();
   if (!isActiveWindow()) QApplication::setActiveWindow(this);
   doActivate();

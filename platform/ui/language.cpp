@@ -136,8 +136,11 @@ void TsiLang::apply() {
   for (auto it = components_.constBegin(); it != components_.constEnd(); ++it) {
     TComponent* c = findIn(form_, names_.value(it.key()));
     if (!c) continue;
-    if (it->caption.contains(active_)) setCaptionOf(c, it->caption.value(active_));
-    if (it->hint.contains(active_)) setHintOf(c, it->hint.value(active_));
+    // A language without a text of its own shows the design (Portuguese) text.
+    const int capLang = it->caption.contains(active_) ? active_ : 1;
+    const int hintLang = it->hint.contains(active_) ? active_ : 1;
+    if (it->caption.contains(capLang)) setCaptionOf(c, it->caption.value(capLang));
+    if (it->hint.contains(hintLang)) setHintOf(c, it->hint.value(hintLang));
   }
 }
 

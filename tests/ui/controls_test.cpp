@@ -1,0 +1,349 @@
+// Controls over the embedded database: check box and radio group values, the lookup combo, the
+// grid's columns, footer, selection and colours, the page control, the read-only switches and the
+// language dispatcher.
+#include <QTest>
+
+#include "core/u_kolva_controles.h"
+#include "fixture.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/language.h"
+
+using namespace ui;
+using ui::testkit::Press;
+
+TEST_F(WindowTest, CheckBoxAndRadioGroupWriteTheirValues) {
+  open();
+  auto* c = new TDBCheckBox(form->Panel_Dados, "C_Ativo", "Ativo");
+  c->ValueChecked = "S";
+  c->ValueUnchecked = "N";
+  c->SetDataSource(form->DS);
+  c->SetDataField("ATIVO");
+  auto* r = new TDBRadioGroup(form->Panel_Dados, "R_Tipo", "Tipo");
+  r->SetItems({"Fornecedor", "Cliente"});
+  r->Values = {"FO", "CL"};
+  r->SetDataSource(form->DS);
+  r->SetDataField("TIPO");
+  c->show();
+  r->show();
+  EXPECT_TRUE(c->Checked());
+  EXPECT_EQ(r->ItemIndex(), 0);
+
+  QTest::mouseClick(c, Qt::LeftButton);
+  EXPECT_EQ(q.State(), db::TDataSetState::dsEdit);
+  EXPECT_EQ(q.FieldByName("ATIVO").AsString(), "N");
+  r->Button(1)->click();
+  EXPECT_EQ(q.FieldByName("TIPO").AsString(), "CL");
+  // A disabled item cannot be chosen; a read-only group keeps its choice.
+  r->SetItemEnabled(0, false);
+  EXPECT_FALSE(r->Button(0)->isEnabled());
+  r->SetReadOnly(true);
+  r->Button(0)->click();
+  EXPECT_EQ(r->ItemIndex(), 1);
+  q.Post();
+  q.Next();
+  EXPECT_FALSE(c->Checked());
+  EXPECT_EQ(r->ItemIndex(), 1);
+  q.Next();                                           // Null: nothing chosen
+  EXPECT_FALSE(c->Checked());
+  EXPECT_EQ(r->ItemIndex(), -1);
+}
+
+TEST_F(WindowTest, LookupComboWritesTheKeyOfTheChosenRow) {
+  exec("CREATE TABLE KOLVA_FIN.TIPO (TIPO VARCHAR2(2), DESCRICAO VARCHAR2(30))");
+  exec("INSERT INTO KOLVA_FIN.TIPO VALUES ('FO', 'Fornecedor')");
+  exec("INSERT INTO KOLVA_FIN.TIPO VALUES ('CL', 'Cliente')");
+  db::TQuery tipos;
+  tipos.SQL.Add("SELECT TIPO, DESCRICAO FROM KOLVA_FIN.TIPO ORDER BY DESCRICAO");
+  tipos.Open();
+  open();
+  auto* ds = form->Make<db::TDataSource>(&tipos);
+  auto* l = new TDBLookupComboBox(form->Panel_Dados, "L_Tipo");
+  l->KeyField = "TIPO";
+  l->ListField = "DESCRICAO";
+  l->SetListSource(ds);
+  l->SetDataSource(form->DS);
+  l->SetDataField("TIPO");
+  EXPECT_EQ(l->Items(), QStringList({"Cliente", "Fornecedor"}));
+  EXPECT_EQ(l->Text(), "Fornecedor");
+  l->show();
+  l->setFocus();
+  Press(form, Qt::Key_Up);                            // Cliente
+  EXPECT_EQ(q.FieldByName("TIPO").AsString(), "CL");
+  EXPECT_EQ(tipos.RecNo(), 1);                        // the list's own position is kept
+  delete form;                                        // the data source dies after the control
+  form = nullptr;
+}
+
+TEST_F(WindowTest, GridShowsFormattedColumnsFooterSelectionAndRowColours) {
+  open();
+  TDBGrid* g = form->Grid;
+  ASSERT_EQ(g->RowCount(), 3);
+  EXPECT_EQ(g->CellText(1, 2), "1.234,50");
+  EXPECT_EQ(g->CellText(2, 2), "");
+  g->SetShowFooter(true);
+  EXPECT_DOUBLE_EQ(g->FooterValue(2), 1245.0);
+  EXPECT_EQ(g->FooterText(2), "1.245,00");
+
+  // Moving in the grid moves the dataset; a field change shows in the grid and the footer.
+  g->setCurrentIndex(g->model()->index(1, 1));
+  EXPECT_EQ(q.RecNo(), 2);
+  q.Edit();
+  q.FieldByName("VALOR").SetAsFloat(100);
+  EXPECT_EQ(g->CellText(1, 2), "100,00");
+  q.Post();
+  EXPECT_EQ(g->FooterText(2), "110,50");
+
+  // Multi-select keeps bookmarks.
+  g->Options.dgMultiSelect = true;
+  g->SetCurrentRowSelected(true);
+  q.First();
+  g->SetCurrentRowSelected(true);
+  ASSERT_EQ(g->SelectedCount(), 2);
+  q.GotoBookmark(g->SelectedRows()[0]);
+  EXPECT_EQ(q.FieldByName("ID").AsInteger(), 2);
+  g->InvertSelection();
+  EXPECT_EQ(g->SelectedCount(), 1);
+
+  // Per-row colours, title click, hidden column.
+  g->OnGetRowColor = [](const TGridRow& row, TColor& bg, TColor& font) {
+    if (row.Value("VALOR").isNull()) font = clRed;
+  };
+  EXPECT_EQ(g->RowFont(2), clRed);
+  EXPECT_EQ(g->RowFont(0), clDefault);
+  QString clicked;
+  g->OnTitleClick = [&](TColumn* c) { clicked = c->FieldName; };
+  emit g->horizontalHeader()->sectionClicked(1);
+  EXPECT_EQ(clicked, "NOME");
+  g->Columns()[0]->Visible = false;
+  g->Columns().Changed();
+  EXPECT_EQ(g->VisibleColumnCount(), 2);
+  EXPECT_EQ(g->CellText(0, 0), "Ana");
+}
+
+TEST_F(WindowTest, GridCheckColumnAndReadOnly) {
+  open();
+  TDBGrid* g = form->Grid;
+  auto* c = g->Columns().Add("ATIVO", "Ativo", 30);
+  c->CheckBox = true;
+  c->CheckedValue = "S";
+  c->UncheckedValue = "N";
+  const QModelIndex idx = g->model()->index(0, 3);
+  EXPECT_EQ(g->model()->data(idx, Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_TRUE(g->model()->setData(idx, Qt::Unchecked, Qt::CheckStateRole));
+  EXPECT_EQ(q.FieldByName("ATIVO").AsString(), "N");
+  q.Post();
+  g->SetReadOnly(true);
+  EXPECT_FALSE(g->model()->flags(idx) & Qt::ItemIsUserCheckable);
+  EXPECT_FALSE(g->model()->setData(idx, Qt::Checked, Qt::CheckStateRole));
+}
+
+TEST_F(WindowTest, PageControlHidesTabsAndReportsChanges) {
+  open();
+  auto* pc = new TPageControl(form, "PageControl1");
+  auto* t1 = new TTabSheet(pc, "Tab_Dados", "Dados");
+  auto* t2 = new TTabSheet(pc, "Tab_Historico", "Histórico");
+  auto* t3 = new TTabSheet(pc, "Tab_Boletos", "Boletos");
+  int changes = 0;
+  pc->OnChange = [&](TObject*) { ++changes; };
+  EXPECT_EQ(pc->ActivePage(), t1);
+  t2->SetTabVisible(false);
+  EXPECT_EQ(pc->count(), 2);
+  pc->SetActivePage(t2);                              // a hidden tab is not activated
+  EXPECT_EQ(pc->ActivePage(), t1);
+  pc->setCurrentIndex(1);                             // the user picks the third page
+  EXPECT_EQ(pc->ActivePage(), t3);
+  EXPECT_EQ(pc->ActivePageIndex(), 2);
+  bool allow = false;
+  pc->OnChanging = [&](TObject*, bool& a) { a = allow; };
+  pc->setCurrentIndex(0);
+  EXPECT_EQ(pc->ActivePage(), t3);
+  EXPECT_EQ(changes, 1);
+  t2->SetTabVisible(true);
+  EXPECT_EQ(pc->count(), 3);
+  EXPECT_EQ(pc->ActivePage(), t3);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The read-only switches.
+namespace {
+struct SwitchWindow {
+  explicit SwitchWindow(db::TDataSource* ds) {
+    f = Create<TForm>(nullptr, "F_Switch");
+    p = new TPanel(f, "Panel1");
+    edit = new TEdit(p, "Edit1");
+    dbedit = new TDBEdit(p, "DBEdit1");
+    memo = new TMemo(p, "Memo1");
+    dbmemo = new TDBMemo(p, "DBMemo1");
+    date = new TDBDateEdit(p, "DBDateEdit1");
+    cxmemo = new TcxDBMemo(p, "cxDBMemo1");
+    combo = new TDBComboBox(p, "DBComboBox1");
+    btn = new TSpeedButton(p, "SpeedButton1");
+    radio = new TRadioGroup(p, "RadioGroup1");
+    cxradio = new TcxDBRadioGroup(p, "cxDBRadioGroup1");
+    grid = new TDBGrid(p, "DBGrid1");
+    cxgrid = new TcxGrid(p, "cxGrid1");
+    label = new TLabel(p, "Label1");
+    single = new TPanel(f, "Panel2");                 // a container with one control
+    inner = new TDBEdit(single, "DBEdit2");
+    (void)ds;
+  }
+  ~SwitchWindow() { delete f; }
+  TForm* f;
+  TPanel *p, *single;
+  TEdit* edit;
+  TDBEdit *dbedit, *inner;
+  TMemo* memo;
+  TDBMemo* dbmemo;
+  TDBDateEdit* date;
+  TcxDBMemo* cxmemo;
+  TDBComboBox* combo;
+  TSpeedButton* btn;
+  TRadioGroup* radio;
+  TcxDBRadioGroup* cxradio;
+  TDBGrid* grid;
+  TcxGrid* cxgrid;
+  TLabel* label;
+};
+}  // namespace
+
+TEST_F(WindowTest, HabilitaControlesReadOnlyForEditBoxesDisabledForTheRest) {
+  SwitchWindow w(nullptr);
+  HabilitaControles(w.f, false);
+  EXPECT_TRUE(w.edit->ReadOnly());
+  EXPECT_TRUE(w.edit->Enabled());
+  EXPECT_TRUE(w.dbedit->ReadOnly());
+  EXPECT_TRUE(w.inner->ReadOnly());                   // recursive into every container
+  EXPECT_FALSE(w.memo->Enabled());                    // other edit controls: disabled
+  EXPECT_FALSE(w.date->Enabled());
+  EXPECT_FALSE(w.btn->Enabled());
+  EXPECT_FALSE(w.radio->Enabled());
+  EXPECT_FALSE(w.cxradio->Enabled());
+  EXPECT_FALSE(w.cxgrid->Enabled());
+  EXPECT_TRUE(w.grid->Enabled());                     // the classic grid is not in the list
+  EXPECT_TRUE(w.combo->Enabled());
+  EXPECT_TRUE(w.cxmemo->Enabled());
+  EXPECT_TRUE(w.p->Enabled());
+  HabilitaControles(w.f, true);
+  EXPECT_FALSE(w.edit->ReadOnly());
+  EXPECT_TRUE(w.memo->Enabled());
+  EXPECT_TRUE(w.btn->Enabled());
+}
+
+TEST_F(WindowTest, HabilitaEdicaoUsesTheEditStateAndTreatsASingleChildContainerAsAControl) {
+  SwitchWindow w(nullptr);
+  HabilitaEdicao(w.f, false);
+  EXPECT_TRUE(w.dbedit->ReadOnly());
+  EXPECT_TRUE(w.dbedit->Enabled());
+  EXPECT_FALSE(w.dbedit->TabStop());
+  EXPECT_EQ(w.dbedit->Color(), clMenu);
+  EXPECT_TRUE(w.memo->ReadOnly());
+  EXPECT_TRUE(w.memo->TabStop());                     // memos keep their tab stop
+  EXPECT_TRUE(w.date->ReadOnly());                    // an edit control by class family
+  EXPECT_TRUE(w.combo->ReadOnly());
+  EXPECT_TRUE(w.cxradio->ReadOnly());
+  EXPECT_TRUE(w.cxradio->Enabled());
+  EXPECT_FALSE(w.btn->Enabled());
+  EXPECT_FALSE(w.radio->Enabled());
+  EXPECT_FALSE(w.inner->ReadOnly());                  // Panel2 holds one control: not walked
+  EXPECT_TRUE(w.single->Enabled());
+  HabilitaEdicao(w.f, true);
+  EXPECT_FALSE(w.dbedit->ReadOnly());
+  EXPECT_TRUE(w.dbedit->TabStop());
+  EXPECT_EQ(w.dbedit->Color(), clWhite);
+  EXPECT_TRUE(w.btn->Enabled());
+}
+
+TEST_F(WindowTest, HabilitaControleActsOnExactClassesOnly) {
+  SwitchWindow w(nullptr);
+  auto* num = new TNumEdit(w.p, "NumEdit1");          // not in the list
+  struct Case {
+    TControl* c;
+    bool acts;
+    bool keepsTabStop;
+  };
+  for (Case c : {Case{w.edit, true, false}, Case{w.dbedit, true, false}, Case{w.memo, true, true},
+                 Case{w.dbmemo, true, true}, Case{w.date, true, false}, Case{w.combo, true, false},
+                 Case{w.cxmemo, true, true}, Case{num, false, true}}) {
+    SCOPED_TRACE(c.c->Name().toStdString());
+    HabilitaControle(c.c, false);
+    EXPECT_EQ(c.c->ReadOnly(), c.acts);
+    EXPECT_EQ(c.c->TabStop(), c.keepsTabStop || !c.acts);
+    EXPECT_EQ(c.c->Color(), c.acts ? clMenu : clDefault);
+    HabilitaControleFlag(c.c, 0x80);                  // only the low seven bits count: false
+    EXPECT_EQ(c.c->ReadOnly(), c.acts);
+    HabilitaControleFlag(c.c, 0x81);
+    EXPECT_FALSE(c.c->ReadOnly());
+    EXPECT_EQ(c.c->Color(), c.acts ? clWhite : clDefault);
+  }
+  w.cxmemo->SetTabStop(false);
+  HabilitaControle(w.cxmemo, true);
+  EXPECT_FALSE(w.cxmemo->TabStop());                  // the grid-pack memo's tab stop is left alone
+  w.edit->SetEnabled(false);
+  HabilitaControle(w.edit, true);
+  EXPECT_TRUE(w.edit->Enabled());
+}
+
+TEST_F(WindowTest, ReadOnlyFieldRefusesTyping) {
+  open();
+  HabilitaControle(form->E_Nome, false);
+  form->E_Nome->SetFocus();
+  ui::testkit::Type(form, "abc");
+  EXPECT_EQ(form->E_Nome->Text(), "Ana");
+  EXPECT_EQ(q.State(), db::TDataSetState::dsBrowse);
+}
+
+// ---------------------------------------------------------------------------------------------
+TEST_F(WindowTest, LanguageSwitchRetextsLinkedWindowsAndMessageBoxes) {
+  TsiLangDispatcher dispatcher;
+  open();
+  auto* lang = new TsiLang(form, "siLang_F_Teste");
+  lang->SetCaption("B_Sair", LangSpanish, "&Salir");
+  lang->SetCaption("B_Sair", LangEnglish, "E&xit");
+  lang->SetCaption("Novo1", LangEnglish, "&New");
+  lang->SetHint("B_Sair", LangEnglish, "Close the window");
+  lang->SetString("IDS_0", {"Deseja excluir registro?", "Desea borrar el registro?", "Do you delete record?"});
+  lang->SetDispatcher(&dispatcher);
+  EXPECT_EQ(form->B_Sair->Caption(), "&Sair");
+
+  dispatcher.SetActiveLanguage(LangEnglish);
+  EXPECT_EQ(form->B_Sair->Caption(), "E&xit");
+  EXPECT_EQ(form->B_Sair->Hint(), "Close the window");
+  EXPECT_EQ(form->Novo1->Caption(), "&New");
+  EXPECT_EQ(lang->GetText("IDS_0"), "Do you delete record?");
+  ui.AnswerBox(mrYes, "Do you delete record?");
+  MessageDlg(lang->GetText("IDS_0"), mtConfirmation, mbYesNo);
+  EXPECT_EQ(ui.boxes.back().ButtonCaptions, QStringList({"&Yes", "&No"}));
+
+  dispatcher.SetActiveLanguage(LangSpanish);
+  EXPECT_EQ(form->B_Sair->Caption(), "&Salir");
+  EXPECT_EQ(form->Novo1->Caption(), "&Novo");         // no Spanish text: the design caption
+  dispatcher.SetActiveLanguage(7);                     // outside the languages: ignored
+  EXPECT_EQ(dispatcher.ActiveLanguage(), LangSpanish);
+  dispatcher.SetActiveLanguage(LangPortuguese);
+  EXPECT_EQ(form->B_Sair->Caption(), "&Sair");
+  EXPECT_EQ(form->B_Sair->Hint(), "");
+  EXPECT_EQ(lang->GetText("IDS_0"), "Deseja excluir registro?");
+  EXPECT_EQ(lang->GetText("IDS_9"), "IDS_9");
+}
+
+TEST(ShortCuts, TextsOfTheLibrary) {
+  struct Case {
+    const char* text;
+    int key;
+    Qt::KeyboardModifiers mods;
+  };
+  for (Case c : {Case{"Ins", Qt::Key_Insert, {}}, Case{"Ctrl+S", Qt::Key_S, Qt::ControlModifier},
+                 Case{"Esc", Qt::Key_Escape, {}}, Case{"Ctrl+F4", Qt::Key_F4, Qt::ControlModifier},
+                 Case{"Alt+F4", Qt::Key_F4, Qt::AltModifier}, Case{"Ctrl+Ins", Qt::Key_Insert, Qt::ControlModifier},
+                 Case{"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier},
+                 Case{"Alt+Enter", Qt::Key_Return, Qt::AltModifier}, Case{"Enter", Qt::Key_Return, {}},
+                 Case{"Ctrl+Del", Qt::Key_Delete, Qt::ControlModifier}, Case{"Ctrl+F", Qt::Key_F, Qt::ControlModifier},
+                 Case{"Ctrl+P", Qt::Key_P, Qt::ControlModifier}, Case{"Ctrl+G", Qt::Key_G, Qt::ControlModifier},
+                 Case{"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier}, Case{"F3", Qt::Key_F3, {}}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TextToShortCut(c.text), c.key | static_cast<int>(c.mods));
+    EXPECT_EQ(TextToShortCut(ShortCutToText(TextToShortCut(c.text))), TextToShortCut(c.text));
+  }
+  EXPECT_EQ(TextToShortCut("Hyper+X"), 0);
+  EXPECT_EQ(ShortCut(Qt::Key_Enter, {}), TextToShortCut("Enter"));
+}

@@ -1,0 +1,283 @@
+// A window over a dataset of the embedded database driven through real key presses: typing, the
+// Enter rule, F3, Esc, pop-up shortcuts, message boxes, modal runs and failing handlers.
+#include <gtest/gtest-spi.h>
+
+#include <QTest>
+#include <stdexcept>
+
+#include "fixture.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+
+using namespace ui;
+using ui::testkit::Press;
+using ui::testkit::Type;
+
+namespace {
+struct OffscreenSetUp {
+  OffscreenSetUp() {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("KOLVA_TEST", "1");
+  }
+} offscreenSetUp;
+}  // namespace
+
+TEST_F(WindowTest, CreateShowActivateRunInOrderAndShowFocusesItsField) {
+  open();
+  EXPECT_EQ(form->log, QStringList({"FormCreate", "FormShow", "FormActivate"}));
+  EXPECT_EQ(form->ActiveControl(), form->E_Nome);
+  EXPECT_TRUE(form->E_Nome->hasFocus());
+  EXPECT_EQ(form->E_Nome->Text(), "Ana");
+}
+
+TEST_F(WindowTest, TypingEditsTheDatasetAndLeavingWritesTheFieldThenRunsExit) {
+  open();
+  form->log.clear();
+  Type(form, "X");
+  EXPECT_EQ(q.State(), db::TDataSetState::dsEdit);
+  EXPECT_EQ(nome(), "Ana");                        // not written before leaving
+  Press(form, Qt::Key_Return);                      // Enter moves on like Tab
+  EXPECT_EQ(form->ActiveControl(), form->M_Obs);
+  EXPECT_EQ(nome(), "AnaX");
+  EXPECT_EQ(form->log, QStringList({"E_NomeExit:AnaX"}));
+
+  // A post writes the value being typed in the focused control first.
+  Type(form, "obs");
+  Press(form, Qt::Key_S, Qt::ControlModifier);     // Grava1 (window menu) -> B_Grava -> Post
+  EXPECT_EQ(form->log, QStringList({"E_NomeExit:AnaX", "B_GravaClick"}));
+  EXPECT_EQ(q.State(), db::TDataSetState::dsBrowse);
+  EXPECT_EQ(q.FieldByName("OBS").AsString(), "obs");
+  EXPECT_TRUE(q.UpdatesPending());
+}
+
+TEST_F(WindowTest, ScrollingShowsTheNewRecordAndCancelRestoresTheText) {
+  open();
+  Type(form, "Z");
+  q.Cancel();
+  EXPECT_EQ(form->E_Nome->Text(), "Ana");
+  q.Next();
+  EXPECT_EQ(form->E_Nome->Text(), "Bruno");
+  EXPECT_EQ(form->E_Valor->Text(), "1.234,50");     // display format of the currency edit off focus
+}
+
+TEST_F(WindowTest, ExitHandlerThatAbortsKeepsTheFocusInTheField) {
+  open();
+  form->abortOnExit = true;
+  ui.AnswerBox(mrOk, "Nome inválido!");
+  Type(form, "Q");
+  Press(form, Qt::Key_Tab);
+  EXPECT_TRUE(form->E_Nome->hasFocus());
+  EXPECT_EQ(nome(), "AnaQ");                        // the field was written before the check
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].Type, mtError);
+  EXPECT_TRUE(ui.errors.empty());                   // the silent abort shows nothing else
+}
+
+TEST_F(WindowTest, DetachedExitHandlerRunsFromCodeOnce) {
+  // The save cycle's step: detach, take the focus away (writes the field), run the handler, reattach.
+  open();
+  form->log.clear();
+  Type(form, "Y");
+  auto handler = form->E_Nome->OnExit;
+  form->E_Nome->OnExit = nullptr;
+  form->SetActiveControl(nullptr);
+  EXPECT_EQ(nome(), "AnaY");
+  EXPECT_TRUE(form->log.isEmpty());
+  handler(form->E_Nome);
+  form->E_Nome->OnExit = handler;
+  form->E_Nome->SetFocus();
+  EXPECT_EQ(form->log, QStringList({"E_NomeExit:AnaY"}));
+}
+
+TEST_F(WindowTest, EnterRuleByBase) {
+  struct Case {
+    TEnterRule rule;
+    bool memoKeepsEnter;
+  };
+  for (Case c : {Case{erClassic, false}, Case{erMemoKeeps, true}}) {
+    open();
+    form->EnterRule = c.rule;
+    form->M_Obs->SetFocus();
+    Press(form, Qt::Key_Return);
+    if (c.memoKeepsEnter) {
+      EXPECT_TRUE(form->M_Obs->hasFocus());
+      EXPECT_EQ(form->M_Obs->Text(), "\r\n");
+      EXPECT_EQ(q.State(), db::TDataSetState::dsEdit);
+    } else {
+      EXPECT_EQ(form->ActiveControl(), form->E_Data);
+    }
+    q.Cancel();
+    delete form;
+    form = nullptr;
+  }
+}
+
+TEST_F(WindowTest, EnterInAGridSelectsTheNextColumnWrapping) {
+  open();
+  form->Grid->SetFocus();
+  form->Grid->SetSelectedIndex(1);
+  Press(form, Qt::Key_Return);
+  EXPECT_EQ(form->Grid->SelectedIndex(), 2);
+  Press(form, Qt::Key_Return);
+  EXPECT_EQ(form->Grid->SelectedIndex(), 0);         // after the last, the first
+  EXPECT_TRUE(form->Grid->hasFocus());
+  EXPECT_EQ(q.RecNo(), 1);                            // same row
+  form->EnterRule = erAlwaysNext;                     // the list base: the grid is left
+  Press(form, Qt::Key_Return);
+  EXPECT_FALSE(form->Grid->hasFocus());
+}
+
+TEST_F(WindowTest, F3PressesTheLookupButtonOnlyWhenEnabled) {
+  open();
+  form->E_Codigo->SetFocus();
+  form->log.clear();
+  Press(form, Qt::Key_F3);
+  EXPECT_EQ(form->log, QStringList({"pesquisa"}));
+  form->B_Pesquisa->SetEnabled(false);
+  Press(form, Qt::Key_F3);
+  form->E_Nome->SetFocus();                           // no lookup button on this field
+  form->B_Pesquisa->SetEnabled(true);
+  Press(form, Qt::Key_F3);
+  EXPECT_EQ(form->log, QStringList({"pesquisa"}));
+}
+
+TEST_F(WindowTest, PopupShortcutsResolveFromTheFocusedControlUpToTheWindow) {
+  open();
+  form->Grid->SetFocus();
+  form->log.clear();
+  Press(form, Qt::Key_Insert);                        // the grid's menu first
+  form->Adiciona1->SetEnabled(false);
+  Press(form, Qt::Key_Insert);                        // a disabled entry: the window's menu
+  form->E_Nome->SetFocus();
+  Press(form, Qt::Key_Insert);
+  EXPECT_EQ(form->log, QStringList({"Adiciona1", "Novo1", "Novo1"}));
+  EXPECT_EQ(form->E_Nome->Text(), "Ana");             // the key did not reach the edit
+}
+
+TEST_F(WindowTest, EscClosesThroughTheExitEntry) {
+  open();
+  form->log.clear();
+  Press(form, Qt::Key_Escape);
+  EXPECT_EQ(form->log, QStringList({"B_SairClick", "FormClose"}));
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(WindowTest, ModalRunClosedFromTheTest) {
+  form = Create<TF_Teste>(nullptr, &q);
+  ui.OnModal("F_Teste", [&](TForm& f) {
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.Modal());
+    form->keepOpen = true;
+    Press(form, Qt::Key_Escape);                      // FormClose refuses: stays open
+    EXPECT_TRUE(f.isVisible());
+    form->keepOpen = false;
+    f.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(form->log, QStringList({"FormCreate", "FormShow", "FormActivate", "B_SairClick", "FormClose", "FormClose"}));
+  // Shown again: the show handler runs at every show.
+  ui.OnModal("F_Teste", [](TForm& f) { f.Close(); });
+  EXPECT_EQ(form->ShowModal(), mrCancel);
+  EXPECT_EQ(form->log.count("FormShow"), 2);
+}
+
+TEST_F(WindowTest, ModalWindowWithoutScriptFailsTheTestInsteadOfWaiting) {
+  form = Create<TF_Teste>(nullptr, &q);
+  TModalResult r = mrNone;
+  EXPECT_NONFATAL_FAILURE(r = form->ShowModal(), "F_Teste");
+  EXPECT_EQ(r, mrCancel);
+}
+
+TEST_F(WindowTest, MessageBoxAnsweredYesAndNo) {
+  open();
+  int deleted = 0;
+  form->B_Grava->OnClick = [&](TObject*) {
+    if (MessageDlgCaption(kCaptionConfirmacao, "Deseja excluir\r\nregistro?", mtConfirmation, mbYesNo) == mrYes)
+      ++deleted;
+  };
+  ui.AnswerBox(mrYes, "Deseja excluir");
+  ui.AnswerBox(mrNo, "Deseja excluir");
+  form->B_Grava->click();
+  form->B_Grava->click();
+  EXPECT_EQ(deleted, 1);
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[0].Caption, ".:: Confirmação ::.");
+  EXPECT_EQ(ui.boxes[0].PlainText(), "Deseja excluir\nregistro?");
+  EXPECT_EQ(ui.boxes[0].ButtonCaptions, QStringList({"&Sim", "&Não"}));
+  // Application.MessageBox flags and answers.
+  ui.AnswerBox(mrCancel);
+  EXPECT_EQ(Application().MessageBox("Dados alterados. Deseja gravar o registro?", kCaptionConfirmacao,
+                                     MB_YESNOCANCEL | MB_ICONQUESTION),
+            IDCANCEL);
+  EXPECT_EQ(ui.boxes[2].Buttons, mbYesNoCancel);
+}
+
+TEST_F(WindowTest, UnexpectedMessageBoxFailsWithItsText) {
+  EXPECT_NONFATAL_FAILURE(MessageDlg("Informe o cliente!", mtWarning, mbOK), "Informe o cliente!");
+}
+
+TEST_F(WindowTest, ThrowingHandlersNeverTakeTheProcessDown) {
+  open();
+  ui.AllowErrors();
+  form->B_Grava->OnClick = [](TObject*) { throw rtl::EDatabaseError("ORA-00001: unique constraint violated", 1); };
+  form->B_Grava->click();
+  form->B_Sair->OnClick = [](TObject*) { rtl::Abort(); };
+  form->B_Sair->click();
+  form->E_Codigo->OnKeyDown = [](TObject*, Word&, TShiftState) { throw std::runtime_error("falha na tecla"); };
+  form->E_Codigo->SetFocus();
+  Press(form, Qt::Key_A);
+  EXPECT_EQ(form->E_Codigo->Text(), "1");             // the failing key handler ends that key
+  EXPECT_EQ(ui.errors, std::vector<QString>({"ORA-00001: unique constraint violated", "falha na tecla"}));
+  // A failing exception handler itself falls back to the error box.
+  Application().OnException = [](const std::exception&) { throw std::runtime_error("handler quebrado"); };
+  ui.AnswerBox(mrOk, "handler quebrado");
+  form->B_Grava->click();
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(WindowTest, HourglassIsRestoredAfterAnError) {
+  EXPECT_THROW(
+      {
+        THourGlass wait;
+        EXPECT_EQ(Screen().Cursor(), crHourGlass);
+        throw rtl::Exception("x");
+      },
+      rtl::Exception);
+  EXPECT_EQ(Screen().Cursor(), crDefault);
+}
+
+TEST_F(WindowTest, ComponentsInCreationOrderWithTheirClasses) {
+  open();
+  QStringList names;
+  for (TComponent* c : form->Components())
+    if (c->ClassNameIs("TSpeedButton") || c->ClassNameIs("TMenuItem") || c->ClassNameIs("TDBGrid"))
+      names << c->Name();
+  EXPECT_EQ(names, QStringList({"B_Grava", "B_Sair", "B_Pesquisa", "Novo1", "Grava1", "", "Sair1", "DBGrid1", "Adiciona1"}));
+  EXPECT_EQ(form->FindComponent("e_nome"), form->E_Nome);
+  EXPECT_TRUE(form->E_Nome->InheritsFrom("TCustomEdit"));
+  EXPECT_FALSE(form->E_Nome->InheritsFrom("TEdit"));
+  EXPECT_TRUE(form->E_Data->InheritsFrom("TCustomEdit"));
+  EXPECT_FALSE(form->B_Sair->IsWindowed());
+  EXPECT_EQ(form->E_Nome->Parent(), form->Panel_Dados);
+  EXPECT_EQ(form->Panel_Dados->ControlCount(), 5);
+}
+
+TEST_F(WindowTest, MainWindowRule) {
+  TF_Teste* a = nullptr;
+  TF_Teste* b = nullptr;
+  struct A : TF_Teste {
+    explicit A(TComponent* o) : TF_Teste(o, nullptr) {}
+  };
+  A* x = nullptr;
+  A* y = nullptr;
+  Application().CreateForm(x);
+  Application().CreateForm(y);
+  EXPECT_EQ(Application().MainForm(), x);
+  EXPECT_EQ(x->Owner(), &Application());
+  delete x;
+  EXPECT_EQ(Application().MainForm(), nullptr);
+  delete y;
+  (void)a;
+  (void)b;
+}
