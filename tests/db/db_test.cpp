@@ -98,6 +98,24 @@ TEST_F(DbTest, OwnFileConnectionRunsAfterConnectAdoptedHandleDoesNot) {
   EXPECT_EQ(again.Fields(0).AsInteger(), 1);
 }
 
+TEST_F(DbTest, QueriesOutliveTheirDatabaseComponent) {
+  TQuery q;
+  q.DatabaseName = "Curta";
+  q.SQL.Add("SELECT 1 UM FROM DUAL");
+  {
+    TDatabase shortLived;
+    shortLived.SetDatabaseName("Curta");
+    shortLived.SetHandle(database.Handle());
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+  }
+  EXPECT_FALSE(q.Active());
+  EXPECT_EQ(TDatabase::Find("curta"), nullptr);
+  EXPECT_EQ(ErrorOf([&] { q.Open(); }), "Database 'Curta' not found");
+  EXPECT_TRUE(database.Connected());   // the adopted handle was left alone
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.T").toInt(), 3);
+}
+
 TEST_F(DbTest, OpenBuildsTypedUpperCaseFields) {
   TQuery q;
   q.Name = "Q_T";
