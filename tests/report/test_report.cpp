@@ -93,6 +93,14 @@ TEST_F(ReportDb, ListingOfADatasetPrintsEveryRowHeadsOnEveryPageAndTheTotal) {
   const Word* footer = findWord(words, QStringLiteral("Emissão:"));
   ASSERT_TRUE(footer);
   EXPECT_NEAR(footer->box.bottom(), 841.9 - pt(mm(10)) - 4, 6);
+  // Right-aligned values end at the box's right edge, left-aligned texts start at its left.
+  const Word* value = findWord(words, QStringLiteral("10,50"));
+  const Word* head = findWord(words, QStringLiteral("Valor"));
+  const Word* client = findWord(words, QStringLiteral("CLIENTE"));
+  ASSERT_TRUE(value && head && client);
+  EXPECT_NEAR(value->box.right(), pt(mm(10) + 400), 1.0);
+  EXPECT_NEAR(head->box.right(), pt(mm(10) + 400), 1.0);
+  EXPECT_NEAR(client->box.left(), pt(mm(10) + 80), 1.0);
 
   EXPECT_EQ(q->RecNo(), 5);
   EXPECT_FALSE(q->ControlsDisabled());
