@@ -74,11 +74,11 @@ rtl::TDateTime IncMes(int meses, rtl::TDateTime data) {
   static const int kDiasMes[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   int ano = 0, mes = 0, dia = 0;
   rtl::DecodeDate(data, ano, mes, dia);
-  for (int i = 0; i < meses; ++i) {
-    if (++mes > 12) {
-      mes = 1;
-      ++ano;
-    }
+  if (meses > 0) {
+    // One month at a time, after December comes January of the next year.
+    const int total = (mes - 1) + meses;
+    ano += total / 12;
+    mes = total % 12 + 1;
   }
   if (dia > kDiasMes[mes - 1]) dia = kDiasMes[mes - 1];
   return rtl::EncodeDate(ano, mes, dia);
