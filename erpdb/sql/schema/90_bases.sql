@@ -1,0 +1,10 @@
+-- KOLVA_FIS: the accounting inconsistencies that the on-line posting recorded for the user to see.
+
+CREATE TABLE KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO (
+  CODIGO_EMPRESA NUMBER(10),
+  DATA DATE,
+  CHAVE VARCHAR2(100),
+  ESPECIE VARCHAR2(30),
+  DOCUMENTO VARCHAR2(60),
+  DESCRICAO_ERRO VARCHAR2(4000)
+);
