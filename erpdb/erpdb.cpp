@@ -12,6 +12,12 @@
 #include "platform/db/server.h"
 #include "platform/rtl/exceptions.h"
 
+// The packages of the other areas, registered with ours (each area adds its own here).
+#if __has_include("erpdb/sql_bases.h")
+#include "erpdb/sql_bases.h"
+#define ERPDB_HAS_BASES 1
+#endif
+
 namespace erpdb {
 
 namespace {
@@ -99,6 +105,9 @@ void RegisterServer(sqlite3* handle) {
   e.session = Session{};
   if (!e.engine) e.engine = db::AttachEngine(handle);
   detail::RegisterPackages(handle);
+#ifdef ERPDB_HAS_BASES
+  RegisterBases(handle);
+#endif
 }
 
 void SetCompany(sqlite3* handle, const Variant& company) { SessionOf(handle).company = company; }

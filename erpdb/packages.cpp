@@ -181,6 +181,8 @@ void RegisterPackages(sqlite3* h) {
                      if (a[2].isNull()) return Variant(numero);
                      return Variant(numero + separador + rtl::FormatFloat(formato, a[2].toFloat()));
                    });
+
+  RegisterTitulos(h);
 }
 
 }  // namespace detail

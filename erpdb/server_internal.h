@@ -14,5 +14,7 @@ db::ResultSet Select(sqlite3* handle, const QString& sql, const std::vector<db::
 
 // Registers every server function and procedure of the ERP's packages on the handle.
 void RegisterPackages(sqlite3* handle);
+// The value functions of the title packages (titulos.cpp).
+void RegisterTitulos(sqlite3* handle);
 
 }  // namespace erpdb::detail

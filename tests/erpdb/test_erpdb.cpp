@@ -130,3 +130,48 @@ TEST_F(ErpDb, TitlePackagesAndAccounts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ErpDb, TitleValues) {
+  // Due 10/05/2026: 1000 with 100 abatement, fine 20, 1.5 a day, 5 expenses, 30 discount until 05/05.
+  engine->execute(
+      "INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, ABATIMENTO, DESPESAS, DESCONTO, DATA_DESCONTO, "
+      "MULTA, MORA_DIARIA, DATA_VENCIMENTO) VALUES (1, 1000, 100, 5, 30, TO_DATE('05/05/2026','DD/MM/YYYY'), 20, 1.5, "
+      "TO_DATE('10/05/2026','DD/MM/YYYY'))",
+      {});
+  engine->execute(
+      "INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, DATA_VENCIMENTO, DATA_BAIXA, VALOR_RECEBIDO) "
+      "VALUES (2, 500, TO_DATE('10/05/2026','DD/MM/YYYY'), TO_DATE('12/05/2026','DD/MM/YYYY'), 500)",
+      {});
+  struct Case {
+    const char* expr;
+    double value;
+  } cases[] = {
+      {"VALOR_ABERTO(1)", 900},
+      {"VALOR_ABERTO(1, TO_DATE('20/05/2026','DD/MM/YYYY'))", 900},
+      {"VALOR_MULTA(1, TO_DATE('10/05/2026','DD/MM/YYYY'))", 0},      // on the due date: nothing yet
+      {"VALOR_MULTA(1, TO_DATE('20/05/2026','DD/MM/YYYY'))", 20},
+      {"VALOR_MORA(1, TO_DATE('20/05/2026','DD/MM/YYYY'))", 15},      // 10 days
+      {"VALOR_ATUALIZADO(1, TO_DATE('20/05/2026','DD/MM/YYYY'))", 940},
+      {"VALOR_ATUALIZADO(1, TO_DATE('01/05/2026','DD/MM/YYYY'))", 875},  // with the discount
+      {"VALOR_ABERTO(2)", 0},
+      {"VALOR_ABERTO(2, TO_DATE('11/05/2026','DD/MM/YYYY'))", 500},   // not settled yet at that date
+      {"VALOR_ABERTO(2, TO_DATE('12/05/2026','DD/MM/YYYY'))", 0},
+      {"VALOR_ABERTO(99)", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("select KOLVA_FIN.PKG_TITULO_RECEBER.%1 from dual").arg(c.expr)).toFloat(), c.value) << c.expr;
+
+  engine->execute(
+      "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, VALOR, VALOR_JUROS, DATA_VENCIMENTO, VALOR_PAGO) "
+      "VALUES (1, 300, 12, TO_DATE('10/05/2026','DD/MM/YYYY'), 100)",
+      {});
+  EXPECT_DOUBLE_EQ(one("select KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(1) from dual").toFloat(), 200);
+  EXPECT_DOUBLE_EQ(
+      one("select KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(1, TO_DATE('11/05/2026','DD/MM/YYYY')) from dual").toFloat(), 312);
+  EXPECT_DOUBLE_EQ(
+      one("select KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(1, TO_DATE('10/05/2026','DD/MM/YYYY')) from dual").toFloat(), 300);
+}
+
+}  // namespace
