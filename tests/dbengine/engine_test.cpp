@@ -464,3 +464,65 @@ TEST_F(EngineTest, WrongColumnsAndValuesOfAnInsert) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, DdlOfTheStandIn) {
+  run("CREATE TABLE KOLVA_FIN.T_D (ID NUMBER(5) NOT NULL, VALOR NUMBER(9,2), "
+      "CONSTRAINT CK_T_D CHECK (VALOR >= 0))");
+  run("INSERT INTO KOLVA_FIN.T_D (ID, VALOR) VALUES (1, 1.005)");
+  run("UPDATE KOLVA_FIN.T_D SET VALOR = 2.344 WHERE ID = 1");
+  EXPECT_DOUBLE_EQ(one("SELECT VALOR FROM KOLVA_FIN.T_D").toFloat(), 2.34);
+  EXPECT_EQ(error("UPDATE KOLVA_FIN.T_D SET VALOR = -1"), "ORA-02290: check constraint (KOLVA_FIN.CK_T_D) violated");
+  EXPECT_EQ(error("UPDATE KOLVA_FIN.T_D SET ID = NULL"), "ORA-01407: cannot update (\"KOLVA_FIN\".\"T_D\".\"ID\") to NULL");
+  run("ALTER TABLE KOLVA_FIN.T_D ADD (VENCIMENTO DATE, OBS VARCHAR2(200))");
+  run("ALTER TABLE KOLVA_FIN.T_D ADD QTD NUMBER(3)");
+  run("UPDATE KOLVA_FIN.T_D SET VENCIMENTO = '10/10/2026', QTD = 2.6");
+  ResultSet r = run("SELECT VENCIMENTO, QTD FROM KOLVA_FIN.T_D");
+  EXPECT_EQ(r.columns[0].type, ColumnType::DateTime);
+  EXPECT_EQ(r.rows[0][0].toDateTime(), rtl::EncodeDate(2026, 10, 10));
+  EXPECT_EQ(r.rows[0][1].toInt(), 3);
+  run("CREATE OR REPLACE VIEW KOLVA_FIN.V_T_D AS SELECT ID, VENCIMENTO + 1 DIA_SEGUINTE FROM KOLVA_FIN.T_D");
+  run("CREATE OR REPLACE VIEW KOLVA_FIN.V_T_D AS SELECT ID, VENCIMENTO + 2 DIA_SEGUINTE FROM KOLVA_FIN.T_D");
+  ResultSet v = run("SELECT V.DIA_SEGUINTE FROM KOLVA_FIN.V_T_D V");
+  EXPECT_EQ(v.columns[0].type, ColumnType::DateTime);
+  EXPECT_EQ(v.rows[0][0].toDateTime(), rtl::EncodeDate(2026, 10, 12));
+  run("TRUNCATE TABLE KOLVA_FIN.T_D");
+  EXPECT_EQ(count("KOLVA_FIN.T_D"), 0);
+  run("DROP TABLE KOLVA_FIN.T_D CASCADE CONSTRAINTS");
+  EXPECT_EQ(error("DROP TABLE KOLVA_FIN.T_D").left(9), "ORA-00942");
+  EXPECT_NO_THROW(run("COMMENT ON TABLE KOLVA_FIN.X IS 'nada'"));
+  EXPECT_NO_THROW(run("GRANT SELECT ON KOLVA_FIN.X TO PUBLIC"));
+}
+
+TEST_F(EngineTest, QueryShapes) {
+  contracts();
+  EXPECT_EQ(one("WITH C AS (SELECT ID_CONTRATO, VALOR FROM KOLVA_FIN.CONTRATO) SELECT SUM(VALOR) FROM C WHERE ID_CONTRATO > 1")
+                .toFloat(),
+            50);
+  EXPECT_EQ(run("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO INTERSECT SELECT 2 FROM DUAL").rows.size(), 1u);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO C WHERE NOT EXISTS (SELECT 1 FROM DUAL WHERE C.VALOR > 15)").toInt(), 1);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE DESCRICAO NOT IN ('um', 'dois')").toInt(), 1);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE VALOR BETWEEN 15 AND 30").toInt(), 2);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE DATA BETWEEN '01/12/2026' AND '02/12/2026'").toInt(), 2);
+  ResultSet o = run("SELECT DESCRICAO \"Descrição\", VALOR * 2 DOBRO FROM KOLVA_FIN.CONTRATO ORDER BY DOBRO DESC");
+  EXPECT_EQ(o.rows[0][0].toString(), "tres");
+  ResultSet p = run("SELECT * FROM (SELECT DESCRICAO, VALOR FROM KOLVA_FIN.CONTRATO ORDER BY VALOR DESC) WHERE ROWNUM <= 2");
+  ASSERT_EQ(p.rows.size(), 2u);
+  EXPECT_EQ(p.rows[1][0].toString(), "dois");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO A, KOLVA_FIN.CONTRATO B WHERE A.ID_CONTRATO = B.ID_CONTRATO").toInt(), 3);
+  EXPECT_EQ(one("SELECT COUNT(DISTINCT VALOR) FROM KOLVA_FIN.CONTRATO").toInt(), 3);
+  EXPECT_EQ(one("SELECT MAX(DATA) FROM KOLVA_FIN.CONTRATO").type(), Variant::Type::DateTime);
+  EXPECT_EQ(error("SELECT 1 FROM DUAL; SELECT 2 FROM DUAL").left(9), "ORA-00933");
+  EXPECT_EQ(error("").left(9), "ORA-00900");
+}
+
+TEST_F(EngineTest, OneTransactionAtATime) {
+  e->startTransaction();
+  EXPECT_THROW(e->startTransaction(), rtl::EDatabaseError);
+  e->commit();
+  EXPECT_NO_THROW(e->commit());  // nothing open: nothing to do
+  EXPECT_NO_THROW(e->rollback());
+}
+
+}  // namespace

@@ -2089,6 +2089,9 @@ std::shared_ptr<Translation> Parser::statement() {
   } else if (eq(k.s, "COMMENT") || eq(k.s, "GRANT") || eq(k.s, "REVOKE") || eq(k.s, "ANALYZE")) {
     tr = std::make_shared<Translation>();
     tr->kind = Translation::Kind::Nothing;
+  } else if (eq(k.s, "SET") && isId("TRANSACTION", 1)) {
+    tr = std::make_shared<Translation>();
+    tr->kind = Translation::Kind::Nothing;
   } else if (eq(k.s, "SET") && isId("ROLE", 1)) {
     tr = std::make_shared<Translation>();
     tr->kind = Translation::Kind::SetRole;
