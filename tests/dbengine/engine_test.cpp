@@ -526,3 +526,39 @@ TEST_F(EngineTest, OneTransactionAtATime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Server code reads and writes the database itself, in the middle of the calling statement.
+TEST_F(EngineTest, ServerCodeRunsStatementsOfItsOwn) {
+  contracts();
+  sqlite3* h = e->handle();
+  auto inner = std::make_shared<std::unique_ptr<db::Engine>>(db::AttachEngine(h));
+  db::server::RegisterFunction(h, "KOLVA_FIN.PKG_CONTRATO.DESCRICAO", 1, ColumnType::String,
+                               [inner](sqlite3*, const std::vector<Variant>& a) {
+                                 return (*inner)
+                                     ->execute("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :ID",
+                                               {{"ID", a[0]}})
+                                     .rows.at(0)
+                                     .at(0);
+                               });
+  db::server::RegisterProcedure(h, "KOLVA_FIN.PKG_CONTRATO.BAIXA", {{"ID", BoundParam::Dir::In}},
+                                [inner](sqlite3*, std::vector<Variant>& a) {
+                                  (*inner)->execute("DELETE KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :ID", {{"ID", a[0]}});
+                                  if (a[0].toInt() == 3) throw rtl::EDatabaseError("ORA-20010: Contrato bloqueado", 20010);
+                                });
+  ResultSet r = run("SELECT ID_CONTRATO, KOLVA_FIN.PKG_CONTRATO.DESCRICAO(ID_CONTRATO) D FROM KOLVA_FIN.CONTRATO ORDER BY 1");
+  ASSERT_EQ(r.rows.size(), 3u);
+  EXPECT_EQ(r.rows[2][1].toString(), "tres");
+  run("BEGIN KOLVA_FIN.PKG_CONTRATO.BAIXA(1); END;");
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 2);
+  // the procedure's own delete goes with its failure
+  EXPECT_EQ(error("BEGIN KOLVA_FIN.PKG_CONTRATO.BAIXA(2); KOLVA_FIN.PKG_CONTRATO.BAIXA(3); END;"),
+            "ORA-20010: Contrato bloqueado");
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 2);
+  EXPECT_THROW(e->callProcedure("KOLVA_FIN.PKG_CONTRATO.BAIXA", {{"ID", 3}}), rtl::EDatabaseError);
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 2);
+  EXPECT_FALSE(e->inTransaction());
+}
+
+}  // namespace
