@@ -221,6 +221,10 @@ TEST_F(EngineTest, ParametersByNameNumberAndRepeatedName) {
                 {{"C", "00"}})
                 .toString(),
             "12");
+  // text binds compared with DATE and NUMBER columns are converted as the server converts them
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE DATA = :DATA", {{"DATA", "02/12/2026"}}).toInt(), 1);
+  EXPECT_EQ(one("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :1", {{"1", "2"}}).toString(), "dois");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE VALOR = :V", {{"V", "20,0"}}).toInt(), 1);
   run("UPDATE KOLVA_FIN.CONTRATO SET DESCRICAO = :D WHERE ID_CONTRATO = 1", {{"D", ""}});
   EXPECT_TRUE(one("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1").isNull());
   EXPECT_EQ(error("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :FALTA"),

@@ -155,9 +155,12 @@ struct E {
   std::string sql;
   ColType t;
   bool strLit = false;
+  bool isBind = false;
   bool isColumn = false;
   std::string colName;  // for column references: the column's name
 };
+
+void coerce(E& v, const E& other);
 
 struct Item {
   std::string name;
@@ -466,8 +469,8 @@ E Parser::predicate() {
       unsupported(op + (all ? " ALL" : " ANY") + " (subquery)");
     }
     E r = additive();
-    if (l.t.type == OraType::Date && r.strLit) r.sql = "TO_DATE(" + r.sql + ")";
-    if (r.t.type == OraType::Date && l.strLit) l.sql = "TO_DATE(" + l.sql + ")";
+    coerce(r, l);
+    coerce(l, r);
     return {l.sql + " " + op + " " + r.sql, {OraType::Number}};
   }
   if (acceptId("IN")) {
@@ -479,7 +482,7 @@ E Parser::predicate() {
     std::string list;
     do {
       E e = expr();
-      if (l.t.type == OraType::Date && e.strLit) e.sql = "TO_DATE(" + e.sql + ")";
+      coerce(e, l);
       list += (list.empty() ? "" : ", ") + e.sql;
     } while (acceptOp(","));
     expectOp(")");
@@ -489,10 +492,8 @@ E Parser::predicate() {
     E a = additive();
     expectId("AND");
     E b = additive();
-    if (l.t.type == OraType::Date) {
-      if (a.strLit) a.sql = "TO_DATE(" + a.sql + ")";
-      if (b.strLit) b.sql = "TO_DATE(" + b.sql + ")";
-    }
+    coerce(a, l);
+    coerce(b, l);
     return {l.sql + (neg ? " NOT BETWEEN " : " BETWEEN ") + a.sql + " AND " + b.sql, {OraType::Number}};
   }
   if (acceptId("LIKE")) {
@@ -507,6 +508,19 @@ E Parser::predicate() {
     return {l.sql + (n ? " IS NOT NULL" : " IS NULL"), {OraType::Number}};
   }
   return l;
+}
+
+// A literal or a bind compared with a DATE or NUMBER column is converted as Oracle converts it:
+// text in the session's date format, numbers with the session's decimal character.
+void coerce(E& v, const E& other) {
+  if (other.t.type == OraType::Date) {
+    if (v.strLit)
+      v.sql = "TO_DATE(" + v.sql + ")";
+    else if (v.isBind)
+      v.sql = "__KDATEFIX(" + v.sql + ")";
+  } else if (other.isColumn && other.t.type == OraType::Number && v.isBind) {
+    v.sql = "TO_NUMBER(" + v.sql + ")";
+  }
 }
 
 E Parser::finishConcat(std::vector<E>& parts) {
@@ -643,7 +657,9 @@ E Parser::primary() {
     }
     case TK::Bind: {
       ++i_;
-      return {bind(k.s), {}};
+      E e{bind(k.s), {}};
+      e.isBind = true;
+      return e;
     }
     case TK::Op: {
       if (eq(k.s, "(")) {
