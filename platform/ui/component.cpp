@@ -62,6 +62,9 @@ QHash<QString, QString>& family() {
     add("TCheckBox", "TCustomCheckBox");
     add("TDBCheckBox", "TCustomCheckBox");
     add("TRadioButton", "TButtonControl");
+    add("TCustomListBox", "TCustomListControl");
+    add("TListBox", "TCustomListBox");
+    add("TProgressBar", "TWinControl");
     // Edits and memos.
     add("TCustomEdit", "TWinControl");
     add("TEdit", "TCustomEdit");

@@ -278,6 +278,70 @@ void TButton::Click() {
     if (auto* f = FormOf(this)) f->SetModalResult(ModalResult);
 }
 
+TBitBtn::TBitBtn(QWidget* parent, const QString& name, const QString& caption) : TButton(parent, name, caption) {
+  SetClassName(QStringLiteral("TBitBtn"));
+}
+
+TListBox::TListBox(QWidget* parent, const QString& name)
+    : QListWidget(parent), TControl(this, QStringLiteral("TListBox"), OwnerFor(parent)) {
+  initName(this, name);
+  connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
+    if (OnClick) SafeCall([this] { OnClick(this); });
+  });
+}
+QStringList TListBox::Items() const {
+  QStringList l;
+  for (int i = 0; i < count(); ++i) l << item(i)->text();
+  return l;
+}
+void TListBox::SetItems(const QStringList& items) {
+  clear();
+  addItems(items);
+}
+void TListBox::SetMultiSelect(bool m) {
+  setSelectionMode(m ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+bool TListBox::Selected(int i) const { return item(i) && item(i)->isSelected(); }
+void TListBox::SetSelected(int i, bool s) {
+  if (item(i)) item(i)->setSelected(s);
+}
+QString TListBox::CommaText() const {
+  QStringList out;
+  for (const QString& s : Items()) {
+    if (s.isEmpty() || s.contains(' ') || s.contains(',') || s.contains('"')) out << '"' + QString(s).replace("\"", "\"\"") + '"';
+    else out << s;
+  }
+  return out.join(',');
+}
+void TListBox::SetCommaText(const QString& t) {
+  QStringList items;
+  QString cur;
+  bool quoted = false, any = false;
+  for (int i = 0; i < t.size(); ++i) {
+    const QChar c = t[i];
+    if (quoted) {
+      if (c == '"') {
+        if (i + 1 < t.size() && t[i + 1] == '"') { cur += '"'; ++i; }
+        else quoted = false;
+      } else cur += c;
+    } else if (c == '"') { quoted = true; any = true; }
+    else if (c == ',') { items << cur; cur.clear(); any = false; }
+    else { cur += c; any = true; }
+  }
+  if (any || !cur.isEmpty() || t.endsWith(',')) items << cur;
+  SetItems(items);
+}
+void TListBox::mouseDoubleClickEvent(QMouseEvent* e) {
+  QListWidget::mouseDoubleClickEvent(e);
+  if (OnDblClick) SafeCall([this] { OnDblClick(this); });
+}
+
+TProgressBar::TProgressBar(QWidget* parent, const QString& name)
+    : QProgressBar(parent), TControl(this, QStringLiteral("TProgressBar"), OwnerFor(parent)) {
+  initName(this, name);
+  setFocusPolicy(Qt::NoFocus);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Edit boxes.
 namespace {

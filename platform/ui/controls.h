@@ -17,6 +17,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -186,6 +188,48 @@ class TButton : public QPushButton, public TControl {
   void Click();
   TModalResult ModalResult = mrNone;   // set on the window when clicked
   bool Default = false, Cancel = false;
+};
+
+class TBitBtn : public TButton {
+  Q_OBJECT
+ public:
+  TBitBtn(QWidget* parent, const QString& name = {}, const QString& caption = {});
+};
+
+// A list of texts (TListBox): ItemIndex is the current item; with MultiSelect, Selected(i) per item.
+class TListBox : public QListWidget, public TControl {
+  Q_OBJECT
+ public:
+  TListBox(QWidget* parent, const QString& name = {});
+  QStringList Items() const;
+  void SetItems(const QStringList& items);
+  void Add(const QString& item) { addItem(item); }
+  int Count() const { return count(); }
+  int ItemIndex() const { return currentRow(); }
+  void SetItemIndex(int i) { setCurrentRow(i); }
+  bool MultiSelect() const { return selectionMode() == QAbstractItemView::ExtendedSelection; }
+  void SetMultiSelect(bool m);
+  bool Selected(int i) const;
+  void SetSelected(int i, bool s);
+  void Clear() { clear(); }
+  // Items as comma text ("A,B,C"; items with blanks or commas in double quotes).
+  QString CommaText() const;
+  void SetCommaText(const QString& t);
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
+
+class TProgressBar : public QProgressBar, public TControl {
+  Q_OBJECT
+ public:
+  TProgressBar(QWidget* parent, const QString& name = {});
+  int Position() const { return value(); }
+  void SetPosition(int p) { setValue(p); }
+  int Min() const { return minimum(); }
+  int Max() const { return maximum(); }
+  void SetMin(int m) { setMinimum(m); }
+  void SetMax(int m) { setMaximum(m); }
 };
 
 // Edit boxes: the text edit and its numeric, currency and date kinds, with or without a field.

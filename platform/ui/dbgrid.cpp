@@ -127,6 +127,7 @@ class GridModel : public QAbstractTableModel {
       r.recNo_ = row + 1;
       r.bookmark_ = rows[row].bookmark;
       r.selected_ = std::find(grid_->selected_.begin(), grid_->selected_.end(), r.bookmark_) != grid_->selected_.end();
+      r.current_ = grid_->currentIndex().isValid() && grid_->currentIndex().row() == row;
       try {
         grid_->OnGetRowColor(r, bg, fg);
       } catch (...) {

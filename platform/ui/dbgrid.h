@@ -83,6 +83,7 @@ class TGridRow {
   int RecNo() const { return recNo_; }
   db::TBookmark Bookmark() const { return bookmark_; }
   bool Selected() const { return selected_; }
+  bool Current() const { return current_; }     // the grid's current row (the dataset's record)
 
  private:
   friend class GridModel;
@@ -91,6 +92,7 @@ class TGridRow {
   int recNo_ = 0;
   db::TBookmark bookmark_ = 0;
   bool selected_ = false;
+  bool current_ = false;
 };
 
 class TDBGrid : public QTableView, public TControl, private db::DataSetObserver {
@@ -106,6 +108,7 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   const TDBGridColumns& Columns() const { return columns_; }
   // The visible columns in order (the fields' when no column was added).
   int VisibleColumnCount() const;
+  TColumn* VisibleColumn(int i) const { return visibleColumn(i); }
 
   struct TOptions {
     bool dgEditing = true, dgTitles = true, dgIndicator = true, dgRowSelect = false,

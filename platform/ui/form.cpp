@@ -36,6 +36,7 @@ TForm::TForm(TComponent* AOwner, const QString& name)
 }
 
 TForm::~TForm() {
+  destroying_ = true;
   if (loop_) loop_->quit();
   if (OnDestroy && created_) SafeCall([this] { OnDestroy(this); });
   Application().formDestroyed(this);
@@ -278,6 +279,7 @@ void TForm::SetActiveControl(TControl* c) {
 }
 
 void TForm::focusMoved(TControl* from, TControl* to, bool runExit) {
+  if (destroying_) return;
   auto chain = [this](TControl* c) {
     std::vector<TControl*> v;
     for (; c && c != this; c = c->Parent()) v.push_back(c);
@@ -344,6 +346,7 @@ void TForm::ApplyEnterRule(QChar& Key, TEnterRule rule) {
 }
 
 bool TForm::dispatchKey(QWidget* target, QKeyEvent* e) {
+  if (destroying_) return false;
   Word key = e->key();
   if (key == Qt::Key_Enter) key = Qt::Key_Return;
   if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta || key == 0)

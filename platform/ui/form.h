@@ -65,6 +65,7 @@ class TForm : public QWidget, public TControl {
   // Showing and closing.
   void Show();                   // shows (OnShow at every show) and activates (OnActivate)
   void Hide();
+  void SetVisible(bool v) override { v ? Show() : Hide(); }
   TModalResult ShowModal();      // runs the modal loop; returns ModalResult
   // Close: a modal window gets ModalResult mrCancel; otherwise OnCloseQuery, OnClose, then the
   // close action (caHide hides, caFree frees later, caMinimize minimizes, caNone keeps it open).
@@ -151,6 +152,7 @@ class TForm : public QWidget, public TControl {
   bool closing_ = false;
   bool modalDone_ = false;
   bool showing_ = false;
+  bool destroying_ = false;
   QEventLoop* loop_ = nullptr;
   TBorderStyle borderStyle_ = bsSizeable;
   TWindowState windowState_ = wsNormal;

@@ -281,3 +281,52 @@ TEST_F(WindowTest, MainWindowRule) {
   (void)a;
   (void)b;
 }
+
+TEST_F(WindowTest, EnterSkipsControlsThatCannotTakeTheFocus) {
+  open();
+  form->M_Obs->SetEnabled(false);
+  form->E_Data->SetTabStop(false);
+  Press(form, Qt::Key_Return);                        // from E_Nome
+  EXPECT_EQ(form->ActiveControl(), form->E_Valor);
+  form->E_Valor->Hide();
+  form->E_Codigo->SetFocus();
+  Press(form, Qt::Key_Return);
+  EXPECT_EQ(form->ActiveControl(), form->E_Nome);
+  Press(form, Qt::Key_Return);
+  EXPECT_EQ(form->ActiveControl(), form->Grid);       // hidden, disabled and no-tab-stop controls skipped
+}
+
+TEST_F(WindowTest, GridDoubleClickAndCurrentRow) {
+  open();
+  int dbl = 0;
+  form->Grid->OnDblClick = [&](TObject* s) {
+    EXPECT_EQ(s, form->Grid);
+    ++dbl;
+  };
+  q.Last();
+  EXPECT_EQ(form->Grid->currentIndex().row(), 2);     // the dataset moves the grid
+  const QRect r = form->Grid->visualRect(form->Grid->model()->index(0, 1));
+  QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, r.center());
+  EXPECT_EQ(q.RecNo(), 1);                             // and the grid moves the dataset
+  QTest::mouseDClick(form->Grid->viewport(), Qt::LeftButton, {}, r.center());
+  EXPECT_EQ(dbl, 1);
+  form->Grid->OnGetRowColor = [&](const TGridRow& row, TColor& bg, TColor&) {
+    if (row.Current()) bg = static_cast<TColor>(6956042);
+  };
+  EXPECT_EQ(form->Grid->RowBackground(0), static_cast<TColor>(6956042));
+  EXPECT_EQ(form->Grid->RowBackground(1), clDefault);
+}
+
+TEST_F(WindowTest, InsertedRecordAppearsInTheGridAfterPost) {
+  open();
+  q.Append();
+  q.FieldByName("ID").SetAsInteger(4);
+  q.FieldByName("NOME").SetAsString("Dora");
+  q.Post();
+  ASSERT_EQ(form->Grid->RowCount(), 4);
+  EXPECT_EQ(form->Grid->CellText(3, 1), "Dora");
+  EXPECT_EQ(form->Grid->currentIndex().row(), 3);
+  EXPECT_EQ(form->E_Nome->Text(), "Dora");
+  q.CancelUpdates();
+  EXPECT_EQ(form->Grid->RowCount(), 3);
+}
