@@ -1,7 +1,9 @@
 // The host bridge.
 #include "core/bridge.h"
 
+#include <QCoreApplication>
 #include <cmath>
+#include <vector>
 
 #include "core/datamodule.h"
 #include "core/placeholder_contrato.h"
@@ -146,6 +148,26 @@ void LibExit() {
   }
   gridLoader = false;
   started = false;
+}
+
+void Unload() {
+  if (!QCoreApplication::instance()) return;
+  ui::TApplication& app = ui::Application();
+  std::vector<ui::TForm*> janelas;
+  for (ui::TComponent* c : app.Components())
+    if (ui::TForm* f = c->AsForm()) janelas.push_back(f);
+  for (auto it = janelas.rbegin(); it != janelas.rend(); ++it) {
+    if (app.MainForm() == *it) app.SetMainForm(nullptr);
+    delete *it;
+  }
+#ifdef KOLVA_HAS_PESQUISA_GLOBAL
+  F_PesquisaGlobal5Report = nullptr;
+#endif
+  if (DataModule_Library) {
+    TDataModule_Library* dm = DataModule_Library;
+    DataModule_Library = nullptr;
+    delete dm;
+  }
 }
 
 }  // namespace core::bridge

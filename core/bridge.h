@@ -33,6 +33,11 @@ void RetornoCustodiaChequeBradesco(void* janela);
 // LibExit: frees the global windows and the data module and finalizes the grid pack's loader.
 void LibExit();
 
+// Unloading: frees the windows that the library's application object still owns (a non-modal
+// contract list left open, F_PesquisaGlobal5Report). Runs when the module is unloaded, and only
+// while the host's QApplication still exists.
+void Unload();
+
 // The grid pack's unit loader (initialized at start-up, finalized by LibExit).
 bool GridLoaderActive();
 

@@ -30,6 +30,8 @@ namespace {
 
 // Start-up runs when the host loads the module.
 __attribute__((constructor)) void KolvaLoad() { core::bridge::Startup(); }
+// What the application object still owns goes when the host unloads the module.
+__attribute__((destructor)) void KolvaUnload() { core::bridge::Unload(); }
 
 }  // namespace
 

@@ -34,13 +34,33 @@ std::map<sqlite3*, Entry>& entries() {
 
 Entry& entryOf(sqlite3* handle) { return entries()[handle]; }
 
+// The scripts already run on a database, by name (a database file made by an older build gets the
+// scripts added since when it is opened).
+bool scriptRun(sqlite3* handle, const char* name) {
+  const auto rs = detail::Select(handle, QStringLiteral("SELECT COUNT(*) FROM KOLVA.ERPDB_SCRIPT WHERE NOME = :NOME"),
+                                 {db::BoundParam{QStringLiteral("NOME"), Variant(QString::fromUtf8(name))}});
+  return !rs.rows.empty() && rs.rows.front().front().toInt() > 0;
+}
+
+void ensureScriptTable(sqlite3* handle) {
+  try {
+    detail::Select(handle, QStringLiteral("SELECT COUNT(*) FROM KOLVA.ERPDB_SCRIPT"), {});
+  } catch (const rtl::EDatabaseError&) {
+    db::server::RunScript(handle, QStringLiteral("CREATE TABLE KOLVA.ERPDB_SCRIPT (NOME VARCHAR2(200) NOT NULL);\n"));
+  }
+}
+
 void runScripts(sqlite3* handle, const std::vector<detail::Script>& scripts) {
+  ensureScriptTable(handle);
   for (const auto& s : scripts) {
+    if (scriptRun(handle, s.name)) continue;
     try {
       db::server::RunScript(handle, QString::fromUtf8(s.text));
     } catch (const rtl::EDatabaseError& e) {
       throw rtl::EDatabaseError(QStringLiteral("%1 (%2)").arg(e.message(), QString::fromUtf8(s.name)), e.oraCode());
     }
+    detail::Select(handle, QStringLiteral("INSERT INTO KOLVA.ERPDB_SCRIPT (NOME) VALUES (:NOME)"),
+                   {db::BoundParam{QStringLiteral("NOME"), Variant(QString::fromUtf8(s.name))}});
   }
 }
 
@@ -60,6 +80,15 @@ Session& SessionOf(sqlite3* handle) { return entryOf(handle).session; }
 
 void ForgetSession(sqlite3* handle) { entries().erase(handle); }
 
+namespace {
+// Whether the demo data was loaded into this database (then newer demo scripts are added too).
+bool demoLoaded(sqlite3* handle) {
+  for (const auto& s : detail::demoScripts())
+    if (scriptRun(handle, s.name)) return true;
+  return false;
+}
+}  // namespace
+
 sqlite3* Open(const QString& path, bool withDemoData) {
   sqlite3* handle = nullptr;
   const QByteArray file = path.toUtf8();
@@ -70,10 +99,9 @@ sqlite3* Open(const QString& path, bool withDemoData) {
   }
   try {
     RegisterServer(handle);
-    if (!HasSchema(handle)) {
-      CreateSchema(handle);
-      if (withDemoData) LoadDemoData(handle);
-    }
+    const bool nova = !HasSchema(handle);
+    CreateSchema(handle);   // on an existing database only the scripts added since
+    if (withDemoData && (nova || demoLoaded(handle))) LoadDemoData(handle);
   } catch (...) {
     Close(handle);
     throw;

@@ -97,7 +97,10 @@ int main(int argc, char** argv) {
     // Release the module while the host's windows and QApplication still exist.
     window.call(QStringLiteral("LibExit"), [&] { exports.LibExit(); });
   }
-  dlclose(module);
+  // The database state kept on the handle holds objects made by the module's code: the handle is
+  // closed while the module is loaded. The module stays loaded until the process ends: its window
+  // layer keeps an event filter on the QApplication, which must not outlive the module's code.
   erpdb::Close(handle);
+  (void)module;
   return rc;
 }

@@ -58,7 +58,8 @@ TEST(Module, HostCallsTheExports) {
 #endif
 
   libexit();
-  dlclose(module);
+  // The database state on the handle holds objects of the module's code: close it first. The
+  // module stays loaded (its window layer keeps an event filter on the QApplication).
   erpdb::Close(handle);
 }
 

@@ -1,6 +1,9 @@
 // The ERP database stand-in: built in memory, its server session read through SQL, its error texts.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <chrono>
 
 #include "erpdb/erpdb.h"
@@ -172,6 +175,25 @@ TEST_F(ErpDb, TitleValues) {
       one("select KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(1, TO_DATE('11/05/2026','DD/MM/YYYY')) from dual").toFloat(), 312);
   EXPECT_DOUBLE_EQ(
       one("select KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(1, TO_DATE('10/05/2026','DD/MM/YYYY')) from dual").toFloat(), 300);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ErpDbFile, ReopeningAFileKeepsItsRowsAndRunsNoScriptTwice) {
+  const QString file = QDir::temp().filePath(QStringLiteral("erpdb_reopen_%1.db").arg(QCoreApplication::applicationPid()));
+  QFile::remove(file);
+  sqlite3* h = erpdb::Open(file);
+  erpdb::WriteSessionParameter(h, "*BDE*LANGUAGE", "2", 1);
+  erpdb::Close(h);
+  h = erpdb::Open(file);
+  auto engine = db::AttachEngine(h);
+  EXPECT_EQ(engine->execute("SELECT COUNT(*) FROM KOLVA_FIS.EMPRESA", {}).rows.at(0).at(0).toInt(), 3);
+  EXPECT_EQ(engine->execute("SELECT COUNT(*) FROM KOLVA.KOLVA_SESSION", {}).rows.at(0).at(0).toInt(), 1);
+  engine.reset();
+  erpdb::Close(h);
+  QFile::remove(file);
 }
 
 }  // namespace
