@@ -1,0 +1,112 @@
+// The exception handler: the translated message with the raw one kept for the clipboard, the raw one
+// when no translation can be had, and the accounting inconsistencies of a failed on-line posting.
+#include <QApplication>
+
+#include "core/f_erro.h"
+#include "core/f_processar_inconsistencia.h"
+#include "core/u_kolva.h"
+#include "fixture.h"
+#include "platform/rtl/format.h"
+
+namespace {
+
+class ErroTest : public BasesFixture {
+ protected:
+  void SetUp() override {
+    BasesFixture::SetUp();
+    erro.reset(ui::Create<TF_Erro>(nullptr));
+  }
+  void TearDown() override {
+    erro.reset();
+    BasesFixture::TearDown();
+  }
+  long long inconsistencias() {
+    return one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO")).toInt();
+  }
+  std::unique_ptr<TF_Erro> erro;
+};
+
+const QString kBruto = QStringLiteral("ORA-00001: unique constraint (KOLVA.PK_TESTE_BASE) violated");
+
+TEST_F(ErroTest, MostraATraducaoECopiaAsDuasMensagens) {
+  const QString traduzida = erpdb::MensagemErro(handle, kBruto);
+  ASSERT_FALSE(traduzida.isEmpty());
+  ui.OnModal(QStringLiteral("F_Erro"), [&](ui::TForm&) {
+    EXPECT_EQ(erro->Memo1->Text(), traduzida);
+    erro->Copiarinformaestcnicas1->Click();
+    erro->Memo1->SetFocus();
+    ui::testkit::Press(erro->Memo1, Qt::Key_Return);   // Enter closes it
+  });
+  erro->Translate(rtl::EDatabaseError(kBruto, 1));
+  EXPECT_EQ(erro->ModalResult(), ui::mrOk);
+  EXPECT_FALSE(erro->Visible());
+  EXPECT_EQ(erro->MensagemTecnica(), kBruto);
+  EXPECT_EQ(ui.clipboard, QStringLiteral("****** Mensagem Exibida ******\r\n") + traduzida +
+                              QStringLiteral("\r\n\r\n****** Mensagem Técnica ******\r\n") + kBruto);
+}
+
+TEST_F(ErroTest, SemTraducaoMostraAMensagemBrutaSemLevantar) {
+  database->SetHandle(nullptr);   // the connection is gone
+  ui.OnModal(QStringLiteral("F_Erro"), [&](ui::TForm&) {
+    EXPECT_EQ(erro->Memo1->Text(), kBruto);
+    erro->SpeedButton1->Click();
+  });
+  EXPECT_NO_THROW(erro->Translate(rtl::EDatabaseError(kBruto, 1)));
+  EXPECT_EQ(erro->MensagemTecnica(), kBruto);
+}
+
+TEST_F(ErroTest, OSilencioNaoChegaAJanela) {
+  erro->Translate(rtl::EAbort());   // no modal run expected
+  EXPECT_TRUE(erro->MensagemTecnica().isEmpty());
+}
+
+TEST_F(ErroTest, ContabilizacaoOnlineListaAsInconsistenciasEDepoisLimpa) {
+  const rtl::TDateTime hoje = DataHoraServidor();
+  erpdb::AddPendingInconsistency(handle, 1, hoje, QStringLiteral("TR-10"), QStringLiteral("NF"),
+                                 QStringLiteral("000123"), QStringLiteral("Conta contábil não informada"));
+  erpdb::AddPendingInconsistency(handle, 1, hoje - 1, QStringLiteral("TR-11"), QStringLiteral("DP"),
+                                 QStringLiteral("000124"), QString(251, QLatin1Char('x')));
+  int linhasNaJanela = -1;
+  ui.OnModal(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [&](ui::TForm& f) {
+    auto& w = dynamic_cast<TF_ProcessarContabilizacaoInconsistencia&>(f);
+    EXPECT_EQ(w.Caption(), QStringLiteral("Inconsistências Contábeis"));
+    linhasNaJanela = w.Q_Inconsistencia->RecordCount();
+    EXPECT_EQ(w.Q_Inconsistencia->FieldByName(QStringLiteral("CHAVE")).AsString(), QStringLiteral("TR-11"));  // by date
+    EXPECT_EQ(w.Q_Inconsistencia->FieldByName(QStringLiteral("DESCRICAO")).AsString().size(), 250);
+    EXPECT_EQ(w.sEmpresaContabil, NomeEmpresa(1));
+    const QString d = rtl::DateToStr(hoje);
+    EXPECT_EQ(w.sPeriodoContabil, d + QStringLiteral(" a ") + d);
+    w.Relatorio->Prepare();
+    EXPECT_EQ(w.pplbEmpresa->Caption, w.sEmpresaContabil);
+    EXPECT_EQ(w.pplbPeriodo->Caption, w.sPeriodoContabil);
+    EXPECT_GE(w.Relatorio->PageCount(), 1);
+    w.B_Sair->Click();
+  });
+  erro->Translate(rtl::EDatabaseError(QStringLiteral("ORA-20001: CTB_ONLINE: lançamento inconsistente"), 20001));
+  EXPECT_EQ(linhasNaJanela, 2);
+  EXPECT_EQ(inconsistencias(), 0);
+  EXPECT_EQ(erpdb::PendingInconsistencies(handle), 0);
+  EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
+  EXPECT_TRUE(erro->MensagemTecnica().isEmpty());   // the message itself is not shown
+}
+
+TEST_F(ErroTest, ContabilizacaoOnlineSemInconsistenciasNaoMostraNada) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE) VALUES (1, 'velha')"));
+  exec(QStringLiteral("DELETE FROM KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
+  erro->Translate(rtl::Exception(QStringLiteral("falhou CTB_ONLINE")));   // no window expected
+  EXPECT_EQ(inconsistencias(), 0);
+}
+
+// When the list cannot be offered, that failure is what the error window shows, and nothing raises.
+TEST_F(ErroTest, ContabilizacaoOnlineQueFalhaMostraAFalha) {
+  erpdb::AddPendingInconsistency(handle, 1, DataHoraServidor(), QStringLiteral("TR-1"), QStringLiteral("NF"),
+                                 QStringLiteral("1"), QStringLiteral("x"));
+  exec(QStringLiteral("DROP TABLE KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
+  ui.OnModal(QStringLiteral("F_Erro"), [&](ui::TForm&) { erro->SpeedButton1->Click(); });
+  EXPECT_NO_THROW(erro->Translate(rtl::Exception(QStringLiteral("CTB_ONLINE"))));
+  EXPECT_FALSE(erro->MensagemTecnica().isEmpty());
+  EXPECT_FALSE(erro->MensagemTecnica().contains(QStringLiteral("CTB_ONLINE")));
+  EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
+}
+
+}  // namespace
