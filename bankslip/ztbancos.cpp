@@ -56,7 +56,9 @@ bool TztRegraBanco::PublicaOperacao(QStringView nome) const {
   return false;
 }
 
-void TztRegraBanco::FormatarBoleto(const TztTitulo&, QString&, QString&, QString&, QString&, QString&) {}
+void TztRegraBanco::FormatarBoleto(const TztTitulo& t, QString& a, QString& n, QString& c, QString& e, QString& u) {
+  FormatarBoletoBanco(CodigoBanco(), t, a, n, c, e, u);
+}
 
 bool TztRegraBanco::LerRetorno(TztCobranca*, const rtl::TStringList&) { return false; }
 

@@ -28,7 +28,8 @@ class TztRegraBanco {
   virtual QString GetNomeBanco() = 0;
   virtual QString GetCampoLivreCodigoBarra(const TztTitulo& ATitulo) = 0;
   virtual QString CalcularDigitoNossoNumero(const TztTitulo& ATitulo) = 0;
-  // The five printed boxes; a bank that changes nothing leaves the texts as it got them.
+  // The five printed boxes; a bank that changes nothing leaves the texts as it got them. The base
+  // writes the bank's texts from FormatarBoletoBanco (the slip texts per bank).
   virtual void FormatarBoleto(const TztTitulo& ATitulo, QString& AAgenciaCodigoCedente,
                               QString& ANossoNumero, QString& ACarteira, QString& AEspecieDocumento,
                               QString& AUsoBanco);
@@ -42,6 +43,11 @@ class TztRegraBanco {
   [[noreturn]] void RetornoIndisponivel(const char* arquivo = "retorno");
   QString CodigoBanco() const { return ClassName().right(3); }
 };
+
+// The slip texts of a bank whose rule class keeps the base's FormatarBoleto: writes the five boxes
+// and answers true, or answers false (texts untouched) for a bank that has none.
+bool FormatarBoletoBanco(const QString& codigoBanco, const TztTitulo& ATitulo, QString& AAgenciaCodigoCedente,
+                         QString& ANossoNumero, QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco);
 
 using TztFabricaRegra = std::unique_ptr<TztRegraBanco> (*)();
 
