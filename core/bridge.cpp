@@ -15,12 +15,16 @@
 #include "platform/ui/form.h"
 #include "platform/ui/language.h"
 
-#if __has_include("core/pesquisa_global.h")
+// The global windows of start-up, as their units come into the tree.
+#if __has_include("core/f_pesquisaglobal.h")
+#include "core/f_pesquisaglobal.h"
+#define KOLVA_HAS_PESQUISA_GLOBAL 1
+#elif __has_include("core/pesquisa_global.h")
 #include "core/pesquisa_global.h"
 #define KOLVA_HAS_PESQUISA_GLOBAL 1
 #endif
-#if __has_include("core/erro.h")
-#include "core/erro.h"
+#if __has_include("core/f_erro.h")
+#include "core/f_erro.h"
 #define KOLVA_HAS_ERRO 1
 #endif
 

@@ -4,7 +4,7 @@
 //
 // Start-up creates, owned by the library's application object and in this order, the lookup windows
 // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report (header
-// "core/pesquisa_global.h"), the error window F_Erro (header "core/erro.h", handler
+// "core/f_pesquisaglobal.h" declaring the four), the error window F_Erro ("core/f_erro.h", handler
 // TF_Erro::Translate(const std::exception&)) and the data module; a window whose header is not in
 // the tree yet is skipped. LibExit frees them again (each global cleared before its object).
 #include "platform/rtl/datetime.h"

@@ -10,12 +10,15 @@
 #include "platform/ui/language.h"
 #include "tests/core_bridge/fixture.h"
 
-#if __has_include("core/pesquisa_global.h")
+#if __has_include("core/f_pesquisaglobal.h")
+#include "core/f_pesquisaglobal.h"
+#define HAS_PESQUISA 1
+#elif __has_include("core/pesquisa_global.h")
 #include "core/pesquisa_global.h"
 #define HAS_PESQUISA 1
 #endif
-#if __has_include("core/erro.h")
-#include "core/erro.h"
+#if __has_include("core/f_erro.h")
+#include "core/f_erro.h"
 #define HAS_ERRO 1
 #endif
 
@@ -87,6 +90,16 @@ TEST_F(Bridge, FailingStatementEndsDBSync) {
   EXPECT_THROW(core::bridge::DBSync(handle), rtl::EDatabaseError);
 }
 
+#ifdef HAS_ERRO
+TEST_F(Bridge, DBSyncMakesTheErrorWindowTheExceptionHandler) {
+  core::bridge::DBSync(handle);
+  ui::Application().HandleException(rtl::EDatabaseError(QStringLiteral("ORA-20001: Título já liquidado!"), 20001));
+  ASSERT_NE(F_Erro, nullptr);
+  EXPECT_EQ(F_Erro->MensagemTecnica(), QStringLiteral("ORA-20001: Título já liquidado!"));
+  EXPECT_EQ(F_Erro->Memo1->Text(), QStringLiteral("Título já liquidado!"));
+}
+#endif
+
 TEST(ClockCheck, ThreeHoursIsTheLimit) {
   const double t = rtl::EncodeDate(2026, 6, 1) + rtl::EncodeTime(10, 0, 0);
   const double minute = 1.0 / 1440;
@@ -143,6 +156,10 @@ TEST_F(Bridge, LibExitClearsItsGlobals) {
   EXPECT_EQ(rtl::FormatSettings().ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
 #ifdef HAS_PESQUISA
   EXPECT_NE(F_PesquisaGlobal, nullptr);
+  EXPECT_NE(F_PesquisaGlobal5Report, nullptr);
+#endif
+#ifdef HAS_ERRO
+  EXPECT_NE(F_Erro, nullptr);
 #endif
   core::bridge::LibExit();
   EXPECT_EQ(DataModule_Library, nullptr);
