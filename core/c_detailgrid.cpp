@@ -1,6 +1,7 @@
 // The detail-window bases and their save cycle.
 #include "core/c_detailgrid.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/c_global_form.h"
@@ -179,12 +180,15 @@ void TF_DetailGridBase::FormActivate(ui::TObject*) {
 }
 
 void TF_DetailGridBase::DesfazSomenteLeitura() {
+  const auto& componentes = Components();
   for (int i = 0; i < savedObjectsCount_ && i <= kMaxSavedObjects; ++i) {
     TSavedObject& s = SavedObjects[i];
     if (i == 0) {
       if (s.OnShow) OnShow = s.OnShow;
       continue;
     }
+    // A control that a descendant freed meanwhile is no longer there to restore.
+    if (std::find(componentes.begin(), componentes.end(), s.SavedObject) == componentes.end()) continue;
     if (s.SavedClass == QLatin1String("TSpeedButton")) {
       if (auto* b = dynamic_cast<ui::TSpeedButton*>(s.SavedObject)) b->SetEnabled(s.Enabled);
     } else if (s.SavedClass == QLatin1String("TMenuItem")) {

@@ -364,3 +364,39 @@ TEST_F(ExclusaoTest, CliqueTituloOrdenaPeloCampoDaColuna) {
 }
 
 }  // namespace
+
+namespace {
+
+// The read-only mode keeps at most 512 control states; the controls past them are left as they are,
+// and New gives every saved one back.
+TEST_F(ExclusaoTest, SomenteLeituraGuardaNoMaximo512Controles) {
+  exec(QStringLiteral("INSERT INTO KOLVA.TESTE_BASE (ID, NOME) VALUES (1, 'Um')"));
+  lista.Open();
+  std::unique_ptr<TF_DetailGrid5> w(ui::Create<TF_DetailGrid5>(nullptr));
+  std::vector<ui::TSpeedButton*> botoes;
+  for (int i = 0; i < 600; ++i)
+    botoes.push_back(new ui::TSpeedButton(w->ToolBar1, QStringLiteral("B_%1").arg(i), QStringLiteral("%1").arg(i)));
+  auto desligados = [&] {
+    int n = 0;
+    for (auto* b : botoes) n += b->Enabled() ? 0 : 1;
+    return n;
+  };
+  erpdb::SetRights(handle, 0, 1, 0);
+  int naJanela = -1;
+  ui.OnModal(QStringLiteral("F_DetailGrid5"), [&](ui::TForm&) {
+    naJanela = desligados();
+    w->B_Sair->Click();
+  });
+  w->AlteraRegistro(&lista);
+  EXPECT_EQ(w->SavedObjectsCount(), TF_DetailGridBase::kMaxSavedObjects + 1);
+  // B_Novo, B_Grava and the four menu entries but Sair1 come first in the window's components.
+  EXPECT_EQ(naJanela, TF_DetailGridBase::kMaxSavedObjects - 2 - 6);
+  erpdb::SetRights(handle, 0, 0, 0);
+  ui.OnModal(QStringLiteral("F_DetailGrid5"), [&](ui::TForm&) {
+    EXPECT_EQ(desligados(), 0);
+    w->B_Sair->Click();
+  });
+  w->NovoRegistro(&lista);
+}
+
+}  // namespace
