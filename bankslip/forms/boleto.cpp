@@ -142,6 +142,13 @@ class Construtor {
     l->SetBold(negrito);
     return l;
   }
+  // A caption whose right edge is the slip's right edge.
+  TRLabel* Direita(const QString& legenda, double y, double tamanho) {
+    TRLabel* l = Rotulo(QString(), legenda, kLargura - 80, y, tamanho);
+    l->Width = mm(80);
+    l->Alignment = TAlignment::taRightJustify;
+    return l;
+  }
   TRLabel* Texto(const QString& nome, double x, double y, double w, double tamanho = 7.5, bool negrito = false,
                  TAlignment alinhamento = TAlignment::taLeftJustify) {
     TRLabel* l = b_->AddLabel(QString(), mm(x), mm(y));
@@ -347,7 +354,7 @@ double CorpoEntrega(Construtor& c) {
 
 // Dashed cut line at the bottom of a band.
 double LinhaCorte(Construtor& c, double y) {
-  c.Rotulo(QString(), QStringLiteral("Corte na linha pontilhada"), 150, y + 1.0, 5.5)->Alignment = TAlignment::taRightJustify;
+  c.Direita(QStringLiteral("Corte na linha pontilhada"), y + 1.0, 5.5);
   c.Linha(0, y + 4.0, kLargura, Qt::DashLine);
   return y + 5.5;
 }
@@ -393,7 +400,7 @@ TBoletoForm::TBoletoForm(TTipoFormBoleto tipo) : tipo_(tipo) {
     if (tipoBanda == Banda::Pagador) {
       c.Rotulo(QStringLiteral("lblReciboSacado"), QStringLiteral("Recibo do Pagador"), 150, kTopoCabecalho + 4.5, 9,
                true);
-      c.Rotulo(QStringLiteral("lblReciboPagador"), QStringLiteral("Recibo Pagador"), 0, -0.5, 6.5, true)->Left = mm(170);
+      c.Rotulo(QStringLiteral("lblReciboPagador"), QStringLiteral("Recibo Pagador"), kLargura - 17, 0, 6.5, true);
       c.Texto(tipo == TTipoFormBoleto::Boleto104 ? QStringLiteral("txtLinhaDigitavel4") : QStringLiteral("txtLinhaDigitavel"),
               64, kTopoCabecalho + 4.5, 126, 9, true, TAlignment::taRightJustify)
           ->AutoSize = true;
@@ -401,7 +408,7 @@ TBoletoForm::TBoletoForm(TTipoFormBoleto tipo) : tipo_(tipo) {
       c.Rotulo(QStringLiteral("lblFichaRegistro"), QStringLiteral("Ficha de Registro"), 150, kTopoCabecalho + 4.5, 9, true);
     }
     const double y = CorpoBoleto(c, tipo, tipoBanda);
-    c.Rotulo(QString(), QStringLiteral("Autenticação mecânica"), 150, y + 0.6, 6);
+    c.Direita(QStringLiteral("Autenticação mecânica"), y + 0.6, 6);
     banda->Height = mm(LinhaCorte(c, y + 8.0));
   }
 
@@ -416,7 +423,7 @@ TBoletoForm::TBoletoForm(TTipoFormBoleto tipo) : tipo_(tipo) {
     linha->Height = mm(5.5);
     linha->AutoSize = true;   // the whole line, its right edge kept
     const double y = CorpoBoleto(c, tipo, Banda::Compensacao);
-    c.Rotulo(QString(), QStringLiteral("Autenticação mecânica - Ficha de Compensação"), 138, y + 0.6, 6.5);
+    c.Direita(QStringLiteral("Autenticação mecânica - Ficha de Compensação"), y + 0.6, 6.5);
     TRImage* img = bandDetalhe->AddImage(mm(kMargemBarras), mm(y + 2.0), 0, mm(kAlturaBarras));
     img->Name = QStringLiteral("imgCodigoBarras3");
     img->Visible = false;   // the engine's picture; the bars themselves are drawn at print resolution
@@ -816,6 +823,11 @@ class Preenchimento {
     if (tipo_ == TTipoFormBoleto::Boleto104) {
       Set(QStringLiteral("txtLinhaDigitavel4"), QString(), linhaDigitavel_);
       L(QStringLiteral("lblReciboPagador"), QString())->Visible = false;
+      // The band's title moves above the header, where the typed line leaves room.
+      TRLabel* titulo = L(QStringLiteral("lblReciboSacado"), QString());
+      titulo->Top = 0;
+      titulo->SetFontSize(6.5);
+      titulo->Left = mm(kLargura - 24);
       return;
     }
     TRLabel* linha = L(QStringLiteral("txtLinhaDigitavel"), QString());
