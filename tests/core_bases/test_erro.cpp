@@ -110,3 +110,55 @@ TEST_F(ErroTest, ContabilizacaoOnlineQueFalhaMostraAFalha) {
 }
 
 }  // namespace
+
+#include "core/c_detailgrid.h"
+#include "core/datamodule.h"
+#include "platform/ui/application.h"
+
+namespace {
+
+// A save that the database refuses is rolled back, reaches the error window through the application's
+// exception handler with the server's text, and leaves the record in editing.
+TEST_F(ErroTest, GravacaoRecusadaChegaAJanelaDeErro) {
+  exec(QStringLiteral("INSERT INTO KOLVA.TESTE_BASE (ID, NOME) VALUES (1, 'Um')"));
+  lista.Open();
+  std::unique_ptr<TF_DetailGrid5> w(ui::Create<TF_DetailGrid5>(nullptr));
+  ui::Application().OnException = [this](const std::exception& e) { erro->Translate(e); };
+  QString mostrada;
+  ui.OnModal(QStringLiteral("F_DetailGrid5"), [&](ui::TForm&) {
+    lista.FieldByName(QStringLiteral("ID")).SetAsInteger(1);   // the key is taken
+    lista.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Outro"));
+    ui.OnModal(QStringLiteral("F_Erro"), [&](ui::TForm&) {
+      mostrada = erro->Memo1->Text();
+      erro->SpeedButton1->Click();
+    });
+    EXPECT_FALSE(ui::SafeCall([&] { w->B_Grava->Click(); }));
+    EXPECT_TRUE(w->Visible());
+    EXPECT_EQ(lista.State(), db::TDataSetState::dsEdit);
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    w->B_Sair->Click();
+  });
+  w->NovoRegistro(&lista);
+  EXPECT_TRUE(erro->MensagemTecnica().contains(QStringLiteral("ORA-00001")));
+  EXPECT_EQ(mostrada, erpdb::MensagemErro(handle, erro->MensagemTecnica()));
+  EXPECT_EQ(linhas(), 1);
+  EXPECT_FALSE(database->InTransaction());
+}
+
+// The translators of the detail bases follow the data module's language dispatcher.
+TEST(DespachanteTest, DetalheSegueOIdiomaDoModuloDeDados) {
+  ui::EnsureQApplication();
+  DataModule_Library = new TDataModule_Library(nullptr);
+  {
+    std::unique_ptr<TF_DetailGrid5> w(ui::Create<TF_DetailGrid5>(nullptr));
+    DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(3);
+    EXPECT_EQ(w->B_Novo->Caption(), QStringLiteral("&New"));
+    EXPECT_EQ(w->siLang->GetText(QStringLiteral("IDS_0")), QStringLiteral("Do you delete record?"));
+    DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(1);
+    EXPECT_EQ(w->B_Novo->Caption(), QStringLiteral("&Novo"));
+  }
+  delete DataModule_Library;
+  DataModule_Library = nullptr;
+}
+
+}  // namespace
