@@ -247,6 +247,30 @@ TEST(SlipFormFill, BankHeaderRules) {
       if (auto* img = dynamic_cast<rpt::TRImage*>(f.QRSubDetail1->Component(i)); img && img->Visible) ++visiveis;
     EXPECT_EQ(visiveis, *c.logo ? 1 : 0) << c.banco;
   }
+  // Delivery band: 707 shows neither name nor logo; 033 its name in size 15 and no logo; 212 its logo.
+  const struct {
+    const char* banco;
+    const char* nome;
+    const char* logo;
+  } entrega[] = {{"707", "", ""}, {"033", "Santander", ""}, {"212", "", "imgNomeBancoEntregaOriginal"},
+                 {"341", "", "imgNomeBancoEntregaItau"}, {"001", "Banco do Brasil SA", ""}};
+  for (const auto& c : entrega) {
+    TztTitulo t;
+    Preparar(t, c.banco);
+    t.NossoNumero = "1234567";
+    t.ImprimeComprovanteEntrega = aSim;
+    TBoleto f;
+    PreencherBoleto(f, t);
+    EXPECT_EQ(Texto(f, "txtNomeBancoEntrega"), c.nome) << c.banco;
+    EXPECT_EQ(Texto(f, "txtNossoNumeroEntrega"), Texto(f, "txtNossoNumero")) << c.banco;
+    EXPECT_EQ(Texto(f, "txtValorDocumentoEntrega"), "1.234,56") << c.banco;
+    int visiveis = 0;
+    for (int i = 0; i < f.QRBandComprovanteEntrega->ComponentCount(); ++i)
+      if (auto* img = dynamic_cast<rpt::TRImage*>(f.QRBandComprovanteEntrega->Component(i)); img && img->Visible)
+        ++visiveis;
+    EXPECT_EQ(visiveis, *c.logo ? 1 : 0) << c.banco;
+    if (*c.logo) EXPECT_TRUE(f.Imagem(c.logo)->Visible) << c.banco;
+  }
   // 004 in font size 8, the others 10; 033 15.
   TztTitulo t;
   Preparar(t, "004");
@@ -506,6 +530,8 @@ TEST_F(SlipForms, TwoSlipsOfOneTitleInOneSecondKeepBothFiles) {
   EXPECT_EQ(a, caminho);
   EXPECT_NE(a, b);
   EXPECT_TRUE(b.endsWith("_2.pdf"));
+  // Writing the file never switches the form to another printer.
+  EXPECT_TRUE(f2.PrinterName.isEmpty());
   EXPECT_TRUE(QFileInfo::exists(a) && QFileInfo::exists(b));
   EXPECT_EQ(QFile(b).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
 }
