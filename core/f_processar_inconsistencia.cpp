@@ -47,16 +47,16 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
   titulo->SetFontSize(14);
   titulo->SetBold(true);
   cab->AddLabel(QStringLiteral("Empresa:"), 0, 26)->SetBold(true);
-  pplbEmpresa = cab->AddLabel(QString(), 70, 26);
+  pplbEmpresa = cab->AddLabel(QString(), 80, 26);
   pplbEmpresa->Name = QStringLiteral("pplbEmpresa");
   cab->AddLabel(QStringLiteral("Período:"), 0, 44)->SetBold(true);
-  pplbPeriodo = cab->AddLabel(QString(), 70, 44);
+  pplbPeriodo = cab->AddLabel(QString(), 80, 44);
   pplbPeriodo->Name = QStringLiteral("pplbPeriodo");
 
   rpt::TReportBand* colunas = Relatorio->ColumnHeaderBand();
   colunas->Height = 20;
   const struct { const char* titulo; double left; } cols[] = {
-      {"Data", 0}, {"Chave", 80}, {"Empresa", 200}, {"Espécie", 260}, {"Documento", 340}, {"Descrição", 460}};
+      {"Data", 0}, {"Chave", 80}, {"Empresa", 200}, {"Espécie", 270}, {"Documento", 350}, {"Descrição", 470}};
   for (const auto& c : cols) colunas->AddLabel(QString::fromUtf8(c.titulo), c.left, 2)->SetBold(true);
 
   rpt::TReportBand* det = Relatorio->DetailBand();
@@ -64,9 +64,9 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
   det->AddDBText(QStringLiteral("DATA"), 0, 0, 78)->DisplayFormat = QStringLiteral("dd/mm/yyyy");
   det->AddDBText(QStringLiteral("CHAVE"), 80, 0, 118);
   det->AddDBText(QStringLiteral("CODIGO_EMPRESA"), 200, 0, 58);
-  det->AddDBText(QStringLiteral("ESPECIE"), 260, 0, 78);
-  det->AddDBText(QStringLiteral("DOCUMENTO"), 340, 0, 118);
-  auto* memo = det->AddMemo(460, 0, rpt::mm(190) - 460, 16);
+  det->AddDBText(QStringLiteral("ESPECIE"), 270, 0, 78);
+  det->AddDBText(QStringLiteral("DOCUMENTO"), 350, 0, 118);
+  auto* memo = det->AddMemo(470, 0, rpt::mm(190) - 470, 16);
   memo->DataField = QStringLiteral("DESCRICAO_ERRO");
   memo->Name = QStringLiteral("DESCRICAO_ERRO");
 
