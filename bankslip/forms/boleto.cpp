@@ -114,6 +114,9 @@ const LogoTBoleto kLogos[] = {
 
 int IndiceBanda(Banda b) { return static_cast<int>(b); }
 
+// Text copied from the PDF reads as typed ("fi", not its ligature).
+void SemLigaduras(QFont& f) { f.setStyleStrategy(QFont::PreferNoShaping); }
+
 // Builds the boxes of one band.
 class Construtor {
  public:
@@ -140,6 +143,7 @@ class Construtor {
     l->Name = nome.isEmpty() ? QString() : nome + s_;
     l->SetFontSize(tamanho);
     l->SetBold(negrito);
+    SemLigaduras(l->Font);
     return l;
   }
   // A caption whose right edge is the slip's right edge.
@@ -159,6 +163,7 @@ class Construtor {
     l->SetFontSize(tamanho);
     l->SetBold(negrito);
     l->Alignment = alinhamento;
+    SemLigaduras(l->Font);
     return l;
   }
   // A framed box: caption at its top left corner, the value below it.
@@ -174,6 +179,7 @@ class Construtor {
     m->Name = nome + s_;
     m->Stretch = false;
     m->SetFontSize(7.5);
+    SemLigaduras(m->Font);
     return m;
   }
   TRImage* Imagem(const QString& nome, const QImage& img, double x, double y, double w, double h) {
@@ -309,7 +315,7 @@ double CorpoBoleto(Construtor& c, TTipoFormBoleto tipo, Banda banda) {
   c.Texto(QStringLiteral("txtSacadorAvalistaCNPJ"), 99, y + 10.8, 45);
   if (tipo == TTipoFormBoleto::Boleto021 && banda != Banda::Entrega) {
     // "1", "2", "3" after the key's name, one per band.
-    TRLabel* chave = c.Texto(QStringLiteral("txtChaveASBACE"), 100, y + hSacado + 0.6, 90, 7, false, dir);
+    TRLabel* chave = c.Texto(QStringLiteral("txtChaveASBACE"), 0.8, y + hSacado + 0.6, 110, 7);
     chave->Name = QStringLiteral("txtChaveASBACE") +
                   QString::number(banda == Banda::Pagador ? 1 : banda == Banda::Registro ? 2 : 3);
   }
@@ -424,10 +430,10 @@ TBoletoForm::TBoletoForm(TTipoFormBoleto tipo) : tipo_(tipo) {
     linha->AutoSize = true;   // the whole line, its right edge kept
     const double y = CorpoBoleto(c, tipo, Banda::Compensacao);
     c.Direita(QStringLiteral("Autenticação mecânica - Ficha de Compensação"), y + 0.6, 6.5);
-    TRImage* img = bandDetalhe->AddImage(mm(kMargemBarras), mm(y + 2.0), 0, mm(kAlturaBarras));
+    TRImage* img = bandDetalhe->AddImage(mm(kMargemBarras), mm(y + 4.5), 0, mm(kAlturaBarras));
     img->Name = QStringLiteral("imgCodigoBarras3");
     img->Visible = false;   // the engine's picture; the bars themselves are drawn at print resolution
-    bandDetalhe->Height = mm(y + 2.0 + kAlturaBarras + 6.0);
+    bandDetalhe->Height = mm(y + 4.5 + kAlturaBarras + 5.0);
   }
   // The bars are drawn again from the code before the band prints.
   bandDetalhe->BeforePrint = [this](TReportBand&, bool&) { DesenharCodigoBarras(CodigoBarrasDesenhado); };

@@ -466,6 +466,7 @@ TEST_F(SlipForms, PdfHoldsTheSlipTextsOnOneA4Page) {
   EXPECT_TRUE(texto.contains("Recibo do Pagador"));
   EXPECT_TRUE(texto.contains("Autenticação mecânica - Ficha de Compensação"));
   EXPECT_TRUE(texto.contains("20/12/2026"));
+  EXPECT_TRUE(texto.contains("Agência/Código do Beneficiário"));
 }
 
 TEST_F(SlipForms, AllFourBandsTakeTwoPages) {
