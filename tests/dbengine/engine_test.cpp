@@ -227,6 +227,10 @@ TEST_F(EngineTest, ParametersByNameNumberAndRepeatedName) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE VALOR = :V", {{"V", "20,0"}}).toInt(), 1);
   run("UPDATE KOLVA_FIN.CONTRATO SET DESCRICAO = :D WHERE ID_CONTRATO = 1", {{"D", ""}});
   EXPECT_TRUE(one("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1").isNull());
+  ResultSet b = run("SELECT :D D, :N N FROM DUAL", {{"D", Variant::fromDateTime(46000)}, {"N", 2.5}});
+  EXPECT_EQ(b.columns[0].type, ColumnType::DateTime);
+  EXPECT_EQ(b.rows[0][0].type(), Variant::Type::DateTime);
+  EXPECT_EQ(b.columns[1].type, ColumnType::Float);
   EXPECT_EQ(error("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :FALTA"),
             "ORA-01008: not all variables bound (:FALTA)");
 }

@@ -432,9 +432,16 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     for (int c = 0; c < n; ++c) {
       std::string name = sqlite3_column_name(s, c) ? sqlite3_column_name(s, c) : "";
       adapter::ColType t;
-      for (const auto& [iname, it] : tr->itemTypes)
-        if (iname == name) {
-          t = it;
+      for (size_t k = 0; k < tr->itemTypes.size(); ++k)
+        if (tr->itemTypes[k].first == name) {
+          t = tr->itemTypes[k].second;
+          int b = k < tr->itemBinds.size() ? tr->itemBinds[k] : -1;
+          if (t.type == adapter::OraType::Unknown && b >= 0) {
+            // SELECT :X: typed by the value bound
+            const BoundParam* p = findParam(params, tr->binds[static_cast<size_t>(b)]);
+            if (p && p->value.type() == Variant::Type::DateTime) t.type = adapter::OraType::Date;
+            if (p && p->value.type() == Variant::Type::String) t.type = adapter::OraType::String;
+          }
           break;
         }
       if (t.type == adapter::OraType::Unknown) {

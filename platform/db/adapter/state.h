@@ -51,6 +51,7 @@ struct Translation {
   std::vector<std::string> sql;                 // the SQLite statements (several for some DDL)
   std::vector<std::string> binds;               // distinct bind names; ?1.. in this order
   std::vector<std::pair<std::string, ColType>> itemTypes;  // select items by result name
+  std::vector<int> itemBinds;                   // per item: the bind (0-based) it is, or -1
   std::string target;                           // DML: the table written; DDL: the object
   char dml = 0;                                 // 'I', 'U', 'D'
   bool bumpsSchema = false;                     // DDL that changes the catalog

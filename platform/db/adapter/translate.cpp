@@ -165,6 +165,7 @@ void coerce(E& v, const E& other);
 struct Item {
   std::string name;
   ColType t;
+  int bind = -1;  // an item that is a bare bind takes the type of its value
 };
 
 struct ScopeEntry {
@@ -1331,7 +1332,7 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
       if (name.size() > 30) name.resize(30);
     }
     itemSql.push_back(e.sql + " AS " + Quote(name));
-    r.items.push_back({name, e.t});
+    r.items.push_back({name, e.t, e.isBind ? std::atoi(e.sql.c_str() + 1) - 1 : -1});
   } while (acceptOp(","));
   inSelectList_ = savedSel;
   if (fromPos) {
@@ -2057,7 +2058,10 @@ std::shared_ptr<Translation> Parser::statement() {
       QueryResult q = query(false);
       endOfStatement();
       tr->sql.push_back(q.sql);
-      for (auto& it : q.items) tr->itemTypes.push_back({it.name, it.t});
+      for (auto& it : q.items) {
+        tr->itemTypes.push_back({it.name, it.t});
+        tr->itemBinds.push_back(it.bind);
+      }
       tr->binds = binds_;
       return tr;
     }
@@ -2071,7 +2075,10 @@ std::shared_ptr<Translation> Parser::statement() {
     QueryResult q = query(false);
     endOfStatement();
     tr->sql.push_back(q.sql);
-    for (auto& it : q.items) tr->itemTypes.push_back({it.name, it.t});
+    for (auto& it : q.items) {
+        tr->itemTypes.push_back({it.name, it.t});
+        tr->itemBinds.push_back(it.bind);
+      }
   } else if (eq(k.s, "INSERT")) {
     tr = insertStmt();
   } else if (eq(k.s, "UPDATE")) {
