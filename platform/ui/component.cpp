@@ -216,8 +216,56 @@ TComponent* OwnerFor(QObject* parent) {
 }
 
 // ---------------------------------------------------------------------------------------------
+namespace {
+// Arranges the aligned controls of a widget when it is resized or shown.
+class AlignHook : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Show || e->type() == QEvent::LayoutRequest) {
+      if (auto* w = qobject_cast<QWidget*>(o)) arrange(w);
+    }
+    return false;
+  }
+  static void arrange(QWidget* parent);
+};
+AlignHook* alignHook() {
+  static AlignHook* h = new AlignHook;
+  return h;
+}
+void collectControlsOf(QObject* o, std::vector<TControl*>& out);
+void AlignHook::arrange(QWidget* parent) {
+  std::vector<TControl*> kids;
+  collectControlsOf(parent, kids);
+  QRect r = parent->contentsRect();
+  auto place = [&](TAlign which) {
+    for (TControl* c : kids) {
+      if (c->Align != which || !c->Visible()) continue;
+      QWidget* w = c->Widget();
+      switch (which) {
+        case alTop: w->setGeometry(r.left(), r.top(), r.width(), w->height()); r.setTop(r.top() + w->height()); break;
+        case alBottom: w->setGeometry(r.left(), r.bottom() - w->height() + 1, r.width(), w->height()); r.setBottom(r.bottom() - w->height()); break;
+        case alLeft: w->setGeometry(r.left(), r.top(), w->width(), r.height()); r.setLeft(r.left() + w->width()); break;
+        case alRight: w->setGeometry(r.right() - w->width() + 1, r.top(), w->width(), r.height()); r.setRight(r.right() - w->width()); break;
+        case alClient: w->setGeometry(r); break;
+        default: break;
+      }
+    }
+  };
+  for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) place(a);
+}
+}  // namespace
+
 TControl::TControl(QWidget* self, const QString& className, TComponent* owner)
-    : TComponent(self, className, owner), widget_(self) {}
+    : TComponent(self, className, owner), widget_(self) {
+  self->installEventFilter(alignHook());
+}
+
+void TControl::SetAlign(TAlign a) {
+  Align = a;
+  if (QWidget* p = widget_->parentWidget()) AlignHook::arrange(p);
+}
+
+void TControl::Realign() { AlignHook::arrange(widget_); }
 
 TControl::~TControl() = default;
 
@@ -300,6 +348,10 @@ void collectControls(QObject* o, std::vector<TControl*>& out) {
     collectControls(w, out);
   }
 }
+}  // namespace
+
+namespace {
+void collectControlsOf(QObject* o, std::vector<TControl*>& out) { collectControls(o, out); }
 }  // namespace
 
 std::vector<TControl*> TControl::Controls() const {

@@ -147,6 +147,12 @@ class TControl : public TComponent {
   void SetWidth(int w);
   void SetHeight(int h);
 
+  // Alignment inside the parent; the parent arranges its aligned controls whenever it is resized or
+  // shown (Realign does it at once).
+  TAlign Align = alNone;
+  void SetAlign(TAlign a);
+  void Realign();      // arranges this control's aligned children
+
   TPopupMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* m);
 

@@ -70,9 +70,7 @@ class TPanel : public QFrame, public TControl {
  public:
   TPanel(QWidget* parent, const QString& name = {}, const QString& caption = {});
   void SetCaption(const QString& c) override;
-  // Arranges the panel's children: the panel's layout; controls added later are appended.
-  enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
-  TAlign Align = TAlign::alNone;
+  using TAlign = ui::TAlign;
 };
 
 class TGroupBox : public QGroupBox, public TControl {

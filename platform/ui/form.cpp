@@ -17,8 +17,16 @@ namespace ui {
 
 void sendSyntheticKey(QWidget* target, QKeyEvent* e);   // application.cpp
 
+namespace {
+// The QApplication has to exist before the window's widget is made.
+QWidget* withApplication(QWidget* parent) {
+  Application();
+  return parent;
+}
+}  // namespace
+
 TForm::TForm(TComponent* AOwner, const QString& name)
-    : QWidget(nullptr, Qt::Window), TControl(this, QStringLiteral("TForm"), AOwner) {
+    : QWidget(withApplication(nullptr), Qt::Window), TControl(this, QStringLiteral("TForm"), AOwner) {
   Application();   // the QApplication and the dispatcher exist from here on
   if (!name.isEmpty()) setObjectName(name);
   setAttribute(Qt::WA_DeleteOnClose, false);

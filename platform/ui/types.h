@@ -69,6 +69,10 @@ QColor ToQColor(TColor c);
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 using enum TAlignment;
+// Alignment of a control inside its parent (Delphi's Align): alTop, alBottom, alLeft and alRight take
+// the whole side in creation order, alClient the rest.
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+using enum TAlign;
 enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 using enum TBorderStyle;
 enum class TPosition { poDesigned, poScreenCenter, poMainFormCenter, poOwnerFormCenter };

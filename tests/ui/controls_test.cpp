@@ -347,3 +347,28 @@ TEST(ShortCuts, TextsOfTheLibrary) {
   EXPECT_EQ(TextToShortCut("Hyper+X"), 0);
   EXPECT_EQ(ShortCut(Qt::Key_Enter, {}), TextToShortCut("Enter"));
 }
+
+TEST(Align, PanelsTakeTheirSidesInCreationOrder) {
+  TForm* f = Create<TForm>(nullptr, "F_Align");
+  f->resize(400, 300);
+  auto* top = new TPanel(f, "Panel_ToolBar");
+  top->SetHeight(40);
+  auto* bottom = new TPanel(f, "Panel_Rodape");
+  bottom->SetHeight(20);
+  auto* client = new TPanel(f, "Panel_Dados");
+  auto* left = new TPanel(f, "Panel_Esquerda");
+  left->SetWidth(50);
+  client->Align = alClient;    // set as a field: arranged when the window shows
+  top->Align = alTop;
+  bottom->SetAlign(alBottom);
+  left->SetAlign(alLeft);
+  f->Show();
+  EXPECT_EQ(top->Widget()->geometry(), QRect(0, 0, 400, 40));
+  EXPECT_EQ(bottom->Widget()->geometry(), QRect(0, 280, 400, 20));
+  EXPECT_EQ(left->Widget()->geometry(), QRect(0, 40, 50, 240));
+  EXPECT_EQ(client->Widget()->geometry(), QRect(50, 40, 350, 240));
+  f->resize(500, 300);
+  f->Realign();
+  EXPECT_EQ(client->Width(), 450);
+  delete f;
+}
