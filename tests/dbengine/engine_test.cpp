@@ -262,6 +262,8 @@ TEST_F(EngineTest, ErrorsInOraclesWords) {
 TEST_F(EngineTest, SetRoleIsAcceptedAndItsPasswordNeverShows) {
   EXPECT_NO_THROW(run("SET ROLE KOLVA_USER IDENTIFIED BY ABCDEFGHIJKLMNOPQRSTUVWXYZ123"));
   EXPECT_NO_THROW(run("set role kolva_user identified by \"Segredo\""));
+  // not even a malformed one is parsed, so no error text can carry the password
+  EXPECT_NO_THROW(run("SET ROLE KOLVA_USER IDENTIFIED BY SEGREDO123 ((( '"));
 }
 
 TEST_F(EngineTest, StoreConversionsOfDateAndNumberColumns) {

@@ -172,3 +172,22 @@ TEST(OracleBuiltins, SessionLanguageSwitchesMonthNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Number format models on values that show the rounding, grouping and sign rules.
+TEST(OracleBuiltins, NumberFormatModels) {
+  auto e = db::OpenEngine(":memory:");
+  const std::pair<const char*, const char*> cases[] = {
+      {"TO_CHAR(1234567.891, 'FM999G999G990D00')", "1.234.567,89"},
+      {"TO_CHAR(0, 'FM990D00')", "0,00"},
+      {"TO_CHAR(0.5, 'FM9999D99')", ",5"},
+      {"TO_CHAR(-1234.5, '9G999D00')", "-1.234,50"},
+      {"TO_CHAR(5, 'FM00000')", "00005"},
+      {"TO_CHAR(12.5, '99.99')", " 12.50"},
+      {"TO_CHAR(2.675, 'FM0D00')", "2,68"},
+  };
+  for (const auto& [expr, expected] : cases) EXPECT_EQ(eval(*e, expr).toStdString(), expected) << expr;
+}
+
+}  // namespace

@@ -2139,12 +2139,54 @@ std::string Quote(const std::string& id) {
   return s;
 }
 
+namespace {
+
+// "SET ROLE ... IDENTIFIED BY ...": recognized before any tokenizing, so that nothing of it (the
+// password) can end up in an error text or in the cache.
+bool isSetRole(const std::string& sql) {
+  size_t i = 0, n = sql.size();
+  auto skip = [&] {
+    for (;;) {
+      while (i < n && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+      if (i + 1 < n && sql[i] == '-' && sql[i + 1] == '-') {
+        while (i < n && sql[i] != '\n') ++i;
+      } else if (i + 1 < n && sql[i] == '/' && sql[i + 1] == '*') {
+        size_t e = sql.find("*/", i + 2);
+        i = e == std::string::npos ? n : e + 2;
+      } else {
+        return;
+      }
+    }
+  };
+  auto word = [&](const char* w) {
+    skip();
+    size_t len = std::strlen(w);
+    if (i + len > n) return false;
+    for (size_t k = 0; k < len; ++k)
+      if (std::toupper(static_cast<unsigned char>(sql[i + k])) != w[k]) return false;
+    if (i + len < n && !std::isspace(static_cast<unsigned char>(sql[i + len])) && sql[i + len] != '/' &&
+        sql[i + len] != '-')
+      return false;
+    i += len;
+    return true;
+  };
+  return word("SET") && word("ROLE");
+}
+
+}  // namespace
+
 std::shared_ptr<const Translation> TranslateUncached(HandleState* st, const std::string& sql) {
+  if (isSetRole(sql)) {
+    auto tr = std::make_shared<Translation>();
+    tr->kind = Translation::Kind::SetRole;
+    return tr;
+  }
   Parser p(st, tokenize(sql));
   return p.statement();
 }
 
 std::shared_ptr<const Translation> Translate(HandleState* st, const std::string& sql) {
+  if (isSetRole(sql)) return TranslateUncached(st, sql);
   if (st->cacheGeneration != st->generation) {
     st->cache.clear();
     st->catalog.clear();
