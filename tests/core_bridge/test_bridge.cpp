@@ -51,7 +51,13 @@ TEST_F(Bridge, SessionRowsBecomeTheConnectionParameters) {
   row("*bde*MINUSCULO", "7", 0);   // letter case counts
   row("OUTRO", "1", 4);
   row("*BDE*A*BDE*B", "v", 3);     // every *BDE* is removed
+  // A query left open on the component from an earlier session is closed.
+  database().SetHandle(handle);
+  db::TQuery aberta;
+  aberta.SQL.Add("SELECT * FROM KOLVA_FIS.EMPRESA");
+  aberta.Open();
   core::bridge::DBSync(handle);
+  EXPECT_FALSE(aberta.Active());
 
   EXPECT_EQ(database().Params.lines(), QStringList({"DEFAULT COMPANY=5", "LANGUAGE=2", "AB=v"}));
   EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.ActiveLanguage(), 2);
@@ -132,11 +138,19 @@ TEST_F(Bridge, NonModalContractListIsShownWithoutClockCheck) {
   core::bridge::ExContrato(false);
   ASSERT_NE(F_Contrato, nullptr);
   EXPECT_TRUE(F_Contrato->Visible());
+  EXPECT_EQ(ui::Application().MainForm(), F_Contrato);   // the first window made by the form creation
   EXPECT_TRUE(seams.boxes.isEmpty());
   TF_Contrato* lista = F_Contrato;
   F_Contrato = nullptr;
   if (ui::Application().MainForm() == lista) ui::Application().SetMainForm(nullptr);
   delete lista;
+}
+
+TEST_F(Bridge, SetEmpresaMakesTheCompanyCurrent) {
+  core::bridge::DBSync(handle);
+  DataModule_Library->SetEmpresa(2);
+  EXPECT_EQ(erpdb::SessionOf(handle).company.toInt(), 2);
+  EXPECT_EQ(EmpresaAtual().toInt(), 2);
 }
 
 TEST_F(Bridge, CustodyExportsSayTheyAreNotAvailable) {
