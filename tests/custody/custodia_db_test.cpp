@@ -1,4 +1,4 @@
-// The remittance writer and the return reader over the embedded ERP database, with the host's
+// The remittance writer and the return reader over the embedded database, with the host's
 // window played by a small class of the test.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
-#include "erpdb/erpdb.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/rtl/exceptions.h"
@@ -29,10 +28,11 @@ class Custodia : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::EnsureQApplication();
-    handle = erpdb::Open();
+    // A private embedded database holding only the custody objects: these tests need nothing else
+    // of the ERP schema.
     database = std::make_unique<db::TDatabase>();
     database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
+    database->Open();
     ui::Seams().MessageBox = [this](const ui::TMessageBox& b) {
       caixas.push_back(b);
       return ui::mrOk;
@@ -43,7 +43,6 @@ class Custodia : public ::testing::Test {
     ui::Seams().MessageBox = nullptr;
     janela.reset();
     database.reset();
-    erpdb::Close(handle);
   }
 
   void Exec(const QString& sql, std::initializer_list<std::pair<const char*, rtl::Variant>> params = {}) {
@@ -58,28 +57,16 @@ class Custodia : public ::testing::Test {
     q.Open();
     return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
   }
-  bool Existe(const QString& tabela) {
-    try {
-      Um("SELECT COUNT(*) FROM " + tabela);
-      return true;
-    } catch (const rtl::EDatabaseError&) {
-      return false;
-    }
-  }
-
-  // The custody tables, when the ERP database does not bring them.
+  // The custody tables and the sequence of the return items.
   void CriaTabelas() {
-    if (!Existe("KOLVA_FIN.CHEQUE_PRE"))
-      Exec("CREATE TABLE KOLVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE NUMBER(10) NOT NULL, CODIGO_BARRA VARCHAR2(30))");
-    if (!Existe("KOLVA_FIN.CUSTODIA_CHEQUE_ITEM"))
-      Exec("CREATE TABLE KOLVA_FIN.CUSTODIA_CHEQUE_ITEM (ID_CUSTODIA_CHEQUE_ITEM NUMBER(10) NOT NULL, "
-           "ID_CUSTODIA_CHEQUE NUMBER(10), SEQUENCIAL_CHEQUE_PRE NUMBER(10))");
-    if (!Existe("KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM"))
-      Exec("CREATE TABLE KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM (ID_CUSTODIA_RETORNO_ITEM NUMBER(10) NOT NULL, "
-           "ID_CUSTODIA_CHEQUE_RETORNO NUMBER(10), ID_CUSTODIA_CHEQUE_ITEM NUMBER(10))");
+    Exec("CREATE SEQUENCE KOLVA_FIN.SQ_CUSTODIA_RETORNO_ITEM START WITH 1 INCREMENT BY 1");
+    Exec("CREATE TABLE KOLVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE NUMBER(10) NOT NULL, CODIGO_BARRA VARCHAR2(30))");
+    Exec("CREATE TABLE KOLVA_FIN.CUSTODIA_CHEQUE_ITEM (ID_CUSTODIA_CHEQUE_ITEM NUMBER(10) NOT NULL, "
+         "ID_CUSTODIA_CHEQUE NUMBER(10), SEQUENCIAL_CHEQUE_PRE NUMBER(10))");
+    Exec("CREATE TABLE KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM (ID_CUSTODIA_RETORNO_ITEM NUMBER(10) NOT NULL, "
+         "ID_CUSTODIA_CHEQUE_RETORNO NUMBER(10), ID_CUSTODIA_CHEQUE_ITEM NUMBER(10))");
   }
 
-  sqlite3* handle = nullptr;
   std::unique_ptr<db::TDatabase> database;
   std::unique_ptr<JanelaTeste> janela = std::make_unique<JanelaTeste>();
   std::vector<ui::TMessageBox> caixas;
@@ -108,10 +95,11 @@ class CustodiaRemessa : public Custodia {
     janela->arquivo = pasta.filePath("CB100101.REM");
   }
   void Cheque(int ordem, const QString& cmc7, const char* valor, rtl::Variant cliente, const char* tipo, const char* cgc,
-              int item) {
-    Exec("INSERT INTO TESTE_REMESSA VALUES (:ORDEM, 4321, 12, 1234, '98765', 'X', :CMC7, :VALOR, :DATA, :VENC, "
+              int item, const QString& digito = QStringLiteral("X")) {
+    Exec("INSERT INTO TESTE_REMESSA VALUES (:ORDEM, 4321, 12, 1234, '98765', :DIGITO, :CMC7, :VALOR, :DATA, :VENC, "
          ":CLIENTE, :TIPO, :CGC, 42, :ITEM, :LINHA, 2, '0000000020000', 4)",
          {{"ORDEM", ordem},
+          {"DIGITO", digito},
           {"CMC7", cmc7},
           {"VALOR", valor},
           {"DATA", rtl::Variant::fromDateTime(rtl::EncodeDate(2024, 1, 15))},
@@ -157,6 +145,17 @@ TEST_F(CustodiaRemessa, WritesHeaderDetailsAndTrailerInTheWindowsCodePage) {
   EXPECT_EQ(linhas[2].mid(180, 10), QByteArray("0000000003"));
   EXPECT_EQ(linhas[3].left(43), QByteArray("920240110CUSTODIA00000000200000000000020000"));
   EXPECT_EQ(linhas[3].mid(180, 10), QByteArray("0000000004"));
+}
+
+TEST_F(CustodiaRemessa, TextIsWrittenInTheWindowsCodePage) {
+  Cheque(1, kCMC7, "0000000012345", 900, "J", "12345678000195", 7, QString::fromUtf16(u"\u00C7"));
+  Abre();
+  TCustodiaHost* h = host();
+  GeraRemessaCustodiaBradesco(&h);
+  const QList<QByteArray> linhas = LeArquivo(janela->arquivo).split('\n');
+  ASSERT_GE(linhas.size(), 1);
+  ASSERT_EQ(linhas[0].size(), 251);
+  EXPECT_EQ(static_cast<unsigned char>(linhas[0].at(55)), 0xC7);  // position 56: one byte
 }
 
 TEST_F(CustodiaRemessa, EmptyBatchGivesHeaderAndTrailerOnly) {
