@@ -122,20 +122,13 @@ void TDBLookupComboBox::RefreshList() {
     db::TField* kf = ds->FindField(KeyField);
     db::TField* lf = ds->FindField(shown);
     if (kf && lf) {
-      const db::TBookmark keep = ds->GetBookmark();
-      ds->DisableControls();
-      try {
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-          keys_.push_back(kf->Value());
-          addItem(lf->DisplayText());
-        }
-      } catch (...) {
-        ds->EnableControls();
-        loading_ = false;
-        throw;
+      // Read in place: the list dataset does not move.
+      const int n = ds->RecordCount();
+      for (int rn = 1; rn <= n; ++rn) {
+        keys_.push_back(ds->ValueAt(rn, kf->Index()));
+        const rtl::Variant v = ds->ValueAt(rn, lf->Index());
+        addItem(v.isNull() ? QString() : v.toString());
       }
-      if (keep && ds->BookmarkValid(keep)) ds->GotoBookmark(keep);
-      ds->EnableControls();
     }
   }
   setCurrentIndex(-1);

@@ -316,41 +316,44 @@ void TDBGrid::reload() {
   model_->fieldNames.clear();
   model_->fieldTypes.clear();
   if (ds && ds->Active()) {
-    for (int i = 0; i < ds->FieldCount(); ++i) {
+    const int nf = ds->FieldCount();
+    for (int i = 0; i < nf; ++i) {
       model_->fieldNames.push_back(ds->Fields(i).FieldName().toLower());
       model_->fieldTypes.push_back(ds->Fields(i).DataType());
     }
-    const bool editing = ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert;
-    if (!editing) {
-      syncing_ = true;
-      const db::TBookmark keep = ds->GetBookmark();
-      ds->DisableControls();
-      try {
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-          GridModel::Row r;
-          r.bookmark = ds->GetBookmark();
-          for (int i = 0; i < ds->FieldCount(); ++i) r.values.push_back(ds->Fields(i).Value());
-          model_->rows.push_back(std::move(r));
-        }
-        if (keep && ds->BookmarkValid(keep)) ds->GotoBookmark(keep);
-        else ds->First();
-      } catch (...) {
-        ds->EnableControls();
-        syncing_ = false;
-        model_->end();
-        throw;
-      }
-      ds->EnableControls();
-      syncing_ = false;
+    // The rows are read in place: the dataset does not move and fires no scroll events.
+    const int n = ds->RecordCount();
+    model_->rows.reserve(n + 1);
+    for (int rn = 1; rn <= n; ++rn) {
+      GridModel::Row r;
+      r.bookmark = ds->BookmarkAt(rn);
+      r.values.reserve(nf);
+      for (int i = 0; i < nf; ++i) r.values.push_back(ds->ValueAt(rn, i));
+      model_->rows.push_back(std::move(r));
+    }
+    if (ds->State() == db::TDataSetState::dsInsert) {
+      // The record being inserted shows where it will be.
+      GridModel::Row r;
+      for (int i = 0; i < nf; ++i) r.values.push_back(ds->Fields(i).Value());
+      const int at = std::clamp(ds->RecNo() - 1, 0, static_cast<int>(model_->rows.size()));
+      model_->rows.insert(model_->rows.begin() + at, std::move(r));
     }
   }
   // Selected bookmarks of rows that are gone are dropped.
   std::vector<db::TBookmark> still;
   for (db::TBookmark b : selected_)
-    if (rowOfBookmark(b) >= 0) still.push_back(b);
+    if (b && rowOfBookmark(b) >= 0) still.push_back(b);
   selected_ = still;
   model_->end();
   rebuildColumns();
+}
+
+int TDBGrid::currentDataSetRow() const {
+  db::TDataSet* ds = DataSet();
+  if (!ds || !ds->Active() || model_->rows.empty()) return -1;
+  if (ds->State() == db::TDataSetState::dsInsert) return std::clamp(ds->RecNo() - 1, 0, static_cast<int>(model_->rows.size()) - 1);
+  const int row = rowOfBookmark(ds->GetBookmark());
+  return row >= 0 ? row : std::clamp(ds->RecNo() - 1, 0, static_cast<int>(model_->rows.size()) - 1);
 }
 
 void TDBGrid::Refresh() { reload(); }
@@ -362,10 +365,8 @@ int TDBGrid::rowOfBookmark(db::TBookmark b) const {
 }
 
 void TDBGrid::syncCurrentFromDataSet() {
-  db::TDataSet* ds = DataSet();
-  if (!ds || !ds->Active() || model_->rows.empty()) return;
-  int row = rowOfBookmark(ds->GetBookmark());
-  if (row < 0) row = std::clamp(ds->RecNo() - 1, 0, static_cast<int>(model_->rows.size()) - 1);
+  const int row = currentDataSetRow();
+  if (row < 0) return;
   const int col = currentIndex().isValid() ? currentIndex().column() : 0;
   const bool was = syncing_;
   syncing_ = true;
@@ -382,7 +383,7 @@ void TDBGrid::dataSetChanged(db::TDataSet&) {
 void TDBGrid::recordChanged(db::TDataSet& ds, db::TField*) {
   if (syncing_) return;
   // The current row's copy takes the record's values.
-  int row = rowOfBookmark(ds.GetBookmark());
+  const int row = currentDataSetRow();
   if (row < 0) return;
   auto& r = model_->rows[row];
   for (int i = 0; i < ds.FieldCount() && i < static_cast<int>(r.values.size()); ++i) r.values[i] = ds.Fields(i).Value();
@@ -394,7 +395,7 @@ void TDBGrid::scrolled(db::TDataSet&) {
 }
 void TDBGrid::stateChanged(db::TDataSet& ds) {
   if (syncing_) return;
-  if (ds.State() == db::TDataSetState::dsBrowse) reload();
+  if (ds.State() != db::TDataSetState::dsEdit) reload();
 }
 void TDBGrid::updateData(db::TDataSet&) {
   // An open cell editor writes its text before the post.

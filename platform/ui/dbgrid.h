@@ -190,6 +190,7 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   void titleClickedSlot(int section);
   TColumn* visibleColumn(int i) const;
   int rowOfBookmark(db::TBookmark b) const;
+  int currentDataSetRow() const;
 
   db::TDataSource* source_ = nullptr;
   TDBGridColumns columns_;

@@ -319,7 +319,11 @@ TEST_F(WindowTest, GridDoubleClickAndCurrentRow) {
 
 TEST_F(WindowTest, InsertedRecordAppearsInTheGridAfterPost) {
   open();
+  int scrolls = 0;
+  q.AfterScroll = [&](db::TDataSet&) { ++scrolls; };
   q.Append();
+  ASSERT_EQ(form->Grid->RowCount(), 4);               // the new record has its row while inserting
+  EXPECT_EQ(form->Grid->currentIndex().row(), 3);
   q.FieldByName("ID").SetAsInteger(4);
   q.FieldByName("NOME").SetAsString("Dora");
   q.Post();
@@ -327,6 +331,7 @@ TEST_F(WindowTest, InsertedRecordAppearsInTheGridAfterPost) {
   EXPECT_EQ(form->Grid->CellText(3, 1), "Dora");
   EXPECT_EQ(form->Grid->currentIndex().row(), 3);
   EXPECT_EQ(form->E_Nome->Text(), "Dora");
+  EXPECT_LE(scrolls, 2);                              // the dataset's own (Append, Post): the grid reads rows in place
   q.CancelUpdates();
   EXPECT_EQ(form->Grid->RowCount(), 3);
 }
