@@ -11,7 +11,8 @@ namespace rtl {
 namespace {
 
 constexpr double kMSecsPerDay = 86400000.0;
-const qint64 kBaseJulian = QDate(1899, 12, 30).toJulianDay();
+// Julian day of 30/12/1899, a constant so that date routines work from static initialisers too.
+constexpr qint64 kBaseJulian = 2415019;
 std::atomic<double> g_clockOffset{0.0};
 
 // Splits a date-time into whole days and milliseconds of the day, as Delphi does: the day is the
