@@ -49,8 +49,14 @@ bool TFieldDataLink::Edit() {
   if (Editing()) return CanModify();
   if (!source_ || !source_->AutoEdit || !CanModify()) return false;
   db::TDataSet* ds = DataSet();
-  if (ds->IsEmpty()) ds->Append();
-  else ds->Edit();
+  if (ds->IsEmpty()) {
+    ds->Append();
+  } else {
+    // Going into editing changes no value: the control keeps its text (and selection).
+    enteringEdit_ = true;
+    struct R { bool& b; ~R() { b = false; } } r{enteringEdit_};
+    ds->Edit();
+  }
   return Editing();
 }
 
@@ -67,7 +73,7 @@ void TFieldDataLink::UpdateRecord() {
 }
 
 void TFieldDataLink::changed() {
-  if (updating_) return;
+  if (updating_ || enteringEdit_) return;
   modified_ = false;
   if (OnDataChange) OnDataChange();
 }

@@ -64,6 +64,7 @@ class TFieldDataLink : public db::DataSetObserver {
   QString fieldName_;
   bool modified_ = false;
   bool updating_ = false;
+  bool enteringEdit_ = false;
 };
 
 class TDBEdit : public TEditBox {

@@ -335,3 +335,29 @@ TEST_F(WindowTest, InsertedRecordAppearsInTheGridAfterPost) {
   q.CancelUpdates();
   EXPECT_EQ(form->Grid->RowCount(), 3);
 }
+
+TEST_F(WindowTest, NumericAndDateEditsConvertOnLeavingAndABadDateKeepsTheFocus) {
+  open();
+  form->E_Valor->SetFocus();
+  EXPECT_EQ(form->E_Valor->Text(), "10,5");           // the edit form while focused
+  form->E_Valor->selectAll();
+  Type(form, "1234,56");
+  Press(form, Qt::Key_Tab);
+  EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), 1234.56);
+  EXPECT_EQ(form->E_Valor->Text(), "1.234,56");
+
+  ui.AllowErrors();
+  form->E_Data->SetFocus();
+  form->E_Data->selectAll();
+  Type(form, "31/02/2025");
+  Press(form, Qt::Key_Tab);
+  EXPECT_TRUE(form->E_Data->hasFocus());
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_TRUE(ui.errors[0].contains("31/02/2025"));
+  EXPECT_EQ(q.FieldByName("DATA").AsString(), "01/02/2025");
+  form->E_Data->selectAll();
+  Type(form, "28/02/2025");
+  Press(form, Qt::Key_Tab);
+  EXPECT_FALSE(form->E_Data->hasFocus());
+  EXPECT_EQ(q.FieldByName("DATA").AsString(), "28/02/2025");
+}
