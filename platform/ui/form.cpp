@@ -119,6 +119,10 @@ bool TForm::event(QEvent* e) {
 
 void TForm::Show() {
   AfterConstruction();
+  if (isVisible()) {   // already shown: brought to the front only
+    activateWindow();
+    return;
+  }
   if (Position == poScreenCenter || Position == poMainFormCenter || Position == poOwnerFormCenter) {
     if (QScreen* sc = QGuiApplication::primaryScreen()) {
       const QRect g = sc->availableGeometry();

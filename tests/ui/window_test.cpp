@@ -361,3 +361,26 @@ TEST_F(WindowTest, NumericAndDateEditsConvertOnLeavingAndABadDateKeepsTheFocus) 
   EXPECT_FALSE(form->E_Data->hasFocus());
   EXPECT_EQ(q.FieldByName("DATA").AsString(), "28/02/2025");
 }
+
+TEST_F(WindowTest, FileDialogsShellAndClipboardGoThroughTheSeams) {
+  TSaveDialog save;
+  save.Filter = "Planilha (*.xls)|*.xls";
+  ui.ChooseFile("/tmp/lista.xls");
+  ui.ChooseFile("");
+  EXPECT_TRUE(save.Execute());
+  EXPECT_EQ(save.FileName, "/tmp/lista.xls");
+  EXPECT_FALSE(save.Execute());
+  EXPECT_TRUE(ShellPrint("/tmp/boleto.pdf"));
+  EXPECT_TRUE(ShellOpen("/tmp/anexo.doc"));
+  ASSERT_EQ(ui.shell.size(), 2u);
+  EXPECT_EQ(ui.shell[0].Verb, "print");
+  EXPECT_EQ(ui.shell[1].File, "/tmp/anexo.doc");
+  Clipboard().SetAsText("ORA-00001");
+  EXPECT_EQ(ui.clipboard, "ORA-00001");
+  EXPECT_EQ(Clipboard().AsText(), "ORA-00001");
+  // Erro: the box, then the silent abort.
+  ui.AnswerBox(mrOk, "Informe o cliente!");
+  EXPECT_THROW(Erro("Informe o cliente!", kCaptionAtencao), rtl::EAbort);
+  EXPECT_EQ(ui.boxes.back().Caption, ".:: Atenção ::.");
+  EXPECT_EQ(ui.boxes.back().Type, mtError);
+}
