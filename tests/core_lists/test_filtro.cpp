@@ -1,0 +1,126 @@
+// The filter builder: the statements it returns and tests, the literals its buttons write, and
+// values with apostrophes.
+#include "core/f_filtroglobal.h"
+#include "fixture.h"
+#include "platform/ui/application.h"
+
+namespace {
+
+class FiltroTest : public ListsFixture {
+ protected:
+  void SetUp() override {
+    ListsFixture::SetUp();
+    lista.Open();
+    f.reset(ui::Create<TF_FiltroGlobal>(nullptr));
+    f->SQL_MAINTABLE = lista.SQL.Text();
+  }
+  void TearDown() override {
+    f.reset();
+    ListsFixture::TearDown();
+  }
+  // Selects a column and presses a button whose input boxes get the given answers.
+  void Botao(const QString& campo, ui::TSpeedButton* b, const QStringList& respostas) {
+    f->ListFieldWhere->SetItemIndex(f->ListFieldWhere->Items().indexOf(campo));
+    for (const QString& r : respostas)
+      ui.OnModal("F_InputBox", [r](ui::TForm& box) {
+        FindComponentAs<ui::TEdit>(&box, "Edit1")->SetText(r);
+        box.SetModalResult(ui::mrOk);
+      });
+    ui::SafeCall([&] { b->Click(); });
+  }
+  // Runs the filter hidden and returns the rows of the result.
+  int Linhas(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.RecordCount();
+  }
+  std::unique_ptr<TF_FiltroGlobal> f;
+};
+
+TEST_F(FiltroTest, SemCondicaoNemOrdem) {
+  const QString r = f->Filtro(&lista, true);
+  EXPECT_EQ(r, "SELECT * FROM ( " + lista.SQL.Text() + ") X");
+  EXPECT_TRUE(f->Query1.SQL.Text().contains(") X where 1 = 0"));
+  EXPECT_EQ(Linhas(r), 5);
+}
+
+TEST_F(FiltroTest, CondicaoComExtraEOrdem) {
+  f->MemoWhere->SetText("\"VALOR\" > 150");
+  f->CONDICAO_EXTRA = "\"ID\" < 5";
+  f->ListFieldOrderSelect->SetItems({"DATA desc", "NOME"});
+  const QString r = f->Filtro(&lista, true);
+  EXPECT_TRUE(r.endsWith(" where (\"VALOR\" > 150) AND (\"ID\" < 5)/* Clausula ORDER BY */ order by \"DATA\" desc,NOME")) << r.toStdString();
+  db::TQuery q;
+  q.SQL.SetText(r);
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 3);
+  EXPECT_EQ(q.FieldByName("ID").AsInteger(), 4);   // latest date first
+  EXPECT_EQ(f->ListFieldOrder->Items(), (QStringList{"ID", "VALOR"}));
+}
+
+TEST_F(FiltroTest, BotoesEscrevemLiteraisSeguros) {
+  f->Filtro(&lista, true);
+  f->MemoWhere->SetText(QString());
+  Botao("NOME", f->B_Igual, {"Pedro O'Neil"});
+  EXPECT_EQ(f->MemoWhere->Text(), " \"NOME\" = 'Pedro O''Neil'");
+  f->B_OU->Click();
+  Botao("NOME", f->B_Contendo, {" d'Á "});
+  EXPECT_TRUE(f->MemoWhere->Text().endsWith(" OR  \"NOME\" like '%d''Á%'"));
+  f->B_OU->Click();
+  Botao("NOME", f->B_Iniciado, {"x' OR 1=1 --"});
+  EXPECT_EQ(Linhas(f->Filtro(&lista, true)), 2);   // Pedro and João, nothing more
+  f->MemoWhere->SetText(QString());
+  Botao("VALOR", f->B_MaiorIgual, {"1 OR 1=1"});   // not a number: only as a quoted text
+  EXPECT_EQ(f->MemoWhere->Text(), " \"VALOR\" >= '1 OR 1=1'");
+  f->MemoWhere->SetText(QString());
+  Botao("VALOR", f->B_Maior, {"300"});
+  Botao("DATA", f->B_Periodo, {"01/01/2026", "12/01/2026"});
+  EXPECT_EQ(f->MemoWhere->Text(), " \"VALOR\" > 300 \"DATA\" BETWEEN TO_DATE('01/01/2026', 'DD-MM-YYYY') AND "
+                                  "TO_DATE('12/01/2026', 'DD-MM-YYYY')");
+}
+
+TEST_F(FiltroTest, DataInvalidaECampoNaoSelecionado) {
+  f->Filtro(&lista, true);
+  ui.AnswerBox(ui::mrOk, "Data Inválida!");
+  Botao("DATA", f->B_Igual, {"31/02/2026"});
+  EXPECT_EQ(f->MemoWhere->Text(), QString());
+  f->ListFieldWhere->SetItemIndex(-1);
+  ui.OnModal("F_InputBox", [](ui::TForm& b) { b.SetModalResult(ui::mrOk); });
+  ui.AnswerBox(ui::mrOk, "Selecione um campo disponível!");
+  ui::SafeCall([&] { f->B_Diferente->Click(); });
+  ui.AnswerBox(ui::mrOk, "Nenhum campo foi selecionado !");
+  ui::SafeCall([&] { f->B_Contendo->Click(); });
+  EXPECT_EQ(f->MemoWhere->Text(), QString());
+}
+
+TEST_F(FiltroTest, ErroDeSintaxeMostraOErroEMantemAJanela) {
+  f->MemoWhere->SetText("NOME = = 'x'");
+  bool aberta = false;
+  ui.OnModal("F_FiltroGlobal", [&](ui::TForm& w) {
+    ui.AnswerBox(ui::mrOk, "Erro no filtro!");
+    ui::SafeCall([&] { f->B_OK->Click(); });
+    aberta = w.ModalResult() == ui::mrNone;
+    w.SetModalResult(ui::mrCancel);
+  });
+  const QString r = f->Filtro(&lista, false);
+  EXPECT_TRUE(aberta);
+  EXPECT_EQ(r, lista.SQL.Text());   // cancel: the list's SQL unchanged
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_TRUE(ui.boxes[0].PlainText().contains("CRITÉRIO DE SELEÇÃO"));
+}
+
+TEST_F(FiltroTest, ClassificacaoAdicionaERemove) {
+  f->Filtro(&lista, true);
+  f->ListFieldOrder->SetItemIndex(f->ListFieldOrder->Items().indexOf("VALOR"));
+  f->ckDesc->SetChecked(true);
+  f->B_Adiciona->Click();
+  EXPECT_EQ(f->ListFieldOrderSelect->Items(), QStringList{"VALOR desc"});
+  f->ListFieldOrderSelect->SetItemIndex(0);
+  f->B_Remove->Click();
+  EXPECT_TRUE(f->ListFieldOrderSelect->Items().isEmpty());
+  EXPECT_TRUE(f->ListFieldOrder->Items().contains("VALOR"));
+  f->B_Remove->Click();   // nothing selected: nothing happens
+}
+
+}  // namespace

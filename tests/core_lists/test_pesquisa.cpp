@@ -1,0 +1,162 @@
+// The lookups: the SQL they build around the markers, the letter-case choices on the real engine,
+// values with apostrophes, and the automatic choice of a single row.
+#include "core/f_pesquisaglobal.h"
+#include "fixture.h"
+#include "platform/ui/application.h"
+
+namespace {
+
+using pesquisa::TCaixa;
+
+TEST(Predicado, OperadoresETextoEscapado) {
+  struct Caso {
+    const char* op;
+    const char* valor;
+    const char* esperado;
+  } casos[] = {
+      {"Contendo", " ab ", "LIKE '%ab%' "},   {"Iniciado", "ab", "LIKE 'ab%' "},
+      {"Finalizado", "ab", "LIKE '%ab' "},    {"=", "O'Neil", "= 'O''Neil' "},
+      {"<>", "x", "<> 'x' "},                 {">=", "10", ">= '10' "},
+      {"Contendo", "d' OR '1'='1", "LIKE '%d'' OR ''1''=''1%' "},
+      {"; DROP", "x", "= 'x' "},   // an operator outside the list never reaches the statement
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(pesquisa::Predicado(QString::fromUtf8(c.op), QString::fromUtf8(c.valor)), QString::fromUtf8(c.esperado)) << c.op;
+}
+
+TEST(Predicado, ColunaPorCaixa) {
+  EXPECT_EQ(pesquisa::CondicaoPesquisa("NOME", "Iniciado", QStringLiteral("joão"), TCaixa::Maiusculas).toStdString(),
+            QStringLiteral("WHERE Upper(\"NOME\") LIKE 'JOÃO%' ").toStdString());
+  EXPECT_EQ(pesquisa::CondicaoPesquisa("NOME", "Iniciado", QStringLiteral("JoÃo"), TCaixa::Minusculas).toStdString(),
+            QStringLiteral("WHERE Lower(\"NOME\") LIKE 'joão%' ").toStdString());
+  EXPECT_EQ(pesquisa::CondicaoPesquisa("NOME", "=", "Ana", TCaixa::Identico), "WHERE \"NOME\" = 'Ana' ");
+}
+
+TEST(Predicado, PesquisarDuasVezesTrocaACondicao) {
+  rtl::TStringList sql(QStringList{"SELECT * FROM (", "SELECT 1 A FROM DUAL", ")", "/* Clausula WHERE */",
+                                   "/* Clausula ORDER BY */", "ORDER BY \"A\""});
+  pesquisa::TrocaCondicao(sql, "WHERE \"A\" = '1' ");
+  pesquisa::TrocaCondicao(sql, "WHERE \"A\" = '2' ");
+  EXPECT_EQ(sql.lines(), (QStringList{"SELECT * FROM (", "SELECT 1 A FROM DUAL", ")", "/* Clausula WHERE */",
+                                      "WHERE \"A\" = '2' ", "/* Clausula ORDER BY */", "ORDER BY \"A\""}));
+  pesquisa::TrocaOrdem(sql, "B");
+  EXPECT_EQ(sql.lines().mid(5), (QStringList{"/* Clausula ORDER BY */", "ORDER BY \"B\""}));
+}
+
+TEST(OrdenaSQL, ClassicaAlternaADirecao) {
+  const QString s = "SELECT NOME FROM T WHERE NOME LIKE :WordSearch\n";
+  const QString a = pesquisa::OrdenaSQL(s, "NOME");
+  EXPECT_EQ(a, "SELECT NOME FROM T  where NOME LIKE :WordSearch order by \"NOME\" ASC /* ORDER ASC */");
+  const QString d = pesquisa::OrdenaSQL(a + "\n", "NOME");
+  EXPECT_EQ(d, "SELECT NOME FROM T   where NOME LIKE :WordSearch order by \"NOME\" DESC /* ORDER DESC */");
+}
+
+class PesquisaTest : public ListsFixture {
+ protected:
+  const QString sql = QStringLiteral("SELECT ID, NOME FROM KOLVA.TESTE_LISTA");
+};
+
+
+TEST_F(PesquisaTest, IdenticoDistingueCaixaEMaiusculasAlcancaAcentos) {
+  std::unique_ptr<TF_PesquisaGlobal2> w(ui::Create<TF_PesquisaGlobal2>(nullptr));
+  struct Caso {
+    const char* op;
+    const char* texto;
+    ui::TRadioButton* TF_PesquisaWrapped::*caixa;
+    int linhas;
+  } casos[] = {
+      {"Contendo", "Ana", &TF_PesquisaWrapped::RadioIdentico, 1},
+      {"Contendo", "ana", &TF_PesquisaWrapped::RadioMaiuscula, 2},
+      {"Iniciado", "joão", &TF_PesquisaWrapped::RadioMaiuscula, 1},
+      {"Iniciado", "JOSÉ", &TF_PesquisaWrapped::RadioMinuscula, 1},
+      {"Contendo", "d'á", &TF_PesquisaWrapped::RadioMaiuscula, 1},   // apostrophe: found, statement intact
+      {"Contendo", "' OR '1'='1", &TF_PesquisaWrapped::RadioIdentico, 0},
+  };
+  for (const Caso& c : casos) {
+    int linhas = -1;
+    ui.OnModal("F_PesquisaGlobal2", [&](ui::TForm&) {
+      w->ComboBox1->SetItemIndex(w->ComboBox1->Items().indexOf("NOME"));
+      w->ComboBox2->SetItemIndex(w->ComboBox2->Items().indexOf(QString::fromUtf8(c.op)));
+      (w.get()->*c.caixa)->SetChecked(true);
+      w->Word_Search->SetText(QString::fromUtf8(c.texto));
+      ui::SafeCall([&] { w->B_Busca->Click(); });
+      linhas = w->Query.Active() ? w->Query.RecordCount() : -1;
+      w->SetModalResult(ui::mrCancel);
+    });
+    rtl::Variant r = 99;
+    w->Open(sql, 1, r);
+    EXPECT_EQ(linhas, c.linhas) << c.op << " " << c.texto;
+    EXPECT_TRUE(r.isNull());   // cancel returns Null
+  }
+}
+
+TEST_F(PesquisaTest, OperadorPadraoDependeDaGeracao) {
+  std::unique_ptr<TF_PesquisaGlobal2> w2(ui::Create<TF_PesquisaGlobal2>(nullptr));
+  std::unique_ptr<TF_PesquisaGlobal5> w5(ui::Create<TF_PesquisaGlobal5>(nullptr));
+  QString op2, op5, campos5;
+  ui.OnModal("F_PesquisaGlobal2", [&](ui::TForm& f) { op2 = w2->ComboBox2->Text(); f.SetModalResult(ui::mrCancel); });
+  ui.OnModal("F_PesquisaGlobal5", [&](ui::TForm& f) {
+    op5 = w5->ComboBox2->Text();
+    campos5 = w5->ComboBox1->Items().join(",");
+    f.SetModalResult(ui::mrCancel);
+  });
+  rtl::Variant r;
+  w2->Open(sql, 1, r, pgWordSearch, 1, 2);
+  w5->Open("SELECT ROWID, ID, NOME FROM KOLVA.TESTE_LISTA", 1, r, "NOME", pgWordSearch, 1, 2);
+  EXPECT_EQ(op2, "Contendo");
+  EXPECT_EQ(op5, "Iniciado");
+  EXPECT_EQ(campos5, "ID,NOME");
+}
+
+TEST_F(PesquisaTest, Pesquisa5EscolheSozinhaUmaLinhaUnica) {
+  std::unique_ptr<TF_PesquisaGlobal5> w(ui::Create<TF_PesquisaGlobal5>(nullptr));
+  ui.OnModal("F_PesquisaGlobal5", [&](ui::TForm&) {
+    w->ComboBox1->SetItemIndex(w->ComboBox1->Items().indexOf("NOME"));
+    w->Word_Search->SetText("pedro o'");
+    ui::SafeCall([&] { w->B_Busca->Click(); });   // one row: chosen without OK
+  });
+  rtl::Variant r;
+  w->Open(sql, 1, r, "NOME", pgWordSearch, 1, 2);
+  EXPECT_EQ(r.toInt(), 5);
+  EXPECT_FALSE(w->Query.Active());
+
+  // Two rows: the window stays open on the first, the user picks with OK.
+  ui.OnModal("F_PesquisaGlobal5", [&](ui::TForm&) {
+    w->ComboBox1->SetItemIndex(w->ComboBox1->Items().indexOf("NOME"));
+    w->Word_Search->SetText("ana");
+    ui::SafeCall([&] { w->B_Busca->Click(); });
+    EXPECT_EQ(w->ModalResult(), ui::mrNone);
+    EXPECT_EQ(w->Query.RecNo(), 1);
+    w->B_OK->Click();
+  });
+  w->Open(sql, 2, r, "NOME", pgWordSearch, 1, 2);
+  EXPECT_EQ(r.toString(), "ANA LIMA");
+}
+
+TEST_F(PesquisaTest, ClassicaComParametroEOrdenacaoPorTitulo) {
+  std::unique_ptr<TF_PesquisaGlobal> w(ui::Create<TF_PesquisaGlobal>(nullptr));
+  w->Query.SQL.SetText("SELECT ID, NOME FROM KOLVA.TESTE_LISTA WHERE UPPER(NOME) LIKE :WordSearch");
+  w->ResultField = 2;
+  w->WordSearch = true;
+  QString param;
+  ui.OnModal("F_PesquisaGlobal", [&](ui::TForm&) {
+    w->RadioButton2->SetChecked(true);
+    w->Word_Search->SetText(" ab ");
+    param = w->TextoPesquisa();
+    w->Word_Search->SetText("ana");
+    ui::SafeCall([&] { w->B_Busca->Click(); });
+    EXPECT_EQ(w->Query.RecordCount(), 2);
+    ui::SafeCall([&] { OrdenaGridPorColuna(w->DBGrid1, w->DBGrid1->VisibleColumn(1)); });
+    EXPECT_TRUE(w->Query.SQL.Text().contains("order by \"NOME\" ASC /* ORDER ASC */"));
+    EXPECT_EQ(w->Query.RecordCount(), 2);   // the parameter survived the new text
+    EXPECT_EQ(w->Query.FieldByName("NOME").AsString(), "ANA LIMA");
+    w->B_OK->Click();
+  });
+  rtl::Variant r;
+  w->Open(r);
+  EXPECT_EQ(param, "AB%");
+  EXPECT_EQ(r.toString(), "ANA LIMA");
+  EXPECT_EQ(w->GetResults(1).toInt(), 2);
+}
+
+}  // namespace
