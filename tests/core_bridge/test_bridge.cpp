@@ -206,9 +206,11 @@ class ConnectStep : public Bridge {
     };
   }
   void TearDown() override {
-    sqlite3* own = database().Connected() ? database().Handle() : nullptr;
-    database().Close();
-    if (own) erpdb::ForgetSession(own);
+    if (DataModule_Library) {
+      sqlite3* own = database().Connected() ? database().Handle() : nullptr;
+      database().Close();
+      if (own) erpdb::ForgetSession(own);
+    }
     qunsetenv("KOLVA_ROLE_PASSWORD");
     qunsetenv("KOLVA_SETTINGS");
     Bridge::TearDown();
