@@ -1,6 +1,7 @@
 // The listings built from grids (portrait, the landscape switch, dropped columns, the banded view as
 // printed to PDF) and the preview window's keys.
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -85,6 +86,7 @@ TEST_F(ListagemTest, VisaoEmBandasImpressaEmPdf) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("listagem.pdf");
   rel.ExportToPdf(pdf);
+  if (qEnvironmentVariableIsSet("KOLVA_KEEP_PDF")) QFile::copy(pdf, qEnvironmentVariable("KOLVA_KEEP_PDF"));
   QProcess p;
   p.start(pdftotext, {"-layout", pdf, "-"});
   ASSERT_TRUE(p.waitForFinished(20000));
