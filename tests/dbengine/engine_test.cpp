@@ -250,7 +250,7 @@ TEST_F(EngineTest, ErrorsInOraclesWords) {
   EXPECT_EQ(error("SELECT NADA FROM KOLVA_FIN.CONTRATO"), "ORA-00904: \"NADA\": invalid identifier");
   EXPECT_EQ(error("SELECT C.NADA FROM KOLVA_FIN.CONTRATO C"), "ORA-00904: \"C.NADA\": invalid identifier");
   EXPECT_TRUE(error("SELECT 1 FROM DUAL CONNECT BY LEVEL < 3").startsWith("ORA-03001: unimplemented feature: hierarchical"));
-  EXPECT_TRUE(error("SELECT 1 FROM KOLVA_FIN.CONTRATO A, DUAL B WHERE A.DESCRICAO = B.DUMMY(+)").contains("(+)"));
+  EXPECT_TRUE(error("SELECT 1 FROM KOLVA_FIN.CONTRATO A, DUAL B WHERE A.DESCRICAO = B.DUMMY(+) OR 1 = 1").contains("(+)"));
   EXPECT_TRUE(error("MERGE INTO X USING Y ON (1=1)").contains("MERGE"));
   EXPECT_TRUE(error("SELECT 1 FROM DUAL WHERE").startsWith("ORA-00936"));
   EXPECT_TRUE(error("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO)").startsWith("ORA-00933"));
@@ -505,6 +505,16 @@ TEST_F(EngineTest, DdlOfTheStandIn) {
   EXPECT_NO_THROW(run("GRANT SELECT ON KOLVA_FIN.X TO PUBLIC"));
 }
 
+TEST_F(EngineTest, DeclaredReferencesHold) {
+  run("CREATE TABLE KOLVA_FIN.PAI (ID NUMBER(5) PRIMARY KEY)");
+  run("CREATE TABLE KOLVA_FIN.FILHO (ID NUMBER(5), ID_PAI NUMBER(5) REFERENCES KOLVA_FIN.PAI (ID))");
+  run("INSERT INTO KOLVA_FIN.PAI VALUES (1)");
+  run("INSERT INTO KOLVA_FIN.FILHO VALUES (1, 1)");
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.FILHO VALUES (2, 9)").left(9), "ORA-02291");
+  EXPECT_EQ(error("DELETE KOLVA_FIN.PAI").left(9), "ORA-02292");
+  EXPECT_EQ(count("KOLVA_FIN.FILHO"), 1);
+}
+
 TEST_F(EngineTest, QueryShapes) {
   contracts();
   EXPECT_EQ(one("WITH C AS (SELECT ID_CONTRATO, VALOR FROM KOLVA_FIN.CONTRATO) SELECT SUM(VALOR) FROM C WHERE ID_CONTRATO > 1")
@@ -525,6 +535,22 @@ TEST_F(EngineTest, QueryShapes) {
   EXPECT_EQ(one("SELECT MAX(DATA) FROM KOLVA_FIN.CONTRATO").type(), Variant::Type::DateTime);
   EXPECT_EQ(error("SELECT 1 FROM DUAL; SELECT 2 FROM DUAL").left(9), "ORA-00933");
   EXPECT_EQ(error("").left(9), "ORA-00900");
+}
+
+TEST_F(EngineTest, OraclesOuterJoinOperator) {
+  contracts();
+  run("CREATE TABLE KOLVA_FIN.PARCELA (ID_CONTRATO NUMBER(10), NUM NUMBER(3), TIPO VARCHAR2(1))");
+  run("INSERT INTO KOLVA_FIN.PARCELA VALUES (1, 1, 'A')");
+  run("INSERT INTO KOLVA_FIN.PARCELA VALUES (2, 1, 'B')");
+  ResultSet r = run(
+      "SELECT C.ID_CONTRATO, P.NUM FROM KOLVA_FIN.PARCELA P, KOLVA_FIN.CONTRATO C "
+      "WHERE P.ID_CONTRATO (+) = C.ID_CONTRATO AND P.TIPO (+) = 'A' AND C.VALOR > 0 ORDER BY C.ID_CONTRATO");
+  ASSERT_EQ(r.rows.size(), 3u);
+  EXPECT_EQ(r.rows[0][1].toInt(), 1);
+  EXPECT_TRUE(r.rows[1][1].isNull());  // its instalment is of another kind
+  EXPECT_TRUE(r.rows[2][1].isNull());
+  // ROWNUM beside a parenthesized OR
+  EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM = 1 AND (VALOR = 10 OR VALOR = 20)").rows.size(), 1u);
 }
 
 TEST_F(EngineTest, OneTransactionAtATime) {

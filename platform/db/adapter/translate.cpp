@@ -203,6 +203,17 @@ class Parser {
   std::string rownumLimit_;
   bool rownumNone_ = false;
   bool inSelectList_ = false;
+  // Oracle's outer join: FROM segments of the current select and the (+) conditions of its WHERE
+  struct Segment {
+    std::string sql;
+    std::vector<std::string> aliases;
+    bool joined = false;  // holds ANSI joins
+    std::vector<std::string> outerConds;
+  };
+  std::vector<Segment>* segments_ = nullptr;
+  std::string outerAlias_;
+  bool outerSeen_ = false;
+  int outerCount_ = 0;
   int aggSeen_ = 0;
   bool windowSeen_ = false;
 
@@ -267,7 +278,7 @@ class Parser {
     }
     fail(904, "invalid identifier near " + near());
   }
-  [[noreturn]] void unsupported(const std::string& what) { fail(3001, "unimplemented feature: " + what); }
+  [[noreturn]] void unsupported(const std::string& what) const { fail(3001, "unimplemented feature: " + what); }
 
   std::string bind(const std::string& name) {
     for (size_t k = 0; k < binds_.size(); ++k)
@@ -343,6 +354,19 @@ class Parser {
     return false;
   }
 
+  // the alias of the table in the current select that has a column of this name
+  std::string ownerOf(const std::string& col) const {
+    if (scope_)
+      for (const auto& e : scope_->entries)
+        if (hasColumn(e, col)) return e.alias;
+    unsupported("Oracle outer join operator (+) on " + col);
+  }
+  void markOuter(const std::string& alias) {
+    if (!outerAlias_.empty() && outerAlias_ != alias) unsupported("Oracle outer join operator (+) on two tables");
+    outerAlias_ = alias;
+    outerSeen_ = true;
+  }
+
   // --- queries
   QueryResult query(bool scalar = false);
   QueryResult core(bool scalar, std::string& limitOut);
@@ -394,7 +418,8 @@ E Parser::orExpr() {
   E l = andExpr();
   while (isId("OR")) {
     ++i_;
-    if (!rownumLimit_.empty() || rownumNone_) unsupported("ROWNUM under OR");
+    if (rownumTop_ && (!rownumLimit_.empty() || rownumNone_)) unsupported("ROWNUM under OR");
+    if (rownumTop_ && segments_ && outerCount_ > 0) unsupported("Oracle outer join operator (+) under OR");
     bool saved = rownumTop_;
     rownumTop_ = false;
     E r = andExpr();
@@ -407,10 +432,34 @@ E Parser::orExpr() {
 }
 
 E Parser::andExpr() {
-  E l = notExpr();
+  bool top = rownumTop_ && segments_;
+  auto conjunct = [&]() {
+    if (top) {
+      outerAlias_.clear();
+      outerSeen_ = false;
+    }
+    E c = notExpr();
+    if (top && outerSeen_) {
+      // "B.X (+) = A.Y": a condition of the outer join of B
+      bool placed = false;
+      for (auto& g : *segments_)
+        for (const auto& a : g.aliases)
+          if (a == outerAlias_ && !placed) {
+            if (g.joined) unsupported("Oracle outer join operator (+) on a table of an ANSI join");
+            g.outerConds.push_back(c.sql);
+            placed = true;
+          }
+      if (!placed) unsupported("Oracle outer join operator (+) on " + outerAlias_);
+      ++outerCount_;
+      outerSeen_ = false;
+      c.sql = "1";
+    }
+    return c;
+  };
+  E l = conjunct();
   while (isId("AND")) {
     ++i_;
-    E r = notExpr();
+    E r = conjunct();
     l.sql = l.sql + " AND " + r.sql;
     l.t = {OraType::Number};
     l.isColumn = l.strLit = false;
@@ -856,7 +905,12 @@ E Parser::chain() {
     ++i_;
   }
   std::string lnk = link();
-  if (isOp("(") && isOp("+", 1) && isOp(")", 2)) unsupported("Oracle outer join operator (+)");
+  bool outer = false;
+  if (isOp("(") && isOp("+", 1) && isOp(")", 2)) {
+    if (!rownumTop_ || !segments_) unsupported("Oracle outer join operator (+) outside the AND conditions of a WHERE");
+    i_ += 3;
+    outer = true;
+  }
   if (!quoted0 && parts.size() >= 2 && (parts.back() == "NEXTVAL" || parts.back() == "CURRVAL")) {
     std::vector<std::string> seq(parts.begin(), parts.end() - 1);
     std::string l2 = lnk.empty() ? link() : lnk;
@@ -878,6 +932,7 @@ E Parser::chain() {
         return e;
       }
     }
+    if (outer) markOuter(ownerOf(parts[0]));
     E e{Quote(parts[0]), t};
     e.isColumn = true;
     e.colName = parts[0];
@@ -885,11 +940,16 @@ E Parser::chain() {
   }
   if (parts.size() == 2) {
     if (const ScopeEntry* se = findAlias(parts[0])) {
+      if (outer) markOuter(parts[0]);
       E e{Quote(parts[0]) + "." + Quote(parts[1]), columnType(*se, parts[1])};
       e.isColumn = true;
       e.colName = parts[1];
       return e;
     }
+  }
+  if (outer) {
+    if (parts.size() == 3 && findAlias(parts[1])) markOuter(parts[1]);
+    else unsupported("Oracle outer join operator (+) on " + join(parts));
   }
   bool found = false;
   std::string fn = functionName(parts, lnk, 0, found);
@@ -1086,10 +1146,24 @@ std::string Parser::fromItem() {
 }
 
 std::string Parser::fromList() {
+  std::vector<Segment>* segs = segments_;
+  segments_ = nullptr;  // nested FROM lists (subqueries) keep their own
+  auto startSegment = [&](const std::string& sql, size_t firstEntry) {
+    if (!segs) return;
+    Segment g;
+    g.sql = sql;
+    for (size_t k = firstEntry; k < scope_->entries.size(); ++k) g.aliases.push_back(scope_->entries[k].alias);
+    segs->push_back(std::move(g));
+  };
+  size_t first = scope_->entries.size();
   std::string s = fromItem();
+  startSegment(s, first);
   for (;;) {
     if (acceptOp(",")) {
-      s += ", " + fromItem();
+      first = scope_->entries.size();
+      std::string item = fromItem();
+      startSegment(item, first);
+      s += ", " + item;
       continue;
     }
     std::string kw;
@@ -1110,6 +1184,8 @@ std::string Parser::fromList() {
       i_ = save;
       break;
     }
+    size_t before = s.size();
+    first = scope_->entries.size();
     s += " " + kw + "JOIN " + fromItem();
     if (acceptId("ON")) {
       s += " ON " + expr().sql;
@@ -1121,7 +1197,14 @@ std::string Parser::fromList() {
       expectOp(")");
       s += " USING (" + cols + ")";
     }
+    if (segs && !segs->empty()) {
+      Segment& g = segs->back();
+      g.sql += s.substr(before);
+      g.joined = true;
+      for (size_t k = first; k < scope_->entries.size(); ++k) g.aliases.push_back(scope_->entries[k].alias);
+    }
   }
+  segments_ = segs;
   return s;
 }
 
@@ -1269,9 +1352,15 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
   size_t fromPos = findFrom();
   std::string from;
   size_t afterFrom = 0;
+  std::vector<Segment> segs;
+  std::vector<Segment>* savedSegs = segments_;
+  int savedOuterCount = outerCount_;
+  outerCount_ = 0;
   if (fromPos) {
     i_ = fromPos + 1;
+    segments_ = &segs;
     from = fromList();
+    segments_ = nullptr;
     afterFrom = i_;
     i_ = listStart;
   }
@@ -1345,9 +1434,29 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
   if (acceptId("WHERE")) {
     bool saved = rownumTop_;
     rownumTop_ = true;
+    segments_ = fromPos ? &segs : nullptr;
     where = expr().sql;
+    segments_ = nullptr;
     rownumTop_ = saved;
   }
+  if (outerCount_ > 0) {
+    // the tables joined with (+) become LEFT JOINs after the others, in their order
+    std::string inner, outerPart;
+    for (const auto& g : segs) {
+      if (!g.outerConds.empty()) continue;
+      inner += (inner.empty() ? "" : ", ") + g.sql;
+    }
+    if (inner.empty()) unsupported("Oracle outer join operator (+) on every table");
+    for (const auto& g : segs) {
+      if (g.outerConds.empty()) continue;
+      std::string on;
+      for (const auto& c : g.outerConds) on += (on.empty() ? "" : " AND ") + c;
+      outerPart += " LEFT JOIN " + g.sql + " ON " + on;
+    }
+    from = inner + outerPart;
+  }
+  segments_ = savedSegs;
+  outerCount_ = savedOuterCount;
   if (isId("CONNECT") || isId("START")) unsupported("hierarchical query (CONNECT BY)");
   bool grouped = false;
   if (acceptId("GROUP")) {
