@@ -461,8 +461,9 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(ui::TComponent* AOwner)
   ckAtivos->SetBounds(2, 2, 90, 22);
   ckInativos = new ui::TCheckBox(pnlAtivo, QStringLiteral("ckInativos"), QStringLiteral("Inativos"));
   ckInativos->SetBounds(96, 2, 90, 22);
-  ckAtivos->OnClick = [this](ui::TObject* s) { BuscaClick(s); };
-  ckInativos->OnClick = [this](ui::TObject* s) { BuscaClick(s); };
+  // Each click searches again, once the window shows.
+  ckAtivos->OnClick = [this](ui::TObject* s) { if (Visible() && !preparando_) BuscaClick(s); };
+  ckInativos->OnClick = [this](ui::TObject* s) { if (Visible() && !preparando_) BuscaClick(s); };
   DBGrid1->OnGetRowColor = [this](const ui::TGridRow& row, ui::TColor& fundo, ui::TColor& fonte) {
     if (row.Current()) {
       fundo = 6956042;
@@ -503,6 +504,7 @@ void TF_PesquisaGlobal5Report::Marca(int valor) {
 std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
   std::optional<QStringList> r;
   auto padrao = [this] {
+    preparando_ = false;
     Query.Close();
     parametrosPesquisa = TParametrosPesquisa();
   };
@@ -513,8 +515,10 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
     campoAtivo_ = p.nomeCampoAtivo;
     if (campoAtivo_.isEmpty() && p.Sql.toUpper().contains(QStringLiteral("ATIVO"))) campoAtivo_ = QStringLiteral("ATIVO");
     pnlAtivo->SetVisible(!campoAtivo_.isEmpty());
+    preparando_ = true;
     ckAtivos->SetChecked(true);
     ckInativos->SetChecked(false);
+    preparando_ = false;
     ResultField = static_cast<int>(p.ResultField.toInt());
     Query.Close();
     Query.SQL.SetText(QStringLiteral("SELECT T.*  FROM (\n") + p.Sql + QStringLiteral("\n) T \n") + kWhere + QLatin1Char('\n') + kOrder);

@@ -178,6 +178,7 @@ class TF_PesquisaGlobal5Report : public TF_PesquisaWrapped {
  private:
   void Marca(int valor);   // -1 inverts
   QString campoAtivo_;
+  bool preparando_ = false;
 };
 
 extern TF_PesquisaGlobal* F_PesquisaGlobal;

@@ -124,3 +124,23 @@ TEST_F(EntryGridTest, AtualizaValueFieldsRenovaSoALinhaCorrente) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list query's parameters travel through the filter builder and back to the filtered query.
+TEST_F(EntryGridTest, FiltroLevaOsParametrosDaLista) {
+  lista.SQL.SetText("SELECT ID, NOME, DATA, VALOR FROM KOLVA.TESTE_LISTA WHERE VALOR > :MINIMO");
+  lista.ParamByName("MINIMO").SetAsFloat(150);
+  w->Show();
+  EXPECT_EQ(lista.RecordCount(), 4);
+  w->AplicaFiltro("\"ID\" < 4");
+  EXPECT_EQ(lista.RecordCount(), 2);
+  EXPECT_DOUBLE_EQ(lista.ParamByName("MINIMO").AsFloat(), 150);
+  // A title click afterwards keeps the filter and records the order.
+  w->OnCliqueTitulo(w->DBGrid1->VisibleColumn(1));
+  EXPECT_EQ(lista.RecordCount(), 2);
+  EXPECT_EQ(lista.FieldByName("NOME").AsString(), "ANA LIMA");
+  EXPECT_EQ(w->ULTIMO_ORDER_BY_Filtro, "\"NOME\"");
+}
+
+}  // namespace

@@ -160,3 +160,47 @@ TEST_F(PesquisaTest, ClassicaComParametroEOrdenacaoPorTitulo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PesquisaTest, MultiplaSelecaoEColunaAtiva) {
+  std::unique_ptr<TF_PesquisaGlobal5Report> w(ui::Create<TF_PesquisaGlobal5Report>(nullptr));
+  auto& p = w->parametrosPesquisa;
+  p.Sql = "SELECT 0 SEL, ID, NOME, CASE WHEN ID = 2 THEN 0 ELSE 1 END ATIVO FROM KOLVA.TESTE_LISTA";
+  p.utilizaMultiplasSelecao = true;
+  p.ResultField = 2;          // NOME, counting from 0 because SEL comes first
+  p.DefaultField = 2;         // NOME in the search list (ID, NOME)
+  p.DefaultOperator = 3;      // "Contendo"
+  QStringList campos;
+  int linhasAtivas = -1, linhasTodas = -1;
+  ui.OnModal("F_PesquisaGlobal5Report", [&](ui::TForm&) {
+    campos = w->ComboBox1->Items();
+    linhasAtivas = w->Query.RecordCount();   // searched at show: active rows only
+    ui::SafeCall([&] { w->ckInativos->SetChecked(true); });   // the click searches again
+    linhasTodas = w->Query.RecordCount();
+    w->B_SelecionarTodos->Click();
+    w->Query.First();
+    w->Query.Edit();
+    w->Query.FieldByName("SEL").SetValue(0);
+    w->Query.Post();
+    w->B_OK->Click();
+  });
+  std::optional<QStringList> r = w->Open();
+  EXPECT_EQ(w->CampoAtivo(), "ATIVO");
+  EXPECT_EQ(campos, (QStringList{"ID", "NOME"}));
+  EXPECT_EQ(linhasAtivas, 4);
+  EXPECT_EQ(linhasTodas, 5);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->size(), 4);
+  EXPECT_FALSE(r->contains("Ana Souza"));
+  // The parameters are back to their defaults.
+  EXPECT_TRUE(w->parametrosPesquisa.Sql.isEmpty());
+  EXPECT_FALSE(w->parametrosPesquisa.utilizaMultiplasSelecao);
+
+  // Cancel: none.
+  w->parametrosPesquisa.Sql = "SELECT ID, NOME FROM KOLVA.TESTE_LISTA";
+  ui.OnModal("F_PesquisaGlobal5Report", [&](ui::TForm& f) { f.SetModalResult(ui::mrCancel); });
+  EXPECT_FALSE(w->Open().has_value());
+}
+
+}  // namespace
