@@ -352,9 +352,11 @@ class TMemoBox : public QPlainTextEdit, public TControl {
   bool ReadOnly() const override { return isReadOnly(); }
   void SetReadOnly(bool r) override;
   void SetColor(TColor c) override;
-  int MaxLength = 0;
+  int MaxLength = 0;                 // 0: no limit
   bool WantReturns = true;
   TEditCharCase CharCase = ecNormal;
+  void SetMaxLength(int n) { MaxLength = n; }
+  void SetCharCase(TEditCharCase c) { CharCase = c; }
 
   db::TDataSource* DataSource() const;
   void SetDataSource(db::TDataSource* ds);
