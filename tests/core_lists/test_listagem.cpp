@@ -132,6 +132,17 @@ TEST_F(PreviewTest, CtrlEndMostraAUltimaPaginaEBotoesNumaPaginaSo) {
     caixa = f->NumEdit1->Text();
     ui::testkit::Press(f->NumEdit1, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(f->ppViewer1->CurrentPage(), 1);
+    // Page Down at the bottom of a page goes to the top of the next; Page Up at the top goes back to
+    // the bottom of the previous one.
+    ui::testkit::Press(f->NumEdit1, Qt::Key_End);
+    EXPECT_TRUE(f->ppViewer1->AtBottom());
+    ui::testkit::Press(f->NumEdit1, Qt::Key_PageDown);
+    EXPECT_EQ(f->ppViewer1->CurrentPage(), 2);
+    EXPECT_TRUE(f->ppViewer1->AtTop());
+    EXPECT_EQ(f->NumEdit1->Text(), "2");
+    ui::testkit::Press(f->NumEdit1, Qt::Key_PageUp);
+    EXPECT_EQ(f->ppViewer1->CurrentPage(), 1);
+    EXPECT_TRUE(f->ppViewer1->AtBottom());
     f->AdrockComboBox1->SetItemIndex(7);   // "100%"
     f->AdrockComboBox1Change(f->AdrockComboBox1);
     EXPECT_EQ(f->ppViewer1->ZoomPercentage(), 100);

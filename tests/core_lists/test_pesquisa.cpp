@@ -204,3 +204,26 @@ TEST_F(PesquisaTest, MultiplaSelecaoEColunaAtiva) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PesquisaTest, OrdenacaoClassicaQueFalhaRestauraOSQL) {
+  db::TQuery q;
+  q.SQL.SetText("SELECT ID, NOME FROM KOLVA.TESTE_LISTA WHERE NOME LIKE :WordSearch");
+  q.ParamByName("WordSearch").SetAsString("%a%");
+  q.Open();
+  db::TDataSource ds(&q);
+  ui::TForm janela(nullptr, "F_Janela");
+  auto* g = new ui::TDBGrid(&janela, "DBGrid1");
+  g->SetDataSource(&ds);
+  ui::TColumn* c = g->Columns().Add("NAO_EXISTE", "X", 50);
+  const QString antes = q.SQL.Text();
+  const int linhas = q.RecordCount();
+  ui.AnswerBox(ui::mrOk, "Erro no filtro!");
+  EXPECT_FALSE(ui::SafeCall([&] { OrdenaGridPorColuna(g, c); }));
+  EXPECT_TRUE(q.Active());
+  EXPECT_EQ(q.RecordCount(), linhas);
+  EXPECT_EQ(q.SQL.Text().trimmed(), antes.trimmed());
+}
+
+}  // namespace
