@@ -1,0 +1,360 @@
+// The contract list and the contract window, driven offscreen on the embedded ERP database.
+#include <QApplication>
+#include <cmath>
+#include <memory>
+
+#include "contracts/u_contrato.h"
+#include "contracts/u_contrato_detalhe.h"
+#include "core/bridge.h"
+#include "core/u_kolva.h"
+#include "erpdb/erpdb.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/testkit.h"
+
+namespace {
+
+using db::TDataSetState;
+
+class Contratos : public ui::testkit::UiTest {
+ public:
+  void SetUp() override {
+    handle = erpdb::Open();
+    database = std::make_unique<db::TDatabase>();
+    database->SetDatabaseName(QStringLiteral("Data_Base"));
+    database->SetHandle(handle);
+    erpdb::SetCompany(handle, rtl::Variant(1));
+    RegistraListaContrato();
+  }
+  void TearDown() override {
+    if (F_Contrato) {
+      TF_Contrato* l = F_Contrato;
+      if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
+      delete l;
+    }
+    database.reset();
+    erpdb::Close(handle);
+  }
+  rtl::Variant one(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+  }
+  void exec(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.ExecSQL();
+  }
+  long long contratos() { return one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO")).toInt(); }
+  // The list created as ex_contrato creates it, and shown (not modally: the show step runs).
+  TF_Contrato* AbreLista() {
+    ui::Application().CreateForm(F_Contrato);
+    F_Contrato->Show();
+    return F_Contrato;
+  }
+  db::TField& F(const char* nome) { return F_Contrato->Q_Contrato->FieldByName(QString::fromLatin1(nome)); }
+  // The focus leaves the type field, as when the user moves on to the other fields.
+  void SaiDoTipo() {
+    if (F_Contrato_Detalhe->DBEditValor->CanFocus()) F_Contrato_Detalhe->DBEditValor->SetFocus();
+  }
+  // Ends a modal run that a failed step left open.
+  void Fecha() {
+    if (!F_Contrato_Detalhe->Visible()) return;
+    F_Contrato->Q_Contrato->Cancel();
+    F_Contrato_Detalhe->Close();
+  }
+  // A complete contract payable of supplier 1.
+  void PreencheFO() {
+    SaiDoTipo();
+    F("ID_TIPO_CONTRATO").SetAsInteger(1);
+    F_Contrato_Detalhe->DBEdit1Exit(nullptr);
+    F("CODIGO_FORNECEDOR").SetAsInteger(1);
+    F_Contrato_Detalhe->DBEdit2Exit(nullptr);
+    F("DATA").SetAsDateTime(rtl::EncodeDate(2026, 12, 1) + 0.5);
+    F("DATA_VENCIMENTO").SetAsDateTime(rtl::EncodeDate(2027, 12, 1));
+    F("VALOR").SetAsFloat(1500.5);
+    F("DESCRICAO").SetAsString(QStringLiteral("Serviço de limpeza"));
+  }
+  sqlite3* handle = nullptr;
+  std::unique_ptr<db::TDatabase> database;
+};
+
+TEST_F(Contratos, HostOpensTheListModallyAfterTheClockCheck) {
+  erpdb::SetServerClockOffset(handle, 0.01);
+  ui.OnModal(QStringLiteral("F_Contrato"), [&](ui::TForm& f) {
+    auto& l = dynamic_cast<TF_Contrato&>(f);
+    EXPECT_EQ(l.Caption(), QStringLiteral("Contratos"));
+    EXPECT_NE(F_Contrato_Detalhe, nullptr);
+    EXPECT_TRUE(l.Q_Contrato->Active());
+    // Period: 365 days up to the server's date; base date the server's date.
+    const double hoje = std::floor(DataHoraServidor());
+    EXPECT_EQ(l.edtDataFinal->Date(), hoje);
+    EXPECT_EQ(l.edtDataInicial->Date(), hoje - 365);
+    EXPECT_EQ(l.edtDataBase->Date(), hoje);
+    EXPECT_EQ(l.DBLookupComboBox1->KeyValue().toInt(), 1);
+    EXPECT_EQ(l.Q_Contrato->RecordCount(), 5);   // the demo contracts of company 1
+    l.Close();
+  });
+  core::bridge::ExContrato(true);
+  EXPECT_EQ(F_Contrato, nullptr);
+  EXPECT_EQ(F_Contrato_Detalhe, nullptr);   // released with the list
+}
+
+TEST_F(Contratos, NewFillSaveWritesOneRowAndCommits) {
+  AbreLista();
+  const long long antes = contratos();
+  ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
+    EXPECT_EQ(F_Contrato->Q_Contrato->State(), TDataSetState::dsInsert);
+    // The defaults of a new row.
+    const double id = F("ID_CONTRATO").AsFloat();
+    EXPECT_GE(id, 100);
+    EXPECT_EQ(F("NUMERO_CONTRATO_BANCO").AsString(), rtl::FloatToStr(id));
+    EXPECT_EQ(F("CODIGO_EMPRESA").AsInteger(), 1);
+    EXPECT_EQ(F("CODIGO_INDICE").AsInteger(), 1);
+    EXPECT_EQ(F("DESCRICAO_INDICE").AsString(), QStringLiteral("Real"));
+    PreencheFO();
+    EXPECT_EQ(F_Contrato->tipoContrato, QStringLiteral("FO"));
+    EXPECT_EQ(F("CONTA").AsString(), QStringLiteral("2.1.01"));   // the type's default account
+    EXPECT_TRUE(F_Contrato_Detalhe->Tab_Pagar->TabVisible());
+    EXPECT_FALSE(F_Contrato_Detalhe->Tab_Receber->TabVisible());
+    EXPECT_TRUE(F_Contrato_Detalhe->DBEdit2->Enabled());
+    EXPECT_FALSE(F_Contrato_Detalhe->DBEdit3->Enabled());
+    F_Contrato_Detalhe->B_Grava->Click();
+    Fecha();
+  });
+  F_Contrato->B_Novo->Click();
+  EXPECT_EQ(contratos(), antes + 1);
+  EXPECT_FALSE(database->InTransaction());
+  EXPECT_EQ(F_Contrato->Q_Contrato->State(), TDataSetState::dsBrowse);
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral("SELECT DESCRICAO, DATA, VALOR, CODIGO_FORNECEDOR, CODIGO_CONTA_CONTABIL, VALOR_FECHAMENTO_CAMBIO, "
+                               "NUMERO_CONTRATO_BANCO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :ID"));
+  q.ParamByName(QStringLiteral("ID")).SetValue(F("ID_CONTRATO").Value());
+  q.Open();
+  ASSERT_FALSE(q.IsEmpty());
+  EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("Serviço de limpeza"));
+  EXPECT_EQ(q.Fields(1).AsDateTime(), rtl::EncodeDate(2026, 12, 1));   // stored without the time
+  EXPECT_DOUBLE_EQ(q.Fields(2).AsFloat(), 1500.5);
+  EXPECT_EQ(q.Fields(3).AsInteger(), 1);
+  EXPECT_EQ(q.Fields(4).AsInteger(), 102);
+  EXPECT_DOUBLE_EQ(q.Fields(5).AsFloat(), 0);
+  // Totals refreshed by the checks: a contract without titles has 0 and 0.
+  EXPECT_DOUBLE_EQ(F("VALOR_LIQUIDADO").AsFloat(), 0);
+}
+
+// Each check before posting refuses with its message and leaves the row in editing.
+TEST_F(Contratos, EachCheckBeforePostRefusesWithItsMessage) {
+  struct Caso {
+    const char* nome;
+    std::function<void(Contratos&)> estraga;
+    QString mensagem;
+  };
+  const std::vector<Caso> casos = {
+      {"tipo", [](Contratos& t) { t.F("ID_TIPO_CONTRATO").Clear(); }, QStringLiteral("O Campo \"Tipo\" deve ser preenchido!")},
+      {"fornecedor", [](Contratos& t) { t.F("CODIGO_FORNECEDOR").Clear(); }, QStringLiteral("O Campo \"Fornecedor\" deve ser preenchido!")},
+      {"data", [](Contratos& t) { t.F("DATA").Clear(); },
+       QStringLiteral("O Campo \"Data Contrato\" da aba \"Dados Contrato\" deve ser preenchido!")},
+      {"vencimento", [](Contratos& t) { t.F("DATA_VENCIMENTO").Clear(); },
+       QStringLiteral("O Campo \"Vencimento\" da aba \"Dados Contrato\" deve ser preenchido!")},
+      {"valor", [](Contratos& t) { t.F("VALOR").Clear(); },
+       QStringLiteral("O Campo \"Valor\" da aba \"Dados Contrato\" deve ser preenchido!")},
+      {"descricao", [](Contratos& t) { t.F("DESCRICAO").SetAsString(QStringLiteral("   ")); },
+       QStringLiteral("O Campo \"Descrição\" da aba \"Dados Contrato\" deve ser preenchido!")},
+      {"conta inativa", [](Contratos& t) { t.F("CONTA").SetAsString(QStringLiteral("2.1.09")); },
+       QStringLiteral("A conta contábil não está ativa !")},
+      {"conta sintetica", [](Contratos& t) { t.F("CONTA").SetAsString(QStringLiteral("2.1")); },
+       QStringLiteral("A conta contábil não é do último nível !")},
+      {"fornecedor inativo", [](Contratos& t) { t.F("CODIGO_FORNECEDOR").SetAsInteger(4); },
+       QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ")},
+  };
+  AbreLista();
+  const long long antes = contratos();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
+      PreencheFO();
+      c.estraga(*this);
+      ui.AnswerBox(ui::mrOk, c.mensagem);
+      F_Contrato_Detalhe->B_Grava->Click();
+      EXPECT_TRUE(F_Contrato_Detalhe->Visible());
+      const auto st = F_Contrato->Q_Contrato->State();
+      EXPECT_TRUE(st == TDataSetState::dsInsert || st == TDataSetState::dsEdit);
+      EXPECT_FALSE(database->InTransaction());
+      Fecha();
+    });
+    F_Contrato->B_Novo->Click();
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_EQ(ui.boxes.back().PlainText(), c.mensagem);
+    EXPECT_EQ(contratos(), antes);
+  }
+}
+
+TEST_F(Contratos, ClientAndWorkingCapitalChecks) {
+  AbreLista();
+  ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
+    SaiDoTipo();
+    F("ID_TIPO_CONTRATO").SetAsInteger(2);   // "CL"
+    F_Contrato_Detalhe->DBEdit1Exit(nullptr);
+    EXPECT_TRUE(F_Contrato_Detalhe->Tab_Receber->TabVisible());
+    EXPECT_FALSE(F_Contrato_Detalhe->DBEdit2->Enabled());
+    F("DATA").SetAsDateTime(rtl::EncodeDate(2026, 12, 1));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("O Campo \"Cliente\" deve ser preenchido!"));
+    F_Contrato_Detalhe->B_Grava->Click();
+    // Working capital: credit date, term and product are required; the description is set.
+    F("ID_TIPO_CONTRATO").SetAsInteger(4);
+    F_Contrato_Detalhe->DBEdit1Exit(nullptr);
+    EXPECT_EQ(F("DESCRICAO").AsString(), QStringLiteral("Contrato de Capital de Giro"));
+    EXPECT_TRUE(F_Contrato_Detalhe->tab_capitalGiro->TabVisible());
+    EXPECT_FALSE(F_Contrato_Detalhe->Tab_Contrato->TabVisible());
+    ui.AnswerBox(ui::mrOk, QStringLiteral("O Campo \"Data Crédito\" da aba \"Capital de Giro\" deve ser preenchido!"));
+    F_Contrato_Detalhe->B_Grava->Click();
+    F("CAPITAL_DATA_CREDITO").SetAsDateTime(rtl::EncodeDate(2026, 1, 31));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("O Campo \"Prazo\" da aba \"Capital de Giro\" deve ser preenchido!"));
+    F_Contrato_Detalhe->B_Grava->Click();
+    F("CAPITAL_PRAZO").SetAsInteger(12);
+    F_Contrato_Detalhe->edtCapitalPrazo->SetText(QStringLiteral("12"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Atenção! Não foi informado nenhum produto financeiro vigente"));
+    F_Contrato_Detalhe->B_Grava->Click();
+    // Without a due date: credit date plus the term plus one month.
+    EXPECT_EQ(F("DATA_VENCIMENTO").AsDateTime(), rtl::EncodeDate(2027, 2, 28));
+    F("ID_PRODUTO_FINANCEIRO").SetAsInteger(1);
+    F_Contrato_Detalhe->B_Grava->Click();
+    Fecha();
+  });
+  const long long antes = contratos();
+  F_Contrato->B_Novo->Click();
+  EXPECT_EQ(contratos(), antes + 1);
+}
+
+TEST_F(Contratos, DeleteOfAContractWithTitlesIsRefused) {
+  AbreLista();
+  ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(1)}));
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Não é possível excluir este contrato, pois existem títulos cadastrados para ele."));
+  F_Contrato->B_Exclui->Click();
+  EXPECT_EQ(ui.boxes.size(), 1u);   // nothing asked
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1")).toInt(), 1);
+  // A contract receivable with titles likewise; one without titles asks and goes.
+  ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(2)}));
+  ui.AnswerBox(ui::mrOk, QStringLiteral("pois existem títulos"));
+  F_Contrato->B_Exclui->Click();
+  ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(3)}));
+  ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+  F_Contrato->B_Exclui->Click();
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 3")).toInt(), 0);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 2")).toInt(), 1);
+}
+
+TEST_F(Contratos, ValuesByType) {
+  // A contract receivable without titles: empty values; an "other" type: 0.
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, ID_TIPO_CONTRATO, DATA, CODIGO_CLIENTE, CODIGO_EMPRESA, CODIGO_INDICE) "
+                      "VALUES (50, 2, TRUNC(SYSDATE) - 1, 1, 1, 1)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, ID_TIPO_CONTRATO, DATA, CODIGO_EMPRESA, CODIGO_INDICE) "
+                      "VALUES (51, 1, TRUNC(SYSDATE) - 1, 1, NULL)"));   // no currency: not listed
+  AbreLista();
+  db::TQuery& q = *F_Contrato->Q_Contrato;
+  struct Caso {
+    int id;
+    const char* tipo;
+    rtl::Variant liquidado, aberto, atualizado;
+    const char* favorecido;
+  };
+  const Caso casos[] = {
+      // "FO": payments 10000; open 20000 (two unsettled); updated adds the interest of the overdue one.
+      {1, "Contrato a Pagar", rtl::Variant(10000.0), rtl::Variant(20000.0), rtl::Variant(20050.0), "Aços Paulista Ltda"},
+      {2, "Contrato a Receber", rtl::Variant(3000.0), rtl::Variant(3000.0), rtl::Variant(3000.0), "Mercado Bom Preço Ltda"},
+      {3, "Despesas a Pagar", rtl::Variant(0.0), rtl::Variant(), rtl::Variant(), "Transportes Rápido S.A."},
+      {4, "Capital de Giro", rtl::Variant(0.0), rtl::Variant(4500.0), rtl::Variant(4500.0), "Banco Exemplo S.A."},
+      {5, "Outros", rtl::Variant(0.0), rtl::Variant(0.0), rtl::Variant(0.0), ""},   // the client's name: none
+      {50, "Contrato a Receber", rtl::Variant(), rtl::Variant(), rtl::Variant(), "Mercado Bom Preço Ltda"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(q.Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(c.id)}));
+    EXPECT_EQ(F("DESC_TIPO_CONTRATO").AsString(), QString::fromUtf8(c.tipo));
+    EXPECT_EQ(F("FAVORECIDO_SACADO").AsString(), QString::fromUtf8(c.favorecido));
+    for (auto [campo, esperado] : {std::pair{"VALOR_LIQUIDADO", c.liquidado}, std::pair{"VALOR_ABERTO", c.aberto},
+                                   std::pair{"VALOR_ATUALIZADO", c.atualizado}}) {
+      if (esperado.isNull()) EXPECT_TRUE(F(campo).IsNull()) << campo;
+      else EXPECT_DOUBLE_EQ(F(campo).AsFloat(), esperado.toFloat()) << campo;
+    }
+  }
+  EXPECT_FALSE(q.Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(51)}));
+  EXPECT_DOUBLE_EQ(F_Contrato->Q_Contrato->FieldByName(QStringLiteral("CAPITAL_VALOR_INICIAL")).AsFloat() >= 0, true);
+  EXPECT_EQ(F("VALOR").DisplayFormat, QStringLiteral(",0.00"));
+  // A type restricted to named users is never listed, even by its code.
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, ID_TIPO_CONTRATO, DATA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, CODIGO_INDICE) "
+                      "VALUES (52, 6, TRUNC(SYSDATE) - 1, 1, 1, 1)"));
+  F_Contrato->EdtTipoContrato->SetText(QStringLiteral("6"));
+  F_Contrato->b_Localiza->Click();
+  EXPECT_EQ(q.RecordCount(), 0);
+  F_Contrato->EdtTipoContrato->SetText(QString());
+  F_Contrato->b_Localiza->Click();
+  EXPECT_EQ(q.RecordCount(), 6);
+}
+
+TEST_F(Contratos, BlockedClientByTheLatestDayAndHighestKey) {
+  AbreLista();
+  struct Caso {
+    const char* historico;   // rows (key, days ago, type)
+    bool bloqueado;
+  };
+  // Client 2 has, five days ago, "L" (key 1) and then "B" (key 2): blocked.
+  ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
+    F("ID_TIPO_CONTRATO").SetAsInteger(2);
+    F_Contrato_Detalhe->DBEdit1Exit(nullptr);
+    F("CODIGO_CLIENTE").SetAsInteger(2);
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Não é possível realizar esta operação com um cliente bloqueado !"));
+    EXPECT_FALSE(ui::SafeCall([&] { F_Contrato_Detalhe->DBEdit3Exit(nullptr); }));
+    // A release on the same day with a higher key: passes.
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.HISTORICO_BLOQUEIO_CLIENTE (ID_HISTORICO_BLOQUEIO, CODIGO_CLIENTE, DATA, TIPO) "
+                        "VALUES (3, 2, TRUNC(SYSDATE) - 5, 'L')"));
+    EXPECT_TRUE(ui::SafeCall([&] { F_Contrato_Detalhe->DBEdit3Exit(nullptr); }));
+    // A block on an earlier day with the highest key does not count: the latest day decides.
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.HISTORICO_BLOQUEIO_CLIENTE (ID_HISTORICO_BLOQUEIO, CODIGO_CLIENTE, DATA, TIPO) "
+                        "VALUES (9, 2, TRUNC(SYSDATE) - 30, 'B')"));
+    EXPECT_TRUE(ui::SafeCall([&] { F_Contrato_Detalhe->DBEdit3Exit(nullptr); }));
+    EXPECT_EQ(F("FAVORECIDO_SACADO").AsString(), QStringLiteral("Construtora Horizonte Ltda"));
+    // A client without history passes; an inactive client is refused.
+    F("CODIGO_CLIENTE").SetAsInteger(1);
+    EXPECT_TRUE(ui::SafeCall([&] { F_Contrato_Detalhe->DBEdit3Exit(nullptr); }));
+    F("CODIGO_CLIENTE").SetAsInteger(3);
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema."));
+    EXPECT_FALSE(ui::SafeCall([&] { F_Contrato_Detalhe->DBEdit3Exit(nullptr); }));
+    // The supplier's latest blocking row decides too.
+    F("ID_TIPO_CONTRATO").SetAsInteger(1);
+    F_Contrato_Detalhe->DBEdit1Exit(nullptr);
+    F("CODIGO_FORNECEDOR").SetAsInteger(2);
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Não é possível realizar esta operação com um fornecedor bloqueado !"));
+    EXPECT_FALSE(ui::SafeCall([&] { F_Contrato_Detalhe->DBEdit2Exit(nullptr); }));
+    F("CODIGO_FORNECEDOR").SetAsInteger(5);   // not active in the register
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Fornecedor inexistente ou inativo !"));
+    EXPECT_TRUE(ui::SafeCall([&] { F_Contrato_Detalhe->DBEdit2Exit(nullptr); }));
+    EXPECT_TRUE(F("CODIGO_FORNECEDOR").IsNull());
+    Fecha();
+  });
+  F_Contrato->B_Novo->Click();
+}
+
+TEST_F(Contratos, ExistingContractKeepsItsDescriptionAndListingOrder) {
+  AbreLista();
+  ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(1)}));
+  ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
+    EXPECT_EQ(F("DESCRICAO").AsString(), QStringLiteral("Fornecimento de aço laminado"));
+    EXPECT_FALSE(F_Contrato_Detalhe->DBEdit1->Enabled());
+    EXPECT_TRUE(F_Contrato_Detalhe->Q_Pagar->Active());
+    EXPECT_EQ(F_Contrato_Detalhe->Q_Pagar->RecordCount(), 3);
+    Fecha();
+  });
+  F_Contrato->B_Altera->Click();
+  // Printing after a header click orders by that column.
+  F_Contrato->DTVReceberColumnHeaderClick(F_Contrato->DTVReceber->Columns().ByField(QStringLiteral("FAVORECIDO_SACADO")));
+  F_Contrato->PreparaRelatorio();
+  EXPECT_TRUE(F_Contrato->Q_Relatorio->SQL.Text().contains(QStringLiteral(" ) Order by FAVORECIDO_SACADO")));
+  EXPECT_EQ(F_Contrato->Q_Relatorio->FieldByName(QStringLiteral("FAVORECIDO_SACADO")).AsString(), QStringLiteral("Aços Paulista Ltda"));
+  EXPECT_EQ(F_Contrato->Q_Relatorio->RecordCount(), 5);
+}
+
+}  // namespace
