@@ -212,6 +212,7 @@ HandleState* StateOf(sqlite3* db) {
   RegisterStateFunction(db, st, destroyState);
   RegisterBuiltins(db, st);
   sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);  // declared references hold, as on the server
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   EnsureSystemTables(db);
