@@ -603,6 +603,25 @@ void TDBGrid::keyPressEvent(QKeyEvent* e) {
         return;
     }
   }
+  // Typing into an editable cell puts the dataset into editing first (as the in-place editor does).
+  if (state() != QAbstractItemView::EditingState && currentIndex().isValid() && !e->text().isEmpty() &&
+      e->text().at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+      model_->cellEditable(currentIndex().column()) && !visibleColumn(currentIndex().column())->CheckBox) {
+    db::TDataSet* ds = DataSet();
+    if (ds && ds->State() == db::TDataSetState::dsBrowse) {
+      bool ok = false;
+      syncing_ = true;
+      SafeCall([&] {
+        ds->Edit();
+        ok = true;
+      });
+      syncing_ = false;
+      if (!ok) {
+        e->accept();
+        return;
+      }
+    }
+  }
   QTableView::keyPressEvent(e);
 }
 

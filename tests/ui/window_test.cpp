@@ -384,3 +384,19 @@ TEST_F(WindowTest, FileDialogsShellAndClipboardGoThroughTheSeams) {
   EXPECT_EQ(ui.boxes.back().Caption, ".:: Atenção ::.");
   EXPECT_EQ(ui.boxes.back().Type, mtError);
 }
+
+TEST_F(WindowTest, TypingInAGridCellEditsTheRecord) {
+  open();
+  form->Grid->SetFocus();
+  form->Grid->SetSelectedIndex(1);
+  Press(form, Qt::Key_Z);                              // opens the cell editor with the key
+  EXPECT_EQ(q.State(), db::TDataSetState::dsEdit);
+  Press(form, Qt::Key_Tab);                            // leaves the cell: the field takes the text
+  EXPECT_EQ(nome(), "z");
+  form->Grid->SetReadOnly(true);
+  q.Cancel();
+  form->Grid->SetSelectedIndex(1);
+  Press(form, Qt::Key_X);
+  EXPECT_EQ(q.State(), db::TDataSetState::dsBrowse);
+  EXPECT_EQ(nome(), "Ana");
+}
