@@ -35,10 +35,10 @@ std::vector<Tok> tokenize(const std::string& sql) {
   std::vector<Tok> out;
   out.reserve(sql.size() / 4 + 4);
   size_t i = 0, n = sql.size();
-  auto isIdStart = [](unsigned char c) { return (c | 0x20) - 'a' < 26u || c >= 0x80 || c == '_'; };
-  auto isIdChar = [](unsigned char c) {
-    return (c | 0x20) - 'a' < 26u || c - '0' < 10u || c >= 0x80 || c == '_' || c == '$' || c == '#';
-  };
+  auto letter = [](unsigned char c) { return static_cast<unsigned>((c | 0x20) - 'a') < 26u; };
+  auto digit = [](unsigned char c) { return static_cast<unsigned>(c - '0') < 10u; };
+  auto isIdStart = [&](unsigned char c) { return letter(c) || c >= 0x80 || c == '_'; };
+  auto isIdChar = [&](unsigned char c) { return letter(c) || digit(c) || c >= 0x80 || c == '_' || c == '$' || c == '#'; };
   while (i < n) {
     unsigned char c = static_cast<unsigned char>(sql[i]);
     if (std::isspace(c)) {
