@@ -152,7 +152,8 @@ void TF_EntryGrid2::Filtra(bool oculto, const QString& condicao) {
   const QString ordem = f->ListFieldOrderSelect->CommaText();
   const QString extra = f->CONDICAO_EXTRA;
   f.reset();
-  if (novo.compare(antes, Qt::CaseInsensitive) == 0) return;
+  // The same statement (line breaks at the end and letter case aside): nothing changes.
+  if (novo.trimmed().compare(antes.trimmed(), Qt::CaseInsensitive) == 0) return;
   ULTIMO_CRITERIO_Filtro = criterio;
   ULTIMO_ORDER_BY_Filtro = ordem;
   if (oculto) ULTIMA_CONDICAO_EXTRA = extra;

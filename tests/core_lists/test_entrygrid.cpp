@@ -68,17 +68,22 @@ TEST_F(EntryGridTest, CliqueNoTituloDuasVezesAlternaADirecao) {
 
 TEST_F(EntryGridTest, FiltroQueNaoMudaNadaDeixaAConsultaComoEstava) {
   w->Show();
+  // The list already shows what the builder will return, in other letters.
+  lista.Close();
+  lista.SQL.SetText(("SELECT * FROM ( " + w->GetSQLPrincipal() + ") X").toLower());
+  lista.Open();
   lista.Last();
   const int antes = lista.RecNo();
+  const QString sql = lista.SQL.Text();
   ui.OnModal("F_FiltroGlobal", [](ui::TForm& f) {
     auto& filtro = static_cast<TF_FiltroGlobal&>(f);
-    filtro.SQL_MAINTABLE = filtro.SQL_MAINTABLE.toLower();   // the same SQL in another letter case
-    filtro.ResultCommand.clear();
-    f.SetModalResult(ui::mrCancel);
+    filtro.MemoWhere->SetText("  ");   // blank: no condition
+    filtro.B_OK->Click();
   });
   w->B_FiltroClick(w->B_Filtro);
   EXPECT_TRUE(lista.Active());
-  EXPECT_EQ(lista.RecNo(), antes);
+  EXPECT_EQ(lista.RecNo(), antes);   // not reopened
+  EXPECT_EQ(lista.SQL.Text(), sql);
   EXPECT_EQ(w->ULTIMO_CRITERIO_Filtro, QString());
 }
 

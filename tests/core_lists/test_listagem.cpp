@@ -167,6 +167,7 @@ TEST_F(PreviewTest, RelatorioDeUmaPaginaFicaNaPagina1) {
       EXPECT_EQ(f->ppViewer1->CurrentPage(), 1);
       EXPECT_EQ(f->NumEdit1->Text(), "1");
     }
+    if (qEnvironmentVariableIsSet("KOLVA_KEEP_PNG")) f->grab().save(qEnvironmentVariable("KOLVA_KEEP_PNG"));
     f->SetModalResult(ui::mrCancel);
   });
   f->Execute(rel);
