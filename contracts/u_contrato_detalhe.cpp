@@ -328,7 +328,8 @@ void TF_Contrato_Detalhe::FormShow(ui::TObject* Sender) {
   const bool novo = c.State() == db::TDataSetState::dsInsert;
   DBEdit1->SetEnabled(true);
   TF_DetailGrid2::FormShow(Sender);
-  if (DBEdit1->Focused()) vTipoOld = c.FieldByName(QStringLiteral("ID_TIPO_CONTRATO")).AsFloat();
+  // The base focuses the type field, and entering it records the type it holds.
+  vTipoOld = c.FieldByName(QStringLiteral("ID_TIPO_CONTRATO")).AsFloat();
 
   vMoedaNacional = static_cast<int>(ConfigKolva(QStringLiteral("moeda_nacional")).toInt());
   PainelCambio();

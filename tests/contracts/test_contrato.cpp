@@ -60,6 +60,8 @@ class Contratos : public ui::testkit::UiTest {
   void SaiDoTipo() {
     if (F_Contrato_Detalhe->DBEditValor->CanFocus()) F_Contrato_Detalhe->DBEditValor->SetFocus();
   }
+  // Save as the user's click does: a refused save ends in the silent abort; true when it went through.
+  bool Grava() { return ui::SafeCall([] { F_Contrato_Detalhe->B_Grava->Click(); }); }
   // Ends a modal run that a failed step left open.
   void Fecha() {
     if (!F_Contrato_Detalhe->Visible()) return;
@@ -178,7 +180,7 @@ TEST_F(Contratos, EachCheckBeforePostRefusesWithItsMessage) {
       PreencheFO();
       c.estraga(*this);
       ui.AnswerBox(ui::mrOk, c.mensagem);
-      F_Contrato_Detalhe->B_Grava->Click();
+      EXPECT_FALSE(Grava());
       EXPECT_TRUE(F_Contrato_Detalhe->Visible());
       const auto st = F_Contrato->Q_Contrato->State();
       EXPECT_TRUE(st == TDataSetState::dsInsert || st == TDataSetState::dsEdit);
@@ -202,7 +204,7 @@ TEST_F(Contratos, ClientAndWorkingCapitalChecks) {
     EXPECT_FALSE(F_Contrato_Detalhe->DBEdit2->Enabled());
     F("DATA").SetAsDateTime(rtl::EncodeDate(2026, 12, 1));
     ui.AnswerBox(ui::mrOk, QStringLiteral("O Campo \"Cliente\" deve ser preenchido!"));
-    F_Contrato_Detalhe->B_Grava->Click();
+    EXPECT_FALSE(Grava());
     // Working capital: credit date, term and product are required; the description is set.
     F("ID_TIPO_CONTRATO").SetAsInteger(4);
     F_Contrato_Detalhe->DBEdit1Exit(nullptr);
@@ -210,18 +212,21 @@ TEST_F(Contratos, ClientAndWorkingCapitalChecks) {
     EXPECT_TRUE(F_Contrato_Detalhe->tab_capitalGiro->TabVisible());
     EXPECT_FALSE(F_Contrato_Detalhe->Tab_Contrato->TabVisible());
     ui.AnswerBox(ui::mrOk, QStringLiteral("O Campo \"Data Crédito\" da aba \"Capital de Giro\" deve ser preenchido!"));
-    F_Contrato_Detalhe->B_Grava->Click();
+    EXPECT_FALSE(Grava());
     F("CAPITAL_DATA_CREDITO").SetAsDateTime(rtl::EncodeDate(2026, 1, 31));
     ui.AnswerBox(ui::mrOk, QStringLiteral("O Campo \"Prazo\" da aba \"Capital de Giro\" deve ser preenchido!"));
-    F_Contrato_Detalhe->B_Grava->Click();
+    EXPECT_FALSE(Grava());
     F("CAPITAL_PRAZO").SetAsInteger(12);
     F_Contrato_Detalhe->edtCapitalPrazo->SetText(QStringLiteral("12"));
     ui.AnswerBox(ui::mrOk, QStringLiteral("Atenção! Não foi informado nenhum produto financeiro vigente"));
-    F_Contrato_Detalhe->B_Grava->Click();
-    // Without a due date: credit date plus the term plus one month.
+    EXPECT_FALSE(Grava());
+    // Without a due date: credit date plus the term plus one month; with it, the value is required.
     EXPECT_EQ(F("DATA_VENCIMENTO").AsDateTime(), rtl::EncodeDate(2027, 2, 28));
     F("ID_PRODUTO_FINANCEIRO").SetAsInteger(1);
-    F_Contrato_Detalhe->B_Grava->Click();
+    ui.AnswerBox(ui::mrOk, QStringLiteral("O Campo \"Valor Bruto\" da aba \"Capital de Giro\" deve ser preenchido!"));
+    EXPECT_FALSE(Grava());
+    F("VALOR").SetAsFloat(50000);
+    EXPECT_TRUE(Grava());
     Fecha();
   });
   const long long antes = contratos();
@@ -324,6 +329,8 @@ TEST_F(Contratos, BlockedClientByTheLatestDayAndHighestKey) {
     ui.AnswerBox(ui::mrOk, QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema."));
     EXPECT_FALSE(ui::SafeCall([&] { F_Contrato_Detalhe->DBEdit3Exit(nullptr); }));
     // The supplier's latest blocking row decides too.
+    F("CODIGO_CLIENTE").Clear();
+    SaiDoTipo();
     F("ID_TIPO_CONTRATO").SetAsInteger(1);
     F_Contrato_Detalhe->DBEdit1Exit(nullptr);
     F("CODIGO_FORNECEDOR").SetAsInteger(2);
