@@ -228,6 +228,12 @@ bool TForm::closeModal() {
   return true;
 }
 
+void TForm::AbortModal(TModalResult r) {
+  if (!modal_ || modalDone_) return;
+  modalResult_ = r;
+  finishModal();
+}
+
 void TForm::finishModal() {
   modalDone_ = true;
   Hide();

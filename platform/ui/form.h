@@ -76,6 +76,9 @@ class TForm : public QWidget, public TControl {
   TModalResult ModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult r);
   bool Modal() const { return modal_; }
+  // Ends a modal run at once with that result, without the may-close and close handlers (for the test
+  // kit, which closes windows its script did not plan for).
+  void AbortModal(TModalResult r);
   bool Visible() const { return isVisible() || showing_; }
   // True while the window runs its show step (OnShow may focus its controls then).
   bool ShowingInProgress() const { return showing_; }

@@ -109,13 +109,17 @@ class Script {
   void onModal(TForm& f) {
     if (modalScripts_.empty() || (!modalScripts_.front().form.isEmpty() &&
                                   modalScripts_.front().form.compare(f.objectName(), Qt::CaseInsensitive) != 0)) {
-      ADD_FAILURE() << "Janela modal inesperada: " << f.objectName().toStdString();
-      f.SetModalResult(mrCancel);
-      if (f.Modal() && f.isVisible()) f.Hide();
+      if (&f == lastModal_)
+        ADD_FAILURE() << "Janela modal \"" << f.objectName().toStdString()
+                      << "\" continua aberta depois do roteiro do teste";
+      else
+        ADD_FAILURE() << "Janela modal inesperada: " << f.objectName().toStdString();
+      f.AbortModal(mrCancel);
       return;
     }
     auto fn = std::move(modalScripts_.front().fn);
     modalScripts_.pop_front();
+    lastModal_ = &f;
     fn(f);
   }
   bool onFile(TFileDialogCall& c) {
@@ -135,6 +139,7 @@ class Script {
   std::deque<Modal> modalScripts_;
   std::deque<QString> files_;
   bool allowErrors_ = false;
+  const TForm* lastModal_ = nullptr;
 };
 
 // Sends a key to the widget that has the focus in the window of w (or to w).
