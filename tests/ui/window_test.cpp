@@ -189,6 +189,16 @@ TEST_F(WindowTest, ModalWindowWithoutScriptFailsTheTestInsteadOfWaiting) {
   EXPECT_EQ(r, mrCancel);
 }
 
+TEST_F(WindowTest, ModalWindowLeftOpenByItsScriptFailsOnceAndEnds) {
+  form = Create<TF_Teste>(nullptr, &q);
+  form->keepOpen = true;                              // FormClose would refuse every close
+  ui.OnModal("F_Teste", [](TForm&) {});
+  TModalResult r = mrNone;
+  EXPECT_NONFATAL_FAILURE(r = form->ShowModal(), "continua aberta");
+  EXPECT_EQ(r, mrCancel);
+  EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(WindowTest, MessageBoxAnsweredYesAndNo) {
   open();
   int deleted = 0;
