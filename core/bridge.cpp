@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/datamodule.h"
-#include "core/placeholder_contrato.h"
 #include "core/u_kolva.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -27,6 +26,10 @@
 #include "core/f_erro.h"
 #define KOLVA_HAS_ERRO 1
 #endif
+
+// The minimal list of the core, when it is linked in (its own tests); the module has the contracts
+// area's list, registered with RegistraListaContrato.
+__attribute__((weak)) ui::TForm* CriaListaContratoProvisoria();
 
 namespace core::bridge {
 
@@ -98,14 +101,23 @@ bool RelogioDivergente(rtl::TDateTime servidor, rtl::TDateTime local) {
   return diferenca > limite || diferenca < -limite;
 }
 
+namespace {
+FabricaListaContrato fabricaListaContrato = nullptr;
+}  // namespace
+
+void RegistraListaContrato(FabricaListaContrato fabrica) { fabricaListaContrato = fabrica; }
+
 void ExContrato(bool modal) {
   ui::TApplication& app = ui::Application();
-  app.CreateForm(F_Contrato);
-  TF_Contrato* lista = F_Contrato;
+  ui::TForm* lista = nullptr;
+  if (fabricaListaContrato) lista = fabricaListaContrato();
+  else if (CriaListaContratoProvisoria) lista = CriaListaContratoProvisoria();
+  else throw rtl::Exception(QStringLiteral("A lista de contratos não está disponível."));
   if (!modal) {
     lista->Show();
     return;
   }
+  // The list clears its global when it is freed.
   try {
     const rtl::TDateTime servidor = DataHoraServidor();
     const rtl::TDateTime local = rtl::Now();
@@ -115,12 +127,10 @@ void ExContrato(bool modal) {
     else
       lista->ShowModal();
   } catch (...) {
-    if (F_Contrato == lista) F_Contrato = nullptr;
     if (app.MainForm() == lista) app.SetMainForm(nullptr);
     delete lista;
     throw;
   }
-  if (F_Contrato == lista) F_Contrato = nullptr;
   if (app.MainForm() == lista) app.SetMainForm(nullptr);
   delete lista;
 }

@@ -10,8 +10,16 @@
 #include "platform/rtl/datetime.h"
 
 struct sqlite3;
+namespace ui {
+class TForm;
+}
 
 namespace core::bridge {
+
+// The contract list's maker, registered by the contracts area at start-up: creates the list, owned
+// by the library's application object, into its global and returns it.
+using FabricaListaContrato = ui::TForm* (*)();
+void RegistraListaContrato(FabricaListaContrato fabrica);
 
 // The start-up steps (idempotent: a second call does nothing until LibExit).
 void Startup();

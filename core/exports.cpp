@@ -18,6 +18,12 @@
 #define KOLVA_HAS_CUSTODIA 1
 #endif
 
+// The contract list of the contracts area, registered as the one ex_contrato opens.
+#if __has_include("contracts/u_contrato.h")
+#include "contracts/u_contrato.h"
+#define KOLVA_HAS_CONTRATOS 1
+#endif
+
 #if defined(__i386__)
 #define KOLVA_EXPORT extern "C" __attribute__((visibility("default"), regparm(3)))
 #else
@@ -29,7 +35,12 @@ struct sqlite3;
 namespace {
 
 // Start-up runs when the host loads the module.
-__attribute__((constructor)) void KolvaLoad() { core::bridge::Startup(); }
+__attribute__((constructor)) void KolvaLoad() {
+#ifdef KOLVA_HAS_CONTRATOS
+  RegistraListaContrato();
+#endif
+  core::bridge::Startup();
+}
 // What the application object still owns goes when the host unloads the module.
 __attribute__((destructor)) void KolvaUnload() { core::bridge::Unload(); }
 

@@ -3,6 +3,8 @@
 
 #include <QVBoxLayout>
 
+#include "platform/ui/application.h"
+
 TF_Contrato* F_Contrato = nullptr;
 
 TF_Contrato::TF_Contrato(ui::TComponent* AOwner) : TForm(AOwner, QStringLiteral("F_Contrato")) {
@@ -25,3 +27,9 @@ TF_Contrato::~TF_Contrato() {
 void TF_Contrato::FormClose(ui::TObject*, ui::TCloseAction& Action) { Action = ui::caFree; }
 
 void TF_Contrato::B_SairClick(ui::TObject*) { Close(); }
+
+// The maker the bridge falls back on when no contract list was registered.
+ui::TForm* CriaListaContratoProvisoria() {
+  ui::Application().CreateForm(F_Contrato);
+  return F_Contrato;
+}

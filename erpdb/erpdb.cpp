@@ -17,6 +17,7 @@
 #include "erpdb/sql_bases.h"
 #define ERPDB_HAS_BASES 1
 #endif
+#include "erpdb/contratos.h"
 
 namespace erpdb {
 
@@ -136,6 +137,7 @@ void RegisterServer(sqlite3* handle) {
 #ifdef ERPDB_HAS_BASES
   RegisterBases(handle);
 #endif
+  RegisterContratos(handle);
 }
 
 void SetCompany(sqlite3* handle, const Variant& company) { SessionOf(handle).company = company; }
