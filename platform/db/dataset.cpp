@@ -1063,6 +1063,9 @@ TDataSource::TDataSource(TDataSet* ds) { SetDataSet(ds); }
 
 TDataSource::~TDataSource() {
   if (dataSet_) dataSet_->removeObserver(this);
+  auto links = links_;
+  links_.clear();
+  for (DataSetObserver* o : links) o->dataSourceDestroyed(*this);
 }
 
 void TDataSource::SetDataSet(TDataSet* ds) {

@@ -102,6 +102,8 @@ class DataSetObserver {
   virtual void updateData(TDataSet&) {}
   // The dataset is being destroyed: forget it.
   virtual void dataSetDestroyed(TDataSet&) {}
+  // A data source this observer is linked to is being destroyed: forget it.
+  virtual void dataSourceDestroyed(class TDataSource&) {}
 };
 
 using TBookmark = long long;  // stable id of a row of the dataset; 0 is no row

@@ -51,6 +51,9 @@ class TFieldDataLink : public db::DataSetObserver {
 
   // db::DataSetObserver
   void activeChanged(db::TDataSet&) override;
+  void dataSourceDestroyed(db::TDataSource& s) override {
+    if (&s == source_) source_ = nullptr;
+  }
   void dataSetChanged(db::TDataSet&) override;
   void recordChanged(db::TDataSet&, db::TField* field) override;
   void scrolled(db::TDataSet&) override;
@@ -165,6 +168,9 @@ class TDBLookupComboBox : public TComboBoxCtl, private db::DataSetObserver {
   void UpdateRecordOnExit() override;
 
  private:
+  void dataSourceDestroyed(db::TDataSource& s) override {
+    if (&s == listSource_) listSource_ = nullptr;
+  }
   void activeChanged(db::TDataSet&) override {
     if (!refreshing_) RefreshList();
   }

@@ -177,6 +177,9 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   friend class TGridRow;
   // db::DataSetObserver
   void activeChanged(db::TDataSet&) override;
+  void dataSourceDestroyed(db::TDataSource& s) override {
+    if (&s == source_) source_ = nullptr;
+  }
   void dataSetChanged(db::TDataSet&) override;
   void recordChanged(db::TDataSet&, db::TField*) override;
   void scrolled(db::TDataSet&) override;

@@ -5,6 +5,8 @@
 
 #include "core/u_kolva_controles.h"
 #include "fixture.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/language.h"
 
@@ -371,4 +373,21 @@ TEST(Align, PanelsTakeTheirSidesInCreationOrder) {
   f->Realign();
   EXPECT_EQ(client->Width(), 450);
   delete f;
+}
+
+// A data source that goes away before its controls leaves them unbound instead of dangling.
+TEST(DataLinks, ControlsForgetADataSourceThatIsDestroyed) {
+  ui::Application();
+  QWidget parent;
+  auto* edit = new ui::TDBEdit(&parent, "E_Nome");
+  auto* grid = new ui::TDBGrid(&parent, "DBGrid1");
+  {
+    db::TDataSource ds;
+    edit->SetDataSource(&ds);
+    grid->SetDataSource(&ds);
+    EXPECT_EQ(edit->DataSource(), &ds);
+    EXPECT_EQ(grid->DataSource(), &ds);
+  }
+  EXPECT_EQ(edit->DataSource(), nullptr);
+  EXPECT_EQ(grid->DataSource(), nullptr);
 }
