@@ -1,6 +1,8 @@
 // The host's own window.
 #include "host/host_window.h"
 
+#include "host/custodia_janelas.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
@@ -23,15 +25,8 @@ HostWindow::HostWindow(const HostExports& exports, bool custodyAvailable, bool m
   QMenu* custodia = menuBar()->addMenu(QStringLiteral("C&ustódia"));
   QAction* remessa = custodia->addAction(QStringLiteral("&Remessa de custódia Bradesco"));
   QAction* retorno = custodia->addAction(QStringLiteral("R&etorno de custódia Bradesco"));
-  connect(remessa, &QAction::triggered, this, [this] {
-    call(QStringLiteral("ex_remessa_custodia_cheque_bradesco"),
-         [this] { exports_.ex_remessa_custodia_cheque_bradesco(&remessaWindow_); });
-  });
-  connect(retorno, &QAction::triggered, this, [this] {
-    call(QStringLiteral("ex_retorno_custodia_cheque_bradesco"),
-         [this] { exports_.ex_retorno_custodia_cheque_bradesco(&retornoWindow_); });
-  });
-  // The custody windows of the host are not part of this program yet.
+  connect(remessa, &QAction::triggered, this, [this] { openRemessaCustodia(); });
+  connect(retorno, &QAction::triggered, this, [this] { openRetornoCustodia(); });
   custodia->setEnabled(custodyAvailable);
 }
 
@@ -49,4 +44,22 @@ bool HostWindow::call(const QString& what, const std::function<void()>& fn) {
 
 void HostWindow::openContracts() {
   call(QStringLiteral("ex_contrato"), [this] { exports_.ex_contrato(nullptr, modal_ ? 1u : 0u); });
+}
+
+void HostWindow::openRemessaCustodia() {
+  TJanelaRemessaCustodia janela(this, [this](TCustodiaHost* const* variavel) {
+    return call(QStringLiteral("ex_remessa_custodia_cheque_bradesco"), [&] {
+      exports_.ex_remessa_custodia_cheque_bradesco(const_cast<TCustodiaHost**>(variavel));
+    });
+  });
+  janela.exec();
+}
+
+void HostWindow::openRetornoCustodia() {
+  TJanelaRetornoCustodia janela(this, [this](TCustodiaHost* const* variavel) {
+    return call(QStringLiteral("ex_retorno_custodia_cheque_bradesco"), [&] {
+      exports_.ex_retorno_custodia_cheque_bradesco(const_cast<TCustodiaHost**>(variavel));
+    });
+  });
+  janela.exec();
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QAction;
+class TCustodiaHost;
 
 struct HostExports {
   void (*DBSync)(void*, void*, void*) = nullptr;
@@ -20,10 +21,11 @@ class HostWindow : public QMainWindow {
   // Runs one export call, showing what escaped from it the way the host reports errors.
   bool call(const QString& what, const std::function<void()>& fn);
   void openContracts();
+  // The host's custody windows (modal); each runs its export from its own button.
+  void openRemessaCustodia();
+  void openRetornoCustodia();
 
  private:
   HostExports exports_;
   bool modal_;
-  void* remessaWindow_ = nullptr;   // the host variables whose addresses the custody exports get
-  void* retornoWindow_ = nullptr;
 };

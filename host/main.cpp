@@ -16,6 +16,7 @@
 
 #include "erpdb/erpdb.h"
 #include "host/host_window.h"
+#include "platform/db/database.h"
 
 namespace {
 
@@ -86,7 +87,12 @@ int main(int argc, char** argv) {
   const bool modal = !parser.isSet(nonModalOpt);
   int rc = 0;
   {
-    HostWindow window(exports, /*custodyAvailable=*/false, modal);
+    // The host's own database component on the session's handle, for the datasets of its custody
+    // windows (the module reads them through their interface).
+    db::TDatabase hostBase;
+    hostBase.SetDatabaseName(QStringLiteral("Data_Base"));
+    hostBase.SetHandle(handle);
+    HostWindow window(exports, /*custodyAvailable=*/true, modal);
     window.show();
     if (!window.call(QStringLiteral("DBSync"), [&] { exports.DBSync(nullptr, handle, nullptr); })) {
       rc = 1;
