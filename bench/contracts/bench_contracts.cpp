@@ -1,0 +1,80 @@
+// The contract list with 10,000 contracts in the period: the time from creating the list to the
+// list shown with its rows (the show step runs the search), offscreen. Target: under 0.5 s.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <memory>
+
+#include "contracts/u_contrato.h"
+#include "erpdb/erpdb.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/ui/application.h"
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  sqlite3* handle = erpdb::Open();
+  auto base = std::make_unique<db::TDatabase>();
+  base->SetDatabaseName(QStringLiteral("Data_Base"));
+  base->SetHandle(handle);
+  erpdb::SetCompany(handle, rtl::Variant(1));
+
+  // 10,000 contracts of company 1 in the last year, of every type, some with titles.
+  const int n = 10000;
+  base->StartTransaction();
+  {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral(
+        "INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, ID_TIPO_CONTRATO, DESCRICAO, DATA, DATA_VENCIMENTO, VALOR, "
+        "CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, CODIGO_INDICE, CODIGO_CONTA_CONTABIL) "
+        "VALUES (:ID, :TIPO, 'Contrato de teste', TRUNC(SYSDATE) - :DIAS, TRUNC(SYSDATE) + 30, 1000, :FORN, :CLI, 1, 1, 102)"));
+    db::TQuery t;
+    t.SQL.SetText(QStringLiteral(
+        "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR, VALOR_JUROS, "
+        "DATA_VENCIMENTO, VALOR_PAGO, ID_CONTRATO, CODIGO_ESPECIE) VALUES (:S, 1, 'B', 500, 5, TRUNC(SYSDATE) - 1, 0, :ID, 1)"));
+    for (int i = 0; i < n; ++i) {
+      const int id = 1000 + i;
+      const int tipo = 1 + i % 5;
+      q.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+      q.ParamByName(QStringLiteral("TIPO")).SetAsInteger(tipo);
+      q.ParamByName(QStringLiteral("DIAS")).SetAsInteger(i % 360);
+      if (tipo == 2) {
+        q.ParamByName(QStringLiteral("FORN")).Clear();
+        q.ParamByName(QStringLiteral("CLI")).SetAsInteger(1);
+      } else {
+        q.ParamByName(QStringLiteral("FORN")).SetAsInteger(1);
+        q.ParamByName(QStringLiteral("CLI")).Clear();
+      }
+      q.ExecSQL();
+      if (tipo == 1 && i % 10 == 0) {
+        t.ParamByName(QStringLiteral("S")).SetAsInteger(100000 + i);
+        t.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+        t.ExecSQL();
+      }
+    }
+  }
+  base->Commit();
+
+  double melhor = 1e9;
+  int linhas = 0;
+  for (int rodada = 0; rodada < 3; ++rodada) {
+    QElapsedTimer relogio;
+    relogio.start();
+    ui::Application().CreateForm(F_Contrato);
+    F_Contrato->Show();
+    app.processEvents();
+    const double s = relogio.nsecsElapsed() / 1e9;
+    linhas = F_Contrato->Q_Contrato->RecordCount();
+    melhor = std::min(melhor, s);
+    std::printf("round %d: list opened with %d contracts in %.3f s\n", rodada + 1, linhas, s);
+    TF_Contrato* l = F_Contrato;
+    if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
+    delete l;
+  }
+  std::printf("bench_contracts: best %.3f s for %d contracts (target < 0.500 s): %s\n", melhor, linhas,
+              melhor < 0.5 ? "ok" : "SLOW");
+  base.reset();
+  erpdb::Close(handle);
+  return 0;
+}
