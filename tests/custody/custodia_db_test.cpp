@@ -7,6 +7,7 @@
 
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
+#include "erpdb/erpdb.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/rtl/exceptions.h"
@@ -28,21 +29,21 @@ class Custodia : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::EnsureQApplication();
-    // A private embedded database holding only the custody objects: these tests need nothing else
-    // of the ERP schema.
+    // A private ERP database without demo data: the custody tables and sequence of the schema.
+    handle = erpdb::Open(QStringLiteral(":memory:"), /*withDemoData=*/false);
     database = std::make_unique<db::TDatabase>();
     database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->Open();
+    database->SetHandle(handle);
     ui::Seams().MessageBox = [this](const ui::TMessageBox& b) {
       caixas.push_back(b);
       return ui::mrOk;
     };
-    CriaTabelas();
   }
   void TearDown() override {
     ui::Seams().MessageBox = nullptr;
     janela.reset();
     database.reset();
+    erpdb::Close(handle);
   }
 
   void Exec(const QString& sql, std::initializer_list<std::pair<const char*, rtl::Variant>> params = {}) {
@@ -57,16 +58,7 @@ class Custodia : public ::testing::Test {
     q.Open();
     return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
   }
-  // The custody tables and the sequence of the return items.
-  void CriaTabelas() {
-    Exec("CREATE SEQUENCE KOLVA_FIN.SQ_CUSTODIA_RETORNO_ITEM START WITH 1 INCREMENT BY 1");
-    Exec("CREATE TABLE KOLVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE NUMBER(10) NOT NULL, CODIGO_BARRA VARCHAR2(30))");
-    Exec("CREATE TABLE KOLVA_FIN.CUSTODIA_CHEQUE_ITEM (ID_CUSTODIA_CHEQUE_ITEM NUMBER(10) NOT NULL, "
-         "ID_CUSTODIA_CHEQUE NUMBER(10), SEQUENCIAL_CHEQUE_PRE NUMBER(10))");
-    Exec("CREATE TABLE KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM (ID_CUSTODIA_RETORNO_ITEM NUMBER(10) NOT NULL, "
-         "ID_CUSTODIA_CHEQUE_RETORNO NUMBER(10), ID_CUSTODIA_CHEQUE_ITEM NUMBER(10))");
-  }
-
+  sqlite3* handle = nullptr;
   std::unique_ptr<db::TDatabase> database;
   std::unique_ptr<JanelaTeste> janela = std::make_unique<JanelaTeste>();
   std::vector<ui::TMessageBox> caixas;
@@ -219,12 +211,15 @@ class CustodiaRetorno : public Custodia {
  protected:
   void SetUp() override {
     Custodia::SetUp();
-    Exec("INSERT INTO KOLVA_FIN.CHEQUE_PRE VALUES (500, '" + kCMC7 + "')");
-    Exec("INSERT INTO KOLVA_FIN.CHEQUE_PRE VALUES (501, '237123450180001245700012345678')");
-    Exec("INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_ITEM VALUES (7, 42, 500)");
-    Exec("INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_ITEM VALUES (9, 43, 500)");   // the latest item of cheque 500
-    Exec("INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_ITEM VALUES (11, 43, 501)");
-    Exec("INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_ITEM VALUES (12, 43, 501)");
+    const QString cheque = "INSERT INTO KOLVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE, CODIGO_BARRA) VALUES ";
+    Exec(cheque + "(500, '" + kCMC7 + "')");
+    Exec(cheque + "(501, '237123450180001245700012345678')");
+    const QString item =
+        "INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_ITEM (ID_CUSTODIA_CHEQUE_ITEM, ID_CUSTODIA_CHEQUE, SEQUENCIAL_CHEQUE_PRE) VALUES ";
+    Exec(item + "(7, 42, 500)");
+    Exec(item + "(9, 43, 500)");   // the latest item of cheque 500
+    Exec(item + "(11, 43, 501)");
+    Exec(item + "(12, 43, 501)");
     upd.InsertSQL.SetText(
         "INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM (ID_CUSTODIA_RETORNO_ITEM, ID_CUSTODIA_CHEQUE_RETORNO, "
         "ID_CUSTODIA_CHEQUE_ITEM) VALUES (:ID_CUSTODIA_RETORNO_ITEM, :ID_CUSTODIA_CHEQUE_RETORNO, :ID_CUSTODIA_CHEQUE_ITEM)");
@@ -343,7 +338,8 @@ TEST_F(CustodiaRetorno, LineRefusalsCancelEverythingAppendedFromTheFile) {
 }
 
 TEST_F(CustodiaRetorno, AnItemReturnedByAnEarlierFileIsRefused) {
-  Exec("INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM VALUES (1000, 70, 9)");
+  Exec("INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM (ID_CUSTODIA_RETORNO_ITEM, ID_CUSTODIA_CHEQUE_RETORNO, "
+       "ID_CUSTODIA_CHEQUE_ITEM) VALUES (1000, 70, 9)");
   Arquivo({kCabecalho, LinhaCheque("0000000000007"), LinhaCheque(QString())});  // the second finds item 9
   TCustodiaHost* h = janela.get();
   EXPECT_THROW(LeRetornoCustodiaBradesco(&h), rtl::EAbort);
