@@ -5,13 +5,16 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <exception>
 
 #include "erpdb/erpdb.h"
 #include "host/custodia_dados.h"
+#include "host/custodia_janelas.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 
@@ -163,6 +166,56 @@ TEST(CustodyModule, HostRunsTheRemittanceAndTheReturnThroughTheModule) {
     volta.itens.Close();
     envio.lote.Close();
     envio.cheques.Close();
+
+    // The host's windows over the same runs: the remittance of the (now sent) batch again, a return
+    // of cheque 3 found by its CMC-7, and the same file once more, refused by the module: the host
+    // rolls its return row back.
+    auto executa = [](CustodiaFn fn) {
+      return [fn](TCustodiaHost* const* variavel) {
+        try {
+          fn(const_cast<TCustodiaHost**>(variavel));
+          return true;
+        } catch (const std::exception&) {
+          return false;
+        }
+      };
+    };
+    TJanelaRemessaCustodia janelaEnvio(nullptr, executa(remessa));
+    ASSERT_EQ(janelaEnvio.lotes()->count(), 1);
+    EXPECT_TRUE(janelaEnvio.lotes()->currentText().endsWith(QStringLiteral("3 cheque(s) (enviado)")))
+        << janelaEnvio.lotes()->currentText().toStdString();
+    janelaEnvio.arquivo()->setText(pasta.filePath(QStringLiteral("CB0002.REM")));
+    EXPECT_TRUE(janelaEnvio.Gera()) << janelaEnvio.situacao()->text().toStdString();
+    QFile segunda(pasta.filePath(QStringLiteral("CB0002.REM")));
+    ASSERT_TRUE(segunda.open(QIODevice::ReadOnly));
+    EXPECT_EQ(segunda.readAll().count('\n'), 5);
+
+    const QString arquivoCheque3 = pasta.filePath(QStringLiteral("RETORNO3.RET"));
+    QFile r3(arquivoCheque3);
+    ASSERT_TRUE(r3.open(QIODevice::WriteOnly));
+    r3.write((retornoLinhas[0] + "\r\n" +
+              Linha({{1, "018"}, {4, "001"}, {7, "4321"}, {11, "7"}, {12, "000000443322"}, {24, "3"}, {25, "000077"},
+                     {31, "1"}, {51, "5"}}) +
+              "\r\n")
+                 .toLatin1());
+    r3.close();
+    TJanelaRetornoCustodia janelaVolta(nullptr, executa(retorno));
+    ASSERT_EQ(janelaVolta.contas()->count(), 1);
+    janelaVolta.arquivo()->setText(arquivoCheque3);
+    EXPECT_TRUE(janelaVolta.Aplica()) << janelaVolta.situacao()->text().toStdString();
+    EXPECT_EQ(janelaVolta.situacao()->text(), QStringLiteral("Retorno importado: 1 cheque(s)."));
+    EXPECT_TRUE(caixas.empty()) << caixas.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(Um("SELECT COUNT(1) FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM WHERE ID_CUSTODIA_CHEQUE_ITEM = 3"),
+              QStringLiteral("1"));
+    const QString retornos = Um("SELECT COUNT(1) FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO");
+    EXPECT_EQ(retornos, QStringLiteral("2"));
+
+    EXPECT_FALSE(janelaVolta.Aplica());
+    ASSERT_EQ(caixas.size(), 1u);
+    EXPECT_TRUE(caixas[0].contains(QStringLiteral("Existem registros que já foram importados anteriormente. Linha: 2")))
+        << caixas[0].toStdString();
+    EXPECT_EQ(Um("SELECT COUNT(1) FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO"), retornos);
+    EXPECT_EQ(Um("SELECT COUNT(1) FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM"), QStringLiteral("3"));
   }
 
   libexit();
