@@ -3,11 +3,13 @@
 
 #include "contracts/u_contrato_detalhe.h"
 #include "core/bridge.h"
+#include "core/f_preview.h"
 #include "core/u_kolva.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/report/report.h"
 
 #include <cmath>
 
@@ -155,6 +157,88 @@ TF_Contrato::TF_Contrato(ui::TComponent* AOwner) : TF_Global_Form(AOwner, QStrin
   DS_Empresa = Make<db::TDataSource>(Q_Empresa);
   Q_Relatorio = Make<db::TQuery>();
   Q_Relatorio->Name = QStringLiteral("Q_Relatorio");
+
+  // The printed listing: A4 portrait over Q_Relatorio.
+  ppReport1 = std::make_unique<rpt::TReport>();
+  rpt::TReport& r = *ppReport1;
+  r.Name = QStringLiteral("ppReport1");
+  r.Title = QStringLiteral("Contrato");
+  r.DataSet = Q_Relatorio;
+  r.BeforePrint = [this](rpt::TReport& rep) { ppReport1BeforePrint(rep); };
+  {
+    rpt::TReportBand* h = r.PageHeaderBand();
+    h->Height = 120;
+    auto* logo = h->AddImage(0, 0, 90, 45);
+    logo->Name = QStringLiteral("ppImage1");
+    auto* titulo = h->AddLabel(QStringLiteral("Contrato"), 300, 4);
+    titulo->SetFontSize(14);
+    titulo->SetBold(true);
+    h->AddLabel(QStringLiteral("Empresa:"), 100, 30);
+    h->AddLabel(QString(), 160, 30)->Name = QStringLiteral("lblEmpresa");
+    h->AddLabel(QStringLiteral("Data Base:"), 100, 48);
+    h->AddLabel(QString(), 170, 48)->Name = QStringLiteral("lblDataBase");
+    h->AddLabel(QStringLiteral("Período:"), 400, 48);
+    h->AddLabel(QString(), 460, 48)->Name = QStringLiteral("lblDataInicial");
+    h->AddLabel(QStringLiteral("a"), 540, 48);
+    h->AddLabel(QString(), 555, 48)->Name = QStringLiteral("lblDataFinal");
+    const struct {
+      const char* texto;
+      double x;
+      bool direita;
+    } cab1[] = {{"Contrato", 0, false},   {"Tipo", 50, false},      {"Data", 80, false},
+                {"Vencimento", 140, false}, {"Favorecido", 205, false}, {"Valor", 420, true},
+                {"Liquidado", 490, true},  {"Em Aberto", 560, true},  {"Valor Atualizado", 640, true}},
+      cab2[] = {{"Grupo", 0, false}, {"Cota", 50, false}, {"Descrição", 110, false}, {"Data", 300, false},
+                {"Contemplação", 330, false}};
+    for (const auto& c : cab1) {
+      auto* l = h->AddLabel(QString::fromUtf8(c.texto), c.x, 76);
+      l->SetBold(true);
+      if (c.direita) {
+        l->AutoSize = false;
+        l->Width = 70;
+        l->Left = c.x - 70 + 60;
+        l->Alignment = rpt::TAlignment::taRightJustify;
+      }
+    }
+    for (const auto& c : cab2) h->AddLabel(QString::fromUtf8(c.texto), c.x, 94)->SetBold(true);
+    rpt::TReportBand* d = r.DetailBand();
+    d->Height = 36;
+    const struct {
+      const char* campo;
+      double x, w;
+      bool dinheiro;
+    } det[] = {{"ID_CONTRATO", 0, 45, false},       {"ID_TIPO_CONTRATO", 50, 25, false}, {"DATA", 80, 60, false},
+               {"DATA_VENCIMENTO", 140, 60, false}, {"FAVORECIDO_SACADO", 205, 200, false}, {"VALOR", 410, 70, true},
+               {"VALOR_LIQUIDADO", 480, 70, true},  {"VALOR_ABERTO", 550, 70, true},  {"VALOR_ATUALIZADO", 630, 70, true}};
+    for (const auto& c : det) {
+      auto* t = d->AddDBText(QString::fromLatin1(c.campo), c.x, 2, c.w);
+      t->AutoSize = false;
+      if (c.dinheiro) {
+        t->DisplayFormat = QStringLiteral("#,##0.00");
+        t->Alignment = rpt::TAlignment::taRightJustify;
+      }
+    }
+    d->AddDBText(QStringLiteral("GRUPO"), 0, 18, 45);
+    d->AddDBText(QStringLiteral("COTA"), 50, 18, 55);
+    d->AddDBText(QStringLiteral("DESCRICAO_TIPO_CONTRATO"), 110, 18, 185);
+    d->AddDBText(QStringLiteral("DATA_CONTEMPLACAO"), 300, 18, 70);
+    rpt::TReportBand* sum = r.SummaryBand();
+    sum->Height = 24;
+    for (const auto& [campo, x] : {std::pair{"VALOR_ABERTO", 550.0}, std::pair{"VALOR_ATUALIZADO", 630.0}}) {
+      auto* c = sum->Add<rpt::TRDBCalc>();
+      c->DataField = QString::fromLatin1(campo);
+      c->DisplayFormat = QStringLiteral("#,##0.00");
+      c->AutoSize = false;
+      c->Alignment = rpt::TAlignment::taRightJustify;
+      c->SetBounds(x, 4, 70, 17);
+    }
+    rpt::TReportBand* rod = r.PageFooterBand();
+    rod->Height = 22;
+    auto* emissao = rod->AddSysData(rpt::TSysDataType::sdDateTime, 0, 2);
+    emissao->Caption = QStringLiteral("Emissão: ");
+    rod->AddLabel(QStringLiteral("Usuário:"), 300, 2);
+    rod->AddDBText(QStringLiteral("USUARIO"), 350, 2, 120);
+  }
 
   // Tool bar: New, Edit, Delete, Localiza, Filter, Print, Exit.
   B_Novo = Botao(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"));
@@ -409,7 +493,33 @@ void TF_Contrato::PreparaRelatorio() {
   Q_Relatorio->Open();
 }
 
-void TF_Contrato::B_PrintClick(ui::TObject*) { PreparaRelatorio(); }
+void TF_Contrato::ppReport1BeforePrint(rpt::TReport& r) {
+  r.Find<rpt::TRLabel>(QStringLiteral("lblEmpresa"))->Caption = DBLookupComboBox1->Text();
+  r.Find<rpt::TRLabel>(QStringLiteral("lblDataBase"))->Caption = edtDataBase->Text();
+  r.Find<rpt::TRLabel>(QStringLiteral("lblDataInicial"))->Caption = edtDataInicial->Text();
+  r.Find<rpt::TRLabel>(QStringLiteral("lblDataFinal"))->Caption = edtDataFinal->Text();
+  auto* logo = r.Find<rpt::TRImage>(QStringLiteral("ppImage1"));
+  if (logo && logo->Visible && logo->Empty()) {
+    try {
+      if (auto imagem = LogotipoEmpresa()) logo->Picture = *imagem;
+    } catch (...) {
+      // a logo that cannot be read is left out
+    }
+  }
+}
+
+void TF_Contrato::B_PrintClick(ui::TObject*) {
+  PreparaRelatorio();
+  ppReport1->DeviceType = rpt::TDeviceType::dtScreen;
+  TF_Preview* preview = ui::Create<TF_Preview>(this);
+  try {
+    preview->Execute(*ppReport1);
+  } catch (...) {
+    delete preview;
+    throw;
+  }
+  delete preview;
+}
 
 void TF_Contrato::B_SairClick(ui::TObject*) { Close(); }
 

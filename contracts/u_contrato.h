@@ -8,6 +8,7 @@
 //   ui::Application().CreateForm(F_Contrato);
 //   F_Contrato->ShowModal();              // show: current company, 365 days up to the server date
 #include <QString>
+#include <memory>
 
 #include "core/c_global_form.h"
 #include "platform/db/query.h"
@@ -15,6 +16,10 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/menus.h"
+
+namespace rpt {
+class TReport;
+}
 
 class TF_Contrato_Detalhe;
 
@@ -35,6 +40,7 @@ class TF_Contrato : public TF_Global_Form {
   db::TQuery* Q_Empresa = nullptr;
   db::TDataSource* DS_Empresa = nullptr;
   db::TQuery* Q_Relatorio = nullptr;
+  std::unique_ptr<rpt::TReport> ppReport1;   // the printed listing over Q_Relatorio
 
   // Tool bar.
   ui::TSpeedButton* B_Novo = nullptr;
@@ -81,6 +87,7 @@ class TF_Contrato : public TF_Global_Form {
   void ParametrosPesquisa(db::TQuery& q);
   // The statement and parameters of the printed listing (steps before the preview).
   void PreparaRelatorio();
+  void ppReport1BeforePrint(rpt::TReport& Report);
   QString POrdenacao() const { return p_ordenacao; }
   int Ordenacao() const { return ordenacao; }
 

@@ -10,6 +10,7 @@
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
+#include "platform/report/report.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testkit.h"
@@ -362,6 +363,11 @@ TEST_F(Contratos, ExistingContractKeepsItsDescriptionAndListingOrder) {
   EXPECT_TRUE(F_Contrato->Q_Relatorio->SQL.Text().contains(QStringLiteral(" ) Order by FAVORECIDO_SACADO")));
   EXPECT_EQ(F_Contrato->Q_Relatorio->FieldByName(QStringLiteral("FAVORECIDO_SACADO")).AsString(), QStringLiteral("Aços Paulista Ltda"));
   EXPECT_EQ(F_Contrato->Q_Relatorio->RecordCount(), 5);
+  // The listing goes to the preview, with the search panel's texts in its header.
+  ui.OnModal(QStringLiteral("F_Preview"), [](ui::TForm& f) { f.Close(); });
+  F_Contrato->B_Print->Click();
+  EXPECT_GE(F_Contrato->ppReport1->PageCount(), 1);
+  EXPECT_EQ(F_Contrato->ppReport1->Find<rpt::TRLabel>(QStringLiteral("lblDataBase"))->Caption, F_Contrato->edtDataBase->Text());
 }
 
 }  // namespace
