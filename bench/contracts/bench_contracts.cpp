@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   }
   base->Commit();
 
-  double melhor = 1e9;
+  double melhor = 1e9, primeira = 0;
   int linhas = 0;
   for (int rodada = 0; rodada < 3; ++rodada) {
     QElapsedTimer relogio;
@@ -67,13 +67,16 @@ int main(int argc, char** argv) {
     const double s = relogio.nsecsElapsed() / 1e9;
     linhas = F_Contrato->Q_Contrato->RecordCount();
     melhor = std::min(melhor, s);
+    if (rodada == 0) primeira = s;
     std::printf("round %d: list opened with %d contracts in %.3f s\n", rodada + 1, linhas, s);
     TF_Contrato* l = F_Contrato;
     if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
     delete l;
   }
-  std::printf("bench_contracts: best %.3f s for %d contracts (target < 0.500 s): %s\n", melhor, linhas,
-              melhor < 0.5 ? "ok" : "SLOW");
+  // The first round also pays the process's one-time costs (the window system's fonts, the first
+  // translation of the list's statement); the later rounds are the list opening itself.
+  std::printf("bench_contracts: first %.3f s, best %.3f s for %d contracts (target < 0.500 s): %s\n", primeira, melhor,
+              linhas, melhor < 0.5 ? "ok" : "SLOW");
   base.reset();
   erpdb::Close(handle);
   return 0;
