@@ -62,6 +62,11 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
   SetCaption(QStringLiteral("Detalhes Contrato"));
   resize(900, 640);
   db::TDataSource* ds = lista->DS_Contrato;
+  int bx = 0;
+  for (ui::TSpeedButton* b : {B_Novo, B_Grava, B_Sair}) {
+    b->SetBounds(bx, 0, 80, 40);
+    bx += 80;
+  }
 
   // Header.
   auto* cab = new ui::TPanel(this, QStringLiteral("Panel_Cabecalho"));
