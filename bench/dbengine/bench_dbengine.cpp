@@ -25,29 +25,35 @@ int main() {
                         "CREATE SEQUENCE KOLVA_FIN.SQ_TITULO_RECEBER;\n");
   db::server::RegisterFunction(e->handle(), "KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO", 2, db::ColumnType::Float,
                                [](sqlite3*, const std::vector<rtl::Variant>& a) { return a[0]; });
-  const char* statements[] = {
-      "SELECT /*PRG #4049*/ KOLVA_FIN.SQ_TITULO_RECEBER.NEXTVAL SEQUENCIAL FROM DUAL ",
-      "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, NVL(T.VALOR - T.VALOR_RECEBIDO, 0) VALOR_LIQUIDO, "
+  struct Stmt {
+    const char* sql;
+    const char* dateBinds;  // the binds that hold dates, as the engine passes them
+  };
+  const Stmt statements[] = {
+      {"SELECT /*PRG #4049*/ KOLVA_FIN.SQ_TITULO_RECEBER.NEXTVAL SEQUENCIAL FROM DUAL", ""},
+      {"SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, NVL(T.VALOR - T.VALOR_RECEBIDO, 0) VALOR_LIQUIDO, "
       "TO_CHAR(T.DATA_VENCIMENTO, 'DD/MM/YYYY') VENC FROM KOLVA_FIN.TITULO_RECEBER T "
       "WHERE T.CODIGO_EMPRESA = DECODE(:EMPRESA, 0, T.CODIGO_EMPRESA, :EMPRESA) AND T.DATA_BAIXA IS NULL "
-      "ORDER BY T.DATA_VENCIMENTO",
-      "UPDATE KOLVA_FIN.TITULO_RECEBER SET VALOR = :VALOR, SITUACAO = :SITUACAO WHERE SEQUENCIAL_TITULO_RECEBER = "
-      ":OLD_SEQUENCIAL_TITULO_RECEBER",
-      "INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, "
-      "DATA_VENCIMENTO, VALOR) VALUES (:SEQ, :EMP, :NUM, :VENC, :VALOR)",
-      "SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER, TRUNC(SYSDATE)) VALOR_ABERTO "
-      "FROM KOLVA_FIN.TITULO_RECEBER T WHERE ROWNUM = 1",
+      "ORDER BY T.DATA_VENCIMENTO", ""},
+      {"UPDATE KOLVA_FIN.TITULO_RECEBER SET VALOR = :VALOR, SITUACAO = :SITUACAO WHERE SEQUENCIAL_TITULO_RECEBER = "
+      ":OLD_SEQUENCIAL_TITULO_RECEBER", ""},
+      {"INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, "
+      "DATA_VENCIMENTO, VALOR) VALUES (:SEQ, :EMP, :NUM, :VENC, :VALOR)", ""},
+      {"SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER, TRUNC(SYSDATE)) VALOR_ABERTO "
+      "FROM KOLVA_FIN.TITULO_RECEBER T WHERE ROWNUM = 1", ""},
+      {"SELECT TO_CHAR(:DATA, 'DD/MM/YYYY') DIA, TRUNC(:DATA) + 30 VENC, COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER T "
+      "WHERE T.DATA_VENCIMENTO BETWEEN :DATA AND ADD_MONTHS(:DATA, 1)", ",DATA,"},
   };
   auto* st = db::adapter::StateOf(e->handle());
   std::printf("Adapting a statement (first time, not cached):\n");
-  for (const char* s : statements) {
-    std::string sql = s;
-    db::adapter::TranslateUncached(st, sql);  // warms the catalog, as the first statement on a table does
+  for (const Stmt& s : statements) {
+    std::string sql = s.sql, dates = s.dateBinds;
+    db::adapter::TranslateUncached(st, sql, dates);  // warms the catalog, as the first statement on a table does
     const int n = 2000;
     auto t0 = std::chrono::steady_clock::now();
-    for (int k = 0; k < n; ++k) db::adapter::TranslateUncached(st, sql);
+    for (int k = 0; k < n; ++k) db::adapter::TranslateUncached(st, sql, dates);
     double us = secondsSince(t0) / n * 1e6;
-    std::printf("  %6.2f us  %.60s...\n", us, s);
+    std::printf("  %6.2f us  %.60s...%s\n", us, s.sql, dates.empty() ? "" : " (date binds)");
   }
 
   // 100,000 rows

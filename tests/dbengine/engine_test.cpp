@@ -598,3 +598,90 @@ TEST_F(EngineTest, ServerCodeRunsStatementsOfItsOwn) {
 }
 
 }  // namespace
+
+// Binds are typed by their values: a date bound to the same text makes it a date expression, a
+// number keeps it a number (the cache tells the two apart).
+TEST_F(EngineTest, DateBindsAreTypedAsDates) {
+  const double day = rtl::EncodeDate(2026, 12, 15);
+  const Variant d = Variant::fromDateTime(day);
+  const Variant dt = Variant::fromDateTime(day + 0.4375);  // 10:30
+  struct Case {
+    const char* sql;
+    Variant bind;
+    ColumnType type;
+    Variant expected;
+  } cases[] = {
+      {"SELECT TO_CHAR(:d, 'DD/MM/YYYY') FROM DUAL", dt, ColumnType::String, "15/12/2026"},
+      {"SELECT TO_CHAR(:d) FROM DUAL", d, ColumnType::String, "15/12/2026"},
+      {"SELECT TO_CHAR(:d, 'DD/MM/YYYY HH24:MI') FROM DUAL", dt, ColumnType::String, "15/12/2026 10:30"},
+      {"SELECT :d + 1 D FROM DUAL", d, ColumnType::DateTime, Variant::fromDateTime(day + 1)},
+      {"SELECT :d - 1 D FROM DUAL", d, ColumnType::DateTime, Variant::fromDateTime(day - 1)},
+      {"SELECT :d || 'x' FROM DUAL", d, ColumnType::String, "15/12/2026x"},
+      {"SELECT TRUNC(:d) FROM DUAL", dt, ColumnType::DateTime, Variant::fromDateTime(day)},
+      {"SELECT ADD_MONTHS(:d, 1) FROM DUAL", d, ColumnType::DateTime, Variant::fromDateTime(rtl::EncodeDate(2027, 1, 15))},
+      {"SELECT LAST_DAY(:d) FROM DUAL", d, ColumnType::DateTime, Variant::fromDateTime(rtl::EncodeDate(2026, 12, 31))},
+      {"SELECT NVL(:d, SYSDATE) FROM DUAL", d, ColumnType::DateTime, d},
+      {"SELECT TO_DATE(:d) FROM DUAL", d, ColumnType::DateTime, d},  // the block runner's form
+      // the same texts with a number bound stay numeric
+      {"SELECT TO_CHAR(:d) FROM DUAL", Variant(5), ColumnType::String, "5"},
+      {"SELECT :d + 1 D FROM DUAL", Variant(2.5), ColumnType::Float, 3.5},
+      {"SELECT :d || 'x' FROM DUAL", Variant(7), ColumnType::String, "7x"},
+      {"SELECT TRUNC(:d) FROM DUAL", Variant(2.75), ColumnType::Float, 2.0},
+      // and a date again after the number: no stale cache entry
+      {"SELECT :d + 1 D FROM DUAL", d, ColumnType::DateTime, Variant::fromDateTime(day + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sql) + " with " + c.bind.toString().toStdString());
+    ResultSet r = run(c.sql, {{"D", c.bind}});
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.columns[0].type, c.type);
+    const Variant& v = r.rows[0][0];
+    if (c.type == ColumnType::String) {
+      EXPECT_EQ(v.toString(), c.expected.toString());
+    } else {
+      EXPECT_EQ(v.type(), c.expected.type());
+      EXPECT_NEAR(v.toFloat(), c.expected.toFloat(), 1e-9);
+    }
+  }
+  // a date bind against a text literal converts the literal, and against a DATE column stays a date
+  contracts();
+  EXPECT_EQ(one("SELECT COUNT(*) FROM DUAL WHERE :d = '15/12/2026'", {{"D", d}}).toInt(), 1);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE DATA < :d - 12", {{"d", d}}).toInt(), 2);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE DATA < :1 - 12", {{":1", d}}).toInt(), 2);
+}
+
+// VARCHAR2(n) / CHAR(n): a longer text fails the whole statement with Oracle's message.
+TEST_F(EngineTest, TextLongerThanItsColumnIsRefused) {
+  run("CREATE TABLE KOLVA_FIN.CURTA (ID NUMBER(5) NOT NULL, NOME VARCHAR2(5), SIGLA CHAR(2), OBS CLOB)");
+  run("INSERT INTO KOLVA_FIN.CURTA VALUES (1, 'cinco', 'AB', 'livre de tamanho')");
+  run("INSERT INTO KOLVA_FIN.CURTA (ID, NOME) VALUES (2, :N)", {{"N", QString::fromUtf8("ações")}});  // characters, not bytes
+  const QString nome = "ORA-12899: value too large for column \"KOLVA_FIN\".\"CURTA\".\"NOME\" (actual: 6, maximum: 5)";
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.CURTA VALUES (3, 'seis!!', 'AB', NULL)"), nome);
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.CURTA (ID, NOME) VALUES (3, :N)", {{"N", "123456"}}), nome);
+  EXPECT_EQ(error("UPDATE KOLVA_FIN.CURTA SET SIGLA = 'ABC' WHERE ID = 1"),
+            "ORA-12899: value too large for column \"KOLVA_FIN\".\"CURTA\".\"SIGLA\" (actual: 3, maximum: 2)");
+  // statement-level atomicity: one row too long takes back the rows written before it
+  EXPECT_EQ(error("UPDATE KOLVA_FIN.CURTA SET NOME = SUBSTR(NOME, 1, 4) || 'xy' WHERE ID IN (1, 2)").left(9), "ORA-12899");
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.CURTA (ID, NOME) SELECT ID + 10, NOME || LPAD('x', ID - 1, 'x') "
+                  "FROM KOLVA_FIN.CURTA ORDER BY ID")
+                .left(9),
+            "ORA-12899");
+  e->startTransaction();
+  run("INSERT INTO KOLVA_FIN.CURTA (ID, NOME) VALUES (4, 'quat')");
+  EXPECT_EQ(error("UPDATE KOLVA_FIN.CURTA SET NOME = NOME || '!!' WHERE ID >= 1").left(9), "ORA-12899");
+  EXPECT_TRUE(e->inTransaction());
+  e->commit();
+  ResultSet r = run("SELECT ID, NOME, SIGLA FROM KOLVA_FIN.CURTA ORDER BY ID");
+  ASSERT_EQ(r.rows.size(), 3u);
+  EXPECT_EQ(r.rows[0][1].toString(), "cinco");
+  EXPECT_EQ(r.rows[0][2].toString(), "AB");
+  EXPECT_EQ(r.rows[1][1].toString(), QString::fromUtf8("ações"));
+  EXPECT_EQ(r.rows[2][1].toString(), "quat");
+  // a column added later is checked too; the user's own schema is named as such
+  run("ALTER TABLE KOLVA_FIN.CURTA ADD (UF VARCHAR2(2))");
+  EXPECT_EQ(error("UPDATE KOLVA_FIN.CURTA SET UF = 'SPX' WHERE ID = 1"),
+            "ORA-12899: value too large for column \"KOLVA_FIN\".\"CURTA\".\"UF\" (actual: 3, maximum: 2)");
+  run("CREATE TABLE PROPRIA (C VARCHAR2(1))");
+  EXPECT_EQ(error("INSERT INTO PROPRIA VALUES ('ab')"),
+            "ORA-12899: value too large for column \"KOLVA\".\"PROPRIA\".\"C\" (actual: 2, maximum: 1)");
+}

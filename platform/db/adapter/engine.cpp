@@ -393,7 +393,16 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
 
   ResultSet run(const std::string& sql, const std::vector<BoundParam>& params) {
     st_->pending = false;
-    auto tr = adapter::Translate(st_, sql);
+    // binds are typed by their values: the dates among them are part of the statement's meaning
+    std::string dateBinds;
+    for (const auto& p : params) {
+      if (p.value.type() != Variant::Type::DateTime) continue;
+      if (dateBinds.empty()) dateBinds.push_back(',');
+      QString n = p.name.startsWith(':') ? p.name.mid(1) : p.name;
+      dateBinds += adapter::Upper(n.toStdString());
+      dateBinds.push_back(',');
+    }
+    auto tr = adapter::Translate(st_, sql, dateBinds);
     ResultSet rs;
     switch (tr->kind) {
       case Translation::Kind::Nothing:

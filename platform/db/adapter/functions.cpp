@@ -647,6 +647,28 @@ FN(fnNumFix) {
     resultNumber(ctx, v);
   });
 }
+// __KLENCHK('"S"."T"."C"', value, max): a text longer than its VARCHAR2/CHAR column (in characters).
+FN(fnLenCheck) {
+  BODY({
+    (void)argc;
+    if (isNull(argv[2]) || !stateOf(ctx)->checkTextLength) return sqlite3_result_null(ctx);
+    int max = sqlite3_value_int(argv[2]);
+    int actual = 0;
+    if (sqlite3_value_type(argv[1]) == SQLITE_BLOB) {
+      actual = sqlite3_value_bytes(argv[1]);
+    } else {
+      const unsigned char* p = sqlite3_value_text(argv[1]);
+      for (; p && *p; ++p)
+        if ((*p & 0xC0) != 0x80) ++actual;
+    }
+    if (actual > max) {
+      const char* col = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+      throw OraError{12899, "ORA-12899: value too large for column " + std::string(col ? col : "") + " (actual: " +
+                                std::to_string(actual) + ", maximum: " + std::to_string(max) + ")"};
+    }
+    sqlite3_result_null(ctx);
+  });
+}
 FN(fnDateFix) {
   BODY({
     (void)argc;
@@ -738,6 +760,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"__KD2S", 1, fnDateText, true},  {"__KSYSDATE", 0, fnSysdate, false}, {"__KSYSTIMESTAMP", 0, fnSystimestamp, false},
       {"__KUSER", 0, fnUser, false},    {"__KUID", 0, fnUid, false},        {"__KNEXTVAL", 1, fnNextval, false},
       {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KDATEFIX", 1, fnDateFix, true},
+      {"__KLENCHK", 3, fnLenCheck, false},
   };
   for (const Def& d : defs)
     sqlite3_create_function_v2(db, d.name, d.arity, SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0), st,

@@ -82,6 +82,9 @@ struct HandleState {
   std::string pendingMessage;
   int pendingCode = 0;
 
+  // VARCHAR2(n)/CHAR(n): a longer text is ORA-12899 (the store triggers ask this at run time)
+  bool checkTextLength = true;
+
   int savepointDepth = 0;
   int blockDepth = 0;
 

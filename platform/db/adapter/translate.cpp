@@ -188,7 +188,8 @@ struct QueryResult {
 
 class Parser {
  public:
-  Parser(HandleState* st, std::vector<Tok> toks) : st_(st), t_(std::move(toks)) {}
+  Parser(HandleState* st, std::vector<Tok> toks, const std::string& dateBinds)
+      : st_(st), t_(std::move(toks)), dateBinds_(dateBinds) {}
 
   std::shared_ptr<Translation> statement();
 
@@ -197,6 +198,7 @@ class Parser {
   std::vector<Tok> t_;
   size_t i_ = 0;
   std::vector<std::string> binds_;
+  const std::string& dateBinds_;  // ",A,B,": the binds that hold dates
   Scope* scope_ = nullptr;
   std::vector<std::string> ctes_;
   bool rownumTop_ = false;
@@ -280,6 +282,12 @@ class Parser {
   }
   [[noreturn]] void unsupported(const std::string& what) const { fail(3001, "unimplemented feature: " + what); }
 
+  bool isDateBind(const std::string& name) const {
+    for (size_t p = dateBinds_.find(name); p != std::string::npos; p = dateBinds_.find(name, p + 1))
+      if (p > 0 && dateBinds_[p - 1] == ',' && p + name.size() < dateBinds_.size() && dateBinds_[p + name.size()] == ',')
+        return true;
+    return false;
+  }
   std::string bind(const std::string& name) {
     for (size_t k = 0; k < binds_.size(); ++k)
       if (binds_[k] == name) return "?" + std::to_string(k + 1);
@@ -568,7 +576,7 @@ void coerce(E& v, const E& other) {
       v.sql = "TO_DATE(" + v.sql + ")";
     else if (v.isBind)
       v.sql = "__KDATEFIX(" + v.sql + ")";
-  } else if (other.isColumn && other.t.type == OraType::Number && v.isBind) {
+  } else if (other.isColumn && other.t.type == OraType::Number && v.isBind && v.t.type != OraType::Date) {
     v.sql = "TO_NUMBER(" + v.sql + ")";
   }
 }
@@ -709,6 +717,7 @@ E Parser::primary() {
       ++i_;
       E e{bind(k.s), {}};
       e.isBind = true;
+      if (!dateBinds_.empty() && isDateBind(k.s)) e.t.type = OraType::Date;
       return e;
     }
     case TK::Op: {
@@ -1854,10 +1863,42 @@ std::vector<std::string> StoreTriggers(const std::string& table, const std::vect
     sets += std::string(sets.empty() ? "" : ", ") + Quote(name) + " = " + with(Quote(name));
     ofCols += std::string(ofCols.empty() ? "" : ", ") + Quote(name);
   }
+  // VARCHAR2(n) / CHAR(n): a longer text fails the statement with ORA-12899 (before the row is written)
+  std::string lenWhen, lenChecks, lenCols, path = "\"";
+  {
+    std::string t = table.substr(table.find(':') == std::string::npos ? 0 : table.find(':') + 1);
+    for (char c : t) {
+      if (c == '\'') path += "''";
+      else if (c == '.') path += "\".\"";
+      else path.push_back(c);
+    }
+    path += "\".\"";
+  }
+  for (const auto& [name, t] : cols) {
+    if (t.type != OraType::String || t.length <= 0) continue;
+    std::string col, n = std::to_string(t.length);
+    for (char c : name) {
+      if (c == '\'') col += "''";
+      else col.push_back(c);
+    }
+    lenWhen += std::string(lenWhen.empty() ? "" : " OR ") + "length(NEW." + Quote(name) + ") > " + n;
+    lenChecks += std::string(lenChecks.empty() ? "" : ", ") + "__KLENCHK('" + path + col + "\"', NEW." + Quote(name) +
+                 ", " + n + ")";
+    lenCols += std::string(lenCols.empty() ? "" : ", ") + Quote(name);
+  }
   std::vector<std::string> out;
   std::string tI = Quote("__KT_I_" + table), tU = Quote("__KT_U_" + table);
+  std::string lI = Quote("__KT_LI_" + table), lU = Quote("__KT_LU_" + table);
   out.push_back("DROP TRIGGER IF EXISTS " + tI);
   out.push_back("DROP TRIGGER IF EXISTS " + tU);
+  out.push_back("DROP TRIGGER IF EXISTS " + lI);
+  out.push_back("DROP TRIGGER IF EXISTS " + lU);
+  if (!lenWhen.empty()) {
+    std::string lbody = " BEGIN SELECT " + lenChecks + "; END";
+    out.push_back("CREATE TRIGGER " + lI + " BEFORE INSERT ON " + Quote(table) + " FOR EACH ROW WHEN " + lenWhen + lbody);
+    out.push_back("CREATE TRIGGER " + lU + " BEFORE UPDATE OF " + lenCols + " ON " + Quote(table) + " FOR EACH ROW WHEN " +
+                  lenWhen + lbody);
+  }
   if (when.empty()) return out;
   std::string body = " BEGIN UPDATE " + Quote(table) + " SET " + sets + " WHERE rowid = NEW.rowid; END";
   out.push_back("CREATE TRIGGER " + tI + " AFTER INSERT ON " + Quote(table) + " FOR EACH ROW WHEN " + when + body);
@@ -2109,7 +2150,7 @@ std::shared_ptr<Translation> Parser::alterStmt() {
         for (size_t k = b; k < i_; ++k) wrapped.push_back(t_[k]);
         wrapped.push_back({TK::Op, ")"});
         wrapped.push_back({TK::End, {}});
-        Parser sub(st_, wrapped);
+        Parser sub(st_, wrapped, dateBinds_);
         Scope s2;
         sub.scope_ = &s2;
         defs = sub.columnDefs(t, cols, extra);
@@ -2284,22 +2325,34 @@ bool isSetRole(const std::string& sql) {
 
 }  // namespace
 
-std::shared_ptr<const Translation> TranslateUncached(HandleState* st, const std::string& sql) {
+std::shared_ptr<const Translation> TranslateUncached(HandleState* st, const std::string& sql, const std::string& dateBinds) {
   if (isSetRole(sql)) {
     auto tr = std::make_shared<Translation>();
     tr->kind = Translation::Kind::SetRole;
     return tr;
   }
-  Parser p(st, tokenize(sql));
+  Parser p(st, tokenize(sql), dateBinds);
   return p.statement();
 }
 
-std::shared_ptr<const Translation> Translate(HandleState* st, const std::string& sql) {
+std::shared_ptr<const Translation> Translate(HandleState* st, const std::string& sql, const std::string& dateBinds) {
   if (isSetRole(sql)) return TranslateUncached(st, sql);
   if (st->cacheGeneration != st->generation) {
     st->cache.clear();
     st->catalog.clear();
     st->cacheGeneration = st->generation;
+  }
+  if (!dateBinds.empty()) {
+    // the same text with date binds is a statement of its own
+    std::string key = sql;
+    key += '\x01';
+    key += dateBinds;
+    auto it = st->cache.find(key);
+    if (it != st->cache.end()) return it->second;
+    auto tr = TranslateUncached(st, sql, dateBinds);
+    if (st->cache.size() > 4000) st->cache.clear();
+    st->cache.emplace(std::move(key), tr);
+    return tr;
   }
   auto it = st->cache.find(sql);
   if (it != st->cache.end()) return it->second;

@@ -9,9 +9,14 @@ namespace db::adapter {
 
 // Adapts one Oracle statement (cached by its text on the handle's state). Throws rtl::EDatabaseError
 // naming the construct it cannot adapt.
-std::shared_ptr<const Translation> Translate(HandleState* st, const std::string& oracleSql);
+// dateBinds names the binds that hold dates (",D1,D2,", upper-case, without the colon; empty when
+// none): they are typed DATE, so TO_CHAR, ||, TRUNC and date arithmetic treat them as dates. The
+// cache key is the text and this signature.
+std::shared_ptr<const Translation> Translate(HandleState* st, const std::string& oracleSql,
+                                             const std::string& dateBinds = {});
 // Without the cache (the benchmark measures this).
-std::shared_ptr<const Translation> TranslateUncached(HandleState* st, const std::string& oracleSql);
+std::shared_ptr<const Translation> TranslateUncached(HandleState* st, const std::string& oracleSql,
+                                                     const std::string& dateBinds = {});
 
 // Quotes an identifier for SQLite ("KOLVA_FIN.T" -> "\"KOLVA_FIN.T\"").
 std::string Quote(const std::string& id);
