@@ -21,19 +21,9 @@ TF_Contrato* F_Contrato = nullptr;
 
 namespace {
 
-const QString kDireitos = QStringLiteral(
-    "SELECT NVL(kolva.pkg_kolva.get_NO_INSERT,0) NO_INSERT, NVL(kolva.pkg_kolva.get_NO_UPDATE,0) NO_UPDATE, "
-    "NVL(kolva.pkg_kolva.get_NO_DELETE,0) NO_DELETE from DUAL");
-
 // The titles payable of the contract, of its instalments (type "CG").
 const QString kTitulosPagar = QStringLiteral("(SELECT TP.SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.TITULO_PAGAR TP WHERE TP.ID_CONTRATO = C.ID_CONTRATO)");
 const QString kTitulosParcelas = QStringLiteral("(SELECT CP.SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.CONTRATO_PARCELAS CP WHERE CP.ID_CONTRATO = C.ID_CONTRATO)");
-
-ui::TSpeedButton* Botao(ui::TToolBar* bar, const QString& nome, const QString& texto, const QString& dica = {}) {
-  auto* b = new ui::TSpeedButton(bar, nome, texto);
-  if (!dica.isEmpty()) b->SetHint(dica);
-  return b;
-}
 
 ui::TForm* CriaLista() {
   ui::Application().CreateForm(F_Contrato);
@@ -105,10 +95,13 @@ QString SqlContrato() {
   return s.join(QLatin1Char('\n'));
 }
 
-TF_Contrato::TF_Contrato(ui::TComponent* AOwner) : TF_Global_Form(AOwner, QStringLiteral("F_Contrato")) {
+TF_Contrato::TF_Contrato(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner, QStringLiteral("F_Contrato")) {
   SetCaption(QStringLiteral("Contratos"));
   SetBorderStyle(ui::bsSizeable);
   resize(1000, 600);
+  Panel_ToolBar->SetAlign(ui::alTop);
+  Panel_ToolBar->SetBounds(0, 0, 1000, 42);
+  ToolBar1->SetBounds(0, 0, 1000, 42);
 
   Q_Contrato = Make<db::TQuery>();
   Q_Contrato->Name = QStringLiteral("Q_Contrato");
@@ -240,33 +233,11 @@ TF_Contrato::TF_Contrato(ui::TComponent* AOwner) : TF_Global_Form(AOwner, QStrin
     rod->AddDBText(QStringLiteral("USUARIO"), 350, 2, 120);
   }
 
-  // Tool bar: New, Edit, Delete, Localiza, Filter, Print, Exit.
-  B_Novo = Botao(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"));
-  B_Altera = Botao(ToolBar1, QStringLiteral("B_Altera"), QStringLiteral("&Altera"));
-  B_Exclui = Botao(ToolBar1, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"));
-  b_Localiza = Botao(ToolBar1, QStringLiteral("b_Localiza"), QStringLiteral("&Localiza"), QStringLiteral("Filtra os dados"));
-  B_Filtro = Botao(ToolBar1, QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"));
-  B_Print = Botao(ToolBar1, QStringLiteral("B_Print"), QStringLiteral("&Imprime"));
-  B_Sair = Botao(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"));
-  B_Novo->OnClick = [this](ui::TObject* s) { B_NovoClick(s); };
-  B_Altera->OnClick = [this](ui::TObject* s) { B_AlteraClick(s); };
-  B_Exclui->OnClick = [this](ui::TObject* s) { B_ExcluiClick(s); };
+  // Tool bar: the base's New, Edit, Delete, Filter, Print and Exit, with the search after Delete.
+  b_Localiza = new ui::TSpeedButton(ToolBar1, QStringLiteral("b_Localiza"), QStringLiteral("&Localiza"));
+  b_Localiza->SetHint(QStringLiteral("Filtra os dados"));
   b_Localiza->OnClick = [this](ui::TObject* s) { b_LocalizaClick(s); };
-  B_Filtro->OnClick = [this](ui::TObject* s) { B_FiltroClick(s); };
-  B_Print->OnClick = [this](ui::TObject* s) { B_PrintClick(s); };
-  B_Sair->OnClick = [this](ui::TObject* s) { B_SairClick(s); };
-  int x = 0;
-  for (ui::TSpeedButton* b : {B_Novo, B_Altera, B_Exclui, b_Localiza, B_Filtro, B_Print, B_Sair}) {
-    b->SetBounds(x, 0, 80, 40);
-    x += 80;
-  }
-  PopupMenu1 = new ui::TPopupMenu(this, QStringLiteral("PopupMenu1"));
-  PopupMenu1->Add(QStringLiteral("Novo1"), QStringLiteral("&Novo"), 0, [this](ui::TObject* s) { B_Novo->Click(); });
-  PopupMenu1->Add(QStringLiteral("Altera1"), QStringLiteral("&Altera"), 0, [this](ui::TObject* s) { B_Altera->Click(); });
-  PopupMenu1->Add(QStringLiteral("Exclui1"), QStringLiteral("&Exclui"), 0, [this](ui::TObject* s) { B_Exclui->Click(); });
-  PopupMenu1->Add(QStringLiteral("Filtro1"), QStringLiteral("&Filtro"), 0, [this](ui::TObject* s) { B_Filtro->Click(); });
-  PopupMenu1->Add(QStringLiteral("Imprime1"), QStringLiteral("&Imprime"), 0, [this](ui::TObject* s) { B_Print->Click(); });
-  PopupMenu1->Add(QStringLiteral("Sair1"), QStringLiteral("&Sair"), 0, [this](ui::TObject* s) { B_Sair->Click(); });
+  PosicionaBotoes();
 
   // Search panel.
   Panel_Pesquisa = new ui::TPanel(this, QStringLiteral("Panel_Pesquisa"));
@@ -329,14 +300,17 @@ TF_Contrato::TF_Contrato(ui::TComponent* AOwner) : TF_Global_Form(AOwner, QStrin
 }
 
 TF_Contrato::~TF_Contrato() {
-  // The list's destruction leaves the contract window's global referring to no window.
-  if (F_Contrato_Detalhe && F_Contrato_Detalhe->Lista == this) {
-    TF_Contrato_Detalhe* d = F_Contrato_Detalhe;
-    F_Contrato_Detalhe = nullptr;
-    delete d;
-  }
-  if (Q_Contrato) Q_Contrato->Close();
+  // The window base runs its destruction step once the descendant is gone; the list's own runs here.
+  FormDestroy(this);
   if (F_Contrato == this) F_Contrato = nullptr;
+}
+
+void TF_Contrato::PosicionaBotoes() {
+  int x = 2;
+  for (ui::TSpeedButton* b : {B_Novo, B_Altera, B_Exclui, b_Localiza, B_Filtro, B_Print, B_Sair}) {
+    b->SetBounds(x, 2, 70, 36);
+    x += 72;
+  }
 }
 
 void TF_Contrato::FormCreate(ui::TObject*) {
@@ -344,20 +318,11 @@ void TF_Contrato::FormCreate(ui::TObject*) {
   F_Contrato_Detalhe = ui::Create<TF_Contrato_Detalhe>(&ui::Application(), this);
 }
 
-void TF_Contrato::FormShow(ui::TObject*) {
-  // Rights and the buttons' states.
-  {
-    db::TQuery q;
-    q.SQL.SetText(kDireitos);
-    q.Open();
-    NO_Insert = q.FieldByName(QStringLiteral("NO_INSERT")).AsInteger() == 1;
-    NO_Update = q.FieldByName(QStringLiteral("NO_UPDATE")).AsInteger() == 1;
-    NO_Delete = q.FieldByName(QStringLiteral("NO_DELETE")).AsInteger() == 1;
-  }
-  B_Novo->SetEnabled(!NO_Insert);
-  B_Altera->SetCaption(NO_Update ? QStringLiteral("&Visualiza") : QStringLiteral("&Altera"));
-  B_Exclui->SetEnabled(!NO_Delete);
+void TF_Contrato::FormShow(ui::TObject* Sender) {
+  // Rights, the states of New, Edit and Delete, the first opening of the list.
+  TF_EntryGrid2::FormShow(Sender);
   SetWindowState(ui::wsMaximized);
+  PosicionaBotoes();
 
   Q_Empresa->Close();
   Q_Empresa->Open();
@@ -373,8 +338,14 @@ void TF_Contrato::FormShow(ui::TObject*) {
 
 void TF_Contrato::FormClose(ui::TObject*, ui::TCloseAction& Action) { Action = ui::caFree; }
 
-void TF_Contrato::FormDestroy(ui::TObject*) {
-  if (MainTable) MainTable->Close();
+void TF_Contrato::FormDestroy(ui::TObject* Sender) {
+  TF_EntryGrid2::FormDestroy(Sender);
+  // The contract window goes with the list; its global then refers to no window.
+  if (F_Contrato_Detalhe && F_Contrato_Detalhe->Lista == this) {
+    TF_Contrato_Detalhe* d = F_Contrato_Detalhe;
+    F_Contrato_Detalhe = nullptr;
+    delete d;
+  }
 }
 
 void TF_Contrato::ParametrosPesquisa(db::TQuery& q) {
@@ -465,9 +436,13 @@ void TF_Contrato::Q_ContratoAfterInsert(db::TDataSet& d) {
 
 void TF_Contrato::B_NovoClick(ui::TObject*) { F_Contrato_Detalhe->NovoRegistro(Q_Contrato); }
 
-void TF_Contrato::B_AlteraClick(ui::TObject*) { F_Contrato_Detalhe->AlteraRegistro(Q_Contrato); }
+void TF_Contrato::B_AlteraClick(ui::TObject* Sender) {
+  TF_EntryGrid2::B_AlteraClick(Sender);
+  F_Contrato_Detalhe->AlteraRegistro(Q_Contrato);
+}
 
-void TF_Contrato::B_ExcluiClick(ui::TObject*) {
+void TF_Contrato::B_ExcluiClick(ui::TObject* Sender) {
+  TF_EntryGrid2::B_ExcluiClick(Sender);
   F_Contrato_Detalhe->AbreTitulos();
   if (!F_Contrato_Detalhe->Q_Pagar->IsEmpty() || !F_Contrato_Detalhe->Q_Receber->IsEmpty()) {
     ui::MessageDlg(QStringLiteral("Não é possível excluir este contrato, pois existem títulos cadastrados para ele."),
@@ -477,8 +452,8 @@ void TF_Contrato::B_ExcluiClick(ui::TObject*) {
   F_Contrato_Detalhe->ExcluiRegistro(Q_Contrato);
 }
 
-void TF_Contrato::B_FiltroClick(ui::TObject*) {
-  // The filter builder of the list base is not in the tree yet; the order it gives counts as its own.
+void TF_Contrato::B_FiltroClick(ui::TObject* Sender) {
+  TF_EntryGrid2::B_FiltroClick(Sender);
   ordenacao = 1;
 }
 
@@ -520,8 +495,6 @@ void TF_Contrato::B_PrintClick(ui::TObject*) {
   }
   delete preview;
 }
-
-void TF_Contrato::B_SairClick(ui::TObject*) { Close(); }
 
 void TF_Contrato::Q_ContratoBeforePost(db::TDataSet& d) {
   auto campo = [&](const char* nome) -> db::TField& { return d.FieldByName(QString::fromLatin1(nome)); };

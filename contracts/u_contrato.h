@@ -2,7 +2,8 @@
 // The contract list TF_Contrato: the contracts of one company whose contract date falls in a period,
 // with their type, counterparty and settled, open and updated values at a base date. New, Edit and
 // Delete go to the contract window (u_contrato_detalhe.h), created with the list into
-// F_Contrato_Detalhe; the list's dataset Q_Contrato is the row that window edits.
+// F_Contrato_Detalhe; the list's dataset Q_Contrato is the row that window edits. The tool bar, the
+// pop-up menu, the rights, the filter builder and Exit come from the list base TF_EntryGrid2.
 //
 //   RegistraListaContrato();              // once at start-up: ex_contrato then opens this list
 //   ui::Application().CreateForm(F_Contrato);
@@ -10,7 +11,7 @@
 #include <QString>
 #include <memory>
 
-#include "core/c_global_form.h"
+#include "core/c_entrygrid2.h"
 #include "platform/db/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -23,18 +24,16 @@ class TReport;
 
 class TF_Contrato_Detalhe;
 
-class TF_Contrato : public TF_Global_Form {
+class TF_Contrato : public TF_EntryGrid2 {
  public:
   explicit TF_Contrato(ui::TComponent* AOwner);
   ~TF_Contrato() override;
 
   // The type code of the contract being edited; the contract window writes it.
   QString tipoContrato;
-  bool NO_Insert = false, NO_Update = false, NO_Delete = false;
 
   // Data.
   db::TQuery* Q_Contrato = nullptr;        // MainTable
-  db::TQuery* MainTable = nullptr;
   db::TUpdateSQL* Upd_Contrato = nullptr;
   db::TDataSource* DS_Contrato = nullptr;
   db::TQuery* Q_Empresa = nullptr;
@@ -42,15 +41,8 @@ class TF_Contrato : public TF_Global_Form {
   db::TQuery* Q_Relatorio = nullptr;
   std::unique_ptr<rpt::TReport> ppReport1;   // the printed listing over Q_Relatorio
 
-  // Tool bar.
-  ui::TSpeedButton* B_Novo = nullptr;
-  ui::TSpeedButton* B_Altera = nullptr;
-  ui::TSpeedButton* B_Exclui = nullptr;
+  // Tool bar: the base's buttons and, between Delete and Filter, the search.
   ui::TSpeedButton* b_Localiza = nullptr;
-  ui::TSpeedButton* B_Filtro = nullptr;
-  ui::TSpeedButton* B_Print = nullptr;
-  ui::TSpeedButton* B_Sair = nullptr;
-  ui::TPopupMenu* PopupMenu1 = nullptr;
 
   // Search panel.
   ui::TPanel* Panel_Pesquisa = nullptr;
@@ -68,12 +60,13 @@ class TF_Contrato : public TF_Global_Form {
   void FormShow(ui::TObject* Sender) override;
   void FormClose(ui::TObject* Sender, ui::TCloseAction& Action) override;
   void FormDestroy(ui::TObject* Sender) override;
-  void B_NovoClick(ui::TObject* Sender);
-  void B_AlteraClick(ui::TObject* Sender);
-  void B_ExcluiClick(ui::TObject* Sender);
-  void B_FiltroClick(ui::TObject* Sender);
-  void B_PrintClick(ui::TObject* Sender);
-  void B_SairClick(ui::TObject* Sender) override;
+  void B_NovoClick(ui::TObject* Sender) override;
+  void B_AlteraClick(ui::TObject* Sender) override;
+  void B_ExcluiClick(ui::TObject* Sender) override;
+  // The base's filter builder; the listing then keeps the filter's own order.
+  void B_FiltroClick(ui::TObject* Sender) override;
+  // The contract listing; it replaces the base's grid listing.
+  void B_PrintClick(ui::TObject* Sender) override;
   void b_LocalizaClick(ui::TObject* Sender);
   void DBLookupComboBox1Click(ui::TObject* Sender);
   void bt_Tipo_ContratoClick(ui::TObject* Sender);
@@ -92,6 +85,8 @@ class TF_Contrato : public TF_Global_Form {
   int Ordenacao() const { return ordenacao; }
 
  private:
+  // From the left: New, Edit, Delete, Localiza, Filter, Print, Exit.
+  void PosicionaBotoes();
   QString p_ordenacao;
   int ordenacao = 0;
 };
