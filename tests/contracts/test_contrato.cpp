@@ -6,6 +6,7 @@
 #include "contracts/u_contrato.h"
 #include "contracts/u_contrato_detalhe.h"
 #include "core/bridge.h"
+#include "core/f_filtroglobal.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
@@ -368,6 +369,48 @@ TEST_F(Contratos, ExistingContractKeepsItsDescriptionAndListingOrder) {
   F_Contrato->B_Print->Click();
   EXPECT_GE(F_Contrato->ppReport1->PageCount(), 1);
   EXPECT_EQ(F_Contrato->ppReport1->Find<rpt::TRLabel>(QStringLiteral("lblDataBase"))->Caption, F_Contrato->edtDataBase->Text());
+}
+
+TEST_F(Contratos, FilterRoundTripKeepsTheSearchParametersAndTheListingOrder) {
+  AbreLista();
+  const QString inicial = F_Contrato->GetSQLPrincipal();
+  EXPECT_EQ(inicial, F_Contrato->Q_Contrato->SQL.Text());
+  ui.OnModal(QStringLiteral("F_FiltroGlobal"), [](ui::TForm& f) {
+    auto& filtro = static_cast<TF_FiltroGlobal&>(f);
+    filtro.MemoWhere->SetText(QStringLiteral("\"VALOR\" >= 36000"));
+    filtro.ListFieldOrderSelect->SetItems({QStringLiteral("VALOR desc")});
+    filtro.B_OK->Click();
+  });
+  F_Contrato->B_Filtro->Click();
+  db::TQuery& q = *F_Contrato->Q_Contrato;
+  EXPECT_TRUE(q.SQL.Text().startsWith(QStringLiteral("SELECT * FROM ( ") + inicial));
+  EXPECT_EQ(F_Contrato->GetCriterioFiltro(), QStringLiteral("\"VALOR\" >= 36000"));
+  EXPECT_EQ(F_Contrato->Ordenacao(), 1);
+  // Company, period and base date went back into the filtered statement: contracts 1, 4, 5 and 2.
+  ASSERT_EQ(q.RecordCount(), 4);
+  q.First();
+  EXPECT_EQ(F("ID_CONTRATO").AsInteger(), 1);
+  EXPECT_EQ(F("VALOR_ATUALIZADO").AsFloat(), 20050.0);
+  q.Last();
+  EXPECT_EQ(F("ID_CONTRATO").AsInteger(), 2);
+  // A new search keeps the filter; the listing keeps the filter's own order.
+  F_Contrato->b_Localiza->Click();
+  EXPECT_EQ(q.RecordCount(), 4);
+  F_Contrato->PreparaRelatorio();
+  EXPECT_EQ(F_Contrato->Q_Relatorio->SQL.Text(), q.SQL.Text());
+  EXPECT_EQ(F_Contrato->Q_Relatorio->RecordCount(), 4);
+  EXPECT_EQ(F_Contrato->Q_Relatorio->FieldByName(QStringLiteral("ID_CONTRATO")).AsInteger(), 1);
+  // The builder starts again from the initial statement with the last criterion; cancel changes nothing.
+  const QString filtrada = q.SQL.Text();
+  ui.OnModal(QStringLiteral("F_FiltroGlobal"), [](ui::TForm& f) {
+    auto& filtro = static_cast<TF_FiltroGlobal&>(f);
+    EXPECT_EQ(filtro.SQL_MAINTABLE, F_Contrato->GetSQLPrincipal());
+    EXPECT_EQ(filtro.MemoWhere->Text(), QStringLiteral("\"VALOR\" >= 36000"));
+    filtro.B_Cancela->Click();
+  });
+  F_Contrato->Filtro1->Click();
+  EXPECT_EQ(q.SQL.Text(), filtrada);
+  EXPECT_EQ(q.RecordCount(), 4);
 }
 
 }  // namespace
