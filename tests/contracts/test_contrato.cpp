@@ -413,4 +413,21 @@ TEST_F(Contratos, FilterRoundTripKeepsTheSearchParametersAndTheListingOrder) {
   EXPECT_EQ(q.RecordCount(), 4);
 }
 
+TEST_F(Contratos, RightsAndToolBarComeFromTheListBase) {
+  erpdb::SetRights(handle, 1, 1, 0);
+  AbreLista();
+  EXPECT_FALSE(F_Contrato->B_Novo->Enabled());
+  EXPECT_FALSE(F_Contrato->Novo1->Enabled());
+  EXPECT_EQ(F_Contrato->B_Altera->Caption(), QStringLiteral("&Visualiza"));
+  EXPECT_TRUE(F_Contrato->B_Exclui->Enabled());
+  EXPECT_EQ(F_Contrato->DTVReceber->PopupMenu(), F_Contrato->PopupMenu1);
+  // From the left: New, Edit, Delete, Localiza, Filter, Print, Exit.
+  int x = -1;
+  for (ui::TSpeedButton* b : {F_Contrato->B_Novo, F_Contrato->B_Altera, F_Contrato->B_Exclui, F_Contrato->b_Localiza,
+                              F_Contrato->B_Filtro, F_Contrato->B_Print, F_Contrato->B_Sair}) {
+    EXPECT_GT(b->Left(), x) << b->Caption().toStdString();
+    x = b->Left();
+  }
+}
+
 }  // namespace
