@@ -243,6 +243,16 @@ void TF_DetailGridBase::CancelaPendente() {
   if (EmEdicao(MainTable)) MainTable->Cancel();
 }
 
+void TF_DetailGridBase::MostraModalCancelando() {
+  try {
+    ShowModal();
+  } catch (...) {
+    CancelaPendente();
+    throw;
+  }
+  CancelaPendente();
+}
+
 bool TF_DetailGridBase::PrecisaPerguntar() const {
   if (!MainTable || NO_Update || !MainTable->CachedUpdates) return false;
   return MainTable->UpdatesPending() || RegistroAlterado(MainTable);
@@ -258,13 +268,7 @@ void TF_DetailGrid2::NovoRegistro(db::TQuery* MTable) {
   MainTable = MTable;
   saveObjectsNow_ = false;
   Novo();
-  try {
-    ShowModal();
-  } catch (...) {
-    CancelaPendente();
-    throw;
-  }
-  CancelaPendente();
+  MostraModalCancelando();
 }
 
 void TF_DetailGrid2::AlteraRegistro(db::TQuery* MTable) {
@@ -273,13 +277,7 @@ void TF_DetailGrid2::AlteraRegistro(db::TQuery* MTable) {
   if (!OnShow && SavedObjects[0].OnShow) OnShow = SavedObjects[0].OnShow;
   saveObjectsNow_ = NO_Update;
   Altera();
-  try {
-    ShowModal();
-  } catch (...) {
-    CancelaPendente();
-    throw;
-  }
-  CancelaPendente();
+  MostraModalCancelando();
 }
 
 void TF_DetailGrid2::ExcluiRegistro(db::TQuery* MTable) {
@@ -352,13 +350,7 @@ void TF_DetailGrid5::NovoRegistro(db::TQuery* MTable) {
   DesfazSomenteLeitura();
   saveObjectsNow_ = false;
   Novo();
-  try {
-    ShowModal();
-  } catch (...) {
-    CancelaPendente();
-    throw;
-  }
-  CancelaPendente();
+  MostraModalCancelando();
 }
 
 void TF_DetailGrid5::AlteraRegistro(db::TQuery* MTable) {
@@ -367,13 +359,7 @@ void TF_DetailGrid5::AlteraRegistro(db::TQuery* MTable) {
   if (!OnShow && SavedObjects[0].OnShow) OnShow = SavedObjects[0].OnShow;
   saveObjectsNow_ = NO_Update;
   Altera();
-  try {
-    ShowModal();
-  } catch (...) {
-    CancelaPendente();
-    throw;
-  }
-  CancelaPendente();
+  MostraModalCancelando();
 }
 
 void TF_DetailGrid5::ExcluiRegistro(db::TQuery* MTable, bool Pergunta, ui::TModalResult Retorno) {

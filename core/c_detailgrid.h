@@ -95,6 +95,8 @@ class TF_DetailGridBase : public ui::TForm {
   void ExcluiCiclo(db::TQuery* MTable);
   // After a modal run: cancel a record left in edit or insert state.
   void CancelaPendente();
+  // Shows the window modally, then cancels a record left in edit or insert state (also on an error).
+  void MostraModalCancelando();
   // Whether FormClose has to ask (MainTable set, may update, cached updates, changes pending).
   bool PrecisaPerguntar() const;
   // The question on closing: Yes saves, No cancels the cached updates, Cancel keeps the window open.
