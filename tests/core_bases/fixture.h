@@ -1,24 +1,12 @@
 #pragma once
 // A fresh in-memory ERP database with the component "Data_Base" attached to it, a list query over a
 // table of its own with cached updates, and the window layer's test script.
-#include <gtest/gtest.h>
+#include "tests/common/erp_test_db.h"
 
-#include <memory>
-
-#include "erpdb/erpdb.h"
-#include "erpdb/sql_bases.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
-#include "platform/ui/testkit.h"
-
-class BasesFixture : public ui::testkit::UiTest {
+class BasesFixture : public ErpDbTest {
  protected:
   void SetUp() override {
-    handle = erpdb::Open();
-    erpdb::RegisterBases(handle);
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
+    ErpDbTest::SetUp();
     exec(QStringLiteral("CREATE TABLE KOLVA.TESTE_BASE (ID NUMBER(10) NOT NULL, NOME VARCHAR2(60), "
                         "CONSTRAINT PK_TESTE_BASE PRIMARY KEY (ID))"));
     upd.InsertSQL.Add(QStringLiteral("INSERT INTO KOLVA.TESTE_BASE (ID, NOME) VALUES (:ID, :NOME)"));
@@ -34,24 +22,10 @@ class BasesFixture : public ui::testkit::UiTest {
   }
   void TearDown() override {
     lista.Close();
-    database.reset();
-    erpdb::Close(handle);
-  }
-  void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.Add(sql);
-    q.ExecSQL();
-  }
-  rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.Add(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+    ErpDbTest::TearDown();
   }
   long long linhas() { return one(QStringLiteral("SELECT COUNT(*) FROM KOLVA.TESTE_BASE")).toInt(); }
 
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
   db::TUpdateSQL upd;
   db::TQuery lista;
   db::TDataSource fonte;

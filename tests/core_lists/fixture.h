@@ -1,24 +1,12 @@
 #pragma once
 // A fresh in-memory ERP database with "Data_Base" attached, a table of people with names that carry
 // accents and apostrophes, a list query over it with cached updates, and the window layer's script.
-#include <gtest/gtest.h>
+#include "tests/common/erp_test_db.h"
 
-#include <memory>
-
-#include "erpdb/erpdb.h"
-#include "erpdb/sql_bases.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
-#include "platform/ui/testkit.h"
-
-class ListsFixture : public ui::testkit::UiTest {
+class ListsFixture : public ErpDbTest {
  protected:
   void SetUp() override {
-    handle = erpdb::Open();
-    erpdb::RegisterBases(handle);
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
+    ErpDbTest::SetUp();
     exec(QStringLiteral("CREATE TABLE KOLVA.TESTE_LISTA (ID NUMBER(10) NOT NULL, NOME VARCHAR2(60), DATA DATE, "
                         "VALOR NUMBER(12,2), CONSTRAINT PK_TESTE_LISTA PRIMARY KEY (ID))"));
     const char* nomes[] = {"Ana Souza", "ANA LIMA", "João d'Ávila", "josé prado", "Pedro O'Neil"};
@@ -41,23 +29,9 @@ class ListsFixture : public ui::testkit::UiTest {
   }
   void TearDown() override {
     lista.Close();
-    database.reset();
-    erpdb::Close(handle);
-  }
-  void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.Add(sql);
-    q.ExecSQL();
-  }
-  rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.Add(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+    ErpDbTest::TearDown();
   }
 
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
   db::TUpdateSQL upd;
   db::TQuery lista;
   db::TDataSource fonte;
