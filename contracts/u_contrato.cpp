@@ -300,8 +300,8 @@ TF_Contrato::TF_Contrato(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner, QString
 }
 
 TF_Contrato::~TF_Contrato() {
-  // The window base runs its destruction step once the descendant is gone; the list's own runs here.
-  FormDestroy(this);
+  // Freed by a plain delete: the list's own destroy step still runs, once.
+  BeforeDestruction();
   if (F_Contrato == this) F_Contrato = nullptr;
 }
 

@@ -128,11 +128,11 @@ void ExContrato(bool modal) {
       lista->ShowModal();
   } catch (...) {
     if (app.MainForm() == lista) app.SetMainForm(nullptr);
-    delete lista;
+    ui::FreeAndNil(lista);
     throw;
   }
   if (app.MainForm() == lista) app.SetMainForm(nullptr);
-  delete lista;
+  ui::FreeAndNil(lista);
 }
 
 // Cheque custody is written by its own area; until it is linked in, the exports say so plainly.

@@ -43,10 +43,19 @@ TForm::TForm(TComponent* AOwner, const QString& name)
   Application().formCreated(this);
 }
 
+void TForm::BeforeDestruction() {
+  if (destroyRan_) return;
+  destroyRan_ = true;
+  if (OnDestroy && created_) SafeCall([this] { OnDestroy(this); });
+}
+
 TForm::~TForm() {
   destroying_ = true;
   if (loop_) loop_->quit();
-  if (OnDestroy && created_) SafeCall([this] { OnDestroy(this); });
+  BeforeDestruction();
+  // Windows this one parents are still whole: their own destroy steps run now, before they go.
+  for (QObject* ch : children())
+    if (auto* f = qobject_cast<TForm*>(ch)) f->BeforeDestruction();
   Application().formDestroyed(this);
   // Controls die before the objects the window owns (their data sources), and owned components
   // that are not widgets (menus of other parents) are left without owner.
@@ -103,6 +112,9 @@ void TForm::doActivate() {
 
 bool TForm::event(QEvent* e) {
   switch (e->type()) {
+    case QEvent::DeferredDelete:
+      BeforeDestruction();
+      break;
     case QEvent::WindowActivate:
       if (isVisible() && !active_) SafeCall([this] { doActivate(); });
       break;

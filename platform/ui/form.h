@@ -139,6 +139,14 @@ class TForm : public QWidget, public TControl {
 
  protected:
   bool event(QEvent* e) override;
+
+ public:
+  // Runs the destroy step (OnDestroy, by default FormDestroy) once, while the whole window still
+  // exists, so a descendant's FormDestroy runs. FreeAndNil, Release and a parent window that is
+  // being destroyed call it; the destructor only runs it when nobody did (then the base's step alone).
+  void BeforeDestruction();
+
+ protected:
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
 
@@ -156,6 +164,7 @@ class TForm : public QWidget, public TControl {
   bool modalDone_ = false;
   bool showing_ = false;
   bool destroying_ = false;
+  bool destroyRan_ = false;
   QEventLoop* loop_ = nullptr;
   TBorderStyle borderStyle_ = bsSizeable;
   TWindowState windowState_ = wsNormal;
@@ -175,6 +184,9 @@ template <class T>
 void FreeAndNil(T*& f) {
   T* p = f;
   f = nullptr;
+  if constexpr (requires { p->BeforeDestruction(); }) {
+    if (p) p->BeforeDestruction();
+  }
   delete p;
 }
 

@@ -410,3 +410,22 @@ TEST_F(WindowTest, TypingInAGridCellEditsTheRecord) {
   EXPECT_EQ(q.State(), db::TDataSetState::dsBrowse);
   EXPECT_EQ(nome(), "Ana");
 }
+
+// A descendant's FormDestroy runs once, while the window is whole, when the window is freed.
+namespace {
+struct DestroyLog : ui::TForm {
+  DestroyLog(ui::TComponent* owner, QString name, QStringList& log)
+      : ui::TForm(owner, name), log_(log) {}
+  void FormDestroy(ui::TObject*) override { log_ << Name(); }
+  QStringList& log_;
+};
+}  // namespace
+
+TEST(FormDestroy, DescendantStepRunsOnceWhenTheWindowIsFreed) {
+  ui::Application();
+  QStringList log;
+  auto* solta = ui::Create<DestroyLog>(nullptr, QStringLiteral("F_Solta"), log);
+  ui::FreeAndNil(solta);
+  EXPECT_EQ(log, QStringList({"F_Solta"}));
+  EXPECT_EQ(solta, nullptr);
+}
