@@ -200,18 +200,23 @@ void TF_DetailGridBase::DesfazSomenteLeitura() {
   savedObjectsCount_ = 0;
 }
 
-void TF_DetailGridBase::GravaCiclo() {
+// One cycle in a transaction of the shared connection (a transaction already active is joined and
+// committed): the change, the cached updates applied, the commit hook, the commit. On any error the
+// transaction is rolled back, the recovery step runs and the error goes on; only after success are
+// the applied updates forgotten, so a retry writes the row once.
+void TF_DetailGridBase::CicloTransacao(const std::function<void()>& mudanca, bool exclusao,
+                                       const std::function<void()>& recupera) {
   db::TDatabase& base = MainTable->Database();
   if (!base.InTransaction()) base.StartTransaction();
   try {
-    MainTable->Post();
+    mudanca();
     MainTable->ApplyUpdates();
-    OnCommit(false);
+    OnCommit(exclusao);
     if (base.InTransaction()) base.Commit();
   } catch (...) {
     if (base.InTransaction()) base.Rollback();
     try {
-      Altera();
+      recupera();
     } catch (...) {
     }
     throw;
@@ -219,24 +224,13 @@ void TF_DetailGridBase::GravaCiclo() {
   MainTable->CommitUpdates();
 }
 
+void TF_DetailGridBase::GravaCiclo() {
+  CicloTransacao([this] { MainTable->Post(); }, false, [this] { Altera(); });
+}
+
 void TF_DetailGridBase::ExcluiCiclo(db::TQuery* MTable) {
   MainTable = MTable;
-  db::TDatabase& base = MainTable->Database();
-  if (!base.InTransaction()) base.StartTransaction();
-  try {
-    MainTable->Delete();
-    MainTable->ApplyUpdates();
-    OnCommit(true);
-    if (base.InTransaction()) base.Commit();
-  } catch (...) {
-    if (base.InTransaction()) base.Rollback();
-    try {
-      Cancela();
-    } catch (...) {
-    }
-    throw;
-  }
-  MainTable->CommitUpdates();
+  CicloTransacao([this] { MainTable->Delete(); }, true, [this] { Cancela(); });
 }
 
 void TF_DetailGridBase::CancelaPendente() {

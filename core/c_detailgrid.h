@@ -93,6 +93,7 @@ class TF_DetailGridBase : public ui::TForm {
   // The save cycle without the exit step; the delete cycle without the question.
   void GravaCiclo();
   void ExcluiCiclo(db::TQuery* MTable);
+  void CicloTransacao(const std::function<void()>& mudanca, bool exclusao, const std::function<void()>& recupera);
   // After a modal run: cancel a record left in edit or insert state.
   void CancelaPendente();
   // Shows the window modally, then cancels a record left in edit or insert state (also on an error).
