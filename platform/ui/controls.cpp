@@ -419,12 +419,7 @@ void TEditBox::SetDate(rtl::TDateTime d) { SetText(d == 0 ? QString() : rtl::Dat
 db::TDataSource* TEditBox::DataSource() const { return link_ ? link_->DataSource() : nullptr; }
 
 void TEditBox::SetDataSource(db::TDataSource* ds) {
-  if (!link_) {
-    link_ = std::make_unique<TFieldDataLink>(this);
-    link_->OnDataChange = [this] { loadFromField(); };
-    link_->OnUpdateData = [this] { writeToField(); };
-  }
-  link_->SetDataSource(ds);
+  EnsureDataLink(link_, this, [this] { loadFromField(); }, [this] { writeToField(); }).SetDataSource(ds);
 }
 
 QString TEditBox::DataField() const { return link_ ? link_->FieldName() : QString(); }
@@ -595,12 +590,7 @@ void TMemoBox::SetColor(TColor c) { TControl::SetColor(c); }
 
 db::TDataSource* TMemoBox::DataSource() const { return link_ ? link_->DataSource() : nullptr; }
 void TMemoBox::SetDataSource(db::TDataSource* ds) {
-  if (!link_) {
-    link_ = std::make_unique<TFieldDataLink>(this);
-    link_->OnDataChange = [this] { loadFromField(); };
-    link_->OnUpdateData = [this] { writeToField(); };
-  }
-  link_->SetDataSource(ds);
+  EnsureDataLink(link_, this, [this] { loadFromField(); }, [this] { writeToField(); }).SetDataSource(ds);
 }
 QString TMemoBox::DataField() const { return link_ ? link_->FieldName() : QString(); }
 void TMemoBox::SetDataField(const QString& f) {
@@ -680,17 +670,12 @@ void TCheckBoxCtl::SetChecked(bool c) { setChecked(c); }
 
 db::TDataSource* TCheckBoxCtl::DataSource() const { return link_ ? link_->DataSource() : nullptr; }
 void TCheckBoxCtl::SetDataSource(db::TDataSource* ds) {
-  if (!link_) {
-    link_ = std::make_unique<TFieldDataLink>(this);
-    link_->OnDataChange = [this] { loadFromField(); };
-    link_->OnUpdateData = [this] {
-      db::TField* f = Field();
-      if (!f) return;
-      if (f->DataType() == db::TFieldType::ftBoolean) f->SetValue(rtl::Variant(isChecked()));
-      else f->SetAsString((isChecked() ? ValueChecked : ValueUnchecked).section(';', 0, 0));
-    };
-  }
-  link_->SetDataSource(ds);
+  EnsureDataLink(link_, this, [this] { loadFromField(); }, [this] {
+    db::TField* f = Field();
+    if (!f) return;
+    if (f->DataType() == db::TFieldType::ftBoolean) f->SetValue(rtl::Variant(isChecked()));
+    else f->SetAsString((isChecked() ? ValueChecked : ValueUnchecked).section(';', 0, 0));
+  }).SetDataSource(ds);
 }
 QString TCheckBoxCtl::DataField() const { return link_ ? link_->FieldName() : QString(); }
 void TCheckBoxCtl::SetDataField(const QString& f) {
@@ -834,14 +819,9 @@ bool TRadioGroupCtl::eventFilter(QObject* o, QEvent* e) {
 }
 db::TDataSource* TRadioGroupCtl::DataSource() const { return link_ ? link_->DataSource() : nullptr; }
 void TRadioGroupCtl::SetDataSource(db::TDataSource* ds) {
-  if (!link_) {
-    link_ = std::make_unique<TFieldDataLink>(this);
-    link_->OnDataChange = [this] { loadFromField(); };
-    link_->OnUpdateData = [this] {
-      if (db::TField* f = Field()) f->SetAsString(Value());
-    };
-  }
-  link_->SetDataSource(ds);
+  EnsureDataLink(link_, this, [this] { loadFromField(); }, [this] {
+    if (db::TField* f = Field()) f->SetAsString(Value());
+  }).SetDataSource(ds);
 }
 QString TRadioGroupCtl::DataField() const { return link_ ? link_->FieldName() : QString(); }
 void TRadioGroupCtl::SetDataField(const QString& f) {
@@ -919,15 +899,10 @@ void TComboBoxCtl::SetReadOnly(bool r) {
 void TComboBoxCtl::SetColor(TColor c) { TControl::SetColor(c); }
 db::TDataSource* TComboBoxCtl::DataSource() const { return link_ ? link_->DataSource() : nullptr; }
 void TComboBoxCtl::SetDataSource(db::TDataSource* ds) {
-  if (!link_) {
-    link_ = std::make_unique<TFieldDataLink>(this);
-    link_->OnDataChange = [this] { loadFromField(); };
-    link_->OnUpdateData = [this] {
-      if (db::TField* f = Field()) f->SetAsString(currentText());
-      modified_ = false;
-    };
-  }
-  link_->SetDataSource(ds);
+  EnsureDataLink(link_, this, [this] { loadFromField(); }, [this] {
+    if (db::TField* f = Field()) f->SetAsString(currentText());
+    modified_ = false;
+  }).SetDataSource(ds);
 }
 QString TComboBoxCtl::DataField() const { return link_ ? link_->FieldName() : QString(); }
 void TComboBoxCtl::SetDataField(const QString& f) {

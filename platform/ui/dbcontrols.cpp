@@ -6,6 +6,16 @@ namespace ui {
 
 TFieldDataLink::TFieldDataLink(TControl* control) : control_(control) {}
 
+TFieldDataLink& EnsureDataLink(std::unique_ptr<TFieldDataLink>& link, TControl* control,
+                               std::function<void()> load, std::function<void()> write) {
+  if (!link) {
+    link = std::make_unique<TFieldDataLink>(control);
+    link->OnDataChange = std::move(load);
+    link->OnUpdateData = std::move(write);
+  }
+  return *link;
+}
+
 TFieldDataLink::~TFieldDataLink() {
   if (source_) source_->removeLink(this);
 }

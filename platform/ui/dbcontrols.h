@@ -70,6 +70,10 @@ class TFieldDataLink : public db::DataSetObserver {
   bool enteringEdit_ = false;
 };
 
+// A data-aware control's field link, made on first use with the control's show and write steps.
+TFieldDataLink& EnsureDataLink(std::unique_ptr<TFieldDataLink>& link, TControl* control,
+                               std::function<void()> load, std::function<void()> write);
+
 class TDBEdit : public TEditBox {
   Q_OBJECT
  public:
