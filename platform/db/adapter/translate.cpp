@@ -404,6 +404,10 @@ class Parser {
 
   // --- statements
   std::shared_ptr<Translation> insertStmt();
+  // The translation of one INSERT (I), UPDATE (U) or DELETE (D), and its end: no RETURNING, nothing
+  // after the statement, the SQLite text recorded.
+  static std::shared_ptr<Translation> dmlTranslation(char dml);
+  std::shared_ptr<Translation> finishDml(const std::shared_ptr<Translation>& tr, std::string sql);
   std::shared_ptr<Translation> updateStmt();
   std::shared_ptr<Translation> deleteStmt();
   std::shared_ptr<Translation> createStmt();
@@ -1515,10 +1519,22 @@ std::string Parser::targetTable(std::string& aliasOut, std::string& tableOut) {
   return Quote(tableOut) + " AS " + Quote(a);
 }
 
-std::shared_ptr<Translation> Parser::insertStmt() {
+std::shared_ptr<Translation> Parser::dmlTranslation(char dml) {
   auto tr = std::make_shared<Translation>();
   tr->kind = Translation::Kind::Dml;
-  tr->dml = 'I';
+  tr->dml = dml;
+  return tr;
+}
+
+std::shared_ptr<Translation> Parser::finishDml(const std::shared_ptr<Translation>& tr, std::string sql) {
+  if (isId("RETURNING")) unsupported("RETURNING INTO");
+  endOfStatement();
+  tr->sql.push_back(std::move(sql));
+  return tr;
+}
+
+std::shared_ptr<Translation> Parser::insertStmt() {
+  auto tr = dmlTranslation('I');
   expectId("INSERT");
   if (isId("ALL") || isId("FIRST")) unsupported("multi-table INSERT");
   expectId("INTO");
@@ -1562,16 +1578,11 @@ std::shared_ptr<Translation> Parser::insertStmt() {
   } else {
     fail(926, "missing VALUES keyword near " + near());
   }
-  if (isId("RETURNING")) unsupported("RETURNING INTO");
-  endOfStatement();
-  tr->sql.push_back(s);
-  return tr;
+  return finishDml(tr, std::move(s));
 }
 
 std::shared_ptr<Translation> Parser::updateStmt() {
-  auto tr = std::make_shared<Translation>();
-  tr->kind = Translation::Kind::Dml;
-  tr->dml = 'U';
+  auto tr = dmlTranslation('U');
   expectId("UPDATE");
   Scope sc;
   scope_ = &sc;
@@ -1602,16 +1613,11 @@ std::shared_ptr<Translation> Parser::updateStmt() {
   } while (acceptOp(","));
   s += " SET " + sets;
   if (acceptId("WHERE")) s += " WHERE " + expr().sql;
-  if (isId("RETURNING")) unsupported("RETURNING INTO");
-  endOfStatement();
-  tr->sql.push_back(s);
-  return tr;
+  return finishDml(tr, std::move(s));
 }
 
 std::shared_ptr<Translation> Parser::deleteStmt() {
-  auto tr = std::make_shared<Translation>();
-  tr->kind = Translation::Kind::Dml;
-  tr->dml = 'D';
+  auto tr = dmlTranslation('D');
   expectId("DELETE");
   acceptId("FROM");
   Scope sc;
@@ -1619,10 +1625,7 @@ std::shared_ptr<Translation> Parser::deleteStmt() {
   std::string alias;
   std::string s = "DELETE FROM " + targetTable(alias, tr->target);
   if (acceptId("WHERE")) s += " WHERE " + expr().sql;
-  if (isId("RETURNING")) unsupported("RETURNING INTO");
-  endOfStatement();
-  tr->sql.push_back(s);
-  return tr;
+  return finishDml(tr, std::move(s));
 }
 
 // ---------------------------------------------------------------- DDL
