@@ -51,12 +51,28 @@ void ensureScriptTable(sqlite3* handle) {
   }
 }
 
-void runScripts(sqlite3* handle, const std::vector<detail::Script>& scripts) {
+// A native script runs as it stands, in one transaction of its own.
+void runNative(sqlite3* handle, const char* text) {
+  char* error = nullptr;
+  if (sqlite3_exec(handle, "SAVEPOINT ERPDB_NATIVE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(handle, text, nullptr, nullptr, &error) != SQLITE_OK) {
+    const QString why = QString::fromUtf8(error ? error : sqlite3_errmsg(handle));
+    sqlite3_free(error);
+    sqlite3_exec(handle, "ROLLBACK TO ERPDB_NATIVE; RELEASE ERPDB_NATIVE", nullptr, nullptr, nullptr);
+    throw rtl::EDatabaseError(why);
+  }
+  sqlite3_exec(handle, "RELEASE ERPDB_NATIVE", nullptr, nullptr, nullptr);
+}
+
+void runScripts(sqlite3* handle, const std::vector<detail::Script>& scripts, bool native = false) {
   ensureScriptTable(handle);
   for (const auto& s : scripts) {
     if (scriptRun(handle, s.name)) continue;
     try {
-      db::server::RunScript(handle, QString::fromUtf8(s.text));
+      if (native)
+        runNative(handle, s.text);
+      else
+        db::server::RunScript(handle, QString::fromUtf8(s.text));
     } catch (const rtl::EDatabaseError& e) {
       throw rtl::EDatabaseError(QStringLiteral("%1 (%2)").arg(e.message(), QString::fromUtf8(s.name)), e.oraCode());
     }
@@ -125,7 +141,10 @@ bool HasSchema(sqlite3* handle) {
   }
 }
 
-void CreateSchema(sqlite3* handle) { runScripts(handle, detail::schemaScripts()); }
+void CreateSchema(sqlite3* handle) {
+  runScripts(handle, detail::schemaScripts());
+  runScripts(handle, detail::nativeScripts(), true);
+}
 
 void LoadDemoData(sqlite3* handle) { runScripts(handle, detail::demoScripts()); }
 
@@ -138,6 +157,9 @@ void RegisterServer(sqlite3* handle) {
   RegisterBases(handle);
 #endif
   RegisterContratos(handle);
+  detail::RegisterReceber(handle);
+  detail::RegisterPagar(handle);
+  detail::RegisterGeral(handle);
 }
 
 void SetCompany(sqlite3* handle, const Variant& company) { SessionOf(handle).company = company; }

@@ -16,5 +16,11 @@ db::ResultSet Select(sqlite3* handle, const QString& sql, const std::vector<db::
 void RegisterPackages(sqlite3* handle);
 // The value functions of the title packages (titulos.cpp).
 void RegisterTitulos(sqlite3* handle);
+// The packages of each part of the ERP: titles receivable, banks and collection (receber.cpp);
+// titles payable, contracts, materials, cost objects and accounting (pagar.cpp); the KOLVA schema,
+// sales and the other schemas, and the MASTER side of the database link (geral.cpp).
+void RegisterReceber(sqlite3* handle);
+void RegisterPagar(sqlite3* handle);
+void RegisterGeral(sqlite3* handle);
 
 }  // namespace erpdb::detail
