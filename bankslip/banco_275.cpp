@@ -5,7 +5,7 @@ namespace bankslip::regras {
 
 QString DigitoLayout275(const TztTitulo& t, const QString& codigoBanco) {
   const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-  return Modulo10(NossoNumeroCampo(t, 15, codigoBanco) + Z(conta.CodigoAgencia, 4) + Z(conta.NumeroConta, 7));
+  return Modulo10(NossoNumeroCampo(t, 15, codigoBanco) + ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Conta, 7));
 }
 
 namespace {
@@ -19,7 +19,7 @@ class TztBanco275 final : public TztRegraBanco {
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
     const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-    return Z(conta.CodigoAgencia, 4) + Z(conta.NumeroConta, 7) + Z(conta.DigitoConta, 1) +
+    return ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Conta, 7) + ZC(t, Campo::DigitoConta, 1) +
            NossoNumeroCampo(t, 13, CodigoBanco());
   }
 
