@@ -4,7 +4,6 @@
 namespace bankslip::regras {
 
 QString DigitoLayout275(const TztTitulo& t, const QString& codigoBanco) {
-  const TztContaBancaria& conta = t.Cedente.ContaBancaria;
   return Modulo10(NossoNumeroCampo(t, 15, codigoBanco) + ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Conta, 7));
 }
 
@@ -18,7 +17,6 @@ class TztBanco275 final : public TztRegraBanco {
   QString CalcularDigitoNossoNumero(const TztTitulo& t) override { return DigitoLayout275(t, CodigoBanco()); }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
     return ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Conta, 7) + ZC(t, Campo::DigitoConta, 1) +
            NossoNumeroCampo(t, 13, CodigoBanco());
   }

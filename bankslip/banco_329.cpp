@@ -8,7 +8,6 @@ QString DigitoLayout329(const TztTitulo& t, const QString& codigoBanco) {
 }
 
 QString CampoLivreLayout329(const TztTitulo& t, const QString& codigoBanco) {
-  const TztContaBancaria& conta = t.Cedente.ContaBancaria;
   return ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Carteira, 2) + NossoNumeroCampo(t, 11, codigoBanco) +
          ZC(t, Campo::Conta, 7) + u'0';
 }

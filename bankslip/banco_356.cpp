@@ -14,7 +14,6 @@ class TztBanco356 final : public TztRegraBanco {
 
   // The check digit in the free field is the bank's "digitão" over number, agency and account.
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
     const QString agencia = ZC(t, Campo::Agencia, 4);
     const QString numeroConta = ZC(t, Campo::Conta, 7);
     const QString nn = NossoNumeroCampo(t, 13, CodigoBanco());

@@ -15,7 +15,6 @@ class TztBanco409 final : public TztRegraBanco {
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
     const QString nn = NossoNumeroCampo(t, 10, CodigoBanco());
     const QString d1 = Modulo11Base9(nn);
     const QString d2 = Modulo11Base9(u'1' + nn + d1);

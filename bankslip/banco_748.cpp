@@ -17,13 +17,11 @@ class TztBanco748 final : public TztRegraBanco {
   }
 
   QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
     return Modulo11Base9(ZC(t, Campo::Agencia, 4) + ZC(t, Campo::PostoAgencia, 2) + CodigoBeneficiario(t) +
                          NossoNumeroCampo(t, 8, CodigoBanco()));
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
     const QString numero = t.NossoNumero + t.CalcularDigitoNossoNumero();
     ConferirLarguraNossoNumero(numero, 9, CodigoBanco());
     const QString corpo = (t.CobrancaRegistrada == 1 ? QStringLiteral("1") : QStringLiteral("3")) + ZC(t, Campo::Carteira, 1) +

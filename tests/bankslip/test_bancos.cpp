@@ -366,6 +366,8 @@ TEST_F(BankslipRegrasBancos, AccountNumbersWiderThanTheirFieldAreRefused) {
       {"756", {{"CodCed", "1234567"}},
        "O código do cedente 1234567 tem mais de 6 dígitos, o tamanho do campo do banco 756"},
       {"756", {{"CodCed", "000123456"}}, nullptr},
+      {"756", {{"CodCed", "0012345678"}},
+       "O código do cedente 0012345678 tem mais de 6 dígitos, o tamanho do campo do banco 756"},
       {"756", {{"Cart", "12"}}, "A carteira 12 tem mais de 1 dígitos, o tamanho do campo do banco 756"},
       {"409", {{"DAg", "12"}}, "O dígito da agência 12 tem mais de 1 dígitos, o tamanho do campo do banco 409"},
       {"004", {{"DConta", "12"}}, "O dígito da conta 12 tem mais de 1 dígitos, o tamanho do campo do banco 004"},
