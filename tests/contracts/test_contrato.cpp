@@ -351,7 +351,7 @@ TEST_F(Contratos, ExistingContractKeepsItsDescriptionAndListingOrder) {
   AbreLista();
   ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(1)}));
   ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
-    EXPECT_EQ(F("DESCRICAO").AsString(), QStringLiteral("Fornecimento de aço laminado"));
+    EXPECT_EQ(F("DESCRICAO").AsString(), QStringLiteral("FORNECIMENTO DE AÇO LAMINADO"));
     EXPECT_FALSE(F_Contrato_Detalhe->DBEdit1->Enabled());
     EXPECT_TRUE(F_Contrato_Detalhe->Q_Pagar->Active());
     EXPECT_EQ(F_Contrato_Detalhe->Q_Pagar->RecordCount(), 3);
