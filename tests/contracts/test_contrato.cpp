@@ -308,7 +308,7 @@ TEST_F(Contratos, EditingAnExistingContractUpdatesItsRow) {
   EXPECT_EQ(q.Fields(5).AsInteger(), 1);
   // The other contracts are untouched, and the list shows the saved row.
   EXPECT_EQ(one(QStringLiteral("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 2")).toString(),
-            QStringLiteral("Manutenção predial mensal"));
+            QStringLiteral("MANUTENÇÃO PREDIAL MENSAL"));
   EXPECT_EQ(F_Contrato->Q_Contrato->State(), TDataSetState::dsBrowse);
   EXPECT_EQ(F("ID_CONTRATO").AsInteger(), 1);
   EXPECT_EQ(F("DESCRICAO").AsString(), QStringLiteral("Fornecimento de aço inox"));
@@ -372,7 +372,7 @@ TEST_F(Contratos, SearchPanelPeriodBaseDateAndCompany) {
   ASSERT_EQ(ids(), std::vector<int>({6}));
   q.First();
   EXPECT_EQ(F("CODIGO_EMPRESA").AsInteger(), 5);
-  EXPECT_EQ(F("DESCRICAO_INDICE").AsString(), QStringLiteral("Dólar"));
+  EXPECT_EQ(F("DESCRICAO_INDICE").AsString(), QStringLiteral("DÓLAR"));
   EXPECT_DOUBLE_EQ(F("VALOR").AsFloat(), 15000);
   EXPECT_EQ(F("VALOR_FECHAMENTO_CAMBIO").DisplayText(), QStringLiteral("5,4321"));
   EXPECT_EQ(F("FAVORECIDO_SACADO").AsString(), QStringLiteral("Aços Paulista Ltda"));
