@@ -238,6 +238,11 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
 
   bool isProcedure(const QString& name) override { return findProcedure(name) != nullptr; }
 
+  std::vector<server::ProcParam> procedureParams(const QString& name) override {
+    const adapter::ProcedureEntry* p = findProcedure(name);
+    return p ? p->params : std::vector<server::ProcParam>{};
+  }
+
   void startTransaction() override {
     if (inTransaction()) throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
     // the write lock is taken at once (waiting for another writer), so that no statement of the

@@ -89,6 +89,25 @@ ColumnInfo ToColumnInfo(const std::string& name, const ColType& t) {
   return c;
 }
 
+ColType FromColumnInfo(const ColumnInfo& c) {
+  switch (c.type) {
+    case ColumnType::Integer:
+      return {OraType::Number, c.precision > 0 ? c.precision : 38, 0, 0};
+    case ColumnType::Float:
+      return {OraType::Number, c.precision, c.precision > 0 ? (c.scale < 0 ? 0 : c.scale) : -1, 0};
+    case ColumnType::String:
+      return {OraType::String, 0, -1, c.size};
+    case ColumnType::Memo:
+      return {OraType::Clob};
+    case ColumnType::Blob:
+      return {OraType::Blob};
+    case ColumnType::DateTime:
+      return {OraType::Date};
+    default:
+      return {};
+  }
+}
+
 HandleState::~HandleState() {
   if (seqNext) sqlite3_finalize(seqNext);
   if (seqRead) sqlite3_finalize(seqRead);

@@ -34,7 +34,19 @@ struct FunctionEntry {
   std::string name;  // upper-case, qualified ("KOLVA.PKG_KOLVA.GET_EMPRESA")
   int arity = -1;
   ColumnType resultType = ColumnType::Unknown;
+  std::vector<server::ProcParam> params;  // when registered with named parameters
+  bool named = false;
   server::Function fn;
+  HandleState* state = nullptr;
+};
+
+// A table function (read as TABLE(f(...)) in FROM): an eponymous virtual table of that name whose
+// hidden columns after the result columns are the parameters (tablefunctions.cpp).
+struct TableFunctionEntry {
+  std::string name;
+  std::vector<server::ProcParam> params;
+  std::vector<std::pair<std::string, ColType>> columns;
+  server::TableFunction fn;
   HandleState* state = nullptr;
 };
 
@@ -65,6 +77,8 @@ struct HandleState {
 
   std::unordered_map<std::string, std::vector<std::unique_ptr<FunctionEntry>>> functions;
   std::unordered_map<std::string, std::unique_ptr<ProcedureEntry>> procedures;
+  // by name; replaced entries stay alive (a prepared statement may still read them), the last one holds
+  std::unordered_map<std::string, std::vector<std::unique_ptr<TableFunctionEntry>>> tableFunctions;
 
   std::string user = "KOLVA";
   long long uid = 1;
@@ -130,6 +144,10 @@ struct HandleState {
   bool objectExists(const std::string& name);
   const FunctionEntry* findFunction(const std::string& name, int arity) const;
   bool hasFunction(const std::string& name) const { return functions.count(name) != 0; }
+  const TableFunctionEntry* findTableFunction(const std::string& name) const {
+    auto it = tableFunctions.find(name);
+    return it == tableFunctions.end() || it->second.empty() ? nullptr : it->second.back().get();
+  }
   void invalidate() { ++generation; }
 };
 
@@ -153,6 +171,11 @@ void CloseHandle(sqlite3* db);
 // The lock timeout of the installation: KOLVA_LOCK_TIMEOUT (seconds) in the environment, else
 // "lock_timeout" in the settings file (KOLVA_SETTINGS, default ~/.config/kolva/kolva.ini), else 5 s.
 int InstallationLockTimeoutMs();
+
+// The declared type of a column as the catalog knows it (ColumnInfo as a table's column).
+ColType FromColumnInfo(const ColumnInfo& c);
+// Registers a table function and the virtual-table module behind it (tablefunctions.cpp).
+void RegisterTableFunction(HandleState* st, std::unique_ptr<TableFunctionEntry> entry);
 
 // Upper-case ASCII.
 std::string Upper(std::string_view s);
