@@ -102,6 +102,9 @@ struct HandleState {
   int savepointDepth = 0;
   int blockDepth = 0;
 
+  // The roles enabled by SET ROLE, in order (db::server::SessionRoles).
+  std::vector<server::RoleSet> roles;
+
   sqlite3_stmt* seqNext = nullptr;
   sqlite3_stmt* seqRead = nullptr;
 
