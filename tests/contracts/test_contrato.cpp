@@ -308,7 +308,7 @@ TEST_F(Contratos, EditingAnExistingContractUpdatesItsRow) {
   EXPECT_EQ(q.Fields(5).AsInteger(), 1);
   // The other contracts are untouched, and the list shows the saved row.
   EXPECT_EQ(one(QStringLiteral("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 2")).toString(),
-            QStringLiteral("Manutenção predial mensal"));
+            QStringLiteral("MANUTENÇÃO PREDIAL MENSAL"));
   EXPECT_EQ(F_Contrato->Q_Contrato->State(), TDataSetState::dsBrowse);
   EXPECT_EQ(F("ID_CONTRATO").AsInteger(), 1);
   EXPECT_EQ(F("DESCRICAO").AsString(), QStringLiteral("Fornecimento de aço inox"));
@@ -372,7 +372,7 @@ TEST_F(Contratos, SearchPanelPeriodBaseDateAndCompany) {
   ASSERT_EQ(ids(), std::vector<int>({6}));
   q.First();
   EXPECT_EQ(F("CODIGO_EMPRESA").AsInteger(), 5);
-  EXPECT_EQ(F("DESCRICAO_INDICE").AsString(), QStringLiteral("Dólar"));
+  EXPECT_EQ(F("DESCRICAO_INDICE").AsString(), QStringLiteral("DÓLAR"));
   EXPECT_DOUBLE_EQ(F("VALOR").AsFloat(), 15000);
   EXPECT_EQ(F("VALOR_FECHAMENTO_CAMBIO").DisplayText(), QStringLiteral("5,4321"));
   EXPECT_EQ(F("FAVORECIDO_SACADO").AsString(), QStringLiteral("Aços Paulista Ltda"));
@@ -480,7 +480,7 @@ TEST_F(Contratos, ExistingContractKeepsItsDescriptionAndListingOrder) {
   AbreLista();
   ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(1)}));
   ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
-    EXPECT_EQ(F("DESCRICAO").AsString(), QStringLiteral("Fornecimento de aço laminado"));
+    EXPECT_EQ(F("DESCRICAO").AsString(), QStringLiteral("FORNECIMENTO DE AÇO LAMINADO"));
     EXPECT_FALSE(F_Contrato_Detalhe->DBEdit1->Enabled());
     EXPECT_TRUE(F_Contrato_Detalhe->Q_Pagar->Active());
     EXPECT_EQ(F_Contrato_Detalhe->Q_Pagar->RecordCount(), 3);

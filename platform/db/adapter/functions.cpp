@@ -586,35 +586,61 @@ FN(fnUid) {
   sqlite3_result_int64(ctx, stateOf(ctx)->uid);
 }
 
-// Sequences: __KNEXTVAL('KOLVA_FIN.SQ_X'), __KCURRVAL(...).
+// Sequences: __KNEXTVAL('KOLVA_FIN.SQ_X'[, site]), __KCURRVAL(...). A value is never handed out
+// twice: NEXTVAL continues above the last value this connection handed out, whatever a rollback
+// did to the sequence's row. A statement naming one sequence's NEXTVAL more than once numbers the
+// references (sites): within one row of the statement they give one value.
 FN(fnNextval) {
   BODY({
-    (void)argc;
     HandleState* st = stateOf(ctx);
     std::string name = textOf(argv[0], st->nls);
+    HandleState::RowValue* row = nullptr;
+    uint64_t site = 0;
+    if (argc > 1 && st->statementSerial != 0) {
+      site = 1ull << (sqlite3_value_int(argv[1]) & 63);
+      row = &st->rowValues[name];
+      if (row->serial == st->statementSerial && !(row->sites & site)) {
+        row->sites |= site;
+        return sqlite3_result_int64(ctx, row->value);
+      }
+    }
     sqlite3* db = st->db;
     if (!st->seqNext) {
       if (sqlite3_prepare_v3(db,
-                             "UPDATE \"__KOLVA_SEQUENCES\" SET VALUE = VALUE + INCREMENT WHERE NAME = ?1 "
-                             "RETURNING VALUE",
-                             -1, SQLITE_PREPARE_PERSISTENT, &st->seqNext, nullptr) != SQLITE_OK)
-        throw OraError{2289, "ORA-02289: sequence does not exist"};
+                             "UPDATE \"__KOLVA_SEQUENCES\" SET VALUE = (CASE WHEN INCREMENT > 0 THEN "
+                             "MAX(VALUE, COALESCE(?2, VALUE)) ELSE MIN(VALUE, COALESCE(?2, VALUE)) END) + INCREMENT "
+                             "WHERE NAME = ?1 RETURNING VALUE",
+                             -1, SQLITE_PREPARE_PERSISTENT, &st->seqNext, nullptr) != SQLITE_OK) {
+        OraError env = EnvironmentError(sqlite3_extended_errcode(db), sqlite3_errmsg(db), "", st->lockTimeoutMs);
+        if (env.code) throw env;
+        throw OraError{2289, "ORA-02289: sequence does not exist (" + name + ")"};
+      }
     }
     sqlite3_stmt* s = st->seqNext;
     sqlite3_reset(s);
     sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    auto last = st->issued.find(name);
+    if (last != st->issued.end())
+      sqlite3_bind_int64(s, 2, last->second);
+    else
+      sqlite3_bind_null(s, 2);
     int rc = sqlite3_step(s);
     if (rc != SQLITE_ROW) {
       std::string err = sqlite3_errmsg(db);
+      int code = sqlite3_extended_errcode(db);
       sqlite3_reset(s);
       if (rc == SQLITE_DONE) throw OraError{2289, "ORA-02289: sequence does not exist (" + name + ")"};
+      OraError env = EnvironmentError(code, err, "", st->lockTimeoutMs);
+      if (env.code) throw env;
       throw OraError{2289, "ORA-02289: sequence does not exist (" + name + "): " + err};
     }
     int64_t v = sqlite3_column_int64(s, 0);
     while (sqlite3_step(s) == SQLITE_ROW) {
     }
     sqlite3_reset(s);
+    st->issued[name] = v;
     st->currval[name] = v;
+    if (row) *row = {st->statementSerial, v, site};
     sqlite3_result_int64(ctx, v);
   });
 }
@@ -758,7 +784,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"FLOOR", 1, fnFloor, true},      {"CEIL", 1, fnCeil, true},          {"SIGN", 1, fnSign, true},
       {"SQRT", 1, fnSqrt, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},
       {"__KD2S", 1, fnDateText, true},  {"__KSYSDATE", 0, fnSysdate, false}, {"__KSYSTIMESTAMP", 0, fnSystimestamp, false},
-      {"__KUSER", 0, fnUser, false},    {"__KUID", 0, fnUid, false},        {"__KNEXTVAL", 1, fnNextval, false},
+      {"__KUSER", 0, fnUser, false},    {"__KUID", 0, fnUid, false},        {"__KNEXTVAL", 1, fnNextval, false}, {"__KNEXTVAL", 2, fnNextval, false},
       {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KDATEFIX", 1, fnDateFix, true},
       {"__KLENCHK", 3, fnLenCheck, false},
   };
