@@ -22,6 +22,7 @@ enum class OraType : uint8_t { Unknown, Number, String, Date, Clob, Blob };
 struct ColType {
   OraType type = OraType::Unknown;
   int precision = 0, scale = -1, length = 0;
+  bool blankPadded = false;  // CHAR(n): kept padded with blanks to n characters
 };
 
 // Parses a declared type ("NUMBER(15,2)", "VARCHAR2(30)", "DATE").
