@@ -29,8 +29,8 @@ class ErpDb : public ::testing::Test {
   std::unique_ptr<db::Engine> engine;
 };
 
-TEST(ErpDbBuild, InMemoryDatabaseIsBuiltWithItsSchema) {
-  // How long this takes is measured by bench/erpdb.
+// How long the build takes is measured by bench_erpdb.
+TEST(ErpDbBuild, InMemoryDatabaseIsBuilt) {
   sqlite3* h = erpdb::Open();
   EXPECT_TRUE(erpdb::HasSchema(h));
   erpdb::Close(h);
