@@ -56,6 +56,13 @@ QString SessionUser(sqlite3* handle);
 void SetServerClockOffset(sqlite3* handle, double days);
 rtl::TDateTime ServerNow(sqlite3* handle);
 
+// A database link ("MASTER" for names written "X@MASTER"): an unqualified name at the link belongs
+// to the link's own user (KOLVA when none is set), then to PUBLIC at that side, never to the session
+// user. SetDatabaseLinkAvailable(false) makes every use of the link fail with ORA-02019, as a link
+// whose connection description is missing (for tests).
+void SetDatabaseLinkUser(sqlite3* handle, const QString& link, const QString& user);
+void SetDatabaseLinkAvailable(sqlite3* handle, const QString& link, bool available);
+
 // Runs Oracle DDL and DML scripts (statements separated by ";" at line end, blocks ended by "/"
 // on a line of its own) — the way erpdb creates schemas, sequences, views and demo data.
 void RunScript(sqlite3* handle, const QString& script);
