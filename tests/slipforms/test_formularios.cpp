@@ -26,7 +26,7 @@ void Preparar(TztTitulo& t, const QString& banco = "237") {
   c.Banco.AtribuiCodigo(banco);
   c.CodigoAgencia = "1234";
   c.DigitoAgencia = "5";
-  c.NumeroConta = "7654321";
+  c.NumeroConta = "54321";
   c.DigitoConta = "0";
   c.CIP = "130";
   t.Cedente.Nome = "Kolva Indústria de Tecidos Ltda";

@@ -23,6 +23,7 @@ enum class OraType : uint8_t { Unknown, Number, String, Date, Clob, Blob };
 struct ColType {
   OraType type = OraType::Unknown;
   int precision = 0, scale = -1, length = 0;
+  bool blankPadded = false;  // CHAR(n): kept padded with blanks to n characters
 };
 
 // Parses a declared type ("NUMBER(15,2)", "VARCHAR2(30)", "DATE").
@@ -110,9 +111,40 @@ struct HandleState {
 
   int savepointDepth = 0;
   int blockDepth = 0;
+  // The savepoint that began the open transaction ("" when the transaction began otherwise); a
+  // rollback of the whole transaction goes back to it, so that what must survive the rollback (the
+  // sequences' values) is written again before the write lock is let go.
+  std::string txRoot;
 
+  // Transaction statements, prepared once per handle: SAVEPOINT, RELEASE and ROLLBACK TO of each
+  // name, BEGIN IMMEDIATE, COMMIT and ROLLBACK.
+  std::unordered_map<std::string, sqlite3_stmt*> txStatements;
+  // Runs one of them; returns SQLite's result code (the handle's error message tells why).
+  int runTx(const std::string& sql);
+
+  // Sequences. A value once handed out is never handed out again, also after a rollback took the
+  // sequence's row back: `issued` keeps the last value this connection handed out of each sequence,
+  // NEXTVAL continues above it, and a rollback writes it back into the table.
   sqlite3_stmt* seqNext = nullptr;
   sqlite3_stmt* seqRead = nullptr;
+  sqlite3_stmt* seqRestore = nullptr;
+  std::unordered_map<std::string, int64_t> issued;
+  void restoreSequences();   // writes `issued` back where the table is behind it (errors ignored)
+  // NEXTVAL of one sequence named twice in one row is one value: the statement being run carries a
+  // serial, and each reference (a site) takes the row's value unless it took it already.
+  uint64_t statementSerial = 0, serialCounter = 0;
+  struct RowValue {
+    uint64_t serial = 0;
+    int64_t value = 0;
+    uint64_t sites = 0;
+  };
+  std::unordered_map<std::string, RowValue> rowValues;
+
+  // How long a statement waits for a database locked by another connection (milliseconds).
+  int lockTimeoutMs = 5000;
+
+  // Steps run just before the handle is closed (server code forgetting what it kept for it).
+  std::vector<std::pair<void (*)(sqlite3*, void*), void*>> closeSteps;
 
   ~HandleState();
 
@@ -140,6 +172,19 @@ void EnsureSystemTables(sqlite3* db);
 
 // Runs one SQLite statement without results; throws rtl::EDatabaseError on failure.
 void Exec(sqlite3* db, const std::string& sql);
+
+// Oracle's words for what the environment refused (a database locked by another connection, a full
+// disk or file size limit, a read-only file, an I/O error), from SQLite's extended result code and
+// message; code 0 when the error is none of these. `target`: the table written, when known.
+OraError EnvironmentError(int sqliteCode, const std::string& message, const std::string& target, int lockTimeoutMs);
+
+// Runs the close steps of the handle's state, lets go of the state's prepared statements and closes
+// the handle (what the engine that opened a handle does when it is destroyed).
+void CloseHandle(sqlite3* db);
+
+// The lock timeout of the installation: KOLVA_LOCK_TIMEOUT (seconds) in the environment, else
+// "lock_timeout" in the settings file (KOLVA_SETTINGS, default ~/.config/kolva/kolva.ini), else 5 s.
+int InstallationLockTimeoutMs();
 
 // The declared type of a column as the catalog knows it (ColumnInfo as a table's column).
 ColType FromColumnInfo(const ColumnInfo& c);
