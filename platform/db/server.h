@@ -3,6 +3,7 @@
 // (server functions and procedures of its packages, the session's user and clock). They live on
 // the sqlite3 handle itself, so a host that registered them and a library that adopts the host's
 // handle see the same server.
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -62,6 +63,14 @@ rtl::TDateTime ServerNow(sqlite3* handle);
 // whose connection description is missing (for tests).
 void SetDatabaseLinkUser(sqlite3* handle, const QString& link, const QString& user);
 void SetDatabaseLinkAvailable(sqlite3* handle, const QString& link, bool available);
+
+// The roles the session enabled with SET ROLE, in order: the role's name and the SHA-256 digest (hex)
+// of the password it came with (empty without one). The password itself is never kept.
+struct RoleSet {
+  QString role;
+  QByteArray passwordSha256;
+};
+std::vector<RoleSet> SessionRoles(sqlite3* handle);
 
 // Runs Oracle DDL and DML scripts (statements separated by ";" at line end, blocks ended by "/"
 // on a line of its own) — the way erpdb creates schemas, sequences, views and demo data.

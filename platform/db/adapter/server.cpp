@@ -174,6 +174,8 @@ void SetDatabaseLinkAvailable(sqlite3* handle, const QString& link, bool availab
 
 void SetServerClockOffset(sqlite3* handle, double days) { adapter::StateOf(handle)->clockOffset = days; }
 
+std::vector<RoleSet> SessionRoles(sqlite3* handle) { return adapter::StateOf(handle)->roles; }
+
 rtl::TDateTime ServerNow(sqlite3* handle) { return rtl::Now() + adapter::StateOf(handle)->clockOffset; }
 
 void RunScript(sqlite3* handle, const QString& script) {

@@ -3,6 +3,9 @@
 // subqueries checked for a second row, and the result columns named and typed as Oracle gives them.
 #include "platform/db/adapter/translate.h"
 
+#include <QCryptographicHash>
+#include <algorithm>
+
 #include <cctype>
 #include <cstring>
 #include <unordered_set>
@@ -2627,6 +2630,45 @@ bool isSetRole(const std::string& sql) {
 }
 
 }  // namespace
+
+server::RoleSet ReadSetRole(const std::string& sql) {
+  size_t i = 0;
+  const size_t n = sql.size();
+  auto skip = [&] {
+    while (i < n && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+  };
+  // A word, or a quoted name as written (without the quotes).
+  auto next = [&](bool* quoted = nullptr) {
+    skip();
+    std::string w;
+    if (i < n && sql[i] == '"') {
+      const size_t e = sql.find('"', i + 1);
+      w = sql.substr(i + 1, (e == std::string::npos ? n : e) - i - 1);
+      i = e == std::string::npos ? n : e + 1;
+      if (quoted) *quoted = true;
+      return w;
+    }
+    while (i < n && !std::isspace(static_cast<unsigned char>(sql[i])) && sql[i] != ';') w.push_back(sql[i++]);
+    if (quoted) *quoted = false;
+    return w;
+  };
+  auto upper = [](std::string w) {
+    for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return w;
+  };
+  server::RoleSet r;
+  next();   // SET
+  next();   // ROLE
+  bool quoted = false;
+  const std::string role = next(&quoted);
+  r.role = QString::fromStdString(quoted ? role : upper(role));
+  if (upper(next()) == "IDENTIFIED" && upper(next()) == "BY") {
+    std::string password = next();
+    r.passwordSha256 = QCryptographicHash::hash(QByteArray::fromStdString(password), QCryptographicHash::Sha256).toHex();
+    std::fill(password.begin(), password.end(), '\0');
+  }
+  return r;
+}
 
 std::shared_ptr<const Translation> TranslateUncached(HandleState* st, const std::string& sql, const std::string& dateBinds) {
   if (isSetRole(sql)) {
