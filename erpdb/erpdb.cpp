@@ -223,8 +223,12 @@ sqlite3* Open(const QString& path, bool withDemoData) {
   try {
     RegisterServer(handle);
     const bool nova = !HasSchema(handle);
+    // A new database is built without waiting for the disk after every statement: only a machine
+    // failure during the build could damage it, and a new database has nothing to lose yet.
+    if (nova) sqlite3_exec(handle, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     CreateSchema(handle);   // on an existing database only the scripts added since
     if (withDemoData && (nova || demoLoaded(handle))) LoadDemoData(handle);
+    if (nova) sqlite3_exec(handle, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     if (privateMemory) saveImage(key, handle);
   } catch (...) {
     Close(handle);
