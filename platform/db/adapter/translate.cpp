@@ -187,6 +187,8 @@ struct QueryResult {
   std::string limit;
   std::vector<Item> items;
   bool hasStar = false;
+  // For typing only: the columns that a * brings from inline views of the FROM list.
+  std::vector<Item> starItems;
 };
 
 class Parser {
@@ -1315,6 +1317,7 @@ std::string Parser::fromItem() {
         ScopeEntry e;
         e.alias = alias.empty() ? "__SUB" + std::to_string(save) : alias;
         e.items = std::make_shared<std::vector<Item>>(q.items);
+        e.items->insert(e.items->end(), q.starItems.begin(), q.starItems.end());
         scope_->entries.push_back(e);
         return "(" + q.sql + ") AS " + Quote(e.alias);
       }
@@ -1467,6 +1470,7 @@ QueryResult Parser::query(bool scalar) {
   }
   r.items = branches[0].items;
   r.hasStar = branches[0].hasStar;
+  r.starItems = branches[0].starItems;
   std::string body;
   for (size_t k = 0; k < branches.size(); ++k) {
     if (k) body += ops[k - 1];
@@ -1571,10 +1575,16 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
   bool savedSel = inSelectList_;
   inSelectList_ = true;
   do {
+    // The columns a star brings from inline views keep the views' types.
+    auto starOf = [&](const std::string* alias) {
+      for (const auto& e : sc.entries)
+        if (e.items && (!alias || e.alias == *alias)) r.starItems.insert(r.starItems.end(), e.items->begin(), e.items->end());
+    };
     if (isOp("*")) {
       ++i_;
       itemSql.push_back("*");
       r.hasStar = true;
+      starOf(nullptr);
       continue;
     }
     if ((peek().k == TK::Id || peek().k == TK::QId) && isOp(".", 1) && isOp("*", 2)) {
@@ -1582,6 +1592,7 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
       i_ += 3;
       itemSql.push_back(Quote(a) + ".*");
       r.hasStar = true;
+      starOf(&a);
       continue;
     }
     if (peek().k == TK::Id && isOp(".", 1) && peek(2).k == TK::Id && isOp(".", 3) && isOp("*", 4)) {
@@ -1589,6 +1600,7 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
       i_ += 5;
       itemSql.push_back(Quote(a) + ".*");
       r.hasStar = true;
+      starOf(&a);
       continue;
     }
     size_t b = i_;
@@ -2419,6 +2431,10 @@ std::shared_ptr<Translation> Parser::statement() {
         tr->itemTypes.push_back({it.name, it.t});
         tr->itemBinds.push_back(it.bind);
       }
+      for (auto& it : q.starItems) {
+        tr->itemTypes.push_back({it.name, it.t});
+        tr->itemBinds.push_back(-1);
+      }
       tr->binds = binds_;
       return tr;
     }
@@ -2436,6 +2452,10 @@ std::shared_ptr<Translation> Parser::statement() {
         tr->itemTypes.push_back({it.name, it.t});
         tr->itemBinds.push_back(it.bind);
       }
+    for (auto& it : q.starItems) {
+      tr->itemTypes.push_back({it.name, it.t});
+      tr->itemBinds.push_back(-1);
+    }
   } else if (eq(k.s, "INSERT")) {
     tr = insertStmt();
   } else if (eq(k.s, "UPDATE")) {
