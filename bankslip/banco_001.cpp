@@ -18,9 +18,9 @@ class TztBanco001 final : public TztRegraBanco {
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    if (Convenio7(t)) return QStringLiteral("000000") + NossoNumeroCampo(t, 17, CodigoBanco()) + Z(t.Carteira, 2);
-    return NossoNumeroCampo(t, 11, CodigoBanco()) + Z(t.Cedente.ContaBancaria.CodigoAgencia, 4) +
-           Z(t.Cedente.CodigoCedente, 8) + Z(t.Carteira, 2);
+    if (Convenio7(t)) return QStringLiteral("000000") + NossoNumeroCampo(t, 17, CodigoBanco()) + ZC(t, Campo::Carteira, 2);
+    return NossoNumeroCampo(t, 11, CodigoBanco()) + ZC(t, Campo::Agencia, 4) +
+           ZC(t, Campo::CodigoCedente, 8) + ZC(t, Campo::Carteira, 2);
   }
 
   ZT_SEM_ARQUIVOS_COBRANCA("retorno")

@@ -15,9 +15,8 @@ class TztBanco004 final : public TztRegraBanco {
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-    return Z(conta.CodigoAgencia, 4) + Z(conta.NumeroConta, 7) + Z(conta.DigitoConta, 1) +
-           NossoNumeroCampo(t, 7, CodigoBanco()) + t.CalcularDigitoNossoNumero() + Z(t.Carteira, 2) +
+    return ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Conta, 7) + ZC(t, Campo::DigitoConta, 1) +
+           NossoNumeroCampo(t, 7, CodigoBanco()) + t.CalcularDigitoNossoNumero() + ZC(t, Campo::Carteira, 2) +
            QStringLiteral("000");
   }
 

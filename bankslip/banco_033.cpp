@@ -20,8 +20,8 @@ class TztBanco033 final : public TztRegraBanco {
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
     QString n = NossoNumeroSantander(t);
     if (n.size() == 7) n.prepend(QStringLiteral("00000"));
-    return QStringLiteral("9") + Z(t.Cedente.CodigoCedente, 7) + n + t.CalcularDigitoNossoNumero() + u'0' +
-           Z(t.Carteira, 3);
+    return QStringLiteral("9") + ZC(t, Campo::CodigoCedente, 7) + n + t.CalcularDigitoNossoNumero() + u'0' +
+           ZC(t, Campo::Carteira, 3);
   }
 
   ZT_SEM_ARQUIVOS_COBRANCA("retorno")

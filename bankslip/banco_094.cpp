@@ -11,11 +11,11 @@ class TztBanco094 final : public TztRegraBanco {
   QString GetNomeBanco() override { return QStringLiteral("Banco FINAXIS"); }
 
   QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    return DigitoRegraP(Z(t.Carteira, 2) + NossoNumeroCampo(t, 10, CodigoBanco()));
+    return DigitoRegraP(ZC(t, Campo::Carteira, 2) + NossoNumeroCampo(t, 10, CodigoBanco()));
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    return Z(t.Cedente.CodigoCedente, 12) + NossoNumeroCampo(t, 10, CodigoBanco()) + Z(t.Carteira, 2) + u'3';
+    return ZC(t, Campo::CodigoCedente, 12) + NossoNumeroCampo(t, 10, CodigoBanco()) + ZC(t, Campo::Carteira, 2) + u'3';
   }
 
   // No remittance or return files: nothing is written or read.

@@ -17,8 +17,8 @@ class TztBanco104 final : public TztRegraBanco {
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
     const TztCedente& cedente = t.Cedente;
     const QString n = NossoNumeroCampo(t, 17, CodigoBanco());
-    const QString c = cedente.Cedente7posicoes ? Z(cedente.CodigoCedente, 7).Texto()
-                                               : QString(Z(cedente.CodigoCedente, 6) + Z(cedente.DigitoCodigoCedente, 1));
+    const QString c = cedente.Cedente7posicoes ? ZC(t, Campo::CodigoCedente, 7).Texto()
+                                               : QString(ZC(t, Campo::CodigoCedente, 6) + ZC(t, Campo::DigitoCodigoCedente, 1));
     const QString corpo = c + n.mid(2, 3) + n.mid(0, 1) + n.mid(5, 3) + n.mid(1, 1) + n.mid(8, 9);
     return corpo + Modulo11Base9(corpo);
   }

@@ -15,14 +15,14 @@ class TztBanco237 final : public TztRegraBanco {
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
     const TztContaBancaria& conta = t.Cedente.ContaBancaria;
     const QString& correspondente = conta.BancoCorrespondente;
-    QString r = Z(conta.CodigoAgencia, 4) + Z(t.Carteira, 2);
+    QString r = ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Carteira, 2);
     if (correspondente == QLatin1StringView("422")) {
       const QString nn = NossoNumeroCampo(t, 8, CodigoBanco());
-      r += AnoCorrente2() + nn + Modulo11Safra(nn) + Z(conta.NumeroConta, 7);
+      r += AnoCorrente2() + nn + Modulo11Safra(nn) + ZC(t, Campo::Conta, 7);
     } else if (correspondente == QLatin1StringView("229") || correspondente == QLatin1StringView("707")) {
-      r += NossoNumeroCampo(t, 11, CodigoBanco()) + Z(t.Cedente.CodigoCedente, 7);
+      r += NossoNumeroCampo(t, 11, CodigoBanco()) + ZC(t, Campo::CodigoCedente, 7);
     } else {
-      r += NossoNumeroCampo(t, 11, CodigoBanco()) + Z(conta.NumeroConta, 7);
+      r += NossoNumeroCampo(t, 11, CodigoBanco()) + ZC(t, Campo::Conta, 7);
     }
     return r + u'0';
   }
@@ -30,9 +30,9 @@ class TztBanco237 final : public TztRegraBanco {
   QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
     const TztContaBancaria& conta = t.Cedente.ContaBancaria;
     const QString& correspondente = conta.BancoCorrespondente;
-    QString base = Z(t.Carteira, 2);
+    QString base = ZC(t, Campo::Carteira, 2);
     if (correspondente == QLatin1StringView("320")) {
-      base += Z(conta.CodigoAgenciaCorrespondente, 2) + NossoNumeroCampo(t, 9, CodigoBanco());
+      base += ZC(t, Campo::AgenciaCorrespondente, 2) + NossoNumeroCampo(t, 9, CodigoBanco());
     } else if (correspondente == QLatin1StringView("422")) {
       const QString nn = NossoNumeroCampo(t, 8, CodigoBanco());
       base += AnoCorrente2() + nn + Modulo11Safra(nn);

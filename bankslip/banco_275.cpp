@@ -4,8 +4,7 @@
 namespace bankslip::regras {
 
 QString DigitoLayout275(const TztTitulo& t, const QString& codigoBanco) {
-  const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-  return Modulo10(NossoNumeroCampo(t, 15, codigoBanco) + Z(conta.CodigoAgencia, 4) + Z(conta.NumeroConta, 7));
+  return Modulo10(NossoNumeroCampo(t, 15, codigoBanco) + ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Conta, 7));
 }
 
 namespace {
@@ -18,8 +17,7 @@ class TztBanco275 final : public TztRegraBanco {
   QString CalcularDigitoNossoNumero(const TztTitulo& t) override { return DigitoLayout275(t, CodigoBanco()); }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-    return Z(conta.CodigoAgencia, 4) + Z(conta.NumeroConta, 7) + Z(conta.DigitoConta, 1) +
+    return ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Conta, 7) + ZC(t, Campo::DigitoConta, 1) +
            NossoNumeroCampo(t, 13, CodigoBanco());
   }
 

@@ -4,13 +4,12 @@
 namespace bankslip::regras {
 
 QString DigitoLayout329(const TztTitulo& t, const QString& codigoBanco) {
-  return DigitoRegraP(Z(t.Carteira, 2) + NossoNumeroCampo(t, 11, codigoBanco));
+  return DigitoRegraP(ZC(t, Campo::Carteira, 2) + NossoNumeroCampo(t, 11, codigoBanco));
 }
 
 QString CampoLivreLayout329(const TztTitulo& t, const QString& codigoBanco) {
-  const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-  return Z(conta.CodigoAgencia, 4) + Z(t.Carteira, 2) + NossoNumeroCampo(t, 11, codigoBanco) +
-         Z(conta.NumeroConta, 7) + u'0';
+  return ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Carteira, 2) + NossoNumeroCampo(t, 11, codigoBanco) +
+         ZC(t, Campo::Conta, 7) + u'0';
 }
 
 namespace {

@@ -11,16 +11,14 @@ class TztBanco341 final : public TztRegraBanco {
   QString GetNomeBanco() override { return QStringLiteral("Banco Itaú S.A."); }
 
   QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-    return Modulo10(Z(conta.CodigoAgencia, 4) + Z(conta.NumeroConta, 5) + Z(t.Carteira, 3) +
+    return Modulo10(ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Conta, 5) + ZC(t, Campo::Carteira, 3) +
                     NossoNumeroCampo(t, 8, CodigoBanco()));
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-    const QString agencia = Z(conta.CodigoAgencia, 4);
-    const QString numeroConta = Z(conta.NumeroConta, 5);
-    return Z(t.Carteira, 3) + NossoNumeroCampo(t, 8, CodigoBanco()) + t.CalcularDigitoNossoNumero() + agencia +
+    const QString agencia = ZC(t, Campo::Agencia, 4);
+    const QString numeroConta = ZC(t, Campo::Conta, 5);
+    return ZC(t, Campo::Carteira, 3) + NossoNumeroCampo(t, 8, CodigoBanco()) + t.CalcularDigitoNossoNumero() + agencia +
            numeroConta + Modulo10(agencia + numeroConta) + QStringLiteral("000");
   }
 

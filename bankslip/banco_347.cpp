@@ -11,12 +11,12 @@ class TztBanco347 final : public TztRegraBanco {
   QString GetNomeBanco() override { return QStringLiteral("SUDAMERIS"); }
 
   QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    return Modulo11Base9(Z(t.Carteira, 2) + NossoNumeroCampo(t, 6, CodigoBanco()));
+    return Modulo11Base9(ZC(t, Campo::Carteira, 2) + NossoNumeroCampo(t, 6, CodigoBanco()));
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const QString agencia = Z(t.Cedente.ContaBancaria.CodigoAgencia, 4);
-    const QString cedente = Z(t.Cedente.CodigoCedente, 7);
+    const QString agencia = ZC(t, Campo::Agencia, 4);
+    const QString cedente = ZC(t, Campo::CodigoCedente, 7);
     const QString nn = NossoNumeroCampo(t, 13, CodigoBanco());
     return agencia + cedente + Modulo10(nn + agencia + cedente) + nn;
   }

@@ -14,9 +14,8 @@ class TztBanco356 final : public TztRegraBanco {
 
   // The check digit in the free field is the bank's "digitão" over number, agency and account.
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-    const QString agencia = Z(conta.CodigoAgencia, 4);
-    const QString numeroConta = Z(conta.NumeroConta, 7);
+    const QString agencia = ZC(t, Campo::Agencia, 4);
+    const QString numeroConta = ZC(t, Campo::Conta, 7);
     const QString nn = NossoNumeroCampo(t, 13, CodigoBanco());
     return agencia + numeroConta + Modulo10(nn + agencia + numeroConta) + nn;
   }

@@ -36,18 +36,18 @@ class TztBanco399 final : public TztRegraBanco {
     if (t.CobrancaRegistrada != 0) {
       QString parteConta;
       if (conta.BancoCorrespondente != QLatin1StringView("637"))
-        parteConta = Z(conta.NumeroConta, 5) + Z(conta.DigitoConta, 2);
+        parteConta = ZC(t, Campo::Conta, 5) + ZC(t, Campo::DigitoConta, 2);
       else if (conta.DigitoConta.size() == 1)
-        parteConta = Z(conta.NumeroConta, 6) + conta.DigitoConta;
+        parteConta = ZC(t, Campo::Conta, 6) + conta.DigitoConta;
       else
-        parteConta = Z(conta.NumeroConta, 5) + conta.DigitoConta;
-      return NossoNumeroCampo(t, 10, CodigoBanco()) + t.CalcularDigitoNossoNumero() + Z(conta.CodigoAgencia, 4) +
+        parteConta = ZC(t, Campo::Conta, 5) + conta.DigitoConta;
+      return NossoNumeroCampo(t, 10, CodigoBanco()) + t.CalcularDigitoNossoNumero() + ZC(t, Campo::Agencia, 4) +
              parteConta + QStringLiteral("001");
     }
     // The last three characters of our number do not enter the bar code.
     const QString numero = t.NossoNumero.left(qMax<qsizetype>(0, t.NossoNumero.size() - 3));
     ConferirLarguraNossoNumero(numero, 13, CodigoBanco());
-    return Z(t.Cedente.CodigoCedente, 7) + Z(numero, 13) + Z(t.DataJuliana, 4) + u'2';
+    return ZC(t, Campo::CodigoCedente, 7) + Z(numero, 13) + Z(t.DataJuliana, 4) + u'2';
   }
 
   void FormatarBoleto(const TztTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,

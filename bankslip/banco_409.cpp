@@ -15,12 +15,11 @@ class TztBanco409 final : public TztRegraBanco {
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
     const QString nn = NossoNumeroCampo(t, 10, CodigoBanco());
     const QString d1 = Modulo11Base9(nn);
     const QString d2 = Modulo11Base9(u'1' + nn + d1);
-    return QStringLiteral("04") + DataAAMMDD(t.DataVencimento) + Z(conta.CodigoAgencia, 4) +
-           Z(conta.DigitoAgencia, 1) + nn + d1 + d2;
+    return QStringLiteral("04") + DataAAMMDD(t.DataVencimento) + ZC(t, Campo::Agencia, 4) +
+           ZC(t, Campo::DigitoAgencia, 1) + nn + d1 + d2;
   }
 
   ZT_SEM_ARQUIVOS_COBRANCA("retorno")

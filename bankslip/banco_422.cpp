@@ -15,9 +15,8 @@ class TztBanco422 final : public TztRegraBanco {
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-    return QStringLiteral("7") + Z(conta.CodigoAgencia, 5) + Z(conta.NumeroConta, 8) +
-           Z(t.Cedente.DigitoCodigoCedente, 1) + NossoNumeroCampo(t, 8, CodigoBanco()) +
+    return QStringLiteral("7") + ZC(t, Campo::Agencia, 5) + ZC(t, Campo::Conta, 8) +
+           ZC(t, Campo::DigitoCodigoCedente, 1) + NossoNumeroCampo(t, 8, CodigoBanco()) +
            t.CalcularDigitoNossoNumero() + u'2';
   }
 

@@ -11,18 +11,16 @@ class TztBanco453 final : public TztRegraBanco {
   QString GetNomeBanco() override { return QStringLiteral("BANCO RURAL"); }
 
   QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-    const QString base = Z(conta.CodigoAgencia, 4) + Z(conta.TipoContrato, 2) + Z(conta.NumeroContrato, 7) +
-                         Z(conta.DigitoContrato, 1) + NossoNumeroCampo(t, 7, CodigoBanco());
+    const QString base = ZC(t, Campo::Agencia, 4) + ZC(t, Campo::TipoContrato, 2) + ZC(t, Campo::Contrato, 7) +
+                         ZC(t, Campo::DigitoContrato, 1) + NossoNumeroCampo(t, 7, CodigoBanco());
     const int r = Modulo10Rural(base);
     return QString::number(r == 0 ? 0 : 10 - r);
   }
 
   // The agency takes three digits here and four in the digit's input.
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-    return u'0' + Z(conta.CodigoAgencia, 3) + Z(conta.TipoContrato, 2) + Z(conta.NumeroContrato, 7) +
-           Z(conta.DigitoContrato, 1) + NossoNumeroCampo(t, 7, CodigoBanco()) + t.CalcularDigitoNossoNumero() +
+    return u'0' + ZC(t, Campo::Agencia, 3) + ZC(t, Campo::TipoContrato, 2) + ZC(t, Campo::Contrato, 7) +
+           ZC(t, Campo::DigitoContrato, 1) + NossoNumeroCampo(t, 7, CodigoBanco()) + t.CalcularDigitoNossoNumero() +
            QStringLiteral("000");
   }
 

@@ -15,7 +15,7 @@ class TztBanco479 final : public TztRegraBanco {
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    return Z(t.Cedente.CodigoCedente, 9) + NossoNumeroCampo(t, 14, CodigoBanco()) + t.CalcularDigitoNossoNumero() +
+    return ZC(t, Campo::CodigoCedente, 9) + NossoNumeroCampo(t, 14, CodigoBanco()) + t.CalcularDigitoNossoNumero() +
            u'8';
   }
 

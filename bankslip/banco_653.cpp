@@ -15,7 +15,7 @@ class TztBanco653 final : public TztRegraBanco {
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    return QStringLiteral("30000") + NossoNumeroCampo(t, 8, CodigoBanco()) + Z(t.Cedente.CodigoEmpresaBanco, 8) +
+    return QStringLiteral("30000") + NossoNumeroCampo(t, 8, CodigoBanco()) + ZC(t, Campo::CodigoEmpresaBanco, 8) +
            QStringLiteral("0000");
   }
 

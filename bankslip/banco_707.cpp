@@ -4,12 +4,12 @@
 namespace bankslip::regras {
 
 QString DigitoLayout707(const TztTitulo& t, const QString& codigoBanco) {
-  return Modulo10(Z(t.Cedente.ContaBancaria.CodigoAgencia, 4) + Z(t.Carteira, 3) +
+  return Modulo10(ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Carteira, 3) +
                   NossoNumeroCampo(t, 10, codigoBanco));
 }
 
 QString CampoLivreLayout707(const TztTitulo& t, const QString& codigoBanco) {
-  return Z(t.Cedente.ContaBancaria.CodigoAgencia, 4) + Z(t.Carteira, 3) + Z(t.Cedente.CodigoConvenio, 7) +
+  return ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Carteira, 3) + ZC(t, Campo::Convenio, 7) +
          NossoNumeroCampo(t, 10, codigoBanco) + t.CalcularDigitoNossoNumero();
 }
 

@@ -15,7 +15,7 @@ class TztBanco745 final : public TztRegraBanco {
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    return QStringLiteral("3") + Z(t.Carteira, 3) + Z(t.Cedente.CodigoConvenio.trimmed(), 9) +
+    return QStringLiteral("3") + ZC(t, Campo::Carteira, 3) + ZC(t, Campo::Convenio, 9) +
            NossoNumeroCampo(t, 11, CodigoBanco()) + t.CalcularDigitoNossoNumero();
   }
 

@@ -12,22 +12,20 @@ class TztBanco748 final : public TztRegraBanco {
 
   // Beneficiary code, or the account number when the code is empty or all zeros.
   static QString CodigoBeneficiario(const TztTitulo& t) {
-    const QString codigo = Z(t.Cedente.CodigoCedente, 5);
-    return codigo != QLatin1StringView("00000") ? codigo : Z(t.Cedente.ContaBancaria.NumeroConta, 5);
+    const QString codigo = ZC(t, Campo::CodigoCedente, 5);
+    return codigo != QLatin1StringView("00000") ? codigo : ZC(t, Campo::Conta, 5);
   }
 
   QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-    return Modulo11Base9(Z(conta.CodigoAgencia, 4) + Z(conta.PostoAgencia, 2) + CodigoBeneficiario(t) +
+    return Modulo11Base9(ZC(t, Campo::Agencia, 4) + ZC(t, Campo::PostoAgencia, 2) + CodigoBeneficiario(t) +
                          NossoNumeroCampo(t, 8, CodigoBanco()));
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
     const QString numero = t.NossoNumero + t.CalcularDigitoNossoNumero();
     ConferirLarguraNossoNumero(numero, 9, CodigoBanco());
-    const QString corpo = (t.CobrancaRegistrada == 1 ? QStringLiteral("1") : QStringLiteral("3")) + Z(t.Carteira, 1) +
-                          Z(numero, 9) + Z(conta.CodigoAgencia, 4) + Z(conta.PostoAgencia, 2) + CodigoBeneficiario(t) +
+    const QString corpo = (t.CobrancaRegistrada == 1 ? QStringLiteral("1") : QStringLiteral("3")) + ZC(t, Campo::Carteira, 1) +
+                          Z(numero, 9) + ZC(t, Campo::Agencia, 4) + ZC(t, Campo::PostoAgencia, 2) + CodigoBeneficiario(t) +
                           QStringLiteral("10");
     return corpo + Modulo11Base9(corpo);
   }

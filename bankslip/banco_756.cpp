@@ -22,15 +22,15 @@ class TztBanco756 final : public TztRegraBanco {
   QString GetNomeBanco() override { return QStringLiteral("SICOOB"); }
 
   QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    return CalcularDigitoSicoob(Z(t.Cedente.ContaBancaria.CodigoAgencia, 4),
-                                Z(t.Cedente.CodigoCedente, 9) + Z(t.Cedente.DigitoCodigoCedente, 1),
+    return CalcularDigitoSicoob(ZC(t, Campo::Agencia, 4),
+                                ZC(t, Campo::CodigoCedente, 9) + ZC(t, Campo::DigitoCodigoCedente, 1),
                                 NossoNumeroCampo(t, 7, CodigoBanco()));
   }
 
-  // The instalment is left-aligned: "1" gives 100.
+  // The instalment is left-aligned: "1" gives 100. The beneficiary code loses only its leading zeros.
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    return Z(t.Carteira, 1) + Z(t.Cedente.ContaBancaria.CodigoAgencia, 4) + Z(t.Carteira, 2) +
-           Z(LimparZerosEsquerda(t.Cedente.CodigoCedente), 6) + Z(t.Cedente.DigitoCodigoCedente, 1) +
+    return ZC(t, Campo::Carteira, 1) + ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Carteira, 2) +
+           ZC(t, Campo::CodigoCedente, 6) + ZC(t, Campo::DigitoCodigoCedente, 1) +
            NossoNumeroCampo(t, 7, CodigoBanco()) + t.CalcularDigitoNossoNumero() +
            FormatarCampo(t.Parcela, 3, true, QChar('0'));
   }

@@ -50,6 +50,21 @@ CampoZ NossoNumeroCampo(const TztTitulo& titulo, int n, const QString& codigoBan
 // The same check for a part of our number that a bank takes into a field.
 void ConferirLarguraNossoNumero(const QString& parte, int n, const QString& codigoBanco);
 
+// The numbers of the account and the agreement that enter the bar code.
+enum class Campo {
+  Agencia, DigitoAgencia, PostoAgencia, AgenciaCorrespondente, Conta, DigitoConta, ContaComDigito, Carteira,
+  CodigoCedente, DigitoCodigoCedente, Convenio, CodigoEmpresaBanco, TipoContrato, Contrato, DigitoContrato
+};
+// The title's property behind a field.
+const QString& ValorCampo(const TztTitulo& titulo, Campo campo);
+// A number with more significant digits than its field would lose its leftmost digits and give a
+// slip that every validator accepts and that names another account: refused with the field's name,
+// as is a character that is not a digit (leading zeros beyond the width are dropped, as they change
+// nothing).
+void ConferirCampo(const QString& valor, int n, Campo campo, const TztTitulo& titulo);
+// The property of a field, checked, at width n.
+CampoZ ZC(const TztTitulo& titulo, Campo campo, int n);
+
 // Value of a decimal digit; any other character fails with the run-time's integer-conversion error.
 int DigitoDecimal(QChar c);
 

@@ -161,12 +161,97 @@ void ConferirLarguraNossoNumero(const QString& parte, int n, const QString& codi
   qsizetype ini = 0, fim = parte.size();
   while (ini < fim && parte[ini].unicode() <= u' ') ++ini;
   while (fim > ini && parte[fim - 1].unicode() <= u' ') --fim;
+  for (qsizetype i = ini; i < fim; ++i)
+    if (parte[i] < u'0' || parte[i] > u'9')
+      throw rtl::EConvertError(QString::fromUtf8("O nosso número %1 não é um número; o boleto do banco %2 não pode ser "
+                                                 "gerado.")
+                                   .arg(parte.mid(ini, fim - ini), codigoBanco));
   if (fim - ini > n)
     throw rtl::Exception(QStringLiteral("O nosso número %1 tem mais de %2 dígitos, o tamanho do campo do banco %3; "
                                         "o boleto não pode ser gerado.")
                              .arg(parte.mid(ini, fim - ini))
                              .arg(n)
                              .arg(codigoBanco));
+}
+
+namespace {
+
+// What the messages call each field.
+const char* NomeCampo(Campo campo) {
+  switch (campo) {
+    case Campo::Agencia: return "A agência";
+    case Campo::DigitoAgencia: return "O dígito da agência";
+    case Campo::PostoAgencia: return "O posto da agência";
+    case Campo::AgenciaCorrespondente: return "A agência do banco correspondente";
+    case Campo::Conta: return "A conta";
+    case Campo::DigitoConta: return "O dígito da conta";
+    case Campo::ContaComDigito: return "A conta com o dígito";
+    case Campo::Carteira: return "A carteira";
+    case Campo::CodigoCedente: return "O código do cedente";
+    case Campo::DigitoCodigoCedente: return "O dígito do código do cedente";
+    case Campo::Convenio: return "O convênio";
+    case Campo::CodigoEmpresaBanco: return "O código da empresa no banco";
+    case Campo::TipoContrato: return "O tipo de contrato";
+    case Campo::Contrato: return "O contrato";
+    case Campo::DigitoContrato: return "O dígito do contrato";
+  }
+  return "O campo";
+}
+
+// The text as the field formatter sees it: without leading and trailing blanks and control characters.
+QStringView Aparado(const QString& valor) {
+  qsizetype ini = 0, fim = valor.size();
+  while (ini < fim && valor[ini].unicode() <= u' ') ++ini;
+  while (fim > ini && valor[fim - 1].unicode() <= u' ') --fim;
+  return QStringView(valor).mid(ini, fim - ini);
+}
+
+}  // namespace
+
+const QString& ValorCampo(const TztTitulo& t, Campo campo) {
+  const TztCedente& c = t.Cedente;
+  const TztContaBancaria& conta = c.ContaBancaria;
+  switch (campo) {
+    case Campo::Agencia: return conta.CodigoAgencia;
+    case Campo::DigitoAgencia: return conta.DigitoAgencia;
+    case Campo::PostoAgencia: return conta.PostoAgencia;
+    case Campo::AgenciaCorrespondente: return conta.CodigoAgenciaCorrespondente;
+    case Campo::Conta: return conta.NumeroConta;
+    case Campo::DigitoConta: return conta.DigitoConta;
+    case Campo::ContaComDigito: return conta.NumeroConta;  // checked with its digit by the bank's rule
+    case Campo::Carteira: return t.Carteira;
+    case Campo::CodigoCedente: return c.CodigoCedente;
+    case Campo::DigitoCodigoCedente: return c.DigitoCodigoCedente;
+    case Campo::Convenio: return c.CodigoConvenio;
+    case Campo::CodigoEmpresaBanco: return c.CodigoEmpresaBanco;
+    case Campo::TipoContrato: return conta.TipoContrato;
+    case Campo::Contrato: return conta.NumeroContrato;
+    case Campo::DigitoContrato: return conta.DigitoContrato;
+  }
+  return conta.CodigoAgencia;
+}
+
+void ConferirCampo(const QString& valor, int n, Campo campo, const TztTitulo& t) {
+  const QStringView texto = Aparado(valor);
+  const QString banco = FormatarCampo(t.Cedente.ContaBancaria.Banco.Codigo(), 3, false, QChar('0'));
+  for (QChar ch : texto)
+    if (ch < u'0' || ch > u'9')
+      throw rtl::EConvertError(QString::fromUtf8("%1 %2 não é um número; o boleto do banco %3 não pode ser gerado.")
+                                   .arg(QString::fromUtf8(NomeCampo(campo)), texto.toString(), banco));
+  const qsizetype excesso = texto.size() - n;
+  for (qsizetype i = 0; i < excesso; ++i)
+    if (texto[i] != u'0')
+      throw rtl::Exception(QString::fromUtf8("%1 %2 tem mais de %3 dígitos, o tamanho do campo do banco %4; "
+                                             "o boleto não pode ser gerado.")
+                               .arg(QString::fromUtf8(NomeCampo(campo)), texto.toString())
+                               .arg(n)
+                               .arg(banco));
+}
+
+CampoZ ZC(const TztTitulo& t, Campo campo, int n) {
+  const QString& valor = ValorCampo(t, campo);
+  ConferirCampo(valor, n, campo, t);
+  return Z(valor, n);
 }
 
 CampoZ NossoNumeroCampo(const TztTitulo& titulo, int n, const QString& codigoBanco) {

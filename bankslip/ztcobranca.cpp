@@ -490,21 +490,24 @@ std::unique_ptr<TztCobCodBar> TztTitulo::MontaCodigoBarra() {
   const char16_t fator[4] = {char16_t(u'0' + dias / 1000), char16_t(u'0' + dias / 100 % 10),
                              char16_t(u'0' + dias / 10 % 10), char16_t(u'0' + dias % 10)};
 
-  // Value in whole cents, from the money value kept with four decimals.
-  const auto decimos = static_cast<int64_t>(std::llround(ValorDocumento * 10000.0));
+  // Value in whole cents, from the money value kept with four decimals. A value the field cannot
+  // carry, an infinity or not a number is refused before it is converted.
+  const bool cabe = std::isfinite(ValorDocumento) && std::fabs(ValorDocumento) < 1.0e9;
+  const auto decimos = cabe ? static_cast<int64_t>(std::llround(ValorDocumento * 10000.0)) : 0;
   const int64_t absoluto = decimos < 0 ? -decimos : decimos;
   const int64_t centavos = (absoluto + 50) / 100;
-  if (decimos >= 0 && centavos > 9999999999LL)
+  if (!cabe || (decimos >= 0 && centavos > 9999999999LL))
     throw rtl::Exception(QStringLiteral("O valor do documento (%1) excede o limite de 99.999.999,99 do código de "
                                         "barras; o boleto não pode ser gerado.")
                              .arg(rtl::FormatFloat(QStringLiteral(",0.00"), ValorDocumento)));
-  char16_t valor[12];
-  int tamanhoValor = 0;
-  if (decimos < 0 && centavos != 0) valor[tamanhoValor++] = u'-';  // fails in the check-digit step below
+  if (decimos < 0 && centavos != 0)
+    throw rtl::Exception(QStringLiteral("O valor do documento (%1) é negativo; o boleto não pode ser gerado.")
+                             .arg(rtl::FormatFloat(QStringLiteral(",0.00"), ValorDocumento)));
+  char16_t valor[10];
+  const int tamanhoValor = 10;
   {
     int64_t resto = centavos;
-    for (int k = 9; k >= 0; --k, resto /= 10) valor[tamanhoValor + k] = char16_t(u'0' + resto % 10);
-    tamanhoValor += 10;
+    for (int k = 9; k >= 0; --k, resto /= 10) valor[k] = char16_t(u'0' + resto % 10);
   }
 
   const QString campoLivre =

@@ -444,12 +444,24 @@ void TF_Contrato::B_AlteraClick(ui::TObject* Sender) {
 void TF_Contrato::B_ExcluiClick(ui::TObject* Sender) {
   TF_EntryGrid2::B_ExcluiClick(Sender);
   F_Contrato_Detalhe->AbreTitulos();
-  if (!F_Contrato_Detalhe->Q_Pagar->IsEmpty() || !F_Contrato_Detalhe->Q_Receber->IsEmpty()) {
+  if (!F_Contrato_Detalhe->Q_Pagar->IsEmpty() || !F_Contrato_Detalhe->Q_Receber->IsEmpty() || TemTitulosParcelas()) {
     ui::MessageDlg(QStringLiteral("Não é possível excluir este contrato, pois existem títulos cadastrados para ele."),
                    ui::mtError, ui::mbOK);
     return;
   }
   F_Contrato_Detalhe->ExcluiRegistro(Q_Contrato);
+}
+
+// A working-capital contract's titles payable hang on its instalment schedule, not on the contract's
+// key: deleting the contract would leave the instalments and their titles without a contract.
+bool TF_Contrato::TemTitulosParcelas() const {
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral(
+      "SELECT /*PRG #3557*/ COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS CP INNER JOIN KOLVA_FIN.TITULO_PAGAR TP "
+      "ON TP.SEQUENCIAL_TITULO_PAGAR = CP.SEQUENCIAL_TITULO_PAGAR WHERE CP.ID_CONTRATO = :ID_CONTRATO"));
+  q.ParamByName(QStringLiteral("ID_CONTRATO")).SetValue(Q_Contrato->FieldValue(QStringLiteral("ID_CONTRATO")));
+  q.Open();
+  return q.Fields(0).AsInteger() > 0;
 }
 
 void TF_Contrato::B_FiltroClick(ui::TObject* Sender) {

@@ -87,6 +87,8 @@ class TF_Contrato : public TF_EntryGrid2 {
  private:
   // From the left: New, Edit, Delete, Localiza, Filter, Print, Exit.
   void PosicionaBotoes();
+  // Whether the focused contract's instalment schedule holds titles payable.
+  bool TemTitulosParcelas() const;
   QString p_ordenacao;
   int ordenacao = 0;
 };

@@ -95,7 +95,7 @@ void TF_Listagem::CriaRelatorio(ui::TDBGrid* Grid) {
   if (!DataSet) return;
   std::vector<listagem::TColunaListagem> cols;
   for (ui::TColumn* c : Colunas(Grid, true))
-    cols.push_back({Titulo(c), c->FieldName, c->Width, Alinhamento(c->TitleAlignment), Alinhamento(c->Alignment)});
+    cols.push_back({Titulo(c), c->FieldName, c->ShownWidth(), Alinhamento(c->TitleAlignment), Alinhamento(c->ShownAlignment())});
   listagem::MontaColunas(*this, QRBand3, QRBand1, cols);
 }
 
@@ -117,7 +117,7 @@ void CriaListagem5(TF_Listagem5& rel, ui::TDBGrid* grid, bool soVisiveis, bool v
       direita = Numerico(t) || (visao && (t == db::TFieldType::ftString || t == db::TFieldType::ftDateTime));
     }
     const rpt::TAlignment a = direita ? rpt::TAlignment::taRightJustify : rpt::TAlignment::taLeftJustify;
-    cols.push_back({Titulo(c), c->FieldName, c->Width, a, a});
+    cols.push_back({Titulo(c), c->FieldName, c->ShownWidth(), a, a});
   }
   listagem::MontaColunas(rel, rel.QRBand3, rel.QRBand1, cols);
 }

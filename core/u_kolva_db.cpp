@@ -210,6 +210,10 @@ void InsereClausulaIn(double chave, const Variant& valor) {
   QString coluna;
   switch (valor.type()) {
     case Variant::Type::Integer:
+      // 64-bit whole numbers have no column here; a dataset's key goes in through AsFloat.
+      if (valor.isInt64()) throw rtl::Exception(QStringLiteral("Tipo de dado inválido!"));
+      coluna = QStringLiteral("NUMERO ) ");
+      break;
     case Variant::Type::Float:
       coluna = QStringLiteral("NUMERO ) ");
       break;
@@ -219,7 +223,7 @@ void InsereClausulaIn(double chave, const Variant& valor) {
     case Variant::Type::String:
       coluna = QStringLiteral("CARACTER ) ");
       break;
-    default:   // Null, Boolean, binary data
+    default:   // Null, Boolean, binary data, 64-bit whole numbers
       throw rtl::Exception(QStringLiteral("Tipo de dado inválido!"));
   }
   db::TQuery q;

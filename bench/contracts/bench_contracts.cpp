@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     db::TQuery t;
     t.SQL.SetText(QStringLiteral(
         "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR, VALOR_JUROS, "
-        "DATA_VENCIMENTO, VALOR_PAGO, ID_CONTRATO, CODIGO_ESPECIE) VALUES (:S, 1, 'B', 500, 5, TRUNC(SYSDATE) - 1, 0, :ID, 1)"));
+        "DATA_VENCIMENTO, VALOR_PAGO, ID_CONTRATO, SEQUENCIAL_ESPECIE_TITULO) VALUES (:S, 1, 'B', 500, 5, TRUNC(SYSDATE) - 1, 0, :ID, 1)"));
     for (int i = 0; i < n; ++i) {
       const int id = 1000 + i;
       const int tipo = 1 + i % 5;

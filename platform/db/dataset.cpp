@@ -994,7 +994,20 @@ void TDataSet::ApplyUpdates() {
     }
     throw;
   }
-  if (own && db->InTransaction()) db->Commit();
+  if (own && db->InTransaction()) {
+    // a refused commit (a lock, a full disk, a deferred constraint) ends the transaction too
+    try {
+      db->Commit();
+    } catch (...) {
+      if (db->InTransaction()) {
+        try {
+          db->Rollback();
+        } catch (...) {
+        }
+      }
+      throw;
+    }
+  }
 }
 
 void TDataSet::CommitUpdates() {

@@ -5,6 +5,7 @@
 // handle see the same server.
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/db/engine.h"
@@ -13,19 +14,39 @@ struct sqlite3;
 
 namespace db::server {
 
+// A parameter of a server function, table function or procedure. Calls may pass it by position or
+// by name ("pkg.f(p_codigo => 1)", the name compared without letter case); a parameter left out of a
+// call takes its default, and one without a default cannot be left out (PLS-00306).
+struct ProcParam {
+  QString name;
+  BoundParam::Dir dir = BoundParam::Dir::In;
+  ColumnType type = ColumnType::Unknown;
+  std::optional<Variant> defaultValue = std::nullopt;
+};
+
 // A server function: called from SQL with or without parentheses, by a two- or three-part name
 // ("KOLVA.F_X", "kolva.pkg_kolva.get_NO_INSERT"), without letter case; overloads by arity
 // (arity -1 accepts any). It may raise rtl::EDatabaseError("ORA-20001: texto", 20001).
 using Function = std::function<Variant(sqlite3* handle, const std::vector<Variant>& args)>;
 void RegisterFunction(sqlite3* handle, const QString& qualifiedName, int arity, ColumnType resultType, Function fn);
+// The same with named parameters (arity = their number): calls may then name their arguments and
+// leave out those with a default. fn always receives one value per parameter, in this order.
+void RegisterFunction(sqlite3* handle, const QString& qualifiedName, std::vector<ProcParam> params,
+                      ColumnType resultType, Function fn);
 
-// A server procedure: called in anonymous blocks ("BEGIN KOLVA.PKG_X.P(:a, 1); END;") or through
-// the stored-procedure object. Out and in-out arguments are written back into args.
-struct ProcParam {
-  QString name;
-  BoundParam::Dir dir = BoundParam::Dir::In;
-  ColumnType type = ColumnType::Unknown;
-};
+// A table function: a server function that returns rows, read in a FROM clause as
+//   SELECT T.* FROM TABLE(KOLVA_VEN.PKG_X.F(:a, p_b => 2)) T
+// Its rows have the given columns (name, type, and size or precision/scale, as a table's), in this
+// order; each row that fn returns holds one value per column (DateTime for DATE columns). fn receives
+// one value per parameter, in the order of params, and runs when the query opens; it may raise
+// rtl::EDatabaseError like any server function. A later registration of the same name replaces it.
+using TableFunction = std::function<std::vector<std::vector<Variant>>(sqlite3* handle, const std::vector<Variant>& args)>;
+void RegisterTableFunction(sqlite3* handle, const QString& qualifiedName, std::vector<ProcParam> params,
+                           std::vector<ColumnInfo> columns, TableFunction fn);
+
+// A server procedure: called in anonymous blocks ("BEGIN KOLVA.PKG_X.P(:a, 1); END;", also with
+// named arguments "KOLVA.PKG_X.P(p_a => :a)") or through the stored-procedure object. Out and
+// in-out arguments are written back into args.
 using Procedure = std::function<void(sqlite3* handle, std::vector<Variant>& args)>;
 void RegisterProcedure(sqlite3* handle, const QString& qualifiedName, std::vector<ProcParam> params, Procedure fn);
 

@@ -28,6 +28,8 @@ class Variant {
   Type type() const { return type_; }
   bool isNull() const { return type_ == Type::Null; }
   bool isNumeric() const { return type_ == Type::Integer || type_ == Type::Float || type_ == Type::Boolean; }
+  // A whole number made from a 64-bit value (Delphi's varInt64) rather than from an int.
+  bool isInt64() const { return type_ == Type::Integer && int64_; }
 
   // Conversions as Delphi's variants do them; text uses the library's format settings
   // (dates "dd/mm/yyyy", a time part only when there is one; decimal comma). Null gives
@@ -46,6 +48,7 @@ class Variant {
  private:
   // Kept small: result sets hold many of them.
   Type type_ = Type::Null;
+  bool int64_ = false;   // fits in the padding after type_
   union {
     int64_t i_ = 0;   // Integer, Boolean
     double d_;        // Float, DateTime

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -43,6 +44,41 @@ Qt::Alignment qtAlign(TAlignment a) {
 db::TField* TColumn::Field() const {
   db::TDataSet* ds = grid_ ? grid_->DataSet() : nullptr;
   return ds && ds->Active() ? ds->FindField(FieldName) : nullptr;
+}
+
+TAlignment TColumn::ShownAlignment() const {
+  if (Alignment) return *Alignment;
+  if (const db::TField* f = Field())
+    switch (f->DataType()) {
+      case db::TFieldType::ftInteger:
+      case db::TFieldType::ftFloat:
+      case db::TFieldType::ftCurrency:
+        return taRightJustify;
+      default:
+        break;
+    }
+  return taLeftJustify;
+}
+
+int TColumn::ShownWidth() const {
+  if (Width > 0 || !grid_) return Width > 0 ? Width : 64;
+  const QFontMetrics fm = grid_->fontMetrics();
+  const int charWidth = std::max(fm.averageCharWidth(), fm.horizontalAdvance(QLatin1Char('0')));
+  constexpr int kPadding = 8;   // the cell's margins
+  int w = grid_->fieldDisplayChars(*this) * charWidth + kPadding;
+  if (grid_->Options.dgTitles) {
+    QString title = Title;
+    if (title.isEmpty()) {
+      const db::TField* f = Field();
+      title = f ? (f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel) : FieldName;
+    }
+    w = std::max(w, fm.horizontalAdvance(title) + kPadding);
+  }
+  // Within the grid: a wide text column never pushes the others out of sight on its own.
+  int client = grid_->width() - 2 * grid_->frameWidth();
+  if (!grid_->verticalHeader()->isHidden()) client -= grid_->verticalHeader()->sizeHint().width();
+  if (client > kPadding) w = std::min(w, client);
+  return std::max(w, kPadding);
 }
 
 TColumn* TDBGridColumns::Add(const QString& fieldName, const QString& title, int width) {
@@ -149,7 +185,7 @@ class GridModel : public QAbstractTableModel {
         return v.toString() == c->CheckedValue ? Qt::Checked : Qt::Unchecked;
       }
       case Qt::TextAlignmentRole:
-        return QVariant::fromValue(qtAlign(c->Alignment));
+        return QVariant::fromValue(qtAlign(c->ShownAlignment()));
       case Qt::BackgroundRole: {
         const db::TBookmark b = rows[idx.row()].bookmark;
         if (std::find(grid_->selected_.begin(), grid_->selected_.end(), b) != grid_->selected_.end())
@@ -291,22 +327,58 @@ void TDBGrid::rebuildColumns() {
         c->FieldName = f.FieldName();
         c->grid_ = this;
         c->Index = static_cast<int>(autoColumns_.size());
-        if (f.DataType() == db::TFieldType::ftFloat || f.DataType() == db::TFieldType::ftCurrency ||
-            f.DataType() == db::TFieldType::ftInteger)
-          c->Alignment = taRightJustify;
         model_->visible.push_back(c.get());
         autoColumns_.push_back(std::move(c));
       }
     }
   }
   model_->end();
-  for (int i = 0; i < static_cast<int>(model_->visible.size()); ++i) setColumnWidth(i, model_->visible[i]->Width);
+  applyColumnWidths();
   syncing_ = true;
   syncCurrentFromDataSet();
   if (model_->rowCount() > 0 && sel < VisibleColumnCount())
     setCurrentIndex(model_->index(currentIndex().isValid() ? currentIndex().row() : 0, sel));
   syncing_ = false;
   updateFooter();
+}
+
+void TDBGrid::applyColumnWidths() {
+  for (int i = 0; i < static_cast<int>(model_->visible.size()); ++i) setColumnWidth(i, model_->visible[i]->ShownWidth());
+}
+
+// The display width in characters of a column without an explicit width: the field's DisplayWidth
+// when set; for texts the field's size (the widest value read when the size is not known, as for
+// an expression); for numbers and dates the width of the widest value in the column's format.
+int TDBGrid::fieldDisplayChars(const TColumn& c) const {
+  const db::TField* f = c.Field();
+  if (!f) return 10;
+  if (f->DisplayWidth > 0) return f->DisplayWidth;
+  const QString format = c.DisplayFormat.isEmpty() ? f->DisplayFormat : c.DisplayFormat;
+  switch (f->DataType()) {
+    case db::TFieldType::ftString: {
+      if (f->Size > 0) return f->Size;
+      int widest = 1;
+      const int fi = model_->fieldIndex(f->FieldName());
+      if (fi >= 0)
+        for (const auto& r : model_->rows)
+          if (fi < static_cast<int>(r.values.size())) widest = std::max(widest, static_cast<int>(r.values[fi].toString().size()));
+      return widest;
+    }
+    case db::TFieldType::ftInteger:
+      return static_cast<int>(formatValue(rtl::Variant(static_cast<int64_t>(-2147483647)), f->DataType(), format).size());
+    case db::TFieldType::ftFloat:
+    case db::TFieldType::ftCurrency:
+      // Fifteen significant digits, two of them decimals.
+      return static_cast<int>(formatValue(rtl::Variant(-9999999999999.99), f->DataType(), format).size());
+    case db::TFieldType::ftDateTime: {
+      const rtl::TDateTime widest = rtl::EncodeDate(2000, 12, 31) + rtl::EncodeTime(23, 59, 59);
+      return static_cast<int>(formatValue(rtl::Variant::fromDateTime(widest), f->DataType(), format).size());
+    }
+    case db::TFieldType::ftBoolean:
+      return 5;
+    default:
+      return 10;
+  }
 }
 
 void TDBGrid::reload() {
@@ -544,8 +616,8 @@ void TDBGrid::updateFooter() {
   auto* lay = static_cast<QHBoxLayout*>(footer_->layout());
   for (TColumn* c : model_->visible) {
     auto* l = new QLabel(footer_);
-    l->setFixedWidth(c->Width);
-    l->setAlignment(qtAlign(c->Alignment));
+    l->setFixedWidth(c->ShownWidth());
+    l->setAlignment(qtAlign(c->ShownAlignment()));
     for (int i = 0; i < columns_.Count(); ++i)
       if (columns_[i] == c) l->setText(FooterText(i));
     lay->addWidget(l);
@@ -556,7 +628,14 @@ void TDBGrid::updateFooter() {
 }
 
 void TDBGrid::resizeEvent(QResizeEvent* e) {
-  if (e) QTableView::resizeEvent(e);
+  if (e) {
+    QTableView::resizeEvent(e);
+    // Columns sized by their fields stay within the grid's new width.
+    if (e->size().width() != e->oldSize().width()) {
+      for (int i = 0; i < static_cast<int>(model_->visible.size()); ++i)
+        if (model_->visible[i]->Width <= 0) setColumnWidth(i, model_->visible[i]->ShownWidth());
+    }
+  }
   if (footer_ && showFooter_) {
     const QRect vr = viewport()->geometry();
     footer_->setGeometry(vr.left(), vr.bottom() + 1, vr.width(), 20);

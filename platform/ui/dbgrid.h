@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/db/dataset.h"
@@ -35,8 +36,8 @@ class TColumn {
   enum TSummaryKind { skNone, skSum, skCount, skAverage, skMin, skMax };
   QString FieldName;
   QString Title;                 // the caption (the field's display label when empty)
-  int Width = 64;
-  TAlignment Alignment = taLeftJustify;
+  int Width = 0;                 // pixels; 0 takes the field's display width (ShownWidth)
+  std::optional<TAlignment> Alignment;   // unset takes the field's (numbers right-aligned)
   TAlignment TitleAlignment = taLeftJustify;
   QString DisplayFormat;         // FormatFloat / FormatDateTime format; the field's when empty
   bool Visible = true;
@@ -52,6 +53,12 @@ class TColumn {
   TColor Color = clDefault;
   TDBGrid* Grid() const { return grid_; }
   db::TField* Field() const;
+  // The width and alignment the grid shows. Without an explicit width the column takes its field's
+  // display width in characters (the field's DisplayWidth when set, else its size for texts and the
+  // width of a formatted value for numbers and dates), at least the title's, and no more than the
+  // grid's client width. Without an explicit alignment numbers are right-aligned, the rest left.
+  int ShownWidth() const;
+  TAlignment ShownAlignment() const;
 
  private:
   friend class TDBGrid;
@@ -62,7 +69,7 @@ class TColumn {
 class TDBGridColumns {
  public:
   explicit TDBGridColumns(TDBGrid* g) : grid_(g) {}
-  TColumn* Add(const QString& fieldName = {}, const QString& title = {}, int width = 64);
+  TColumn* Add(const QString& fieldName = {}, const QString& title = {}, int width = 0);
   int Count() const { return static_cast<int>(cols_.size()); }
   TColumn* operator[](int i) const { return cols_.at(i).get(); }
   TColumn* Items(int i) const { return cols_.at(i).get(); }
@@ -173,6 +180,7 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
 
  private:
   friend class GridModel;
+  friend class TColumn;
   friend class TDBGridColumns;
   friend class TGridRow;
   // db::DataSetObserver
@@ -189,6 +197,8 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   void reload();
   void syncCurrentFromDataSet();
   void rebuildColumns();
+  void applyColumnWidths();
+  int fieldDisplayChars(const TColumn& c) const;
   void updateFooter();
   void titleClickedSlot(int section);
   TColumn* visibleColumn(int i) const;

@@ -323,9 +323,117 @@ TEST_F(BankslipRegrasBancos, OurNumberWiderThanItsFieldIsRefused) {
   t.CobrancaRegistrada = 0;
   t.DataVencimento = rtl::EncodeDate(2024, 3, 15);
   t.NossoNumero = "1234567890123456";
-  EXPECT_NO_THROW(t.CodigoBarra());
+  // Beneficiary code 0000000, the first 13 characters, Julian date 0000 and 2.
+  EXPECT_EQ(t.CodigoBarra()->Codigo, "39991965600000000000000000123456789012300002");
   t.NossoNumero = "12345678901234567";
   EXPECT_THROW(t.CodigoBarra(), rtl::Exception);
+}
+
+// A number of the account or the agreement wider than its field would lose its leftmost digits and
+// give a valid slip of another account: refused with the field's name. Leading zeros beyond the width
+// change nothing and are taken.
+TEST_F(BankslipRegrasBancos, AccountNumbersWiderThanTheirFieldAreRefused) {
+  const struct {
+    const char* banco;
+    std::vector<std::pair<const char*, const char*>> campos;  // the title, as in the bank cases
+    const char* mensagem;                                      // nullptr: the slip is made
+  } casos[] = {
+      {"237", {{"Ag", "12345"}}, "A agência 12345 tem mais de 4 dígitos, o tamanho do campo do banco 237"},
+      {"237", {{"Ag", "01234"}}, nullptr},
+      {"237", {{"Cart", "109"}}, "A carteira 109 tem mais de 2 dígitos, o tamanho do campo do banco 237"},
+      {"237", {{"Cart", "009"}}, nullptr},
+      {"237", {{"Conta", "12345678"}}, "A conta 12345678 tem mais de 7 dígitos, o tamanho do campo do banco 237"},
+      {"237", {{"Corr", "707"}, {"CodCed", "12345678"}},
+       "O código do cedente 12345678 tem mais de 7 dígitos, o tamanho do campo do banco 237"},
+      {"341", {{"Conta", "123456"}}, "A conta 123456 tem mais de 5 dígitos, o tamanho do campo do banco 341"},
+      {"341", {{"Cart", "1090"}}, "A carteira 1090 tem mais de 3 dígitos, o tamanho do campo do banco 341"},
+      {"001", {{"CodCed", "123456789"}},
+       "O código do cedente 123456789 tem mais de 8 dígitos, o tamanho do campo do banco 001"},
+      {"707", {{"Conv", "12345678"}}, "O convênio 12345678 tem mais de 7 dígitos, o tamanho do campo do banco 707"},
+      {"745", {{"Conv", " 1234567890 "}},
+       "O convênio 1234567890 tem mais de 9 dígitos, o tamanho do campo do banco 745"},
+      {"422", {{"Ag", "123456"}}, "A agência 123456 tem mais de 5 dígitos, o tamanho do campo do banco 422"},
+      {"453", {{"Ag", "1234"}}, "A agência 1234 tem mais de 3 dígitos, o tamanho do campo do banco 453"},
+      {"453", {{"Ag", "0123"}}, nullptr},
+      {"453", {{"NumContrato", "12345678"}}, "O contrato 12345678 tem mais de 7 dígitos, o tamanho do campo do banco 453"},
+      {"453", {{"TipoContrato", "123"}},
+       "O tipo de contrato 123 tem mais de 2 dígitos, o tamanho do campo do banco 453"},
+      {"653", {{"EmpBanco", "123456789"}},
+       "O código da empresa no banco 123456789 tem mais de 8 dígitos, o tamanho do campo do banco 653"},
+      {"748", {{"Posto", "123"}}, "O posto da agência 123 tem mais de 2 dígitos, o tamanho do campo do banco 748"},
+      {"748", {{"CodCed", "0"}, {"Conta", "123456"}},
+       "A conta 123456 tem mais de 5 dígitos, o tamanho do campo do banco 748"},
+      {"756", {{"CodCed", "1234567"}},
+       "O código do cedente 1234567 tem mais de 6 dígitos, o tamanho do campo do banco 756"},
+      {"756", {{"CodCed", "000123456"}}, nullptr},
+      {"756", {{"CodCed", "0012345678"}},
+       "O código do cedente 0012345678 tem mais de 6 dígitos, o tamanho do campo do banco 756"},
+      {"756", {{"Cart", "12"}}, "A carteira 12 tem mais de 1 dígitos, o tamanho do campo do banco 756"},
+      {"409", {{"DAg", "12"}}, "O dígito da agência 12 tem mais de 1 dígitos, o tamanho do campo do banco 409"},
+      {"004", {{"DConta", "12"}}, "O dígito da conta 12 tem mais de 1 dígitos, o tamanho do campo do banco 004"},
+      {"104", {{"DCodCed", "12"}},
+       "O dígito do código do cedente 12 tem mais de 1 dígitos, o tamanho do campo do banco 104"},
+      {"021", {{"Conta", "1234567890"}, {"DConta", "12"}},
+       "A conta com o dígito 123456789012 tem mais de 11 dígitos, o tamanho do campo do banco 021"},
+      {"399", {{"Reg", "0"}, {"CodCed", "12345678"}},
+       "O código do cedente 12345678 tem mais de 7 dígitos, o tamanho do campo do banco 399"},
+  };
+  for (const auto& c : casos) {
+    CasoBanco caso{c.banco, "", c.campos, {2024, 3, 15}, 10, "", "", "", ""};
+    caso.campos.insert(caso.campos.begin(), {"NN", "1"});
+    caso.campos.insert(caso.campos.begin(), {"Reg", "1"});
+    TztTitulo t;
+    PreencherTitulo(t, caso);
+    SCOPED_TRACE(std::string(c.banco) + " " + c.campos.front().first + "=" + c.campos.front().second);
+    if (!c.mensagem) {
+      EXPECT_EQ(t.CodigoBarra()->Codigo.size(), 44);
+      continue;
+    }
+    try {
+      t.CodigoBarra();
+      ADD_FAILURE() << "accepted";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(c.mensagem) + QString::fromUtf8("; o boleto não pode ser gerado."));
+    }
+  }
+}
+
+// Leading zeros beyond the width give the slip of the number without them.
+TEST_F(BankslipRegrasBancos, LeadingZerosBeyondTheWidthChangeNothing) {
+  const CasoBanco& proprio = CasosBancos().front();  // 237, agency 1234, portfolio 09
+  TztTitulo t;
+  PreencherTitulo(t, proprio);
+  t.Cedente.ContaBancaria.CodigoAgencia = "0001234";
+  t.Carteira = "0009";
+  EXPECT_EQ(t.CodigoBarra()->Codigo, proprio.codigo);
+}
+
+// A character that is not a digit names its field.
+TEST_F(BankslipRegrasBancos, NonDigitNamesItsField) {
+  const struct {
+    const char* banco;
+    const char* campo;
+    const char* valor;
+    const char* mensagem;
+  } casos[] = {
+      {"237", "Cart", "A9", "A carteira A9 não é um número; o boleto do banco 237 não pode ser gerado."},
+      {"237", "Ag", "12-4", "A agência 12-4 não é um número; o boleto do banco 237 não pode ser gerado."},
+      {"341", "Conta", "1 2", "A conta 1 2 não é um número; o boleto do banco 341 não pode ser gerado."},
+      {"341", "NN", "12A", "O nosso número 12A não é um número; o boleto do banco 341 não pode ser gerado."},
+      {"707", "Conv", "12x", "O convênio 12x não é um número; o boleto do banco 707 não pode ser gerado."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.banco) + " " + c.campo);
+    CasoBanco caso{c.banco, "", {{"NN", "1"}, {c.campo, c.valor}}, {2024, 3, 15}, 10, "", "", "", ""};
+    TztTitulo t;
+    PreencherTitulo(t, caso);
+    try {
+      t.CodigoBarra();
+      ADD_FAILURE() << "accepted";
+    } catch (const rtl::EConvertError& e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(c.mensagem));
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // line and the bar-code picture.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "qstring_print.h"
 
 #include "bankslip/ztbancos.h"
@@ -76,6 +78,30 @@ TEST(BankslipBarCode, ValueThatDoesNotFitIsRefused) {
   Bradesco(t, 100000000.00);
   EXPECT_EQ(Erro(t), QString::fromUtf8("O valor do documento (100.000.000,00) excede o limite de 99.999.999,99 do "
                                        "código de barras; o boleto não pode ser gerado."));
+  // Values that no whole number of cents holds get the same message.
+  const struct {
+    double valor;
+    const char* texto;
+  } enormes[] = {
+      {9.3e14, "930.000.000.000.000,00"},
+      {1e300, nullptr},
+      {-1e15, "-1.000.000.000.000.000,00"},
+      {std::numeric_limits<double>::infinity(), "INF"},
+      {-std::numeric_limits<double>::infinity(), "-INF"},
+      {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+  };
+  for (const auto& c : enormes) {
+    Bradesco(t, c.valor);
+    const QString e = Erro(t);
+    EXPECT_TRUE(e.endsWith(QString::fromUtf8(") excede o limite de 99.999.999,99 do código de barras; o boleto não "
+                                             "pode ser gerado.")))
+        << e.toStdString();
+    if (c.texto) EXPECT_TRUE(e.startsWith(QString::fromUtf8("O valor do documento (") + c.texto + ")")) << e.toStdString();
+  }
+  // A negative value says so.
+  Bradesco(t, -5);
+  EXPECT_EQ(Erro(t), QString::fromUtf8("O valor do documento (-5,00) é negativo; o boleto não pode ser gerado."));
+  EXPECT_EQ(Codigo(-0.001).mid(9, 10), "0000000000");  // less than half a cent: zero
 }
 
 TEST(BankslipBarCode, UnsetDueDateIsRefused) {

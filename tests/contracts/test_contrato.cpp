@@ -254,6 +254,132 @@ TEST_F(Contratos, DeleteOfAContractWithTitlesIsRefused) {
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 2")).toInt(), 1);
 }
 
+// A working-capital contract's title hangs on its instalment schedule, not on the contract's key:
+// the contract keeps its instalments and the title, and nothing is asked. Without titles in its
+// schedule it goes like any other.
+TEST_F(Contratos, DeleteOfAWorkingCapitalContractWithInstalmentTitlesIsRefused) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, ID_TIPO_CONTRATO, DESCRICAO, DATA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, CODIGO_INDICE) "
+                      "VALUES (60, 4, 'Capital de Giro sem parcelas', TRUNC(SYSDATE) - 2, 3, 1, 1)"));
+  AbreLista();
+  ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(4)}));
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Não é possível excluir este contrato, pois existem títulos cadastrados para ele."));
+  F_Contrato->B_Exclui->Click();
+  EXPECT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 4")).toInt(), 1);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 4")).toInt(), 1);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 9004")).toInt(), 1);
+  EXPECT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(4)}));
+
+  ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(60)}));
+  ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+  F_Contrato->B_Exclui->Click();
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 60")).toInt(), 0);
+  EXPECT_FALSE(database->InTransaction());
+}
+
+// The first path a user takes: open a contract, change it, save. The update statement writes the
+// row in place, with the dates truncated; the list shows the saved row.
+TEST_F(Contratos, EditingAnExistingContractUpdatesItsRow) {
+  AbreLista();
+  const long long antes = contratos();
+  ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(1)}));
+  const double vencimento = std::floor(DataHoraServidor()) + 400;
+  ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
+    EXPECT_EQ(F_Contrato->Q_Contrato->State(), TDataSetState::dsEdit);
+    F("DESCRICAO").SetAsString(QStringLiteral("Fornecimento de aço inox"));
+    F("VALOR").SetAsFloat(125000.75);
+    F("DATA_VENCIMENTO").SetAsDateTime(vencimento + 0.75);
+    EXPECT_TRUE(Grava());
+    EXPECT_FALSE(database->InTransaction());
+    Fecha();
+  });
+  F_Contrato->B_Altera->Click();
+  EXPECT_EQ(contratos(), antes);
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral("SELECT DESCRICAO, VALOR, DATA_VENCIMENTO, ID_TIPO_CONTRATO, CODIGO_FORNECEDOR, CODIGO_EMPRESA "
+                               "FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1"));
+  q.Open();
+  ASSERT_FALSE(q.IsEmpty());
+  EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("Fornecimento de aço inox"));
+  EXPECT_DOUBLE_EQ(q.Fields(1).AsFloat(), 125000.75);
+  EXPECT_EQ(q.Fields(2).AsDateTime(), vencimento);
+  EXPECT_EQ(q.Fields(3).AsInteger(), 1);
+  EXPECT_EQ(q.Fields(4).AsInteger(), 1);
+  EXPECT_EQ(q.Fields(5).AsInteger(), 1);
+  // The other contracts are untouched, and the list shows the saved row.
+  EXPECT_EQ(one(QStringLiteral("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 2")).toString(),
+            QStringLiteral("MANUTENÇÃO PREDIAL MENSAL"));
+  EXPECT_EQ(F_Contrato->Q_Contrato->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(F("ID_CONTRATO").AsInteger(), 1);
+  EXPECT_EQ(F("DESCRICAO").AsString(), QStringLiteral("Fornecimento de aço inox"));
+  EXPECT_DOUBLE_EQ(F("VALOR_LIQUIDADO").AsFloat(), 10000);
+}
+
+// The search panel: the period bounds the contract date on both ends, the base date moves the open
+// and updated values, and the company box lists another company's contracts.
+TEST_F(Contratos, SearchPanelPeriodBaseDateAndCompany) {
+  AbreLista();
+  db::TQuery& q = *F_Contrato->Q_Contrato;
+  const double hoje = std::floor(DataHoraServidor());
+  auto ids = [&] {
+    std::vector<int> r;
+    for (q.First(); !q.Eof(); q.Next()) r.push_back(static_cast<int>(F("ID_CONTRATO").AsInteger()));
+    return r;
+  };
+  // Demo contracts of company 1 dated 90 (1), 60 (2), 30 (3), 20 (4) and 120 (5) days ago.
+  struct Periodo {
+    int inicio, fim;   // days from today
+    std::vector<int> contratos;
+  };
+  const Periodo periodos[] = {
+      {-30, -30, {3}}, {-29, 0, {4}}, {-120, -90, {1, 5}}, {-119, -91, {}}, {-365, 0, {1, 2, 3, 4, 5}},
+  };
+  for (const Periodo& p : periodos) {
+    SCOPED_TRACE(p.inicio);
+    F_Contrato->edtDataInicial->SetDate(hoje + p.inicio);
+    F_Contrato->edtDataFinal->SetDate(hoje + p.fim);
+    F_Contrato->b_Localiza->Click();
+    EXPECT_EQ(ids(), p.contratos);
+  }
+
+  // Contract 1: title 9001 paid 60 days ago, 9002 due 5 days ago, 9003 due in 25 days, 10000 each
+  // with 50 of interest once overdue.
+  struct Base {
+    int dia;
+    double aberto, atualizado;
+  };
+  const Base bases[] = {
+      {0, 20000, 20050},     // one of the two open titles overdue
+      {30, 20000, 20100},    // both overdue
+      {-70, 30000, 30000},   // before the payment and before any due date
+  };
+  for (const Base& b : bases) {
+    SCOPED_TRACE(b.dia);
+    F_Contrato->edtDataBase->SetDate(hoje + b.dia);
+    F_Contrato->b_Localiza->Click();
+    ASSERT_TRUE(q.Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(1)}));
+    EXPECT_DOUBLE_EQ(F("VALOR_ABERTO").AsFloat(), b.aberto);
+    EXPECT_DOUBLE_EQ(F("VALOR_ATUALIZADO").AsFloat(), b.atualizado);
+    EXPECT_DOUBLE_EQ(F("VALOR_LIQUIDADO").AsFloat(), 10000);   // the payments, whatever the base date
+  }
+
+  // Choosing company 5 in the box runs the search: its one contract is in dollars, closed at 5,4321.
+  F_Contrato->edtDataBase->SetDate(hoje);
+  ASSERT_EQ(F_Contrato->DBLookupComboBox1->KeyValue().toInt(), 1);
+  F_Contrato->DBLookupComboBox1->setFocus();
+  ui::testkit::Press(F_Contrato, Qt::Key_End);
+  EXPECT_EQ(F_Contrato->DBLookupComboBox1->KeyValue().toInt(), 5);
+  ASSERT_EQ(ids(), std::vector<int>({6}));
+  q.First();
+  EXPECT_EQ(F("CODIGO_EMPRESA").AsInteger(), 5);
+  EXPECT_EQ(F("DESCRICAO_INDICE").AsString(), QStringLiteral("DÓLAR"));
+  EXPECT_DOUBLE_EQ(F("VALOR").AsFloat(), 15000);
+  EXPECT_EQ(F("VALOR_FECHAMENTO_CAMBIO").DisplayText(), QStringLiteral("5,4321"));
+  EXPECT_EQ(F("FAVORECIDO_SACADO").AsString(), QStringLiteral("Aços Paulista Ltda"));
+  EXPECT_DOUBLE_EQ(F("VALOR_LIQUIDADO").AsFloat(), 0);
+  EXPECT_TRUE(F("VALOR_ABERTO").IsNull());   // no titles yet
+}
+
 TEST_F(Contratos, ValuesByType) {
   // A contract receivable without titles: empty values; an "other" type: 0.
   exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, ID_TIPO_CONTRATO, DATA, CODIGO_CLIENTE, CODIGO_EMPRESA, CODIGO_INDICE) "
@@ -267,15 +393,17 @@ TEST_F(Contratos, ValuesByType) {
     const char* tipo;
     rtl::Variant liquidado, aberto, atualizado;
     const char* favorecido;
+    double capitalInicial;   // working capital: the instalments' titles; other types 0
   };
   const Caso casos[] = {
       // "FO": payments 10000; open 20000 (two unsettled); updated adds the interest of the overdue one.
-      {1, "Contrato a Pagar", rtl::Variant(10000.0), rtl::Variant(20000.0), rtl::Variant(20050.0), "Aços Paulista Ltda"},
-      {2, "Contrato a Receber", rtl::Variant(3000.0), rtl::Variant(3000.0), rtl::Variant(3000.0), "Mercado Bom Preço Ltda"},
-      {3, "Despesas a Pagar", rtl::Variant(0.0), rtl::Variant(), rtl::Variant(), "Transportes Rápido S.A."},
-      {4, "Capital de Giro", rtl::Variant(0.0), rtl::Variant(4500.0), rtl::Variant(4500.0), "Banco Exemplo S.A."},
-      {5, "Outros", rtl::Variant(0.0), rtl::Variant(0.0), rtl::Variant(0.0), ""},   // the client's name: none
-      {50, "Contrato a Receber", rtl::Variant(), rtl::Variant(), rtl::Variant(), "Mercado Bom Preço Ltda"},
+      {1, "Contrato a Pagar", rtl::Variant(10000.0), rtl::Variant(20000.0), rtl::Variant(20050.0), "Aços Paulista Ltda", 0},
+      {2, "Contrato a Receber", rtl::Variant(3000.0), rtl::Variant(3000.0), rtl::Variant(3000.0), "Mercado Bom Preço Ltda", 0},
+      {3, "Despesas a Pagar", rtl::Variant(0.0), rtl::Variant(), rtl::Variant(), "Transportes Rápido S.A.", 0},
+      // One instalment whose title of 4500 hangs only on the schedule.
+      {4, "Capital de Giro", rtl::Variant(0.0), rtl::Variant(4500.0), rtl::Variant(4500.0), "Banco Exemplo S.A.", 4500},
+      {5, "Outros", rtl::Variant(0.0), rtl::Variant(0.0), rtl::Variant(0.0), "", 0},   // the client's name: none
+      {50, "Contrato a Receber", rtl::Variant(), rtl::Variant(), rtl::Variant(), "Mercado Bom Preço Ltda", 0},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.id);
@@ -287,9 +415,10 @@ TEST_F(Contratos, ValuesByType) {
       if (esperado.isNull()) EXPECT_TRUE(F(campo).IsNull()) << campo;
       else EXPECT_DOUBLE_EQ(F(campo).AsFloat(), esperado.toFloat()) << campo;
     }
+    ASSERT_FALSE(F("CAPITAL_VALOR_INICIAL").IsNull());
+    EXPECT_DOUBLE_EQ(F("CAPITAL_VALOR_INICIAL").AsFloat(), c.capitalInicial);
   }
   EXPECT_FALSE(q.Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(51)}));
-  EXPECT_DOUBLE_EQ(F_Contrato->Q_Contrato->FieldByName(QStringLiteral("CAPITAL_VALOR_INICIAL")).AsFloat() >= 0, true);
   EXPECT_EQ(F("VALOR").DisplayFormat, QStringLiteral(",0.00"));
   // A type restricted to named users is never listed, even by its code.
   exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, ID_TIPO_CONTRATO, DATA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, CODIGO_INDICE) "
@@ -351,7 +480,7 @@ TEST_F(Contratos, ExistingContractKeepsItsDescriptionAndListingOrder) {
   AbreLista();
   ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(1)}));
   ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
-    EXPECT_EQ(F("DESCRICAO").AsString(), QStringLiteral("Fornecimento de aço laminado"));
+    EXPECT_EQ(F("DESCRICAO").AsString(), QStringLiteral("FORNECIMENTO DE AÇO LAMINADO"));
     EXPECT_FALSE(F_Contrato_Detalhe->DBEdit1->Enabled());
     EXPECT_TRUE(F_Contrato_Detalhe->Q_Pagar->Active());
     EXPECT_EQ(F_Contrato_Detalhe->Q_Pagar->RecordCount(), 3);

@@ -109,7 +109,9 @@ TEST_F(UKolva, InsereClausulaInChoosesTheColumnByType) {
     const char* condicao;   // what the row must satisfy; nullptr: refused
   } cases[] = {
       {Variant(12), "NUMERO = 12"},
-      {Variant(int64_t(70000)), "NUMERO = 70000"},
+      {Variant(70000), "NUMERO = 70000"},
+      {Variant(int64_t(70000)), nullptr},   // 64-bit whole numbers are refused, small or not
+      {Variant(int64_t(1) << 40), nullptr},
       {Variant(2.5), "NUMERO = 2.5"},
       {Variant::fromDateTime(dia), "DATA = TO_DATE('15/03/2026','DD/MM/YYYY')"},
       {Variant(QStringLiteral("AB'C")), "CARACTER = 'AB''C'"},

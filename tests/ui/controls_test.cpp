@@ -122,6 +122,57 @@ TEST_F(WindowTest, GridShowsFormattedColumnsFooterSelectionAndRowColours) {
   EXPECT_EQ(g->CellText(0, 0), "Ana");
 }
 
+// A column without settings takes its width and alignment from its field, as on the desk: the whole
+// text of a VARCHAR2(40), the widest NUMBER(10) and the widest NUMBER(15,2) in its money format.
+TEST_F(WindowTest, GridColumnsWithoutSettingsTakeWidthAndAlignmentFromTheirFields) {
+  open();
+  q.FieldByName("VALOR").DisplayFormat = ",0.00";
+  auto* g = new TDBGrid(form, "G_Campos");
+  g->SetBounds(0, 0, 900, 200);
+  g->show();
+  g->SetDataSource(form->DS);
+  g->Columns().Add("NOME");
+  g->Columns().Add("ID");
+  g->Columns().Add("VALOR");
+  const QFontMetrics fm = g->fontMetrics();
+  auto cabe = [&](int coluna, const QString& texto) { return g->columnWidth(coluna) >= fm.horizontalAdvance(texto); };
+  const QString nome40(40, QLatin1Char('0'));
+  EXPECT_TRUE(cabe(0, nome40)) << g->columnWidth(0);
+  EXPECT_LT(g->columnWidth(0), fm.horizontalAdvance(QString(50, QLatin1Char('0'))));   // sized by the field, not the grid
+  EXPECT_TRUE(cabe(1, "-2147483647")) << g->columnWidth(1);
+  EXPECT_LT(g->columnWidth(1), g->columnWidth(0));
+  EXPECT_TRUE(cabe(2, "9.999.999.999.999,99")) << g->columnWidth(2);
+  auto alinhamento = [&](int coluna) {
+    return g->model()->data(g->model()->index(0, coluna), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
+  };
+  EXPECT_EQ(alinhamento(0), Qt::AlignLeft);
+  EXPECT_EQ(alinhamento(1), Qt::AlignRight);
+  EXPECT_EQ(alinhamento(2), Qt::AlignRight);
+  EXPECT_EQ(g->CellText(1, 2), "1.234,50");
+
+  // A grid without columns (the lookups) sizes its own columns the same way.
+  auto* todos = new TDBGrid(form, "G_Todos");
+  todos->SetBounds(0, 0, 900, 200);
+  todos->SetDataSource(form->DS);
+  ASSERT_EQ(todos->VisibleColumn(1)->FieldName, "NOME");
+  EXPECT_EQ(todos->columnWidth(1), g->columnWidth(0));
+  EXPECT_EQ(todos->VisibleColumn(3)->ShownAlignment(), taRightJustify);
+
+  // Within the grid's width: the text column never gets wider than the grid.
+  g->SetBounds(0, 0, 150, 200);
+  EXPECT_LE(g->columnWidth(0), 150);
+  EXPECT_TRUE(cabe(1, "-2147483647"));
+
+  // An explicit width or alignment wins over the field's.
+  g->Columns()[0]->Width = 50;
+  g->Columns()[2]->Alignment = taLeftJustify;
+  g->Columns()[1]->Alignment = taCenter;
+  g->Columns().Changed();
+  EXPECT_EQ(g->columnWidth(0), 50);
+  EXPECT_EQ(alinhamento(1), Qt::AlignHCenter);
+  EXPECT_EQ(alinhamento(2), Qt::AlignLeft);
+}
+
 TEST_F(WindowTest, GridCheckColumnAndReadOnly) {
   open();
   TDBGrid* g = form->Grid;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/db/adapter/plsql.h"
@@ -131,10 +132,53 @@ std::string constraintName(HandleState* st, const std::string& what) {
   if (msg.find("sub-select returns") != std::string::npos || msg.find("row value misused") != std::string::npos)
     raise(913, "too many values");
   if (starts("no such index:")) raise(1418, "specified index does not exist (" + afterColon(msg, "no such index:") + ")");
-  if (msg.find("database is locked") != std::string::npos)
-    raise(54, "resource busy and acquire with NOWAIT specified or timeout expired");
+  for (auto [text, code] : {std::pair{"database is locked", SQLITE_BUSY}, {"database table is locked", SQLITE_LOCKED},
+                             {"database or disk is full", SQLITE_FULL}, {"readonly database", SQLITE_READONLY},
+                             {"disk I/O error", SQLITE_IOERR}, {"file is not a database", SQLITE_NOTADB}}) {
+    if (msg.find(text) == std::string::npos) continue;
+    adapter::OraError env = adapter::EnvironmentError(code, msg, "", st->lockTimeoutMs);
+    throw rtl::EDatabaseError(QString::fromStdString(env.message), env.code);
+  }
   if (msg.find("interrupted") != std::string::npos) raise(1013, "user requested cancel of current operation");
   raise(604, "error occurred at recursive SQL level 1: " + msg);
+}
+
+// The handle's last error: what the environment refused (a lock, a full disk, a read-only file) in
+// Oracle's words, else as raiseSqlite reads the message. `target`: the table written, when known.
+[[noreturn]] void raiseDb(HandleState* st, sqlite3* db, char dml, const std::string& target = {}) {
+  std::string msg = sqlite3_errmsg(db);
+  if (!st->pending) {
+    std::string table = target.substr(target.find(':') == std::string::npos ? 0 : target.find(':') + 1);
+    adapter::OraError env = adapter::EnvironmentError(sqlite3_extended_errcode(db), msg, table, st->lockTimeoutMs);
+    if (env.code) throw rtl::EDatabaseError(QString::fromStdString(env.message), env.code);
+  }
+  raiseSqlite(st, msg, dml);
+}
+
+// A statement naming one sequence's NEXTVAL more than once: each reference gets its site number,
+// so that the references of one row give one value.
+std::string numberNextvalSites(const std::string& sql) {
+  static const std::string call = "__KNEXTVAL('";
+  std::unordered_map<std::string, int> count;
+  for (size_t p = sql.find(call); p != std::string::npos; p = sql.find(call, p + 1)) {
+    size_t end = sql.find("')", p + call.size());
+    if (end == std::string::npos) return sql;
+    ++count[sql.substr(p + call.size(), end - p - call.size())];
+  }
+  bool repeated = false;
+  for (const auto& [name, n] : count) repeated = repeated || n > 1;
+  if (!repeated) return sql;
+  std::unordered_map<std::string, int> site;
+  std::string out;
+  size_t from = 0;
+  for (size_t p = sql.find(call); p != std::string::npos; p = sql.find(call, p + 1)) {
+    size_t end = sql.find("')", p + call.size());
+    std::string name = sql.substr(p + call.size(), end - p - call.size());
+    if (count[name] < 2) continue;
+    out += sql.substr(from, end + 1 - from) + ", " + std::to_string(++site[name]) + ")";
+    from = end + 2;
+  }
+  return out + sql.substr(from);
 }
 
 adapter::ColType typeFromValue(int sqliteType) {
@@ -156,8 +200,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
  public:
   EngineImpl(sqlite3* db, bool owns) : db_(db), owns_(owns) { st_ = adapter::StateOf(db); }
   ~EngineImpl() override {
-    for (auto& [k, s] : stmts_) sqlite3_finalize(s);
-    if (owns_) sqlite3_close_v2(db_);
+    for (auto& [k, c] : stmts_) sqlite3_finalize(c.stmt);
+    if (owns_) adapter::CloseHandle(db_);
   }
 
   ResultSet execute(const QString& sql, const std::vector<BoundParam>& params) override {
@@ -174,7 +218,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     if (!p) throw rtl::EDatabaseError("PLS-00201: identifier '" + name.toUpper() + "' must be declared", 201);
     std::vector<Variant> args;
     for (const auto& b : params) args.push_back(b.value);
-    Savepoint sp(this);
+    StatementSavepoint sp(this, true);
     invoke(*p, args);
     sp.release();
     ResultSet rs;
@@ -194,73 +238,179 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
 
   bool isProcedure(const QString& name) override { return findProcedure(name) != nullptr; }
 
+  std::vector<server::ProcParam> procedureParams(const QString& name) override {
+    const adapter::ProcedureEntry* p = findProcedure(name);
+    return p ? p->params : std::vector<server::ProcParam>{};
+  }
+
   void startTransaction() override {
     if (inTransaction()) throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
-    exec("BEGIN");
+    // the write lock is taken at once (waiting for another writer), so that no statement of the
+    // transaction fails later for a lock it could have waited for
+    if (st_->runTx("BEGIN IMMEDIATE") != SQLITE_OK) raiseDb(st_, db_, 0);
+    if (st_->runTx("SAVEPOINT KOLVA_TX") != SQLITE_OK) {
+      OraText why = lastError();
+      st_->runTx("ROLLBACK");
+      why.raise(st_);
+    }
+    st_->txRoot = "KOLVA_TX";
   }
   void commit() override {
-    if (st_->blockDepth > 0) {
-      // COMMIT inside a block: everything so far is made permanent; the block goes on in a new one
-      if (!sqlite3_get_autocommit(db_)) exec("COMMIT");
-      exec("SAVEPOINT " + blockSavepoint());
-      return;
-    }
-    if (!sqlite3_get_autocommit(db_)) exec("COMMIT");
+    if (!sqlite3_get_autocommit(db_) && st_->runTx("COMMIT") != SQLITE_OK) raiseDb(st_, db_, 0);
+    st_->txRoot.clear();
+    // COMMIT inside a block: everything so far is made permanent; the block goes on in a new one
+    if (st_->blockDepth > 0) restartBlock();
   }
   void rollback() override {
-    if (st_->blockDepth > 0) {
-      if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
-      exec("SAVEPOINT " + blockSavepoint());
-      return;
-    }
-    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    rollbackAll();
+    if (st_->blockDepth > 0) restartBlock();
   }
   bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
   sqlite3* handle() const override { return db_; }
 
  private:
+  struct Cached {
+    sqlite3_stmt* stmt = nullptr;
+    bool writes = false;   // DML, or NEXTVAL in a query: the statement takes the write lock first
+  };
   sqlite3* db_;
   bool owns_;
   HandleState* st_;
-  std::unordered_map<std::string, sqlite3_stmt*> stmts_;
+  std::unordered_map<std::string, Cached> stmts_;
 
   std::string blockSavepoint() const { return "KOLVA_BLK" + std::to_string(st_->blockDepth); }
+
+  // An error read off the handle before the clean-up that follows it changes the handle's message.
+  struct OraText {
+    int code = 0;
+    std::string message;
+    [[noreturn]] void raise(HandleState* st) const {
+      adapter::OraError env = adapter::EnvironmentError(code, message, "", st->lockTimeoutMs);
+      if (env.code && !st->pending) throw rtl::EDatabaseError(QString::fromStdString(env.message), env.code);
+      raiseSqlite(st, message, 0);
+    }
+  };
+  OraText lastError() const { return {sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)}; }
 
   void exec(const std::string& sql) {
     char* err = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
       std::string m = err ? err : "error";
       sqlite3_free(err);
-      raiseSqlite(st_, m, 0);
+      OraText{sqlite3_extended_errcode(db_), m}.raise(st_);
     }
   }
 
-  // Statement-level atomicity: a savepoint around each statement, rolled back on failure.
+  // Rolls the whole transaction back. When this connection handed out sequence values, the
+  // rollback goes back to the savepoint that began the transaction, writes the values again and
+  // commits that, so no other connection can take a number between the rollback and the rewrite.
+  void rollbackAll() {
+    const std::string root = std::move(st_->txRoot);
+    st_->txRoot.clear();
+    if (sqlite3_get_autocommit(db_)) return;
+    if (!st_->issued.empty() && !root.empty() && st_->runTx("ROLLBACK TO " + root) == SQLITE_OK) {
+      st_->restoreSequences();
+      if (st_->runTx("COMMIT") == SQLITE_OK) return;
+    }
+    if (!sqlite3_get_autocommit(db_) && st_->runTx("ROLLBACK") != SQLITE_OK) raiseDb(st_, db_, 0);
+    st_->restoreSequences();
+  }
+
+  // A block goes on after a COMMIT or ROLLBACK inside it in a transaction of its own again.
+  void restartBlock() {
+    const std::string name = blockSavepoint();
+    if (st_->runTx("BEGIN IMMEDIATE") != SQLITE_OK) raiseDb(st_, db_, 0);
+    if (st_->runTx("SAVEPOINT " + name) != SQLITE_OK) {
+      OraText why = lastError();
+      st_->runTx("ROLLBACK");
+      why.raise(st_);
+    }
+    st_->txRoot = name;
+  }
+
+  // Statement-level atomicity: a savepoint around each statement and block, rolled back on failure.
+  // Outside a transaction the savepoint is the statement's own transaction: one that writes takes
+  // the write lock first (waiting for another writer, up to the lock timeout), and the end of the
+  // savepoint is its commit. A commit that fails (a full disk, a lock) takes the statement back and
+  // reports the error, so that no statement reports success for what is not written, and the
+  // connection is left outside a transaction, as it was.
   struct Savepoint {
     EngineImpl* e;
     std::string name;
-    bool open = true;
-    explicit Savepoint(EngineImpl* eng) : e(eng) {
-      name = "KOLVA_SP" + std::to_string(++e->st_->savepointDepth);
-      if (sqlite3_exec(e->db_, ("SAVEPOINT " + name).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        --e->st_->savepointDepth;
-        open = false;
-        raiseSqlite(e->st_, sqlite3_errmsg(e->db_), 0);
+    bool open = false;
+    Savepoint(EngineImpl* eng, std::string n, bool writes) : e(eng), name(std::move(n)) {
+      HandleState* st = e->st_;
+      const bool autocommit = sqlite3_get_autocommit(e->db_) != 0;
+      bool began = false;
+      if (autocommit) {
+        st->txRoot.clear();
+        if (writes) {
+          if (st->runTx("BEGIN IMMEDIATE") != SQLITE_OK) raiseDb(st, e->db_, 0);
+          began = true;
+        }
       }
+      if (st->runTx("SAVEPOINT " + name) != SQLITE_OK) {
+        OraText why = e->lastError();
+        if (began) st->runTx("ROLLBACK");
+        why.raise(st);
+      }
+      if (autocommit) st->txRoot = name;
+      open = true;
     }
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
     void release() {
       if (!open) return;
+      HandleState* st = e->st_;
+      // the savepoint that began the transaction ends it (also one a COMMIT inside a block began)
+      const bool root = st->txRoot == name;
+      int rc = st->runTx("RELEASE " + name);
+      if (rc == SQLITE_OK && root && !sqlite3_get_autocommit(e->db_)) rc = st->runTx("COMMIT");
+      if (rc == SQLITE_OK) {
+        open = false;
+        if (sqlite3_get_autocommit(e->db_)) st->txRoot.clear();
+        return;
+      }
+      OraText why = e->lastError();
+      undo();
+      why.raise(st);
+    }
+    void undo() {
       open = false;
-      --e->st_->savepointDepth;
-      if (sqlite3_exec(e->db_, ("RELEASE " + name).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        raiseSqlite(e->st_, sqlite3_errmsg(e->db_), 0);
+      HandleState* st = e->st_;
+      if (sqlite3_get_autocommit(e->db_)) {
+        // SQLite ended the transaction itself (a full disk, an I/O error)
+        st->txRoot.clear();
+        return;
+      }
+      const bool root = st->txRoot == name;
+      if (st->runTx("ROLLBACK TO " + name) == SQLITE_OK) st->restoreSequences();
+      int rc = st->runTx("RELEASE " + name);
+      if (rc == SQLITE_OK && root && !sqlite3_get_autocommit(e->db_)) rc = st->runTx("COMMIT");
+      if (rc != SQLITE_OK && root && !sqlite3_get_autocommit(e->db_)) st->runTx("ROLLBACK");
+      if (sqlite3_get_autocommit(e->db_)) st->txRoot.clear();
     }
     ~Savepoint() {
-      if (!open) return;
-      --e->st_->savepointDepth;
-      sqlite3_exec(e->db_, ("ROLLBACK TO " + name).c_str(), nullptr, nullptr, nullptr);
-      sqlite3_exec(e->db_, ("RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
+      if (open) undo();
     }
+  };
+  struct StatementSavepoint : Savepoint {
+    StatementSavepoint(EngineImpl* eng, bool writes)
+        : Savepoint(eng, "KOLVA_SP" + std::to_string(eng->st_->savepointDepth + 1), writes) {
+      ++e->st_->savepointDepth;
+    }
+    ~StatementSavepoint() {
+      if (open) undo();
+      --e->st_->savepointDepth;
+    }
+  };
+
+  // The statement being run carries a serial of its own (NEXTVAL's rows are told apart by it).
+  struct SerialScope {
+    HandleState* st;
+    uint64_t saved;
+    explicit SerialScope(HandleState* s) : st(s), saved(s->statementSerial) { st->statementSerial = ++st->serialCounter; }
+    ~SerialScope() { st->statementSerial = saved; }
   };
 
   const adapter::ProcedureEntry* findProcedure(const QString& qname) {
@@ -293,57 +443,59 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
 
   ResultSet runBlock(const QString& sql, const std::vector<BoundParam>& params) {
     ++st_->blockDepth;
-    std::string name = blockSavepoint();
-    if (sqlite3_exec(db_, ("SAVEPOINT " + name).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-      --st_->blockDepth;
-      raiseSqlite(st_, sqlite3_errmsg(db_), 0);
-    }
-    try {
-      ResultSet rs = adapter::RunAnonymousBlock(*this, sql, params);
-      sqlite3_exec(db_, ("RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
-      --st_->blockDepth;
-      return rs;
-    } catch (...) {
-      sqlite3_exec(db_, ("ROLLBACK TO " + name).c_str(), nullptr, nullptr, nullptr);
-      sqlite3_exec(db_, ("RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
-      --st_->blockDepth;
-      throw;
-    }
+    struct Depth {
+      HandleState* st;
+      ~Depth() { --st->blockDepth; }
+    } depth{st_};
+    Savepoint sp(this, blockSavepoint(), true);
+    ResultSet rs = adapter::RunAnonymousBlock(*this, sql, params);
+    sp.release();
+    return rs;
   }
 
-  sqlite3_stmt* prepare(const std::string& sql, char dml) {
+  // A prepared statement for the SQLite text, from the connection's cache when it is free; a
+  // private one (finalized by done) when the cached one is running (a nested call).
+  struct Prepared {
+    sqlite3_stmt* stmt = nullptr;
+    bool writes = false;
+    bool cached = false;
+  };
+  Prepared prepare(const std::string& sql, char dml) {
     auto it = stmts_.find(sql);
-    if (it != stmts_.end() && !sqlite3_stmt_busy(it->second)) {
-      sqlite3_reset(it->second);
-      sqlite3_clear_bindings(it->second);
-      return it->second;
-    }
+    if (it != stmts_.end() && !sqlite3_stmt_busy(it->second.stmt)) return {it->second.stmt, it->second.writes, true};
+    const bool nextval = sql.find("__KNEXTVAL(") != std::string::npos;
+    const std::string text = nextval ? numberNextvalSites(sql) : sql;
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
+    if (sqlite3_prepare_v3(db_, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
         SQLITE_OK) {
-      std::string m = sqlite3_errmsg(db_);
+      OraText why = lastError();
       sqlite3_finalize(s);
-      raiseSqlite(st_, m, dml);
+      adapter::OraError env = adapter::EnvironmentError(why.code, why.message, "", st_->lockTimeoutMs);
+      if (env.code && !st_->pending) throw rtl::EDatabaseError(QString::fromStdString(env.message), env.code);
+      raiseSqlite(st_, why.message, dml);
     }
-    if (it == stmts_.end()) {
-      if (stmts_.size() > 200) {
-        for (auto& [k, v] : stmts_)
-          if (!sqlite3_stmt_busy(v)) sqlite3_finalize(v);
-        stmts_.clear();
+    const bool writes = dml != 0 || nextval;
+    if (it != stmts_.end()) return {s, writes, false};
+    if (stmts_.size() > 200) {
+      for (auto k = stmts_.begin(); k != stmts_.end();) {
+        if (sqlite3_stmt_busy(k->second.stmt)) {
+          ++k;
+          continue;
+        }
+        sqlite3_finalize(k->second.stmt);
+        k = stmts_.erase(k);
       }
-      stmts_.emplace(sql, s);
-      return s;
     }
-    return s;  // the cached one is busy (a nested call): a private statement, finalized by the caller
+    stmts_.emplace(sql, Cached{s, writes});
+    return {s, writes, true};
   }
-  void done(sqlite3_stmt* s) {
-    for (auto& [k, v] : stmts_)
-      if (v == s) {
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-        return;
-      }
-    sqlite3_finalize(s);
+  void done(const Prepared& p) {
+    if (!p.cached) {
+      sqlite3_finalize(p.stmt);
+      return;
+    }
+    sqlite3_reset(p.stmt);
+    sqlite3_clear_bindings(p.stmt);
   }
 
   static const BoundParam* findParam(const std::vector<BoundParam>& params, const std::string& name) {
@@ -423,13 +575,22 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       default:
         break;
     }
-    Savepoint sp(this);
-    sqlite3_stmt* s = prepare(tr->sql[0], tr->dml);
+    Prepared prep = prepare(tr->sql[0], tr->dml);
+    std::optional<StatementSavepoint> sp;
+    try {
+      sp.emplace(this, prep.writes);
+    } catch (...) {
+      done(prep);
+      throw;
+    }
+    // the statement is reset before its savepoint is rolled back
     struct Guard {
       EngineImpl* e;
-      sqlite3_stmt* s;
-      ~Guard() { e->done(s); }
-    } guard{this, s};
+      Prepared p;
+      ~Guard() { e->done(p); }
+    } guard{this, prep};
+    sqlite3_stmt* s = prep.stmt;
+    SerialScope serial(st_);
     for (size_t k = 0; k < tr->binds.size(); ++k) {
       const BoundParam* p = findParam(params, tr->binds[k]);
       if (!p) raise(1008, "not all variables bound (:" + tr->binds[k] + ")");
@@ -465,7 +626,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     for (;;) {
       int rc = sqlite3_step(s);
       if (rc == SQLITE_DONE) break;
-      if (rc != SQLITE_ROW) raiseSqlite(st_, sqlite3_errmsg(db_), tr->dml);
+      if (rc != SQLITE_ROW) raiseDb(st_, db_, tr->dml, tr->target);
       std::vector<Variant> row;
       row.reserve(static_cast<size_t>(n));
       for (int c = 0; c < n; ++c) {
@@ -488,7 +649,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         for (auto& row : rs.rows)
           if (row[c].type() == Variant::Type::Integer) row[c] = Variant(static_cast<double>(row[c].toInt()));
     }
-    sp.release();
+    sp->release();
     return rs;
   }
 
@@ -538,14 +699,9 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   }
 
   void runDdl(const Translation& tr) {
-    if (st_->blockDepth > 0) {
-      // DDL inside a block: commit what came before, as Oracle does
-      if (!sqlite3_get_autocommit(db_)) exec("COMMIT");
-      exec("SAVEPOINT " + blockSavepoint());
-    } else if (!sqlite3_get_autocommit(db_)) {
-      exec("COMMIT");
-    }
-    Savepoint sp(this);
+    // DDL commits what came before, as Oracle does (inside a block, the block goes on afterwards)
+    if (!sqlite3_get_autocommit(db_)) commit();
+    StatementSavepoint sp(this, true);
     for (const auto& s : tr.sql) {
       char* err = nullptr;
       if (sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -553,16 +709,19 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         sqlite3_free(err);
         if (m.rfind("no such table", 0) == 0 && s.rfind("DROP", 0) == 0) raise(942, "table or view does not exist (" + tr.target + ")");
         if (m.rfind("no such view", 0) == 0) raise(942, "table or view does not exist (" + tr.target + ")");
-        raiseSqlite(st_, m, 0);
+        OraText{sqlite3_extended_errcode(db_), m}.raise(st_);
       }
       if (tr.dml == 'S' && sqlite3_changes(db_) == 0) raise(2289, "sequence does not exist (" + tr.target + ")");
+      // a sequence made again starts where its statement says
+      if (s.find("\"__KOLVA_SEQUENCES\"") != std::string::npos) {
+        st_->issued.erase(tr.target);
+        st_->rowValues.erase(tr.target);
+      }
     }
     sp.release();
     if (tr.bumpsSchema) st_->invalidate();
-    if (st_->blockDepth > 0) {
-      exec("RELEASE " + blockSavepoint());
-      exec("SAVEPOINT " + blockSavepoint());
-    }
+    // and commits itself
+    if (!sqlite3_get_autocommit(db_)) commit();
   }
 };
 

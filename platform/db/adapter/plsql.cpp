@@ -538,6 +538,54 @@ class Exec {
   }
 
   // Several expressions at once (arguments of a call): quick ones locally, the rest in one SELECT.
+  // A call with named arguments or left-out defaults goes to the procedure in the order of its
+  // registered parameters; the values come back in the order of the call's arguments.
+  void callWithParams(const Stmt& s, std::vector<Variant>& args) {
+    bool named = false;
+    for (const QString& n : s.argNames) named = named || !n.isEmpty();
+    const std::vector<server::ProcParam> params = runner_.procedureParams(s.procName);
+    bool defaults = args.size() < params.size();
+    for (size_t q = args.size(); q < params.size(); ++q) defaults = defaults && params[q].defaultValue.has_value();
+    if (!named && !defaults) {
+      runner_.callProcedure(s.procName, args);  // it checks the number of arguments
+      return;
+    }
+    auto wrong = [&] {
+      throw rtl::EDatabaseError(
+          QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(s.procName.toUpper()),
+          kCompileErrorCode);
+    };
+    if (params.empty() && !runner_.isProcedure(s.procName))
+      throw rtl::EDatabaseError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(s.procName.toUpper()),
+                                kCompileErrorCode);
+    if (args.size() > params.size()) wrong();
+    std::vector<int> slotOf(args.size(), -1);
+    std::vector<bool> given(params.size(), false);
+    for (size_t k = 0; k < args.size(); ++k) {
+      int p = static_cast<int>(k);
+      if (k < s.argNames.size() && !s.argNames[k].isEmpty()) {
+        p = -1;
+        for (size_t q = 0; q < params.size(); ++q)
+          if (params[q].name.compare(s.argNames[k], Qt::CaseInsensitive) == 0) p = static_cast<int>(q);
+        if (p < 0) wrong();
+      }
+      if (given[static_cast<size_t>(p)])
+        throw rtl::EDatabaseError(QStringLiteral("PLS-00703: multiple instances of named argument in list"),
+                                  kCompileErrorCode);
+      given[static_cast<size_t>(p)] = true;
+      slotOf[k] = p;
+    }
+    std::vector<Variant> full(params.size());
+    for (size_t q = 0; q < params.size(); ++q) {
+      if (given[q]) continue;
+      if (!params[q].defaultValue) wrong();
+      full[q] = *params[q].defaultValue;
+    }
+    for (size_t k = 0; k < args.size(); ++k) full[static_cast<size_t>(slotOf[k])] = args[k];
+    runner_.callProcedure(s.procName, full);
+    for (size_t k = 0; k < args.size(); ++k) args[k] = full[static_cast<size_t>(slotOf[k])];
+  }
+
   std::vector<Variant> evalValues(const std::vector<Range>& ranges) {
     std::vector<Variant> out(ranges.size());
     std::vector<size_t> remote;
@@ -717,7 +765,7 @@ class Exec {
       }
       case StmtKind::Call: {
         std::vector<Variant> args = evalValues(s.args);
-        runner_.callProcedure(s.procName, args);
+        callWithParams(s, args);
         for (size_t i = 0; i < s.argRefs.size() && i < args.size(); ++i) {
           if (!s.argRefs[i].first) continue;
           const Ref& ref = s.argRefs[i].second;

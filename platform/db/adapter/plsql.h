@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/db/engine.h"
+#include "platform/db/server.h"
 
 namespace db::adapter {
 
@@ -19,6 +20,9 @@ class StatementRunner {
   virtual void callProcedure(const QString& name, std::vector<Variant>& args) = 0;
   // Whether a name is a known server procedure (a call without parentheses, "BEGIN KOLVA.P; END;").
   virtual bool isProcedure(const QString& name) = 0;
+  // The registered parameters of a server procedure (named arguments and defaults); empty when it has
+  // none registered or there is no such procedure.
+  virtual std::vector<server::ProcParam> procedureParams(const QString& name) = 0;
   virtual void commit() = 0;
   virtual void rollback() = 0;
 };

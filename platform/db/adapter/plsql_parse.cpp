@@ -517,7 +517,17 @@ class Parser {
     if (isOp(i_, ")")) { ++i_; return; }
     for (;;) {
       Range a = scanUntil([&](int k) { return isOp(k, ",") || isOp(k, ")") || isOp(k, "=>"); }, ")");
-      if (isOp(i_, "=>")) unsupported(st.tok);
+      QString argName;
+      if (isOp(i_, "=>")) {
+        // named association: name => value
+        if (a.size() != 1 || !isName(a.b)) syntax(i_, "identifier");
+        argName = nameText(a.b);
+        ++i_;
+        a = scanUntil([&](int k) { return isOp(k, ",") || isOp(k, ")"); }, ")");
+      } else if (!st.argNames.empty() && !st.argNames.back().isEmpty()) {
+        CompileError(QStringLiteral("PLS-00312: a positional parameter association may not follow a named association"));
+      }
+      st.argNames.push_back(argName);
       st.args.push_back(a);
       std::pair<bool, Ref> ref{false, Ref{}};
       if (a.size() == 1) {

@@ -106,6 +106,7 @@ struct Stmt {
   // Call: name (as written), arguments; argRef[i] set when argument i is a plain variable or bind
   QString procName;
   std::vector<Range> args;
+  std::vector<QString> argNames;  // per argument: the parameter it names ("P_X => v"), else empty
   std::vector<std::pair<bool, Ref>> argRefs;
   // Raise: exception name (empty: re-raise the one being handled)
   QString exceptionName;

@@ -113,6 +113,30 @@ void RegisterFunction(sqlite3* handle, const QString& qualifiedName, int arity, 
   st->invalidate();
 }
 
+void RegisterFunction(sqlite3* handle, const QString& qualifiedName, std::vector<ProcParam> params,
+                      ColumnType resultType, Function fn) {
+  int arity = static_cast<int>(params.size());
+  RegisterFunction(handle, qualifiedName, arity, resultType, std::move(fn));
+  HandleState* st = adapter::StateOf(handle);
+  FunctionEntry* e = st->functions[canonicalName(qualifiedName)].back().get();
+  e->params = std::move(params);
+  e->named = true;
+}
+
+void RegisterTableFunction(sqlite3* handle, const QString& qualifiedName, std::vector<ProcParam> params,
+                           std::vector<ColumnInfo> columns, TableFunction fn) {
+  HandleState* st = adapter::StateOf(handle);
+  auto e = std::make_unique<adapter::TableFunctionEntry>();
+  e->name = canonicalName(qualifiedName);
+  e->params = std::move(params);
+  for (const auto& c : columns)
+    e->columns.push_back({adapter::Upper(c.name.trimmed().toStdString()), adapter::FromColumnInfo(c)});
+  e->fn = std::move(fn);
+  e->state = st;
+  adapter::RegisterTableFunction(st, std::move(e));
+  st->invalidate();
+}
+
 void RegisterProcedure(sqlite3* handle, const QString& qualifiedName, std::vector<ProcParam> params, Procedure fn) {
   HandleState* st = adapter::StateOf(handle);
   auto p = std::make_unique<adapter::ProcedureEntry>();

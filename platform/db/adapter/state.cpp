@@ -1,6 +1,13 @@
 #include "platform/db/adapter/state.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
 
 #include "platform/rtl/exceptions.h"
 
@@ -46,6 +53,7 @@ ColType ParseDeclType(std::string_view declIn) {
              base == "TEXT") {
     t.type = OraType::String;
     t.length = hasA ? a : (base == "CHAR" || base == "NCHAR" ? 1 : 0);
+    t.blankPadded = base == "CHAR" || base == "NCHAR";
   } else if (base == "CLOB" || base == "NCLOB" || base == "LONG") {
     t.type = OraType::Clob;
   } else if (base == "BLOB" || base == "RAW" || base == "LONG RAW" || base == "BFILE") {
@@ -82,10 +90,64 @@ ColumnInfo ToColumnInfo(const std::string& name, const ColType& t) {
   return c;
 }
 
+ColType FromColumnInfo(const ColumnInfo& c) {
+  switch (c.type) {
+    case ColumnType::Integer:
+      return {OraType::Number, c.precision > 0 ? c.precision : 38, 0, 0};
+    case ColumnType::Float:
+      return {OraType::Number, c.precision, c.precision > 0 ? (c.scale < 0 ? 0 : c.scale) : -1, 0};
+    case ColumnType::String:
+      return {OraType::String, 0, -1, c.size};
+    case ColumnType::Memo:
+      return {OraType::Clob};
+    case ColumnType::Blob:
+      return {OraType::Blob};
+    case ColumnType::DateTime:
+      return {OraType::Date};
+    default:
+      return {};
+  }
+}
+
 HandleState::~HandleState() {
   if (seqNext) sqlite3_finalize(seqNext);
   if (seqRead) sqlite3_finalize(seqRead);
+  if (seqRestore) sqlite3_finalize(seqRestore);
+  for (auto& [sql, s] : txStatements) sqlite3_finalize(s);
   magic = 0;
+}
+
+int HandleState::runTx(const std::string& sql) {
+  sqlite3_stmt*& s = txStatements[sql];
+  if (!s) {
+    int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(s);
+      s = nullptr;
+      txStatements.erase(sql);
+      return rc;
+    }
+  }
+  int rc = sqlite3_step(s);
+  // the error stays readable through the handle after the reset
+  sqlite3_reset(s);
+  return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
+void HandleState::restoreSequences() {
+  if (issued.empty()) return;
+  if (!seqRestore &&
+      sqlite3_prepare_v3(db,
+                         "UPDATE \"__KOLVA_SEQUENCES\" SET VALUE = ?2 WHERE NAME = ?1 AND "
+                         "((INCREMENT > 0 AND VALUE < ?2) OR (INCREMENT < 0 AND VALUE > ?2))",
+                         -1, SQLITE_PREPARE_PERSISTENT, &seqRestore, nullptr) != SQLITE_OK)
+    return;
+  for (const auto& [name, value] : issued) {
+    sqlite3_bind_text(seqRestore, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(seqRestore, 2, value);
+    sqlite3_step(seqRestore);
+    sqlite3_reset(seqRestore);
+  }
 }
 
 void HandleState::setPending(const std::string& message, int code) {
@@ -114,6 +176,7 @@ const std::unordered_map<std::string, ColType>& HandleState::columnsOf(const std
       std::string ty = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
       if (ty == "NUMBER") t.type = OraType::Number;
       else if (ty == "VARCHAR2") t.type = OraType::String;
+      else if (ty == "CHAR") t = {OraType::String, 0, -1, 0, true};
       else if (ty == "DATE") t.type = OraType::Date;
       else if (ty == "CLOB") t.type = OraType::Clob;
       else if (ty == "BLOB") t.type = OraType::Blob;
@@ -193,6 +256,73 @@ void EnsureSystemTables(sqlite3* db) {
   if (autocommit) sqlite3_exec(db, rc == SQLITE_OK ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+OraError EnvironmentError(int sqliteCode, const std::string& message, const std::string& target, int lockTimeoutMs) {
+  switch (sqliteCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: {
+      char waited[32];
+      std::snprintf(waited, sizeof waited, "%g", lockTimeoutMs / 1000.0);
+      return {54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired (the database is "
+                  "locked by another connection; waited " + std::string(waited) + " s)"};
+    }
+    case SQLITE_FULL:
+      if (!target.empty())
+        return {1653, "ORA-01653: unable to extend table " + target +
+                          " (the database file cannot grow: the disk is full or the file size limit reached)"};
+      return {1114, "ORA-01114: IO error writing block to file (the disk is full or the file size limit reached)"};
+    case SQLITE_READONLY:
+      return {16000, "ORA-16000: database or pluggable database open for read-only access"};
+    case SQLITE_IOERR:
+      return {1114, "ORA-01114: IO error writing block to file (" + message + ")"};
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return {1578, "ORA-01578: ORACLE data block corrupted (" + message + ")"};
+    case SQLITE_CANTOPEN:
+      return {1157, "ORA-01157: cannot identify/lock data file (" + message + ")"};
+    case SQLITE_NOMEM:
+      return {4030, "ORA-04030: out of process memory"};
+    default:
+      return {0, {}};
+  }
+}
+
+int InstallationLockTimeoutMs() {
+  QString text = QString::fromUtf8(qgetenv("KOLVA_LOCK_TIMEOUT")).trimmed();
+  if (text.isEmpty()) {
+    QString file = QString::fromUtf8(qgetenv("KOLVA_SETTINGS"));
+    if (file.isEmpty())
+      file = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                 .filePath(QStringLiteral("kolva/kolva.ini"));
+    if (QFileInfo::exists(file)) text = QSettings(file, QSettings::IniFormat).value(QStringLiteral("lock_timeout")).toString();
+  }
+  bool ok = false;
+  double seconds = text.replace(',', '.').toDouble(&ok);
+  if (!ok || seconds < 0 || !std::isfinite(seconds)) return 5000;
+  return static_cast<int>(std::min(seconds, 3600.0) * 1000.0 + 0.5);
+}
+
+void CloseHandle(sqlite3* db) {
+  if (!db) return;
+  sqlite3_stmt* s = nullptr;
+  HandleState* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT __KOLVA_STATE()", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    st = reinterpret_cast<HandleState*>(static_cast<intptr_t>(sqlite3_column_int64(s, 0)));
+  sqlite3_finalize(s);
+  if (st && st->magic == HandleState::kMagic) {
+    auto steps = std::move(st->closeSteps);
+    st->closeSteps.clear();
+    for (auto& [fn, data] : steps) fn(db, data);
+    // the state's own statements would keep the handle from closing
+    for (sqlite3_stmt** p : {&st->seqNext, &st->seqRead, &st->seqRestore}) {
+      sqlite3_finalize(*p);
+      *p = nullptr;
+    }
+    for (auto& [sql, stmt] : st->txStatements) sqlite3_finalize(stmt);
+    st->txStatements.clear();
+  }
+  sqlite3_close_v2(db);
+}
+
 namespace {
 void destroyState(void* p) { delete static_cast<HandleState*>(p); }
 }  // namespace
@@ -215,6 +345,9 @@ HandleState* StateOf(sqlite3* db) {
   sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);  // declared references hold, as on the server
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  // a statement waits this long for a database that another connection is writing
+  st->lockTimeoutMs = InstallationLockTimeoutMs();
+  sqlite3_busy_timeout(db, st->lockTimeoutMs);
   EnsureSystemTables(db);
   return st;
 }

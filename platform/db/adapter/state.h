@@ -22,6 +22,7 @@ enum class OraType : uint8_t { Unknown, Number, String, Date, Clob, Blob };
 struct ColType {
   OraType type = OraType::Unknown;
   int precision = 0, scale = -1, length = 0;
+  bool blankPadded = false;  // CHAR(n): kept padded with blanks to n characters
 };
 
 // Parses a declared type ("NUMBER(15,2)", "VARCHAR2(30)", "DATE").
@@ -34,7 +35,19 @@ struct FunctionEntry {
   std::string name;  // upper-case, qualified ("KOLVA.PKG_KOLVA.GET_EMPRESA")
   int arity = -1;
   ColumnType resultType = ColumnType::Unknown;
+  std::vector<server::ProcParam> params;  // when registered with named parameters
+  bool named = false;
   server::Function fn;
+  HandleState* state = nullptr;
+};
+
+// A table function (read as TABLE(f(...)) in FROM): an eponymous virtual table of that name whose
+// hidden columns after the result columns are the parameters (tablefunctions.cpp).
+struct TableFunctionEntry {
+  std::string name;
+  std::vector<server::ProcParam> params;
+  std::vector<std::pair<std::string, ColType>> columns;
+  server::TableFunction fn;
   HandleState* state = nullptr;
 };
 
@@ -65,6 +78,8 @@ struct HandleState {
 
   std::unordered_map<std::string, std::vector<std::unique_ptr<FunctionEntry>>> functions;
   std::unordered_map<std::string, std::unique_ptr<ProcedureEntry>> procedures;
+  // by name; replaced entries stay alive (a prepared statement may still read them), the last one holds
+  std::unordered_map<std::string, std::vector<std::unique_ptr<TableFunctionEntry>>> tableFunctions;
 
   std::string user = "KOLVA";
   long long uid = 1;
@@ -87,9 +102,40 @@ struct HandleState {
 
   int savepointDepth = 0;
   int blockDepth = 0;
+  // The savepoint that began the open transaction ("" when the transaction began otherwise); a
+  // rollback of the whole transaction goes back to it, so that what must survive the rollback (the
+  // sequences' values) is written again before the write lock is let go.
+  std::string txRoot;
 
+  // Transaction statements, prepared once per handle: SAVEPOINT, RELEASE and ROLLBACK TO of each
+  // name, BEGIN IMMEDIATE, COMMIT and ROLLBACK.
+  std::unordered_map<std::string, sqlite3_stmt*> txStatements;
+  // Runs one of them; returns SQLite's result code (the handle's error message tells why).
+  int runTx(const std::string& sql);
+
+  // Sequences. A value once handed out is never handed out again, also after a rollback took the
+  // sequence's row back: `issued` keeps the last value this connection handed out of each sequence,
+  // NEXTVAL continues above it, and a rollback writes it back into the table.
   sqlite3_stmt* seqNext = nullptr;
   sqlite3_stmt* seqRead = nullptr;
+  sqlite3_stmt* seqRestore = nullptr;
+  std::unordered_map<std::string, int64_t> issued;
+  void restoreSequences();   // writes `issued` back where the table is behind it (errors ignored)
+  // NEXTVAL of one sequence named twice in one row is one value: the statement being run carries a
+  // serial, and each reference (a site) takes the row's value unless it took it already.
+  uint64_t statementSerial = 0, serialCounter = 0;
+  struct RowValue {
+    uint64_t serial = 0;
+    int64_t value = 0;
+    uint64_t sites = 0;
+  };
+  std::unordered_map<std::string, RowValue> rowValues;
+
+  // How long a statement waits for a database locked by another connection (milliseconds).
+  int lockTimeoutMs = 5000;
+
+  // Steps run just before the handle is closed (server code forgetting what it kept for it).
+  std::vector<std::pair<void (*)(sqlite3*, void*), void*>> closeSteps;
 
   ~HandleState();
 
@@ -99,6 +145,10 @@ struct HandleState {
   bool objectExists(const std::string& name);
   const FunctionEntry* findFunction(const std::string& name, int arity) const;
   bool hasFunction(const std::string& name) const { return functions.count(name) != 0; }
+  const TableFunctionEntry* findTableFunction(const std::string& name) const {
+    auto it = tableFunctions.find(name);
+    return it == tableFunctions.end() || it->second.empty() ? nullptr : it->second.back().get();
+  }
   void invalidate() { ++generation; }
 };
 
@@ -109,6 +159,24 @@ void EnsureSystemTables(sqlite3* db);
 
 // Runs one SQLite statement without results; throws rtl::EDatabaseError on failure.
 void Exec(sqlite3* db, const std::string& sql);
+
+// Oracle's words for what the environment refused (a database locked by another connection, a full
+// disk or file size limit, a read-only file, an I/O error), from SQLite's extended result code and
+// message; code 0 when the error is none of these. `target`: the table written, when known.
+OraError EnvironmentError(int sqliteCode, const std::string& message, const std::string& target, int lockTimeoutMs);
+
+// Runs the close steps of the handle's state, lets go of the state's prepared statements and closes
+// the handle (what the engine that opened a handle does when it is destroyed).
+void CloseHandle(sqlite3* db);
+
+// The lock timeout of the installation: KOLVA_LOCK_TIMEOUT (seconds) in the environment, else
+// "lock_timeout" in the settings file (KOLVA_SETTINGS, default ~/.config/kolva/kolva.ini), else 5 s.
+int InstallationLockTimeoutMs();
+
+// The declared type of a column as the catalog knows it (ColumnInfo as a table's column).
+ColType FromColumnInfo(const ColumnInfo& c);
+// Registers a table function and the virtual-table module behind it (tablefunctions.cpp).
+void RegisterTableFunction(HandleState* st, std::unique_ptr<TableFunctionEntry> entry);
 
 // Upper-case ASCII.
 std::string Upper(std::string_view s);

@@ -218,6 +218,7 @@ class Parser {
   int outerCount_ = 0;
   int aggSeen_ = 0;
   bool windowSeen_ = false;
+  std::vector<std::string> argNames_;
 
   // --- token helpers
   const Tok& peek(size_t k = 0) const { return t_[std::min(i_ + k, t_.size() - 1)]; }
@@ -398,7 +399,20 @@ class Parser {
   E chain();
   E call(const std::string& name, std::vector<std::string> parts, const std::string& lnk);
   E subqueryExpr(bool scalar);
+  // The arguments of a call; argNames_ gets each one's name ("" when positional, "X" for "X => v").
   std::string args(std::vector<E>& out, bool& star, bool& distinct);
+  static bool anyNamed(const std::vector<std::string>& names);
+  std::string arrange(const std::string& callee, const std::vector<server::ProcParam>& params, const std::vector<E>& a,
+                      const std::vector<std::string>& names);
+  static std::string literal(const Variant& v);
+  const FunctionEntry* namedFunction(const std::string& name) const {
+    auto it = st_->functions.find(name);
+    if (it == st_->functions.end()) return nullptr;
+    for (auto f = it->second.rbegin(); f != it->second.rend(); ++f)
+      if ((*f)->named) return f->get();
+    return nullptr;
+  }
+  std::string tableFunction();
   std::string overClause();
   E finishConcat(std::vector<E>& parts);
 
@@ -542,18 +556,23 @@ E Parser::predicate() {
     }
     expectOp("(");
     std::string list;
+    bool numbers = false;
     do {
       E e = expr();
       coerce(e, l);
+      numbers = numbers || e.t.type == OraType::Number;
       list += (list.empty() ? "" : ", ") + e.sql;
     } while (acceptOp(","));
     expectOp(")");
+    if (numbers && l.t.type == OraType::String) coerce(l, E{"", {OraType::Number}});
     return {l.sql + (neg ? " NOT IN (" : " IN (") + list + ")", {OraType::Number}};
   }
   if (acceptId("BETWEEN")) {
     E a = additive();
     expectId("AND");
     E b = additive();
+    if (l.t.type == OraType::String && (a.t.type == OraType::Number || b.t.type == OraType::Number))
+      coerce(l, E{"", {OraType::Number}});
     coerce(a, l);
     coerce(b, l);
     return {l.sql + (neg ? " NOT BETWEEN " : " BETWEEN ") + a.sql + " AND " + b.sql, {OraType::Number}};
@@ -574,7 +593,34 @@ E Parser::predicate() {
 
 // A literal or a bind compared with a DATE or NUMBER column is converted as Oracle converts it:
 // text in the session's date format, numbers with the session's decimal character.
+bool isNumberLiteral(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789.eE+-") == std::string::npos &&
+         std::isdigit(static_cast<unsigned char>(s[0]));
+}
+
+// A text compared with a number is converted to a number ('007' = 7; a text that is no number is
+// ORA-01722); a literal compared with a CHAR(n) column is blank-padded to n; a date compared with a
+// number is ORA-00932.
 void coerce(E& v, const E& other) {
+  if (other.t.type == OraType::Date && v.t.type == OraType::Number && (v.isColumn || isNumberLiteral(v.sql)))
+    fail(932, "inconsistent datatypes: expected DATE got NUMBER");
+  if (other.t.type == OraType::Number && v.t.type == OraType::String) {
+    v.sql = "TO_NUMBER(" + v.sql + ")";
+    v.t = {OraType::Number};
+    v.strLit = false;
+    return;
+  }
+  if (other.t.blankPadded && other.t.length > 0 && v.strLit && v.sql.size() >= 2) {
+    int chars = 0;
+    for (size_t k = 1; k + 1 < v.sql.size(); ++k) {
+      unsigned char c = static_cast<unsigned char>(v.sql[k]);
+      if (c == '\'' && v.sql[k + 1] == '\'') ++k;
+      if ((c & 0xC0) != 0x80) ++chars;
+    }
+    if (chars < other.t.length)
+      v.sql.insert(v.sql.size() - 1, std::string(static_cast<size_t>(other.t.length - chars), ' '));
+    return;
+  }
   if (other.t.type == OraType::Date) {
     if (v.strLit)
       v.sql = "TO_DATE(" + v.sql + ")";
@@ -631,15 +677,22 @@ E Parser::additive() {
       numeric(r);
       ColType t;
       OraType a = acc.t.type, b = r.t.type;
+      // dates are day numbers: their arithmetic stays native; NUMBER arithmetic is decimal
+      bool dates = true;
       if (a == OraType::Date && b == OraType::Date && eq(op, "-"))
         t.type = OraType::Number;
       else if (a == OraType::Date && (b == OraType::Number || b == OraType::Unknown))
         t.type = OraType::Date;
       else if (b == OraType::Date && eq(op, "+") && (a == OraType::Number || a == OraType::Unknown))
         t.type = OraType::Date;
-      else if (a == OraType::Number && b == OraType::Number)
-        t.type = OraType::Number;
-      acc = {acc.sql + " " + op + " " + r.sql, t};
+      else {
+        dates = false;
+        if (a == OraType::Number && b == OraType::Number) t.type = OraType::Number;
+      }
+      if (dates)
+        acc = {acc.sql + " " + op + " " + r.sql, t};
+      else
+        acc = {std::string(eq(op, "+") ? "__KADD(" : "__KSUB(") + acc.sql + ", " + r.sql + ")", t};
       continue;
     }
     break;
@@ -656,11 +709,8 @@ E Parser::mult() {
     E r = unary();
     numeric(acc);
     numeric(r);
-    // Oracle divides in decimal: make the division real
-    if (eq(op, "/"))
-      acc = {"__KDIV(" + acc.sql + ", " + r.sql + ")", {OraType::Number}};
-    else
-      acc = {acc.sql + " * " + r.sql, {OraType::Number}};
+    // NUMBER arithmetic is decimal, as on the server
+    acc = {std::string(eq(op, "/") ? "__KDIV(" : "__KMUL(") + acc.sql + ", " + r.sql + ")", {OraType::Number}};
   }
   return acc;
 }
@@ -761,6 +811,7 @@ std::string Parser::args(std::vector<E>& out, bool& star, bool& distinct) {
   rownumTop_ = false;
   std::string s;
   star = distinct = false;
+  std::vector<std::string> names;
   if (acceptOp("*")) {
     star = true;
     s = "*";
@@ -772,14 +823,101 @@ std::string Parser::args(std::vector<E>& out, bool& star, bool& distinct) {
       acceptId("ALL");
     }
     do {
+      std::string argName;
+      if ((peek().k == TK::Id || peek().k == TK::QId) && isOp("=>", 1)) {
+        argName = peek().s;
+        i_ += 2;
+      } else if (!names.empty() && !names.back().empty()) {
+        fail(6553, "PLS-312: a positional parameter association may not follow a named association");
+      }
       E e = expr();
       s += (out.empty() ? "" : ", ") + e.sql;
       out.push_back(std::move(e));
+      names.push_back(std::move(argName));
     } while (acceptOp(","));
   }
   expectOp(")");
   rownumTop_ = saved;
+  argNames_ = std::move(names);
   return s;
+}
+
+bool Parser::anyNamed(const std::vector<std::string>& names) {
+  for (const auto& n : names)
+    if (!n.empty()) return true;
+  return false;
+}
+
+// The arguments of a call in the order of the parameters: positional ones first, named ones by the
+// parameter's name, left-out ones by the parameter's default.
+std::string Parser::arrange(const std::string& callee, const std::vector<server::ProcParam>& params,
+                            const std::vector<E>& a, const std::vector<std::string>& names) {
+  auto wrong = [&]() -> std::string { fail(6553, "PLS-306: wrong number or types of arguments in call to '" + callee + "'"); };
+  if (a.size() > params.size()) wrong();
+  std::vector<const E*> slot(params.size(), nullptr);
+  for (size_t k = 0; k < a.size(); ++k) {
+    size_t p = k;
+    if (k < names.size() && !names[k].empty()) {
+      p = params.size();
+      for (size_t q = 0; q < params.size(); ++q)
+        if (Upper(params[q].name.toStdString()) == names[k]) p = q;
+      if (p == params.size()) wrong();
+    }
+    if (slot[p]) fail(6553, "PLS-703: multiple instances of named argument in list");
+    slot[p] = &a[k];
+  }
+  std::string s;
+  for (size_t p = 0; p < params.size(); ++p) {
+    std::string v;
+    if (slot[p])
+      v = slot[p]->sql;
+    else if (params[p].defaultValue)
+      v = literal(*params[p].defaultValue);
+    else
+      wrong();
+    s += (p ? ", " : "") + v;
+  }
+  return s;
+}
+
+// A value as an SQL literal (a parameter's default).
+std::string Parser::literal(const Variant& v) {
+  switch (v.type()) {
+    case Variant::Type::Null:
+      return "NULL";
+    case Variant::Type::Boolean:
+      return v.toBool() ? "1" : "0";
+    case Variant::Type::Integer:
+      return std::to_string(v.toInt());
+    case Variant::Type::Float:
+    case Variant::Type::DateTime: {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.17g", v.toFloat());
+      std::string r = buf;
+      if (r.find_first_of(".e") == std::string::npos) r += ".0";
+      return r;
+    }
+    case Variant::Type::String: {
+      std::string t = v.toString().toStdString();
+      if (t.empty()) return "NULL";
+      std::string r = "'";
+      for (char c : t) {
+        if (c == '\'') r.push_back('\'');
+        r.push_back(c);
+      }
+      return r + "'";
+    }
+    case Variant::Type::Blob: {
+      static const char* hex = "0123456789ABCDEF";
+      std::string r = "X'";
+      for (unsigned char c : v.toBlob().toStdString()) {
+        r.push_back(hex[c >> 4]);
+        r.push_back(hex[c & 15]);
+      }
+      return r + "'";
+    }
+  }
+  return "NULL";
 }
 
 std::string Parser::overClause() {
@@ -994,6 +1132,7 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
   std::vector<E> a;
   bool star = false, distinct = false;
   std::string argSql = args(a, star, distinct);
+  std::vector<std::string> names = std::move(argNames_);
   std::string over;
   if (isId("OVER")) {
     ++i_;
@@ -1059,16 +1198,30 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
       std::string sf = functionName(parts, lnk, static_cast<int>(a.size()), found);
       if (found && lnk.empty() && st_->hasFunction(st_->user + "." + name)) {
         const FunctionEntry* f = st_->findFunction(sf, static_cast<int>(a.size()));
+        if (const FunctionEntry* nf = namedFunction(sf); nf && (!f || anyNamed(names))) {
+          f = nf;
+          argSql = arrange(sf, nf->params, a, names);
+        } else if (anyNamed(names)) {
+          fail(6553, "PLS-306: wrong number or types of arguments in call to '" + sf + "'");
+        }
         if (f && f->resultType == ColumnType::DateTime) t.type = OraType::Date;
         return {Quote(sf) + "(" + argSql + ")", t};
       }
     }
+    if (anyNamed(names)) fail(6553, "PLS-306: wrong number or types of arguments in call to '" + name + "'");
     return {fn + "(" + argSql + ")" + over, t};
   }
   bool found = false;
   std::string sf = functionName(parts, lnk, static_cast<int>(a.size()), found);
   if (!found) fail(904, "\"" + sf + "\": invalid identifier");
   const FunctionEntry* f = st_->findFunction(sf, static_cast<int>(a.size()));
+  if (const FunctionEntry* nf = namedFunction(sf); nf && (!f || anyNamed(names))) {
+    // named arguments, or defaults left out: in the order of the registered parameters
+    f = nf;
+    argSql = arrange(sf, nf->params, a, names);
+  } else if (anyNamed(names)) {
+    fail(6553, "PLS-306: wrong number or types of arguments in call to '" + sf + "'");
+  }
   if (!f) fail(6553, "PLS-306: wrong number or types of arguments in call to '" + sf + "'");
   ColType t;
   if (f->resultType == ColumnType::DateTime) t.type = OraType::Date;
@@ -1106,7 +1259,39 @@ std::string Parser::orderBy() {
   return s;
 }
 
+// TABLE(pkg.f(args)) [alias]: a table function's rows.
+std::string Parser::tableFunction() {
+  size_t pos = i_;
+  expectId("TABLE");
+  expectOp("(");
+  if (isId("CAST")) unsupported("TABLE(CAST(...))");
+  std::vector<std::string> parts{ident()};
+  while (acceptOp(".")) parts.push_back(ident());
+  std::string lnk = link();
+  const TableFunctionEntry* tf = st_->findTableFunction(lnk + join(parts));
+  if (!tf && parts.size() < 3) tf = st_->findTableFunction(lnk + st_->user + "." + join(parts));
+  if (!tf) fail(904, "\"" + join(parts) + "\": invalid identifier");
+  std::vector<E> a;
+  bool star = false, distinct = false;
+  if (isOp("(")) args(a, star, distinct);
+  else argNames_.clear();
+  std::vector<std::string> names = std::move(argNames_);
+  if (star || distinct) fail(936, "missing expression in the call to " + tf->name);
+  std::string argSql = arrange(tf->name, tf->params, a, names);
+  expectOp(")");
+  std::string alias;
+  acceptId("AS");
+  if ((peek().k == TK::Id && !notAliases().count(peek().s)) || peek().k == TK::QId) alias = ident();
+  ScopeEntry e;
+  e.alias = alias.empty() ? "__TF" + std::to_string(pos) : alias;
+  e.items = std::make_shared<std::vector<Item>>();
+  for (const auto& [n, t] : tf->columns) e.items->push_back({n, t, -1});
+  scope_->entries.push_back(e);
+  return Quote(tf->name) + "(" + argSql + ") AS " + Quote(e.alias);
+}
+
 std::string Parser::fromItem() {
+  if (isId("TABLE") && isOp("(", 1)) return tableFunction();
   if (isOp("(")) {
     if (isId("SELECT", 1) || isId("WITH", 1) || (isOp("(", 1))) {
       size_t save = i_;
@@ -1821,7 +2006,7 @@ std::string CatalogInsert(const std::string& table, const std::vector<std::pair<
         ty = "NUMBER";
         break;
       case OraType::String:
-        ty = "VARCHAR2";
+        ty = t.blankPadded ? "CHAR" : "VARCHAR2";
         break;
       case OraType::Date:
         ty = "DATE";
@@ -1845,25 +2030,41 @@ std::string CatalogInsert(const std::string& table, const std::vector<std::pair<
          s;
 }
 
-// Triggers that convert on store what Oracle converts: text into DATE and NUMBER columns, and
-// NUMBER(p,s) rounded to its scale.
+// Triggers that convert on store what Oracle converts: text into DATE and NUMBER columns,
+// NUMBER(p,s) rounded to its scale, CHAR(n) padded with blanks. The WHEN of a column asks the
+// cheap question first (the storage class of the value), so that a row which needs nothing, the
+// usual case, costs no conversion call.
 std::vector<std::string> StoreTriggers(const std::string& table, const std::vector<std::pair<std::string, ColType>>& cols) {
   std::string when, sets, ofCols;
   for (const auto& [name, t] : cols) {
-    std::string fix;
-    if (t.type == OraType::Date)
+    std::string n = "NEW." + Quote(name), fix, cond;
+    if (t.type == OraType::Date) {
       fix = "__KDATEFIX(%)";
-    else if (t.type == OraType::Number)
+      cond = "typeof(" + n + ") = 'text'";
+    } else if (t.type == OraType::Number) {
       fix = "__KNUMFIX(%, " + std::to_string(t.precision) + ", " + std::to_string(t.scale) + ")";
-    else
+      if (t.precision > 0 && t.scale >= 0) {
+        // whole numbers are checked against the precision natively; others ask __KNUMFIX
+        int digits = t.precision - t.scale;
+        std::string big = digits <= 18 ? " OR (typeof(" + n + ") = 'integer' AND abs(" + n + ") >= 1" +
+                                             std::string(static_cast<size_t>(digits), '0') + ")"
+                                       : "";
+        cond = "(typeof(" + n + ") IN ('real', 'text', 'blob') AND " + fix + " IS NOT " + n + ")" + big;
+        cond.replace(cond.find('%'), 1, n);
+        cond = "(" + cond + ")";
+      } else {
+        cond = "typeof(" + n + ") IN ('text', 'blob')";
+      }
+    } else if (t.type == OraType::String && t.blankPadded && t.length > 0) {
+      fix = "RPAD(%, " + std::to_string(t.length) + ")";
+      cond = "length(" + n + ") < " + std::to_string(t.length);
+    } else {
       continue;
-    auto with = [&](const std::string& arg) {
-      std::string f = fix;
-      f.replace(f.find('%'), 1, arg);
-      return f;
-    };
-    when += std::string(when.empty() ? "" : " OR ") + with("NEW." + Quote(name)) + " IS NOT NEW." + Quote(name);
-    sets += std::string(sets.empty() ? "" : ", ") + Quote(name) + " = " + with(Quote(name));
+    }
+    std::string set = fix;
+    set.replace(set.find('%'), 1, Quote(name));
+    when += std::string(when.empty() ? "" : " OR ") + cond;
+    sets += std::string(sets.empty() ? "" : ", ") + Quote(name) + " = " + set;
     ofCols += std::string(ofCols.empty() ? "" : ", ") + Quote(name);
   }
   // VARCHAR2(n) / CHAR(n): a longer text fails the statement with ORA-12899 (before the row is written)
