@@ -1,21 +1,31 @@
-// The in-memory ERP database that every database test builds: the time to create the schema, the
-// server's own scripts and the demo data. Target: under 0.5 s.
-#include <chrono>
+// Building the ERP database with its demo data from the scripts (as a new database file gets it), and
+// opening the private in-memory database that every database test starts from. Target: the build
+// under 0.5 s.
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "erpdb/erpdb.h"
 
 int main() {
-  using Clock = std::chrono::steady_clock;
-  double melhor = 1e9, primeiro = 0;
+  QTemporaryDir dir;
+  QElapsedTimer t;
+  t.start();
+  sqlite3* built = erpdb::Open(dir.filePath(QStringLiteral("bench.db")));
+  const qint64 build = t.elapsed();
+  erpdb::Close(built);
+
+  std::vector<qint64> times;
   for (int i = 0; i < 5; ++i) {
-    const auto inicio = Clock::now();
-    sqlite3* h = erpdb::Open();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - inicio).count();
-    erpdb::Close(h);
-    if (i == 0) primeiro = ms;
-    if (ms < melhor) melhor = ms;
+    t.restart();
+    sqlite3* handle = erpdb::Open();
+    times.push_back(t.elapsed());
+    erpdb::Close(handle);
   }
-  std::printf("erpdb::Open with demo data: first %.1f ms, best of 5 %.1f ms (target < 500 ms)\n", primeiro, melhor);
+  std::sort(times.begin(), times.end());
+  std::printf("erpdb: built from the scripts in %lld ms (target 500 ms); in-memory opening best %lld ms, worst %lld ms\n",
+              static_cast<long long>(build), static_cast<long long>(times.front()), static_cast<long long>(times.back()));
   return 0;
 }

@@ -3,6 +3,7 @@
 // (server functions and procedures of its packages, the session's user and clock). They live on
 // the sqlite3 handle itself, so a host that registered them and a library that adopts the host's
 // handle see the same server.
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -55,6 +56,14 @@ void SetSessionUser(sqlite3* handle, const QString& user, long long uid);
 QString SessionUser(sqlite3* handle);
 void SetServerClockOffset(sqlite3* handle, double days);
 rtl::TDateTime ServerNow(sqlite3* handle);
+
+// The roles the session enabled with SET ROLE, in order: the role's name and the SHA-256 digest (hex)
+// of the password it came with (empty without one). The password itself is never kept.
+struct RoleSet {
+  QString role;
+  QByteArray passwordSha256;
+};
+std::vector<RoleSet> SessionRoles(sqlite3* handle);
 
 // Runs Oracle DDL and DML scripts (statements separated by ";" at line end, blocks ended by "/"
 // on a line of its own) — the way erpdb creates schemas, sequences, views and demo data.

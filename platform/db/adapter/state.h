@@ -107,6 +107,9 @@ struct HandleState {
   // sequences' values) is written again before the write lock is let go.
   std::string txRoot;
 
+  // The roles enabled by SET ROLE, in order (db::server::SessionRoles).
+  std::vector<server::RoleSet> roles;
+
   // Transaction statements, prepared once per handle: SAVEPOINT, RELEASE and ROLLBACK TO of each
   // name, BEGIN IMMEDIATE, COMMIT and ROLLBACK.
   std::unordered_map<std::string, sqlite3_stmt*> txStatements;

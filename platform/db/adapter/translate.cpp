@@ -3,6 +3,9 @@
 // subqueries checked for a second row, and the result columns named and typed as Oracle gives them.
 #include "platform/db/adapter/translate.h"
 
+#include <QCryptographicHash>
+#include <algorithm>
+
 #include <cctype>
 #include <cstring>
 #include <unordered_set>
@@ -2049,11 +2052,11 @@ std::vector<std::string> StoreTriggers(const std::string& table, const std::vect
         std::string big = digits <= 18 ? " OR (typeof(" + n + ") = 'integer' AND abs(" + n + ") >= 1" +
                                              std::string(static_cast<size_t>(digits), '0') + ")"
                                        : "";
-        cond = "(typeof(" + n + ") IN ('real', 'text', 'blob') AND " + fix + " IS NOT " + n + ")" + big;
+        cond = "(typeof(" + n + ") NOT IN ('integer', 'null') AND " + fix + " IS NOT " + n + ")" + big;
         cond.replace(cond.find('%'), 1, n);
         cond = "(" + cond + ")";
       } else {
-        cond = "typeof(" + n + ") IN ('text', 'blob')";
+        cond = "typeof(" + n + ") IN ('text', 'blob')";  // (a list of more than two opens a table per row)
       }
     } else if (t.type == OraType::String && t.blankPadded && t.length > 0) {
       fix = "RPAD(%, " + std::to_string(t.length) + ")";
@@ -2528,6 +2531,45 @@ bool isSetRole(const std::string& sql) {
 }
 
 }  // namespace
+
+server::RoleSet ReadSetRole(const std::string& sql) {
+  size_t i = 0;
+  const size_t n = sql.size();
+  auto skip = [&] {
+    while (i < n && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+  };
+  // A word, or a quoted name as written (without the quotes).
+  auto next = [&](bool* quoted = nullptr) {
+    skip();
+    std::string w;
+    if (i < n && sql[i] == '"') {
+      const size_t e = sql.find('"', i + 1);
+      w = sql.substr(i + 1, (e == std::string::npos ? n : e) - i - 1);
+      i = e == std::string::npos ? n : e + 1;
+      if (quoted) *quoted = true;
+      return w;
+    }
+    while (i < n && !std::isspace(static_cast<unsigned char>(sql[i])) && sql[i] != ';') w.push_back(sql[i++]);
+    if (quoted) *quoted = false;
+    return w;
+  };
+  auto upper = [](std::string w) {
+    for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return w;
+  };
+  server::RoleSet r;
+  next();   // SET
+  next();   // ROLE
+  bool quoted = false;
+  const std::string role = next(&quoted);
+  r.role = QString::fromStdString(quoted ? role : upper(role));
+  if (upper(next()) == "IDENTIFIED" && upper(next()) == "BY") {
+    std::string password = next();
+    r.passwordSha256 = QCryptographicHash::hash(QByteArray::fromStdString(password), QCryptographicHash::Sha256).toHex();
+    std::fill(password.begin(), password.end(), '\0');
+  }
+  return r;
+}
 
 std::shared_ptr<const Translation> TranslateUncached(HandleState* st, const std::string& sql, const std::string& dateBinds) {
   if (isSetRole(sql)) {
