@@ -5,6 +5,8 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "erpdb/scripts.h"
 #include "erpdb/server_internal.h"
@@ -106,10 +108,53 @@ bool demoLoaded(sqlite3* handle) {
 }
 }  // namespace
 
+namespace {
+
+// Every connection to an ERP database gets the ERP's server: the connect step below runs on each
+// handle opened in the process once Open ran (on the thread that ran it, the one the server's
+// sessions belong to). A handle that Open itself opens registers the server by itself.
+std::thread::id serverThread;
+bool openingOwn = false;
+
+int serveConnection(sqlite3* handle, char**, const void*) {
+  if (openingOwn || std::this_thread::get_id() != serverThread) return SQLITE_OK;
+  // only a database that Open built (another SQLite file gets nothing)
+  sqlite3_busy_timeout(handle, 5000);
+  sqlite3_stmt* probe = nullptr;
+  bool erp = false;
+  if (sqlite3_prepare_v2(handle, "SELECT 1 FROM sqlite_schema WHERE name = 'KOLVA.ERPDB_SCRIPT'", -1, &probe, nullptr) ==
+      SQLITE_OK)
+    erp = sqlite3_step(probe) == SQLITE_ROW;
+  sqlite3_finalize(probe);
+  if (!erp) return SQLITE_OK;
+  try {
+    RegisterServer(handle);
+  } catch (...) {
+    // a connection without the server still opens; its calls of the packages say PLS-00201
+  }
+  return SQLITE_OK;
+}
+
+void forgetOnClose(sqlite3* handle, void*) { ForgetSession(handle); }
+
+}  // namespace
+
+void ServeEveryConnection() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    serverThread = std::this_thread::get_id();
+    db::server::AddConnectStep(serveConnection);
+  });
+}
+
 sqlite3* Open(const QString& path, bool withDemoData) {
+  ServeEveryConnection();
   sqlite3* handle = nullptr;
   const QByteArray file = path.toUtf8();
-  if (sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  openingOwn = true;
+  const int opened = sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  openingOwn = false;
+  if (opened != SQLITE_OK) {
     const QString why = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
     if (handle) sqlite3_close(handle);
     throw rtl::EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, why));
@@ -117,8 +162,12 @@ sqlite3* Open(const QString& path, bool withDemoData) {
   try {
     RegisterServer(handle);
     const bool nova = !HasSchema(handle);
+    // a new file is built without waiting for the disk after every statement (nothing in it yet
+    // to lose); the commits after it wait for the disk again
+    if (nova) sqlite3_exec(handle, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     CreateSchema(handle);   // on an existing database only the scripts added since
     if (withDemoData && (nova || demoLoaded(handle))) LoadDemoData(handle);
+    if (nova) sqlite3_exec(handle, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
   } catch (...) {
     Close(handle);
     throw;
@@ -129,7 +178,7 @@ sqlite3* Open(const QString& path, bool withDemoData) {
 void Close(sqlite3* handle) {
   if (!handle) return;
   ForgetSession(handle);   // drops the packages' engine before the handle goes
-  sqlite3_close_v2(handle);
+  db::server::CloseHandle(handle);
 }
 
 bool HasSchema(sqlite3* handle) {
@@ -151,7 +200,10 @@ void LoadDemoData(sqlite3* handle) { runScripts(handle, detail::demoScripts()); 
 void RegisterServer(sqlite3* handle) {
   Entry& e = entryOf(handle);
   e.session = Session{};
-  if (!e.engine) e.engine = db::AttachEngine(handle);
+  // a fresh engine: an entry left by a handle closed without Close may sit at the same address
+  e.engine.reset();
+  e.engine = db::AttachEngine(handle);
+  db::server::OnClose(handle, forgetOnClose, nullptr);
   detail::RegisterPackages(handle);
 #ifdef ERPDB_HAS_BASES
   RegisterBases(handle);

@@ -56,6 +56,20 @@ QString SessionUser(sqlite3* handle);
 void SetServerClockOffset(sqlite3* handle, double days);
 rtl::TDateTime ServerNow(sqlite3* handle);
 
+// The server of every connection. A handle gets its server from whoever opens it; so that a
+// connection opened elsewhere (the library's own, with its role) gets the same one, the server code
+// adds a connect step: SQLite runs it on every handle opened in the process (SQLite's list of
+// automatic extensions, which every copy of this code in the process shares), on the thread that
+// added it. The step decides itself whether the database is one it serves. Adding it twice is one.
+using ConnectStep = int (*)(sqlite3* handle, char** error, const void* api);
+void AddConnectStep(ConnectStep step);
+// A step run just before the handle is closed through CloseHandle (what server code kept for the
+// handle is let go there).
+void OnClose(sqlite3* handle, void (*step)(sqlite3* handle, void* data), void* data);
+// Closes a handle: its close steps, then the adapter's statements, then the handle itself. The
+// engine that opened a handle closes it so; a handle opened by sqlite3_open is closed so too.
+void CloseHandle(sqlite3* handle);
+
 // Runs Oracle DDL and DML scripts (statements separated by ";" at line end, blocks ended by "/"
 // on a line of its own) — the way erpdb creates schemas, sequences, views and demo data.
 void RunScript(sqlite3* handle, const QString& script);
