@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringEncoder>
+#include <utility>
 
 #include "core/rotinas.h"
 #include "platform/rtl/exceptions.h"
@@ -33,6 +34,44 @@ bool SoDigitos(const QString& s) {
 [[noreturn]] void Recusa(const QString& mensagem) {
   ui::MessageDlg(mensagem, ui::mtError, ui::mbOK);
   rtl::Abort();
+}
+
+// The file is written in the Windows code page; a character outside it would become a replacement
+// byte, so it is refused with the item and the field that hold it.
+bool CabeNoArquivo(const QString& texto) {
+  QStringEncoder ansi("windows-1252");
+  if (!ansi.isValid()) {
+    for (QChar c : texto)
+      if (c.unicode() > 0xFF) return false;
+    return true;
+  }
+  const QByteArray bytes = ansi.encode(texto);
+  return !ansi.hasError();
+}
+
+void ConfereCodificacao(const TChequeRemessaCustodia& c) {
+  const std::pair<const char*, const QString*> campos[] = {
+      {"CODIGO_EMPRESA_CUSTODIA", &c.codigoEmpresaCustodia},
+      {"CODIGO_FILIAL_CUSTODIA", &c.codigoFilialCustodia},
+      {"CODIGO_AGENCIA", &c.codigoAgencia},
+      {"NUMERO_CONTA", &c.numeroConta},
+      {"DIGITO", &c.digito},
+      {"CODIGO_BARRA", &c.codigoBarra},
+      {"VALOR_CHEQUE", &c.valorCheque},
+      {"TIPO_PESSOA", &c.tipoPessoa},
+      {"CGC", &c.cgc},
+      {"ID_CUSTODIA_CHEQUE", &c.idCustodiaCheque},
+      {"ID_CUSTODIA_CHEQUE_ITEM", &c.idCustodiaChequeItem},
+      {"SEQUENCIAL_LINHA", &c.sequencialLinha},
+      {"QTDE_REGISTROS", &c.qtdeRegistros},
+      {"VALOR_TOTAL", &c.valorTotal},
+      {"TOTAL_LINHAS", &c.totalLinhas},
+  };
+  for (const auto& [nome, valor] : campos)
+    if (!CabeNoArquivo(*valor))
+      Recusa(QStringLiteral("O campo %1 do item %2 da custódia tem um caractere que o arquivo de remessa não "
+                            "comporta: \"%3\"")
+                 .arg(QLatin1String(nome), c.idCustodiaChequeItem, *valor));
 }
 
 }  // namespace
@@ -168,6 +207,7 @@ void GeraRemessaCustodiaBradesco(TCustodiaHost* const* janela) {
   registros << RegistroHeaderCustodia(dataEnvio, LeChequeRemessaCustodia(*cheques));
   while (!cheques->Eof()) {
     TChequeRemessaCustodia cheque = LeChequeRemessaCustodia(*cheques);
+    ConfereCodificacao(cheque);
     cheque.codigoBarra = TrimTexto(cheque.codigoBarra);
     if (cheque.codigoBarra.size() != 30 || !SoDigitos(cheque.codigoBarra))
       Recusa(QStringLiteral("O CMC-7 do cheque do item %1 da custódia deve ter 30 dígitos: \"%2\"")

@@ -14,6 +14,9 @@
 
 namespace {
 
+// A cheque line reaches at least to the end of the custody item number (positions 132-144).
+constexpr qsizetype kTamanhoMinimoDetalhe = 144;
+
 // Positions count from 1, as in the layout.
 QString Trecho(const QString& linha, int de, int tamanho) { return TrimTexto(linha.mid(de - 1, tamanho)); }
 
@@ -92,6 +95,17 @@ QString ItemPorCMC7(const QString& cheque) {
   return f.IsNull() ? QString() : f.AsString();
 }
 
+bool SoDigitos(const QString& s) {
+  for (QChar c : s)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}
+
+QString TextoDoErro(const std::exception& e) {
+  if (const auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->message();
+  return QString::fromUtf8(e.what());
+}
+
 bool JaImportado(const QString& item) {
   auto q = Consulta(QStringLiteral(
       "SELECT /*PRG #8804*/       COUNT(1) QUANTIDADE  FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM "
@@ -163,34 +177,60 @@ void LeRetornoCustodiaBradesco(TCustodiaHost* const* janela) {
     const QString numeroLinha = QString::number(i + 1);
     if (LinhaTrailerRetornoCustodia(linha)) continue;
 
-    QString item = ItemRetornoCustodia(linha);
-    if (!item.isEmpty()) {
-      if (ItemPorNumero(item).isEmpty())
-        ErroImportacaoRetorno(*master, *itens,
-                              QStringLiteral("Item da custódia não encontrado: ") + item +
-                                  QStringLiteral(". Linha: ") + numeroLinha);
-    } else {
-      const QString cheque = ChequeRetornoCustodia(linha);
-      item = ItemPorCMC7(cheque);
-      if (item.isEmpty())
-        ErroImportacaoRetorno(*master, *itens,
-                              QStringLiteral("Cheque não encontrado: ") + cheque + QStringLiteral(". Linha: ") +
-                                  numeroLinha);
-    }
-
-    // A custody item is returned once: neither an earlier import nor a second line of this file.
-    if (JaImportado(item) || !itensDoArquivo.insert(item).second)
+    // A line cut short would read another item number, or none, from what is left of it.
+    if (linha.size() < kTamanhoMinimoDetalhe)
       ErroImportacaoRetorno(*master, *itens,
-                            QStringLiteral("Existem registros que já foram importados anteriormente. Linha: ") +
-                                numeroLinha);
+                            QStringLiteral("Registro incompleto: a linha tem %1 posições, o registro de cheque tem "
+                                           "pelo menos %2. Linha: %3")
+                                .arg(linha.size())
+                                .arg(kTamanhoMinimoDetalhe)
+                                .arg(numeroLinha));
 
-    itens->Append();
-    itens->FieldByName(QStringLiteral("ID_CUSTODIA_RETORNO_ITEM"))
-        .SetValue(rtl::Variant(ProximaSequencia(QStringLiteral("KOLVA_FIN.SQ_CUSTODIA_RETORNO_ITEM"))));
-    itens->FieldByName(QStringLiteral("ID_CUSTODIA_CHEQUE_RETORNO")).SetValue(idRetorno);
-    itens->FieldByName(QStringLiteral("ID_CUSTODIA_CHEQUE_ITEM")).SetAsString(item);
-    itens->Post();
+    // Any error of a line, the database's too, cancels every row appended from this file.
+    try {
+      QString item = ItemRetornoCustodia(linha);
+      if (!item.isEmpty()) {
+        if (!SoDigitos(item))
+          ErroImportacaoRetorno(*master, *itens,
+                                QStringLiteral("Número do item da custódia inválido: ") + item +
+                                    QStringLiteral(". Linha: ") + numeroLinha);
+        if (ItemPorNumero(item).isEmpty())
+          ErroImportacaoRetorno(*master, *itens,
+                                QStringLiteral("Item da custódia não encontrado: ") + item +
+                                    QStringLiteral(". Linha: ") + numeroLinha);
+      } else {
+        const QString cheque = ChequeRetornoCustodia(linha);
+        item = ItemPorCMC7(cheque);
+        if (item.isEmpty())
+          ErroImportacaoRetorno(*master, *itens,
+                                QStringLiteral("Cheque não encontrado: ") + cheque + QStringLiteral(". Linha: ") +
+                                    numeroLinha);
+      }
+
+      // A custody item is returned once: neither an earlier import nor a second line of this file.
+      if (JaImportado(item) || !itensDoArquivo.insert(item).second)
+        ErroImportacaoRetorno(*master, *itens,
+                              QStringLiteral("Existem registros que já foram importados anteriormente. Linha: ") +
+                                  numeroLinha);
+
+      itens->Append();
+      itens->FieldByName(QStringLiteral("ID_CUSTODIA_RETORNO_ITEM"))
+          .SetValue(rtl::Variant(ProximaSequencia(QStringLiteral("KOLVA_FIN.SQ_CUSTODIA_RETORNO_ITEM"))));
+      itens->FieldByName(QStringLiteral("ID_CUSTODIA_CHEQUE_RETORNO")).SetValue(idRetorno);
+      itens->FieldByName(QStringLiteral("ID_CUSTODIA_CHEQUE_ITEM")).SetAsString(item);
+      itens->Post();
+    } catch (const rtl::EAbort&) {
+      throw;
+    } catch (const std::exception& e) {
+      ErroImportacaoRetorno(*master, *itens, TextoDoErro(e) + QStringLiteral(". Linha: ") + numeroLinha);
+    }
   }
 
-  itens->ApplyUpdates();
+  try {
+    itens->ApplyUpdates();
+  } catch (const rtl::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    ErroImportacaoRetorno(*master, *itens, TextoDoErro(e));
+  }
 }

@@ -30,6 +30,10 @@ struct Session {
   QString nlsNumericCharacters = QStringLiteral(".,");
   int setNlsCalls = 0;                             // times KOLVA.SET_NLS_PARAMETERS ran
   int setEmpresaCalls = 0;                         // times KOLVA.PKG_KOLVA.SET_EMPRESA ran
+  // KOLVA.PKG_RPL.ENABLE/DISABLE_REPLICATION_MODE, here and at @MASTER: whether each side is in
+  // replication mode, and how many times a switch ran.
+  bool replicationLocal = false, replicationMaster = false;
+  int replicationSwitches = 0;
 };
 
 // Opens (or creates) a database: ":memory:" for a private one. A database without the schema gets
@@ -65,5 +69,15 @@ void WriteSessionParameter(sqlite3* handle, const QString& name, const QString& 
 
 // The user text for a raw database error text (kolva.pkg_erro.mensagem_erro).
 QString MensagemErro(sqlite3* handle, const QString& raw);
+
+// The document texts of the server functions KOLVA.SO_NUMERO (the digits of a text),
+// KOLVA.FORMATA_CNPJ ("99.999.999/9999-99"), KOLVA.FORMATA_CPF ("999.999.999-99", both padded with
+// zeros on the left; a longer number stays as typed) and KOLVA.FORMATA_RG_INSCRICAO (an identity
+// card "99.999.999-9" for a person, a state registration in its state's layout for a company,
+// "ISENTO" as it stands). An empty result is a null in SQL.
+QString SoNumero(const QString& text);
+QString FormataCnpj(const QString& text);
+QString FormataCpf(const QString& text);
+QString FormataRgInscricao(const QString& text, const QString& tipoPessoa, const QString& uf);
 
 }  // namespace erpdb

@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev
-  libsqlite3-dev sqlite3
+  libsqlite3-dev sqlite3 libboost-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libqpdf-dev poppler-utils
   fonts-dejavu-core

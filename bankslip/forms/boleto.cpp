@@ -525,6 +525,49 @@ QStringList LinhasPadrao(const TztTitulo& t) {
   return r;
 }
 
+// Every text stays inside its box: a text box too narrow for its text takes a smaller font, down to
+// kMenorFonte, and what still does not fit ends in an ellipsis; the instruction lines take a smaller
+// font until they all fit their box, and the lines that fit in no size are dropped, so that the
+// lines answered as printed are the lines printed.
+constexpr double kMenorFonte = 5.0;
+constexpr double kPassoFonte = 0.5;
+
+void CaberNaCaixa(TRLabel& l) {
+  if (l.AutoSize || l.Caption.isEmpty()) return;
+  while (rpt::TextWidth(l.Font, l.Caption) > l.Width && l.Font.pointSizeF() - kPassoFonte >= kMenorFonte - 1e-9)
+    l.SetFontSize(l.Font.pointSizeF() - kPassoFonte);
+  if (rpt::TextWidth(l.Font, l.Caption) <= l.Width) return;
+  const QString reticencias = QString(QChar(0x2026));
+  QString texto = l.Caption;
+  while (!texto.isEmpty() && rpt::TextWidth(l.Font, texto.trimmed() + reticencias) > l.Width) texto.chop(1);
+  l.Caption = texto.trimmed() + reticencias;
+}
+
+int LinhasImpressas(const TRMemo& m, const QStringList& linhas) {
+  int n = 0;
+  for (const QString& linha : linhas) n += static_cast<int>(rpt::WrapText(linha, m.Font, m.Width).size());
+  return n;
+}
+
+void CaberNaCaixa(TRMemo& m) {
+  if (m.Lines.isEmpty()) return;
+  const auto cabem = [&m] { return static_cast<int>(m.Height / rpt::LineHeight(m.Font) + 1e-6); };
+  while (LinhasImpressas(m, m.Lines) > cabem() && m.Font.pointSizeF() - kPassoFonte >= kMenorFonte - 1e-9)
+    m.SetFontSize(m.Font.pointSizeF() - kPassoFonte);
+  while (!m.Lines.isEmpty() && LinhasImpressas(m, m.Lines) > cabem()) m.Lines.removeLast();
+}
+
+void CaberNasCaixas(TBoletoForm& f) {
+  for (TReportBand* banda : {f.QRBandComprovanteEntrega, f.QRSubDetail1, f.QRFichaRegistro, f.bandDetalhe}) {
+    if (!banda) continue;
+    for (int i = 0; i < banda->ComponentCount(); ++i) {
+      rpt::TReportComponent* c = banda->Component(i);
+      if (auto* l = dynamic_cast<TRLabel*>(c)) CaberNaCaixa(*l);
+      else if (auto* m = dynamic_cast<TRMemo*>(c)) CaberNaCaixa(*m);
+    }
+  }
+}
+
 QStringList Instrucoes(const TztTitulo& t) {
   QStringList r;
   for (int i = 0; i < t.Instrucoes.Count(); ++i) r << t.Instrucoes[i];
@@ -609,6 +652,7 @@ class Preenchimento {
     f_.Label(QStringLiteral("txtLinhaDigitavel3"))->Caption = linhaDigitavel_;
     f_.Imagem(QStringLiteral("imgCodigoBarras3"))->Picture = codigo->Imagem();
     f_.DesenharCodigoBarras(codigoBarras_);
+    CaberNasCaixas(f_);
   }
 
  private:
@@ -867,10 +911,12 @@ class Preenchimento {
     endereco->Visible = comEndereco;
     if (comEndereco) {
       nome->Left = legenda->Left + mm(12);
+      nome->Width = endereco->Width - mm(12);   // beside the caption, still inside the box
       nome->Top = legenda->Top;
       endereco->Top = nome->Top + mm(3.6);
     } else {
       nome->Left = legenda->Left;
+      nome->Width = endereco->Width;
       nome->Top = legenda->Top + mm(3.6);
     }
   }

@@ -3,6 +3,7 @@
 // (server functions and procedures of its packages, the session's user and clock). They live on
 // the sqlite3 handle itself, so a host that registered them and a library that adopts the host's
 // handle see the same server.
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -59,8 +60,8 @@ rtl::TDateTime ServerNow(sqlite3* handle);
 // The server of every connection. A handle gets its server from whoever opens it; so that a
 // connection opened elsewhere (the library's own, with its role) gets the same one, the server code
 // adds a connect step: SQLite runs it on every handle opened in the process (SQLite's list of
-// automatic extensions, which every copy of this code in the process shares), on the thread that
-// added it. The step decides itself whether the database is one it serves. Adding it twice is one.
+// automatic extensions, which every copy of this code in the process shares). The step decides
+// itself whether it serves the database (and on which thread). Adding it twice is one.
 using ConnectStep = int (*)(sqlite3* handle, char** error, const void* api);
 void AddConnectStep(ConnectStep step);
 // A step run just before the handle is closed through CloseHandle (what server code kept for the
@@ -69,6 +70,14 @@ void OnClose(sqlite3* handle, void (*step)(sqlite3* handle, void* data), void* d
 // Closes a handle: its close steps, then the adapter's statements, then the handle itself. The
 // engine that opened a handle closes it so; a handle opened by sqlite3_open is closed so too.
 void CloseHandle(sqlite3* handle);
+
+// The roles the session enabled with SET ROLE, in order: the role's name and the SHA-256 digest (hex)
+// of the password it came with (empty without one). The password itself is never kept.
+struct RoleSet {
+  QString role;
+  QByteArray passwordSha256;
+};
+std::vector<RoleSet> SessionRoles(sqlite3* handle);
 
 // Runs Oracle DDL and DML scripts (statements separated by ";" at line end, blocks ended by "/"
 // on a line of its own) — the way erpdb creates schemas, sequences, views and demo data.

@@ -388,9 +388,11 @@ TEST_F(ExclusaoTest, SomenteLeituraGuardaNoMaximo512Controles) {
     w->B_Sair->Click();
   });
   w->AlteraRegistro(&lista);
-  EXPECT_EQ(w->SavedObjectsCount(), TF_DetailGridBase::kMaxSavedObjects + 1);
-  // B_Novo, B_Grava and the four menu entries but Sair1 come first in the window's components.
-  EXPECT_EQ(naJanela, TF_DetailGridBase::kMaxSavedObjects - 2 - 6);
+  // Entry 0 (the window's show handler) and the 512 controls of entries 1 to 512.
+  EXPECT_EQ(w->SavedObjectsCount(), 513);
+  // B_Novo, B_Grava and the six menu items but Sair1 (N1 among them) come first in the window's
+  // components: 512 - 8 = 504 of the test's buttons are disabled, the other 96 left as they were.
+  EXPECT_EQ(naJanela, 504);
   erpdb::SetRights(handle, 0, 0, 0);
   ui.OnModal(QStringLiteral("F_DetailGrid5"), [&](ui::TForm&) {
     EXPECT_EQ(desligados(), 0);

@@ -10,10 +10,16 @@
 
 namespace {
 
+const QString kBruto = QStringLiteral("ORA-00001: unique constraint (KOLVA.PK_TESTE_BASE) violated");
+const QString kTraduzida = QStringLiteral("Já existe um registro de teste com este código.");
+
 class ErroTest : public BasesFixture {
  protected:
   void SetUp() override {
     BasesFixture::SetUp();
+    // The installation's own text for the test table's key.
+    exec(QStringLiteral("INSERT INTO KOLVA.MENSAGEM_ERRO (NOME_CONSTRAINT, MENSAGEM) VALUES ('KOLVA.PK_TESTE_BASE', '%1')")
+             .arg(kTraduzida));
     erro.reset(ui::Create<TF_Erro>(nullptr));
   }
   void TearDown() override {
@@ -26,11 +32,8 @@ class ErroTest : public BasesFixture {
   std::unique_ptr<TF_Erro> erro;
 };
 
-const QString kBruto = QStringLiteral("ORA-00001: unique constraint (KOLVA.PK_TESTE_BASE) violated");
-
 TEST_F(ErroTest, MostraATraducaoECopiaAsDuasMensagens) {
-  const QString traduzida = erpdb::MensagemErro(handle, kBruto);
-  ASSERT_FALSE(traduzida.isEmpty());
+  const QString traduzida = kTraduzida;
   ui.OnModal(QStringLiteral("F_Erro"), [&](ui::TForm&) {
     EXPECT_EQ(erro->Memo1->Text(), traduzida);
     erro->Copiarinformaestcnicas1->Click();
@@ -90,10 +93,14 @@ TEST_F(ErroTest, ContabilizacaoOnlineListaAsInconsistenciasEDepoisLimpa) {
   EXPECT_TRUE(erro->MensagemTecnica().isEmpty());   // the message itself is not shown
 }
 
+// Nothing pending: neither the list nor the error window opens (the script fails on either), and the
+// posting's message is not shown.
 TEST_F(ErroTest, ContabilizacaoOnlineSemInconsistenciasNaoMostraNada) {
-  exec(QStringLiteral("INSERT INTO KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE) VALUES (1, 'velha')"));
-  exec(QStringLiteral("DELETE FROM KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
-  erro->Translate(rtl::Exception(QStringLiteral("falhou CTB_ONLINE")));   // no window expected
+  ASSERT_EQ(erpdb::PendingInconsistencies(handle), 0);
+  erro->Translate(rtl::Exception(QStringLiteral("falhou CTB_ONLINE")));
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(erro->MensagemTecnica().isEmpty());
+  EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
   EXPECT_EQ(inconsistencias(), 0);
 }
 
@@ -140,7 +147,7 @@ TEST_F(ErroTest, GravacaoRecusadaChegaAJanelaDeErro) {
   });
   w->NovoRegistro(&lista);
   EXPECT_TRUE(erro->MensagemTecnica().contains(QStringLiteral("ORA-00001")));
-  EXPECT_EQ(mostrada, erpdb::MensagemErro(handle, erro->MensagemTecnica()));
+  EXPECT_EQ(mostrada, kTraduzida);
   EXPECT_EQ(linhas(), 1);
   EXPECT_FALSE(database->InTransaction());
 }

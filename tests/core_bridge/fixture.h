@@ -1,6 +1,6 @@
 #pragma once
 // A fresh in-memory ERP database with the database component "Data_Base" attached to it, and the
-// window layer's seams recording message boxes and modal runs.
+// window layer's test script: every message box and modal window must be announced by the test.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -12,42 +12,18 @@
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/seams.h"
+#include "platform/ui/testkit.h"
 
 // Readable texts in the failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
-struct SeamRecorder {
-  QStringList boxes;        // texts of the message boxes shown
-  QStringList boxCaptions;
-  QStringList modalRuns;    // names of the windows run modally
-  void install() {
-    ui::Seams().MessageBox = [this](const ui::TMessageBox& b) {
-      boxes << b.Text;
-      boxCaptions << b.Caption;
-      return ui::mrOk;
-    };
-    ui::Seams().ModalRun = [this](ui::TForm& f) {
-      modalRuns << f.Name();
-      f.SetModalResult(ui::mrOk);
-    };
-  }
-  void uninstall() {
-    ui::Seams().MessageBox = nullptr;
-    ui::Seams().ModalRun = nullptr;
-  }
-};
 
 class ErpFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::EnsureQApplication();
     handle = erpdb::Open();
-    seams.install();
   }
-  void TearDown() override {
-    seams.uninstall();
-    erpdb::Close(handle);
-  }
+  void TearDown() override { erpdb::Close(handle); }
   // One value of a statement run on the handle.
   rtl::Variant one(const QString& sql) {
     db::TQuery q;
@@ -56,7 +32,7 @@ class ErpFixture : public ::testing::Test {
     return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
   }
   sqlite3* handle = nullptr;
-  SeamRecorder seams;
+  ui::testkit::Script ui;
 };
 
 // With a database component of its own named "Data_Base" on the handle.

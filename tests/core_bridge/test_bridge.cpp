@@ -5,6 +5,7 @@
 #include "core/datamodule.h"
 #include "core/placeholder_contrato.h"
 #include "core/u_kolva.h"
+#include "platform/db/server.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/language.h"
@@ -99,7 +100,13 @@ TEST_F(Bridge, FailingStatementEndsDBSync) {
 #ifdef HAS_ERRO
 TEST_F(Bridge, DBSyncMakesTheErrorWindowTheExceptionHandler) {
   core::bridge::DBSync(handle);
+  bool mostrada = false;
+  ui.OnModal(QStringLiteral("F_Erro"), [&](ui::TForm& f) {
+    mostrada = true;
+    f.Close();
+  });
   ui::Application().HandleException(rtl::EDatabaseError(QStringLiteral("ORA-20001: Título já liquidado!"), 20001));
+  EXPECT_TRUE(mostrada);
   ASSERT_NE(F_Erro, nullptr);
   EXPECT_EQ(F_Erro->MensagemTecnica(), QStringLiteral("ORA-20001: Título já liquidado!"));
   EXPECT_EQ(F_Erro->Memo1->Text(), QStringLiteral("Título já liquidado!"));
@@ -119,16 +126,22 @@ TEST(ClockCheck, ThreeHoursIsTheLimit) {
 TEST_F(Bridge, ModalContractListAfterTheClockCheck) {
   core::bridge::DBSync(handle);
   erpdb::SetServerClockOffset(handle, 0.125);   // exactly three hours ahead: opens
+  QStringList modais;
+  ui.OnModal(QStringLiteral("F_Contrato"), [&](ui::TForm& f) {
+    modais << f.Name();
+    f.Close();
+  });
   core::bridge::ExContrato(true);
-  EXPECT_EQ(seams.modalRuns, QStringList({"F_Contrato"}));
-  EXPECT_TRUE(seams.boxes.isEmpty());
+  EXPECT_EQ(modais, QStringList({"F_Contrato"}));
+  EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(F_Contrato, nullptr);
   EXPECT_EQ(ui::Application().MainForm(), nullptr);
 
   erpdb::SetServerClockOffset(handle, 0.125 + 1.0 / 1440);   // three hours and a minute: warns
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Data/hora do servidor"));
   core::bridge::ExContrato(true);
-  EXPECT_EQ(seams.modalRuns.size(), 1);
-  EXPECT_EQ(seams.boxes, QStringList({QStringLiteral("Data/hora do servidor é muito diferente do computador local.")}));
+  EXPECT_EQ(modais.size(), 1);
+  EXPECT_EQ(ui.BoxTexts(), QStringList({QStringLiteral("Data/hora do servidor é muito diferente do computador local.")}));
   EXPECT_EQ(F_Contrato, nullptr);
 }
 
@@ -139,7 +152,7 @@ TEST_F(Bridge, NonModalContractListIsShownWithoutClockCheck) {
   ASSERT_NE(F_Contrato, nullptr);
   EXPECT_TRUE(F_Contrato->Visible());
   EXPECT_EQ(ui::Application().MainForm(), F_Contrato);   // the first window made by the form creation
-  EXPECT_TRUE(seams.boxes.isEmpty());
+  EXPECT_TRUE(ui.boxes.empty());
   TF_Contrato* lista = F_Contrato;
   F_Contrato = nullptr;
   if (ui::Application().MainForm() == lista) ui::Application().SetMainForm(nullptr);
@@ -236,6 +249,13 @@ TEST_F(ConnectStep, EnablesTheRoleSetsLanguageAndDefaultCompany) {
     EXPECT_EQ(s.setNlsCalls, 1);
     EXPECT_EQ(s.nlsDateFormat, QStringLiteral("DD/MM/YYYY"));
     EXPECT_EQ(s.company.toInt(), c.expected);
+    // The role was enabled once per connection, with the installation's password (its SHA-256,
+    // worked out with sha256sum), which the connection's own parameters never hold.
+    const std::vector<db::server::RoleSet> roles = db::server::SessionRoles(database().Handle());
+    ASSERT_EQ(roles.size(), 1u);
+    EXPECT_EQ(roles[0].role, QStringLiteral("KOLVA_USER"));
+    EXPECT_EQ(roles[0].passwordSha256, QByteArray("b730615e235c184423572b54424ee942540fb50c6551ba150b8a251ab1d906c3"));
+    EXPECT_FALSE(database().Params.Text().contains(QStringLiteral("SENHA0DE0TESTE")));
   }
 }
 

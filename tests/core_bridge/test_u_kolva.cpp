@@ -235,13 +235,14 @@ TEST_F(UKolva, BoletoHomologado) {
             "VALUES (12, 3, '1.0', NULL)");
   q.ExecSQL();
   EXPECT_TRUE(BoletoHomologado("1234-5", true, 3, 12));
-  EXPECT_TRUE(seams.boxes.isEmpty());
+  EXPECT_TRUE(ui.boxes.empty());
   EXPECT_FALSE(BoletoHomologado("1234-5", false, 4, 12));
-  EXPECT_TRUE(seams.boxes.isEmpty());
+  EXPECT_TRUE(ui.boxes.empty());
+  ui.AnswerBox(ui::mrOk, QStringLiteral("ATENÇÃO: Não está homologada"));
   EXPECT_FALSE(BoletoHomologado("1234-5", true, 4, 12));
-  ASSERT_EQ(seams.boxes.size(), 1);
-  EXPECT_EQ(seams.boxCaptions[0], QStringLiteral(".:: Advertência ::."));
-  EXPECT_EQ(seams.boxes[0], QStringLiteral("ATENÇÃO: Não está homologada a impressão de boleto para a conta 1234-5, espécie de "
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].Caption, QStringLiteral(".:: Advertência ::."));
+  EXPECT_EQ(ui.boxes[0].PlainText(), QStringLiteral("ATENÇÃO: Não está homologada a impressão de boleto para a conta 1234-5, espécie de "
                                            "cobrança 00012  e não será possível a emissão do boleto, por favor, contacte o "
                                            "administrador do sistema!"));
 }

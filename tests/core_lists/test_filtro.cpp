@@ -120,7 +120,11 @@ TEST_F(FiltroTest, ClassificacaoAdicionaERemove) {
   f->B_Remove->Click();
   EXPECT_TRUE(f->ListFieldOrderSelect->Items().isEmpty());
   EXPECT_TRUE(f->ListFieldOrder->Items().contains("VALOR"));
+  const QStringList campos = f->ListFieldOrder->Items();
   f->B_Remove->Click();   // nothing selected: nothing happens
+  EXPECT_TRUE(f->ListFieldOrderSelect->Items().isEmpty());
+  EXPECT_EQ(f->ListFieldOrder->Items(), campos);
+  EXPECT_EQ(campos.count("VALOR"), 1);
 }
 
 }  // namespace

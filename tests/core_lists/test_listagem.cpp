@@ -69,7 +69,8 @@ TEST_F(ListagemTest, GradeSemDadosNaoMontaNada) {
 
 TEST_F(ListagemTest, VisaoEmBandasImpressaEmPdf) {
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+  // The set-up installs poppler-utils: without it the listing's text is not read back, which fails.
+  ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils, scripts/setup.sh) is required";
   auto* g = new ui::TcxGrid(janela.get(), "cxGrid1");
   g->SetDataSource(&fonte);
   g->Bands = {"Pessoa", "Valores"};

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -50,10 +51,12 @@ TEST(KolvaSys, SeparaTexto) {
 TEST(KolvaSys, NomeEstacao) {
   const QByteArray antes = qgetenv("ClientName");
   qunsetenv("ClientName");
-  const QString computador = NomeEstacao();
-  EXPECT_FALSE(computador.isEmpty());
-  EXPECT_EQ(computador, computador.toUpper());
-  EXPECT_LE(computador.size(), 15);
+  // The fallback: the computer's short name as the system gives it, in upper case, at most 15 letters.
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const QString computador = QString::fromLocal8Bit(host).section(QLatin1Char('.'), 0, 0).left(15).toUpper();
+  ASSERT_FALSE(computador.isEmpty());
+  EXPECT_EQ(NomeEstacao(), computador);
 
   struct Caso {
     const char* cliente;

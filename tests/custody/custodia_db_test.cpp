@@ -13,6 +13,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/seams.h"
+#include "tests/custody/linha_retorno.h"
 
 namespace {
 
@@ -150,6 +151,20 @@ TEST_F(CustodiaRemessa, TextIsWrittenInTheWindowsCodePage) {
   EXPECT_EQ(static_cast<unsigned char>(linhas[0].at(55)), 0xC7);  // position 56: one byte
 }
 
+// A character that the Windows code page has not is refused with its item and field, leaving no file.
+TEST_F(CustodiaRemessa, CharacterOutsideTheCodePageIsRefused) {
+  Cheque(1, kCMC7, "0000000012345", 900, "J", "12345678000195", 7);
+  Cheque(2, "341987610230004561900098765432", "0000000007655", 900, "F", QString::fromUtf16(u"123\u0141").toUtf8().constData(), 8);
+  Abre();
+  TCustodiaHost* h = host();
+  EXPECT_THROW(GeraRemessaCustodiaBradesco(&h), rtl::EAbort);
+  ASSERT_EQ(caixas.size(), 1u);
+  EXPECT_EQ(caixas[0].Text, QString::fromUtf16(u"O campo CGC do item 8 da custódia tem um caractere que o arquivo de "
+                                               u"remessa não comporta: \"123\u0141\""));
+  EXPECT_EQ(caixas[0].Type, ui::mtError);
+  EXPECT_FALSE(QFile::exists(janela->arquivo));
+}
+
 TEST_F(CustodiaRemessa, EmptyBatchGivesHeaderAndTrailerOnly) {
   Abre();
   TCustodiaHost* h = host();
@@ -191,12 +206,6 @@ TEST_F(CustodiaRemessa, RefusesLongFileNamesAndBadCMC7WithoutTouchingTheFile) {
 }
 
 // ---- Return ----
-
-QString Linha(std::initializer_list<std::pair<int, QString>> trechos) {
-  QString l(250, QLatin1Char(' '));
-  for (const auto& [pos, texto] : trechos) l.replace(pos - 1, texto.size(), texto);
-  return l;
-}
 
 const QString kCabecalho = Linha({{1, "02"}, {48, "1234"}, {56, "0001234567"}, {78, "COMPE"}});
 
@@ -326,6 +335,14 @@ TEST_F(CustodiaRetorno, LineRefusalsCancelEverythingAppendedFromTheFile) {
       // two lines of one file for the same custody item
       {{kCabecalho, LinhaCheque("0000000000007"), LinhaCheque("7")},
        "Existem registros que já foram importados anteriormente. Linha: 3"},
+      // an item number that is no number, not the database's conversion error
+      {{kCabecalho, LinhaCheque("0000000000007"), LinhaCheque("00000000012AB")},
+       "Número do item da custódia inválido: 12AB. Linha: 3"},
+      // a line cut inside the item number would read item 7 from 0000000000079
+      {{kCabecalho, Linha({{1, "9"}}), LinhaCheque("0000000000009"), LinhaCheque("0000000000079").left(143)},
+       "Registro incompleto: a linha tem 143 posições, o registro de cheque tem pelo menos 144. Linha: 4"},
+      {{kCabecalho, LinhaCheque("0000000000007"), LinhaCheque("").left(53)},
+       "Registro incompleto: a linha tem 53 posições, o registro de cheque tem pelo menos 144. Linha: 3"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.detalhe.toStdString());
@@ -335,6 +352,43 @@ TEST_F(CustodiaRetorno, LineRefusalsCancelEverythingAppendedFromTheFile) {
     Arquivo(c.linhas);
     EsperaRecusa(prefixo + c.detalhe, ui::mtError);
   }
+}
+
+// The database's own errors of a line cancel what the file appended, with the line's number.
+TEST_F(CustodiaRetorno, DatabaseErrorsOfALineCancelTheFile) {
+  // A second pre-dated cheque with the CMC-7 of cheque 500: the look-up by CMC-7 has two rows.
+  Exec("INSERT INTO KOLVA_FIN.CHEQUE_PRE (SEQUENCIAL_CHEQUE_PRE, CODIGO_BARRA) VALUES (502, '" + kCMC7 + "')");
+  Arquivo({kCabecalho, LinhaCheque("0000000000011"), LinhaCheque("")});
+  TCustodiaHost* h = janela.get();
+  EXPECT_THROW(LeRetornoCustodiaBradesco(&h), rtl::EAbort);
+  ASSERT_EQ(caixas.size(), 1u);
+  EXPECT_EQ(caixas[0].Text, QStringLiteral("Não foi possível importar os dados do arquivo selecionado! "
+                                           "ORA-01427: single-row subquery returns more than one row. Linha: 3"));
+  EXPECT_EQ(caixas[0].Type, ui::mtError);
+  EXPECT_EQ(janela->master.State(), db::TDataSetState::dsEdit);
+  EXPECT_EQ(janela->itens.RecordCount(), 0);
+  EXPECT_FALSE(janela->itens.UpdatesPending());
+  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM").toInt(), 0);
+}
+
+// An apply that fails leaves nothing stored and nothing pending, and the master in editing.
+TEST_F(CustodiaRetorno, AFailingApplyCancelsTheFile) {
+  // The key that the second line's row will take is already stored (for another item).
+  const int segunda = ProximoItem() + 2;
+  Exec(QStringLiteral("INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM (ID_CUSTODIA_RETORNO_ITEM, "
+                      "ID_CUSTODIA_CHEQUE_RETORNO, ID_CUSTODIA_CHEQUE_ITEM) VALUES (%1, 70, 12)")
+           .arg(segunda));
+  Arquivo({kCabecalho, LinhaCheque("0000000000007"), LinhaCheque("0000000000011")});
+  TCustodiaHost* h = janela.get();
+  EXPECT_THROW(LeRetornoCustodiaBradesco(&h), rtl::EAbort);
+  ASSERT_EQ(caixas.size(), 1u);
+  EXPECT_TRUE(caixas[0].Text.startsWith(QStringLiteral("Não foi possível importar os dados do arquivo selecionado! ")))
+      << caixas[0].Text.toStdString();
+  EXPECT_TRUE(caixas[0].Text.contains(QStringLiteral("ORA-00001"))) << caixas[0].Text.toStdString();
+  EXPECT_EQ(janela->master.State(), db::TDataSetState::dsEdit);
+  EXPECT_EQ(janela->itens.RecordCount(), 0);
+  EXPECT_FALSE(janela->itens.UpdatesPending());
+  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM").toInt(), 1);
 }
 
 TEST_F(CustodiaRetorno, AnItemReturnedByAnEarlierFileIsRefused) {

@@ -4,6 +4,7 @@
 #include "core/rotinas.h"
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
+#include "tests/custody/linha_retorno.h"
 
 namespace {
 
@@ -119,13 +120,6 @@ TEST(RegistrosRemessa, TrailerRecord) {
                 B(60));
   EXPECT_EQ(RegistroTrailerCustodia(Envio(), TChequeRemessaCustodia()),
             "9" + QStringLiteral("20240110") + "CUSTODIA" + Z(9) + Z(17) + B(137) + Z(10) + B(60));
-}
-
-// A line of the return file with the given texts at 1-based positions.
-QString Linha(std::initializer_list<std::pair<int, QString>> trechos, int tamanho = 250) {
-  QString l = B(tamanho);
-  for (const auto& [pos, texto] : trechos) l.replace(pos - 1, texto.size(), texto);
-  return l;
 }
 
 TEST(LinhasRetorno, HeaderChecks) {

@@ -15,6 +15,7 @@
 #include "erpdb/erpdb.h"
 #include "host/custodia_dados.h"
 #include "host/custodia_janelas.h"
+#include "tests/custody/linha_retorno.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 
@@ -25,14 +26,6 @@ QString Um(const QString& sql) {
   q.SQL.SetText(sql);
   q.Open();
   return q.IsEmpty() ? QString() : q.Fields(0).AsString();
-}
-
-// A return line of the bank for a cheque: its CMC-7 pieces at the return file's positions, and
-// the custody item (or blanks) at 132-144.
-QString Linha(std::initializer_list<std::pair<int, QString>> trechos) {
-  QString l(250, QLatin1Char(' '));
-  for (const auto& [pos, texto] : trechos) l.replace(pos - 1, texto.size(), texto);
-  return l;
 }
 
 TEST(CustodyModule, HostRunsTheRemittanceAndTheReturnThroughTheModule) {

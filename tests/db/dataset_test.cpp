@@ -121,8 +121,15 @@ TEST_F(EventsTest, MovingWhileEditingPostsOrCancels) {
   EXPECT_THROW(q.Edit(), rtl::EAbort);
   EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
 
-  // Post outside editing does nothing; Edit on an empty dataset inserts.
-  q.Post();
+  // Post outside editing does nothing (no events, no move, no pending change); Edit on an empty
+  // dataset inserts.
+  take();
+  const int recNo = q.RecNo();
+  EXPECT_NO_THROW(q.Post());
+  EXPECT_EQ(take(), QStringList());
+  EXPECT_EQ(q.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(q.RecNo(), recNo);
+  EXPECT_EQ(q.RecordCount(), 3);
   TQuery e;
   e.SQL.Add("SELECT ID FROM KOLVA_FIN.T WHERE ID < 0");
   e.CachedUpdates = true;

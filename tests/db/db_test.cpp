@@ -308,8 +308,11 @@ TEST_F(DbTest, ExecSqlRowsAffectedAndTransactions) {
   exec("DELETE FROM KOLVA_FIN.T WHERE ID = 1");
   database.Commit();
   EXPECT_EQ(rows(), QStringList({"2:bruno", "3:Carla"}));
-  database.Commit();     // nothing open: nothing to do
-  database.Rollback();
+  // Nothing open: nothing to do, and the committed delete stays.
+  EXPECT_NO_THROW(database.Commit());
+  EXPECT_NO_THROW(database.Rollback());
+  EXPECT_FALSE(database.InTransaction());
+  EXPECT_EQ(rows(), QStringList({"2:bruno", "3:Carla"}));
 
   // A COMMIT inside a block ends the transaction, and InTransaction says so.
   database.StartTransaction();

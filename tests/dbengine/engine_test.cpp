@@ -1,6 +1,8 @@
 // The SQL engine on the embedded database: real Oracle statements on a private in-memory database.
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include "platform/db/engine.h"
 #include "platform/db/server.h"
 #include "platform/rtl/datetime.h"
@@ -185,6 +187,7 @@ TEST_F(EngineTest, ServerFunctionsByQualifiedNameWithOrWithoutParentheses) {
   EXPECT_EQ(error("SELECT KOLVA.PKG_ERRO.FALHA('x') FROM DUAL"), QString::fromUtf8("ORA-20001: Título inexistente"));
   try {
     run("SELECT KOLVA.PKG_ERRO.FALHA FROM DUAL");
+    ADD_FAILURE() << "the server function's error did not reach the caller";
   } catch (const rtl::EDatabaseError& x) {
     EXPECT_EQ(x.oraCode(), 20001);
   }
@@ -260,10 +263,33 @@ TEST_F(EngineTest, ErrorsInOraclesWords) {
 }
 
 TEST_F(EngineTest, SetRoleIsAcceptedAndItsPasswordNeverShows) {
+  // SHA-256 of the passwords, worked out apart (sha256sum).
+  const QByteArray abc = "b834351195d5fb63cb57e501c3fee1b91548d3b9e59536181669577bb65b412b";
   EXPECT_NO_THROW(run("SET ROLE KOLVA_USER IDENTIFIED BY ABCDEFGHIJKLMNOPQRSTUVWXYZ123"));
   EXPECT_NO_THROW(run("set role kolva_user identified by \"Segredo\""));
   // not even a malformed one is parsed, so no error text can carry the password
   EXPECT_NO_THROW(run("SET ROLE KOLVA_USER IDENTIFIED BY SEGREDO123 ((( '"));
+  EXPECT_NO_THROW(run("SET ROLE OUTRO_PAPEL"));
+  const std::vector<db::server::RoleSet> roles = db::server::SessionRoles(e->handle());
+  ASSERT_EQ(roles.size(), 4u);
+  const struct {
+    const char* role;
+    QByteArray digest;
+  } esperados[] = {
+      {"KOLVA_USER", abc},
+      {"KOLVA_USER", "0b428a60be553dd36d8fd6ad6ad67653c7747e8e87ad8fe7272b427e881e51c6"},
+      {"KOLVA_USER", "493c5b6eac723581db6f4540138d54128701cd7da033c62df040315ca899c6c9"},
+      {"OUTRO_PAPEL", {}},
+  };
+  for (size_t i = 0; i < roles.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(roles[i].role, QString::fromLatin1(esperados[i].role));
+    EXPECT_EQ(roles[i].passwordSha256, esperados[i].digest);
+  }
+  // The session keeps no password in clear.
+  for (const auto& r : roles)
+    for (const char* senha : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ123", "Segredo", "SEGREDO123"})
+      EXPECT_FALSE(r.role.contains(QLatin1String(senha)) || r.passwordSha256.contains(senha));
 }
 
 TEST_F(EngineTest, StoreConversionsOfDateAndNumberColumns) {
@@ -433,7 +459,8 @@ TEST_F(EngineTest, StatementsOfTheLibrary) {
 
   db::server::RegisterFunction(e->handle(), "kolva_fin.valor_indice", 2, ColumnType::Float,
                                [](sqlite3*, const std::vector<Variant>&) { return Variant(5.25); });
-  QString today = one("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").toString();
+  // The server's clock is the local one here (no offset): today as the local calendar writes it.
+  const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
   EXPECT_EQ(one("SELECT trunc(sysdate) || ' - R$ ' || "
                 "TO_CHAR(kolva_fin.valor_indice(:codigo_indice,TRUNC(SYSDATE)),'FM9999D00000') COTACAO FROM DUAL",
                 {{"CODIGO_INDICE", 2}})

@@ -153,12 +153,15 @@ TEST_F(ReportViewer, ScrollingBySteps) {
   viewer.ScrollToBottom();
   viewer.NextPage();
   EXPECT_TRUE(viewer.AtTop());
-  // Page Up at the top of a page: the previous page, shown from its bottom.
-  viewer.PriorPage();
+  // Going back a page shows it from its top as well, whatever the position on the page left. (The
+  // preview's Page Up, which then shows the previous page from its bottom, is driven with the key in
+  // the preview window's own test.)
   viewer.ScrollToBottom();
+  ASSERT_TRUE(viewer.AtBottom());
+  viewer.PriorPage();
   EXPECT_EQ(viewer.CurrentPage(), 1);
-  EXPECT_TRUE(viewer.AtBottom());
-  EXPECT_FALSE(viewer.AtTop());
+  EXPECT_TRUE(viewer.AtTop());
+  EXPECT_FALSE(viewer.AtBottom());
 }
 
 TEST_F(ReportViewer, PrintingThroughTheViewerPrintsThePagesShown) {

@@ -56,7 +56,12 @@ void Preparar(TztTitulo& t, const QString& banco = "237") {
 
 QString Texto(const TBoletoForm& f, const QString& nome) { return f.Label(nome)->Caption; }
 
-bool Tem(const QString& programa) { return !QStandardPaths::findExecutable(programa).isEmpty(); }
+// The set-up installs poppler-utils; without a tool the page is not read back, and that fails.
+::testing::AssertionResult Instalado(const char* programa) {
+  if (!QStandardPaths::findExecutable(QString::fromLatin1(programa)).isEmpty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << programa << " (poppler-utils, scripts/setup.sh) is required";
+}
+
 
 QString Rodar(const QString& programa, const QStringList& args) {
   QProcess p;
@@ -453,7 +458,8 @@ TEST_F(SlipForms, PdfHoldsTheSlipTextsOnOneA4Page) {
   struct stat st {};
   ASSERT_EQ(stat(QFile::encodeName(info.absolutePath()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  if (!Tem("pdftotext") || !Tem("pdfinfo")) GTEST_SKIP() << "poppler-utils missing";
+  ASSERT_TRUE(Instalado("pdftotext"));
+  ASSERT_TRUE(Instalado("pdfinfo"));
   const QString info1 = Rodar("pdfinfo", {caminho});
   EXPECT_TRUE(info1.contains(QRegularExpression("Pages:\\s+1\\n"))) << info1.toStdString();
   EXPECT_TRUE(info1.contains("595 x 842")) << info1.toStdString();   // A4 in points
@@ -469,8 +475,76 @@ TEST_F(SlipForms, PdfHoldsTheSlipTextsOnOneA4Page) {
   EXPECT_TRUE(texto.contains("Agência/Código do Beneficiário"));
 }
 
+// Every instruction line that the slip answers as printed is on the page, and no other: twelve lines
+// all fit (in a smaller font), forty do not, and the answer stops where the box does.
+TEST_F(SlipForms, InstructionLinesAnsweredAreThePrintedOnes) {
+  ASSERT_TRUE(Instalado("pdftotext"));
+  for (int n : {12, 40}) {
+    SCOPED_TRACE(n);
+    TztTitulo t;
+    Preparar(t);
+    t.Instrucoes.Clear();
+    QStringList todas;
+    for (int i = 1; i <= n; ++i) todas << QString::fromUtf8("Instrução número %1").arg(i);
+    for (const QString& l : todas) t.Instrucoes.Add(l);
+    QString mensagem;
+    const QString caminho = GerarPDF(t, "X", "", mensagem);
+    ASSERT_TRUE(mensagem.endsWith("\r\n"));
+    const QStringList respondidas = mensagem.left(mensagem.size() - 2).split("\r\n");
+    if (n == 12) EXPECT_EQ(respondidas, todas);
+    else {
+      EXPECT_GE(respondidas.size(), 12);
+      EXPECT_LT(respondidas.size(), n);
+      EXPECT_EQ(respondidas, todas.mid(0, respondidas.size()));
+    }
+    // Payer's receipt and compensation slip: each answered line twice, the next one nowhere.
+    const QString texto = Rodar("pdftotext", {caminho, "-"});
+    const auto vezes = [&](int i) {
+      return texto.count(QRegularExpression(QString::fromUtf8("Instrução número %1(?!\\d)").arg(i)));
+    };
+    for (int i = 1; i <= respondidas.size(); ++i) EXPECT_EQ(vezes(i), 2) << i;
+    if (respondidas.size() < n) EXPECT_EQ(vezes(respondidas.size() + 1), 0);
+  }
+}
+
+// Long names and streets stay inside their boxes: a smaller font, then an ellipsis; the beneficiary's
+// name beside its caption ends before the next box.
+TEST(SlipFormFill, LongTextsStayInsideTheirBoxes) {
+  TztTitulo t;
+  Preparar(t);
+  t.Cedente.Nome = "Companhia " + QString("Muito Longa ").repeated(12) + "de Tecidos Ltda";
+  t.Sacado.Nome = "Maria " + QString("da Silva ").repeated(12) + "Souza";
+  t.Sacado.Endereco.Rua = "Rua " + QString("Comendador Franco ").repeated(8);
+  t.SacadoAvalista.Nome = "Avalista " + QString("Garantidor ").repeated(12);
+  t.ImprimeComprovanteEntrega = aSim;
+  t.ImprimeFichaRegistro = tSim;
+  TBoleto f;
+  PreencherBoleto(f, t);
+  for (rpt::TReportBand* banda : {f.QRBandComprovanteEntrega, f.QRSubDetail1, f.QRFichaRegistro, f.bandDetalhe}) {
+    for (int i = 0; i < banda->ComponentCount(); ++i) {
+      const auto* l = dynamic_cast<const rpt::TRLabel*>(banda->Component(i));
+      if (!l || l->AutoSize) continue;
+      EXPECT_LE(rpt::TextWidth(l->Font, l->Caption), l->Width + 0.01) << l->Name.toStdString();
+    }
+  }
+  for (const QString s : {"", "2", "3"}) {
+    SCOPED_TRACE(s.toStdString());
+    const rpt::TRLabel* cedente = f.Label("txtCedente" + s);
+    EXPECT_LE(cedente->Right(), f.Label("txtAgenciaCodigoCedente" + s)->Left);
+    EXPECT_TRUE(cedente->Caption.startsWith("COMPANHIA MUITO LONGA")) << cedente->Caption.toStdString();
+    EXPECT_TRUE(cedente->Caption.endsWith(QChar(0x2026))) << cedente->Caption.toStdString();
+    EXPECT_TRUE(f.Label("txtSacado" + s)->Caption.startsWith("MARIA DA SILVA"));
+    EXPECT_TRUE(f.Label("txtSacadoRuaNumeroComplemento" + s)->Caption.startsWith("RUA COMENDADOR FRANCO"));
+  }
+  EXPECT_TRUE(f.Label("txtCedenteEntrega")->Caption.endsWith(QChar(0x2026)));
+  // A text that fits keeps its font and its words.
+  EXPECT_EQ(f.Label("txtNumeroDocumento")->Caption, "NF4711");
+  EXPECT_DOUBLE_EQ(f.Label("txtNumeroDocumento")->Font.pointSizeF(), 7.5);
+}
+
 TEST_F(SlipForms, AllFourBandsTakeTwoPages) {
-  if (!Tem("pdfinfo")) GTEST_SKIP() << "poppler-utils missing";
+  ASSERT_TRUE(Instalado("pdfinfo"));
+  ASSERT_TRUE(Instalado("pdftotext"));
   TztTitulo t;
   Preparar(t);
   t.ImprimeComprovanteEntrega = aSim;
@@ -485,7 +559,7 @@ TEST_F(SlipForms, AllFourBandsTakeTwoPages) {
 }
 
 TEST_F(SlipForms, BarCodeReadBackFromTheRenderedPage) {
-  if (!Tem("pdftoppm")) GTEST_SKIP() << "poppler-utils missing";
+  ASSERT_TRUE(Instalado("pdftoppm"));
   for (const char* banco : {"237", "104", "021"}) {
     TztTitulo t;
     Preparar(t, banco);

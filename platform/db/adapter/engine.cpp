@@ -558,7 +558,9 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     ResultSet rs;
     switch (tr->kind) {
       case Translation::Kind::Nothing:
+        return rs;
       case Translation::Kind::SetRole:
+        st_->roles.push_back(adapter::ReadSetRole(sql));
         return rs;
       case Translation::Kind::Commit:
         commit();

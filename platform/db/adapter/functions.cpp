@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/db/adapter/decimal.h"
 #include "platform/db/adapter/state.h"
 #include "platform/rtl/exceptions.h"
 
@@ -50,6 +51,37 @@ double numOf(sqlite3_value* v, const Nls& nls) {
       return d;
     }
   }
+}
+
+// A NUMBER argument as a decimal: a double by its shortest decimal form, text through TO_NUMBER.
+Decimal decOf(sqlite3_value* v, const Nls& nls) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      return Decimal(static_cast<int64_t>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+      return DecimalOf(sqlite3_value_double(v));
+    case SQLITE_BLOB:
+      throw OraError{932, "ORA-00932: inconsistent datatypes: expected NUMBER got BLOB"};
+    default:
+      return DecimalOf(numOf(v, nls));
+  }
+}
+
+// Oracle's NUMBER range: above 1E126 is an overflow, below 1E-130 is zero.
+void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
+  int64_t i;
+  if (DecimalToInt64(d, i)) {
+    sqlite3_result_int64(ctx, i);
+    return;
+  }
+  static const Decimal overflow("1e126"), underflow("1e-130");
+  Decimal a = abs(d);
+  if (a >= overflow) throw OraError{1426, "ORA-01426: numeric overflow"};
+  if (a < underflow) {
+    sqlite3_result_int64(ctx, 0);
+    return;
+  }
+  sqlite3_result_double(ctx, DecimalToDouble(d));
 }
 
 void resultText(sqlite3_context* ctx, const std::string& s) {
@@ -110,6 +142,14 @@ int compareAs(sqlite3_value* ref, sqlite3_value* a, sqlite3_value* b, const Nls&
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
+// DECODE's value has the type of its first result: a number chosen after a text result is text.
+void decodeResult(sqlite3_context* ctx, sqlite3_value* first, sqlite3_value* chosen) {
+  if (sqlite3_value_type(first) == SQLITE_TEXT && isNumeric(chosen))
+    resultText(ctx, textOf(chosen, NLS));
+  else
+    sqlite3_result_value(ctx, chosen);
+}
+
 FN(fnDecode) {
   BODY({
     if (argc < 3) throw OraError{938, "ORA-00938: not enough arguments for function"};
@@ -122,13 +162,10 @@ FN(fnDecode) {
         match = isNull(e) && isNull(s);
       else
         match = compareAs(argv[1], e, s, NLS) == 0;
-      if (match) {
-        sqlite3_result_value(ctx, argv[2 + 2 * k]);
-        return;
-      }
+      if (match) return decodeResult(ctx, argv[2], argv[2 + 2 * k]);
     }
     if ((argc - 1) % 2 == 1)
-      sqlite3_result_value(ctx, argv[argc - 1]);
+      decodeResult(ctx, argv[2], argv[argc - 1]);
     else
       sqlite3_result_null(ctx);
   });
@@ -171,7 +208,9 @@ void truncRound(sqlite3_context* ctx, int argc, Args argv, bool round, bool forc
       return;
     }
     int d = argc > 1 ? static_cast<int>(numOf(argv[1], NLS)) : 0;
-    resultNumber(ctx, round ? RoundNumber(v, d) : TruncNumber(v, d));
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && d >= 0) return sqlite3_result_value(ctx, argv[0]);
+    Decimal x = decOf(argv[0], NLS);
+    resultDecimal(ctx, round ? RoundDecimal(x, d) : TruncDecimal(x, d));
   });
 }
 FN(fnTrunc) { truncRound(ctx, argc, argv, false, false); }
@@ -506,26 +545,49 @@ FN(fnAscii) {
     sqlite3_result_int(ctx, s[0].unicode());
   });
 }
-// a / b in decimal, with Oracle's error for a zero divisor
-FN(fnDiv) {
+// NUMBER arithmetic in decimal: __KADD, __KSUB, __KMUL, __KDIV. Whole operands that do not
+// overflow stay in integers.
+enum class Op { Add, Sub, Mul, Div };
+void arith(sqlite3_context* ctx, Args argv, Op op) {
   BODY({
-    (void)argc;
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
-    double b = numOf(argv[1], NLS);
-    if (b == 0) throw OraError{1476, "ORA-01476: divisor is equal to zero"};
-    double r = numOf(argv[0], NLS) / b;
-    if (r == std::floor(r) && std::fabs(r) < 9e15)
-      sqlite3_result_int64(ctx, static_cast<int64_t>(r));
-    else
-      sqlite3_result_double(ctx, r);
+    if (op != Op::Div && sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+      int64_t a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]), r;
+      bool over = op == Op::Add   ? __builtin_add_overflow(a, b, &r)
+                  : op == Op::Sub ? __builtin_sub_overflow(a, b, &r)
+                                  : __builtin_mul_overflow(a, b, &r);
+      if (!over) return sqlite3_result_int64(ctx, r);
+    }
+    Decimal a = decOf(argv[0], NLS), b = decOf(argv[1], NLS);
+    switch (op) {
+      case Op::Add:
+        return resultDecimal(ctx, a + b);
+      case Op::Sub:
+        return resultDecimal(ctx, a - b);
+      case Op::Mul:
+        return resultDecimal(ctx, a * b);
+      case Op::Div:
+        if (b == 0) throw OraError{1476, "ORA-01476: divisor is equal to zero"};
+        return resultDecimal(ctx, a / b);
+    }
   });
 }
+FN(fnAdd) { (void)argc; arith(ctx, argv, Op::Add); }
+FN(fnSub) { (void)argc; arith(ctx, argv, Op::Sub); }
+FN(fnMul) { (void)argc; arith(ctx, argv, Op::Mul); }
+FN(fnDiv) { (void)argc; arith(ctx, argv, Op::Div); }
 FN(fnMod) {
   BODY({
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
-    double m = numOf(argv[0], NLS), n = numOf(argv[1], NLS);
-    if (n == 0) return resultNumber(ctx, m);
-    resultNumber(ctx, m - n * std::trunc(m / n));
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+      int64_t m = sqlite3_value_int64(argv[0]), n = sqlite3_value_int64(argv[1]);
+      if (n == 0) return sqlite3_result_int64(ctx, m);
+      if (n == -1) return sqlite3_result_int64(ctx, 0);
+      return sqlite3_result_int64(ctx, m % n);  // the sign of m, as Oracle's MOD
+    }
+    Decimal m = decOf(argv[0], NLS), n = decOf(argv[1], NLS);
+    if (n == 0) return resultDecimal(ctx, m);
+    resultDecimal(ctx, m - n * trunc(m / n));
   });
 }
 void math1(sqlite3_context* ctx, Args argv, double (*f)(double)) {
@@ -661,16 +723,21 @@ FN(fnCurrval) {
 FN(fnNumFix) {
   BODY({
     (void)argc;
-    if (isNull(argv[0])) return sqlite3_result_null(ctx);
-    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) throw OraError{932, "ORA-00932: inconsistent datatypes"};
-    double v = numOf(argv[0], NLS);
+    int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (type == SQLITE_BLOB) throw OraError{932, "ORA-00932: inconsistent datatypes"};
     int p = sqlite3_value_int(argv[1]), s = sqlite3_value_int(argv[2]);
-    if (s >= 0 && p > 0) {
-      v = RoundNumber(v, s);
-      if (std::fabs(v) >= std::pow(10.0, p - s))
-        throw OraError{1438, "ORA-01438: value larger than specified precision allowed for this column"};
+    if (s < 0 || p <= 0) {
+      if (type == SQLITE_TEXT) return resultNumber(ctx, numOf(argv[0], NLS));
+      return sqlite3_result_value(ctx, argv[0]);
     }
-    resultNumber(ctx, v);
+    // the usual case: a value that already fits is stored as it came
+    if (type != SQLITE_TEXT && FitsScale(sqlite3_value_double(argv[0]), s, p - s))
+      return sqlite3_result_value(ctx, argv[0]);
+    Decimal v = RoundDecimal(decOf(argv[0], NLS), s);
+    if (p - s <= 126 && abs(v) >= Decimal("1e" + std::to_string(p - s)))
+      throw OraError{1438, "ORA-01438: value larger than specified precision allowed for this column"};
+    resultDecimal(ctx, v);
   });
 }
 // __KLENCHK('"S"."T"."C"', value, max): a text longer than its VARCHAR2/CHAR column (in characters).
@@ -747,6 +814,73 @@ void singleFinal(sqlite3_context* ctx) {
   sqlite3_value_free(a->value);
 }
 
+// SUM and AVG in decimal, also as analytic functions (SUM(...) OVER (...)). Whole values are added
+// in an integer until it would overflow or a fraction comes.
+struct DecimalSum {
+  int64_t count;
+  int64_t whole;
+  bool exact;  // the sum is in `dec`
+  bool ready;
+  alignas(Decimal) unsigned char dec[sizeof(Decimal)];
+  Decimal& sum() { return *reinterpret_cast<Decimal*>(dec); }
+};
+
+DecimalSum* sumOf(sqlite3_context* ctx, bool create) {
+  auto* a = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, create ? sizeof(DecimalSum) : 0));
+  if (a && !a->ready) {
+    new (a->dec) Decimal(0);
+    a->ready = true;
+  }
+  return a;
+}
+
+void sumAdd(sqlite3_context* ctx, Args argv, int sign) {
+  BODY({
+    if (isNull(argv[0])) return;
+    DecimalSum* a = sumOf(ctx, true);
+    if (!a) return sqlite3_result_error_nomem(ctx);
+    if (!a->exact && sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+      int64_t v = sqlite3_value_int64(argv[0]), r;
+      if (!(sign > 0 ? __builtin_add_overflow(a->whole, v, &r) : __builtin_sub_overflow(a->whole, v, &r))) {
+        a->whole = r;
+        a->count += sign;
+        return;
+      }
+    }
+    Decimal v = decOf(argv[0], NLS);
+    if (!a->exact) {
+      a->sum() = Decimal(a->whole);
+      a->exact = true;
+    }
+    if (sign > 0)
+      a->sum() += v;
+    else
+      a->sum() -= v;
+    a->count += sign;
+  });
+}
+void sumStep(sqlite3_context* ctx, int, Args argv) { sumAdd(ctx, argv, 1); }
+void sumInverse(sqlite3_context* ctx, int, Args argv) { sumAdd(ctx, argv, -1); }
+
+void sumResult(sqlite3_context* ctx, bool average, bool last) {
+  DecimalSum* a = sumOf(ctx, false);
+  BODY({
+    if (!a || a->count == 0)
+      sqlite3_result_null(ctx);
+    else if (!average && !a->exact)
+      sqlite3_result_int64(ctx, a->whole);
+    else {
+      Decimal total = a->exact ? a->sum() : Decimal(a->whole);
+      resultDecimal(ctx, average ? total / Decimal(a->count) : total);
+    }
+  });
+  if (a && last) a->sum().~Decimal();
+}
+void sumValue(sqlite3_context* ctx) { sumResult(ctx, false, false); }
+void sumFinal(sqlite3_context* ctx) { sumResult(ctx, false, true); }
+void avgValue(sqlite3_context* ctx) { sumResult(ctx, true, false); }
+void avgFinal(sqlite3_context* ctx) { sumResult(ctx, true, true); }
+
 FN(fnState) {
   (void)argc;
   (void)argv;
@@ -781,6 +915,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"LOWER", 1, fnLower, true},      {"INITCAP", 1, fnInitcap, true},    {"LENGTH", 1, fnLength, true},
       {"REPLACE", 2, fnReplace, true},  {"REPLACE", 3, fnReplace, true},    {"TRANSLATE", 3, fnTranslate, true},
       {"CHR", 1, fnChr, true},          {"ASCII", 1, fnAscii, true},        {"MOD", 2, fnMod, true}, {"__KDIV", 2, fnDiv, true},
+      {"__KADD", 2, fnAdd, true},       {"__KSUB", 2, fnSub, true},         {"__KMUL", 2, fnMul, true},
       {"FLOOR", 1, fnFloor, true},      {"CEIL", 1, fnCeil, true},          {"SIGN", 1, fnSign, true},
       {"SQRT", 1, fnSqrt, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},
       {"__KD2S", 1, fnDateText, true},  {"__KSYSDATE", 0, fnSysdate, false}, {"__KSYSTIMESTAMP", 0, fnSystimestamp, false},
@@ -793,6 +928,8 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
                                d.fn, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "__KSINGLE", 1, SQLITE_UTF8, st, nullptr, singleStep, singleFinal, nullptr);
   sqlite3_create_function_v2(db, "__KSINGLE", 2, SQLITE_UTF8, st, nullptr, singleStep, singleFinal, nullptr);
+  sqlite3_create_window_function(db, "SUM", 1, SQLITE_UTF8, st, sumStep, sumFinal, sumValue, sumInverse, nullptr);
+  sqlite3_create_window_function(db, "AVG", 1, SQLITE_UTF8, st, sumStep, avgFinal, avgValue, sumInverse, nullptr);
   (void)fnState;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/db/adapter/oraformat.h"
 
+#include "platform/db/adapter/decimal.h"
+
 #include <QString>
 #include <cctype>
 #include <cmath>
@@ -159,25 +161,6 @@ int currentMonth() {
   return tm.tm_mon + 1;
 }
 
-std::string shortest(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
-  if (std::strchr(buf, 'e') || std::strchr(buf, 'E')) {
-    if (std::fabs(v) >= 1) {
-      std::snprintf(buf, sizeof buf, "%.0f", v);
-    } else {
-      std::snprintf(buf, sizeof buf, "%.20f", v);
-      std::string s(buf);
-      // keep 15 significant digits
-      size_t firstSig = s.find_first_of("123456789");
-      if (firstSig != std::string::npos && s.size() > firstSig + 15) s.resize(firstSig + 15);
-      while (!s.empty() && s.back() == '0') s.pop_back();
-      return s;
-    }
-  }
-  return buf;
-}
-
 }  // namespace
 
 int64_t DaysFromCivil(int y, int m, int d) { return daysFromCivil1970(y, m, d) + kEpochShift; }
@@ -263,29 +246,35 @@ double ExtractField(double date, std::string_view field) {
 
 std::string IntegerToText(int64_t v) { return std::to_string(v); }
 
+// Oracle writes a number in the fewest characters: fixed notation while it fits in 64 characters, no
+// leading zero before the decimal character, and from there on scientific notation.
 std::string NumberToText(double v, const Nls& nls) {
-  if (v == 0) return "0";
-  std::string s = shortest(v);
-  bool neg = !s.empty() && s[0] == '-';
-  if (neg) s.erase(0, 1);
-  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-  for (char& c : s)
-    if (c == '.') c = nls.decimal;
-  return neg ? "-" + s : s;
+  if (v == 0 || !std::isfinite(v)) return "0";
+  ShortestDigits d = ShortestOf(v);
+  std::string s;
+  int n = static_cast<int>(d.digits.size());
+  if (d.exponent >= 0) {
+    s = d.digits + std::string(static_cast<size_t>(d.exponent), '0');
+  } else if (-d.exponent >= n) {
+    s = std::string(1, nls.decimal) + std::string(static_cast<size_t>(-d.exponent - n), '0') + d.digits;
+  } else {
+    s = d.digits.substr(0, static_cast<size_t>(n + d.exponent)) + nls.decimal +
+        d.digits.substr(static_cast<size_t>(n + d.exponent));
+  }
+  if (s.size() + (d.negative ? 1 : 0) > 64) {
+    int e = n - 1 + d.exponent;
+    s = d.digits.substr(0, 1);
+    if (n > 1) s += nls.decimal + d.digits.substr(1);
+    s += e < 0 ? "E-" : "E+";
+    std::string ex = std::to_string(e < 0 ? -e : e);
+    s += ex.size() < 2 ? "0" + ex : ex;
+  }
+  return d.negative ? "-" + s : s;
 }
 
-double RoundNumber(double v, int d) {
-  double scale = std::pow(10.0, d);
-  double x = std::strtod(shortest(v * scale).c_str(), nullptr);
-  double r = std::round(x);
-  return r / scale;
-}
+double RoundNumber(double v, int d) { return DecimalToDouble(RoundDecimal(DecimalOf(v), d)); }
 
-double TruncNumber(double v, int d) {
-  double scale = std::pow(10.0, d);
-  double x = std::strtod(shortest(v * scale).c_str(), nullptr);
-  return std::trunc(x) / scale;
-}
+double TruncNumber(double v, int d) { return DecimalToDouble(TruncDecimal(DecimalOf(v), d)); }
 
 std::string FormatNumber(double v, std::string_view fmtIn, const Nls& nls) {
   std::string f = upperAscii(fmtIn);
@@ -332,10 +321,8 @@ std::string FormatNumber(double v, std::string_view fmtIn, const Nls& nls) {
     if (c != '9' && c != '0') fail(1481, "invalid number format model");
   int decCount = static_cast<int>(decDigits.size());
   bool neg = v < 0;
-  double a = RoundNumber(std::fabs(v), decCount);
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", decCount, a);
-  std::string digits(buf);
+  std::string digits = RoundDecimal(abs(DecimalOf(v)), decCount).str(decCount > 0 ? decCount : 1, std::ios_base::fixed);
+  if (decCount == 0) digits.erase(digits.find('.') == std::string::npos ? digits.size() : digits.find('.'));
   std::string ip = digits, dp;
   size_t dot = digits.find('.');
   if (dot != std::string::npos) {

@@ -158,6 +158,8 @@ QString SessionUser(sqlite3* handle) { return QString::fromStdString(adapter::St
 
 void SetServerClockOffset(sqlite3* handle, double days) { adapter::StateOf(handle)->clockOffset = days; }
 
+std::vector<RoleSet> SessionRoles(sqlite3* handle) { return adapter::StateOf(handle)->roles; }
+
 rtl::TDateTime ServerNow(sqlite3* handle) { return rtl::Now() + adapter::StateOf(handle)->clockOffset; }
 
 void AddConnectStep(ConnectStep step) { sqlite3_auto_extension(reinterpret_cast<void (*)()>(step)); }

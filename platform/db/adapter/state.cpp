@@ -53,6 +53,7 @@ ColType ParseDeclType(std::string_view declIn) {
              base == "TEXT") {
     t.type = OraType::String;
     t.length = hasA ? a : (base == "CHAR" || base == "NCHAR" ? 1 : 0);
+    t.blankPadded = base == "CHAR" || base == "NCHAR";
   } else if (base == "CLOB" || base == "NCLOB" || base == "LONG") {
     t.type = OraType::Clob;
   } else if (base == "BLOB" || base == "RAW" || base == "LONG RAW" || base == "BFILE") {
@@ -175,6 +176,7 @@ const std::unordered_map<std::string, ColType>& HandleState::columnsOf(const std
       std::string ty = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
       if (ty == "NUMBER") t.type = OraType::Number;
       else if (ty == "VARCHAR2") t.type = OraType::String;
+      else if (ty == "CHAR") t = {OraType::String, 0, -1, 0, true};
       else if (ty == "DATE") t.type = OraType::Date;
       else if (ty == "CLOB") t.type = OraType::Clob;
       else if (ty == "BLOB") t.type = OraType::Blob;

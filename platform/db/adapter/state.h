@@ -22,6 +22,7 @@ enum class OraType : uint8_t { Unknown, Number, String, Date, Clob, Blob };
 struct ColType {
   OraType type = OraType::Unknown;
   int precision = 0, scale = -1, length = 0;
+  bool blankPadded = false;  // CHAR(n): kept padded with blanks to n characters
 };
 
 // Parses a declared type ("NUMBER(15,2)", "VARCHAR2(30)", "DATE").
@@ -105,6 +106,9 @@ struct HandleState {
   // rollback of the whole transaction goes back to it, so that what must survive the rollback (the
   // sequences' values) is written again before the write lock is let go.
   std::string txRoot;
+
+  // The roles enabled by SET ROLE, in order (db::server::SessionRoles).
+  std::vector<server::RoleSet> roles;
 
   // Transaction statements, prepared once per handle: SAVEPOINT, RELEASE and ROLLBACK TO of each
   // name, BEGIN IMMEDIATE, COMMIT and ROLLBACK.

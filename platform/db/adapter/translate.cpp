@@ -3,6 +3,9 @@
 // subqueries checked for a second row, and the result columns named and typed as Oracle gives them.
 #include "platform/db/adapter/translate.h"
 
+#include <QCryptographicHash>
+#include <algorithm>
+
 #include <cctype>
 #include <cstring>
 #include <unordered_set>
@@ -556,18 +559,23 @@ E Parser::predicate() {
     }
     expectOp("(");
     std::string list;
+    bool numbers = false;
     do {
       E e = expr();
       coerce(e, l);
+      numbers = numbers || e.t.type == OraType::Number;
       list += (list.empty() ? "" : ", ") + e.sql;
     } while (acceptOp(","));
     expectOp(")");
+    if (numbers && l.t.type == OraType::String) coerce(l, E{"", {OraType::Number}});
     return {l.sql + (neg ? " NOT IN (" : " IN (") + list + ")", {OraType::Number}};
   }
   if (acceptId("BETWEEN")) {
     E a = additive();
     expectId("AND");
     E b = additive();
+    if (l.t.type == OraType::String && (a.t.type == OraType::Number || b.t.type == OraType::Number))
+      coerce(l, E{"", {OraType::Number}});
     coerce(a, l);
     coerce(b, l);
     return {l.sql + (neg ? " NOT BETWEEN " : " BETWEEN ") + a.sql + " AND " + b.sql, {OraType::Number}};
@@ -588,7 +596,34 @@ E Parser::predicate() {
 
 // A literal or a bind compared with a DATE or NUMBER column is converted as Oracle converts it:
 // text in the session's date format, numbers with the session's decimal character.
+bool isNumberLiteral(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789.eE+-") == std::string::npos &&
+         std::isdigit(static_cast<unsigned char>(s[0]));
+}
+
+// A text compared with a number is converted to a number ('007' = 7; a text that is no number is
+// ORA-01722); a literal compared with a CHAR(n) column is blank-padded to n; a date compared with a
+// number is ORA-00932.
 void coerce(E& v, const E& other) {
+  if (other.t.type == OraType::Date && v.t.type == OraType::Number && (v.isColumn || isNumberLiteral(v.sql)))
+    fail(932, "inconsistent datatypes: expected DATE got NUMBER");
+  if (other.t.type == OraType::Number && v.t.type == OraType::String) {
+    v.sql = "TO_NUMBER(" + v.sql + ")";
+    v.t = {OraType::Number};
+    v.strLit = false;
+    return;
+  }
+  if (other.t.blankPadded && other.t.length > 0 && v.strLit && v.sql.size() >= 2) {
+    int chars = 0;
+    for (size_t k = 1; k + 1 < v.sql.size(); ++k) {
+      unsigned char c = static_cast<unsigned char>(v.sql[k]);
+      if (c == '\'' && v.sql[k + 1] == '\'') ++k;
+      if ((c & 0xC0) != 0x80) ++chars;
+    }
+    if (chars < other.t.length)
+      v.sql.insert(v.sql.size() - 1, std::string(static_cast<size_t>(other.t.length - chars), ' '));
+    return;
+  }
   if (other.t.type == OraType::Date) {
     if (v.strLit)
       v.sql = "TO_DATE(" + v.sql + ")";
@@ -645,15 +680,22 @@ E Parser::additive() {
       numeric(r);
       ColType t;
       OraType a = acc.t.type, b = r.t.type;
+      // dates are day numbers: their arithmetic stays native; NUMBER arithmetic is decimal
+      bool dates = true;
       if (a == OraType::Date && b == OraType::Date && eq(op, "-"))
         t.type = OraType::Number;
       else if (a == OraType::Date && (b == OraType::Number || b == OraType::Unknown))
         t.type = OraType::Date;
       else if (b == OraType::Date && eq(op, "+") && (a == OraType::Number || a == OraType::Unknown))
         t.type = OraType::Date;
-      else if (a == OraType::Number && b == OraType::Number)
-        t.type = OraType::Number;
-      acc = {acc.sql + " " + op + " " + r.sql, t};
+      else {
+        dates = false;
+        if (a == OraType::Number && b == OraType::Number) t.type = OraType::Number;
+      }
+      if (dates)
+        acc = {acc.sql + " " + op + " " + r.sql, t};
+      else
+        acc = {std::string(eq(op, "+") ? "__KADD(" : "__KSUB(") + acc.sql + ", " + r.sql + ")", t};
       continue;
     }
     break;
@@ -670,11 +712,8 @@ E Parser::mult() {
     E r = unary();
     numeric(acc);
     numeric(r);
-    // Oracle divides in decimal: make the division real
-    if (eq(op, "/"))
-      acc = {"__KDIV(" + acc.sql + ", " + r.sql + ")", {OraType::Number}};
-    else
-      acc = {acc.sql + " * " + r.sql, {OraType::Number}};
+    // NUMBER arithmetic is decimal, as on the server
+    acc = {std::string(eq(op, "/") ? "__KDIV(" : "__KMUL(") + acc.sql + ", " + r.sql + ")", {OraType::Number}};
   }
   return acc;
 }
@@ -1970,7 +2009,7 @@ std::string CatalogInsert(const std::string& table, const std::vector<std::pair<
         ty = "NUMBER";
         break;
       case OraType::String:
-        ty = "VARCHAR2";
+        ty = t.blankPadded ? "CHAR" : "VARCHAR2";
         break;
       case OraType::Date:
         ty = "DATE";
@@ -1994,25 +2033,41 @@ std::string CatalogInsert(const std::string& table, const std::vector<std::pair<
          s;
 }
 
-// Triggers that convert on store what Oracle converts: text into DATE and NUMBER columns, and
-// NUMBER(p,s) rounded to its scale.
+// Triggers that convert on store what Oracle converts: text into DATE and NUMBER columns,
+// NUMBER(p,s) rounded to its scale, CHAR(n) padded with blanks. The WHEN of a column asks the
+// cheap question first (the storage class of the value), so that a row which needs nothing, the
+// usual case, costs no conversion call.
 std::vector<std::string> StoreTriggers(const std::string& table, const std::vector<std::pair<std::string, ColType>>& cols) {
   std::string when, sets, ofCols;
   for (const auto& [name, t] : cols) {
-    std::string fix;
-    if (t.type == OraType::Date)
+    std::string n = "NEW." + Quote(name), fix, cond;
+    if (t.type == OraType::Date) {
       fix = "__KDATEFIX(%)";
-    else if (t.type == OraType::Number)
+      cond = "typeof(" + n + ") = 'text'";
+    } else if (t.type == OraType::Number) {
       fix = "__KNUMFIX(%, " + std::to_string(t.precision) + ", " + std::to_string(t.scale) + ")";
-    else
+      if (t.precision > 0 && t.scale >= 0) {
+        // whole numbers are checked against the precision natively; others ask __KNUMFIX
+        int digits = t.precision - t.scale;
+        std::string big = digits <= 18 ? " OR (typeof(" + n + ") = 'integer' AND abs(" + n + ") >= 1" +
+                                             std::string(static_cast<size_t>(digits), '0') + ")"
+                                       : "";
+        cond = "(typeof(" + n + ") IN ('real', 'text', 'blob') AND " + fix + " IS NOT " + n + ")" + big;
+        cond.replace(cond.find('%'), 1, n);
+        cond = "(" + cond + ")";
+      } else {
+        cond = "typeof(" + n + ") IN ('text', 'blob')";
+      }
+    } else if (t.type == OraType::String && t.blankPadded && t.length > 0) {
+      fix = "RPAD(%, " + std::to_string(t.length) + ")";
+      cond = "length(" + n + ") < " + std::to_string(t.length);
+    } else {
       continue;
-    auto with = [&](const std::string& arg) {
-      std::string f = fix;
-      f.replace(f.find('%'), 1, arg);
-      return f;
-    };
-    when += std::string(when.empty() ? "" : " OR ") + with("NEW." + Quote(name)) + " IS NOT NEW." + Quote(name);
-    sets += std::string(sets.empty() ? "" : ", ") + Quote(name) + " = " + with(Quote(name));
+    }
+    std::string set = fix;
+    set.replace(set.find('%'), 1, Quote(name));
+    when += std::string(when.empty() ? "" : " OR ") + cond;
+    sets += std::string(sets.empty() ? "" : ", ") + Quote(name) + " = " + set;
     ofCols += std::string(ofCols.empty() ? "" : ", ") + Quote(name);
   }
   // VARCHAR2(n) / CHAR(n): a longer text fails the statement with ORA-12899 (before the row is written)
@@ -2476,6 +2531,45 @@ bool isSetRole(const std::string& sql) {
 }
 
 }  // namespace
+
+server::RoleSet ReadSetRole(const std::string& sql) {
+  size_t i = 0;
+  const size_t n = sql.size();
+  auto skip = [&] {
+    while (i < n && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+  };
+  // A word, or a quoted name as written (without the quotes).
+  auto next = [&](bool* quoted = nullptr) {
+    skip();
+    std::string w;
+    if (i < n && sql[i] == '"') {
+      const size_t e = sql.find('"', i + 1);
+      w = sql.substr(i + 1, (e == std::string::npos ? n : e) - i - 1);
+      i = e == std::string::npos ? n : e + 1;
+      if (quoted) *quoted = true;
+      return w;
+    }
+    while (i < n && !std::isspace(static_cast<unsigned char>(sql[i])) && sql[i] != ';') w.push_back(sql[i++]);
+    if (quoted) *quoted = false;
+    return w;
+  };
+  auto upper = [](std::string w) {
+    for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return w;
+  };
+  server::RoleSet r;
+  next();   // SET
+  next();   // ROLE
+  bool quoted = false;
+  const std::string role = next(&quoted);
+  r.role = QString::fromStdString(quoted ? role : upper(role));
+  if (upper(next()) == "IDENTIFIED" && upper(next()) == "BY") {
+    std::string password = next();
+    r.passwordSha256 = QCryptographicHash::hash(QByteArray::fromStdString(password), QCryptographicHash::Sha256).toHex();
+    std::fill(password.begin(), password.end(), '\0');
+  }
+  return r;
+}
 
 std::shared_ptr<const Translation> TranslateUncached(HandleState* st, const std::string& sql, const std::string& dateBinds) {
   if (isSetRole(sql)) {

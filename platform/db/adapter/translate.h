@@ -18,6 +18,11 @@ std::shared_ptr<const Translation> Translate(HandleState* st, const std::string&
 std::shared_ptr<const Translation> TranslateUncached(HandleState* st, const std::string& oracleSql,
                                                      const std::string& dateBinds = {});
 
+// What a "SET ROLE role [IDENTIFIED BY password]" gives the session: the role's name (upper-case
+// unless quoted) and the password's digest. Read from the raw text without tokenizing; nothing of a
+// malformed rest is reported, so no error text can carry the password.
+server::RoleSet ReadSetRole(const std::string& sql);
+
 // Quotes an identifier for SQLite ("KOLVA_FIN.T" -> "\"KOLVA_FIN.T\"").
 std::string Quote(const std::string& id);
 

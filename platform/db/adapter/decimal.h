@@ -1,0 +1,39 @@
+#pragma once
+// NUMBER arithmetic in decimal, as the server does it. Values travel through the embedded database as
+// integers or doubles; each operation reads a double by its shortest decimal form (the double nearest
+// 0.1 is 0.1), computes with 40 significant digits and hands back an integer when the result is whole,
+// else the double nearest the decimal result.
+#include <boost/multiprecision/cpp_dec_float.hpp>
+#include <cstdint>
+#include <string>
+
+namespace db::adapter {
+
+using Decimal = boost::multiprecision::number<boost::multiprecision::cpp_dec_float<40>, boost::multiprecision::et_off>;
+
+// The digits of the shortest text that reads back as v, and the power of ten of the last digit
+// (0.125 is "125", -3). Zero is "0", 0; the sign is left out.
+struct ShortestDigits {
+  std::string digits;
+  int exponent = 0;
+  bool negative = false;
+};
+ShortestDigits ShortestOf(double v);
+
+Decimal DecimalOf(double v);
+inline Decimal DecimalOf(int64_t v) { return Decimal(v); }
+
+// The whole value as an integer, when it is one and fits.
+bool DecimalToInt64(const Decimal& d, int64_t& out);
+// The double nearest the decimal value.
+double DecimalToDouble(const Decimal& d);
+
+// Oracle's ROUND (half away from zero) and TRUNC to d decimal places; a negative d works left of the point.
+Decimal RoundDecimal(const Decimal& v, int d);
+Decimal TruncDecimal(const Decimal& v, int d);
+
+// Whether v has no more than `scale` decimal places and stays below 10^intDigits in magnitude:
+// then a NUMBER(p, s) column stores it unchanged.
+bool FitsScale(double v, int scale, int intDigits);
+
+}  // namespace db::adapter

@@ -1,0 +1,244 @@
+// NUMBER arithmetic is decimal and comparisons are typed as on the server: each case is an Oracle
+// expression and the text Oracle gives for it (the session's decimal comma), worked out by hand.
+#include <gtest/gtest.h>
+
+#include "platform/db/engine.h"
+#include "platform/rtl/exceptions.h"
+
+namespace {
+
+using db::BoundParam;
+using rtl::Variant;
+
+struct Case {
+  const char* sql;
+  const char* expected;  // the value as text; "<null>" for NULL; "ORA-nnnnn" for an error with that code
+};
+
+QString firstValue(db::Engine& e, const QString& sql, std::vector<BoundParam> binds = {}) {
+  try {
+    db::ResultSet r = e.execute(sql, binds);
+    if (r.rows.empty()) return QStringLiteral("<no row>");
+    const Variant& v = r.rows.at(0).at(0);
+    return v.isNull() ? QStringLiteral("<null>") : v.toString();
+  } catch (const rtl::EDatabaseError& x) {
+    return x.message().left(9);
+  }
+}
+
+void expectCases(db::Engine& e, const Case* begin, const Case* end, bool fromDual) {
+  for (const Case* c = begin; c != end; ++c) {
+    QString sql = QString::fromUtf8(c->sql);
+    if (fromDual) sql = "SELECT " + sql + " X FROM DUAL";
+    EXPECT_EQ(firstValue(e, sql).toStdString(), c->expected) << c->sql;
+  }
+}
+
+const Case kExpressions[] = {
+    // sums and differences that binary floating point gets wrong
+    {"CASE WHEN 0.1 + 0.2 = 0.3 THEN 'S' ELSE 'N' END", "S"},
+    {"TO_CHAR(0.1 + 0.2)", ",3"},
+    {"CASE WHEN 10.10 + 20.20 + 30.30 = 60.60 THEN 'S' ELSE 'N' END", "S"},
+    {"TO_CHAR(10.10 + 20.20 + 30.30)", "60,6"},
+    {"TO_CHAR(1 - 0.9)", ",1"},
+    {"TO_CHAR(0.3 - 0.1)", ",2"},
+    {"CASE WHEN 0.3 - 0.1 > 0.2 THEN 'S' ELSE 'N' END", "N"},
+    {"TO_CHAR(1.1 * 3)", "3,3"},
+    {"TO_CHAR(1.15 * 100)", "115"},
+    {"TO_CHAR(4.35 * 100)", "435"},
+    {"TO_CHAR(19.99 * 3)", "59,97"},
+    {"TO_CHAR(123456789.12 * 100)", "12345678912"},
+    {"TO_CHAR(0.000001 * 0.000001)", ",000000000001"},
+    {"TO_CHAR('1,5' + 1)", "2,5"},
+    {"'abc' + 1", "ORA-01722"},
+    // division
+    {"TO_CHAR(1 / 8)", ",125"},
+    {"TO_CHAR(7 / 2)", "3,5"},
+    {"TO_CHAR(-7 / 2)", "-3,5"},
+    {"TO_CHAR(1 / 4 + 1 / 4)", ",5"},
+    {"TO_CHAR(ROUND(2 / 3, 10))", ",6666666667"},
+    {"TO_CHAR(ROUND(100 / 7, 15))", "14,285714285714286"},
+    {"TO_CHAR(100 / 3, 'FM999D00')", "33,33"},
+    {"CASE WHEN 1 / 4 * 4 = 1 THEN 'S' ELSE 'N' END", "S"},
+    {"CASE WHEN 1 / 3 * 3 = 1 THEN 'S' ELSE 'N' END", "N"},
+    {"1 / 0", "ORA-01476"},
+    {"0.5 / 0", "ORA-01476"},
+    {"TO_CHAR(MOD(10.5, 3))", "1,5"},
+    {"TO_CHAR(MOD(0.3, 0.1))", "0"},
+    {"TO_CHAR(MOD(-7, 3))", "-1"},
+    {"TO_CHAR(MOD(5, 0))", "5"},
+    // ROUND and TRUNC on the decimal value (half away from zero)
+    {"TO_CHAR(ROUND(1.005, 2))", "1,01"},
+    {"TO_CHAR(ROUND(2.675, 2))", "2,68"},
+    {"TO_CHAR(ROUND(-2.675, 2))", "-2,68"},
+    {"TO_CHAR(ROUND(1.45, 1))", "1,5"},
+    {"TO_CHAR(ROUND(0.285, 2))", ",29"},
+    {"TO_CHAR(ROUND(2.5))", "3"},
+    {"TO_CHAR(ROUND(-2.5))", "-3"},
+    {"TO_CHAR(ROUND(1234.5678, -2))", "1200"},
+    {"TO_CHAR(TRUNC(-2.789, 2))", "-2,78"},
+    {"TO_CHAR(TRUNC(1299, -2))", "1200"},
+    {"TO_CHAR(TRUNC(0.29 * 100))", "29"},
+    {"TO_CHAR(1.005, 'FM990D00')", "1,01"},
+    // no negative zero
+    {"TO_CHAR(ROUND(-0.4))", "0"},
+    {"TO_CHAR(TRUNC(-0.5))", "0"},
+    {"TO_CHAR(0 * -1)", "0"},
+    {"TO_CHAR(-(0.5 - 0.5))", "0"},
+    // Oracle's text of a number without a format
+    {"TO_CHAR(.5)", ",5"},
+    {"TO_CHAR(-.5)", "-,5"},
+    {"TO_CHAR(1e-5)", ",00001"},
+    {"TO_CHAR(-1e-5)", "-,00001"},
+    {"TO_CHAR(100)", "100"},
+    {"TO_CHAR(1.5e25)", "15000000000000000000000000"},
+    {"'R$ ' || 0.1", "R$ ,1"},
+    {"TO_CHAR(1234567.891, 'FM9G999G990D00')", "1.234.567,89"},
+    {"TO_CHAR(1.5e25, 'FM99999999999999999999999999')", "15000000000000000000000000"},
+    // the ends of the NUMBER range
+    {"TO_CHAR(2e125 * 10)", "ORA-01426"},
+    {"TO_CHAR(1e-130 / 10)", "0"},
+    // NULL goes through
+    {"NVL(TO_CHAR(NULL + 1), 'nulo')", "nulo"},
+    {"NVL(TO_CHAR(2 * NULL), 'nulo')", "nulo"},
+    {"NVL(TO_CHAR(NULL / 0), 'nulo')", "nulo"},
+    {"NVL(TO_CHAR(ROUND(NULL, 2)), 'nulo')", "nulo"},
+    // dates stay dates
+    {"TO_CHAR(TO_DATE('31/12/2026') + 1, 'DD/MM/YYYY')", "01/01/2027"},
+    {"TO_CHAR(TO_DATE('01/03/2026') - TO_DATE('01/02/2026'))", "28"},
+    {"TO_CHAR(TO_DATE('15/12/2026') + 0.5, 'DD/MM/YYYY HH24:MI')", "15/12/2026 12:00"},
+    // a text compared with a number is converted to a number; a date with a number is refused
+    {"CASE WHEN '007' = 7 THEN 'S' ELSE 'N' END", "S"},
+    {"CASE WHEN 7 = '7,0' THEN 'S' ELSE 'N' END", "S"},
+    {"CASE WHEN '10' > 9 THEN 'S' ELSE 'N' END", "S"},
+    {"CASE WHEN '10' IN (9, 10) THEN 'S' ELSE 'N' END", "S"},
+    {"CASE WHEN '10' BETWEEN 9 AND 11 THEN 'S' ELSE 'N' END", "S"},
+    {"CASE WHEN 'abc' = 7 THEN 'S' ELSE 'N' END", "ORA-01722"},
+    {"CASE WHEN SYSDATE > 1 THEN 'S' ELSE 'N' END", "ORA-00932"},
+    {"CASE WHEN 46023 = TO_DATE('01/01/2026') THEN 'S' ELSE 'N' END", "ORA-00932"},
+    // DECODE gives the type of its first result
+    {"DECODE(2, 1, 'um', 2)", "2"},
+    {"CASE WHEN DECODE(12, 0, '01', 12) = '12' THEN 'S' ELSE 'N' END", "S"},
+};
+
+TEST(DecimalNumbers, ExpressionsGiveOraclesResults) {
+  auto e = db::OpenEngine(":memory:");
+  expectCases(*e, std::begin(kExpressions), std::end(kExpressions), true);
+  // binds are read the same way
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(:A + :B) FROM DUAL", {{"A", 0.1}, {"B", 0.2}}).toStdString(), ",3");
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(:A * 3) FROM DUAL", {{"A", 1.1}}).toStdString(), "3,3");
+}
+
+TEST(DecimalNumbers, MoneySumsOverManyRows) {
+  auto e = db::OpenEngine(":memory:");
+  e->execute("CREATE TABLE KOLVA_FIN.M (ID NUMBER(10), V NUMBER(15,2), G NUMBER(2))", {});
+  e->startTransaction();
+  for (int k = 1; k <= 1024; ++k)
+    e->execute("INSERT INTO KOLVA_FIN.M (ID, V, G) VALUES (:ID, 0.10, 1)", {{"ID", k}});
+  // a group whose values cancel out
+  e->execute("INSERT INTO KOLVA_FIN.M (ID, V, G) VALUES (2001, 0.1, 2)", {});
+  e->execute("INSERT INTO KOLVA_FIN.M (ID, V, G) VALUES (2002, 0.2, 2)", {});
+  e->execute("INSERT INTO KOLVA_FIN.M (ID, V, G) VALUES (2003, -0.3, 2)", {});
+  e->execute("INSERT INTO KOLVA_FIN.M (ID, V, G) VALUES (3001, NULL, 3)", {});
+  e->commit();
+  const Case cases[] = {
+      {"SELECT TO_CHAR(SUM(V)) FROM KOLVA_FIN.M WHERE G = 1", "102,4"},
+      {"SELECT CASE WHEN SUM(V) = 102.4 THEN 'S' ELSE 'N' END FROM KOLVA_FIN.M WHERE G = 1", "S"},
+      {"SELECT TO_CHAR(SUM(V), 'FM999G990D00') FROM KOLVA_FIN.M WHERE G = 1", "102,40"},
+      {"SELECT TO_CHAR(AVG(V)) FROM KOLVA_FIN.M WHERE G = 1", ",1"},
+      {"SELECT TO_CHAR(SUM(V * 3)) FROM KOLVA_FIN.M WHERE G = 1", "307,2"},
+      {"SELECT TO_CHAR(SUM(V)) FROM KOLVA_FIN.M WHERE G = 2", "0"},
+      {"SELECT TO_CHAR(AVG(V)) FROM KOLVA_FIN.M WHERE G = 2", "0"},
+      {"SELECT TO_CHAR(SUM(V) OVER ()) FROM KOLVA_FIN.M WHERE G = 2", "0"},
+      {"SELECT TO_CHAR(S) FROM (SELECT ID, SUM(V) OVER (ORDER BY ID) S FROM KOLVA_FIN.M WHERE G = 2) WHERE ID = 2002",
+       ",3"},
+      {"SELECT TO_CHAR(S) FROM (SELECT ID, SUM(V) OVER (PARTITION BY G) S FROM KOLVA_FIN.M) WHERE ID = 1024", "102,4"},
+      {"SELECT TO_CHAR(SUM(DISTINCT V)) FROM KOLVA_FIN.M WHERE V > 0", ",3"},
+      {"SELECT TO_CHAR(SUM(ID)) FROM KOLVA_FIN.M WHERE G = 1", "524800"},
+      {"SELECT NVL(TO_CHAR(SUM(V)), 'nulo') FROM KOLVA_FIN.M WHERE G = 3", "nulo"},
+      {"SELECT NVL(TO_CHAR(AVG(V)), 'nulo') FROM KOLVA_FIN.M WHERE G = 9", "nulo"},
+      {"SELECT TO_CHAR(COUNT(*)) FROM (SELECT SUM(V) OVER (ORDER BY ID ROWS BETWEEN 2 PRECEDING AND CURRENT ROW) S "
+       "FROM KOLVA_FIN.M WHERE G = 1) WHERE S = 0.3",
+       "1022"},
+  };
+  expectCases(*e, std::begin(cases), std::end(cases), false);
+  // the running sum of 0.10 after 1,024 rows, and the total in the other numeric characters
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(S) FROM (SELECT ID, SUM(V) OVER (ORDER BY ID) S FROM KOLVA_FIN.M WHERE G = 1) "
+                           "WHERE ID = 1024")
+                .toStdString(),
+            "102,4");
+  e->execute("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,'", {});
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(SUM(V)) FROM KOLVA_FIN.M WHERE G = 1").toStdString(), "102.4");
+}
+
+TEST(DecimalNumbers, NumberColumnsRoundOnStore) {
+  auto e = db::OpenEngine(":memory:");
+  e->execute("CREATE TABLE KOLVA_FIN.P (ID NUMBER(5), A NUMBER(15,2), B NUMBER(5,2), C NUMBER(5), D NUMBER)", {});
+  struct Store {
+    const char* column;
+    const char* value;
+    const char* expected;  // TO_CHAR of the stored value, or the error's code
+  };
+  const Store cases[] = {
+      {"A", "10.555", "10,56"},   {"A", "1.005", "1,01"},    {"A", "2.675", "2,68"},   {"A", "-2.675", "-2,68"},
+      {"A", "0.1 + 0.2", ",3"},   {"A", "'12,345'", "12,35"}, {"A", "NULL", "<null>"}, {"B", "999.994", "999,99"},
+      {"B", "999.995", "ORA-01438"}, {"B", "1000", "ORA-01438"}, {"B", "0.125", ",13"}, {"C", "99999", "99999"},
+      {"C", "100000", "ORA-01438"}, {"C", "1.5", "2"},       {"C", "2.5", "3"},        {"C", "-0.4", "0"},
+      {"D", "0.1", ",1"},         {"D", "'1,25'", "1,25"},   {"D", "1e-5", ",00001"},
+  };
+  int id = 0;
+  for (const Store& c : cases) {
+    ++id;
+    QString col = QString::fromUtf8(c.column);
+    QString insert = QStringLiteral("INSERT INTO KOLVA_FIN.P (ID, %1) VALUES (%2, %3)").arg(col).arg(id).arg(c.value);
+    QString got = firstValue(*e, insert);
+    if (got == "<no row>") got = firstValue(*e, QStringLiteral("SELECT TO_CHAR(%1) FROM KOLVA_FIN.P WHERE ID = %2").arg(col).arg(id));
+    EXPECT_EQ(got.toStdString(), c.expected) << c.column << " = " << c.value;
+  }
+  // a refused value leaves no row; an update rounds as an insert does
+  EXPECT_EQ(firstValue(*e, "SELECT COUNT(*) FROM KOLVA_FIN.P WHERE ID IN (9, 10, 13)").toStdString(), "0");
+  e->execute("UPDATE KOLVA_FIN.P SET A = A * 1.1 WHERE ID = 1", {});
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(A) FROM KOLVA_FIN.P WHERE ID = 1").toStdString(), "11,62");
+  EXPECT_EQ(firstValue(*e, "UPDATE KOLVA_FIN.P SET B = B * 10000 WHERE ID = 11").toStdString(), "ORA-01438");
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(B) FROM KOLVA_FIN.P WHERE ID = 11").toStdString(), ",13");
+}
+
+TEST(OracleComparisons, TextNumbersCharColumnsAndDates) {
+  auto e = db::OpenEngine(":memory:");
+  e->execute("CREATE TABLE KOLVA_FIN.T (ID NUMBER(5), COD VARCHAR2(10), SIGLA CHAR(5), DATA DATE)", {});
+  e->execute("INSERT INTO KOLVA_FIN.T VALUES (1, '007', 'AB', TO_DATE('10/06/2026'))", {});
+  e->execute("INSERT INTO KOLVA_FIN.T VALUES (2, '12', 'XYZ', TO_DATE('15/12/2026'))", {});
+  e->execute("INSERT INTO KOLVA_FIN.T VALUES (3, '5', NULL, TO_DATE('10/05/2026'))", {});
+  const Case cases[] = {
+      {"SELECT ID FROM KOLVA_FIN.T WHERE COD = 7", "1"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.T WHERE COD > 9", "1"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.T WHERE COD IN (5, 7)", "2"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.T WHERE COD BETWEEN 6 AND 12", "2"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.T WHERE COD = '7'", "0"},
+      {"SELECT SIGLA || '|' FROM KOLVA_FIN.T WHERE ID = 1", "AB   |"},
+      {"SELECT LENGTH(SIGLA) FROM KOLVA_FIN.T WHERE ID = 2", "5"},
+      {"SELECT ID FROM KOLVA_FIN.T WHERE SIGLA = 'AB'", "1"},
+      {"SELECT ID FROM KOLVA_FIN.T WHERE SIGLA = 'AB   '", "1"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.T WHERE SIGLA = 'AB    X'", "0"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.T WHERE SIGLA IS NULL", "1"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.T WHERE DATA = 1", "ORA-00932"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.T WHERE DATA - TO_DATE('01/06/2026') > 5", "2"},
+  };
+  expectCases(*e, std::begin(cases), std::end(cases), false);
+  e->execute("UPDATE KOLVA_FIN.T SET SIGLA = 'Q' WHERE ID = 2", {});
+  EXPECT_EQ(firstValue(*e, "SELECT SIGLA || '|' FROM KOLVA_FIN.T WHERE ID = 2").toStdString(), "Q    |");
+  e->execute("INSERT INTO KOLVA_FIN.T VALUES (4, 'abc', 'C', NULL)", {});
+  EXPECT_EQ(firstValue(*e, "SELECT COUNT(*) FROM KOLVA_FIN.T WHERE COD = 7").toStdString(), "ORA-01722");
+
+  // the month filter of the settlement window, bound with a text or a number
+  const QString byMonth =
+      "SELECT COUNT(*) FROM KOLVA_FIN.T WHERE TO_CHAR(DATA, 'MM') = DECODE( :MES, 0, TO_CHAR(DATA, 'MM'), :MES ) ";
+  EXPECT_EQ(firstValue(*e, byMonth, {{"MES", "00"}}).toStdString(), "3");
+  EXPECT_EQ(firstValue(*e, byMonth, {{"MES", "06"}}).toStdString(), "1");
+  EXPECT_EQ(firstValue(*e, byMonth, {{"MES", 0}}).toStdString(), "3");
+  EXPECT_EQ(firstValue(*e, byMonth, {{"MES", 12}}).toStdString(), "1");
+  // a number 6 becomes the text '6', which is not '06'
+  EXPECT_EQ(firstValue(*e, byMonth, {{"MES", 6}}).toStdString(), "0");
+}
+
+}  // namespace
