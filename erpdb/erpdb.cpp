@@ -2,7 +2,16 @@
 #include "erpdb/erpdb.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cstring>
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -147,8 +156,105 @@ void ServeEveryConnection() {
   });
 }
 
+namespace {
+
+// A private in-memory database is built from the scripts once per program build: the built database
+// is kept as an image (in this process, and in the user's temporary folder for the next processes of
+// the same executable), and later openings start from a copy of it. The image's name covers the
+// scripts and the executable, so a rebuild of either builds it anew.
+QString imageKey(bool withDemoData) {
+  QCryptographicHash h(QCryptographicHash::Sha256);
+  for (const auto* scripts : {&detail::schemaScripts(), &detail::nativeScripts(), &detail::demoScripts()})
+    for (const auto& s : *scripts) {
+      h.addData(QByteArray(s.name));
+      h.addData(QByteArray(s.text));
+    }
+  const QFileInfo exe(QStringLiteral("/proc/self/exe"));
+  const QFileInfo target(exe.symLinkTarget());
+  h.addData(target.absoluteFilePath().toUtf8());
+  h.addData(QByteArray::number(target.lastModified().toMSecsSinceEpoch()));
+  h.addData(QByteArray::number(target.size()));
+  h.addData(withDemoData ? "demo" : "schema");
+  h.addData(sqlite3_libversion());
+  return QString::fromLatin1(h.result().toHex().left(32));
+}
+
+QString imageFolder() {
+  return QDir::tempPath() + QStringLiteral("/kolva-erpdb-%1").arg(QString::number(getuid()));
+}
+
+std::map<QString, QByteArray>& images() {
+  static std::map<QString, QByteArray> map;
+  return map;
+}
+
+QByteArray loadImage(const QString& key) {
+  auto it = images().find(key);
+  if (it != images().end()) return it->second;
+  QFile f(imageFolder() + QLatin1Char('/') + key + QStringLiteral(".db"));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray data = f.readAll();
+  if (!data.isEmpty()) images()[key] = data;
+  return data;
+}
+
+void saveImage(const QString& key, sqlite3* handle) {
+  sqlite3_int64 size = 0;
+  unsigned char* bytes = sqlite3_serialize(handle, "main", &size, 0);
+  if (!bytes) return;
+  const QByteArray data(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
+  sqlite3_free(bytes);
+  images()[key] = data;
+  QDir folder(imageFolder());
+  if (!folder.exists() && !QDir().mkpath(folder.path())) return;
+  QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  // Images of earlier builds go after a day.
+  const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+  for (const QFileInfo& fi : folder.entryInfoList({QStringLiteral("*.db")}, QDir::Files))
+    if (fi.lastModified() < old) QFile::remove(fi.absoluteFilePath());
+  QSaveFile out(folder.filePath(key + QStringLiteral(".db")));
+  if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size()) out.commit();
+}
+
+sqlite3* openImage(const QByteArray& data) {
+  sqlite3* handle = nullptr;
+  if (sqlite3_open(":memory:", &handle) != SQLITE_OK) {
+    sqlite3_close(handle);
+    return nullptr;
+  }
+  auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(data.size())));
+  if (!copy) {
+    sqlite3_close(handle);
+    return nullptr;
+  }
+  memcpy(copy, data.constData(), static_cast<size_t>(data.size()));
+  if (sqlite3_deserialize(handle, "main", copy, data.size(), data.size(),
+                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK) {
+    sqlite3_close(handle);
+    return nullptr;
+  }
+  return handle;
+}
+
+}  // namespace
+
 sqlite3* Open(const QString& path, bool withDemoData) {
   ServeEveryConnection();
+  const bool privateMemory = path == QStringLiteral(":memory:");
+  QString key;
+  if (privateMemory) {
+    key = imageKey(withDemoData);
+    const QByteArray image = loadImage(key);
+    if (sqlite3* handle = image.isEmpty() ? nullptr : openImage(image)) {
+      try {
+        RegisterServer(handle);
+      } catch (...) {
+        Close(handle);
+        throw;
+      }
+      return handle;
+    }
+  }
   sqlite3* handle = nullptr;
   const QByteArray file = path.toUtf8();
   openingOwn = true;
@@ -162,12 +268,13 @@ sqlite3* Open(const QString& path, bool withDemoData) {
   try {
     RegisterServer(handle);
     const bool nova = !HasSchema(handle);
-    // a new file is built without waiting for the disk after every statement (nothing in it yet
-    // to lose); the commits after it wait for the disk again
+    // A new database is built without waiting for the disk after every statement: only a machine
+    // failure during the build could damage it, and a new database has nothing to lose yet.
     if (nova) sqlite3_exec(handle, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     CreateSchema(handle);   // on an existing database only the scripts added since
     if (withDemoData && (nova || demoLoaded(handle))) LoadDemoData(handle);
     if (nova) sqlite3_exec(handle, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    if (privateMemory) saveImage(key, handle);
   } catch (...) {
     Close(handle);
     throw;

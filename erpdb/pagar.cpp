@@ -1,8 +1,309 @@
 // Server packages of titles payable, contracts, materials, cost objects and accounting.
+//
+// KOLVA_FIN.PKG_TITULO_PAGAR (besides the open and updated values of titulos.cpp):
+//   VALOR_ATUALIZADO(title)            the updated value at the server's date;
+//   VALOR_PAGO(title)                  the amount paid (the title's VALOR_PAGO);
+//   VALOR_LIQUIDADO(title, date [, currency])
+//                                      what was settled up to the date: direct payments, invoice
+//                                      payments, less reversals, in the currency asked (the
+//                                      title's when none). A payment in another currency counts
+//                                      by its own rate (national into foreign: divided by it;
+//                                      foreign into national: multiplied);
+//   DATA_PAGAMENTO(title)              the day of the latest payment (null without one);
+//   CONCATENA_NUMERO_TITULO, CONCATENA_DATA_EMISSAO, CONCATENA_DATA_VENCIMENTO,
+//   CONCATENA_OBS_TITULO_RECIBO(supplier, date)
+//                                      over the titles of the temporary key list 0 of the
+//                                      supplier (or client), with a payment on the date when one
+//                                      is given: their numbers, issue dates, due dates and
+//                                      observations joined by ", " in the order of the numbers.
+// KOLVA_FIN.VALOR_INDICE(index, date)  the index's value on the date: 1 for the national currency
+//                                      (or no index); else the latest movement on or before the
+//                                      day; null when there is none.
+// KOLVA_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(occurrence)
+//                                      0 when the occurrence is restricted to named users and the
+//                                      session user is not one of them (or it does not exist).
+// KOLVA_FIN.PROCURA_CONTA_EMPENHO(commitment, company, cost object)
+//                                      the ledger account number (CONTA) of the commitment in the
+//                                      company or in the company it is a branch of: the row of
+//                                      the cost object first, else the one without.
+// KOLVA_MAT.SITUACAO_FORNECEDOR(supplier)
+//                                      "B" when the latest blocking row blocks it, else the
+//                                      supplier's own SITUACAO ("A", "I"); null for none.
+// KOLVA_MAT.PKG_ORDEM_COMPRA_ENTREGUE.CONCATENA_ORDEM_COMPRA(invoice)
+//                                      the purchase orders delivered with the invoice, ", ".
+// KOLVA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(invoice, title, due date)
+// KOLVA_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_CUSTO_TITULO_PAGAR(table, title)
+//                                      replace the title's cost lines by the invoice's cost lines
+//                                      (or the table's items) in proportion to the title's value,
+//                                      rounded to cents; the last line takes the remainder.
+#include <QStringList>
+#include <cmath>
+
+#include "erpdb/erpdb.h"
 #include "erpdb/server_internal.h"
+#include "platform/db/server.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 
 namespace erpdb::detail {
 
-void RegisterPagar(sqlite3* handle) { (void)handle; }
+namespace {
+
+using db::ColumnType;
+using db::server::ProcParam;
+using rtl::Variant;
+using Args = std::vector<Variant>;
+using P = db::BoundParam;
+
+P bind(const char* name, const Variant& v) { return P{QString::fromLatin1(name), v}; }
+
+Variant first(const db::ResultSet& rs) {
+  if (rs.rows.empty() || rs.rows.front().empty()) return Variant();
+  return rs.rows.front().front();
+}
+
+double num(const Variant& v) { return v.isNull() ? 0.0 : v.toFloat(); }
+double cents(double v) { return std::round(v * 100.0) / 100.0; }
+double today(sqlite3* h) { return std::floor(db::server::ServerNow(h)); }
+
+Variant nationalCurrency(sqlite3* h) {
+  return first(Select(h, QStringLiteral("SELECT MOEDA_NACIONAL FROM KOLVA.CONFIG_KOLVA"), {}));
+}
+
+Variant valorIndice(sqlite3* h, const Variant& indice, const Variant& data) {
+  if (indice.isNull()) return Variant(1.0);
+  const Variant nacional = nationalCurrency(h);
+  if (!nacional.isNull() && nacional.toInt() == indice.toInt()) return Variant(1.0);
+  const double dia = data.isNull() ? today(h) : std::floor(data.toFloat());
+  return first(Select(h,
+                      QStringLiteral("SELECT VALOR FROM KOLVA_FIN.MOVIMENTO_INDICE WHERE CODIGO_INDICE = :I AND DATA = "
+                                     "(SELECT MAX(DATA) FROM KOLVA_FIN.MOVIMENTO_INDICE WHERE CODIGO_INDICE = :I AND DATA <= :D)"),
+                      {bind("I", indice), bind("D", Variant::fromDateTime(dia + 0.99999))}));
+}
+
+// The settled value of a title up to a day, in a currency.
+double valorLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, const Variant& moeda) {
+  if (titulo.isNull()) return 0;
+  const auto t = Select(h, QStringLiteral("SELECT CODIGO_INDICE FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
+                        {bind("T", titulo)});
+  if (t.rows.empty()) return 0;
+  const Variant indiceTitulo = t.rows.front().front();
+  const Variant alvo = moeda.isNull() ? indiceTitulo : moeda;
+  const Variant nacional = nationalCurrency(h);
+  auto mesma = [](const Variant& a, const Variant& b) { return (a.isNull() && b.isNull()) || (!a.isNull() && !b.isNull() && a.toInt() == b.toInt()); };
+  const Variant ate = Variant::fromDateTime((data.isNull() ? today(h) : std::floor(data.toFloat())) + 0.99999);
+  double total = 0;
+  // Direct payments, each in its own currency at its own rate.
+  const auto pagos = Select(h,
+                            QStringLiteral("SELECT VALOR_LIQUIDO, MOEDA_PAGAMENTO, VALOR_COTACAO FROM KOLVA_FIN.PAGAMENTO_TITULO "
+                                           "WHERE SEQUENCIAL_TITULO_PAGAR = :T AND DATA_PAGAMENTO <= :D"),
+                            {bind("T", titulo), bind("D", ate)});
+  for (const auto& r : pagos.rows) {
+    const Variant moedaPagamento = r[1].isNull() ? indiceTitulo : r[1];
+    const double valor = num(r[0]), cotacao = num(r[2]);
+    if (mesma(moedaPagamento, alvo)) total += valor;
+    else if (cotacao > 0 && mesma(moedaPagamento, nacional)) total += valor / cotacao;   // national paid into a foreign amount
+    else if (cotacao > 0 && mesma(alvo, nacional)) total += valor * cotacao;              // foreign paid, asked in national
+  }
+  // Invoice payments are in the title's currency; reversals take back what they reversed.
+  if (mesma(alvo, indiceTitulo)) {
+    total += num(first(Select(h,
+                              QStringLiteral("SELECT SUM(VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_FATURA "
+                                             "WHERE SEQUENCIAL_TITULO_PAGAR = :T AND DATA <= :D"),
+                              {bind("T", titulo), bind("D", ate)})));
+    total -= num(first(Select(h,
+                              QStringLiteral("SELECT SUM(ET.VALOR_LIQUIDO) FROM KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO ET, KOLVA_FIN.ESTORNO_PAGAMENTO E "
+                                             "WHERE E.ID_ESTORNO_PAGAMENTO = ET.ID_ESTORNO_PAGAMENTO AND ET.SEQUENCIAL_TITULO_PAGAR = :T "
+                                             "AND E.DATA_ESTORNO <= :D"),
+                              {bind("T", titulo), bind("D", ate)})));
+  }
+  return cents(total);
+}
+
+// The titles of the key list 0 of a supplier (or client), with a payment on the day when given.
+db::ResultSet titulosRecibo(sqlite3* h, const Variant& fornecedor, const Variant& data, const QString& coluna) {
+  QString sql = QStringLiteral(
+                    "SELECT %1 FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR IN "
+                    "(SELECT NUMERO FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 0) AND NVL(T.CODIGO_CLIENTE, T.CODIGO_FORNECEDOR) = :F")
+                    .arg(coluna);
+  std::vector<P> binds{bind("F", fornecedor)};
+  if (!data.isNull()) {
+    sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KOLVA_FIN.PAGAMENTO_TITULO P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR "
+                          "AND TRUNC(P.DATA_PAGAMENTO) = TRUNC(:D))");
+    binds.push_back(bind("D", data));
+  }
+  sql += QStringLiteral(" ORDER BY T.NUMERO_TITULO, T.SEQUENCIAL_TITULO_PAGAR");
+  return Select(h, sql, binds);
+}
+
+Variant junta(const db::ResultSet& rs, bool datas, bool apara) {
+  QStringList partes;
+  for (const auto& r : rs.rows) {
+    if (r.front().isNull()) continue;
+    QString s = datas ? rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), r.front().toDateTime()) : r.front().toString();
+    if (apara) s = s.trimmed();
+    if (!s.isEmpty()) partes << s;
+  }
+  return partes.isEmpty() ? Variant() : Variant(partes.join(QStringLiteral(", ")));
+}
+
+// Replaces the cost lines of a title by lines given as (commitment, cost object, history, weight),
+// each taking weight / total weight of the title's value; the last takes the remainder.
+void substituiCustos(sqlite3* h, const Variant& titulo, const db::ResultSet& linhas) {
+  const Variant valorTitulo =
+      first(Select(h, QStringLiteral("SELECT VALOR FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"), {bind("T", titulo)}));
+  if (valorTitulo.isNull()) throw rtl::EDatabaseError(QStringLiteral("ORA-20001: Título a pagar não encontrado."), 20001);
+  double pesoTotal = 0;
+  for (const auto& r : linhas.rows) pesoTotal += num(r[3]);
+  Select(h, QStringLiteral("DELETE FROM KOLVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"), {bind("T", titulo)});
+  if (linhas.rows.empty() || pesoTotal == 0) return;
+  const double valor = num(valorTitulo);
+  double distribuido = 0;
+  for (size_t i = 0; i < linhas.rows.size(); ++i) {
+    const auto& r = linhas.rows[i];
+    const double parte = i + 1 == linhas.rows.size() ? cents(valor - distribuido) : cents(valor * num(r[3]) / pesoTotal);
+    distribuido += parte;
+    Select(h,
+           QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, "
+                          "CODIGO_OBJETO_CUSTO, ID_HISTORICO, VALOR, ORIGEM) VALUES (KOLVA_FIN.SQ_CUSTO_TITULO_PAGAR.NEXTVAL, :T, :E, :O, :H, :V, :ORIGEM)"),
+           {bind("T", titulo), bind("E", r[0]), bind("O", r[1]), bind("H", r[2]), bind("V", Variant(parte)), bind("ORIGEM", r[4])});
+  }
+}
+
+}  // namespace
+
+void RegisterPagar(sqlite3* h) {
+  using db::server::RegisterFunction;
+  using db::server::RegisterProcedure;
+  const QString pag = QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.");
+
+  RegisterFunction(h, QStringLiteral("KOLVA_FIN.VALOR_INDICE"), {ProcParam{QStringLiteral("P_CODIGO_INDICE")}, ProcParam{QStringLiteral("P_DATA")}},
+                   ColumnType::Float, [](sqlite3* hh, const Args& a) { return valorIndice(hh, a[0], a[1]); });
+
+  RegisterFunction(h, pag + "VALOR_ATUALIZADO", {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}}, ColumnType::Float,
+                   [](sqlite3* hh, const Args& a) {
+                     return first(Select(hh, QStringLiteral("SELECT KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(:T, TRUNC(SYSDATE)) FROM DUAL"),
+                                         {bind("T", a[0])}));
+                   });
+  RegisterFunction(h, pag + "VALOR_PAGO", {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}}, ColumnType::Float,
+                   [](sqlite3* hh, const Args& a) -> Variant {
+                     if (a[0].isNull()) return Variant(0.0);
+                     return Variant(cents(num(first(Select(
+                         hh, QStringLiteral("SELECT VALOR_PAGO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
+                         {bind("T", a[0])})))));
+                   });
+  RegisterFunction(h, pag + "VALOR_LIQUIDADO",
+                   {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}, ProcParam{QStringLiteral("P_DATA")}}, ColumnType::Float,
+                   [](sqlite3* hh, const Args& a) { return Variant(valorLiquidado(hh, a[0], a[1], Variant())); });
+  RegisterFunction(h, pag + "VALOR_LIQUIDADO",
+                   {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}, ProcParam{QStringLiteral("P_DATA")},
+                    ProcParam{QStringLiteral("P_CODIGO_INDICE")}},
+                   ColumnType::Float, [](sqlite3* hh, const Args& a) { return Variant(valorLiquidado(hh, a[0], a[1], a[2])); });
+  RegisterFunction(h, pag + "DATA_PAGAMENTO", {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}}, ColumnType::DateTime,
+                   [](sqlite3* hh, const Args& a) -> Variant {
+                     if (a[0].isNull()) return Variant();
+                     const Variant v = first(Select(
+                         hh,
+                         QStringLiteral("SELECT MAX(D) FROM (SELECT TRUNC(DATA_PAGAMENTO) D FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T "
+                                        "UNION ALL SELECT TRUNC(DATA) FROM KOLVA_FIN.PAGAMENTO_FATURA WHERE SEQUENCIAL_TITULO_PAGAR = :T)"),
+                         {bind("T", a[0])}));
+                     return v.isNull() ? Variant() : Variant::fromDateTime(std::floor(v.toFloat()));
+                   });
+  struct Concatena {
+    const char* nome;
+    const char* coluna;
+    bool datas, apara;
+  };
+  for (const Concatena& c : {Concatena{"CONCATENA_NUMERO_TITULO", "T.NUMERO_TITULO", false, false},
+                             Concatena{"CONCATENA_DATA_EMISSAO", "T.DATA_EMISSAO", true, true},
+                             Concatena{"CONCATENA_DATA_VENCIMENTO", "T.DATA_VENCIMENTO", true, false},
+                             Concatena{"CONCATENA_OBS_TITULO_RECIBO", "T.OBSERVACAO", false, true}}) {
+    const QString coluna = QString::fromLatin1(c.coluna);
+    const bool datas = c.datas, apara = c.apara;
+    RegisterFunction(h, pag + QString::fromLatin1(c.nome), {ProcParam{QStringLiteral("P_CODIGO_FORNECEDOR")}, ProcParam{QStringLiteral("P_DATA")}},
+                     ColumnType::String,
+                     [=](sqlite3* hh, const Args& a) { return junta(titulosRecibo(hh, a[0], a[1], coluna), datas, apara); });
+  }
+
+  RegisterFunction(h, QStringLiteral("KOLVA_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO"), {ProcParam{QStringLiteral("P_ID_OCORRENCIA_PAGAR")}},
+                   ColumnType::Integer, [](sqlite3* hh, const Args& a) -> Variant {
+                     if (a[0].isNull()) return Variant(0);
+                     const auto rs = Select(hh,
+                                            QStringLiteral("SELECT O.UTILIZA_PERMISSAO_USUARIO, (SELECT COUNT(*) FROM KOLVA_FIN.OCORRENCIA_PAGAR_USUARIO U "
+                                                           "WHERE U.ID_OCORRENCIA_PAGAR = O.ID_OCORRENCIA_PAGAR AND UPPER(U.USUARIO) = UPPER(TRIM(USER))) "
+                                                           "FROM KOLVA_FIN.OCORRENCIA_PAGAR O WHERE O.ID_OCORRENCIA_PAGAR = :O"),
+                                            {bind("O", a[0])});
+                     if (rs.rows.empty()) return Variant(0);
+                     const auto& r = rs.rows.front();
+                     return Variant(num(r[0]) == 1 && num(r[1]) == 0 ? 0 : 1);
+                   });
+
+  RegisterFunction(h, QStringLiteral("KOLVA_FIN.PROCURA_CONTA_EMPENHO"),
+                   {ProcParam{QStringLiteral("P_CODIGO_EMPENHO")}, ProcParam{QStringLiteral("P_CODIGO_EMPRESA")},
+                    ProcParam{QStringLiteral("P_CODIGO_OBJETO_CUSTO")}},
+                   ColumnType::String, [](sqlite3* hh, const Args& a) -> Variant {
+                     if (a[0].isNull()) return Variant();
+                     return first(Select(
+                         hh,
+                         QStringLiteral("SELECT C.CONTA FROM KOLVA_GER.EMPENHO_CONTA E, KOLVA_FIS.CONTA_CONTABIL C "
+                                        "WHERE C.CODIGO_CONTA_CONTABIL = E.CODIGO_CONTA_CONTABIL AND E.CODIGO_EMPENHO = :E "
+                                        "AND (E.CODIGO_EMPRESA = :EMP OR E.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA_FILIAL FROM KOLVA_FIS.FILIAL F "
+                                        "WHERE F.CODIGO_EMPRESA = :EMP)) "
+                                        "AND (E.CODIGO_OBJETO_CUSTO = :O OR E.CODIGO_OBJETO_CUSTO IS NULL) "
+                                        "ORDER BY CASE WHEN E.CODIGO_OBJETO_CUSTO IS NULL THEN 1 ELSE 0 END, "
+                                        "CASE WHEN E.CODIGO_EMPRESA = :EMP THEN 0 ELSE 1 END"),
+                         {bind("E", a[0]), bind("EMP", a[1]), bind("O", a[2])}));
+                   });
+
+  RegisterFunction(h, QStringLiteral("KOLVA_MAT.SITUACAO_FORNECEDOR"), {ProcParam{QStringLiteral("P_CODIGO_FORNECEDOR")}}, ColumnType::String,
+                   [](sqlite3* hh, const Args& a) -> Variant {
+                     if (a[0].isNull()) return Variant();
+                     const Variant situacao = first(Select(
+                         hh, QStringLiteral("SELECT NVL(SITUACAO, 'A') FROM KOLVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F"), {bind("F", a[0])}));
+                     if (situacao.isNull()) return Variant();
+                     const Variant ultimo = first(Select(hh,
+                                                         QStringLiteral("SELECT TIPO FROM KOLVA_MAT.HISTORICO_BLOQUEIO_FORNECEDOR WHERE CODIGO_FORNECEDOR = :F "
+                                                                        "ORDER BY DATA DESC, SEQUENCIAL_HISTORICO_BLOQUEIO DESC"),
+                                                         {bind("F", a[0])}));
+                     return ultimo.toString() == QLatin1String("B") ? Variant(QStringLiteral("B")) : situacao;
+                   });
+
+  RegisterFunction(h, QStringLiteral("KOLVA_MAT.PKG_ORDEM_COMPRA_ENTREGUE.CONCATENA_ORDEM_COMPRA"),
+                   {ProcParam{QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA")}}, ColumnType::String, [](sqlite3* hh, const Args& a) -> Variant {
+                     if (a[0].isNull()) return Variant();
+                     return junta(Select(hh,
+                                         QStringLiteral("SELECT DISTINCT O.NUMERO_ORDEM_COMPRA FROM KOLVA_MAT.ORDEM_COMPRA O, KOLVA_MAT.ORDEM_COMPRA_ENTREGUE E "
+                                                        "WHERE E.SEQUENCIAL_ORDEM_COMPRA = O.SEQUENCIAL_ORDEM_COMPRA AND E.SEQUENCIAL_NOTA_ENTRADA = :N "
+                                                        "ORDER BY O.NUMERO_ORDEM_COMPRA"),
+                                         {bind("N", a[0])}),
+                                  false, true);
+                   });
+
+  RegisterProcedure(h, QStringLiteral("KOLVA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR"),
+                    {ProcParam{QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA")}, ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")},
+                     ProcParam{QStringLiteral("P_DATA_VENCIMENTO"), db::BoundParam::Dir::In, ColumnType::DateTime, Variant()}},
+                    [](sqlite3* hh, std::vector<Variant>& a) {
+                      if (a[0].isNull() || a[1].isNull()) return;
+                      substituiCustos(hh, a[1],
+                                      Select(hh,
+                                             QStringLiteral("SELECT CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, ID_HISTORICO, VALOR, 'M' "
+                                                            "FROM KOLVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = :N "
+                                                            "ORDER BY ID_NOTA_ENTRADA_CUSTO"),
+                                             {bind("N", a[0])}));
+                    });
+  RegisterProcedure(h, QStringLiteral("KOLVA_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_CUSTO_TITULO_PAGAR"),
+                    {ProcParam{QStringLiteral("P_ID_TABELA_RATEIO")}, ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}},
+                    [](sqlite3* hh, std::vector<Variant>& a) {
+                      if (a[0].isNull() || a[1].isNull()) return;
+                      const auto itens = Select(hh,
+                                                QStringLiteral("SELECT CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, ID_HISTORICO, PERCENTUAL, NULL "
+                                                               "FROM KOLVA_GER.TABELA_RATEIO_ITEM WHERE ID_TABELA_RATEIO = :R "
+                                                               "ORDER BY ID_TABELA_RATEIO_ITEM"),
+                                                {bind("R", a[0])});
+                      if (itens.rows.empty())
+                        throw rtl::EDatabaseError(QStringLiteral("ORA-20002: Tabela de rateio %1 sem itens.").arg(a[0].toString()), 20002);
+                      substituiCustos(hh, a[1], itens);
+                    });
+}
 
 }  // namespace erpdb::detail

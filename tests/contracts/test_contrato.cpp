@@ -1,5 +1,6 @@
 // The contract list and the contract window, driven offscreen on the embedded ERP database.
 #include <QApplication>
+#include <QTest>
 #include <cmath>
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "contracts/u_contrato_detalhe.h"
 #include "core/bridge.h"
 #include "core/f_filtroglobal.h"
+#include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
@@ -540,6 +542,55 @@ TEST_F(Contratos, FilterRoundTripKeepsTheSearchParametersAndTheListingOrder) {
   F_Contrato->Filtro1->Click();
   EXPECT_EQ(q.SQL.Text(), filtrada);
   EXPECT_EQ(q.RecordCount(), 4);
+}
+
+// The type lookup over the demo database, as a user types: the word goes to upper case and finds the
+// descriptions the ERP keeps in capitals, accents included; the description column shows them whole.
+TEST_F(Contratos, TypeLookupFindsTheDescriptionsByAWordInAnyCase) {
+  ui::Application().CreateForm(F_PesquisaGlobal);   // as the start-up does
+  AbreLista();
+  struct Caso {
+    const char* palavra;
+    QStringList tipos;
+  };
+  const Caso casos[] = {
+      {"Cap", {"CAPITAL DE GIRO BANCÁRIO"}},
+      {"giro", {"CAPITAL DE GIRO BANCÁRIO"}},
+      {"prestação", {"CONTRATO DE PRESTAÇÃO A CLIENTES"}},
+      {"Contrato", {"CONTRATO DE FORNECIMENTO", "CONTRATO DE PRESTAÇÃO A CLIENTES"}},   // not the restricted one
+      {"xyz", {}},
+  };
+  ui.OnModal(QStringLiteral("F_PesquisaGlobal"), [&](ui::TForm&) {
+    TF_PesquisaGlobal& p = *F_PesquisaGlobal;
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.palavra);
+      p.Word_Search->SetFocus();
+      p.Word_Search->Clear();
+      // Key by key; the letters outside ASCII come as the text of their key events.
+      for (const QChar ch : QString::fromUtf8(c.palavra)) {
+        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : p.Word_Search;
+        if (ch.unicode() < 128) ui::testkit::Type(&p, QString(ch));
+        else QTest::sendKeyEvent(QTest::Click, alvo, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+      }
+      EXPECT_EQ(p.Word_Search->Text(), QString::fromUtf8(c.palavra));
+      ui::testkit::Press(&p, Qt::Key_Return);   // searches and moves to the grid
+      QStringList achados;
+      for (int i = 0; i < p.DBGrid1->RowCount(); ++i) achados << p.DBGrid1->CellText(i, 0);
+      achados.sort();
+      EXPECT_EQ(achados, c.tipos);
+      for (const QString& t : achados)
+        EXPECT_GE(p.DBGrid1->columnWidth(0), p.DBGrid1->fontMetrics().horizontalAdvance(t)) << t.toStdString();
+    }
+    p.Word_Search->SetFocus();
+    p.Word_Search->Clear();
+    ui::testkit::Type(&p, QStringLiteral("Cap"));
+    ui::testkit::Press(&p, Qt::Key_Return);
+    ui::testkit::Press(&p, Qt::Key_Return);   // Enter in the grid chooses the row
+  });
+  F_Contrato->bt_Tipo_Contrato->Click();
+  EXPECT_EQ(F_Contrato->EdtTipoContrato->Text(), QStringLiteral("4"));
+  EXPECT_EQ(F_Contrato->Label4->Caption(), QStringLiteral("CAPITAL DE GIRO BANCÁRIO"));
+  ui::FreeAndNil(F_PesquisaGlobal);
 }
 
 TEST_F(Contratos, RightsAndToolBarComeFromTheListBase) {

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <chrono>
 
 #include "erpdb/erpdb.h"
 #include "platform/db/engine.h"
@@ -30,13 +29,11 @@ class ErpDb : public ::testing::Test {
   std::unique_ptr<db::Engine> engine;
 };
 
-TEST(ErpDbBuild, InMemoryDatabaseIsBuiltInMilliseconds) {
-  const auto start = std::chrono::steady_clock::now();
+// How long the build takes is measured by bench_erpdb.
+TEST(ErpDbBuild, InMemoryDatabaseIsBuilt) {
   sqlite3* h = erpdb::Open();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_TRUE(erpdb::HasSchema(h));
   erpdb::Close(h);
-  EXPECT_LT(ms, 500);
 }
 
 TEST_F(ErpDb, DemoDataHasTheConfigurationRowAndCompanies) {

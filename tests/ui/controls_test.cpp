@@ -259,51 +259,75 @@ struct SwitchWindow {
 };
 }  // namespace
 
+// What each switch does to each kind of control, and that switching back gives every one its state.
+// A state the switch leaves alone is checked as it stands.
+namespace {
+enum Esperado { Igual, Sim, Nao };
+struct CasoSwitch {
+  TControl* c;
+  Esperado readOnly, enabled, tabStop;
+};
+void ConfereSwitch(const std::vector<CasoSwitch>& casos, const std::function<void(bool)>& liga) {
+  auto confere = [](const char* o, Esperado e, bool valor) {
+    if (e != Igual) EXPECT_EQ(valor, e == Sim) << o;
+  };
+  liga(false);
+  for (const CasoSwitch& k : casos) {
+    SCOPED_TRACE(k.c->Name().toStdString());
+    confere("ReadOnly", k.readOnly, k.c->ReadOnly());
+    confere("Enabled", k.enabled, k.c->Enabled());
+    confere("TabStop", k.tabStop, k.c->TabStop());
+  }
+  liga(true);
+  for (const CasoSwitch& k : casos) {
+    SCOPED_TRACE(k.c->Name().toStdString());
+    if (k.readOnly == Sim) EXPECT_FALSE(k.c->ReadOnly());
+    EXPECT_TRUE(k.c->Enabled());
+    if (k.tabStop == Nao) EXPECT_TRUE(k.c->TabStop());
+  }
+}
+}  // namespace
+
 TEST_F(WindowTest, HabilitaControlesReadOnlyForEditBoxesDisabledForTheRest) {
   SwitchWindow w(nullptr);
-  HabilitaControles(w.f, false);
-  EXPECT_TRUE(w.edit->ReadOnly());
-  EXPECT_TRUE(w.edit->Enabled());
-  EXPECT_TRUE(w.dbedit->ReadOnly());
-  EXPECT_TRUE(w.inner->ReadOnly());                   // recursive into every container
-  EXPECT_FALSE(w.memo->Enabled());                    // other edit controls: disabled
-  EXPECT_FALSE(w.date->Enabled());
-  EXPECT_FALSE(w.btn->Enabled());
-  EXPECT_FALSE(w.radio->Enabled());
-  EXPECT_FALSE(w.cxradio->Enabled());
-  EXPECT_FALSE(w.cxgrid->Enabled());
-  EXPECT_TRUE(w.grid->Enabled());                     // the classic grid is not in the list
-  EXPECT_TRUE(w.combo->Enabled());
-  EXPECT_TRUE(w.cxmemo->Enabled());
-  EXPECT_TRUE(w.p->Enabled());
-  HabilitaControles(w.f, true);
-  EXPECT_FALSE(w.edit->ReadOnly());
-  EXPECT_TRUE(w.memo->Enabled());
-  EXPECT_TRUE(w.btn->Enabled());
+  ConfereSwitch(
+      {
+          {w.edit, Sim, Sim, Igual},
+          {w.dbedit, Sim, Sim, Igual},
+          {w.inner, Sim, Sim, Igual},      // recursive into every container
+          {w.memo, Igual, Nao, Igual},     // other edit controls: disabled
+          {w.date, Igual, Nao, Igual},
+          {w.btn, Igual, Nao, Igual},
+          {w.radio, Igual, Nao, Igual},
+          {w.cxradio, Igual, Nao, Igual},
+          {w.cxgrid, Igual, Nao, Igual},
+          {w.grid, Igual, Sim, Igual},     // the classic grid is not in the list
+          {w.combo, Igual, Sim, Igual},
+          {w.cxmemo, Igual, Sim, Igual},
+          {w.p, Igual, Sim, Igual},
+      },
+      [&](bool on) { HabilitaControles(w.f, on); });
 }
 
 TEST_F(WindowTest, HabilitaEdicaoUsesTheEditStateAndTreatsASingleChildContainerAsAControl) {
   SwitchWindow w(nullptr);
-  HabilitaEdicao(w.f, false);
-  EXPECT_TRUE(w.dbedit->ReadOnly());
-  EXPECT_TRUE(w.dbedit->Enabled());
-  EXPECT_FALSE(w.dbedit->TabStop());
-  EXPECT_EQ(w.dbedit->Color(), clMenu);
-  EXPECT_TRUE(w.memo->ReadOnly());
-  EXPECT_TRUE(w.memo->TabStop());                     // memos keep their tab stop
-  EXPECT_TRUE(w.date->ReadOnly());                    // an edit control by class family
-  EXPECT_TRUE(w.combo->ReadOnly());
-  EXPECT_TRUE(w.cxradio->ReadOnly());
-  EXPECT_TRUE(w.cxradio->Enabled());
-  EXPECT_FALSE(w.btn->Enabled());
-  EXPECT_FALSE(w.radio->Enabled());
-  EXPECT_FALSE(w.inner->ReadOnly());                  // Panel2 holds one control: not walked
-  EXPECT_TRUE(w.single->Enabled());
-  HabilitaEdicao(w.f, true);
-  EXPECT_FALSE(w.dbedit->ReadOnly());
-  EXPECT_TRUE(w.dbedit->TabStop());
-  EXPECT_EQ(w.dbedit->Color(), clWhite);
-  EXPECT_TRUE(w.btn->Enabled());
+  ConfereSwitch(
+      {
+          {w.dbedit, Sim, Sim, Nao},
+          {w.memo, Sim, Igual, Sim},       // memos keep their tab stop
+          {w.date, Sim, Igual, Igual},     // an edit control by class family
+          {w.combo, Sim, Igual, Igual},
+          {w.cxradio, Sim, Sim, Igual},
+          {w.btn, Igual, Nao, Igual},
+          {w.radio, Igual, Nao, Igual},
+          {w.inner, Nao, Igual, Igual},    // Panel2 holds one control: not walked
+          {w.single, Igual, Sim, Igual},
+      },
+      [&](bool on) {
+        HabilitaEdicao(w.f, on);
+        // Read-only edit boxes take the menu colour, editable ones white.
+        EXPECT_EQ(w.dbedit->Color(), on ? clWhite : clMenu);
+      });
 }
 
 TEST_F(WindowTest, HabilitaControleActsOnExactClassesOnly) {

@@ -27,6 +27,26 @@ const Decimal& powerOfTen(int n) {
   return table[n + 130];
 }
 
+const uint64_t kPowers[] = {1ull,
+                             10ull,
+                             100ull,
+                             1000ull,
+                             10000ull,
+                             100000ull,
+                             1000000ull,
+                             10000000ull,
+                             100000000ull,
+                             1000000000ull,
+                             10000000000ull,
+                             100000000000ull,
+                             1000000000000ull,
+                             10000000000000ull,
+                             100000000000000ull,
+                             1000000000000000ull,
+                             10000000000000000ull,
+                             100000000000000000ull,
+                             1000000000000000000ull};
+
 }  // namespace
 
 ShortestDigits ShortestOf(double v) {
@@ -62,16 +82,53 @@ ShortestDigits ShortestOf(double v) {
   return out;
 }
 
+// The shortest form of v as an integer mantissa and a power of ten (0.125 is 125, -3); false when
+// the mantissa does not fit 19 digits (never for a double) or v is not finite.
+bool mantissaOf(double v, int64_t& mantissa, int& exponent) {
+  if (!std::isfinite(v)) return false;
+  char buf[64];
+  shortestScientific(v, buf, sizeof buf);
+  const char* p = buf;
+  bool negative = *p == '-';
+  if (negative) ++p;
+  int64_t m = 0;
+  int fraction = 0, digits = 0;
+  bool point = false;
+  for (; *p && *p != 'e'; ++p) {
+    if (*p == '.') {
+      point = true;
+      continue;
+    }
+    if (++digits > 18) return false;
+    m = m * 10 + (*p - '0');
+    if (point) ++fraction;
+  }
+  exponent = (*p == 'e' ? std::atoi(p + 1) : 0) - fraction;
+  mantissa = negative ? -m : m;
+  return true;
+}
+
 Decimal DecimalOf(double v) {
   if (v == 0 || !std::isfinite(v)) return Decimal(0);
   if (v == std::trunc(v) && std::fabs(v) < 9.0e15) return Decimal(static_cast<int64_t>(v));
+  int64_t m;
+  int e;
+  if (mantissaOf(v, m, e) && e >= -18 && e <= 18) {
+    // scaling by a power of ten that fits a machine word is one pass over the digits
+    Decimal d(m);
+    if (e < 0)
+      d /= kPowers[-e];
+    else if (e > 0)
+      d *= kPowers[e];
+    return d;
+  }
   char buf[64];
   shortestScientific(v, buf, sizeof buf);
   return Decimal(buf);
 }
 
 bool DecimalToInt64(const Decimal& d, int64_t& out) {
-  if (d != trunc(d)) return false;
+  if (!d.backend().isint()) return false;
   static const Decimal limit("9.2e18");
   if (abs(d) >= limit) return false;
   out = d.convert_to<int64_t>();
@@ -79,9 +136,27 @@ bool DecimalToInt64(const Decimal& d, int64_t& out) {
 }
 
 double DecimalToDouble(const Decimal& d) {
+  if (d == 0) return 0;
   int64_t i;
   if (DecimalToInt64(d, i)) return static_cast<double>(i);
-  // converted through its text, which strtod rounds correctly
+  // A value of at most 17 significant digits is an integer m times 10^-k: with m below 2^53 and k up
+  // to 22 both are exact doubles, and one division rounds correctly.
+  static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  int k = 16 - static_cast<int>(d.backend().order());
+  if (k > 0 && k <= 36) {
+    Decimal scaled = d * kPowers[k > 18 ? 18 : k];
+    if (k > 18) scaled *= kPowers[k - 18];
+    if (scaled.backend().isint()) {
+      int64_t m = scaled.convert_to<int64_t>();
+      while (k > 0 && m % 10 == 0) {
+        m /= 10;
+        --k;
+      }
+      if (k <= 22 && m < (int64_t{1} << 53) && m > -(int64_t{1} << 53)) return static_cast<double>(m) / kPow10[k];
+    }
+  }
+  // otherwise through its text, which strtod rounds correctly
   std::string s = d.str(40, std::ios_base::scientific);
   return std::strtod(s.c_str(), nullptr);
 }
@@ -103,10 +178,12 @@ bool FitsScale(double v, int scale, int intDigits) {
   if (!std::isfinite(v)) return false;
   double a = std::fabs(v);
   if (a == std::trunc(a)) return a < std::pow(10.0, intDigits);  // a whole number: only its size counts
-  ShortestDigits s = ShortestOf(v);
-  int decimals = s.exponent < 0 ? -s.exponent : 0;
-  int whole = static_cast<int>(s.digits.size()) + s.exponent;
-  return decimals <= scale && whole <= intDigits;
+  int64_t m;
+  int e;
+  if (!mantissaOf(v, m, e)) return false;
+  int digits = 1;
+  for (int64_t x = m < 0 ? -m : m; x >= 10; x /= 10) ++digits;
+  return -e <= scale && digits + e <= intDigits;
 }
 
 }  // namespace db::adapter

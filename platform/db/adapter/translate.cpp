@@ -2052,11 +2052,11 @@ std::vector<std::string> StoreTriggers(const std::string& table, const std::vect
         std::string big = digits <= 18 ? " OR (typeof(" + n + ") = 'integer' AND abs(" + n + ") >= 1" +
                                              std::string(static_cast<size_t>(digits), '0') + ")"
                                        : "";
-        cond = "(typeof(" + n + ") IN ('real', 'text', 'blob') AND " + fix + " IS NOT " + n + ")" + big;
+        cond = "(typeof(" + n + ") NOT IN ('integer', 'null') AND " + fix + " IS NOT " + n + ")" + big;
         cond.replace(cond.find('%'), 1, n);
         cond = "(" + cond + ")";
       } else {
-        cond = "typeof(" + n + ") IN ('text', 'blob')";
+        cond = "typeof(" + n + ") IN ('text', 'blob')";  // (a list of more than two opens a table per row)
       }
     } else if (t.type == OraType::String && t.blankPadded && t.length > 0) {
       fix = "RPAD(%, " + std::to_string(t.length) + ")";

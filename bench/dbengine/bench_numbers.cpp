@@ -1,0 +1,174 @@
+// Figures of NUMBER handling, each against raw SQLite in the same run: the store step of the column
+// triggers, inserts, a 100,000-row walk, a select by key, and decimal sums and arithmetic.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/db/engine.h"
+
+namespace {
+
+double seconds(const std::function<void()>& f) {
+  double best = 1e9;
+  for (int k = 0; k < 3; ++k) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+void exec(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", sql, err);
+    sqlite3_free(err);
+  }
+}
+
+// Steps a prepared statement to its end, reading every column of every row.
+double stepAll(sqlite3_stmt* s) {
+  double check = 0;
+  while (sqlite3_step(s) == SQLITE_ROW)
+    for (int c = 0; c < sqlite3_column_count(s); ++c) {
+      if (sqlite3_column_type(s, c) == SQLITE_TEXT)
+        check += sqlite3_column_bytes(s, c);
+      else
+        check += sqlite3_column_double(s, c);
+    }
+  sqlite3_reset(s);
+  return check;
+}
+
+void report(const char* what, double engine, double raw) {
+  std::printf("  %-52s %9.3f ms  raw %9.3f ms  %5.2fx\n", what, engine * 1e3, raw * 1e3, engine / raw);
+}
+
+const char* const kTable =
+    "CREATE TABLE KOLVA_FIN.N (ID NUMBER(10) PRIMARY KEY, EMPRESA NUMBER(5), NUMERO VARCHAR2(30), "
+    "VENCIMENTO DATE, VALOR NUMBER(15,2), TAXA NUMBER(7,4))";
+
+}  // namespace
+
+int main() {
+  const int rows = 100000, inserts = 10000;
+  auto e = db::OpenEngine(":memory:");
+  sqlite3* h = e->handle();
+  e->execute(kTable, {});
+  // the same table for raw SQLite, without the adapter's triggers
+  sqlite3* raw = nullptr;
+  sqlite3_open(":memory:", &raw);
+  exec(raw, "CREATE TABLE N (ID NUMBER(10) PRIMARY KEY, EMPRESA NUMBER(5), NUMERO VARCHAR2(30), VENCIMENTO DATE, "
+            "VALOR NUMBER(15,2), TAXA NUMBER(7,4))");
+
+  std::printf("NUMBER handling against raw SQLite (best of 3):\n");
+  // The store step alone: raw inserts into the adapter's table (with its triggers) and into the plain one.
+  {
+    auto fill = [&](sqlite3* db, const char* table) {
+      return seconds([&] {
+        exec(db, "BEGIN");
+        std::string sql = std::string("INSERT INTO ") + table + " VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+        for (int k = 1; k <= inserts; ++k) {
+          sqlite3_bind_int(s, 1, k);
+          sqlite3_bind_int(s, 2, 1);
+          std::string n = std::to_string(k);
+          sqlite3_bind_text(s, 3, n.c_str(), -1, SQLITE_TRANSIENT);
+          sqlite3_bind_double(s, 4, 46000 + k % 365);
+          sqlite3_bind_double(s, 5, k * 1.25);
+          sqlite3_bind_double(s, 6, 0.0125);
+          sqlite3_step(s);
+          sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        exec(db, "ROLLBACK");
+      });
+    };
+    report("10,000 inserts, store triggers alone", fill(h, "\"KOLVA_FIN.N\""), fill(raw, "N"));
+  }
+  // 10,000 inserts through the engine (translation cache, statement savepoint, triggers).
+  {
+    double engine = seconds([&] {
+      e->startTransaction();
+      for (int k = 1; k <= inserts; ++k)
+        e->execute("INSERT INTO KOLVA_FIN.N (ID, EMPRESA, NUMERO, VENCIMENTO, VALOR, TAXA) VALUES (:ID, :EMP, :NUM, "
+                   ":VENC, :VALOR, :TAXA)",
+                   {{"ID", k}, {"EMP", 1}, {"NUM", QString::number(k)}, {"VENC", rtl::Variant::fromDateTime(46000 + k % 365)},
+                    {"VALOR", k * 1.25}, {"TAXA", 0.0125}});
+      e->rollback();
+    });
+    double rawTime = seconds([&] {
+      exec(raw, "BEGIN");
+      for (int k = 1; k <= inserts; ++k) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v3(raw, "INSERT INTO N VALUES (?1, ?2, ?3, ?4, ?5, ?6)", -1, 0, &s, nullptr);
+        sqlite3_bind_int(s, 1, k);
+        sqlite3_bind_int(s, 2, 1);
+        std::string n = std::to_string(k);
+        sqlite3_bind_text(s, 3, n.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(s, 4, 46000 + k % 365);
+        sqlite3_bind_double(s, 5, k * 1.25);
+        sqlite3_bind_double(s, 6, 0.0125);
+        sqlite3_step(s);
+        sqlite3_finalize(s);
+      }
+      exec(raw, "ROLLBACK");
+    });
+    report("10,000 inserts through the engine", engine, rawTime);
+  }
+  // 100,000 rows for the reads
+  e->startTransaction();
+  for (int k = 1; k <= rows; ++k)
+    e->execute("INSERT INTO KOLVA_FIN.N (ID, EMPRESA, NUMERO, VENCIMENTO, VALOR, TAXA) VALUES (:ID, 1, :NUM, :VENC, "
+               ":VALOR, 0.0125)",
+               {{"ID", k}, {"NUM", QString::number(k)}, {"VENC", rtl::Variant::fromDateTime(46000 + k % 365)},
+                {"VALOR", (k % 1000) * 0.01 + 1}});
+  e->commit();
+  exec(raw, "BEGIN");
+  exec(raw, "WITH RECURSIVE C(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM C WHERE K < 100000) "
+            "INSERT INTO N SELECT K, 1, CAST(K AS TEXT), 46000 + K % 365, (K % 1000) * 0.01 + 1, 0.0125 FROM C");
+  exec(raw, "COMMIT");
+
+  auto rawQuery = [&](const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(raw, sql, -1, &s, nullptr);
+    double t = seconds([&] { stepAll(s); });
+    sqlite3_finalize(s);
+    return t;
+  };
+  auto engineQuery = [&](const char* sql) { return seconds([&] { e->execute(sql, {}); }); };
+  report("walk 100,000 rows",
+         engineQuery("SELECT ID, NUMERO, VENCIMENTO, VALOR FROM KOLVA_FIN.N ORDER BY ID"),
+         rawQuery("SELECT ID, NUMERO, VENCIMENTO, VALOR FROM N ORDER BY ID"));
+  report("SUM and AVG of NUMBER(15,2) over 100,000 rows",
+         engineQuery("SELECT SUM(VALOR), AVG(VALOR) FROM KOLVA_FIN.N"), rawQuery("SELECT SUM(VALOR), AVG(VALOR) FROM N"));
+  report("SUM of whole numbers over 100,000 rows", engineQuery("SELECT SUM(ID) FROM KOLVA_FIN.N"),
+         rawQuery("SELECT SUM(ID) FROM N"));
+  report("VALOR * TAXA + 1 over 100,000 rows", engineQuery("SELECT VALOR * TAXA + 1 FROM KOLVA_FIN.N"),
+         rawQuery("SELECT VALOR * TAXA + 1 FROM N"));
+  report("running SUM(VALOR) OVER (ORDER BY ID), 100,000 rows",
+         engineQuery("SELECT SUM(VALOR) OVER (ORDER BY ID) FROM KOLVA_FIN.N"),
+         rawQuery("SELECT SUM(VALOR) OVER (ORDER BY ID) FROM N"));
+  {
+    double engine = seconds([&] {
+      for (int k = 1; k <= 10000; ++k)
+        e->execute("SELECT NUMERO, VALOR FROM KOLVA_FIN.N WHERE ID = :ID", {{"ID", k * 7 % rows + 1}});
+    });
+    double rawTime = seconds([&] {
+      for (int k = 1; k <= 10000; ++k) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v3(raw, "SELECT NUMERO, VALOR FROM N WHERE ID = ?1", -1, 0, &s, nullptr);
+        sqlite3_bind_int(s, 1, k * 7 % rows + 1);
+        stepAll(s);
+        sqlite3_finalize(s);
+      }
+    });
+    report("10,000 selects by key", engine, rawTime);
+  }
+  sqlite3_close(raw);
+  return 0;
+}
