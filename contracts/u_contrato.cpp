@@ -13,9 +13,7 @@
 
 #include <cmath>
 
-#if __has_include("core/f_pesquisaglobal.h")
 #include "core/f_pesquisaglobal.h"
-#endif
 
 TF_Contrato* F_Contrato = nullptr;
 
@@ -368,7 +366,6 @@ void TF_Contrato::b_LocalizaClick(ui::TObject*) {
 void TF_Contrato::DBLookupComboBox1Click(ui::TObject* Sender) { b_LocalizaClick(Sender); }
 
 void TF_Contrato::bt_Tipo_ContratoClick(ui::TObject*) {
-#if __has_include("core/f_pesquisaglobal.h")
   if (!F_PesquisaGlobal) return;
   if (EdtTipoContrato->CanFocus()) EdtTipoContrato->SetFocus();
   F_PesquisaGlobal->Query.Close();
@@ -389,7 +386,6 @@ void TF_Contrato::bt_Tipo_ContratoClick(ui::TObject*) {
     EdtTipoContrato->SetText(codigo.toString());
     EdtTipoContratoExit(EdtTipoContrato);
   }
-#endif
 }
 
 void TF_Contrato::EdtTipoContratoExit(ui::TObject*) {

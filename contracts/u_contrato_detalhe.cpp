@@ -8,17 +8,10 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
-#if __has_include("core/f_pesquisaglobal.h")
 #include "core/f_pesquisaglobal.h"
-#define KOLVA_HAS_PESQUISA 1
-#endif
 
 TF_Contrato_Detalhe* F_Contrato_Detalhe = nullptr;
 
-void ErroAborta(const QString& mensagem) {
-  ui::MessageDlg(mensagem, ui::mtError, ui::mbOK);
-  rtl::Abort();
-}
 
 namespace {
 
@@ -494,7 +487,6 @@ void TF_Contrato_Detalhe::LayoutPorTipo(const QString& tipo) {
 }
 
 void TF_Contrato_Detalhe::b_tipoClick(ui::TObject*) {
-#ifdef KOLVA_HAS_PESQUISA
   if (!F_PesquisaGlobal) return;
   F_PesquisaGlobal->Query.Close();
   F_PesquisaGlobal->Query.SQL.SetText(QStringLiteral(
@@ -509,11 +501,9 @@ void TF_Contrato_Detalhe::b_tipoClick(ui::TObject*) {
   if (c.State() == db::TDataSetState::dsBrowse) c.Edit();
   c.FieldByName(QStringLiteral("ID_TIPO_CONTRATO")).SetValue(codigo);
   DBEdit1Exit(DBEdit1);
-#endif
 }
 
 void TF_Contrato_Detalhe::b_fornecedorClick(ui::TObject*) {
-#ifdef KOLVA_HAS_PESQUISA
   if (!F_PesquisaGlobal5) return;
   rtl::Variant codigo;
   F_PesquisaGlobal5->Open(QStringLiteral(
@@ -526,7 +516,6 @@ void TF_Contrato_Detalhe::b_fornecedorClick(ui::TObject*) {
   if (c.State() == db::TDataSetState::dsBrowse) c.Edit();
   c.FieldByName(QStringLiteral("Codigo_Fornecedor")).SetValue(codigo);
   DBEdit2Exit(DBEdit2);
-#endif
 }
 
 void TF_Contrato_Detalhe::DBEdit2Exit(ui::TObject*) {
@@ -567,7 +556,6 @@ void TF_Contrato_Detalhe::DBEdit2Exit(ui::TObject*) {
 }
 
 void TF_Contrato_Detalhe::b_clienteClick(ui::TObject*) {
-#ifdef KOLVA_HAS_PESQUISA
   if (!F_PesquisaGlobal5) return;
   rtl::Variant codigo;
   F_PesquisaGlobal5->Open(QStringLiteral(
@@ -580,7 +568,6 @@ void TF_Contrato_Detalhe::b_clienteClick(ui::TObject*) {
   if (c.State() == db::TDataSetState::dsBrowse) c.Edit();
   c.FieldByName(QStringLiteral("Codigo_Cliente")).SetValue(codigo);
   DBEdit3Exit(DBEdit3);
-#endif
 }
 
 void TF_Contrato_Detalhe::DBEdit3Exit(ui::TObject*) {
@@ -615,7 +602,6 @@ void TF_Contrato_Detalhe::DBEdit3Exit(ui::TObject*) {
 }
 
 void TF_Contrato_Detalhe::b_indiceClick(ui::TObject*) {
-#ifdef KOLVA_HAS_PESQUISA
   if (!F_PesquisaGlobal) return;
   F_PesquisaGlobal->Query.Close();
   F_PesquisaGlobal->Query.SQL.SetText(QStringLiteral(
@@ -629,7 +615,6 @@ void TF_Contrato_Detalhe::b_indiceClick(ui::TObject*) {
   if (c.State() == db::TDataSetState::dsBrowse) c.Edit();
   c.FieldByName(QStringLiteral("CODIGO_INDICE")).SetValue(codigo);
   dbEdtMoedaExit(dbEdtMoeda);
-#endif
 }
 
 void TF_Contrato_Detalhe::dbEdtMoedaExit(ui::TObject*) {
@@ -649,7 +634,6 @@ void TF_Contrato_Detalhe::dbEdtMoedaExit(ui::TObject*) {
 }
 
 void TF_Contrato_Detalhe::b_conta_contabilClick(ui::TObject*) {
-#ifdef KOLVA_HAS_PESQUISA
   if (!F_PesquisaGlobal5) return;
   const QString empresa = Contrato().FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsString();
   rtl::Variant conta;
@@ -666,7 +650,6 @@ void TF_Contrato_Detalhe::b_conta_contabilClick(ui::TObject*) {
   if (c.State() == db::TDataSetState::dsBrowse) c.Edit();
   c.FieldByName(QStringLiteral("conta")).SetValue(conta);
   DBEdit6Exit(DBEdit6);
-#endif
 }
 
 void TF_Contrato_Detalhe::DBEdit6Exit(ui::TObject*) {

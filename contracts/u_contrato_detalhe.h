@@ -114,5 +114,3 @@ class TF_Contrato_Detalhe : public TF_DetailGrid2 {
 
 extern TF_Contrato_Detalhe* F_Contrato_Detalhe;
 
-// Error box and the silent abort.
-[[noreturn]] void ErroAborta(const QString& mensagem);

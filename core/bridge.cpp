@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/datamodule.h"
+#include "core/f_erro.h"
+#include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -13,23 +15,6 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/language.h"
-
-// The global windows of start-up, as their units come into the tree.
-#if __has_include("core/f_pesquisaglobal.h")
-#include "core/f_pesquisaglobal.h"
-#define KOLVA_HAS_PESQUISA_GLOBAL 1
-#elif __has_include("core/pesquisa_global.h")
-#include "core/pesquisa_global.h"
-#define KOLVA_HAS_PESQUISA_GLOBAL 1
-#endif
-#if __has_include("core/f_erro.h")
-#include "core/f_erro.h"
-#define KOLVA_HAS_ERRO 1
-#endif
-
-// The minimal list of the core, when it is linked in (its own tests); the module has the contracts
-// area's list, registered with RegistraListaContrato.
-__attribute__((weak)) ui::TForm* CriaListaContratoProvisoria();
 
 namespace core::bridge {
 
@@ -47,15 +32,11 @@ void Startup() {
   gridLoader = true;
   // 2. The global windows and the data module, owned by the library's application object.
   ui::TApplication& app = ui::Application();
-#ifdef KOLVA_HAS_PESQUISA_GLOBAL
   app.CreateForm(F_PesquisaGlobal);
   app.CreateForm(F_PesquisaGlobal2);
   app.CreateForm(F_PesquisaGlobal5);
   app.CreateForm(F_PesquisaGlobal5Report);
-#endif
-#ifdef KOLVA_HAS_ERRO
   app.CreateForm(F_Erro);
-#endif
   DataModule_Library = new TDataModule_Library(&app);
   // None of these is the application's main window.
   app.SetMainForm(nullptr);
@@ -69,11 +50,9 @@ void DBSync(sqlite3* handle) {
   // 1. The owner window of the library's dialogs.
   app.CreateHandle();
   // 2. The error window becomes the application's exception handler.
-#ifdef KOLVA_HAS_ERRO
   app.OnException = [](const std::exception& e) {
     if (F_Erro) F_Erro->Translate(e);
   };
-#endif
   if (!DataModule_Library) throw rtl::Exception(QStringLiteral("DBSync: a biblioteca não foi iniciada."));
   db::TDatabase& database = DataModule_Library->Database1;
   // 3. Nothing of an earlier session stays open.
@@ -109,10 +88,8 @@ void RegistraListaContrato(FabricaListaContrato fabrica) { fabricaListaContrato 
 
 void ExContrato(bool modal) {
   ui::TApplication& app = ui::Application();
-  ui::TForm* lista = nullptr;
-  if (fabricaListaContrato) lista = fabricaListaContrato();
-  else if (CriaListaContratoProvisoria) lista = CriaListaContratoProvisoria();
-  else throw rtl::Exception(QStringLiteral("A lista de contratos não está disponível."));
+  if (!fabricaListaContrato) throw rtl::Exception(QStringLiteral("A lista de contratos não está disponível."));
+  ui::TForm* lista = fabricaListaContrato();
   if (!modal) {
     lista->Show();
     return;
@@ -135,26 +112,11 @@ void ExContrato(bool modal) {
   ui::FreeAndNil(lista);
 }
 
-// Cheque custody is written by its own area; until it is linked in, the exports say so plainly.
-void RemessaCustodiaChequeBradesco(void* janela) {
-  (void)janela;
-  throw rtl::Exception(QStringLiteral("A remessa de custódia de cheques Bradesco não está disponível nesta versão."));
-}
-
-void RetornoCustodiaChequeBradesco(void* janela) {
-  (void)janela;
-  throw rtl::Exception(QStringLiteral("O retorno de custódia de cheques Bradesco não está disponível nesta versão."));
-}
-
 void LibExit() {
-#ifdef KOLVA_HAS_PESQUISA_GLOBAL
   ui::FreeAndNil(F_PesquisaGlobal);
   ui::FreeAndNil(F_PesquisaGlobal2);
   ui::FreeAndNil(F_PesquisaGlobal5);
-#endif
-#ifdef KOLVA_HAS_ERRO
   ui::FreeAndNil(F_Erro);
-#endif
   {
     TDataModule_Library* dm = DataModule_Library;
     DataModule_Library = nullptr;
@@ -174,9 +136,7 @@ void Unload() {
     if (app.MainForm() == *it) app.SetMainForm(nullptr);
     delete *it;
   }
-#ifdef KOLVA_HAS_PESQUISA_GLOBAL
   F_PesquisaGlobal5Report = nullptr;
-#endif
   if (DataModule_Library) {
     TDataModule_Library* dm = DataModule_Library;
     DataModule_Library = nullptr;

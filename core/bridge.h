@@ -5,8 +5,9 @@
 // Start-up creates, owned by the library's application object and in this order, the lookup windows
 // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report (header
 // "core/f_pesquisaglobal.h" declaring the four), the error window F_Erro ("core/f_erro.h", handler
-// TF_Erro::Translate(const std::exception&)) and the data module; a window whose header is not in
-// the tree yet is skipped. LibExit frees them again (each global cleared before its object).
+// TF_Erro::Translate(const std::exception&)) and the data module. LibExit frees them again (each
+// global cleared before its object is freed). The custody exports go straight to the custody area
+// (core/exports.cpp).
 #include "platform/rtl/datetime.h"
 
 struct sqlite3;
@@ -28,15 +29,12 @@ bool Started();
 // DBSync: adopts the host's open database handle, its session parameter rows and language.
 void DBSync(sqlite3* handle);
 
-// ex_contrato: opens the contract list, modally after the server clock check, or non-modally.
+// ex_contrato: opens the contract list, modally after the server clock check, or non-modally; with no
+// list registered it raises "A lista de contratos não está disponível.".
 void ExContrato(bool modal);
 // The clock check: true when the server and local clocks differ by more than three hours
 // (compared to the second, the server clock's resolution: exactly three hours still passes).
 bool RelogioDivergente(rtl::TDateTime servidor, rtl::TDateTime local);
-
-// The custody exports: the address of the host's variable that holds the host's window.
-void RemessaCustodiaChequeBradesco(void* janela);
-void RetornoCustodiaChequeBradesco(void* janela);
 
 // LibExit: frees the global windows and the data module and finalizes the grid pack's loader.
 void LibExit();

@@ -9,20 +9,10 @@
 // a std::exception (every error of the library derives from it; what() is the UTF-8 message) and
 // should catch it around each call, as our host program does. The silent abort that follows a message
 // box arrives the same way, as rtl::EAbort ("Operation aborted"), and needs no further message.
+#include "contracts/u_contrato.h"
 #include "core/bridge.h"
-
-// Cheque custody, when its area is part of the build.
-#if __has_include("custody/u_remessa_custodia.h") && __has_include("custody/u_retorno_custodia.h")
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
-#define KOLVA_HAS_CUSTODIA 1
-#endif
-
-// The contract list of the contracts area, registered as the one ex_contrato opens.
-#if __has_include("contracts/u_contrato.h")
-#include "contracts/u_contrato.h"
-#define KOLVA_HAS_CONTRATOS 1
-#endif
 
 #if defined(__i386__)
 #define KOLVA_EXPORT extern "C" __attribute__((visibility("default"), regparm(3)))
@@ -36,9 +26,8 @@ namespace {
 
 // Start-up runs when the host loads the module.
 __attribute__((constructor)) void KolvaLoad() {
-#ifdef KOLVA_HAS_CONTRATOS
+  // The contract list of the contracts area is the one ex_contrato opens.
   RegistraListaContrato();
-#endif
   core::bridge::Startup();
 }
 // What the application object still owns goes when the host unloads the module.
@@ -56,20 +45,12 @@ KOLVA_EXPORT void ex_contrato(void* /*ignorado*/, unsigned int modal) {
 
 // (address of the host's variable that holds the host's remittance window)
 KOLVA_EXPORT void ex_remessa_custodia_cheque_bradesco(void* janela) {
-#ifdef KOLVA_HAS_CUSTODIA
   GeraRemessaCustodiaBradesco(static_cast<TCustodiaHost* const*>(janela));
-#else
-  core::bridge::RemessaCustodiaChequeBradesco(janela);
-#endif
 }
 
 // (address of the host's variable that holds the host's return window)
 KOLVA_EXPORT void ex_retorno_custodia_cheque_bradesco(void* janela) {
-#ifdef KOLVA_HAS_CUSTODIA
   LeRetornoCustodiaBradesco(static_cast<TCustodiaHost* const*>(janela));
-#else
-  core::bridge::RetornoCustodiaChequeBradesco(janela);
-#endif
 }
 
 KOLVA_EXPORT void LibExit() { core::bridge::LibExit(); }

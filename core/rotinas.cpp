@@ -84,6 +84,12 @@ rtl::TDateTime IncMes(int meses, rtl::TDateTime data) {
   return rtl::EncodeDate(ano, mes, dia);
 }
 
+bool SoDigitos(const QString& texto) {
+  for (QChar c : texto)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}
+
 QString SoNumeros15(const QString& texto) {
   QString digitos;
   for (QChar c : texto)

@@ -26,6 +26,8 @@ QString ApagaTexto(const QString& texto, int posicao, int quantidade);
 // The date moved forward by meses months; the day is clamped to the month's length with February
 // always at 28 days; the time of day is dropped. Zero or a negative count moves nothing.
 rtl::TDateTime IncMes(int meses, rtl::TDateTime data);
+// Whether the text is made of the digits 0 to 9 only (an empty text is).
+bool SoDigitos(const QString& texto);
 // The digits of the text read as a number, written with at least 15 digits.
 // Throws rtl::EConvertError when the digits do not fit a 64-bit number.
 QString SoNumeros15(const QString& texto);

@@ -2,7 +2,8 @@
 // U_KOLVA: the shared routines that every business window calls for what the database must answer
 // (company, user, server clock, lookups, configuration, sequences, the temporary key lists, optional
 // SQL sections, record state, the slip homologation gate, the title packages), plus, through the
-// headers below, the text routines, the system routines, the text scrambler and the control switches.
+// headers below, the text routines, the system routines, the text scrambler, the control switches and the message
+// helpers.
 //
 // Each database routine makes its own query on "Data_Base", runs one statement and frees the query;
 // none starts or ends a transaction.
@@ -14,18 +15,11 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/variant.h"
 
-#if __has_include("core/rotinas.h")
 #include "core/rotinas.h"
-#endif
-#if __has_include("core/u_kolva_sys.h")
 #include "core/u_kolva_sys.h"
-#endif
-#if __has_include("core/u_kolva_codifica.h")
 #include "core/u_kolva_codifica.h"
-#endif
-#if __has_include("core/u_kolva_controles.h")
 #include "core/u_kolva_controles.h"
-#endif
+#include "core/u_kolva_mensagens.h"
 
 class QImage;
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/rotinas.h"
+#include "core/u_kolva_mensagens.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/dialogs.h"
@@ -23,17 +24,6 @@ QString Texto(const db::TDataSet& ds, const char* campo) { return ds.FieldByName
 rtl::TDateTime Data(const db::TDataSet& ds, const char* campo) {
   const db::TField& f = ds.FieldByName(QLatin1String(campo));
   return f.IsNull() ? 0 : f.AsDateTime();
-}
-
-bool SoDigitos(const QString& s) {
-  for (QChar c : s)
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-  return true;
-}
-
-[[noreturn]] void Recusa(const QString& mensagem) {
-  ui::MessageDlg(mensagem, ui::mtError, ui::mbOK);
-  rtl::Abort();
 }
 
 // The file is written in the Windows code page; a character outside it would become a replacement
@@ -69,7 +59,7 @@ void ConfereCodificacao(const TChequeRemessaCustodia& c) {
   };
   for (const auto& [nome, valor] : campos)
     if (!CabeNoArquivo(*valor))
-      Recusa(QStringLiteral("O campo %1 do item %2 da custódia tem um caractere que o arquivo de remessa não "
+      ErroAborta(QStringLiteral("O campo %1 do item %2 da custódia tem um caractere que o arquivo de remessa não "
                             "comporta: \"%3\"")
                  .arg(QLatin1String(nome), c.idCustodiaChequeItem, *valor));
 }
@@ -193,7 +183,7 @@ void GeraRemessaCustodiaBradesco(TCustodiaHost* const* janela) {
   const QString caminho = host.NomeArquivo();
 
   if (!NomeArquivoCustodiaValido(QFileInfo(caminho).fileName()))
-    Recusa(QStringLiteral("O nome do arquivo não pode exceder 21 caracteres"));
+    ErroAborta(QStringLiteral("O nome do arquivo não pode exceder 21 caracteres"));
 
   db::TQuery* lote = host.Master();
   db::TQuery* cheques = host.Itens();
@@ -210,7 +200,7 @@ void GeraRemessaCustodiaBradesco(TCustodiaHost* const* janela) {
     ConfereCodificacao(cheque);
     cheque.codigoBarra = TrimTexto(cheque.codigoBarra);
     if (cheque.codigoBarra.size() != 30 || !SoDigitos(cheque.codigoBarra))
-      Recusa(QStringLiteral("O CMC-7 do cheque do item %1 da custódia deve ter 30 dígitos: \"%2\"")
+      ErroAborta(QStringLiteral("O CMC-7 do cheque do item %1 da custódia deve ter 30 dígitos: \"%2\"")
                  .arg(cheque.idCustodiaChequeItem, cheque.codigoBarra));
     registros << RegistroDetalheCustodia(cheque);
     cheques->Next();

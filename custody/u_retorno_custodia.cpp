@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "core/f_erro.h"
 #include "core/rotinas.h"
 #include "core/u_kolva.h"
 #include "platform/rtl/exceptions.h"
@@ -93,17 +94,6 @@ QString ItemPorCMC7(const QString& cheque) {
   if (q->IsEmpty()) return QString();
   const db::TField& f = q->FieldByName(QStringLiteral("ID_CUSTODIA_CHEQUE_ITEM"));
   return f.IsNull() ? QString() : f.AsString();
-}
-
-bool SoDigitos(const QString& s) {
-  for (QChar c : s)
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-  return true;
-}
-
-QString TextoDoErro(const std::exception& e) {
-  if (const auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->message();
-  return QString::fromUtf8(e.what());
 }
 
 bool JaImportado(const QString& item) {
@@ -222,7 +212,7 @@ void LeRetornoCustodiaBradesco(TCustodiaHost* const* janela) {
     } catch (const rtl::EAbort&) {
       throw;
     } catch (const std::exception& e) {
-      ErroImportacaoRetorno(*master, *itens, TextoDoErro(e) + QStringLiteral(". Linha: ") + numeroLinha);
+      ErroImportacaoRetorno(*master, *itens, MensagemDaExcecao(e) + QStringLiteral(". Linha: ") + numeroLinha);
     }
   }
 
@@ -231,6 +221,6 @@ void LeRetornoCustodiaBradesco(TCustodiaHost* const* janela) {
   } catch (const rtl::EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    ErroImportacaoRetorno(*master, *itens, TextoDoErro(e));
+    ErroImportacaoRetorno(*master, *itens, MensagemDaExcecao(e));
   }
 }

@@ -24,11 +24,8 @@
 #include "platform/rtl/exceptions.h"
 
 // The packages of the other areas, registered with ours (each area adds its own here).
-#if __has_include("erpdb/sql_bases.h")
-#include "erpdb/sql_bases.h"
-#define ERPDB_HAS_BASES 1
-#endif
 #include "erpdb/contratos.h"
+#include "erpdb/sql_bases.h"
 
 namespace erpdb {
 
@@ -312,9 +309,7 @@ void RegisterServer(sqlite3* handle) {
   e.engine = db::AttachEngine(handle);
   db::server::OnClose(handle, forgetOnClose, nullptr);
   detail::RegisterPackages(handle);
-#ifdef ERPDB_HAS_BASES
   RegisterBases(handle);
-#endif
   RegisterContratos(handle);
   detail::RegisterReceber(handle);
   detail::RegisterPagar(handle);

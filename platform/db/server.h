@@ -71,6 +71,13 @@ void OnClose(sqlite3* handle, void (*step)(sqlite3* handle, void* data), void* d
 // engine that opened a handle closes it so; a handle opened by sqlite3_open is closed so too.
 void CloseHandle(sqlite3* handle);
 
+// A database link ("MASTER" for names written "X@MASTER"): an unqualified name at the link belongs
+// to the link's own user (KOLVA when none is set), then to PUBLIC at that side, never to the session
+// user. SetDatabaseLinkAvailable(false) makes every use of the link fail with ORA-02019, as a link
+// whose connection description is missing (for tests).
+void SetDatabaseLinkUser(sqlite3* handle, const QString& link, const QString& user);
+void SetDatabaseLinkAvailable(sqlite3* handle, const QString& link, bool available);
+
 // The roles the session enabled with SET ROLE, in order: the role's name and the SHA-256 digest (hex)
 // of the password it came with (empty without one). The password itself is never kept.
 struct RoleSet {

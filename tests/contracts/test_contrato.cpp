@@ -422,6 +422,13 @@ TEST_F(Contratos, ValuesByType) {
   }
   EXPECT_FALSE(q.Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(51)}));
   EXPECT_EQ(F("VALOR").DisplayFormat, QStringLiteral(",0.00"));
+  // The grid's value columns set no alignment of their own: their numbers are right-aligned.
+  for (const char* campo : {"VALOR", "VALOR_LIQUIDADO", "VALOR_ABERTO", "VALOR_ATUALIZADO"}) {
+    ui::TColumn* col = F_Contrato->DTVReceber->Columns().ByField(QString::fromLatin1(campo));
+    ASSERT_NE(col, nullptr) << campo;
+    EXPECT_EQ(col->ShownAlignment(), ui::taRightJustify) << campo;
+  }
+  EXPECT_EQ(F_Contrato->DTVReceber->Columns().ByField(QStringLiteral("FAVORECIDO_SACADO"))->ShownAlignment(), ui::taLeftJustify);
   // A type restricted to named users is never listed, even by its code.
   exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, ID_TIPO_CONTRATO, DATA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, CODIGO_INDICE) "
                       "VALUES (52, 6, TRUNC(SYSDATE) - 1, 1, 1, 1)"));

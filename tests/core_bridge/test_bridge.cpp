@@ -1,9 +1,9 @@
 // The host bridge: session hand-over, connect-time step, clock check, release.
 #include <QTemporaryDir>
 
+#include "contracts/u_contrato.h"
 #include "core/bridge.h"
 #include "core/datamodule.h"
-#include "core/placeholder_contrato.h"
 #include "core/u_kolva.h"
 #include "platform/db/server.h"
 #include "platform/rtl/exceptions.h"
@@ -29,6 +29,8 @@ class Bridge : public ErpFixture {
  protected:
   void SetUp() override {
     ErpFixture::SetUp();
+    // As the module starts: the contracts area's list is the one ex_contrato opens.
+    RegistraListaContrato();
     core::bridge::Startup();
   }
   void TearDown() override {
@@ -166,15 +168,15 @@ TEST_F(Bridge, SetEmpresaMakesTheCompanyCurrent) {
   EXPECT_EQ(EmpresaAtual().toInt(), 2);
 }
 
-TEST_F(Bridge, CustodyExportsSayTheyAreNotAvailable) {
-  void* janela = nullptr;
+TEST_F(Bridge, WithoutARegisteredListTheContractExportSaysSo) {
+  core::bridge::RegistraListaContrato(nullptr);
   try {
-    core::bridge::RemessaCustodiaChequeBradesco(&janela);
-    FAIL();
-  } catch (const std::exception& e) {
-    EXPECT_NE(QString::fromUtf8(e.what()).indexOf("não está disponível"), -1);
+    core::bridge::ExContrato(false);
+    ADD_FAILURE() << "no error";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("A lista de contratos não está disponível."));
   }
-  EXPECT_THROW(core::bridge::RetornoCustodiaChequeBradesco(&janela), std::exception);
+  RegistraListaContrato();
 }
 
 TEST_F(Bridge, LibExitClearsItsGlobals) {

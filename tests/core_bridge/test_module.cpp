@@ -45,17 +45,22 @@ TEST(Module, HostCallsTheExports) {
   lista->close();
   app.processEvents();
 
-#if !__has_include("custody/u_remessa_custodia.h")
-  // Until cheque custody is built in, both custody exports refuse plainly.
+  // Both custody exports reach the custody area, which refuses a host variable that holds no window
+  // (the whole run through the module is in tests/custody_module).
   void* janela = nullptr;
-  try {
-    remessa(&janela);
-    ADD_FAILURE() << "remittance export returned";
-  } catch (const std::exception& e) {
-    EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("não está disponível")), -1) << e.what();
+  const struct {
+    CustodiaFn exportacao;
+    const char* mensagem;
+  } custodia[] = {{remessa, "Janela de remessa da custódia não informada."},
+                  {retorno, "Janela de retorno da custódia não informada."}};
+  for (const auto& c : custodia) {
+    try {
+      c.exportacao(&janela);
+      ADD_FAILURE() << c.mensagem;
+    } catch (const std::exception& e) {
+      EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.mensagem));
+    }
   }
-  EXPECT_THROW(retorno(&janela), std::exception);
-#endif
 
   libexit();
   // The database state on the handle holds objects of the module's code: close it first. The

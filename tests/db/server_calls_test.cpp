@@ -230,3 +230,55 @@ TEST_F(ServerCallsTest, NamedArgumentsOfProceduresInBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServerCallsTest, DatabaseLinkResolvesInItsOwnUserAndCanFail) {
+  sqlite3* h = database.Handle();
+  for (const char* sql : {
+           "CREATE TABLE KOLVA.PEDIDO@MASTER (ID NUMBER(10), ORIGEM VARCHAR2(20))",
+           "INSERT INTO KOLVA.PEDIDO@MASTER VALUES (1, 'master kolva')",
+           "CREATE TABLE JOAO.PEDIDO@MASTER (ID NUMBER(10), ORIGEM VARCHAR2(20))",
+           "INSERT INTO JOAO.PEDIDO@MASTER VALUES (1, 'master joao')",
+           "CREATE TABLE JOAO.PEDIDO (ID NUMBER(10), ORIGEM VARCHAR2(20))",
+           "INSERT INTO JOAO.PEDIDO VALUES (1, 'local')",
+           "CREATE TABLE PUBLIC.CLIENTE@MASTER (ID NUMBER(10), NOME VARCHAR2(20))",
+           "INSERT INTO PUBLIC.CLIENTE@MASTER VALUES (1, 'publico')",
+           "CREATE SEQUENCE KOLVA.SQ_PEDIDO@MASTER START WITH 50",
+       })
+    exec(sql);
+  std::vector<Variant> faturados;
+  db::server::RegisterProcedure(h, "KOLVA.PKG_PEDIDO.FATURA@MASTER",
+                                {ProcParam{"P_ID", BoundParam::Dir::In, ColumnType::Integer}},
+                                [&](sqlite3*, std::vector<Variant>& a) { faturados.push_back(a[0]); });
+  db::server::RegisterFunction(h, "KOLVA.F_ORIGEM@MASTER", 0, ColumnType::String,
+                               [](sqlite3*, const std::vector<Variant>&) { return Variant(QString("master")); });
+  // the session user is JOAO: unqualified names here are his, at the link the link's user's (KOLVA)
+  db::server::SetSessionUser(h, "JOAO", 7);
+  EXPECT_EQ(read("SELECT ORIGEM FROM PEDIDO"), QStringList{"local"});
+  EXPECT_EQ(read("SELECT P.ORIGEM FROM PEDIDO@MASTER P WHERE P.ID = 1"), QStringList{"master kolva"});
+  EXPECT_EQ(read("SELECT NOME FROM CLIENTE@MASTER"), QStringList{"publico"});  // then PUBLIC at that side
+  EXPECT_EQ(read("SELECT SQ_PEDIDO.NEXTVAL@MASTER, F_ORIGEM@MASTER FROM DUAL"), QStringList{"50|master"});
+  exec("BEGIN PKG_PEDIDO.FATURA@MASTER(3); END;");
+  ASSERT_EQ(faturados.size(), 1u);
+  EXPECT_EQ(faturados[0].toInt(), 3);
+  // the link's user is a setting of the link
+  db::server::SetDatabaseLinkUser(h, "master", "JOAO");
+  EXPECT_EQ(read("SELECT ORIGEM FROM PEDIDO@MASTER"), QStringList{"master joao"});
+  db::server::SetDatabaseLinkUser(h, "MASTER", "KOLVA");
+
+  // a link without its connection description: every use fails, the local side goes on
+  db::server::SetDatabaseLinkAvailable(h, "MASTER", false);
+  for (const char* sql : {"SELECT ORIGEM FROM PEDIDO@MASTER", "SELECT ORIGEM FROM KOLVA.PEDIDO@MASTER",
+                          "SELECT SQ_PEDIDO.NEXTVAL@MASTER FROM DUAL", "UPDATE KOLVA.PEDIDO@MASTER SET ORIGEM = 'x'",
+                          "BEGIN PKG_PEDIDO.FATURA@MASTER(4); END;"}) {
+    EXPECT_TRUE(ErrorOf([&] { exec(sql); }).startsWith("ORA-02019: connection description for remote database not found"))
+        << sql;
+  }
+  EXPECT_EQ(faturados.size(), 1u);
+  EXPECT_EQ(read("SELECT ORIGEM FROM PEDIDO"), QStringList{"local"});
+  db::server::SetDatabaseLinkAvailable(h, "MASTER", true);
+  EXPECT_EQ(read("SELECT ORIGEM FROM PEDIDO@MASTER"), QStringList{"master kolva"});
+}
+
+}  // namespace

@@ -132,7 +132,10 @@ TEST(OracleBuiltins, GiveOraclesResults) {
 TEST(OracleBuiltins, BadConversionsFailWithOraclesErrors) {
   auto e = db::OpenEngine(":memory:");
   const std::pair<const char*, const char*> bad[] = {
-      {"TO_DATE('31/02/2026')", "ORA-01847"},
+      {"TO_DATE('31/02/2026')", "ORA-01839"},  // a day the month does not have
+      {"TO_DATE('29/02/2026')", "ORA-01839"},
+      {"TO_DATE('32/01/2026')", "ORA-01847"},  // no month has it
+      {"TO_DATE('00/01/2026')", "ORA-01847"},
       {"TO_DATE('15/13/2026')", "ORA-01843"},
       {"TO_DATE('15/12/2026 10:00')", "ORA-01830"},
       {"TO_NUMBER('abc')", "ORA-01722"},

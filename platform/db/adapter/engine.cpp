@@ -420,8 +420,11 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     auto it = st_->procedures.find(n);
     if (it != st_->procedures.end()) return it->second.get();
     size_t colon = n.find(':');
-    std::string own = colon == std::string::npos ? st_->user + "." + n
-                                                 : n.substr(0, colon + 1) + st_->user + "." + n.substr(colon + 1);
+    if (colon != std::string::npos && st_->brokenLinks.count(n.substr(0, colon)))
+      raise(2019, "connection description for remote database not found");
+    std::string own = colon == std::string::npos
+                          ? st_->user + "." + n
+                          : n.substr(0, colon + 1) + st_->linkUser(n.substr(0, colon)) + "." + n.substr(colon + 1);
     it = st_->procedures.find(own);
     return it == st_->procedures.end() ? nullptr : it->second.get();
   }

@@ -658,10 +658,12 @@ double ParseDate(std::string_view text, std::string_view fmtIn, const Nls& nls) 
     if (n == "FM" || n == "FX") continue;
     if (n == "DD") {
       d = needInt(2, digits);
+      if (d < 1 || d > 31) fail(1847, "day of month must be between 1 and last day of month");
     } else if (n == "DDD") {
       d = -needInt(3, digits) - 1000;  // day of year, resolved below
     } else if (n == "MM") {
       m = needInt(2, digits);
+      if (m < 1 || m > 12) fail(1843, "not a valid month");
     } else if (n == "YYYY") {
       y = needInt(4, digits);
     } else if (n == "RRRR" || n == "RR") {
@@ -736,7 +738,7 @@ double ParseDate(std::string_view text, std::string_view fmtIn, const Nls& nls) 
   if (m == -1) m = currentMonth();
   if (d == -1) d = 1;
   if (m < 1 || m > 12) fail(1843, "not a valid month");
-  if (d < 1 || d > LastDayOfMonth(y, m)) fail(1847, "day of month must be between 1 and last day of month");
+  if (d > LastDayOfMonth(y, m)) fail(1839, "date not valid for month specified");
   return join(DaysFromCivil(y, m, d), hh, mi, ss);
 }
 

@@ -1,4 +1,5 @@
 // Tokenizer and parser of anonymous blocks.
+#include <QHash>
 #include <QSet>
 #include <map>
 
@@ -188,14 +189,36 @@ class Parser {
     while (t_[k].kind != Tok::End && !isOp(k, ";")) ++k;
     return k;
   }
-  // The text of a construct from token k up to its ";", for error messages.
-  [[noreturn]] void unsupported(int k) const {
-    const int e = findSemicolon(k);
-    const int endPos = e > k ? t_[e - 1].end() : t_[k].end();
-    QString text = p_.source.mid(t_[k].pos, endPos - t_[k].pos).simplified();
-    if (text.size() > 120) text = text.left(117) + QStringLiteral("...");
-    if (text.isEmpty()) text = describe(k);
-    CompileError(QStringLiteral("PLS-00103: unsupported construct: %1").arg(text));
+  // A construct outside the subset, named (never quoted: the statement's text stays out of the message).
+  [[noreturn]] void unsupported(int k, const QString& what = QString()) const {
+    CompileError(QStringLiteral("PLS-00103: unsupported construct: %1").arg(what.isEmpty() ? constructAt(k) : what));
+  }
+  // The name of the construct that begins at token k.
+  QString constructAt(int k) const {
+    static const QHash<QString, QString> names = {
+        {"WHILE", "WHILE loop"},         {"LOOP", "LOOP"},
+        {"EXECUTE", "EXECUTE IMMEDIATE"}, {"OPEN", "OPEN of a cursor"},
+        {"FETCH", "FETCH of a cursor"},  {"CLOSE", "CLOSE of a cursor"},
+        {"CURSOR", "named cursor"},      {"TYPE", "TYPE declaration"},
+        {"SUBTYPE", "SUBTYPE declaration"}, {"PRAGMA", "PRAGMA"},
+        {"PROCEDURE", "local procedure"}, {"FUNCTION", "local function"},
+        {"GOTO", "GOTO"},                {"EXIT", "EXIT"},
+        {"CONTINUE", "CONTINUE"},        {"PIPE", "PIPE ROW"},
+        {"FORALL", "FORALL"},            {"CALL", "CALL"},
+        {"SET", "SET"},                  {"SAVEPOINT", "SAVEPOINT"},
+        {"LOCK", "LOCK TABLE"},          {"MERGE", "MERGE statement"},
+        {"CASE", "CASE statement"},      {"RETURN", "RETURN"},
+        {"COMMIT", "COMMIT option"},     {"ROLLBACK", "ROLLBACK option"},
+    };
+    const Token& tk = t_[k];
+    if (tk.kind == Tok::Word) {
+      auto it = names.constFind(tk.text);
+      if (it != names.constEnd()) return *it;
+      return QStringLiteral("statement beginning with %1").arg(tk.text);
+    }
+    if (tk.kind == Tok::Op && tk.text == QLatin1String("<<")) return QStringLiteral("label");
+    if (tk.kind == Tok::Bind) return QStringLiteral("bind variable used as a statement");
+    return describe(k);
   }
   QString nameText(int k) const { return t_[k].text; }
 
@@ -288,7 +311,7 @@ class Parser {
       }
     }
     expectWord("END");
-    if (isName(i_)) unsupported(i_ - 1);  // END label;
+    if (isName(i_)) unsupported(i_ - 1, QStringLiteral("label after END"));
     expectOp(";");
   }
 
@@ -311,26 +334,25 @@ class Parser {
       int k = i_;
       while (isOp(k + 1, ".") && (t_[k + 2].kind == Tok::Word || t_[k + 2].kind == Tok::QuotedWord)) k += 2;
       if (isOp(k + 1, "%")) {
-        if (!isWord(k + 2, "TYPE")) unsupported(start);
+        if (!isWord(k + 2, "TYPE"))
+          unsupported(start, isWord(k + 2, "ROWTYPE") ? QStringLiteral("%ROWTYPE") : QStringLiteral("attribute of a type"));
         d.type.kind = VarKind::Any;
         i_ = k + 3;
-      } else if (k != i_) {
-        unsupported(start);
-      } else if (t_[i_].kind == Tok::QuotedWord) {
-        unsupported(start);
+      } else if (k != i_ || t_[i_].kind == Tok::QuotedWord) {
+        unsupported(start, QStringLiteral("user-defined type"));
       } else if (ty == QLatin1String("NUMBER") || ty == QLatin1String("NUMERIC") || ty == QLatin1String("DECIMAL")) {
         d.type.kind = VarKind::Number;
         ++i_;
         if (isOp(i_, "(")) {
           ++i_;
-          if (t_[i_].kind != Tok::Number) unsupported(start);
+          if (t_[i_].kind != Tok::Number) unsupported(start, QStringLiteral("type size that is not a number"));
           d.type.precision = t_[i_].text.toInt();
           ++i_;
           if (isOp(i_, ",")) {
             ++i_;
             int sign = 1;
             if (isOp(i_, "-")) { sign = -1; ++i_; }
-            if (t_[i_].kind != Tok::Number) unsupported(start);
+            if (t_[i_].kind != Tok::Number) unsupported(start, QStringLiteral("type size that is not a number"));
             d.type.scale = sign * t_[i_].text.toInt();
             ++i_;
           }
@@ -348,7 +370,7 @@ class Parser {
         ++i_;
         if (isOp(i_, "(")) {
           ++i_;
-          if (t_[i_].kind != Tok::Number) unsupported(start);
+          if (t_[i_].kind != Tok::Number) unsupported(start, QStringLiteral("type size that is not a number"));
           d.type.size = t_[i_].text.toInt();
           ++i_;
           if (isWord(i_, "CHAR") || isWord(i_, "BYTE")) ++i_;
@@ -363,7 +385,8 @@ class Parser {
         d.type.kind = VarKind::Boolean;
         ++i_;
       } else {
-        unsupported(start);
+        unsupported(start, ty == QLatin1String("EXCEPTION") ? QStringLiteral("user-declared exception")
+                                                           : QStringLiteral("type %1").arg(ty));
       }
     } else {
       syntax(i_, "type");
@@ -472,7 +495,7 @@ class Parser {
       for (int k = i_; k < e; ++k) {
         if (isOp(k, "(")) ++depth;
         else if (isOp(k, ")")) --depth;
-        else if (depth == 0 && (isWord(k, "RETURNING") || isWord(k, "RETURN"))) unsupported(st->tok);
+        else if (depth == 0 && (isWord(k, "RETURNING") || isWord(k, "RETURN"))) unsupported(k, QStringLiteral("RETURNING INTO"));
       }
       st->sql = analyzeSql(Range{i_, e}, Range{});
       noteBinds(st->sql.range);
@@ -582,7 +605,7 @@ class Parser {
     } else {
       st->kind = StmtKind::ForRange;
       if (isWord(i_, "REVERSE")) { st->reverse = true; ++i_; }
-      if (isName(i_) && isWord(i_ + 1, "LOOP")) unsupported(st->tok);  // a named cursor
+      if (isName(i_) && isWord(i_ + 1, "LOOP")) unsupported(st->tok, QStringLiteral("FOR loop over a named cursor"));
       st->lo = scanUntil([&](int k) { return isOp(k, ".."); }, "..");
       ++i_;
       st->hi = scanUntil([&](int k) { return isWord(k, "LOOP"); }, "LOOP");
@@ -594,7 +617,7 @@ class Parser {
     scopes_.pop_back();
     expectWord("END");
     expectWord("LOOP");
-    if (isName(i_)) unsupported(st->tok);
+    if (isName(i_)) unsupported(st->tok, QStringLiteral("loop label"));
     expectOp(";");
     return st;
   }
@@ -607,14 +630,14 @@ class Parser {
     for (int k = i_; k < e; ++k) {
       if (isOp(k, "(")) ++depth;
       else if (isOp(k, ")")) --depth;
-      else if (depth == 0 && isWord(k, "BULK")) unsupported(st->tok);
+      else if (depth == 0 && isWord(k, "BULK")) unsupported(st->tok, QStringLiteral("BULK COLLECT"));
       else if (depth == 0 && isWord(k, "INTO")) { into = k; break; }
     }
     if (into < 0) CompileError(QStringLiteral("PLS-00428: an INTO clause is expected in this SELECT statement"));
     int k = into + 1;
     for (;;) {
       if (k >= e) syntax(k, "FROM");
-      if (isOp(k + 1, ".")) unsupported(st->tok);  // INTO record.field
+      if (isOp(k + 1, ".")) unsupported(st->tok, QStringLiteral("INTO a record field"));
       st->into.push_back(target(k));
       ++k;
       if (isOp(k, ",")) { ++k; continue; }

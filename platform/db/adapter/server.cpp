@@ -156,6 +156,22 @@ void SetSessionUser(sqlite3* handle, const QString& user, long long uid) {
 
 QString SessionUser(sqlite3* handle) { return QString::fromStdString(adapter::StateOf(handle)->user); }
 
+void SetDatabaseLinkUser(sqlite3* handle, const QString& link, const QString& user) {
+  HandleState* st = adapter::StateOf(handle);
+  st->linkUsers[adapter::Upper(link.trimmed().toStdString())] = adapter::Upper(user.trimmed().toStdString());
+  st->invalidate();
+}
+
+void SetDatabaseLinkAvailable(sqlite3* handle, const QString& link, bool available) {
+  HandleState* st = adapter::StateOf(handle);
+  std::string name = adapter::Upper(link.trimmed().toStdString());
+  if (available)
+    st->brokenLinks.erase(name);
+  else
+    st->brokenLinks.insert(name);
+  st->invalidate();
+}
+
 void SetServerClockOffset(sqlite3* handle, double days) { adapter::StateOf(handle)->clockOffset = days; }
 
 std::vector<RoleSet> SessionRoles(sqlite3* handle) { return adapter::StateOf(handle)->roles; }

@@ -203,11 +203,50 @@ const std::unordered_map<std::string, ColType>& HandleState::columnsOf(const std
   return catalog.emplace(table, std::move(cols)).first->second;
 }
 
+std::vector<std::pair<std::string, ColType>> HandleState::orderedColumns(const std::string& table) {
+  const auto& cols = columnsOf(table);
+  std::vector<std::pair<std::string, ColType>> out;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT COLUMN_NAME FROM \"__KOLVA_COLUMNS\" WHERE TABLE_NAME = ?1 ORDER BY COLUMN_ID", -1,
+                         &s, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      std::string n = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      auto it = cols.find(n);
+      out.push_back({n, it == cols.end() ? ColType{} : it->second});
+    }
+  }
+  sqlite3_finalize(s);
+  if (out.empty() && sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1) ORDER BY cid", -1, &s, nullptr) ==
+                         SQLITE_OK) {
+    sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      const char* n = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      std::string u = Upper(n ? n : "");
+      auto it = cols.find(u);
+      out.push_back({u, it == cols.end() ? ColType{} : it->second});
+    }
+    sqlite3_finalize(s);
+  }
+  return out;
+}
+
 bool HandleState::objectExists(const std::string& name) {
   sqlite3_stmt* s = nullptr;
   bool found = false;
   if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE name = ?1 AND type IN ('table','view')", -1, &s,
                          nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    found = sqlite3_step(s) == SQLITE_ROW;
+  }
+  sqlite3_finalize(s);
+  return found;
+}
+
+bool HandleState::isTable(const std::string& name) {
+  sqlite3_stmt* s = nullptr;
+  bool found = false;
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE name = ?1 AND type = 'table'", -1, &s, nullptr) == SQLITE_OK) {
     sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     found = sqlite3_step(s) == SQLITE_ROW;
   }
@@ -247,7 +286,37 @@ void EnsureSystemTables(sqlite3* db) {
       "INCREMENT INTEGER NOT NULL);"
       "CREATE TABLE IF NOT EXISTS \"KOLVA.DUAL\" (\"DUMMY\" VARCHAR2(1));"
       "INSERT INTO \"KOLVA.DUAL\" SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM \"KOLVA.DUAL\");"
-      "INSERT OR IGNORE INTO \"__KOLVA_COLUMNS\" VALUES ('KOLVA.DUAL', 'DUMMY', 'VARCHAR2', 0, -1, 1, 1);";
+      "INSERT OR IGNORE INTO \"__KOLVA_COLUMNS\" VALUES ('KOLVA.DUAL', 'DUMMY', 'VARCHAR2', 0, -1, 1, 1);"
+      // The dictionary views over the catalog: every schema is a user, and so is the session's.
+      "CREATE VIEW IF NOT EXISTS \"SYS.ALL_TAB_COLUMNS\" AS SELECT "
+      "substr(C.TABLE_NAME, 1, instr(C.TABLE_NAME, '.') - 1) AS OWNER, "
+      "substr(C.TABLE_NAME, instr(C.TABLE_NAME, '.') + 1) AS TABLE_NAME, C.COLUMN_NAME AS COLUMN_NAME, "
+      "C.DATA_TYPE AS DATA_TYPE, "
+      "CASE C.DATA_TYPE WHEN 'VARCHAR2' THEN C.DATA_LENGTH WHEN 'NUMBER' THEN 22 WHEN 'DATE' THEN 7 ELSE 4000 END "
+      "AS DATA_LENGTH, "
+      "CASE WHEN C.DATA_TYPE = 'NUMBER' AND C.DATA_PRECISION > 0 THEN C.DATA_PRECISION END AS DATA_PRECISION, "
+      "CASE WHEN C.DATA_TYPE = 'NUMBER' AND C.DATA_PRECISION > 0 THEN C.DATA_SCALE END AS DATA_SCALE, "
+      "CASE WHEN P.\"notnull\" THEN 'N' ELSE 'Y' END AS NULLABLE, C.COLUMN_ID AS COLUMN_ID "
+      "FROM \"__KOLVA_COLUMNS\" C LEFT JOIN pragma_table_info(C.TABLE_NAME) P ON upper(P.name) = C.COLUMN_NAME "
+      "WHERE instr(C.TABLE_NAME, ':') = 0 AND instr(C.TABLE_NAME, '.') > 0;"
+      "CREATE VIEW IF NOT EXISTS \"SYS.ALL_USERS\" AS SELECT U.USERNAME AS USERNAME, "
+      "CASE WHEN U.USERNAME = __KUSER() THEN __KUID() ELSE 100 + ROW_NUMBER() OVER (ORDER BY U.USERNAME) END AS USER_ID, "
+      "NULL AS CREATED FROM (SELECT substr(TABLE_NAME, 1, instr(TABLE_NAME, '.') - 1) AS USERNAME FROM "
+      "\"__KOLVA_COLUMNS\" WHERE instr(TABLE_NAME, ':') = 0 AND instr(TABLE_NAME, '.') > 0 UNION SELECT __KUSER()) U "
+      "WHERE U.USERNAME <> 'PUBLIC';"
+      "INSERT OR IGNORE INTO \"__KOLVA_COLUMNS\" VALUES "
+      "('SYS.ALL_TAB_COLUMNS', 'OWNER', 'VARCHAR2', 0, -1, 128, 1), "
+      "('SYS.ALL_TAB_COLUMNS', 'TABLE_NAME', 'VARCHAR2', 0, -1, 128, 2), "
+      "('SYS.ALL_TAB_COLUMNS', 'COLUMN_NAME', 'VARCHAR2', 0, -1, 128, 3), "
+      "('SYS.ALL_TAB_COLUMNS', 'DATA_TYPE', 'VARCHAR2', 0, -1, 128, 4), "
+      "('SYS.ALL_TAB_COLUMNS', 'DATA_LENGTH', 'NUMBER', 0, -1, 0, 5), "
+      "('SYS.ALL_TAB_COLUMNS', 'DATA_PRECISION', 'NUMBER', 0, -1, 0, 6), "
+      "('SYS.ALL_TAB_COLUMNS', 'DATA_SCALE', 'NUMBER', 0, -1, 0, 7), "
+      "('SYS.ALL_TAB_COLUMNS', 'NULLABLE', 'VARCHAR2', 0, -1, 1, 8), "
+      "('SYS.ALL_TAB_COLUMNS', 'COLUMN_ID', 'NUMBER', 0, -1, 0, 9), "
+      "('SYS.ALL_USERS', 'USERNAME', 'VARCHAR2', 0, -1, 128, 1), "
+      "('SYS.ALL_USERS', 'USER_ID', 'NUMBER', 0, -1, 0, 2), "
+      "('SYS.ALL_USERS', 'CREATED', 'DATE', 0, -1, 0, 3);";
   char* err = nullptr;
   bool autocommit = sqlite3_get_autocommit(db) != 0;
   if (autocommit) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -341,6 +410,7 @@ HandleState* StateOf(sqlite3* db) {
   st->db = db;
   RegisterStateFunction(db, st, destroyState);
   RegisterBuiltins(db, st);
+  RegisterListagg(db, st);
   sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);  // declared references hold, as on the server
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/db/adapter/oraformat.h"
@@ -82,6 +83,14 @@ struct HandleState {
   std::unordered_map<std::string, std::vector<std::unique_ptr<TableFunctionEntry>>> tableFunctions;
 
   std::string user = "KOLVA";
+  // Database links by name ("MASTER"): the user the link connects as (KOLVA when not set), and the
+  // links that fail with ORA-02019 (a test switch)
+  std::unordered_map<std::string, std::string> linkUsers;
+  std::unordered_set<std::string> brokenLinks;
+  std::string linkUser(const std::string& link) const {
+    auto it = linkUsers.find(link);
+    return it == linkUsers.end() ? std::string("KOLVA") : it->second;
+  }
   long long uid = 1;
   double clockOffset = 0;
   Nls nls;
@@ -145,7 +154,10 @@ struct HandleState {
   void setPending(const std::string& message, int code);
   // Column types of a table or view ("KOLVA_FIN.TITULO") from the catalog; empty when unknown.
   const std::unordered_map<std::string, ColType>& columnsOf(const std::string& table);
+  // The same in the order of the columns.
+  std::vector<std::pair<std::string, ColType>> orderedColumns(const std::string& table);
   bool objectExists(const std::string& name);
+  bool isTable(const std::string& name);  // a table (not a view)
   const FunctionEntry* findFunction(const std::string& name, int arity) const;
   bool hasFunction(const std::string& name) const { return functions.count(name) != 0; }
   const TableFunctionEntry* findTableFunction(const std::string& name) const {
@@ -158,6 +170,7 @@ struct HandleState {
 // The state of a handle, created (with the adapter's built-in functions and tables) on first use.
 HandleState* StateOf(sqlite3* db);
 void RegisterBuiltins(sqlite3* db, HandleState* st);  // functions.cpp
+void RegisterListagg(sqlite3* db, HandleState* st);   // listagg.cpp
 void EnsureSystemTables(sqlite3* db);
 
 // Runs one SQLite statement without results; throws rtl::EDatabaseError on failure.

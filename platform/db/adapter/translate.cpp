@@ -57,6 +57,22 @@ std::vector<Tok> tokenize(const std::string& sql) {
       i = e == std::string::npos ? n : e + 2;
       continue;
     }
+    // q'[...]', nq'{...}': the text up to the closing delimiter and a quote, quotes inside as they stand
+    {
+      size_t q = i;
+      if ((c == 'N' || c == 'n') && i + 1 < n && (sql[i + 1] == 'q' || sql[i + 1] == 'Q')) ++q;
+      if ((sql[q] == 'q' || sql[q] == 'Q') && q + 2 < n && sql[q + 1] == '\'') {
+        char open = sql[q + 2];
+        if (std::isspace(static_cast<unsigned char>(open))) fail(1756, "quoted string not properly terminated");
+        char close = open == '[' ? ']' : open == '(' ? ')' : open == '{' ? '}' : open == '<' ? '>' : open;
+        size_t b = q + 3, e = b;
+        while (e + 1 < n && !(sql[e] == close && sql[e + 1] == '\'')) ++e;
+        if (e + 1 >= n) fail(1756, "quoted string not properly terminated");
+        out.push_back({TK::Str, sql.substr(b, e - b)});
+        i = e + 2;
+        continue;
+      }
+    }
     if (c == '\'' || ((c == 'N' || c == 'n') && i + 1 < n && sql[i + 1] == '\'')) {
       if (c != '\'') ++i;
       std::string s;
@@ -300,16 +316,27 @@ class Parser {
   }
 
   // --- names
+  // "@NAME" after a name: the database link, as the prefix "NAME:" of the names at its side
   std::string link() {
     if (!acceptOp("@")) return {};
-    return ident() + ":";
+    std::string name = ident();
+    if (st_->brokenLinks.count(name)) fail(2019, "connection description for remote database not found");
+    return name + ":";
+  }
+  // The schema of an unqualified name: the session user's here, the link's own user at a link.
+  std::string ownerAt(const std::string& lnk) const {
+    return lnk.empty() ? st_->user : st_->linkUser(lnk.substr(0, lnk.size() - 1));
   }
   std::string tableName(const std::vector<std::string>& parts, const std::string& lnk) {
     if (parts.size() > 2) fail(942, "table or view does not exist (" + join(parts) + ")");
     if (parts.size() == 2) return lnk + parts[0] + "." + parts[1];
     if (parts[0] == "DUAL") return lnk + "KOLVA.DUAL";
-    std::string own = lnk + st_->user + "." + parts[0];
-    if (lnk.empty() && !st_->objectExists(own) && st_->objectExists("PUBLIC." + parts[0])) return "PUBLIC." + parts[0];
+    std::string own = lnk + ownerAt(lnk) + "." + parts[0];
+    if (!st_->objectExists(own)) {
+      // public synonyms (on that side of the link), then the dictionary views
+      if (st_->objectExists(lnk + "PUBLIC." + parts[0])) return lnk + "PUBLIC." + parts[0];
+      if (lnk.empty() && st_->objectExists("SYS." + parts[0])) return "SYS." + parts[0];
+    }
     return own;
   }
   static std::string join(const std::vector<std::string>& parts) {
@@ -322,7 +349,7 @@ class Parser {
     std::string full = lnk + join(parts);
     found = st_->hasFunction(full);
     if (found) return full;
-    std::string own = lnk + st_->user + "." + join(parts);
+    std::string own = lnk + ownerAt(lnk) + "." + join(parts);
     if (parts.size() < 3 && st_->hasFunction(own)) {
       found = true;
       return own;
@@ -416,6 +443,7 @@ class Parser {
     return nullptr;
   }
   std::string tableFunction();
+  E listagg(const std::vector<E>& a, bool distinct, const std::vector<std::string>& names);
   std::string overClause();
   E finishConcat(std::vector<E>& parts);
 
@@ -1068,7 +1096,7 @@ E Parser::chain() {
   if (!quoted0 && parts.size() >= 2 && (parts.back() == "NEXTVAL" || parts.back() == "CURRVAL")) {
     std::vector<std::string> seq(parts.begin(), parts.end() - 1);
     std::string l2 = lnk.empty() ? link() : lnk;
-    std::string name = seq.size() == 1 ? l2 + st_->user + "." + seq[0] : l2 + join(seq);
+    std::string name = seq.size() == 1 ? l2 + ownerAt(l2) + "." + seq[0] : l2 + join(seq);
     return {std::string(parts.back() == "NEXTVAL" ? "__KNEXTVAL('" : "__KCURRVAL('") + name + "')",
             {OraType::Number, 38, 0}};
   }
@@ -1136,6 +1164,7 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
   bool star = false, distinct = false;
   std::string argSql = args(a, star, distinct);
   std::vector<std::string> names = std::move(argNames_);
+  if (eq(name, "LISTAGG")) return listagg(a, distinct, names);
   std::string over;
   if (isId("OVER")) {
     ++i_;
@@ -1192,14 +1221,11 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
       t = {OraType::String};
     } else if (eq(name, "LAG") || eq(name, "LEAD") || eq(name, "FIRST_VALUE") || eq(name, "LAST_VALUE")) {
       t = typeOf(0);
-    } else if (eq(name, "LISTAGG")) {
-      fn = "GROUP_CONCAT";
-      t = {OraType::String};
     } else {
-      // a server function of the user's own schema, called by its bare name
+      // a server function of the user's own schema (or the link's user's), called by its bare name
       bool found = false;
       std::string sf = functionName(parts, lnk, static_cast<int>(a.size()), found);
-      if (found && lnk.empty() && st_->hasFunction(st_->user + "." + name)) {
+      if (found) {
         const FunctionEntry* f = st_->findFunction(sf, static_cast<int>(a.size()));
         if (const FunctionEntry* nf = namedFunction(sf); nf && (!f || anyNamed(names))) {
           f = nf;
@@ -1232,6 +1258,38 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
   if (f->resultType == ColumnType::Float) t.type = OraType::Number;
   if (f->resultType == ColumnType::String) t.type = OraType::String;
   return {Quote(sf) + "(" + argSql + ")", t};
+}
+
+// LISTAGG([DISTINCT] x[, separator]) [WITHIN GROUP (ORDER BY k [ASC|DESC] [NULLS FIRST|LAST], ...)]
+E Parser::listagg(const std::vector<E>& a, bool distinct, const std::vector<std::string>& names) {
+  if (anyNamed(names)) fail(6553, "PLS-306: wrong number or types of arguments in call to 'LISTAGG'");
+  if (a.empty() || a.size() > 2) fail(909, "invalid number of arguments (LISTAGG)");
+  std::string spec = distinct ? "D" : "A", keys;
+  if (acceptId("WITHIN")) {
+    expectId("GROUP");
+    expectOp("(");
+    expectId("ORDER");
+    expectId("BY");
+    do {
+      E k = expr();
+      bool desc = acceptId("DESC");
+      if (!desc) acceptId("ASC");
+      bool nullsFirst = desc;
+      if (acceptId("NULLS")) {
+        nullsFirst = acceptId("FIRST");
+        if (!nullsFirst) expectId("LAST");
+      }
+      spec += desc ? 'D' : 'A';
+      spec += nullsFirst ? 'F' : 'L';
+      keys += ", " + k.sql;
+    } while (acceptOp(","));
+    expectOp(")");
+  }
+  if (isId("OVER")) unsupported("LISTAGG as an analytic function (OVER)");
+  ++aggSeen_;
+  std::string measure = a[0].t.type == OraType::Date ? "__KD2S(" + a[0].sql + ")" : a[0].sql;
+  std::string sep = a.size() > 1 ? a[1].sql : "NULL";
+  return {"__KLISTAGG('" + spec + "', __KCAT(" + measure + "), " + sep + keys + ")", {OraType::String, 0, -1, 4000}};
 }
 
 std::string Parser::orderBy() {
@@ -1272,7 +1330,7 @@ std::string Parser::tableFunction() {
   while (acceptOp(".")) parts.push_back(ident());
   std::string lnk = link();
   const TableFunctionEntry* tf = st_->findTableFunction(lnk + join(parts));
-  if (!tf && parts.size() < 3) tf = st_->findTableFunction(lnk + st_->user + "." + join(parts));
+  if (!tf && parts.size() < 3) tf = st_->findTableFunction(lnk + ownerAt(lnk) + "." + join(parts));
   if (!tf) fail(904, "\"" + join(parts) + "\": invalid identifier");
   std::vector<E> a;
   bool star = false, distinct = false;
@@ -1467,11 +1525,15 @@ QueryResult Parser::query(bool scalar) {
   }
   r.items = branches[0].items;
   r.hasStar = branches[0].hasStar;
+  // a column that the first branch leaves untyped (NULL, a bind) takes the type another branch gives
+  for (size_t k = 1; k < branches.size(); ++k)
+    for (size_t c = 0; c < r.items.size() && c < branches[k].items.size(); ++c)
+      if (r.items[c].t.type == OraType::Unknown) r.items[c].t = branches[k].items[c].t;
   std::string body;
   for (size_t k = 0; k < branches.size(); ++k) {
     if (k) body += ops[k - 1];
     if (branches.size() > 1 && !branches[k].limit.empty())
-      body += "SELECT * FROM (" + branches[k].sql + " LIMIT " + branches[k].limit + ")";
+      body += "SELECT * FROM (" + branches[k].sql + " LIMIT " + branches[k].limit + " OFFSET 0)";
     else
       body += branches[k].sql;
   }
@@ -1570,11 +1632,22 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
   std::vector<std::string> itemSql;
   bool savedSel = inSelectList_;
   inSelectList_ = true;
+  // "*" and "A.*" bring the columns of the FROM items with their types, in their order
+  auto expandStar = [&](const std::string* alias) {
+    for (const auto& e : scope_->entries) {
+      if (alias && e.alias != *alias) continue;
+      if (e.items)
+        for (const auto& it : *e.items) r.items.push_back({it.name, it.t, -1});
+      else if (!e.table.empty())
+        for (auto& [n, t] : st_->orderedColumns(e.table)) r.items.push_back({n, t, -1});
+    }
+  };
   do {
     if (isOp("*")) {
       ++i_;
       itemSql.push_back("*");
       r.hasStar = true;
+      expandStar(nullptr);
       continue;
     }
     if ((peek().k == TK::Id || peek().k == TK::QId) && isOp(".", 1) && isOp("*", 2)) {
@@ -1582,6 +1655,7 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
       i_ += 3;
       itemSql.push_back(Quote(a) + ".*");
       r.hasStar = true;
+      expandStar(&a);
       continue;
     }
     if (peek().k == TK::Id && isOp(".", 1) && peek(2).k == TK::Id && isOp(".", 3) && isOp("*", 4)) {
@@ -1589,6 +1663,7 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
       i_ += 5;
       itemSql.push_back(Quote(a) + ".*");
       r.hasStar = true;
+      expandStar(&a);
       continue;
     }
     size_t b = i_;
@@ -1628,7 +1703,7 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
   if (fromPos) {
     if (i_ != fromPos) fail(923, "FROM keyword not found where expected near " + near());
     i_ = afterFrom;
-  } else if (isId("FROM")) {
+  } else {
     fail(923, "FROM keyword not found where expected");
   }
   std::string where, group, having;
@@ -1657,6 +1732,7 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
     from = inner + outerPart;
   }
   segments_ = savedSegs;
+  const bool outerJoined = outerCount_ > 0;
   outerCount_ = savedOuterCount;
   if (isId("CONNECT") || isId("START")) unsupported("hierarchical query (CONNECT BY)");
   bool grouped = false;
@@ -1669,6 +1745,27 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
   if (acceptId("HAVING")) having = expr().sql;
   if (isId("CONNECT") || isId("START")) unsupported("hierarchical query (CONNECT BY)");
   std::string limit = rownumNone_ ? "0" : rownumLimit_;
+  if (!limit.empty() && (grouped || aggSeen_ > 0 || distinct || windowSeen_ || !having.empty() || isId("ORDER"))) {
+    // ROWNUM numbers the rows that FROM and WHERE give, before the grouping and the sort: the limit
+    // goes to those rows
+    std::string cond = where.empty() ? "" : " WHERE " + where;
+    if (segs.size() == 1 && !segs[0].joined && sc.entries.size() == 1) {
+      // one FROM item: it becomes the first rows of itself, under the same alias
+      // (OFFSET 0 keeps SQLite from flattening it into an outer ORDER BY, which would limit after the sort)
+      from = "(SELECT * FROM " + from + cond + " LIMIT " + limit + " OFFSET 0) AS " + Quote(sc.entries[0].alias);
+      where.clear();
+    } else {
+      // a join of tables: the first joined rows, by their row ids
+      std::string keys;
+      for (const auto& e : sc.entries) {
+        if (e.table.empty() || outerJoined || !st_->isTable(e.table))
+          unsupported("ROWNUM with ORDER BY, GROUP BY or DISTINCT over a join of views, subqueries or outer joins");
+        keys += (keys.empty() ? "" : ", ") + Quote(e.alias) + ".rowid";
+      }
+      where = "(" + keys + ") IN (SELECT " + keys + " FROM " + from + cond + " LIMIT " + limit + ")";
+    }
+    limit.clear();
+  }
   // A scalar subquery yields one row or fails with ORA-01427.
   if (scalar && itemSql.size() == 1 && !r.hasStar && aggSeen_ == 0 && !windowSeen_ && !grouped && limit.empty()) {
     std::string& it = itemSql[0];
@@ -2137,7 +2234,7 @@ std::shared_ptr<Translation> Parser::createStmt() {
     while (acceptOp(".")) parts.push_back(ident());
     std::string lnk = link();
     if (isPublic && parts.size() == 1) return std::string("PUBLIC.") + parts[0];
-    if (parts.size() == 1) return lnk + st_->user + "." + parts[0];
+    if (parts.size() == 1) return lnk + ownerAt(lnk) + "." + parts[0];
     return lnk + join(parts);
   };
   if (acceptId("TABLE")) {
@@ -2147,7 +2244,9 @@ std::shared_ptr<Translation> Parser::createStmt() {
     if (acceptId("AS")) {
       QueryResult q = query(false);
       tr->sql.push_back("CREATE TABLE " + Quote(t) + " AS " + q.sql);
-      for (const auto& it : q.items) cols.push_back({it.name, it.t});
+      std::unordered_set<std::string> seen;
+      for (const auto& it : q.items)
+        if (seen.insert(it.name).second) cols.push_back({it.name, it.t});
     } else {
       std::vector<std::string> extra;
       std::string defs = columnDefs(t, cols, extra);
@@ -2271,7 +2370,7 @@ std::shared_ptr<Translation> Parser::dropStmt() {
   std::vector<std::string> parts{ident()};
   while (acceptOp(".")) parts.push_back(ident());
   std::string lnk = link();
-  std::string name = parts.size() == 1 ? lnk + (isPublic ? std::string("PUBLIC") : st_->user) + "." + parts[0]
+  std::string name = parts.size() == 1 ? lnk + (isPublic ? std::string("PUBLIC") : ownerAt(lnk)) + "." + parts[0]
                                        : lnk + join(parts);
   tr->target = name;
   if (eq(what, "TABLE")) {
