@@ -171,6 +171,30 @@ TEST(DecimalNumbers, MoneySumsOverManyRows) {
   EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(SUM(V)) FROM KOLVA_FIN.M WHERE G = 1").toStdString(), "102.4");
 }
 
+TEST(DecimalNumbers, BlockVariablesAddAndRoundInDecimal) {
+  auto e = db::OpenEngine(":memory:");
+  db::ResultSet r = e->execute(
+      "DECLARE\n"
+      "  v_total NUMBER := 0;\n"
+      "  v_valor NUMBER(12,2) := 2.675;\n"
+      "  v_juros NUMBER(12,2);\n"
+      "BEGIN\n"
+      "  FOR i IN 1..1024 LOOP\n"
+      "    v_total := v_total + 0.1;\n"
+      "  END LOOP;\n"
+      "  v_juros := 1.005;\n"
+      "  :total := TO_CHAR(v_total);\n"
+      "  :valor := TO_CHAR(v_valor);\n"
+      "  :juros := TO_CHAR(v_juros);\n"
+      "  IF v_total = 102.4 THEN :igual := 'S'; ELSE :igual := 'N'; END IF;\n"
+      "END;",
+      {{"total", Variant(), BoundParam::Dir::Out}, {"valor", Variant(), BoundParam::Dir::Out},
+       {"juros", Variant(), BoundParam::Dir::Out}, {"igual", Variant(), BoundParam::Dir::Out}});
+  QStringList got;
+  for (const BoundParam& p : r.outParams) got << p.name + "=" + p.value.toString();
+  EXPECT_EQ(got.join(' ').toStdString(), "TOTAL=102,4 VALOR=2,68 JUROS=1,01 IGUAL=S");
+}
+
 TEST(DecimalNumbers, NumberColumnsRoundOnStore) {
   auto e = db::OpenEngine(":memory:");
   e->execute("CREATE TABLE KOLVA_FIN.P (ID NUMBER(5), A NUMBER(15,2), B NUMBER(5,2), C NUMBER(5), D NUMBER)", {});

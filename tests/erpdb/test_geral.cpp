@@ -498,3 +498,134 @@ TEST_F(Geral, DemoDatabaseHoldsTheSalesAndReturnData) {
 }
 
 }  // namespace
+
+namespace {
+
+// The statements of the return windows, written as those windows send them, run on the schema: a
+// statement that names a column or object the schema lacks fails here.
+TEST_F(Geral, StatementsOfTheReturnWindowsRunOnTheSchema) {
+  struct Case {
+    const char* sql;
+    std::vector<BoundParam> binds;
+  };
+  const Variant hoje = one("SELECT TRUNC(SYSDATE) FROM DUAL");
+  const std::vector<Case> cases = {
+      {"select /* PRG #5123 */ codigo_motivo_devolucao_venda \"Código\", descricao \"Descrição\" from kolva_ven.motivo_devolucao_venda", {}},
+      {" select /* PRG #5123 */ sq_pedido from kolva_ven.parametros \n  where codigo_empresa = :codigo_empresa ", {{"CODIGO_EMPRESA", Variant(1)}}},
+      {" select /* PRG #5123 */ controla_numeracao_pedido from kolva.config_kolva", {}},
+      {" SELECT /*PRG# 271*/ habilita_criterio_faturamento FROM kolva_ven.parametros  where codigo_empresa = :e", {{"E", Variant(1)}}},
+      {" select p.tabela_preco_descentralizada from kolva_ven.parametros p where p.codigo_empresa =:empresa ", {{"EMPRESA", Variant(1)}}},
+      {"SELECT FILTRO_CATEGORIA_PEDIDO, FILTRO_DIGITACAO_PEDIDO FROM KOLVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :1", {{"1", Variant("2")}}},
+      {" Select /*PRG #5122*/ permite_carregar_producao_dia from kolva_ven.produto  where sequencial_produto = :p", {{"P", Variant(1)}}},
+      {"select /*PRG#4189*/ count(*) QTD_ITENS from KOLVA_VEN.ITEM_PEDIDO where sequencial_pedido = :PEDIDO", {{"PEDIDO", Variant(5002)}}},
+      {" select /*PRG #5122*/ * from kolva_ven.item_preco  where sequencial_produto = :p and sequencial_tabela_preco = :t",
+       {{"P", Variant(1)}, {"T", Variant(11)}}},
+      {"SELECT C.SEQUENCIAL_PRODUTO_FILHO, C.QUANTIDADE FROM KOLVA_VEN.COMPOSICAO C WHERE C.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO",
+       {{"SEQUENCIAL_PRODUTO", Variant(5)}}},
+      {"SELECT P.SEQUENCIAL_PEDIDO, C.DESCRICAO DESCRICAO_CATEGORIA, C.OPERACAO OPERACAO_CATEGORIA FROM KOLVA_VEN.PEDIDO P, "
+       "KOLVA_VEN.CATEGORIA_PEDIDO C WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO AND P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO",
+       {{"SEQUENCIAL_PEDIDO", Variant(5001)}}},
+      {"SELECT id_setor_ocorrencia_devolucao, descricao FROM kolva_ven.setor_ocorrencia_devolucao ORDER BY descricao", {}},
+      {"SELECT E.ID_EQUIPE_VENDA, E.CODIGO_EQUIPE_VENDA, E.DESCRICAO DESCRICAO_EQUIPE_VENDA, COUNT(*) OVER () QTDE_EQP "
+       "FROM KOLVA_VEN.EQUIPE_VENDA E, KOLVA_VEN.EQUIPE_VENDA_USUARIO U WHERE U.ID_EQUIPE_VENDA = E.ID_EQUIPE_VENDA AND U.USERNAME = USER", {}},
+      {"SELECT T.SEQUENCIAL_TABELA_PRECO FROM KOLVA_VEN.TABELA_PRECO T, KOLVA_VEN.TABELA_PRECO_REPRESENTANTE R "
+       "WHERE R.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND R.CODIGO_REPRESENTANTE = :R AND T.NUMERO_TABELA = :N "
+       "AND NVL(T.CANCELADA, 0) = 0 AND R.CODIGO_EMPRESA = :E", {{"R", Variant(1)}, {"N", Variant(110)}, {"E", Variant(1)}}},
+      {"SELECT COUNT(*) FROM KOLVA_VEN.CATEGORIA_PEDIDO C WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO = :C AND (NVL(C.PERMISSAO_EMPRESA, 0) = 0 "
+       "OR EXISTS (SELECT 1 FROM KOLVA_VEN.CATEGORIA_PEDIDO_EMPRESA E WHERE E.SEQUENCIAL_CATEGORIA_PEDIDO = C.SEQUENCIAL_CATEGORIA_PEDIDO "
+       "AND E.CODIGO_EMPRESA = :E)) AND EXISTS (SELECT 1 FROM KOLVA_VEN.CATEGORIA_PEDIDO_REPRESENTANTE R "
+       "WHERE R.SEQUENCIAL_CATEGORIA_PEDIDO = C.SEQUENCIAL_CATEGORIA_PEDIDO AND R.CODIGO_REPRESENTANTE = :R)",
+       {{"C", Variant(3)}, {"E", Variant(1)}, {"R", Variant(1)}}},
+      {"SELECT COUNT(*) FROM kolva_ven.secao_comercial_cliente WHERE codigo_cliente = :c AND id_secao_comercial = :s",
+       {{"C", Variant(1)}, {"S", Variant(2)}}},
+      // The new order row (insert and update of the order dataset) and its occurrence row.
+      {"INSERT INTO KOLVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, DATA_EMISSAO, SEQUENCIAL_CATEGORIA_PEDIDO, "
+       "CODIGO_CLIENTE, SEQUENCIAL_TABELA_PRECO, SEQUENCIAL_CONDICAO_PAGAMENTO, CODIGO_REPRESENTANTE, DATA_CHEGADA, "
+       "DESCONTO_PROMOCIONAL, DESCONTO_CONCEDIDO, DESCONTO_DUPLICATA, DESCONTO_ESPECIAL, PEDIDO_CLIENTE, OBSERVACAO, "
+       "OBSERVACAO_NOTA, USUARIO_DIGITACAO, FORMA_PEDIDO, ID_ESPECIE_COBRANCA, SITUACAO, MERCADO, ORDEM_CARREGAMENTO, "
+       "SEQUENCIAL_REGIAO_VENDA, DATA_CANCELAMENTO, DATA_ENTREGA, ID_SECAO_COMERCIAL, ID_EQUIPE_VENDA) VALUES (:SEQUENCIAL_PEDIDO, "
+       ":NUMERO_PEDIDO, 1, :HOJE, 1, 1, 11, 2, 1, :HOJE, 0, 0, 0, 0, 'S/N', NULL, NULL, USER, 'N', NULL, 'A', 'I', 0, 1, NULL, "
+       "NULL, NULL, NULL)",
+       {{"SEQUENCIAL_PEDIDO", Variant(5999)}, {"NUMERO_PEDIDO", Variant("5999")}, {"HOJE", hoje}}},
+      {"UPDATE KOLVA_VEN.PEDIDO SET DATA_EMISSAO = :HOJE, SEQUENCIAL_CATEGORIA_PEDIDO = 1, CODIGO_CLIENTE = 1, "
+       "SEQUENCIAL_TABELA_PRECO = 11, SEQUENCIAL_CONDICAO_PAGAMENTO = 2, CODIGO_REPRESENTANTE = 1, COMISSAO = 0, "
+       "DATA_CHEGADA = :HOJE, SEQUENCIAL_COTA = NULL, SEQUENCIAL_REDESPACHO = NULL, DESCONTO_PROMOCIONAL = 1.5, "
+       "DESCONTO_CONCEDIDO = 0, DESCONTO_DUPLICATA = 2, DESCONTO_ESPECIAL = 0, PEDIDO_CLIENTE = 'S/N', "
+       "PREFERENCIA_FATURAMENTO = NULL, MERCADO = 'I', OBSERVACAO = 'X', OBSERVACAO_NOTA = 'Y', VALOR_FRETE = 0, "
+       "CODIGO_NATUREZA_OPERACAO = NULL, CODIGO_NATUREZA_REMESSA = NULL, USUARIO_DIGITACAO = USER, FORMA_PEDIDO = 'N', "
+       "ID_ESPECIE_COBRANCA = NULL, SEQUENCIAL_REGIAO_VENDA = 1, DATA_CANCELAMENTO = NULL, DATA_ENTREGA = :HOJE + 2, "
+       "ID_SECAO_COMERCIAL = NULL, ID_EQUIPE_VENDA = 1, PERCENTUAL_FATURAMENTO = '0', PERCENTUAL_RECEBIMENTO = '0' "
+       "WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO",
+       {{"HOJE", hoje}, {"OLD_SEQUENCIAL_PEDIDO", Variant(5999)}}},
+      {"begin insert into kolva_ven.ocorrencia_pedido (id_ocorrencia_pedido, sequencial_pedido, codigo_empresa, data_ult_alteracao, "
+       "status_pedido, usuario_ult_alt_pedido, status_faturamento, DATA_PEDIDO) values (:id_ocorrencia_pedido, :sequencial_pedido, "
+       ":codigo_empresa, SysDate, 0, :usuario_ult_alt_pedido, 0, SysDate); end;",
+       {{"ID_OCORRENCIA_PEDIDO", Variant(999)}, {"SEQUENCIAL_PEDIDO", Variant(5999)}, {"CODIGO_EMPRESA", Variant(1)},
+        {"USUARIO_ULT_ALT_PEDIDO", Variant("KOLVA")}}},
+      {"INSERT INTO /*PRG #5122*/ kolva_ven.devolucao_pedido_refaturado (id_devolucao_pedido_refaturado, id_devolucao_pedido, "
+       "sequencial_pedido) VALUES (kolva_ven.sq_devolucao_pedido_refaturado.NEXTVAL, :id_devolucao_pedido, :sequencial_pedido)",
+       {{"ID_DEVOLUCAO_PEDIDO", Variant(6001)}, {"SEQUENCIAL_PEDIDO", Variant(5999)}}},
+      // The items taken over from the returned items, their prices, the shipped quantities.
+      {"insert into kolva_ven.item_pedido (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE, VALOR_UNITARIO, "
+       "TIPO_UNIDADE_MEDIDA, MODO_EMBARQUE, permite_carregar_producao_dia, expedido, UNIDADE_MEDIDA_FATURAMENTO, "
+       "VALOR_UNITARIO_FATURAMENTO, QUANTIDADE_FATURAMENTO, VALOR_UNITARIO_TABELA) values (KOLVA_VEN.SQ_ITEM_PEDIDO.NEXTVAL, 5999, 1, 2, "
+       "0, 'U', 'B', 1, 1, 'KG', 52.5, 40.2, 51)", {}},
+      {"UPDATE KOLVA_VEN.ITEM_PEDIDO SET QUANTIDADE = 3, VALOR_UNITARIO = 55, VALOR_UNITARIO_TABELA = 51, PRECO_CUSTO = 30, "
+       "TIPO_UNIDADE_MEDIDA = 'U', VALOR_UNITARIO_FATURAMENTO = 52.5, UNIDADE_MEDIDA_FATURAMENTO = 'KG', QUANTIDADE_FATURAMENTO = 60.3, "
+       "PESO_MINIMO_NEGOCIADO = 200, VALOR_UNITARIO_MINIMO = 51 WHERE SEQUENCIAL_PEDIDO = 5999", {}},
+      {"SELECT I.SEQUENCIAL_ITEM_PEDIDO, I.SEQUENCIAL_PRODUTO, I.SEQUENCIAL_PEDIDO, I.QUANTIDADE, I.VALOR_UNITARIO, I.VALOR_UNITARIO_TABELA, "
+       "I.ACRESCIMO_FINANCEIRO, I.DESCONTO, I.DATA_VALIDADE, I.MODO_EMBARQUE, I.PRECO_CUSTO, I.EXPEDIDO EXPEDIDO_ITEM, I.ROTULO, "
+       "I.QUANTIDADE_FATURAMENTO, I.UNIDADE_MEDIDA_FATURAMENTO, I.VALOR_UNITARIO_FATURAMENTO, I.PESO_MINIMO_NEGOCIADO, "
+       "I.VALOR_UNITARIO_MINIMO, DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', 'UN', 'P', 'KG') TIPO_UNIDADE_MEDIDA, P.CODIGO_PRODUTO, P.NOME, "
+       "P.SEQUENCIAL_LINHA, P.PESO_BRUTO, (SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE L WHERE L.SEQUENCIAL_ITEM_PEDIDO = "
+       "I.SEQUENCIAL_ITEM_PEDIDO) EXPEDIDO FROM KOLVA_VEN.ITEM_PEDIDO I, KOLVA_VEN.PRODUTO P WHERE P.SEQUENCIAL_PRODUTO = "
+       "I.SEQUENCIAL_PRODUTO AND I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND I.SEQUENCIAL_ITEM_PEDIDO > 0",
+       {{"SEQUENCIAL_PEDIDO", Variant(5001)}}},
+      {"update kolva_ven.item_pedido set QUANTIDADE_EXPEDIDO = :QUANTIDADE_EXPEDIDO, QUANTIDADE_PESO = :QUANTIDADE_PESO, "
+       "QUANTIDADE_FATURAR = :QUANTIDADE_EXPEDIDO where SEQUENCIAL_ITEM_PEDIDO = :OLD_SEQUENCIAL_ITEM_PEDIDO",
+       {{"QUANTIDADE_EXPEDIDO", Variant(2)}, {"QUANTIDADE_PESO", Variant(40.5)}, {"OLD_SEQUENCIAL_ITEM_PEDIDO", Variant(50031)}}},
+      // The packing list the entry writes when it closes after Save.
+      {"Insert Into /*PRG #5122*/ Kolva_Ven.Romaneio (Sequencial_Romaneio, Codigo_Empresa, Data, Data_Saida, Sequencial_Regiao_Venda, "
+       "Usuario_visto, Observacoes, placa_veiculo, numero_lacre, sequencial_transportadora, liberado) Values (Kolva_Ven.SQ_Romaneio.NextVal, "
+       "1, SYSDATE, :data_saida, 1, USER, :obs, :placa, :lacre, 41, 1)",
+       {{"DATA_SAIDA", hoje}, {"OBS", Variant("Obs.")}, {"PLACA", Variant("XYZ9A87")}, {"LACRE", Variant("L-1")}}},
+      {"update /*PRG #5122*/ kolva_ven.pedido set ordem_carregamento = :ordem_carregamento, sequencial_romaneio = :sequencial_romaneio "
+       "where sequencial_pedido in (select numero from kolva.clausula_in where chave = 0)",
+       {{"ORDEM_CARREGAMENTO", Variant(0)}, {"SEQUENCIAL_ROMANEIO", Variant(1)}}},
+      // The label record of a box transfer and the title payable of a return.
+      {"INSERT INTO KOLVA_VEN.CONTROLE_ETIQUETA (ID_CONTROLE_ETIQUETA, NUMERO_CAIXA, SEQUENCIAL_PEDIDO_ORIGEM, SEQUENCIAL_PEDIDO_DESTINO, "
+       "DATA_TRANSFERENCIA, USUARIO_TRANSFERENCIA) VALUES (KOLVA_VEN.SQ_CONTROLE_ETIQUETA.NEXTVAL, 100000004, 5001, 5003, SYSDATE, USER)", {}},
+      {" INSERT INTO /*PRG #5123*/ kolva_ven.devolucao_pedido_pagar (id_devolucao_pedido_pagar, id_devolucao_pedido, sequencial_titulo_pagar) "
+       "VALUES (kolva_ven.sq_devolucao_pedido_pagar.NEXTVAL, :id_devolucao_pedido, :sequencial_titulo_pagar)",
+       {{"ID_DEVOLUCAO_PEDIDO", Variant(6001)}, {"SEQUENCIAL_TITULO_PAGAR", Variant(2001)}}},
+      {"SELECT MAX(NVL(IT.SIF, LE.CODIGO_SIF)) CODIGO_SIF FROM KOLVA_PCP.LOTE_ENTRADA LE, KOLVA_PCP.ITEM_TABELA_PCP IT "
+       "WHERE IT.ID_ITEM_TABELA_PCP (+) = LE.ID_ITEM_TABELA_PCP AND LE.ID_LOTE = :ID_LOTE", {{"ID_LOTE", Variant(1)}}},
+      // A reason of the reasons window (its update object writes these columns).
+      {"INSERT INTO KOLVA_VEN.MOTIVO_DEVOLUCAO_VENDA (CODIGO_MOTIVO_DEVOLUCAO_VENDA, DESCRICAO, QUEBRA_PESO, CONFIRMAR_MOTIVO, "
+       "ID_SETOR_OCORRENCIA_DEVOLUCAO, ATIVO) VALUES (Kolva_Ven.Sq_Motivo_Devolucao_Venda.NEXTVAL, 'AVARIA', 0, 1, 1, 1)", {}},
+      {"DELETE /*PRG #5122*/ KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = :P", {{"P", Variant(5999)}}},
+      {"begin delete kolva_ven.devolucao_pedido_refaturado where sequencial_pedido = :pedido and id_devolucao_pedido = :id; "
+       "delete kolva_ven.pedido where sequencial_pedido = :pedido; end;",
+       {{"PEDIDO", Variant(5999)}, {"ID", Variant(6001)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(error(QString::fromUtf8(c.sql), c.binds), QString());
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM KOLVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 5999"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM KOLVA_VEN.ROMANEIO WHERE PLACA_VEICULO = 'XYZ9A87' AND LIBERADO = 1"), 1);
+}
+
+// An order that still has items cannot be deleted before them; a duplicate address key reads the
+// error text of its constraint.
+TEST_F(Geral, RefusedWritesOfTheSalesTables) {
+  EXPECT_TRUE(error("DELETE /*PRG #5122*/ KOLVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 5002").startsWith("ORA-02292"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 5002"), 2);
+  const QString dup = error("INSERT INTO KOLVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (1, 10, 'FI', 'x@y.com.br')");
+  EXPECT_TRUE(dup.startsWith("ORA-00001")) << dup.toStdString();
+  EXPECT_EQ(erpdb::MensagemErro(handle, dup), QStringLiteral("Este e-mail já está cadastrado para a entidade."));
+  EXPECT_TRUE(error("INSERT INTO KOLVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (999, 4242, 'FI', 'x@y.com.br')")
+                  .startsWith("ORA-02291"));   // no such entity
+}
+
+}  // namespace

@@ -9,6 +9,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -285,85 +289,81 @@ TEST(SlipFormFill, BankHeaderRules) {
   EXPECT_EQ(f.Label("txtNomeBanco")->Font.pointSizeF(), 8);
 }
 
+// Boxes that one bank or form fills its own way. The typed line of bank 104 and the ASBACE key of bank
+// 021 were worked out by hand from the common title (our number 1234567, due 20/12/2026, 1.234,56).
 TEST(SlipFormFill, BankSpecificBoxes) {
-  {  // 033 portfolio 101 prints RCR.
+  const struct {
+    const char* porque;
+    const char* banco;
+    std::function<void(TztTitulo&)> ajuste;
+    TTipoFormBoleto forma;
+    std::vector<std::pair<const char*, const char*>> caixas;
+  } casos[] = {
+      {"033 portfolio 101 prints RCR", "033", [](TztTitulo& t) { t.Carteira = "101"; }, TTipoFormBoleto::Boleto,
+       {{"txtCarteira", "RCR"}}},
+      {"399 prints REAL as currency and PD as species", "399", [](TztTitulo&) {}, TTipoFormBoleto::Boleto,
+       {{"txtEspecie3", "REAL"}, {"txtEspecieDocumento3", "PD"}}},
+      {"341 without registration: no portfolio, amounts or their captions", "341",
+       [](TztTitulo& t) {
+         t.CobrancaRegistrada = 0;
+         t.ValorCobrado = 10;
+       },
+       TTipoFormBoleto::Boleto, {{"txtCarteira", ""}, {"txtValorCobrado3", ""}, {"lblValorMoraMultaB3", ""}}},
+      {"021: the ASBACE key in every printed band, the portfolio always", "021", [](TztTitulo&) {},
+       TTipoFormBoleto::Boleto021,
+       {{"txtChaveASBACE1", "CHAVE ASBACE: 0123456700000543210402103"},
+        {"txtChaveASBACE3", "CHAVE ASBACE: 0123456700000543210402103"},
+        {"txtCodigoBanco3", "021-3"}}},
+      {"104: typed line always on the payer band, its own captions", "104",
+       [](TztTitulo& t) { t.Cedente.ContaBancaria.BoletoResponsabilidade = "S"; }, TTipoFormBoleto::Boleto104,
+       {{"txtLinhaDigitavel4", "10490.07659 43000.000000 00123.456766 8 16660000123456"},
+        {"lblInstrucoes", "Instruções (Texto de Responsabilidade do Sacador/Avalista)"},
+        {"lblLocalPagamento", "Local de Pagamento"}}},
+      {"399 without registration: beneficiary code alone, our number without digit, instalment", "399",
+       [](TztTitulo& t) {
+         t.CobrancaRegistrada = 0;
+         t.NossoNumero = "1234567890123";
+         t.DataJuliana = "3546";
+         t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1;
+         t.Parcela = "2/3";
+         t.ImprimeFichaRegistro = tSim;
+         t.Cedente.Endereco.Rua = "Rua A, 1";
+         t.Cedente.Endereco.Complemento = "89000-000 SC";
+       },
+       TTipoFormBoleto::BoletoSemRegistro,
+       {{"txtNossoNumero3", "1234567890123"},
+        {"txtAgenciaCodigoCedente", "7654"},
+        {"txtParcela2", "2/3"},
+        {"txtParcela3", "2/3"},
+        {"txtCedenteRuaNumeroComplementoBairro", "Rua A, 1"},
+        {"txtCedenteCEPEstado", "89000-000 SC"},
+        {"txtCedente", "KOLVA INDÚSTRIA DE TECIDOS LTDA      CNPJ: 12345678000195"},
+        {"txtAceite3", ""},
+        {"txtCodigoBaixa3", ""}}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.porque);
     TztTitulo t;
-    Preparar(t, "033");
+    Preparar(t, c.banco);
     t.NossoNumero = "1234567";
-    t.Carteira = "101";
-    TBoleto f;
-    PreencherBoleto(f, t);
-    EXPECT_EQ(Texto(f, "txtCarteira"), "RCR");
-  }
-  {  // 399 prints REAL as currency and PD as species.
-    TztTitulo t;
-    Preparar(t, "399");
-    t.NossoNumero = "1234567";
-    TBoleto f;
-    PreencherBoleto(f, t);
-    EXPECT_EQ(Texto(f, "txtEspecie3"), "REAL");
-    EXPECT_EQ(Texto(f, "txtEspecieDocumento3"), "PD");
-  }
-  {  // 341 without registration: no portfolio, amounts or their captions.
-    TztTitulo t;
-    Preparar(t, "341");
-    t.NossoNumero = "1234567";
-    t.CobrancaRegistrada = 0;
-    t.ValorCobrado = 10;
-    TBoleto f;
-    PreencherBoleto(f, t);
-    EXPECT_EQ(Texto(f, "txtCarteira"), "");
-    EXPECT_EQ(Texto(f, "txtValorCobrado3"), "");
-    EXPECT_EQ(Texto(f, "lblValorMoraMultaB3"), "");
-  }
-  {  // 021: the ASBACE key in every printed band, the portfolio always.
-    TztTitulo t;
-    Preparar(t, "021");
-    t.NossoNumero = "1234567";
-    TBoleto021 f;
-    PreencherBoleto021(f, t);
-    EXPECT_FALSE(t.ChaveASBACE.isEmpty());
-    EXPECT_EQ(Texto(f, "txtChaveASBACE1"), "CHAVE ASBACE: " + t.ChaveASBACE);
-    EXPECT_EQ(Texto(f, "txtChaveASBACE3"), "CHAVE ASBACE: " + t.ChaveASBACE);
-    EXPECT_EQ(Texto(f, "txtCodigoBanco3"), "021-3");
-    EXPECT_FALSE(f.Label("txtEnderecoCedente3")->Visible);   // never an address on the compensation slip
-    EXPECT_TRUE(f.Label("txtEnderecoCedente")->Visible);
-  }
-  {  // 104: typed line always on the payer band, its own captions.
-    TztTitulo t;
-    Preparar(t, "104");
-    t.NossoNumero = "1234567";
-    t.Cedente.ContaBancaria.BoletoResponsabilidade = "S";
-    TBoleto104 f;
-    PreencherBoleto104(f, t);
-    EXPECT_EQ(Texto(f, "txtLinhaDigitavel4"), t.CodigoBarra()->LinhaDigitavel());
-    EXPECT_EQ(Texto(f, "lblInstrucoes"), "Instruções (Texto de Responsabilidade do Sacador/Avalista)");
-    EXPECT_EQ(Texto(f, "lblLocalPagamento"), "Local de Pagamento");
-    EXPECT_FALSE(f.Tem("txtCIP"));
-  }
-  {  // 399 without registration: beneficiary code alone, our number without digit, instalment.
-    TztTitulo t;
-    Preparar(t, "399");
-    t.CobrancaRegistrada = 0;
-    t.NossoNumero = "1234567890123";
-    t.DataJuliana = "3546";
-    t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1;
-    t.Parcela = "2/3";
-    t.ImprimeFichaRegistro = tSim;
-    t.Cedente.Endereco.Rua = "Rua A, 1";
-    t.Cedente.Endereco.Complemento = "89000-000 SC";
-    TBoletoSemRegistro f;
-    PreencherBoletoSemRegistro(f, t);
-    EXPECT_EQ(Texto(f, "txtNossoNumero3"), "1234567890123");
-    EXPECT_EQ(Texto(f, "txtAgenciaCodigoCedente"), "7654");
-    EXPECT_EQ(Texto(f, "txtParcela2"), "2/3");
-    EXPECT_EQ(Texto(f, "txtParcela3"), "2/3");
-    EXPECT_EQ(Texto(f, "txtCedenteRuaNumeroComplementoBairro"), "Rua A, 1");
-    EXPECT_EQ(Texto(f, "txtCedenteCEPEstado"), "89000-000 SC");
-    EXPECT_EQ(Texto(f, "txtCedente"), "KOLVA INDÚSTRIA DE TECIDOS LTDA      CNPJ: 12345678000195");
-    EXPECT_EQ(Texto(f, "txtAceite3"), "");
-    EXPECT_EQ(Texto(f, "txtCodigoBaixa3"), "");
-    EXPECT_EQ(f.Title, "Cobrança - NF4711 - HSBC - Sacado: Maria da Silva");
+    c.ajuste(t);
+    const std::unique_ptr<TBoletoForm> f = CriarBoleto(t);
+    ASSERT_EQ(f->Tipo(), c.forma);
+    for (const auto& [caixa, texto] : c.caixas) EXPECT_EQ(Texto(*f, caixa), QString::fromUtf8(texto)) << caixa;
+    switch (c.forma) {
+      case TTipoFormBoleto::Boleto021:
+        EXPECT_FALSE(f->Label("txtEnderecoCedente3")->Visible);   // never an address on the compensation slip
+        EXPECT_TRUE(f->Label("txtEnderecoCedente")->Visible);
+        break;
+      case TTipoFormBoleto::Boleto104:
+        EXPECT_FALSE(f->Tem("txtCIP"));
+        break;
+      case TTipoFormBoleto::BoletoSemRegistro:
+        EXPECT_EQ(f->Title, "Cobrança - NF4711 - HSBC - Sacado: Maria da Silva");
+        break;
+      case TTipoFormBoleto::Boleto:
+        break;
+    }
   }
 }
 

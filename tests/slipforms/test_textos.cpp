@@ -2,6 +2,10 @@
 // bank's box) as the slip form receives them from TztTitulo::TextosBoleto.
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "bankslip/ztbancos.h"
 #include "bankslip/ztcobranca.h"
 #include "platform/rtl/exceptions.h"
@@ -90,12 +94,14 @@ TEST(SlipTextsPerBank, ModulusTenDigitsInTheAgencyBox) {
   TztTitulo t;
   Preparar(t, "356");
   Textos x = Ler(t);
-  EXPECT_EQ(x.ag, "0123/0098765-" + Modulo10(u"123456701230098765"));
+  // Modulus 10 of 1234567 0123 0098765, worked out by hand: 2.
+  EXPECT_EQ(x.ag, "0123/0098765-2");
   EXPECT_EQ(x.nn, "1234567");
   EXPECT_EQ(x.cart, "09");
   Preparar(t, "347");
   x = Ler(t);
-  EXPECT_EQ(x.ag, "0123.0004567." + Modulo10(u"000000123456701230004567"));
+  // Modulus 10 of 0000001234567 0123 0004567: 5.
+  EXPECT_EQ(x.ag, "0123.0004567.5");
   EXPECT_EQ(x.nn, "0000001234567");
   EXPECT_EQ(x.cart, "9 ");
   EXPECT_EQ(x.esp, "01");
@@ -105,45 +111,53 @@ TEST(SlipTextsPerBank, SecondDigitOfBank409) {
   TztTitulo t;
   Preparar(t, "409");
   t.NossoNumero = "1";
-  const QString dv = t.CalcularDigitoNossoNumero();
   const Textos x = Ler(t);
   EXPECT_EQ(x.ag, " 123-4/004567-8");
-  EXPECT_EQ(x.nn, "1/0000000001" + dv + "/" + Modulo11Base9(QString("10000000001" + dv)));
+  // Digit of 0000000001: 11 - 2 = 9; second digit of 1 0000000001 9: 9*2 + 1*3 + 1*5 = 26, 11 - 4 = 7.
+  EXPECT_EQ(x.nn, "1/00000000019/7");
   EXPECT_EQ(x.cart, "9  ");
 }
 
 TEST(SlipTextsPerBank, DigitOnlyWhenAskedAndWidthRules) {
-  TztTitulo t;
-  // 001: a seven-character agreement takes 17 digits; the digit only with ImprimirDigitoBoleto.
-  Preparar(t, "001");
-  t.Cedente.CodigoConvenio = "1234567";
-  t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1;
-  EXPECT_EQ(Ler(t).nn, ComDV(t, "00000000001234567-{DV}"));
-  Preparar(t, "756");
-  t.Cedente.CodigoCedente = "004567";
-  EXPECT_EQ(Ler(t).ag, "0123/0045678");   // leading zeros dropped before the width
-  EXPECT_EQ(Ler(t).nn, ComDV(t, "1234567-{DV}"));
-  // 033: more than seven characters use the twelve-digit form; a long code nine digits.
-  Preparar(t, "033");
-  t.NossoNumero = "12345678";
-  t.Cedente.CodigoCedente = "12345678";
-  EXPECT_EQ(Ler(t).nn, ComDV(t, "000012345678-{DV}"));
-  EXPECT_EQ(Ler(t).ag, "0123/012345678");
-  // 104: seven positions of the beneficiary code on request.
-  Preparar(t, "104");
-  t.Cedente.Cedente7posicoes = true;
-  EXPECT_EQ(Ler(t).ag, "0123/0004567-8");
-  // 748: characters beyond the eighth are not printed; a blank bank box stays as passed (empty).
-  Preparar(t, "748");
-  t.NossoNumero = "24100002";
-  t.Cedente.ContaBancaria.UsoBanco = "  ";
-  EXPECT_EQ(Ler(t).nn, ComDV(t, "24/100002-{DV}"));
-  EXPECT_EQ(Ler(t).uso, "");
-  // 329, 457 and 094: a beneficiary code longer than seven is never cut.
-  for (const char* b : {"329", "457", "094"}) {
-    Preparar(t, b);
-    t.Cedente.CodigoCedente = "123456789";
-    EXPECT_TRUE(Ler(t).ag.contains("/123456789-8")) << b;
+  enum Caixa { Agencia, Nosso, Uso };
+  const struct {
+    const char* banco;
+    std::vector<std::pair<const char*, const char*>> campos;  // changed from the common title
+    Caixa caixa;
+    const char* esperado;
+    const char* porque;
+  } casos[] = {
+      {"001", {{"Conv", "1234567"}, {"ImprimirDV", "1"}}, Nosso, "00000000001234567-{DV}",
+       "a seven-character agreement takes 17 digits; the digit only with ImprimirDigitoBoleto"},
+      {"756", {{"CodCed", "004567"}}, Agencia, "0123/0045678", "leading zeros dropped before the width"},
+      {"756", {{"CodCed", "004567"}, {"ImprimirDV", "1"}}, Nosso, "1234567-{DV}", "the digit only when asked"},
+      {"033", {{"NN", "12345678"}, {"CodCed", "12345678"}, {"ImprimirDV", "1"}}, Nosso, "000012345678-{DV}",
+       "more than seven characters use the twelve-digit form"},
+      {"033", {{"NN", "12345678"}, {"CodCed", "12345678"}}, Agencia, "0123/012345678", "a long code nine digits"},
+      {"104", {{"Ced7", "1"}}, Agencia, "0123/0004567-8", "seven positions of the beneficiary code on request"},
+      {"748", {{"NN", "24100002"}, {"Uso", "  "}, {"ImprimirDV", "1"}}, Nosso, "24/100002-{DV}", "characters beyond the eighth not printed"},
+      {"748", {{"NN", "24100002"}, {"Uso", "  "}}, Uso, "", "a blank bank box stays as passed (empty)"},
+      {"329", {{"CodCed", "123456789"}}, Agencia, "0123/123456789-8", "a long beneficiary code is never cut"},
+      {"457", {{"CodCed", "123456789"}}, Agencia, "0123-4/123456789-8", ""},
+      {"094", {{"CodCed", "123456789"}}, Agencia, "0123-4/123456789-8", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.banco) + ": " + c.porque);
+    TztTitulo t;
+    Preparar(t, c.banco);
+    for (const auto& [campo, valor] : c.campos) {
+      const std::string_view nome(campo);
+      if (nome == "Conv") t.Cedente.CodigoConvenio = valor;
+      else if (nome == "ImprimirDV") t.Cedente.ContaBancaria.ImprimirDigitoBoleto = QString(valor).toInt();
+      else if (nome == "CodCed") t.Cedente.CodigoCedente = valor;
+      else if (nome == "NN") t.NossoNumero = valor;
+      else if (nome == "Ced7") t.Cedente.Cedente7posicoes = true;
+      else if (nome == "Uso") t.Cedente.ContaBancaria.UsoBanco = valor;
+      else ADD_FAILURE() << "unknown field " << campo;
+    }
+    const Textos x = Ler(t);
+    const QString& caixa = c.caixa == Agencia ? x.ag : c.caixa == Nosso ? x.nn : x.uso;
+    EXPECT_EQ(caixa, ComDV(t, c.esperado));
   }
 }
 

@@ -34,5 +34,4 @@ VALUES (2, 1, TRUNC(SYSDATE), 'KOLVA', 'E', 'financeiro@kolva.com.br', 'contas@h
         0, NULL, 'KOLVA_VEN.ENTIDADE', '11', 1);
 
 INSERT INTO KOLVA.MENSAGEM_ERRO (NOME_CONSTRAINT, MENSAGEM)
-SELECT 'KOLVA_VEN.PK_ENTIDADE_EMAIL', 'Este e-mail já está cadastrado para a entidade.' FROM DUAL
-UNION ALL SELECT 'KOLVA_VEN.FK_ITEM_PEDIDO_PEDIDO', 'O pedido possui itens: exclua os itens antes do pedido.' FROM DUAL;
+VALUES ('KOLVA_VEN.PK_ENTIDADE_EMAIL', 'Este e-mail já está cadastrado para a entidade.');

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace db::adapter {
 
@@ -108,9 +109,9 @@ bool mantissaOf(double v, int64_t& mantissa, int& exponent) {
   return true;
 }
 
-Decimal DecimalOf(double v) {
-  if (v == 0 || !std::isfinite(v)) return Decimal(0);
-  if (v == std::trunc(v) && std::fabs(v) < 9.0e15) return Decimal(static_cast<int64_t>(v));
+namespace {
+
+Decimal readDouble(double v) {
   int64_t m;
   int e;
   if (mantissaOf(v, m, e) && e >= -18 && e <= 18) {
@@ -125,6 +126,30 @@ Decimal DecimalOf(double v) {
   char buf[64];
   shortestScientific(v, buf, sizeof buf);
   return Decimal(buf);
+}
+
+}  // namespace
+
+Decimal DecimalOf(double v) {
+  if (v == 0 || !std::isfinite(v)) return Decimal(0);
+  if (v == std::trunc(v) && std::fabs(v) < 9.0e15) return Decimal(static_cast<int64_t>(v));
+  // The same few values come again and again (a literal, a rate on every row): a small cache of the
+  // last values read saves their conversion.
+  struct Slot {
+    uint64_t bits = 0;
+    bool used = false;
+    Decimal value;
+  };
+  thread_local std::array<Slot, 64> recent;
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  Slot& slot = recent[(bits * 0x9E3779B97F4A7C15ull) >> 58];
+  if (!slot.used || slot.bits != bits) {
+    slot.value = readDouble(v);
+    slot.bits = bits;
+    slot.used = true;
+  }
+  return slot.value;
 }
 
 bool DecimalToInt64(const Decimal& d, int64_t& out) {

@@ -74,10 +74,9 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
     sqlite3_result_int64(ctx, i);
     return;
   }
-  static const Decimal overflow("1e126"), underflow("1e-130");
-  Decimal a = abs(d);
-  if (a >= overflow) throw OraError{1426, "ORA-01426: numeric overflow"};
-  if (a < underflow) {
+  auto order = d.backend().order();  // the power of ten of the first digit
+  if (order >= 126) throw OraError{1426, "ORA-01426: numeric overflow"};
+  if (order < -130) {
     sqlite3_result_int64(ctx, 0);
     return;
   }

@@ -21,13 +21,13 @@
 
 #include <QHash>
 #include <QSet>
-#include <cfloat>
 #include <cmath>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
 
+#include "platform/db/adapter/oraformat.h"
 #include "platform/db/adapter/plsql_parse.h"
 #include "platform/rtl/exceptions.h"
 
@@ -101,12 +101,8 @@ bool IsCompileTimeError(const rtl::EDatabaseError& e) {
          m.startsWith(QLatin1String("ORA-00904")) || e.oraCode() == kCompileErrorCode;
 }
 
-double RoundTo(double x, int scale) {
-  const double f = std::pow(10.0, scale);
-  const double y = x * f;
-  const double r = std::round(y + std::copysign(std::fabs(y) * 4 * DBL_EPSILON, y));
-  return r / f;
-}
+// Rounds half away from zero on the decimal value, as a NUMBER(p,s) variable takes it.
+double RoundTo(double x, int scale) { return RoundNumber(x, scale); }
 
 Variant NumberValue(double x) {
   if (std::floor(x) == x && std::fabs(x) < 9.0e18) return Variant(static_cast<int64_t>(x));

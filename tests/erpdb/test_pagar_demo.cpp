@@ -1,0 +1,124 @@
+// The demo database of payables and contracts: it opens, the contract list shows its rows, rates are
+// never 0, titles payable come in every state and currency, and the working-capital schedule holds
+// the titles the database gave it.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "contracts/u_contrato.h"
+#include "erpdb/erpdb.h"
+#include "platform/db/engine.h"
+#include "platform/rtl/datetime.h"
+
+namespace {
+
+using rtl::Variant;
+using P = db::BoundParam;
+
+class Demo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    handle = erpdb::Open();
+    engine = db::AttachEngine(handle);
+  }
+  void TearDown() override {
+    engine.reset();
+    erpdb::Close(handle);
+  }
+  Variant one(const QString& sql, const std::vector<P>& params = {}) {
+    const auto rs = engine->execute(sql, params);
+    return rs.rows.empty() ? Variant() : rs.rows.front().front();
+  }
+  sqlite3* handle = nullptr;
+  std::unique_ptr<db::Engine> engine;
+};
+
+TEST_F(Demo, ContractListShowsTheContractsOfEachCompany) {
+  const double hoje = std::floor(one("SELECT TRUNC(SYSDATE) FROM DUAL").toFloat());
+  auto lista = [&](int empresa) {
+    return engine->execute(SqlContrato(), {P{QStringLiteral("CODIGO_EMPRESA"), Variant(empresa)},
+                                           P{QStringLiteral("DATA_INICIAL"), Variant::fromDateTime(hoje - 365)},
+                                           P{QStringLiteral("DATA_FINAL"), Variant::fromDateTime(hoje)},
+                                           P{QStringLiteral("ID_TIPO_CONTRATO"), Variant(0)},
+                                           P{QStringLiteral("DATA_BASE"), Variant::fromDateTime(hoje)}});
+  };
+  const auto matriz = lista(1);
+  EXPECT_EQ(matriz.rows.size(), 5u);
+  std::set<QString> tipos;
+  const int col = [&] {
+    for (size_t i = 0; i < matriz.columns.size(); ++i)
+      if (matriz.columns[i].name == QLatin1String("TIPO_CONTRATO")) return int(i);
+    return -1;
+  }();
+  ASSERT_GE(col, 0);
+  for (const auto& r : matriz.rows) tipos.insert(r[col].toString());
+  EXPECT_EQ(tipos, (std::set<QString>{"FO", "CL", "DP", "CG", "CO"}));
+  // Company 2's working-capital contract: value 60,000.00 in six instalments, two settled.
+  const auto distribuidora = lista(2);
+  ASSERT_EQ(distribuidora.rows.size(), 1u);
+  for (size_t i = 0; i < distribuidora.columns.size(); ++i) {
+    const QString& n = distribuidora.columns[i].name;
+    if (n == QLatin1String("CAPITAL_VALOR_INICIAL")) EXPECT_DOUBLE_EQ(distribuidora.rows[0][i].toFloat(), 60000);
+    if (n == QLatin1String("VALOR_ABERTO")) EXPECT_DOUBLE_EQ(distribuidora.rows[0][i].toFloat(), 40000);
+  }
+}
+
+TEST_F(Demo, RatesAreNeverZeroAndTitlesComeInEveryStateAndCurrency) {
+  // Every currency of a title or contract has a rate above 0 on every day from a year back to today.
+  const auto moedas = engine->execute(
+      "SELECT DISTINCT CODIGO_INDICE FROM (SELECT CODIGO_INDICE FROM KOLVA_FIN.TITULO_PAGAR UNION SELECT CODIGO_INDICE FROM KOLVA_FIN.CONTRATO "
+      "UNION SELECT CODIGO_INDICE FROM KOLVA_FIN.INDICE) WHERE CODIGO_INDICE IS NOT NULL",
+      {});
+  EXPECT_GE(moedas.rows.size(), 3u);
+  for (const auto& m : moedas.rows)
+    for (int dias : {365, 200, 45, 1, 0}) {
+      const Variant v = one("SELECT KOLVA_FIN.VALOR_INDICE(:I, TRUNC(SYSDATE) - :D) FROM DUAL",
+                            {P{QStringLiteral("I"), m[0]}, P{QStringLiteral("D"), Variant(dias)}});
+      EXPECT_FALSE(v.isNull()) << m[0].toInt() << " " << dias;
+      EXPECT_GT(v.toFloat(), 0) << m[0].toInt() << " " << dias;
+    }
+  struct Estado {
+    const char* nome;
+    const char* condicao;
+  } estados[] = {
+      {"open", "DATA_BAIXA IS NULL AND NVL(VALOR_PAGO, 0) = 0 AND DATA_VENCIMENTO >= TRUNC(SYSDATE)"},
+      {"overdue", "DATA_BAIXA IS NULL AND DATA_VENCIMENTO < TRUNC(SYSDATE)"},
+      {"partly paid", "DATA_BAIXA IS NULL AND VALOR_PAGO > 0 AND VALOR_PAGO < VALOR"},
+      {"paid", "DATA_BAIXA IS NOT NULL AND VALOR_PAGO >= VALOR"},
+      {"cancelled", "DATA_BAIXA IS NOT NULL AND NVL(VALOR_PAGO, 0) = 0"},
+      {"in dollars", "CODIGO_INDICE = 2"},
+      {"in euros", "CODIGO_INDICE = 3"},
+      {"with modalities of several paying banks",
+       "SEQUENCIAL_TITULO_PAGAR IN (SELECT SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE GROUP BY SEQUENCIAL_TITULO_PAGAR "
+       "HAVING COUNT(DISTINCT CODIGO_BANCO_MODALIDADE) > 1)"},
+      {"with occurrences", "SEQUENCIAL_TITULO_PAGAR IN (SELECT SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.HISTORICO_OCORRENCIA)"},
+      {"through invoice due dates", "SEQUENCIAL_TITULO_PAGAR IN (SELECT SEQUENCIAL_TITULO_PAGAR FROM KOLVA_MAT.VENCIMENTOS_NOTA)"},
+  };
+  for (const Estado& e : estados)
+    EXPECT_GT(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE CODIGO_EMPRESA = 1 AND %1").arg(QString::fromLatin1(e.condicao)))
+                  .toInt(),
+              0)
+        << e.nome;
+  // Every title has its species, and its cost lines never exceed its value.
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR T WHERE NOT EXISTS (SELECT 1 FROM KOLVA_FIN.ESPECIE_TITULO E "
+                "WHERE E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO)")
+                .toInt(),
+            0);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.VALOR < (SELECT SUM(C.VALOR) FROM KOLVA_FIN.CUSTO_TITULO_PAGAR C "
+                "WHERE C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)")
+                .toInt(),
+            0);
+  // The working-capital schedule: six instalments numbered 1 to 6, each with its title.
+  const auto agenda = engine->execute(
+      "SELECT P.NUMERO_PARCELA, TP.NUMERO_TITULO, TP.DATA_BAIXA FROM KOLVA_FIN.CONTRATO_PARCELAS P, KOLVA_FIN.TITULO_PAGAR TP "
+      "WHERE P.ID_CONTRATO = 7 AND TP.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR ORDER BY P.NUMERO_PARCELA",
+      {});
+  ASSERT_EQ(agenda.rows.size(), 6u);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(agenda.rows[i][0].toInt(), i + 1);
+    EXPECT_EQ(agenda.rows[i][1].toString(), QStringLiteral("CG7-%1").arg(i + 1));
+    EXPECT_EQ(agenda.rows[i][2].isNull(), i >= 2);
+  }
+}
+
+}  // namespace
