@@ -4,6 +4,8 @@
 #include "contracts/u_contrato.h"
 #include "core/bridge.h"
 #include "core/datamodule.h"
+#include "core/f_erro.h"
+#include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "platform/db/server.h"
 #include "platform/rtl/exceptions.h"
@@ -11,17 +13,6 @@
 #include "platform/ui/language.h"
 #include "tests/core_bridge/fixture.h"
 
-#if __has_include("core/f_pesquisaglobal.h")
-#include "core/f_pesquisaglobal.h"
-#define HAS_PESQUISA 1
-#elif __has_include("core/pesquisa_global.h")
-#include "core/pesquisa_global.h"
-#define HAS_PESQUISA 1
-#endif
-#if __has_include("core/f_erro.h")
-#include "core/f_erro.h"
-#define HAS_ERRO 1
-#endif
 
 namespace {
 
@@ -99,7 +90,6 @@ TEST_F(Bridge, FailingStatementEndsDBSync) {
   EXPECT_THROW(core::bridge::DBSync(handle), rtl::EDatabaseError);
 }
 
-#ifdef HAS_ERRO
 TEST_F(Bridge, DBSyncMakesTheErrorWindowTheExceptionHandler) {
   core::bridge::DBSync(handle);
   bool mostrada = false;
@@ -113,7 +103,6 @@ TEST_F(Bridge, DBSyncMakesTheErrorWindowTheExceptionHandler) {
   EXPECT_EQ(F_Erro->MensagemTecnica(), QStringLiteral("ORA-20001: Título já liquidado!"));
   EXPECT_EQ(F_Erro->Memo1->Text(), QStringLiteral("Título já liquidado!"));
 }
-#endif
 
 TEST(ClockCheck, ThreeHoursIsTheLimit) {
   const double t = rtl::EncodeDate(2026, 6, 1) + rtl::EncodeTime(10, 0, 0);
@@ -183,24 +172,16 @@ TEST_F(Bridge, LibExitClearsItsGlobals) {
   ASSERT_NE(DataModule_Library, nullptr);
   EXPECT_TRUE(core::bridge::GridLoaderActive());
   EXPECT_EQ(rtl::FormatSettings().ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
-#ifdef HAS_PESQUISA
   EXPECT_NE(F_PesquisaGlobal, nullptr);
   EXPECT_NE(F_PesquisaGlobal5Report, nullptr);
-#endif
-#ifdef HAS_ERRO
   EXPECT_NE(F_Erro, nullptr);
-#endif
   core::bridge::LibExit();
   EXPECT_EQ(DataModule_Library, nullptr);
   EXPECT_FALSE(core::bridge::GridLoaderActive());
-#ifdef HAS_PESQUISA
   EXPECT_EQ(F_PesquisaGlobal, nullptr);
   EXPECT_EQ(F_PesquisaGlobal2, nullptr);
   EXPECT_EQ(F_PesquisaGlobal5, nullptr);
-#endif
-#ifdef HAS_ERRO
   EXPECT_EQ(F_Erro, nullptr);
-#endif
   core::bridge::Startup();   // for TearDown
 }
 

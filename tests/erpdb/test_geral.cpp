@@ -629,3 +629,31 @@ TEST_F(Geral, RefusedWritesOfTheSalesTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every configuration value that the windows read by name (ConfigKolva builds "SELECT <name> FROM
+// KOLVA.CONFIG_KOLVA"), and the composer's empty recipient list: each failed before (ORA-00904).
+TEST_F(Geral, ColumnsReadByNameExist) {
+  const char* config[] = {"utiliza_academico", "utiliza_replicacao_dados", "APROVACAO_PAGAMENTO", "ativa_log_auditoria",
+                          "Recibo_Titulo_Pagar", "IMPRIME_RECIBO_PAGAR", "CALCULO_FATURAMENTO", "plano_contas_unificado",
+                          "MOEDA_NACIONAL", "MOEDA_ESTRANGEIRA1", "MOEDA_ESTRANGEIRA2", "Data_Sistema_Custo_NE",
+                          "LIMITE_ITENS_PEDIDO", "UTILIZA_TABELA_PRECO", "valor_unitario_tabela_preco",
+                          "conta_corrente_titulo_receber", "conta_moeda_internacional", "controla_numeracao_pedido",
+                          "gera_doc_sequencial_bancario", "utiliza_empresa_local", "utiliza_leitor_cheque",
+                          "UTILIZA_EMITENTE_TITULO", "FILTRA_AGENTE_TITULO_RECEBER", "controla_lucro_perda",
+                          "CALCULO_MORA", "CALCULO_MULTA", "validar_cnpj_cpf", "MASCARA_CNPJ", "MASCARA_CPF",
+                          "condicao_pagamento_vista"};
+  for (const char* c : config) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(error(QStringLiteral("SELECT %1 FROM KOLVA.CONFIG_KOLVA").arg(QString::fromLatin1(c))), QString());
+  }
+  const auto rs = run("SELECT 0 SELECIONADO, ID_ENTIDADE, CODIGO_ENTIDADE CODIGO_CLIENTE, nome RAZAO_SOCIAL, e_mail EMAIL "
+                      "FROM kolva_ven.entidade WHERE 1 = 2");
+  EXPECT_EQ(rs.columns.size(), 5u);
+  EXPECT_TRUE(rs.rows.empty());
+  // The lookups of clients and agents read the entity view's name, code and tax number.
+  EXPECT_EQ(error("SELECT e.razao_social, e.codigo_entidade, e.cgc, e.fantasia, e.nome_fantasia FROM kolva_ven.v_entidade e"), QString());
+}
+
+}  // namespace
