@@ -64,9 +64,9 @@ QString SqlContrato() {
     << QStringLiteral("       %1 VALOR_ATUALIZADO,").arg(porTipo(QStringLiteral("VALOR_ATUALIZADO"), QStringLiteral("VALOR_ATUALIZADO"), false))
     << QStringLiteral("       CC.CONTA CONTA, CC.DESCRICAO DESCRICAO_CONTA_CONTABIL,")
     << QStringLiteral("       TRIM(USER) USUARIO,")
-    << QStringLiteral("       B.NOME_BANCO CAPITAL_NOME_BANCO,")
+    << QStringLiteral("       B.NOME CAPITAL_NOME_BANCO,")
     << QStringLiteral("       CCF.NUMERO_CONTA CAPITAL_NUMERO_CONTA,")
-    << QStringLiteral("       'Agência: ' || A.CODIGO_AGENCIA || ' ' || CCF.NOME_CONTA_CORRENTE CAPITAL_NOME_CONTA_CORRENTE,")
+    << QStringLiteral("       'Agência: ' || A.CODIGO_AGENCIA || ' ' || CCF.NOME CAPITAL_NOME_CONTA_CORRENTE,")
     << QStringLiteral("       CASE WHEN T.TIPO = 'CG' THEN NVL((SELECT SUM(Y.VALOR) FROM KOLVA_FIN.TITULO_PAGAR Y "
                       "WHERE Y.SEQUENCIAL_TITULO_PAGAR IN %1), 0) ELSE 0 END CAPITAL_VALOR_INICIAL,").arg(kTitulosParcelas)
     << QStringLiteral("       0 TOTAL_VALOR_PAGO, 0 TOTAL_VALOR_PAGO_JUROS, 0 TOTAL_VALOR_PAGO_GERAL, 0 TOTAL_VALOR_PENDENTE,")

@@ -31,11 +31,6 @@ Variant valorAte(sqlite3* h, const QString& tabela, const QString& chave, const 
 void RegisterContratos(sqlite3* handle) {
   using db::ColumnType;
   using db::server::RegisterFunction;
-  const QString receber = QStringLiteral("KOLVA_FIN.TITULO_RECEBER"), chaveReceber = QStringLiteral("SEQUENCIAL_TITULO_RECEBER");
-  RegisterFunction(handle, QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO"), 2, ColumnType::Float,
-                   [=](sqlite3* h, const Args& a) { return valorAte(h, receber, chaveReceber, QStringLiteral("VALOR_RECEBIDO"), a[0], a[1]); });
-  RegisterFunction(handle, QStringLiteral("KOLVA_FIN.VALOR_RECEBIDO"), 1, ColumnType::Float,
-                   [=](sqlite3* h, const Args& a) { return valorAte(h, receber, chaveReceber, QStringLiteral("VALOR_RECEBIDO"), a[0], Variant()); });
   RegisterFunction(handle, QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO"), 2, ColumnType::Float,
                    [](sqlite3* h, const Args& a) {
                      return valorAte(h, QStringLiteral("KOLVA_FIN.TITULO_PAGAR"), QStringLiteral("SEQUENCIAL_TITULO_PAGAR"),

@@ -1,5 +1,5 @@
-// The ERP's server packages: company and rights package, error texts, ledger accounts, collection
-// instructions and the title packages, as server functions and procedures on the handle.
+// The ERP's server packages: company and rights package, error texts, ledger accounts and the
+// title packages, as server functions and procedures on the handle.
 #include <QRegularExpression>
 
 #include "erpdb/erpdb.h"
@@ -152,13 +152,6 @@ void RegisterPackages(sqlite3* h) {
                      return Variant(n.toInt() > 0 ? 1 : 0);
                    });
 
-  // Collection instructions: 0 when the user may not give the kind.
-  RegisterFunction(h, QStringLiteral("KOLVA_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO"), 1, ColumnType::Integer,
-                   [](sqlite3* hh, const Args& a) -> Variant {
-                     if (a[0].isNull()) return Variant(0);
-                     return Variant(SessionOf(hh).deniedInstructions.count(a[0].toInt()) ? 0 : 1);
-                   });
-
   // Titles payable: 1 when the short due date of the title was released for the user, else 0.
   RegisterFunction(h, QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.LIBERACAOVENCIMENTOPAGAR"), 5, ColumnType::Integer,
                    [](sqlite3* hh, const Args& a) -> Variant {
@@ -169,17 +162,6 @@ void RegisterPackages(sqlite3* h) {
                                         "AND UPPER(USUARIO_LIBERADO) = UPPER(:U) AND TRUNC(DATA_VENCIMENTO) = TRUNC(:D)"),
                          {bind("E", a[0]), bind("F", a[1]), bind("N", a[2]), bind("U", a[3]), bind("D", a[4])}));
                      return Variant(n.toInt() > 0 ? 1 : 0);
-                   });
-
-  // Titles receivable: the title number of an instalment: number, separator ("-" when none) and the
-  // instalment in the format given ("00" when none).
-  RegisterFunction(h, QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.FORMATANUMEROTITULORECEBER"), 5, ColumnType::String,
-                   [](sqlite3*, const Args& a) -> Variant {
-                     const QString numero = a[1].toString().trimmed();
-                     const QString separador = a[3].isNull() ? QStringLiteral("-") : a[3].toString();
-                     const QString formato = a[4].isNull() ? QStringLiteral("00") : a[4].toString();
-                     if (a[2].isNull()) return Variant(numero);
-                     return Variant(numero + separador + rtl::FormatFloat(formato, a[2].toFloat()));
                    });
 
   RegisterTitulos(h);

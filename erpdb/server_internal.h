@@ -14,8 +14,10 @@ db::ResultSet Select(sqlite3* handle, const QString& sql, const std::vector<db::
 
 // Registers every server function and procedure of the ERP's packages on the handle.
 void RegisterPackages(sqlite3* handle);
-// The value functions of the title packages (titulos.cpp).
+// The value functions of the title packages (titulos.cpp), and the open amount of a title
+// receivable at a base date (every receipt counted when the date is null).
 void RegisterTitulos(sqlite3* handle);
+double ValorAbertoReceber(sqlite3* handle, const rtl::Variant& titulo, const rtl::Variant& base);
 // The packages of each part of the ERP: titles receivable, banks and collection (receber.cpp);
 // titles payable, contracts, materials, cost objects and accounting (pagar.cpp); the KOLVA schema,
 // sales and the other schemas, and the MASTER side of the database link (geral.cpp).

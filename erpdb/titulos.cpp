@@ -1,16 +1,30 @@
-// The title packages' value functions: open, updated, fine and interest amounts of titles
-// receivable and payable, computed from the title's own row.
+// The title packages' value functions: open, updated, received, settled, cancelled, fine and
+// interest amounts of titles receivable, and open and updated amounts of titles payable, computed
+// from the title's own row and its receipt rows.
 //
-// Receivable: open = amount - abatement - received while unsettled (0 once settled; at a base
-// date, settled only when settled by then); fine = MULTA and interest = days late x MORA_DIARIA
-// once the base date is past the due date; updated = open + fine + interest + expenses - the
-// discount while the base date is within the discount date.
+// Receivable (amounts in the title's currency; a base date counts by the day):
+// - received at a date: the gross amounts of the receipt rows dated up to it (bank or cash, invoice,
+//   cheque); a title without receipt rows counts its VALOR_RECEBIDO, once its settlement date is
+//   reached when it has one;
+// - open = amount - abatement - received, never below 0, and 0 once the title is settled (at a base
+//   date: settled on or before it);
+// - fine and interest only for an open title past its due date. Where the configuration value
+//   CALCULO_MULTA is "METODO_C" the stored MULTA is the amount, otherwise a percentage of the open
+//   amount; where CALCULO_MORA is "METODO_C" the stored MORA_DIARIA is a daily percentage of the open
+//   amount, otherwise the daily amount; interest runs for the days late;
+// - updated = open + fine + interest + expenses - the discount (DESCONTO percent of the open amount)
+//   while the base date is within the discount date;
+// - settled (VALOR_LIQUIDADO) = the net amounts of the receipt rows up to the date (VALOR_RECEBIDO
+//   without receipt rows); cancelled = the gross amounts of the receipts of a cancellation kind.
+// The one-argument forms take the server's date as the base date, except VALOR_ABERTO and
+// VALOR_RECEBIDO, which take every receipt whatever its date.
 // Payable: open = amount - paid while unsettled; updated = open + VALOR_JUROS past the due date.
 #include <QtGlobal>
 #include <cmath>
 
 #include "erpdb/server_internal.h"
 #include "platform/db/server.h"
+#include "platform/rtl/exceptions.h"
 
 namespace erpdb::detail {
 
@@ -19,6 +33,7 @@ namespace {
 using db::ColumnType;
 using rtl::Variant;
 using Args = std::vector<Variant>;
+using P = db::BoundParam;
 
 struct Row {
   bool found = false;
@@ -31,49 +46,123 @@ struct Row {
 Row read(sqlite3* h, const QString& sql, const Variant& key) {
   Row r;
   if (key.isNull()) return r;
-  const auto rs = Select(h, sql, {db::BoundParam{QStringLiteral("K"), key}});
+  const auto rs = Select(h, sql, {P{QStringLiteral("K"), key}});
   if (rs.rows.empty()) return r;
   r.found = true;
   r.v = rs.rows.front();
   return r;
 }
 
-// Receivable columns: 0 VALOR, 1 ABATIMENTO, 2 VALOR_RECEBIDO, 3 DATA_BAIXA, 4 DATA_VENCIMENTO,
-// 5 MULTA, 6 MORA_DIARIA, 7 DESPESAS, 8 DESCONTO, 9 DATA_DESCONTO.
-Row receber(sqlite3* h, const Variant& key) {
-  return read(h,
-              QStringLiteral("SELECT VALOR, ABATIMENTO, VALOR_RECEBIDO, DATA_BAIXA, DATA_VENCIMENTO, MULTA, MORA_DIARIA, "
-                             "DESPESAS, DESCONTO, DATA_DESCONTO FROM KOLVA_FIN.TITULO_RECEBER "
-                             "WHERE SEQUENCIAL_TITULO_RECEBER = :K"),
-              key);
+// A receivable title with what the functions need.
+struct Receber {
+  Row t;            // 0 VALOR, 1 ABATIMENTO, 2 VALOR_RECEBIDO, 3 DATA_BAIXA, 4 DATA_VENCIMENTO,
+                    // 5 MULTA, 6 MORA_DIARIA, 7 DESPESAS, 8 DESCONTO, 9 DATA_DESCONTO
+  struct Recebimento {
+    double bruto, liquido, dia;
+    bool cancelamento;
+  };
+  std::vector<Recebimento> recebimentos;
+  bool multaValor = false;   // CALCULO_MULTA "METODO_C": MULTA is an amount
+  bool moraPercentual = false;   // CALCULO_MORA "METODO_C": MORA_DIARIA is a percentage
+};
+
+// The configuration value of a column of KOLVA.CONFIG_KOLVA, upper case ("" when it cannot be read).
+QString configuracao(sqlite3* h, const char* coluna) {
+  try {
+    const auto rs = Select(h, QStringLiteral("SELECT UPPER(%1) FROM KOLVA.CONFIG_KOLVA").arg(QLatin1String(coluna)), {});
+    if (!rs.rows.empty() && !rs.rows.front().empty()) return rs.rows.front().front().toString().trimmed();
+  } catch (const rtl::EDatabaseError&) {
+  }
+  return QString();
 }
 
-double abertoReceber(const Row& r, const Variant& base) {
-  if (!r.found) return 0;
-  if (base.isNull()) return r.null(3) ? std::max(0.0, r.num(0) - r.num(1) - r.num(2)) : 0.0;
-  if (!r.null(3) && r.day(3) <= std::floor(base.toFloat())) return 0;
-  return std::max(0.0, r.num(0) - r.num(1));
+Receber receber(sqlite3* h, const Variant& key) {
+  Receber r;
+  r.t = read(h,
+             QStringLiteral("SELECT VALOR, ABATIMENTO, VALOR_RECEBIDO, DATA_BAIXA, DATA_VENCIMENTO, MULTA, MORA_DIARIA, "
+                            "DESPESAS, DESCONTO, DATA_DESCONTO FROM KOLVA_FIN.TITULO_RECEBER "
+                            "WHERE SEQUENCIAL_TITULO_RECEBER = :K"),
+             key);
+  if (!r.t.found) return r;
+  const QString uniao = QStringLiteral(
+      "SELECT R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM %1 R, KOLVA_FIN.TIPO_BAIXA B "
+      "WHERE B.CODIGO_TIPO_BAIXA (+) = R.CODIGO_TIPO_BAIXA AND R.SEQUENCIAL_TITULO_RECEBER = :K");
+  for (const char* tabela : {"KOLVA_FIN.RECEBIMENTO_TITULO", "KOLVA_FIN.RECEBIMENTO_FATURA", "KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE"}) {
+    const auto rs = Select(h, uniao.arg(QLatin1String(tabela)), {P{QStringLiteral("K"), key}});
+    for (const auto& row : rs.rows)
+      r.recebimentos.push_back({row[0].isNull() ? 0.0 : row[0].toFloat(), row[1].isNull() ? 0.0 : row[1].toFloat(),
+                                row[2].isNull() ? 0.0 : std::floor(row[2].toFloat()),
+                                row[3].toString() == QStringLiteral("N")});
+  }
+  r.multaValor = configuracao(h, "CALCULO_MULTA") == QStringLiteral("METODO_C");
+  r.moraPercentual = configuracao(h, "CALCULO_MORA") == QStringLiteral("METODO_C");
+  return r;
 }
 
-double diasAtraso(const Row& r, const Variant& base) {
-  if (!r.found || base.isNull() || r.null(4)) return 0;
-  return std::max(0.0, std::floor(base.toFloat()) - r.day(4));
+double hoje(sqlite3* h) { return std::floor(db::server::ServerNow(h)); }
+
+bool semData(const Variant& base) { return base.isNull(); }
+double dia(const Variant& base) { return std::floor(base.toFloat()); }
+
+// Received (gross) up to the base date; every receipt when there is no base date.
+double recebido(const Receber& r, const Variant& base) {
+  if (!r.t.found) return 0;
+  if (r.recebimentos.empty()) {
+    if (semData(base) || r.t.null(3)) return r.t.num(2);
+    return r.t.day(3) <= dia(base) ? r.t.num(2) : 0.0;
+  }
+  double s = 0;
+  for (const auto& x : r.recebimentos)
+    if (semData(base) || x.dia <= dia(base)) s += x.bruto;
+  return s;
 }
 
-double multaReceber(const Row& r, const Variant& base) {
-  return abertoReceber(r, base) > 0 && diasAtraso(r, base) > 0 ? r.num(5) : 0.0;
+double liquidado(const Receber& r, const Variant& base) {
+  if (!r.t.found) return 0;
+  if (r.recebimentos.empty()) return recebido(r, base);
+  double s = 0;
+  for (const auto& x : r.recebimentos)
+    if (semData(base) || x.dia <= dia(base)) s += x.liquido;
+  return s;
 }
 
-double moraReceber(const Row& r, const Variant& base) {
-  return abertoReceber(r, base) > 0 ? diasAtraso(r, base) * r.num(6) : 0.0;
+double cancelado(const Receber& r) {
+  double s = 0;
+  for (const auto& x : r.recebimentos)
+    if (x.cancelamento) s += x.bruto;
+  return s;
 }
 
-double atualizadoReceber(const Row& r, const Variant& base) {
-  const double aberto = abertoReceber(r, base);
-  if (aberto <= 0) return 0;
-  double v = aberto + multaReceber(r, base) + moraReceber(r, base) + r.num(7);
-  if (!r.null(9) && !base.isNull() && std::floor(base.toFloat()) <= r.day(9)) v -= r.num(8);
-  return v;
+double aberto(const Receber& r, const Variant& base) {
+  if (!r.t.found) return 0;
+  if (!r.t.null(3) && (semData(base) || r.t.day(3) <= dia(base))) return 0;
+  return std::max(0.0, r.t.num(0) - r.t.num(1) - recebido(r, base));
+}
+
+double diasAtraso(const Receber& r, const Variant& base) {
+  if (!r.t.found || semData(base) || r.t.null(4)) return 0;
+  return std::max(0.0, dia(base) - r.t.day(4));
+}
+
+double multa(const Receber& r, const Variant& base) {
+  const double a = aberto(r, base);
+  if (a <= 0 || diasAtraso(r, base) <= 0) return 0;
+  return r.multaValor ? r.t.num(5) : a * r.t.num(5) / 100.0;
+}
+
+double mora(const Receber& r, const Variant& base) {
+  const double a = aberto(r, base);
+  if (a <= 0) return 0;
+  const double porDia = r.moraPercentual ? a * r.t.num(6) / 100.0 : r.t.num(6);
+  return diasAtraso(r, base) * porDia;
+}
+
+double atualizado(const Receber& r, const Variant& base) {
+  const double a = aberto(r, base);
+  if (a <= 0) return 0;
+  double v = a + multa(r, base) + mora(r, base) + r.t.num(7);
+  if (!r.t.null(9) && !semData(base) && dia(base) <= r.t.day(9)) v -= a * r.t.num(8) / 100.0;
+  return std::max(0.0, v);
 }
 
 // Payable columns: 0 VALOR, 1 VALOR_PAGO, 2 DATA_BAIXA, 3 DATA_VENCIMENTO, 4 VALOR_JUROS.
@@ -100,22 +189,46 @@ double atualizadoPagar(const Row& r, const Variant& base) {
 
 Variant money(double v) { return Variant(std::round(v * 100.0) / 100.0); }
 
+using Valor = double (*)(const Receber&, const Variant&);
+
+// Registers a receivable value function in its one-argument form (the base date given by `base1`),
+// its two-argument form (title, base date) and, when `tres`, its three-argument form (title, base
+// date, currency: the amounts are kept in the title's own currency).
+void registraReceber(sqlite3* h, const QString& nome, Valor f, bool baseHoje, bool tres) {
+  using db::server::RegisterFunction;
+  RegisterFunction(h, nome, 1, ColumnType::Float, [f, baseHoje](sqlite3* hh, const Args& a) {
+    return money(f(receber(hh, a[0]), baseHoje ? Variant(hoje(hh)) : Variant()));
+  });
+  RegisterFunction(h, nome, 2, ColumnType::Float,
+                   [f](sqlite3* hh, const Args& a) { return money(f(receber(hh, a[0]), a[1])); });
+  if (tres)
+    RegisterFunction(h, nome, 3, ColumnType::Float,
+                     [f](sqlite3* hh, const Args& a) { return money(f(receber(hh, a[0]), a[1])); });
+}
+
 }  // namespace
+
+double ValorAbertoReceber(sqlite3* h, const Variant& titulo, const Variant& base) {
+  return std::round(aberto(receber(h, titulo), base) * 100.0) / 100.0;
+}
 
 void RegisterTitulos(sqlite3* h) {
   using db::server::RegisterFunction;
   const QString rec = QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.");
   const QString pag = QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.");
-  RegisterFunction(h, rec + "VALOR_ABERTO", 1, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return money(abertoReceber(receber(hh, a[0]), Variant())); });
-  RegisterFunction(h, rec + "VALOR_ABERTO", 2, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return money(abertoReceber(receber(hh, a[0]), a[1])); });
-  RegisterFunction(h, rec + "VALOR_ATUALIZADO", 2, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return money(atualizadoReceber(receber(hh, a[0]), a[1])); });
-  RegisterFunction(h, rec + "VALOR_MULTA", 2, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return money(multaReceber(receber(hh, a[0]), a[1])); });
-  RegisterFunction(h, rec + "VALOR_MORA", 2, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return money(moraReceber(receber(hh, a[0]), a[1])); });
+  registraReceber(h, rec + "VALOR_ABERTO", aberto, false, true);
+  registraReceber(h, rec + "VALOR_RECEBIDO", recebido, false, true);
+  registraReceber(h, rec + "VALOR_LIQUIDADO", liquidado, false, true);
+  registraReceber(h, rec + "VALOR_ATUALIZADO", atualizado, true, true);
+  registraReceber(h, rec + "VALOR_MULTA", multa, true, false);
+  registraReceber(h, rec + "VALOR_MORA", mora, true, false);
+  RegisterFunction(h, rec + "VALOR_CANCELADO", 1, ColumnType::Float,
+                   [](sqlite3* hh, const Args& a) { return money(cancelado(receber(hh, a[0]))); });
+  RegisterFunction(h, rec + "DIAS_ATRASO", 2, ColumnType::Float,
+                   [](sqlite3* hh, const Args& a) { return Variant(diasAtraso(receber(hh, a[0]), a[1])); });
+  // The received value of a title, every receipt counted.
+  RegisterFunction(h, QStringLiteral("KOLVA_FIN.VALOR_RECEBIDO"), 1, ColumnType::Float,
+                   [](sqlite3* hh, const Args& a) { return money(recebido(receber(hh, a[0]), Variant())); });
   RegisterFunction(h, pag + "VALOR_ABERTO", 1, ColumnType::Float,
                    [](sqlite3* hh, const Args& a) { return money(abertoPagar(pagar(hh, a[0]), Variant())); });
   RegisterFunction(h, pag + "VALOR_ABERTO", 2, ColumnType::Float,

@@ -380,6 +380,9 @@ TEST_F(Contratos, SearchPanelPeriodBaseDateAndCompany) {
   EXPECT_EQ(F("FAVORECIDO_SACADO").AsString(), QStringLiteral("Aços Paulista Ltda"));
   EXPECT_DOUBLE_EQ(F("VALOR_LIQUIDADO").AsFloat(), 0);
   EXPECT_TRUE(F("VALOR_ABERTO").IsNull());   // no titles yet
+  // A value column without a single value is still a number column, right-aligned in the grid.
+  EXPECT_EQ(F("VALOR_ABERTO").DataType(), db::TFieldType::ftFloat);
+  EXPECT_EQ(F_Contrato->DTVReceber->Columns().ByField(QStringLiteral("VALOR_ABERTO"))->ShownAlignment(), ui::taRightJustify);
 }
 
 TEST_F(Contratos, ValuesByType) {

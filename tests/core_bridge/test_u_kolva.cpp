@@ -61,7 +61,7 @@ TEST_F(UKolva, BuscaValorAndBuscaRegistro) {
   EXPECT_EQ(BuscaValor("KOLVA_FIN.Agencia", "sequencial_agencia", "codigo_agencia", "", 12).toInt(), 7);
   EXPECT_TRUE(BuscaValor("KOLVA_FIN.Agencia", "sequencial_agencia", "codigo_agencia", "", 99).isNull());
   EXPECT_TRUE(BuscaValor("KOLVA_FIN.Agencia", "sequencial_agencia", "codigo_agencia", "codigo_banco = 1", 12).isNull());
-  EXPECT_EQ(BuscaValor("KOLVA_FIN.Agencia", "nome_agencia || '-' || digito_agencia", "codigo_agencia", "codigo_banco = 237",
+  EXPECT_EQ(BuscaValor("KOLVA_FIN.Agencia", "nome || '-' || digito_agencia", "codigo_agencia", "codigo_banco = 237",
                        QStringLiteral("12"))
                 .toString(),
             QStringLiteral("Agência Centro-3"));

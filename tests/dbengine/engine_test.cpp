@@ -65,6 +65,30 @@ TEST_F(EngineTest, ColumnsComeBackNamedAndTypedAsOracleGivesThem) {
   ResultSet star = run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM = 1");
   EXPECT_EQ(star.columns[3].name, "DATA");
   EXPECT_EQ(star.columns[3].type, ColumnType::DateTime);
+  // Through a star over inline views (the lists wrap their statements so), the views' computed
+  // columns keep their types even when no row holds a value to tell them by.
+  const char* envoltos[] = {
+      "SELECT * FROM (SELECT C.*, (SELECT SUM(X.VALOR) FROM KOLVA_FIN.CONTRATO X WHERE X.ID_CONTRATO < 0) SOMA, "
+      "DATA + 1 AMANHA, NULL NADA FROM KOLVA_FIN.CONTRATO C) WHERE ID_CONTRATO = 4",
+      "SELECT * FROM (SELECT * FROM (SELECT C.*, (SELECT SUM(X.VALOR) FROM KOLVA_FIN.CONTRATO X WHERE X.ID_CONTRATO < 0) SOMA, "
+      "DATA + 1 AMANHA, NULL NADA FROM KOLVA_FIN.CONTRATO C)) WHERE ID_CONTRATO = 4",
+      "SELECT V.* FROM (SELECT C.*, (SELECT SUM(X.VALOR) FROM KOLVA_FIN.CONTRATO X WHERE X.ID_CONTRATO < 0) SOMA, "
+      "DATA + 1 AMANHA, NULL NADA FROM KOLVA_FIN.CONTRATO C) V WHERE V.ID_CONTRATO = 4",
+  };
+  for (const char* sql : envoltos) {
+    SCOPED_TRACE(sql);
+    ResultSet w = run(sql);
+    ASSERT_EQ(w.rows.size(), 1u);
+    QStringList nomes;
+    for (auto& c : w.columns) nomes << c.name;
+    ASSERT_EQ(nomes.join('|'), QStringLiteral("ID_CONTRATO|DESCRICAO|VALOR|DATA|SOMA|AMANHA|NADA"));
+    EXPECT_EQ(w.columns[1].type, ColumnType::String);
+    EXPECT_EQ(w.columns[2].type, ColumnType::Float);
+    EXPECT_TRUE(w.rows[0][4].isNull());
+    EXPECT_EQ(w.columns[4].type, ColumnType::Float);
+    EXPECT_EQ(w.columns[5].type, ColumnType::DateTime);
+    EXPECT_EQ(w.columns[6].type, ColumnType::String);   // a bare NULL is text, as the driver says
+  }
 }
 
 TEST_F(EngineTest, SchemasInAnyCaseAndTheUsersOwnSchema) {

@@ -134,7 +134,8 @@ TEST_F(ErpDb, TitlePackagesAndAccounts) {
 namespace {
 
 TEST_F(ErpDb, TitleValues) {
-  // Due 10/05/2026: 1000 with 100 abatement, fine 20, 1.5 a day, 5 expenses, 30 discount until 05/05.
+  // Due 10/05/2026: 1000 with 100 abatement, fine 20 % and 1.5 a day (the default configuration keeps
+  // the fine as a percentage and the interest as a daily amount), 5 expenses, 30 % discount until 05/05.
   engine->execute(
       "INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, ABATIMENTO, DESPESAS, DESCONTO, DATA_DESCONTO, "
       "MULTA, MORA_DIARIA, DATA_VENCIMENTO) VALUES (1, 1000, 100, 5, 30, TO_DATE('05/05/2026','DD/MM/YYYY'), 20, 1.5, "
@@ -151,10 +152,10 @@ TEST_F(ErpDb, TitleValues) {
       {"VALOR_ABERTO(1)", 900},
       {"VALOR_ABERTO(1, TO_DATE('20/05/2026','DD/MM/YYYY'))", 900},
       {"VALOR_MULTA(1, TO_DATE('10/05/2026','DD/MM/YYYY'))", 0},      // on the due date: nothing yet
-      {"VALOR_MULTA(1, TO_DATE('20/05/2026','DD/MM/YYYY'))", 20},
+      {"VALOR_MULTA(1, TO_DATE('20/05/2026','DD/MM/YYYY'))", 180},   // 20 % of the 900 open
       {"VALOR_MORA(1, TO_DATE('20/05/2026','DD/MM/YYYY'))", 15},      // 10 days
-      {"VALOR_ATUALIZADO(1, TO_DATE('20/05/2026','DD/MM/YYYY'))", 940},
-      {"VALOR_ATUALIZADO(1, TO_DATE('01/05/2026','DD/MM/YYYY'))", 875},  // with the discount
+      {"VALOR_ATUALIZADO(1, TO_DATE('20/05/2026','DD/MM/YYYY'))", 1100},  // 900 + 180 + 15 + 5
+      {"VALOR_ATUALIZADO(1, TO_DATE('01/05/2026','DD/MM/YYYY'))", 635},  // 900 + 5 - 30 % of 900
       {"VALOR_ABERTO(2)", 0},
       {"VALOR_ABERTO(2, TO_DATE('11/05/2026','DD/MM/YYYY'))", 500},   // not settled yet at that date
       {"VALOR_ABERTO(2, TO_DATE('12/05/2026','DD/MM/YYYY'))", 0},

@@ -1,23 +1,46 @@
 -- Cheque custody: the pre-dated cheques received, the custody batches sent to the bank with their
--- items, and the returns the bank sends back with their items. (The key sequence of the return
--- items, KOLVA_FIN.SQ_CUSTODIA_RETORNO_ITEM, is created with the financial objects.)
+-- items, and the returns the bank sends back with their items.
 
--- A pre-dated cheque; CODIGO_BARRA keeps its 30-digit CMC-7 line. The issuer is a client
--- (CODIGO_CLIENTE_EMITENTE) or, when that is null, someone not registered.
+-- A pre-dated cheque, entered by a receipt by cheque or for custody; CODIGO_BARRA keeps its 30-digit
+-- CMC-7 line. The issuer is a client (CODIGO_CLIENTE_EMITENTE) or, when that is null, someone not
+-- registered (NOME_EMITENTE, TIPO_PESSOA "F"/"J", CGC). The receipt columns: the paying client
+-- CODIGO_CLIENTE, the cheque's bank, agency and account, the issuer's CPF or CNPJ as typed, the due
+-- dates, the settlement kind, the custody account SEQUENCIAL_CONTA_CORRENTE and the title species.
 CREATE TABLE KOLVA_FIN.CHEQUE_PRE (
   SEQUENCIAL_CHEQUE_PRE NUMBER(10) NOT NULL,
+  SEQUENCIAL_COBRANCA NUMBER(10),
   CODIGO_EMPRESA NUMBER(10),
+  CODIGO_EMPRESA_LOCAL NUMBER(10),
+  CODIGO_CLIENTE NUMBER(10),
   CODIGO_CLIENTE_EMITENTE NUMBER(10),
   NOME_EMITENTE VARCHAR2(100),
   TIPO_PESSOA VARCHAR2(1),
   CGC VARCHAR2(14),
+  CPF VARCHAR2(18),
+  CODIGO_EMPENHO NUMBER(10),
+  CODIGO_TIPO_BAIXA NUMBER(3),
+  CODIGO_BANCO NUMBER(5),
+  CODIGO_AGENCIA VARCHAR2(10),
+  SEQUENCIAL_AGENCIA NUMBER(10),
+  NUMERO_CONTA VARCHAR2(20),
   NUMERO_CHEQUE VARCHAR2(10),
   CODIGO_BARRA VARCHAR2(30),
   VALOR NUMBER(15,2),
+  ACRESCIMO NUMBER(15,2),
+  DESCONTO NUMBER(15,2),
   DATA DATE,
+  VENCIMENTO_ORIGINAL DATE,
   VENCIMENTO DATE,
+  DATA_DEVOLUCAO DATE,
+  NUMERO_COBRANCA NUMBER(10),
+  PORTADOR VARCHAR2(100),
+  CODIGO_REPRESENTANTE NUMBER(10),
+  SEQUENCIAL_CONTA_CORRENTE NUMBER(10),
+  SEQUENCIAL_ESPECIE_TITULO NUMBER(10),
   CONSTRAINT PK_CHEQUE_PRE PRIMARY KEY (SEQUENCIAL_CHEQUE_PRE)
 );
+CREATE INDEX KOLVA_FIN.IX_CHEQUE_PRE_DATA ON KOLVA_FIN.CHEQUE_PRE (DATA);
+CREATE SEQUENCE KOLVA_FIN.SQ_CHEQUE_PRE START WITH 100 INCREMENT BY 1;
 
 -- The company's custody account at the bank.
 CREATE TABLE KOLVA_FIN.CUSTODIA_CONTA (
@@ -67,3 +90,4 @@ CREATE TABLE KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM (
 );
 
 CREATE SEQUENCE KOLVA_FIN.SQ_CUSTODIA_CHEQUE_RETORNO START WITH 1 INCREMENT BY 1;
+CREATE SEQUENCE KOLVA_FIN.SQ_CUSTODIA_RETORNO_ITEM START WITH 1 INCREMENT BY 1;
