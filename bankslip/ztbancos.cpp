@@ -241,11 +241,11 @@ void ConferirCampo(const QString& valor, int n, Campo campo, const TztTitulo& t)
   const qsizetype excesso = texto.size() - n;
   for (qsizetype i = 0; i < excesso; ++i)
     if (texto[i] != u'0')
-      throw rtl::Exception(QString::fromUtf8("%1 %2 tem mais de %3 dígitos, o tamanho do campo do banco %4; "
+      throw rtl::Exception(QString::fromUtf8("%1 %2 tem mais de %3 %4, o tamanho do campo do banco %5; "
                                              "o boleto não pode ser gerado.")
                                .arg(QString::fromUtf8(NomeCampo(campo)), texto.toString())
                                .arg(n)
-                               .arg(banco));
+                               .arg(QString::fromUtf8(n == 1 ? "dígito" : "dígitos"), banco));
 }
 
 CampoZ ZC(const TztTitulo& t, Campo campo, int n) {

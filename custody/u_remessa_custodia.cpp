@@ -9,7 +9,6 @@
 #include "core/u_kolva_mensagens.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
-#include "platform/ui/dialogs.h"
 
 namespace {
 

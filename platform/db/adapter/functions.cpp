@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/db/adapter/decimal.h"
 #include "platform/db/adapter/state.h"
@@ -739,6 +740,80 @@ FN(fnNumFix) {
     resultDecimal(ctx, v);
   });
 }
+// __KSTORECHK(spec, NEW.a, NEW.b, ...): whether any column of the row needs the store step, asked
+// in one call for the WHEN of the column triggers. The spec has one element per value, split by ';':
+// "N p s" NUMBER(p,s), "T" NUMBER, "D" DATE (text converts), "C n" CHAR(n) (pads), "L n" VARCHAR2(n)
+// (longer is refused). It is parsed once per statement (the spec is a constant).
+struct StoreColumn {
+  char kind;
+  int a, b;
+};
+using StoreSpec = std::vector<StoreColumn>;
+
+StoreSpec parseStoreSpec(const char* p) {
+  StoreSpec out;
+  while (p && *p) {
+    StoreColumn c{*p++, 0, 0};
+    char* end = nullptr;
+    if (*p == ' ') c.a = static_cast<int>(std::strtol(p, &end, 10)), p = end;
+    if (*p == ' ') c.b = static_cast<int>(std::strtol(p, &end, 10)), p = end;
+    out.push_back(c);
+    if (*p == ';') ++p;
+  }
+  return out;
+}
+
+int utf8Chars(sqlite3_value* v) {
+  const unsigned char* p = sqlite3_value_text(v);
+  int n = 0;
+  for (; p && *p; ++p)
+    if ((*p & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+bool needsStoreStep(const StoreColumn& c, sqlite3_value* v, bool checkLength) {
+  int type = sqlite3_value_type(v);
+  if (type == SQLITE_NULL) return false;
+  switch (c.kind) {
+    case 'D':
+      return type == SQLITE_TEXT;
+    case 'T':
+      return type == SQLITE_TEXT || type == SQLITE_BLOB;
+    case 'N': {
+      if (type == SQLITE_TEXT || type == SQLITE_BLOB) return true;
+      int digits = c.a - c.b;
+      if (type == SQLITE_INTEGER) {
+        if (digits > 18) return false;
+        int64_t x = sqlite3_value_int64(v), limit = 1;
+        for (int k = 0; k < digits; ++k) limit *= 10;
+        return x >= limit || x <= -limit;
+      }
+      return !FitsScale(sqlite3_value_double(v), c.b, digits);
+    }
+    case 'C':
+      return type == SQLITE_TEXT && (sqlite3_value_bytes(v) < c.a || utf8Chars(v) < c.a);
+    case 'L':
+      if (!checkLength) return false;
+      if (type == SQLITE_BLOB) return sqlite3_value_bytes(v) > c.a;
+      return sqlite3_value_bytes(v) > c.a && utf8Chars(v) > c.a;  // a character has at least one byte
+  }
+  return false;
+}
+
+FN(fnStoreCheck) {
+  auto* spec = static_cast<StoreSpec*>(sqlite3_get_auxdata(ctx, 0));
+  StoreSpec local;
+  if (!spec) {
+    local = parseStoreSpec(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    sqlite3_set_auxdata(ctx, 0, new StoreSpec(local), [](void* p) { delete static_cast<StoreSpec*>(p); });
+    spec = &local;
+  }
+  bool checkLength = stateOf(ctx)->checkTextLength;
+  for (int k = 1; k < argc && static_cast<size_t>(k - 1) < spec->size(); ++k)
+    if (needsStoreStep((*spec)[static_cast<size_t>(k - 1)], argv[k], checkLength)) return sqlite3_result_int(ctx, 1);
+  sqlite3_result_int(ctx, 0);
+}
+
 // __KLENCHK('"S"."T"."C"', value, max): a text longer than its VARCHAR2/CHAR column (in characters).
 FN(fnLenCheck) {
   BODY({
@@ -920,7 +995,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"__KD2S", 1, fnDateText, true},  {"__KSYSDATE", 0, fnSysdate, false}, {"__KSYSTIMESTAMP", 0, fnSystimestamp, false},
       {"__KUSER", 0, fnUser, false},    {"__KUID", 0, fnUid, false},        {"__KNEXTVAL", 1, fnNextval, false}, {"__KNEXTVAL", 2, fnNextval, false},
       {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KDATEFIX", 1, fnDateFix, true},
-      {"__KLENCHK", 3, fnLenCheck, false},
+      {"__KLENCHK", 3, fnLenCheck, false}, {"__KSTORECHK", -1, fnStoreCheck, false},
   };
   for (const Def& d : defs)
     sqlite3_create_function_v2(db, d.name, d.arity, SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0), st,

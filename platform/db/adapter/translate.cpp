@@ -2135,40 +2135,31 @@ std::string CatalogInsert(const std::string& table, const std::vector<std::pair<
 // cheap question first (the storage class of the value), so that a row which needs nothing, the
 // usual case, costs no conversion call.
 std::vector<std::string> StoreTriggers(const std::string& table, const std::vector<std::pair<std::string, ColType>>& cols) {
-  std::string when, sets, ofCols;
+  std::string spec, args, sets, ofCols;
   for (const auto& [name, t] : cols) {
-    std::string n = "NEW." + Quote(name), fix, cond;
+    std::string fix, kind;
     if (t.type == OraType::Date) {
       fix = "__KDATEFIX(%)";
-      cond = "typeof(" + n + ") = 'text'";
+      kind = "D";
     } else if (t.type == OraType::Number) {
       fix = "__KNUMFIX(%, " + std::to_string(t.precision) + ", " + std::to_string(t.scale) + ")";
-      if (t.precision > 0 && t.scale >= 0) {
-        // whole numbers are checked against the precision natively; others ask __KNUMFIX
-        int digits = t.precision - t.scale;
-        std::string big = digits <= 18 ? " OR (typeof(" + n + ") = 'integer' AND abs(" + n + ") >= 1" +
-                                             std::string(static_cast<size_t>(digits), '0') + ")"
-                                       : "";
-        cond = "(typeof(" + n + ") NOT IN ('integer', 'null') AND " + fix + " IS NOT " + n + ")" + big;
-        cond.replace(cond.find('%'), 1, n);
-        cond = "(" + cond + ")";
-      } else {
-        cond = "typeof(" + n + ") IN ('text', 'blob')";  // (a list of more than two opens a table per row)
-      }
+      kind = t.precision > 0 && t.scale >= 0 ? "N " + std::to_string(t.precision) + " " + std::to_string(t.scale) : "T";
     } else if (t.type == OraType::String && t.blankPadded && t.length > 0) {
       fix = "RPAD(%, " + std::to_string(t.length) + ")";
-      cond = "length(" + n + ") < " + std::to_string(t.length);
+      kind = "C " + std::to_string(t.length);
     } else {
       continue;
     }
-    std::string set = fix;
-    set.replace(set.find('%'), 1, Quote(name));
-    when += std::string(when.empty() ? "" : " OR ") + cond;
-    sets += std::string(sets.empty() ? "" : ", ") + Quote(name) + " = " + set;
+    fix.replace(fix.find('%'), 1, Quote(name));
+    spec += (spec.empty() ? "" : ";") + kind;
+    args += ", NEW." + Quote(name);
+    sets += std::string(sets.empty() ? "" : ", ") + Quote(name) + " = " + fix;
     ofCols += std::string(ofCols.empty() ? "" : ", ") + Quote(name);
   }
+  // one call asks every column whether the row needs the step (the usual answer is no)
+  std::string when = spec.empty() ? std::string() : "__KSTORECHK('" + spec + "'" + args + ")";
   // VARCHAR2(n) / CHAR(n): a longer text fails the statement with ORA-12899 (before the row is written)
-  std::string lenWhen, lenChecks, lenCols, path = "\"";
+  std::string lenSpec, lenArgs, lenChecks, lenCols, path = "\"";
   {
     std::string t = table.substr(table.find(':') == std::string::npos ? 0 : table.find(':') + 1);
     for (char c : t) {
@@ -2185,11 +2176,13 @@ std::vector<std::string> StoreTriggers(const std::string& table, const std::vect
       if (c == '\'') col += "''";
       else col.push_back(c);
     }
-    lenWhen += std::string(lenWhen.empty() ? "" : " OR ") + "length(NEW." + Quote(name) + ") > " + n;
+    lenSpec += (lenSpec.empty() ? "L " : ";L ") + n;
+    lenArgs += ", NEW." + Quote(name);
     lenChecks += std::string(lenChecks.empty() ? "" : ", ") + "__KLENCHK('" + path + col + "\"', NEW." + Quote(name) +
                  ", " + n + ")";
     lenCols += std::string(lenCols.empty() ? "" : ", ") + Quote(name);
   }
+  std::string lenWhen = lenSpec.empty() ? std::string() : "__KSTORECHK('" + lenSpec + "'" + lenArgs + ")";
   std::vector<std::string> out;
   std::string tI = Quote("__KT_I_" + table), tU = Quote("__KT_U_" + table);
   std::string lI = Quote("__KT_LI_" + table), lU = Quote("__KT_LU_" + table);
