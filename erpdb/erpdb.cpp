@@ -14,6 +14,8 @@
 #include <QSaveFile>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "erpdb/scripts.h"
 #include "erpdb/server_internal.h"
@@ -114,6 +116,45 @@ bool demoLoaded(sqlite3* handle) {
 
 namespace {
 
+// Every connection to an ERP database gets the ERP's server: the connect step below runs on each
+// handle opened in the process once Open ran (on the thread that ran it, the one the server's
+// sessions belong to). A handle that Open itself opens registers the server by itself.
+std::thread::id serverThread;
+bool openingOwn = false;
+
+int serveConnection(sqlite3* handle, char**, const void*) {
+  if (openingOwn || std::this_thread::get_id() != serverThread) return SQLITE_OK;
+  // only a database that Open built (another SQLite file gets nothing)
+  sqlite3_busy_timeout(handle, 5000);
+  sqlite3_stmt* probe = nullptr;
+  bool erp = false;
+  if (sqlite3_prepare_v2(handle, "SELECT 1 FROM sqlite_schema WHERE name = 'KOLVA.ERPDB_SCRIPT'", -1, &probe, nullptr) ==
+      SQLITE_OK)
+    erp = sqlite3_step(probe) == SQLITE_ROW;
+  sqlite3_finalize(probe);
+  if (!erp) return SQLITE_OK;
+  try {
+    RegisterServer(handle);
+  } catch (...) {
+    // a connection without the server still opens; its calls of the packages say PLS-00201
+  }
+  return SQLITE_OK;
+}
+
+void forgetOnClose(sqlite3* handle, void*) { ForgetSession(handle); }
+
+}  // namespace
+
+void ServeEveryConnection() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    serverThread = std::this_thread::get_id();
+    db::server::AddConnectStep(serveConnection);
+  });
+}
+
+namespace {
+
 // A private in-memory database is built from the scripts once per program build: the built database
 // is kept as an image (in this process, and in the user's temporary folder for the next processes of
 // the same executable), and later openings start from a copy of it. The image's name covers the
@@ -195,6 +236,7 @@ sqlite3* openImage(const QByteArray& data) {
 }  // namespace
 
 sqlite3* Open(const QString& path, bool withDemoData) {
+  ServeEveryConnection();
   const bool privateMemory = path == QStringLiteral(":memory:");
   QString key;
   if (privateMemory) {
@@ -212,7 +254,10 @@ sqlite3* Open(const QString& path, bool withDemoData) {
   }
   sqlite3* handle = nullptr;
   const QByteArray file = path.toUtf8();
-  if (sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  openingOwn = true;
+  const int opened = sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  openingOwn = false;
+  if (opened != SQLITE_OK) {
     const QString why = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
     if (handle) sqlite3_close(handle);
     throw rtl::EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, why));
@@ -237,7 +282,7 @@ sqlite3* Open(const QString& path, bool withDemoData) {
 void Close(sqlite3* handle) {
   if (!handle) return;
   ForgetSession(handle);   // drops the packages' engine before the handle goes
-  sqlite3_close_v2(handle);
+  db::server::CloseHandle(handle);
 }
 
 bool HasSchema(sqlite3* handle) {
@@ -259,7 +304,10 @@ void LoadDemoData(sqlite3* handle) { runScripts(handle, detail::demoScripts()); 
 void RegisterServer(sqlite3* handle) {
   Entry& e = entryOf(handle);
   e.session = Session{};
-  if (!e.engine) e.engine = db::AttachEngine(handle);
+  // a fresh engine: an entry left by a handle closed without Close may sit at the same address
+  e.engine.reset();
+  e.engine = db::AttachEngine(handle);
+  db::server::OnClose(handle, forgetOnClose, nullptr);
   detail::RegisterPackages(handle);
   RegisterBases(handle);
   RegisterContratos(handle);

@@ -43,6 +43,11 @@ sqlite3* Open(const QString& path = QStringLiteral(":memory:"), bool withDemoDat
 // Closes a handle that Open gave and forgets its session.
 void Close(sqlite3* handle);
 
+// From now on every connection opened in the process (on this thread) to a database that Open built
+// gets the server packages and a session of its own, also one the library opens itself; closing it
+// through its engine forgets the session. Open does this on its first call.
+void ServeEveryConnection();
+
 // The steps of Open, for a handle opened elsewhere.
 bool HasSchema(sqlite3* handle);
 void CreateSchema(sqlite3* handle);

@@ -380,16 +380,16 @@ void RegisterReceber(sqlite3* h) {
   RegisterProcedure(h, QStringLiteral("KOLVA_FIN.PKG_CHEQUE_PRE.EXCLUIR"), {in("P_SEQUENCIAL_CHEQUE_PRE", ColumnType::Integer)},
                     excluiCheque);
 
-  // Clients: the open orders of a client in a company other than the order being typed, as the
-  // sales schema keeps them (0 when it keeps none).
+  // Clients: the value of a client's orders not yet invoiced nor cancelled in a company, the order
+  // being typed left out (0 when the sales schema cannot say).
   RegisterFunction(h, QStringLiteral("KOLVA_FIN.PKG_CLIENTE.PEDIDOS_PENDENTES"), 3, ColumnType::Float,
                    [](sqlite3* hh, const Args& a) -> Variant {
                      try {
                        const Variant v = first(Select(
                            hh,
-                           QStringLiteral("SELECT NVL(SUM(P.VALOR_TOTAL), 0) FROM KOLVA_VEN.PEDIDO P, KOLVA_FIN.CLIENTE C "
-                                          "WHERE C.ID_ENTIDADE = P.CODIGO_ENTIDADE_CLIENTE AND C.CODIGO_CLIENTE = :C "
-                                          "AND P.CODIGO_EMPRESA = :E AND P.SEQUENCIAL_PEDIDO <> NVL(:P, 0) "
+                           QStringLiteral("SELECT NVL(SUM(I.QUANTIDADE * I.VALOR_UNITARIO), 0) FROM KOLVA_VEN.PEDIDO P, "
+                                          "KOLVA_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO "
+                                          "AND P.CODIGO_CLIENTE = :C AND P.CODIGO_EMPRESA = :E AND P.SEQUENCIAL_PEDIDO <> NVL(:P, 0) "
                                           "AND NVL(P.SITUACAO, 'A') NOT IN ('F', 'C')"),
                            {bind("C", a[0]), bind("E", a[1]), bind("P", a[2])}));
                        return Variant(v.isNull() ? 0.0 : v.toFloat());

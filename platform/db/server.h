@@ -57,6 +57,20 @@ QString SessionUser(sqlite3* handle);
 void SetServerClockOffset(sqlite3* handle, double days);
 rtl::TDateTime ServerNow(sqlite3* handle);
 
+// The server of every connection. A handle gets its server from whoever opens it; so that a
+// connection opened elsewhere (the library's own, with its role) gets the same one, the server code
+// adds a connect step: SQLite runs it on every handle opened in the process (SQLite's list of
+// automatic extensions, which every copy of this code in the process shares). The step decides
+// itself whether it serves the database (and on which thread). Adding it twice is one.
+using ConnectStep = int (*)(sqlite3* handle, char** error, const void* api);
+void AddConnectStep(ConnectStep step);
+// A step run just before the handle is closed through CloseHandle (what server code kept for the
+// handle is let go there).
+void OnClose(sqlite3* handle, void (*step)(sqlite3* handle, void* data), void* data);
+// Closes a handle: its close steps, then the adapter's statements, then the handle itself. The
+// engine that opened a handle closes it so; a handle opened by sqlite3_open is closed so too.
+void CloseHandle(sqlite3* handle);
+
 // A database link ("MASTER" for names written "X@MASTER"): an unqualified name at the link belongs
 // to the link's own user (KOLVA when none is set), then to PUBLIC at that side, never to the session
 // user. SetDatabaseLinkAvailable(false) makes every use of the link fail with ORA-02019, as a link

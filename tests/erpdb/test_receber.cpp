@@ -496,3 +496,55 @@ TEST_F(Receber, DemoHoldsTitlesOfEveryStateAndBanksWithSlipAccounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The views read by the settlement, instruction, cheque and title windows.
+TEST_F(Receber, ViewsOfTitlesAndCheques) {
+  // The settlement's open titles: what is open today and the days late.
+  auto r = run("SELECT V.CODIGO_ESPECIE, V.DESCRICAO, V.VALOR_ABERTO, V.VALOR_RECEBIDO, V.DIAS_ATRASO, V.ACRESCIMO1, V.DESCONTO1 "
+               "FROM KOLVA_FIN.V_TITULO_RECEBER_ABERTO V WHERE V.CODIGO_EMPRESA = decode(:EMPRESA, 0, V.CODIGO_EMPRESA, :EMPRESA) "
+               "AND V.CODIGO_EMPRESA_LOCAL = :LOCAL AND KOLVA.PERMISSAO_EMPRESA(V.CODIGO_EMPRESA) = 1 AND V.SEQUENCIAL_TITULO_RECEBER = 1002",
+               {P{"EMPRESA", Variant(0)}, P{"LOCAL", Variant(1)}})
+               .rows;
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0][0].toString(), QStringLiteral("DUP"));
+  EXPECT_EQ(r[0][1].toString(), QStringLiteral("Mercado Bom Preço Ltda"));
+  EXPECT_DOUBLE_EQ(r[0][2].toFloat(), 2500);
+  EXPECT_DOUBLE_EQ(r[0][3].toFloat(), 1500);
+  EXPECT_DOUBLE_EQ(r[0][4].toFloat(), 10);
+  EXPECT_EQ(num("SELECT COUNT(*) FROM KOLVA_FIN.V_TITULO_RECEBER_ABERTO WHERE SEQUENCIAL_TITULO_RECEBER IN (1003, 1004, 1005)"), 0);
+
+  // The instruction window's titles: every title, with its species and favoured party.
+  r = run("SELECT T.Sequencial_Titulo_Receber \"Chave\", T.Numero_Titulo \"Numero\", T.Codigo_Especie \"Especie\", "
+          "T.Descricao_Titulo \"Favorecido\", T.numero_titulo_banco, T.sequencial_bordero \"Borderô\", "
+          "KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.Sequencial_Titulo_Receber) VALOR_ABERTO FROM KOLVA_FIN.V_Titulo_Receber T "
+          "WHERE T.Data_Baixa IS NULL AND T.codigo_empresa = DECODE(:empresa, 0, T.codigo_empresa, :empresa) "
+          "AND T.Sequencial_Titulo_Receber = 1011",
+          {P{"EMPRESA", Variant(1)}})
+          .rows;
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0][2].toString(), QStringLiteral("NPR"));
+  EXPECT_EQ(r[0][3].toString(), QStringLiteral("CLIENTE EXEMPLO LTDA"));
+  EXPECT_DOUBLE_EQ(r[0][6].toFloat(), 950);
+
+  // The cheques of a day, with the names and the amount they paid.
+  r = run("SELECT BANCO, CLIENTE, CODIGO_ESPECIE, VALOR_BAIXADO, CODIGO_BARRA FROM KOLVA_FIN.V_CHEQUE_PRE "
+          "WHERE TRUNC(DATA) = TRUNC(SYSDATE) - 2 AND SEQUENCIAL_CHEQUE_PRE > :ultima_sequence",
+          {P{"ULTIMA_SEQUENCE", Variant(0)}})
+          .rows;
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0][0].toString(), QStringLiteral("ITAÚ UNIBANCO S.A."));
+  EXPECT_EQ(r[0][1].toString(), QStringLiteral("Mercado Bom Preço Ltda"));
+  EXPECT_EQ(r[0][2].toString(), QStringLiteral("DUP"));
+  EXPECT_DOUBLE_EQ(r[0][3].toFloat(), 1250);
+
+  // The documents of a title, and the cancellation history.
+  EXPECT_EQ(one("SELECT NUMERO_DOCUMENTO FROM KOLVA_FIN.V_RELACIONAMENTO_TITULO_RECEB WHERE SEQUENCIAL_TITULO_RECEBER = 1000"),
+            one("SELECT NUMERO_PEDIDO FROM KOLVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 5000"));
+  run("INSERT INTO KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA (ID_HISTORICO_CANCELAMENTO, TIPO, ID_DOCUMENTO, DATA_CANCELAMENTO, "
+      "DATA_LIQUIDACAO, USUARIO, VALOR) VALUES (1, 'R', 1003, SYSDATE, TRUNC(SYSDATE) - 3, 'KOLVA', 1200)");
+  EXPECT_DOUBLE_EQ(num("SELECT VALOR FROM KOLVA_FIN.V_CANCELAMENTO_TIT_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1003"), 1200);
+}
+
+}  // namespace

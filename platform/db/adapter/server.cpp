@@ -178,6 +178,17 @@ std::vector<RoleSet> SessionRoles(sqlite3* handle) { return adapter::StateOf(han
 
 rtl::TDateTime ServerNow(sqlite3* handle) { return rtl::Now() + adapter::StateOf(handle)->clockOffset; }
 
+void AddConnectStep(ConnectStep step) { sqlite3_auto_extension(reinterpret_cast<void (*)()>(step)); }
+
+void OnClose(sqlite3* handle, void (*step)(sqlite3*, void*), void* data) {
+  HandleState* st = adapter::StateOf(handle);
+  for (const auto& s : st->closeSteps)
+    if (s.first == step && s.second == data) return;
+  st->closeSteps.emplace_back(step, data);
+}
+
+void CloseHandle(sqlite3* handle) { adapter::CloseHandle(handle); }
+
 void RunScript(sqlite3* handle, const QString& script) {
   auto engine = AttachEngine(handle);
   QStringList lines = script.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
