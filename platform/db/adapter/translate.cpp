@@ -443,6 +443,11 @@ class Parser {
     return nullptr;
   }
   std::string tableFunction();
+  // A call without parentheses: no arguments, or the defaults of every named parameter.
+  std::string noArguments(const std::string& fn, const FunctionEntry* zeroArity) {
+    const FunctionEntry* nf = zeroArity ? nullptr : namedFunction(fn);
+    return nf ? arrange(fn, nf->params, {}, {}) : std::string();
+  }
   E listagg(const std::vector<E>& a, bool distinct, const std::vector<std::string>& names);
   std::string overClause();
   E finishConcat(std::vector<E>& parts);
@@ -1109,7 +1114,9 @@ E Parser::chain() {
       std::string fn = functionName(parts, lnk, 0, found);
       if (found) {
         const FunctionEntry* f = st_->findFunction(fn, 0);
-        E e{Quote(fn) + "()", {}};
+        std::string argSql = noArguments(fn, f);
+        E e{Quote(fn) + "(" + argSql + ")", {}};
+        if (!f) f = namedFunction(fn);
         if (f) e.t = ParseDeclType(f->resultType == ColumnType::DateTime ? "DATE" : "");
         return e;
       }
@@ -1137,11 +1144,13 @@ E Parser::chain() {
   std::string fn = functionName(parts, lnk, 0, found);
   if (found) {
     const FunctionEntry* f = st_->findFunction(fn, 0);
+    std::string argSql = noArguments(fn, f);
+    if (!f) f = namedFunction(fn);
     ColType t;
     if (f && f->resultType == ColumnType::DateTime) t.type = OraType::Date;
     if (f && (f->resultType == ColumnType::Integer || f->resultType == ColumnType::Float)) t.type = OraType::Number;
     if (f && f->resultType == ColumnType::String) t.type = OraType::String;
-    return {Quote(fn) + "()", t};
+    return {Quote(fn) + "(" + argSql + ")", t};
   }
   if (parts.size() == 3) {
     // schema.table.column: the table's alias is its own name
