@@ -595,7 +595,10 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       std::string name = sqlite3_column_name(s, k) ? sqlite3_column_name(s, k) : "";
       adapter::ColType t;
       int bind = -1;
-      for (size_t i = 0; i < tr->itemTypes.size(); ++i)
+      // the item in the same place, else the first of that name (two columns of one name from a join
+      // keep their own types)
+      size_t from = static_cast<size_t>(k) < tr->itemTypes.size() && tr->itemTypes[k].first == name ? k : 0;
+      for (size_t i = from; i < tr->itemTypes.size(); ++i)
         if (tr->itemTypes[i].first == name) {
           t = tr->itemTypes[i].second;
           int b = i < tr->itemBinds.size() ? tr->itemBinds[i] : -1;
