@@ -607,7 +607,10 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     for (int c = 0; c < n; ++c) {
       std::string name = sqlite3_column_name(s, c) ? sqlite3_column_name(s, c) : "";
       adapter::ColType t;
-      for (size_t k = 0; k < tr->itemTypes.size(); ++k)
+      // the item in the same place, else the first of that name (two columns of one name from a join
+      // keep their own types)
+      size_t from = static_cast<size_t>(c) < tr->itemTypes.size() && tr->itemTypes[c].first == name ? c : 0;
+      for (size_t k = from; k < tr->itemTypes.size(); ++k)
         if (tr->itemTypes[k].first == name) {
           t = tr->itemTypes[k].second;
           int b = k < tr->itemBinds.size() ? tr->itemBinds[k] : -1;
