@@ -519,6 +519,9 @@ INSERT INTO KOLVA_FIN.PARAMETROS_EMPENHO (ID_PARAMETROS_EMPENHO, ID_PARAMETRO, C
 INSERT INTO KOLVA_FIN.ESPECIE_TITULO_USUARIO (ID_ESPECIE_TITULO, USUARIO) SELECT SEQUENCIAL_ESPECIE_TITULO, 'KOLVA' FROM KOLVA_FIN.ESPECIE_TITULO;
 INSERT INTO KOLVA_FIN.ESPECIE_TITULO_USUARIO (ID_ESPECIE_TITULO, USUARIO) VALUES (1, 'MARIA');
 
+-- Payment forms of each kind; the slip and tax payments send the observation.
+UPDATE KOLVA_FIN.MODALIDADE_PAGAMENTO_BANCO SET TIPO = CASE WHEN CODIGO IN ('11', '16', '17', '18') THEN 'T' WHEN CODIGO IN ('30', '31') THEN 'B' WHEN CODIGO IN ('45', '47') THEN 'P' ELSE 'C' END, EVIAR_OBSERVACAO = CASE WHEN CODIGO IN ('11', '16', '17', '18', '30', '31') THEN 1 ELSE 0 END WHERE TABELA = 'M';
+
 -- Working capital: the interest routine, its variables, the product of account 1 at bank 237, the
 -- title data of the working-capital type, and contract 7 of company 2 with six instalments whose
 -- titles the database created; the first two are settled.
