@@ -234,8 +234,6 @@ void RegisterTitulos(sqlite3* h) {
   registraReceber(h, rec + "VALOR_MORA", mora, true, false);
   RegisterFunction(h, rec + "VALOR_CANCELADO", 1, ColumnType::Float,
                    [](sqlite3* hh, const Args& a) { return money(cancelado(receber(hh, a[0]))); });
-  RegisterFunction(h, rec + "DIAS_ATRASO", 2, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return Variant(diasAtraso(receber(hh, a[0]), a[1])); });
   // The received value of a title, every receipt counted.
   RegisterFunction(h, QStringLiteral("KOLVA_FIN.VALOR_RECEBIDO"), 1, ColumnType::Float,
                    [](sqlite3* hh, const Args& a) { return money(recebido(receber(hh, a[0]), Variant())); });

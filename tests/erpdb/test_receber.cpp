@@ -301,6 +301,18 @@ TEST_F(Receber, ReceiptRowsSettleTheirTitles) {
   r = linha(2);
   EXPECT_DOUBLE_EQ(r[0].toFloat(), 200);
   EXPECT_TRUE(r[1].isNull());
+
+  // Each cancelled receipt is in the title's cancellation history: its settlement day and net amount.
+  const auto h = run("SELECT SEQUENCIAL_TITULO_RECEBER, TO_CHAR(DATA_LIQUIDACAO, 'DD/MM/YYYY'), VALOR, USUARIO "
+                     "FROM KOLVA_FIN.V_CANCELAMENTO_TIT_RECEBER ORDER BY SEQUENCIAL_TITULO_RECEBER")
+                     .rows;
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[0][0].toInt(), 1);
+  EXPECT_EQ(h[0][1].toString(), QStringLiteral("12/05/2026"));
+  EXPECT_DOUBLE_EQ(h[0][2].toFloat(), 920);
+  EXPECT_EQ(h[0][3].toString(), QStringLiteral("KOLVA"));
+  EXPECT_EQ(h[1][0].toInt(), 2);
+  EXPECT_DOUBLE_EQ(h[1][2].toFloat(), 300);
 }
 
 // A conversion settles its origin titles by the conversion kind; undoing it re-opens them and
