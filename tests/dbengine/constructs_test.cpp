@@ -185,6 +185,11 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
   }
   // the refused UPDATE changed nothing
   EXPECT_EQ(result("SELECT COUNT(*) FROM KOLVA_FIN.ITEM WHERE NOME = 'z'"), "0");
+  // the same literals in a block
+  EXPECT_EQ(result("DECLARE v VARCHAR2(10) := nq'{a'b}' || N'c'; BEGIN "
+                   "INSERT INTO KOLVA_FIN.ITEM (GRUPO, NOME) VALUES (9, v || q'<;>'); END;"),
+            "");
+  EXPECT_EQ(result("SELECT NOME FROM KOLVA_FIN.ITEM WHERE GRUPO = 9"), "a'bc;");
 }
 
 }  // namespace

@@ -660,6 +660,22 @@ FN(fnAddExact) { (void)argc; arith(ctx, argv, Op::Add, true); }
 FN(fnSubExact) { (void)argc; arith(ctx, argv, Op::Sub, true); }
 FN(fnMulExact) { (void)argc; arith(ctx, argv, Op::Mul, true); }
 FN(fnDivExact) { (void)argc; arith(ctx, argv, Op::Div, true); }
+// __KNUMX('123...'): a numeric literal of the statement with all its digits
+FN(fnNumberLiteral) {
+  BODY({
+    (void)argc;
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    Decimal d(text ? text : "0");
+    int digits = 0;
+    for (const char* p = text; p && *p && *p != 'e' && *p != 'E'; ++p)
+      if (*p >= '0' && *p <= '9' && (digits || *p != '0')) ++digits;
+    if (digits > 39) {
+      d = OracleDigits(d);
+      digits = 40;
+    }
+    resultExact(ctx, d, digits);
+  });
+}
 // __KCMP(a, b): -1, 0 or 1 comparing two NUMBER values as decimals (whole values of a chain included)
 FN(fnCompare) {
   BODY({
@@ -1084,7 +1100,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"CHR", 1, fnChr, true},          {"ASCII", 1, fnAscii, true},        {"MOD", 2, fnMod, true}, {"__KDIV", 2, fnDiv, true},
       {"__KADD", 2, fnAdd, true},       {"__KSUB", 2, fnSub, true},         {"__KMUL", 2, fnMul, true},
       {"__KADDX", 2, fnAddExact, true}, {"__KSUBX", 2, fnSubExact, true},   {"__KMULX", 2, fnMulExact, true},
-      {"__KDIVX", 2, fnDivExact, true}, {"__KCMP", 2, fnCompare, true},     {"__KROUNDX", 1, fnRoundExact, true},
+      {"__KDIVX", 2, fnDivExact, true}, {"__KCMP", 2, fnCompare, true},     {"__KNUMX", 1, fnNumberLiteral, true},     {"__KROUNDX", 1, fnRoundExact, true},
       {"__KROUNDX", 2, fnRoundExact, true}, {"__KTRUNCX", 1, fnTruncExact, true}, {"__KTRUNCX", 2, fnTruncExact, true},
       {"FLOOR", 1, fnFloor, true},      {"CEIL", 1, fnCeil, true},          {"SIGN", 1, fnSign, true},
       {"SQRT", 1, fnSqrt, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},
