@@ -39,11 +39,14 @@ void againstRawSqlite() {
   sqlite3_exec(h, "CREATE TABLE RAW (ID INTEGER PRIMARY KEY, NOME TEXT, VALOR REAL, DATA REAL)", nullptr, nullptr, nullptr);
   const int n = 10000;
   int round = 0;
+  // SQLite alone, on a plain table and on the adapter's table (with its store triggers)
+  const char* rawTable = "RAW";
   auto rawInserts = [&] {
     ++round;
-    sqlite3_exec(h, "DELETE FROM RAW", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, (std::string("DELETE FROM ") + rawTable).c_str(), nullptr, nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(h, "INSERT INTO RAW (ID, NOME, VALOR, DATA) VALUES (?1, ?2, ?3, ?4)", -1, &s, nullptr);
+    sqlite3_prepare_v2(h, (std::string("INSERT INTO ") + rawTable + " (ID, NOME, VALOR, DATA) VALUES (?1, ?2, ?3, ?4)").c_str(),
+                       -1, &s, nullptr);
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     for (int k = 1; k <= n; ++k) {
       const std::string nome = "Nome " + std::to_string(k);
@@ -66,7 +69,10 @@ void againstRawSqlite() {
                   {"DATA", rtl::Variant::fromDateTime(46000 + k % 365)}});
     e->commit();
   };
-  const double rawIns = best(3, rawInserts), engIns = best(3, engineInserts);
+  const double rawIns = best(3, rawInserts);
+  rawTable = "\"KOLVA_FIN.R\"";
+  const double rawTriggered = best(3, rawInserts);
+  const double engIns = best(3, engineInserts);
   // 100,000 rows for the walk
   sqlite3_exec(h, "DELETE FROM RAW; DELETE FROM \"KOLVA_FIN.R\"", nullptr, nullptr, nullptr);
   sqlite3_exec(h,
@@ -112,8 +118,9 @@ void againstRawSqlite() {
   };
   const double rawK = best(3, rawByKey), engK = best(3, engineByKey);
   std::printf("Against SQLite alone (best of 3, same run):\n");
-  std::printf("  10,000 inserts in one transaction: engine %.1f ms, SQLite %.1f ms: %.1fx (target 3x)\n", engIns * 1e3,
-              rawIns * 1e3, engIns / rawIns);
+  std::printf("  10,000 inserts in one transaction: engine %.1f ms, SQLite %.1f ms: %.1fx (target 3x); SQLite on the "
+              "adapter's table (its store triggers) %.1f ms: %.1fx\n",
+              engIns * 1e3, rawIns * 1e3, engIns / rawIns, rawTriggered * 1e3, engIns / rawTriggered);
   std::printf("  walking 100,000 rows:              engine %.1f ms, SQLite %.1f ms: %.1fx (target 1.5x)\n", engW * 1e3,
               rawW * 1e3, engW / rawW);
   std::printf("  20,000 selects by key:             engine %.1f ms, SQLite %.1f ms: %.1fx (target 2x)\n", engK * 1e3,

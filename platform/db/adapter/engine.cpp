@@ -286,6 +286,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     // otherwise the statement is one SQLite statement, atomic by itself
     bool savepoint = true;
     std::shared_ptr<Columns> columns;
+    size_t lastRows = 0;   // rows of the last run: room made for as many next time
   };
   sqlite3* db_;
   bool owns_;
@@ -713,6 +714,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
     if (!bindTyped.empty()) types = &bindTyped;
     std::vector<int> seen(static_cast<size_t>(n), SQLITE_NULL);
+    if (n > 0 && prep.entry && prep.entry->lastRows > 16) rs.rows.reserve(std::min<size_t>(prep.entry->lastRows, 1u << 22));
     for (;;) {
       int rc = sqlite3_step(s);
       if (rc == SQLITE_DONE) break;
@@ -722,6 +724,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
           OraText why = lastError();
           guard.finish();
           if (autocommit && !sqlite3_get_autocommit(db_)) st_->runTx("ROLLBACK");
+          // numbers a trigger took in a transaction that went back are written again
+          if (sqlite3_get_autocommit(db_)) st_->restoreSequences();
           if (!st_->pending) {
             std::string table = tr->target.substr(tr->target.find(':') == std::string::npos ? 0 : tr->target.find(':') + 1);
             adapter::OraError env = adapter::EnvironmentError(why.code, why.message, table, st_->lockTimeoutMs);
@@ -744,6 +748,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       rs.rows.push_back(std::move(row));
     }
     if (n == 0 || tr->dml) rs.rowsAffected = sqlite3_changes(db_);
+    if (prep.entry) prep.entry->lastRows = rs.rows.size();
     // columns that neither the statement nor the catalog typed: by their values
     for (int c = 0; c < n; ++c) {
       if (known[c]) continue;
