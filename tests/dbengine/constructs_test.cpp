@@ -120,6 +120,12 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
        "AND I.NOME IS NOT NULL",
        "x|null"},
 
+      // "*" over a join: each column keeps its own type, also where two share a name
+      {"SELECT * FROM KOLVA_FIN.CHEQUE C, KOLVA_FIN.TITULO T WHERE T.ID = C.ID", "1|2025-03-05 14:30|SP|1|2025-03-10|5"},
+      {"SELECT T.*, C.* FROM KOLVA_FIN.TITULO T, KOLVA_FIN.CHEQUE C WHERE T.ID = C.ID",
+       "1|2025-03-10|5|1|2025-03-05 14:30|SP"},
+      {"SELECT * FROM KOLVA_FIN.CHEQUE C, (SELECT 7 DATA FROM DUAL) X", "1|2025-03-05 14:30|SP|7"},
+
       // a set operation in an inline view keeps the DATE of its columns, whichever branch types it
       {"SELECT V.* FROM (SELECT T.DATA_VENCIMENTO DATA FROM KOLVA_FIN.TITULO T UNION "
        "SELECT TRUNC(C.DATA) FROM KOLVA_FIN.CHEQUE C) V ORDER BY 1",
@@ -179,6 +185,11 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
   }
   // the refused UPDATE changed nothing
   EXPECT_EQ(result("SELECT COUNT(*) FROM KOLVA_FIN.ITEM WHERE NOME = 'z'"), "0");
+  // the same literals in a block
+  EXPECT_EQ(result("DECLARE v VARCHAR2(10) := nq'{a'b}' || N'c'; BEGIN "
+                   "INSERT INTO KOLVA_FIN.ITEM (GRUPO, NOME) VALUES (9, v || q'<;>'); END;"),
+            "");
+  EXPECT_EQ(result("SELECT NOME FROM KOLVA_FIN.ITEM WHERE GRUPO = 9"), "a'bc;");
 }
 
 }  // namespace

@@ -99,6 +99,14 @@ TEST_F(Demo, RatesAreNeverZeroAndTitlesComeInEveryStateAndCurrency) {
                   .toInt(),
               0)
         << e.nome;
+  // The modality window's lists of a paying bank.
+  for (const char* lista : {"SELECT modalidade_pagamento, descricao_modalidade, codigo_banco, tipo, eviar_observacao "
+                            "FROM kolva_fin.v_descricao_modalidade_pagto WHERE codigo_banco = :codigo_banco ORDER BY descricao_modalidade",
+                            "SELECT finalidade_doc, descricao_finalidade_doc, codigo_banco FROM kolva_fin.v_finalidade_doc_pagto WHERE codigo_banco = :codigo_banco",
+                            "SELECT comp_tipo_servico, descricao_comp_tipo_servico, codigo_banco FROM kolva_fin.v_comp_tipo_servico_pagto WHERE codigo_banco = :codigo_banco",
+                            "SELECT finalidade_ted, descricao_finalidade_ted, codigo_banco FROM kolva_fin.v_finalidade_ted_pagto WHERE codigo_banco = :codigo_banco"})
+    for (int banco : {41, 422, 637, 756})
+      EXPECT_GT(engine->execute(QString::fromLatin1(lista), {P{QStringLiteral("codigo_banco"), Variant(banco)}}).rows.size(), 0u) << lista << banco;
   // Every title has its species, and its cost lines never exceed its value.
   EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR T WHERE NOT EXISTS (SELECT 1 FROM KOLVA_FIN.ESPECIE_TITULO E "
                 "WHERE E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO)")

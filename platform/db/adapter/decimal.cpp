@@ -188,12 +188,14 @@ double DecimalToDouble(const Decimal& d) {
 
 Decimal RoundDecimal(const Decimal& v, int d) {
   if (d == 0) return round(v);
+  if (d > 0 && d <= 9) return round(v * kPowers[d]) / kPowers[d];  // one pass each way over the digits
   if (d > 130 || d < -130) return d > 0 ? v : Decimal(0);
   return round(v * powerOfTen(d)) * powerOfTen(-d);
 }
 
 Decimal TruncDecimal(const Decimal& v, int d) {
   if (d == 0) return trunc(v);
+  if (d > 0 && d <= 9) return trunc(v * kPowers[d]) / kPowers[d];
   if (d > 130 || d < -130) return d > 0 ? v : Decimal(0);
   return trunc(v * powerOfTen(d)) * powerOfTen(-d);
 }

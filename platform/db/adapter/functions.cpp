@@ -61,11 +61,14 @@ double numOf(sqlite3_value* v, const Nls& nls) {
 constexpr unsigned kExactSubtype = 'D';
 static_assert(std::is_trivially_destructible_v<Decimal> && std::is_standard_layout_v<Decimal>);
 
-bool exactOf(sqlite3_value* v, Decimal& out) {
+// The value is the bytes of the decimal and one byte with the most significant digits it may have.
+bool exactOf(sqlite3_value* v, Decimal& out, int* digits = nullptr) {
   if (sqlite3_value_type(v) != SQLITE_BLOB || sqlite3_value_subtype(v) != kExactSubtype ||
-      sqlite3_value_bytes(v) != static_cast<int>(sizeof(Decimal)))
+      sqlite3_value_bytes(v) != static_cast<int>(sizeof(Decimal) + 1))
     return false;
-  std::memcpy(static_cast<void*>(&out), sqlite3_value_blob(v), sizeof(Decimal));
+  const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+  std::memcpy(static_cast<void*>(&out), p, sizeof(Decimal));
+  if (digits) *digits = p[sizeof(Decimal)];
   return true;
 }
 
@@ -102,14 +105,16 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
 }
 
 // The value for the next step of the same expression: whole numbers as integers, others whole.
-void resultExact(sqlite3_context* ctx, const Decimal& d) {
+void resultExact(sqlite3_context* ctx, const Decimal& d, int digits) {
   int64_t i;
   if (DecimalToInt64(d, i)) return sqlite3_result_int64(ctx, i);
-  const Decimal& r = d;
-  auto order = r.backend().order();
+  auto order = d.backend().order();
   if (order >= 126) throw OraError{1426, "ORA-01426: numeric overflow"};
   if (order < -130) return sqlite3_result_int64(ctx, 0);
-  sqlite3_result_blob(ctx, &r, sizeof r, SQLITE_TRANSIENT);
+  unsigned char bytes[sizeof(Decimal) + 1];
+  std::memcpy(bytes, static_cast<const void*>(&d), sizeof(Decimal));
+  bytes[sizeof(Decimal)] = static_cast<unsigned char>(std::min(digits, 255));
+  sqlite3_result_blob(ctx, bytes, sizeof bytes, SQLITE_TRANSIENT);
   sqlite3_result_subtype(ctx, kExactSubtype);
 }
 
@@ -233,7 +238,7 @@ void truncRound(sqlite3_context* ctx, int argc, Args argv, bool round, bool forc
     if (exactOf(argv[0], whole)) {
       int d = argc > 1 ? static_cast<int>(numOf(argv[1], NLS)) : 0;
       Decimal r = round ? RoundDecimal(whole, d) : TruncDecimal(whole, d);
-      return exact ? resultExact(ctx, r) : resultDecimal(ctx, r);
+      return exact ? resultExact(ctx, r, 40) : resultDecimal(ctx, r);
     }
     double v = numOf(argv[0], NLS);
     if (dateFmt) {
@@ -604,9 +609,11 @@ void arith(sqlite3_context* ctx, Args argv, Op op, bool exact = false) {
       if (!over) return sqlite3_result_int64(ctx, r);
     }
     Decimal a, b, r;
-    bool wholeA = exactOf(argv[0], a), wholeB = exactOf(argv[1], b), whole = wholeA || wholeB;
-    if (!wholeA) a = decOf(argv[0], NLS);
-    if (!wholeB) b = decOf(argv[1], NLS);
+    // the most significant digits each operand may have: 17 read from a double, 19 from an integer
+    int da = sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? 19 : 17;
+    int db = sqlite3_value_type(argv[1]) == SQLITE_INTEGER ? 19 : 17;
+    if (!exactOf(argv[0], a, &da)) a = decOf(argv[0], NLS);
+    if (!exactOf(argv[1], b, &db)) b = decOf(argv[1], NLS);
     switch (op) {
       case Op::Add:
         r = a + b;
@@ -622,14 +629,25 @@ void arith(sqlite3_context* ctx, Args argv, Op op, bool exact = false) {
         r = a / b;
         break;
     }
-    // Operands read from doubles have at most 17 digits: their sums and products fit the server's
-    // digits unless the sum's terms lie far apart; quotients and the steps of a chain may not.
-    bool wide = whole || op == Op::Div ||
-                ((op == Op::Add || op == Op::Sub) && a != 0 && b != 0 &&
-                 std::abs(static_cast<long>(a.backend().order() - b.backend().order())) > 20);
-    if (wide) r = OracleDigits(r);
+    // Rounded to the server's digits only when the result may have more: a quotient, a product of
+    // long operands, a sum whose terms lie far apart.
+    int digits = 99;
+    if (op == Op::Mul) {
+      digits = da + db;
+    } else if (op != Op::Div) {
+      if (a == 0 || b == 0) {
+        digits = a == 0 ? db : da;
+      } else {
+        int oa = static_cast<int>(a.backend().order()), ob = static_cast<int>(b.backend().order());
+        digits = std::max(oa, ob) + 1 - std::min(oa - da + 1, ob - db + 1) + 1;
+      }
+    }
+    if (digits > 39) {
+      r = OracleDigits(r);
+      digits = 40;
+    }
     if (exact)
-      resultExact(ctx, r);
+      resultExact(ctx, r, digits);
     else
       resultDecimal(ctx, r);
   });
@@ -642,6 +660,22 @@ FN(fnAddExact) { (void)argc; arith(ctx, argv, Op::Add, true); }
 FN(fnSubExact) { (void)argc; arith(ctx, argv, Op::Sub, true); }
 FN(fnMulExact) { (void)argc; arith(ctx, argv, Op::Mul, true); }
 FN(fnDivExact) { (void)argc; arith(ctx, argv, Op::Div, true); }
+// __KNUMX('123...'): a numeric literal of the statement with all its digits
+FN(fnNumberLiteral) {
+  BODY({
+    (void)argc;
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    Decimal d(text ? text : "0");
+    int digits = 0;
+    for (const char* p = text; p && *p && *p != 'e' && *p != 'E'; ++p)
+      if (*p >= '0' && *p <= '9' && (digits || *p != '0')) ++digits;
+    if (digits > 39) {
+      d = OracleDigits(d);
+      digits = 40;
+    }
+    resultExact(ctx, d, digits);
+  });
+}
 // __KCMP(a, b): -1, 0 or 1 comparing two NUMBER values as decimals (whole values of a chain included)
 FN(fnCompare) {
   BODY({
@@ -1066,7 +1100,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"CHR", 1, fnChr, true},          {"ASCII", 1, fnAscii, true},        {"MOD", 2, fnMod, true}, {"__KDIV", 2, fnDiv, true},
       {"__KADD", 2, fnAdd, true},       {"__KSUB", 2, fnSub, true},         {"__KMUL", 2, fnMul, true},
       {"__KADDX", 2, fnAddExact, true}, {"__KSUBX", 2, fnSubExact, true},   {"__KMULX", 2, fnMulExact, true},
-      {"__KDIVX", 2, fnDivExact, true}, {"__KCMP", 2, fnCompare, true},     {"__KROUNDX", 1, fnRoundExact, true},
+      {"__KDIVX", 2, fnDivExact, true}, {"__KCMP", 2, fnCompare, true},     {"__KNUMX", 1, fnNumberLiteral, true},     {"__KROUNDX", 1, fnRoundExact, true},
       {"__KROUNDX", 2, fnRoundExact, true}, {"__KTRUNCX", 1, fnTruncExact, true}, {"__KTRUNCX", 2, fnTruncExact, true},
       {"FLOOR", 1, fnFloor, true},      {"CEIL", 1, fnCeil, true},          {"SIGN", 1, fnSign, true},
       {"SQRT", 1, fnSqrt, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},

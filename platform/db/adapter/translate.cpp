@@ -815,7 +815,16 @@ E Parser::primary() {
   switch (k.k) {
     case TK::Num: {
       ++i_;
-      return {k.s, {OraType::Number}};
+      E e{k.s, {OraType::Number}};
+      // a literal with more digits than a double holds keeps them for the arithmetic around it
+      size_t digits = 0;
+      for (char c : k.s.substr(0, k.s.find_first_of("eE")))
+        if (std::isdigit(static_cast<unsigned char>(c)) && (digits || c != '0')) ++digits;
+      if (digits > 15) {
+        e.exact = "__KNUMX('" + k.s + "')";
+        e.exactOf = e.sql;
+      }
+      return e;
     }
     case TK::Str: {
       ++i_;
