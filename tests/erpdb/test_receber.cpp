@@ -505,6 +505,15 @@ TEST_F(Receber, DemoHoldsTitlesOfEveryStateAndBanksWithSlipAccounts) {
   EXPECT_EQ(codigos, QStringList({"1", "33", "104", "237", "341", "756"}));
   EXPECT_EQ(num("SELECT COUNT(*) FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE NVL(HOMOLOGADO, 0) <> 0"), 4);
   EXPECT_EQ(num("SELECT COUNT(*) FROM KOLVA_FIN.BANCO WHERE NOME <> UPPER(NOME)"), 0);
+
+  // The slip field layout that the payment modality reads: the bar code of a Bradesco slip, in order.
+  const auto campos = run("SELECT NOME_CAMPO, POSICAO, TAMANHO, DESCRICAO_TIPO FROM kolva_fin.V_Config_Boleto "
+                          "WHERE Id_Tipo_CodBar = 1 AND Tipo = 0 ORDER BY Ordem")
+                          .rows;
+  ASSERT_EQ(campos.size(), 8u);
+  EXPECT_EQ(campos[4][0].toString(), QStringLiteral("VALOR_DOCUMENTO"));
+  EXPECT_EQ(campos[4][1].toInt() + campos[4][2].toInt() - 1, 19);   // value in positions 10 to 19
+  EXPECT_EQ(campos[0][3].toString(), QStringLiteral("CÓDIGO DE BARRAS"));
 }
 
 }  // namespace
