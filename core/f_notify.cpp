@@ -96,6 +96,8 @@ TF_Notify::TF_Notify(ui::TComponent* AOwner) : TF_Single_Form5(AOwner, QStringLi
   resize(720, 640);
   btnEnviar = Botao(ToolBar1, QStringLiteral("btnEnviar"), QStringLiteral("&Enviar"), QStringLiteral("Enviar Notificação"));
   btnEnviar->OnClick = [this](ui::TObject* s) { btnEnviarClick(s); };
+  btnEnviar->SetBounds(2, 2, 70, 36);
+  B_Sair->SetBounds(74, 2, 70, 36);
 
   dsDestinatario = Make<db::TDataSource>();
   dsDestinatario->SetDataSet(&qryDestinatario);
