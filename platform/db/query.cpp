@@ -76,6 +76,18 @@ QStringList TParams::Names(const QString& sql) {
   int i = 0;
   while (i < n) {
     const QChar c = sql[i];
+    if ((c == 'q' || c == 'Q') && i + 2 < n && sql[i + 1] == '\'' && (i == 0 || !IsNameChar(sql[i - 1]) ||
+                                                                   ((sql[i - 1] == 'n' || sql[i - 1] == 'N') &&
+                                                                    (i == 1 || !IsNameChar(sql[i - 2]))))) {
+      // q'[...]': quotes inside do not end it, only the closing delimiter and a quote
+      const QChar open = sql[i + 2];
+      const QChar close = open == '[' ? QChar(']') : open == '(' ? QChar(')') : open == '{' ? QChar('}')
+                          : open == '<' ? QChar('>') : open;
+      int e = i + 3;
+      while (e + 1 < n && !(sql[e] == close && sql[e + 1] == '\'')) ++e;
+      i = e + 2;
+      continue;
+    }
     if (c == '\'') {
       ++i;
       while (i < n) {
@@ -150,6 +162,24 @@ std::vector<BoundParam> TParams::bound() const {
 
 // ---------------------------------------------------------------- TQuery
 
+// The query's link to its master data source: the master's moves and changes reopen the query.
+class TQuery::MasterLink : public DataSetObserver {
+ public:
+  explicit MasterLink(TQuery* q) : q_(q) {}
+  void activeChanged(TDataSet&) override { q_->followMaster(); }
+  void dataSetChanged(TDataSet&) override { q_->followMaster(); }
+  void scrolled(TDataSet&) override { q_->followMaster(); }
+  void recordChanged(TDataSet&, TField* field) override {
+    if (!field) q_->followMaster();  // the record as a whole (editing began), not one field's value
+  }
+  void dataSourceDestroyed(TDataSource& ds) override {
+    if (q_->master_ == &ds) q_->master_ = nullptr;
+  }
+
+ private:
+  TQuery* q_;
+};
+
 TQuery::TQuery() {
   // As on the original platform: changing the text of an open query closes it.
   SQL.OnChange = [this] {
@@ -157,7 +187,49 @@ TQuery::TQuery() {
   };
 }
 
-TQuery::~TQuery() { CloseForDestroy(); }
+TQuery::~TQuery() {
+  if (master_ && masterLink_) master_->removeLink(masterLink_.get());
+  master_ = nullptr;
+  CloseForDestroy();
+}
+
+void TQuery::SetDataSource(TDataSource* ds) {
+  if (ds == master_) return;
+  // a master chain that comes back to this query would reopen it for ever
+  for (TDataSource* s = ds; s;) {
+    TDataSet* m = s->DataSet();
+    if (m == this) throw EDatabaseError(Prefixed(Name, QStringLiteral("Circular datalinks are not allowed")));
+    auto* q = dynamic_cast<TQuery*>(m);
+    s = q ? q->master_ : nullptr;
+  }
+  if (!masterLink_) masterLink_ = std::make_unique<MasterLink>(this);
+  if (master_) master_->removeLink(masterLink_.get());
+  master_ = ds;
+  if (master_) master_->addLink(masterLink_.get());
+}
+
+void TQuery::paramsFromMaster() {
+  TDataSet* m = master_ ? master_->DataSet() : nullptr;
+  if (!m || !m->Active()) return;
+  for (int k = 0; k < params_.Count(); ++k) {
+    TParam& p = params_[k];
+    if (TField* f = m->FindField(p.Name)) p.Value = f->Value();
+  }
+}
+
+void TQuery::followMaster() {
+  TDataSet* m = master_ ? master_->DataSet() : nullptr;
+  if (!Active() || !m || !m->Active()) return;
+  DisableControls();
+  try {
+    Close();
+    Open();
+  } catch (...) {
+    EnableControls();
+    throw;
+  }
+  EnableControls();
+}
 
 void TQuery::syncParams() {
   if (SQL.version() == paramsVersion_) return;
@@ -182,6 +254,7 @@ ResultSet TQuery::InternalOpen() {
   syncParams();
   const QString text = SQL.Text();
   if (text.trimmed().isEmpty()) throw EDatabaseError(Prefixed(Name, QStringLiteral("No SQL statement available")));
+  paramsFromMaster();
   ResultSet rs = e.execute(text, params_.bound());
   if (rs.columns.empty())
     throw EDatabaseError(Prefixed(Name, QStringLiteral("The statement returns no result set to open (use ExecSQL)")));

@@ -1,6 +1,7 @@
 #pragma once
 // Queries, update objects and the stored-procedure object over the database component.
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "platform/db/database.h"
@@ -75,6 +76,15 @@ class TQuery : public TDataSet {
 
   TDatabase& Database() const;    // the component registered under DatabaseName; EDatabaseError when none
 
+  // The master data source, as Delphi's TQuery.DataSource: when the query opens, every parameter named
+  // as a field of the master's dataset (without letter case) takes that field's value on the master's
+  // current row (the others keep their own values; a closed master gives none). While both are open,
+  // the query closes and opens again whenever the master moves to another row, changes its rows, opens
+  // or goes into editing. A data source over this query, or over a query whose master chain leads back
+  // to it, is refused ("Circular datalinks are not allowed"). nullptr: none.
+  TDataSource* DataSource() const { return master_; }
+  void SetDataSource(TDataSource* ds);
+
  protected:
   ResultSet InternalOpen() override;
   void InternalApplyRecord(TUpdateKind kind) override;
@@ -83,6 +93,12 @@ class TQuery : public TDataSet {
 
  private:
   void syncParams();
+  void paramsFromMaster();
+  void followMaster();
+  class MasterLink;
+  friend class MasterLink;
+  std::unique_ptr<MasterLink> masterLink_;
+  TDataSource* master_ = nullptr;
   TParams params_;
   unsigned paramsVersion_ = ~0u;
   long long rowsAffected_ = 0;

@@ -178,7 +178,21 @@ TEST_F(ServerCallsTest, NamedArgumentsOfServerFunctions) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(read(QString("SELECT %1 FROM DUAL").arg(c.expr)), QStringList{c.result}) << c.expr;
+  // without parentheses: every parameter's default
+  db::server::RegisterFunction(h, "KOLVA_FIN.PKG_CALC.PADRAO",
+                               {ProcParam{"P_A", BoundParam::Dir::In, ColumnType::Integer, Variant(3)}},
+                               ColumnType::Integer, [](sqlite3*, const std::vector<Variant>& a) { return a[0]; });
+  EXPECT_EQ(read("SELECT KOLVA_FIN.PKG_CALC.PADRAO, KOLVA_FIN.PKG_CALC.PADRAO(P_A => 4) FROM DUAL"),
+            QStringList{"3|4"});
   EXPECT_TRUE(ErrorOf([&] { read("SELECT KOLVA_FIN.PKG_CALC.COMPOE(P_B => 1) FROM DUAL"); }).contains("PLS-306"));
+  // in a block, a variable named as the parameter is still the parameter before "=>"
+  db::ResultSet rs = database.engine().execute(
+      "DECLARE p_a NUMBER := 4; p_b NUMBER := 1; v NUMBER; BEGIN "
+      "v := KOLVA_FIN.PKG_CALC.COMPOE(p_b => p_a, p_a => p_b); "
+      "SELECT KOLVA_FIN.PKG_CALC.COMPOE(p_a => p_a) + v INTO :R FROM DUAL; END;",
+      {{"R", Variant(), BoundParam::Dir::Out}});
+  ASSERT_EQ(rs.outParams.size(), 1u);
+  EXPECT_EQ(rs.outParams[0].value.toInt(), 407 + 104);
   EXPECT_TRUE(ErrorOf([&] { read("SELECT NVL(P_X => 1, P_Y => 2) FROM DUAL"); }).contains("PLS-306"));
 }
 

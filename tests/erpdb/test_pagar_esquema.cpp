@@ -251,6 +251,56 @@ TEST_F(Esquema, InstalmentsGetTheirKeyAndTitleAndSortAsNumbers) {
   EXPECT_TRUE(sem.rows[0][1].isNull());
 }
 
+// Occurrences that change their title: applied when recorded, taken back when deleted newest first.
+TEST_F(Esquema, TitleChangingOccurrencesAreAppliedAndTakenBack) {
+  run("INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, NUMERO_TITULO_BANCO, VALOR, ABATIMENTO, DATA_VENCIMENTO) "
+      "VALUES (1, 'NF-1', '.', 1000, 0, TO_DATE('10/03/2026','DD/MM/YYYY'))");
+  struct Tipo {
+    int id;
+    const char* complemento;
+    const char* campo;
+    int atualiza;
+  } tipos[] = {{1, "D", "V", 1}, {2, "C", "U", 1}, {3, "C", "R", 1}, {4, "N", "A", 1}, {5, "D", "V", 0}};
+  for (const Tipo& t : tipos)
+    run("INSERT INTO KOLVA_FIN.OCORRENCIA_PAGAR (ID_OCORRENCIA_PAGAR, DESCRICAO, TIPO_COMPLEMENTO, CAMPO_MODIFICACAO, COMPLEMENTO, ATUALIZA_TITULO) "
+        "VALUES (:I, 'X', :T, :C, 1, :A)",
+        {bind("I", Variant(t.id)), bind("T", Variant(t.complemento)), bind("C", Variant(t.campo)), bind("A", Variant(t.atualiza))});
+  auto titulo = [&] {
+    const auto r = run("SELECT TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY') || ' ' || NUMERO_TITULO || ' ' || NUMERO_TITULO_BANCO || ' ' || "
+                       "TO_CHAR(ABATIMENTO, 'FM9990.00') FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 1")
+                       .rows.at(0).at(0);
+    return r.toString();
+  };
+  struct Passo {
+    int ocorrencia;
+    const char* complemento;
+    const char* depois;
+  } passos[] = {
+      {1, "10/04/2026", "10/04/2026 NF-1 . 0.00"},
+      {1, "15052026", "15/05/2026 NF-1 . 0.00"},       // the masked edit without its slashes
+      {1, "31/02/2026", "15/05/2026 NF-1 . 0.00"},     // no such day: nothing changes
+      {5, "01/01/2027", "15/05/2026 NF-1 . 0.00"},     // an occurrence that changes no title
+      {2, "NF-1A", "15/05/2026 NF-1A . 0.00"},
+      {3, "000123", "15/05/2026 NF-1A 000123 0.00"},
+      {4, "1.250,50", "15/05/2026 NF-1A 000123 1250.50"},
+  };
+  const QString insere = QStringLiteral(
+      "INSERT INTO KOLVA_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR, SEQUENCIAL_TITULO_PAGAR, DATA, USUARIO, "
+      "COMPLEMENTO, OBSERVACAO, DATA_CRIACAO) VALUES (:ID, :OC, 1, TRUNC(SYSDATE), USER, :COMPLEMENTO, NULL, SYSDATE)");
+  std::vector<QString> antes;
+  int id = 0;
+  for (const Passo& p : passos) {
+    antes.push_back(titulo());
+    run(insere, {bind("ID", Variant(++id)), bind("OC", Variant(p.ocorrencia)), bind("COMPLEMENTO", Variant(p.complemento))});
+    EXPECT_EQ(titulo(), QString::fromLatin1(p.depois)) << p.complemento;
+  }
+  for (; id > 0; --id) {
+    run("DELETE FROM KOLVA_FIN.HISTORICO_OCORRENCIA WHERE ID_HISTORICO_OCORRENCIA = :OLD_ID", {bind("OLD_ID", Variant(id))});
+    EXPECT_EQ(titulo(), antes[id - 1]) << id;
+  }
+  EXPECT_EQ(titulo(), QStringLiteral("10/03/2026 NF-1 . 0.00"));
+}
+
 QString colunas(const char* lista) { return QString::fromLatin1(lista); }
 QString binds(const QString& cols) {
   QStringList b;

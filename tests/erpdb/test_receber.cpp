@@ -301,6 +301,18 @@ TEST_F(Receber, ReceiptRowsSettleTheirTitles) {
   r = linha(2);
   EXPECT_DOUBLE_EQ(r[0].toFloat(), 200);
   EXPECT_TRUE(r[1].isNull());
+
+  // Each cancelled receipt is in the title's cancellation history: its settlement day and net amount.
+  const auto h = run("SELECT SEQUENCIAL_TITULO_RECEBER, TO_CHAR(DATA_LIQUIDACAO, 'DD/MM/YYYY'), VALOR, USUARIO "
+                     "FROM KOLVA_FIN.V_CANCELAMENTO_TIT_RECEBER ORDER BY SEQUENCIAL_TITULO_RECEBER")
+                     .rows;
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[0][0].toInt(), 1);
+  EXPECT_EQ(h[0][1].toString(), QStringLiteral("12/05/2026"));
+  EXPECT_DOUBLE_EQ(h[0][2].toFloat(), 920);
+  EXPECT_EQ(h[0][3].toString(), QStringLiteral("KOLVA"));
+  EXPECT_EQ(h[1][0].toInt(), 2);
+  EXPECT_DOUBLE_EQ(h[1][2].toFloat(), 300);
 }
 
 // A conversion settles its origin titles by the conversion kind; undoing it re-opens them and
@@ -493,6 +505,15 @@ TEST_F(Receber, DemoHoldsTitlesOfEveryStateAndBanksWithSlipAccounts) {
   EXPECT_EQ(codigos, QStringList({"1", "33", "104", "237", "341", "756"}));
   EXPECT_EQ(num("SELECT COUNT(*) FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE NVL(HOMOLOGADO, 0) <> 0"), 4);
   EXPECT_EQ(num("SELECT COUNT(*) FROM KOLVA_FIN.BANCO WHERE NOME <> UPPER(NOME)"), 0);
+
+  // The slip field layout that the payment modality reads: the bar code of a Bradesco slip, in order.
+  const auto campos = run("SELECT NOME_CAMPO, POSICAO, TAMANHO, DESCRICAO_TIPO FROM kolva_fin.V_Config_Boleto "
+                          "WHERE Id_Tipo_CodBar = 1 AND Tipo = 0 ORDER BY Ordem")
+                          .rows;
+  ASSERT_EQ(campos.size(), 8u);
+  EXPECT_EQ(campos[4][0].toString(), QStringLiteral("VALOR_DOCUMENTO"));
+  EXPECT_EQ(campos[4][1].toInt() + campos[4][2].toInt() - 1, 19);   // value in positions 10 to 19
+  EXPECT_EQ(campos[0][3].toString(), QStringLiteral("CÓDIGO DE BARRAS"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 -- KOLVA_GER: commitments (budget lines) and their groups and accounts, cost objects, apportionment
 -- tables and the workflow payments of invoices.
 
--- Commitment groups; TIPO is the kind of the group's commitments.
+-- Commitment groups; TIPO "D" expenses, "I" not operational, "R" revenues.
 CREATE TABLE KOLVA_GER.GRUPO_EMPENHO (
   CODIGO_GRUPO_EMPENHO NUMBER(10) NOT NULL,
   DESCRICAO VARCHAR2(100),
@@ -9,18 +9,20 @@ CREATE TABLE KOLVA_GER.GRUPO_EMPENHO (
   CONSTRAINT PK_GRUPO_EMPENHO PRIMARY KEY (CODIGO_GRUPO_EMPENHO)
 );
 
--- A commitment; TIPO_EMPENHO_FINANCEIRO "P" payable, "R" receivable, "A" both.
+-- A commitment; TIPO_EMPENHO_FINANCEIRO = 1 when finance may use it (payables with a group of type
+-- "D" or "I", receivables "R" or "I").
 CREATE TABLE KOLVA_GER.EMPENHO (
   CODIGO_EMPENHO NUMBER(10) NOT NULL,
   DESCRICAO VARCHAR2(100),
   CODIGO_GRUPO_EMPENHO NUMBER(10),
-  TIPO_EMPENHO_FINANCEIRO VARCHAR2(1) DEFAULT 'A',
+  TIPO_EMPENHO_FINANCEIRO NUMBER(1) DEFAULT 1,
   OBRIGATORIO_OBJETO_CUSTO NUMBER(1) DEFAULT 0,
   ATIVO NUMBER(1) DEFAULT 1,
   CONSTRAINT PK_EMPENHO PRIMARY KEY (CODIGO_EMPENHO)
 );
 
--- The ledger account of a commitment in a company (and, when set, for one cost object).
+-- The ledger account of a commitment in a company for a cost object (a row without an object
+-- serves any object).
 CREATE TABLE KOLVA_GER.EMPENHO_CONTA (
   CODIGO_EMPENHO NUMBER(10) NOT NULL,
   CODIGO_EMPRESA NUMBER(10) NOT NULL,
@@ -37,11 +39,11 @@ CREATE TABLE KOLVA_GER.OBJETO_CUSTO (
   CONSTRAINT PK_OBJETO_CUSTO PRIMARY KEY (CODIGO_OBJETO_CUSTO)
 );
 
--- The employees who may use a cost object (an object without rows is open to everyone).
+-- The employees (KOLVA_RH.FUNCIONARIO) who may use a cost object.
 CREATE TABLE KOLVA_GER.OBJETO_CUSTO_FUNCIONARIO (
   CODIGO_OBJETO_CUSTO NUMBER(10) NOT NULL,
-  USERNAME VARCHAR2(30) NOT NULL,
-  CONSTRAINT PK_OBJETO_CUSTO_FUNCIONARIO PRIMARY KEY (CODIGO_OBJETO_CUSTO, USERNAME)
+  CODIGO_FUNCIONARIO NUMBER(10) NOT NULL,
+  CONSTRAINT PK_OBJETO_CUSTO_FUNCIONARIO PRIMARY KEY (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO)
 );
 
 -- Apportionment tables: each item gives a share (PERCENTUAL) of a title's value to a commitment and

@@ -12,7 +12,7 @@
 //
 // Names inside SQL statements resolve as Oracle resolves them: a column comes first. A name becomes a
 // variable only where an expression can stand (not a table, alias, INSERT column list entry, a
-// qualified part "x.name", nor a function "name("), and only when no table that the statement names
+// qualified part "x.name", a function "name(", nor the parameter name of "name => value"), and only when no table that the statement names
 // has a column of that name (asked of the database with "SELECT * FROM t WHERE 1 = 0", once per run
 // and table, and only when a variable's name turns up). "r.col" is the field of loop record r unless
 // the statement has a table or alias called r. The target table of INSERT is no scope for names (its
@@ -391,6 +391,11 @@ class Exec {
         const bool nextDot = k + 2 < r.e && isOp(k + 1, ".") &&
                              (t_[k + 2].kind == Tok::Word || t_[k + 2].kind == Tok::QuotedWord);
         const bool nextParen = k + 1 < r.e && isOp(k + 1, "(");
+        const bool named = k + 1 < r.e && isOp(k + 1, "=>");  // "p_x => v": the parameter's name
+        if (named) {
+          out.text += raw(k);
+          continue;
+        }
         if (nextDot) {
           const Found f = lookup(tk.text);
           const bool aliased = ctx == Ctx::Sql && info &&
