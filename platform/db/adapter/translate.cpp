@@ -1295,6 +1295,22 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
       }
     }
     if (anyNamed(names)) fail(6553, "PLS-306: wrong number or types of arguments in call to '" + name + "'");
+    if ((eq(name, "FLOOR") || eq(name, "CEIL") || eq(name, "SIGN") || eq(name, "MOD")) && !star && !distinct) {
+      // these take the whole decimal value of a chain
+      std::string whole;
+      bool any = false;
+      for (const E& x : a) {
+        whole += (whole.empty() ? "" : ", ") + wholeSql(x);
+        any = any || hasWhole(x);
+      }
+      argSql = whole;
+      if (any && eq(name, "MOD") && over.empty()) {
+        E e{fn + "(" + argSql + ")", t};
+        e.exact = "__KMODX(" + argSql + ")";
+        e.exactOf = e.sql;
+        return e;
+      }
+    }
     return {fn + "(" + argSql + ")" + over, t};
   }
   bool found = false;
