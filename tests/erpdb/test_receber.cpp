@@ -274,6 +274,9 @@ TEST_F(Receber, ReceiptRowsSettleTheirTitles) {
   EXPECT_EQ(r[1].toString(), QStringLiteral("12/05/2026"));   // the day of the receipt
   EXPECT_EQ(r[2].toInt(), 1);
   EXPECT_EQ(r[3].toString(), QStringLiteral("KOLVA"));
+  EXPECT_EQ(one("SELECT USUARIO FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = 500 "
+                "AND DATA_CRIACAO IS NOT NULL").toString(),
+            QStringLiteral("KOLVA"));
 
   recebimentoFatura(2, 3, 200, 200, "13/05/2026");   // in part: still open
   r = linha(2);
@@ -290,6 +293,15 @@ TEST_F(Receber, ReceiptRowsSettleTheirTitles) {
   r = linha(3);
   EXPECT_DOUBLE_EQ(r[0].toFloat(), 0);
   EXPECT_EQ(r[1].toString(), QStringLiteral("15/05/2026"));
+
+  // A receipt written as texts in the session's formats settles once the database has converted them.
+  titulo(4, 300, "10/05/2026");
+  run("INSERT INTO KOLVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, DATA) "
+      "VALUES (4, 3, :B, :L, :D)",
+      {P{"B", Variant("300,00")}, P{"L", Variant("301,50")}, P{"D", Variant("16/05/2026")}});
+  r = linha(4);
+  EXPECT_DOUBLE_EQ(r[0].toFloat(), 300);
+  EXPECT_EQ(r[1].toString(), QStringLiteral("16/05/2026"));
 
   // Cancelling the settlements.
   run("DELETE FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = 500 AND SEQUENCIAL_TITULO_RECEBER = 1");
