@@ -590,3 +590,32 @@ TEST_F(Receber, ViewsOfTitlesAndCheques) {
 }
 
 }  // namespace
+
+namespace {
+
+// A client's pending orders: the items of its orders in the company, neither invoiced ("F") nor
+// cancelled ("C"), the order being typed left out.
+TEST_F(Receber, PendingOrdersOfAClient) {
+  run("DELETE FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO IN (SELECT SEQUENCIAL_PEDIDO FROM KOLVA_VEN.PEDIDO WHERE CODIGO_CLIENTE = 3)");
+  run("DELETE FROM KOLVA_VEN.PEDIDO WHERE CODIGO_CLIENTE = 3");
+  const QString pedido = QStringLiteral(
+      "INSERT INTO KOLVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO) VALUES (:P, :E, 3, :S)");
+  const QString item = QStringLiteral(
+      "INSERT INTO KOLVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE, VALOR_UNITARIO) "
+      "VALUES (:I, :P, 1, :Q, :V)");
+  struct Pedido {
+    int pedido, empresa;
+    const char* situacao;
+    double quantidade, unitario;
+  } pedidos[] = {{7001, 1, "A", 2, 150}, {7002, 1, "A", 1, 99.9}, {7003, 1, "F", 5, 10}, {7004, 1, "C", 5, 10}, {7005, 2, "A", 1, 1000}};
+  int n = 9000;
+  for (const auto& p : pedidos) {
+    run(pedido, {P{"P", Variant(p.pedido)}, P{"E", Variant(p.empresa)}, P{"S", Variant(p.situacao)}});
+    run(item, {P{"I", Variant(++n)}, P{"P", Variant(p.pedido)}, P{"Q", Variant(p.quantidade)}, P{"V", Variant(p.unitario)}});
+  }
+  EXPECT_DOUBLE_EQ(num("select kolva_fin.pkg_cliente.pedidos_pendentes(3, 1, 0) from dual"), 399.9);   // 300 + 99.90
+  EXPECT_DOUBLE_EQ(num("select kolva_fin.pkg_cliente.pedidos_pendentes(3, 1, 7002) from dual"), 300);
+  EXPECT_DOUBLE_EQ(num("select kolva_fin.pkg_cliente.pedidos_pendentes(3, 2, 0) from dual"), 1000);
+}
+
+}  // namespace
