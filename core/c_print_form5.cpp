@@ -126,6 +126,12 @@ TF_Print_Form5::TF_Print_Form5(ui::TComponent* AOwner, const QString& name) : TF
   B_Envia->SetVisible(false);
   B_Sair = Botao(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
   B_Sair->OnClick = [this](ui::TObject* s) { B_SairClick(s); };
+  // Left to right: the visible buttons first; a descendant that shows Export or Send places them.
+  B_Visualiza->SetBounds(2, 2, 70, 36);
+  B_Imprime->SetBounds(74, 2, 70, 36);
+  B_Sair->SetBounds(146, 2, 70, 36);
+  B_Exportar->SetBounds(218, 2, 70, 36);
+  B_Envia->SetBounds(290, 2, 70, 36);
 
   siLang_F_Print_Form5 = new ui::TsiLang(this, QStringLiteral("siLang_F_Print_Form5"));
   struct Traducao {

@@ -13,6 +13,8 @@ TF_RelatorioExportar::TF_RelatorioExportar(ui::TComponent* AOwner)
   b_detalhe->SetVisible(false);
   b_imprime->SetVisible(false);
   b_grafico->SetVisible(false);
+  B_Localiza->SetBounds(2, 2, 70, 36);
+  B_Sair->SetBounds(74, 2, 70, 36);
   Label1 = new ui::TLabel(this, QStringLiteral("Label1"), QStringLiteral("Caminho"));
   Label1->SetBounds(8, 56, 60, 16);
   caminho = new ui::TEdit(this, QStringLiteral("caminho"));

@@ -685,7 +685,7 @@ FN(fnCompare) {
     sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
   });
 }
-FN(fnMod) {
+void mod(sqlite3_context* ctx, Args argv, bool exact) {
   BODY({
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
@@ -695,19 +695,42 @@ FN(fnMod) {
       return sqlite3_result_int64(ctx, m % n);  // the sign of m, as Oracle's MOD
     }
     Decimal m = decOf(argv[0], NLS), n = decOf(argv[1], NLS);
-    if (n == 0) return resultDecimal(ctx, m);
-    resultDecimal(ctx, m - n * trunc(m / n));
+    Decimal r = n == 0 ? m : m - n * trunc(m / n);
+    if (exact)
+      resultExact(ctx, r, 40);
+    else
+      resultDecimal(ctx, r);
   });
 }
+FN(fnMod) { (void)argc; mod(ctx, argv, false); }
+FN(fnModExact) { (void)argc; mod(ctx, argv, true); }
 void math1(sqlite3_context* ctx, Args argv, double (*f)(double)) {
   BODY({
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     resultNumber(ctx, f(numOf(argv[0], NLS)));
   });
 }
-FN(fnFloor) { (void)argc; math1(ctx, argv, [](double x) { return std::floor(x); }); }
-FN(fnCeil) { (void)argc; math1(ctx, argv, [](double x) { return std::ceil(x); }); }
-FN(fnSign) { (void)argc; math1(ctx, argv, [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }); }
+// FLOOR, CEIL and SIGN also take the whole value of a chain (FLOOR(1/3*3) is 0)
+void wholeMath(sqlite3_context* ctx, Args argv, double (*f)(double), Decimal (*g)(const Decimal&)) {
+  BODY({
+    Decimal whole;
+    if (exactOf(argv[0], whole)) return resultDecimal(ctx, g(whole));
+    math1(ctx, argv, f);
+  });
+}
+FN(fnFloor) {
+  (void)argc;
+  wholeMath(ctx, argv, [](double x) { return std::floor(x); }, [](const Decimal& d) { return Decimal(floor(d)); });
+}
+FN(fnCeil) {
+  (void)argc;
+  wholeMath(ctx, argv, [](double x) { return std::ceil(x); }, [](const Decimal& d) { return Decimal(ceil(d)); });
+}
+FN(fnSign) {
+  (void)argc;
+  wholeMath(ctx, argv, [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; },
+            [](const Decimal& d) { return Decimal(d > 0 ? 1 : d < 0 ? -1 : 0); });
+}
 FN(fnSqrt) { (void)argc; math1(ctx, argv, [](double x) { return std::sqrt(x); }); }
 FN(fnPower) {
   BODY({
@@ -720,7 +743,10 @@ FN(fnPower) {
 FN(fnConcat) {
   BODY({
     std::string out;
-    for (int k = 0; k < argc; ++k) out += textOf(argv[k], NLS);
+    for (int k = 0; k < argc; ++k) {
+      Decimal whole;
+      out += exactOf(argv[k], whole) ? DecimalToText(whole, NLS) : textOf(argv[k], NLS);
+    }
     resultText(ctx, out);
   });
 }
@@ -849,18 +875,18 @@ FN(fnNumFix) {
     resultDecimal(ctx, v);
   });
 }
-// __KSTORECHK(spec, NEW.a, NEW.b, ...): whether any column of the row needs the store step, asked
-// in one call for the WHEN of the column triggers. The spec has one element per value, split by ';':
-// "N p s" NUMBER(p,s), "T" NUMBER, "D" DATE (text converts), "C n" CHAR(n) (pads), "L n" VARCHAR2(n)
-// (longer is refused). It is parsed once per statement (the spec is a constant).
+// __KSTORECHK(kinds, NEW.a, NEW.b, ...): whether any column of the row needs the store step, asked
+// in one call for the WHEN of the column triggers. The kinds text has one element per value, split
+// by ';': "N p s" NUMBER(p,s), "T" NUMBER, "D" DATE (text converts), "C n" CHAR(n) (pads),
+// "L n" VARCHAR2(n) (longer is refused). It is parsed once per statement (the text is a constant).
 struct StoreColumn {
   char kind;
   int a, b;
 };
-using StoreSpec = std::vector<StoreColumn>;
+using StoreKinds = std::vector<StoreColumn>;
 
-StoreSpec parseStoreSpec(const char* p) {
-  StoreSpec out;
+StoreKinds parseStoreKinds(const char* p) {
+  StoreKinds out;
   while (p && *p) {
     StoreColumn c{*p++, 0, 0};
     char* end = nullptr;
@@ -910,16 +936,16 @@ bool needsStoreStep(const StoreColumn& c, sqlite3_value* v, bool checkLength) {
 }
 
 FN(fnStoreCheck) {
-  auto* spec = static_cast<StoreSpec*>(sqlite3_get_auxdata(ctx, 0));
-  StoreSpec local;
-  if (!spec) {
-    local = parseStoreSpec(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
-    sqlite3_set_auxdata(ctx, 0, new StoreSpec(local), [](void* p) { delete static_cast<StoreSpec*>(p); });
-    spec = &local;
+  auto* kinds = static_cast<StoreKinds*>(sqlite3_get_auxdata(ctx, 0));
+  StoreKinds local;
+  if (!kinds) {
+    local = parseStoreKinds(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    sqlite3_set_auxdata(ctx, 0, new StoreKinds(local), [](void* p) { delete static_cast<StoreKinds*>(p); });
+    kinds = &local;
   }
   bool checkLength = stateOf(ctx)->checkTextLength;
-  for (int k = 1; k < argc && static_cast<size_t>(k - 1) < spec->size(); ++k)
-    if (needsStoreStep((*spec)[static_cast<size_t>(k - 1)], argv[k], checkLength)) return sqlite3_result_int(ctx, 1);
+  for (int k = 1; k < argc && static_cast<size_t>(k - 1) < kinds->size(); ++k)
+    if (needsStoreStep((*kinds)[static_cast<size_t>(k - 1)], argv[k], checkLength)) return sqlite3_result_int(ctx, 1);
   sqlite3_result_int(ctx, 0);
 }
 
@@ -1100,7 +1126,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"CHR", 1, fnChr, true},          {"ASCII", 1, fnAscii, true},        {"MOD", 2, fnMod, true}, {"__KDIV", 2, fnDiv, true},
       {"__KADD", 2, fnAdd, true},       {"__KSUB", 2, fnSub, true},         {"__KMUL", 2, fnMul, true},
       {"__KADDX", 2, fnAddExact, true}, {"__KSUBX", 2, fnSubExact, true},   {"__KMULX", 2, fnMulExact, true},
-      {"__KDIVX", 2, fnDivExact, true}, {"__KCMP", 2, fnCompare, true},     {"__KNUMX", 1, fnNumberLiteral, true},     {"__KROUNDX", 1, fnRoundExact, true},
+      {"__KDIVX", 2, fnDivExact, true}, {"__KCMP", 2, fnCompare, true},     {"__KNUMX", 1, fnNumberLiteral, true}, {"__KMODX", 2, fnModExact, true},     {"__KROUNDX", 1, fnRoundExact, true},
       {"__KROUNDX", 2, fnRoundExact, true}, {"__KTRUNCX", 1, fnTruncExact, true}, {"__KTRUNCX", 2, fnTruncExact, true},
       {"FLOOR", 1, fnFloor, true},      {"CEIL", 1, fnCeil, true},          {"SIGN", 1, fnSign, true},
       {"SQRT", 1, fnSqrt, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},
