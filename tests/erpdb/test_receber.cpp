@@ -274,6 +274,9 @@ TEST_F(Receber, ReceiptRowsSettleTheirTitles) {
   EXPECT_EQ(r[1].toString(), QStringLiteral("12/05/2026"));   // the day of the receipt
   EXPECT_EQ(r[2].toInt(), 1);
   EXPECT_EQ(r[3].toString(), QStringLiteral("KOLVA"));
+  EXPECT_EQ(one("SELECT USUARIO FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = 500 "
+                "AND DATA_CRIACAO IS NOT NULL").toString(),
+            QStringLiteral("KOLVA"));
 
   recebimentoFatura(2, 3, 200, 200, "13/05/2026");   // in part: still open
   r = linha(2);
@@ -290,6 +293,15 @@ TEST_F(Receber, ReceiptRowsSettleTheirTitles) {
   r = linha(3);
   EXPECT_DOUBLE_EQ(r[0].toFloat(), 0);
   EXPECT_EQ(r[1].toString(), QStringLiteral("15/05/2026"));
+
+  // A receipt written as texts in the session's formats settles once the database has converted them.
+  titulo(4, 300, "10/05/2026");
+  run("INSERT INTO KOLVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, DATA) "
+      "VALUES (4, 3, :B, :L, :D)",
+      {P{"B", Variant("300,00")}, P{"L", Variant("301,50")}, P{"D", Variant("16/05/2026")}});
+  r = linha(4);
+  EXPECT_DOUBLE_EQ(r[0].toFloat(), 300);
+  EXPECT_EQ(r[1].toString(), QStringLiteral("16/05/2026"));
 
   // Cancelling the settlements.
   run("DELETE FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = 500 AND SEQUENCIAL_TITULO_RECEBER = 1");
@@ -342,16 +354,18 @@ TEST_F(Receber, ConversionSettlesItsOriginsAndUndoingItRemovesTheNewTitles) {
   EXPECT_EQ(num("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 3"), 0);
 }
 
-// The our-number: the account's next number inside its range, the bank's when the bank numbers the
-// slips, kept once given, refused past the range.
+// The our-number: the account's next number when the bank numbers per account, the bank's
+// otherwise, kept once given, from the account's first number on, and given past the range's end
+// (the slip's range check warns).
 TEST_F(Receber, OurNumberComesFromTheAccountOrTheBank) {
   const QString gera = QStringLiteral("BEGIN kolva_fin.pkg_titulo_receber.geranossonumero(:t); END;");
   const QString numero = QStringLiteral("SELECT NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T");
   titulo(1, 10, "10/05/2026", "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, NUMERO_TITULO_BANCO", "33, 3, '.'");   // account 3: last 55
   titulo(2, 10, "10/05/2026", "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE", "237, 1");   // bank 237 numbers: last 2500
   titulo(3, 10, "10/05/2026", "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, NUMERO_TITULO_BANCO", "33, 3, '777'");
-  titulo(4, 10, "10/05/2026", "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE", "341, 5");   // account 5: 99999990 of 99999999
-  for (int t : {1, 2, 3}) run(gera, {P{"T", Variant(t)}});
+  titulo(4, 10, "10/05/2026", "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE", "341, 5");   // account 5: range ends at 99999999
+  for (int t : {1, 3}) run(gera, {P{"T", Variant(t)}});
+  run("begin kolva_fin.pkg_titulo_receber.geranossonumero(p_sequencial_titulo_receber => :t); end;", {P{"T", Variant(2)}});
   EXPECT_EQ(one(numero, {P{"T", Variant(1)}}).toString(), QStringLiteral("56"));
   EXPECT_EQ(one(numero, {P{"T", Variant(2)}}).toString(), QStringLiteral("2501"));
   EXPECT_EQ(one(numero, {P{"T", Variant(3)}}).toString(), QStringLiteral("777"));
@@ -359,8 +373,15 @@ TEST_F(Receber, OurNumberComesFromTheAccountOrTheBank) {
   EXPECT_DOUBLE_EQ(num("SELECT NUMERO_BOLETO FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO = 237"), 2501);
 
   run("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NUMERO_BOLETO = 99999999 WHERE SEQUENCIAL_CONTA_CORRENTE = 5");
-  EXPECT_TRUE(erro(gera, {P{"T", Variant(4)}}).contains(QStringLiteral("faixa de nosso número da conta 23456 está esgotada")));
-  EXPECT_TRUE(one(numero, {P{"T", Variant(4)}}).isNull());
+  run(gera, {P{"T", Variant(4)}});
+  EXPECT_EQ(one(numero, {P{"T", Variant(4)}}).toString(), QStringLiteral("100000000"));
+  // A bank without a numbering kind numbers by itself; an account's first number is the least.
+  run("UPDATE KOLVA_FIN.BANCO SET TIPO_NUMERACAO_BOLETO = NULL, NUMERO_BOLETO = NULL WHERE CODIGO_BANCO = 756");
+  run("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NOSSO_NUMERO_INI = 500 WHERE SEQUENCIAL_CONTA_CORRENTE = 6");
+  titulo(5, 10, "10/05/2026", "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE", "756, 6");
+  run(gera, {P{"T", Variant(5)}});
+  EXPECT_EQ(one(numero, {P{"T", Variant(5)}}).toString(), QStringLiteral("500"));
+  EXPECT_DOUBLE_EQ(num("SELECT NUMERO_BOLETO FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO = 756"), 500);
 }
 
 // Small server functions on a table of inputs and outputs.
@@ -566,6 +587,35 @@ TEST_F(Receber, ViewsOfTitlesAndCheques) {
   run("INSERT INTO KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA (ID_HISTORICO_CANCELAMENTO, TIPO, ID_DOCUMENTO, DATA_CANCELAMENTO, "
       "DATA_LIQUIDACAO, USUARIO, VALOR) VALUES (1, 'R', 1003, SYSDATE, TRUNC(SYSDATE) - 3, 'KOLVA', 1200)");
   EXPECT_DOUBLE_EQ(num("SELECT VALOR FROM KOLVA_FIN.V_CANCELAMENTO_TIT_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1003"), 1200);
+}
+
+}  // namespace
+
+namespace {
+
+// A client's pending orders: the items of its orders in the company, neither invoiced ("F") nor
+// cancelled ("C"), the order being typed left out.
+TEST_F(Receber, PendingOrdersOfAClient) {
+  run("DELETE FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO IN (SELECT SEQUENCIAL_PEDIDO FROM KOLVA_VEN.PEDIDO WHERE CODIGO_CLIENTE = 3)");
+  run("DELETE FROM KOLVA_VEN.PEDIDO WHERE CODIGO_CLIENTE = 3");
+  const QString pedido = QStringLiteral(
+      "INSERT INTO KOLVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO) VALUES (:P, :E, 3, :S)");
+  const QString item = QStringLiteral(
+      "INSERT INTO KOLVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE, VALOR_UNITARIO) "
+      "VALUES (:I, :P, 1, :Q, :V)");
+  struct Pedido {
+    int pedido, empresa;
+    const char* situacao;
+    double quantidade, unitario;
+  } pedidos[] = {{7001, 1, "A", 2, 150}, {7002, 1, "A", 1, 99.9}, {7003, 1, "F", 5, 10}, {7004, 1, "C", 5, 10}, {7005, 2, "A", 1, 1000}};
+  int n = 9000;
+  for (const auto& p : pedidos) {
+    run(pedido, {P{"P", Variant(p.pedido)}, P{"E", Variant(p.empresa)}, P{"S", Variant(p.situacao)}});
+    run(item, {P{"I", Variant(++n)}, P{"P", Variant(p.pedido)}, P{"Q", Variant(p.quantidade)}, P{"V", Variant(p.unitario)}});
+  }
+  EXPECT_DOUBLE_EQ(num("select kolva_fin.pkg_cliente.pedidos_pendentes(3, 1, 0) from dual"), 399.9);   // 300 + 99.90
+  EXPECT_DOUBLE_EQ(num("select kolva_fin.pkg_cliente.pedidos_pendentes(3, 1, 7002) from dual"), 300);
+  EXPECT_DOUBLE_EQ(num("select kolva_fin.pkg_cliente.pedidos_pendentes(3, 2, 0) from dual"), 1000);
 }
 
 }  // namespace
