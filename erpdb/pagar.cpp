@@ -172,6 +172,10 @@ void substituiCustos(sqlite3* h, const Variant& titulo, const db::ResultSet& lin
 
 }  // namespace
 
+double ValorLiquidadoPagar(sqlite3* h, const Variant& titulo, const Variant& data, const Variant& moeda) {
+  return valorLiquidado(h, titulo, data, moeda);
+}
+
 void RegisterPagar(sqlite3* h) {
   using db::server::RegisterFunction;
   using db::server::RegisterProcedure;

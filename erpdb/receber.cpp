@@ -71,8 +71,9 @@ Variant formataNumeroTitulo(sqlite3* h, const Args& a) {
 }
 
 // Gives a title its bank number (our-number) when it has none ("." or empty): the next number of
-// the bank when the bank numbers the slips (TIPO_NUMERACAO_BOLETO "B"), else of the collecting
-// account (the title's own, else the bank's default account), inside the account's range.
+// the collecting account (the title's own, else the bank's default account) when the bank numbers per
+// account (TIPO_NUMERACAO_BOLETO "C"), else of the bank; never below the account's first number. A
+// number past the range's end is still given: the slip's range check tells the user.
 void geraNossoNumero(sqlite3* h, std::vector<Variant>& args) {
   const Variant titulo = args.empty() ? Variant() : args[0];
   const auto t = firstRow(Select(h,
@@ -92,16 +93,14 @@ void geraNossoNumero(sqlite3* h, std::vector<Variant>& args) {
   if (b.empty()) erro(QStringLiteral("Banco %1 não cadastrado.").arg(banco.toString()));
   const Variant conta = t[2].isNull() ? b[2] : t[2];
   const auto c = firstRow(Select(h,
-                                 QStringLiteral("SELECT NUMERO_BOLETO, NOSSO_NUMERO_INI, NOSSO_NUMERO_FIM, NUMERO_CONTA "
+                                 QStringLiteral("SELECT NUMERO_BOLETO, NOSSO_NUMERO_INI "
                                                 "FROM KOLVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = :C"),
                                  {bind("C", conta)}));
-  const bool doBanco = b[0].toString() == QStringLiteral("B");
+  const bool doBanco = b[0].toString() != QStringLiteral("C");
   if (!doBanco && c.empty()) erro(QStringLiteral("O título %1 não tem conta corrente de cobrança.").arg(titulo.toString()));
   const double inicio = c.empty() || c[1].isNull() ? 1.0 : c[1].toFloat();
   const double ultimo = doBanco ? (b[1].isNull() ? 0.0 : b[1].toFloat()) : (c[0].isNull() ? 0.0 : c[0].toFloat());
   const double proximo = std::max(ultimo + 1.0, inicio);
-  if (!c.empty() && !c[2].isNull() && proximo > c[2].toFloat())
-    erro(QStringLiteral("A faixa de nosso número da conta %1 está esgotada.").arg(c[3].toString()));
   const Variant numero(static_cast<int64_t>(proximo));
   if (doBanco)
     Select(h, QStringLiteral("UPDATE KOLVA_FIN.BANCO SET NUMERO_BOLETO = :N WHERE CODIGO_BANCO = :B"), {bind("N", numero), bind("B", banco)});

@@ -23,6 +23,9 @@ double ValorAbertoReceber(sqlite3* handle, const rtl::Variant& titulo, const rtl
 // sales and the other schemas, and the MASTER side of the database link (geral.cpp).
 void RegisterReceber(sqlite3* handle);
 void RegisterPagar(sqlite3* handle);
+// What was settled of a title payable up to a day, in a currency (null: the title's), as
+// KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO gives it (pagar.cpp).
+double ValorLiquidadoPagar(sqlite3* handle, const rtl::Variant& titulo, const rtl::Variant& data, const rtl::Variant& moeda);
 void RegisterGeral(sqlite3* handle);
 
 }  // namespace erpdb::detail

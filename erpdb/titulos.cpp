@@ -18,7 +18,8 @@
 //   without receipt rows); cancelled = the gross amounts of the receipts of a cancellation kind.
 // The one-argument forms take the server's date as the base date, except VALOR_ABERTO and
 // VALOR_RECEBIDO, which take every receipt whatever its date.
-// Payable: open = amount - paid while unsettled; updated = open + VALOR_JUROS past the due date.
+// Payable: open = amount - rebate - paid while unsettled (at a base date: what was settled up to
+// that day); updated = open + VALOR_JUROS past the due date.
 #include <QtGlobal>
 #include <cmath>
 
@@ -165,23 +166,32 @@ double atualizado(const Receber& r, const Variant& base) {
   return std::max(0.0, v);
 }
 
-// Payable columns: 0 VALOR, 1 VALOR_PAGO, 2 DATA_BAIXA, 3 DATA_VENCIMENTO, 4 VALOR_JUROS.
-Row pagar(sqlite3* h, const Variant& key) {
-  return read(h,
-              QStringLiteral("SELECT VALOR, VALOR_PAGO, DATA_BAIXA, DATA_VENCIMENTO, VALOR_JUROS FROM KOLVA_FIN.TITULO_PAGAR "
-                             "WHERE SEQUENCIAL_TITULO_PAGAR = :K"),
-              key);
+// Payable columns: 0 VALOR, 1 VALOR_PAGO, 2 DATA_BAIXA, 3 DATA_VENCIMENTO, 4 VALOR_JUROS, 5 ABATIMENTO;
+// the key itself is kept in `chave` for the payments up to a base date.
+struct Pagar : Row {
+  Variant chave;
+};
+Pagar pagar(sqlite3* h, const Variant& key) {
+  Pagar p;
+  static_cast<Row&>(p) = read(h,
+                              QStringLiteral("SELECT VALOR, VALOR_PAGO, DATA_BAIXA, DATA_VENCIMENTO, VALOR_JUROS, ABATIMENTO "
+                                             "FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K"),
+                              key);
+  p.chave = key;
+  return p;
 }
 
-double abertoPagar(const Row& r, const Variant& base) {
+// Open = amount - rebate - paid while unsettled; at a base date: 0 when settled by then, else less
+// what was settled up to that day (payments, invoice payments, less reversals).
+double abertoPagar(sqlite3* h, const Pagar& r, const Variant& base) {
   if (!r.found) return 0;
-  if (base.isNull()) return r.null(2) ? std::max(0.0, r.num(0) - r.num(1)) : 0.0;
+  if (base.isNull()) return r.null(2) ? std::max(0.0, r.num(0) - r.num(5) - r.num(1)) : 0.0;
   if (!r.null(2) && r.day(2) <= std::floor(base.toFloat())) return 0;
-  return std::max(0.0, r.num(0));
+  return std::max(0.0, r.num(0) - r.num(5) - ValorLiquidadoPagar(h, r.chave, base, Variant()));
 }
 
-double atualizadoPagar(const Row& r, const Variant& base) {
-  const double aberto = abertoPagar(r, base);
+double atualizadoPagar(sqlite3* h, const Pagar& r, const Variant& base) {
+  const double aberto = abertoPagar(h, r, base);
   if (aberto <= 0) return 0;
   const bool atrasado = !base.isNull() && !r.null(3) && std::floor(base.toFloat()) > r.day(3);
   return aberto + (atrasado ? r.num(4) : 0.0);
@@ -224,17 +234,15 @@ void RegisterTitulos(sqlite3* h) {
   registraReceber(h, rec + "VALOR_MORA", mora, true, false);
   RegisterFunction(h, rec + "VALOR_CANCELADO", 1, ColumnType::Float,
                    [](sqlite3* hh, const Args& a) { return money(cancelado(receber(hh, a[0]))); });
-  RegisterFunction(h, rec + "DIAS_ATRASO", 2, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return Variant(diasAtraso(receber(hh, a[0]), a[1])); });
   // The received value of a title, every receipt counted.
   RegisterFunction(h, QStringLiteral("KOLVA_FIN.VALOR_RECEBIDO"), 1, ColumnType::Float,
                    [](sqlite3* hh, const Args& a) { return money(recebido(receber(hh, a[0]), Variant())); });
   RegisterFunction(h, pag + "VALOR_ABERTO", 1, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return money(abertoPagar(pagar(hh, a[0]), Variant())); });
+                   [](sqlite3* hh, const Args& a) { return money(abertoPagar(hh, pagar(hh, a[0]), Variant())); });
   RegisterFunction(h, pag + "VALOR_ABERTO", 2, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return money(abertoPagar(pagar(hh, a[0]), a[1])); });
+                   [](sqlite3* hh, const Args& a) { return money(abertoPagar(hh, pagar(hh, a[0]), a[1])); });
   RegisterFunction(h, pag + "VALOR_ATUALIZADO", 2, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return money(atualizadoPagar(pagar(hh, a[0]), a[1])); });
+                   [](sqlite3* hh, const Args& a) { return money(atualizadoPagar(hh, pagar(hh, a[0]), a[1])); });
 }
 
 }  // namespace erpdb::detail

@@ -7,6 +7,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libboost-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libqpdf-dev poppler-utils
+  libxlsxwriter-dev python3-openpyxl
   fonts-dejavu-core
 )
 missing=()

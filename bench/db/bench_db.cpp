@@ -1,6 +1,9 @@
 // Timings of the dataset layer on the embedded database: opening a 100,000-row query and walking
 // it; posting 10,000 rows through cached updates and applying them inside one transaction.
+#include <sqlite3.h>
+
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/db/database.h"
@@ -64,6 +67,64 @@ int main() {
     std::printf("open %lld rows: %.3f s; open and walk: %.3f s (limit 0.5 s) [sum %.0f, %lld chars]\n", n,
                 opened / 1e9, total, sum, chars);
     if (n != 100000 || total >= 0.5) ++failures;
+  }
+  // The same walk straight on SQLite and through a query, in one run (best of three each).
+  {
+    double raw = 1e9, query = 1e9, check = 0;
+    for (int k = 0; k < 3; ++k) {
+      QElapsedTimer t;
+      t.start();
+      sqlite3_stmt* s = nullptr;
+      sqlite3_prepare_v2(database.Handle(), "SELECT ID, NOME, VALOR, DATA FROM \"KOLVA_FIN.B\" ORDER BY ID", -1, &s, nullptr);
+      while (sqlite3_step(s) == SQLITE_ROW)
+        check += sqlite3_column_double(s, 2) + sqlite3_column_bytes(s, 1) + (sqlite3_column_text(s, 1) ? 1 : 0) +
+                 static_cast<double>(sqlite3_column_int64(s, 0)) + sqlite3_column_double(s, 3);
+      sqlite3_finalize(s);
+      raw = std::min(raw, t.nsecsElapsed() / 1e9);
+      t.start();
+      db::TQuery q;
+      q.SQL.Add("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.B ORDER BY ID");
+      q.Open();
+      db::TField& id = q.FieldByName("ID");
+      db::TField& nome = q.FieldByName("NOME");
+      db::TField& valor = q.FieldByName("VALOR");
+      db::TField& data = q.FieldByName("DATA");
+      for (q.First(); !q.Eof(); q.Next())
+        check += valor.AsFloat() + nome.AsString().size() + 1 + id.AsFloat() + data.AsDateTime();
+      q.Close();
+      query = std::min(query, t.nsecsElapsed() / 1e9);
+    }
+    std::printf("walking 100,000 rows: query %.1f ms, SQLite %.1f ms: %.1fx (target 2x) [check %.0f]\n", query * 1e3,
+                raw * 1e3, query / raw, check);
+  }
+  // Locate on 100,000 rows: the first look passes over the rows, the looks after it use the index.
+  {
+    db::TQuery q;
+    q.SQL.Add("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.B ORDER BY ID");
+    q.Open();
+    struct Look {
+      const char* fields;
+      bool text;
+    } looks[] = {{"ID", false}, {"NOME", true}};
+    for (const Look& look : looks) {
+      QElapsedTimer t;
+      auto key = [&](int k) {
+        return look.text ? rtl::Variant(QStringLiteral("Nome %1").arg(k)) : rtl::Variant(k);
+      };
+      t.start();
+      bool found = q.Locate(look.fields, {key(99999)});
+      const double first = t.nsecsElapsed() / 1e6;
+      t.start();
+      found = q.Locate(look.fields, {key(99998)}) && found;
+      const double second = t.nsecsElapsed() / 1e6;
+      const int n = 2000;
+      int hits = 0;
+      t.start();
+      for (int k = 1; k <= n; ++k) hits += q.Locate(look.fields, {key((k * 7919) % 100000 + 1)});
+      std::printf("Locate by %s on 100,000 rows: first %.3f ms (a pass), second %.3f ms (builds the index), then "
+                  "%.4f ms each (target well under 1 ms) [%d found]\n",
+                  look.fields, first, second, t.nsecsElapsed() / 1e6 / n, hits + (found ? 2 : 0));
+    }
   }
   {
     QElapsedTimer t;

@@ -150,6 +150,8 @@ int main() {
          rawQuery("SELECT SUM(ID) FROM N"));
   report("VALOR * TAXA + 1 over 100,000 rows", engineQuery("SELECT VALOR * TAXA + 1 FROM KOLVA_FIN.N"),
          rawQuery("SELECT VALOR * TAXA + 1 FROM N"));
+  report("ROUND(VALOR * TAXA, 2) over 100,000 rows", engineQuery("SELECT ROUND(VALOR * TAXA, 2) FROM KOLVA_FIN.N"),
+         rawQuery("SELECT ROUND(VALOR * TAXA, 2) FROM N"));
   report("running SUM(VALOR) OVER (ORDER BY ID), 100,000 rows",
          engineQuery("SELECT SUM(VALOR) OVER (ORDER BY ID) FROM KOLVA_FIN.N"),
          rawQuery("SELECT SUM(VALOR) OVER (ORDER BY ID) FROM N"));

@@ -1,6 +1,8 @@
 // Datasets held in memory: rows, the current record, states and events, the cached-update log.
 #include "platform/db/dataset.h"
 
+#include <unordered_map>
+
 #include <algorithm>
 #include <deque>
 
@@ -42,6 +44,20 @@ struct TDataSet::Impl {
   bool suppressed = false;
   bool activeAtDisable = false;
   TDataSetState stateAtDisable = TDataSetState::dsInactive;
+
+  // Locate's index: for one list of key fields, each key's first position in the view. Every change of
+  // the rows or the view touches the dataset, and an index of an earlier generation is built again.
+  unsigned long long generation = 1;
+  void touch() { ++generation; }
+  struct LocateIndex {
+    QString fields;
+    bool caseInsensitive = false;
+    unsigned long long generation = 0;
+    int uses = 0;
+    bool built = false, usable = false;
+    std::vector<int> category;   // per key field: how its values compare (see keyText)
+    std::unordered_map<std::string, int> first;
+  } locate;
 
   Row* current() const { return cur >= 0 && cur < static_cast<int>(view.size()) ? view[cur] : nullptr; }
   int orderIndex(const Row* r) const {
@@ -297,6 +313,7 @@ void TDataSet::calcValues(std::vector<Variant>& values) {
   if (!hasCalcFields()) return;
   for (const auto& f : fields_)
     if (f->kind_ == TFieldKind::fkCalculated) values[f->index_] = Variant();
+  d_->touch();
   Impl& d = *d_;
   auto savedCtx = d.ctx;
   auto savedValues = d.ctxValues;
@@ -340,6 +357,7 @@ bool TDataSet::accepts(Row* r) {
 void TDataSet::rebuildView() {
   Impl& d = *d_;
   d.view.clear();
+  d_->touch();
   d.view.reserve(d.order.size());
   for (Row* r : d.order)
     if (r->status != TUpdateStatus::usDeleted && accepts(r)) d.view.push_back(r);
@@ -489,6 +507,7 @@ void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
   Impl& d = *d_;
   d.order.clear();
   d.view.clear();
+  d_->touch();
   d.store.clear();
   d.order.reserve(rs.rows.size());
   const size_t n = fields_.size();
@@ -532,6 +551,7 @@ void TDataSet::Open() {
     state_ = TDataSetState::dsInactive;
     d_->order.clear();
     d_->view.clear();
+    d_->touch();
     InternalClose();
     throw;
   }
@@ -548,6 +568,7 @@ void TDataSet::resetRows() {
   Impl& d = *d_;
   d.order.clear();
   d.view.clear();
+  d_->touch();
   d.store.clear();
   d.buf.clear();
   d.fieldModified.clear();
@@ -751,19 +772,129 @@ bool Matches(const TField& f, const Variant& value, const Variant& key, bool cas
 
 }  // namespace
 
+namespace {
+
+// How a key field's values compare in Locate (as Matches compares them): 1 as text, 2 as dates,
+// 3 as numbers; 0 when a value is compared otherwise (then the field is not indexed).
+int CategoryOf(const TField& f, const Variant& value) {
+  const TFieldType t = f.DataType();
+  if (IsText(t) || value.type() == Variant::Type::String) return 1;
+  if (t == TFieldType::ftDateTime || value.type() == Variant::Type::DateTime) return 2;
+  if (IsNumber(t) || value.isNumeric()) return 3;
+  return 0;
+}
+
+// A key value as the index holds it (its bytes), in the field's category; false for a value never
+// matched.
+bool KeyText(int category, const Variant& v, bool caseInsensitive, std::string& out) {
+  if (v.isNull()) return false;
+  if (category == 1) {
+    const QString text = caseInsensitive ? v.toString().toCaseFolded() : v.toString();
+    const auto size = static_cast<uint32_t>(text.size());
+    out.append(reinterpret_cast<const char*>(&size), sizeof size);
+    out.append(reinterpret_cast<const char*>(text.utf16()), static_cast<size_t>(text.size()) * 2);
+  } else {
+    double d = v.type() == Variant::Type::Integer ? static_cast<double>(v.toInt())
+               : category == 2                    ? v.toDateTime()
+                                                  : v.toFloat();
+    if (d == 0) d = 0;  // -0 is 0
+    out.append(reinterpret_cast<const char*>(&d), sizeof d);
+  }
+  return true;
+}
+
+}  // namespace
+
 TDataSet::Row* TDataSet::findRow(const QString& keyFields, const std::vector<Variant>& keyValues, bool ci,
                                  bool partial, int* index) const {
   std::vector<TField*> fs;
   for (const QString& part : keyFields.split(';', Qt::SkipEmptyParts)) fs.push_back(&FieldByName(part.trimmed()));
   if (fs.size() != keyValues.size())
     throw EDatabaseError(Prefixed(Name, QStringLiteral("Locate: %1 key fields but %2 values").arg(fs.size()).arg(keyValues.size())));
-  const Impl& d = *d_;
+  Impl& d = *d_;
+  auto matches = [&](const Row* r) {
+    for (size_t k = 0; k < fs.size(); ++k)
+      if (!Matches(*fs[k], r->values[fs[k]->index_], keyValues[k], ci, partial)) return false;
+    return true;
+  };
+  // An exact key looked for again in rows that did not change: through the index, built on the
+  // second look (a single look costs one pass either way).
+  if (!partial && d.view.size() >= 64) {
+    auto& ix = d.locate;
+    if (ix.fields != keyFields || ix.caseInsensitive != ci || ix.generation != d.generation) {
+      ix = Impl::LocateIndex{};
+      ix.fields = keyFields;
+      ix.caseInsensitive = ci;
+      ix.generation = d.generation;
+    }
+    if (!ix.built && ++ix.uses >= 2) {
+      ix.built = true;
+      ix.usable = true;
+      ix.category.assign(fs.size(), -1);
+      ix.first.reserve(d.view.size());
+      std::string key;
+      for (size_t i = 0; i < d.view.size() && ix.usable; ++i) {
+        key.clear();
+        bool indexed = true;
+        for (size_t k = 0; k < fs.size() && ix.usable; ++k) {
+          const Variant& v = d.view[i]->values[fs[k]->index_];
+          if (v.isNull()) {
+            indexed = false;   // never matched
+            continue;
+          }
+          const int c = CategoryOf(*fs[k], v);
+          if (c == 0 || (ix.category[k] >= 0 && ix.category[k] != c)) ix.usable = false;
+          ix.category[k] = c;
+          KeyText(c, v, ci, key);
+        }
+        if (ix.usable && indexed) ix.first.emplace(key, static_cast<int>(i));
+      }
+    }
+    if (ix.built && ix.usable) {
+      std::string key;
+      bool known = true;
+      for (size_t k = 0; k < fs.size() && known; ++k) {
+        const Variant& v = keyValues[k];
+        // a NULL or empty key looks for NULLs, which the index leaves out
+        if (v.isNull() || (v.type() == Variant::Type::String && v.toString().isEmpty())) known = false;
+        else if (ix.category[k] < 0) return nullptr;   // the field holds only NULLs
+        else known = KeyText(ix.category[k], v, ci, key);
+      }
+      if (known) {
+        auto it = ix.first.find(key);
+        if (it == ix.first.end()) return nullptr;
+        Row* r = d.view[static_cast<size_t>(it->second)];
+        if (matches(r)) {
+          if (index) *index = it->second;
+          return r;
+        }
+      }
+    }
+  }
+  // one number in a number field: compared without conversions where the row holds a number
+  if (fs.size() == 1 && !partial && IsNumber(fs[0]->DataType()) && keyValues[0].isNumeric() &&
+      keyValues[0].type() != Variant::Type::Boolean) {
+    const double key = keyValues[0].toFloat();
+    const int at = fs[0]->index_;
+    for (size_t i = 0; i < d.view.size(); ++i) {
+      const Variant& v = d.view[i]->values[static_cast<size_t>(at)];
+      bool same;
+      if (v.type() == Variant::Type::Integer)
+        same = static_cast<double>(v.toInt()) == key;
+      else if (v.type() == Variant::Type::Float)
+        same = v.toFloat() == key;
+      else
+        same = Matches(*fs[0], v, keyValues[0], ci, partial);
+      if (same) {
+        if (index) *index = static_cast<int>(i);
+        return d.view[i];
+      }
+    }
+    return nullptr;
+  }
   for (size_t i = 0; i < d.view.size(); ++i) {
     Row* r = d.view[i];
-    bool ok = true;
-    for (size_t k = 0; k < fs.size() && ok; ++k)
-      ok = Matches(*fs[k], r->values[fs[k]->index_], keyValues[k], ci, partial);
-    if (ok) {
+    if (matches(r)) {
       if (index) *index = static_cast<int>(i);
       return r;
     }
@@ -882,6 +1013,7 @@ void TDataSet::Post() {
     if (at < 0) at = static_cast<int>(d.order.size());
     d.order.insert(d.order.begin() + at, row);
     d.view.insert(d.view.begin() + std::min<int>(d.insertPos, d.view.size()), row);
+    d_->touch();
     d.cur = std::min<int>(d.insertPos, static_cast<int>(d.view.size()) - 1);
   } else {
     row = d.current();
@@ -893,6 +1025,7 @@ void TDataSet::Post() {
       row->seq = d.nextSeq++;
     }
     row->values = std::move(d.buf);
+    d_->touch();
   }
   d.buf.clear();
   d.fieldModified.clear();
@@ -901,6 +1034,7 @@ void TDataSet::Post() {
   calcValues(row->values);
   if (filtered_ && OnFilterRecord && !accepts(row)) {
     d.view.erase(d.view.begin() + d.cur);
+    d_->touch();
     d.cur = std::min<int>(d.cur, static_cast<int>(d.view.size()) - 1);
   }
   d.eof = d.bof = d.view.empty();
@@ -941,12 +1075,16 @@ void TDataSet::Delete() {
   if (!CachedUpdates) {
     applyOne(TUpdateKind::ukDelete, &row->values, &row->values);
     d.view.erase(d.view.begin() + d.cur);
+    d_->touch();
     d.order.erase(d.order.begin() + d.orderIndex(row));
     row->values = {};
+    d_->touch();
   } else if (row->status == TUpdateStatus::usInserted) {
     d.view.erase(d.view.begin() + d.cur);
+    d_->touch();
     d.order.erase(d.order.begin() + d.orderIndex(row));
     row->values = {};
+    d_->touch();
   } else {
     if (row->status == TUpdateStatus::usUnmodified) {
       row->old = row->values;
@@ -954,6 +1092,7 @@ void TDataSet::Delete() {
     }
     row->status = TUpdateStatus::usDeleted;
     d.view.erase(d.view.begin() + d.cur);
+    d_->touch();
   }
   d.cur = std::min<int>(d.cur, static_cast<int>(d.view.size()) - 1);
   d.eof = d.bof = d.view.empty();
@@ -1035,11 +1174,13 @@ void TDataSet::CancelUpdates() {
     if (r->status == TUpdateStatus::usInserted) {
       if (keep == r) keep = nullptr;
       r->values = {};
+      d_->touch();
       changed = true;
       continue;
     }
     if (r->status != TUpdateStatus::usUnmodified) {
       if (!r->old.empty()) r->values = std::move(r->old);
+      d_->touch();
       r->old.clear();
       r->status = TUpdateStatus::usUnmodified;
       r->seq = 0;

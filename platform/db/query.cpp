@@ -76,6 +76,18 @@ QStringList TParams::Names(const QString& sql) {
   int i = 0;
   while (i < n) {
     const QChar c = sql[i];
+    if ((c == 'q' || c == 'Q') && i + 2 < n && sql[i + 1] == '\'' && (i == 0 || !IsNameChar(sql[i - 1]) ||
+                                                                   ((sql[i - 1] == 'n' || sql[i - 1] == 'N') &&
+                                                                    (i == 1 || !IsNameChar(sql[i - 2]))))) {
+      // q'[...]': quotes inside do not end it, only the closing delimiter and a quote
+      const QChar open = sql[i + 2];
+      const QChar close = open == '[' ? QChar(']') : open == '(' ? QChar(')') : open == '{' ? QChar('}')
+                          : open == '<' ? QChar('>') : open;
+      int e = i + 3;
+      while (e + 1 < n && !(sql[e] == close && sql[e + 1] == '\'')) ++e;
+      i = e + 2;
+      continue;
+    }
     if (c == '\'') {
       ++i;
       while (i < n) {

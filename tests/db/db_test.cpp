@@ -231,6 +231,7 @@ TEST(Params, NamesFoundInStatementText) {
       {"BEGIN V := :ENTRADA; :SAIDA := V; END;", {"ENTRADA", "SAIDA"}},
       {"WHERE A=:COD_1 AND B=:X$Y", {"COD_1", "X$Y"}},
       {"WHERE A = : B AND C = 'sem fim", {}},
+      {"WHERE NOME = q'[d'água :nao]' AND X = nQ'{:nao}' AND ID = :SIM", {"SIM"}},
   };
   for (const auto& [sql, names] : cases) EXPECT_EQ(db::TParams::Names(sql), names) << sql;
 }

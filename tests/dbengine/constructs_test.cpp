@@ -30,8 +30,8 @@ class ConstructsTest : public ::testing::Test {
              "INSERT INTO KOLVA_FIN.ITEM VALUES (3, NULL, 1)",
              "CREATE TABLE KOLVA_FIN.TITULO (ID NUMBER(10) NOT NULL, DATA_VENCIMENTO DATE, VALOR NUMBER(15,2))",
              "INSERT INTO KOLVA_FIN.TITULO VALUES (1, TO_DATE('10/03/2025', 'DD/MM/YYYY'), 5)",
-             "CREATE TABLE KOLVA_FIN.CHEQUE (ID NUMBER(10), DATA DATE)",
-             "INSERT INTO KOLVA_FIN.CHEQUE VALUES (1, TO_DATE('05/03/2025 14:30', 'DD/MM/YYYY HH24:MI'))",
+             "CREATE TABLE KOLVA_FIN.CHEQUE (ID NUMBER(10), DATA DATE, UF CHAR(2))",
+             "INSERT INTO KOLVA_FIN.CHEQUE VALUES (1, TO_DATE('05/03/2025 14:30', 'DD/MM/YYYY HH24:MI'), 'SP')",
              // scan order 3, 1, 5, 2, 4: not the order of the IDs
              "CREATE TABLE KOLVA_FIN.FILA (ID NUMBER(5), GRUPO NUMBER(5))",
              "INSERT INTO KOLVA_FIN.FILA VALUES (3, 1)",
@@ -112,12 +112,19 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
        "AND COLUMN_NAME = 'DATA_VENCIMENTO' AND DATA_TYPE = 'DATE'",
        "1"},
       {"SELECT COUNT(*) FROM ALL_TAB_COLUMNS WHERE OWNER = 'KOLVA_FIN' AND TABLE_NAME = 'ITEM' AND COLUMN_NAME = 'X'", "0"},
+      {"SELECT DATA_TYPE, DATA_LENGTH FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = 'CHEQUE' AND COLUMN_NAME = 'UF'", "CHAR|2"},
       {"SELECT USERNAME FROM ALL_USERS WHERE USERNAME IN ('KOLVA', 'KOLVA_FIN', 'PUBLIC', 'NINGUEM') ORDER BY USERNAME",
        "KOLVA;KOLVA_FIN"},
       {"SELECT U.USERNAME, U.USER_ID FROM ALL_USERS U WHERE U.USERNAME = USER", "KOLVA|1"},
       {"SELECT I.NOME, U.USERNAME FROM KOLVA_FIN.ITEM I, ALL_USERS U WHERE U.USERNAME (+) = I.NOME AND I.GRUPO = 2 "
        "AND I.NOME IS NOT NULL",
        "x|null"},
+
+      // "*" over a join: each column keeps its own type, also where two share a name
+      {"SELECT * FROM KOLVA_FIN.CHEQUE C, KOLVA_FIN.TITULO T WHERE T.ID = C.ID", "1|2025-03-05 14:30|SP|1|2025-03-10|5"},
+      {"SELECT T.*, C.* FROM KOLVA_FIN.TITULO T, KOLVA_FIN.CHEQUE C WHERE T.ID = C.ID",
+       "1|2025-03-10|5|1|2025-03-05 14:30|SP"},
+      {"SELECT * FROM KOLVA_FIN.CHEQUE C, (SELECT 7 DATA FROM DUAL) X", "1|2025-03-05 14:30|SP|7"},
 
       // a set operation in an inline view keeps the DATE of its columns, whichever branch types it
       {"SELECT V.* FROM (SELECT T.DATA_VENCIMENTO DATA FROM KOLVA_FIN.TITULO T UNION "
@@ -178,6 +185,11 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
   }
   // the refused UPDATE changed nothing
   EXPECT_EQ(result("SELECT COUNT(*) FROM KOLVA_FIN.ITEM WHERE NOME = 'z'"), "0");
+  // the same literals in a block
+  EXPECT_EQ(result("DECLARE v VARCHAR2(10) := nq'{a'b}' || N'c'; BEGIN "
+                   "INSERT INTO KOLVA_FIN.ITEM (GRUPO, NOME) VALUES (9, v || q'<;>'); END;"),
+            "");
+  EXPECT_EQ(result("SELECT NOME FROM KOLVA_FIN.ITEM WHERE GRUPO = 9"), "a'bc;");
 }
 
 }  // namespace

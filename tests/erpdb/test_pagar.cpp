@@ -96,6 +96,7 @@ TEST_F(Pagar, SettledValuesPaymentDayAndPaidAmount) {
   run("INSERT INTO KOLVA_FIN.ESTORNO_PAGAMENTO (ID_ESTORNO_PAGAMENTO, DATA_ESTORNO) VALUES (1, TO_DATE('07/03/2026','DD/MM/YYYY'))");
   run("INSERT INTO KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO (ID_ESTORNO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO) VALUES (1, 10, 50)");
   titulo(11, "NF-1", 7, 300);
+  titulo(12, "NF-3", 7, 300, ", ABATIMENTO", ", 50");
   confere(*this, {
                      {"KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(10, TO_DATE('28/02/2026','DD/MM/YYYY'))", Variant(0.0)},
                      {"KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(10, TO_DATE('01/03/2026','DD/MM/YYYY'))", Variant(500.0)},
@@ -112,6 +113,14 @@ TEST_F(Pagar, SettledValuesPaymentDayAndPaidAmount) {
                      {"KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO(10)", Variant(750.0)},
                      {"KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO(11)", Variant(0.0)},
                      {"KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_PAGO(99)", Variant(0.0)},
+                     // Open: less the rebate and what was paid (by the base date when one is given).
+                     {"KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(10)", Variant(250.0)},
+                     {"KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(10, TO_DATE('28/02/2026','DD/MM/YYYY'))", Variant(1000.0)},
+                     {"KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(10, TO_DATE('05/03/2026','DD/MM/YYYY'))", Variant(300.0)},
+                     {"KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(10, TO_DATE('07/03/2026','DD/MM/YYYY'))", Variant(250.0)},
+                     {"KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(10, TO_DATE('06/03/2026','DD/MM/YYYY'))", Variant(200.0)},
+                     {"KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(12)", Variant(250.0)},
+                     {"KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(12, TO_DATE('07/03/2026','DD/MM/YYYY'))", Variant(250.0)},
                  });
   // The schedule's settled date: the settlement date, else the latest payment.
   EXPECT_EQ(one("SELECT TO_CHAR(NVL(TP.DATA_BAIXA, KOLVA_FIN.PKG_TITULO_PAGAR.DATA_PAGAMENTO(TP.SEQUENCIAL_TITULO_PAGAR)), 'DD/MM/YYYY') "

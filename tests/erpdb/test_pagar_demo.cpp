@@ -99,6 +99,14 @@ TEST_F(Demo, RatesAreNeverZeroAndTitlesComeInEveryStateAndCurrency) {
                   .toInt(),
               0)
         << e.nome;
+  // The modality window's lists of a paying bank.
+  for (const char* lista : {"SELECT modalidade_pagamento, descricao_modalidade, codigo_banco, tipo, eviar_observacao "
+                            "FROM kolva_fin.v_descricao_modalidade_pagto WHERE codigo_banco = :codigo_banco ORDER BY descricao_modalidade",
+                            "SELECT finalidade_doc, descricao_finalidade_doc, codigo_banco FROM kolva_fin.v_finalidade_doc_pagto WHERE codigo_banco = :codigo_banco",
+                            "SELECT comp_tipo_servico, descricao_comp_tipo_servico, codigo_banco FROM kolva_fin.v_comp_tipo_servico_pagto WHERE codigo_banco = :codigo_banco",
+                            "SELECT finalidade_ted, descricao_finalidade_ted, codigo_banco FROM kolva_fin.v_finalidade_ted_pagto WHERE codigo_banco = :codigo_banco"})
+    for (int banco : {41, 422, 637, 756})
+      EXPECT_GT(engine->execute(QString::fromLatin1(lista), {P{QStringLiteral("codigo_banco"), Variant(banco)}}).rows.size(), 0u) << lista << banco;
   // Every title has its species, and its cost lines never exceed its value.
   EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR T WHERE NOT EXISTS (SELECT 1 FROM KOLVA_FIN.ESPECIE_TITULO E "
                 "WHERE E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO)")
@@ -108,6 +116,27 @@ TEST_F(Demo, RatesAreNeverZeroAndTitlesComeInEveryStateAndCurrency) {
                 "WHERE C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)")
                 .toInt(),
             0);
+  // The working-capital schedule as the contract window reads it: six instalments numbered 1 to 6,
+  // each with its title; the settled ones find the CDI of their settlement day.
+  const auto capital = engine->execute(
+      "SELECT P.NUMERO_PARCELA, TP.SEQUENCIAL_TITULO_PAGAR, "
+      "       (SELECT M.VALOR FROM KOLVA_FIN.MOVIMENTO_INDICE M WHERE M.CODIGO_INDICE = PR.PRODUTO_FINANCEIRO_COD_INDICE "
+      "         AND M.DATA = NVL(NVL(TP.DATA_BAIXA, KOLVA_FIN.PKG_TITULO_PAGAR.DATA_PAGAMENTO(TP.SEQUENCIAL_TITULO_PAGAR)), TRUNC(SYSDATE))) VALOR_CDI, "
+      "       R.FORMULA, R.FORMULA_VALIDA "
+      "  FROM KOLVA_FIN.CONTRATO_PARCELAS P, KOLVA_FIN.TITULO_PAGAR TP, KOLVA_FIN.CONTRATO C, KOLVA_FIN.PARAMETROS PR, "
+      "       KOLVA_FIN.PRODUTO_FINANCEIRO PF, KOLVA_FIN.ROTINA_CALCULO R "
+      " WHERE P.ID_CONTRATO = :ID_CONTRATO AND TP.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR AND C.ID_CONTRATO = P.ID_CONTRATO "
+      "   AND PR.CODIGO_EMPRESA = C.CODIGO_EMPRESA AND PF.ID_PRODUTO_FINANCEIRO (+) = C.ID_PRODUTO_FINANCEIRO "
+      "   AND R.ID_ROTINA_CALCULO (+) = PF.ID_ROTINA_CALCULO "
+      " ORDER BY P.NUMERO_PARCELA",
+      {P{QStringLiteral("ID_CONTRATO"), Variant(7)}});
+  ASSERT_EQ(capital.rows.size(), 6u);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_FALSE(capital.rows[i][2].isNull());   // settled: its day; open: today
+    EXPECT_GT(capital.rows[i][2].toFloat(), 0);
+    EXPECT_EQ(capital.rows[i][4].toString(), QStringLiteral("S"));
+  }
   // The working-capital schedule: six instalments numbered 1 to 6, each with its title.
   const auto agenda = engine->execute(
       "SELECT P.NUMERO_PARCELA, TP.NUMERO_TITULO, TP.DATA_BAIXA FROM KOLVA_FIN.CONTRATO_PARCELAS P, KOLVA_FIN.TITULO_PAGAR TP "

@@ -301,6 +301,18 @@ TEST_F(Receber, ReceiptRowsSettleTheirTitles) {
   r = linha(2);
   EXPECT_DOUBLE_EQ(r[0].toFloat(), 200);
   EXPECT_TRUE(r[1].isNull());
+
+  // Each cancelled receipt is in the title's cancellation history: its settlement day and net amount.
+  const auto h = run("SELECT SEQUENCIAL_TITULO_RECEBER, TO_CHAR(DATA_LIQUIDACAO, 'DD/MM/YYYY'), VALOR, USUARIO "
+                     "FROM KOLVA_FIN.V_CANCELAMENTO_TIT_RECEBER ORDER BY SEQUENCIAL_TITULO_RECEBER")
+                     .rows;
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[0][0].toInt(), 1);
+  EXPECT_EQ(h[0][1].toString(), QStringLiteral("12/05/2026"));
+  EXPECT_DOUBLE_EQ(h[0][2].toFloat(), 920);
+  EXPECT_EQ(h[0][3].toString(), QStringLiteral("KOLVA"));
+  EXPECT_EQ(h[1][0].toInt(), 2);
+  EXPECT_DOUBLE_EQ(h[1][2].toFloat(), 300);
 }
 
 // A conversion settles its origin titles by the conversion kind; undoing it re-opens them and
@@ -330,16 +342,18 @@ TEST_F(Receber, ConversionSettlesItsOriginsAndUndoingItRemovesTheNewTitles) {
   EXPECT_EQ(num("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 3"), 0);
 }
 
-// The our-number: the account's next number inside its range, the bank's when the bank numbers the
-// slips, kept once given, refused past the range.
+// The our-number: the account's next number when the bank numbers per account, the bank's
+// otherwise, kept once given, from the account's first number on, and given past the range's end
+// (the slip's range check warns).
 TEST_F(Receber, OurNumberComesFromTheAccountOrTheBank) {
   const QString gera = QStringLiteral("BEGIN kolva_fin.pkg_titulo_receber.geranossonumero(:t); END;");
   const QString numero = QStringLiteral("SELECT NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T");
   titulo(1, 10, "10/05/2026", "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, NUMERO_TITULO_BANCO", "33, 3, '.'");   // account 3: last 55
   titulo(2, 10, "10/05/2026", "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE", "237, 1");   // bank 237 numbers: last 2500
   titulo(3, 10, "10/05/2026", "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, NUMERO_TITULO_BANCO", "33, 3, '777'");
-  titulo(4, 10, "10/05/2026", "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE", "341, 5");   // account 5: 99999990 of 99999999
-  for (int t : {1, 2, 3}) run(gera, {P{"T", Variant(t)}});
+  titulo(4, 10, "10/05/2026", "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE", "341, 5");   // account 5: range ends at 99999999
+  for (int t : {1, 3}) run(gera, {P{"T", Variant(t)}});
+  run("begin kolva_fin.pkg_titulo_receber.geranossonumero(p_sequencial_titulo_receber => :t); end;", {P{"T", Variant(2)}});
   EXPECT_EQ(one(numero, {P{"T", Variant(1)}}).toString(), QStringLiteral("56"));
   EXPECT_EQ(one(numero, {P{"T", Variant(2)}}).toString(), QStringLiteral("2501"));
   EXPECT_EQ(one(numero, {P{"T", Variant(3)}}).toString(), QStringLiteral("777"));
@@ -347,8 +361,15 @@ TEST_F(Receber, OurNumberComesFromTheAccountOrTheBank) {
   EXPECT_DOUBLE_EQ(num("SELECT NUMERO_BOLETO FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO = 237"), 2501);
 
   run("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NUMERO_BOLETO = 99999999 WHERE SEQUENCIAL_CONTA_CORRENTE = 5");
-  EXPECT_TRUE(erro(gera, {P{"T", Variant(4)}}).contains(QStringLiteral("faixa de nosso número da conta 23456 está esgotada")));
-  EXPECT_TRUE(one(numero, {P{"T", Variant(4)}}).isNull());
+  run(gera, {P{"T", Variant(4)}});
+  EXPECT_EQ(one(numero, {P{"T", Variant(4)}}).toString(), QStringLiteral("100000000"));
+  // A bank without a numbering kind numbers by itself; an account's first number is the least.
+  run("UPDATE KOLVA_FIN.BANCO SET TIPO_NUMERACAO_BOLETO = NULL, NUMERO_BOLETO = NULL WHERE CODIGO_BANCO = 756");
+  run("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NOSSO_NUMERO_INI = 500 WHERE SEQUENCIAL_CONTA_CORRENTE = 6");
+  titulo(5, 10, "10/05/2026", "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE", "756, 6");
+  run(gera, {P{"T", Variant(5)}});
+  EXPECT_EQ(one(numero, {P{"T", Variant(5)}}).toString(), QStringLiteral("500"));
+  EXPECT_DOUBLE_EQ(num("SELECT NUMERO_BOLETO FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO = 756"), 500);
 }
 
 // Small server functions on a table of inputs and outputs.
@@ -493,6 +514,15 @@ TEST_F(Receber, DemoHoldsTitlesOfEveryStateAndBanksWithSlipAccounts) {
   EXPECT_EQ(codigos, QStringList({"1", "33", "104", "237", "341", "756"}));
   EXPECT_EQ(num("SELECT COUNT(*) FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE NVL(HOMOLOGADO, 0) <> 0"), 4);
   EXPECT_EQ(num("SELECT COUNT(*) FROM KOLVA_FIN.BANCO WHERE NOME <> UPPER(NOME)"), 0);
+
+  // The slip field layout that the payment modality reads: the bar code of a Bradesco slip, in order.
+  const auto campos = run("SELECT NOME_CAMPO, POSICAO, TAMANHO, DESCRICAO_TIPO FROM kolva_fin.V_Config_Boleto "
+                          "WHERE Id_Tipo_CodBar = 1 AND Tipo = 0 ORDER BY Ordem")
+                          .rows;
+  ASSERT_EQ(campos.size(), 8u);
+  EXPECT_EQ(campos[4][0].toString(), QStringLiteral("VALOR_DOCUMENTO"));
+  EXPECT_EQ(campos[4][1].toInt() + campos[4][2].toInt() - 1, 19);   // value in positions 10 to 19
+  EXPECT_EQ(campos[0][3].toString(), QStringLiteral("CÓDIGO DE BARRAS"));
 }
 
 }  // namespace

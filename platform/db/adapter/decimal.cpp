@@ -188,14 +188,54 @@ double DecimalToDouble(const Decimal& d) {
 
 Decimal RoundDecimal(const Decimal& v, int d) {
   if (d == 0) return round(v);
+  if (d > 0 && d <= 9) return round(v * kPowers[d]) / kPowers[d];  // one pass each way over the digits
   if (d > 130 || d < -130) return d > 0 ? v : Decimal(0);
   return round(v * powerOfTen(d)) * powerOfTen(-d);
 }
 
 Decimal TruncDecimal(const Decimal& v, int d) {
   if (d == 0) return trunc(v);
+  if (d > 0 && d <= 9) return trunc(v * kPowers[d]) / kPowers[d];
   if (d > 130 || d < -130) return d > 0 ? v : Decimal(0);
   return trunc(v * powerOfTen(d)) * powerOfTen(-d);
+}
+
+Decimal OracleDigits(const Decimal& v) {
+  if (v == 0) return v;
+  int first = static_cast<int>(v.backend().order());
+  int digits = (first & 1) ? 40 : 39;
+  return RoundDecimal(v, digits - 1 - first);
+}
+
+ShortestDigits DigitsOf(const Decimal& v) {
+  ShortestDigits out;
+  if (v == 0) {
+    out.digits = "0";
+    return out;
+  }
+  std::string s = v.str(45, std::ios_base::scientific);  // "-3.3333e-01"
+  const char* p = s.c_str();
+  if (*p == '-') {
+    out.negative = true;
+    ++p;
+  }
+  int fraction = 0;
+  bool point = false;
+  for (; *p && *p != 'e'; ++p) {
+    if (*p == '.') {
+      point = true;
+      continue;
+    }
+    out.digits.push_back(*p);
+    if (point) ++fraction;
+  }
+  int e = *p == 'e' ? std::atoi(p + 1) : 0;
+  while (out.digits.size() > 1 && out.digits.back() == '0') {
+    out.digits.pop_back();
+    --fraction;
+  }
+  out.exponent = e - fraction;
+  return out;
 }
 
 bool FitsScale(double v, int scale, int intDigits) {

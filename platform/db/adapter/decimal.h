@@ -6,8 +6,11 @@
 #include <boost/multiprecision/cpp_dec_float.hpp>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace db::adapter {
+
+struct Nls;
 
 using Decimal = boost::multiprecision::number<boost::multiprecision::cpp_dec_float<40>, boost::multiprecision::et_off>;
 
@@ -31,6 +34,17 @@ double DecimalToDouble(const Decimal& d);
 // Oracle's ROUND (half away from zero) and TRUNC to d decimal places; a negative d works left of the point.
 Decimal RoundDecimal(const Decimal& v, int d);
 Decimal TruncDecimal(const Decimal& v, int d);
+
+// The result of an operation as the server keeps it: 20 digits of base 100, so 40 decimal digits when
+// the first one starts a pair (0.33...), 39 when it does not (3.33...), rounded half away from zero.
+Decimal OracleDigits(const Decimal& v);
+
+// The digits of a decimal value (at most 45 significant ones) and the power of ten of the last one.
+ShortestDigits DigitsOf(const Decimal& v);
+
+// TO_CHAR of a decimal value, without a format (as Oracle writes it) and with one.
+std::string DecimalToText(const Decimal& v, const Nls& nls);
+std::string FormatDecimal(const Decimal& v, std::string_view fmt, const Nls& nls);
 
 // Whether v has no more than `scale` decimal places and stays below 10^intDigits in magnitude:
 // then a NUMBER(p, s) column stores it unchanged.

@@ -206,11 +206,11 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
 
   ResultSet execute(const QString& sql, const std::vector<BoundParam>& params) override {
     if (adapter::IsAnonymousBlock(sql)) return runBlock(sql, params);
-    return run(sql.toStdString(), params);
+    return run(sql, params);
   }
 
   ResultSet runStatement(const QString& oracleSql, const std::vector<BoundParam>& binds) override {
-    return run(oracleSql.toStdString(), binds);
+    return run(oracleSql, binds);
   }
 
   ResultSet callProcedure(const QString& name, const std::vector<BoundParam>& params) override {
@@ -269,14 +269,36 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   sqlite3* handle() const override { return db_; }
 
  private:
+  // What a statement's first run worked out, for its later runs: the result's columns as far as
+  // the statement types them (for the translation they were worked out for) and the bind names.
+  struct Columns {
+    std::shared_ptr<const Translation> tr;
+    std::vector<ColumnInfo> info;
+    std::vector<adapter::ColType> types;
+    std::vector<char> known;
+    std::vector<int> bindOf;   // per column: the bind that types it (SELECT :X), or -1
+    std::vector<QString> binds;
+  };
   struct Cached {
     sqlite3_stmt* stmt = nullptr;
     bool writes = false;   // DML, or NEXTVAL in a query: the statement takes the write lock first
+    // a savepoint is needed: NEXTVAL or server code (whose own statements must go back with it);
+    // otherwise the statement is one SQLite statement, atomic by itself
+    bool savepoint = true;
+    std::shared_ptr<Columns> columns;
+    size_t lastRows = 0;   // rows of the last run: room made for as many next time
   };
   sqlite3* db_;
   bool owns_;
   HandleState* st_;
   std::unordered_map<std::string, Cached> stmts_;
+  // Oracle text -> its translation, for the handle's generation and the date binds it was made for
+  struct Known {
+    uint64_t generation = 0;
+    std::string dateBinds;
+    std::shared_ptr<const Translation> tr;
+  };
+  std::unordered_map<QString, Known> translations_;
 
   std::string blockSavepoint() const { return "KOLVA_BLK" + std::to_string(st_->blockDepth); }
 
@@ -462,11 +484,15 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     sqlite3_stmt* stmt = nullptr;
     bool writes = false;
     bool cached = false;
+    Cached* entry = nullptr;   // the cache entry (also for a private statement of a cached text)
   };
   Prepared prepare(const std::string& sql, char dml) {
     auto it = stmts_.find(sql);
-    if (it != stmts_.end() && !sqlite3_stmt_busy(it->second.stmt)) return {it->second.stmt, it->second.writes, true};
+    if (it != stmts_.end() && !sqlite3_stmt_busy(it->second.stmt))
+      return {it->second.stmt, it->second.writes, true, &it->second};
     const bool nextval = sql.find("__KNEXTVAL(") != std::string::npos;
+    // a quoted name called as a function is server code (a function or a table function)
+    const bool serverCode = sql.find("\"(") != std::string::npos;
     const std::string text = nextval ? numberNextvalSites(sql) : sql;
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v3(db_, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) !=
@@ -478,7 +504,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       raiseSqlite(st_, why.message, dml);
     }
     const bool writes = dml != 0 || nextval;
-    if (it != stmts_.end()) return {s, writes, false};
+    if (it != stmts_.end()) return {s, writes, false, nullptr};
     if (stmts_.size() > 200) {
       for (auto k = stmts_.begin(); k != stmts_.end();) {
         if (sqlite3_stmt_busy(k->second.stmt)) {
@@ -489,8 +515,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         k = stmts_.erase(k);
       }
     }
-    stmts_.emplace(sql, Cached{s, writes});
-    return {s, writes, true};
+    Cached& c = stmts_.emplace(sql, Cached{s, writes, nextval || serverCode, nullptr}).first->second;
+    return {s, writes, true, &c};
   }
   void done(const Prepared& p) {
     if (!p.cached) {
@@ -546,7 +572,59 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
   }
 
-  ResultSet run(const std::string& sql, const std::vector<BoundParam>& params) {
+  // The statement's translation: from the engine's own table by the Oracle text while the
+  // handle's names mean the same, else from the handle's cache.
+  std::shared_ptr<const Translation> translation(const QString& sql, const std::string& dateBinds) {
+    auto it = translations_.find(sql);
+    if (it != translations_.end() && it->second.generation == st_->generation && it->second.dateBinds == dateBinds)
+      return it->second.tr;
+    auto tr = adapter::Translate(st_, sql.toStdString(), dateBinds);
+    // a SET ROLE carries a password: it is not kept
+    if (tr->kind == Translation::Kind::SetRole) return tr;
+    if (translations_.size() > 2000) translations_.clear();
+    translations_[sql] = Known{st_->generation, dateBinds, tr};
+    return tr;
+  }
+
+  // The result's columns as the statement and the catalog type them.
+  std::shared_ptr<Columns> columnsOf(sqlite3_stmt* s, const std::shared_ptr<const Translation>& tr) {
+    auto c = std::make_shared<Columns>();
+    c->tr = tr;
+    for (const auto& b : tr->binds) c->binds.push_back(QString::fromStdString(b));
+    int n = sqlite3_column_count(s);
+    for (int k = 0; k < n; ++k) {
+      std::string name = sqlite3_column_name(s, k) ? sqlite3_column_name(s, k) : "";
+      adapter::ColType t;
+      int bind = -1;
+      // the item in the same place, else the first of that name (two columns of one name from a join
+      // keep their own types)
+      size_t from = static_cast<size_t>(k) < tr->itemTypes.size() && tr->itemTypes[k].first == name ? k : 0;
+      for (size_t i = from; i < tr->itemTypes.size(); ++i)
+        if (tr->itemTypes[i].first == name) {
+          t = tr->itemTypes[i].second;
+          int b = i < tr->itemBinds.size() ? tr->itemBinds[i] : -1;
+          if (t.type == adapter::OraType::Unknown && b >= 0) bind = b;
+          break;
+        }
+      if (t.type == adapter::OraType::Unknown && bind < 0) {
+        const char* decl = sqlite3_column_decltype(s, k);
+        if (decl) t = adapter::ParseDeclType(decl);
+      }
+      c->types.push_back(t);
+      c->known.push_back(t.type != adapter::OraType::Unknown);
+      c->bindOf.push_back(bind);
+      c->info.push_back(adapter::ToColumnInfo(name, t));
+    }
+    return c;
+  }
+
+  const BoundParam* bound(const std::vector<BoundParam>& params, const QString& name) {
+    for (const auto& p : params)
+      if (p.name == name) return &p;
+    return findParam(params, name.toStdString());
+  }
+
+  ResultSet run(const QString& sqlText, const std::vector<BoundParam>& params) {
     st_->pending = false;
     // binds are typed by their values: the dates among them are part of the statement's meaning
     std::string dateBinds;
@@ -557,13 +635,13 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       dateBinds += adapter::Upper(n.toStdString());
       dateBinds.push_back(',');
     }
-    auto tr = adapter::Translate(st_, sql, dateBinds);
+    auto tr = translation(sqlText, dateBinds);
     ResultSet rs;
     switch (tr->kind) {
       case Translation::Kind::Nothing:
         return rs;
       case Translation::Kind::SetRole:
-        st_->roles.push_back(adapter::ReadSetRole(sql));
+        st_->roles.push_back(adapter::ReadSetRole(sqlText.toStdString()));
         return rs;
       case Translation::Kind::Commit:
         commit();
@@ -581,69 +659,96 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         break;
     }
     Prepared prep = prepare(tr->sql[0], tr->dml);
+    const bool autocommit = sqlite3_get_autocommit(db_) != 0;
     std::optional<StatementSavepoint> sp;
-    try {
-      sp.emplace(this, prep.writes);
-    } catch (...) {
-      done(prep);
-      throw;
+    if (!prep.entry || prep.entry->savepoint) {
+      try {
+        sp.emplace(this, prep.writes);
+      } catch (...) {
+        done(prep);
+        throw;
+      }
+    } else if (autocommit) {
+      st_->txRoot.clear();
     }
     // the statement is reset before its savepoint is rolled back
     struct Guard {
       EngineImpl* e;
       Prepared p;
-      ~Guard() { e->done(p); }
+      bool live = true;
+      void finish() {
+        if (live) e->done(p);
+        live = false;
+      }
+      ~Guard() { finish(); }
     } guard{this, prep};
     sqlite3_stmt* s = prep.stmt;
     SerialScope serial(st_);
-    for (size_t k = 0; k < tr->binds.size(); ++k) {
-      const BoundParam* p = findParam(params, tr->binds[k]);
+    std::shared_ptr<Columns> cols = prep.entry ? prep.entry->columns : nullptr;
+    if (!cols || cols->tr != tr) {
+      cols = columnsOf(s, tr);
+      if (prep.entry) prep.entry->columns = cols;
+    }
+    for (size_t k = 0; k < cols->binds.size(); ++k) {
+      const BoundParam* p = bound(params, cols->binds[k]);
       if (!p) raise(1008, "not all variables bound (:" + tr->binds[k] + ")");
       bindValue(s, static_cast<int>(k + 1), p->value);
     }
-    int n = sqlite3_column_count(s);
-    std::vector<adapter::ColType> types(static_cast<size_t>(n));
-    std::vector<bool> known(static_cast<size_t>(n), false);
+    const int n = static_cast<int>(cols->info.size());
+    rs.columns = cols->info;
+    std::vector<adapter::ColType> bindTyped;
+    const std::vector<adapter::ColType>* types = &cols->types;
+    std::vector<char> known = cols->known;
     for (int c = 0; c < n; ++c) {
-      std::string name = sqlite3_column_name(s, c) ? sqlite3_column_name(s, c) : "";
+      int b = cols->bindOf[c];
+      if (b < 0) continue;
+      // SELECT :X: typed by the value bound
+      if (bindTyped.empty()) bindTyped = cols->types;
       adapter::ColType t;
-      for (size_t k = 0; k < tr->itemTypes.size(); ++k)
-        if (tr->itemTypes[k].first == name) {
-          t = tr->itemTypes[k].second;
-          int b = k < tr->itemBinds.size() ? tr->itemBinds[k] : -1;
-          if (t.type == adapter::OraType::Unknown && b >= 0) {
-            // SELECT :X: typed by the value bound
-            const BoundParam* p = findParam(params, tr->binds[static_cast<size_t>(b)]);
-            if (p && p->value.type() == Variant::Type::DateTime) t.type = adapter::OraType::Date;
-            if (p && p->value.type() == Variant::Type::String) t.type = adapter::OraType::String;
-          }
-          break;
-        }
-      if (t.type == adapter::OraType::Unknown) {
-        const char* decl = sqlite3_column_decltype(s, c);
-        if (decl) t = adapter::ParseDeclType(decl);
-      }
-      types[c] = t;
+      const BoundParam* p = bound(params, cols->binds[static_cast<size_t>(b)]);
+      if (p && p->value.type() == Variant::Type::DateTime) t.type = adapter::OraType::Date;
+      if (p && p->value.type() == Variant::Type::String) t.type = adapter::OraType::String;
+      bindTyped[c] = t;
       known[c] = t.type != adapter::OraType::Unknown;
-      rs.columns.push_back(adapter::ToColumnInfo(name, t));
+      rs.columns[c] = adapter::ToColumnInfo(rs.columns[c].name.toStdString(), t);
     }
+    if (!bindTyped.empty()) types = &bindTyped;
     std::vector<int> seen(static_cast<size_t>(n), SQLITE_NULL);
+    if (n > 0 && prep.entry && prep.entry->lastRows > 16) rs.rows.reserve(std::min<size_t>(prep.entry->lastRows, 1u << 22));
     for (;;) {
       int rc = sqlite3_step(s);
       if (rc == SQLITE_DONE) break;
-      if (rc != SQLITE_ROW) raiseDb(st_, db_, tr->dml, tr->target);
+      if (rc != SQLITE_ROW) {
+        if (!sp) {
+          // a statement without a savepoint of its own that failed outside a transaction leaves none
+          OraText why = lastError();
+          guard.finish();
+          if (autocommit && !sqlite3_get_autocommit(db_)) st_->runTx("ROLLBACK");
+          // numbers a trigger took in a transaction that went back are written again
+          if (sqlite3_get_autocommit(db_)) st_->restoreSequences();
+          if (!st_->pending) {
+            std::string table = tr->target.substr(tr->target.find(':') == std::string::npos ? 0 : tr->target.find(':') + 1);
+            adapter::OraError env = adapter::EnvironmentError(why.code, why.message, table, st_->lockTimeoutMs);
+            if (env.code) throw rtl::EDatabaseError(QString::fromStdString(env.message), env.code);
+          }
+          raiseSqlite(st_, why.message, tr->dml);
+        }
+        raiseDb(st_, db_, tr->dml, tr->target);
+      }
       std::vector<Variant> row;
       row.reserve(static_cast<size_t>(n));
       for (int c = 0; c < n; ++c) {
-        int vt = sqlite3_column_type(s, c);
+        sqlite3_value* v = sqlite3_column_value(s, c);
+        int vt = sqlite3_value_type(v);
         if (vt != SQLITE_NULL) {
           if (seen[c] == SQLITE_NULL || (seen[c] == SQLITE_INTEGER && vt == SQLITE_FLOAT)) seen[c] = vt;
         }
-        row.push_back(value(s, c, vt, types[c]));
+        row.push_back(value(v, vt, (*types)[c]));
       }
       rs.rows.push_back(std::move(row));
     }
     if (n == 0 || tr->dml) rs.rowsAffected = sqlite3_changes(db_);
+    if (prep.entry) prep.entry->lastRows = rs.rows.size();
     // columns that neither the statement nor the catalog typed: by their values
     for (int c = 0; c < n; ++c) {
       if (known[c]) continue;
@@ -654,34 +759,34 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         for (auto& row : rs.rows)
           if (row[c].type() == Variant::Type::Integer) row[c] = Variant(static_cast<double>(row[c].toInt()));
     }
-    sp->release();
+    if (sp) sp->release();
     return rs;
   }
 
-  static Variant value(sqlite3_stmt* s, int c, int vt, const adapter::ColType& t) {
+  static Variant value(sqlite3_value* v, int vt, const adapter::ColType& t) {
     switch (vt) {
       case SQLITE_NULL:
         return Variant();
       case SQLITE_INTEGER: {
-        int64_t i = sqlite3_column_int64(s, c);
+        int64_t i = sqlite3_value_int64(v);
         if (t.type == adapter::OraType::Date) return Variant::fromDateTime(static_cast<double>(i));
         if (t.type == adapter::OraType::Number && !(t.scale == 0 && t.precision > 0))
           return Variant(static_cast<double>(i));
         return Variant(static_cast<int64_t>(i));
       }
       case SQLITE_FLOAT: {
-        double d = sqlite3_column_double(s, c);
+        double d = sqlite3_value_double(v);
         if (t.type == adapter::OraType::Date) return Variant::fromDateTime(d);
         return Variant(d);
       }
       case SQLITE_BLOB: {
-        const void* p = sqlite3_column_blob(s, c);
-        return Variant(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(s, c)));
+        const void* p = sqlite3_value_blob(v);
+        return Variant(QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v)));
       }
       default: {
-        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-        if (t.type == adapter::OraType::Blob) return Variant(QByteArray(p, sqlite3_column_bytes(s, c)));
-        return Variant(QString::fromUtf8(p, sqlite3_column_bytes(s, c)));
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        if (t.type == adapter::OraType::Blob) return Variant(QByteArray(p, sqlite3_value_bytes(v)));
+        return Variant(QString::fromUtf8(p, sqlite3_value_bytes(v)));
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/db/adapter/decimal.h"
@@ -54,8 +55,27 @@ double numOf(sqlite3_value* v, const Nls& nls) {
   }
 }
 
+// Inside one expression the steps of NUMBER arithmetic hand each other the whole decimal value
+// (the __K...X variants), marked by a subtype, so that a chain keeps the server's 40 digits; the
+// outermost step gives the nearest double.
+constexpr unsigned kExactSubtype = 'D';
+static_assert(std::is_trivially_destructible_v<Decimal> && std::is_standard_layout_v<Decimal>);
+
+// The value is the bytes of the decimal and one byte with the most significant digits it may have.
+bool exactOf(sqlite3_value* v, Decimal& out, int* digits = nullptr) {
+  if (sqlite3_value_type(v) != SQLITE_BLOB || sqlite3_value_subtype(v) != kExactSubtype ||
+      sqlite3_value_bytes(v) != static_cast<int>(sizeof(Decimal) + 1))
+    return false;
+  const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+  std::memcpy(static_cast<void*>(&out), p, sizeof(Decimal));
+  if (digits) *digits = p[sizeof(Decimal)];
+  return true;
+}
+
 // A NUMBER argument as a decimal: a double by its shortest decimal form, text through TO_NUMBER.
 Decimal decOf(sqlite3_value* v, const Nls& nls) {
+  Decimal exact;
+  if (exactOf(v, exact)) return exact;
   switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
       return Decimal(static_cast<int64_t>(sqlite3_value_int64(v)));
@@ -82,6 +102,20 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
     return;
   }
   sqlite3_result_double(ctx, DecimalToDouble(d));
+}
+
+// The value for the next step of the same expression: whole numbers as integers, others whole.
+void resultExact(sqlite3_context* ctx, const Decimal& d, int digits) {
+  int64_t i;
+  if (DecimalToInt64(d, i)) return sqlite3_result_int64(ctx, i);
+  auto order = d.backend().order();
+  if (order >= 126) throw OraError{1426, "ORA-01426: numeric overflow"};
+  if (order < -130) return sqlite3_result_int64(ctx, 0);
+  unsigned char bytes[sizeof(Decimal) + 1];
+  std::memcpy(bytes, static_cast<const void*>(&d), sizeof(Decimal));
+  bytes[sizeof(Decimal)] = static_cast<unsigned char>(std::min(digits, 255));
+  sqlite3_result_blob(ctx, bytes, sizeof bytes, SQLITE_TRANSIENT);
+  sqlite3_result_subtype(ctx, kExactSubtype);
 }
 
 void resultText(sqlite3_context* ctx, const std::string& s) {
@@ -193,13 +227,19 @@ FN(fnGreatest) { greatestLeast(ctx, argc, argv, true); }
 FN(fnLeast) { greatestLeast(ctx, argc, argv, false); }
 
 // TRUNC / ROUND: numbers, or dates when the second argument is a format text.
-void truncRound(sqlite3_context* ctx, int argc, Args argv, bool round, bool forceDate) {
+void truncRound(sqlite3_context* ctx, int argc, Args argv, bool round, bool forceDate, bool exact = false) {
   BODY({
     if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
       sqlite3_result_null(ctx);
       return;
     }
     bool dateFmt = forceDate || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_TEXT);
+    Decimal whole;
+    if (exactOf(argv[0], whole)) {
+      int d = argc > 1 ? static_cast<int>(numOf(argv[1], NLS)) : 0;
+      Decimal r = round ? RoundDecimal(whole, d) : TruncDecimal(whole, d);
+      return exact ? resultExact(ctx, r, 40) : resultDecimal(ctx, r);
+    }
     double v = numOf(argv[0], NLS);
     if (dateFmt) {
       std::string f = argc > 1 ? textOf(argv[1], NLS) : std::string();
@@ -211,12 +251,15 @@ void truncRound(sqlite3_context* ctx, int argc, Args argv, bool round, bool forc
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && d >= 0) return sqlite3_result_value(ctx, argv[0]);
     Decimal x = decOf(argv[0], NLS);
     resultDecimal(ctx, round ? RoundDecimal(x, d) : TruncDecimal(x, d));
+    (void)exact;  // a rounded double needs no more digits than it has
   });
 }
 FN(fnTrunc) { truncRound(ctx, argc, argv, false, false); }
 FN(fnRound) { truncRound(ctx, argc, argv, true, false); }
 FN(fnTruncDate) { truncRound(ctx, argc, argv, false, true); }
 FN(fnRoundDate) { truncRound(ctx, argc, argv, true, true); }
+FN(fnTruncExact) { truncRound(ctx, argc, argv, false, false, true); }
+FN(fnRoundExact) { truncRound(ctx, argc, argv, true, false, true); }
 
 Nls nlsArg(sqlite3_context* ctx, int argc, Args argv, int idx) {
   if (argc > idx && !isNull(argv[idx])) return WithNlsParam(NLS, textOf(argv[idx], NLS));
@@ -230,6 +273,13 @@ void toChar(sqlite3_context* ctx, int argc, Args argv, bool isDate) {
       return;
     }
     Nls nls = nlsArg(ctx, argc, argv, 2);
+    Decimal whole;
+    if (!isDate && exactOf(argv[0], whole)) {
+      if (argc < 2) return resultText(ctx, DecimalToText(whole, nls));
+      if (isNull(argv[1])) return sqlite3_result_null(ctx);
+      std::string fmt = textOf(argv[1], nls);
+      if (!IsDateFormat(fmt)) return resultText(ctx, FormatDecimal(whole, fmt, nls));
+    }
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && !isDate) {
       if (argc < 2) {
         sqlite3_result_value(ctx, argv[0]);
@@ -548,7 +598,7 @@ FN(fnAscii) {
 // NUMBER arithmetic in decimal: __KADD, __KSUB, __KMUL, __KDIV. Whole operands that do not
 // overflow stay in integers.
 enum class Op { Add, Sub, Mul, Div };
-void arith(sqlite3_context* ctx, Args argv, Op op) {
+void arith(sqlite3_context* ctx, Args argv, Op op, bool exact = false) {
   BODY({
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
     if (op != Op::Div && sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
@@ -558,25 +608,84 @@ void arith(sqlite3_context* ctx, Args argv, Op op) {
                                   : __builtin_mul_overflow(a, b, &r);
       if (!over) return sqlite3_result_int64(ctx, r);
     }
-    Decimal a = decOf(argv[0], NLS), b = decOf(argv[1], NLS);
+    Decimal a, b, r;
+    // the most significant digits each operand may have: 17 read from a double, 19 from an integer
+    int da = sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? 19 : 17;
+    int db = sqlite3_value_type(argv[1]) == SQLITE_INTEGER ? 19 : 17;
+    if (!exactOf(argv[0], a, &da)) a = decOf(argv[0], NLS);
+    if (!exactOf(argv[1], b, &db)) b = decOf(argv[1], NLS);
     switch (op) {
       case Op::Add:
-        return resultDecimal(ctx, a + b);
+        r = a + b;
+        break;
       case Op::Sub:
-        return resultDecimal(ctx, a - b);
+        r = a - b;
+        break;
       case Op::Mul:
-        return resultDecimal(ctx, a * b);
+        r = a * b;
+        break;
       case Op::Div:
         if (b == 0) throw OraError{1476, "ORA-01476: divisor is equal to zero"};
-        return resultDecimal(ctx, a / b);
+        r = a / b;
+        break;
     }
+    // Rounded to the server's digits only when the result may have more: a quotient, a product of
+    // long operands, a sum whose terms lie far apart.
+    int digits = 99;
+    if (op == Op::Mul) {
+      digits = da + db;
+    } else if (op != Op::Div) {
+      if (a == 0 || b == 0) {
+        digits = a == 0 ? db : da;
+      } else {
+        int oa = static_cast<int>(a.backend().order()), ob = static_cast<int>(b.backend().order());
+        digits = std::max(oa, ob) + 1 - std::min(oa - da + 1, ob - db + 1) + 1;
+      }
+    }
+    if (digits > 39) {
+      r = OracleDigits(r);
+      digits = 40;
+    }
+    if (exact)
+      resultExact(ctx, r, digits);
+    else
+      resultDecimal(ctx, r);
   });
 }
 FN(fnAdd) { (void)argc; arith(ctx, argv, Op::Add); }
 FN(fnSub) { (void)argc; arith(ctx, argv, Op::Sub); }
 FN(fnMul) { (void)argc; arith(ctx, argv, Op::Mul); }
 FN(fnDiv) { (void)argc; arith(ctx, argv, Op::Div); }
-FN(fnMod) {
+FN(fnAddExact) { (void)argc; arith(ctx, argv, Op::Add, true); }
+FN(fnSubExact) { (void)argc; arith(ctx, argv, Op::Sub, true); }
+FN(fnMulExact) { (void)argc; arith(ctx, argv, Op::Mul, true); }
+FN(fnDivExact) { (void)argc; arith(ctx, argv, Op::Div, true); }
+// __KNUMX('123...'): a numeric literal of the statement with all its digits
+FN(fnNumberLiteral) {
+  BODY({
+    (void)argc;
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    Decimal d(text ? text : "0");
+    int digits = 0;
+    for (const char* p = text; p && *p && *p != 'e' && *p != 'E'; ++p)
+      if (*p >= '0' && *p <= '9' && (digits || *p != '0')) ++digits;
+    if (digits > 39) {
+      d = OracleDigits(d);
+      digits = 40;
+    }
+    resultExact(ctx, d, digits);
+  });
+}
+// __KCMP(a, b): -1, 0 or 1 comparing two NUMBER values as decimals (whole values of a chain included)
+FN(fnCompare) {
+  BODY({
+    (void)argc;
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    Decimal a = decOf(argv[0], NLS), b = decOf(argv[1], NLS);
+    sqlite3_result_int(ctx, a < b ? -1 : a > b ? 1 : 0);
+  });
+}
+void mod(sqlite3_context* ctx, Args argv, bool exact) {
   BODY({
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
@@ -586,19 +695,42 @@ FN(fnMod) {
       return sqlite3_result_int64(ctx, m % n);  // the sign of m, as Oracle's MOD
     }
     Decimal m = decOf(argv[0], NLS), n = decOf(argv[1], NLS);
-    if (n == 0) return resultDecimal(ctx, m);
-    resultDecimal(ctx, m - n * trunc(m / n));
+    Decimal r = n == 0 ? m : m - n * trunc(m / n);
+    if (exact)
+      resultExact(ctx, r, 40);
+    else
+      resultDecimal(ctx, r);
   });
 }
+FN(fnMod) { (void)argc; mod(ctx, argv, false); }
+FN(fnModExact) { (void)argc; mod(ctx, argv, true); }
 void math1(sqlite3_context* ctx, Args argv, double (*f)(double)) {
   BODY({
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     resultNumber(ctx, f(numOf(argv[0], NLS)));
   });
 }
-FN(fnFloor) { (void)argc; math1(ctx, argv, [](double x) { return std::floor(x); }); }
-FN(fnCeil) { (void)argc; math1(ctx, argv, [](double x) { return std::ceil(x); }); }
-FN(fnSign) { (void)argc; math1(ctx, argv, [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }); }
+// FLOOR, CEIL and SIGN also take the whole value of a chain (FLOOR(1/3*3) is 0)
+void wholeMath(sqlite3_context* ctx, Args argv, double (*f)(double), Decimal (*g)(const Decimal&)) {
+  BODY({
+    Decimal whole;
+    if (exactOf(argv[0], whole)) return resultDecimal(ctx, g(whole));
+    math1(ctx, argv, f);
+  });
+}
+FN(fnFloor) {
+  (void)argc;
+  wholeMath(ctx, argv, [](double x) { return std::floor(x); }, [](const Decimal& d) { return Decimal(floor(d)); });
+}
+FN(fnCeil) {
+  (void)argc;
+  wholeMath(ctx, argv, [](double x) { return std::ceil(x); }, [](const Decimal& d) { return Decimal(ceil(d)); });
+}
+FN(fnSign) {
+  (void)argc;
+  wholeMath(ctx, argv, [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; },
+            [](const Decimal& d) { return Decimal(d > 0 ? 1 : d < 0 ? -1 : 0); });
+}
 FN(fnSqrt) { (void)argc; math1(ctx, argv, [](double x) { return std::sqrt(x); }); }
 FN(fnPower) {
   BODY({
@@ -945,7 +1077,7 @@ void sumResult(sqlite3_context* ctx, bool average, bool last) {
       sqlite3_result_int64(ctx, a->whole);
     else {
       Decimal total = a->exact ? a->sum() : Decimal(a->whole);
-      resultDecimal(ctx, average ? total / Decimal(a->count) : total);
+      resultDecimal(ctx, average ? OracleDigits(total / Decimal(a->count)) : total);
     }
   });
   if (a && last) a->sum().~Decimal();
@@ -990,6 +1122,9 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"REPLACE", 2, fnReplace, true},  {"REPLACE", 3, fnReplace, true},    {"TRANSLATE", 3, fnTranslate, true},
       {"CHR", 1, fnChr, true},          {"ASCII", 1, fnAscii, true},        {"MOD", 2, fnMod, true}, {"__KDIV", 2, fnDiv, true},
       {"__KADD", 2, fnAdd, true},       {"__KSUB", 2, fnSub, true},         {"__KMUL", 2, fnMul, true},
+      {"__KADDX", 2, fnAddExact, true}, {"__KSUBX", 2, fnSubExact, true},   {"__KMULX", 2, fnMulExact, true},
+      {"__KDIVX", 2, fnDivExact, true}, {"__KCMP", 2, fnCompare, true},     {"__KNUMX", 1, fnNumberLiteral, true}, {"__KMODX", 2, fnModExact, true},     {"__KROUNDX", 1, fnRoundExact, true},
+      {"__KROUNDX", 2, fnRoundExact, true}, {"__KTRUNCX", 1, fnTruncExact, true}, {"__KTRUNCX", 2, fnTruncExact, true},
       {"FLOOR", 1, fnFloor, true},      {"CEIL", 1, fnCeil, true},          {"SIGN", 1, fnSign, true},
       {"SQRT", 1, fnSqrt, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},
       {"__KD2S", 1, fnDateText, true},  {"__KSYSDATE", 0, fnSysdate, false}, {"__KSYSTIMESTAMP", 0, fnSystimestamp, false},

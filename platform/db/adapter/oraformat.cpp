@@ -248,9 +248,9 @@ std::string IntegerToText(int64_t v) { return std::to_string(v); }
 
 // Oracle writes a number in the fewest characters: fixed notation while it fits in 64 characters, no
 // leading zero before the decimal character, and from there on scientific notation.
-std::string NumberToText(double v, const Nls& nls) {
-  if (v == 0 || !std::isfinite(v)) return "0";
-  ShortestDigits d = ShortestOf(v);
+namespace {
+
+std::string renderDigits(const ShortestDigits& d, const Nls& nls) {
   std::string s;
   int n = static_cast<int>(d.digits.size());
   if (d.exponent >= 0) {
@@ -272,11 +272,27 @@ std::string NumberToText(double v, const Nls& nls) {
   return d.negative ? "-" + s : s;
 }
 
+}  // namespace
+
+std::string NumberToText(double v, const Nls& nls) {
+  if (v == 0 || !std::isfinite(v)) return "0";
+  return renderDigits(ShortestOf(v), nls);
+}
+
+std::string DecimalToText(const Decimal& v, const Nls& nls) {
+  if (v == 0) return "0";
+  return renderDigits(DigitsOf(v), nls);
+}
+
 double RoundNumber(double v, int d) { return DecimalToDouble(RoundDecimal(DecimalOf(v), d)); }
 
 double TruncNumber(double v, int d) { return DecimalToDouble(TruncDecimal(DecimalOf(v), d)); }
 
 std::string FormatNumber(double v, std::string_view fmtIn, const Nls& nls) {
+  return FormatDecimal(DecimalOf(v), fmtIn, nls);
+}
+
+std::string FormatDecimal(const Decimal& v, std::string_view fmtIn, const Nls& nls) {
   std::string f = upperAscii(fmtIn);
   bool fm = false;
   if (f.rfind("FM", 0) == 0) {
@@ -321,7 +337,7 @@ std::string FormatNumber(double v, std::string_view fmtIn, const Nls& nls) {
     if (c != '9' && c != '0') fail(1481, "invalid number format model");
   int decCount = static_cast<int>(decDigits.size());
   bool neg = v < 0;
-  std::string digits = RoundDecimal(abs(DecimalOf(v)), decCount).str(decCount > 0 ? decCount : 1, std::ios_base::fixed);
+  std::string digits = RoundDecimal(abs(v), decCount).str(decCount > 0 ? decCount : 1, std::ios_base::fixed);
   if (decCount == 0) digits.erase(digits.find('.') == std::string::npos ? digits.size() : digits.find('.'));
   std::string ip = digits, dp;
   size_t dot = digits.find('.');

@@ -50,8 +50,10 @@ std::vector<Token> Tokenize(const QString& s) {
       continue;
     }
     const int start = i;
-    // q'[...]' quoting
-    if ((c == u'q' || c == u'Q') && i + 2 < n && s[i + 1] == u'\'') {
+    // q'[...]' quoting (also nq'[...]', and N'...' below: national texts are texts here)
+    if ((c == u'n' || c == u'N') && i + 3 < n && (s[i + 1] == u'q' || s[i + 1] == u'Q') && s[i + 2] == u'\'') ++i;
+    else if ((c == u'n' || c == u'N') && i + 1 < n && s[i + 1] == u'\'') ++i;
+    if ((s[i] == u'q' || s[i] == u'Q') && i + 2 < n && s[i + 1] == u'\'') {
       const QChar open = s[i + 2];
       QChar close = open;
       if (open == u'[') close = u']';
@@ -65,7 +67,7 @@ std::vector<Token> Tokenize(const QString& s) {
       i = j + 2;
       continue;
     }
-    if (c == u'\'') {
+    if (s[i] == u'\'') {
       QString v;
       int j = i + 1;
       for (;;) {

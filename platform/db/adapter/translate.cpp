@@ -177,7 +177,20 @@ struct E {
   bool isBind = false;
   bool isColumn = false;
   std::string colName;  // for column references: the column's name
+  // NUMBER arithmetic: the same expression handing its whole decimal value to the next step of the
+  // expression (valid while `sql` is still `exactOf`)
+  std::string exact, exactOf;
 };
+
+std::string wholeSql(const E& e) { return !e.exact.empty() && e.exactOf == e.sql ? e.exact : e.sql; }
+bool hasWhole(const E& e) { return !e.exact.empty() && e.exactOf == e.sql; }
+E decimalStep(const std::string& fn, const E& a, const E& b, ColType t) {
+  std::string args = "(" + wholeSql(a) + ", " + wholeSql(b) + ")";
+  E e{fn + args, t};
+  e.exact = fn + "X" + args;
+  e.exactOf = e.sql;
+  return e;
+}
 
 void coerce(E& v, const E& other);
 
@@ -583,6 +596,15 @@ E Parser::predicate() {
     E r = additive();
     coerce(r, l);
     coerce(l, r);
+    auto plain = [](const E& e) { return e.t.type != OraType::Date && e.t.type != OraType::String; };
+    if ((hasWhole(l) || hasWhole(r)) && plain(l) && plain(r)) {
+      // NUMBER arithmetic compares by its whole decimal value; the comparison of the doubles, which
+      // the decimal one implies, stays in front for the indexes
+      std::string cmp = "__KCMP(" + wholeSql(l) + ", " + wholeSql(r) + ")";
+      if (eq(op, "<>")) return {"NOT (" + l.sql + " = " + r.sql + " AND " + cmp + " = 0)", {OraType::Number}};
+      std::string loose = eq(op, "<") ? "<=" : eq(op, ">") ? ">=" : op;
+      return {"(" + l.sql + " " + loose + " " + r.sql + " AND " + cmp + " " + op + " 0)", {OraType::Number}};
+    }
     return {l.sql + " " + op + " " + r.sql, {OraType::Number}};
   }
   if (acceptId("IN")) {
@@ -728,7 +750,7 @@ E Parser::additive() {
       if (dates)
         acc = {acc.sql + " " + op + " " + r.sql, t};
       else
-        acc = {std::string(eq(op, "+") ? "__KADD(" : "__KSUB(") + acc.sql + ", " + r.sql + ")", t};
+        acc = decimalStep(eq(op, "+") ? "__KADD" : "__KSUB", acc, r, t);
       continue;
     }
     break;
@@ -746,7 +768,7 @@ E Parser::mult() {
     numeric(acc);
     numeric(r);
     // NUMBER arithmetic is decimal, as on the server
-    acc = {std::string(eq(op, "/") ? "__KDIV(" : "__KMUL(") + acc.sql + ", " + r.sql + ")", {OraType::Number}};
+    acc = decimalStep(eq(op, "/") ? "__KDIV" : "__KMUL", acc, r, {OraType::Number});
   }
   return acc;
 }
@@ -756,7 +778,12 @@ E Parser::unary() {
     std::string op = peek().s;
     ++i_;
     E e = unary();
-    return {op + e.sql, e.t.type == OraType::Unknown ? ColType{OraType::Number} : e.t};
+    E n{op + e.sql, e.t.type == OraType::Unknown ? ColType{OraType::Number} : e.t};
+    if (hasWhole(e)) {
+      n.exact = op == "-" ? "__KSUBX(0, " + e.exact + ")" : e.exact;
+      n.exactOf = n.sql;
+    }
+    return n;
   }
   return primary();
 }
@@ -788,7 +815,16 @@ E Parser::primary() {
   switch (k.k) {
     case TK::Num: {
       ++i_;
-      return {k.s, {OraType::Number}};
+      E e{k.s, {OraType::Number}};
+      // a literal with more digits than a double holds keeps them for the arithmetic around it
+      size_t digits = 0;
+      for (char c : k.s.substr(0, k.s.find_first_of("eE")))
+        if (std::isdigit(static_cast<unsigned char>(c)) && (digits || c != '0')) ++digits;
+      if (digits > 15) {
+        e.exact = "__KNUMX('" + k.s + "')";
+        e.exactOf = e.sql;
+      }
+      return e;
     }
     case TK::Str: {
       ++i_;
@@ -826,7 +862,9 @@ E Parser::primary() {
         }
         expectOp(")");
         rownumTop_ = saved;
+        bool whole = hasWhole(e);
         e.sql = "(" + e.sql + ")";
+        if (whole) e.exactOf = e.sql;
         e.strLit = false;
         return e;
       }
@@ -1210,9 +1248,19 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
         t = {OraType::Date};
       } else {
         t = {OraType::Number};
+        if (over.empty() && !a.empty() && hasWhole(a[0]) && argSql.rfind(a[0].sql, 0) == 0) {
+          // the rounding of a chain takes its whole value, and hands its own on
+          argSql = a[0].exact + argSql.substr(a[0].sql.size());
+          E e{fn + "(" + argSql + ")", t};
+          e.exact = (eq(name, "TRUNC") ? "__KTRUNCX(" : "__KROUNDX(") + argSql + ")";
+          e.exactOf = e.sql;
+          return e;
+        }
       }
     } else if (eq(name, "TO_CHAR")) {
       if (typeOf(0).type == OraType::Date) fn = "__KTOCHARD";
+      else if (!a.empty() && hasWhole(a[0]) && argSql.rfind(a[0].sql, 0) == 0)
+        argSql = a[0].exact + argSql.substr(a[0].sql.size());
       t = {OraType::String};
     } else if (eq(name, "TO_DATE") || eq(name, "ADD_MONTHS") || eq(name, "LAST_DAY") || eq(name, "NEXT_DAY") ||
                eq(name, "SYSDATE")) {
@@ -1247,6 +1295,22 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
       }
     }
     if (anyNamed(names)) fail(6553, "PLS-306: wrong number or types of arguments in call to '" + name + "'");
+    if ((eq(name, "FLOOR") || eq(name, "CEIL") || eq(name, "SIGN") || eq(name, "MOD")) && !star && !distinct) {
+      // these take the whole decimal value of a chain
+      std::string whole;
+      bool any = false;
+      for (const E& x : a) {
+        whole += (whole.empty() ? "" : ", ") + wholeSql(x);
+        any = any || hasWhole(x);
+      }
+      argSql = whole;
+      if (any && eq(name, "MOD") && over.empty()) {
+        E e{fn + "(" + argSql + ")", t};
+        e.exact = "__KMODX(" + argSql + ")";
+        e.exactOf = e.sql;
+        return e;
+      }
+    }
     return {fn + "(" + argSql + ")" + over, t};
   }
   bool found = false;
