@@ -51,11 +51,13 @@ CREATE TABLE KOLVA_FIN.ESPECIE_TITULO_USUARIO (
   CONSTRAINT PK_ESPECIE_TITULO_USUARIO PRIMARY KEY (ID_ESPECIE_TITULO, USUARIO)
 );
 
--- Species of bank movements (the document kinds of the payments: "CHQ", "TED", "DOC" ...).
+-- Species of bank movements (the document kinds of the payments: "CHQ", "TED", "DOC" ...). The
+-- code is the text the bank histories and movements carry ("CRE", "DEB" ...); TIPO "C" credit, "D" debit.
 CREATE TABLE KOLVA_FIN.ESPECIE_MOVIMENTO (
-  CODIGO_ESPECIE_MOVIMENTO NUMBER(5) NOT NULL,
+  CODIGO_ESPECIE_MOVIMENTO VARCHAR2(5) NOT NULL,
   ESPECIE VARCHAR2(5),
   DESCRICAO VARCHAR2(60),
+  TIPO VARCHAR2(1),
   CONSTRAINT PK_ESPECIE_MOVIMENTO PRIMARY KEY (CODIGO_ESPECIE_MOVIMENTO)
 );
 
