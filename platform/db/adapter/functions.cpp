@@ -743,7 +743,10 @@ FN(fnPower) {
 FN(fnConcat) {
   BODY({
     std::string out;
-    for (int k = 0; k < argc; ++k) out += textOf(argv[k], NLS);
+    for (int k = 0; k < argc; ++k) {
+      Decimal whole;
+      out += exactOf(argv[k], whole) ? DecimalToText(whole, NLS) : textOf(argv[k], NLS);
+    }
     resultText(ctx, out);
   });
 }
@@ -872,18 +875,18 @@ FN(fnNumFix) {
     resultDecimal(ctx, v);
   });
 }
-// __KSTORECHK(spec, NEW.a, NEW.b, ...): whether any column of the row needs the store step, asked
-// in one call for the WHEN of the column triggers. The spec has one element per value, split by ';':
-// "N p s" NUMBER(p,s), "T" NUMBER, "D" DATE (text converts), "C n" CHAR(n) (pads), "L n" VARCHAR2(n)
-// (longer is refused). It is parsed once per statement (the spec is a constant).
+// __KSTORECHK(kinds, NEW.a, NEW.b, ...): whether any column of the row needs the store step, asked
+// in one call for the WHEN of the column triggers. The kinds text has one element per value, split
+// by ';': "N p s" NUMBER(p,s), "T" NUMBER, "D" DATE (text converts), "C n" CHAR(n) (pads),
+// "L n" VARCHAR2(n) (longer is refused). It is parsed once per statement (the text is a constant).
 struct StoreColumn {
   char kind;
   int a, b;
 };
-using StoreSpec = std::vector<StoreColumn>;
+using StoreKinds = std::vector<StoreColumn>;
 
-StoreSpec parseStoreSpec(const char* p) {
-  StoreSpec out;
+StoreKinds parseStoreKinds(const char* p) {
+  StoreKinds out;
   while (p && *p) {
     StoreColumn c{*p++, 0, 0};
     char* end = nullptr;
@@ -933,16 +936,16 @@ bool needsStoreStep(const StoreColumn& c, sqlite3_value* v, bool checkLength) {
 }
 
 FN(fnStoreCheck) {
-  auto* spec = static_cast<StoreSpec*>(sqlite3_get_auxdata(ctx, 0));
-  StoreSpec local;
-  if (!spec) {
-    local = parseStoreSpec(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
-    sqlite3_set_auxdata(ctx, 0, new StoreSpec(local), [](void* p) { delete static_cast<StoreSpec*>(p); });
-    spec = &local;
+  auto* kinds = static_cast<StoreKinds*>(sqlite3_get_auxdata(ctx, 0));
+  StoreKinds local;
+  if (!kinds) {
+    local = parseStoreKinds(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    sqlite3_set_auxdata(ctx, 0, new StoreKinds(local), [](void* p) { delete static_cast<StoreKinds*>(p); });
+    kinds = &local;
   }
   bool checkLength = stateOf(ctx)->checkTextLength;
-  for (int k = 1; k < argc && static_cast<size_t>(k - 1) < spec->size(); ++k)
-    if (needsStoreStep((*spec)[static_cast<size_t>(k - 1)], argv[k], checkLength)) return sqlite3_result_int(ctx, 1);
+  for (int k = 1; k < argc && static_cast<size_t>(k - 1) < kinds->size(); ++k)
+    if (needsStoreStep((*kinds)[static_cast<size_t>(k - 1)], argv[k], checkLength)) return sqlite3_result_int(ctx, 1);
   sqlite3_result_int(ctx, 0);
 }
 

@@ -693,7 +693,7 @@ E Parser::finishConcat(std::vector<E>& parts) {
   std::string s = "__KCAT(";
   for (size_t k = 0; k < parts.size(); ++k) {
     if (k) s += ", ";
-    s += parts[k].t.type == OraType::Date ? "__KD2S(" + parts[k].sql + ")" : parts[k].sql;
+    s += parts[k].t.type == OraType::Date ? "__KD2S(" + parts[k].sql + ")" : wholeSql(parts[k]);
   }
   s += ")";
   return {s, {OraType::String}};
@@ -2208,7 +2208,7 @@ std::string CatalogInsert(const std::string& table, const std::vector<std::pair<
 // cheap question first (the storage class of the value), so that a row which needs nothing, the
 // usual case, costs no conversion call.
 std::vector<std::string> StoreTriggers(const std::string& table, const std::vector<std::pair<std::string, ColType>>& cols) {
-  std::string spec, args, sets, ofCols;
+  std::string kinds, args, sets, ofCols;
   for (const auto& [name, t] : cols) {
     std::string fix, kind;
     if (t.type == OraType::Date) {
@@ -2224,15 +2224,15 @@ std::vector<std::string> StoreTriggers(const std::string& table, const std::vect
       continue;
     }
     fix.replace(fix.find('%'), 1, Quote(name));
-    spec += (spec.empty() ? "" : ";") + kind;
+    kinds += (kinds.empty() ? "" : ";") + kind;
     args += ", NEW." + Quote(name);
     sets += std::string(sets.empty() ? "" : ", ") + Quote(name) + " = " + fix;
     ofCols += std::string(ofCols.empty() ? "" : ", ") + Quote(name);
   }
   // one call asks every column whether the row needs the step (the usual answer is no)
-  std::string when = spec.empty() ? std::string() : "__KSTORECHK('" + spec + "'" + args + ")";
+  std::string when = kinds.empty() ? std::string() : "__KSTORECHK('" + kinds + "'" + args + ")";
   // VARCHAR2(n) / CHAR(n): a longer text fails the statement with ORA-12899 (before the row is written)
-  std::string lenSpec, lenArgs, lenChecks, lenCols, path = "\"";
+  std::string lenKinds, lenArgs, lenChecks, lenCols, path = "\"";
   {
     std::string t = table.substr(table.find(':') == std::string::npos ? 0 : table.find(':') + 1);
     for (char c : t) {
@@ -2249,13 +2249,13 @@ std::vector<std::string> StoreTriggers(const std::string& table, const std::vect
       if (c == '\'') col += "''";
       else col.push_back(c);
     }
-    lenSpec += (lenSpec.empty() ? "L " : ";L ") + n;
+    lenKinds += (lenKinds.empty() ? "L " : ";L ") + n;
     lenArgs += ", NEW." + Quote(name);
     lenChecks += std::string(lenChecks.empty() ? "" : ", ") + "__KLENCHK('" + path + col + "\"', NEW." + Quote(name) +
                  ", " + n + ")";
     lenCols += std::string(lenCols.empty() ? "" : ", ") + Quote(name);
   }
-  std::string lenWhen = lenSpec.empty() ? std::string() : "__KSTORECHK('" + lenSpec + "'" + lenArgs + ")";
+  std::string lenWhen = lenKinds.empty() ? std::string() : "__KSTORECHK('" + lenKinds + "'" + lenArgs + ")";
   std::vector<std::string> out;
   std::string tI = Quote("__KT_I_" + table), tU = Quote("__KT_U_" + table);
   std::string lI = Quote("__KT_LI_" + table), lU = Quote("__KT_LU_" + table);
