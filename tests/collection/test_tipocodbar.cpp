@@ -157,6 +157,44 @@ TEST_F(TiposCodBar, FieldNameMustBeASlipColumnOfTheModalityRow) {
   EXPECT_EQ(campos(510), 4);
 }
 
+TEST_F(TiposCodBar, ColumnLookupOffersTheSlipColumnsOnly) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO) VALUES (550, 901, 'L')"));
+  std::unique_ptr<TF_PesquisaGlobal> pesquisa(ui::Create<TF_PesquisaGlobal>(nullptr));
+  F_PesquisaGlobal = pesquisa.get();
+  struct Limpa {
+    ~Limpa() { F_PesquisaGlobal = nullptr; }
+  } limpa;
+  EditaBanco(901, [&](TF_Banco_Detalhe& d) {
+    ui.OnModal(QStringLiteral("F_TipoCodBar"), [&](ui::TForm& f) {
+      auto& t = dynamic_cast<TF_TipoCodBar&>(f);
+      ui.OnModal(QStringLiteral("F_Config_Boleto"), [&](ui::TForm& g) {
+        auto& cfg = dynamic_cast<TF_Config_Boleto&>(g);
+        ui.OnModal(QStringLiteral("F_PesquisaGlobal"), [&](ui::TForm&) {
+          db::TQuery& q = pesquisa->Query;
+          EXPECT_EQ(q.Fields(0).FieldName(), QStringLiteral("Nome do Campo"));
+          for (const QString& chave : configboleto::ChavesModalidade())
+            EXPECT_FALSE(q.Locate(QStringLiteral("Nome do Campo"), {rtl::Variant(chave)})) << chave.toStdString();
+          // Every column offered passes the check.
+          for (q.First(); !q.Eof(); q.Next()) EXPECT_TRUE(configboleto::CampoValido(q.Fields(0).AsString()));
+          ASSERT_TRUE(q.Locate(QStringLiteral("Nome do Campo"), {rtl::Variant(QStringLiteral("NOSSO_NUMERO"))}));
+          pesquisa->B_OK->Click();
+        });
+        ui::testkit::Press(cfg.DBEdit_Campo, Qt::Key_F3);
+        EXPECT_EQ(t.Q_Config_Boleto->FieldByName(QStringLiteral("NOME_CAMPO")).AsString(), QStringLiteral("NOSSO_NUMERO"));
+        t.Q_Config_Boleto->FieldByName(QStringLiteral("POSICAO")).SetAsInteger(30);
+        t.Q_Config_Boleto->FieldByName(QStringLiteral("TAMANHO")).SetAsInteger(11);
+        EXPECT_TRUE(Clica(cfg.B_Grava));
+      });
+      t.b_adiciona->Click();
+      EXPECT_EQ(t.Grid_Config->RowCount(), 1);
+      t.Close();
+    });
+    d.b_modifica_tipo->Click();
+  });
+  EXPECT_EQ(one(QStringLiteral("SELECT DESCRICAO FROM KOLVA_FIN.CONFIG_BOLETO WHERE ID_TIPO_CODBAR = 550")).toString(),
+            QStringLiteral("NOSSO_NUMERO"));
+}
+
 TEST_F(TiposCodBar, DeletingATypeAsksAndDeletesItsFieldsInTheSameTransaction) {
   // (answer to the field question, answer to the delete question, type left, fields left).
   const struct {
