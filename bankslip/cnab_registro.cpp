@@ -95,7 +95,9 @@ Registro& Registro::Zeros(int n) {
 }
 
 Registro& Registro::Valor(double valor, int n, const char* campo) {
-  const double limite = std::pow(10.0, n);
+  static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                          1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double limite = n >= 0 && n <= 15 ? kPotencias[n] : std::pow(10.0, n);
   const double centavos = std::round(valor * 100.0);
   if (!std::isfinite(valor) || centavos >= limite)
     Recusar(QStringLiteral("%1 (%2) não cabe nos %3 dígitos do campo")

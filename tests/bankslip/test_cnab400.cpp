@@ -67,6 +67,7 @@ TEST_F(Cnab400, RemittanceOfBank341PositionByPosition) {
   t.EspecieDocumento = edContrato;
   t.AceiteDocumento = adNao;
   t.Sacado.Endereco.SetCEP("20040002");
+  t.DataDocumento = 0;  // an unset date is written as zeros, not as 30/12/1899
   cobranca.Titulos().Add(t);
   cobranca.TipoMovimento = tmRetorno;
 
@@ -134,8 +135,9 @@ TEST_F(Cnab400, RemittanceOfBank341PositionByPosition) {
                     {352, 394, "<b>"},
                     {395, 400, "000002"}},
                    "first detail");
-  // The second title: another occurrence, species and acceptance, a discount date, sequence 3.
-  for (const Posicao& p : {Posicao{63, 70, "07654321"}, Posicao{109, 110, "02"}, Posicao{148, 150, "06N"},
+  // The second title: another occurrence, species and acceptance, no document date, a discount
+  // date, sequence 3.
+  for (const Posicao& p : {Posicao{63, 70, "07654321"}, Posicao{109, 110, "02"}, Posicao{148, 150, "06N"}, Posicao{151, 156, "000000"},
                            Posicao{174, 192, "1003260000000000005"}, Posicao{327, 334, "20040002"},
                            Posicao{395, 400, "000003"}})
     EXPECT_EQ(r[2].mid(p.ini - 1, p.fim - p.ini + 1), p.esperado) << p.ini;
