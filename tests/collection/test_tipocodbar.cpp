@@ -274,6 +274,26 @@ TEST_F(TiposCodBar, CopyToAnotherBankCopiesTheTypeAndItsFieldsOrNothing) {
   EXPECT_EQ(campos(540), 4);
 }
 
+TEST_F(TiposCodBar, TitleClickSortsTheBanksTypesAndTheDefaultIsBlue) {
+  for (const char* v : {"(560, 901, 'ZETA', 1)", "(561, 901, 'ALFA', 0)", "(562, 902, 'BETA', 0)"})
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO, CODIGO_BARRA_PADRAO) VALUES ") +
+         QLatin1String(v));
+  EditaBanco(901, [&](TF_Banco_Detalhe& d) {
+    ui::TDBGrid* g = d.Grid_TipoCodBar;
+    ASSERT_EQ(g->RowCount(), 2);
+    EXPECT_EQ(g->CellText(0, 1), QStringLiteral("ZETA"));
+    g->OnTitleClick(g->Columns().ByField(QStringLiteral("DESCRICAO")));
+    ASSERT_EQ(g->RowCount(), 2);
+    EXPECT_EQ(g->CellText(0, 1), QStringLiteral("ALFA"));
+    EXPECT_EQ(g->CellText(1, 1), QStringLiteral("ZETA"));
+    // The default in blue, white while it is the selected row.
+    EXPECT_EQ(g->RowFont(1), ui::clBlue);
+    EXPECT_NE(g->RowFont(0), ui::clBlue);
+    d.Q_TipoCodBar->Last();
+    EXPECT_EQ(g->RowFont(1), ui::clWhite);
+  });
+}
+
 TEST_F(TiposCodBar, CopyOfNothingWarns) {
   EditaBanco(901, [&](TF_Banco_Detalhe& d) {
     ui.AnswerBox(ui::mrOk, QStringLiteral("Não foi encontrado nenhum \"Tipo de CodBar\" para ser copiado!"));
