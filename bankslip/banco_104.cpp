@@ -1,4 +1,5 @@
 // Rules of bank 104 (Caixa Econômica Federal: beneficiary code and a 17-digit our number interleaved).
+#include "bankslip/cnab_registro.h"
 #include "bankslip/regras_comum.h"
 
 namespace bankslip::regras {
@@ -23,7 +24,13 @@ class TztBanco104 final : public TztRegraBanco {
     return corpo + Modulo11Base9(corpo);
   }
 
-  // CNAB240 and CNAB400 remittance and return files: written with the engine's collection.
+  // CNAB240 and CNAB400 remittance and return files of the engine's collection.
+  bool GerarRemessa(TztCobranca* ACobranca, rtl::TStringList& Remessa) override {
+    return cnab::GerarRemessa104(*ACobranca, Remessa);
+  }
+  bool LerRetorno(TztCobranca* ACobranca, const rtl::TStringList& Retorno) override {
+    return cnab::LerRetorno104(*ACobranca, Retorno);
+  }
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Rules of bank 341 (Itaú).
+#include "bankslip/cnab_registro.h"
 #include "bankslip/regras_comum.h"
 
 namespace bankslip::regras {
@@ -22,7 +23,13 @@ class TztBanco341 final : public TztRegraBanco {
            numeroConta + Modulo10(agencia + numeroConta) + QStringLiteral("000");
   }
 
-  // CNAB400 remittance and return files: written with the engine's collection.
+  // CNAB400 remittance and return files of the engine's collection.
+  bool GerarRemessa(TztCobranca* ACobranca, rtl::TStringList& Remessa) override {
+    return cnab::GerarRemessaCNAB400Itau(*ACobranca, Remessa, CodigoBanco(), GetNomeBanco());
+  }
+  bool LerRetorno(TztCobranca* ACobranca, const rtl::TStringList& Retorno) override {
+    return cnab::LerRetornoCNAB400Itau(*ACobranca, Retorno, CodigoBanco(), GetNomeBanco());
+  }
 };
 
 }  // namespace

@@ -200,6 +200,7 @@ class TztCobCodBar {
 class TztTitulo {
  public:
   TztTitulo() = default;
+  virtual ~TztTitulo() = default;
   TztTitulo(const TztTitulo&) = delete;
   TztTitulo& operator=(const TztTitulo&) = delete;
 

@@ -175,3 +175,48 @@ int Modulo10_11(const QString& texto, int modulo) {
   if (modulo == 10) return 10 - resto;
   return resto == 1 ? 0 : 11 - resto;
 }
+
+namespace {
+
+// The digits of a tax number without its punctuation; empty when it holds anything else.
+QString DigitosDocumento(const QString& numero) {
+  QString d;
+  for (const QChar c : numero) {
+    if (c.isDigit() && c.unicode() < 128) d.append(c);
+    else if (c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char(' ')) continue;
+    else return {};
+  }
+  return d;
+}
+
+bool UmSoDigito(const QString& d) {
+  for (const QChar c : d)
+    if (c != d.at(0)) return false;
+  return true;
+}
+
+// Modulus 11 over the first n digits with the given weights; remainders below 2 give 0.
+int DigitoDocumento(const QString& d, int n, const int* pesos) {
+  int soma = 0;
+  for (int i = 0; i < n; ++i) soma += (d.at(i).unicode() - '0') * pesos[i];
+  const int resto = soma % 11;
+  return resto < 2 ? 0 : 11 - resto;
+}
+
+}  // namespace
+
+bool TCheckCPF(const QString& numero) {
+  const QString d = DigitosDocumento(numero);
+  if (d.size() != 11 || UmSoDigito(d)) return false;
+  static const int p1[] = {10, 9, 8, 7, 6, 5, 4, 3, 2};
+  static const int p2[] = {11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
+  return DigitoDocumento(d, 9, p1) == d.at(9).unicode() - '0' && DigitoDocumento(d, 10, p2) == d.at(10).unicode() - '0';
+}
+
+bool TCheckCGC(const QString& numero) {
+  const QString d = DigitosDocumento(numero);
+  if (d.size() != 14 || UmSoDigito(d)) return false;
+  static const int p1[] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+  static const int p2[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+  return DigitoDocumento(d, 12, p1) == d.at(12).unicode() - '0' && DigitoDocumento(d, 13, p2) == d.at(13).unicode() - '0';
+}

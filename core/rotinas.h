@@ -45,3 +45,8 @@ QString DVModulo11Peso7(const QString& numero);
 // The check digit of the digits of a text by modulus 10 or 11 (non-digits skipped); 0 for any
 // other modulus.
 int Modulo10_11(const QString& texto, int modulo);
+// The check digits of an individual tax number (CPF, 11 digits) and of a company tax number (CNPJ,
+// 14 digits). Dots, dashes, slashes and blanks are ignored; any other character, a wrong number of
+// digits or a number made of one repeated digit fails.
+bool TCheckCPF(const QString& numero);
+bool TCheckCGC(const QString& numero);

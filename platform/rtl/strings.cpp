@@ -1,6 +1,13 @@
 #include "platform/rtl/strings.h"
 
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 #include <atomic>
+
+#include "platform/rtl/exceptions.h"
 
 namespace rtl {
 
@@ -38,6 +45,44 @@ void TStringList::SetText(const QString& text) {
   }
   if (start < n) lines_.append(text.mid(start));
   touch();
+}
+
+void TStringList::SaveToFile(const QString& fileName) const {
+  qsizetype size = 0;
+  for (const QString& l : lines_) size += l.size() + 2;
+  QByteArray bytes;
+  bytes.reserve(size);
+  QStringEncoder ansi("windows-1252");
+  for (const QString& l : lines_) {
+    // Plain ASCII, the usual content of a bank file, is copied as it is.
+    const char16_t* p = reinterpret_cast<const char16_t*>(l.constData());
+    const qsizetype n = l.size();
+    qsizetype i = 0;
+    while (i < n && p[i] < 128) ++i;
+    if (i == n) {
+      const qsizetype at = bytes.size();
+      bytes.resize(at + n);
+      char* o = bytes.data() + at;
+      for (qsizetype k = 0; k < n; ++k) o[k] = char(p[k]);
+    } else {
+      bytes += ansi.isValid() ? QByteArray(ansi.encode(l)) : l.toLatin1();
+    }
+    bytes += "\r\n";
+  }
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(fileName, file.errorString()));
+}
+
+void TStringList::LoadFromFile(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw Exception(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(fileName, file.errorString()));
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    throw Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(fileName, file.errorString()));
+  QStringDecoder ansi("windows-1252");
+  SetText(ansi.isValid() ? QString(ansi.decode(bytes)) : QString::fromLatin1(bytes));
 }
 
 int TStringList::IndexOfName(const QString& name) const {

@@ -25,6 +25,12 @@ class TStringList {
   // Text: lines joined by "\r\n" (plus a final one); setting it splits on "\r\n", "\n" or "\r".
   QString Text() const;
   void SetText(const QString& text);
+  // Saves the lines in the Windows-1252 code page, each followed by "\r\n". The file is written aside
+  // in the same folder and moved into place when complete, so a failure leaves no half-written file
+  // (and an existing one as it was); it fails with an Exception naming the file.
+  void SaveToFile(const QString& fileName) const;
+  // Reads a Windows-1252 file and splits it as SetText does (no empty last line from a final break).
+  void LoadFromFile(const QString& fileName);
   // NAME=VALUE lines, the name matched without letter case.
   QString Values(const QString& name) const;
   void SetValues(const QString& name, const QString& value);

@@ -190,4 +190,31 @@ TEST(Rotinas, Modulo10_11) {
     EXPECT_EQ(Modulo10_11(QString::fromLatin1(c.texto), c.modulo), c.dv) << c.texto << " mod " << c.modulo;
 }
 
+TEST(Rotinas, TaxNumberCheckDigits) {
+  struct Caso {
+    const char* numero;
+    bool cpf;    // checked as an individual's number
+    bool valido;
+  };
+  const Caso casos[] = {
+      {"123.456.789-09", true, true},  {"12345678909", true, true},     {"111.444.777-35", true, true},
+      {"529.982.247-25", true, true},  {"123.456.789-00", true, false}, {"111.444.777-36", true, false},
+      {"111.111.111-11", true, false}, {"000.000.000-00", true, false}, {"1234567890", true, false},
+      {"123456789091", true, false},   {"123.456.789-0a", true, false}, {"", true, false},
+      {"11.222.333/0001-81", false, true}, {"11222333000181", false, true}, {"11.444.777/0001-61", false, true},
+      {"60.701.190/0001-04", false, true}, {"11.222.333/0001-82", false, false},
+      {"44.555.666/0001-20", false, false}, {"11.111.111/1111-11", false, false},
+      {"1122233300018", false, false}, {"112223330001811", false, false}, {"11.222.333/0001-8x", false, false},
+      // leading zeros count as digits (123.456.789-09 above has a first digit 0 from a remainder below 2)
+      {"000.000.001-91", true, true},
+  };
+  for (const Caso& c : casos) {
+    const QString n = QString::fromLatin1(c.numero);
+    EXPECT_EQ(c.cpf ? TCheckCPF(n) : TCheckCGC(n), c.valido) << c.numero;
+  }
+  // each kind refuses the other's numbers
+  EXPECT_FALSE(TCheckCPF(QStringLiteral("11.222.333/0001-81")));
+  EXPECT_FALSE(TCheckCGC(QStringLiteral("123.456.789-09")));
+}
+
 }  // namespace

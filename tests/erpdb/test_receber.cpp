@@ -274,6 +274,9 @@ TEST_F(Receber, ReceiptRowsSettleTheirTitles) {
   EXPECT_EQ(r[1].toString(), QStringLiteral("12/05/2026"));   // the day of the receipt
   EXPECT_EQ(r[2].toInt(), 1);
   EXPECT_EQ(r[3].toString(), QStringLiteral("KOLVA"));
+  EXPECT_EQ(one("SELECT USUARIO FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = 500 "
+                "AND DATA_CRIACAO IS NOT NULL").toString(),
+            QStringLiteral("KOLVA"));
 
   recebimentoFatura(2, 3, 200, 200, "13/05/2026");   // in part: still open
   r = linha(2);
@@ -290,6 +293,15 @@ TEST_F(Receber, ReceiptRowsSettleTheirTitles) {
   r = linha(3);
   EXPECT_DOUBLE_EQ(r[0].toFloat(), 0);
   EXPECT_EQ(r[1].toString(), QStringLiteral("15/05/2026"));
+
+  // A receipt written as texts in the session's formats settles once the database has converted them.
+  titulo(4, 300, "10/05/2026");
+  run("INSERT INTO KOLVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, DATA) "
+      "VALUES (4, 3, :B, :L, :D)",
+      {P{"B", Variant("300,00")}, P{"L", Variant("301,50")}, P{"D", Variant("16/05/2026")}});
+  r = linha(4);
+  EXPECT_DOUBLE_EQ(r[0].toFloat(), 300);
+  EXPECT_EQ(r[1].toString(), QStringLiteral("16/05/2026"));
 
   // Cancelling the settlements.
   run("DELETE FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = 500 AND SEQUENCIAL_TITULO_RECEBER = 1");
@@ -575,6 +587,35 @@ TEST_F(Receber, ViewsOfTitlesAndCheques) {
   run("INSERT INTO KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA (ID_HISTORICO_CANCELAMENTO, TIPO, ID_DOCUMENTO, DATA_CANCELAMENTO, "
       "DATA_LIQUIDACAO, USUARIO, VALOR) VALUES (1, 'R', 1003, SYSDATE, TRUNC(SYSDATE) - 3, 'KOLVA', 1200)");
   EXPECT_DOUBLE_EQ(num("SELECT VALOR FROM KOLVA_FIN.V_CANCELAMENTO_TIT_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1003"), 1200);
+}
+
+}  // namespace
+
+namespace {
+
+// A client's pending orders: the items of its orders in the company, neither invoiced ("F") nor
+// cancelled ("C"), the order being typed left out.
+TEST_F(Receber, PendingOrdersOfAClient) {
+  run("DELETE FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO IN (SELECT SEQUENCIAL_PEDIDO FROM KOLVA_VEN.PEDIDO WHERE CODIGO_CLIENTE = 3)");
+  run("DELETE FROM KOLVA_VEN.PEDIDO WHERE CODIGO_CLIENTE = 3");
+  const QString pedido = QStringLiteral(
+      "INSERT INTO KOLVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO) VALUES (:P, :E, 3, :S)");
+  const QString item = QStringLiteral(
+      "INSERT INTO KOLVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE, VALOR_UNITARIO) "
+      "VALUES (:I, :P, 1, :Q, :V)");
+  struct Pedido {
+    int pedido, empresa;
+    const char* situacao;
+    double quantidade, unitario;
+  } pedidos[] = {{7001, 1, "A", 2, 150}, {7002, 1, "A", 1, 99.9}, {7003, 1, "F", 5, 10}, {7004, 1, "C", 5, 10}, {7005, 2, "A", 1, 1000}};
+  int n = 9000;
+  for (const auto& p : pedidos) {
+    run(pedido, {P{"P", Variant(p.pedido)}, P{"E", Variant(p.empresa)}, P{"S", Variant(p.situacao)}});
+    run(item, {P{"I", Variant(++n)}, P{"P", Variant(p.pedido)}, P{"Q", Variant(p.quantidade)}, P{"V", Variant(p.unitario)}});
+  }
+  EXPECT_DOUBLE_EQ(num("select kolva_fin.pkg_cliente.pedidos_pendentes(3, 1, 0) from dual"), 399.9);   // 300 + 99.90
+  EXPECT_DOUBLE_EQ(num("select kolva_fin.pkg_cliente.pedidos_pendentes(3, 1, 7002) from dual"), 300);
+  EXPECT_DOUBLE_EQ(num("select kolva_fin.pkg_cliente.pedidos_pendentes(3, 2, 0) from dual"), 1000);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The run-time: number and date formatting with the library's settings, variants, string lists.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -220,6 +224,55 @@ TEST(StringList, LinesValuesAndVersions) {
   b = TStringList(QStringList{"y"});
   EXPECT_NE(b.version(), vb);
   EXPECT_EQ(b[0], "y");
+}
+
+TEST(StringList, FilesInTheWindowsCodePage) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("lista.txt");
+
+  // Every line, the last one too, ends with CR LF; accented letters take one byte each.
+  TStringList l(QStringList{QString::fromUtf8("Ação"), "", "fim"});
+  l.SaveToFile(path);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("A\xe7\xe3o\r\n\r\nfim\r\n"));
+  f.close();
+
+  // Reading splits on CR LF, LF or CR; a final break gives no empty last line.
+  struct {
+    QByteArray bytes;
+    QStringList lines;
+  } casos[] = {
+      {"A\xe7\xe3o\r\n\r\nfim\r\n", {QString::fromUtf8("Ação"), "", "fim"}},
+      {"um\ndois\rtres", {"um", "dois", "tres"}},
+      {"um\r\n", {"um"}},
+      {"", {}},
+      {"\r\n", {""}},
+  };
+  for (const auto& c : casos) {
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.bytes);
+    f.close();
+    TStringList lida;
+    lida.Add("antiga");
+    lida.LoadFromFile(path);
+    EXPECT_EQ(lida.lines(), c.lines) << c.bytes.toStdString();
+  }
+
+  // A file that cannot be written fails with the file's name and leaves nothing behind.
+  const QString semPasta = dir.filePath("nao/existe.txt");
+  try {
+    l.SaveToFile(semPasta);
+    ADD_FAILURE() << "saved into a missing folder";
+  } catch (const Exception& e) {
+    EXPECT_TRUE(e.message().contains(semPasta)) << e.message().toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(semPasta));
+  TStringList nada;
+  EXPECT_THROW(nada.LoadFromFile(dir.filePath("ausente.txt")), Exception);
+  // Nothing but the file itself is left in the folder (the temporary copy is gone).
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"lista.txt"});
 }
 
 }  // namespace

@@ -428,11 +428,13 @@ CREATE TABLE KOLVA_FIN.HISTORICO_HOMOLOGACAO (
   CONSTRAINT PK_HISTORICO_HOMOLOGACAO PRIMARY KEY (ID_HISTORICO_HOMOLOGACAO)
 );
 CREATE SEQUENCE KOLVA_FIN.SQ_HISTORICO_HOMOLOGACAO START WITH 1 INCREMENT BY 1;
--- The differences found by the last homologation check (a work table, emptied by every run).
+-- The differences found by the last homologation check of a title (a work table): each run empties
+-- the rows of its own title and session user only, so two users never clear each other's rows.
 CREATE TABLE KOLVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO (
   SEQUENCIAL_CONTA_CORRENTE NUMBER(10),
   ID_ESPECIE_COBRANCA NUMBER(10),
   SEQUENCIAL_TITULO_RECEBER NUMBER(10),
+  USUARIO VARCHAR2(30),
   CAMPO_ALTERADO VARCHAR2(100),
   VALOR_ANTIGO VARCHAR2(4000),
   VALOR_NOVO VARCHAR2(4000)

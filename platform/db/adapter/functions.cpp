@@ -743,7 +743,10 @@ FN(fnPower) {
 FN(fnConcat) {
   BODY({
     std::string out;
-    for (int k = 0; k < argc; ++k) out += textOf(argv[k], NLS);
+    for (int k = 0; k < argc; ++k) {
+      Decimal whole;
+      out += exactOf(argv[k], whole) ? DecimalToText(whole, NLS) : textOf(argv[k], NLS);
+    }
     resultText(ctx, out);
   });
 }

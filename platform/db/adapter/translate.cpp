@@ -693,7 +693,7 @@ E Parser::finishConcat(std::vector<E>& parts) {
   std::string s = "__KCAT(";
   for (size_t k = 0; k < parts.size(); ++k) {
     if (k) s += ", ";
-    s += parts[k].t.type == OraType::Date ? "__KD2S(" + parts[k].sql + ")" : parts[k].sql;
+    s += parts[k].t.type == OraType::Date ? "__KD2S(" + parts[k].sql + ")" : wholeSql(parts[k]);
   }
   s += ")";
   return {s, {OraType::String}};

@@ -1,0 +1,575 @@
+// Remittance and return files of bank 104 (Caixa Econômica Federal), in the CNAB240 and the
+// CNAB400 layouts.
+#include <QStringList>
+
+#include "bankslip/cnab_registro.h"
+#include "bankslip/regras_comum.h"
+#include "platform/rtl/exceptions.h"
+
+namespace bankslip::cnab {
+
+namespace {
+
+const QString kCodigo = QStringLiteral("104");
+const QString kNome = QStringLiteral("Caixa Econ. Federal");
+
+[[noreturn]] void Erro(const QString& mensagem) { throw rtl::Exception(mensagem); }
+
+QLatin1StringView InscricaoCedente240(TTipoInscricao tipo) {
+  switch (tipo) {
+    case tiPessoaFisica: return QLatin1StringView("1");
+    case tiPessoaJuridica: return QLatin1StringView("2");
+    default: return QLatin1StringView("3");
+  }
+}
+
+QLatin1StringView InscricaoSacado240(TTipoInscricao tipo) {
+  switch (tipo) {
+    case tiPessoaFisica: return QLatin1StringView("1");
+    case tiPessoaJuridica: return QLatin1StringView("2");
+    default: return QLatin1StringView("9");
+  }
+}
+
+QLatin1StringView Inscricao400(TTipoInscricao tipo) {
+  switch (tipo) {
+    case tiPessoaFisica: return QLatin1StringView("01");
+    case tiPessoaJuridica: return QLatin1StringView("02");
+    default: return QLatin1StringView("03");
+  }
+}
+
+QLatin1StringView Emissao240(TEmissaoBoleto e) {
+  switch (e) {
+    case ebBancoEmite: return QLatin1StringView("11");
+    case ebClienteEmite: return QLatin1StringView("22");
+    case ebBancoReemite: return QLatin1StringView("41");
+    default: return QLatin1StringView("52");
+  }
+}
+
+QLatin1StringView Movimento240(const TztTitulo& t) {
+  switch (t.TipoOcorrencia) {
+    case toRemessaRegistrar: return QLatin1StringView("01");
+    case toRemessaBaixar: return QLatin1StringView("02");
+    case toRemessaConcederAbatimento: return QLatin1StringView("04");
+    case toRemessaCancelarAbatimento: return QLatin1StringView("05");
+    case toRemessaAlterarVencimento: return QLatin1StringView("06");
+    case toRemessaConcederDesconto: return QLatin1StringView("07");
+    case toRemessaCancelarDesconto: return QLatin1StringView("08");
+    case toRemessaProtestar: return QLatin1StringView("09");
+    case toRemessaCancelarInstrucaoProtesto: return QLatin1StringView("10");
+    case toRemessaDispensarJuros:
+    case toRemessaAlterarNomeEnderecoSacado: return QLatin1StringView("31");
+    default: OcorrenciaInvalida(t);
+  }
+}
+
+QLatin1StringView Especie240(TEspecieDocumento e) {
+  switch (e) {
+    case edCheque: return QLatin1StringView("01");
+    case edDuplicataMercantil: return QLatin1StringView("02");
+    case edDuplicataMercantialIndicacao: return QLatin1StringView("03");
+    case edDuplicataServico: return QLatin1StringView("04");
+    case edDuplicataServicoIndicacao: return QLatin1StringView("05");
+    case edDuplicataRural: return QLatin1StringView("06");
+    case edLetraCambio: return QLatin1StringView("07");
+    case edNotaCreditoComercial: return QLatin1StringView("08");
+    case edNotaCreditoExportacao: return QLatin1StringView("09");
+    case edNotaCreditoIndustrial: return QLatin1StringView("10");
+    case edNotaCreditoRural: return QLatin1StringView("11");
+    case edNotaPromissoria: return QLatin1StringView("12");
+    case edNotaPromissoriaRural: return QLatin1StringView("13");
+    case edTriplicataMercantil: return QLatin1StringView("14");
+    case edTriplicataServico: return QLatin1StringView("15");
+    case edNotaSeguro: return QLatin1StringView("16");
+    case edRecibo: return QLatin1StringView("17");
+    case edFatura: return QLatin1StringView("18");
+    case edNotaDebito: return QLatin1StringView("19");
+    case edApoliceSeguro: return QLatin1StringView("20");
+    case edMensalidadeEscolar: return QLatin1StringView("21");
+    case edParcelaConsorcio: return QLatin1StringView("22");
+    default: return QLatin1StringView("99");
+  }
+}
+
+TTipoOcorrencia Ocorrencia240(QStringView c) {
+  static const struct {
+    const char* codigo;
+    TTipoOcorrencia tipo;
+  } kTabela[] = {{"02", toRetornoRegistroConfirmado},
+                 {"03", toRetornoRegistroRecusado},
+                 {"30", toRetornoRegistroRecusado},
+                 {"06", toRetornoLiquidado},
+                 {"17", toRetornoLiquidado},
+                 {"09", toRetornoBaixado},
+                 {"12", toRetornoRecebimentoInstrucaoConcederAbatimento},
+                 {"13", toRetornoRecebimentoInstrucaoCancelarAbatimento},
+                 {"14", toRetornoRecebimentoInstrucaoAlterarVencimento},
+                 {"19", toRetornoRecebimentoInstrucaoProtestar},
+                 {"20", toRetornoRecebimentoInstrucaoSustarProtesto},
+                 {"23", toRetornoEncaminhadoACartorio},
+                 {"24", toRetornoRetiradoDeCartorio},
+                 {"25", toRetornoProtestado},
+                 {"26", toRetornoComandoRecusado},
+                 {"27", toRetornoRecebimentoInstrucaoAlterarDados},
+                 {"28", toRetornoDebitoTarifas},
+                 {"36", toRetornoRecebimentoInstrucaoConcederDesconto},
+                 {"37", toRetornoRecebimentoInstrucaoCancelarDesconto},
+                 {"43", toRetornoProtestoOuSustacaoEstornado},
+                 {"44", toRetornoBaixaOuLiquidacaoEstornada},
+                 {"45", toRetornoDadosAlterados}};
+  for (const auto& e : kTabela)
+    if (c == QLatin1StringView(e.codigo)) return e.tipo;
+  return toRetornoOutrasOcorrencias;
+}
+
+TTipoOcorrencia Ocorrencia400(qint64 c) {
+  switch (c) {
+    case 1: return toRetornoRegistroConfirmado;
+    case 2:
+    case 23:
+    case 24: return toRetornoBaixado;
+    case 3: return toRetornoAbatimentoConcedido;
+    case 4: return toRetornoAbatimentoCancelado;
+    case 5: return toRetornoVencimentoAlterado;
+    case 6: case 7: case 8: case 9: case 10: case 11: case 12:
+    case 30: return toRetornoDadosAlterados;
+    case 20: return toRetornoTituloEmSer;
+    case 21:
+    case 22: return toRetornoLiquidado;
+    case 25: return toRetornoProtestado;
+    case 26: return toRetornoEncaminhadoACartorio;
+    case 27: return toRetornoProtestoSustado;
+    case 28:
+    case 29: return toRetornoProtestoOuSustacaoEstornado;
+    case 31:
+    case 32: return toRetornoDebitoTarifas;
+    case 33: return toRetornoBaixaOuLiquidacaoEstornada;
+    case 99: return toRetornoRegistroRecusado;
+    default: return toRetornoOutrasOcorrencias;
+  }
+}
+
+TTipoInscricao Inscricao240Lida(QStringView c) {
+  if (c == QLatin1StringView("1")) return tiPessoaFisica;
+  if (c == QLatin1StringView("2")) return tiPessoaJuridica;
+  return tiOutro;
+}
+
+TTipoInscricao Inscricao400Lida(QStringView c) {
+  if (c == QLatin1StringView("01")) return tiPessoaFisica;
+  if (c == QLatin1StringView("02")) return tiPessoaJuridica;
+  return tiOutro;
+}
+
+// Agency-and-account check digit.
+QString DigitoAgenciaConta(const TztContaBancaria& conta) {
+  return Modulo11Base9(QString(FormatarCampo(conta.CodigoAgencia, 5, false, QChar('0')) +
+                       FormatarCampo(conta.NumeroConta, 12, false, QChar('0'))));
+}
+
+void ConferirTitulo240(const TztTitulo& t) {
+  if (CodigoBanco3(t) != kCodigo)
+    Erro(QStringLiteral("O título (Nosso Número: %1) não pertence ao banco %2 (%3)").arg(t.NossoNumero, kCodigo, kNome));
+}
+
+// Whole days from the due date to a later date.
+qint64 DiasAposVencimento(const TztTitulo& t, rtl::TDateTime data) {
+  return qint64(rtl::DateOf(data) - rtl::DateOf(t.DataVencimento));
+}
+
+bool GerarRemessaCNAB240(TztCobranca& cobranca, rtl::TStringList& remessa) {
+  remessa.Clear();
+  const TztTituloList& titulos = cobranca.Titulos();
+  if (titulos.Count() == 0) Erro(QStringLiteral("Não há títulos para gerar remessa"));
+  const TztTitulo& primeiro = titulos[0];
+  ConferirTitulo240(primeiro);
+  const TztCedente& cedente = primeiro.Cedente;
+  const TztContaBancaria& conta = cedente.ContaBancaria;
+
+  QStringList linhas;
+  linhas.reserve(titulos.Count() * 2 + 4);
+  {
+    Registro r(240, kCodigo, nullptr);
+    r.Literal(QLatin1StringView("1040000"))
+        .Literal(QLatin1StringView("0"))
+        .Brancos(9)
+        .Literal(InscricaoCedente240(cedente.TipoInscricao))
+        .Numero(cedente.NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
+        .Numero(cedente.CodigoCedente, 16, "O código do cedente")
+        .Brancos(4)
+        .Numero(conta.CodigoAgencia, 5, "A agência")
+        .Numero(conta.DigitoAgencia, 1, "O dígito da agência")
+        .Numero(conta.NumeroConta, 12, "A conta")
+        .Numero(conta.DigitoConta, 1, "O dígito da conta")
+        .Numero(DigitoAgenciaConta(conta), 1, "O dígito da agência e conta")
+        .Texto(cedente.Nome, 30)
+        .Texto(QStringLiteral("CAIXA ECONOMICA FEDERAL"), 30)
+        .Brancos(10)
+        .Literal(QLatin1StringView("1"))
+        .Data(cobranca.DataArquivo, true, "A data do arquivo")
+        .Hora(cobranca.DataArquivo)
+        .Inteiro(cobranca.NumeroArquivo, 6, "O número do arquivo")
+        .Literal(QLatin1StringView("030"))
+        .Zeros(5)
+        .Brancos(20)
+        .Texto(cobranca.TipoMovimento == tmRemessaTeste ? QStringLiteral("REMESSA-TESTE") : QString(), 20)
+        .Brancos(29);
+    linhas.append(r.Fim());
+  }
+  {
+    Registro r(240, kCodigo, nullptr);
+    r.Literal(QLatin1StringView("1040001"))
+        .Literal(QLatin1StringView("1R0100020 "))
+        .Literal(InscricaoCedente240(cedente.TipoInscricao))
+        .Numero(cedente.NumeroCPFCGC, 15, "O CPF/CNPJ do cedente")
+        .Numero(cedente.CodigoCedente, 16, "O código do cedente")
+        .Brancos(4)
+        .Numero(conta.CodigoAgencia, 5, "A agência")
+        .Numero(conta.DigitoAgencia, 1, "O dígito da agência")
+        .Numero(conta.NumeroConta, 12, "A conta")
+        .Numero(conta.DigitoConta, 1, "O dígito da conta")
+        .Numero(DigitoAgenciaConta(conta), 1, "O dígito da agência e conta")
+        .Texto(cedente.Nome, 30)
+        .Brancos(80)
+        .Inteiro(cobranca.NumeroArquivo, 8, "O número do arquivo")
+        .Data(cobranca.DataArquivo, true, "A data do arquivo")
+        .Brancos(41);
+    linhas.append(r.Fim());
+  }
+
+  for (int i = 0; i < titulos.Count(); ++i) {
+    const TztTitulo& t = titulos[i];
+    ConferirTitulo240(t);
+    const TztContaBancaria& c = t.Cedente.ContaBancaria;
+    const QLatin1StringView movimento = Movimento240(t);
+    const bool mora = t.ValorMoraJuros > 0;
+    const bool desconto = t.ValorDesconto > 0;
+    const bool protesto = t.DataProtesto > t.DataVencimento;
+    const bool baixa = t.DataBaixa > t.DataVencimento;
+    {
+      Registro r(240, kCodigo, &t);
+      r.Literal(QLatin1StringView("10400013"))
+          .Inteiro(2 * i + 1, 5, "O número sequencial do registro")
+          .Literal(QLatin1StringView("P "))
+          .Literal(movimento)
+          .Numero(c.CodigoAgencia, 5, "A agência")
+          .Numero(c.DigitoAgencia, 1, "O dígito da agência")
+          .Numero(c.NumeroConta, 12, "A conta")
+          .Numero(c.DigitoConta, 1, "O dígito da conta")
+          .Numero(DigitoAgenciaConta(c), 1, "O dígito da agência e conta")
+          .Brancos(9)
+          .Numero(t.NossoNumero, 11, "O nosso número")
+          .Literal(QLatin1StringView("111"))
+          .Literal(Emissao240(t.EmissaoBoleto))
+          .Numero(t.SeuNumero, 11, "O seu número")
+          .Brancos(4)
+          .Data(t.DataVencimento, true, "A data de vencimento")
+          .Valor(t.ValorDocumento, 15, "O valor do documento")
+          .Zeros(5)
+          .Brancos(1)
+          .Literal(Especie240(t.EspecieDocumento))
+          .Literal(t.AceiteDocumento == adSim ? QLatin1StringView("A") : QLatin1StringView("N"))
+          .Data(t.DataDocumento, true, "A data do documento")
+          .Literal(mora ? QLatin1StringView("1") : QLatin1StringView("4"))
+          .Data(mora ? t.DataMoraJuros : 0, true, "A data de mora/juros")
+          .Valor(mora ? t.ValorMoraJuros : 0, 15, "O valor de mora/juros")
+          .Literal(desconto ? QLatin1StringView("1") : QLatin1StringView("0"))
+          .Data(desconto ? t.DataDesconto : 0, true, "A data do desconto")
+          .Valor(desconto ? t.ValorDesconto : 0, 15, "O valor do desconto")
+          .Valor(t.ValorIOF, 15, "O valor do IOF")
+          .Valor(t.ValorAbatimento, 15, "O valor do abatimento")
+          .Identificador(t.SeuNumero, 25, "O seu número");
+      if (protesto)
+        r.Literal(QLatin1StringView("1")).Inteiro(DiasAposVencimento(t, t.DataProtesto), 2, "O prazo de protesto em dias");
+      else
+        r.Literal(QLatin1StringView("300"));
+      if (baixa)
+        r.Literal(QLatin1StringView("1")).Inteiro(DiasAposVencimento(t, t.DataBaixa), 3, "O prazo de baixa em dias");
+      else
+        r.Literal(QLatin1StringView("2000"));
+      r.Literal(QLatin1StringView("09")).Brancos(11);
+      linhas.append(r.Fim());
+    }
+    {
+      const TztPessoa& s = t.Sacado;
+      const TztEndereco& e = s.Endereco;
+      Registro r(240, kCodigo, &t);
+      r.Literal(QLatin1StringView("10400013"))
+          .Inteiro(2 * i + 2, 5, "O número sequencial do registro")
+          .Literal(QLatin1StringView("Q "))
+          .Literal(movimento)
+          .Literal(InscricaoSacado240(s.TipoInscricao))
+          .Numero(s.NumeroCPFCGC, 15, "O CPF/CNPJ do sacado")
+          .Texto(s.Nome, 40)
+          .Texto(e.Rua + u' ' + e.Numero + u' ' + e.Complemento, 40)
+          .Texto(e.Bairro, 15)
+          .CEP(e.CEP())
+          .Texto(e.Cidade, 15)
+          .Estado(e.Estado())
+          .Literal(QLatin1StringView("0"))
+          .Zeros(15)
+          .Brancos(71);
+      linhas.append(r.Fim());
+    }
+  }
+  {
+    Registro r(240, kCodigo, nullptr);
+    r.Literal(QLatin1StringView("10400015"))
+        .Brancos(9)
+        .Inteiro(linhas.size(), 6, "O número de registros do lote")
+        .Zeros(6)
+        .Zeros(17)
+        .Brancos(23)
+        .Zeros(6)
+        .Zeros(17)
+        .Brancos(31)
+        .Brancos(117);
+    linhas.append(r.Fim());
+  }
+  {
+    Registro r(240, kCodigo, nullptr);
+    r.Literal(QLatin1StringView("10499999"))
+        .Brancos(9)
+        .Literal(QLatin1StringView("000001"))
+        .Inteiro(linhas.size() + 1, 6, "O número de registros do arquivo")
+        .Brancos(6)
+        .Brancos(205);
+    linhas.append(r.Fim());
+  }
+  remessa = rtl::TStringList(linhas);
+  return true;
+}
+
+bool GerarRemessaCNAB400(TztCobranca& cobranca, rtl::TStringList& remessa) {
+  remessa.Clear();
+  const TztTituloList& titulos = cobranca.Titulos();
+  if (titulos.Count() == 0) Erro(QStringLiteral("Não há títulos para gerar remessa"));
+  QStringList linhas;
+  linhas.reserve(titulos.Count() + 2);
+  {
+    const TztTitulo& t = titulos[0];
+    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    Registro r(400, kCodigo, nullptr);
+    r.Literal(QLatin1StringView("01REMESSA01"))
+        .Texto(QStringLiteral("COBRANCA"), 15)
+        .Numero(conta.CodigoAgencia, 4, "A agência")
+        .Numero(conta.NumeroConta, 11, "A conta")
+        .Identificador(conta.DigitoConta, 1, "O dígito da conta")
+        .Brancos(4)
+        .Texto(t.Cedente.Nome, 30)
+        .Numero(conta.Banco.Codigo(), 3, "O código do banco")
+        .Texto(QStringLiteral("C ECON FEDERAL"), 15)
+        .Data(cobranca.DataArquivo, false, "A data do arquivo")
+        .Brancos(289)
+        .Inteiro(cobranca.NumeroArquivo, 5, "O número do arquivo")
+        .Literal(QLatin1StringView("000001"));
+    linhas.append(r.Fim());
+  }
+  for (int i = 0; i < titulos.Count(); ++i) {
+    const TztTitulo& t = titulos[i];
+    if (CodigoBanco3(t) != kCodigo) Erro(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(kCodigo, kNome));
+    // The layout carries the registration of a title only.
+    if (t.TipoOcorrencia != toRemessaRegistrar) OcorrenciaInvalida(t);
+    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    const TztEndereco& e = t.Sacado.Endereco;
+    Registro r(400, kCodigo, &t);
+    r.Literal(QLatin1StringView("1"))
+        .Literal(Inscricao400(t.Cedente.TipoInscricao))
+        .Numero(t.Cedente.NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
+        .Numero(conta.CodigoAgencia, 4, "A agência")
+        .Numero(conta.NumeroConta, 11, "A conta")
+        .Identificador(conta.DigitoConta, 1, "O dígito da conta")
+        .Brancos(2)
+        .Literal(QLatin1StringView("00"))
+        .Identificador(t.SeuNumero, 25, "O seu número")
+        .Numero(t.NossoNumero, 10, "O nosso número")
+        .Numero(t.CalcularDigitoNossoNumero(), 1, "O dígito do nosso número")
+        .Brancos(3)
+        .Texto(t.Instrucoes.Text(), 30)
+        .Numero(t.Carteira, 2, "A carteira")
+        .Literal(QLatin1StringView("01"))
+        .Identificador(t.SeuNumero, 10, "O seu número")
+        .Data(t.DataVencimento, false, "A data de vencimento")
+        .Valor(t.ValorDocumento, 13, "O valor do documento")
+        .Numero(conta.Banco.Codigo(), 3, "O código do banco")
+        .Zeros(5)
+        .Literal(QLatin1StringView("09N"))
+        .Data(t.DataDocumento, false, "A data do documento")
+        .Brancos(4)
+        .Zeros(13 + 6 + 13 + 13 + 13)
+        .Literal(Inscricao400(t.Sacado.TipoInscricao))
+        .Numero(t.Sacado.NumeroCPFCGC, 14, "O CPF/CNPJ do sacado")
+        .Texto(t.Sacado.Nome, 40)
+        .Texto(e.Rua + u' ' + e.Numero + u' ' + e.Complemento, 40)
+        .Texto(e.Bairro, 12)
+        .CEP(e.CEP())
+        .Texto(e.Cidade, 15)
+        .Estado(e.Estado())
+        .Zeros(16)
+        .Brancos(22)
+        .Literal(QLatin1StringView("00001"))
+        .Inteiro(i + 2, 6, "O número sequencial do registro");
+    linhas.append(r.Fim());
+  }
+  Registro r(400, kCodigo, nullptr);
+  r.Literal(QLatin1StringView("9")).Brancos(393).Inteiro(titulos.Count() + 2, 6, "O número sequencial do registro");
+  linhas.append(r.Fim());
+  remessa = rtl::TStringList(linhas);
+  return true;
+}
+
+void LerRetornoCNAB240(TztCobranca& cobranca, const rtl::TStringList& retorno) {
+  TztTituloList& titulos = cobranca.Titulos();
+  titulos.Clear();
+  if (retorno.Count() == 0) Erro(QStringLiteral("O retorno está vazio. Não há dados para processar"));
+  const QString& h = retorno[0];
+  if (h.size() != 240) {
+    cobranca.LayoutArquivo = laOutro;
+    Erro(QStringLiteral("Tamanho de registro diferente de 240 bytes. Tamanho = %1 bytes").arg(h.size()));
+  }
+  cobranca.LayoutArquivo = laCNAB240;
+  if (h[142] != u'2')
+    Erro(cobranca.NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB240"));
+  if (Trecho(h, 1, 3) != kCodigo)
+    Erro(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2").arg(kCodigo, kNome));
+  if (h[7] != u'0')
+    Erro(QStringLiteral("Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout CNAB240"));
+  const QString& lote = retorno.Count() > 1 ? retorno[1] : QString();
+  if (Trecho(lote, 9, 11) != QLatin1StringView("T01")) Erro(QStringLiteral("Este não é um lote de retorno de cobrança"));
+  cobranca.DataArquivo = LerData(Trecho(lote, 192, 199));
+  cobranca.NumeroArquivo = int(LerInteiro(Trecho(lote, 184, 191).trimmed()));
+
+  // The beneficiary and its account, from the file header, on every title.
+  TztTitulo cabecalho;
+  {
+    TztCedente& c = cabecalho.Cedente;
+    c.TipoInscricao = Inscricao240Lida(Trecho(h, 18, 18));
+    c.NumeroCPFCGC = TrechoTexto(h, 19, 32);
+    c.CodigoCedente = TrechoTexto(h, 33, 48);
+    c.ContaBancaria.CodigoAgencia = TrechoTexto(h, 53, 57);
+    c.ContaBancaria.DigitoAgencia = TrechoTexto(h, 58, 58);
+    c.ContaBancaria.NumeroConta = TrechoTexto(h, 59, 70);
+    c.ContaBancaria.DigitoConta = TrechoTexto(h, 71, 71);
+    c.Nome = Trecho(h, 73, 102).trimmed().toString();
+    c.ContaBancaria.Banco.AtribuiCodigo(TrechoTexto(h, 1, 3));
+  }
+
+  // Every title starts from the header alone: the fields its own segments leave out stay empty
+  // rather than keep another title's values.
+  const int fim = retorno.Count() - 2;
+  int i = 2;
+  while (i < fim) {
+    const QString& l = retorno[i];
+    if (Trecho(l, 14, 14) != QLatin1StringView("T")) {
+      ++i;
+      continue;
+    }
+    TztTitulo t;
+    t.Cedente.Assign(cabecalho.Cedente);
+    t.TipoOcorrencia = Ocorrencia240(Trecho(l, 16, 17));
+    t.NossoNumero = TrechoTexto(l, 47, 56);
+    t.SeuNumero = TrechoTexto(l, 59, 69);
+    t.DataVencimento = LerData(Trecho(l, 74, 81));
+    t.ValorDocumento = LerValor(Trecho(l, 82, 96));
+    t.Sacado.TipoInscricao = Inscricao240Lida(Trecho(l, 133, 133));
+    t.Sacado.NumeroCPFCGC = TrechoTexto(l, 134, 148);
+    t.Sacado.Nome = Trecho(l, 149, 188).trimmed().toString();
+    t.ValorDespesaCobranca = LerValor(Trecho(l, 199, 213));
+    t.MotivoRejeicaoComando = TrechoTexto(l, 214, 223);
+    ++i;
+    if (i < fim && Trecho(retorno[i], 14, 14) == QLatin1StringView("U")) {
+      const QString& u = retorno[i];
+      t.ValorMoraJuros = LerValor(Trecho(u, 18, 32));
+      t.ValorDesconto = LerValor(Trecho(u, 33, 47));
+      t.ValorAbatimento = LerValor(Trecho(u, 48, 62));
+      t.ValorIOF = LerValor(Trecho(u, 63, 77));
+      t.ValorOutrasDespesas = LerValor(Trecho(u, 108, 122).trimmed());
+      t.ValorOutrosCreditos = LerValor(Trecho(u, 123, 137).trimmed());
+      t.DataCredito = LerData(Trecho(u, 146, 153));
+      ++i;
+    }
+    titulos.Add(t);
+  }
+}
+
+void LerRetornoCNAB400(TztCobranca& cobranca, const rtl::TStringList& retorno) {
+  TztTituloList& titulos = cobranca.Titulos();
+  titulos.Clear();
+  if (retorno.Count() == 0) Erro(QStringLiteral("O retorno está vazio. Não há dados para processar"));
+  const QString& h = retorno[0];
+  if (h.size() != 400) {
+    cobranca.LayoutArquivo = laOutro;
+    Erro(QStringLiteral("Tamanho de registro diferente de 400 bytes. Tamanho = %1 bytes").arg(h.size()));
+  }
+  cobranca.LayoutArquivo = laCNAB400;
+  if (!h.startsWith(QLatin1StringView("02RETORNO01COBRANCA")))
+    Erro(cobranca.NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança com layout CNAB400"));
+  if (Trecho(h, 77, 79) != kCodigo)
+    Erro(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2").arg(kCodigo, kNome));
+  const QString nomeCedente = Trecho(h, 47, 76).trimmed().toString();
+  cobranca.DataArquivo = LerData(Trecho(h, 95, 100));
+  cobranca.NumeroArquivo = int(LerInteiro(Trecho(h, 390, 394).trimmed()));
+
+  for (int i = 1; i < retorno.Count() - 1; ++i) {
+    const QString& l = retorno[i];
+    if (!l.startsWith(u'1')) continue;
+    TztTitulo t;
+    TztCedente& c = t.Cedente;
+    c.TipoInscricao = Inscricao400Lida(Trecho(l, 2, 3));
+    c.NumeroCPFCGC = TrechoTexto(l, 4, 17);
+    c.ContaBancaria.Banco.AtribuiCodigo(kCodigo);
+    c.Nome = nomeCedente;
+    t.SeuNumero = TrechoTexto(l, 38, 62);
+    t.ValorDocumento = LerValor(Trecho(l, 153, 165));
+    t.ValorIOF = LerValor(Trecho(l, 215, 227));
+    t.ValorAbatimento = LerValor(Trecho(l, 228, 240));
+    t.ValorDesconto = LerValor(Trecho(l, 241, 253));
+    t.ValorMoraJuros = LerValor(Trecho(l, 267, 279));
+    t.ValorOutrosCreditos = LerValor(Trecho(l, 280, 292).trimmed());
+    t.NossoNumero = TrechoTexto(l, 63, 72);
+    c.ContaBancaria.CodigoAgencia = TrechoTexto(l, 18, 21);
+    c.ContaBancaria.NumeroConta = TrechoTexto(l, 22, 32);
+    c.ContaBancaria.DigitoConta = TrechoTexto(l, 33, 33);
+    t.TipoOcorrencia = Ocorrencia400(LerInteiro(Trecho(l, 80, 82)));
+    t.MotivoRejeicaoComando = TrechoTexto(l, 80, 82);
+    t.Carteira = TrechoTexto(l, 107, 108);
+    t.ValorDespesaCobranca = LerValor(Trecho(l, 176, 188));
+    t.DataCredito = LerData(Trecho(l, 294, 299));
+    t.Sacado.Nome = TrechoTexto(l, 325, 354);
+    titulos.Add(t);
+  }
+}
+
+}  // namespace
+
+bool GerarRemessa104(TztCobranca& cobranca, rtl::TStringList& remessa) {
+  switch (cobranca.LayoutArquivo) {
+    case laCNAB240: return GerarRemessaCNAB240(cobranca, remessa);
+    case laCNAB400: return GerarRemessaCNAB400(cobranca, remessa);
+    default:
+      // A layout this bank does not write: failure, and no file.
+      remessa.Clear();
+      return false;
+  }
+}
+
+bool LerRetorno104(TztCobranca& cobranca, const rtl::TStringList& retorno) {
+  cobranca.Titulos().Clear();
+  if (retorno.Count() == 0) Erro(QStringLiteral("O retorno está vazio. Não há dados para processar"));
+  const qsizetype tamanho = retorno[0].size();
+  if (tamanho == 240) {
+    cobranca.LayoutArquivo = laCNAB240;
+    LerRetornoCNAB240(cobranca, retorno);
+  } else if (tamanho == 400) {
+    cobranca.LayoutArquivo = laCNAB400;
+    LerRetornoCNAB400(cobranca, retorno);
+  } else {
+    cobranca.LayoutArquivo = laOutro;
+    Erro(QStringLiteral("Tamanho de registro inválido: %1").arg(tamanho));
+  }
+  return true;
+}
+
+}  // namespace bankslip::cnab

@@ -1,0 +1,208 @@
+// Fixed-width records of the remittance and return files.
+#include "bankslip/cnab_registro.h"
+
+#include <cmath>
+
+#include "bankslip/regras_comum.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
+
+namespace bankslip::cnab {
+
+namespace {
+
+// The text as the field formatter sees it: without leading and trailing blanks and control characters.
+QStringView Aparado(const QString& valor) {
+  qsizetype ini = 0, fim = valor.size();
+  while (ini < fim && valor[ini].unicode() <= u' ') ++ini;
+  while (fim > ini && valor[fim - 1].unicode() <= u' ') --fim;
+  return QStringView(valor).mid(ini, fim - ini);
+}
+
+bool SoDigitos(QStringView t) {
+  for (QChar c : t)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+}  // namespace
+
+Registro::Registro(int tamanho, const QString& banco, const TztTitulo* titulo)
+    : texto_(tamanho, Qt::Uninitialized), out_(texto_.data()), tamanho_(tamanho), banco_(banco), titulo_(titulo) {}
+
+void Registro::Recusar(const QString& motivo) const {
+  QString m = motivo + QStringLiteral("; o arquivo remessa do banco %1 não pode ser gerado").arg(banco_);
+  if (titulo_)
+    m += QStringLiteral(" (Nosso número: %1 / Seu número: %2)").arg(titulo_->NossoNumero, titulo_->SeuNumero);
+  throw rtl::Exception(m + u'.');
+}
+
+void Registro::Reservar(qsizetype n) const {
+  if ((out_ - texto_.constData()) + n > tamanho_)
+    throw rtl::Exception(QStringLiteral("Registro do arquivo remessa com mais de %1 posições.").arg(tamanho_));
+}
+
+Registro& Registro::Literal(QLatin1StringView texto) {
+  Reservar(texto.size());
+  for (char c : texto) *out_++ = QChar(char16_t(uchar(c)));
+  return *this;
+}
+
+Registro& Registro::Texto(const QString& texto, int n) {
+  Reservar(n);
+  regras::EscreverCampo(out_, texto, n, true, QChar(' '));
+  return *this;
+}
+
+Registro& Registro::Identificador(const QString& texto, int n, const char* campo) {
+  const QStringView t = Aparado(texto);
+  if (t.size() > n)
+    Recusar(QStringLiteral("%1 %2 tem mais de %3 caracteres, o tamanho do campo")
+                .arg(QString::fromUtf8(campo), t.toString())
+                .arg(n));
+  return Texto(texto, n);
+}
+
+Registro& Registro::Numero(const QString& valor, int n, const char* campo) {
+  QStringView t = Aparado(valor);
+  qsizetype zeros = 0;
+  while (zeros < t.size() - n && t[zeros] == u'0') ++zeros;
+  if (t.size() - zeros > n)
+    Recusar(QStringLiteral("%1 %2 tem mais de %3 dígitos, o tamanho do campo")
+                .arg(QString::fromUtf8(campo), t.toString())
+                .arg(n));
+  Reservar(n);
+  regras::EscreverCampo(out_, valor, n, false, QChar('0'));
+  return *this;
+}
+
+Registro& Registro::Inteiro(qint64 valor, int n, const char* campo) {
+  if (valor < 0)
+    Recusar(QStringLiteral("%1 %2 é negativo").arg(QString::fromUtf8(campo)).arg(valor));
+  return Numero(QString::number(valor), n, campo);
+}
+
+Registro& Registro::Brancos(int n) {
+  Reservar(n);
+  for (int i = 0; i < n; ++i) *out_++ = u' ';
+  return *this;
+}
+
+Registro& Registro::Zeros(int n) {
+  Reservar(n);
+  for (int i = 0; i < n; ++i) *out_++ = u'0';
+  return *this;
+}
+
+Registro& Registro::Valor(double valor, int n, const char* campo) {
+  static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                          1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double limite = n >= 0 && n <= 15 ? kPotencias[n] : std::pow(10.0, n);
+  const double centavos = std::round(valor * 100.0);
+  if (!std::isfinite(valor) || centavos >= limite)
+    Recusar(QStringLiteral("%1 (%2) não cabe nos %3 dígitos do campo")
+                .arg(QString::fromUtf8(campo), rtl::FormatFloat(QStringLiteral(",0.00"), valor))
+                .arg(n));
+  if (centavos < 0)
+    Recusar(QStringLiteral("%1 (%2) é negativo")
+                .arg(QString::fromUtf8(campo), rtl::FormatFloat(QStringLiteral(",0.00"), valor)));
+  Reservar(n);
+  auto resto = static_cast<qint64>(centavos);
+  for (int k = n - 1; k >= 0; --k, resto /= 10) out_[k] = QChar(char16_t(u'0' + resto % 10));
+  out_ += n;
+  return *this;
+}
+
+Registro& Registro::Data(rtl::TDateTime data, bool anoCom4, const char* campo) {
+  const int n = anoCom4 ? 8 : 6;
+  if (data == 0) return Zeros(n);
+  if (!std::isfinite(data) || data < 1 || data >= 2958466)
+    Recusar(QStringLiteral("%1 não é uma data válida").arg(QString::fromUtf8(campo)));
+  Reservar(n);
+  int ano, mes, dia;
+  rtl::DecodeDate(data, ano, mes, dia);
+  auto dois = [this](int v) {
+    *out_++ = QChar(char16_t(u'0' + v / 10 % 10));
+    *out_++ = QChar(char16_t(u'0' + v % 10));
+  };
+  dois(dia);
+  dois(mes);
+  if (anoCom4) dois(ano / 100);
+  dois(ano % 100);
+  return *this;
+}
+
+Registro& Registro::Hora(rtl::TDateTime data) {
+  Reservar(6);
+  int h, m, s, ms;
+  rtl::DecodeTime(data, h, m, s, ms);
+  for (int v : {h, m, s}) {
+    *out_++ = QChar(char16_t(u'0' + v / 10 % 10));
+    *out_++ = QChar(char16_t(u'0' + v % 10));
+  }
+  return *this;
+}
+
+Registro& Registro::Estado(const QString& uf) {
+  Reservar(2);
+  regras::EscreverCampo(out_, uf, 2, false, QChar(' '));
+  return *this;
+}
+
+// A postal code has 8 digits. Kept as a number it loses its leading zero (the codes of São Paulo
+// begin with 0), so 7 digits get the zero back on the left; any other length or a character that is
+// not a digit is refused, as zeros on the right would make it another postal code. No postal code
+// at all is written as zeros.
+Registro& Registro::CEP(const QString& cep) {
+  const QStringView t = Aparado(cep);
+  if (t.isEmpty()) return Zeros(8);
+  if (!SoDigitos(t) || t.size() < 7 || t.size() > 8)
+    Recusar(QStringLiteral("O CEP do sacado %1 não é um número de 8 dígitos").arg(t.toString()));
+  Reservar(8);
+  if (t.size() == 7) *out_++ = u'0';
+  for (QChar c : t) *out_++ = c;
+  return *this;
+}
+
+QString Registro::Fim() {
+  const qsizetype escrito = out_ - texto_.constData();
+  if (escrito != tamanho_)
+    throw rtl::Exception(QStringLiteral("Registro do arquivo remessa com %1 posições em vez de %2.")
+                             .arg(escrito)
+                             .arg(tamanho_));
+  return std::move(texto_);
+}
+
+void OcorrenciaInvalida(const TztTitulo& t) {
+  throw rtl::Exception(QStringLiteral("Ocorrência inválida em remessa - Nosso número: %1 / Seu número: %2")
+                           .arg(t.NossoNumero, t.SeuNumero));
+}
+
+QString CodigoBanco3(const TztTitulo& t) {
+  return FormatarCampo(t.Cedente.ContaBancaria.Banco.Codigo(), 3, false, QChar('0'));
+}
+
+qint64 LerInteiro(QStringView texto) {
+  if (!texto.isEmpty() && texto.size() <= 18 && SoDigitos(texto)) {
+    qint64 v = 0;
+    for (QChar c : texto) v = v * 10 + (c.unicode() - u'0');
+    return v;
+  }
+  return rtl::StrToInt(texto.toString());  // blanks around and a sign are allowed; anything else fails
+}
+
+rtl::TDateTime LerData(QStringView texto) {
+  bool vazia = true;
+  for (QChar c : texto)
+    if (c != u'0' && c != u' ') vazia = false;
+  if (vazia) return 0;
+  if ((texto.size() != 6 && texto.size() != 8) || !SoDigitos(texto))
+    throw rtl::EConvertError(QStringLiteral("'%1' is not a valid date").arg(texto.toString()));
+  const int dia = int(LerInteiro(texto.mid(0, 2)));
+  const int mes = int(LerInteiro(texto.mid(2, 2)));
+  int ano = int(LerInteiro(texto.mid(4)));
+  if (texto.size() == 6) ano += ano > 69 ? 1900 : 2000;
+  return rtl::EncodeDate(ano, mes, dia);
+}
+
+}  // namespace bankslip::cnab

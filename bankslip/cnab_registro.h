@@ -1,0 +1,82 @@
+#pragma once
+// Fixed-width records of the remittance and return files (not part of the engine's public surface).
+#include <QString>
+#include <QStringView>
+
+#include "bankslip/ztremessa.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/strings.h"
+
+namespace bankslip::cnab {
+
+// One record, written field after field from the left. Every field passes through the field
+// formatter. A number or an identifier wider than its field is refused with a message naming the
+// field (cutting it would make the record name another title or account); free texts (names,
+// addresses) are cut to their field as the layout says.
+class Registro {
+ public:
+  // titulo: the title the record belongs to, named in the messages (nullptr for file records).
+  Registro(int tamanho, const QString& banco, const TztTitulo* titulo);
+
+  Registro& Literal(QLatin1StringView texto);
+  // Left-aligned with blank fill, cut to n.
+  Registro& Texto(const QString& texto, int n);
+  // Left-aligned with blank fill; refused when wider than n.
+  Registro& Identificador(const QString& texto, int n, const char* campo);
+  // Right-aligned with zero fill; refused when it has more than n characters besides leading zeros.
+  Registro& Numero(const QString& valor, int n, const char* campo);
+  Registro& Inteiro(qint64 valor, int n, const char* campo);
+  Registro& Brancos(int n);
+  Registro& Zeros(int n);
+  // Whole cents in n digits; a negative amount, an infinity or one too wide is refused.
+  Registro& Valor(double valor, int n, const char* campo);
+  // "ddmmyy" (anoCom4 false) or "ddmmyyyy"; an unset date (0) is written as zeros.
+  Registro& Data(rtl::TDateTime data, bool anoCom4, const char* campo);
+  // "hhmmss".
+  Registro& Hora(rtl::TDateTime data);
+  // The state right-aligned in 2 characters with blank fill.
+  Registro& Estado(const QString& uf);
+  // The payer's postal code in 8 digits (see the .cpp).
+  Registro& CEP(const QString& cep);
+  // The record; its length is checked against the layout.
+  QString Fim();
+
+ private:
+  [[noreturn]] void Recusar(const QString& motivo) const;
+  void Reservar(qsizetype n) const;
+  QString texto_;
+  QChar* out_;
+  int tamanho_;
+  QString banco_;
+  const TztTitulo* titulo_;
+};
+
+// Text of the occurrence for the error of an occurrence that a layout does not take.
+[[noreturn]] void OcorrenciaInvalida(const TztTitulo& t);
+// Bank code of a title's account as three digits.
+QString CodigoBanco3(const TztTitulo& t);
+
+// Characters ini to fim (counted from 1, both included) of a line; short lines give what they have.
+inline QStringView Trecho(const QString& linha, int ini, int fim) {
+  return QStringView(linha).mid(ini - 1, fim - ini + 1);
+}
+inline QString TrechoTexto(const QString& linha, int ini, int fim) { return Trecho(linha, ini, fim).toString(); }
+
+// A whole number; anything else fails with the run-time's conversion error.
+qint64 LerInteiro(QStringView texto);
+// An amount in whole cents, as a value.
+inline double LerValor(QStringView texto) { return double(LerInteiro(texto)) / 100.0; }
+// A date "ddmmyy" (a year above 69 is 19yy, any other 20yy) or "ddmmyyyy". Zeros or blanks, which
+// the banks write for dates that do not apply (no credit yet), read as no date (0).
+rtl::TDateTime LerData(QStringView texto);
+
+// The CNAB400 files of banks 341 and 653 (one layout; codigo and nome are the class's own).
+bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, rtl::TStringList& remessa, const QString& codigo,
+                             const QString& nome);
+bool LerRetornoCNAB400Itau(TztCobranca& cobranca, const rtl::TStringList& retorno, const QString& codigo,
+                           const QString& nome);
+// The CNAB240 and CNAB400 files of bank 104.
+bool GerarRemessa104(TztCobranca& cobranca, rtl::TStringList& remessa);
+bool LerRetorno104(TztCobranca& cobranca, const rtl::TStringList& retorno);
+
+}  // namespace bankslip::cnab

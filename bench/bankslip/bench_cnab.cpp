@@ -1,0 +1,126 @@
+// Remittance and return files of 100,000 titles: writing a CNAB400 remittance of banks 341 and 104,
+// reading a CNAB400 return of bank 341 and a CNAB240 return of bank 104 (each within 1 s).
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+#include "bankslip/ztcobranca.h"
+#include "bankslip/ztremessa.h"
+#include "platform/rtl/datetime.h"
+
+using namespace bankslip;
+
+namespace {
+
+constexpr int kTitulos = 100000;
+
+double Medir(const std::function<void()>& f) {
+  const auto inicio = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+}
+
+bool Relatar(const char* oque, double segundos) {
+  std::printf("%s of %d titles: %.3f s%s\n", oque, kTitulos, segundos, segundos < 1.0 ? "" : "  ** over the 1 s budget **");
+  return segundos < 1.0;
+}
+
+void PreencherTitulos(TztCobranca& c, const char* banco) {
+  for (int i = 0; i < kTitulos; ++i) {
+    TztTitulo t;
+    t.Cedente.TipoInscricao = tiPessoaJuridica;
+    t.Cedente.NumeroCPFCGC = "12345678000195";
+    t.Cedente.Nome = QString::fromUtf8("Kolva Comércio Ltda");
+    t.Cedente.ContaBancaria.Banco.AtribuiCodigo(banco);
+    t.Cedente.ContaBancaria.CodigoAgencia = "0057";
+    t.Cedente.ContaBancaria.NumeroConta = "12345";
+    t.Cedente.ContaBancaria.DigitoConta = "6";
+    t.Sacado.NumeroCPFCGC = QString::number(10000000000LL + i);
+    t.Sacado.Nome = QStringLiteral("Cliente número %1").arg(i);
+    t.Sacado.Endereco.Rua = "Rua das Flores";
+    t.Sacado.Endereco.Numero = QString::number(i % 2000);
+    t.Sacado.Endereco.Bairro = "Centro";
+    t.Sacado.Endereco.SetCEP("01310100");
+    t.Sacado.Endereco.Cidade = QString::fromUtf8("São Paulo");
+    t.Sacado.Endereco.SetEstado("SP");
+    t.SeuNumero = QString::number(i);
+    t.NossoNumero = QString::number(1000000 + i);
+    t.NumeroDocumento = QString::number(i);
+    t.Carteira = "1";
+    t.DataVencimento = rtl::EncodeDate(2026, 3, 1) + i % 300;
+    t.DataDocumento = rtl::EncodeDate(2026, 2, 1);
+    t.ValorDocumento = 10 + i * 0.37;
+    t.Instrucoes.Add("Não receber após o vencimento");
+    c.Titulos().Add(t);
+  }
+}
+
+QString Campo(int ini, const QString& texto, QString linha) { return linha.replace(ini - 1, texto.size(), texto); }
+
+}  // namespace
+
+int main() {
+  QTemporaryDir dir;
+  if (!dir.isValid()) return 1;
+  bool ok = true;
+
+  for (const char* banco : {"341", "104"}) {
+    TztCobranca c;
+    c.NomeArquivo = dir.filePath(QStringLiteral("remessa%1.rem").arg(banco));
+    c.DataArquivo = rtl::EncodeDate(2026, 12, 16);
+    PreencherTitulos(c, banco);
+    bool feito = false;
+    const double s = Medir([&] { feito = c.GerarRemessa(); });
+    ok = feito && QFile(c.NomeArquivo).size() == qint64(kTitulos + 2) * 402 && ok;
+    ok = Relatar(banco[0] == '3' ? "CNAB400 remittance of bank 341" : "CNAB400 remittance of bank 104", s) && ok;
+  }
+
+  {
+    QStringList linhas;
+    const QString vazia(400, u' ');
+    linhas << Campo(77, "341", Campo(1, "02RETORNO01COBRANCA", vazia)).replace(94, 6, "161226").replace(108, 5, "00001");
+    QString modelo = Campo(1, "10212345678000195005700123456", vazia);
+    modelo = Campo(109, "06", modelo);
+    for (int ini : {153, 176, 215, 228, 241, 267, 280}) modelo = Campo(ini, "0000000012345", modelo);
+    modelo = Campo(296, "170326", modelo);
+    modelo = Campo(325, "CLIENTE", modelo);
+    for (int i = 0; i < kTitulos; ++i) linhas << Campo(63, QStringLiteral("%1").arg(i, 8, 10, QChar('0')), modelo);
+    linhas << Campo(1, "9", vazia);
+    rtl::TStringList(linhas).SaveToFile(dir.filePath("itau.ret"));
+    TztCobranca c;
+    c.NomeArquivo = dir.filePath("itau.ret");
+    const double s = Medir([&] { c.LerRetorno(); });
+    ok = c.Titulos().Count() == kTitulos && ok;
+    ok = Relatar("CNAB400 return of bank 341", s) && ok;
+  }
+
+  {
+    QStringList linhas;
+    const QString vazia(240, u' ');
+    linhas << Campo(143, "2", Campo(1, "10400000", vazia));
+    linhas << Campo(192, "16122026", Campo(184, "00000001", Campo(9, "T01", Campo(1, "10400011", vazia))));
+    QString t = Campo(14, "T 06", Campo(1, "10400013", vazia));
+    t = Campo(74, "15032026000000000123456", t);
+    t = Campo(133, "1000012345678909CLIENTE", t);
+    t = Campo(199, "000000000000250", t);
+    QString u = Campo(14, "U", Campo(1, "10400013", vazia));
+    for (int ini : {18, 33, 48, 63, 108, 123}) u = Campo(ini, "000000000000100", u);
+    u = Campo(146, "17032026", u);
+    for (int i = 0; i < kTitulos; ++i) {
+      linhas << Campo(47, QStringLiteral("%1").arg(i, 10, 10, QChar('0')), t);
+      linhas << u;
+    }
+    linhas << Campo(1, "10400015", vazia) << Campo(1, "10499999", vazia);
+    rtl::TStringList(linhas).SaveToFile(dir.filePath("caixa.ret"));
+    TztCobranca c;
+    c.NomeArquivo = dir.filePath("caixa.ret");
+    const double s = Medir([&] { c.LerRetorno(); });
+    ok = c.Titulos().Count() == kTitulos && ok;
+    ok = Relatar("CNAB240 return of bank 104", s) && ok;
+  }
+  return ok ? 0 : 1;
+}

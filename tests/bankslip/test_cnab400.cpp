@@ -1,0 +1,372 @@
+// CNAB400 remittance and return files of banks 341 and 653, checked against the layout position by
+// position (the tables below are written from the layout, values worked out by hand).
+#include "cnab_teste.h"
+
+#include "bankslip/ztbancos.h"
+#include "platform/rtl/datetime.h"
+
+using namespace bankslip;
+using namespace cnab_teste;
+
+namespace {
+
+void TituloItau(TztTitulo& t, const char* banco = "341") {
+  t.Cedente.TipoInscricao = tiPessoaJuridica;
+  t.Cedente.NumeroCPFCGC = "12345678000195";
+  t.Cedente.Nome = QString::fromUtf8("Kolva Comércio Ltda");
+  TztContaBancaria& conta = t.Cedente.ContaBancaria;
+  conta.Banco.AtribuiCodigo(banco);
+  conta.CodigoAgencia = "0057";
+  conta.NumeroConta = "12345";
+  conta.DigitoConta = "6";
+  t.Sacado.TipoInscricao = tiPessoaFisica;
+  t.Sacado.NumeroCPFCGC = "12345678909";
+  t.Sacado.Nome = QString::fromUtf8("José da Silva");
+  t.Sacado.Endereco.Rua = "Rua das Flores";
+  t.Sacado.Endereco.Numero = "100";
+  t.Sacado.Endereco.Complemento = "Apto 5";
+  t.Sacado.Endereco.Bairro = "Jardim Paulista";
+  t.Sacado.Endereco.SetCEP("1310100");  // kept as a number: the leading zero is lost
+  t.Sacado.Endereco.Cidade = QString::fromUtf8("São Paulo");
+  t.Sacado.Endereco.SetEstado("SP");
+  t.SeuNumero = "DOC-1";
+  t.NossoNumero = "1234567";
+  t.Carteira = "109";
+  t.NumeroDocumento = "NF123";
+  t.DataVencimento = rtl::EncodeDate(2026, 3, 15);
+  t.ValorDocumento = 1234.56;
+  t.EspecieDocumento = edDuplicataMercantil;
+  t.AceiteDocumento = adSim;
+  t.DataDocumento = rtl::EncodeDate(2026, 3, 1);
+  t.ValorMoraJuros = 1.23;
+  t.ValorAbatimento = 10.5;
+}
+
+class Cnab400 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    cobranca.NomeArquivo = dir.filePath("itau.rem");
+    cobranca.DataArquivo = rtl::EncodeDate(2026, 12, 16);
+  }
+  // The folder holds nothing but what the test wrote.
+  QStringList Arquivos() const { return QDir(dir.path()).entryList(QDir::Files); }
+
+  QTemporaryDir dir;
+  TztCobranca cobranca;
+};
+
+TEST_F(Cnab400, RemittanceOfBank341PositionByPosition) {
+  TztTitulo t;
+  TituloItau(t);
+  cobranca.Titulos().Add(t);
+  t.NossoNumero = "7654321";
+  t.TipoOcorrencia = toRemessaBaixar;
+  t.DataDesconto = rtl::EncodeDate(2026, 3, 10);
+  t.ValorDesconto = 0.05;
+  t.EspecieDocumento = edContrato;
+  t.AceiteDocumento = adNao;
+  t.Sacado.Endereco.SetCEP("20040002");
+  t.DataDocumento = 0;  // an unset date is written as zeros, not as 30/12/1899
+  cobranca.Titulos().Add(t);
+  cobranca.TipoMovimento = tmRetorno;
+
+  ASSERT_TRUE(cobranca.GerarRemessa());
+  EXPECT_EQ(cobranca.TipoMovimento, tmRemessa);
+  QFile f(cobranca.NomeArquivo);
+  EXPECT_EQ(f.size(), 4 * 402);
+  const QStringList r = LerRegistros(cobranca.NomeArquivo);
+  ASSERT_EQ(r.size(), 4);
+
+  ConferirRegistro(r[0], 400,
+                   {{1, 11, "01REMESSA01"},
+                    {12, 26, "COBRANCA"},
+                    {27, 30, "0057"},
+                    {31, 32, "00"},
+                    {33, 37, "12345"},
+                    {38, 38, "6"},
+                    {39, 46, "<b>"},
+                    {47, 76, "KOLVA COMERCIO LTDA"},
+                    {77, 79, "341"},
+                    {80, 94, "BANCO ITAU S.A."},
+                    {95, 100, "161226"},
+                    {101, 394, "<b>"},
+                    {395, 400, "000001"}},
+                   "header");
+  ConferirRegistro(r[1], 400,
+                   {{1, 1, "1"},
+                    {2, 3, "02"},
+                    {4, 17, "12345678000195"},
+                    {18, 21, "0057"},
+                    {22, 23, "00"},
+                    {24, 28, "12345"},
+                    {29, 29, "6"},
+                    {30, 37, "<b>"},
+                    {38, 62, "DOC-1"},
+                    {63, 70, "01234567"},
+                    {71, 83, "<0>"},
+                    {84, 86, "109"},
+                    {87, 107, "<b>"},
+                    {108, 108, "I"},
+                    {109, 110, "01"},
+                    {111, 120, "NF123"},
+                    {121, 126, "150326"},
+                    {127, 139, "0000000123456"},
+                    {140, 142, "341"},
+                    {143, 147, "00000"},
+                    {148, 149, "01"},
+                    {150, 150, "A"},
+                    {151, 156, "010326"},
+                    {157, 160, "<b>"},
+                    {161, 173, "0000000000123"},
+                    {174, 179, "000000"},
+                    {180, 192, "<0>"},
+                    {193, 205, "<0>"},
+                    {206, 218, "0000000001050"},
+                    {219, 220, "01"},
+                    {221, 234, "00012345678909"},
+                    {235, 264, "JOSE DA SILVA"},
+                    {265, 274, "<b>"},
+                    {275, 314, "RUA DAS FLORES 100 APTO 5"},
+                    {315, 326, "JARDIM PAULI"},
+                    {327, 334, "01310100"},
+                    {335, 349, "SAO PAULO"},
+                    {350, 351, "SP"},
+                    {352, 394, "<b>"},
+                    {395, 400, "000002"}},
+                   "first detail");
+  // The second title: another occurrence, species and acceptance, no document date, a discount
+  // date, sequence 3.
+  for (const Posicao& p : {Posicao{63, 70, "07654321"}, Posicao{109, 110, "02"}, Posicao{148, 150, "06N"}, Posicao{151, 156, "000000"},
+                           Posicao{174, 192, "1003260000000000005"}, Posicao{327, 334, "20040002"},
+                           Posicao{395, 400, "000003"}})
+    EXPECT_EQ(r[2].mid(p.ini - 1, p.fim - p.ini + 1), p.esperado) << p.ini;
+  ConferirRegistro(r[3], 400, {{1, 1, "9"}, {2, 394, "<b>"}, {395, 400, "000004"}}, "trailer");
+  EXPECT_EQ(Arquivos(), QStringList{"itau.rem"});
+}
+
+TEST_F(Cnab400, Bank653WritesItsOwnCodeAndName) {
+  TztTitulo t;
+  TituloItau(t, "653");
+  cobranca.Titulos().Add(t);
+  ASSERT_TRUE(cobranca.GerarRemessa());
+  const QStringList r = LerRegistros(cobranca.NomeArquivo);
+  ASSERT_EQ(r.size(), 3);
+  EXPECT_EQ(r[0].mid(76, 18), "653BANCO INDUSVAL ");
+  EXPECT_EQ(r[1].mid(139, 3), "653");
+}
+
+// Every refusal names what is wrong and leaves the file that was there before as it was.
+TEST_F(Cnab400, RefusedTitlesLeaveNoFile) {
+  struct Caso {
+    const char* nome;
+    std::function<void(TztTitulo&)> muda;
+    const char* mensagem;
+  };
+  const std::vector<Caso> casos = {
+      {"our number of 9 digits", [](TztTitulo& t) { t.NossoNumero = "123456789"; },
+       "O nosso número 123456789 tem mais de 8 dígitos"},
+      {"agency of 5 digits", [](TztTitulo& t) { t.Cedente.ContaBancaria.CodigoAgencia = "10057"; },
+       "A agência 10057 tem mais de 4 dígitos"},
+      {"payer's CPF too wide", [](TztTitulo& t) { t.Sacado.NumeroCPFCGC = "123456789012345"; },
+       "O CPF/CNPJ do sacado 123456789012345 tem mais de 14 dígitos"},
+      {"document number of 11", [](TztTitulo& t) { t.NumeroDocumento = "NF123456789"; },
+       "O número do documento NF123456789 tem mais de 10 caracteres"},
+      {"short postal code", [](TztTitulo& t) { t.Sacado.Endereco.SetCEP("13101"); },
+       "O CEP do sacado 13101 não é um número de 8 dígitos"},
+      {"postal code cut at its hyphen", [](TztTitulo& t) { t.Sacado.Endereco.SetCEP("01310-100"); },
+       "O CEP do sacado 01310-10 não é um número de 8 dígitos"},
+      {"amount of 13 digits", [](TztTitulo& t) { t.ValorDocumento = 100000000000.0; },
+       "O valor do documento (100.000.000.000,00) não cabe nos 13 dígitos do campo"},
+      {"negative rebate", [](TztTitulo& t) { t.ValorAbatimento = -1; }, "O valor do abatimento (-1,00) é negativo"},
+      {"occurrence of no code", [](TztTitulo& t) { t.TipoOcorrencia = toRemessaConcederDesconto; },
+       "Ocorrência inválida em remessa - Nosso número: 1234567 / Seu número: DOC-1"},
+      {"second title of bank 237", [](TztTitulo& t) { t.Cedente.ContaBancaria.Banco.AtribuiCodigo("237"); },
+       "Titulo não pertence ao banco 341 - Banco Itaú S.A."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    GravarArquivo(cobranca.NomeArquivo, {"anterior"});
+    cobranca.Titulos().Clear();
+    TztTitulo bom, mau;
+    TituloItau(bom);
+    TituloItau(mau);
+    c.muda(mau);
+    cobranca.Titulos().Add(bom);
+    cobranca.Titulos().Add(mau);
+    const QString m = MensagemDe([&] { cobranca.GerarRemessa(); });
+    EXPECT_TRUE(m.startsWith(QString::fromUtf8(c.mensagem))) << m.toStdString();
+    EXPECT_EQ(LerRegistros(cobranca.NomeArquivo), QStringList{"anterior"});
+    EXPECT_EQ(Arquivos(), QStringList{"itau.rem"});
+  }
+}
+
+TEST_F(Cnab400, LayoutsTheBankDoesNotWriteGiveNoFile) {
+  TztTitulo t;
+  TituloItau(t);
+  cobranca.Titulos().Add(t);
+  for (TLayoutArquivo layout : {laCNAB240, laOutro}) {
+    cobranca.LayoutArquivo = layout;
+    EXPECT_FALSE(cobranca.GerarRemessa());
+    EXPECT_TRUE(Arquivos().isEmpty());
+  }
+}
+
+// A return file made by hand: header, details with and without credit, a line of another kind,
+// trailer.
+QStringList RetornoItau(const char* banco = "341") {
+  const QString header = Linha(400, {{1, "02RETORNO01COBRANCA"},
+                                     {47, "KOLVA COMERCIO LTDA"},
+                                     {77, banco},
+                                     {80, "BANCO ITAU SA"},
+                                     {95, "161226"},
+                                     {109, "00042"}});
+  auto detalhe = [](const char* ocorrencia, const char* especie, const char* credito, const char* valor,
+                    const char* outros) {
+    return Linha(400, {{1, "1"},
+                       {2, "02"},
+                       {4, "12345678000195"},
+                       {18, "0057"},
+                       {22, "00"},
+                       {24, "12345"},
+                       {29, "6"},
+                       {38, "DOC-1"},
+                       {63, "01234567"},
+                       {83, "109"},
+                       {109, ocorrencia},
+                       {153, valor},
+                       {174, especie},
+                       {176, "0000000000250"},
+                       {215, "0000000000001"},
+                       {228, "0000000001050"},
+                       {241, "0000000000500"},
+                       {267, "0000000000123"},
+                       {280, outros},
+                       {296, credito},
+                       {325, "JOSE DA SILVA"}});
+  };
+  return {header,
+          detalhe("06", "01", "170326", "0000000123456", "0000000000077"),
+          Linha(400, {{1, "4"}, {2, "LINHA DE OUTRO TIPO"}}),
+          detalhe("02", "  ", "000000", "0000000000100", "          001"),
+          detalhe("33", "13", "311270", "0000000000000", "0000000000000"),
+          detalhe("99", "55", "      ", "0000000000000", "0000000000000"),
+          Linha(400, {{1, "9"}})};
+}
+
+TEST_F(Cnab400, ReturnOfBank341FieldByField) {
+  cobranca.NomeArquivo = dir.filePath("itau.ret");
+  GravarArquivo(cobranca.NomeArquivo, RetornoItau());
+  cobranca.LayoutArquivo = laOutro;
+  ASSERT_TRUE(cobranca.LerRetorno());
+  EXPECT_EQ(cobranca.LayoutArquivo, laCNAB400);
+  EXPECT_EQ(cobranca.TipoMovimento, tmRetorno);
+  EXPECT_EQ(cobranca.NumeroArquivo, 42);
+  EXPECT_EQ(cobranca.DataArquivo, rtl::EncodeDate(2026, 12, 16));
+  ASSERT_EQ(cobranca.Titulos().Count(), 4);
+
+  const TztTitulo& a = cobranca.Titulos()[0];
+  EXPECT_EQ(a.Cedente.TipoInscricao, tiPessoaJuridica);
+  EXPECT_EQ(a.Cedente.NumeroCPFCGC, "12345678000195");
+  EXPECT_EQ(a.Cedente.Nome, "KOLVA COMERCIO LTDA");
+  EXPECT_EQ(a.Cedente.ContaBancaria.Banco.Codigo(), "341");
+  EXPECT_EQ(a.Cedente.ContaBancaria.CodigoAgencia, "0057");
+  EXPECT_EQ(a.Cedente.ContaBancaria.NumeroConta, "12345");
+  EXPECT_EQ(a.Cedente.CodigoCedente, "12345");
+  EXPECT_EQ(a.Cedente.ContaBancaria.DigitoConta, "6");
+  EXPECT_EQ(a.Cedente.DigitoCodigoCedente, "6");
+  EXPECT_EQ(a.SeuNumero.trimmed(), "DOC-1");
+  EXPECT_EQ(a.NossoNumero, "01234567");
+  EXPECT_EQ(a.Carteira, "109");
+  EXPECT_EQ(a.TipoOcorrencia, toRetornoLiquidado);
+  EXPECT_EQ(a.EspecieDocumento, edDuplicataMercantil);
+  EXPECT_DOUBLE_EQ(a.ValorDocumento, 1234.56);
+  EXPECT_DOUBLE_EQ(a.ValorDespesaCobranca, 2.50);
+  EXPECT_DOUBLE_EQ(a.ValorIOF, 0.01);
+  EXPECT_DOUBLE_EQ(a.ValorAbatimento, 10.50);
+  EXPECT_DOUBLE_EQ(a.ValorDesconto, 5.00);
+  EXPECT_DOUBLE_EQ(a.ValorMoraJuros, 1.23);
+  EXPECT_DOUBLE_EQ(a.ValorOutrosCreditos, 0.77);
+  EXPECT_EQ(a.DataCredito, rtl::EncodeDate(2026, 3, 17));
+  EXPECT_EQ(a.Sacado.TipoInscricao, tiOutro);
+  EXPECT_EQ(a.Sacado.Nome.trimmed(), "JOSE DA SILVA");
+
+  // The line of another kind adds nothing; zero and blank credit dates read as no date; two-digit
+  // years above 69 are of the 1900s.
+  const TztTitulo& b = cobranca.Titulos()[1];
+  EXPECT_EQ(b.TipoOcorrencia, toRetornoRegistroConfirmado);
+  EXPECT_EQ(b.EspecieDocumento, edOutros);
+  EXPECT_EQ(b.DataCredito, 0);
+  EXPECT_DOUBLE_EQ(b.ValorOutrosCreditos, 0.01);
+  EXPECT_EQ(cobranca.Titulos()[2].TipoOcorrencia, toRetornoDebitoTarifas);
+  EXPECT_EQ(cobranca.Titulos()[2].EspecieDocumento, edNotaDebito);
+  EXPECT_EQ(cobranca.Titulos()[2].DataCredito, rtl::EncodeDate(1970, 12, 31));
+  EXPECT_EQ(cobranca.Titulos()[3].TipoOcorrencia, toRetornoOutrasOcorrencias);
+  EXPECT_EQ(cobranca.Titulos()[3].EspecieDocumento, edOutros);
+  EXPECT_EQ(cobranca.Titulos()[3].DataCredito, 0);
+}
+
+TEST_F(Cnab400, ReturnOccurrencesAndYearsOfBank341) {
+  struct {
+    const char* codigo;
+    TTipoOcorrencia tipo;
+  } casos[] = {{"02", toRetornoRegistroConfirmado}, {"03", toRetornoRegistroRecusado},
+               {"08", toRetornoLiquidado},          {"09", toRetornoBaixado},
+               {"11", toRetornoTituloEmSer},        {"14", toRetornoVencimentoAlterado},
+               {"17", toRetornoComandoRecusado},    {"32", toRetornoProtestado},
+               {"45", toRetornoDespesasProtesto},   {"46", toRetornoDespesasSustacaoProtesto},
+               {"26", toRetornoDebitoTarifas},      {"56", toRetornoDebitoTarifas},
+               {"47", toRetornoOutrasOcorrencias},  {"01", toRetornoOutrasOcorrencias}};
+  const std::unique_ptr<TztRegraBanco> regra = ProcurarClassePorCodigo("341")();
+  for (const auto& c : casos) {
+    rtl::TStringList linhas(RetornoItau());
+    QString d = linhas[1];
+    d.replace(108, 2, QString::fromLatin1(c.codigo));
+    d.replace(295, 6, c.codigo == QLatin1StringView("02") ? "010170" : "010169");
+    linhas.Set(1, d);
+    regra->LerRetorno(&cobranca, linhas);
+    ASSERT_EQ(cobranca.Titulos().Count(), 4);
+    EXPECT_EQ(cobranca.Titulos()[0].TipoOcorrencia, c.tipo) << c.codigo;
+    EXPECT_EQ(cobranca.Titulos()[0].DataCredito, c.codigo == QLatin1StringView("02") ? rtl::EncodeDate(1970, 1, 1)
+                                                                                      : rtl::EncodeDate(2069, 1, 1));
+  }
+}
+
+TEST_F(Cnab400, BadReturnFilesOfBank341) {
+  const std::unique_ptr<TztRegraBanco> regra = ProcurarClassePorCodigo("341")();
+  cobranca.NomeArquivo = "itau.ret";
+  EXPECT_EQ(MensagemDe([&] { regra->LerRetorno(&cobranca, rtl::TStringList()); }),
+            QString::fromUtf8("O retorno está vazio. Não há dados para processar"));
+  rtl::TStringList outro(RetornoItau("653"));
+  EXPECT_EQ(MensagemDe([&] { regra->LerRetorno(&cobranca, outro); }),
+            QString::fromUtf8("Este não é um retorno de cobrança do banco 341 - Banco Itaú S.A."));
+  rtl::TStringList remessa(RetornoItau());
+  remessa.Set(0, QString(remessa[0]).replace(0, 9, "01REMESSA"));
+  EXPECT_EQ(MensagemDe([&] { regra->LerRetorno(&cobranca, remessa); }),
+            QString::fromUtf8("itau.ret não é um arquivo de retorno de cobrança"));
+
+  // A detail whose amount is not a number stops the reading; the titles before it stay.
+  rtl::TStringList ruim(RetornoItau());
+  ruim.Set(4, QString(ruim[4]).replace(152, 13, "00000000001X0"));
+  EXPECT_THROW(regra->LerRetorno(&cobranca, ruim), rtl::EConvertError);
+  EXPECT_EQ(cobranca.Titulos().Count(), 2);
+  rtl::TStringList semDia(RetornoItau());
+  semDia.Set(4, QString(semDia[4]).replace(295, 6, "320126"));  // no 32nd day
+  EXPECT_THROW(regra->LerRetorno(&cobranca, semDia), rtl::EConvertError);
+  EXPECT_EQ(cobranca.Titulos().Count(), 2);
+
+  // A header and a trailer only: no titles, and success.
+  rtl::TStringList vazio(QStringList{RetornoItau()[0], Linha(400, {{1, "9"}})});
+  EXPECT_TRUE(regra->LerRetorno(&cobranca, vazio));
+  EXPECT_EQ(cobranca.Titulos().Count(), 0);
+}
+
+TEST_F(Cnab400, Bank653ReadsItsOwnReturns) {
+  cobranca.NomeArquivo = dir.filePath("indusval.ret");
+  GravarArquivo(cobranca.NomeArquivo, RetornoItau("653"), "\n");
+  ASSERT_TRUE(cobranca.LerRetorno());
+  ASSERT_EQ(cobranca.Titulos().Count(), 4);
+  EXPECT_EQ(cobranca.Titulos()[0].Cedente.ContaBancaria.Banco.Codigo(), "653");
+}
+
+}  // namespace
