@@ -136,6 +136,14 @@ TEST_F(TiposCodBar, FieldNameMustBeASlipColumnOfTheModalityRow) {
     ui.OnModal(QStringLiteral("F_TipoCodBar"), [&](ui::TForm& f) {
       auto& t = dynamic_cast<TF_TipoCodBar&>(f);
       EXPECT_EQ(t.Q_Config_Boleto->RecordCount(), 4);
+      // Grouped by kind: bar code first, in order, each kind named on its first row.
+      const char* grupos[] = {"CÓDIGO DE BARRAS", "", "", "LINHA DIGITÁVEL"};
+      const char* nomes[] = {"CODIGO_BANCO", "VALOR_DOCUMENTO", "CAMPO_LIVRE", "NOSSO_NUMERO"};
+      ASSERT_EQ(t.Grid_Config->RowCount(), 4);
+      for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(t.Grid_Config->CellText(r, 0), QString::fromUtf8(grupos[r])) << r;
+        EXPECT_EQ(t.Grid_Config->CellText(r, 2), QLatin1String(nomes[r])) << r;
+      }
       ui.OnModal(QStringLiteral("F_Config_Boleto"), [&](ui::TForm& g) {
         auto& cfg = dynamic_cast<TF_Config_Boleto&>(g);
         cfg.DBEdit_Descricao->SetFocus();
