@@ -1,6 +1,11 @@
 #include "core/u_kolva_sys.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,6 +118,66 @@ QString PastaTemporaria() {
   return pasta;
 }
 
+QString PastaTemporariaPrivada() {
+  const QString pasta = QDir::tempPath() + QStringLiteral("/kolva-") + QString::number(::getuid());
+  const QByteArray nativo = QFile::encodeName(pasta);
+  if (::mkdir(nativo.constData(), 0700) != 0 && errno != EEXIST)
+    throw rtl::Exception(QStringLiteral("Não foi possível criar a pasta temporária \"%1\": %2")
+                             .arg(pasta, QString::fromLocal8Bit(std::strerror(errno))));
+  struct stat st {};
+  if (::lstat(nativo.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    throw rtl::Exception(QStringLiteral("A pasta temporária \"%1\" não é uma pasta do usuário.").arg(pasta));
+  if ((st.st_mode & 077) != 0 && ::chmod(nativo.constData(), 0700) != 0)
+    throw rtl::Exception(QStringLiteral("A pasta temporária \"%1\" não pode ser reservada ao usuário.").arg(pasta));
+  return pasta + QLatin1Char('/');
+}
+
+QString NomeBaseArquivo(const QString& nome) {
+  QString n = nome;
+  const qsizetype barra = std::max(n.lastIndexOf(QLatin1Char('/')), n.lastIndexOf(QLatin1Char('\\')));
+  if (barra >= 0) n = n.mid(barra + 1);
+  for (QChar& c : n)
+    if (c.unicode() < 32 || c.unicode() == 127 || c == QLatin1Char(':')) c = QLatin1Char('_');
+  n = n.trimmed();
+  if (n == QLatin1String(".") || n == QLatin1String("..")) return QString();
+  return n;
+}
+
+QString GravaArquivoExclusivo(const QString& nome, const std::function<void(const QString& caminho)>& escreve) {
+  const QString base = NomeBaseArquivo(nome);
+  if (base.isEmpty()) throw rtl::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
+  const QString pasta = PastaTemporariaPrivada();
+  // The scratch file has a name of its own that no caller can ask for.
+  QString parcial;
+  for (int n = 0;; ++n) {
+    parcial = pasta + QStringLiteral(".~%1-%2.part").arg(QCoreApplication::applicationPid()).arg(n);
+    QFile f(parcial);
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
+    if (n > 1000) throw rtl::Exception(QStringLiteral("Não foi possível criar um arquivo em %1").arg(pasta));
+  }
+  try {
+    escreve(parcial);
+  } catch (...) {
+    QFile::remove(parcial);
+    throw;
+  }
+  ::chmod(QFile::encodeName(parcial).constData(), 0600);
+  const QFileInfo info(base);
+  const QString raiz = info.completeBaseName(), ext = info.suffix();
+  for (int n = 1; n <= 1000; ++n) {
+    QString alvo = pasta + (n == 1 ? base : raiz + QStringLiteral("_%1").arg(n) + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext));
+    // link() never replaces: it fails when the name is taken.
+    if (::link(QFile::encodeName(parcial).constData(), QFile::encodeName(alvo).constData()) == 0) {
+      QFile::remove(parcial);
+      return alvo;
+    }
+    if (errno != EEXIST) break;
+  }
+  const QString erro = QString::fromLocal8Bit(std::strerror(errno));
+  QFile::remove(parcial);
+  throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(pasta + base, erro));
+}
+
 QString PastaEspecial(int csidl) {
   auto primeira = [](QStandardPaths::StandardLocation l) {
     return SemBarraFinal(QStandardPaths::writableLocation(l));
@@ -158,14 +223,11 @@ bool DLLDisponivel(const QString& arquivo) {
   return true;
 }
 
-QString JuntaPDFs(const QStringList& arquivos, const QString& nome) {
-  if (nome.isEmpty() || nome.contains(QLatin1Char('/')) || nome.contains(QLatin1Char('\\')) ||
-      nome == QLatin1String(".") || nome == QLatin1String(".."))
-    throw rtl::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
-  if (arquivos.isEmpty()) throw rtl::Exception(QStringLiteral("Nenhum arquivo PDF para juntar."));
+namespace {
 
-  const QString destino = PastaTemporaria() + nome;
-  std::shared_ptr<Buffer> conteudo;
+// The merged document of the files, in list order, as written to memory.
+std::shared_ptr<Buffer> ConteudoJuntado(const QStringList& arquivos) {
+  if (arquivos.isEmpty()) throw rtl::Exception(QStringLiteral("Nenhum arquivo PDF para juntar."));
   try {
     // The source documents must live until the target is written: its pages refer to them.
     std::vector<std::unique_ptr<QPDF>> origens;
@@ -184,11 +246,13 @@ QString JuntaPDFs(const QStringList& arquivos, const QString& nome) {
     QPDFWriter escritor(juntado);
     escritor.setOutputMemory();
     escritor.write();
-    conteudo = escritor.getBufferSharedPointer();
+    return escritor.getBufferSharedPointer();
   } catch (const std::exception& e) {
     throw rtl::Exception(QStringLiteral("Não foi possível juntar os arquivos PDF: %1").arg(QString::fromLocal8Bit(e.what())));
   }
+}
 
+void GravaJuntado(const std::shared_ptr<Buffer>& conteudo, const QString& destino) {
   // Written aside and moved into place, so a failure leaves no truncated file behind.
   QSaveFile alvo(destino);
   if (!alvo.open(QIODevice::WriteOnly) ||
@@ -196,8 +260,21 @@ QString JuntaPDFs(const QStringList& arquivos, const QString& nome) {
           static_cast<qint64>(conteudo->getSize()) ||
       !alvo.commit())
     throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, alvo.errorString()));
+}
+
+}  // namespace
+
+QString JuntaPDFs(const QStringList& arquivos, const QString& nome) {
+  if (nome.isEmpty() || nome.contains(QLatin1Char('/')) || nome.contains(QLatin1Char('\\')) ||
+      nome == QLatin1String(".") || nome == QLatin1String(".."))
+    throw rtl::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
+  const std::shared_ptr<Buffer> conteudo = ConteudoJuntado(arquivos);
+  const QString destino = PastaTemporaria() + nome;
+  GravaJuntado(conteudo, destino);
   return destino;
 }
+
+void JuntaPDFsEm(const QStringList& arquivos, const QString& caminho) { GravaJuntado(ConteudoJuntado(arquivos), caminho); }
 
 bool ExecutaComoAdministrador(const QString& programa, const QString& parametros) {
   auto* processo = new QProcess();

@@ -2,6 +2,8 @@
 // Shared routines that ask the operating system rather than the database: workstation name,
 // opening and printing files, file-name and text cleaning, special folders, the library probe,
 // the merge of PDF files, the start of a program and the registration of a server library.
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +52,18 @@ enum : int {
 QString PastaSistema();
 // The temporary folder, with its trailing separator.
 QString PastaTemporaria();
+// The user's private temporary folder "kolva-<uid>" in the temporary folder (mode 0700, owned by the
+// user, not a symbolic link), with its trailing separator; created when missing. Throws
+// rtl::Exception when it cannot be made private.
+QString PastaTemporariaPrivada();
+// A name from outside (the database, a peer) reduced to its base name: no folder part, no control
+// character; "" for a name that has none left ("", ".", "..").
+QString NomeBaseArquivo(const QString& nome);
+// Writes a new file named nome (reduced to its base name) in the private temporary folder, never over
+// an existing file: a name already taken gets "_2", "_3", ... before its extension. escreve writes the
+// content to the path it is given (a scratch file beside the target); the finished file is then put in
+// place exclusively (mode 0600). Returns the path written; throws rtl::Exception (nothing is left behind).
+QString GravaArquivoExclusivo(const QString& nome, const std::function<void(const QString& caminho)>& escreve);
 // A special folder by its identifier, without a trailing separator; empty for an unknown one.
 QString PastaEspecial(int csidl);
 // The folder for application data shared by all users.
@@ -62,6 +76,9 @@ bool DLLDisponivel(const QString& arquivo);
 // temporary folder and returns its path. Throws rtl::Exception when a file cannot be read or the
 // target cannot be written; the target is then left as it was.
 QString JuntaPDFs(const QStringList& arquivos, const QString& nome);
+// The same merge written to the file at caminho (for a path that GravaArquivoExclusivo hands out).
+// Throws rtl::Exception as above; an empty list is refused too.
+void JuntaPDFsEm(const QStringList& arquivos, const QString& caminho);
 
 // Starts a program with its parameters (one command-line text) and waits for it to end, letting the
 // application process its pending events meanwhile; stops waiting when the application is

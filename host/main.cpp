@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdio>
@@ -56,7 +58,18 @@ int main(int argc, char** argv) {
   if (dbPath != QLatin1String(":memory:")) QDir().mkpath(QFileInfo(dbPath).absolutePath());
   sqlite3* handle = nullptr;
   try {
-    handle = erpdb::Open(dbPath);
+    try {
+      handle = erpdb::Open(dbPath);
+    } catch (const std::exception& e) {
+      // The default demo database was made by a build whose schema scripts differ from these: it is
+      // kept beside under another name and made anew. A database named by --db is never touched.
+      if (dbPath != defaultDb || !QFileInfo::exists(dbPath)) throw;
+      const QString kept = dbPath + QStringLiteral(".") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+      if (!QFile::rename(dbPath, kept)) throw;
+      std::fprintf(stderr, "kolva_host: the demo database could not be opened (%s); it was kept as %s and made anew\n", e.what(),
+                   kept.toLocal8Bit().constData());
+      handle = erpdb::Open(dbPath);
+    }
     erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
     // The session parameter rows the module reads in DBSync.
     erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*DEFAULT COMPANY"), parser.value(companyOpt), 1);

@@ -2,6 +2,8 @@
 
 #include "platform/ui/application.h"
 
+#include <QKeyEvent>
+
 namespace ui {
 
 TFieldDataLink::TFieldDataLink(TControl* control) : control_(control) {}
@@ -196,6 +198,25 @@ void TDBText::SetDataField(const QString& f) { link_->SetFieldName(f); }
 void TDBText::loadFromField() {
   db::TField* f = link_->Field();
   setText(f ? f->DisplayText() : QString());
+}
+
+// ---------------------------------------------------------------------------------------------
+void TDBSpinEdit::keyPressEvent(QKeyEvent* e) {
+  if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && e->modifiers() == Qt::NoModifier && !isReadOnly()) {
+    bool ok = false;
+    long long n = Text().trimmed().toLongLong(&ok);
+    if (!ok) n = 0;
+    n += e->key() == Qt::Key_Up ? 1 : -1;
+    // The new value is typed over the old one, so that it goes the way of any typed value.
+    selectAll();
+    for (const QChar c : QString::number(n)) {
+      QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      TEditBox::keyPressEvent(&tecla);
+    }
+    e->accept();
+    return;
+  }
+  TEditBox::keyPressEvent(e);
 }
 
 }  // namespace ui

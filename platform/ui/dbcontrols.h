@@ -107,6 +107,17 @@ class TRxDBCalcEdit : public TEditBox {
       : TEditBox(parent, name, QStringLiteral("TRxDBCalcEdit"), TKind::Currency) {}
 };
 
+// The data-aware spin edit: a whole-number edit whose Up and Down keys step the value by one.
+class TDBSpinEdit : public TEditBox {
+  Q_OBJECT
+ public:
+  TDBSpinEdit(QWidget* parent, const QString& name = {})
+      : TEditBox(parent, name, QStringLiteral("TDBSpinEdit"), TKind::Integer) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
 class TDBMemo : public TMemoBox {
   Q_OBJECT
  public:

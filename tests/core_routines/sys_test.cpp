@@ -234,3 +234,35 @@ TEST(KolvaSys, JuntaPDFsMergesInListOrder) {
 }
 
 }  // namespace
+
+TEST(Sys, ExclusiveFilesGoToThePrivateFolderUnderTheirBaseName) {
+  EXPECT_EQ(NomeBaseArquivo(QStringLiteral("../../etc/passwd")), QStringLiteral("passwd"));
+  EXPECT_EQ(NomeBaseArquivo(QStringLiteral("C:\\docs\\a\nb.pdf")), QStringLiteral("a_b.pdf"));
+  EXPECT_EQ(NomeBaseArquivo(QStringLiteral("dir/..")), QString());
+
+  const QString pasta = PastaTemporariaPrivada();
+  EXPECT_EQ(QFileInfo(pasta).permissions() & (QFile::ReadOther | QFile::ReadGroup | QFile::WriteOther), 0);
+  const QString nome = QStringLiteral("exclusivo_%1.txt").arg(QCoreApplication::applicationPid());
+  auto escreve = [](const QByteArray& dados) {
+    return [dados](const QString& caminho) {
+      QFile f(caminho);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(dados);
+    };
+  };
+  const QString a = GravaArquivoExclusivo(QStringLiteral("../") + nome, escreve("um"));
+  const QString b = GravaArquivoExclusivo(nome, escreve("dois"));
+  EXPECT_EQ(a, pasta + nome);
+  EXPECT_EQ(QFileInfo(b).fileName(), QStringLiteral("exclusivo_%1_2.txt").arg(QCoreApplication::applicationPid()));
+  QFile fa(a), fb(b);
+  ASSERT_TRUE(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
+  EXPECT_EQ(fa.readAll(), QByteArray("um"));   // the first file was not overwritten
+  EXPECT_EQ(fb.readAll(), QByteArray("dois"));
+  // A failing writer leaves nothing behind.
+  EXPECT_THROW(GravaArquivoExclusivo(nome, [](const QString&) { throw rtl::Exception(QStringLiteral("x")); }),
+               rtl::Exception);
+  EXPECT_EQ(QDir(pasta).entryList({QStringLiteral("exclusivo_%1*").arg(QCoreApplication::applicationPid())}, QDir::Files).size(), 2);
+  EXPECT_TRUE(QDir(pasta).entryList({QStringLiteral(".~*.part")}, QDir::Files | QDir::Hidden).isEmpty());
+  QFile::remove(a);
+  QFile::remove(b);
+}
