@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include "collection/u_edoc_impressao_boleto.h"
+#include "collection/u_servicos_cobranca.h"
 #include "core/rotinas.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
@@ -128,4 +129,20 @@ TEST_F(Emissao, DivergenciaDeHomologacaoRecusaOBoleto) {
   EXPECT_TRUE(ui.shell.empty());
   // The title kept its new our-number.
   EXPECT_EQ(Um("SELECT NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString().isEmpty(), false);
+}
+
+TEST_F(Emissao, OsServicosDoTituloEmitemPelaJanela) {
+  InstalaServicosCobrancaBoleto();
+  // Bradesco's configuration back in homologation: the slip records its key and warns.
+  Exec("UPDATE KOLVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 0 WHERE ID_HOMOLOGACAO_BOLETO = 1");
+  ui.AnswerBox(ui::mrOk, "Conta Corrente em Homologação!");
+  const int antes = ServicosCobranca().QuantidadeBoletos(1000);
+  EXPECT_TRUE(ServicosCobranca().ImprimeBoleto(1000));
+  EXPECT_EQ(ServicosCobranca().QuantidadeBoletos(1000), antes + 1);
+  // The demo user views documents: the merged slip is opened.
+  ASSERT_EQ(ui.shell.size(), 1u);
+  EXPECT_EQ(ui.shell[0].Verb, "open");
+  QFile::remove(ui.shell[0].File);
+  EXPECT_FALSE(Um("SELECT CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 1").isNull());
+  InstalaServicosCobranca(nullptr);
 }
