@@ -155,7 +155,12 @@ void TF_Banco_Detalhe_Extrato_Bancario::DBEdit_DebitoExit(ui::TObject*) { Verifi
 
 void TF_Banco_Detalhe_Extrato_Bancario::Verifica(bool credito) {
   db::TDataSet* d = ds_->DataSet();
-  if (!d || !d->Active()) return;
+  if (!d || !d->Active() || verificando_) return;
+  verificando_ = true;
+  struct Fim {
+    bool& b;
+    ~Fim() { b = false; }
+  } fim{verificando_};
   const db::TField& codigo =
       d->FieldByName(credito ? QStringLiteral("CODIGO_HISTORICO_BANCARIO") : QStringLiteral("CODIGO_HISTORICO_BANCARIO_DEB"));
   db::TField& descricao = d->FieldByName(credito ? QStringLiteral("DESC_HIST_CRE") : QStringLiteral("DESC_HIST_DEB"));

@@ -46,6 +46,7 @@ class TF_Banco_Detalhe_Extrato_Bancario : public TF_DetailGrid2 {
   void Pesquisa(bool credito);
   void Verifica(bool credito);
   db::TDataSource* ds_;
+  bool verificando_ = false;   // a refusal moving the focus back does not check the field it leaves
 };
 
 class TF_Banco_Detalhe : public TF_DetailGrid2 {

@@ -216,13 +216,13 @@ TF_TipoCodBar::TF_TipoCodBar(ui::TComponent* AOwner, db::TDataSource* ds)
   Q_Config_Boleto->BeforePost = [this](db::TDataSet& d) { Q_Config_BoletoBeforePost(d); };
   DS_Config_Boleto = Make<db::TDataSource>(Q_Config_Boleto);
 
-  // Grid of the rows: by kind, then order; read-only.
+  // Grid of the rows grouped by kind (each kind named on its first row), then by order; read-only.
   Grid_Config = new ui::TDBGrid(this, QStringLiteral("Grid_Config"));
   Grid_Config->SetBounds(0, 104, 540, 370);
   Grid_Config->SetDataSource(DS_Config_Boleto);
   Grid_Config->SetReadOnly(true);
   auto& cols = Grid_Config->Columns();
-  cols.Add(QStringLiteral("DESCRICAO_TIPO"), QStringLiteral("Tipo"), 120);
+  cols.Add(QStringLiteral("DESCRICAO_TIPO"), QStringLiteral("Tipo"), 120)->GroupRuns = true;
   cols.Add(QStringLiteral("ORDEM"), QStringLiteral("Ordem"), 50);
   cols.Add(QStringLiteral("NOME_CAMPO"), QStringLiteral("Campo"), 150);
   cols.Add(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição Campo"), 150);

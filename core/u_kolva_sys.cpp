@@ -223,14 +223,11 @@ bool DLLDisponivel(const QString& arquivo) {
   return true;
 }
 
-QString JuntaPDFs(const QStringList& arquivos, const QString& nome) {
-  if (nome.isEmpty() || nome.contains(QLatin1Char('/')) || nome.contains(QLatin1Char('\\')) ||
-      nome == QLatin1String(".") || nome == QLatin1String(".."))
-    throw rtl::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
-  if (arquivos.isEmpty()) throw rtl::Exception(QStringLiteral("Nenhum arquivo PDF para juntar."));
+namespace {
 
-  const QString destino = PastaTemporaria() + nome;
-  std::shared_ptr<Buffer> conteudo;
+// The merged document of the files, in list order, as written to memory.
+std::shared_ptr<Buffer> ConteudoJuntado(const QStringList& arquivos) {
+  if (arquivos.isEmpty()) throw rtl::Exception(QStringLiteral("Nenhum arquivo PDF para juntar."));
   try {
     // The source documents must live until the target is written: its pages refer to them.
     std::vector<std::unique_ptr<QPDF>> origens;
@@ -249,11 +246,13 @@ QString JuntaPDFs(const QStringList& arquivos, const QString& nome) {
     QPDFWriter escritor(juntado);
     escritor.setOutputMemory();
     escritor.write();
-    conteudo = escritor.getBufferSharedPointer();
+    return escritor.getBufferSharedPointer();
   } catch (const std::exception& e) {
     throw rtl::Exception(QStringLiteral("Não foi possível juntar os arquivos PDF: %1").arg(QString::fromLocal8Bit(e.what())));
   }
+}
 
+void GravaJuntado(const std::shared_ptr<Buffer>& conteudo, const QString& destino) {
   // Written aside and moved into place, so a failure leaves no truncated file behind.
   QSaveFile alvo(destino);
   if (!alvo.open(QIODevice::WriteOnly) ||
@@ -261,8 +260,21 @@ QString JuntaPDFs(const QStringList& arquivos, const QString& nome) {
           static_cast<qint64>(conteudo->getSize()) ||
       !alvo.commit())
     throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, alvo.errorString()));
+}
+
+}  // namespace
+
+QString JuntaPDFs(const QStringList& arquivos, const QString& nome) {
+  if (nome.isEmpty() || nome.contains(QLatin1Char('/')) || nome.contains(QLatin1Char('\\')) ||
+      nome == QLatin1String(".") || nome == QLatin1String(".."))
+    throw rtl::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
+  const std::shared_ptr<Buffer> conteudo = ConteudoJuntado(arquivos);
+  const QString destino = PastaTemporaria() + nome;
+  GravaJuntado(conteudo, destino);
   return destino;
 }
+
+void JuntaPDFsEm(const QStringList& arquivos, const QString& caminho) { GravaJuntado(ConteudoJuntado(arquivos), caminho); }
 
 bool ExecutaComoAdministrador(const QString& programa, const QString& parametros) {
   auto* processo = new QProcess();

@@ -76,6 +76,9 @@ bool DLLDisponivel(const QString& arquivo);
 // temporary folder and returns its path. Throws rtl::Exception when a file cannot be read or the
 // target cannot be written; the target is then left as it was.
 QString JuntaPDFs(const QStringList& arquivos, const QString& nome);
+// The same merge written to the file at caminho (for a path that GravaArquivoExclusivo hands out).
+// Throws rtl::Exception as above; an empty list is refused too.
+void JuntaPDFsEm(const QStringList& arquivos, const QString& caminho);
 
 // Starts a program with its parameters (one command-line text) and waits for it to end, letting the
 // application process its pending events meanwhile; stops waiting when the application is

@@ -2,6 +2,7 @@
 #include "host/host_window.h"
 
 #include "host/custodia_janelas.h"
+#include "host/devolucao_janela.h"
 
 #include <QAction>
 #include <QLabel>
@@ -28,6 +29,15 @@ HostWindow::HostWindow(const HostExports& exports, bool custodyAvailable, bool m
   connect(remessa, &QAction::triggered, this, [this] { openRemessaCustodia(); });
   connect(retorno, &QAction::triggered, this, [this] { openRetornoCustodia(); });
   custodia->setEnabled(custodyAvailable);
+
+  QMenu* vendas = menuBar()->addMenu(QStringLiteral("&Vendas"));
+  QAction* devolucao = vendas->addAction(QStringLiteral("&Devolução de Produtos"));
+  connect(devolucao, &QAction::triggered, this, [this] { openDevolucao(); });
+}
+
+void HostWindow::openDevolucao() {
+  TF_DevolucaoMercadoria janela(this);
+  janela.exec();
 }
 
 bool HostWindow::call(const QString& what, const std::function<void()>& fn) {

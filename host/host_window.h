@@ -24,6 +24,8 @@ class HostWindow : public QMainWindow {
   // The host's custody windows (modal); each runs its export from its own button.
   void openRemessaCustodia();
   void openRetornoCustodia();
+  // The host's return window (modal), from which a merchandise return starts.
+  void openDevolucao();
 
  private:
   HostExports exports_;

@@ -45,8 +45,9 @@ struct TDataSet::Impl {
   bool activeAtDisable = false;
   TDataSetState stateAtDisable = TDataSetState::dsInactive;
 
-  // Locate's index: for one list of key fields, each key's first position in the view. Every change of
-  // the rows or the view touches the dataset, and an index of an earlier generation is built again.
+  // Locate's index: for one list of key fields, the hash of each row's key with the row's position in
+  // the view, sorted. Every change of the rows or the view touches the dataset, and an index of an
+  // earlier generation is built again.
   unsigned long long generation = 1;
   void touch() { ++generation; }
   struct LocateIndex {
@@ -56,7 +57,7 @@ struct TDataSet::Impl {
     int uses = 0;
     bool built = false, usable = false;
     std::vector<int> category;   // per key field: how its values compare (see keyText)
-    std::unordered_map<std::string, int> first;
+    std::vector<std::pair<size_t, int>> entries;
   } locate;
 
   Row* current() const { return cur >= 0 && cur < static_cast<int>(view.size()) ? view[cur] : nullptr; }
@@ -831,7 +832,7 @@ TDataSet::Row* TDataSet::findRow(const QString& keyFields, const std::vector<Var
       ix.built = true;
       ix.usable = true;
       ix.category.assign(fs.size(), -1);
-      ix.first.reserve(d.view.size());
+      ix.entries.reserve(d.view.size());
       std::string key;
       for (size_t i = 0; i < d.view.size() && ix.usable; ++i) {
         key.clear();
@@ -847,8 +848,9 @@ TDataSet::Row* TDataSet::findRow(const QString& keyFields, const std::vector<Var
           ix.category[k] = c;
           KeyText(c, v, ci, key);
         }
-        if (ix.usable && indexed) ix.first.emplace(key, static_cast<int>(i));
+        if (ix.usable && indexed) ix.entries.emplace_back(std::hash<std::string>{}(key), static_cast<int>(i));
       }
+      if (ix.usable) std::sort(ix.entries.begin(), ix.entries.end());
     }
     if (ix.built && ix.usable) {
       std::string key;
@@ -861,13 +863,17 @@ TDataSet::Row* TDataSet::findRow(const QString& keyFields, const std::vector<Var
         else known = KeyText(ix.category[k], v, ci, key);
       }
       if (known) {
-        auto it = ix.first.find(key);
-        if (it == ix.first.end()) return nullptr;
-        Row* r = d.view[static_cast<size_t>(it->second)];
-        if (matches(r)) {
-          if (index) *index = it->second;
-          return r;
+        // the rows of that hash, in display order: the first that matches
+        const size_t h = std::hash<std::string>{}(key);
+        auto it = std::lower_bound(ix.entries.begin(), ix.entries.end(), std::pair<size_t, int>(h, -1));
+        for (; it != ix.entries.end() && it->first == h; ++it) {
+          Row* r = d.view[static_cast<size_t>(it->second)];
+          if (matches(r)) {
+            if (index) *index = it->second;
+            return r;
+          }
         }
+        return nullptr;
       }
     }
   }
@@ -886,6 +892,22 @@ TDataSet::Row* TDataSet::findRow(const QString& keyFields, const std::vector<Var
       else
         same = Matches(*fs[0], v, keyValues[0], ci, partial);
       if (same) {
+        if (index) *index = static_cast<int>(i);
+        return d.view[i];
+      }
+    }
+    return nullptr;
+  }
+  // one text in a text field: the key read once
+  if (fs.size() == 1 && !partial && IsText(fs[0]->DataType()) && keyValues[0].type() == Variant::Type::String &&
+      !keyValues[0].toString().isEmpty()) {
+    const QString key = keyValues[0].toString();
+    const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const int at = fs[0]->index_;
+    for (size_t i = 0; i < d.view.size(); ++i) {
+      const Variant& v = d.view[i]->values[static_cast<size_t>(at)];
+      if (v.isNull()) continue;
+      if (v.toString().compare(key, cs) == 0) {
         if (index) *index = static_cast<int>(i);
         return d.view[i];
       }

@@ -12,6 +12,7 @@ Variant::Variant(int i) : type_(Type::Integer), i_(i) {}
 Variant::Variant(int64_t i) : type_(Type::Integer), int64_(true), i_(i) {}
 Variant::Variant(double d) : type_(Type::Float) { d_ = d; }
 Variant::Variant(const QString& s) : type_(Type::String), p_(s) {}
+Variant::Variant(QString&& s) : type_(Type::String), p_(std::move(s)) {}
 Variant::Variant(const char* s) : type_(Type::String), p_(QString::fromUtf8(s)) {}
 Variant::Variant(const QByteArray& b) : type_(Type::Blob), p_(b) {}
 

@@ -20,6 +20,7 @@ class Variant {
   Variant(int64_t i);
   Variant(double d);
   Variant(const QString& s);
+  Variant(QString&& s);
   Variant(const char* s);
   Variant(const QByteArray& b);
   static Variant fromDateTime(TDateTime dt);

@@ -148,6 +148,11 @@ class GridModel : public QAbstractTableModel {
     TColumn* c = visible[col];
     const int fi = fieldIndex(c->FieldName);
     if (fi < 0 || row < 0 || row >= static_cast<int>(rows.size())) return {};
+    if (c->GroupRuns && row > 0) {
+      const rtl::Variant& antes = rows[row - 1].values[fi];
+      const rtl::Variant& agora = rows[row].values[fi];
+      if (antes.isNull() == agora.isNull() && antes.toString() == agora.toString()) return {};
+    }
     QString fmt = c->DisplayFormat;
     if (fmt.isEmpty())
       if (db::TField* f = c->Field()) fmt = f->DisplayFormat;

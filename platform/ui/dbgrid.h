@@ -51,6 +51,9 @@ class TColumn {
   TSummaryKind FooterKind = skNone;
   QString FooterFormat;          // ",0.00" by default for sums
   TColor Color = clDefault;
+  // The grid pack's expanded grouping by this column: a run of rows with the same value shows it
+  // on its first row only (the rows come sorted by the column).
+  bool GroupRuns = false;
   TDBGrid* Grid() const { return grid_; }
   db::TField* Field() const;
   // The width and alignment the grid shows. Without an explicit width the column takes its field's

@@ -1,6 +1,6 @@
 #pragma once
-// The bank register on a fresh in-memory ERP database: three banks of the test's own (901 free, 902 with
-// a homologated account, 903 the correspondent of an account with a homologation), the list opened as
+// The bank register on a fresh in-memory ERP database: four banks of the test's own (901 free, 902 with
+// a homologated account, 903 the correspondent of 904's account in homologation), the list opened as
 // the payment modality window opens it, and helpers to read the database.
 #include <QApplication>
 #include <QTest>
@@ -29,20 +29,22 @@ class BancoTest : public ui::testkit::UiTest {
              "INSERT INTO KOLVA_FIN.BANCO (CODIGO_BANCO, NOME, HOME_PAGE) VALUES (901, 'BANCO LIVRE', 'livre.example')",
              "INSERT INTO KOLVA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (902, 'BANCO HOMOLOGADO')",
              "INSERT INTO KOLVA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (903, 'BANCO CORRESPONDENTE')",
+             "INSERT INTO KOLVA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (904, 'BANCO COBRADOR')",
              "INSERT INTO KOLVA_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA) VALUES (9901, 901, '1')",
              "INSERT INTO KOLVA_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA) VALUES (9902, 902, '2')",
              "INSERT INTO KOLVA_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA) VALUES (9903, 903, '3')",
-             // 99011 at bank 901 has no homologation of its own.
+             "INSERT INTO KOLVA_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA) VALUES (9904, 904, '4')",
+             // Bank 901's account has no homologation.
              "INSERT INTO KOLVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA) VALUES (99011, 9901, '11')",
              "INSERT INTO KOLVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA) VALUES (99021, 9902, '21')",
              "INSERT INTO KOLVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA) VALUES (99031, 9903, '31')",
-             // An account of bank 901 collected through 903's account, with a homologation.
+             // An account of bank 904 collected through 903's account, in homologation.
              "INSERT INTO KOLVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA, SEQ_CONTA_CORRESPONDENTE) "
-             "VALUES (99012, 9901, '12', 99031)",
+             "VALUES (99041, 9904, '41', 99031)",
              "INSERT INTO KOLVA_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, HOMOLOGADO) "
              "VALUES (9921, 1, 99021, 1)",
              "INSERT INTO KOLVA_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, HOMOLOGADO) "
-             "VALUES (9912, 1, 99012, 0)",
+             "VALUES (9941, 1, 99041, 0)",
          })
       exec(QString::fromUtf8(sql));
   }

@@ -136,6 +136,14 @@ TEST_F(TiposCodBar, FieldNameMustBeASlipColumnOfTheModalityRow) {
     ui.OnModal(QStringLiteral("F_TipoCodBar"), [&](ui::TForm& f) {
       auto& t = dynamic_cast<TF_TipoCodBar&>(f);
       EXPECT_EQ(t.Q_Config_Boleto->RecordCount(), 4);
+      // Grouped by kind: bar code first, in order, each kind named on its first row.
+      const char* grupos[] = {"CÓDIGO DE BARRAS", "", "", "LINHA DIGITÁVEL"};
+      const char* nomes[] = {"CODIGO_BANCO", "VALOR_DOCUMENTO", "CAMPO_LIVRE", "NOSSO_NUMERO"};
+      ASSERT_EQ(t.Grid_Config->RowCount(), 4);
+      for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(t.Grid_Config->CellText(r, 0), QString::fromUtf8(grupos[r])) << r;
+        EXPECT_EQ(t.Grid_Config->CellText(r, 2), QLatin1String(nomes[r])) << r;
+      }
       ui.OnModal(QStringLiteral("F_Config_Boleto"), [&](ui::TForm& g) {
         auto& cfg = dynamic_cast<TF_Config_Boleto&>(g);
         cfg.DBEdit_Descricao->SetFocus();
@@ -155,6 +163,44 @@ TEST_F(TiposCodBar, FieldNameMustBeASlipColumnOfTheModalityRow) {
     d.b_modifica_tipo->Click();
   });
   EXPECT_EQ(campos(510), 4);
+}
+
+TEST_F(TiposCodBar, ColumnLookupOffersTheSlipColumnsOnly) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO) VALUES (550, 901, 'L')"));
+  std::unique_ptr<TF_PesquisaGlobal> pesquisa(ui::Create<TF_PesquisaGlobal>(nullptr));
+  F_PesquisaGlobal = pesquisa.get();
+  struct Limpa {
+    ~Limpa() { F_PesquisaGlobal = nullptr; }
+  } limpa;
+  EditaBanco(901, [&](TF_Banco_Detalhe& d) {
+    ui.OnModal(QStringLiteral("F_TipoCodBar"), [&](ui::TForm& f) {
+      auto& t = dynamic_cast<TF_TipoCodBar&>(f);
+      ui.OnModal(QStringLiteral("F_Config_Boleto"), [&](ui::TForm& g) {
+        auto& cfg = dynamic_cast<TF_Config_Boleto&>(g);
+        ui.OnModal(QStringLiteral("F_PesquisaGlobal"), [&](ui::TForm&) {
+          db::TQuery& q = pesquisa->Query;
+          EXPECT_EQ(q.Fields(0).FieldName(), QStringLiteral("Nome do Campo"));
+          for (const QString& chave : configboleto::ChavesModalidade())
+            EXPECT_FALSE(q.Locate(QStringLiteral("Nome do Campo"), {rtl::Variant(chave)})) << chave.toStdString();
+          // Every column offered passes the check.
+          for (q.First(); !q.Eof(); q.Next()) EXPECT_TRUE(configboleto::CampoValido(q.Fields(0).AsString()));
+          ASSERT_TRUE(q.Locate(QStringLiteral("Nome do Campo"), {rtl::Variant(QStringLiteral("NOSSO_NUMERO"))}));
+          pesquisa->B_OK->Click();
+        });
+        ui::testkit::Press(cfg.DBEdit_Campo, Qt::Key_F3);
+        EXPECT_EQ(t.Q_Config_Boleto->FieldByName(QStringLiteral("NOME_CAMPO")).AsString(), QStringLiteral("NOSSO_NUMERO"));
+        t.Q_Config_Boleto->FieldByName(QStringLiteral("POSICAO")).SetAsInteger(30);
+        t.Q_Config_Boleto->FieldByName(QStringLiteral("TAMANHO")).SetAsInteger(11);
+        EXPECT_TRUE(Clica(cfg.B_Grava));
+      });
+      t.b_adiciona->Click();
+      EXPECT_EQ(t.Grid_Config->RowCount(), 1);
+      t.Close();
+    });
+    d.b_modifica_tipo->Click();
+  });
+  EXPECT_EQ(one(QStringLiteral("SELECT DESCRICAO FROM KOLVA_FIN.CONFIG_BOLETO WHERE ID_TIPO_CODBAR = 550")).toString(),
+            QStringLiteral("NOSSO_NUMERO"));
 }
 
 TEST_F(TiposCodBar, DeletingATypeAsksAndDeletesItsFieldsInTheSameTransaction) {
@@ -234,6 +280,26 @@ TEST_F(TiposCodBar, CopyToAnotherBankCopiesTheTypeAndItsFieldsOrNothing) {
             4);
   EXPECT_EQ(campos(novo), 4);
   EXPECT_EQ(campos(540), 4);
+}
+
+TEST_F(TiposCodBar, TitleClickSortsTheBanksTypesAndTheDefaultIsBlue) {
+  for (const char* v : {"(560, 901, 'ZETA', 1)", "(561, 901, 'ALFA', 0)", "(562, 902, 'BETA', 0)"})
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO, CODIGO_BARRA_PADRAO) VALUES ") +
+         QLatin1String(v));
+  EditaBanco(901, [&](TF_Banco_Detalhe& d) {
+    ui::TDBGrid* g = d.Grid_TipoCodBar;
+    ASSERT_EQ(g->RowCount(), 2);
+    EXPECT_EQ(g->CellText(0, 1), QStringLiteral("ZETA"));
+    g->OnTitleClick(g->Columns().ByField(QStringLiteral("DESCRICAO")));
+    ASSERT_EQ(g->RowCount(), 2);
+    EXPECT_EQ(g->CellText(0, 1), QStringLiteral("ALFA"));
+    EXPECT_EQ(g->CellText(1, 1), QStringLiteral("ZETA"));
+    // The default in blue, white while it is the selected row.
+    EXPECT_EQ(g->RowFont(1), ui::clBlue);
+    EXPECT_NE(g->RowFont(0), ui::clBlue);
+    d.Q_TipoCodBar->Last();
+    EXPECT_EQ(g->RowFont(1), ui::clWhite);
+  });
 }
 
 TEST_F(TiposCodBar, CopyOfNothingWarns) {

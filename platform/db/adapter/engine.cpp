@@ -743,7 +743,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         if (vt != SQLITE_NULL) {
           if (seen[c] == SQLITE_NULL || (seen[c] == SQLITE_INTEGER && vt == SQLITE_FLOAT)) seen[c] = vt;
         }
-        row.push_back(value(v, vt, (*types)[c]));
+        row.emplace_back(value(v, vt, (*types)[c]));
       }
       rs.rows.push_back(std::move(row));
     }

@@ -1,0 +1,252 @@
+// The host's return window.
+#include "host/devolucao_janela.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "platform/rtl/format.h"
+
+TF_DevolucaoMercadoria* F_DevolucaoMercadoria = nullptr;
+
+namespace {
+
+const char* kTipos[] = {"Devolução",          "Refaturamento",          "Instruções",
+                        "Bonificação",        "Retorno de Bonificação", "Devolução Rejeitada",
+                        "Classificação",      "Devolução com Título a Pagar", "Devolução com Abatimento Outra Venda"};
+
+// The open titles receivable linked to an order; ends in a condition so that AND lines can follow.
+const char* kInstrucaoTitulo =
+    "SELECT T.SEQUENCIAL_TITULO_RECEBER \"Chave\", T.NUMERO_TITULO \"Numero\", C.RAZAO_SOCIAL \"Favorecido\",\n"
+    "       T.DATA_VENCIMENTO \"Vencimento\", T.VALOR \"Valor\", T.NUMERO_TITULO_BANCO numero_titulo_banco,\n"
+    "       NVL(T.ABATIMENTO, 0) Abatimento, KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) VALOR_ABERTO\n"
+    "  FROM KOLVA_FIN.TITULO_RECEBER T\n"
+    " INNER JOIN KOLVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE\n"
+    " WHERE T.DATA_BAIXA IS NULL\n"
+    "   AND T.SEQUENCIAL_TITULO_RECEBER IN (SELECT R.SEQUENCIAL_TITULO_RECEBER FROM KOLVA_FIN.RELACIONAMENTO_TITULO_RECEBER R\n"
+    "                                        WHERE R.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO)\n";
+
+// The same titles as the settlement window reads them, at a base date, of a company and a local
+// company (0 = any); the window appends the client and month conditions.
+const char* kTitulosRecebimento =
+    "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, E.CODIGO_ESPECIE, T.NUMERO_TITULO,\n"
+    "       E.DESCRICAO, T.DATA_VENCIMENTO, T.VALOR,\n"
+    "       KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER, :data_base) VALOR_ABERTO,\n"
+    "       KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_RECEBER, :data_base) VALOR_ATUALIZADO,\n"
+    "       KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_MULTA(T.SEQUENCIAL_TITULO_RECEBER, :data_base) VALOR_MULTA,\n"
+    "       KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_MORA(T.SEQUENCIAL_TITULO_RECEBER, :data_base) VALOR_MORA,\n"
+    "       KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO(T.SEQUENCIAL_TITULO_RECEBER, :data_base) VALOR_RECEBIDO,\n"
+    "       GREATEST(TRUNC(:data_base) - TRUNC(T.DATA_VENCIMENTO), 0) DIAS_ATRASO,\n"
+    "       T.DATA_DESCONTO, NVL(T.DESCONTO, 0) DESCONTO, NVL(T.ABATIMENTO, 0) ABATIMENTO, 0 ACRESCIMO1, 0 DESCONTO1\n"
+    "  FROM KOLVA_FIN.TITULO_RECEBER T\n"
+    "  LEFT OUTER JOIN KOLVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
+    " WHERE T.DATA_BAIXA IS NULL\n"
+    "   AND T.CODIGO_EMPRESA = DECODE(:empresa, 0, T.CODIGO_EMPRESA, :empresa)\n"
+    "   AND NVL(T.CODIGO_EMPRESA_LOCAL, T.CODIGO_EMPRESA) = DECODE(:local, 0, NVL(T.CODIGO_EMPRESA_LOCAL, T.CODIGO_EMPRESA), :local)\n";
+
+QGroupBox* Grupo(QWidget* pai, const QString& titulo, QButtonGroup*& grupo, const QStringList& itens, const QString& nome) {
+  auto* caixa = new QGroupBox(titulo, pai);
+  auto* layout = new QVBoxLayout(caixa);
+  grupo = new QButtonGroup(caixa);
+  grupo->setObjectName(nome);
+  for (int i = 0; i < itens.size(); ++i) {
+    auto* b = new QRadioButton(itens[i], caixa);
+    grupo->addButton(b, i);
+    layout->addWidget(b);
+  }
+  grupo->button(0)->setChecked(true);
+  return caixa;
+}
+
+}  // namespace
+
+TF_DevolucaoMercadoria::TF_DevolucaoMercadoria(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("F_DevolucaoMercadoria"));
+  setWindowTitle(QStringLiteral("Devolução de Produtos"));
+  resize(860, 560);
+
+  Q_Empresa.SQL.SetText(QStringLiteral("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM KOLVA_FIS.EMPRESA ORDER BY CODIGO_EMPRESA"));
+  Q_WorkItemPedido.SQL.SetText(QStringLiteral(
+      "SELECT I.SEQUENCIAL_ITEM_PEDIDO, I.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.DESCRICAO, I.QUANTIDADE, NVL(I.DESCONTO, 0) DESCONTO,\n"
+      "       I.TIPO_UNIDADE_MEDIDA,\n"
+      "       (SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE L WHERE L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO) QUANTIDADE_CAIXAS,\n"
+      "       I.VALOR_UNITARIO, I.VALOR_UNITARIO_TABELA, I.UNIDADE_MEDIDA_FATURAMENTO, I.QUANTIDADE_FATURAMENTO,\n"
+      "       I.VALOR_UNITARIO_FATURAMENTO\n"
+      "  FROM KOLVA_VEN.ITEM_PEDIDO I INNER JOIN KOLVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
+      " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
+      " ORDER BY P.CODIGO_PRODUTO"));
+  // The returned items are the window's own list: taking one out never touches the order.
+  Q_WorkItemPedido.CachedUpdates = true;
+  Q_Parametros.SQL.SetText(QStringLiteral(
+      "SELECT P.CODIGO_INSTRUCAO_PARCIAL, P.CODIGO_INSTRUCAO_INTEGRAL, P.CODIGO_BONIFICACAO, P.CLASSIFICACAO_SEM_ENVIO,\n"
+      "       P.DEVOLUCAO_OUTRA_VENDA_S_ENVIO\n"
+      "  FROM KOLVA_FIN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+  Q_Pedido.SQL.SetText(QStringLiteral(
+      "SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_EMPRESA, P.CODIGO_CLIENTE, P.CODIGO_REPRESENTANTE, P.SITUACAO,\n"
+      "       P.SEQUENCIAL_TRANSPORTADORA, R.PLACA_VEICULO, R.NUMERO_LACRE, C.RAZAO_SOCIAL, 'N' COMPOSICAO,\n"
+      "       (SELECT MIN(N.SEQUENCIAL_NOTA_SAIDA) FROM KOLVA_MAT.NOTA_SAIDA N WHERE N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) SEQUENCIAL_NOTA_SAIDA,\n"
+      "       (SELECT COUNT(*) FROM KOLVA_VEN.ITEM_DISTRIBUICAO_PEDIDO D WHERE D.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) AGRUPADO\n"
+      "  FROM KOLVA_VEN.PEDIDO P\n"
+      "  LEFT OUTER JOIN KOLVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
+      "  LEFT OUTER JOIN KOLVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO\n"
+      " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"));
+  Q_TotalPedido.SQL.SetText(QStringLiteral(
+      "SELECT NVL(SUM(NVL(I.DESCONTO, 0)), 0) TOTAL_DESCONTO, 0 TOTAL_DESCONTO_2, 0 TOTAL_VALOR_ICMS_ST,\n"
+      "       NVL(SUM(NVL(I.QUANTIDADE, 0) * NVL(I.VALOR_UNITARIO, 0)), 0) - NVL(SUM(NVL(I.DESCONTO, 0)), 0) TOTAL_GERAL,\n"
+      "       0 DESCONTO_SOBREPRECO\n"
+      "  FROM KOLVA_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"));
+  Q_InstrucaoTitulo.SQL.SetText(QString::fromUtf8(kInstrucaoTitulo));
+
+  auto* raiz = new QVBoxLayout(this);
+  auto* topo = new QHBoxLayout;
+  topo->addWidget(new QLabel(QStringLiteral("Empresa"), this));
+  DBLookupComboBox1 = new QComboBox(this);
+  DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+  topo->addWidget(DBLookupComboBox1, 1);
+  topo->addWidget(new QLabel(QStringLiteral("Pedido"), this));
+  edtPedido = new QLineEdit(this);
+  edtPedido->setObjectName(QStringLiteral("edtPedido"));
+  topo->addWidget(edtPedido);
+  btnCarregaPedido = new QPushButton(QStringLiteral("&Carregar"), this);
+  btnCarregaPedido->setObjectName(QStringLiteral("btnCarregaPedido"));
+  topo->addWidget(btnCarregaPedido);
+  raiz->addLayout(topo);
+  lblCliente = new QLabel(this);
+  raiz->addWidget(lblCliente);
+
+  auto* meio = new QHBoxLayout;
+  QStringList tipos;
+  for (const char* t : kTipos) tipos << QString::fromUtf8(t);
+  meio->addWidget(Grupo(this, QStringLiteral("Tipo"), AdrockRadioGroup1, tipos, QStringLiteral("AdrockRadioGroup1")));
+  auto* direita = new QVBoxLayout;
+  direita->addWidget(Grupo(this, QStringLiteral("Devolução"), AdrockRadioGroup2,
+                           {QStringLiteral("Parcial"), QStringLiteral("Integral")}, QStringLiteral("AdrockRadioGroup2")));
+  CheckBox1 = new QCheckBox(QStringLiteral("Quebra de Peso"), this);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  direita->addWidget(CheckBox1);
+  direita->addStretch();
+  meio->addLayout(direita);
+  gridItens = new QTableWidget(0, 5, this);
+  gridItens->setObjectName(QStringLiteral("gridItens"));
+  gridItens->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Quantidade"),
+                                        QStringLiteral("Caixas"), QStringLiteral("Valor Unitário")});
+  gridItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  gridItens->setSelectionBehavior(QAbstractItemView::SelectRows);
+  gridItens->horizontalHeader()->setStretchLastSection(true);
+  meio->addWidget(gridItens, 1);
+  raiz->addLayout(meio, 1);
+
+  auto* rodape = new QHBoxLayout;
+  btnRemoveItem = new QPushButton(QStringLiteral("&Remover Item"), this);
+  btnRemoveItem->setObjectName(QStringLiteral("btnRemoveItem"));
+  btnAssistente = new QPushButton(QStringLiteral("&Assistente"), this);
+  btnAssistente->setObjectName(QStringLiteral("btnAssistente"));
+  btnAssistente->setEnabled(false);
+  btnAssistente->setToolTip(QStringLiteral("O assistente de devolução ainda não está disponível."));
+  auto* fechar = new QPushButton(QStringLiteral("&Fechar"), this);
+  situacao = new QLabel(this);
+  rodape->addWidget(btnRemoveItem);
+  rodape->addWidget(btnAssistente);
+  rodape->addWidget(situacao, 1);
+  rodape->addWidget(fechar);
+  raiz->addLayout(rodape);
+
+  Q_Empresa.Open();
+  for (Q_Empresa.First(); !Q_Empresa.Eof(); Q_Empresa.Next())
+    DBLookupComboBox1->addItem(Q_Empresa.Fields(1).AsString(), QVariant(static_cast<int>(Q_Empresa.Fields(0).AsInteger())));
+
+  connect(btnCarregaPedido, &QPushButton::clicked, this, [this] { CarregaPedido(edtPedido->text().trimmed().toDouble()); });
+  connect(btnRemoveItem, &QPushButton::clicked, this, [this] { RemoveItem(); });
+  connect(gridItens, &QTableWidget::currentCellChanged, this, [this](int linha, int, int, int) {
+    if (linha >= 0 && Q_WorkItemPedido.Active() && linha < Q_WorkItemPedido.RecordCount()) Q_WorkItemPedido.SetRecNo(linha + 1);
+  });
+  connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
+  F_DevolucaoMercadoria = this;
+}
+
+TF_DevolucaoMercadoria::~TF_DevolucaoMercadoria() {
+  if (F_DevolucaoMercadoria == this) F_DevolucaoMercadoria = nullptr;
+}
+
+int TF_DevolucaoMercadoria::TipoDevolucao() const { return AdrockRadioGroup1->checkedId(); }
+int TF_DevolucaoMercadoria::Extensao() const { return AdrockRadioGroup2->checkedId(); }
+bool TF_DevolucaoMercadoria::QuebraPeso() const { return CheckBox1->isChecked(); }
+rtl::Variant TF_DevolucaoMercadoria::Empresa() const {
+  const QVariant v = DBLookupComboBox1->currentData();
+  return v.isValid() ? rtl::Variant(v.toInt()) : rtl::Variant();
+}
+QString TF_DevolucaoMercadoria::InstrucaoTitulo() const { return Q_InstrucaoTitulo.SQL.Text(); }
+QString TF_DevolucaoMercadoria::TitulosRecebimento() const { return QString::fromUtf8(kTitulosRecebimento); }
+
+bool TF_DevolucaoMercadoria::CarregaPedido(double pedido) {
+  for (db::TQuery* q : {&Q_WorkItemPedido, &Q_Pedido, &Q_TotalPedido, &Q_Parametros}) q->Close();
+  sequencial_pedido = 0;
+  try {
+    Q_Pedido.ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(pedido);
+    Q_Pedido.Open();
+    if (Q_Pedido.IsEmpty()) {
+      Q_Pedido.Close();
+      situacao->setText(QStringLiteral("Pedido %1 não encontrado.").arg(rtl::FloatToStr(pedido)));
+      MostraItens();
+      return false;
+    }
+    sequencial_pedido = pedido;
+    codigo_cliente = Q_Pedido.FieldByName(QStringLiteral("CODIGO_CLIENTE")).AsFloat();
+    cliente_devolucao = codigo_cliente;
+    sequencial_nota_saida = Q_Pedido.FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).AsFloat();
+    pedido_agrupado = Q_Pedido.FieldByName(QStringLiteral("AGRUPADO")).AsInteger() > 0 ? 1 : 0;
+    sequencial_transportadora = Q_Pedido.FieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")).AsFloat();
+    placa_veiculo = Q_Pedido.FieldByName(QStringLiteral("PLACA_VEICULO")).AsString();
+    numero_lacre = Q_Pedido.FieldByName(QStringLiteral("NUMERO_LACRE")).AsString();
+    lblCliente->setText(Q_Pedido.FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString());
+    const int empresa = static_cast<int>(Q_Pedido.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger());
+    const int indice = DBLookupComboBox1->findData(empresa);
+    if (indice >= 0) DBLookupComboBox1->setCurrentIndex(indice);
+    Q_WorkItemPedido.ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(pedido);
+    Q_WorkItemPedido.Open();
+    Q_TotalPedido.ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(pedido);
+    Q_TotalPedido.Open();
+    valor_devolucao = Q_TotalPedido.FieldByName(QStringLiteral("TOTAL_GERAL")).AsFloat();
+    Q_Parametros.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(empresa);
+    Q_Parametros.Open();
+    situacao->clear();
+  } catch (const std::exception& e) {
+    situacao->setText(QString::fromUtf8(e.what()));
+    MostraItens();
+    return false;
+  }
+  MostraItens();
+  return true;
+}
+
+void TF_DevolucaoMercadoria::RemoveItem() {
+  if (!Q_WorkItemPedido.Active() || Q_WorkItemPedido.IsEmpty()) return;
+  Q_WorkItemPedido.Delete();
+  MostraItens();
+}
+
+void TF_DevolucaoMercadoria::MostraItens() {
+  gridItens->setRowCount(0);
+  if (!Q_WorkItemPedido.Active()) return;
+  const db::TBookmark atual = Q_WorkItemPedido.GetBookmark();
+  int linha = 0;
+  for (Q_WorkItemPedido.First(); !Q_WorkItemPedido.Eof(); Q_WorkItemPedido.Next(), ++linha) {
+    gridItens->insertRow(linha);
+    const char* campos[] = {"CODIGO_PRODUTO", "DESCRICAO", "QUANTIDADE", "QUANTIDADE_CAIXAS", "VALOR_UNITARIO"};
+    for (int c = 0; c < 5; ++c)
+      gridItens->setItem(linha, c, new QTableWidgetItem(Q_WorkItemPedido.FieldByName(QString::fromLatin1(campos[c])).AsString()));
+  }
+  if (Q_WorkItemPedido.BookmarkValid(atual)) Q_WorkItemPedido.GotoBookmark(atual);
+  else Q_WorkItemPedido.First();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The host's return window TF_DevolucaoMercadoria ("Devolução de Produtos"): the user picks the
+// company and the returned order, the kind and extent of the return, and removes the items that did
+// not come back. The window lends all of it to the return wizard through TDevolucaoMercadoriaHost;
+// its one instance is F_DevolucaoMercadoria while it is open.
+#include <QDialog>
+
+#include "platform/db/query.h"
+#include "returns/devolucao_host.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+class TF_DevolucaoMercadoria : public QDialog, public TDevolucaoMercadoriaHost {
+ public:
+  explicit TF_DevolucaoMercadoria(QWidget* parent = nullptr);
+  ~TF_DevolucaoMercadoria() override;
+
+  // TDevolucaoMercadoriaHost
+  int TipoDevolucao() const override;
+  int Extensao() const override;
+  bool QuebraPeso() const override;
+  rtl::Variant Empresa() const override;
+  db::TQuery* WorkItemPedido() const override { return const_cast<db::TQuery*>(&Q_WorkItemPedido); }
+  void RemoveItem() override;
+  db::TQuery* Parametros() const override { return const_cast<db::TQuery*>(&Q_Parametros); }
+  db::TQuery* Pedido() const override { return const_cast<db::TQuery*>(&Q_Pedido); }
+  db::TQuery* TotaisPedido() const override { return const_cast<db::TQuery*>(&Q_TotalPedido); }
+  QString InstrucaoTitulo() const override;
+  QString TitulosRecebimento() const override;
+
+  // Loads the returned order: its client, invoice, packing list, items, totals and the parameters
+  // of the chosen company. False (with the reason in the status line) when there is no such order.
+  bool CarregaPedido(double pedido);
+
+  // Controls.
+  QComboBox* DBLookupComboBox1 = nullptr;      // company
+  QLineEdit* edtPedido = nullptr;
+  QPushButton* btnCarregaPedido = nullptr;
+  QLabel* lblCliente = nullptr;
+  QButtonGroup* AdrockRadioGroup1 = nullptr;   // return type 0-8
+  QButtonGroup* AdrockRadioGroup2 = nullptr;   // extent 0-1
+  QCheckBox* CheckBox1 = nullptr;              // "Quebra de Peso"
+  QTableWidget* gridItens = nullptr;
+  QPushButton* btnRemoveItem = nullptr;
+  QPushButton* btnAssistente = nullptr;        // opens the return wizard (not available yet)
+  QLabel* situacao = nullptr;
+
+  // Datasets on the host's "Data_Base".
+  db::TQuery Q_Empresa, Q_WorkItemPedido, Q_Parametros, Q_Pedido, Q_TotalPedido, Q_InstrucaoTitulo;
+
+ private:
+  void MostraItens();
+};
+
+extern TF_DevolucaoMercadoria* F_DevolucaoMercadoria;
