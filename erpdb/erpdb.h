@@ -31,7 +31,8 @@ struct Session {
   int setNlsCalls = 0;                             // times KOLVA.SET_NLS_PARAMETERS ran
   int setEmpresaCalls = 0;                         // times KOLVA.PKG_KOLVA.SET_EMPRESA ran
   // KOLVA.PKG_RPL.ENABLE/DISABLE_REPLICATION_MODE, here and at @MASTER: whether each side is in
-  // replication mode, and how many times a switch ran.
+  // replication mode, and how many times a switch ran. The mode itself is also a row of
+  // KOLVA.MODO_REPLICACAO on each side (present while on), so that a rollback undoes a switch.
   bool replicationLocal = false, replicationMaster = false;
   int replicationSwitches = 0;
 };

@@ -293,16 +293,19 @@ Variant notasPedido(sqlite3* h, const Variant& pedido) {
 void registerReplication(sqlite3* h, const QString& suffix, bool master) {
   using db::server::RegisterProcedure;
   RegisterProcedure(h, QStringLiteral("KOLVA.PKG_RPL.ENABLE_REPLICATION_MODE") + suffix, {},
-                    [master](sqlite3* hh, Args&) {
+                    [master, suffix](sqlite3* hh, Args&) {
                       Session& s = SessionOf(hh);
                       (master ? s.replicationMaster : s.replicationLocal) = true;
                       ++s.replicationSwitches;
+                      Select(hh, QStringLiteral("DELETE FROM KOLVA.MODO_REPLICACAO%1").arg(suffix), {});
+                      Select(hh, QStringLiteral("INSERT INTO KOLVA.MODO_REPLICACAO%1 (USUARIO, DATA) VALUES (USER, SYSDATE)").arg(suffix), {});
                     });
   RegisterProcedure(h, QStringLiteral("KOLVA.PKG_RPL.DISABLE_REPLICATION_MODE") + suffix, {},
-                    [master](sqlite3* hh, Args&) {
+                    [master, suffix](sqlite3* hh, Args&) {
                       Session& s = SessionOf(hh);
                       (master ? s.replicationMaster : s.replicationLocal) = false;
                       ++s.replicationSwitches;
+                      Select(hh, QStringLiteral("DELETE FROM KOLVA.MODO_REPLICACAO%1").arg(suffix), {});
                     });
 }
 

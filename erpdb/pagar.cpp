@@ -19,6 +19,8 @@
 // KOLVA_FIN.VALOR_INDICE(index, date)  the index's value on the date: 1 for the national currency
 //                                      (or no index); else the latest movement on or before the
 //                                      day; null when there is none.
+// KOLVA_FIN.DESCRICAO_TITULO(title)   who the title pays: the payee's name, else the client's, else
+//                                      the supplier's; null for no title.
 // KOLVA_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(occurrence)
 //                                      0 when the occurrence is restricted to named users and the
 //                                      session user is not one of them (or it does not exist).
@@ -229,6 +231,17 @@ void RegisterPagar(sqlite3* h) {
                      [=](sqlite3* hh, const Args& a) { return junta(titulosRecibo(hh, a[0], a[1], coluna), datas, apara); });
   }
 
+  RegisterFunction(h, QStringLiteral("KOLVA_FIN.DESCRICAO_TITULO"), {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}}, ColumnType::String,
+                   [](sqlite3* hh, const Args& a) -> Variant {
+                     if (a[0].isNull()) return Variant();
+                     return first(Select(hh,
+                                         QStringLiteral("SELECT COALESCE(FAV.RAZAO_SOCIAL, L.RAZAO_SOCIAL, F.RAZAO_SOCIAL) FROM KOLVA_FIN.TITULO_PAGAR T "
+                                                        "LEFT OUTER JOIN KOLVA_MAT.FORNECEDOR FAV ON FAV.CODIGO_FORNECEDOR = T.CODIGO_FAVORECIDO "
+                                                        "LEFT OUTER JOIN KOLVA_FIN.CLIENTE L ON L.CODIGO_CLIENTE = T.CODIGO_CLIENTE "
+                                                        "LEFT OUTER JOIN KOLVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR "
+                                                        "WHERE T.SEQUENCIAL_TITULO_PAGAR = :T"),
+                                         {bind("T", a[0])}));
+                   });
   RegisterFunction(h, QStringLiteral("KOLVA_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO"), {ProcParam{QStringLiteral("P_ID_OCORRENCIA_PAGAR")}},
                    ColumnType::Integer, [](sqlite3* hh, const Args& a) -> Variant {
                      if (a[0].isNull()) return Variant(0);

@@ -65,6 +65,13 @@ class Transferencia : public ErpDbTest {
   long long n(const QString& sql) { return one(sql).toInt(); }
   double v(const QString& sql) { return one(sql).toFloat(); }
   const erpdb::Session& sessao() { return erpdb::SessionOf(handle); }
+  // Replication mode is off on both sides: no mode row left here nor at the master.
+  void ReplicacaoDesligada() {
+    EXPECT_FALSE(sessao().replicationLocal);
+    EXPECT_FALSE(sessao().replicationMaster);
+    EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO")), 0);
+    EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO@MASTER")), 0);
+  }
   TF_ExportacaoProdutosExpedidos* f = nullptr;
 };
 
@@ -102,8 +109,7 @@ TEST_F(Transferencia, LocalToLinkedAndBack) {
   EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE SEQUENCIAL_PEDIDO = 5901")), 2);
   EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE NUMERO_CAIXA IN (590059004, 590059005)")), 2);
   // Replication mode: on and off at both sides for each of the three boxes, off at the end.
-  EXPECT_FALSE(sessao().replicationLocal);
-  EXPECT_FALSE(sessao().replicationMaster);
+  ReplicacaoDesligada();
   EXPECT_EQ(sessao().replicationSwitches - antes, 12);
   EXPECT_FALSE(f->Q_Origem->ControlsDisabled());
   EXPECT_FALSE(database->InTransaction());
@@ -129,8 +135,7 @@ TEST_F(Transferencia, LocalToLinkedAndBack) {
             2);
   // The local target items follow their boxes: 59011 now has 20.5 + 20.0 + 20.0 + 20.2.
   EXPECT_DOUBLE_EQ(v(QStringLiteral("SELECT QUANTIDADE_PESO FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 59011")), 80.7);
-  EXPECT_FALSE(sessao().replicationLocal);
-  EXPECT_FALSE(sessao().replicationMaster);
+  ReplicacaoDesligada();
 }
 
 TEST_F(Transferencia, AFailedBoxRollsTheWholePressBack) {
@@ -146,10 +151,20 @@ TEST_F(Transferencia, AFailedBoxRollsTheWholePressBack) {
   EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE@MASTER WHERE NUMERO_CAIXA > 590000000")), 0);
   EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.CONTROLE_ETIQUETA WHERE SEQUENCIAL_PEDIDO_ORIGEM = 5901")), 0);
   EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE SEQUENCIAL_PEDIDO = 5901")), 5);
-  EXPECT_FALSE(sessao().replicationLocal);
-  EXPECT_FALSE(sessao().replicationMaster);
+  ReplicacaoDesligada();
   EXPECT_FALSE(f->Q_Origem->ControlsDisabled());
   EXPECT_FALSE(database->InTransaction());
+}
+
+TEST_F(Transferencia, ARolledBackSwitchLeavesTheModeOff) {
+  // A switch is a row of the transaction: rolled back with it even when no block switched it off.
+  database->StartTransaction();
+  exec(QStringLiteral("BEGIN KOLVA.PKG_RPL.ENABLE_REPLICATION_MODE; KOLVA.PKG_RPL.ENABLE_REPLICATION_MODE@MASTER; END;"));
+  EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO")), 1);
+  EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO@MASTER")), 1);
+  database->Rollback();
+  EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO")), 0);
+  EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO@MASTER")), 0);
 }
 
 TEST_F(Transferencia, LocalToLocalUpdatesTheBoxAndItsChecks) {

@@ -50,6 +50,13 @@ CREATE TABLE KOLVA.CONFIG_KOLVA (
   CONSTRAINT PK_CONFIG_KOLVA PRIMARY KEY (ID_CONFIG)
 );
 
+-- Replication mode of the database (KOLVA.PKG_RPL): one row while it is on, none while it is off.
+-- A row of the session's transaction, so that a rollback also undoes a switch.
+CREATE TABLE KOLVA.MODO_REPLICACAO (
+  USUARIO VARCHAR2(30),
+  DATA DATE
+);
+
 -- Temporary key lists: CHAVE is the list id; one of NUMERO, DATA, CARACTER holds each key. A row
 -- without a list id is allowed (a dataset may write one in place of its own update and never read
 -- it back).

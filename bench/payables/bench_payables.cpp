@@ -1,0 +1,90 @@
+// The titles payable list with 1,000 and 10,000 open titles: the time from creating the list to the
+// list shown with its rows (the show step runs the search with its server functions), offscreen,
+// against a plain read of the same rows. Target: under 0.5 s for 10,000, and a cost per row that
+// does not grow with the number of titles.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "erpdb/erpdb.h"
+#include "payables/u_titulo_pagar.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/ui/application.h"
+
+namespace {
+
+void Insere(db::TDatabase& base, int de, int ate) {
+  base.StartTransaction();
+  db::TQuery t;
+  t.SQL.SetText(QStringLiteral(
+      "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_FORNECEDOR, "
+      "SEQUENCIAL_ESPECIE_TITULO, NUMERO_TITULO, NUMERO_TITULO_BANCO, ORIGEM, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
+      "DATA_VENCIMENTO, VALOR, VALOR_PAGO, MULTA, MORA_DIARIA, SITUACAO_APROVACAO, USUARIO_CRIACAO) "
+      "VALUES (:S, 1, 1, 6, 1, :N, '.', 'D', :I, TRUNC(SYSDATE) - 10, TRUNC(SYSDATE) + :D, TRUNC(SYSDATE) + :D, 1000, 0, 10, 0.5, 'N', 'KOLVA')"));
+  for (int i = de; i < ate; ++i) {
+    t.ParamByName(QStringLiteral("S")).SetAsInteger(200000 + i);
+    t.ParamByName(QStringLiteral("N")).SetAsString(QStringLiteral("B-%1").arg(i));
+    t.ParamByName(QStringLiteral("I")).SetAsInteger(i % 10 == 0 ? 2 : 1);
+    t.ParamByName(QStringLiteral("D")).SetAsInteger(1 + i % 60);
+    t.ExecSQL();
+  }
+  base.Commit();
+}
+
+// Best of three: the list created and shown, its rows counted.
+double AbreLista(QApplication& app, int& linhas) {
+  double melhor = 1e9;
+  for (int rodada = 0; rodada < 3; ++rodada) {
+    QElapsedTimer relogio;
+    relogio.start();
+    F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+    F_Titulo_Pagar->Show();
+    app.processEvents();
+    melhor = std::min(melhor, relogio.nsecsElapsed() / 1e9);
+    linhas = F_Titulo_Pagar->Q_TituloPagar->RecordCount();
+    delete F_Titulo_Pagar;
+  }
+  return melhor;
+}
+
+double LeituraSimples() {
+  double melhor = 1e9;
+  for (int rodada = 0; rodada < 3; ++rodada) {
+    QElapsedTimer relogio;
+    relogio.start();
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("SELECT * FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.DATA_BAIXA IS NULL AND T.DATA_VENCIMENTO >= TRUNC(SYSDATE)"));
+    q.Open();
+    melhor = std::min(melhor, relogio.nsecsElapsed() / 1e9);
+  }
+  return melhor;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  sqlite3* handle = erpdb::Open();
+  auto base = std::make_unique<db::TDatabase>();
+  base->SetDatabaseName(QStringLiteral("Data_Base"));
+  base->SetHandle(handle);
+  erpdb::SetCompany(handle, rtl::Variant(1));
+
+  int linhas1 = 0, linhas2 = 0;
+  Insere(*base, 0, 1000);
+  const double t1 = AbreLista(app, linhas1), r1 = LeituraSimples();
+  Insere(*base, 1000, 10000);
+  const double t2 = AbreLista(app, linhas2), r2 = LeituraSimples();
+  const double porLinha1 = t1 / linhas1 * 1e6, porLinha2 = t2 / linhas2 * 1e6;
+  std::printf("%d titles: %.3f s (%.1f us a row), plain read %.3f s, ratio %.1f\n", linhas1, t1, porLinha1, r1, t1 / r1);
+  std::printf("%d titles: %.3f s (%.1f us a row), plain read %.3f s, ratio %.1f\n", linhas2, t2, porLinha2, r2, t2 / r2);
+  std::printf("bench_payables: %.3f s for %d titles (target < 0.500 s): %s; cost per row %s\n", t2, linhas2, t2 < 0.5 ? "ok" : "SLOW",
+              porLinha2 <= porLinha1 * 1.5 ? "flat" : "GROWS");
+  base.reset();
+  erpdb::Close(handle);
+  return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The windows that the title payable editor opens on one of its cached rows: the payment-modality
+// window (on Q_Titulo_Modalidade) and the cost window (on Q_Custo_Titulo_Pagar). The editor knows
+// them only through this interface; each window registers a maker once at start-up, and the editor
+// creates one per editor when it is created (none registered: the editor's buttons for it stay
+// disabled).
+//
+//   RegistraJanelaModalidade([](TF_Titulo_Pagar_Detalhe& e) { return std::make_unique<MinhaJanela>(e); });
+#include <functional>
+#include <memory>
+
+#include "platform/db/query.h"
+
+class TF_Titulo_Pagar_Detalhe;
+
+class IJanelaDetalheTitulo {
+ public:
+  virtual ~IJanelaDetalheTitulo() = default;
+  // The detail protocol on the editor's dataset (new row, edit the current row, delete it).
+  virtual void NovoRegistro(db::TQuery* MTable) = 0;
+  virtual void AlteraRegistro(db::TQuery* MTable) = 0;
+  virtual void ExcluiRegistro(db::TQuery* MTable) = 0;
+  // Merchandise-return mode: the row is already inserted or in editing; show the window modally.
+  virtual void MostraModal() = 0;
+};
+
+using FabricaJanelaDetalhe = std::function<std::unique_ptr<IJanelaDetalheTitulo>(TF_Titulo_Pagar_Detalhe&)>;
+
+void RegistraJanelaModalidade(FabricaJanelaDetalhe fabrica);
+void RegistraJanelaCusto(FabricaJanelaDetalhe fabrica);
+const FabricaJanelaDetalhe& FabricaJanelaModalidade();
+const FabricaJanelaDetalhe& FabricaJanelaCusto();

@@ -1,0 +1,950 @@
+// The titles payable list.
+#include "payables/u_titulo_pagar.h"
+
+#include <cmath>
+
+#include "core/u_kolva.h"
+#include "payables/u_titulo_pagar_detalhe.h"
+#include "platform/db/database.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+
+TF_Titulo_Pagar* F_Titulo_Pagar = nullptr;
+
+namespace {
+
+// The stored columns of the title row, in the table's order (OBSERVACAO is cut to 255 characters).
+const char* const kColunas[] = {
+    "SEQUENCIAL_TITULO_PAGAR", "CODIGO_EMPRESA", "CODIGO_EMPRESA_LOCAL", "CODIGO_FORNECEDOR", "CODIGO_CLIENTE",
+    "CODIGO_FAVORECIDO", "ID_ENTIDADE_FAVORECIDO", "ID_CONTA_CORRENTE_ENTIDADE", "SEQUENCIAL_ESPECIE_TITULO",
+    "NUMERO_TITULO", "NUMERO_TITULO_BANCO", "DOCUMENTO", "ORIGEM", "CODIGO_EMPENHO", "CODIGO_OBJETO_CUSTO",
+    "CODIGO_INDICE", "DATA_EMISSAO", "DATA_VENCIMENTO_ORIGINAL", "DATA_VENCIMENTO", "DATA_BAIXA", "CODIGO_TIPO_BAIXA",
+    "VALOR", "VALOR_PAGO", "ABATIMENTO", "DESPESAS", "MULTA", "JUROS_MULTA", "MORA_DIARIA", "JUROS_MORA",
+    "VALOR_JUROS", "DESCONTO", "TIPO_DESCONTO", "DATA_DESCONTO", "DESCONTO_DIARIO", "TAXA_BOLETO", "VALOR_CARTEIRA",
+    "VALOR_DOCUMENTO", "DATA_FECHAMENTO_CAMBIO", "VALOR_FECHAMENTO_CAMBIO", "ID_CONTRATO", "ID_CONTRATO_CAMBIO",
+    "SEQUENCIAL_NOTA_ENTRADA", "SEQUENCIAL_TRIBUTACAO_ENTRADA", "SEQUENCIAL_ROMANEIO", "ID_ADIANTAMENTO_FORNECEDOR",
+    "ID_CTE_VIAGEM", "ID_BOLETIM_OCORRENCIA_DEV", "ID_BOLETIM_OCORRENCIA_GNRE", "COMPRA_GADO_APROVADA", "CODIGO_BANCO",
+    "MODALIDADE_PAGAMENTO", "CAMPO_LIVRE", "CODIGO_BANCO_FORNECEDOR", "CODIGO_AGENCIA_FORNECEDOR",
+    "DIGITO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR", "DIGITO_CONTA_FORNECEDOR", "TIPO_DOCUMENTO",
+    "FINALIDADE_DOC", "TIPO_CONTA", "INSTRUCAO", "CARTEIRA", "FATOR_VENCIMENTO", "DIGITO_CODIGO_BARRA", "NOSSO_NUMERO",
+    "RAZAO_SOCIAL_FAVORECIDO", "TIPO_PESSOA_FAVORECIDO", "CNPJ_CPF_FAVORECIDO", "OBSERVACAO", "OBSERVACAO_PAGFOR",
+    "SITUACAO_APROVACAO", "DATA_REDIRECIONAMENTO", "USUARIO_REDIRECIONAMENTO", "PEDIDO_CHEQUE", "CODIGO_USUARIO",
+    "USUARIO_CRIACAO", "DATA_CRIACAO", "USUARIO_ALTERACAO", "DATA_ALTERACAO", "USUARIO_BAIXA",
+    "CODIGO_INDICE_LUCRO_PERDA", "VALOR_LUCRO_PERDA", "DATA_LUCRO_PERDA"};
+
+// Columns written by the update object, in order.
+const char* const kGravadas[] = {
+    "SEQUENCIAL_TITULO_PAGAR", "CODIGO_EMPENHO", "CODIGO_FORNECEDOR", "DATA_EMISSAO", "DATA_VENCIMENTO_ORIGINAL",
+    "DATA_VENCIMENTO", "VALOR", "NUMERO_TITULO", "MULTA", "MORA_DIARIA", "DESCONTO", "DATA_DESCONTO",
+    "SEQUENCIAL_ESPECIE_TITULO", "ORIGEM", "ABATIMENTO", "DESPESAS", "CODIGO_EMPRESA", "CODIGO_INDICE",
+    "NUMERO_TITULO_BANCO", "CODIGO_OBJETO_CUSTO", "CODIGO_BANCO", "DESCONTO_DIARIO", "JUROS_MULTA", "JUROS_MORA",
+    "CODIGO_USUARIO", "ID_CONTRATO", "VALOR_JUROS", "OBSERVACAO", "USUARIO_CRIACAO", "CODIGO_EMPRESA_LOCAL",
+    "MODALIDADE_PAGAMENTO", "CAMPO_LIVRE", "CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR",
+    "CODIGO_BANCO_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR", "DIGITO_CONTA_FORNECEDOR", "TIPO_DOCUMENTO",
+    "FINALIDADE_DOC", "TIPO_CONTA", "INSTRUCAO", "CARTEIRA", "FATOR_VENCIMENTO", "DIGITO_CODIGO_BARRA", "NOSSO_NUMERO",
+    "RAZAO_SOCIAL_FAVORECIDO", "TIPO_PESSOA_FAVORECIDO", "CNPJ_CPF_FAVORECIDO", "VALOR_DOCUMENTO", "VALOR_CARTEIRA",
+    "DOCUMENTO", "TAXA_BOLETO", "TIPO_DESCONTO", "SEQUENCIAL_NOTA_ENTRADA", "DATA_FECHAMENTO_CAMBIO",
+    "VALOR_FECHAMENTO_CAMBIO", "COMPRA_GADO_APROVADA", "ID_BOLETIM_OCORRENCIA_DEV", "ID_BOLETIM_OCORRENCIA_GNRE",
+    "SEQUENCIAL_TRIBUTACAO_ENTRADA", "CODIGO_FAVORECIDO", "ID_CTE_VIAGEM", "ID_ADIANTAMENTO_FORNECEDOR",
+    "SEQUENCIAL_ROMANEIO", "OBSERVACAO_PAGFOR", "ID_CONTA_CORRENTE_ENTIDADE", "ID_CONTRATO_CAMBIO"};
+
+// How the update object writes a column (both statements unless said otherwise).
+QString Valor(const QString& c, bool insercao) {
+  static const QStringList datas = {QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_VENCIMENTO_ORIGINAL"),
+                                    QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("DATA_DESCONTO")};
+  static const QStringList zeros = {QStringLiteral("MULTA"), QStringLiteral("MORA_DIARIA"), QStringLiteral("ABATIMENTO"),
+                                    QStringLiteral("DESPESAS"), QStringLiteral("DESCONTO_DIARIO"), QStringLiteral("JUROS_MULTA"),
+                                    QStringLiteral("JUROS_MORA"), QStringLiteral("VALOR_JUROS")};
+  if (datas.contains(c)) return QStringLiteral("TRUNC(:%1)").arg(c);
+  if (zeros.contains(c)) return QStringLiteral("NVL(:%1, 0)").arg(c);
+  if (c == QLatin1String("NUMERO_TITULO_BANCO")) return QStringLiteral("NVL(:NUMERO_TITULO_BANCO, '.')");
+  if (insercao && c == QLatin1String("VALOR_DOCUMENTO")) return QStringLiteral("NVL(:VALOR_DOCUMENTO, 0)");
+  if (!insercao && c == QLatin1String("VALOR_FECHAMENTO_CAMBIO")) return QStringLiteral("NVL(:VALOR_FECHAMENTO_CAMBIO, 0)");
+  return QLatin1Char(':') + c;
+}
+
+// The 23 marked sections of the list query.
+const QStringList& Marcas() {
+  static const QStringList m = [] {
+    QStringList l = {QStringLiteral("CRITERIO-A"), QStringLiteral("CRITERIO-B"), QStringLiteral("CRITERIO-C"),
+                     QStringLiteral("CRITERIO-D"), QStringLiteral("CRITERIO-F"), QStringLiteral("CRITERIO-U"),
+                     QStringLiteral("CRITERIO-U2"), QStringLiteral("CRITERIO-E"), QStringLiteral("CRITERIO-R")};
+    for (int i = 0; i <= 13; ++i) l << QStringLiteral("CRITERIO-%1").arg(i, 2, 10, QLatin1Char('0'));
+    return l;
+  }();
+  return m;
+}
+
+// The search fields and the parameter each one sets.
+struct CampoPesquisa {
+  const char* item;
+  const char* parametro;
+  char tipo;   // 'T' text, 'N' number, 'D' date
+};
+const CampoPesquisa kCampos[] = {
+    {"Numero_Titulo", "NUMERO_TITULO", 'T'},
+    {"Sequencial_Titulo_Pagar", "CHAVE", 'N'},
+    {"Codigo_Especie", "CODIGO_ESPECIE", 'T'},
+    {"Numero_Titulo_Banco", "NUMERO_TITULO_BANCO", 'T'},
+    {"Favorecido", "FAVORECIDO", 'T'},
+    {"Nome_Fantasia_Fornecedor", "NOME_FANTASIA", 'T'},
+    {"Data_Emissao", "DATA_EMISSAO", 'D'},
+    {"Data_Vencimento", "DATA_VENCIMENTO", 'D'},
+    {"Data_Baixa", "DATA_BAIXA", 'D'},
+    {"Valor", "VALOR", 'N'},
+    {"Código Fornecedor", "CODIGO_FORNECEDOR", 'T'},
+    {"No. Ordem Venda", "NUMERO_ORDEM_VENDA", 'T'},
+    {"No. Referência Frigorifico", "NUMERO_REFERENCIA_FRIGORIFICO", 'T'},
+    {"No. Referência Cliente", "NUMERO_REFERENCIA_CLIENTE", 'T'},
+};
+
+QStringList OperadoresTexto() {
+  return {QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("="),
+          QStringLiteral("<"),        QStringLiteral("<="),       QStringLiteral(">"),          QStringLiteral(">="),
+          QStringLiteral("<>")};
+}
+QStringList OperadoresValor() {
+  return {QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+}
+
+bool Vazio(const db::TField& f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
+
+rtl::Variant Um(const QString& sql, const std::vector<std::pair<QString, rtl::Variant>>& params = {}) {
+  db::TQuery q;
+  q.SQL.SetText(sql);
+  for (const auto& [n, v] : params) q.ParamByName(n).SetValue(v);
+  q.Open();
+  return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+}
+
+void Informa(const QString& msg) {
+  ui::MessageDlg(msg, ui::mtInformation, ui::mbOK);
+  rtl::Abort();
+}
+
+}  // namespace
+
+QString SqlTituloPagar() {
+  QStringList colunas;
+  for (const char* c : kColunas) {
+    const QString n = QString::fromLatin1(c);
+    colunas << (n == QLatin1String("OBSERVACAO") ? QStringLiteral("SUBSTR(T.OBSERVACAO, 1, 255) OBSERVACAO") : QStringLiteral("T.") + n);
+  }
+  const QString titulo = QStringLiteral("T.SEQUENCIAL_TITULO_PAGAR");
+  QStringList s;
+  s << QStringLiteral("SELECT X.*,")
+    << QStringLiteral("       CASE WHEN X.ESTRANGEIRA = 1 THEN X.VALOR * X.VALOR_CAMBIO ELSE X.VALOR END VALOR_TITULO,")
+    << QStringLiteral("       CASE WHEN X.ESTRANGEIRA = 1 THEN ROUND(X.VALOR - X.VALOR_LIQUIDO_DOLAR, 2) * X.COTACAO_HOJE ELSE X.VALOR_LIQUIDO END VALOR_ATUALIZADO,")
+    << QStringLiteral("       CASE WHEN X.ESTRANGEIRA = 1 THEN ROUND(X.VALOR - X.VALOR_LIQUIDO_DOLAR, 2) ELSE X.VALOR_LIQUIDO / X.COTACAO_HOJE END VALOR_ATUALIZADO_DOLAR,")
+    << QStringLiteral("       TO_CHAR(X.P_HOJE, 'DD/MM/YYYY') || ' - ' || TO_CHAR(X.COTACAO_HOJE, 'FM9990D000') COTACAO_DIA")
+    << QStringLiteral("  FROM (")
+    << QStringLiteral("SELECT /*PRG #4043*/ ") + colunas.join(QStringLiteral(", ")) + QLatin1Char(',')
+    << QStringLiteral("       I.MASCARA, I.CIFRA, I.DESCRICAO DESCRICAO_INDICE, E.CODIGO_ESPECIE, E.DESCRICAO DESCRICAO_ESPECIE_TITULO,")
+    << QStringLiteral("       B.NOME NOME_BANCO, P.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA, LOCAL.RAZAO_SOCIAL RAZAO_SOCIAL_LOCAL,")
+    << QStringLiteral("       CASE WHEN T.CODIGO_CLIENTE IS NOT NULL THEN L.CGC ELSE F.CGC END CGC_FORNECEDOR,")
+    << QStringLiteral("       CASE WHEN T.CODIGO_CLIENTE IS NOT NULL THEN L.RAZAO_SOCIAL ELSE F.RAZAO_SOCIAL END RAZAO_SOCIAL_FORNECEDOR,")
+    << QStringLiteral("       CASE WHEN T.CODIGO_CLIENTE IS NOT NULL THEN L.TIPO_PESSOA ELSE F.TIPO_PESSOA END TIPO_PESSOA_FORNECEDOR,")
+    << QStringLiteral("       CASE WHEN T.CODIGO_CLIENTE IS NOT NULL THEN T.CODIGO_CLIENTE ELSE T.CODIGO_FORNECEDOR END CODIGO_CLIENTE_FORNECEDOR,")
+    << QStringLiteral("       F.NOME_FANTASIA NOME_FANTASIA_FORNECEDOR, FAVORECIDO.RAZAO_SOCIAL RAZAO_FAVORECIDO,")
+    << QStringLiteral("       SUBSTR(COALESCE(FAVORECIDO.RAZAO_SOCIAL, L.RAZAO_SOCIAL, F.RAZAO_SOCIAL), 1, 40) FAVORECIDO,")
+    << QStringLiteral("       NVL(CCE.CGC, FAVORECIDO.CGC) CGC_FAVORECIDO,")
+    << QStringLiteral("       NVL(CCE.CODIGO_BANCO, FAVORECIDO.CODIGO_BANCO) || ' - ' || NVL(BCCE.NOME, BFAV.NOME) BANCO_FAV,")
+    << QStringLiteral("       NVL(CCE.AGENCIA, FAVORECIDO.CODIGO_AGENCIA) || '-' || NVL(CCE.DIGITO_AGENCIA, FAVORECIDO.DIGITO_AGENCIA) CODIGO_AGENCIA_FAV,")
+    << QStringLiteral("       NVL(CCE.CONTA, FAVORECIDO.CONTA_CORRENTE_FORNECEDOR) || '-' || NVL(CCE.DIGITO_CONTA, FAVORECIDO.DIGITO_CONTA_CORRENTE) CONTA_CORRENTE_FAV,")
+    << QStringLiteral("       NVL(CCE.CODIGO_BANCO, FAVORECIDO.CODIGO_BANCO) CODIGO_BANCO_FAVORECIDO_CCE,")
+    << QStringLiteral("       NVL(CCE.AGENCIA, FAVORECIDO.CODIGO_AGENCIA) AGENCIA_FAVORECIDO_CCE,")
+    << QStringLiteral("       NVL(CCE.DIGITO_AGENCIA, FAVORECIDO.DIGITO_AGENCIA) DIGITO_AGENCIA_CCE,")
+    << QStringLiteral("       NVL(CCE.CONTA, FAVORECIDO.CONTA_CORRENTE_FORNECEDOR) CONTA_FAVORECIDO_CCE,")
+    << QStringLiteral("       NVL(CCE.DIGITO_CONTA, FAVORECIDO.DIGITO_CONTA_CORRENTE) DIGITO_CONTA_FAVORECIDO_CCE,")
+    << QStringLiteral("       NVL(CCE.TIPO_PESSOA, FAVORECIDO.TIPO_PESSOA) TIPO_PESSOA_FAVORECIDO_CCE,")
+    << QStringLiteral("       (SELECT MAX(A.USUARIO) FROM KOLVA_FIN.TITULO_PAGAR_APROVACAO A WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND A.TIPO = 'V'")
+    << QStringLiteral("           AND A.DATA = (SELECT MAX(A2.DATA) FROM KOLVA_FIN.TITULO_PAGAR_APROVACAO A2 WHERE A2.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND A2.TIPO = 'V')) USUARIO_VISTO,")
+    << QStringLiteral("       (SELECT TO_CHAR(MAX(A.DATA), 'DD/MM/YYYY HH24:MI:SS') FROM KOLVA_FIN.TITULO_PAGAR_APROVACAO A WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND A.TIPO = 'V') DATA_VISTO,")
+    << QStringLiteral("       (SELECT MAX(A.USUARIO) FROM KOLVA_FIN.TITULO_PAGAR_APROVACAO A WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND A.TIPO = 'A'")
+    << QStringLiteral("           AND A.DATA = (SELECT MAX(A2.DATA) FROM KOLVA_FIN.TITULO_PAGAR_APROVACAO A2 WHERE A2.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND A2.TIPO = 'A')) USUARIO_APROVACAO,")
+    << QStringLiteral("       (SELECT TO_CHAR(MAX(A.DATA), 'DD/MM/YYYY HH24:MI:SS') FROM KOLVA_FIN.TITULO_PAGAR_APROVACAO A WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND A.TIPO = 'A') DATA_APROVACAO,")
+    << QStringLiteral("       DECODE(T.SITUACAO_APROVACAO, 'N', 'Pendente', 'V', 'Vistado', 'A', 'Aprovado', 'R', 'Não Aprovado') SITUACAO,")
+    << QStringLiteral("       CASE WHEN T.DATA_BAIXA IS NULL AND EXISTS (SELECT 1 FROM KOLVA_FIN.ITEM_PAGAMENTO_ELETRONICO IPE")
+    << QStringLiteral("            WHERE IPE.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND IPE.RETORNO IS NULL) THEN 1 ELSE 0 END RETORNO,")
+    << QStringLiteral("       (SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR_APROVACAO A WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND A.TIPO = 'A') EXISTE_APROVACAO,")
+    << QStringLiteral("       (SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR_APROVACAO A WHERE A.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND A.TIPO = 'V') EXISTE_VISTO,")
+    << QStringLiteral("       TO_CHAR(T.DATA_REDIRECIONAMENTO, 'DD/MM/YYYY HH24:MI:SS') DATA_HORA_REDIRECIONAMENTO,")
+    << QStringLiteral("       DECODE(T.TIPO_DESCONTO, 'P', '%', 'V', '$') DESC_TIPO_DESCONTO,")
+    << QStringLiteral("       (SELECT CASE WHEN COUNT(DISTINCT M.DESCRICAO_MODALIDADE) > 1 THEN 'DIVERSAS' ELSE MAX(M.DESCRICAO_MODALIDADE) END")
+    << QStringLiteral("          FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE M WHERE M.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) DESCRICAO_MODALIDADE_PAGAMENTO,")
+    << QStringLiteral("       (SELECT CASE WHEN COUNT(DISTINCT AG.CODIGO_BANCO) > 1 THEN 'DIVERSOS' ELSE TO_CHAR(MAX(AG.CODIGO_BANCO)) END")
+    << QStringLiteral("          FROM KOLVA_FIN.PAGAMENTO_TITULO PT, KOLVA_FIN.MOVIMENTO_BANCARIO MB, KOLVA_FIN.CONTA_CORRENTE CC, KOLVA_FIN.AGENCIA AG")
+    << QStringLiteral("         WHERE PT.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND MB.SEQUENCIAL_MOVIMENTO_BANCARIO = PT.SEQUENCIAL_MOVIMENTO_BANCARIO")
+    << QStringLiteral("           AND CC.SEQUENCIAL_CONTA_CORRENTE = MB.SEQUENCIAL_CONTA_CORRENTE AND AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA) CODIGO_BANCO_PAGAMENTO,")
+    << QStringLiteral("       (SELECT CASE WHEN COUNT(DISTINCT AG.CODIGO_AGENCIA) > 1 THEN 'DIVERSAS' ELSE MAX(AG.CODIGO_AGENCIA) END")
+    << QStringLiteral("          FROM KOLVA_FIN.PAGAMENTO_TITULO PT, KOLVA_FIN.MOVIMENTO_BANCARIO MB, KOLVA_FIN.CONTA_CORRENTE CC, KOLVA_FIN.AGENCIA AG")
+    << QStringLiteral("         WHERE PT.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND MB.SEQUENCIAL_MOVIMENTO_BANCARIO = PT.SEQUENCIAL_MOVIMENTO_BANCARIO")
+    << QStringLiteral("           AND CC.SEQUENCIAL_CONTA_CORRENTE = MB.SEQUENCIAL_CONTA_CORRENTE AND AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA) CODIGO_AGENCIA_PAGAMENTO,")
+    << QStringLiteral("       (SELECT CASE WHEN COUNT(DISTINCT CC.NUMERO_CONTA) > 1 THEN 'DIVERSAS' ELSE MAX(CC.NUMERO_CONTA) END")
+    << QStringLiteral("          FROM KOLVA_FIN.PAGAMENTO_TITULO PT, KOLVA_FIN.MOVIMENTO_BANCARIO MB, KOLVA_FIN.CONTA_CORRENTE CC")
+    << QStringLiteral("         WHERE PT.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND MB.SEQUENCIAL_MOVIMENTO_BANCARIO = PT.SEQUENCIAL_MOVIMENTO_BANCARIO")
+    << QStringLiteral("           AND CC.SEQUENCIAL_CONTA_CORRENTE = MB.SEQUENCIAL_CONTA_CORRENTE) NUMERO_CONTA_PAGAMENTO,")
+    << QStringLiteral("       (SELECT CASE WHEN COUNT(DISTINCT MB.CODIGO_ESPECIE_MOVIMENTO || MB.DOCUMENTO) > 1 THEN 'DIVERSOS'")
+    << QStringLiteral("                    ELSE MAX('(' || MB.CODIGO_ESPECIE_MOVIMENTO || ') ' || MB.DOCUMENTO) END")
+    << QStringLiteral("          FROM KOLVA_FIN.PAGAMENTO_TITULO PT, KOLVA_FIN.MOVIMENTO_BANCARIO MB")
+    << QStringLiteral("         WHERE PT.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND MB.SEQUENCIAL_MOVIMENTO_BANCARIO = PT.SEQUENCIAL_MOVIMENTO_BANCARIO) DOCUMENTO_PAGAMENTO,")
+    << QStringLiteral("       (SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_CAMBIO C2 WHERE C2.ID_CONTRATO_CAMBIO = T.ID_CONTRATO_CAMBIO) CONTRATO_CAMBIO,")
+    << QStringLiteral("       CASE WHEN T.CODIGO_INDICE <> K.MOEDA_NACIONAL THEN 1 ELSE 0 END ESTRANGEIRA,")
+    << QStringLiteral("       CASE WHEN T.ORIGEM = 'T' AND CC.VALOR_CAMBIO IS NOT NULL THEN CC.VALOR_CAMBIO")
+    << QStringLiteral("            ELSE KOLVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, :HOJE) END VALOR_CAMBIO,")
+    << QStringLiteral("       KOLVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, :HOJE) COTACAO_HOJE,")
+    << QStringLiteral("       KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(%1, :HOJE) VALOR_LIQUIDO,").arg(titulo)
+    << QStringLiteral("       ROUND(KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(%1, :HOJE, T.CODIGO_INDICE), 2) VALOR_LIQUIDO_DOLAR,").arg(titulo)
+    << QStringLiteral("       KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(%1, :HOJE) VALOR_ABERTO,").arg(titulo)
+    << QStringLiteral("       T.VALOR VALOR_TOTAL,")
+    << QStringLiteral("       OV.NUMERO_ORDEM_VENDA, OV.NUMERO_REFERENCIA_FRIGORIFICO, OV.NUMERO_REFERENCIA_CLIENTE,")
+    << QStringLiteral("       :HOJE P_HOJE, :ABERTO P_ABERTO, :VENCIDO P_VENCIDO, :LIQUIDADO P_LIQUIDADO, :CHAVE P_CHAVE, :USUARIO P_USUARIO,")
+    << QStringLiteral("       :EMPRESA P_EMPRESA, :RETORNO_PAGFOR P_RETORNO_PAGFOR, :NUMERO_TITULO P_NUMERO_TITULO, :CODIGO_ESPECIE P_CODIGO_ESPECIE,")
+    << QStringLiteral("       :NUMERO_TITULO_BANCO P_NUMERO_TITULO_BANCO, :FAVORECIDO P_FAVORECIDO, :NOME_FANTASIA P_NOME_FANTASIA,")
+    << QStringLiteral("       :DATA_EMISSAO P_DATA_EMISSAO, :DATA_VENCIMENTO P_DATA_VENCIMENTO, :DATA_BAIXA P_DATA_BAIXA, :VALOR P_VALOR,")
+    << QStringLiteral("       :CODIGO_FORNECEDOR P_CODIGO_FORNECEDOR, :NUMERO_ORDEM_VENDA P_NUMERO_ORDEM_VENDA,")
+    << QStringLiteral("       :NUMERO_REFERENCIA_FRIGORIFICO P_NUMERO_REFERENCIA_FRIGORIFICO, :NUMERO_REFERENCIA_CLIENTE P_NUMERO_REFERENCIA_CLIENTE")
+    << QStringLiteral("  FROM KOLVA_FIN.TITULO_PAGAR T")
+    << QStringLiteral(" INNER JOIN KOLVA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE")
+    << QStringLiteral(" INNER JOIN KOLVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO")
+    << QStringLiteral(" INNER JOIN KOLVA_FIS.EMPRESA P ON P.CODIGO_EMPRESA = T.CODIGO_EMPRESA")
+    << QStringLiteral(" INNER JOIN KOLVA_FIS.EMPRESA LOCAL ON LOCAL.CODIGO_EMPRESA = T.CODIGO_EMPRESA_LOCAL")
+    << QStringLiteral(" CROSS JOIN KOLVA.CONFIG_KOLVA K")
+    << QStringLiteral("  LEFT OUTER JOIN KOLVA_FIN.BANCO B ON B.CODIGO_BANCO = T.CODIGO_BANCO")
+    << QStringLiteral("  LEFT OUTER JOIN KOLVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR")
+    << QStringLiteral("  LEFT OUTER JOIN KOLVA_MAT.FORNECEDOR FAVORECIDO ON FAVORECIDO.CODIGO_FORNECEDOR = T.CODIGO_FAVORECIDO")
+    << QStringLiteral("  LEFT OUTER JOIN KOLVA_FIN.BANCO BFAV ON BFAV.CODIGO_BANCO = FAVORECIDO.CODIGO_BANCO")
+    << QStringLiteral("  LEFT OUTER JOIN KOLVA_FIN.CLIENTE L ON L.CODIGO_CLIENTE = T.CODIGO_CLIENTE")
+    << QStringLiteral("  LEFT OUTER JOIN KOLVA_FIN.CONTRATO_CAMBIO CC ON CC.ID_CONTRATO_CAMBIO = T.ID_CONTRATO_CAMBIO")
+    << QStringLiteral("  LEFT OUTER JOIN KOLVA_FIN.CONTA_CORRENTE_ENTIDADE CCE ON CCE.ID_CONTA_CORRENTE_ENTIDADE = T.ID_CONTA_CORRENTE_ENTIDADE")
+    << QStringLiteral("  LEFT OUTER JOIN KOLVA_FIN.BANCO BCCE ON BCCE.CODIGO_BANCO = CCE.CODIGO_BANCO")
+    << QStringLiteral("  LEFT OUTER JOIN (SELECT TT.SEQUENCIAL_TITULO_PAGAR,")
+    << QStringLiteral("                          SUBSTR(LISTAGG(DISTINCT O.NUMERO_ORDEM_VENDA, ', ') WITHIN GROUP (ORDER BY O.NUMERO_ORDEM_VENDA), 1, 100) NUMERO_ORDEM_VENDA,")
+    << QStringLiteral("                          SUBSTR(LISTAGG(DISTINCT O.NUMERO_REFERENCIA_FRIGORIFICO, ', ') WITHIN GROUP (ORDER BY O.NUMERO_REFERENCIA_FRIGORIFICO), 1, 100) NUMERO_REFERENCIA_FRIGORIFICO,")
+    << QStringLiteral("                          SUBSTR(LISTAGG(DISTINCT O.NUMERO_REFERENCIA_CLIENTE, ', ') WITHIN GROUP (ORDER BY O.NUMERO_REFERENCIA_CLIENTE), 1, 100) NUMERO_REFERENCIA_CLIENTE")
+    << QStringLiteral("                     FROM KOLVA_FIN.TITULO_PAGAR TT")
+    << QStringLiteral("                     LEFT OUTER JOIN KOLVA_MAT.VENCIMENTOS_NOTA VN ON VN.SEQUENCIAL_TITULO_PAGAR = TT.SEQUENCIAL_TITULO_PAGAR")
+    << QStringLiteral("                    INNER JOIN KOLVA_MAT.NOTA_ENTRADA_INVOICE NEI ON NEI.SEQUENCIAL_NOTA_ENTRADA = NVL(VN.SEQUENCIAL_NOTA_ENTRADA, TT.SEQUENCIAL_NOTA_ENTRADA)")
+    << QStringLiteral("                    INNER JOIN KOLVA_VEN.INVOICE INV ON INV.ID_INVOICE = NEI.ID_INVOICE")
+    << QStringLiteral("                    INNER JOIN KOLVA_VEN.ORDEM_VENDA O ON O.ID_ORDEM_VENDA = INV.ID_ORDEM_VENDA")
+    << QStringLiteral("                    GROUP BY TT.SEQUENCIAL_TITULO_PAGAR) OV ON OV.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR")
+    << QStringLiteral(" WHERE T.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM KOLVA.EMPRESAS_PERMITIDAS EP)")
+    << QStringLiteral("   AND T.CODIGO_EMPRESA_LOCAL IN (SELECT EP.CODIGO_EMPRESA FROM KOLVA.EMPRESAS_PERMITIDAS EP)")
+    << QStringLiteral("   /*CRITERIO-A(I)*/ AND T.DATA_BAIXA IS NULL /*CRITERIO-A(F)*/")
+    << QStringLiteral("   /*CRITERIO-B(I)*/ AND T.DATA_VENCIMENTO >= :HOJE /*CRITERIO-B(F)*/")
+    << QStringLiteral("   /*CRITERIO-C(I)*/ AND T.DATA_VENCIMENTO < :HOJE /*CRITERIO-C(F)*/")
+    << QStringLiteral("   /*CRITERIO-D(I)*/ AND T.DATA_BAIXA > TO_DATE('01/01/1500', 'DD/MM/YYYY') /*CRITERIO-D(F)*/")
+    << QStringLiteral("   /*CRITERIO-F(I)*/ AND (T.DATA_VENCIMENTO >= :HOJE OR T.DATA_BAIXA > TO_DATE('01/01/1500', 'DD/MM/YYYY')) /*CRITERIO-F(F)*/")
+    << QStringLiteral("   /*CRITERIO-U(I)*/ AND T.USUARIO_CRIACAO = :USUARIO /*CRITERIO-U(F)*/")
+    << QStringLiteral("   /*CRITERIO-U2(I)*/ AND EXISTS (SELECT 1 FROM KOLVA_FIN.ESPECIE_TITULO_USUARIO ETU")
+    << QStringLiteral("        WHERE ETU.ID_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO AND ETU.USUARIO = :USUARIO) /*CRITERIO-U2(F)*/")
+    << QStringLiteral("   /*CRITERIO-E(I)*/ AND T.CODIGO_EMPRESA = :EMPRESA /*CRITERIO-E(F)*/")
+    << QStringLiteral("   /*CRITERIO-R(I)*/ AND T.DATA_BAIXA IS NULL AND EXISTS (SELECT 1 FROM KOLVA_FIN.ITEM_PAGAMENTO_ELETRONICO IPE")
+    << QStringLiteral("        WHERE IPE.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND IPE.RETORNO IS NULL) /*CRITERIO-R(F)*/")
+    << QStringLiteral("   /*CRITERIO-00(I)*/ AND T.NUMERO_TITULO = :NUMERO_TITULO /*CRITERIO-00(F)*/")
+    << QStringLiteral("   /*CRITERIO-01(I)*/ AND T.SEQUENCIAL_TITULO_PAGAR = :CHAVE /*CRITERIO-01(F)*/")
+    << QStringLiteral("   /*CRITERIO-02(I)*/ AND E.CODIGO_ESPECIE = :CODIGO_ESPECIE /*CRITERIO-02(F)*/")
+    << QStringLiteral("   /*CRITERIO-03(I)*/ AND T.NUMERO_TITULO_BANCO = :NUMERO_TITULO_BANCO /*CRITERIO-03(F)*/")
+    << QStringLiteral("   /*CRITERIO-04(I)*/ AND F.RAZAO_SOCIAL = :FAVORECIDO /*CRITERIO-04(F)*/")
+    << QStringLiteral("   /*CRITERIO-05(I)*/ AND F.NOME_FANTASIA = :NOME_FANTASIA /*CRITERIO-05(F)*/")
+    << QStringLiteral("   /*CRITERIO-06(I)*/ AND T.DATA_EMISSAO = :DATA_EMISSAO /*CRITERIO-06(F)*/")
+    << QStringLiteral("   /*CRITERIO-07(I)*/ AND T.DATA_VENCIMENTO = :DATA_VENCIMENTO /*CRITERIO-07(F)*/")
+    << QStringLiteral("   /*CRITERIO-08(I)*/ AND T.DATA_BAIXA = :DATA_BAIXA /*CRITERIO-08(F)*/")
+    << QStringLiteral("   /*CRITERIO-09(I)*/ AND T.VALOR = :VALOR /*CRITERIO-09(F)*/")
+    << QStringLiteral("   /*CRITERIO-10(I)*/ AND T.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR /*CRITERIO-10(F)*/")
+    << QStringLiteral("   /*CRITERIO-11(I)*/ AND OV.NUMERO_ORDEM_VENDA = :NUMERO_ORDEM_VENDA /*CRITERIO-11(F)*/")
+    << QStringLiteral("   /*CRITERIO-12(I)*/ AND OV.NUMERO_REFERENCIA_FRIGORIFICO = :NUMERO_REFERENCIA_FRIGORIFICO /*CRITERIO-12(F)*/")
+    << QStringLiteral("   /*CRITERIO-13(I)*/ AND OV.NUMERO_REFERENCIA_CLIENTE = :NUMERO_REFERENCIA_CLIENTE /*CRITERIO-13(F)*/")
+    << QStringLiteral(") X")
+    << QStringLiteral(" ORDER BY X.DATA_VENCIMENTO, X.SEQUENCIAL_TITULO_PAGAR");
+  return AlternaTrechoTexto(s.join(QLatin1Char('\n')), Marcas(), false);
+}
+
+TF_Titulo_Pagar::TF_Titulo_Pagar(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner, QStringLiteral("F_Titulo_Pagar")) {
+  SetCaption(QStringLiteral("Título a Pagar"));
+  SetBorderStyle(ui::bsSizeable);
+  resize(1100, 640);
+  Panel_ToolBar->SetAlign(ui::alTop);
+  Panel_ToolBar->SetBounds(0, 0, 1100, 42);
+  ToolBar1->SetBounds(0, 0, 1100, 42);
+
+  Q_TituloPagar = Make<db::TQuery>();
+  Q_TituloPagar->Name = QStringLiteral("Q_TituloPagar");
+  Q_TituloPagar->SQL.SetText(SqlTituloPagar());
+  Q_TituloPagar->CachedUpdates = true;
+  UpdateSQL1 = Make<db::TUpdateSQL>();
+  UpdateSQL1->Name = QStringLiteral("UpdateSQL1");
+  {
+    QStringList ins, vals, sets;
+    static const QStringList semUpdate = {QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), QStringLiteral("CODIGO_USUARIO"),
+                                          QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), QStringLiteral("ID_ADIANTAMENTO_FORNECEDOR"),
+                                          QStringLiteral("SEQUENCIAL_ROMANEIO")};
+    for (const char* c : kGravadas) {
+      const QString n = QString::fromLatin1(c);
+      ins << n;
+      vals << Valor(n, true);
+      if (!semUpdate.contains(n)) sets << n + QStringLiteral(" = ") + Valor(n, false);
+    }
+    UpdateSQL1->InsertSQL.SetText(QStringLiteral("INSERT /*PRG #4043*/ INTO KOLVA_FIN.TITULO_PAGAR (%1)\nVALUES (%2)")
+                                      .arg(ins.join(QStringLiteral(", ")), vals.join(QStringLiteral(", "))));
+    UpdateSQL1->ModifySQL.SetText(QStringLiteral("UPDATE /*PRG #4043*/ KOLVA_FIN.TITULO_PAGAR SET %1\nWHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR")
+                                      .arg(sets.join(QStringLiteral(", "))));
+    UpdateSQL1->DeleteSQL.SetText(QStringLiteral(
+        "DELETE /*PRG #4043*/ FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR"));
+  }
+  UpdateSQL1->DataSet = Q_TituloPagar;
+  Q_TituloPagar->UpdateObject = UpdateSQL1;
+  Q_TituloPagar->BeforeOpen = [this](db::TDataSet& d) { Q_TituloPagarBeforeOpen(d); };
+  Q_TituloPagar->AfterOpen = [this](db::TDataSet& d) { Q_TituloPagarAfterOpen(d); };
+  Q_TituloPagar->AfterEdit = [this](db::TDataSet& d) { Q_TituloPagarAfterEdit(d); };
+  Q_TituloPagar->AfterPost = [this](db::TDataSet& d) { Q_TituloPagarAfterPost(d); };
+  Q_TituloPagar->AfterInsert = [this](db::TDataSet& d) { Q_TituloPagarAfterInsert(d); };
+  Q_TituloPagar->BeforePost = [this](db::TDataSet& d) { Q_TituloPagarBeforePost(d); };
+  Q_TituloPagar->BeforeDelete = [this](db::TDataSet& d) { Q_TituloPagarBeforeDelete(d); };
+  DS_TituloPagar = Make<db::TDataSource>(Q_TituloPagar);
+  DS_TituloPagar->Name = QStringLiteral("DS_TituloPagar");
+
+  Q_Empresa = Make<db::TQuery>();
+  Q_Empresa->Name = QStringLiteral("Q_Empresa");
+  Q_Empresa->SQL.SetText(QStringLiteral(
+      "SELECT /*PRG #4043*/ CODIGO_EMPRESA, RAZAO_SOCIAL FROM (\n"
+      "SELECT codigo_empresa, '(' || TO_CHAR(codigo_empresa, 'FM09') || ') ' || razao_social razao_social\n"
+      "  FROM KOLVA_FIS.EMPRESA WHERE KOLVA.PERMISSAO_EMPRESA(codigo_empresa) = 1\n"
+      "UNION ALL SELECT 0, '<Todas>' FROM DUAL) ORDER BY 2"));
+  DS_Empresa = Make<db::TDataSource>(Q_Empresa);
+  Q_BloqueiaAlteracaoTitulo = Make<db::TQuery>();
+  Q_BloqueiaAlteracaoTitulo->Name = QStringLiteral("Q_BloqueiaAlteracaoTitulo");
+  Q_BloqueiaAlteracaoTitulo->SQL.SetText(QStringLiteral(
+      "SELECT /*PRG #4043*/ ALTERA_TITULO_PAGAR FROM KOLVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+
+  int x = 2;
+  for (ui::TSpeedButton* b : {B_Novo, B_Altera, B_Exclui, B_Filtro, B_Print}) {
+    b->SetBounds(x, 2, 70, 36);
+    x += 72;
+  }
+  B_Recibo = new ui::TSpeedButton(ToolBar1, QStringLiteral("B_Recibo"), QStringLiteral("&Recibo"));
+  B_Recibo->SetBounds(x, 2, 70, 36);
+  B_Sair->SetBounds(x + 72, 2, 70, 36);
+
+  // Search panel.
+  Panel_Pesquisa = new ui::TPanel(this, QStringLiteral("Panel_Pesquisa"));
+  Panel_Pesquisa->SetAlign(ui::alTop);
+  Panel_Pesquisa->SetBounds(0, 44, 1100, 80);
+  new ui::TLabel(Panel_Pesquisa, QStringLiteral("Label1"), QStringLiteral("Empresa"));
+  Combo_Empresa = new ui::TDBLookupComboBox(Panel_Pesquisa, QStringLiteral("Combo_Empresa"));
+  Combo_Empresa->KeyField = QStringLiteral("CODIGO_EMPRESA");
+  Combo_Empresa->ListField = QStringLiteral("RAZAO_SOCIAL");
+  Combo_Empresa->SetListSource(DS_Empresa);
+  Combo_Empresa->SetBounds(8, 20, 260, 24);
+  Combo_Empresa->OnClick = [this](ui::TObject* s) { Combo_EmpresaCloseUp(s); };
+  ComboBox1 = new ui::TComboBox(Panel_Pesquisa, QStringLiteral("ComboBox1"));
+  ComboBox1->SetStyle(ui::TComboBoxCtl::TStyle::csDropDownList);
+  {
+    QStringList itens;
+    for (const CampoPesquisa& c : kCampos) itens << QString::fromUtf8(c.item);
+    ComboBox1->SetItems(itens);
+  }
+  ComboBox1->SetBounds(276, 20, 180, 24);
+  ComboBox1->OnChange = [this](ui::TObject* s) { ComboBox1Change(s); };
+  ComboBox2 = new ui::TComboBox(Panel_Pesquisa, QStringLiteral("ComboBox2"));
+  ComboBox2->SetStyle(ui::TComboBoxCtl::TStyle::csDropDownList);
+  ComboBox2->SetItems(OperadoresTexto());
+  ComboBox2->SetBounds(460, 20, 100, 24);
+  Word_Search = new ui::TEdit(Panel_Pesquisa, QStringLiteral("Word_Search"));
+  Word_Search->SetBounds(564, 20, 200, 24);
+  B_Pesquisa = new ui::TSpeedButton(Panel_Pesquisa, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisa"));
+  B_Pesquisa->SetBounds(768, 18, 80, 28);
+  B_Pesquisa->OnClick = [this](ui::TObject* s) { B_PesquisaClick(s); };
+  RadioMaiuscula = new ui::TRadioButton(Panel_Pesquisa, QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"));
+  RadioMaiuscula->SetBounds(276, 50, 100, 20);
+  RadioMaiuscula->SetChecked(true);
+  RadioMinuscula = new ui::TRadioButton(Panel_Pesquisa, QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"));
+  RadioMinuscula->SetBounds(380, 50, 100, 20);
+  RadioIdentico = new ui::TRadioButton(Panel_Pesquisa, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
+  RadioIdentico->SetBounds(484, 50, 100, 20);
+  CheckBox1 = new ui::TCheckBox(Panel_Pesquisa, QStringLiteral("CheckBox1"), QStringLiteral("Abertos"));
+  CheckBox1->SetBounds(860, 4, 100, 18);
+  CheckBox1->SetChecked(true);
+  CheckBox2 = new ui::TCheckBox(Panel_Pesquisa, QStringLiteral("CheckBox2"), QStringLiteral("Liquidados"));
+  CheckBox2->SetBounds(860, 22, 100, 18);
+  CheckBox3 = new ui::TCheckBox(Panel_Pesquisa, QStringLiteral("CheckBox3"), QStringLiteral("Vencidos"));
+  CheckBox3->SetBounds(860, 40, 100, 18);
+  CheckBox4 = new ui::TCheckBox(Panel_Pesquisa, QStringLiteral("CheckBox4"), QStringLiteral("PagFor"));
+  CheckBox4->SetBounds(860, 58, 100, 18);
+  QObject::connect(CheckBox2, &QCheckBox::clicked, CheckBox2, [this](bool) { CheckBox2Click(CheckBox2); });
+  QObject::connect(CheckBox4, &QCheckBox::clicked, CheckBox4, [this](bool) { CheckBox4Click(CheckBox4); });
+
+  // The grid: read-only, several rows may be chosen.
+  DBGrid1 = new ui::TDBGrid(this, QStringLiteral("DBGrid1"));
+  DBGrid1->SetAlign(ui::alClient);
+  DBGrid1->SetDataSource(DS_TituloPagar);
+  DBGrid1->SetReadOnly(true);
+  DBGrid1->Options.dgMultiSelect = true;
+  DBGrid1->SetPopupMenu(PopupMenu1);
+  struct Coluna {
+    const char* campo;
+    const char* titulo;
+    int largura;
+  };
+  const Coluna colunas[] = {
+      {"CODIGO_EMPRESA", "Empresa", 50},
+      {"SEQUENCIAL_TITULO_PAGAR", "Chave", 60},
+      {"CODIGO_ESPECIE", "Espécie", 50},
+      {"NUMERO_TITULO", "Número", 100},
+      {"CODIGO_FORNECEDOR", "Fornecedor", 60},
+      {"RAZAO_SOCIAL_FORNECEDOR", "Favorecido", 200},
+      {"DATA_VENCIMENTO", "Vencimento", 80},
+      {"CIFRA", "Moeda", 40},
+      {"VALOR", "Valor", 90},
+      {"SITUACAO", "Situação", 80},
+      {"RETORNO", "PagFor", 40},
+      {"VALOR_ATUALIZADO", "Valor Atualizado", 90},
+      {"VALOR_PAGO", "Valor Pago", 90},
+      {"NUMERO_TITULO_BANCO", "Nº Título Banco", 90},
+      {"DATA_VENCIMENTO_ORIGINAL", "Vencto Original", 80},
+      {"DATA_BAIXA", "Liquidação", 80},
+      {"CODIGO_TIPO_BAIXA", "Tipo Baixa", 50},
+      {"DESCRICAO_MODALIDADE_PAGAMENTO", "Modalidade Pagamento", 140},
+      {"CODIGO_BANCO_PAGAMENTO", "Banco Pagamento", 60},
+      {"CODIGO_AGENCIA_PAGAMENTO", "Agência Pagamento", 60},
+      {"NUMERO_CONTA_PAGAMENTO", "Conta Corrente Pagamento", 80},
+      {"DOCUMENTO_PAGAMENTO", "Documento Pagamento", 100},
+      {"NUMERO_ORDEM_VENDA", "No. Ordem Venda", 100},
+      {"NUMERO_REFERENCIA_FRIGORIFICO", "No. Referência Frigorífico", 100},
+      {"NUMERO_REFERENCIA_CLIENTE", "No. Frigorífico Cliente", 100},
+  };
+  for (const Coluna& c : colunas) {
+    ui::TColumn* col = DBGrid1->Columns().Add(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.largura);
+    if (QLatin1String(c.campo) == QLatin1String("RETORNO")) col->Alignment = ui::taCenter;
+  }
+  // Unsettled rows: red when overdue, blue when not; settled rows keep the grid's colours.
+  DBGrid1->OnGetRowColor = [](const ui::TGridRow& r, ui::TColor&, ui::TColor& fonte) {
+    if (!r.Value(QStringLiteral("DATA_BAIXA")).isNull()) return;
+    const rtl::Variant v = r.Value(QStringLiteral("DATA_VENCIMENTO"));
+    if (v.isNull()) return;
+    fonte = std::floor(v.toFloat()) < rtl::Date() ? ui::clRed : ui::clBlue;
+  };
+  DBGrid1->OnTitleClick = [this](ui::TColumn* c) { OnCliqueTitulo(c); };
+  DBGrid1->OnDblClick = [this](ui::TObject*) { B_Altera->Click(); };
+  Grid = DBGrid1;
+}
+
+TF_Titulo_Pagar::~TF_Titulo_Pagar() {
+  BeforeDestruction();
+  if (F_Titulo_Pagar == this) F_Titulo_Pagar = nullptr;
+}
+
+void TF_Titulo_Pagar::FormCreate(ui::TObject*) {
+  MainTable = Q_TituloPagar;
+  SetMaintableFiltro(Q_TituloPagar);
+  sql_titulo_pagar = Q_TituloPagar->SQL.Text();
+  SQL_INICIAL_Filtro = sql_titulo_pagar;
+  F_Titulo_Pagar_Detalhe = ui::Create<TF_Titulo_Pagar_Detalhe>(this, this);
+  F_Titulo_Pagar_Detalhe->MainTable = Q_TituloPagar;
+  v_origem = QStringLiteral("O");
+  vCapitalGiro = false;
+  utiliza_devolucao = 0;
+  Q_BloqueiaAlteracaoTitulo->Close();
+  Q_BloqueiaAlteracaoTitulo->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(EmpresaAtual());
+  Q_BloqueiaAlteracaoTitulo->Open();
+}
+
+void TF_Titulo_Pagar::FormDestroy(ui::TObject* Sender) {
+  TF_EntryGrid2::FormDestroy(Sender);
+  if (F_Titulo_Pagar_Detalhe) {
+    delete F_Titulo_Pagar_Detalhe;
+    F_Titulo_Pagar_Detalhe = nullptr;
+  }
+}
+
+void TF_Titulo_Pagar::FormShow(ui::TObject* Sender) {
+  Q_Empresa->Close();
+  Q_Empresa->Open();
+  Combo_Empresa->RefreshList();
+  Combo_Empresa->SetKeyValue(rtl::Variant(0));
+  ComboBox1->SetItemIndex(0);
+  ComboBox1Change(ComboBox1);
+  B_PesquisaClick(B_Pesquisa);
+  B_Recibo->SetVisible(ConfigKolva(QStringLiteral("Recibo_Titulo_Pagar")).toInt() == 1);
+  titulo = false;
+  utiliza_devolucao = 0;
+  v_CadastroContrato = false;
+  v_origem = QStringLiteral("T");
+  TF_EntryGrid2::FormShow(Sender);
+}
+
+void TF_Titulo_Pagar::FormKeyDown(ui::TObject*, ui::Word& Key, ui::TShiftState) {
+  if (Key == Qt::Key_F9) {
+    Key = 0;
+    B_Pesquisa->Click();
+  }
+}
+
+void TF_Titulo_Pagar::Pesquisa(bool comRetorno) {
+  ui::Screen().SetCursor(ui::crHourGlass);
+  struct Restaura {
+    ~Restaura() { ui::Screen().SetCursor(ui::crDefault); }
+  } restaura;
+  db::TQuery& q = *Q_TituloPagar;
+  const rtl::Variant retorno = q.ParamByName(QStringLiteral("RETORNO_PAGFOR")).Value;
+  q.Close();
+  q.SQL.SetText(sql_titulo_pagar);
+  const rtl::Variant empresa = Combo_Empresa->KeyValue();
+  q.ParamByName(QStringLiteral("EMPRESA")).SetValue(empresa.isNull() ? rtl::Variant(0) : empresa);
+  q.ParamByName(QStringLiteral("USUARIO")).SetAsString(UsuarioBanco());
+  q.ParamByName(QStringLiteral("CHAVE")).SetValue(rtl::Variant(0));
+  auto sn = [](ui::TCheckBox* c) { return c->Checked() ? QStringLiteral("S") : QStringLiteral("N"); };
+  q.ParamByName(QStringLiteral("ABERTO")).SetAsString(sn(CheckBox1));
+  q.ParamByName(QStringLiteral("LIQUIDADO")).SetAsString(sn(CheckBox2));
+  q.ParamByName(QStringLiteral("VENCIDO")).SetAsString(sn(CheckBox3));
+  if (comRetorno)
+    q.ParamByName(QStringLiteral("RETORNO_PAGFOR")).SetValue(rtl::Variant(CheckBox4->Checked() ? 1 : 0));
+  else
+    q.ParamByName(QStringLiteral("RETORNO_PAGFOR")).SetValue(retorno.isNull() ? rtl::Variant(0) : retorno);
+  q.Open();
+}
+
+void TF_Titulo_Pagar::B_PesquisaClick(ui::TObject*) { Pesquisa(true); }
+void TF_Titulo_Pagar::Combo_EmpresaCloseUp(ui::TObject*) { Pesquisa(false); }
+
+void TF_Titulo_Pagar::AbreTitulo(double chave, double empresa, const QString& aberto, const QString& liquidado,
+                                 const QString& vencido) {
+  db::TQuery& q = *Q_TituloPagar;
+  q.Close();
+  q.SQL.SetText(sql_titulo_pagar);
+  q.ParamByName(QStringLiteral("EMPRESA")).SetValue(rtl::Variant(empresa));
+  q.ParamByName(QStringLiteral("CHAVE")).SetValue(rtl::Variant(chave));
+  q.ParamByName(QStringLiteral("USUARIO")).SetAsString(UsuarioBanco());
+  q.ParamByName(QStringLiteral("ABERTO")).SetAsString(aberto);
+  q.ParamByName(QStringLiteral("LIQUIDADO")).SetAsString(liquidado);
+  q.ParamByName(QStringLiteral("VENCIDO")).SetAsString(vencido);
+  q.ParamByName(QStringLiteral("RETORNO_PAGFOR")).SetValue(rtl::Variant(0));
+  const QString texto = Word_Search->Text();
+  Word_Search->SetText(QString());   // a caller's opening carries no search text
+  struct Volta {
+    ui::TEdit* e;
+    QString t;
+    ~Volta() { e->SetText(t); }
+  } volta{Word_Search, texto};
+  q.Open();
+}
+
+void TF_Titulo_Pagar::NovoTitulo() { Q_TituloPagar->Insert(); }
+
+void TF_Titulo_Pagar::ComboBox1Change(ui::TObject*) {
+  const int i = ComboBox1->ItemIndex();
+  const bool valor = i == 1 || (i >= 6 && i <= 9);
+  ComboBox2->SetItems(valor ? OperadoresValor() : OperadoresTexto());
+  ComboBox2->SetItemIndex(0);
+}
+
+void TF_Titulo_Pagar::CheckBox2Click(ui::TObject*) { CheckBox4->SetChecked(false); }
+
+void TF_Titulo_Pagar::CheckBox4Click(ui::TObject*) {
+  if (!CheckBox4->Checked()) return;
+  CheckBox1->SetChecked(true);
+  CheckBox3->SetChecked(true);
+  CheckBox2->SetChecked(false);
+}
+
+void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen(db::TDataSet&) {
+  db::TQuery& q = *Q_TituloPagar;
+  AlternaTrechoSQL(q, Marcas(), false);
+  q.ParamByName(QStringLiteral("HOJE")).SetValue(rtl::Variant::fromDateTime(std::floor(DataHoraServidor())));
+  const QString usuario = UsuarioBanco().trimmed();
+  q.ParamByName(QStringLiteral("USUARIO")).SetAsString(usuario);
+  // A user without an employee row, or whose row does not let them, sees only the titles they created.
+  const rtl::Variant ve = Um(QStringLiteral("SELECT /*PRG #4043*/ NVL(MAX(visualizar_titulo_pagar), 0) FROM kolva_rh.funcionario "
+                                            "WHERE username = TRIM(USER)"));
+  QStringList ligar;
+  if (ve.isNull() || ve.toInt() == 0) ligar << QStringLiteral("CRITERIO-U");
+  ligar << QStringLiteral("CRITERIO-U2");
+  auto numero = [&](const char* p) {
+    const rtl::Variant v = q.ParamByName(QString::fromLatin1(p)).Value;
+    return v.isNull() ? 0.0 : v.toFloat();
+  };
+  if (numero("EMPRESA") != 0) ligar << QStringLiteral("CRITERIO-E");
+  if (numero("RETORNO_PAGFOR") == 1) ligar << QStringLiteral("CRITERIO-R");
+  if (numero("CHAVE") != 0) {
+    ligar << QStringLiteral("CRITERIO-01");
+  } else {
+    auto s = [&](const char* p) { return q.ParamByName(QString::fromLatin1(p)).Value.toString() == QLatin1String("S"); };
+    const bool a = s("ABERTO"), l = s("LIQUIDADO"), v = s("VENCIDO");
+    if (a && !l && !v) ligar << QStringLiteral("CRITERIO-A") << QStringLiteral("CRITERIO-B");
+    else if (a && l && !v) ligar << QStringLiteral("CRITERIO-F");
+    else if (a && !l && v) ligar << QStringLiteral("CRITERIO-A");
+    else if (!a && l && !v) ligar << QStringLiteral("CRITERIO-D");
+    else if (!a && l && v) ligar << QStringLiteral("CRITERIO-C");
+    else if (!a && !l && v) ligar << QStringLiteral("CRITERIO-A") << QStringLiteral("CRITERIO-C");
+  }
+  AlternaTrechoSQL(q, ligar, true);
+
+  // The search text: the chosen field's condition with the chosen operator.
+  const QString texto = Word_Search->Text();
+  const int campo = ComboBox1->ItemIndex();
+  if (texto.isEmpty() || campo < 0 || campo >= static_cast<int>(std::size(kCampos))) return;
+  const QString marca = QStringLiteral("CRITERIO-%1").arg(campo, 2, 10, QLatin1Char('0'));
+  AlternaTrechoSQL(q, {marca}, true);
+  const QString op = ComboBox2->Text();
+  const bool like = op == QLatin1String("Contendo") || op == QLatin1String("Iniciado") || op == QLatin1String("Finalizado");
+  QStringList linhas = q.SQL.Text().split(QLatin1Char('\n'));
+  for (QString& l : linhas)
+    if (l.contains(marca)) l.replace(QLatin1Char('='), like ? QStringLiteral("LIKE") : op);
+  q.SQL.SetText(linhas.join(QLatin1Char('\n')));
+  QString valor = texto.trimmed();
+  if (RadioMaiuscula->Checked()) valor = valor.toUpper();
+  else if (RadioMinuscula->Checked()) valor = valor.toLower();
+  if (op == QLatin1String("Contendo")) valor = QLatin1Char('%') + valor + QLatin1Char('%');
+  else if (op == QLatin1String("Iniciado")) valor += QLatin1Char('%');
+  else if (op == QLatin1String("Finalizado")) valor = QLatin1Char('%') + valor;
+  const CampoPesquisa& c = kCampos[campo];
+  db::TParam& p = q.ParamByName(QString::fromLatin1(c.parametro));
+  if (c.tipo == 'N') p.SetAsFloat(rtl::StrToFloat(valor));
+  else if (c.tipo == 'D') p.SetAsDateTime(rtl::StrToDate(valor));
+  else p.SetAsString(valor);
+}
+
+void TF_Titulo_Pagar::Q_TituloPagarAfterOpen(db::TDataSet& d) {
+  for (const char* f : {"VALOR", "VALOR_TITULO", "Valor_Pago", "VALOR_LIQUIDO", "DESPESAS", "ABATIMENTO", "DESCONTO", "MULTA",
+                        "MORA_DIARIA", "JUROS_MULTA", "JUROS_MORA", "DESCONTO_DIARIO", "VALOR_JUROS", "VALOR_CARTEIRA", "TAXA_BOLETO",
+                        "VALOR_ATUALIZADO", "VALOR_ATUALIZADO_DOLAR", "VALOR_TOTAL", "VALOR_LIQUIDO_DOLAR"})
+    if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral(",0.00");
+  for (const char* f : {"VALOR_FECHAMENTO_CAMBIO", "VALOR_CAMBIO", "COTACAO_HOJE"})
+    if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral(",0.0000");
+}
+
+QString TF_Titulo_Pagar::SituacaoAprovacao(const QString& s) const {
+  if (s == QLatin1String("N")) return QStringLiteral("Pendente");
+  if (s == QLatin1String("V")) return QStringLiteral("Vistado");
+  if (s == QLatin1String("A")) return QStringLiteral("Aprovado");
+  if (s == QLatin1String("R")) return QStringLiteral("Não Aprovado");
+  return {};
+}
+
+void TF_Titulo_Pagar::Q_TituloPagarAfterEdit(db::TDataSet& d) {
+  if (db::TField* f = d.FindField(QStringLiteral("VALOR_LIQUIDO"))) f->DisplayFormat = QStringLiteral("##,###,##0.00");
+  if (F_Titulo_Pagar_Detalhe) F_Titulo_Pagar_Detalhe->AjustaOrigem();
+  // The approval state and the due date as stored now.
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral("SELECT /*PRG #4043*/ situacao_aprovacao, data_vencimento FROM KOLVA_FIN.TITULO_PAGAR "
+                               "WHERE sequencial_titulo_pagar = :chave"));
+  q.ParamByName(QStringLiteral("chave")).SetValue(d.FieldValue(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")));
+  q.Open();
+  if (q.IsEmpty()) return;
+  d.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).SetValue(q.Fields(0).Value());
+  d.FieldByName(QStringLiteral("SITUACAO")).SetAsString(SituacaoAprovacao(q.Fields(0).AsString()));
+  if (d.FieldValue(QStringLiteral("DATA_VENCIMENTO")) != q.Fields(1).Value())
+    d.FieldByName(QStringLiteral("DATA_VENCIMENTO")).SetValue(q.Fields(1).Value());
+}
+
+void TF_Titulo_Pagar::Q_TituloPagarAfterPost(db::TDataSet& d) {
+  if (!F_Titulo_Pagar_Detalhe) return;
+  F_Titulo_Pagar_Detalhe->GeraCustoTituloPagar();
+  if (ConfigKolva(QStringLiteral("utiliza_replicacao_dados")).toInt() == 1 && !Vazio(d.FieldByName(QStringLiteral("CODIGO_EMPRESA")))) {
+    F_Titulo_Pagar_Detalhe->DBEdit20->SetReadOnly(true);
+    F_Titulo_Pagar_Detalhe->DBEdit20->SetColor(ui::clBtnFace);
+    F_Titulo_Pagar_Detalhe->b_Empresa->SetEnabled(false);
+  }
+  F_Titulo_Pagar_Detalhe->AjustaOrigem();
+}
+
+void TF_Titulo_Pagar::B_NovoClick(ui::TObject*) {
+  F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
+  F_Titulo_Pagar_Detalhe->b_parcela->SetEnabled(true);
+  F_Titulo_Pagar_Detalhe->NovoRegistro(Q_TituloPagar);
+}
+
+void TF_Titulo_Pagar::B_AlteraClick(ui::TObject*) {
+  db::TQuery& q = *Q_TituloPagar;
+  if (!q.Active() || q.IsEmpty()) return;
+  auto f = [&](const char* n) -> db::TField& { return q.FieldByName(QString::fromLatin1(n)); };
+  bool pode = f("EXISTE_APROVACAO").AsInteger() <= 0 && f("EXISTE_VISTO").AsInteger() <= 0;
+  if (!pode) {
+    const rtl::Variant altera = Um(QStringLiteral("SELECT /*PRG #4043*/ ALTERA_TITULO_PAGAR FROM KOLVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :E"),
+                                   {{QStringLiteral("E"), f("CODIGO_EMPRESA").Value()}});
+    pode = !altera.isNull() && altera.toInt() != 0;
+  }
+  if (pode) {
+    F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
+    Log_Kolva = QStringLiteral("Chave: ") + f("SEQUENCIAL_TITULO_PAGAR").AsString() + QStringLiteral("; Emissao: ") +
+                f("DATA_EMISSAO").AsString() + QStringLiteral("; Vencimento: ") + f("DATA_VENCIMENTO").AsString() +
+                QStringLiteral("; Valor: ") + rtl::FormatFloat(QStringLiteral("###,###,##0.00"), f("VALOR").AsFloat()) +
+                QStringLiteral("; Baixa: ") + f("DATA_BAIXA").AsString() + QStringLiteral("; Valor Pago: ") +
+                rtl::FormatFloat(QStringLiteral("###,###,##0.00"), f("VALOR_PAGO").AsFloat()) +
+                QStringLiteral("; Local de cobrança: ") + f("CODIGO_EMPRESA_LOCAL").AsString();
+    F_Titulo_Pagar_Detalhe->b_parcela->SetEnabled(false);
+    F_Titulo_Pagar_Detalhe->AlteraRegistro(Q_TituloPagar);
+  } else {
+    F_Titulo_Pagar_Detalhe->AtivaOuDesativa = false;
+    F_Titulo_Pagar_Detalhe->MainTable = Q_TituloPagar;
+    F_Titulo_Pagar_Detalhe->ShowModal();
+  }
+  F_Titulo_Pagar_Detalhe->ReabreTotal();
+}
+
+void TF_Titulo_Pagar::B_ExcluiClick(ui::TObject*) {
+  db::TQuery& q = *Q_TituloPagar;
+  if (!q.Active() || q.IsEmpty()) return;
+  auto f = [&](const char* n) -> db::TField& { return q.FieldByName(QString::fromLatin1(n)); };
+  F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
+  Log_Kolva = QStringLiteral("Número: ") + f("NUMERO_TITULO").AsString() + QStringLiteral("; Emissao: ") + f("DATA_EMISSAO").AsString() +
+              QStringLiteral("; Vencimento: ") + f("DATA_VENCIMENTO").AsString() + QStringLiteral("; Valor: ") +
+              rtl::FormatFloat(QStringLiteral("###,###,##0.00"), f("VALOR").AsFloat()) + QStringLiteral("; Baixa: ") +
+              f("DATA_BAIXA").AsString() + QStringLiteral("; Valor Pago: ") +
+              rtl::FormatFloat(QStringLiteral("###,###,##0.00"), f("VALOR_PAGO").AsFloat());
+  F_Titulo_Pagar_Detalhe->ExcluiRegistro(Q_TituloPagar);
+}
+
+// ---- Defaults and checks ----
+
+void TF_Titulo_Pagar::Q_TituloPagarAfterInsert(db::TDataSet& d) {
+  auto f = [&](const char* n) -> db::TField& { return d.FieldByName(QString::fromLatin1(n)); };
+  f("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(ProximaSequencia(QStringLiteral("KOLVA_FIN.SQ_TITULO_PAGAR")));
+  const rtl::Variant combo = Combo_Empresa->KeyValue();
+  const rtl::Variant empresa = (!combo.isNull() && combo.toFloat() != 0) ? combo : EmpresaAtual();
+  f("CODIGO_EMPRESA").SetValue(empresa);
+  f("Razao_Social_Empresa").SetValue(BuscaValor(QStringLiteral("KOLVA_FIS.EMPRESA"), QStringLiteral("Razao_social"),
+                                                QStringLiteral("CODIGO_EMPRESA"), QString(), empresa));
+  const rtl::Variant local = Um(QStringLiteral("SELECT /*PRG #4043*/ CODIGO_EMPRESA_LOCAL_TIT_PAGAR FROM KOLVA_FIN.PARAMETROS "
+                                               "WHERE CODIGO_EMPRESA = :E"),
+                                {{QStringLiteral("E"), EmpresaAtual()}});
+  const rtl::Variant empresaLocal = local.isNull() ? EmpresaAtual() : local;
+  f("CODIGO_EMPRESA_LOCAL").SetValue(empresaLocal);
+  f("Razao_Social_Local").SetValue(BuscaValor(QStringLiteral("KOLVA_FIS.EMPRESA"), QStringLiteral("Razao_social"),
+                                              QStringLiteral("CODIGO_EMPRESA"), QString(), empresaLocal));
+  f("CODIGO_USUARIO").SetValue(rtl::Variant(static_cast<int64_t>(CodigoUsuarioBanco())));
+  f("ORIGEM").SetAsString(QStringLiteral("D"));
+  f("USUARIO_CRIACAO").SetAsString(UsuarioBanco());
+  f("MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("00"));
+  for (const char* z : {"Valor", "Valor_Pago", "VALOR_LIQUIDO", "DESPESAS", "ABATIMENTO", "DESCONTO", "MULTA", "MORA_DIARIA",
+                        "JUROS_MULTA", "JUROS_MORA", "DESCONTO_DIARIO", "VALOR_JUROS", "VALOR_CARTEIRA", "TAXA_BOLETO",
+                        "VALOR_FECHAMENTO_CAMBIO"})
+    f(z).SetAsFloat(0);
+  f("TIPO_DESCONTO").SetAsString(QStringLiteral("P"));
+  f("DESC_TIPO_DESCONTO").SetAsString(QStringLiteral("%"));
+  // The first species allowed to the user: DUP, then TIT, then any other.
+  db::TQuery esp;
+  esp.SQL.SetText(QStringLiteral(
+      "SELECT /*PRG #4043*/ E.SEQUENCIAL_ESPECIE_TITULO, E.CODIGO_ESPECIE, E.DESCRICAO FROM KOLVA_FIN.ESPECIE_TITULO E\n"
+      " WHERE EXISTS (SELECT 1 FROM kolva_fin.especie_titulo_usuario U WHERE U.id_especie_titulo = E.SEQUENCIAL_ESPECIE_TITULO\n"
+      "                  AND U.usuario = UPPER(TRIM(:usuario)))\n"
+      " ORDER BY CASE E.CODIGO_ESPECIE WHEN 'DUP' THEN 1 WHEN 'TIT' THEN 2 ELSE 3 END, E.SEQUENCIAL_ESPECIE_TITULO"));
+  esp.ParamByName(QStringLiteral("usuario")).SetAsString(UsuarioBanco());
+  esp.Open();
+  if (esp.IsEmpty()) {
+    f("SEQUENCIAL_ESPECIE_TITULO").SetAsFloat(0);
+    f("CODIGO_ESPECIE").Clear();
+    f("Descricao_Especie_Titulo").Clear();
+  } else {
+    f("SEQUENCIAL_ESPECIE_TITULO").SetValue(esp.Fields(0).Value());
+    f("CODIGO_ESPECIE").SetValue(esp.Fields(1).Value());
+    f("Descricao_Especie_Titulo").SetValue(esp.Fields(2).Value());
+  }
+  const rtl::Variant indice = BuscaValor(QStringLiteral("KOLVA_FIS.EMPRESA"), QStringLiteral("codigo_indice"),
+                                         QStringLiteral("CODIGO_EMPRESA"), QString(), empresa);
+  f("codigo_indice").SetValue(indice);
+  f("descricao_indice").SetValue(indice.isNull() ? rtl::Variant()
+                                                 : BuscaValor(QStringLiteral("KOLVA_FIN.INDICE"), QStringLiteral("DESCRICAO"),
+                                                              QStringLiteral("CODIGO_INDICE"), QString(), indice));
+  const QString formato = f("VALOR").DisplayFormat;
+  for (const char* c : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO"}) f(c).DisplayFormat = formato;
+  f("DATA_EMISSAO").SetAsDateTime(rtl::Date());
+}
+
+int TF_Titulo_Pagar::DiasEmissaoTituloAvulso() {
+  const rtl::Variant v = Um(QStringLiteral("SELECT /*PRG #4043*/ VALOR_N FROM KOLVA_FIS.PARAMETRO_CONTABIL WHERE NOME = :NOME"),
+                            {{QStringLiteral("NOME"), rtl::Variant(QStringLiteral("p$dias_emissao_titulo_avulso"))}});
+  return v.isNull() ? 0 : static_cast<int>(v.toInt());
+}
+
+bool TF_Titulo_Pagar::habilitarDataEmissao(db::TDataSet& d) {
+  return d.State() == db::TDataSetState::dsInsert &&
+         d.FieldByName(QStringLiteral("Origem")).AsString().startsWith(QLatin1Char('D')) && DiasEmissaoTituloAvulso() > 0;
+}
+
+bool TF_Titulo_Pagar::ValidaDataEmissao(db::TDataSet& d) {
+  if (!habilitarDataEmissao(d)) return true;
+  const int dias = DiasEmissaoTituloAvulso();
+  const double hoje = rtl::Date();
+  const double primeiro = hoje - dias;
+  const db::TField& emissao = d.FieldByName(QStringLiteral("DATA_EMISSAO"));
+  const double data = emissao.IsNull() ? -1e9 : std::floor(emissao.AsDateTime());
+  if (data >= primeiro && data <= hoje) {
+    if (F_Titulo_Pagar_Detalhe) {
+      F_Titulo_Pagar_Detalhe->DBDateEdit1->SetEnabled(false);
+      F_Titulo_Pagar_Detalhe->DBDateEdit1->SetColor(ui::clBtnFace);
+    }
+    return true;
+  }
+  ui::MessageDlgCaption(QStringLiteral("Atenção"),
+                        QStringLiteral("Data de Emissão não permitida!\n Informe uma data entre ") +
+                            rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), primeiro) + QStringLiteral(" e ") +
+                            rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), hoje),
+                        ui::mtWarning, ui::mbOK);
+  return false;
+}
+
+void TF_Titulo_Pagar::AtualizaTipoDesconto() {
+  db::TDataSet& d = *Q_TituloPagar;
+  d.FieldByName(QStringLiteral("TIPO_DESCONTO"))
+      .SetAsString(d.FieldByName(QStringLiteral("DESC_TIPO_DESCONTO")).AsString() == QLatin1String("%") ? QStringLiteral("P")
+                                                                                                       : QStringLiteral("V"));
+}
+
+void TF_Titulo_Pagar::Q_TituloPagarBeforePost(db::TDataSet& d) {
+  auto f = [&](const char* n) -> db::TField& { return d.FieldByName(QString::fromLatin1(n)); };
+  const rtl::Variant chave = f("SEQUENCIAL_TITULO_PAGAR").Value();
+  // 1. Modality.
+  if (Vazio(f("MODALIDADE_PAGAMENTO"))) f("MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("00"));
+  // 2. Supplier name.
+  if (Vazio(f("RAZAO_SOCIAL_FORNECEDOR"))) ui::Erro(QStringLiteral("Fornecedor inexistente ou inativo!"));
+  // 3. Species key from its code.
+  f("SEQUENCIAL_ESPECIE_TITULO").SetValue(Um(QStringLiteral("SELECT /*PRG #4043*/ SEQUENCIAL_ESPECIE_TITULO FROM KOLVA_FIN.ESPECIE_TITULO "
+                                                            "WHERE Codigo_especie = :C"),
+                                             {{QStringLiteral("C"), f("Codigo_Especie").Value()}}));
+  // 4. Payee text.
+  const rtl::Variant fav = Um(QStringLiteral("SELECT /*PRG #4043*/ KOLVA_FIN.DESCRICAO_TITULO(:CHAVE) FROM DUAL"),
+                              {{QStringLiteral("CHAVE"), chave}});
+  f("FAVORECIDO").SetValue(fav.isNull() ? rtl::Variant() : rtl::Variant(fav.toString().left(40)));
+  // 5. Academic titles: the enrolment must belong to the title's company.
+  if (f("ORIGEM").AsString() == QLatin1String("C")) {
+    const double matricula = rtl::StrToFloat(f("DOCUMENTO").AsString().trimmed());
+    const rtl::Variant n = Um(QStringLiteral(
+                                  "SELECT /*PRG #4043*/ COUNT(*) FROM kolva_acad.matricula m, kolva_acad.serie s, kolva_acad.curso c "
+                                  "WHERE m.id_matricula = :M AND s.id_serie = m.id_serie AND c.id_curso = s.id_curso AND c.Codigo_Empresa = :E AND m.id_pessoa_contratante IS NOT NULL"),
+                              {{QStringLiteral("M"), rtl::Variant(static_cast<int64_t>(matricula))}, {QStringLiteral("E"), f("CODIGO_EMPRESA").Value()}});
+    if (n.toInt() == 0) ui::Erro(QStringLiteral("A matrícula informada não pertence a mesma empresa do título!"));
+  }
+  // 6. Due-date limit once the title has cost lines.
+  if (F_Titulo_Pagar_Detalhe && F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar->Active() &&
+      !F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar->IsEmpty()) {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("SELECT /*PRG #4043*/ NVL(dias_vencimento_futuro_pagar, 0), TRUNC(:venc) - TRUNC(:emis) FROM kolva_fin.parametros "
+                                 "WHERE codigo_empresa = :e"));
+    q.ParamByName(QStringLiteral("venc")).SetAsDateTime(f("DATA_VENCIMENTO").AsDateTime());
+    q.ParamByName(QStringLiteral("emis")).SetAsDateTime(f("DATA_EMISSAO").AsDateTime());
+    q.ParamByName(QStringLiteral("e")).SetValue(f("CODIGO_EMPRESA_LOCAL").Value());
+    q.Open();
+    if (!q.IsEmpty() && q.Fields(0).AsInteger() > 0 && q.Fields(1).AsFloat() > q.Fields(0).AsFloat())
+      Informa(QStringLiteral("Data vencimento maior que ") + q.Fields(0).AsString() + QStringLiteral(" dias!"));
+  }
+  // 7. Supplier and its entity.
+  {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("SELECT /*PRG #4043*/ situacao, id_entidade FROM kolva_mat.fornecedor WHERE codigo_fornecedor = :f"));
+    q.ParamByName(QStringLiteral("f")).SetValue(f("codigo_fornecedor").Value());
+    q.Open();
+    if (!q.IsEmpty()) {
+      if (q.Fields(0).AsString() == QLatin1String("I")) ui::Erro(QStringLiteral("ATENÇÃO: Este fornecedor está inativo !"));
+      if (!q.Fields(1).IsNull() && EntidadeAtiva(q.Fields(1).AsFloat()) == 0)
+        ui::Erro(QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+    }
+  }
+  // 8. Contract titles without an exchange contract.
+  if (f("ORIGEM").AsString() == QLatin1String("T") && f("CONTRATO_CAMBIO").AsInteger() == 0 &&
+      (f("id_contrato_cambio").IsNull() || f("id_contrato_cambio").AsFloat() == 0)) {
+    if (Vazio(f("id_contrato"))) {
+      ui::MessageDlg(QStringLiteral("É necessário informar o contrato !"), ui::mtWarning, ui::mbOK);
+      rtl::Abort();
+    }
+    const rtl::Variant n = Um(QStringLiteral("SELECT /*PRG #4043*/ COUNT(*) FROM kolva_fin.contrato c, kolva_fin.tipo_contrato t "
+                                             "WHERE c.id_contrato = :c AND t.id_tipo_contrato = c.id_tipo_contrato AND t.tipo IN ('FO', 'DP', 'CG') "
+                                             "AND (c.codigo_fornecedor = :f OR c.codigo_fornecedor IS NULL)"),
+                              {{QStringLiteral("c"), f("id_contrato").Value()}, {QStringLiteral("f"), f("codigo_fornecedor").Value()}});
+    if (n.toInt() == 0) {
+      ui::MessageDlg(QStringLiteral("Este contrato não pertence a este fornecedor !"), ui::mtWarning, ui::mbOK);
+      rtl::Abort();
+    }
+  }
+  // 9. The abatement is the total of the title's abatement occurrences.
+  {
+    const rtl::Variant a = Um(QStringLiteral(
+                                  "SELECT /*PRG #4043*/ NVL(SUM(TO_NUMBER(h.complemento)), 0) FROM kolva_fin.historico_ocorrencia h, kolva_fin.ocorrencia_pagar o "
+                                  "WHERE h.sequencial_titulo_pagar = :t AND o.id_ocorrencia_pagar = h.id_ocorrencia_pagar AND o.tipo_complemento = 'N' "
+                                  "AND o.campo_modificacao = 'A' AND o.tipo_modificacao = 'A' AND o.atualiza_titulo = 1"),
+                              {{QStringLiteral("t"), chave}});
+    f("ABATIMENTO").SetAsFloat(a.isNull() ? 0 : a.toFloat());
+  }
+  // 10. Permitted companies.
+  auto permitida = [&](const rtl::Variant& e) {
+    return Um(QStringLiteral("SELECT /*PRG #4043*/ COUNT(*) FROM kolva.empresas_permitidas WHERE codigo_empresa = :e"),
+              {{QStringLiteral("e"), e}})
+               .toInt() > 0;
+  };
+  if (!permitida(f("CODIGO_EMPRESA").Value())) ui::Erro(QStringLiteral("Empresa não permitida para este usuário! "));
+  if (!permitida(f("CODIGO_EMPRESA_LOCAL").Value())) ui::Erro(QStringLiteral("Local de Cobrança não permitido para este usuário! "));
+  // 11. A discount needs its limit date.
+  if (f("DESCONTO").AsFloat() != 0 && f("DATA_DESCONTO").IsNull()) {
+    if (F_Titulo_Pagar_Detalhe && F_Titulo_Pagar_Detalhe->DBDateEdit4->CanFocus()) F_Titulo_Pagar_Detalhe->DBDateEdit4->SetFocus();
+    ui::Erro(QStringLiteral("Foi informado Desconto para este Título mas não foi informado a Data Limite do Desconto. Por favor, verifique!"));
+  }
+  // 12. The species must be allowed to the user.
+  {
+    const rtl::Variant n = Um(QStringLiteral("SELECT /*PRG #4043*/ COUNT(*) FROM KOLVA_FIN.ESPECIE_TITULO_USUARIO "
+                                             "WHERE ID_ESPECIE_TITULO = :E AND USUARIO = UPPER(TRIM(:U))"),
+                              {{QStringLiteral("E"), f("SEQUENCIAL_ESPECIE_TITULO").Value()}, {QStringLiteral("U"), rtl::Variant(UsuarioBanco())}});
+    if (n.toInt() == 0) {
+      if (F_Titulo_Pagar_Detalhe && F_Titulo_Pagar_Detalhe->DBEdit15->CanFocus()) F_Titulo_Pagar_Detalhe->DBEdit15->SetFocus();
+      ui::Erro(QStringLiteral("Espécie de título não permitida para o usuário! Por favor, verifique!"));
+    }
+  }
+  // 13. Discount type.
+  AtualizaTipoDesconto();
+  // 14. Emission-date window.
+  if (!ValidaDataEmissao(d)) rtl::Abort();
+  // 15. Payee account.
+  if (f("CODIGO_FAVORECIDO").IsNull() || f("CODIGO_FAVORECIDO").AsFloat() <= 0) {
+    f("ID_CONTA_CORRENTE_ENTIDADE").Clear();
+  } else {
+    f("ID_CONTA_CORRENTE_ENTIDADE").SetValue(Um(QStringLiteral(
+        "SELECT /*PRG #4043*/ MIN(C.ID_CONTA_CORRENTE_ENTIDADE) FROM KOLVA_FIN.CONTA_CORRENTE_ENTIDADE C, KOLVA_MAT.FORNECEDOR F, KOLVA_MAT.FORNECEDOR FAV "
+        "WHERE F.CODIGO_FORNECEDOR = :F AND FAV.CODIGO_FORNECEDOR = :FAV AND C.ID_ENTIDADE = F.ID_ENTIDADE AND C.ID_ENTIDADE_FAVORECIDO = FAV.ID_ENTIDADE"),
+        {{QStringLiteral("F"), f("CODIGO_FORNECEDOR").Value()}, {QStringLiteral("FAV"), f("CODIGO_FAVORECIDO").Value()}}));
+    if (d.State() == db::TDataSetState::dsEdit) {
+      db::TQuery q;
+      q.SQL.SetText(QStringLiteral("SELECT /*PRG #4043*/ codigo_favorecido, situacao_aprovacao FROM KOLVA_FIN.TITULO_PAGAR "
+                                   "WHERE sequencial_titulo_pagar = :t"));
+      q.ParamByName(QStringLiteral("t")).SetValue(chave);
+      q.Open();
+      if (!q.IsEmpty() && q.Fields(0).AsString() != f("CODIGO_FAVORECIDO").AsString() && q.Fields(1).AsString() == QLatin1String("A"))
+        ui::Erro(QStringLiteral("Atenção! O Favorecido não pode ser alterado com o Título Aprovado, caso necessário desfaça o processo de aprovação!"));
+    }
+  }
+}
+
+void TF_Titulo_Pagar::Q_TituloPagarBeforeDelete(db::TDataSet& d) {
+  const QString origem = d.FieldByName(QStringLiteral("ORIGEM")).AsString();
+  if (v_origem != QLatin1String("O") &&
+      (origem == QLatin1String("M") || origem == QLatin1String("T") || origem == QLatin1String("A") || origem == QLatin1String("O")))
+    Informa(QStringLiteral("Atenção! Só é permitido excluir Títulos de Origem Notas de Entrada, Contratos, Adiantamentos e Conversão por suas respectivas Telas!"));
+  if (ConfigKolva(QStringLiteral("APROVACAO_PAGAMENTO")).toInt() == 1) {
+    auto conta = [&](const char* tipo) {
+      return Um(QStringLiteral("SELECT /*PRG #4043*/ COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR_APROVACAO WHERE SEQUENCIAL_TITULO_PAGAR = :T AND TIPO = :TIPO"),
+                {{QStringLiteral("T"), d.FieldValue(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))}, {QStringLiteral("TIPO"), rtl::Variant(QString::fromLatin1(tipo))}})
+          .toInt();
+    };
+    if (conta("A") > 0) Informa(QStringLiteral("Atenção! Não é permitido excluir um título já aprovado!"));
+    if (conta("V") > 0) Informa(QStringLiteral("Atenção! Não é permitido excluir um título já vistado!"));
+    if (conta("R") > 0) Informa(QStringLiteral("Atenção! Não é permitido excluir um título reprovado!"));
+  }
+}
+
+void TF_Titulo_Pagar::Registra_Log_Kolva(QString& texto, const QString& acao, const QString& janela) {
+  // The audit row is written when auditing is switched on.
+  if (ConfigKolva(QStringLiteral("ativa_log_auditoria")).toInt() == 1) {
+    db::TDatabase* base = db::TDatabase::Find(QStringLiteral("Data_Base"));
+    // While a merchandise return owns the transaction the row joins it and the return commits it.
+    const bool transacaoAlheia = utiliza_devolucao == 1 || (base && base->InTransaction());
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("BEGIN INSERT /*PRG #4043*/ INTO KOLVA.LOG_KOLVA (USUARIO, DATA, FORM, ACTION, OBSERVACAO) "
+                                 "VALUES (USER, SYSDATE, :FORM, :ACAO, :OBS); %1 END;")
+                      .arg(transacaoAlheia ? QString() : QStringLiteral("COMMIT;")));
+    q.ParamByName(QStringLiteral("FORM")).SetAsString(janela);
+    q.ParamByName(QStringLiteral("ACAO")).SetAsString(acao);
+    q.ParamByName(QStringLiteral("OBS")).SetAsString(texto);
+    q.ExecSQL();   // an error reaches the error window
+  }
+  texto.clear();
+}

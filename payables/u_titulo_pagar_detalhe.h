@@ -1,0 +1,191 @@
+#pragma once
+// The title payable editor TF_Titulo_Pagar_Detalhe: edits the titles payable list's current row (every
+// title control is bound to the list's DS_TituloPagar) on the detail base's save cycle. Its own
+// cached datasets are the title's cost lines and payment-modality rows, which the cost and modality
+// windows edit through the interface of janelas_titulo_pagar.h.
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "core/c_detailgrid.h"
+#include "payables/janelas_titulo_pagar.h"
+#include "platform/db/query.h"
+#include "platform/rtl/datetime.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+
+class TF_Titulo_Pagar;
+
+// The fields of a title that its updated value depends on (an unset date is empty).
+struct ValoresTituloPagar {
+  double valor = 0, abatimento = 0, multa = 0, mora_diaria = 0, valor_juros = 0, desconto = 0, desconto_diario = 0,
+         taxa_boleto = 0;
+  bool desconto_percentual = false;   // DESC_TIPO_DESCONTO "%"
+  std::optional<rtl::TDateTime> data_baixa, data_vencimento_original, data_desconto;
+};
+
+// What the title would cost when paid on the day hoje: 0 once settled; else the value less the
+// rebate, plus the fine and the daily interest when late (a due date on a weekend counts from the
+// Monday when hoje is that Monday), plus the interest amount, less the discount up to its limit date
+// and the daily discount for each day paid early (only one of the two when there is a rebate),
+// plus the slip fee. A title without an original due date is never late and gets no daily discount.
+double ValorAtualizadoTituloPagar(const ValoresTituloPagar& t, rtl::TDateTime hoje);
+
+class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
+ public:
+  TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titulo_Pagar* lista);
+  ~TF_Titulo_Pagar_Detalhe() override;
+
+  TF_Titulo_Pagar* Lista = nullptr;
+
+  // Public fields.
+  bool AtivaOuDesativa = false;
+  bool v_nota_entrada_fechado = false;
+  bool AdiantamentoFornecedorDetalhe = false;
+  bool altera_distribuicao = false;
+  int plano_contas_unificado = 0;
+  int gerou_parcela = 0;
+  QString numero;
+
+  // Datasets.
+  db::TQuery* Q_ValorAtualizado = nullptr;
+  db::TQuery* Q_Baixa = nullptr;
+  db::TDataSource* DSQ_Baixa = nullptr;
+  db::TQuery* Q_Cotacao = nullptr;
+  db::TQuery* Q_Custo_Titulo_Pagar = nullptr;
+  db::TUpdateSQL* Upd_Custo_Titulo_Pagar = nullptr;
+  db::TDataSource* DS_Custo_Titulo_Pagar = nullptr;
+  db::TQuery* Q_Titulo_Modalidade = nullptr;
+  db::TUpdateSQL* Upd_Titulo_Modalidade = nullptr;
+  db::TDataSource* DS_Titulo_Modalidade = nullptr;
+  db::TQuery* Q_Total_Modalidade = nullptr;
+  db::TQuery* Q_Total = nullptr;
+  db::TQuery* Q_Parametros = nullptr;
+  db::TQuery* Q_Conversao = nullptr;
+
+  // The sub-windows behind the interface (null when none is registered).
+  std::unique_ptr<IJanelaDetalheTitulo> F_Titulo_Pagar_Detalhe_Modalidade;
+  std::unique_ptr<IJanelaDetalheTitulo> F_Titulo_Pagar_Detalhe_Custo;
+
+  // Header.
+  ui::TPanel* Panel1 = nullptr;
+  ui::TDBRadioGroup* RG_Origem = nullptr;
+  ui::TDBEdit* DBEdit20 = nullptr;   // CODIGO_EMPRESA
+  ui::TSpeedButton* b_Empresa = nullptr;
+  ui::TDBEdit* DBEdit15 = nullptr;   // CODIGO_ESPECIE
+  ui::TSpeedButton* B_Especie = nullptr;
+  ui::TDBEdit* DBEdit1 = nullptr;    // NUMERO_TITULO
+  ui::TDBEdit* DBEdit2 = nullptr;    // CODIGO_FORNECEDOR
+  ui::TSpeedButton* b_Fornecedor = nullptr;
+  ui::TDBEdit* DBEdit13 = nullptr;   // CODIGO_EMPRESA_LOCAL
+  ui::TSpeedButton* B_Local = nullptr;
+  ui::TDBEdit* DBEdit18 = nullptr;   // ID_CONTRATO
+  ui::TDBEdit* dbdtDocumento = nullptr;
+  // Tabs.
+  ui::TPageControl* PageControl1 = nullptr;
+  ui::TTabSheet *TabSheet1 = nullptr, *TabSheet2 = nullptr, *tbFavorecido = nullptr, *TabSheet4 = nullptr,
+                *TabSheet3 = nullptr, *TabSheet5 = nullptr, *tabAnexos = nullptr, *TabSheet6 = nullptr,
+                *TabSheet7 = nullptr, *tbs_Conversao = nullptr, *tabTitulosAdiantamento = nullptr,
+                *tbHistoricoCancelamentoBaixa = nullptr, *tbsHistoricoAprovacao = nullptr;
+  // "Documento".
+  ui::TDBDateEdit* DBDateEdit1 = nullptr;   // DATA_EMISSAO
+  ui::TDBDateEdit* DBDateEdit2 = nullptr;   // DATA_VENCIMENTO_ORIGINAL
+  ui::TDBDateEdit* DBDateEdit3 = nullptr;   // DATA_VENCIMENTO
+  ui::TDBEdit* DBEdit4 = nullptr;           // CODIGO_INDICE
+  ui::TSpeedButton* b_indice = nullptr;
+  ui::TRxDBCalcEdit* DBEdit7 = nullptr;     // VALOR
+  ui::TRxDBCalcEdit* DBEdit8 = nullptr;     // MULTA
+  ui::TRxDBCalcEdit* dbMultaPerc = nullptr; // JUROS_MULTA
+  ui::TRxDBCalcEdit* DBEdit9 = nullptr;     // MORA_DIARIA
+  ui::TRxDBCalcEdit* dbMoraPerc = nullptr;  // JUROS_MORA
+  ui::TRxDBCalcEdit* DBEdit12 = nullptr;    // VALOR_JUROS
+  ui::TRxDBCalcEdit* DBEdit14 = nullptr;    // DESPESAS
+  ui::TRxDBCalcEdit* DBEdit16 = nullptr;    // DESCONTO_DIARIO
+  ui::TRxDBCalcEdit* AdrockDBCalcEdit4 = nullptr;   // DESCONTO
+  ui::TDBComboBox* DBComboBox1 = nullptr;   // DESC_TIPO_DESCONTO
+  ui::TDBDateEdit* DBDateEdit4 = nullptr;   // DATA_DESCONTO
+  ui::TDBEdit* DBEdit10 = nullptr;          // CODIGO_BANCO
+  ui::TDBEdit* DBEdit11 = nullptr;          // NUMERO_TITULO_BANCO
+  ui::TRxDBCalcEdit* dbEdtTaxaBoleto = nullptr;
+  ui::TPanel* pnlFechamentoCambio = nullptr;
+  ui::TDBDateEdit* DBDateFechamentoCambio = nullptr;
+  ui::TRxDBCalcEdit* DBEditValorFechamentoCambio = nullptr;
+  ui::TPageControl* PageObservacao = nullptr;
+  ui::TTabSheet *tsObservacao = nullptr, *tsObservacaoPagEletronico = nullptr;
+  ui::TDBMemo* edmObservacao = nullptr;
+  ui::TDBMemo* edmObservacaoPagEletronico = nullptr;
+  ui::TLabel* lbValorAtualizado = nullptr;  // the updated value's text
+  ui::TLabel* lbCotacaoDia = nullptr;       // "Cotação Dia"
+  ui::TDBText* DBTextCotacaoDia = nullptr;
+  ui::TLabel* lbEmissao = nullptr;
+  // "Histórico Pagamento".
+  ui::TDBGrid* DBGridBaixa = nullptr;
+  ui::TSpeedButton* b_imprimir = nullptr;
+  ui::TLabel* lbMoedaNacional = nullptr;
+  ui::TLabel* lbMoedaEstrangeira = nullptr;
+  ui::TLabel* LbEstrangeira1 = nullptr;
+  ui::TLabel* LbEstrangeira2 = nullptr;
+  ui::TPanel* pnlCotacao = nullptr;
+  ui::TPanel* pnlEstrangeira = nullptr;
+  // "Modalidade Pagamento".
+  ui::TDBGrid* DBGridModalidade = nullptr;
+  ui::TSpeedButton* b_AdicionaModalidade = nullptr;
+  ui::TSpeedButton* b_ModificaModalidade = nullptr;
+  ui::TSpeedButton* b_ExcluiModalidade = nullptr;
+  // "Distribuição Financeira".
+  ui::TDBGrid* DBGridCusto = nullptr;
+  // Toolbar.
+  ui::TSpeedButton* b_parcela = nullptr;
+
+  // Handlers.
+  void FormCreate(ui::TObject* Sender) override;
+  void FormShow(ui::TObject* Sender) override;
+  void FormClose(ui::TObject* Sender, ui::TCloseAction& Action) override;
+  void FormDestroy(ui::TObject* Sender) override;
+  void B_NovoClick(ui::TObject* Sender) override;
+  void B_GravaClick(ui::TObject* Sender) override;
+  void PageControl1Change(ui::TObject* Sender);
+  void b_parcelaClick(ui::TObject* Sender);
+  void b_AdicionaModalidadeClick(ui::TObject* Sender);
+  void b_ModificaModalidadeClick(ui::TObject* Sender);
+  void b_ExcluiModalidadeClick(ui::TObject* Sender);
+  // Posts the dataset, applies and clears its cached updates (no transaction) and puts it back into
+  // editing; on an error it is put back into editing and the error goes on.
+  void Gravar(db::TDataSet& DataSet);
+
+  // Values.
+  double Calcula_Valor_Atualizado();
+  void Calcula_Valor_Liquido();
+  double Calcula_Baixas_Sem_Modalidade();
+  QString Busca_Cifra_Moeda(const rtl::Variant& moeda);
+  // The rate of a currency at the server's date: the national currency (or one without a row) 1;
+  // a foreign one without a rate warns and aborts.
+  double Busca_Cotacao_Moeda(const rtl::Variant& moeda);
+  void Verifica_Fechamento_Cambio();
+  void LegendasMoeda();
+  void dbMultaPercExit(ui::TObject* Sender);
+  void dbMoraPercExit(ui::TObject* Sender);
+  void DBEdit12Exit(ui::TObject* Sender);
+  void DBEdit9Exit(ui::TObject* Sender);
+  void DBEdit16Exit(ui::TObject* Sender);
+  void AdrockDBCalcEdit4Exit(ui::TObject* Sender);
+  void DBEdit8Exit(ui::TObject* Sender);
+  void DBEdit4Exit(ui::TObject* Sender);
+
+  // Used by the list.
+  void AjustaOrigem();          // the origin choice's items after edit and post
+  void ReabreTotal();           // the advance totals of the current title
+  void GeraCustoTituloPagar() {}   // the cost generation belongs to the cost tab
+  void Verifica_Rateio() {}        // likewise the cost-sum check
+  void desabilita_origem_avulso() {}
+
+ private:
+  db::TDataSet& Titulo() const;
+  bool Editando() const;
+  void AbreDoTitulo(db::TQuery& q, const QString& parametro = QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));
+  QString sql_baixa;
+  bool utilizaAcademico_ = false;
+};
+
+extern TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe;

@@ -1,0 +1,563 @@
+// The titles payable list and the title payable editor, driven offscreen on the embedded ERP database.
+#include <QApplication>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+
+#include "core/u_kolva.h"
+#include "erpdb/erpdb.h"
+#include "payables/u_titulo_pagar.h"
+#include "payables/u_titulo_pagar_detalhe.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/testkit.h"
+
+namespace {
+
+using db::TDataSetState;
+using rtl::EncodeDate;
+
+// ---- The updated value, a table of titles and days ----
+
+TEST(ValorAtualizado, TableOfTitlesAndDays) {
+  const double seg = EncodeDate(2026, 12, 14);   // a Monday
+  const double sab = seg - 2, dom = seg - 1, sex = seg - 3;
+  struct Caso {
+    const char* nome;
+    ValoresTituloPagar t;
+    double hoje, esperado;
+  };
+  auto titulo = [](double valor) {
+    ValoresTituloPagar t;
+    t.valor = valor;
+    return t;
+  };
+  std::vector<Caso> casos;
+  {
+    auto t = titulo(1000);
+    t.multa = 20;
+    t.mora_diaria = 1;
+    t.data_vencimento_original = sab - 7;
+    t.data_baixa = seg - 1;
+    casos.push_back({"settled: nothing to pay", t, seg, 0});
+  }
+  {
+    auto t = titulo(1000);
+    t.multa = 20;
+    t.mora_diaria = 1;
+    t.data_vencimento_original = sab;
+    casos.push_back({"Monday, due on the Saturday before: not late", t, seg, 1000});
+    casos.push_back({"Tuesday, due on the Saturday before: three days late", t, seg + 1, 1023});
+    t.data_vencimento_original = dom;
+    casos.push_back({"Monday, due on the Sunday before: not late", t, seg, 1000});
+    casos.push_back({"Tuesday, due on the Sunday before: two days late", t, seg + 1, 1022});
+    t.data_vencimento_original = sex;
+    casos.push_back({"Monday, due on the Friday before: three days late", t, seg, 1023});
+    t.data_vencimento_original = seg;
+    casos.push_back({"due today: not late", t, seg, 1000});
+  }
+  {
+    auto t = titulo(1000);
+    t.abatimento = 100;
+    t.multa = 20;
+    t.mora_diaria = 1;
+    t.taxa_boleto = 2;
+    t.data_vencimento_original = seg;
+    casos.push_back({"rebate, fine, three days of interest and the slip fee", t, seg + 3, 925});
+  }
+  {
+    auto t = titulo(500);
+    t.desconto = 10;
+    t.desconto_percentual = true;
+    t.data_vencimento_original = seg + 10;
+    t.data_desconto = seg;
+    casos.push_back({"10% discount up to today", t, seg, 450});
+    t.data_desconto = seg - 1;
+    casos.push_back({"10% discount that ended yesterday", t, seg, 500});
+    t.desconto_percentual = false;
+    t.desconto = 30;
+    t.data_desconto = seg + 5;
+    casos.push_back({"discount of 30 by amount", t, seg, 470});
+  }
+  {
+    auto t = titulo(1000);
+    t.desconto_diario = 2;
+    t.data_vencimento_original = seg + 5;
+    casos.push_back({"daily discount for five days early", t, seg, 990});
+    casos.push_back({"daily discount on the due date", t, seg + 5, 1000});
+    t.desconto = 50;
+    t.data_desconto = seg + 5;
+    casos.push_back({"without a rebate both discounts apply", t, seg, 940});
+    t.abatimento = 100;
+    casos.push_back({"with a rebate only the discount applies", t, seg, 850});
+    t.desconto = 0;
+    casos.push_back({"with a rebate and no discount the daily discount applies", t, seg, 890});
+  }
+  {
+    auto t = titulo(1000);
+    t.valor_juros = 15;
+    t.data_vencimento_original = seg + 3;
+    casos.push_back({"interest amount counts whatever the day", t, seg, 1015});
+    auto s = titulo(1000);
+    s.multa = 20;
+    s.mora_diaria = 1;
+    casos.push_back({"no original due date: never late", s, seg, 1000});
+  }
+  for (const Caso& c : casos) EXPECT_DOUBLE_EQ(ValorAtualizadoTituloPagar(c.t, c.hoje), c.esperado) << c.nome;
+}
+
+// ---- The list and the editor on the demo database ----
+
+class TitulosPagar : public ui::testkit::UiTest {
+ public:
+  void SetUp() override {
+    handle = erpdb::Open();
+    database = std::make_unique<db::TDatabase>();
+    database->SetDatabaseName(QStringLiteral("Data_Base"));
+    database->SetHandle(handle);
+    erpdb::SetCompany(handle, rtl::Variant(1));
+  }
+  void TearDown() override {
+    delete F_Titulo_Pagar;
+    database.reset();
+    erpdb::Close(handle);
+  }
+  rtl::Variant one(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+  }
+  void exec(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.ExecSQL();
+  }
+  std::set<int> keys(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.Open();
+    std::set<int> r;
+    for (q.First(); !q.Eof(); q.Next()) r.insert(static_cast<int>(q.Fields(0).AsInteger()));
+    return r;
+  }
+  std::set<int> listed() {
+    std::set<int> r;
+    db::TQuery& q = *F_Titulo_Pagar->Q_TituloPagar;
+    for (q.First(); !q.Eof(); q.Next()) r.insert(static_cast<int>(q.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsInteger()));
+    return r;
+  }
+  // The list as the contract window creates it: hidden, never shown.
+  TF_Titulo_Pagar* CriaOculta() {
+    F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+    return F_Titulo_Pagar;
+  }
+  TF_Titulo_Pagar* AbreLista() {
+    CriaOculta();
+    F_Titulo_Pagar->Show();
+    return F_Titulo_Pagar;
+  }
+  db::TField& F(const char* nome) { return F_Titulo_Pagar->Q_TituloPagar->FieldByName(QString::fromLatin1(nome)); }
+  bool Grava() { return ui::SafeCall([] { F_Titulo_Pagar_Detalhe->B_Grava->Click(); }); }
+  void Fecha() {
+    if (!F_Titulo_Pagar_Detalhe->Visible()) return;
+    F_Titulo_Pagar->Q_TituloPagar->Cancel();
+    F_Titulo_Pagar->Q_TituloPagar->CancelUpdates();
+    F_Titulo_Pagar_Detalhe->Close();
+  }
+  long long titulos() { return one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR")).toInt(); }
+  // A complete expense title of supplier 6.
+  void Preenche() {
+    F("CODIGO_FORNECEDOR").SetAsInteger(6);
+    F("RAZAO_SOCIAL_FORNECEDOR").SetAsString(QStringLiteral("ACOS PAULISTA LTDA"));
+    F("NUMERO_TITULO").SetAsString(QStringLiteral("DESP-01"));
+    F("VALOR").SetAsFloat(321.45);
+    F("DATA_VENCIMENTO_ORIGINAL").SetAsDateTime(rtl::Date() + 20);
+    F("DATA_VENCIMENTO").SetAsDateTime(rtl::Date() + 20);
+  }
+  sqlite3* handle = nullptr;
+  std::unique_ptr<db::TDatabase> database;
+};
+
+const QString kPermitidos = QStringLiteral(
+    " FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM KOLVA.EMPRESAS_PERMITIDAS)"
+    " AND T.CODIGO_EMPRESA_LOCAL IN (SELECT CODIGO_EMPRESA FROM KOLVA.EMPRESAS_PERMITIDAS)"
+    " AND T.CODIGO_INDICE IS NOT NULL"
+    " AND EXISTS (SELECT 1 FROM KOLVA_FIN.ESPECIE_TITULO_USUARIO U WHERE U.ID_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO AND U.USUARIO = USER)");
+
+// The three state boxes: each combination lists what its description says.
+TEST_F(TitulosPagar, StateBoxesSelectOpenSettledAndOverdueTitles) {
+  AbreLista();
+  const QString sel = QStringLiteral("SELECT T.SEQUENCIAL_TITULO_PAGAR") + kPermitidos;
+  const QString aberto = QStringLiteral(" AND T.DATA_BAIXA IS NULL");
+  const QString aVencer = QStringLiteral(" AND T.DATA_VENCIMENTO >= TRUNC(SYSDATE)");
+  const QString vencido = QStringLiteral(" AND T.DATA_VENCIMENTO < TRUNC(SYSDATE)");
+  const QString liquidado = QStringLiteral(" AND T.DATA_BAIXA IS NOT NULL");
+  struct Caso {
+    bool a, l, v;
+    QString onde;
+  };
+  const Caso casos[] = {
+      {true, false, false, aberto + aVencer},
+      {true, true, false, QStringLiteral(" AND (T.DATA_VENCIMENTO >= TRUNC(SYSDATE) OR T.DATA_BAIXA IS NOT NULL)")},
+      {true, false, true, aberto},
+      {false, true, false, liquidado},
+      {false, true, true, vencido},
+      {false, false, true, aberto + vencido},
+      {true, true, true, QString()},
+      {false, false, false, QString()},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.onde.toStdString() + (c.a ? " A" : "") + (c.l ? " L" : "") + (c.v ? " V" : ""));
+    F_Titulo_Pagar->CheckBox1->SetChecked(c.a);
+    F_Titulo_Pagar->CheckBox2->SetChecked(c.l);
+    F_Titulo_Pagar->CheckBox3->SetChecked(c.v);
+    F_Titulo_Pagar->B_Pesquisa->Click();
+    const std::set<int> esperado = keys(sel + c.onde);
+    EXPECT_FALSE(esperado.empty());
+    EXPECT_EQ(listed(), esperado);
+  }
+  // PagFor: only unsettled titles waiting for an electronic payment return, whatever the boxes say.
+  F_Titulo_Pagar->CheckBox4->click();
+  EXPECT_TRUE(F_Titulo_Pagar->CheckBox1->Checked());
+  EXPECT_TRUE(F_Titulo_Pagar->CheckBox3->Checked());
+  EXPECT_FALSE(F_Titulo_Pagar->CheckBox2->Checked());
+  F_Titulo_Pagar->B_Pesquisa->Click();
+  EXPECT_EQ(listed(), keys(sel + aberto +
+                           QStringLiteral(" AND EXISTS (SELECT 1 FROM KOLVA_FIN.ITEM_PAGAMENTO_ELETRONICO I WHERE "
+                                          "I.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND I.RETORNO IS NULL)")));
+  F_Titulo_Pagar->CheckBox2->click();
+  EXPECT_FALSE(F_Titulo_Pagar->CheckBox4->Checked());
+}
+
+// A user whose employee row does not let them see others' titles, or who has no employee row,
+// sees only the titles they created, of the species allowed to them.
+TEST_F(TitulosPagar, UserWithoutTheRightSeesOnlyTheirOwnTitles) {
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET USUARIO_CRIACAO = 'MARIA' WHERE SEQUENCIAL_TITULO_PAGAR IN (2000, 2001, 2003)"));
+  exec(QStringLiteral("UPDATE KOLVA_RH.FUNCIONARIO SET VISUALIZAR_TITULO_PAGAR = 1 WHERE USERNAME = 'MARIA'"));
+  erpdb::SetUser(handle, QStringLiteral("MARIA"), 2);
+  AbreLista();
+  F_Titulo_Pagar->CheckBox1->SetChecked(true);
+  F_Titulo_Pagar->CheckBox2->SetChecked(true);
+  F_Titulo_Pagar->CheckBox3->SetChecked(true);
+  F_Titulo_Pagar->B_Pesquisa->Click();
+  EXPECT_EQ(listed().size(), keys(QStringLiteral("SELECT T.SEQUENCIAL_TITULO_PAGAR") + kPermitidos).size());   // may see all
+  exec(QStringLiteral("UPDATE KOLVA_RH.FUNCIONARIO SET VISUALIZAR_TITULO_PAGAR = 0 WHERE USERNAME = 'MARIA'"));
+  F_Titulo_Pagar->B_Pesquisa->Click();
+  EXPECT_EQ(listed(), std::set<int>({2000, 2001}));   // 2003 is of a species MARIA may not use
+  exec(QStringLiteral("DELETE FROM KOLVA_RH.FUNCIONARIO WHERE USERNAME = 'MARIA'"));
+  F_Titulo_Pagar->B_Pesquisa->Click();
+  EXPECT_EQ(listed(), std::set<int>({2000, 2001}));
+}
+
+// The search field and operator: ">=" twice in a row and then another company give the same
+// conditions; a value that does not convert leaves the list closed.
+TEST_F(TitulosPagar, SearchByValueDoesNotCarryOperatorsOver) {
+  AbreLista();
+  F_Titulo_Pagar->CheckBox1->SetChecked(true);
+  F_Titulo_Pagar->CheckBox2->SetChecked(true);
+  F_Titulo_Pagar->CheckBox3->SetChecked(true);
+  F_Titulo_Pagar->ComboBox1->SetItemIndex(9);   // Valor
+  F_Titulo_Pagar->ComboBox1Change(nullptr);
+  EXPECT_EQ(F_Titulo_Pagar->ComboBox2->Items().first(), QStringLiteral("="));
+  F_Titulo_Pagar->ComboBox2->SetItemIndex(4);   // ">="
+  F_Titulo_Pagar->Word_Search->SetText(QStringLiteral("2750"));
+  const std::set<int> esperado = keys(QStringLiteral("SELECT T.SEQUENCIAL_TITULO_PAGAR") + kPermitidos + QStringLiteral(" AND T.VALOR >= 2750"));
+  ASSERT_FALSE(esperado.empty());
+  F_Titulo_Pagar->B_Pesquisa->Click();
+  EXPECT_EQ(listed(), esperado);
+  F_Titulo_Pagar->B_Pesquisa->Click();
+  EXPECT_EQ(listed(), esperado);
+  F_Titulo_Pagar->Combo_Empresa->SetKeyValue(rtl::Variant(1));
+  F_Titulo_Pagar->Combo_EmpresaCloseUp(nullptr);
+  EXPECT_EQ(listed(), keys(QStringLiteral("SELECT T.SEQUENCIAL_TITULO_PAGAR") + kPermitidos +
+                           QStringLiteral(" AND T.VALOR >= 2750 AND T.CODIGO_EMPRESA = 1")));
+  // Text fields: "Contendo" in capitals.
+  F_Titulo_Pagar->Combo_Empresa->SetKeyValue(rtl::Variant(0));
+  F_Titulo_Pagar->ComboBox1->SetItemIndex(0);
+  F_Titulo_Pagar->ComboBox1Change(nullptr);
+  F_Titulo_Pagar->Word_Search->SetText(QStringLiteral(" cte-7 "));
+  F_Titulo_Pagar->B_Pesquisa->Click();
+  EXPECT_EQ(listed(), keys(QStringLiteral("SELECT T.SEQUENCIAL_TITULO_PAGAR") + kPermitidos + QStringLiteral(" AND T.NUMERO_TITULO LIKE '%CTE-7%'")));
+  // A value that is not a number.
+  F_Titulo_Pagar->ComboBox1->SetItemIndex(9);
+  F_Titulo_Pagar->ComboBox1Change(nullptr);
+  F_Titulo_Pagar->Word_Search->SetText(QStringLiteral("abc"));
+  ui.AllowErrors();
+  EXPECT_FALSE(ui::SafeCall([] { F_Titulo_Pagar->B_Pesquisa->Click(); }));
+  EXPECT_FALSE(F_Titulo_Pagar->Q_TituloPagar->Active());
+}
+
+// The computed columns of one title in dollars and one in reais.
+TEST_F(TitulosPagar, ComputedColumnsOfNationalAndForeignTitles) {
+  CriaOculta();
+  F_Titulo_Pagar->AbreTitulo(2005);
+  ASSERT_EQ(F_Titulo_Pagar->Q_TituloPagar->RecordCount(), 1);
+  const double cotacao = one(QStringLiteral("SELECT KOLVA_FIN.VALOR_INDICE(2, TRUNC(SYSDATE)) FROM DUAL")).toFloat();
+  ASSERT_GT(cotacao, 0);
+  EXPECT_DOUBLE_EQ(F("COTACAO_HOJE").AsFloat(), cotacao);
+  EXPECT_NEAR(F("VALOR_TITULO").AsFloat(), 12000 * cotacao, 1e-6);
+  EXPECT_NEAR(F("VALOR_ATUALIZADO").AsFloat(), 12000 * cotacao, 1e-6);   // nothing settled
+  EXPECT_DOUBLE_EQ(F("VALOR_ATUALIZADO_DOLAR").AsFloat(), 12000);
+  EXPECT_EQ(F("SITUACAO").AsString(), QStringLiteral("Pendente"));
+  F_Titulo_Pagar->AbreTitulo(2000);
+  EXPECT_DOUBLE_EQ(F("VALOR_TITULO").AsFloat(), 1500);
+  EXPECT_DOUBLE_EQ(F("COTACAO_HOJE").AsFloat(), 1);
+  EXPECT_EQ(F("DESC_TIPO_DESCONTO").AsString(), QStringLiteral("$"));
+  EXPECT_EQ(F("RAZAO_SOCIAL_FORNECEDOR").AsString(), one(QStringLiteral("SELECT RAZAO_SOCIAL FROM KOLVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 6")).toString());
+  // A settled title is listed for its key whatever the state boxes.
+  F_Titulo_Pagar->AbreTitulo(2003, 0, QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("N"));
+  EXPECT_EQ(listed(), std::set<int>({2003}));
+}
+
+// A new title as the list's New button creates it: the defaults, then a save that writes one row
+// with the update object's rules.
+TEST_F(TitulosPagar, NewTitleDefaultsAndSave) {
+  AbreLista();
+  const long long antes = titulos();
+  double chave = 0;
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+    EXPECT_EQ(F_Titulo_Pagar->Q_TituloPagar->State(), TDataSetState::dsInsert);
+    chave = F("SEQUENCIAL_TITULO_PAGAR").AsFloat();
+    EXPECT_GE(chave, 3000);
+    EXPECT_EQ(F("CODIGO_EMPRESA").AsInteger(), 1);
+    EXPECT_EQ(F("CODIGO_EMPRESA_LOCAL").AsInteger(), 1);
+    EXPECT_EQ(F("ORIGEM").AsString(), QStringLiteral("D"));
+    EXPECT_EQ(F("USUARIO_CRIACAO").AsString(), QStringLiteral("KOLVA"));
+    EXPECT_EQ(F("MODALIDADE_PAGAMENTO").AsString(), QStringLiteral("00"));
+    EXPECT_EQ(F("CODIGO_ESPECIE").AsString(), QStringLiteral("DUP"));
+    EXPECT_EQ(F("TIPO_DESCONTO").AsString(), QStringLiteral("P"));
+    EXPECT_EQ(F("DESC_TIPO_DESCONTO").AsString(), QStringLiteral("%"));
+    EXPECT_EQ(F("CODIGO_INDICE").AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(F("VALOR").AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(F("MULTA").AsFloat(), 0);
+    EXPECT_EQ(F("DATA_EMISSAO").AsDateTime(), rtl::Date());
+    Preenche();
+    F("ABATIMENTO").SetAsFloat(77);   // no abatement occurrence: saved as 0
+    F("NUMERO_TITULO_BANCO").Clear();
+    F("MULTA").Clear();
+    F("DATA_VENCIMENTO").SetAsDateTime(rtl::Date() + 20.75);
+    EXPECT_TRUE(Grava());
+    Fecha();
+  });
+  F_Titulo_Pagar->B_Novo->Click();
+  EXPECT_EQ(titulos(), antes + 1);
+  EXPECT_FALSE(database->InTransaction());
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral("SELECT NUMERO_TITULO_BANCO, MULTA, ABATIMENTO, DATA_VENCIMENTO, VALOR, SEQUENCIAL_ESPECIE_TITULO, ORIGEM, "
+                               "TIPO_DESCONTO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :C"));
+  q.ParamByName(QStringLiteral("C")).SetAsFloat(chave);
+  q.Open();
+  ASSERT_FALSE(q.IsEmpty());
+  EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("."));
+  EXPECT_DOUBLE_EQ(q.Fields(1).AsFloat(), 0);
+  EXPECT_DOUBLE_EQ(q.Fields(2).AsFloat(), 0);
+  EXPECT_EQ(q.Fields(3).AsDateTime(), rtl::Date() + 20);   // stored without the time
+  EXPECT_DOUBLE_EQ(q.Fields(4).AsFloat(), 321.45);
+  EXPECT_EQ(q.Fields(5).AsInteger(), 1);
+  EXPECT_EQ(q.Fields(6).AsString(), QStringLiteral("D"));
+  EXPECT_EQ(q.Fields(7).AsString(), QStringLiteral("P"));
+}
+
+// Each check refuses with its message; the editor stays in editing with what the user typed and
+// nothing is written.
+TEST_F(TitulosPagar, EachCheckBeforeSaveRefusesWithItsMessage) {
+  // The demo database gives expense titles an emission window of five days.
+  ASSERT_EQ(one(QStringLiteral("SELECT VALOR_N FROM KOLVA_FIS.PARAMETRO_CONTABIL WHERE NOME = 'p$dias_emissao_titulo_avulso'")).toInt(), 5);
+  exec(QStringLiteral("UPDATE KOLVA_MAT.FORNECEDOR SET SITUACAO = 'I' WHERE CODIGO_FORNECEDOR = 8"));
+  struct Caso {
+    const char* nome;
+    std::function<void(TitulosPagar&)> estraga;
+    QString mensagem;
+  };
+  const std::vector<Caso> casos = {
+      {"numero", [](TitulosPagar& t) { t.F("NUMERO_TITULO").Clear(); }, QStringLiteral("Numero do Titulo Precisa Ser Preenchido !")},
+      {"fornecedor", [](TitulosPagar& t) { t.F("RAZAO_SOCIAL_FORNECEDOR").Clear(); }, QStringLiteral("Fornecedor inexistente ou inativo!")},
+      {"fornecedor inativo", [](TitulosPagar& t) { t.F("CODIGO_FORNECEDOR").SetAsInteger(8); },
+       QStringLiteral("ATENÇÃO: Este fornecedor está inativo !")},
+      {"contrato", [](TitulosPagar& t) { t.F("ORIGEM").SetAsString(QStringLiteral("T")); }, QStringLiteral("É necessário informar o contrato !")},
+      {"contrato de outro fornecedor",
+       [](TitulosPagar& t) {
+         t.F("ORIGEM").SetAsString(QStringLiteral("T"));
+         t.F("ID_CONTRATO").SetAsInteger(2);
+       },
+       QStringLiteral("Este contrato não pertence a este fornecedor !")},
+      {"desconto sem data", [](TitulosPagar& t) { t.F("DESCONTO").SetAsFloat(5); },
+       QStringLiteral("Foi informado Desconto para este Título mas não foi informado a Data Limite do Desconto. Por favor, verifique!")},
+      {"especie", [](TitulosPagar& t) { t.F("CODIGO_ESPECIE").SetAsString(QStringLiteral("XYZ")); },
+       QStringLiteral("Espécie de título não permitida para o usuário! Por favor, verifique!")},
+      {"emissao amanha", [](TitulosPagar& t) { t.F("DATA_EMISSAO").SetAsDateTime(rtl::Date() + 1); },
+       QStringLiteral("Data de Emissão não permitida!\n Informe uma data entre ") +
+           rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), rtl::Date() - 5) + QStringLiteral(" e ") +
+           rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), rtl::Date())},
+      {"emissao seis dias", [](TitulosPagar& t) { t.F("DATA_EMISSAO").SetAsDateTime(rtl::Date() - 6); },
+       QStringLiteral("Data de Emissão não permitida!")},
+  };
+  AbreLista();
+  const long long antes = titulos();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+      Preenche();
+      c.estraga(*this);
+      const QString numero = F("NUMERO_TITULO").AsString();
+      ui.AnswerBox(ui::mrOk, c.mensagem);
+      EXPECT_FALSE(Grava());
+      EXPECT_TRUE(F_Titulo_Pagar_Detalhe->Visible());
+      EXPECT_EQ(F_Titulo_Pagar->Q_TituloPagar->State(), TDataSetState::dsInsert);
+      EXPECT_EQ(F("NUMERO_TITULO").AsString(), numero);
+      EXPECT_DOUBLE_EQ(F("VALOR").AsFloat(), 321.45);
+      EXPECT_FALSE(database->InTransaction());
+      Fecha();
+    });
+    F_Titulo_Pagar->B_Novo->Click();
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_TRUE(ui.boxes.back().PlainText().startsWith(c.mensagem)) << ui.boxes.back().PlainText().toStdString();
+    EXPECT_EQ(titulos(), antes);
+  }
+  // Five days ago is inside the window.
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+    Preenche();
+    F("DATA_EMISSAO").SetAsDateTime(rtl::Date() - 5);
+    EXPECT_TRUE(Grava());
+    Fecha();
+  });
+  F_Titulo_Pagar->B_Novo->Click();
+  EXPECT_EQ(titulos(), antes + 1);
+}
+
+// A user without any allowed species gets species 0 and no code, and cannot save.
+TEST_F(TitulosPagar, UserWithoutSpeciesGetsNoneAndIsRefused) {
+  exec(QStringLiteral("DELETE FROM KOLVA_FIN.ESPECIE_TITULO_USUARIO WHERE USUARIO = 'KOLVA'"));
+  AbreLista();
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+    EXPECT_EQ(F("SEQUENCIAL_ESPECIE_TITULO").AsInteger(), 0);
+    EXPECT_TRUE(F("CODIGO_ESPECIE").IsNull());
+    Preenche();
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Espécie de Título não permitida para o usuário! Por favor, verifique!"));
+    EXPECT_FALSE(Grava());
+    Fecha();
+  });
+  F_Titulo_Pagar->B_Novo->Click();
+}
+
+// The contract window's way: hidden list, one title with every state, Edit; an approved title of a
+// company that does not allow changes opens read-only.
+TEST_F(TitulosPagar, DrivenHiddenForOneTitleAndEdited) {
+  CriaOculta();
+  F_Titulo_Pagar->AbreTitulo(2000, 0, QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"));
+  ASSERT_EQ(listed(), std::set<int>({2000}));
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+    EXPECT_TRUE(F_Titulo_Pagar_Detalhe->AtivaOuDesativa);
+    EXPECT_EQ(F_Titulo_Pagar->Q_TituloPagar->State(), TDataSetState::dsEdit);
+    EXPECT_FALSE(F_Titulo_Pagar_Detalhe->b_parcela->Enabled());
+    F("OBSERVACAO").SetAsString(QStringLiteral("ALTERADO PELO CONTRATO"));
+    EXPECT_TRUE(Grava());
+    Fecha();
+  });
+  F_Titulo_Pagar->B_Altera->Click();
+  EXPECT_EQ(one(QStringLiteral("SELECT OBSERVACAO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2000")).toString(),
+            QStringLiteral("ALTERADO PELO CONTRATO"));
+  EXPECT_FALSE(F_Titulo_Pagar->Log_Kolva.isEmpty());
+
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_APROVACAO (ID_TITULO_PAGAR_APROVACAO, SEQUENCIAL_TITULO_PAGAR, TIPO, USUARIO, DATA) "
+                      "VALUES (900, 2000, 'A', 'KOLVA', SYSDATE)"));
+  exec(QStringLiteral("UPDATE KOLVA_FIN.PARAMETROS SET ALTERA_TITULO_PAGAR = 0 WHERE CODIGO_EMPRESA = 1"));
+  F_Titulo_Pagar->AbreTitulo(2000);
+  EXPECT_EQ(F("EXISTE_APROVACAO").AsInteger(), 1);
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+    EXPECT_FALSE(F_Titulo_Pagar_Detalhe->AtivaOuDesativa);
+    EXPECT_EQ(F_Titulo_Pagar->Q_TituloPagar->State(), TDataSetState::dsBrowse);
+    EXPECT_FALSE(F_Titulo_Pagar_Detalhe->B_Grava->Enabled());
+    F_Titulo_Pagar_Detalhe->Close();
+  });
+  F_Titulo_Pagar->B_Altera->Click();
+  exec(QStringLiteral("UPDATE KOLVA_FIN.PARAMETROS SET ALTERA_TITULO_PAGAR = 1 WHERE CODIGO_EMPRESA = 1"));
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+    EXPECT_TRUE(F_Titulo_Pagar_Detalhe->AtivaOuDesativa);
+    EXPECT_EQ(F_Titulo_Pagar->Q_TituloPagar->State(), TDataSetState::dsEdit);
+    Fecha();
+  });
+  F_Titulo_Pagar->B_Altera->Click();
+}
+
+// Deleting: titles of other windows' origins are refused; an expense title asks and goes.
+TEST_F(TitulosPagar, DeleteRefusesOtherOriginsAndApprovedTitles) {
+  AbreLista();
+  F_Titulo_Pagar->AbreTitulo(2000);   // origin "M"
+  ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Atenção! Só é permitido excluir Títulos de Origem Notas de Entrada"));
+  ui::SafeCall([] { F_Titulo_Pagar->B_Exclui->Click(); });
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2000")).toInt(), 1);
+  exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET APROVACAO_PAGAMENTO = 1"));
+  F_Titulo_Pagar->AbreTitulo(2003);   // origin "D", approved
+  const long long aprovacoes = one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR_APROVACAO WHERE SEQUENCIAL_TITULO_PAGAR = 2003 AND TIPO = 'A'")).toInt();
+  if (aprovacoes == 0)
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_APROVACAO (ID_TITULO_PAGAR_APROVACAO, SEQUENCIAL_TITULO_PAGAR, TIPO, USUARIO, DATA) "
+                        "VALUES (901, 2003, 'A', 'KOLVA', SYSDATE)"));
+  ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Atenção! Não é permitido excluir um título já aprovado!"));
+  ui::SafeCall([] { F_Titulo_Pagar->B_Exclui->Click(); });
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2003")).toInt(), 1);
+  EXPECT_FALSE(database->InTransaction());
+  exec(QStringLiteral("DELETE FROM KOLVA_FIN.TITULO_PAGAR_APROVACAO WHERE SEQUENCIAL_TITULO_PAGAR = 2003"));
+  F_Titulo_Pagar->AbreTitulo(2003);
+  ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+  ui::SafeCall([] { F_Titulo_Pagar->B_Exclui->Click(); });
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2003")).toInt(), 0);
+}
+
+// The value exits while editing, and the instalment button refuses a value that is not above 0.
+TEST_F(TitulosPagar, ValueExitsAndTheInstalmentButton) {
+  AbreLista();
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+    auto* e = F_Titulo_Pagar_Detalhe;
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Valor deve ser digitado !"));
+    EXPECT_FALSE(ui::SafeCall([&] { e->b_parcela->Click(); }));   // value 0
+    Preenche();
+    F("VALOR").SetAsFloat(1000);
+    F("JUROS_MULTA").SetAsFloat(2);
+    e->dbMultaPercExit(nullptr);
+    EXPECT_DOUBLE_EQ(F("MULTA").AsFloat(), 20);
+    F("VALOR_JUROS").SetAsFloat(15);
+    F("JUROS_MORA").SetAsFloat(0.1);
+    e->dbMoraPercExit(nullptr);
+    EXPECT_DOUBLE_EQ(F("MORA_DIARIA").AsFloat(), 1);
+    EXPECT_DOUBLE_EQ(F("VALOR_JUROS").AsFloat(), 0);   // daily interest clears the interest amount
+    F("VALOR_JUROS").SetAsFloat(15);
+    e->DBEdit12Exit(nullptr);
+    EXPECT_DOUBLE_EQ(F("MORA_DIARIA").AsFloat(), 0);   // and the other way round
+    EXPECT_DOUBLE_EQ(F("JUROS_MORA").AsFloat(), 0);
+    // Not late, 15 of interest: the net value is 1015.
+    EXPECT_DOUBLE_EQ(F("VALOR_LIQUIDO").AsFloat(), 1015);
+    F("DESCONTO").SetAsFloat(10);
+    F("DATA_DESCONTO").SetAsDateTime(rtl::Date() + 30);   // after the due date
+    ui.AnswerBox(ui::mrOk, QStringLiteral("ATENÇÃO: A Data Limite para o Desconto não pode ser maior que a Data de Vencimento do Título!"));
+    e->DBEdit8Exit(nullptr);
+    EXPECT_TRUE(F("DATA_DESCONTO").IsNull());
+    F("DESCONTO_DIARIO").SetAsFloat(1);
+    e->DBEdit16Exit(nullptr);
+    EXPECT_DOUBLE_EQ(F("DESCONTO").AsFloat(), 0);   // the daily discount clears the discount
+    Fecha();
+  });
+  F_Titulo_Pagar->B_Novo->Click();
+}
+
+// A foreign currency without a rate today is refused instead of valuing the title at 0; the
+// national currency counts 1.
+TEST_F(TitulosPagar, RateOfACurrencyWithoutARate) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.INDICE (CODIGO_INDICE, DESCRICAO, SIGLA, CIFRA) VALUES (9, 'IENE', 'JPY', '¥')"));
+  CriaOculta();
+  F_Titulo_Pagar->AbreTitulo(2000);
+  auto* e = F_Titulo_Pagar_Detalhe;
+  EXPECT_DOUBLE_EQ(e->Busca_Cotacao_Moeda(rtl::Variant(1)), 1);
+  EXPECT_GT(e->Busca_Cotacao_Moeda(rtl::Variant(2)), 0);
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Não existe cotação da moeda"));
+  EXPECT_FALSE(ui::SafeCall([&] { e->Busca_Cotacao_Moeda(rtl::Variant(9)); }));
+}
+
+}  // namespace
