@@ -176,13 +176,12 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(ui::TComponent* A
   DS_Origem = Make<db::TDataSource>(Q_Origem);
   DS_Destino = Make<db::TDataSource>(Q_Destino);
 
-  auto lado = [this](const QString& titulo, int x, const QString& sufixo, ui::TEdit*& pedido, ui::TSpeedButton*& psqPedido,
+  auto lado = [this](const QString& titulo, int x, ui::TEdit*& pedido, ui::TSpeedButton*& psqPedido,
                      ui::TLabel*& lblPedido, ui::TEdit*& item, ui::TSpeedButton*& psqItem, ui::TLabel*& lblItem,
                      ui::TcxGrid*& grid, db::TDataSource* ds, const QString& nPedido, const QString& nPsq,
                      const QString& nLbl, const QString& nItem, const QString& nPsqItem, const QString& nLblItem,
                      const QString& nGrid) {
-    Q_UNUSED(sufixo);
-    auto* g = new ui::TGroupBox(this, QString(), titulo);
+      auto* g = new ui::TGroupBox(this, QString(), titulo);
     g->SetBounds(x, 44, 500, 580);
     new ui::TLabel(g, QString(), QStringLiteral("Pedido"));
     pedido = new ui::TEdit(g, nPedido);
@@ -218,11 +217,11 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(ui::TComponent* A
     c.Add(QStringLiteral("CODIGO_SIF"), QStringLiteral("SIF"), 50);
     c.Add(QStringLiteral("ID_ITEM_PEDIDO_LOTE"), QStringLiteral("Seq Item Lote"), 80);
   };
-  lado(QStringLiteral(" Origem "), 4, QString(), nedtPedOrigem, btnPsqPedOrigem, lblPedidoOrigem, Edt_ItemOrigem, b_item_origem,
+  lado(QStringLiteral(" Origem "), 4, nedtPedOrigem, btnPsqPedOrigem, lblPedidoOrigem, Edt_ItemOrigem, b_item_origem,
        lb_ItemOrigem, cxGridOrigem, DS_Origem, QStringLiteral("nedtPedOrigem"), QStringLiteral("btnPsqPedOrigem"),
        QStringLiteral("lblPedidoOrigem"), QStringLiteral("Edt_ItemOrigem"), QStringLiteral("b_item_origem"),
        QStringLiteral("lb_ItemOrigem"), QStringLiteral("cxGridOrigem"));
-  lado(QStringLiteral(" Destino "), 592, QString(), nedtPedDestino, btnPsqPedDestino, lblPedidoDestino, Edt_ItemDestino,
+  lado(QStringLiteral(" Destino "), 592, nedtPedDestino, btnPsqPedDestino, lblPedidoDestino, Edt_ItemDestino,
        b_item_destino, Lb_ItemDestino, cxGridDestino, DS_Destino, QStringLiteral("nedtPedDestino"),
        QStringLiteral("btnPsqPedDestino"), QStringLiteral("lblPedidoDestino"), QStringLiteral("Edt_ItemDestino"),
        QStringLiteral("b_item_destino"), QStringLiteral("Lb_ItemDestino"), QStringLiteral("cxGridDestino"));
@@ -420,7 +419,6 @@ void TF_ExportacaoProdutosExpedidos::ItemExit(bool origem) {
     }
     link = kRemoto;
   }
-  const QString sufixo = link == kLocal ? QString() : QStringLiteral("@MASTER");
   if (codigo > 0) {
     rotulo->SetCaption(descricao);
     item = seq;
@@ -461,7 +459,6 @@ void TF_ExportacaoProdutosExpedidos::ItemExit(bool origem) {
   grade->ParamByName(QStringLiteral("CODIGO_PRODUTO")).SetAsFloat(codigo);
   grade->Open();
   if (origem && Visible() && nedtPedDestino->CanFocus()) nedtPedDestino->SetFocus();
-  Q_UNUSED(sufixo);
 }
 
 // ---- Look-ups ----

@@ -196,6 +196,16 @@ TEST_F(Transferencia, LocalToLocalUpdatesTheBoxAndItsChecks) {
   EXPECT_EQ(sessao().replicationSwitches, 0);
 }
 
+TEST_F(Transferencia, AnOrderInBothDatabasesIsLocal) {
+  exec(QStringLiteral("INSERT INTO KOLVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO) VALUES (900001, 1, 2, 'A')"));
+  f->nedtPedOrigem->SetText(QStringLiteral("5901"));
+  f->nedtPedDestino->SetText(QStringLiteral("900001"));
+  f->nedtPedOrigemExit(f);
+  f->nedtPedDestinoExit(f);
+  EXPECT_EQ(f->LinkDestino(), QStringLiteral("LOCAL"));
+  EXPECT_EQ(f->lblPedidoDestino->Caption(), one(QStringLiteral("SELECT RAZAO_SOCIAL FROM KOLVA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 2")).toString());
+}
+
 TEST_F(Transferencia, RefusalsOfTheOrderAndProductFields) {
   const struct {
     const char* origem;

@@ -1,0 +1,75 @@
+// The titles receivable list with 10,000 open titles not yet due: the time from creating the list to
+// the list shown with its rows (the show step runs the search), offscreen. Target: under 0.5 s.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "erpdb/erpdb.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/ui/application.h"
+#include "receivables/u_titulo_receber_novo.h"
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  sqlite3* handle = erpdb::Open();
+  auto base = std::make_unique<db::TDatabase>();
+  base->SetDatabaseName(QStringLiteral("Data_Base"));
+  base->SetHandle(handle);
+  erpdb::SetCompany(handle, rtl::Variant(1));
+
+  // 10,000 open titles of companies 1 and 2, in reais and dollars, some with slips.
+  const int n = 10000;
+  base->StartTransaction();
+  {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral(
+        "INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+        "CODIGO_CLIENTE, CODIGO_EMPENHO, SEQUENCIAL_ESPECIE_TITULO, ID_ESPECIE_COBRANCA, CODIGO_INDICE, DATA_EMISSAO, "
+        "DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, VALOR_RECEBIDO, ORIGEM, MANUAL) "
+        "VALUES (:S, :N, :E, :E, :C, 6, 1, 1, :I, TRUNC(SYSDATE) - 10, TRUNC(SYSDATE) + :D, TRUNC(SYSDATE) + :D, 1000, 0, 'D', 1)"));
+    db::TQuery b;
+    b.SQL.SetText(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, "
+                                 "NOME_ARQUIVO, ORIGEM) VALUES (:B, :S, 'boleto.pdf', 'M')"));
+    for (int i = 0; i < n; ++i) {
+      const int s = 100000 + i;
+      q.ParamByName(QStringLiteral("S")).SetAsInteger(s);
+      q.ParamByName(QStringLiteral("N")).SetAsString(QStringLiteral("B%1").arg(i));
+      q.ParamByName(QStringLiteral("E")).SetAsInteger(1 + i % 2);
+      q.ParamByName(QStringLiteral("C")).SetAsInteger(1 + i % 4);
+      q.ParamByName(QStringLiteral("I")).SetAsInteger(i % 10 == 0 ? 2 : 1);
+      q.ParamByName(QStringLiteral("D")).SetAsInteger(1 + i % 300);
+      q.ExecSQL();
+      if (i % 5 == 0) {
+        b.ParamByName(QStringLiteral("B")).SetAsInteger(s);
+        b.ParamByName(QStringLiteral("S")).SetAsInteger(s);
+        b.ExecSQL();
+      }
+    }
+  }
+  base->Commit();
+
+  double melhor = 1e9;
+  int linhas = 0;
+  for (int rodada = 0; rodada < 3; ++rodada) {
+    QElapsedTimer relogio;
+    relogio.start();
+    CriaListaTituloReceber(nullptr);
+    F_Titulo_Receber_Novo->Show();
+    app.processEvents();
+    const double s = relogio.nsecsElapsed() / 1e9;
+    linhas = F_Titulo_Receber_Novo->Q_Titulo_Receber->RecordCount();
+    melhor = std::min(melhor, s);
+    std::printf("round %d: list opened with %d titles in %.3f s\n", rodada + 1, linhas, s);
+    TF_Titulo_Receber_Novo* l = F_Titulo_Receber_Novo;
+    delete l;
+  }
+  std::printf("titles receivable list, %d rows: best %.3f s (target 0.500 s) %s\n", linhas, melhor,
+              melhor < 0.5 ? "PASS" : "SLOW");
+  base.reset();
+  erpdb::Close(handle);
+  return 0;
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The titles receivable list TF_Titulo_Receber_Novo: the titles of the permitted companies chosen by a
+// search of switchable conditions. Its dataset Q_Titulo_Receber is the row that the title window
+// (u_titulo_receber_novo_detalhe.h) edits; the defaults, checks and follow-up writes of a title run in
+// the dataset's events here, inside that window's save cycle.
+//
+// Other windows use the list without showing it, as the door to one title:
+//
+//   TF_Titulo_Receber_Novo* l = CriaListaTituloReceber(this);   // not shown
+//   l->AbreTitulo(empresa, chave);       // EMPRESA, CHAVE and the three states "S", then open
+//   l->B_Altera->Click();                // or B_Novo (the return wizard, with CHAVE 0)
+//   ui::FreeAndNil(F_Titulo_Receber_Novo);
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+#include "core/c_entrygrid2.h"
+#include "platform/db/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+
+class TF_Titulo_Receber_Novo_Detalhe;
+
+class TF_Titulo_Receber_Novo : public TF_EntryGrid2 {
+ public:
+  explicit TF_Titulo_Receber_Novo(ui::TComponent* AOwner);
+  ~TF_Titulo_Receber_Novo() override;
+
+  // Public fields that other windows set or read.
+  bool consulta = false;
+  bool ConsultaParametrosCobranca = false;
+  int plano_contas_unificado = 0;
+  double id_adiantamento_fornecedor = 0;
+  double telaAdiantamentoFornecedor = 0;
+  bool AdiantamentoFornecedorDetalhe = false;
+  bool cte = false;
+  double id_cte = 0;
+  bool avulsa = false;
+  double vSeqNotaSaida = 0, vSeqPedido = 0;
+  QString ImprimeVisualiza;
+  rtl::TDateTime ImpressaoBoletoDataBase = 0;
+  QString ImpressaoBoletoJustificativa;
+  int ImpressaoBoletoValorDocumento = 0;
+  int BoletosNovos = 0;
+  // True while only the selection column is being changed: the post events skip their work.
+  bool vSelecao = false;
+
+  // Data.
+  db::TQuery* Q_Titulo_Receber = nullptr;   // MainTable
+  db::TUpdateSQL* Upd_Titulo_Receber = nullptr;
+  db::TDataSource* DS_Titulo_Receber = nullptr;
+  db::TQuery* Q_Empresa = nullptr;
+  db::TDataSource* DS_Empresa = nullptr;
+
+  // Search panel.
+  ui::TPanel* Panel_Pesquisa = nullptr;
+  ui::TDBLookupComboBox* DBLookupComboBox1 = nullptr;   // "Empresa"
+  ui::TComboBox* ComboBox1 = nullptr;                   // "Campo"
+  ui::TComboBox* ComboBox2 = nullptr;                   // "Operador"
+  ui::TEdit* Word_Search = nullptr;                     // "Conteúdo"
+  ui::TPanel* pnlPeriodo = nullptr;
+  ui::TDateEdit* edtDataInicial = nullptr;
+  ui::TDateEdit* edtDataFinal = nullptr;
+  ui::TRadioButton* RadioMaiuscula = nullptr;
+  ui::TRadioButton* RadioMinuscula = nullptr;
+  ui::TRadioButton* RadioIdentico = nullptr;
+  ui::TCheckBox* CheckBox1 = nullptr;                   // "Abertos"
+  ui::TCheckBox* CheckBox2 = nullptr;                   // "Liquidados"
+  ui::TCheckBox* CheckBox3 = nullptr;                   // "Vencidos"
+  ui::TSpeedButton* B_Pesquisa = nullptr;
+  ui::TCheckBox* ToggleSwitchFiltros = nullptr;         // "Opções de filtragem"
+  ui::TDBGrid* grd_TituloReceber = nullptr;
+
+  // Window events.
+  void FormCreate(ui::TObject* Sender) override;
+  void FormShow(ui::TObject* Sender) override;
+  void FormClose(ui::TObject* Sender, ui::TCloseAction& Action) override;
+  void FormDestroy(ui::TObject* Sender) override;
+  void FormKeyDown(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift) override;
+  void B_NovoClick(ui::TObject* Sender) override;
+  void B_AlteraClick(ui::TObject* Sender) override;
+  void B_ExcluiClick(ui::TObject* Sender) override;
+
+  // The search.
+  void B_PesquisaClick(ui::TObject* Sender);
+  void ComboBox1Change(ui::TObject* Sender);
+  void Word_SearchExit(ui::TObject* Sender);
+  void CliqueCheck(ui::TObject* Sender);
+  void DBLookupComboBox1Click(ui::TObject* Sender);
+  void ToggleSwitchFiltrosPropertiesChange(ui::TObject* Sender);
+  // The grid's sort changed: the columns that take part, in sort order, each with "descending".
+  void view_TituloReceberDataControllerSortingChanged(const std::vector<std::pair<QString, bool>>& colunas);
+  void AplicaOperadorCriterio(const QString& marca);
+
+  // Dataset events of Q_Titulo_Receber.
+  void Q_Titulo_ReceberBeforeOpen(db::TDataSet& DataSet);
+  void Q_Titulo_ReceberAfterOpen(db::TDataSet& DataSet);
+  void Q_Titulo_ReceberAfterInsert(db::TDataSet& DataSet);
+  void Q_Titulo_ReceberAfterEdit(db::TDataSet& DataSet);
+  void Q_Titulo_ReceberBeforePost(db::TDataSet& DataSet);
+  void Q_Titulo_ReceberAfterPost(db::TDataSet& DataSet);
+
+  // Whether the issue date of the row may be typed (a new typed title with a day window).
+  bool habilitarDataEmissao(db::TDataSet& DataSet);
+  // The day window of a typed title's issue date (0: none).
+  static int DiasEmissaoAvulso();
+
+  // Opens the list's query for one title (company 0: any permitted one), whatever its state.
+  void AbreTitulo(double empresa, double chave);
+
+  const QString& SqlAnterior() const { return sql_anterior; }
+  const QString& Ordenacao() const { return OrdenacaoCxGrid; }
+  QString CALCULO_FATURAMENTO;
+
+ private:
+  void ValidaDataEmissao(db::TDataSet& d);
+  void VerificaAdiantamento(db::TDataSet& d);
+  void VinculaTitulosNotaSaida();
+  QString sql_anterior;
+  QString OrdenacaoCxGrid;
+  bool fg_OrdenacaoGrid = false;
+  int cxcampoGrid = 0;
+  bool postandoVencimento = false;
+};
+
+extern TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo;
+
+// Creates the list into F_Titulo_Receber_Novo without showing it (its title window with it).
+TF_Titulo_Receber_Novo* CriaListaTituloReceber(ui::TComponent* owner);
+
+// The stored statement of Q_Titulo_Receber.
+QString SqlTituloReceber();
+// The markers of the switchable conditions, in the order the search switches them off.
+const QStringList& MarcasCriterio();

@@ -1,0 +1,606 @@
+// The titles receivable list and the title window, driven offscreen on the embedded ERP database as
+// the contract window and the return wizard drive them.
+#include <QApplication>
+#include <QTest>
+#include <cmath>
+#include <memory>
+#include <set>
+
+#include "core/f_pesquisaglobal.h"
+#include "core/u_kolva.h"
+#include "erpdb/erpdb.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/testkit.h"
+#include "receivables/u_servicos_receber.h"
+#include "receivables/u_titulo_receber_novo.h"
+#include "receivables/u_titulo_receber_novo_detalhe.h"
+
+namespace {
+
+using db::TDataSetState;
+
+class TitulosReceber : public ui::testkit::UiTest {
+ public:
+  void SetUp() override {
+    handle = erpdb::Open();
+    database = std::make_unique<db::TDatabase>();
+    database->SetDatabaseName(QStringLiteral("Data_Base"));
+    database->SetHandle(handle);
+    erpdb::SetCompany(handle, rtl::Variant(1));
+    hoje = std::floor(DataHoraServidor());
+  }
+  void TearDown() override {
+    ServicosDevolucao().titulo_devolucao = 0;
+    if (F_Titulo_Receber_Novo) {
+      TF_Titulo_Receber_Novo* l = F_Titulo_Receber_Novo;
+      if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
+      delete l;
+    }
+    database.reset();
+    erpdb::Close(handle);
+  }
+  rtl::Variant one(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+  }
+  void exec(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.ExecSQL();
+  }
+  long long titulos() { return one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER")).toInt(); }
+  // A title of company 2 (client 1, revenue commitment 6), due and settled relative to today.
+  void titulo(int chave, int vencimento, const char* baixa, double valor = 100, int empresa = 2) {
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, "
+                        "CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, CODIGO_EMPENHO, SEQUENCIAL_ESPECIE_TITULO, CODIGO_INDICE, DATA_EMISSAO, "
+                        "DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, VALOR_RECEBIDO, DATA_BAIXA, ORIGEM, MANUAL) "
+                        "VALUES (%1, 'T%1', %5, %5, 1, 6, 1, 1, TRUNC(SYSDATE) - 30, TRUNC(SYSDATE) + %2, TRUNC(SYSDATE) + %2, %3, 0, %4, 'D', 1)")
+             .arg(chave)
+             .arg(vencimento)
+             .arg(valor)
+             .arg(QString::fromLatin1(baixa))
+             .arg(empresa));
+  }
+  TF_Titulo_Receber_Novo* AbreLista() {
+    CriaListaTituloReceber(nullptr);
+    F_Titulo_Receber_Novo->Show();
+    return F_Titulo_Receber_Novo;
+  }
+  std::set<long long> chaves() {
+    std::set<long long> s;
+    db::TQuery& q = *F_Titulo_Receber_Novo->Q_Titulo_Receber;
+    const int c = q.FieldByName(QStringLiteral("CHAVE")).Index();
+    for (int i = 1; i <= q.RecordCount(); ++i) s.insert(q.ValueAt(i, c).toInt());
+    return s;
+  }
+  db::TField& F(const char* nome) { return F_Titulo_Receber_Novo->Q_Titulo_Receber->FieldByName(QString::fromLatin1(nome)); }
+  TF_Titulo_Receber_Novo_Detalhe* W() { return F_Titulo_Receber_Novo_Detalhe; }
+  bool Grava() { return ui::SafeCall([this] { W()->B_Grava->Click(); }); }
+  void Fecha() {
+    if (!W()->Visible()) return;
+    F_Titulo_Receber_Novo->Q_Titulo_Receber->Cancel();
+    F_Titulo_Receber_Novo->Q_Titulo_Receber->CancelUpdates();
+    W()->Close();
+  }
+  // A complete typed title of company 1.
+  void Preenche() {
+    F("CODIGO_CLIENTE").SetAsInteger(4);
+    F("RAZAO_SOCIAL_CLIENTE").SetAsString(QStringLiteral("CLIENTE EXEMPLO LTDA"));
+    F("CODIGO_EMPENHO").SetAsInteger(6);
+    F("NUMERO_TITULO").SetAsString(QStringLiteral("AV-1"));
+    F("DATA_VENCIMENTO_ORIGINAL").SetAsDateTime(proximoDiaUtil());
+    F("DATA_VENCIMENTO").SetAsDateTime(proximoDiaUtil());
+    F("VALOR").SetAsFloat(250.75);
+  }
+  // A Wednesday some weeks ahead (day 0, 30/12/1899, was a Saturday).
+  double proximoDiaUtil() const {
+    double d = hoje + 20;
+    while (static_cast<long long>(d) % 7 != 4) d += 1;
+    return d;
+  }
+  sqlite3* handle = nullptr;
+  std::unique_ptr<db::TDatabase> database;
+  double hoje = 0;
+};
+
+// The state boxes: each combination of "Abertos", "Liquidados", "Vencidos" against four titles of
+// company 2, one of each kind (open/settled x not yet due/past due).
+TEST_F(TitulosReceber, StateBoxesSelectTheTitlesOfTheTable) {
+  titulo(5001, 10, "NULL");                        // open, not yet due
+  titulo(5002, -10, "NULL");                       // open, past due
+  titulo(5003, 10, "TRUNC(SYSDATE) - 5", 100);     // settled, not yet due
+  titulo(5004, -10, "TRUNC(SYSDATE) - 5", 100);    // settled, past due
+  AbreLista();
+  auto* l = F_Titulo_Receber_Novo;
+  l->DBLookupComboBox1->SetKeyValue(rtl::Variant(2));
+  const struct {
+    bool a, li, v;
+    std::set<long long> esperado;
+  } casos[] = {
+      {true, false, false, {5001}},
+      {true, true, false, {5001, 5003, 5004}},
+      {true, false, true, {5001, 5002}},
+      {false, true, false, {5003, 5004}},
+      {false, true, true, {5002, 5004}},
+      {false, false, true, {5002}},
+      {true, true, true, {5001, 5002, 5003, 5004}},
+      {false, false, false, {5001, 5002, 5003, 5004}},
+  };
+  for (const auto& c : casos) {
+    if (c.a || c.li || c.v) {
+      // Ticking first, so that the boxes never stand all unticked (a box click re-ticks one).
+      l->CheckBox1->SetChecked(l->CheckBox1->Checked() || c.a);
+      l->CheckBox2->SetChecked(l->CheckBox2->Checked() || c.li);
+      l->CheckBox3->SetChecked(l->CheckBox3->Checked() || c.v);
+      l->CheckBox1->SetChecked(c.a);
+      l->CheckBox2->SetChecked(c.li);
+      l->CheckBox3->SetChecked(c.v);
+      l->B_Pesquisa->Click();
+    } else {
+      // Only a caller can ask for no state at all.
+      l->Q_Titulo_Receber->Close();
+      for (const char* p : {"ABERTO", "LIQUIDADO", "VENCIDO"})
+        l->Q_Titulo_Receber->ParamByName(QString::fromLatin1(p)).SetAsString(QStringLiteral("N"));
+      l->Q_Titulo_Receber->Open();
+    }
+    EXPECT_EQ(chaves(), c.esperado) << c.a << c.li << c.v;
+    // Only company 2's condition is on besides the state conditions.
+    EXPECT_TRUE(l->Q_Titulo_Receber->SQL.Text().contains(QStringLiteral("/*CRITERIO-E(I)*/")));
+    EXPECT_FALSE(l->Q_Titulo_Receber->SQL.Text().contains(QStringLiteral("/*CRITERIO-01(I)*/")));
+  }
+  // Unticking the last ticked box ticks another one again.
+  l->CheckBox1->SetChecked(true);
+  l->CheckBox2->SetChecked(false);
+  l->CheckBox3->SetChecked(false);
+  l->CheckBox1->Click();
+  EXPECT_TRUE(l->CheckBox2->Checked());
+  l->CheckBox2->Click();
+  EXPECT_TRUE(l->CheckBox1->Checked());
+}
+
+TEST_F(TitulosReceber, ShowListsOpenTitlesNotYetDueOfEveryPermittedCompany) {
+  titulo(5001, 10, "NULL");
+  titulo(5002, -10, "NULL");
+  AbreLista();
+  auto* l = F_Titulo_Receber_Novo;
+  EXPECT_EQ(l->Caption(), QStringLiteral("Títulos a Receber"));
+  EXPECT_EQ(l->DBLookupComboBox1->KeyValue().toInt(), 0);
+  EXPECT_EQ(l->ComboBox1->Text(), QStringLiteral("Numero Titulo"));
+  EXPECT_EQ(l->ComboBox2->Text(), QStringLiteral("Contendo"));
+  const std::set<long long> s = chaves();
+  EXPECT_TRUE(s.count(5001));
+  EXPECT_FALSE(s.count(5002));
+  // The demo's open titles not yet due of companies 1 and 5 are there too; the settled 1003 is not.
+  EXPECT_TRUE(s.count(1000));
+  EXPECT_FALSE(s.count(1003));
+  for (long long k : s) {
+    const rtl::Variant baixa = one(QStringLiteral("SELECT DATA_BAIXA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = %1").arg(k));
+    EXPECT_TRUE(baixa.isNull()) << k;
+  }
+  // A user whose employee row denies the view sees only his own titles.
+  exec(QStringLiteral("UPDATE KOLVA_RH.FUNCIONARIO SET VISUALIZAR_TITULO_RECEBER = 0 WHERE USERNAME = USER"));
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET USUARIO_CRIACAO = USER WHERE SEQUENCIAL_TITULO_RECEBER = 5001"));
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET USUARIO_CRIACAO = 'OUTRO' WHERE SEQUENCIAL_TITULO_RECEBER <> 5001"));
+  l->B_Pesquisa->Click();
+  EXPECT_EQ(chaves(), std::set<long long>{5001});
+}
+
+// A search field with its operator and bound parameter.
+TEST_F(TitulosReceber, SearchFieldPutsTheOperatorAndBindsThePreparedValue) {
+  titulo(5001, 10, "NULL");   // client 1 "Mercado Bom Preço Ltda"
+  exec(QStringLiteral("UPDATE KOLVA_FIN.CLIENTE SET RAZAO_SOCIAL = 'MERCADO BOM PRECO LTDA' WHERE CODIGO_CLIENTE = 1"));
+  AbreLista();
+  auto* l = F_Titulo_Receber_Novo;
+  l->ComboBox1->SetItemIndex(4);   // Favorecido
+  l->ComboBox1Change(l->ComboBox1);
+  l->ComboBox2->SetItemIndex(0);   // Contendo
+  l->Word_Search->SetText(QStringLiteral("bom preco"));
+  l->B_Pesquisa->Click();
+  const QString sql = l->Q_Titulo_Receber->SQL.Text();
+  EXPECT_TRUE(sql.contains(QStringLiteral("/*CRITERIO-04(I)*/ AND CLIENTE.RAZAO_SOCIAL LIKE :FAVORECIDO /*CRITERIO-04(F)*/")));
+  EXPECT_EQ(l->Q_Titulo_Receber->ParamByName(QStringLiteral("FAVORECIDO")).AsString(), QStringLiteral("%BOM PRECO%"));
+  EXPECT_TRUE(chaves().count(5001));
+  // "Idêntico" keeps the case: nothing matches the lower-case text.
+  l->RadioIdentico->SetChecked(true);
+  l->B_Pesquisa->Click();
+  EXPECT_EQ(l->Q_Titulo_Receber->ParamByName(QStringLiteral("FAVORECIDO")).AsString(), QStringLiteral("%bom preco%"));
+  EXPECT_TRUE(chaves().empty());
+  // A comparison field: "Valor" takes the number, "<>" goes into its line.
+  l->ComboBox1->SetItemIndex(11);
+  l->ComboBox1Change(l->ComboBox1);
+  EXPECT_EQ(l->ComboBox2->Items(), (QStringList{"=", "<", "<=", ">", ">=", "<>"}));
+  l->ComboBox2->SetItemIndex(4);   // >=
+  l->Word_Search->SetText(QStringLiteral("100"));
+  l->RadioMaiuscula->SetChecked(true);
+  l->B_Pesquisa->Click();
+  EXPECT_TRUE(l->Q_Titulo_Receber->SQL.Text().contains(QStringLiteral("AND TITULO_RECEBER.VALOR >= :VALOR")));
+  EXPECT_DOUBLE_EQ(l->Q_Titulo_Receber->ParamByName(QStringLiteral("VALOR")).AsFloat(), 100);
+  EXPECT_TRUE(chaves().count(5001));
+  // "Boleto Gerado" with "nao": the title without slips.
+  l->ComboBox1->SetItemIndex(20);
+  l->ComboBox1Change(l->ComboBox1);
+  l->ComboBox2->SetItemIndex(3);   // =
+  l->Word_Search->SetText(QStringLiteral("NAO"));
+  l->B_Pesquisa->Click();
+  EXPECT_EQ(l->Word_Search->Text(), QStringLiteral("Não"));
+  EXPECT_TRUE(chaves().count(5001));
+  // The period: the due-date range is added to the state filter.
+  l->ComboBox1->SetItemIndex(21);
+  l->ComboBox1Change(l->ComboBox1);
+  EXPECT_EQ(l->ComboBox2->Items(), QStringList{QStringLiteral("Entre")});
+  EXPECT_FALSE(l->Word_Search->Visible());
+  l->edtDataInicial->SetDate(hoje + 9);
+  l->edtDataFinal->SetDate(hoje + 11);
+  l->B_Pesquisa->Click();
+  EXPECT_TRUE(chaves().count(5001));
+  for (long long k : chaves()) {
+    const double v = one(QStringLiteral("SELECT DATA_VENCIMENTO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = %1").arg(k)).toFloat();
+    EXPECT_TRUE(v >= hoje + 9 && v <= hoje + 11) << k;
+  }
+}
+
+TEST_F(TitulosReceber, KeyThatIsNoNumberIsAConversionErrorAndSortingOrdersTheServerQuery) {
+  titulo(5001, 10, "NULL", 300);
+  titulo(5002, 10, "NULL", 100);
+  titulo(5003, 12, "NULL", 200);
+  AbreLista();
+  auto* l = F_Titulo_Receber_Novo;
+  l->DBLookupComboBox1->SetKeyValue(rtl::Variant(2));
+  l->DBLookupComboBox1Click(l->DBLookupComboBox1);
+  l->view_TituloReceberDataControllerSortingChanged({{QStringLiteral("DATA_VENCIMENTO"), true}, {QStringLiteral("VALOR"), false}});
+  EXPECT_TRUE(l->Q_Titulo_Receber->SQL.Text().contains(QStringLiteral(" ORDER BY DATA_VENCIMENTO DESC ,VALOR ASC")));
+  db::TQuery& q = *l->Q_Titulo_Receber;
+  const int c = q.FieldByName(QStringLiteral("CHAVE")).Index();
+  ASSERT_EQ(q.RecordCount(), 3);
+  EXPECT_EQ(q.ValueAt(1, c).toInt(), 5003);
+  EXPECT_EQ(q.ValueAt(2, c).toInt(), 5002);
+  EXPECT_EQ(q.ValueAt(3, c).toInt(), 5001);
+  // "Chave" with letters.
+  l->ComboBox1->SetItemIndex(1);
+  l->ComboBox1Change(l->ComboBox1);
+  l->Word_Search->SetText(QStringLiteral("abc"));
+  ui.AllowErrors();
+  EXPECT_FALSE(ui::SafeCall([&] { l->B_Pesquisa->Click(); }));
+  EXPECT_EQ(ui.errors.size(), 1u);
+  EXPECT_FALSE(l->Q_Titulo_Receber->Active());
+}
+
+// The door to one title: the contract window and the return wizard open the list without showing it.
+TEST_F(TitulosReceber, CallerOpensOneTitleWhateverItsStateAndEditsIt) {
+  titulo(5003, -10, "TRUNC(SYSDATE) - 5", 100);   // settled, past due
+  CriaListaTituloReceber(nullptr);
+  auto* l = F_Titulo_Receber_Novo;
+  EXPECT_FALSE(l->Visible());
+  l->AbreTitulo(0, 5003);
+  EXPECT_EQ(chaves(), std::set<long long>{5003});
+  EXPECT_TRUE(l->Q_Titulo_Receber->SQL.Text().contains(QStringLiteral("AND TITULO_RECEBER.SEQUENCIAL_TITULO_RECEBER = :CHAVE")));
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+    EXPECT_EQ(l->Q_Titulo_Receber->State(), TDataSetState::dsEdit);
+    EXPECT_FALSE(W()->b_parcela->Enabled());
+    EXPECT_FALSE(W()->AdrockDBRadioGroup1->ItemEnabled(0));   // an existing title's origin stays
+    F("OBSERVACAO").SetAsString(QStringLiteral("revisto"));
+    W()->B_Grava->Click();
+  });
+  l->B_Altera->Click();
+  EXPECT_EQ(one(QStringLiteral("SELECT OBSERVACAO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 5003")).toString(),
+            QStringLiteral("revisto"));
+  EXPECT_FALSE(database->InTransaction());
+}
+
+TEST_F(TitulosReceber, NewTitleTakesItsDefaultsAndSavesWithTheMovedDueDate) {
+  exec(QStringLiteral("UPDATE KOLVA_FIS.EMPRESA SET CODIGO_INDICE = 1 WHERE CODIGO_EMPRESA = 1"));
+  AbreLista();
+  const long long antes = titulos();
+  double chave = 0;
+  // A Saturday due date: the server moves it to the Monday after.
+  double sabado = hoje + 20;
+  while (static_cast<long long>(sabado) % 7 != 0) sabado += 1;
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+    EXPECT_EQ(F_Titulo_Receber_Novo->Q_Titulo_Receber->State(), TDataSetState::dsInsert);
+    chave = F("CHAVE").AsFloat();
+    EXPECT_GE(chave, 10000);
+    EXPECT_EQ(F("CODIGO_EMPRESA").AsInteger(), 1);        // "<Todas>": the current company
+    EXPECT_EQ(F("CODIGO_EMPRESA_LOCAL").AsInteger(), 1);
+    EXPECT_FALSE(F("RAZAO_SOCIAL_EMPRESA_ORIGEM").AsString().isEmpty());
+    EXPECT_EQ(F("ORIGEM").AsString(), QStringLiteral("D"));
+    EXPECT_EQ(F("MANUAL").AsInteger(), 1);
+    EXPECT_EQ(F("SITUACAO_APROVACAO").AsString(), QStringLiteral("P"));
+    EXPECT_EQ(F("DESCRICAO_SITUACAO_APROVACAO").AsString(), QStringLiteral("Pendente"));
+    EXPECT_EQ(F("DATA_EMISSAO").AsDateTime(), std::floor(rtl::Now()));
+    EXPECT_EQ(F("CODIGO_ESPECIE").AsString(), QStringLiteral("TIT"));   // the greatest of BOL, DUP, IMP, NPR, TIT
+    EXPECT_EQ(F("DESCRICAO_ESPECIE_TITULO").AsString(), QStringLiteral("TÍTULO"));
+    EXPECT_EQ(F("CODIGO_INDICE").AsInteger(), 1);
+    EXPECT_EQ(F("CIFRA_MOEDA_NACIONAL").AsString(), QStringLiteral("R$"));
+    EXPECT_EQ(F("NUMERO_TITULO_BANCO").AsString(), QStringLiteral("."));
+    EXPECT_TRUE(W()->b_parcela->Enabled());
+    // Only "Diversos" and "Previsões" can be chosen.
+    EXPECT_TRUE(W()->AdrockDBRadioGroup1->ItemEnabled(0));
+    EXPECT_TRUE(W()->AdrockDBRadioGroup1->ItemEnabled(1));
+    for (int i = 2; i < static_cast<int>(W()->AdrockDBRadioGroup1->Items().size()); ++i)
+      EXPECT_FALSE(W()->AdrockDBRadioGroup1->ItemEnabled(i)) << i;
+    Preenche();
+    F("CODIGO_CLIENTE").Clear();
+    F("RAZAO_SOCIAL_CLIENTE").Clear();
+    F("DATA_VENCIMENTO").SetAsDateTime(sabado);
+    EXPECT_TRUE(Grava());
+    Fecha();
+  });
+  F_Titulo_Receber_Novo->B_Novo->Click();
+  EXPECT_EQ(titulos(), antes + 1);
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral("SELECT DATA_VENCIMENTO, VALOR, MANUAL, ORIGEM, NUMERO_TITULO_BANCO, SEQUENCIAL_ESPECIE_TITULO "
+                               "FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :C"));
+  q.ParamByName(QStringLiteral("C")).SetAsFloat(chave);
+  q.Open();
+  ASSERT_FALSE(q.IsEmpty());
+  EXPECT_EQ(q.Fields(0).AsDateTime(), sabado + 2);
+  EXPECT_DOUBLE_EQ(q.Fields(1).AsFloat(), 250.75);
+  EXPECT_EQ(q.Fields(2).AsInteger(), 1);
+  EXPECT_EQ(q.Fields(3).AsString(), QStringLiteral("D"));
+  EXPECT_TRUE(q.Fields(4).IsNull());   // the our-number is the slip engine's
+  EXPECT_EQ(q.Fields(5).AsInteger(), 3);
+  // Without a client the commitment names the favoured party.
+  EXPECT_EQ(F("DESCRICAO_TITULO").AsString(), QStringLiteral("VENDAS DE PRODUTOS"));
+  EXPECT_FALSE(database->InTransaction());
+}
+
+// Each refusal of the checks before posting: its message, the row still being inserted, the window
+// still open, nothing written.
+TEST_F(TitulosReceber, RefusedSaveKeepsTheWindowEditingAndWritesNothing) {
+  exec(QStringLiteral("UPDATE KOLVA_FIS.PARAMETRO_CONTABIL SET VALOR_N = 5 WHERE NOME = 'p$dias_emissao_titulo_avulso'"));
+  // Supplier advance 1 of 500.00 whose title payable had 300.00 paid; title 5010 already refunds 150.00.
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.ADIANTAMENTO_FORNECEDOR (ID_ADIANTAMENTO_FORNECEDOR, VALOR_ADIANTAMENTO, DATA_CRIACAO, "
+                      "SEQUENCIAL_TITULO_PAGAR) VALUES (900, 500, TO_DATE('10/12/2026', 'DD/MM/YYYY'), 2000)"));
+  exec(QStringLiteral("UPDATE KOLVA_MAT.VENCIMENTOS_NOTA SET SEQUENCIAL_TITULO_PAGAR = NULL WHERE SEQUENCIAL_TITULO_PAGAR = 2000"));
+  exec(QStringLiteral("INSERT INTO KOLVA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, "
+                      "VALOR_PAGO) VALUES (900, 3000, 2000, 300)"));
+  titulo(5010, 10, "NULL", 150, 1);
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.ADIANTAMENTO_RESARCIMENTO (ID_ADIANTAMENTO_RESARCIMENTO, ID_ADIANTAMENTO_FORNECEDOR, "
+                      "SEQUENCIAL_TITULO_RECEBER) VALUES (900, 900, 5010)"));
+  AbreLista();
+  auto* l = F_Titulo_Receber_Novo;
+  const QString d1 = rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), std::floor(rtl::Now()) - 5);
+  const QString d2 = rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), std::floor(rtl::Now()));
+  const struct {
+    const char* nome;
+    std::function<void()> prepara;
+    QString mensagem;
+  } casos[] = {
+      {"origem F", [&] { F("ORIGEM").SetAsString(QStringLiteral("F")); },
+       QStringLiteral("Não é possível incluir títulos com a Origem Faturamento!")},
+      {"grupo do empenho", [&] { F("CODIGO_EMPENHO").SetAsInteger(2); },
+       QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Receitas' ou 'Não Operacionais' !")},
+      {"emissão fora da janela", [&] { F("DATA_EMISSAO").SetAsDateTime(std::floor(rtl::Now()) - 6); },
+       QStringLiteral("Data de Emissão não permitida!")},
+      {"cliente inativo", [&] {
+         F("CODIGO_CLIENTE").SetAsInteger(3);
+         F("RAZAO_SOCIAL_CLIENTE").SetAsString(QStringLiteral("Cliente Encerrado Ltda"));
+         exec(QStringLiteral("UPDATE KOLVA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = (SELECT ID_ENTIDADE FROM KOLVA_FIN.CLIENTE "
+                             "WHERE CODIGO_CLIENTE = 3)"));
+       },
+       QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ")},
+      {"ressarcimento acima do adiantamento", [&] {
+         l->id_adiantamento_fornecedor = 900;
+         F("VALOR").SetAsFloat(50.01);   // 300.00 + 150.00 + 50.01 = 500.01 > 500.00
+       },
+       QStringLiteral("Este título pertence a um Adiantamento de Fornecedores do dia 10/12/2026.A somatória dos ressarcimentos: 200,01 com valor compensado :300,00, ultrapassa o valor do adiantamento:500,00.")},
+  };
+  const long long antes = titulos();
+  for (const auto& c : casos) {
+    ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+      Preenche();
+      c.prepara();
+      ui.AnswerBox(ui::mrOk, c.mensagem);
+      EXPECT_FALSE(Grava()) << c.nome;
+      EXPECT_EQ(l->Q_Titulo_Receber->State(), TDataSetState::dsInsert) << c.nome;
+      EXPECT_TRUE(W()->Visible()) << c.nome;
+      EXPECT_EQ(titulos(), antes) << c.nome;
+      EXPECT_FALSE(database->InTransaction()) << c.nome;
+      Fecha();
+    });
+    l->B_Novo->Click();
+    l->id_adiantamento_fornecedor = 0;
+  }
+  ASSERT_GE(ui.boxes.size(), 5u);
+  EXPECT_EQ(ui.boxes[2].Caption, QStringLiteral("Atenção"));
+  EXPECT_TRUE(ui.boxes[2].Text.contains(QStringLiteral(" Informe uma data entre ") + d1 + QStringLiteral(" e ") + d2));
+  // A refund that reaches the advance exactly passes: 300.00 + 150.00 + 50.00.
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+    Preenche();
+    l->id_adiantamento_fornecedor = 900;
+    F("VALOR").SetAsFloat(50.00);
+    EXPECT_TRUE(Grava());
+    Fecha();
+  });
+  l->B_Novo->Click();
+  EXPECT_EQ(titulos(), antes + 1);
+  EXPECT_EQ(l->id_adiantamento_fornecedor, 0);
+}
+
+// Fine and interest from a slip species: both methods, and no computed defaults outside "Diversos".
+TEST_F(TitulosReceber, FineAndInterestFollowTheCalculationMethod) {
+  const struct {
+    double valor, pMora, pMulta;
+    const char* metodo;
+    double mora, multa;
+  } regra[] = {
+      {1000, 2, 10, "METODO_C", 2, 100}, {1000, 2, 10, "", 20, 10}, {1000, 2, 10, "metodo_c", 2, 100}, {250, 0.5, 2, "OUTRO", 1.25, 2},
+  };
+  for (const auto& r : regra) {
+    EXPECT_DOUBLE_EQ(MoraPorMetodo(r.valor, r.pMora, QString::fromLatin1(r.metodo)), r.mora) << r.metodo;
+    EXPECT_DOUBLE_EQ(MultaPorMetodo(r.valor, r.pMulta, QString::fromLatin1(r.metodo)), r.multa) << r.metodo;
+  }
+  exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_COBRANCA SET PERCENTUAL_MORA_DIARIA = 2, MULTA = 10 WHERE ID_ESPECIE_COBRANCA = 1"));
+  exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_COBRANCA SET PERCENTUAL_MORA_DIARIA = 2, MULTA = 0 WHERE ID_ESPECIE_COBRANCA = 2"));
+  AbreLista();
+  const struct {
+    const char* mora;
+    const char* multa;
+    int especie;
+    double esperadaMora, esperadaMulta;
+    bool multaLivre;
+  } casos[] = {
+      {"METODO_C", "METODO_C", 1, 2, 100, false},
+      {"", "", 1, 20, 10, false},
+      {"", "", 2, 20, 7, true},   // a species without fine keeps the typed fine
+  };
+  for (const auto& c : casos) {
+    exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET CALCULO_MORA = '%1', CALCULO_MULTA = '%2'")
+             .arg(QString::fromLatin1(c.mora), QString::fromLatin1(c.multa)));
+    ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+      F("MULTA").SetAsFloat(7);
+      F("ID_ESPECIE_COBRANCA").SetAsInteger(c.especie);
+      W()->DBEdit8Exit(W()->DBEdit8);
+      EXPECT_FALSE(W()->DBEdit27->Enabled());   // the species' bank, locked
+      F("VALOR").SetAsFloat(1000);
+      W()->DBEdit4Exit(W()->DBEdit4);
+      EXPECT_DOUBLE_EQ(F("MORA_DIARIA").AsFloat(), c.esperadaMora);
+      EXPECT_DOUBLE_EQ(F("MULTA").AsFloat(), c.esperadaMulta);
+      EXPECT_EQ(W()->DBEditMulta->Enabled(), c.multaLivre);
+      Fecha();
+    });
+    F_Titulo_Receber_Novo->B_Novo->Click();
+  }
+  // "Previsões": no computed defaults, whatever the species.
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+    F("ORIGEM").SetAsString(QStringLiteral("P"));
+    F("MORA_DIARIA").SetAsFloat(0.1);
+    F("ID_ESPECIE_COBRANCA").SetAsInteger(1);
+    W()->DBEdit8Exit(W()->DBEdit8);
+    F("VALOR").SetAsFloat(1000);
+    W()->DBEdit4Exit(W()->DBEdit4);
+    EXPECT_DOUBLE_EQ(F("MORA_DIARIA").AsFloat(), 0.1);
+    Fecha();
+  });
+  F_Titulo_Receber_Novo->B_Novo->Click();
+}
+
+// The enabling table of the show, by origin and by the user's right.
+TEST_F(TitulosReceber, FieldsAreEnabledByOriginAndRight) {
+  titulo(5001, 10, "NULL");
+  titulo(5002, 10, "NULL");
+  titulo(5003, 10, "NULL");
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET ORIGEM = 'F', MANUAL = 0 WHERE SEQUENCIAL_TITULO_RECEBER = 5001"));
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET ORIGEM = 'P', MANUAL = 0 WHERE SEQUENCIAL_TITULO_RECEBER = 5002"));
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET ORIGEM = 'T', MANUAL = 0 WHERE SEQUENCIAL_TITULO_RECEBER = 5003"));
+  CriaListaTituloReceber(nullptr);
+  const struct {
+    int chave;
+    int direito;
+    bool numero, cliente, valor, vencimento, banco, botaoCliente, botaoAgente;
+  } casos[] = {
+      {5001, 1, false, false, false, false, true, false, false},   // invoicing: locked but the bank
+      {5002, 0, true, false, true, true, true, false, true},       // forecast: the client stays
+      {5003, 1, true, true, true, true, true, true, true},         // contract, with the right
+      {5003, 0, false, false, false, false, true, false, false},   // contract, without it
+  };
+  for (const auto& c : casos) {
+    exec(QStringLiteral("UPDATE KOLVA_RH.FUNCIONARIO SET ALTERAR_TITULO = %1 WHERE USERNAME = USER").arg(c.direito));
+    F_Titulo_Receber_Novo->AbreTitulo(0, c.chave);
+    ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+      auto editavel = [](ui::TControl* x) { return x->Enabled() && !x->ReadOnly(); };
+      EXPECT_EQ(editavel(W()->DBEdit1), c.numero) << c.chave << c.direito;
+      EXPECT_EQ(editavel(W()->DBEdit2), c.cliente) << c.chave << c.direito;
+      EXPECT_EQ(editavel(W()->DBEdit4), c.valor) << c.chave << c.direito;
+      EXPECT_EQ(editavel(W()->DBDateEdit3), c.vencimento) << c.chave << c.direito;
+      EXPECT_EQ(editavel(W()->DBEdit27), c.banco) << c.chave << c.direito;
+      EXPECT_EQ(W()->b_cliente->Enabled(), c.botaoCliente) << c.chave << c.direito;
+      EXPECT_EQ(W()->b_representante->Enabled(), c.botaoAgente) << c.chave << c.direito;
+      Fecha();
+    });
+    F_Titulo_Receber_Novo->B_Altera->Click();
+  }
+}
+
+// The approval: sent, then refused while pending; inside a merchandise return nothing is committed.
+TEST_F(TitulosReceber, ApprovalIsSentAndCommitsOnlyOutsideAReturn) {
+  titulo(5001, 10, "NULL", 100, 1);
+  titulo(5002, 10, "NULL", 100, 1);
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET SITUACAO_APROVACAO = 'P' WHERE SEQUENCIAL_TITULO_RECEBER IN (5001, 5002)"));
+  exec(QStringLiteral("UPDATE KOLVA_FIN.PARAMETROS SET OBRIG_APROV_RECEBER_MANUAIS = 1 WHERE CODIGO_EMPRESA = 1"));
+  CriaListaTituloReceber(nullptr);
+  F_Titulo_Receber_Novo->AbreTitulo(0, 5001);
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+    EXPECT_TRUE(W()->B_EnviarAprovacao->Visible());
+    EXPECT_EQ(W()->B_EnviarAprovacao->Caption(), QStringLiteral("Enviar Aprovação"));
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Enviar para Aprovação o Título à Receber?"));
+    W()->B_EnviarAprovacao->Click();
+    EXPECT_EQ(W()->B_EnviarAprovacao->Caption(), QStringLiteral("Retornar Edição"));
+    EXPECT_EQ(F("DESCRICAO_SITUACAO_APROVACAO").AsString(), QStringLiteral("Aguardando Aprovação"));
+    EXPECT_TRUE(W()->DBEdit4->ReadOnly());   // locked while waiting
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Existem Solicitações Pendentes de Aprovação"));
+    EXPECT_FALSE(ui::SafeCall([&] { W()->B_EnviarAprovacao->Click(); }));
+    Fecha();
+  });
+  F_Titulo_Receber_Novo->B_Altera->Click();
+  EXPECT_FALSE(database->InTransaction());
+  EXPECT_EQ(one(QStringLiteral("SELECT SITUACAO_APROVACAO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 5001")).toString(),
+            QStringLiteral("N"));
+  // Inside a return the wizard's transaction stays open, and its rollback takes the change back.
+  ServicosDevolucao().titulo_devolucao = 1;
+  database->StartTransaction();
+  F_Titulo_Receber_Novo->AbreTitulo(0, 5002);
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Enviar para Aprovação"));
+    W()->B_EnviarAprovacao->Click();
+    EXPECT_TRUE(database->InTransaction());
+    W()->B_Grava->Click();
+    EXPECT_TRUE(database->InTransaction());
+  });
+  F_Titulo_Receber_Novo->B_Altera->Click();
+  EXPECT_TRUE(database->InTransaction());
+  database->Rollback();
+  EXPECT_EQ(one(QStringLiteral("SELECT SITUACAO_APROVACAO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 5002")).toString(),
+            QStringLiteral("P"));
+}
+
+// The return wizard adds a title: New on the list opened for company 1 with key 0; the save applies
+// without committing.
+TEST_F(TitulosReceber, ReturnWizardAddsATitleInsideItsOwnTransaction) {
+  CriaListaTituloReceber(nullptr);
+  F_Titulo_Receber_Novo->AbreTitulo(1, 0);
+  ServicosDevolucao().titulo_devolucao = 1;
+  database->StartTransaction();
+  const long long antes = titulos();
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+    Preenche();
+    W()->B_Grava->Click();
+  });
+  F_Titulo_Receber_Novo->B_Novo->Click();
+  EXPECT_TRUE(database->InTransaction());
+  EXPECT_EQ(titulos(), antes + 1);
+  database->Rollback();
+  EXPECT_EQ(titulos(), antes);
+}
+
+// The account check: an account that is not active ("S") is refused; an active one passes.
+TEST_F(TitulosReceber, AccountCheckRefusesAnInactiveAccount) {
+  titulo(5001, 10, "NULL", 100, 1);
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET CODIGO_BANCO = 237, SEQUENCIAL_CONTA_CORRENTE = 1, BANCO_CORRESPONDENTE = 1 "
+                      "WHERE SEQUENCIAL_TITULO_RECEBER = 5001"));
+  CriaListaTituloReceber(nullptr);
+  F_Titulo_Receber_Novo->AbreTitulo(0, 5001);
+  const struct {
+    const char* ativa;
+    bool passa;
+  } casos[] = {{"N", false}, {"S", true}};
+  for (const auto& c : casos) {
+    exec(QStringLiteral("UPDATE KOLVA_FIN.CONTA_CORRENTE SET ATIVA = '%1' WHERE SEQUENCIAL_CONTA_CORRENTE = 2").arg(QString::fromLatin1(c.ativa)));
+    ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+      // The key changes while the number stays empty (an account chosen elsewhere).
+      F("NUMERO_CONTA").Clear();
+      F("SEQUENCIAL_CONTA_CORRENTE").SetAsInteger(2);
+      if (!c.passa) ui.AnswerBox(ui::mrOk, QStringLiteral("Número da conta inválido! Verifique!"));
+      EXPECT_EQ(ui::SafeCall([&] { W()->ValidaContaCorrente(); }), c.passa) << c.ativa;
+      Fecha();
+    });
+    F_Titulo_Receber_Novo->B_Altera->Click();
+  }
+}
+
+}  // namespace
