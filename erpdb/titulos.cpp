@@ -22,6 +22,7 @@
 // that day); updated = open + VALOR_JUROS past the due date.
 #include <QtGlobal>
 #include <cmath>
+#include <sqlite3.h>
 
 #include "erpdb/server_internal.h"
 #include "platform/db/server.h"
@@ -98,6 +99,35 @@ Receber receber(sqlite3* h, const Variant& key) {
   r.multaValor = configuracao(h, "CALCULO_MULTA") == QStringLiteral("METODO_C");
   r.moraPercentual = configuracao(h, "CALCULO_MORA") == QStringLiteral("METODO_C");
   return r;
+}
+
+// The title last read, kept while the connection writes nothing: one row of a list calls several
+// value functions for the same title, and each would read the title and its receipts again.
+struct UltimoReceber {
+  sqlite3* h = nullptr;
+  sqlite3_int64 alteracoes = -1;
+  Variant chave;
+  Receber r;
+};
+UltimoReceber& ultimoReceber() {
+  static UltimoReceber u;
+  return u;
+}
+
+Receber receberGuardado(sqlite3* h, const Variant& key) {
+  UltimoReceber& u = ultimoReceber();
+  const sqlite3_int64 alteracoes = sqlite3_total_changes64(h);
+  if (u.h == h && u.alteracoes == alteracoes && !key.isNull() && !u.chave.isNull() && u.chave.toFloat() == key.toFloat())
+    return u.r;
+  u.r = receber(h, key);
+  u.h = h;
+  u.alteracoes = sqlite3_total_changes64(h);
+  u.chave = key;
+  return u.r;
+}
+
+void esqueceReceber(sqlite3* h, void*) {
+  if (ultimoReceber().h == h) ultimoReceber() = UltimoReceber{};
 }
 
 double hoje(sqlite3* h) { return std::floor(db::server::ServerNow(h)); }
@@ -207,13 +237,13 @@ using Valor = double (*)(const Receber&, const Variant&);
 void registraReceber(sqlite3* h, const QString& nome, Valor f, bool baseHoje, bool tres) {
   using db::server::RegisterFunction;
   RegisterFunction(h, nome, 1, ColumnType::Float, [f, baseHoje](sqlite3* hh, const Args& a) {
-    return money(f(receber(hh, a[0]), baseHoje ? Variant(hoje(hh)) : Variant()));
+    return money(f(receberGuardado(hh, a[0]), baseHoje ? Variant(hoje(hh)) : Variant()));
   });
   RegisterFunction(h, nome, 2, ColumnType::Float,
-                   [f](sqlite3* hh, const Args& a) { return money(f(receber(hh, a[0]), a[1])); });
+                   [f](sqlite3* hh, const Args& a) { return money(f(receberGuardado(hh, a[0]), a[1])); });
   if (tres)
     RegisterFunction(h, nome, 3, ColumnType::Float,
-                     [f](sqlite3* hh, const Args& a) { return money(f(receber(hh, a[0]), a[1])); });
+                     [f](sqlite3* hh, const Args& a) { return money(f(receberGuardado(hh, a[0]), a[1])); });
 }
 
 }  // namespace
@@ -224,6 +254,7 @@ double ValorAbertoReceber(sqlite3* h, const Variant& titulo, const Variant& base
 
 void RegisterTitulos(sqlite3* h) {
   using db::server::RegisterFunction;
+  db::server::OnClose(h, &esqueceReceber, nullptr);
   const QString rec = QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.");
   const QString pag = QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.");
   registraReceber(h, rec + "VALOR_ABERTO", aberto, false, true);
@@ -233,10 +264,10 @@ void RegisterTitulos(sqlite3* h) {
   registraReceber(h, rec + "VALOR_MULTA", multa, true, false);
   registraReceber(h, rec + "VALOR_MORA", mora, true, false);
   RegisterFunction(h, rec + "VALOR_CANCELADO", 1, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return money(cancelado(receber(hh, a[0]))); });
+                   [](sqlite3* hh, const Args& a) { return money(cancelado(receberGuardado(hh, a[0]))); });
   // The received value of a title, every receipt counted.
   RegisterFunction(h, QStringLiteral("KOLVA_FIN.VALOR_RECEBIDO"), 1, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return money(recebido(receber(hh, a[0]), Variant())); });
+                   [](sqlite3* hh, const Args& a) { return money(recebido(receberGuardado(hh, a[0]), Variant())); });
   RegisterFunction(h, pag + "VALOR_ABERTO", 1, ColumnType::Float,
                    [](sqlite3* hh, const Args& a) { return money(abertoPagar(hh, pagar(hh, a[0]), Variant())); });
   RegisterFunction(h, pag + "VALOR_ABERTO", 2, ColumnType::Float,

@@ -2,6 +2,9 @@
 // the list shown with its rows (the show step runs the search), offscreen. Target: under 0.5 s.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include "core/u_kolva.h"
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -52,6 +55,29 @@ int main(int argc, char** argv) {
   }
   base->Commit();
 
+  if (qEnvironmentVariableIsSet("KOLVA_BENCH_PARTES")) {
+    // Where the time goes: the statement alone, and without each group of server functions.
+    const QString sql = SqlTituloReceber();
+    auto mede = [&](const char* nome, QString texto) {
+      db::TQuery q;
+      q.SQL.SetText(AlternaTrechoTexto(texto, MarcasCriterio(), false));
+      for (const char* p : {"ABERTO", "VENCIDO", "LIQUIDADO", "USUARIO", "GERADO"}) q.ParamByName(QString::fromLatin1(p)).SetAsString(QStringLiteral("S"));
+      q.ParamByName(QStringLiteral("CHAVE")).SetAsInteger(0);
+      q.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(0);
+      q.ParamByName(QStringLiteral("HOJE")).SetAsDateTime(45000);
+      QElapsedTimer t;
+      t.start();
+      q.Open();
+      std::printf("%s: %d rows in %.3f s\n", nome, q.RecordCount(), t.nsecsElapsed() / 1e9);
+    };
+    mede("statement", sql);
+    QString semIndice = sql;
+    semIndice.replace(QStringLiteral("KOLVA_FIN.VALOR_INDICE("), QStringLiteral("NVL("));
+    mede("without index values", semIndice);
+    QString semPacote = sql;
+    semPacote.replace(QRegularExpression(QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.[A-Z_]+\\(")), QStringLiteral("COALESCE(0, "));
+    mede("without title packages", semPacote);
+  }
   double melhor = 1e9;
   int linhas = 0;
   for (int rodada = 0; rodada < 3; ++rodada) {
