@@ -83,17 +83,24 @@ Variant valorIndice(sqlite3* h, const Variant& indice, const Variant& data) {
                       {bind("I", indice), bind("D", Variant::fromDateTime(dia + 0.99999))}));
 }
 
-// The settled value of a title up to a day, in a currency.
+// The settled value of a title up to a day, in a currency. Two statements: the title's currency,
+// the national one and the invoice payments and reversals up to the day, then the direct payments.
 double valorLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, const Variant& moeda) {
   if (titulo.isNull()) return 0;
-  const auto t = Select(h, QStringLiteral("SELECT CODIGO_INDICE FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
-                        {bind("T", titulo)});
-  if (t.rows.empty()) return 0;
-  const Variant indiceTitulo = t.rows.front().front();
-  const Variant alvo = moeda.isNull() ? indiceTitulo : moeda;
-  const Variant nacional = nationalCurrency(h);
-  auto mesma = [](const Variant& a, const Variant& b) { return (a.isNull() && b.isNull()) || (!a.isNull() && !b.isNull() && a.toInt() == b.toInt()); };
   const Variant ate = Variant::fromDateTime((data.isNull() ? today(h) : std::floor(data.toFloat())) + 0.99999);
+  const auto t = Select(h,
+                        QStringLiteral("SELECT T.CODIGO_INDICE, (SELECT MOEDA_NACIONAL FROM KOLVA.CONFIG_KOLVA),\n"
+                                       "       (SELECT SUM(VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_FATURA PF WHERE PF.SEQUENCIAL_TITULO_PAGAR = :T AND PF.DATA <= :D),\n"
+                                       "       (SELECT SUM(ET.VALOR_LIQUIDO) FROM KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO ET, KOLVA_FIN.ESTORNO_PAGAMENTO E\n"
+                                       "         WHERE E.ID_ESTORNO_PAGAMENTO = ET.ID_ESTORNO_PAGAMENTO AND ET.SEQUENCIAL_TITULO_PAGAR = :T AND E.DATA_ESTORNO <= :D)\n"
+                                       "  FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = :T"),
+                        {bind("T", titulo), bind("D", ate)});
+  if (t.rows.empty()) return 0;
+  const auto& r0 = t.rows.front();
+  const Variant indiceTitulo = r0[0];
+  const Variant alvo = moeda.isNull() ? indiceTitulo : moeda;
+  const Variant nacional = r0[1];
+  auto mesma = [](const Variant& a, const Variant& b) { return (a.isNull() && b.isNull()) || (!a.isNull() && !b.isNull() && a.toInt() == b.toInt()); };
   double total = 0;
   // Direct payments, each in its own currency at its own rate.
   const auto pagos = Select(h,
@@ -108,17 +115,7 @@ double valorLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, co
     else if (cotacao > 0 && mesma(alvo, nacional)) total += valor * cotacao;              // foreign paid, asked in national
   }
   // Invoice payments are in the title's currency; reversals take back what they reversed.
-  if (mesma(alvo, indiceTitulo)) {
-    total += num(first(Select(h,
-                              QStringLiteral("SELECT SUM(VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_FATURA "
-                                             "WHERE SEQUENCIAL_TITULO_PAGAR = :T AND DATA <= :D"),
-                              {bind("T", titulo), bind("D", ate)})));
-    total -= num(first(Select(h,
-                              QStringLiteral("SELECT SUM(ET.VALOR_LIQUIDO) FROM KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO ET, KOLVA_FIN.ESTORNO_PAGAMENTO E "
-                                             "WHERE E.ID_ESTORNO_PAGAMENTO = ET.ID_ESTORNO_PAGAMENTO AND ET.SEQUENCIAL_TITULO_PAGAR = :T "
-                                             "AND E.DATA_ESTORNO <= :D"),
-                              {bind("T", titulo), bind("D", ate)})));
-  }
+  if (mesma(alvo, indiceTitulo)) total += num(r0[2]) - num(r0[3]);
   return cents(total);
 }
 

@@ -603,4 +603,106 @@ TEST_F(TitulosReceber, AccountCheckRefusesAnInactiveAccount) {
   }
 }
 
+// A bank that works with a correspondent: the title moves to the correspondent account and bank,
+// and the chosen ones go into the correspondent columns.
+TEST_F(TitulosReceber, AccountOfACorrespondentBankMovesTheTitleToTheCorrespondent) {
+  titulo(5001, 10, "NULL", 100, 1);
+  exec(QStringLiteral("UPDATE KOLVA_FIN.BANCO SET BANCO_CORRESPONDENTE = 1 WHERE CODIGO_BANCO = 237"));
+  exec(QStringLiteral("UPDATE KOLVA_FIN.CONTA_CORRENTE SET SEQ_CONTA_CORRESPONDENTE = 2 WHERE SEQUENCIAL_CONTA_CORRENTE = 1"));
+  CriaListaTituloReceber(nullptr);
+  F_Titulo_Receber_Novo->AbreTitulo(0, 5001);
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+    F("CODIGO_BANCO").SetAsInteger(237);
+    F("SEQUENCIAL_CONTA_CORRENTE").SetAsInteger(1);
+    F("NUMERO_CONTA").SetAsString(QStringLiteral("12345-6"));
+    W()->ValidaContaCorrente();
+    EXPECT_EQ(F("SEQUENCIAL_CONTA_CORRENTE").AsInteger(), 2);
+    EXPECT_EQ(F("CODIGO_BANCO").AsInteger(), 1);
+    EXPECT_EQ(F("NUMERO_CONTA").AsString(), QStringLiteral("98765"));
+    EXPECT_EQ(F("SEQ_CONTA_CORRESPONDENTE").AsInteger(), 1);
+    EXPECT_EQ(F("BANCO_CORRESPONDENTE").AsInteger(), 237);
+    EXPECT_EQ(F("NUMERO_CONTA_CORRES").AsString(), QStringLiteral("12345-6"));
+    // An account of another bank is refused.
+    F("CODIGO_BANCO").SetAsInteger(341);
+    F("SEQUENCIAL_CONTA_CORRENTE").SetAsInteger(1);
+    F("NUMERO_CONTA").SetAsString(QStringLiteral("12345-6"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Conta corrente inválida ou não pertence ao banco informado!"));
+    EXPECT_FALSE(ui::SafeCall([&] { W()->ValidaContaCorrente(); }));
+    EXPECT_TRUE(F("SEQUENCIAL_CONTA_CORRENTE").IsNull());
+    Fecha();
+  });
+  F_Titulo_Receber_Novo->B_Altera->Click();
+}
+
+// Under the unified chart the commitment is a ledger account: one with children is refused, and one
+// with a single cost object and a cost centre forces that object and locks the field.
+TEST_F(TitulosReceber, UnifiedChartRefusesAParentAccountAndForcesTheOnlyCostObject) {
+  exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET PLANO_CONTAS_UNIFICADO = 1"));
+  exec(QStringLiteral("INSERT INTO KOLVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, CODIGO_GRUPO_EMPENHO, TIPO_EMPENHO_FINANCEIRO, ATIVO) "
+                      "VALUES (7, 'RECEITAS DIVERSAS', 3, 1, 1)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO, ATIVA, POSSUI_CENTRO_CUSTO) "
+                      "VALUES (906, 1, '6', 'VENDAS DE PRODUTOS', 1, 1)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO, ATIVA) "
+                      "VALUES (907, 1, '7', 'RECEITAS DIVERSAS', 1)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO, ATIVA, "
+                      "CODIGO_CONTA_CONTABIL_PAI) VALUES (908, 1, '7.1', 'RECEITAS DIVERSAS - FILHA', 1, 907)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (906, 1)"));
+  AbreLista();
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+    EXPECT_EQ(W()->lblEmpenho->Caption(), QStringLiteral("Conta Contábil"));
+    F("CODIGO_EMPENHO").SetAsInteger(7);
+    W()->DBEdit3->SetText(QStringLiteral("7"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Não pode haver lançamentos para conta 7 porque ela não é do Ultimo Nível"));
+    EXPECT_FALSE(ui::SafeCall([&] { W()->DBEdit3Exit(W()->DBEdit3); }));
+    F("CODIGO_EMPENHO").SetAsInteger(6);
+    W()->DBEdit3->SetText(QStringLiteral("6"));
+    W()->DBEdit3Exit(W()->DBEdit3);
+    EXPECT_EQ(F("CODIGO_OBJETO_CUSTO").AsInteger(), 1);
+    EXPECT_FALSE(F("DESCRICAO_OBJETO_CUSTO").AsString().isEmpty());
+    EXPECT_TRUE(W()->DBEdit15->ReadOnly());
+    EXPECT_FALSE(W()->b_objeto_custo->Enabled());
+    Fecha();
+  });
+  F_Titulo_Receber_Novo->B_Novo->Click();
+}
+
+// The links the list writes: a transport document on each post (created once), the invoice and order
+// of the titles of key list 33 when the list is released.
+TEST_F(TitulosReceber, ListLinksTransportDocumentAndInvoice) {
+  AbreLista();
+  auto* l = F_Titulo_Receber_Novo;
+  l->cte = true;
+  l->id_cte = 77;
+  double chave = 0;
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+    Preenche();
+    chave = F("CHAVE").AsFloat();
+    EXPECT_TRUE(Grava());
+  });
+  l->B_Novo->Click();
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+    F("OBSERVACAO").SetAsString(QStringLiteral("de novo"));
+    EXPECT_TRUE(Grava());
+  });
+  ASSERT_TRUE(l->Q_Titulo_Receber->Locate(QStringLiteral("CHAVE"), {rtl::Variant(chave)}));
+  l->B_Altera->Click();
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIS.CTE_TITULO_RECEBER WHERE ID_CTE = 77 AND SEQUENCIAL_TITULO_RECEBER = %1")
+                    .arg(static_cast<long long>(chave)))
+                .toInt(),
+            1);
+  l->vSeqNotaSaida = 300;
+  l->vSeqPedido = 0;
+  InsereClausulaIn(33, rtl::Variant(chave));
+  delete l;
+  EXPECT_EQ(F_Titulo_Receber_Novo, nullptr);
+  EXPECT_EQ(F_Titulo_Receber_Novo_Detalhe, nullptr);
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM KOLVA_FIN.RELACIONAMENTO_TITULO_RECEBER WHERE SEQUENCIAL_NOTA_SAIDA = 300 "
+                               "AND SEQUENCIAL_TITULO_RECEBER = :C"));
+  q.ParamByName(QStringLiteral("C")).SetAsFloat(chave);
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 1);
+  EXPECT_TRUE(q.Fields(0).IsNull());
+}
+
 }  // namespace
