@@ -47,7 +47,7 @@ QSerialPort::FlowControl ToQt(TFlowControl f) {
 }  // namespace
 
 TComPort::TComPort(ui::TComponent* owner, const QString& name)
-    : QObject(nullptr), ui::TComponent(this, QStringLiteral("TComPort"), owner), serial_(new QSerialPort(this)) {
+    : QObject(owner ? owner->Object() : nullptr), ui::TComponent(this, QStringLiteral("TComPort"), owner), serial_(new QSerialPort(this)) {
   if (!name.isEmpty()) setObjectName(name);
   connect(serial_, &QSerialPort::readyRead, this, &TComPort::readAvailable);
 }
@@ -154,7 +154,7 @@ void TComPort::readAvailable() {
 // ---------------------------------------------------------------------------------------------------
 
 TComDataPacket::TComDataPacket(ui::TComponent* owner, const QString& name)
-    : QObject(nullptr), ui::TComponent(this, QStringLiteral("TComDataPacket"), owner) {
+    : QObject(owner ? owner->Object() : nullptr), ui::TComponent(this, QStringLiteral("TComDataPacket"), owner) {
   if (!name.isEmpty()) setObjectName(name);
 }
 

@@ -50,6 +50,8 @@ class EComPort : public rtl::Exception {
 
 class TComDataPacket;
 
+// The port and the packet reader are non-visual components: the owner's Qt object is their parent,
+// so they are freed with the window that owns them.
 class TComPort : public QObject, public ui::TComponent {
   Q_OBJECT
  public:
