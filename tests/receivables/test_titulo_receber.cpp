@@ -4,6 +4,7 @@
 #include <QTest>
 #include <cmath>
 #include <memory>
+#include <map>
 #include <set>
 
 #include "core/f_pesquisaglobal.h"
@@ -11,6 +12,7 @@
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
+#include "platform/report/report.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testkit.h"
@@ -703,6 +705,43 @@ TEST_F(TitulosReceber, ListLinksTransportDocumentAndInvoice) {
   q.Open();
   ASSERT_EQ(q.RecordCount(), 1);
   EXPECT_TRUE(q.Fields(0).IsNull());
+}
+
+// Row colours: open past due red, open blue, settled black.
+TEST_F(TitulosReceber, RowsArePaintedByTheirState) {
+  titulo(5001, 10, "NULL");
+  titulo(5002, -10, "NULL");
+  titulo(5003, -10, "TRUNC(SYSDATE) - 5");
+  CriaListaTituloReceber(nullptr);
+  F_Titulo_Receber_Novo->AbreTitulo(2, 0);
+  db::TQuery& q = *F_Titulo_Receber_Novo->Q_Titulo_Receber;
+  const int c = q.FieldByName(QStringLiteral("CHAVE")).Index();
+  const std::map<long long, ui::TColor> esperado{{5001, ui::clBlue}, {5002, ui::clRed}, {5003, ui::clBlack}};
+  ASSERT_EQ(q.RecordCount(), 3);
+  for (int i = 1; i <= q.RecordCount(); ++i)
+    EXPECT_EQ(F_Titulo_Receber_Novo->grd_TituloReceber->RowFont(i - 1), esperado.at(q.ValueAt(i, c).toInt())) << i;
+  ui::TColor fundo = ui::clDefault, fonte = ui::clDefault;
+  view_TituloReceberCustomDrawCell(rtl::Variant(), rtl::Variant(0.0), true, fundo, fonte);
+  EXPECT_EQ(fundo, ui::clNavy);
+  EXPECT_EQ(fonte, ui::clWhite);
+}
+
+// The listing: the titles shown with their totals, the state boxes and the user.
+TEST_F(TitulosReceber, ListingPrintsTheTitlesShownWithTheirTotals) {
+  titulo(5001, 10, "NULL", 100.5);
+  titulo(5002, 12, "NULL", 200.25);
+  AbreLista();
+  auto* l = F_Titulo_Receber_Novo;
+  l->DBLookupComboBox1->SetKeyValue(rtl::Variant(2));
+  l->B_Pesquisa->Click();
+  ui.OnModal(QStringLiteral("F_Preview"), [](ui::TForm& f) { f.Close(); });
+  l->B_Print->Click();
+  rpt::TReport& r = *l->ppRelatorio;
+  EXPECT_GE(r.PageCount(), 1);
+  EXPECT_EQ(r.Find<rpt::TRLabel>(QStringLiteral("lblAbertos"))->Caption, QStringLiteral("[X] Abertos"));
+  EXPECT_EQ(r.Find<rpt::TRLabel>(QStringLiteral("lblLiquidados"))->Caption, QStringLiteral("[ ] Liquidados"));
+  EXPECT_EQ(r.Find<rpt::TRLabel>(QStringLiteral("lblUsuario"))->Caption, UsuarioBanco());
+  EXPECT_EQ(r.Find<rpt::TRDBCalc>(QStringLiteral("Total_VALOR"))->Value(), 300.75);
 }
 
 }  // namespace
