@@ -12,6 +12,7 @@
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
+#include "platform/report/report.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testkit.h"
@@ -723,6 +724,57 @@ TEST_F(TitulosReceber, RowsArePaintedByTheirState) {
   view_TituloReceberCustomDrawCell(rtl::Variant(), rtl::Variant(0.0), true, fundo, fonte);
   EXPECT_EQ(fundo, ui::clNavy);
   EXPECT_EQ(fonte, ui::clWhite);
+}
+
+// The listing: the titles shown with their totals, the state boxes and the user.
+TEST_F(TitulosReceber, ListingPrintsTheTitlesShownWithTheirTotals) {
+  titulo(5001, 10, "NULL", 100.5);
+  titulo(5002, 12, "NULL", 200.25);
+  AbreLista();
+  auto* l = F_Titulo_Receber_Novo;
+  l->DBLookupComboBox1->SetKeyValue(rtl::Variant(2));
+  l->B_Pesquisa->Click();
+  ui.OnModal(QStringLiteral("F_Preview"), [](ui::TForm& f) { f.Close(); });
+  l->B_Print->Click();
+  rpt::TReport& r = *l->ppRelatorio;
+  EXPECT_GE(r.PageCount(), 1);
+  EXPECT_EQ(r.Find<rpt::TRLabel>(QStringLiteral("lblAbertos"))->Caption, QStringLiteral("[X] Abertos"));
+  EXPECT_EQ(r.Find<rpt::TRLabel>(QStringLiteral("lblLiquidados"))->Caption, QStringLiteral("[ ] Liquidados"));
+  EXPECT_EQ(r.Find<rpt::TRLabel>(QStringLiteral("lblUsuario"))->Caption, UsuarioBanco());
+  EXPECT_EQ(r.Find<rpt::TRDBCalc>(QStringLiteral("Total_VALOR"))->Value(), 300.75);
+}
+
+// Without a day window any issue date passes; a change of the selection column alone posts without
+// any check.
+TEST_F(TitulosReceber, NoIssueDateWindowAndSelectionChangesPostWithoutChecks) {
+  exec(QStringLiteral("UPDATE KOLVA_FIS.PARAMETRO_CONTABIL SET VALOR_N = 0 WHERE NOME = 'p$dias_emissao_titulo_avulso'"));
+  titulo(5001, 10, "NULL", 100, 1);
+  AbreLista();
+  auto* l = F_Titulo_Receber_Novo;
+  const long long antes = titulos();
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+    EXPECT_FALSE(l->habilitarDataEmissao(*l->Q_Titulo_Receber));
+    Preenche();
+    F("DATA_EMISSAO").SetAsDateTime(std::floor(rtl::Now()) - 400);
+    EXPECT_TRUE(Grava());
+  });
+  l->B_Novo->Click();
+  EXPECT_EQ(titulos(), antes + 1);
+  // The selection column: a commitment of the wrong group does not stop the post.
+  l->AbreTitulo(0, 5001);
+  l->Q_Titulo_Receber->Edit();
+  F("CODIGO_EMPENHO").SetAsInteger(2);
+  F("check").SetAsInteger(1);
+  l->Q_Titulo_Receber->Post();
+  EXPECT_EQ(l->Q_Titulo_Receber->State(), TDataSetState::dsBrowse);
+  l->Q_Titulo_Receber->CancelUpdates();
+  // The same change without the selection column is refused.
+  l->Q_Titulo_Receber->Edit();
+  F("CODIGO_EMPENHO").SetAsInteger(2);
+  ui.AnswerBox(ui::mrOk, QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Receitas'"));
+  EXPECT_FALSE(ui::SafeCall([&] { l->Q_Titulo_Receber->Post(); }));
+  EXPECT_EQ(l->Q_Titulo_Receber->State(), TDataSetState::dsEdit);
+  l->Q_Titulo_Receber->Cancel();
 }
 
 }  // namespace
