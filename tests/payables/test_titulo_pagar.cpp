@@ -560,4 +560,83 @@ TEST_F(TitulosPagar, RateOfACurrencyWithoutARate) {
   EXPECT_FALSE(ui::SafeCall([&] { e->Busca_Cotacao_Moeda(rtl::Variant(9)); }));
 }
 
+// The contract window's way for a new title: hidden list, a row inserted and filled by the caller,
+// the editor shown; the save writes the caller's values.
+TEST_F(TitulosPagar, ContractWindowInsertsATitleThroughTheList) {
+  CriaOculta();
+  F_Titulo_Pagar->FormShow(nullptr);   // the contract window runs the show handler itself
+  F_Titulo_Pagar->v_CadastroContrato = true;
+  F_Titulo_Pagar->v_ValorContrato = 30000;
+  F_Titulo_Pagar->AbreTitulo(0, 0);
+  F_Titulo_Pagar->NovoTitulo();
+  EXPECT_EQ(F("ORIGEM").AsString(), QStringLiteral("D"));   // the defaults ran
+  F("ID_CONTRATO").SetAsInteger(1);
+  F("ORIGEM").SetAsString(QStringLiteral("T"));
+  Preenche();
+  F("CODIGO_FORNECEDOR").SetAsInteger(1);
+  F("RAZAO_SOCIAL_FORNECEDOR").SetAsString(QStringLiteral("Aços Paulista Ltda"));
+  F("NUMERO_TITULO").SetAsString(QStringLiteral("1-4"));
+  F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
+  const double chave = F("SEQUENCIAL_TITULO_PAGAR").AsFloat();
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+    EXPECT_EQ(F_Titulo_Pagar->Q_TituloPagar->State(), TDataSetState::dsInsert);
+    EXPECT_TRUE(Grava());
+  });
+  F_Titulo_Pagar_Detalhe->ShowModal();
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral("SELECT ID_CONTRATO, ORIGEM, NUMERO_TITULO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :C"));
+  q.ParamByName(QStringLiteral("C")).SetAsFloat(chave);
+  q.Open();
+  ASSERT_FALSE(q.IsEmpty());
+  EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+  EXPECT_EQ(q.Fields(1).AsString(), QStringLiteral("T"));
+  EXPECT_EQ(q.Fields(2).AsString(), QStringLiteral("1-4"));
+  EXPECT_EQ(F("SEQUENCIAL_TITULO_PAGAR").AsFloat(), chave);   // what the caller reads afterwards
+}
+
+// Closing a title whose due date is closer to its issue than the company's minimum keeps the
+// editor open (a row being edited is marked modified and passes); with no minimum it closes.
+TEST_F(TitulosPagar, MinimumDueDaysKeepTheEditorOpen) {
+  exec(QStringLiteral("UPDATE KOLVA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 30 WHERE CODIGO_EMPRESA = 1"));
+  CriaOculta();
+  F_Titulo_Pagar->AbreTitulo(2000);   // issued 10 days ago, due in 15: 25 days
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+    // Saved, the row is no longer marked modified: the close after the save is refused.
+    F("OBSERVACAO").SetAsString(QStringLiteral("PRAZO CURTO"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("O prazo de vencimento deve ser maior que 30 dias!"));
+    EXPECT_TRUE(Grava());
+    EXPECT_TRUE(F_Titulo_Pagar_Detalhe->Visible());
+    EXPECT_EQ(F_Titulo_Pagar_Detalhe->PageControl1->ActivePage(), F_Titulo_Pagar_Detalhe->TabSheet1);
+    exec(QStringLiteral("UPDATE KOLVA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 0 WHERE CODIGO_EMPRESA = 1"));
+    F_Titulo_Pagar_Detalhe->Close();
+  });
+  F_Titulo_Pagar->B_Altera->Click();
+  EXPECT_EQ(F_Titulo_Pagar->Q_TituloPagar->State(), TDataSetState::dsBrowse);
+}
+
+// The audit row: written and committed when auditing is on; inside a merchandise return's
+// transaction it joins that transaction and the block does not commit.
+TEST_F(TitulosPagar, AuditRowIsWrittenAndLeavesAReturnsTransactionAlone) {
+  CriaOculta();
+  auto linhas = [&] { return one(QStringLiteral("SELECT COUNT(*) FROM KOLVA.LOG_KOLVA WHERE FORM = 'F_Titulo_Pagar'")).toInt(); };
+  QString texto = QStringLiteral("Chave: 2000");
+  F_Titulo_Pagar->Registra_Log_Kolva(texto, QStringLiteral("Altera"), QStringLiteral("F_Titulo_Pagar"));
+  EXPECT_EQ(linhas(), 0);   // auditing off
+  EXPECT_TRUE(texto.isEmpty());
+  exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET ATIVA_LOG_AUDITORIA = 1"));
+  texto = QStringLiteral("Chave: 2000; Valor: 1.500,00");
+  F_Titulo_Pagar->Registra_Log_Kolva(texto, QStringLiteral("Altera"), QStringLiteral("F_Titulo_Pagar"));
+  EXPECT_EQ(linhas(), 1);
+  EXPECT_FALSE(database->InTransaction());
+  EXPECT_EQ(one(QStringLiteral("SELECT OBSERVACAO || '|' || ACTION || '|' || USUARIO FROM KOLVA.LOG_KOLVA WHERE FORM = 'F_Titulo_Pagar'")).toString(),
+            QStringLiteral("Chave: 2000; Valor: 1.500,00|Altera|KOLVA"));
+  F_Titulo_Pagar->utiliza_devolucao = 1;
+  database->StartTransaction();
+  texto = QStringLiteral("Número: 1");
+  F_Titulo_Pagar->Registra_Log_Kolva(texto, QStringLiteral("Exclui"), QStringLiteral("F_Titulo_Pagar"));
+  EXPECT_TRUE(database->InTransaction());
+  database->Rollback();
+  EXPECT_EQ(linhas(), 1);   // went with the return's transaction
+}
+
 }  // namespace

@@ -1,0 +1,25 @@
+-- The work rows of the settlement window: one row per title of a settlement, computed before the
+-- receipt rows are written. The table is part of the database (never created by the window, which
+-- would commit the session's pending work) and is shared by every session; each settlement takes
+-- a key of its own from SQ_WORK_RECEBIMENTO and reads and writes only the rows of that key.
+CREATE TABLE PUBLIC.WORK_RECEBIMENTO (
+  ID_LIQUIDACAO NUMBER NOT NULL,
+  SEQUENCIAL_MOVIMENTO_BANCARIO NUMBER,
+  SEQUENCIAL_CHEQUE_PRE NUMBER,
+  SEQUENCIAL_TITULO_RECEBER NUMBER,
+  CONTA_ACRESCIMO1 NUMBER,
+  CODIGO_TIPO_BAIXA NUMBER(3),
+  VALOR_BRUTO NUMBER(12,2),
+  VALOR_LIQUIDO NUMBER(12,2),
+  ACRESCIMO1 NUMBER(8,2),
+  ACRESCIMO2 NUMBER(8,2),
+  DESCONTO1 NUMBER(8,2),
+  DESCONTO2 NUMBER(8,2),
+  DATA DATE,
+  CONTA_ACRESCIMO2 NUMBER,
+  CONTA_DESCONTO1 NUMBER,
+  CONTA_DESCONTO2 NUMBER,
+  OBSERVACAO VARCHAR2(512)
+);
+CREATE INDEX PUBLIC.IX_WORK_RECEBIMENTO ON PUBLIC.WORK_RECEBIMENTO (ID_LIQUIDACAO, SEQUENCIAL_TITULO_RECEBER);
+CREATE SEQUENCE KOLVA_FIN.SQ_WORK_RECEBIMENTO START WITH 1 INCREMENT BY 1;

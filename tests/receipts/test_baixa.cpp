@@ -1,0 +1,266 @@
+// The settlement window and the receipt row detail window, driven offscreen on the embedded ERP
+// database with the demo titles of company 1.
+#include <QApplication>
+#include <QTest>
+
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+#include "receivables/u_recebimento_titulo.h"
+#include "receivables/u_recebimento_titulo_banco_detalhe.h"
+#include "tests/common/erp_test_db.h"
+
+namespace {
+
+// ---- The amounts of a work row, worked out by hand ----
+
+struct CasoValores {
+  const char* nome;
+  TParametrosRecebimento p;
+  TTituloBaixa t;
+  double base;
+  TValoresBaixa esperado;
+};
+
+TEST(ValoresBaixa, AdditionsAndDiscountsFollowTheFlagsAndDates) {
+  const double d = 46000;  // any day
+  TParametrosRecebimento multa1mora2;
+  multa1mora2.acrescimo1Multa = true;
+  multa1mora2.acrescimo2Mora = true;
+  TParametrosRecebimento ambos1;
+  ambos1.acrescimo1Multa = ambos1.acrescimo1Mora = true;
+  TParametrosRecebimento desc1;
+  desc1.desconto1DescontoAte = desc1.desconto1Abatimento = true;
+  TParametrosRecebimento desc2Ate;
+  desc2Ate.desconto2DescontoAte = true;
+  TTituloBaixa atrasado{1000, 10, 20.00, 3.30, 0, 0, 0};
+  TTituloBaixa emDia{1000, 0, 20.00, 3.30, 0, 0, 0};
+  TTituloBaixa comDesconto{1000, 0, 0, 0, 5, d, 12.50};
+  TTituloBaixa semData{1000, 0, 0, 0, 5, 0, 12.50};
+  const CasoValores casos[] = {
+      {"fine to 1, interest to 2", multa1mora2, atrasado, d, {20.00, 3.30, 0, 0}},
+      {"both into addition 1", ambos1, atrasado, d, {23.30, 0, 0, 0}},
+      {"not overdue: no additions", ambos1, emDia, d, {0, 0, 0, 0}},
+      {"base on the discount date", desc1, comDesconto, d, {0, 0, 62.50, 0}},
+      {"base a day late: abatement only", desc1, comDesconto, d + 1, {0, 0, 12.50, 0}},
+      {"base before the date", desc1, comDesconto, d - 3, {0, 0, 62.50, 0}},
+      {"no discount date", desc1, semData, d - 3, {0, 0, 12.50, 0}},
+      {"early discount into discount 2", desc2Ate, comDesconto, d, {0, 0, 0, 50.00}},
+      {"no flags", TParametrosRecebimento{}, atrasado, d, {0, 0, 0, 0}},
+  };
+  for (const CasoValores& c : casos) {
+    const TValoresBaixa v = CalculaValoresBaixa(c.p, c.t, c.base);
+    EXPECT_DOUBLE_EQ(v.acrescimo1, c.esperado.acrescimo1) << c.nome;
+    EXPECT_DOUBLE_EQ(v.acrescimo2, c.esperado.acrescimo2) << c.nome;
+    EXPECT_DOUBLE_EQ(v.desconto1, c.esperado.desconto1) << c.nome;
+    EXPECT_DOUBLE_EQ(v.desconto2, c.esperado.desconto2) << c.nome;
+  }
+}
+
+// ---- The windows ----
+
+class Baixa : public ErpDbTest {
+ public:
+  void SetUp() override {
+    ErpDbTest::SetUp();
+    F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
+    F_Recebimento_Titulo->Show();
+  }
+  void TearDown() override {
+    delete F_Recebimento_Titulo;
+    ErpDbTest::TearDown();
+  }
+  TF_Recebimento_Titulo& W() { return *F_Recebimento_Titulo; }
+  void BuscaChave(int chave) {
+    W().Edit1->SetText(QString::number(chave));
+    W().Edit1Exit(W().Edit1);
+  }
+  void Tipo(int codigo) {
+    W().Edit3->SetText(QString::number(codigo));
+    W().Edit3Exit(W().Edit3);
+  }
+  int Linhas(const QString& sql) { return one(sql).toInt(); }
+};
+
+TEST_F(Baixa, CashSettlementWritesTheInvoiceReceiptAndSettlesTheTitle) {
+  EXPECT_EQ(W().Caption(), QStringLiteral("Liquidação de Títulos"));
+  EXPECT_EQ(W().DBLookupComboBox1->KeyValue().toInt(), 1);
+  BuscaChave(1000);
+  ASSERT_EQ(W().Q_Titulo_Aberto->RecordCount(), 1);
+  Tipo(3);   // À VISTA, letter D
+  EXPECT_EQ(W().v_tipo_baixa, QStringLiteral("D"));
+  EXPECT_TRUE(W().b_baixar->Enabled());
+  EXPECT_FALSE(W().DBGrid1->Options.dgMultiSelect);
+  ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco_Detalhe"), [&](ui::TForm& f) {
+    auto& d = dynamic_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(f);
+    db::TQuery& w = *W().Q_Recebimento_Titulo;
+    // Title 1000: 1,500.00, not overdue, no discount: gross = net = 1,500.00.
+    EXPECT_DOUBLE_EQ(w.FieldByName(QStringLiteral("VALOR_BRUTO")).AsFloat(), 1500.0);
+    EXPECT_DOUBLE_EQ(w.FieldByName(QStringLiteral("VALOR_LIQUIDO")).AsFloat(), 1500.0);
+    EXPECT_TRUE(d.DBEdit_Data->Enabled());
+    // Company 1 lets addition 1 and discount 1 be typed, not the second ones.
+    EXPECT_TRUE(d.DBEdit7->Enabled());
+    EXPECT_FALSE(d.DBEdit8->Enabled());
+    EXPECT_TRUE(d.DBEdit9->Enabled());
+    EXPECT_FALSE(d.DBEdit10->Enabled());
+    w.FieldByName(QStringLiteral("OBSERVACAO")).SetAsString(QStringLiteral("PAGO NO CAIXA"));
+    d.B_Grava->Click();
+  });
+  W().b_baixar->Click();
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
+                                  "AND CODIGO_TIPO_BAIXA = 3 AND VALOR_BRUTO = 1500 AND VALOR_LIQUIDO = 1500 "
+                                  "AND OBSERVACAO = 'PAGO NO CAIXA' AND SEQUENCIAL_RECEBIMENTO_FATURA IS NOT NULL")),
+            1);
+  EXPECT_FALSE(one(QStringLiteral("SELECT DATA_BAIXA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000")).isNull());
+  // The open list no longer holds it.
+  EXPECT_EQ(W().Q_Titulo_Aberto->RecordCount(), 0);
+}
+
+TEST_F(Baixa, LeavingTheDetailWritesNoReceipt) {
+  BuscaChave(1000);
+  Tipo(3);
+  ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco_Detalhe"), [&](ui::TForm& f) {
+    dynamic_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(f).B_Sair->Click();
+  });
+  W().b_baixar->Click();
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 0);
+  EXPECT_TRUE(one(QStringLiteral("SELECT DATA_BAIXA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000")).isNull());
+}
+
+TEST_F(Baixa, DetailAmountRuleAndMissingAccount) {
+  BuscaChave(1000);
+  Tipo(3);
+  ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco_Detalhe"), [&](ui::TForm& f) {
+    auto& d = dynamic_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(f);
+    db::TQuery& w = *W().Q_Recebimento_Titulo;
+    auto F = [&w](const char* n) -> db::TField& { return w.FieldByName(QString::fromLatin1(n)); };
+    // Bruto: 100.00 + 2.00 - 5.00 = 97.00.
+    F("VALOR_BRUTO").SetAsFloat(100);
+    F("ACRESCIMO1").SetAsFloat(2);
+    F("DESCONTO2").SetAsFloat(5);
+    d.Atualiza_Valor();
+    EXPECT_DOUBLE_EQ(F("VALOR_LIQUIDO").AsFloat(), 97.0);
+    // Líquido: 97.00 - 2.00 + 5.00 = 100.00 (the second discount is used though it cannot be typed).
+    d.rb_Liquido->click();
+    EXPECT_TRUE(d.DBEdit6->Enabled());
+    EXPECT_FALSE(d.DBEdit1->Enabled());
+    F("VALOR_LIQUIDO").SetAsFloat(97);
+    F("VALOR_BRUTO").SetAsFloat(0);
+    d.Atualiza_Valor();
+    EXPECT_DOUBLE_EQ(F("VALOR_BRUTO").AsFloat(), 100.0);
+    // The discount account is empty: refused before anything is saved.
+    F("CONTA_CA1").SetAsString(QStringLiteral("1.1.01"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Falta Conta Desconto 2 !"));
+    EXPECT_THROW(d.B_GravaClick(d.B_Grava), rtl::EAbort);
+    F("DESCONTO2").SetAsFloat(0);
+    F("ACRESCIMO2").SetAsFloat(0.01);
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Falta Conta Acréscimo 2 !"));
+    EXPECT_THROW(d.B_GravaClick(d.B_Grava), rtl::EAbort);
+    w.Cancel();
+    d.Close();
+  });
+  W().b_baixar->Click();
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 0);
+}
+
+TEST_F(Baixa, ForbiddenSpeciesStopsBeforeAnyWorkRow) {
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET ID_ESPECIE_COBRANCA = 6 WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
+  BuscaChave(1000);
+  Tipo(3);
+  ui.AnswerBox(ui::mrOk, QStringLiteral("não é permitido para a espécie de cobrança do(s) título(s): NF1001-01!"));
+  EXPECT_THROW(W().b_baixar->Click(), rtl::EAbort);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO")), 0);
+}
+
+TEST_F(Baixa, KeySearchTakesOnlyWholeNumbersOfOpenTitles) {
+  const struct {
+    const char* texto;
+    bool acha;
+  } casos[] = {{"1000", true}, {"1003", false} /* settled */, {"1000 OR 1=1", false}, {"1000)", false}, {"-5", false}};
+  for (const auto& c : casos) {
+    W().ComboBox1->SetItemIndex(0);
+    W().ComboBox1Change(W().ComboBox1);
+    W().Edit1->SetText(QString::fromLatin1(c.texto));
+    if (c.acha) {
+      W().Edit1Exit(W().Edit1);
+      EXPECT_EQ(W().Q_Titulo_Aberto->RecordCount(), 1) << c.texto;
+    } else {
+      ui.AnswerBox(ui::mrOk, QStringLiteral("Título receber inexistente nesta empresa ou já liquidado !"));
+      EXPECT_THROW(W().Edit1Exit(W().Edit1), rtl::EAbort) << c.texto;
+    }
+  }
+}
+
+TEST_F(Baixa, BankKindWritesOneWorkRowPerMarkedTitleUnderItsOwnKey) {
+  W().ComboBox1->SetItemIndex(2);
+  W().ComboBox1Change(W().ComboBox1);
+  W().Edit2->SetText(QStringLiteral("1"));
+  W().b_pesquisa->Click();
+  ASSERT_GE(W().Q_Titulo_Aberto->RecordCount(), 2);
+  Tipo(1);   // BANCO, letter B
+  EXPECT_TRUE(W().DBGrid1->Options.dgMultiSelect);
+  // Nothing marked: the current title alone.
+  W().Q_Titulo_Aberto->First();
+  const double primeiro = W().Q_Titulo_Aberto->FieldByName(QStringLiteral("VALOR_ATUALIZADO")).AsFloat();
+  W().b_baixarClick(W().b_baixar);
+  const double chave1 = W().id_liquidacao;
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %1").arg(chave1)), 1);
+  EXPECT_DOUBLE_EQ(W().total_liquido, primeiro);
+  // Every row marked: one work row each, the total their net sum, under a new key.
+  W().DBGrid1->SelectAll();
+  double soma = 0;
+  int n = 0;
+  for (W().Q_Titulo_Aberto->First(); !W().Q_Titulo_Aberto->Eof(); W().Q_Titulo_Aberto->Next(), ++n)
+    soma += W().Q_Titulo_Aberto->FieldByName(QStringLiteral("VALOR_ATUALIZADO")).AsFloat();
+  W().b_baixarClick(W().b_baixar);
+  EXPECT_NE(W().id_liquidacao, chave1);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %1").arg(W().id_liquidacao)), n);
+  EXPECT_NEAR(W().total_liquido, soma, 0.005);
+  // The earlier settlement's row is untouched and invisible to this one.
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %1").arg(chave1)), 1);
+  W().AbreRecebimentos();
+  EXPECT_EQ(W().Q_Recebimento_Titulo->RecordCount(), n);
+}
+
+TEST_F(Baixa, ZeroAdditionLeavesItsAccountEmpty) {
+  // Title 1001 is 15 days overdue: company 1 puts fine and interest into addition 1 (account 103),
+  // addition 2 stays 0 and gets no account although the parameters name one.
+  BuscaChave(1001);
+  Tipo(1);
+  W().b_baixarClick(W().b_baixar);
+  auto coluna = [this](const char* c) {
+    return one(QStringLiteral("SELECT %1 FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %2")
+                   .arg(QString::fromLatin1(c), QString::number(W().id_liquidacao)));
+  };
+  EXPECT_GT(coluna("ACRESCIMO1").toFloat(), 0.0);
+  EXPECT_EQ(coluna("CONTA_ACRESCIMO1").toInt(), 103);
+  EXPECT_DOUBLE_EQ(coluna("ACRESCIMO2").toFloat(), 0.0);
+  EXPECT_TRUE(coluna("CONTA_ACRESCIMO2").isNull());
+}
+
+TEST_F(Baixa, IntegralReturnZeroesADirectReceipt) {
+  delete F_Recebimento_Titulo;
+  F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
+  F_Recebimento_Titulo->AbreDevolucao(1, QStringLiteral("Mercado Bom Preço Ltda"), true);
+  F_Recebimento_Titulo->Show();
+  ASSERT_TRUE(W().Q_Titulo_Aberto->Active());
+  ASSERT_TRUE(W().Q_Titulo_Aberto->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), {rtl::Variant(1000)}));
+  EXPECT_FALSE(W().Edit2->Enabled());
+  Tipo(3);
+  ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco_Detalhe"), [&](ui::TForm& f) {
+    auto& d = dynamic_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(f);
+    // No parameters row for company 0: every governed field is read-only.
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{d.DBEdit7, d.DBEdit8, d.DBEdit9, d.DBEdit10, d.DBEdit11,
+                                                               d.DBEdit12, d.DBEdit13, d.DBEdit14})
+      EXPECT_FALSE(c->Enabled());
+    // A changed net is not kept in return mode.
+    W().Q_Recebimento_Titulo->FieldByName(QStringLiteral("VALOR_LIQUIDO")).SetAsFloat(10);
+    d.B_Grava->Click();
+  });
+  W().b_baixarClick(W().b_baixar);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
+                                  "AND VALOR_BRUTO = 0 AND VALOR_LIQUIDO = 0 AND ACRESCIMO1 = 0 AND DESCONTO1 = 0 "
+                                  "AND CONTA_ACRESCIMO1 = 0 AND CONTA_DESCONTO2 = 0")),
+            1);
+}
+
+}  // namespace
