@@ -41,7 +41,12 @@
 #include <QStringList>
 #include <cmath>
 
+#include <QHash>
+#include <memory>
+#include <sqlite3.h>
+
 #include "erpdb/erpdb.h"
+
 #include "erpdb/server_internal.h"
 #include "platform/db/server.h"
 #include "platform/rtl/exceptions.h"
@@ -180,8 +185,28 @@ void RegisterPagar(sqlite3* h) {
   using db::server::RegisterProcedure;
   const QString pag = QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.");
 
+  // The values already read are kept while the connection writes nothing: a list calls this for the
+  // same few indices and dates on every row.
+  struct Indices {
+    sqlite3_int64 alteracoes = -1;
+    QHash<QString, Variant> valores;
+  };
+  auto indices = std::make_shared<Indices>();
   RegisterFunction(h, QStringLiteral("KOLVA_FIN.VALOR_INDICE"), {ProcParam{QStringLiteral("P_CODIGO_INDICE")}, ProcParam{QStringLiteral("P_DATA")}},
-                   ColumnType::Float, [](sqlite3* hh, const Args& a) { return valorIndice(hh, a[0], a[1]); });
+                   ColumnType::Float, [indices](sqlite3* hh, const Args& a) {
+                     const sqlite3_int64 alteracoes = sqlite3_total_changes64(hh);
+                     if (alteracoes != indices->alteracoes) {
+                       indices->valores.clear();
+                       indices->alteracoes = alteracoes;
+                     }
+                     const QString chave = (a[0].isNull() ? QString() : a[0].toString()) + QLatin1Char('|') +
+                                           (a[1].isNull() ? QString() : QString::number(a[1].toFloat(), 'g', 17));
+                     auto it = indices->valores.constFind(chave);
+                     if (it != indices->valores.constEnd()) return *it;
+                     const Variant v = valorIndice(hh, a[0], a[1]);
+                     indices->valores.insert(chave, v);
+                     return v;
+                   });
 
   RegisterFunction(h, pag + "VALOR_ATUALIZADO", {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}}, ColumnType::Float,
                    [](sqlite3* hh, const Args& a) {

@@ -78,6 +78,16 @@ QString configuracao(sqlite3* h, const char* coluna) {
   return QString();
 }
 
+struct Metodos {
+  sqlite3* h = nullptr;
+  sqlite3_int64 alteracoes = -1;
+  bool multaValor = false, moraPercentual = false;
+};
+Metodos& metodos() {
+  static Metodos m;
+  return m;
+}
+
 Receber receber(sqlite3* h, const Variant& key) {
   Receber r;
   r.t = read(h,
@@ -96,8 +106,17 @@ Receber receber(sqlite3* h, const Variant& key) {
                                 row[2].isNull() ? 0.0 : std::floor(row[2].toFloat()),
                                 row[3].toString() == QStringLiteral("N")});
   }
-  r.multaValor = configuracao(h, "CALCULO_MULTA") == QStringLiteral("METODO_C");
-  r.moraPercentual = configuracao(h, "CALCULO_MORA") == QStringLiteral("METODO_C");
+  // The two calculation methods, read again only after the connection wrote something (forgotten
+  // when the connection closes).
+  Metodos& m = metodos();
+  if (m.h != h || m.alteracoes != sqlite3_total_changes64(h)) {
+    m.multaValor = configuracao(h, "CALCULO_MULTA") == QStringLiteral("METODO_C");
+    m.moraPercentual = configuracao(h, "CALCULO_MORA") == QStringLiteral("METODO_C");
+    m.h = h;
+    m.alteracoes = sqlite3_total_changes64(h);
+  }
+  r.multaValor = m.multaValor;
+  r.moraPercentual = m.moraPercentual;
   return r;
 }
 
@@ -128,6 +147,7 @@ Receber receberGuardado(sqlite3* h, const Variant& key) {
 
 void esqueceReceber(sqlite3* h, void*) {
   if (ultimoReceber().h == h) ultimoReceber() = UltimoReceber{};
+  if (metodos().h == h) metodos() = Metodos{};
 }
 
 double hoje(sqlite3* h) { return std::floor(db::server::ServerNow(h)); }

@@ -77,6 +77,9 @@ int main(int argc, char** argv) {
     QString semPacote = sql;
     semPacote.replace(QRegularExpression(QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.[A-Z_]+\\(")), QStringLiteral("COALESCE(0, "));
     mede("without title packages", semPacote);
+    semPacote.replace(QStringLiteral("KOLVA_FIN.VALOR_INDICE("), QStringLiteral("NVL("));
+    semPacote.replace(QStringLiteral("KOLVA_FIN.VALOR_TITULO_LUCRO_PERDA("), QStringLiteral("NVL("));
+    mede("without any server function", semPacote);
   }
   double melhor = 1e9;
   int linhas = 0;
