@@ -13,6 +13,7 @@
 #include "core/bridge.h"
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
+#include "collection/u_servicos_cobranca.h"
 
 #if defined(__i386__)
 #define KOLVA_EXPORT extern "C" __attribute__((visibility("default"), regparm(3)))
@@ -28,6 +29,8 @@ namespace {
 __attribute__((constructor)) void KolvaLoad() {
   // The contract list of the contracts area is the one ex_contrato opens.
   RegistraListaContrato();
+  // The titles receivable windows issue their slips through the slip issuing window.
+  InstalaServicosCobrancaBoleto();
   core::bridge::Startup();
 }
 // What the application object still owns goes when the host unloads the module.

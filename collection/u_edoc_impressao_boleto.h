@@ -1,0 +1,64 @@
+#pragma once
+// The slip issuing window: a worker that is never shown. A caller creates it with itself as owner,
+// fills the temporary key list (10 with title keys, or 9 with invoice keys), sets the public fields,
+// calls GerarBoleto (or ImprimeBoletoGerado), reads VDivergenciaHomologacao and frees it.
+//
+//   auto* f = ui::Create<TF_eDocImpressaoBoleto>(this);
+//   f->ImpressaoBoletoPelaTelaTituloReceber = true;
+//   f->GerarBoleto("M", "I", 0, hoje, "", true, true, false);
+//   const bool recusado = f->VDivergenciaHomologacao;
+//   ui::FreeAndNil(f);
+#include <QString>
+#include <QStringList>
+
+#include "collection/boleto_mapeamento.h"
+#include "core/c_global_form.h"
+#include "platform/db/query.h"
+
+enum class TOperacaoBoleto { opEnviar, opReenviar, opVisualizar };
+
+class TF_eDocImpressaoBoleto : public TFilter {
+ public:
+  explicit TF_eDocImpressaoBoleto(ui::TComponent* AOwner);
+
+  // Set by the caller.
+  bool ImpressaoBoletoPelaTelaTituloReceber = false;   // failures as exceptions; switches the guard on
+  int Imprimir = 1;               // 0 opens the merged file, else prints it
+  int Faturamento = 0;            // non-zero: no final merge and output
+  double ID_SERASA_PEFIN_ITEM = 0;
+  double Empresa = 0;
+  int EnviaBoletoApenasSeNaoExistir() const { return FEnviaBoletoApenasSeNaoExistir; }
+  void SetEnviaBoletoApenasSeNaoExistir(int v) { FEnviaBoletoApenasSeNaoExistir = v; }
+
+  // Left for the caller.
+  bool VDivergenciaHomologacao = false;
+  QString V_DadosAgenciaBoleto, V_PostoAgencia, V_ObservacaoBoleto;
+  rtl::Variant Banco_Correspondente, conta_correspondente;
+  double banco_NN = 0, sequencial_conta = 0;
+
+  db::TQuery* Q_Impressao_Boleto_Laser = nullptr;
+  db::TQuery* Q_Parametros = nullptr;
+  db::TQuery* Q_ParametrosFinanceiro = nullptr;
+  db::TQuery* Q_DadosCedente = nullptr;
+  db::TQuery* Q_AgenciaBoleto = nullptr;
+
+  // Issues the slips of the selected titles and outputs them (see the header comment).
+  bool GerarBoleto(const QString& Origem, const QString& Operacao, int OpcaoValor, rtl::TDateTime DataBase,
+                   const QString& Justificativa, bool regerar, bool Enviar, bool SomenteLinhaDigitavel);
+  // Issuing by invoice (key list 9).
+  bool GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel);
+  bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar);
+  QString carregarBoleto(double SequencialTitulo);
+
+  // The title of the last slip built (a new one for every title).
+  const bankslip::TztTitulo* ztBoleto() const { return ztBoleto_.get(); }
+
+ private:
+  [[noreturn]] void Falha(const QString& mensagem);
+  QString NumeroBoletoTitulo;
+  double Seq_Titulo = 0, Codigo_Banco = 0;
+  QString Metodo_Faturamento, Calculo_Mora, Calculo_Multa;
+  QString sql_boleto_laser;
+  int FEnviaBoletoApenasSeNaoExistir = 0;
+  std::unique_ptr<bankslip::TztTitulo> ztBoleto_;
+};

@@ -1,0 +1,151 @@
+// Issuing slips end to end on the embedded demo database: selection, our-number, mapping, guard,
+// PDF, storage and the merged output, with the files read back.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include "collection/u_edoc_impressao_boleto.h"
+#include "collection/u_servicos_cobranca.h"
+#include "core/rotinas.h"
+#include "core/u_kolva.h"
+#include "erpdb/erpdb.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/rtl/datetime.h"
+#include "platform/ui/testkit.h"
+#include "tests/collection/qstring_print.h"
+
+namespace {
+
+QString TextoPdf(const QString& arquivo) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+  if (!p.waitForFinished(30000)) return QString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class Emissao : public ui::testkit::UiTest {
+ protected:
+  void SetUp() override {
+    handle = erpdb::Open();
+    database = std::make_unique<db::TDatabase>();
+    database->SetDatabaseName(QStringLiteral("Data_Base"));
+    database->SetHandle(handle);
+    janela = ui::Create<TF_eDocImpressaoBoleto>(nullptr);
+    // The demo account of bank 237 carries its digit in the number too ("12345-6"); the bank's
+    // rules take digits only.
+    Exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NUMERO_CONTA = '12345' WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
+  }
+  void TearDown() override {
+    ui::FreeAndNil(janela);
+    database.reset();
+    erpdb::Close(handle);
+  }
+  void Exec(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.ExecSQL();
+  }
+  rtl::Variant Um(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+  }
+  sqlite3* handle = nullptr;
+  std::unique_ptr<db::TDatabase> database;
+  TF_eDocImpressaoBoleto* janela = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Emissao, UmBoletoDoComecoAoFim) {
+  LimpaClausulaIn(10);
+  InsereClausulaIn(10, 1000);
+  janela->Imprimir = 0;
+  const double antes = Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toFloat();
+  ASSERT_TRUE(janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "primeira via", true, false, false));
+
+  db::TQuery q;
+  q.SQL.SetText("SELECT NOME_ARQUIVO, ORIGEM, JUSTIFICATIVA, LINHA_DIGITAVEL, VALOR_BOLETO, BOLETO_IMPRESSO "
+                "FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000 ORDER BY ID_TITULO_RECEBER_BOLETO DESC");
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), antes + 1);
+  EXPECT_EQ(q.FieldByName("ORIGEM").AsString(), "M");
+  EXPECT_EQ(q.FieldByName("JUSTIFICATIVA").AsString(), "primeira via");
+  EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_BOLETO").AsFloat(), 1500.0);
+  const QString linha = q.FieldByName("LINHA_DIGITAVEL").AsString();
+  QString digitos;
+  for (QChar c : linha)
+    if (c.isDigit()) digitos += c;
+  ASSERT_EQ(digitos.size(), 47) << linha.toStdString();
+  EXPECT_TRUE(ValidaLinhaDigitavel(digitos)) << linha.toStdString();
+  EXPECT_TRUE(digitos.startsWith("2379"));   // bank 237, currency 9
+  // The value in the last ten digits: 1500,00.
+  EXPECT_EQ(digitos.right(10), "0000150000");
+  EXPECT_EQ(Um("SELECT LINHA_DIGITAVEL_BOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString(), linha);
+  EXPECT_TRUE(q.FieldByName("BOLETO_IMPRESSO").Value().toBlob().startsWith("%PDF"));
+  EXPECT_FALSE(q.FieldByName("NOME_ARQUIVO").AsString().contains('/'));
+
+  // The merged file of the call is opened (Imprimir 0) and reads back as the slip.
+  ASSERT_EQ(ui.shell.size(), 1u);
+  EXPECT_EQ(ui.shell[0].Verb, "open");
+  const QString texto = TextoPdf(ui.shell[0].File);
+  EXPECT_TRUE(texto.contains(linha)) << texto.toStdString();
+  EXPECT_EQ(janela->ztBoleto()->Sacado.Nome,
+            Um("SELECT C.RAZAO_SOCIAL FROM KOLVA_FIN.CLIENTE C, KOLVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = 1000 "
+               "AND C.CODIGO_CLIENTE = T.CODIGO_CLIENTE").toString());
+  EXPECT_TRUE(texto.contains("MERCADO BOM PRE")) << texto.toStdString();
+  EXPECT_TRUE(texto.contains("044.555.666/0001-20")) << texto.toStdString();
+  EXPECT_TRUE(texto.contains("NF1001-01")) << texto.toStdString();
+  QFile::remove(ui.shell[0].File);
+}
+
+TEST_F(Emissao, SemTitulosFalha) {
+  LimpaClausulaIn(10);
+  janela->ImpressaoBoletoPelaTelaTituloReceber = true;
+  try {
+    janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, false, false);
+    FAIL() << "sem exceção";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.message(), "Não há boletos a serem impressos!");
+  }
+  // Without the title window the message is an error box, then the silent abort.
+  janela->ImpressaoBoletoPelaTelaTituloReceber = false;
+  ui.AnswerBox(ui::mrOk, "Não há boletos a serem impressos!");
+  EXPECT_THROW(janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, false, false), rtl::EAbort);
+}
+
+TEST_F(Emissao, DivergenciaDeHomologacaoRecusaOBoleto) {
+  // Bradesco's configuration (species 1, account 1) is homologated with no key recorded: any key differs.
+  LimpaClausulaIn(10);
+  InsereClausulaIn(10, 1000);
+  janela->ImpressaoBoletoPelaTelaTituloReceber = true;
+  const double antes = Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toFloat();
+  ui.AnswerBox(ui::mrOk, "Houve Alteração na quantidade de registro");
+  ui.AnswerBox(ui::mrOk, "Chave inválida!");
+  // Nothing to merge on behalf of the title window: the answer is False.
+  EXPECT_FALSE(janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, false, false));
+  EXPECT_TRUE(janela->VDivergenciaHomologacao);
+  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toFloat(), antes);
+  EXPECT_TRUE(ui.shell.empty());
+  // The title kept its new our-number.
+  EXPECT_EQ(Um("SELECT NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString().isEmpty(), false);
+}
+
+TEST_F(Emissao, OsServicosDoTituloEmitemPelaJanela) {
+  InstalaServicosCobrancaBoleto();
+  // Bradesco's configuration back in homologation: the slip records its key and warns.
+  Exec("UPDATE KOLVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 0 WHERE ID_HOMOLOGACAO_BOLETO = 1");
+  ui.AnswerBox(ui::mrOk, "Conta Corrente em Homologação!");
+  const int antes = ServicosCobranca().QuantidadeBoletos(1000);
+  EXPECT_TRUE(ServicosCobranca().ImprimeBoleto(1000));
+  EXPECT_EQ(ServicosCobranca().QuantidadeBoletos(1000), antes + 1);
+  // The demo user views documents: the merged slip is opened.
+  ASSERT_EQ(ui.shell.size(), 1u);
+  EXPECT_EQ(ui.shell[0].Verb, "open");
+  QFile::remove(ui.shell[0].File);
+  EXPECT_FALSE(Um("SELECT CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 1").isNull());
+  InstalaServicosCobranca(nullptr);
+}
