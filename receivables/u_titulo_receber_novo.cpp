@@ -432,6 +432,23 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::TComponent* AOwner)
                      {"NUMERO_REFERENCIA_CLIENTE", "No. Referência Cliente", 120}};
   for (const auto& c : colunasGrid) cols.Add(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.largura);
   grd_TituloReceber->OnDblClick = [this](ui::TObject*) { B_Altera->Click(); };
+  grd_TituloReceber->OnGetRowColor = [](const ui::TGridRow& r, ui::TColor& fundo, ui::TColor& fonte) {
+    view_TituloReceberCustomDrawCell(r.Value(QStringLiteral("DATA_BAIXA")), r.Value(QStringLiteral("DATA_VENCIMENTO")),
+                                     r.Selected(), fundo, fonte);
+  };
+}
+
+void view_TituloReceberCustomDrawCell(const rtl::Variant& dataBaixa, const rtl::Variant& vencimento, bool selecionada,
+                                      ui::TColor& fundo, ui::TColor& fonte) {
+  if (selecionada) {
+    fundo = ui::clNavy;
+    fonte = ui::clWhite;
+    return;
+  }
+  fonte = ui::clBlack;
+  if (!dataBaixa.isNull()) return;
+  const bool vencido = !vencimento.isNull() && std::floor(vencimento.toFloat()) < std::floor(rtl::Now());
+  fonte = vencido ? ui::clRed : ui::clBlue;
 }
 
 TF_Titulo_Receber_Novo::~TF_Titulo_Receber_Novo() {

@@ -130,6 +130,11 @@ extern TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo;
 // Creates the list into F_Titulo_Receber_Novo without showing it (its title window with it).
 TF_Titulo_Receber_Novo* CriaListaTituloReceber(ui::TComponent* owner);
 
+// The colours of a row: open titles past their due date (by the local date) red, other open ones
+// blue, settled ones black; selected rows white on navy.
+void view_TituloReceberCustomDrawCell(const rtl::Variant& dataBaixa, const rtl::Variant& vencimento, bool selecionada,
+                                      ui::TColor& fundo, ui::TColor& fonte);
+
 // The stored statement of Q_Titulo_Receber.
 QString SqlTituloReceber();
 // The markers of the switchable conditions, in the order the search switches them off.

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <cmath>
 #include <memory>
+#include <map>
 #include <set>
 
 #include "core/f_pesquisaglobal.h"
@@ -703,6 +704,25 @@ TEST_F(TitulosReceber, ListLinksTransportDocumentAndInvoice) {
   q.Open();
   ASSERT_EQ(q.RecordCount(), 1);
   EXPECT_TRUE(q.Fields(0).IsNull());
+}
+
+// Row colours: open past due red, open blue, settled black.
+TEST_F(TitulosReceber, RowsArePaintedByTheirState) {
+  titulo(5001, 10, "NULL");
+  titulo(5002, -10, "NULL");
+  titulo(5003, -10, "TRUNC(SYSDATE) - 5");
+  CriaListaTituloReceber(nullptr);
+  F_Titulo_Receber_Novo->AbreTitulo(2, 0);
+  db::TQuery& q = *F_Titulo_Receber_Novo->Q_Titulo_Receber;
+  const int c = q.FieldByName(QStringLiteral("CHAVE")).Index();
+  const std::map<long long, ui::TColor> esperado{{5001, ui::clBlue}, {5002, ui::clRed}, {5003, ui::clBlack}};
+  ASSERT_EQ(q.RecordCount(), 3);
+  for (int i = 1; i <= q.RecordCount(); ++i)
+    EXPECT_EQ(F_Titulo_Receber_Novo->grd_TituloReceber->RowFont(i - 1), esperado.at(q.ValueAt(i, c).toInt())) << i;
+  ui::TColor fundo = ui::clDefault, fonte = ui::clDefault;
+  view_TituloReceberCustomDrawCell(rtl::Variant(), rtl::Variant(0.0), true, fundo, fonte);
+  EXPECT_EQ(fundo, ui::clNavy);
+  EXPECT_EQ(fonte, ui::clWhite);
 }
 
 }  // namespace
