@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "core/f_preview.h"
 #include "core/u_kolva.h"
+#include "platform/report/report.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
@@ -432,6 +434,62 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::TComponent* AOwner)
                      {"NUMERO_REFERENCIA_CLIENTE", "No. Referência Cliente", 120}};
   for (const auto& c : colunasGrid) cols.Add(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.largura);
   grd_TituloReceber->OnDblClick = [this](ui::TObject*) { B_Altera->Click(); };
+
+  // The listing: A4 over the list's own query.
+  ppRelatorio = std::make_unique<rpt::TReport>();
+  rpt::TReport& r = *ppRelatorio;
+  r.Name = QStringLiteral("ppRelatorio");
+  r.Title = QStringLiteral("Listagem de Títulos a Receber");
+  r.DataSet = Q_Titulo_Receber;
+  {
+    rpt::TReportBand* h = r.PageHeaderBand();
+    h->Height = 100;
+    h->AddImage(0, 0, 90, 45)->Name = QStringLiteral("ppImage1");
+    auto* titulo = h->AddLabel(QStringLiteral("Listagem de Títulos a Receber"), 250, 4);
+    titulo->SetFontSize(14);
+    titulo->SetBold(true);
+    h->AddLabel(QStringLiteral("Empresa:"), 100, 30);
+    h->AddLabel(QString(), 160, 30)->Name = QStringLiteral("lblEmpresa");
+    h->AddLabel(QStringLiteral("Usuário:"), 100, 48);
+    h->AddLabel(QString(), 160, 48)->Name = QStringLiteral("lblUsuario");
+    h->AddLabel(QString(), 400, 48)->Name = QStringLiteral("lblAbertos");
+    h->AddLabel(QString(), 480, 48)->Name = QStringLiteral("lblLiquidados");
+    h->AddLabel(QString(), 570, 48)->Name = QStringLiteral("lblVencidos");
+    const struct {
+      const char* texto;
+      const char* campo;
+      double x, w;
+      bool dinheiro;
+    } colunas[] = {{"Emp.", "CODIGO_EMPRESA", 0, 25, false},          {"Chave", "CHAVE", 28, 45, false},
+                   {"Esp.", "CODIGO_ESPECIE", 76, 28, false},          {"Número", "NUMERO_TITULO", 106, 70, false},
+                   {"Favorecido", "DESCRICAO_TITULO", 178, 160, false}, {"Emissão", "DATA_EMISSAO", 340, 55, false},
+                   {"Vencimento", "DATA_VENCIMENTO", 397, 55, false},  {"Vr. Original", "VALOR", 454, 70, true},
+                   {"Vr. Recebido", "VALOR_RECEBIDO_GRID", 526, 70, true}, {"Vr. Atualizado", "VALOR_ATUALIZADO", 598, 70, true}};
+    rpt::TReportBand* d = r.DetailBand();
+    d->Height = 18;
+    rpt::TReportBand* sum = r.SummaryBand();
+    sum->Height = 24;
+    sum->AddLabel(QStringLiteral("Total"), 397, 4)->SetBold(true);
+    for (const auto& c : colunas) {
+      h->AddLabel(QString::fromUtf8(c.texto), c.x, 78)->SetBold(true);
+      auto* t = d->AddDBText(QString::fromLatin1(c.campo), c.x, 2, c.w);
+      t->AutoSize = false;
+      if (!c.dinheiro) continue;
+      t->DisplayFormat = QStringLiteral("##,##0.00");
+      t->Alignment = rpt::TAlignment::taRightJustify;
+      auto* total = sum->Add<rpt::TRDBCalc>();
+      total->Name = QStringLiteral("Total_") + QString::fromLatin1(c.campo);
+      total->DataField = QString::fromLatin1(c.campo);
+      total->DisplayFormat = QStringLiteral("##,##0.00");
+      total->AutoSize = false;
+      total->Alignment = rpt::TAlignment::taRightJustify;
+      total->SetBounds(c.x, 4, c.w, 17);
+    }
+    rpt::TReportBand* rod = r.PageFooterBand();
+    rod->Height = 22;
+    rod->AddSysData(rpt::TSysDataType::sdDateTime, 0, 2)->Caption = QStringLiteral("Emissão: ");
+    rod->AddLabel(QStringLiteral("KOLVA - Virerede Virarevirira"), 300, 2);
+  }
   grd_TituloReceber->OnGetRowColor = [](const ui::TGridRow& r, ui::TColor& fundo, ui::TColor& fonte) {
     view_TituloReceberCustomDrawCell(r.Value(QStringLiteral("DATA_BAIXA")), r.Value(QStringLiteral("DATA_VENCIMENTO")),
                                      r.Selected(), fundo, fonte);
@@ -566,6 +624,41 @@ void TF_Titulo_Receber_Novo::B_AlteraClick(ui::TObject*) {
 }
 
 void TF_Titulo_Receber_Novo::B_ExcluiClick(ui::TObject*) { F_Titulo_Receber_Novo_Detalhe->ExcluiRegistro(Q_Titulo_Receber); }
+
+void TF_Titulo_Receber_Novo::B_PrintClick(ui::TObject* Sender) {
+  rpt::TReport& r = *ppRelatorio;
+  auto marca = [](ui::TCheckBox* c) { return (c->Checked() ? QStringLiteral("[X] ") : QStringLiteral("[ ] ")) + c->Caption(); };
+  r.Find<rpt::TRLabel>(QStringLiteral("lblAbertos"))->Caption = marca(CheckBox1);
+  r.Find<rpt::TRLabel>(QStringLiteral("lblLiquidados"))->Caption = marca(CheckBox2);
+  r.Find<rpt::TRLabel>(QStringLiteral("lblVencidos"))->Caption = marca(CheckBox3);
+  r.Find<rpt::TRLabel>(QStringLiteral("lblUsuario"))->Caption = UsuarioBanco();
+  r.Find<rpt::TRLabel>(QStringLiteral("lblEmpresa"))->Caption = DBLookupComboBox1->Text();
+  auto* logo = r.Find<rpt::TRImage>(QStringLiteral("ppImage1"));
+  if (logo && logo->Empty()) {
+    try {
+      if (auto imagem = LogotipoEmpresa()) logo->Picture = *imagem;
+    } catch (...) {
+      // a logo that cannot be read is left out
+    }
+  }
+  if (Sender != B_Print) return;
+  if (!OrdenacaoCxGrid.isEmpty()) {
+    Q_Titulo_Receber->Close();
+    Q_Titulo_Receber->Open();
+  }
+  r.DeviceType = rpt::TDeviceType::dtScreen;
+  Q_Titulo_Receber->DisableControls();
+  TF_Preview* preview = ui::Create<TF_Preview>(this);
+  try {
+    preview->Execute(r);
+  } catch (...) {
+    delete preview;
+    Q_Titulo_Receber->EnableControls();
+    throw;
+  }
+  delete preview;
+  Q_Titulo_Receber->EnableControls();
+}
 
 // ---- Search ----
 

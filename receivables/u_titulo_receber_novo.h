@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <memory>
+
 #include "core/c_entrygrid2.h"
 #include "platform/db/query.h"
 #include "platform/ui/controls.h"
@@ -22,6 +24,9 @@
 #include "platform/ui/dbgrid.h"
 
 class TF_Titulo_Receber_Novo_Detalhe;
+namespace rpt {
+class TReport;
+}
 
 class TF_Titulo_Receber_Novo : public TF_EntryGrid2 {
  public:
@@ -72,6 +77,7 @@ class TF_Titulo_Receber_Novo : public TF_EntryGrid2 {
   ui::TSpeedButton* B_Pesquisa = nullptr;
   ui::TCheckBox* ToggleSwitchFiltros = nullptr;         // "Opções de filtragem"
   ui::TDBGrid* grd_TituloReceber = nullptr;
+  std::unique_ptr<rpt::TReport> ppRelatorio;   // "Listagem de Títulos a Receber" over Q_Titulo_Receber
 
   // Window events.
   void FormCreate(ui::TObject* Sender) override;
@@ -82,6 +88,8 @@ class TF_Titulo_Receber_Novo : public TF_EntryGrid2 {
   void B_NovoClick(ui::TObject* Sender) override;
   void B_AlteraClick(ui::TObject* Sender) override;
   void B_ExcluiClick(ui::TObject* Sender) override;
+  // The listing of the titles shown, with the state boxes, the user and the company chosen.
+  void B_PrintClick(ui::TObject* Sender) override;
 
   // The search.
   void B_PesquisaClick(ui::TObject* Sender);

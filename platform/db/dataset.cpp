@@ -188,17 +188,23 @@ void TField::SetValue(const Variant& v) {
   ds.notify([this](DataSetObserver& o, TDataSet& s) { o.recordChanged(s, this); });
 }
 
+const Variant& TField::valueRef() const {
+  static const Variant none;
+  const Variant* v = dataSet_ && index_ >= 0 ? dataSet_->currentValuePtr(index_) : nullptr;
+  return v ? *v : none;
+}
+
 QString TField::AsString() const {
-  Variant v = Value();
+  const Variant& v = valueRef();
   if (v.isNull()) return QString();
   if (type_ == TFieldType::ftDateTime) return rtl::DateTimeToStr(v.toDateTime());
   return v.toString();
 }
 
-int64_t TField::AsInteger() const { return Value().toInt(); }
-double TField::AsFloat() const { return Value().toFloat(); }
-TDateTime TField::AsDateTime() const { return Value().toDateTime(); }
-bool TField::AsBoolean() const { return Value().toBool(); }
+int64_t TField::AsInteger() const { return valueRef().toInt(); }
+double TField::AsFloat() const { return valueRef().toFloat(); }
+TDateTime TField::AsDateTime() const { return valueRef().toDateTime(); }
+bool TField::AsBoolean() const { return valueRef().toBool(); }
 
 void TField::SetAsString(const QString& s) {
   if (s.isEmpty()) {
@@ -239,6 +245,7 @@ QString TField::DisplayText() const {
 TDataSet::TDataSet() : d_(std::make_unique<Impl>()) {}
 
 TDataSet::~TDataSet() {
+  if (d_->observers.empty()) return;
   auto obs = d_->observers;
   for (DataSetObserver* o : obs) o->dataSetDestroyed(*this);
 }
@@ -248,6 +255,7 @@ void TDataSet::notify(const std::function<void(DataSetObserver&, TDataSet&)>& fn
     d_->suppressed = true;
     return;
   }
+  if (d_->observers.empty()) return;
   auto obs = d_->observers;
   for (DataSetObserver* o : obs)
     if (std::find(d_->observers.begin(), d_->observers.end(), o) != d_->observers.end()) fn(*o, *this);
@@ -395,11 +403,17 @@ void TDataSet::InternalApplyRecord(TUpdateKind kind) {
 }
 
 Variant TDataSet::currentValue(int i) const {
+  const Variant* v = currentValuePtr(i);
+  return v ? *v : Variant();
+}
+
+// The value where it is kept (null when there is none), so that reading a field copies nothing.
+const Variant* TDataSet::currentValuePtr(int i) const {
   const Impl& d = *d_;
-  if (d.ctx != Impl::Ctx::None) return d.ctxValues ? d.ctxValues->at(i) : Variant();
-  if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return d.buf.at(i);
-  if (Row* r = d.current()) return r->values.at(i);
-  return Variant();
+  if (d.ctx != Impl::Ctx::None) return d.ctxValues ? &d.ctxValues->at(i) : nullptr;
+  if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return &d.buf.at(i);
+  if (Row* r = d.current()) return &r->values.at(i);
+  return nullptr;
 }
 
 Variant TDataSet::currentOldValue(int i) const {

@@ -44,7 +44,7 @@ class TField {
   // Value of the current record (the edit buffer while editing or inserting).
   Variant Value() const;
   void SetValue(const Variant& v);     // puts nothing into edit by itself: the dataset must be in dsEdit/dsInsert
-  bool IsNull() const { return Value().isNull(); }
+  bool IsNull() const { return valueRef().isNull(); }
   void Clear() { SetValue(Variant()); }
   QString AsString() const;           // dates "dd/mm/yyyy" (and time when set); numbers plain; Null ""
   int64_t AsInteger() const;
@@ -87,6 +87,7 @@ class TField {
   int index_ = -1;
   bool declared_ = false;              // added with AddField: kept across Close/Open with its properties
   TFieldType declaredType_ = TFieldType::ftUnknown;
+  const Variant& valueRef() const;     // the current value without a copy (a Null when there is none)
 };
 
 // Notified of a dataset's changes (data-aware controls, grids, report pipelines).
@@ -225,6 +226,7 @@ class TDataSet {
   // Row access for the update layer (the row being applied is the current record while applying).
   struct Row;
   Variant currentValue(int fieldIndex) const;
+  const Variant* currentValuePtr(int fieldIndex) const;
   Variant currentOldValue(int fieldIndex) const;
 
  private:

@@ -12,6 +12,7 @@
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
+#include "platform/report/report.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testkit.h"
@@ -723,6 +724,24 @@ TEST_F(TitulosReceber, RowsArePaintedByTheirState) {
   view_TituloReceberCustomDrawCell(rtl::Variant(), rtl::Variant(0.0), true, fundo, fonte);
   EXPECT_EQ(fundo, ui::clNavy);
   EXPECT_EQ(fonte, ui::clWhite);
+}
+
+// The listing: the titles shown with their totals, the state boxes and the user.
+TEST_F(TitulosReceber, ListingPrintsTheTitlesShownWithTheirTotals) {
+  titulo(5001, 10, "NULL", 100.5);
+  titulo(5002, 12, "NULL", 200.25);
+  AbreLista();
+  auto* l = F_Titulo_Receber_Novo;
+  l->DBLookupComboBox1->SetKeyValue(rtl::Variant(2));
+  l->B_Pesquisa->Click();
+  ui.OnModal(QStringLiteral("F_Preview"), [](ui::TForm& f) { f.Close(); });
+  l->B_Print->Click();
+  rpt::TReport& r = *l->ppRelatorio;
+  EXPECT_GE(r.PageCount(), 1);
+  EXPECT_EQ(r.Find<rpt::TRLabel>(QStringLiteral("lblAbertos"))->Caption, QStringLiteral("[X] Abertos"));
+  EXPECT_EQ(r.Find<rpt::TRLabel>(QStringLiteral("lblLiquidados"))->Caption, QStringLiteral("[ ] Liquidados"));
+  EXPECT_EQ(r.Find<rpt::TRLabel>(QStringLiteral("lblUsuario"))->Caption, UsuarioBanco());
+  EXPECT_EQ(r.Find<rpt::TRDBCalc>(QStringLiteral("Total_VALOR"))->Value(), 300.75);
 }
 
 }  // namespace

@@ -786,9 +786,22 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       default: {
         const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
         if (t.type == adapter::OraType::Blob) return Variant(QByteArray(p, sqlite3_value_bytes(v)));
-        return Variant(QString::fromUtf8(p, sqlite3_value_bytes(v)));
+        return Variant(textOf(p, sqlite3_value_bytes(v)));
       }
     }
+  }
+
+  // A column's text: plain ASCII (the usual case) is widened straight into the string, anything
+  // else is decoded as UTF-8.
+  static QString textOf(const char* p, int n) {
+    if (n <= 0) return QString::fromUtf8(p, n);
+    unsigned char any = 0;
+    for (int k = 0; k < n; ++k) any |= static_cast<unsigned char>(p[k]);
+    if (any & 0x80) return QString::fromUtf8(p, n);
+    QString s(n, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(s.data());
+    for (int k = 0; k < n; ++k) out[k] = static_cast<unsigned char>(p[k]);
+    return s;
   }
 
   void alterSession(const Translation& tr) {

@@ -878,24 +878,30 @@ FN(fnNumFix) {
 // __KSTORECHK(kinds, NEW.a, NEW.b, ...): whether any column of the row needs the store step, asked
 // in one call for the WHEN of the column triggers. The kinds text has one element per value, split
 // by ';': "N p s" NUMBER(p,s), "T" NUMBER, "D" DATE (text converts), "C n" CHAR(n) (pads),
-// "L n" VARCHAR2(n) (longer is refused). It is parsed once per statement (the text is a constant).
+// "L n" VARCHAR2(n) (longer is refused). It is read as the values are asked, without keeping
+// anything: a trigger's function data lives only as long as one firing, so a parse kept with it
+// would be made (and freed) again for every row.
 struct StoreColumn {
   char kind;
   int a, b;
 };
-using StoreKinds = std::vector<StoreColumn>;
 
-StoreKinds parseStoreKinds(const char* p) {
-  StoreKinds out;
-  while (p && *p) {
-    StoreColumn c{*p++, 0, 0};
-    char* end = nullptr;
-    if (*p == ' ') c.a = static_cast<int>(std::strtol(p, &end, 10)), p = end;
-    if (*p == ' ') c.b = static_cast<int>(std::strtol(p, &end, 10)), p = end;
-    out.push_back(c);
-    if (*p == ';') ++p;
-  }
-  return out;
+// The next element of a kinds text; false at its end.
+bool nextStoreKind(const char*& p, StoreColumn& c) {
+  if (!p || !*p) return false;
+  c = StoreColumn{*p++, 0, 0};
+  auto number = [&p] {
+    int v = 0;
+    bool neg = *p == '-';
+    if (neg) ++p;
+    while (*p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
+    return neg ? -v : v;
+  };
+  if (*p == ' ') ++p, c.a = number();
+  if (*p == ' ') ++p, c.b = number();
+  while (*p && *p != ';') ++p;
+  if (*p == ';') ++p;
+  return true;
 }
 
 int utf8Chars(sqlite3_value* v) {
@@ -936,16 +942,11 @@ bool needsStoreStep(const StoreColumn& c, sqlite3_value* v, bool checkLength) {
 }
 
 FN(fnStoreCheck) {
-  auto* kinds = static_cast<StoreKinds*>(sqlite3_get_auxdata(ctx, 0));
-  StoreKinds local;
-  if (!kinds) {
-    local = parseStoreKinds(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
-    sqlite3_set_auxdata(ctx, 0, new StoreKinds(local), [](void* p) { delete static_cast<StoreKinds*>(p); });
-    kinds = &local;
-  }
+  const char* kinds = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
   bool checkLength = stateOf(ctx)->checkTextLength;
-  for (int k = 1; k < argc && static_cast<size_t>(k - 1) < kinds->size(); ++k)
-    if (needsStoreStep((*kinds)[static_cast<size_t>(k - 1)], argv[k], checkLength)) return sqlite3_result_int(ctx, 1);
+  StoreColumn c;
+  for (int k = 1; k < argc && nextStoreKind(kinds, c); ++k)
+    if (needsStoreStep(c, argv[k], checkLength)) return sqlite3_result_int(ctx, 1);
   sqlite3_result_int(ctx, 0);
 }
 
