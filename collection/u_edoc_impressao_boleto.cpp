@@ -2,8 +2,10 @@
 
 #include "bankslip/forms/boleto.h"
 #include "collection/boleto_armazenamento.h"
+#include "collection/boleto_cobrebemx.h"
 #include "collection/homologacao_boleto.h"
 #include "collection/u_mensagem_nosso_numero.h"
+#include "collection/u_rel_divergencia_homologacao.h"
 #include "core/u_kolva.h"
 #include "platform/db/database.h"
 #include "platform/rtl/datetime.h"
@@ -284,8 +286,26 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
       sequencial_conta = comCorrespondente ? conta_correspondente.toFloat() : F("SEQ_CONTA_CORRENTE_DEFAULT").AsFloat();
       VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
 
-      if (F("UTILIZA_COBREBEMX").AsInteger() == 1)
-        Falha(QStringLiteral("O componente externo de boletos \"CobreBemX.ContaCorrente\" não está disponível nesta instalação."));
+      if (F("UTILIZA_COBREBEMX").AsInteger() == 1) {
+        // The outside slip component prints this title; the call ends there, with nothing stored.
+        collection::TEntradaCobreBemX c;
+        c.Linha = TLinhaBoleto::DaConsulta(sel);
+        c.NossoNumero = Codigo_Banco == 104 ? NumeroBoletoTitulo.mid(1) : NumeroBoletoTitulo;
+        c.CodigoBanco = Codigo_Banco;
+        c.BancoCorrespondente = Banco_Correspondente;
+        c.CalculoMora = Calculo_Mora;
+        c.CalculoMulta = Calculo_Multa;
+        c.DescontoAbatimentoBoleto = Q_Parametros->IsEmpty() ? rtl::Variant()
+                                                              : Q_Parametros->FieldByName(QStringLiteral("DESCONTO_ABATIMENTO_BOLETO")).Value();
+        c.DadosObservacao = collection::LeDadosTituloObservacao(titulo);
+        c.Hoje = std::floor(rtl::Now());
+        try {
+          collection::EmiteBoletoCobreBemX(c);
+        } catch (const collection::ENossoNumeroInvalido& e) {
+          Falha(e.message());
+        }
+        rtl::Abort();
+      }
 
       // A new slip title for every title: nothing of the previous slip carries over.
       ztBoleto_ = std::make_unique<bankslip::TztTitulo>();
@@ -319,6 +339,14 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
           if (!collection::ExisteDivergenciaHomologacao(titulo)) return;
           ui::MessageDlg(QStringLiteral("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!"),
                          ui::mtError, ui::mbOK);
+          auto* relatorio = ui::Create<TF_Rel_DivergenciaHomologacao>(this);
+          try {
+            relatorio->Pr_ImprimeDivergenciaHomologacao();
+          } catch (...) {
+            ui::FreeAndNil(relatorio);
+            throw;
+          }
+          ui::FreeAndNil(relatorio);
           VDivergenciaHomologacao = true;
         };
         try {

@@ -21,6 +21,7 @@
 // Payable: open = amount - rebate - paid while unsettled (at a base date: what was settled up to
 // that day); updated = open + VALOR_JUROS past the due date.
 #include <QtGlobal>
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -96,15 +97,25 @@ Receber receber(sqlite3* h, const Variant& key) {
                             "WHERE SEQUENCIAL_TITULO_RECEBER = :K"),
              key);
   if (!r.t.found) return r;
-  const QString uniao = QStringLiteral(
-      "SELECT R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM %1 R, KOLVA_FIN.TIPO_BAIXA B "
+  // The receipts of the three tables in one statement, in the order of the tables.
+  const QString parte = QStringLiteral(
+      "SELECT %2 ORDEM, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM %1 R, KOLVA_FIN.TIPO_BAIXA B "
       "WHERE B.CODIGO_TIPO_BAIXA (+) = R.CODIGO_TIPO_BAIXA AND R.SEQUENCIAL_TITULO_RECEBER = :K");
-  for (const char* tabela : {"KOLVA_FIN.RECEBIMENTO_TITULO", "KOLVA_FIN.RECEBIMENTO_FATURA", "KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE"}) {
-    const auto rs = Select(h, uniao.arg(QLatin1String(tabela)), {P{QStringLiteral("K"), key}});
-    for (const auto& row : rs.rows)
+  static const QString uniao = parte.arg(QStringLiteral("KOLVA_FIN.RECEBIMENTO_TITULO"), QStringLiteral("1")) +
+                               QStringLiteral(" UNION ALL ") +
+                               parte.arg(QStringLiteral("KOLVA_FIN.RECEBIMENTO_FATURA"), QStringLiteral("2")) +
+                               QStringLiteral(" UNION ALL ") +
+                               parte.arg(QStringLiteral("KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE"), QStringLiteral("3"));
+  {
+    auto rs = Select(h, uniao, {P{QStringLiteral("K"), key}});
+    std::stable_sort(rs.rows.begin(), rs.rows.end(),
+                     [](const auto& a, const auto& b) { return a[0].toInt() < b[0].toInt(); });
+    for (auto& row : rs.rows) {
+      row.erase(row.begin());
       r.recebimentos.push_back({row[0].isNull() ? 0.0 : row[0].toFloat(), row[1].isNull() ? 0.0 : row[1].toFloat(),
                                 row[2].isNull() ? 0.0 : std::floor(row[2].toFloat()),
                                 row[3].toString() == QStringLiteral("N")});
+    }
   }
   // The two calculation methods, read again only after the connection wrote something (forgotten
   // when the connection closes).

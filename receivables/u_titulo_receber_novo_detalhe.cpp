@@ -9,6 +9,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "receivables/u_gerar_parcelas_receber.h"
 #include "receivables/u_servicos_receber.h"
 #include "receivables/u_titulo_receber_novo.h"
 
@@ -778,7 +779,32 @@ void TF_Titulo_Receber_Novo_Detalhe::b_parcelaClick(ui::TObject*) {
     return;
   }
   if (Editando()) Grava();
-  // The instalment window is built with the instalment generation; until then only the save runs.
+  if (!F_GerarParcelasContasReceber) {
+    F_GerarParcelasContasReceber = new TF_GerarParcelasContasReceber(this, Lista->Q_Titulo_Receber);
+    F_GerarParcelasContasReceber->GravaTitulo = [this] { Grava(); };
+    F_GerarParcelasContasReceber->ValorContrato = [] {
+      return F_Contrato_Detalhe && F_Contrato_Detalhe->MainTable
+                 ? F_Contrato_Detalhe->MainTable->FieldByName(QStringLiteral("VALOR")).AsFloat()
+                 : 0.0;
+    };
+  }
+  TF_GerarParcelasContasReceber* parcelas = F_GerarParcelasContasReceber;
+  if (F_Contrato_Detalhe) {
+    if (!F_Contrato_Detalhe->Enabled()) return;
+    parcelas->PreparaModo(true);
+    parcelas->ShowModal();
+    B_SairClick(b_parcela);
+    return;
+  }
+  parcelas->PreparaModo(false);
+  parcelas->ShowModal();
+  const double chave = parcelas->v_new_sequencial != 0 ? parcelas->v_new_sequencial
+                                                       : Titulo().FieldByName(QStringLiteral("CHAVE")).AsFloat();
+  Lista->AbreTitulo(0, chave);
+  Titulo().Edit();
+  PageControl1->SetActivePage(TabSheet1);
+  if (AdrockDBDateTimeEdit2->CanFocus()) AdrockDBDateTimeEdit2->SetFocus();
+  gerou_parcela = 1;
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::AdrockDBRadioGroup1Change(ui::TObject*) {

@@ -639,4 +639,37 @@ TEST_F(TitulosPagar, AuditRowIsWrittenAndLeavesAReturnsTransactionAlone) {
   EXPECT_EQ(linhas(), 1);   // went with the return's transaction
 }
 
+// The modality window plugs in behind the editor's interface: the editor's buttons call its detail
+// operations on the editor's modality rows; without one they stay disabled.
+TEST_F(TitulosPagar, ModalityWindowPlugsInBehindTheInterface) {
+  struct Janela : IJanelaDetalheTitulo {
+    std::vector<std::pair<QString, db::TQuery*>>* chamadas;
+    explicit Janela(std::vector<std::pair<QString, db::TQuery*>>* c) : chamadas(c) {}
+    void NovoRegistro(db::TQuery* t) override { chamadas->push_back({QStringLiteral("novo"), t}); }
+    void AlteraRegistro(db::TQuery* t) override { chamadas->push_back({QStringLiteral("altera"), t}); }
+    void ExcluiRegistro(db::TQuery* t) override { chamadas->push_back({QStringLiteral("exclui"), t}); }
+    void MostraModal() override { chamadas->push_back({QStringLiteral("modal"), nullptr}); }
+  };
+  CriaOculta();
+  EXPECT_FALSE(F_Titulo_Pagar_Detalhe->b_AdicionaModalidade->Enabled());
+  delete F_Titulo_Pagar;
+  std::vector<std::pair<QString, db::TQuery*>> chamadas;
+  RegistraJanelaModalidade([&](TF_Titulo_Pagar_Detalhe&) { return std::make_unique<Janela>(&chamadas); });
+  struct Limpa {
+    ~Limpa() { RegistraJanelaModalidade(nullptr); }
+  } limpa;
+  CriaOculta();
+  ASSERT_TRUE(F_Titulo_Pagar_Detalhe->b_AdicionaModalidade->Enabled());
+  F_Titulo_Pagar->AbreTitulo(2000);
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+    F_Titulo_Pagar_Detalhe->b_AdicionaModalidade->Click();   // saves the title, then a new row
+    EXPECT_EQ(F_Titulo_Pagar->Q_TituloPagar->State(), TDataSetState::dsEdit);
+    Fecha();
+  });
+  F_Titulo_Pagar->B_Altera->Click();
+  ASSERT_EQ(chamadas.size(), 1u);
+  EXPECT_EQ(chamadas[0].first, QStringLiteral("novo"));
+  EXPECT_EQ(chamadas[0].second, F_Titulo_Pagar_Detalhe->Q_Titulo_Modalidade);
+}
+
 }  // namespace

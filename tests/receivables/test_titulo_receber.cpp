@@ -744,4 +744,37 @@ TEST_F(TitulosReceber, ListingPrintsTheTitlesShownWithTheirTotals) {
   EXPECT_EQ(r.Find<rpt::TRDBCalc>(QStringLiteral("Total_VALOR"))->Value(), 300.75);
 }
 
+// Without a day window any issue date passes; a change of the selection column alone posts without
+// any check.
+TEST_F(TitulosReceber, NoIssueDateWindowAndSelectionChangesPostWithoutChecks) {
+  exec(QStringLiteral("UPDATE KOLVA_FIS.PARAMETRO_CONTABIL SET VALOR_N = 0 WHERE NOME = 'p$dias_emissao_titulo_avulso'"));
+  titulo(5001, 10, "NULL", 100, 1);
+  AbreLista();
+  auto* l = F_Titulo_Receber_Novo;
+  const long long antes = titulos();
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+    EXPECT_FALSE(l->habilitarDataEmissao(*l->Q_Titulo_Receber));
+    Preenche();
+    F("DATA_EMISSAO").SetAsDateTime(std::floor(rtl::Now()) - 400);
+    EXPECT_TRUE(Grava());
+  });
+  l->B_Novo->Click();
+  EXPECT_EQ(titulos(), antes + 1);
+  // The selection column: a commitment of the wrong group does not stop the post.
+  l->AbreTitulo(0, 5001);
+  l->Q_Titulo_Receber->Edit();
+  F("CODIGO_EMPENHO").SetAsInteger(2);
+  F("check").SetAsInteger(1);
+  l->Q_Titulo_Receber->Post();
+  EXPECT_EQ(l->Q_Titulo_Receber->State(), TDataSetState::dsBrowse);
+  l->Q_Titulo_Receber->CancelUpdates();
+  // The same change without the selection column is refused.
+  l->Q_Titulo_Receber->Edit();
+  F("CODIGO_EMPENHO").SetAsInteger(2);
+  ui.AnswerBox(ui::mrOk, QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Receitas'"));
+  EXPECT_FALSE(ui::SafeCall([&] { l->Q_Titulo_Receber->Post(); }));
+  EXPECT_EQ(l->Q_Titulo_Receber->State(), TDataSetState::dsEdit);
+  l->Q_Titulo_Receber->Cancel();
+}
+
 }  // namespace
