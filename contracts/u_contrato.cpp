@@ -592,7 +592,7 @@ void TF_Contrato::Q_ContratoBeforePost(db::TDataSet& d) {
   // 11. Working capital: the term from its tab, and a financial product.
   if (capital) {
     if (F_Contrato_Detalhe && F_Contrato_Detalhe->Lista == this)
-      campo("CAPITAL_PRAZO").SetAsString(F_Contrato_Detalhe->edtCapitalPrazo->Text());
+      campo("CAPITAL_PRAZO").SetAsString(F_Contrato_Detalhe->edtPrazo->Text());
     if (vazio("ID_PRODUTO_FINANCEIRO"))
       ErroAborta(QStringLiteral(
           "Atenção! Não foi informado nenhum produto financeiro vigente para o banco e conta corrente. Por favor verifique."));

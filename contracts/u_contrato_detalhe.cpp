@@ -278,10 +278,9 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
     if (b_modifica_receber->Enabled()) b_modifica_receber->Click();
   };
 
-  // Working capital: the instalment count field; the rest of the tab comes with the schedule.
-  Rotulo(tab_capitalGiro, QStringLiteral("Prazo"), 8, 4);
-  edtCapitalPrazo = new ui::TEdit(tab_capitalGiro, QStringLiteral("edtCapitalPrazo"));
-  edtCapitalPrazo->SetBounds(8, 20, 60, 24);
+  // Working capital: the loan data and its instalment schedule.
+  CriaCapitalGiro();
+  CriaParcelas();
   TBS_Anexos->SetEnabled(false);
 
   // Ledger account below the tabs.
@@ -304,6 +303,8 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
 TF_Contrato_Detalhe::~TF_Contrato_Detalhe() {
   if (F_Contrato_Detalhe == this) F_Contrato_Detalhe = nullptr;
   if (Lista && MainTable == Lista->Q_Contrato) MainTable = nullptr;
+  if (Q_PagarCapital) Q_PagarCapital->UpdateObject = nullptr;
+  delete ups_PagarCapital;
 }
 
 db::TDataSet& TF_Contrato_Detalhe::Contrato() const { return *Lista->Q_Contrato; }
@@ -338,7 +339,7 @@ void TF_Contrato_Detalhe::FormShow(ui::TObject* Sender) {
                               static_cast<ui::TControl*>(b_cliente)})
       ctl->SetEnabled(true);
     Cor(DBENumeroContrato, true);
-    edtCapitalPrazo->Clear();
+    edtPrazo->Clear();
     if (DBEdit1->CanFocus()) DBEdit1->SetFocus();
   } else {
     DBEdit1Exit(DBEdit1);
@@ -349,6 +350,7 @@ void TF_Contrato_Detalhe::FormShow(ui::TObject* Sender) {
     Cor(DBENumeroContrato, false);
   }
   AbreTitulos();
+  AbreParcelas();
 
   plano_contas_unificado = static_cast<int>(ConfigKolva(QStringLiteral("plano_contas_unificado")).toInt());
   if (plano_contas_unificado != 0) {
@@ -360,6 +362,9 @@ void TF_Contrato_Detalhe::FormShow(ui::TObject* Sender) {
   }
   if (!novo || !c.FieldByName(QStringLiteral("ID_TIPO_CONTRATO")).IsNull()) LayoutPorTipo(Lista->tipoContrato);
   else LayoutPorTipo(QString());
+  PesquisarConta = false;
+  HabilitaParcelas(Q_PagarCapital->IsEmpty());
+  NumEditProdutoFinanceiroExit(NumEditProdutoFinanceiro);
   DBENumeroContrato->SetEnabled(novo);
 }
 
@@ -478,10 +483,11 @@ void TF_Contrato_Detalhe::LayoutPorTipo(const QString& tipo) {
   GridPagar->Columns().Changed();
   if (tipo == QStringLiteral("CG")) {
     if (editando) c.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Contrato de Capital de Giro"));
-    edtCapitalPrazo->SetText(c.FieldByName(QStringLiteral("CAPITAL_PRAZO")).AsString());
+    edtPrazo->SetText(c.FieldByName(QStringLiteral("CAPITAL_PRAZO")).AsString());
+    if (editando) RecalculaCapital();
     pgCtrl->SetActivePage(tab_capitalGiro);
   } else {
-    edtCapitalPrazo->Clear();
+    edtPrazo->Clear();
     pgCtrl->SetActivePage(Tab_Contrato);
   }
 }

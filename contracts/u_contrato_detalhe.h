@@ -77,8 +77,47 @@ class TF_Contrato_Detalhe : public TF_DetailGrid2 {
   ui::TSpeedButton* b_exclui_receber = nullptr;
   ui::TSpeedButton* b_ModEmpReceb = nullptr;
   ui::TSpeedButton* b_Imprimir_Receber = nullptr;
-  // Working capital (instalment count field of its tab).
-  ui::TEdit* edtCapitalPrazo = nullptr;
+  // Working capital: bank, account, dates, gross value, term and the financial product.
+  ui::TPanel* pnlCapitalGiro = nullptr;
+  ui::TDBEdit* edtBanco = nullptr;            // CAPITAL_CODIGO_BANCO
+  ui::TSpeedButton* b_banco = nullptr;
+  ui::TDBText* lblDescBanco = nullptr;        // CAPITAL_NOME_BANCO
+  ui::TDBEdit* edtContaCorrente = nullptr;    // CAPITAL_NUMERO_CONTA
+  ui::TSpeedButton* b_conta_corrente = nullptr;
+  ui::TDBText* lblContaCorrente = nullptr;    // CAPITAL_NOME_CONTA_CORRENTE
+  ui::TDBDateEdit* edtDataEmissao = nullptr;  // DATA
+  ui::TDBEdit* NumEditProdutoFinanceiro = nullptr;   // ID_PRODUTO_FINANCEIRO
+  ui::TSpeedButton* BtnBuscaProdutoFinanceiro = nullptr;
+  ui::TLabel* LabelProdutoFinanceiro = nullptr;
+  ui::TDBDateEdit* edtDataCredito = nullptr;  // CAPITAL_DATA_CREDITO
+  ui::TDBDateEdit* DTEDT_VencimentoParcela = nullptr;   // VENCIMENTO_1A_PARCELA
+  ui::TRxDBCalcEdit* edtValorbruto = nullptr; // VALOR
+  ui::TSpinEdit* edtPrazo = nullptr;          // copied into CAPITAL_PRAZO
+  ui::TDBText* lblPercentualCDI = nullptr;
+  ui::TDBText* lblSpread = nullptr;
+  ui::TDBText* lblValorFace = nullptr;
+  ui::TDBText* lblTotalValorPago = nullptr;
+  ui::TDBText* lblTotalValorPagoJuros = nullptr;
+  ui::TDBText* lblTotalValorPagoGeral = nullptr;
+  ui::TDBText* lblTotalValorPendente = nullptr;
+  ui::TDBText* lblTotalJurosApropriar = nullptr;
+  ui::TDBText* lblTotalValorPendenteGeral = nullptr;
+  db::TQuery* Q_Conta = nullptr;
+  db::TQuery* Q_ProdutoFinanceiro = nullptr;
+  double vCapitalCodigoBancoOld = 0, vCapitalContaCorrenteOld = 0;
+  rtl::TDateTime vDataOld = 0;
+  bool PesquisarConta = false;
+
+  // The instalment schedule of a working-capital contract.
+  ui::TGroupBox* gbParcelas = nullptr;
+  db::TQuery* Q_PagarCapital = nullptr;
+  db::TDataSource* ds_PagarCapital = nullptr;
+  db::TUpdateSQL* ups_PagarCapital = nullptr;
+  db::TQuery* Q_CamposFormula = nullptr;
+  ui::TcxGrid* cxGridDBBTV = nullptr;
+  ui::TSpeedButton* btnGeraParcela = nullptr;
+  ui::TSpeedButton* btnModificaParcelas = nullptr;
+  ui::TSpeedButton* btnExcluirParcelas = nullptr;
   // Ledger account.
   ui::TPanel* PnlContaContabil = nullptr;
   ui::TDBEdit* DBEdit6 = nullptr;           // CONTA
@@ -100,6 +139,35 @@ class TF_Contrato_Detalhe : public TF_DetailGrid2 {
   void b_conta_contabilClick(ui::TObject* Sender);
   void DBEdit6Exit(ui::TObject* Sender);
 
+  // Working capital.
+  void b_bancoClick(ui::TObject* Sender);
+  void edtBancoEnter(ui::TObject* Sender);
+  void edtBancoExit(ui::TObject* Sender);
+  void b_conta_correnteClick(ui::TObject* Sender);
+  void edtContaCorrenteEnter(ui::TObject* Sender);
+  void edtContaCorrenteChange(ui::TObject* Sender);
+  void edtContaCorrenteExit(ui::TObject* Sender);
+  void edtDataEmissaoEnter(ui::TObject* Sender);
+  void edtDataEmissaoExit(ui::TObject* Sender);
+  void NumEditProdutoFinanceiroExit(ui::TObject* Sender);
+  void BtnBuscaProdutoFinanceiroClick(ui::TObject* Sender);
+  void atualizaProdutoFinanceiro();
+  void LimpaCamposProdutoFinanceiro();
+  bool ValidaPrenchimentoCamposProdutoFinanceiro();
+  void RecalculaCapital();
+
+  // The schedule.
+  void btnGeraParcelaClick(ui::TObject* Sender);
+  void btnModificaParcelasClick(ui::TObject* Sender);
+  void cxGridDBBTVDblClick(ui::TObject* Sender);
+  void btnExcluirParcelasClick(ui::TObject* Sender);
+  void Q_PagarCapitalAfterOpen(db::TDataSet& DataSet);
+  void AtribuirTotais();
+  void HabilitaParcelas(bool vazio);
+  void AbreParcelas();
+  // Rounds to 2 decimals with halves away from zero, as the schedule's amortisations are.
+  static double ArredondaParcela(double valor);
+
   // The exchange panel by the currency; the layout by type.
   void PainelCambio();
   void LayoutPorTipo(const QString& tipo);
@@ -107,6 +175,15 @@ class TF_Contrato_Detalhe : public TF_DetailGrid2 {
   void AbreTitulos();
 
  private:
+  void CriaCapitalGiro();
+  void CriaParcelas();
+  void GeraParcelas();
+  bool ValidaCamposGeracao();
+  bool ValidaTipoContratoGeracao();
+  void ValidaExclusaoParcelas();
+  double AvaliaPlanilha(int& k);
+  void AbreProduto(double banco, double conta, rtl::TDateTime data, double produto);
+  bool Editando() const;
   db::TDataSet& Contrato() const;
   int vMoedaNacional = 0;
   double vTipoOld = 0;

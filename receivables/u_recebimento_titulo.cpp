@@ -10,6 +10,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "receivables/u_recebimento_titulo_banco.h"
 #include "receivables/u_recebimento_titulo_banco_detalhe.h"
 
 TF_Recebimento_Titulo* F_Recebimento_Titulo = nullptr;
@@ -152,6 +153,37 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo(ui::TComponent* AOwner)
   Upd_Recebimento_Titulo->DataSet = Q_Recebimento_Titulo;
   Q_Recebimento_Titulo->UpdateObject = Upd_Recebimento_Titulo;
   Q_Recebimento_Titulo->BeforePost = [this](db::TDataSet& d) { Q_Recebimento_TituloBeforePost(d); };
+  Q_Movimento = consulta("Q_Movimento", QStringLiteral("select /*PRG# 8000*/ * from kolva_fin.movimento_bancario\n"
+                                                       " where sequencial_movimento_bancario = :sequencial_movimento_bancario"));
+  Q_Movimento->CachedUpdates = true;
+  Upd_Movimento = Make<db::TUpdateSQL>();
+  Upd_Movimento->Name = QStringLiteral("Upd_Movimento");
+  Upd_Movimento->InsertSQL.SetText(QStringLiteral(
+      "insert /*PRG# 8000*/ into kolva_fin.movimento_bancario (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_COBRANCA,\n"
+      "  CODIGO_OBJETO_CUSTO, SEQUENCIAL_CONTA_CORRENTE, DATA, CODIGO_EMPENHO, CODIGO_HISTORICO, CODIGO_ESPECIE_MOVIMENTO,\n"
+      "  DOCUMENTO, COMPLEMENTO, NOMINAL, VALOR, DATA_CONCILIACAO, ORIGEM, USUARIO_ESTORNO, JUSTIFICATIVA_ESTORNO,\n"
+      "  DATA_ESTORNO, CODIGO_EMPRESA)\n"
+      "values (:SEQUENCIAL_MOVIMENTO_BANCARIO, :SEQUENCIAL_COBRANCA, :CODIGO_OBJETO_CUSTO, :SEQUENCIAL_CONTA_CORRENTE,\n"
+      "  TRUNC(:DATA), :CODIGO_EMPENHO, :CODIGO_HISTORICO, :CODIGO_ESPECIE_MOVIMENTO, :DOCUMENTO, :COMPLEMENTO, :NOMINAL,\n"
+      "  :VALOR, TRUNC(:DATA_CONCILIACAO), :ORIGEM, :USUARIO_ESTORNO, :JUSTIFICATIVA_ESTORNO, TRUNC(:DATA_ESTORNO),\n"
+      "  :CODIGO_EMPRESA)"));
+  Upd_Movimento->ModifySQL.SetText(QStringLiteral(
+      "update /*PRG# 8000*/ kolva_fin.movimento_bancario set SEQUENCIAL_MOVIMENTO_BANCARIO = :SEQUENCIAL_MOVIMENTO_BANCARIO,\n"
+      "  SEQUENCIAL_COBRANCA = :SEQUENCIAL_COBRANCA, CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO,\n"
+      "  SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL_CONTA_CORRENTE, DATA = TRUNC(:DATA), CODIGO_EMPENHO = :CODIGO_EMPENHO,\n"
+      "  CODIGO_HISTORICO = :CODIGO_HISTORICO, CODIGO_ESPECIE_MOVIMENTO = :CODIGO_ESPECIE_MOVIMENTO, DOCUMENTO = :DOCUMENTO,\n"
+      "  COMPLEMENTO = :COMPLEMENTO, NOMINAL = :NOMINAL, VALOR = :VALOR, DATA_CONCILIACAO = TRUNC(:DATA_CONCILIACAO),\n"
+      "  ORIGEM = :ORIGEM, USUARIO_ESTORNO = :USUARIO_ESTORNO, JUSTIFICATIVA_ESTORNO = :JUSTIFICATIVA_ESTORNO,\n"
+      "  DATA_ESTORNO = TRUNC(:DATA_ESTORNO)\n"
+      " where SEQUENCIAL_MOVIMENTO_BANCARIO = :OLD_SEQUENCIAL_MOVIMENTO_BANCARIO"));
+  Upd_Movimento->DeleteSQL.SetText(QStringLiteral(
+      "delete /*PRG# 8000*/ from kolva_fin.movimento_bancario where SEQUENCIAL_MOVIMENTO_BANCARIO = :OLD_SEQUENCIAL_MOVIMENTO_BANCARIO"));
+  Upd_Movimento->DataSet = Q_Movimento;
+  Q_Movimento->UpdateObject = Upd_Movimento;
+  Q_Movimento->AfterInsert = [this](db::TDataSet& d) {
+    if (Q_Recebimento_Titulo->Active() && !Q_Recebimento_Titulo->IsEmpty())
+      d.FieldByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(Q_Recebimento_Titulo->FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value());
+  };
   DS_Local = Make<db::TDataSource>(Q_Local);
   DS_Empresa = Make<db::TDataSource>(Q_Empresa);
   DS_Titulo_Aberto = Make<db::TDataSource>(Q_Titulo_Aberto);
@@ -716,6 +748,34 @@ void TF_Recebimento_Titulo::b_baixarClick(ui::TObject*) {
                                     "WORK_RECEBIMENTO.SEQUENCIAL_TITULO_RECEBER IN (") +
                      chaves.join(QLatin1Char(',')) + QStringLiteral(")"));
     total_liquido = total;
+    if (v_tipo_baixa == QStringLiteral("B")) {
+      auto* banco = ui::Create<TF_Recebimento_Titulo_Banco>(&ui::Application());
+      F_Recebimento_Titulo_Banco = banco;
+      struct Libera {
+        TF_Recebimento_Titulo_Banco* f;
+        ~Libera() { delete f; }
+      } libera{banco};
+      banco->DateEdit1->SetDate(DataBase->Date());
+      banco->Label9->SetCaption(rtl::FormatFloat(QStringLiteral("#,###,###,##0.00"), total));
+      banco->Edit7->SetText(chaves.size() < 2 ? Q_Recebimento_Titulo->FieldByName(QStringLiteral("NUMERO_TITULO")).AsString()
+                                              : QStringLiteral("DIVERSOS"));
+      db::TQuery e;
+      e.SQL.SetText(QStringLiteral("SELECT /*PRG# 8000*/ E.CODIGO_HISTORICO_RECEBIMENTO, I.DESCRICAO\n"
+                                   "  FROM KOLVA_FIS.EMPRESA E, KOLVA_FIN.INDICE I\n"
+                                   " WHERE I.CODIGO_INDICE (+) = E.CODIGO_INDICE\n   AND E.CODIGO_EMPRESA = :empresa"));
+      e.ParamByName(QStringLiteral("empresa")).SetAsFloat(Estabelecimento());
+      e.Open();
+      if (!e.IsEmpty()) {
+        banco->Edit5->SetText(e.Fields(0).AsString());
+        banco->Label14->SetCaption(e.Fields(1).AsString());
+      }
+      banco->Edit5Exit(nullptr);
+      Q_Movimento->Close();
+      Q_Movimento->ParamByName(QStringLiteral("sequencial_movimento_bancario")).SetAsInteger(0);
+      Q_Movimento->Open();
+      banco->operacao = QStringLiteral("N");
+      banco->ShowModal();
+    }
     AbreRecebimentos();
   }
   Reativa_Sql();

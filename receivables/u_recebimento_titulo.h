@@ -74,6 +74,8 @@ class TF_Recebimento_Titulo : public TF_Single_Form {
   db::TQuery* Q_Titulo_Aberto = nullptr;
   db::TQuery* Q_Recebimento_Titulo = nullptr;
   db::TUpdateSQL* Upd_Recebimento_Titulo = nullptr;
+  db::TQuery* Q_Movimento = nullptr;          // the bank movement of a receipt by bank
+  db::TUpdateSQL* Upd_Movimento = nullptr;
   db::TDataSource* DS_Local = nullptr;
   db::TDataSource* DS_Empresa = nullptr;
   db::TDataSource* DS_Titulo_Aberto = nullptr;

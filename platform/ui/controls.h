@@ -311,6 +311,16 @@ class TMaskEdit : public TEditBox {
   TMaskEdit(QWidget* parent, const QString& name = {}) : TEditBox(parent, name, QStringLiteral("TMaskEdit"), TKind::Text) {}
   QString EditMask;
 };
+// The whole-number spin edit: the Up and Down keys step the value by one.
+class TSpinEdit : public TEditBox {
+  Q_OBJECT
+ public:
+  TSpinEdit(QWidget* parent, const QString& name = {})
+      : TEditBox(parent, name, QStringLiteral("TSpinEdit"), TKind::Integer) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+};
 // The numeric edit field TNumEdit.
 class TNumEdit : public TEditBox {
   Q_OBJECT

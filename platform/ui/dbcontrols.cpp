@@ -1,5 +1,7 @@
 #include "platform/ui/dbcontrols.h"
 
+#include <functional>
+
 #include "platform/ui/application.h"
 
 #include <QKeyEvent>
@@ -201,22 +203,34 @@ void TDBText::loadFromField() {
 }
 
 // ---------------------------------------------------------------------------------------------
-void TDBSpinEdit::keyPressEvent(QKeyEvent* e) {
-  if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && e->modifiers() == Qt::NoModifier && !isReadOnly()) {
-    bool ok = false;
-    long long n = Text().trimmed().toLongLong(&ok);
-    if (!ok) n = 0;
-    n += e->key() == Qt::Key_Up ? 1 : -1;
-    // The new value is typed over the old one, so that it goes the way of any typed value.
-    selectAll();
-    for (const QChar c : QString::number(n)) {
-      QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-      TEditBox::keyPressEvent(&tecla);
-    }
-    e->accept();
-    return;
+namespace {
+
+// The spin step: the value one up or down, typed over the old one so that it goes the way of any
+// typed value. False for any other key.
+bool PassoSpin(TEditBox& box, QKeyEvent* e, const std::function<void(QKeyEvent*)>& tecla) {
+  if ((e->key() != Qt::Key_Up && e->key() != Qt::Key_Down) || e->modifiers() != Qt::NoModifier || box.isReadOnly())
+    return false;
+  bool ok = false;
+  long long n = box.Text().trimmed().toLongLong(&ok);
+  if (!ok) n = 0;
+  n += e->key() == Qt::Key_Up ? 1 : -1;
+  box.selectAll();
+  for (const QChar c : QString::number(n)) {
+    QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    tecla(&k);
   }
-  TEditBox::keyPressEvent(e);
+  e->accept();
+  return true;
+}
+
+}  // namespace
+
+void TDBSpinEdit::keyPressEvent(QKeyEvent* e) {
+  if (!PassoSpin(*this, e, [this](QKeyEvent* k) { TEditBox::keyPressEvent(k); })) TEditBox::keyPressEvent(e);
+}
+
+void TSpinEdit::keyPressEvent(QKeyEvent* e) {
+  if (!PassoSpin(*this, e, [this](QKeyEvent* k) { TEditBox::keyPressEvent(k); })) TEditBox::keyPressEvent(e);
 }
 
 }  // namespace ui

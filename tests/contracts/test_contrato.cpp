@@ -221,7 +221,7 @@ TEST_F(Contratos, ClientAndWorkingCapitalChecks) {
     ui.AnswerBox(ui::mrOk, QStringLiteral("O Campo \"Prazo\" da aba \"Capital de Giro\" deve ser preenchido!"));
     EXPECT_FALSE(Grava());
     F("CAPITAL_PRAZO").SetAsInteger(12);
-    F_Contrato_Detalhe->edtCapitalPrazo->SetText(QStringLiteral("12"));
+    F_Contrato_Detalhe->edtPrazo->SetText(QStringLiteral("12"));
     ui.AnswerBox(ui::mrOk, QStringLiteral("Atenção! Não foi informado nenhum produto financeiro vigente"));
     EXPECT_FALSE(Grava());
     // Without a due date: credit date plus the term plus one month; with it, the value is required.

@@ -6,6 +6,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "receivables/u_recebimento_titulo.h"
+#include "receivables/u_recebimento_titulo_banco.h"
 #include "receivables/u_recebimento_titulo_banco_detalhe.h"
 #include "tests/common/erp_test_db.h"
 
@@ -79,7 +80,143 @@ class Baixa : public ErpDbTest {
     W().Edit3Exit(W().Edit3);
   }
   int Linhas(const QString& sql) { return one(sql).toInt(); }
+  void CancelaBanco() {
+    ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco"), [](ui::TForm& f) {
+      dynamic_cast<TF_Recebimento_Titulo_Banco&>(f).B_Cancela->Click();
+    });
+  }
 };
+
+// Three open titles due in a month, added one by one by key, with no fine, interest or discount: each one's net
+// is its value (100.00, 50.00 and 25.50).
+class BaixaBanco : public Baixa {
+ public:
+  void SetUp() override {
+    ErpDbTest::SetUp();
+    const struct {
+      int chave;
+      const char* valor;
+    } titulos[] = {{9001, "100"}, {9002, "50"}, {9003, "25.5"}};
+    for (const auto& t : titulos)
+      exec(QStringLiteral(
+               "INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+               "CODIGO_CLIENTE, SEQUENCIAL_ESPECIE_TITULO, ID_ESPECIE_COBRANCA, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
+               "DATA_VENCIMENTO, VALOR, MULTA, MORA_DIARIA, DESCONTO, ABATIMENTO, DESPESAS, VALOR_RECEBIDO, ORIGEM, MANUAL, "
+               "SITUACAO_APROVACAO, VALOR_FECHAMENTO_CAMBIO) VALUES (%1, 'B-%1', 1, 1, 4, 1, 1, 1, TRUNC(SYSDATE), "
+               "TRUNC(SYSDATE) + 30, TRUNC(SYSDATE) + 30, %2, 0, 0, 0, 0, 0, 0, 'F', 0, 'A', 0)")
+               .arg(t.chave)
+               .arg(QString::fromLatin1(t.valor)));
+    F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
+    F_Recebimento_Titulo->Show();
+    for (int chave : {9001, 9002, 9003}) BuscaChave(chave);
+  }
+  // Marks every title and settles them with kind 1 (BANCO); the script runs the bank window.
+  void Baixa3(std::function<void(TF_Recebimento_Titulo_Banco&)> script) {
+    W().DBGrid1->SelectAll();
+    Tipo(1);
+    ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco"),
+               [script](ui::TForm& f) { script(dynamic_cast<TF_Recebimento_Titulo_Banco&>(f)); });
+    W().b_baixarClick(W().b_baixar);
+  }
+  static QString Recebidos(const QString& movimento) {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER FROM KOLVA_FIN.RECEBIMENTO_TITULO "
+                                 "WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = %1 ORDER BY 1").arg(movimento));
+    q.Open();
+    QStringList l;
+    for (q.First(); !q.Eof(); q.Next()) l << q.Fields(0).AsString();
+    return l.join(QLatin1Char(','));
+  }
+};
+
+TEST_F(BaixaBanco, OneMovementForTheSumAndOneReceiptPerTitle) {
+  ASSERT_EQ(W().Q_Titulo_Aberto->RecordCount(), 3);
+  Baixa3([&](TF_Recebimento_Titulo_Banco& b) {
+    EXPECT_EQ(b.Label9->Caption(), QStringLiteral("175,50"));
+    EXPECT_EQ(b.Edit7->Text(), QStringLiteral("DIVERSOS"));
+    EXPECT_EQ(b.Edit3->Text(), QStringLiteral("12345-6"));   // the kind's account
+    EXPECT_EQ(b.Edit5->Text(), QStringLiteral("1"));         // the kind's history
+    EXPECT_EQ(b.Edit6->Text(), QStringLiteral("CRE"));       // the history's species
+    EXPECT_EQ(b.SeqConta(), 1.0);
+    b.B_OK->Click();
+  });
+  const QString mov = one(QStringLiteral("SELECT MAX(SEQUENCIAL_MOVIMENTO_BANCARIO) FROM KOLVA_FIN.MOVIMENTO_BANCARIO")).toString();
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = %1 "
+                                  "AND VALOR = 175.5 AND ORIGEM = 'R' AND SEQUENCIAL_CONTA_CORRENTE = 1 AND CODIGO_HISTORICO = 1 "
+                                  "AND CODIGO_ESPECIE_MOVIMENTO = 'CRE' AND DOCUMENTO = 'DIVERSOS' AND CODIGO_EMPRESA = 1").arg(mov)),
+            1);
+  EXPECT_EQ(Recebidos(mov), QStringLiteral("9001,9002,9003"));
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (9001, 9002, 9003) "
+                                  "AND DATA_BAIXA IS NOT NULL")),
+            3);
+  EXPECT_EQ(W().Q_Titulo_Aberto->RecordCount(), 0);
+}
+
+TEST_F(BaixaBanco, ADroppedRowLowersTheTotalAndGetsNoReceipt) {
+  Baixa3([&](TF_Recebimento_Titulo_Banco& b) {
+    db::TQuery& w = *W().Q_Recebimento_Titulo;
+    ASSERT_TRUE(w.Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), {rtl::Variant(9003)}));
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+    b.b_exclui->Click();
+    EXPECT_EQ(b.Label9->Caption(), QStringLiteral("150,00"));
+    b.B_OK->Click();
+  });
+  const QString mov = one(QStringLiteral("SELECT MAX(SEQUENCIAL_MOVIMENTO_BANCARIO) FROM KOLVA_FIN.MOVIMENTO_BANCARIO")).toString();
+  EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT VALOR FROM KOLVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = %1").arg(mov)).toFloat(),
+                   150.0);
+  EXPECT_EQ(Recebidos(mov), QStringLiteral("9001,9002"));
+  EXPECT_TRUE(one(QStringLiteral("SELECT DATA_BAIXA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9003")).isNull());
+}
+
+TEST_F(BaixaBanco, ReservedDocumentNumberAndItsDuplicate) {
+  exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET GERA_DOC_SEQUENCIAL_BANCARIO = 1"));
+  QString documento;
+  Baixa3([&](TF_Recebimento_Titulo_Banco& b) {
+    documento = b.Edit7->Text();
+    EXPECT_NE(documento, QStringLiteral("DIVERSOS"));
+    b.B_OK->Click();
+  });
+  // The movement has the key shown as its document.
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = %1 "
+                                  "AND DOCUMENTO = '%1'").arg(documento)),
+            1);
+  // A second receipt with the same document, species and account is refused and writes nothing.
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET DATA_BAIXA = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 9001"));
+  exec(QStringLiteral("DELETE FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 9001"));
+  W().Reativa_Sql();
+  ASSERT_EQ(W().Q_Titulo_Aberto->RecordCount(), 1);
+  const int movimentos = Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO"));
+  Baixa3([&](TF_Recebimento_Titulo_Banco& b) {
+    b.Edit7->SetText(documento);
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Já existe este nº de documento"));
+    EXPECT_THROW(b.B_OKClick(b.B_OK), rtl::EAbort);
+    b.B_Cancela->Click();
+  });
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO")), movimentos);
+}
+
+TEST_F(BaixaBanco, AccountOutsideTheEstablishment) {
+  // Account 7, made active and given to company 2, which is neither the establishment 1 nor a
+  // company of which 1 is a branch. The kind 1 may use any account.
+  exec(QStringLiteral("UPDATE KOLVA_FIN.CONTA_CORRENTE SET ATIVA = 'S', CODIGO_EMPRESA = 2 WHERE SEQUENCIAL_CONTA_CORRENTE = 7"));
+  for (int local : {1, 0}) {
+    exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET UTILIZA_EMPRESA_LOCAL = %1").arg(local));
+    Baixa3([&](TF_Recebimento_Titulo_Banco& b) {
+      b.Edit3->SetText(QStringLiteral("54321-0"));
+      if (local) {
+        ui.AnswerBox(ui::mrOk, QStringLiteral("Número de Conta Corrente Inválido !"));
+        EXPECT_THROW(b.Edit3Exit(b.Edit3), rtl::EAbort);
+        EXPECT_EQ(b.SeqConta(), 0.0);
+        b.Edit3->SetText(QStringLiteral("12345-6"));
+      } else {
+        b.Edit3Exit(b.Edit3);
+        EXPECT_EQ(b.SeqConta(), 7.0);
+      }
+      b.B_Cancela->Click();
+    });
+  }
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER >= 9001")), 0);
+}
 
 TEST_F(Baixa, CashSettlementWritesTheInvoiceReceiptAndSettlesTheTitle) {
   EXPECT_EQ(W().Caption(), QStringLiteral("Liquidação de Títulos"));
@@ -201,6 +338,7 @@ TEST_F(Baixa, BankKindWritesOneWorkRowPerMarkedTitleUnderItsOwnKey) {
   // Nothing marked: the current title alone.
   W().Q_Titulo_Aberto->First();
   const double primeiro = W().Q_Titulo_Aberto->FieldByName(QStringLiteral("VALOR_ATUALIZADO")).AsFloat();
+  CancelaBanco();
   W().b_baixarClick(W().b_baixar);
   const double chave1 = W().id_liquidacao;
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %1").arg(chave1)), 1);
@@ -211,6 +349,7 @@ TEST_F(Baixa, BankKindWritesOneWorkRowPerMarkedTitleUnderItsOwnKey) {
   int n = 0;
   for (W().Q_Titulo_Aberto->First(); !W().Q_Titulo_Aberto->Eof(); W().Q_Titulo_Aberto->Next(), ++n)
     soma += W().Q_Titulo_Aberto->FieldByName(QStringLiteral("VALOR_ATUALIZADO")).AsFloat();
+  CancelaBanco();
   W().b_baixarClick(W().b_baixar);
   EXPECT_NE(W().id_liquidacao, chave1);
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %1").arg(W().id_liquidacao)), n);
@@ -226,6 +365,7 @@ TEST_F(Baixa, ZeroAdditionLeavesItsAccountEmpty) {
   // addition 2 stays 0 and gets no account although the parameters name one.
   BuscaChave(1001);
   Tipo(1);
+  CancelaBanco();
   W().b_baixarClick(W().b_baixar);
   auto coluna = [this](const char* c) {
     return one(QStringLiteral("SELECT %1 FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %2")

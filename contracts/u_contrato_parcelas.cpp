@@ -1,0 +1,467 @@
+// The instalment schedule of a working-capital contract: generation, the interest of each instalment
+// by the product's spreadsheet formula, the totals, and the deletion of the schedule.
+#include <cmath>
+
+#include "contracts/u_contrato.h"
+#include "contracts/u_contrato_detalhe.h"
+#include "core/formula.h"
+#include "core/u_kolva.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+
+namespace {
+
+const char* const kTotais[] = {"TOTAL_VALOR_PAGO",     "TOTAL_VALOR_PAGO_JUROS", "TOTAL_VALOR_PAGO_GERAL",
+                               "TOTAL_VALOR_PENDENTE", "TOTAL_JUROS_APROPRIAR",  "TOTAL_VALOR_PENDENTE_GERAL"};
+
+// The effective settlement date of the instalment's title.
+const QString kPagarCapital = QStringLiteral(
+    "SELECT /*PRG#3558*/ X.*,\n"
+    "       SUM(X.VALOR_AMORTIZACAO_PAGO) OVER () TOTAL_VALOR_PAGO,\n"
+    "       SUM(CASE WHEN X.LIQUIDADA = 1 THEN NVL(X.LIQUIDACAO_JUROS, 0) ELSE 0 END) OVER () TOTAL_VALOR_PAGO_JUROS,\n"
+    "       SUM(CASE WHEN X.LIQUIDADA = 1 THEN NVL(X.LIQUIDACAO_AMORTIZACAO, 0) ELSE 0 END) OVER () TOTAL_VALOR_PAGO_GERAL,\n"
+    "       SUM(CASE WHEN X.LIQUIDADA = 0 THEN NVL(X.VALOR_AMORTIZACAO, 0) ELSE 0 END) OVER () TOTAL_VALOR_PENDENTE,\n"
+    "       SUM(CASE WHEN X.LIQUIDADA = 0 THEN NVL(X.VALOR_JUROS, 0) ELSE 0 END) OVER () TOTAL_JUROS_APROPRIAR,\n"
+    "       SUM(CASE WHEN X.LIQUIDADA = 0 THEN X.VALOR_PARCELA_COM_JUROS ELSE 0 END) OVER () TOTAL_VALOR_PENDENTE_GERAL,\n"
+    "       SUM(NVL(X.VALOR_AMORTIZACAO, 0)) OVER (ORDER BY X.NUMERO_PARCELA DESC) SALDO_PRINCIPAL\n"
+    "  FROM (SELECT Y.ID_CONTRATO_PARCELAS, Y.ID_CONTRATO, Y.NUMERO_PARCELA, Y.DATA_VENCIMENTO, Y.DATA_LIQUIDACAO,\n"
+    "               Y.VALOR_AMORTIZACAO, Y.LIQUIDACAO_AMORTIZACAO, Y.LIQUIDACAO_JUROS, Y.SEQUENCIAL_TITULO_PAGAR, Y.VALOR_PARCELA,\n"
+    "               Y.VALOR_JUROS,\n"
+    "               NVL(Y.VALOR_AMORTIZACAO, 0) + NVL(Y.VALOR_JUROS, 0) VALOR_PARCELA_COM_JUROS,\n"
+    "               CASE WHEN Y.BAIXA IS NOT NULL THEN Y.VALOR_AMORTIZACAO ELSE 0 END VALOR_AMORTIZACAO_PAGO,\n"
+    "               CASE WHEN Y.DATA_LIQUIDACAO IS NULL THEN 0 ELSE NVL(Y.LIQUIDACAO_JUROS, 0) - NVL(Y.VALOR_JUROS, 0) END DIFERENCA,\n"
+    "               CASE WHEN Y.BAIXA IS NOT NULL THEN 1 ELSE 0 END LIQUIDADA,\n"
+    "               Y.INICIO_VIGENCIA, Y.\"FLOAT\", Y.PERCENTUAL_CDI, Y.SPREAD, Y.TARIFA_TITULO, Y.OUTRAS_TAXAS, Y.OUTRAS_TARIFAS,\n"
+    "               Y.VALOR_FACE, Y.DATA_CREDITO, Y.PRAZO,\n"
+    "               (NVL(Y.BAIXA, TRUNC(SYSDATE)) - Y.DATA_CREDITO) / 30 PERIODO_UTILIZACAO,\n"
+    "               Y.FORMULA, Y.FORMULA_VALIDA,\n"
+    "               (SELECT MI.VALOR FROM KOLVA_FIN.MOVIMENTO_INDICE MI\n"
+    "                 WHERE MI.CODIGO_INDICE = Y.PRODUTO_FINANCEIRO_COD_INDICE AND MI.DATA = NVL(Y.BAIXA, TRUNC(SYSDATE))) VALOR_CDI,\n"
+    "               NVL(Y.BAIXA, TRUNC(SYSDATE)) DATA_INDICE,\n"
+    "               Y.NUMERO_CONTRATO_BANCO, Y.NUMERO_TITULO\n"
+    "          FROM (SELECT P.ID_CONTRATO_PARCELAS, P.ID_CONTRATO, P.NUMERO_PARCELA, P.DATA_VENCIMENTO, P.DATA_LIQUIDACAO,\n"
+    "                       P.VALOR_AMORTIZACAO, P.LIQUIDACAO_AMORTIZACAO, P.LIQUIDACAO_JUROS, P.SEQUENCIAL_TITULO_PAGAR,\n"
+    "                       P.VALOR_PARCELA,\n"
+    "                       CASE WHEN TRIM(R.FORMULA) IS NULL THEN 0 ELSE P.VALOR_JUROS END VALOR_JUROS,\n"
+    "                       NVL(TP.DATA_BAIXA, KOLVA_FIN.PKG_TITULO_PAGAR.DATA_PAGAMENTO(TP.SEQUENCIAL_TITULO_PAGAR)) BAIXA,\n"
+    "                       PF.INICIO_VIGENCIA, PF.FLOAT_DIAS \"FLOAT\", PF.PERCENTUAL_CDI, PF.SPREAD, PF.TARIFA TARIFA_TITULO,\n"
+    "                       PF.TAXA OUTRAS_TAXAS, PF.OUTRAS_TARIFAS,\n"
+    "                       C.VALOR VALOR_FACE, C.CAPITAL_DATA_CREDITO DATA_CREDITO, C.CAPITAL_PRAZO PRAZO,\n"
+    "                       R.FORMULA, R.FORMULA_VALIDA, PR.PRODUTO_FINANCEIRO_COD_INDICE,\n"
+    "                       C.NUMERO_CONTRATO_BANCO, TP.NUMERO_TITULO\n"
+    "                  FROM KOLVA_FIN.CONTRATO_PARCELAS P\n"
+    "                 INNER JOIN KOLVA_FIN.TITULO_PAGAR TP ON TP.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR\n"
+    "                 INNER JOIN KOLVA_FIN.CONTRATO C ON C.ID_CONTRATO = P.ID_CONTRATO\n"
+    "                 INNER JOIN KOLVA_FIN.PARAMETROS PR ON PR.CODIGO_EMPRESA = C.CODIGO_EMPRESA\n"
+    "                  LEFT OUTER JOIN KOLVA_FIN.PRODUTO_FINANCEIRO PF ON PF.ID_PRODUTO_FINANCEIRO = C.ID_PRODUTO_FINANCEIRO\n"
+    "                  LEFT OUTER JOIN KOLVA_FIN.ROTINA_CALCULO R ON R.ID_ROTINA_CALCULO = PF.ID_ROTINA_CALCULO\n"
+    "                 WHERE P.ID_CONTRATO = :ID_CONTRATO) Y) X\n"
+    " ORDER BY X.NUMERO_PARCELA");
+
+// A field's value as a number; nullopt when it cannot be read as one.
+std::optional<double> ComoNumero(const db::TField& f) {
+  if (f.IsNull()) return std::nullopt;
+  try {
+    if (f.DataType() == db::TFieldType::ftDateTime) return f.AsDateTime();
+    if (f.DataType() == db::TFieldType::ftString || f.DataType() == db::TFieldType::ftMemo) {
+      bool ok = false;
+      const double v = f.AsString().trimmed().toDouble(&ok);
+      if (!ok) return std::nullopt;
+      return v;
+    }
+    return f.AsFloat();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+double NumeroOuZero(const db::TField& f) { return ComoNumero(f).value_or(0); }
+
+void Foca(ui::TControl* c) {
+  if (c->CanFocus()) c->SetFocus();
+}
+
+}  // namespace
+
+double TF_Contrato_Detalhe::ArredondaParcela(double valor) {
+  // The value divided by 0.01, plus or minus a half, the fraction cut off, times 0.01. The quotient
+  // is first taken to 6 decimals, so that a decimal half such as 1.005 is a half in binary too.
+  double q = valor / 0.01;
+  if (std::fabs(q) < 1e9) q = std::nearbyint(q * 1e6) / 1e6;
+  q = valor > 0 ? q + 0.5 : (valor < 0 ? q - 0.5 : q);
+  return std::trunc(q) / 100.0;
+}
+
+void TF_Contrato_Detalhe::CriaParcelas() {
+  gbParcelas = new ui::TGroupBox(tab_capitalGiro, QStringLiteral("gbParcelas"), QStringLiteral(" Parcelas "));
+  gbParcelas->SetBounds(0, 150, 686, 230);
+
+  Q_PagarCapital = Make<db::TQuery>();
+  Q_PagarCapital->Name = QStringLiteral("Q_PagarCapital");
+  Q_PagarCapital->SQL.SetText(kPagarCapital);
+  Q_PagarCapital->CachedUpdates = true;
+  ups_PagarCapital = new db::TUpdateSQL;
+  ups_PagarCapital->Name = QStringLiteral("ups_PagarCapital");
+  ups_PagarCapital->InsertSQL.SetText(QStringLiteral(
+      "INSERT INTO KOLVA_FIN.CONTRATO_PARCELAS (ID_CONTRATO, NUMERO_PARCELA, DATA_VENCIMENTO, DATA_LIQUIDACAO, VALOR_AMORTIZACAO,\n"
+      "       VALOR_JUROS, VALOR_PARCELA, LIQUIDACAO_AMORTIZACAO, LIQUIDACAO_JUROS)\n"
+      "VALUES (:ID_CONTRATO, :NUMERO_PARCELA, :DATA_VENCIMENTO, :DATA_LIQUIDACAO, :VALOR_AMORTIZACAO,\n"
+      "       :VALOR_JUROS, :VALOR_PARCELA, :LIQUIDACAO_AMORTIZACAO, :LIQUIDACAO_JUROS)"));
+  ups_PagarCapital->ModifySQL.SetText(QStringLiteral(
+      "UPDATE KOLVA_FIN.CONTRATO_PARCELAS SET ID_CONTRATO = :ID_CONTRATO, NUMERO_PARCELA = :NUMERO_PARCELA,\n"
+      "       DATA_VENCIMENTO = :DATA_VENCIMENTO, DATA_LIQUIDACAO = :DATA_LIQUIDACAO, VALOR_AMORTIZACAO = :VALOR_AMORTIZACAO,\n"
+      "       VALOR_JUROS = :VALOR_JUROS, VALOR_PARCELA = :VALOR_PARCELA, LIQUIDACAO_AMORTIZACAO = :LIQUIDACAO_AMORTIZACAO,\n"
+      "       LIQUIDACAO_JUROS = :LIQUIDACAO_JUROS\n"
+      " WHERE ID_CONTRATO_PARCELAS = :OLD_ID_CONTRATO_PARCELAS"));
+  ups_PagarCapital->DeleteSQL.SetText(QStringLiteral(
+      "DELETE FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO_PARCELAS = :OLD_ID_CONTRATO_PARCELAS"));
+  Q_PagarCapital->UpdateObject = ups_PagarCapital;
+  ups_PagarCapital->DataSet = Q_PagarCapital;
+  Q_PagarCapital->AfterOpen = [this](db::TDataSet& d) { Q_PagarCapitalAfterOpen(d); };
+  ds_PagarCapital = Make<db::TDataSource>(Q_PagarCapital);
+
+  Q_CamposFormula = Make<db::TQuery>();
+  Q_CamposFormula->Name = QStringLiteral("Q_CamposFormula");
+  Q_CamposFormula->SQL.SetText(QStringLiteral(
+      "SELECT v.*\n"
+      "  FROM KOLVA_FIN.V_VARIAVEIS_CALCULO_CUSTO V\n"
+      "  WHERE OPERACAO  = 'CG'"));
+
+  cxGridDBBTV = new ui::TcxGrid(gbParcelas, QStringLiteral("cxGridDBBTV"));
+  cxGridDBBTV->SetBounds(6, 18, 674, 166);
+  cxGridDBBTV->SetDataSource(ds_PagarCapital);
+  cxGridDBBTV->SetReadOnly(true);
+  cxGridDBBTV->Bands = {QString(), QStringLiteral("Liquidação")};
+  {
+    auto& c = cxGridDBBTV->Columns();
+    const struct {
+      const char* campo;
+      const char* titulo;
+      int banda;
+      bool soma;
+    } colunas[] = {
+        {"NUMERO_PARCELA", "Número", 0, false},
+        {"DATA_VENCIMENTO", "Vencimento", 0, false},
+        {"VALOR_AMORTIZACAO", "Amortização", 0, true},
+        {"VALOR_JUROS", "Juros", 0, true},
+        {"VALOR_PARCELA_COM_JUROS", "Valor Parcela", 0, false},
+        {"SEQUENCIAL_TITULO_PAGAR", "Chave", 1, false},
+        {"DATA_LIQUIDACAO", "Data", 1, false},
+        {"VALOR_AMORTIZACAO_PAGO", "Amortização", 1, true},
+        {"LIQUIDACAO_JUROS", "Juros", 1, true},
+        {"LIQUIDACAO_AMORTIZACAO", "Valor Parcela", 1, true},
+        {"DIFERENCA", "Difrença", 1, true},
+        {"NUMERO_TITULO", "Número", 1, false},
+    };
+    for (const auto& k : colunas) {
+      ui::TColumn* col = c.Add(QString::fromLatin1(k.campo), QString::fromUtf8(k.titulo), 0);
+      col->Band = k.banda;
+      if (k.soma) {
+        col->FooterKind = ui::TColumn::skSum;
+        col->FooterFormat = QStringLiteral(",0.00");
+      }
+    }
+    // The instalments' own amount is summed in the footer too, though the grid shows the one with interest.
+    ui::TColumn* parcela = c.Add(QStringLiteral("VALOR_PARCELA"), QStringLiteral("Valor Parcela"), 0);
+    parcela->Visible = false;
+    parcela->FooterKind = ui::TColumn::skSum;
+    parcela->FooterFormat = QStringLiteral(",0.00");
+    cxGridDBBTV->SetShowFooter(true);
+  }
+  btnGeraParcela = new ui::TSpeedButton(gbParcelas, QStringLiteral("btnGeraParcela"), QStringLiteral("Gerar Parcelas"));
+  btnModificaParcelas = new ui::TSpeedButton(gbParcelas, QStringLiteral("btnModificaParcelas"), QStringLiteral("Modifica"));
+  btnExcluirParcelas = new ui::TSpeedButton(gbParcelas, QStringLiteral("btnExcluirParcelas"), QStringLiteral("Exclui"));
+  int x = 6;
+  for (ui::TSpeedButton* b : {btnGeraParcela, btnModificaParcelas, btnExcluirParcelas}) {
+    b->SetBounds(x, 190, 110, 32);
+    x += 114;
+  }
+  btnGeraParcela->OnClick = [this](ui::TObject* s) { btnGeraParcelaClick(s); };
+  btnModificaParcelas->OnClick = [this](ui::TObject* s) { btnModificaParcelasClick(s); };
+  btnExcluirParcelas->OnClick = [this](ui::TObject* s) { btnExcluirParcelasClick(s); };
+  cxGridDBBTV->OnDblClick = [this](ui::TObject* s) { cxGridDBBTVDblClick(s); };
+}
+
+void TF_Contrato_Detalhe::AbreParcelas() {
+  Q_PagarCapital->Close();
+  Q_PagarCapital->ParamByName(QStringLiteral("ID_CONTRATO"))
+      .SetValue(Contrato().Active() ? Contrato().FieldValue(QStringLiteral("ID_CONTRATO")) : rtl::Variant());
+  Q_PagarCapital->Open();
+}
+
+void TF_Contrato_Detalhe::Q_PagarCapitalAfterOpen(db::TDataSet& d) {
+  for (const char* f : {"VALOR_AMORTIZACAO", "VALOR_JUROS", "VALOR_PARCELA", "VALOR_PARCELA_COM_JUROS", "VALOR_AMORTIZACAO_PAGO",
+                        "LIQUIDACAO_AMORTIZACAO", "LIQUIDACAO_JUROS", "DIFERENCA"})
+    if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral(",0.00");
+  for (const char* f : kTotais)
+    if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral(",0.00");
+  AtribuirTotais();
+}
+
+void TF_Contrato_Detalhe::AtribuirTotais() {
+  if (!Editando()) return;
+  db::TDataSet& c = Contrato();
+  const bool vazio = !Q_PagarCapital->Active() || Q_PagarCapital->IsEmpty();
+  for (const char* f : kTotais) {
+    const QString nome = QString::fromLatin1(f);
+    const double v = vazio ? 0 : NumeroOuZero(Q_PagarCapital->FieldByName(nome));
+    if (db::TField* alvo = c.FindField(nome)) alvo->SetAsFloat(v);
+  }
+}
+
+void TF_Contrato_Detalhe::HabilitaParcelas(bool vazio) {
+  btnGeraParcela->SetEnabled(vazio);
+  // The change button opens the instalment's title payable in the title editor, which is not
+  // built yet: it stays disabled.
+  btnModificaParcelas->SetEnabled(false);
+  btnExcluirParcelas->SetEnabled(!vazio);
+  for (ui::TControl* c : std::initializer_list<ui::TControl*>{edtBanco, edtContaCorrente, edtValorbruto, edtPrazo,
+                                                              NumEditProdutoFinanceiro})
+    c->SetColor(vazio ? ui::clWindow : ui::clBtnFace);
+  HabilitaControles(pnlCapitalGiro, vazio);
+}
+
+// ---- Generation ----
+
+bool TF_Contrato_Detalhe::ValidaCamposGeracao() {
+  db::TDataSet& c = Contrato();
+  const struct {
+    const char* campo;
+    const char* mensagem;
+    ui::TControl* foco;
+  } campos[] = {
+      {"CAPITAL_PRAZO", "Atenção! Informe o Prazo para ser Calculado! ", edtPrazo},
+      {"VALOR", "Atenção! Informe o Valor Bruto. Por Favor! ", edtValorbruto},
+      {"DATA", "Atenção! Informe a Data de Emissão para ser Gerada as Parcelas! ", edtDataEmissao},
+      {"CAPITAL_DATA_CREDITO", "Atenção! Informe a Data de Crédito para ser Gerada as Parcelas! ", edtDataCredito},
+      {"CAPITAL_NUMERO_CONTA", "Atenção! Informe a Conta Corrente para ser Gerada as Parcelas! ", edtContaCorrente},
+      {"CAPITAL_CODIGO_BANCO", "Atenção! Informe o Banco para ser Gerada as Parcelas! ", edtBanco},
+  };
+  for (const auto& k : campos) {
+    db::TField& f = c.FieldByName(QString::fromLatin1(k.campo));
+    std::optional<double> v = f.IsNull() ? std::optional<double>(0) : ComoNumero(f);
+    if (!v) return false;   // not a number: refused without a message
+    if (*v <= 0) {
+      ui::MessageDlg(QString::fromUtf8(k.mensagem), ui::mtError, ui::mbOK);
+      Foca(k.foco);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TF_Contrato_Detalhe::ValidaTipoContratoGeracao() {
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral(
+      "SELECT /*PRG#3558*/ descricao, tipo, CODIGO_FORNECEDOR_TIT, CODIGO_CONTA_CONTABIL_TIT, CODIGO_OBJETO_CUSTO_TIT,\n"
+      "       PREFIXO_DOCUMENTO_TIT\n"
+      "  FROM KOLVA_FIN.TIPO_CONTRATO WHERE ID_TIPO_CONTRATO = :ID_TIPO_CONTRATO"));
+  q.ParamByName(QStringLiteral("ID_TIPO_CONTRATO")).SetValue(Contrato().FieldValue(QStringLiteral("ID_TIPO_CONTRATO")));
+  q.Open();
+  auto erro = [](const char* m) {
+    ui::MessageDlg(QString::fromUtf8(m), ui::mtError, ui::mbOK);
+    return false;
+  };
+  if (q.IsEmpty() || NumeroOuZero(q.FieldByName(QStringLiteral("CODIGO_FORNECEDOR_TIT"))) <= 0)
+    return erro("Atenção! Informe o Fornecedor para a Geração do Título no Cadastro de Tipo Contrato! ");
+  if (NumeroOuZero(q.FieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL_TIT"))) <= 0)
+    return erro("Atenção! Informe a Conta Contabil para a Geração do Título no Cadastro de Tipo Contrato! ");
+  if (q.FieldByName(QStringLiteral("PREFIXO_DOCUMENTO_TIT")).AsString().trimmed().isEmpty())
+    return erro("Atenção! Informe o Prefixo para a Geração do Título no Cadastro de Tipo Contrato! ");
+  return true;
+}
+
+void TF_Contrato_Detalhe::GeraParcelas() {
+  if (ui::MessageDlg(QStringLiteral("Atenção! Deseja Realmente Gerar Parcela? "), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+    rtl::Abort();
+  if (!ValidaCamposGeracao()) rtl::Abort();
+  if (!ValidaTipoContratoGeracao()) rtl::Abort();
+  db::TDataSet& c = Contrato();
+  bool ok = false;
+  const int n = edtPrazo->Text().trimmed().toInt(&ok);
+  const int total = ok ? n : 0;
+  rtl::TDateTime d = c.FieldByName(QStringLiteral("VENCIMENTO_1A_PARCELA")).AsDateTime();
+  const double valor = NumeroOuZero(c.FieldByName(QStringLiteral("VALOR")));
+  const bool comProduto = Q_ProdutoFinanceiro->Active();
+  const bool juros = comProduto && !Q_ProdutoFinanceiro->IsEmpty() &&
+                     Q_ProdutoFinanceiro->FieldByName(QStringLiteral("FORMULA_VALIDA")).AsString() != QStringLiteral("S");
+  const rtl::Variant id = c.FieldValue(QStringLiteral("ID_CONTRATO"));
+  double acumulado = 0;
+  db::TQuery& p = *Q_PagarCapital;
+  for (int i = 1; i <= total; ++i) {
+    if (i > 1) {
+      try {
+        d = IncMes(1, d);
+      } catch (const std::exception&) {
+      }
+    }
+    const double amortizacao = i < total ? ArredondaParcela(valor / total) : ArredondaParcela(valor - acumulado);
+    p.Append();
+    p.FieldByName(QStringLiteral("ID_CONTRATO")).SetValue(id);
+    p.FieldByName(QStringLiteral("NUMERO_PARCELA")).SetAsString(QString::number(i));
+    p.FieldByName(QStringLiteral("DATA_VENCIMENTO")).SetAsDateTime(d);
+    p.FieldByName(QStringLiteral("VALOR_AMORTIZACAO")).SetAsFloat(amortizacao);
+    if (juros) p.FieldByName(QStringLiteral("VALOR_JUROS")).SetValue(c.FieldValue(QStringLiteral("CAPITAL_JUROS")));
+    p.FieldByName(QStringLiteral("VALOR_PARCELA")).SetAsFloat(amortizacao);
+    p.FieldByName(QStringLiteral("DATA_LIQUIDACAO")).Clear();
+    p.FieldByName(QStringLiteral("LIQUIDACAO_AMORTIZACAO")).SetAsFloat(0);
+    p.FieldByName(QStringLiteral("LIQUIDACAO_JUROS")).SetAsFloat(0);
+    p.Post();
+    p.ApplyUpdates();
+    p.CommitUpdates();
+    acumulado += NumeroOuZero(p.FieldByName(QStringLiteral("VALOR_AMORTIZACAO")));
+  }
+  HabilitaParcelas(p.IsEmpty());
+}
+
+double TF_Contrato_Detalhe::AvaliaPlanilha(int& k) {
+  const QString nome = QStringLiteral("calculos_juros_cg") + QString::number(k) + QStringLiteral(".xls");
+  ++k;
+  core::formula::Planilha planilha;
+  // PreparaPlanilha: the result on row 1, then each variable on its own row.
+  planilha.Limpa();
+  Q_CamposFormula->Close();
+  Q_CamposFormula->Open();
+  const QString folha = planilha.NomeFolha();
+  auto defineNome = [&](const QString& n, int linha) {
+    planilha.DefineNome(n, folha + QStringLiteral("!$B$") + QString::number(linha));
+    planilha.EscreveTexto(0, linha - 1, n + QLatin1Char(':'), true);
+  };
+  int linha = 1;
+  defineNome(QStringLiteral("RESULTADO_FORMULA"), linha++);
+  QStringList variaveis;
+  for (Q_CamposFormula->First(); !Q_CamposFormula->Eof(); Q_CamposFormula->Next()) {
+    const QString v = Q_CamposFormula->FieldByName(QStringLiteral("NOME")).AsString();
+    variaveis.append(v);
+    try {
+      defineNome(v, linha);
+    } catch (const rtl::Exception&) {
+      // A name the workbook cannot hold stays undefined; a formula that uses it fails to calculate.
+    }
+    ++linha;
+  }
+  // PreencheVariaveis: each variable takes the schedule column of exactly its name.
+  db::TQuery& p = *Q_PagarCapital;
+  for (const QString& v : variaveis) {
+    if (!planilha.TemNome(v)) continue;
+    for (int i = 0; i < p.FieldCount(); ++i) {
+      db::TField& f = p.Fields(i);
+      if (f.FieldName() != v || f.IsNull()) continue;
+      if (std::optional<double> x = ComoNumero(f)) planilha.NumeroDoNome(v, *x);
+    }
+  }
+  const QString formula = p.FieldByName(QStringLiteral("FORMULA")).AsString();
+  if (!formula.trimmed().isEmpty()) {
+    try {
+      planilha.FormulaDoNome(QStringLiteral("RESULTADO_FORMULA"), JuntaLinhas(formula));
+    } catch (const rtl::Exception& e) {
+      ui::MessageDlg(QStringLiteral("Falha ao Calcular os Juros -> ") + e.message(), ui::mtError, ui::mbOK);
+    }
+  }
+  planilha.Calcula();
+  try {
+    GravaArquivoExclusivo(nome, [&](const QString& caminho) { planilha.Grava(caminho); });
+  } catch (const rtl::Exception&) {
+    // The file is a record of the calculation only.
+  }
+  return planilha.NumeroDe(QStringLiteral("RESULTADO_FORMULA"));
+}
+
+void TF_Contrato_Detalhe::btnGeraParcelaClick(ui::TObject*) {
+  db::TDataSet& c = Contrato();
+  if (Editando()) {
+    Grava();
+    c.Edit();
+  }
+  if (c.FieldByName(QStringLiteral("VENCIMENTO_1A_PARCELA")).IsNull()) {
+    ui::MessageDlg(QStringLiteral("Atenção! É necessário informar a Data de Vencimento da 1ª Parcela. Por favor, verifique."),
+                   ui::mtWarning, ui::mbOK);
+    Foca(DTEDT_VencimentoParcela);
+    rtl::Abort();
+  }
+  if (Q_ProdutoFinanceiro->Active() && !Q_ProdutoFinanceiro->IsEmpty() &&
+      Q_ProdutoFinanceiro->FieldByName(QStringLiteral("FORMULA_VALIDA")).AsString() == QStringLiteral("N")) {
+    ui::MessageDlg(QStringLiteral("Fórmula ") + Q_ProdutoFinanceiro->FieldByName(QStringLiteral("ID_ROTINA_CALCULO")).AsString() +
+                       QStringLiteral(" - ") + Q_ProdutoFinanceiro->FieldByName(QStringLiteral("NOME_ROTINA")).AsString() +
+                       QStringLiteral(" está com erros. Por favor, acessar o cadastro de fórmulas e corrigir o problema"),
+                   ui::mtWarning, ui::mbOK);
+    rtl::Abort();
+  }
+  MainTable = Lista->Q_Contrato;
+  GeraParcelas();
+  AbreParcelas();
+
+  // The interest of each instalment by the product's formula.
+  const bool comFormula = Q_ProdutoFinanceiro->Active() && !Q_ProdutoFinanceiro->IsEmpty() &&
+                          !Q_ProdutoFinanceiro->FieldByName(QStringLiteral("FORMULA")).AsString().trimmed().isEmpty();
+  db::TQuery& p = *Q_PagarCapital;
+  int k = 1;
+  bool avisado = false;
+  p.DisableControls();
+  try {
+    for (p.First(); !p.Eof(); p.Next()) {
+      double r = 0;
+      if (comFormula) {
+        if (NumeroOuZero(p.FieldByName(QStringLiteral("VALOR_CDI"))) != 0) {
+          r = AvaliaPlanilha(k);
+        } else if (!avisado) {
+          ui::MessageDlg(QStringLiteral("É Necessário informar a movimentação do indice na data (") +
+                             p.FieldByName(QStringLiteral("DATA_INDICE")).AsString() + QStringLiteral(")"),
+                         ui::mtWarning, ui::mbOK);
+          avisado = true;
+        }
+      }
+      p.Edit();
+      p.FieldByName(QStringLiteral("VALOR_JUROS")).SetAsFloat(r);
+      p.Post();
+      p.ApplyUpdates();
+      p.CommitUpdates();
+    }
+  } catch (...) {
+    if (p.State() != db::TDataSetState::dsBrowse) p.Cancel();
+    p.CancelUpdates();
+    p.EnableControls();
+    AbreParcelas();
+    throw;
+  }
+  p.EnableControls();
+  AbreParcelas();
+}
+
+// ---- Change and deletion ----
+
+void TF_Contrato_Detalhe::btnModificaParcelasClick(ui::TObject*) {
+  // Needs the titles payable list and editor, which do not exist yet; the button stays disabled.
+}
+
+void TF_Contrato_Detalhe::cxGridDBBTVDblClick(ui::TObject* Sender) {
+  if (btnModificaParcelas->Enabled()) btnModificaParcelasClick(Sender);
+}
+
+void TF_Contrato_Detalhe::ValidaExclusaoParcelas() {
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral(
+      "SELECT /*PRG#3558*/ COUNT(1) FROM KOLVA_FIN.CONTRATO_PARCELAS P, KOLVA_FIN.TITULO_PAGAR T\n"
+      " WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
+      "   AND P.ID_CONTRATO = :ID_CONTRATO AND T.DATA_BAIXA IS NOT NULL"));
+  q.ParamByName(QStringLiteral("ID_CONTRATO")).SetValue(Contrato().FieldValue(QStringLiteral("ID_CONTRATO")));
+  q.Open();
+  if (q.Fields(0).AsInteger() > 0)
+    ErroAborta(QStringLiteral("Atenção! Os Títulos Pagar estão Baixados não podem ser Excluídos! "));
+}
+
+void TF_Contrato_Detalhe::btnExcluirParcelasClick(ui::TObject*) {
+  if (ui::MessageDlg(QStringLiteral("Atenção! Deseja Realmente Excluir Parcelas? "), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+    rtl::Abort();
+  ValidaExclusaoParcelas();
+  db::TQuery& p = *Q_PagarCapital;
+  while (!p.IsEmpty()) {
+    p.First();
+    p.Delete();
+    p.ApplyUpdates();
+    p.CommitUpdates();
+  }
+  HabilitaParcelas(true);
+}
