@@ -125,6 +125,7 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(ui::TComponent* AOwner) : TF_Single_For
       "SELECT * FROM (SELECT codigo_empresa, '(' || LPAD(codigo_empresa, 2, '0') || ') ' || razao_social razao_social\n"
       "                 FROM kolva_fis.empresa WHERE kolva.permissao_empresa(codigo_empresa) = 1\n"
       "               UNION SELECT 0, '<Todas>' FROM dual) ORDER BY razao_social"));
+  Q_Auxiliar = consulta("Q_Auxiliar", QString());
   Q_Parametro = consulta("Q_Parametro", QStringLiteral(
       "SELECT codigo_instrucao_cobranca FROM kolva_fin.parametros WHERE codigo_empresa = :codigo_empresa"));
   DS_Titulo = Make<db::TDataSource>();
@@ -193,6 +194,8 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(ui::TComponent* AOwner) : TF_Single_For
   DataFinal->SetBounds(384, 48, 100, 24);
   B_Pesquisa = Botao(g, QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"), 500, 48, 90);
   B_Pesquisa->OnClick = [this](ui::TObject* s) { B_PesquisaClick(s); };
+  SpeedButton2 = Botao(g, QStringLiteral("SpeedButton2"), QStringLiteral("Pesquisar e &Incluir"), 720, 48, 130);
+  SpeedButton2->OnClick = [this](ui::TObject* s) { SpeedButton2Click(s); };
   b_seleciona = Botao(g, QStringLiteral("b_seleciona"), QStringLiteral("Selecionar &Todos"), 594, 48, 120);
   b_seleciona->OnClick = [this](ui::TObject* s) { b_selecionaClick(s); };
   DBGrid1 = new ui::TDBGrid(g, QStringLiteral("DBGrid1"));
@@ -291,6 +294,7 @@ void TF_Instrucao_Titulo::LimpaConta() {
 void TF_Instrucao_Titulo::FormShow(ui::TObject* Sender) {
   TF_Single_Form::FormShow(Sender);
   pnlContaCorrente->SetVisible(false);
+  filtro_pesquisar_incluir.clear();
   LimpaClausulaIn(0);
   LimpaClausulaIn(5);
   if (!devolucao) Lb_Instrucao->SetCaption(kNenhum);
@@ -316,6 +320,13 @@ void TF_Instrucao_Titulo::FormShow(ui::TObject* Sender) {
 
 // Opens the titles query over a text with the window's parameters.
 void TF_Instrucao_Titulo::AbreTitulos(const QString& sql) {
+  AbreConsultaTitulos(*Q_Titulo, sql);
+  if (db::TField* v = Q_Titulo->FindField(QStringLiteral("Valor"))) v->DisplayFormat = QStringLiteral(",0.00");
+  b_adiciona->SetEnabled(!Q_Titulo->IsEmpty());
+}
+
+void TF_Instrucao_Titulo::AbreConsultaTitulos(db::TQuery& consulta, const QString& sql) {
+  db::TQuery* Q_Titulo = &consulta;
   Q_Titulo->Close();
   Q_Titulo->SQL.SetText(sql);
   const rtl::Variant empresa = DBLookupComboBox1->KeyValue();
@@ -342,8 +353,6 @@ void TF_Instrucao_Titulo::AbreTitulos(const QString& sql) {
     }
   }
   Q_Titulo->Open();
-  if (db::TField* v = Q_Titulo->FindField(QStringLiteral("Valor"))) v->DisplayFormat = QStringLiteral(",0.00");
-  b_adiciona->SetEnabled(!Q_Titulo->IsEmpty());
 }
 
 void TF_Instrucao_Titulo::b_instrucaoClick(ui::TObject*) {
@@ -579,38 +588,61 @@ bool TF_Instrucao_Titulo::SelecionaContaCorrente(bool comPesquisa) {
 
 // ---- Search ----
 
-void TF_Instrucao_Titulo::B_PesquisaClick(ui::TObject*) {
-  if (devolucao) return;
+QString TF_Instrucao_Titulo::BaseDaPesquisa() const {
   QString base;
   if (CheckBox1->Checked()) base = rbVencimento->Checked() ? Q_Titulo_Vencimento : Q_Titulo_Emissao;
   else base = sql_anterior_titulo;
-  QString condicao;
-  if (!Word_Search->Text().trimmed().isEmpty() || ComboBox2->Text() == QLatin1String("Contendo")) {
-    QString coluna = pesquisa::Aspas(ComboBox1->Text());
-    if (rbMaiusculas->Checked()) coluna = QStringLiteral("Upper(") + coluna + QLatin1Char(')');
-    else if (rbMinusculas->Checked()) coluna = QStringLiteral("Lower(") + coluna + QLatin1Char(')');
-    static const QStringList ops{QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
-                                 QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
-    const QString op = ComboBox2->Text();
-    const QString comparacao = (op == QLatin1String("Contendo") || op == QLatin1String("Iniciado") || op == QLatin1String("Finalizado"))
-                                   ? QStringLiteral("LIKE")
-                                   : (ops.contains(op) ? op : QStringLiteral("="));
-    condicao = QStringLiteral("WHERE ") + coluna + QLatin1Char(' ') + comparacao + QStringLiteral(" :WORD_SEARCH");
-  }
-  sql_apos_pesquisa = QStringLiteral("SELECT * FROM (") + base + QStringLiteral(")\n") + kWhere + QLatin1Char('\n') + condicao;
+  return QStringLiteral("SELECT * FROM (") + base + QStringLiteral(")");
+}
+
+QString TF_Instrucao_Titulo::CondicaoDaPesquisa() const {
+  if (Word_Search->Text().trimmed().isEmpty() && ComboBox2->Text() != QLatin1String("Contendo")) return QString();
+  QString coluna = pesquisa::Aspas(ComboBox1->Text());
+  if (rbMaiusculas->Checked()) coluna = QStringLiteral("Upper(") + coluna + QLatin1Char(')');
+  else if (rbMinusculas->Checked()) coluna = QStringLiteral("Lower(") + coluna + QLatin1Char(')');
+  static const QStringList ops{QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
+                               QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+  const QString op = ComboBox2->Text();
+  const QString comparacao = (op == QLatin1String("Contendo") || op == QLatin1String("Iniciado") || op == QLatin1String("Finalizado"))
+                                 ? QStringLiteral("LIKE")
+                                 : (ops.contains(op) ? op : QStringLiteral("="));
+  return QStringLiteral("WHERE ") + coluna + QLatin1Char(' ') + comparacao + QStringLiteral(" :WORD_SEARCH");
+}
+
+QString TF_Instrucao_Titulo::ExclusaoPendentes() const {
+  if (!Q_Instrucao->Active() || Q_Instrucao->IsEmpty()) return QString();
+  QStringList chaves;
+  const int c = Q_Instrucao->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).Index();
+  for (int i = 1; i <= Q_Instrucao->RecordCount(); ++i) chaves << rtl::FloatToStr(Q_Instrucao->ValueAt(i, c).toFloat());
+  return QStringLiteral("\nWHERE \"Chave\" NOT IN (") + chaves.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+void TF_Instrucao_Titulo::B_PesquisaClick(ui::TObject*) {
+  if (devolucao) return;
+  sql_apos_pesquisa = BaseDaPesquisa() + QLatin1Char('\n') + kWhere + QLatin1Char('\n') + CondicaoDaPesquisa();
   Montar_SQL_Titulo();
+}
+
+void TF_Instrucao_Titulo::SpeedButton2Click(ui::TObject*) {
+  if (!devolucao) {
+    const QString base = BaseDaPesquisa();
+    // The titles gathered under key 0 by every search-and-include since the show.
+    sql_apos_pesquisa = base + QStringLiteral("\nWHERE \"Chave\" IN (SELECT NUMERO FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 0)");
+    filtro_pesquisar_incluir = CondicaoDaPesquisa();
+    sql_apos_pesquisa2 = base + QLatin1Char('\n') + kWhere + QLatin1Char('\n') + filtro_pesquisar_incluir;
+    AbreConsultaTitulos(*Q_Auxiliar, QStringLiteral("SELECT * FROM ( ") + sql_apos_pesquisa2 + QStringLiteral(" ) ") +
+                                         ExclusaoPendentes());
+    for (Q_Auxiliar->First(); !Q_Auxiliar->Eof(); Q_Auxiliar->Next())
+      InsereClausulaIn(0, rtl::Variant(Q_Auxiliar->FieldByName(QStringLiteral("Chave")).AsFloat()));
+    Montar_SQL_Titulo();
+    DBGrid1->ClearSelection();
+  }
+  if (Q_Auxiliar->Active() && !Q_Auxiliar->IsEmpty()) b_adicionaClick(b_adiciona);
 }
 
 void TF_Instrucao_Titulo::Montar_SQL_Titulo() {
   if (devolucao) return;
-  QString sql = QStringLiteral("SELECT * FROM ( ") + sql_apos_pesquisa + QStringLiteral(" ) ");
-  if (Q_Instrucao->Active() && !Q_Instrucao->IsEmpty()) {
-    QStringList chaves;
-    const int c = Q_Instrucao->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).Index();
-    for (int i = 1; i <= Q_Instrucao->RecordCount(); ++i) chaves << rtl::FloatToStr(Q_Instrucao->ValueAt(i, c).toFloat());
-    sql += QStringLiteral("\nWHERE \"Chave\" NOT IN (") + chaves.join(QStringLiteral(", ")) + QLatin1Char(')');
-  }
-  AbreTitulos(sql);
+  AbreTitulos(QStringLiteral("SELECT * FROM ( ") + sql_apos_pesquisa + QStringLiteral(" ) ") + ExclusaoPendentes());
 }
 
 void TF_Instrucao_Titulo::b_selecionaClick(ui::TObject*) {

@@ -74,6 +74,7 @@ class TF_Instrucao_Titulo : public TF_Single_Form {
   db::TQuery* Q_Instrucao = nullptr;   // the pending list (cached, never applied)
   db::TQuery* Q_Empresa = nullptr;
   db::TQuery* Q_Parametro = nullptr;
+  db::TQuery* Q_Auxiliar = nullptr;    // built by "Pesquisar e &Incluir"
   db::TDataSource* DS_Titulo = nullptr;
   db::TDataSource* DS_Instrucao = nullptr;
   db::TDataSource* DS_Empresa = nullptr;
@@ -97,6 +98,7 @@ class TF_Instrucao_Titulo : public TF_Single_Form {
   ui::TRadioButton *rbVencimento = nullptr, *rbEmissao = nullptr;
   ui::TDateEdit *DataInicial = nullptr, *DataFinal = nullptr;
   ui::TSpeedButton* B_Pesquisa = nullptr;
+  ui::TSpeedButton* SpeedButton2 = nullptr;   // "Pesquisar e &Incluir"
   ui::TSpeedButton* b_seleciona = nullptr;
   ui::TDBGrid* DBGrid1 = nullptr;
   ui::TSpeedButton* b_adiciona = nullptr;
@@ -121,6 +123,9 @@ class TF_Instrucao_Titulo : public TF_Single_Form {
   void b_especieClick(ui::TObject* Sender);
   void Edit_EspecieExit(ui::TObject* Sender);
   void B_PesquisaClick(ui::TObject* Sender);
+  // Searches, gathers the found titles under key 0 (with those of earlier runs since the show), shows
+  // the gathered titles that are not pending and adds the current one.
+  void SpeedButton2Click(ui::TObject* Sender);
   void b_selecionaClick(ui::TObject* Sender);
   void DBGrid1TitleClick(ui::TColumn* Column);
   void b_adicionaClick(ui::TObject* Sender);
@@ -143,11 +148,15 @@ class TF_Instrucao_Titulo : public TF_Single_Form {
 
  private:
   void AbreTitulos(const QString& sql);
+  void AbreConsultaTitulos(db::TQuery& consulta, const QString& sql);
+  QString BaseDaPesquisa() const;
+  QString CondicaoDaPesquisa() const;
+  QString ExclusaoPendentes() const;
   void PreenchePendente(const QString& data, const QString& complemento, const QString& observacao);
   void ConfiguraComplementoPendente();
   void EstadoBotoes();
   void LimpaConta();
-  QString sql_anterior_titulo, sql_apos_pesquisa;
+  QString sql_anterior_titulo, sql_apos_pesquisa, sql_apos_pesquisa2, filtro_pesquisar_incluir;
   bool temComplemento_ = false;
   QString tipoComplemento_;
   std::vector<double> chavesDestaExecucao_;   // return mode: the instructions written by this window

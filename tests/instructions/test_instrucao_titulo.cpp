@@ -136,6 +136,29 @@ TEST_F(JanelaInstrucoes, AdicionaRemoveConfirma) {
   w->Close();
 }
 
+// Search and include: each run gathers its titles under key 0 and adds the current one; the grid
+// shows the gathered titles that are not pending.
+TEST_F(JanelaInstrucoes, PesquisarEIncluir) {
+  w->Show();
+  Instrucao("1");
+  w->ComboBox1->SetItemIndex(w->ComboBox1->Items().indexOf(QStringLiteral("Numero")));
+  w->ComboBox2->SetItemIndex(w->ComboBox2->Items().indexOf(QStringLiteral("=")));
+  for (const char* numero : {"INS-1", "INS-2"}) {
+    w->Word_Search->SetText(QString::fromLatin1(numero));
+    Dialogo(QStringLiteral("3"));
+    w->SpeedButton2->Click();
+  }
+  EXPECT_EQ(w->Q_Instrucao->RecordCount(), 2);
+  EXPECT_DOUBLE_EQ(w->valor_total, 3000);
+  EXPECT_TRUE(w->Q_Titulo->IsEmpty());
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 0 AND NUMERO IN (1600, 1601)")).toInt(), 2);
+  // Removing one shows it again among the gathered titles.
+  w->Q_Instrucao->First();
+  w->b_removeClick(nullptr);
+  EXPECT_EQ(Numeros().size(), 1);
+  w->Close();
+}
+
 // Unknown kind; kind the user may not give.
 TEST_F(JanelaInstrucoes, InstrucaoInvalidaOuSemPermissao) {
   w->Show();
