@@ -169,6 +169,15 @@ QString DigitoAgenciaConta(const TztContaBancaria& conta) {
                        FormatarCampo(conta.NumeroConta, 12, false, QChar('0'))));
 }
 
+// The account fields of the 240 layout: agency, its digit, account, its digit and the agency-and-account digit.
+Registro& ContaCorrente240(Registro& r, const TztContaBancaria& conta) {
+  return r.Numero(conta.CodigoAgencia, 5, "A agência")
+      .Numero(conta.DigitoAgencia, 1, "O dígito da agência")
+      .Numero(conta.NumeroConta, 12, "A conta")
+      .Numero(conta.DigitoConta, 1, "O dígito da conta")
+      .Numero(DigitoAgenciaConta(conta), 1, "O dígito da agência e conta");
+}
+
 void ConferirTitulo240(const TztTitulo& t) {
   if (CodigoBanco3(t) != kCodigo)
     Erro(QStringLiteral("O título (Nosso Número: %1) não pertence ao banco %2 (%3)").arg(t.NossoNumero, kCodigo, kNome));
@@ -198,12 +207,8 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, rtl::TStringList& remessa) {
         .Literal(InscricaoCedente240(cedente.TipoInscricao))
         .Numero(cedente.NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
         .Numero(cedente.CodigoCedente, 16, "O código do cedente")
-        .Brancos(4)
-        .Numero(conta.CodigoAgencia, 5, "A agência")
-        .Numero(conta.DigitoAgencia, 1, "O dígito da agência")
-        .Numero(conta.NumeroConta, 12, "A conta")
-        .Numero(conta.DigitoConta, 1, "O dígito da conta")
-        .Numero(DigitoAgenciaConta(conta), 1, "O dígito da agência e conta")
+        .Brancos(4);
+    ContaCorrente240(r, conta)
         .Texto(cedente.Nome, 30)
         .Texto(QStringLiteral("CAIXA ECONOMICA FEDERAL"), 30)
         .Brancos(10)
@@ -225,12 +230,8 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, rtl::TStringList& remessa) {
         .Literal(InscricaoCedente240(cedente.TipoInscricao))
         .Numero(cedente.NumeroCPFCGC, 15, "O CPF/CNPJ do cedente")
         .Numero(cedente.CodigoCedente, 16, "O código do cedente")
-        .Brancos(4)
-        .Numero(conta.CodigoAgencia, 5, "A agência")
-        .Numero(conta.DigitoAgencia, 1, "O dígito da agência")
-        .Numero(conta.NumeroConta, 12, "A conta")
-        .Numero(conta.DigitoConta, 1, "O dígito da conta")
-        .Numero(DigitoAgenciaConta(conta), 1, "O dígito da agência e conta")
+        .Brancos(4);
+    ContaCorrente240(r, conta)
         .Texto(cedente.Nome, 30)
         .Brancos(80)
         .Inteiro(cobranca.NumeroArquivo, 8, "O número do arquivo")
@@ -253,12 +254,8 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, rtl::TStringList& remessa) {
       r.Literal(QLatin1StringView("10400013"))
           .Inteiro(2 * i + 1, 5, "O número sequencial do registro")
           .Literal(QLatin1StringView("P "))
-          .Literal(movimento)
-          .Numero(c.CodigoAgencia, 5, "A agência")
-          .Numero(c.DigitoAgencia, 1, "O dígito da agência")
-          .Numero(c.NumeroConta, 12, "A conta")
-          .Numero(c.DigitoConta, 1, "O dígito da conta")
-          .Numero(DigitoAgenciaConta(c), 1, "O dígito da agência e conta")
+          .Literal(movimento);
+      ContaCorrente240(r, c)
           .Brancos(9)
           .Numero(t.NossoNumero, 11, "O nosso número")
           .Literal(QLatin1StringView("111"))

@@ -9,6 +9,7 @@
 #include "core/c_global_form.h"
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
+#include "core/u_kolva_janelas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -16,15 +17,6 @@
 TF_Banco_Detalhe* F_Banco_Detalhe = nullptr;
 
 namespace {
-
-template <class T>
-T* Campo(QWidget* pai, const QString& nome, db::TDataSource* ds, const QString& campo, int x, int y, int w, int h = 24) {
-  auto* c = new T(pai, nome);
-  c->SetDataSource(ds);
-  c->SetDataField(campo);
-  c->SetBounds(x, y, w, h);
-  return c;
-}
 
 ui::TLabel* Rotulo(QWidget* pai, const QString& texto, int x, int y, int w = 180) {
   auto* l = new ui::TLabel(pai, QString(), texto);
@@ -37,12 +29,6 @@ ui::TSpeedButton* Botao(QWidget* pai, const QString& nome, const QString& texto,
   b->SetBounds(x, y, w, h);
   return b;
 }
-
-bool Editando(const db::TDataSet& d) {
-  return d.State() == db::TDataSetState::dsEdit || d.State() == db::TDataSetState::dsInsert;
-}
-
-bool Vazio(const db::TField& f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
 
 // Clicks a button from its menu entry when the button may be used.
 void Pressiona(ui::TSpeedButton* b) {
@@ -80,11 +66,7 @@ TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(ui::TCompon
     : TF_DetailGrid2(AOwner, QStringLiteral("F_Banco_Detalhe_Extrato_Bancario")), ds_(ds) {
   SetCaption(QStringLiteral("Banco Extrato Bancário"));
   resize(560, 320);
-  int bx = 0;
-  for (ui::TSpeedButton* b : {B_Novo, B_Grava, B_Sair}) {
-    b->SetBounds(bx, 0, 80, 40);
-    bx += 80;
-  }
+  BarraBotoes({B_Novo, B_Grava, B_Sair});
   auto* p = new ui::TPanel(this, QStringLiteral("Panel1"));
   p->SetBounds(0, 44, 560, 270);
   Rotulo(p, QStringLiteral("Descrição"), 8, 4);
@@ -200,11 +182,7 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(ui::TComponent* AOwner, TF_Banco* lista)
   SetCaption(QStringLiteral("Detalhes do Banco"));
   resize(820, 600);
   db::TDataSource* ds = lista->DS_Banco;
-  int bx = 0;
-  for (ui::TSpeedButton* b : {B_Novo, B_Grava, B_Sair}) {
-    b->SetBounds(bx, 0, 80, 40);
-    bx += 80;
-  }
+  BarraBotoes({B_Novo, B_Grava, B_Sair});
 
   // Header.
   auto* cab = new ui::TPanel(this, QStringLiteral("Panel_Cabecalho"));

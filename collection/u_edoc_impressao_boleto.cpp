@@ -5,6 +5,7 @@
 #include "collection/boleto_cobrebemx.h"
 #include "collection/homologacao_boleto.h"
 #include "collection/u_mensagem_nosso_numero.h"
+#include "collection/u_rel_divergencia_homologacao.h"
 #include "core/u_kolva.h"
 #include "platform/db/database.h"
 #include "platform/rtl/datetime.h"
@@ -338,6 +339,14 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
           if (!collection::ExisteDivergenciaHomologacao(titulo)) return;
           ui::MessageDlg(QStringLiteral("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!"),
                          ui::mtError, ui::mbOK);
+          auto* relatorio = ui::Create<TF_Rel_DivergenciaHomologacao>(this);
+          try {
+            relatorio->Pr_ImprimeDivergenciaHomologacao();
+          } catch (...) {
+            ui::FreeAndNil(relatorio);
+            throw;
+          }
+          ui::FreeAndNil(relatorio);
           VDivergenciaHomologacao = true;
         };
         try {

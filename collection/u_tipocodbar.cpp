@@ -3,6 +3,7 @@
 
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
+#include "core/u_kolva_janelas.h"
 #include "platform/db/database.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -10,15 +11,6 @@
 #include "platform/ui/dialogs.h"
 
 namespace {
-
-template <class T>
-T* Campo(QWidget* pai, const QString& nome, db::TDataSource* ds, const QString& campo, int x, int y, int w, int h = 24) {
-  auto* c = new T(pai, nome);
-  c->SetDataSource(ds);
-  c->SetDataField(campo);
-  c->SetBounds(x, y, w, h);
-  return c;
-}
 
 ui::TLabel* Rotulo(QWidget* pai, const QString& texto, int x, int y, int w = 160) {
   auto* l = new ui::TLabel(pai, QString(), texto);
@@ -30,12 +22,6 @@ ui::TSpeedButton* Botao(QWidget* pai, const QString& nome, const QString& texto,
   auto* b = new ui::TSpeedButton(pai, nome, texto);
   b->SetBounds(x, y, w, 26);
   return b;
-}
-
-bool Vazio(const db::TField& f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
-
-bool Editando(const db::TDataSet& d) {
-  return d.State() == db::TDataSetState::dsEdit || d.State() == db::TDataSetState::dsInsert;
 }
 
 const QString kInvalido = QStringLiteral("Nome de Campo Inválido!");
@@ -95,11 +81,7 @@ TF_Config_Boleto::TF_Config_Boleto(ui::TComponent* AOwner, db::TDataSource* ds)
     : TF_DetailGrid2(AOwner, QStringLiteral("F_Config_Boleto")), ds_(ds) {
   SetCaption(QStringLiteral("Detalhes Pagamento Eletrônico"));
   resize(460, 300);
-  int bx = 0;
-  for (ui::TSpeedButton* b : {B_Novo, B_Grava, B_Sair}) {
-    b->SetBounds(bx, 0, 80, 40);
-    bx += 80;
-  }
+  BarraBotoes({B_Novo, B_Grava, B_Sair});
   auto* p = new ui::TPanel(this, QStringLiteral("Panel1"));
   p->SetBounds(0, 44, 460, 250);
   Rotulo(p, QStringLiteral("Ordem"), 8, 4);
@@ -168,11 +150,7 @@ TF_TipoCodBar::TF_TipoCodBar(ui::TComponent* AOwner, db::TDataSource* ds)
     : TF_DetailGrid2(AOwner, QStringLiteral("F_TipoCodBar")), ds_(ds) {
   SetCaption(QStringLiteral("Tipo de CodBar"));
   resize(640, 480);
-  int bx = 0;
-  for (ui::TSpeedButton* b : {B_Novo, B_Grava, B_Sair}) {
-    b->SetBounds(bx, 0, 80, 40);
-    bx += 80;
-  }
+  BarraBotoes({B_Novo, B_Grava, B_Sair});
   auto* cab = new ui::TPanel(this, QStringLiteral("Panel_Cabecalho"));
   cab->SetBounds(0, 44, 640, 56);
   Rotulo(cab, QStringLiteral("Código"), 8, 4);

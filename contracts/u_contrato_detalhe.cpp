@@ -3,6 +3,7 @@
 
 #include "contracts/u_contrato.h"
 #include "core/u_kolva.h"
+#include "core/u_kolva_janelas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
@@ -19,15 +20,6 @@ namespace {
 const QString kContaDaEmpresa = QStringLiteral(
     " AND (cc.codigo_empresa = :codigo_empresa OR cc.codigo_empresa IN "
     "(SELECT f.codigo_empresa FROM kolva_fis.filial f WHERE f.codigo_empresa_filial = :codigo_empresa))");
-
-template <class T>
-T* Campo(QWidget* pai, const QString& nome, db::TDataSource* ds, const QString& campo, int x, int y, int w, int h = 24) {
-  auto* c = new T(pai, nome);
-  c->SetDataSource(ds);
-  c->SetDataField(campo);
-  c->SetBounds(x, y, w, h);
-  return c;
-}
 
 ui::TLabel* Rotulo(QWidget* pai, const QString& texto, int x, int y) {
   auto* l = new ui::TLabel(pai, QString(), texto);
@@ -46,8 +38,6 @@ void Cor(ui::TControl* c, bool habilitado) {
   c->SetColor(habilitado ? ui::clWindow : ui::clMenu);
 }
 
-bool Vazio(const db::TField& f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
-
 }  // namespace
 
 TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* lista)
@@ -55,11 +45,7 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
   SetCaption(QStringLiteral("Detalhes Contrato"));
   resize(900, 640);
   db::TDataSource* ds = lista->DS_Contrato;
-  int bx = 0;
-  for (ui::TSpeedButton* b : {B_Novo, B_Grava, B_Sair}) {
-    b->SetBounds(bx, 0, 80, 40);
-    bx += 80;
-  }
+  BarraBotoes({B_Novo, B_Grava, B_Sair});
 
   // Header.
   auto* cab = new ui::TPanel(this, QStringLiteral("Panel_Cabecalho"));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/u_kolva.h"
+#include "core/u_kolva_janelas.h"
 #include "payables/u_titulo_pagar.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -23,15 +24,6 @@ FabricaJanelaDetalhe& Custo() {
   return f;
 }
 
-template <class T>
-T* Campo(QWidget* pai, const QString& nome, db::TDataSource* ds, const QString& campo, int x, int y, int w, int h = 24) {
-  auto* c = new T(pai, nome);
-  c->SetDataSource(ds);
-  c->SetDataField(campo);
-  c->SetBounds(x, y, w, h);
-  return c;
-}
-
 ui::TLabel* Rotulo(QWidget* pai, const QString& texto, int x, int y, const QString& nome = {}) {
   auto* l = new ui::TLabel(pai, nome, texto);
   l->SetBounds(x, y, 170, 16);
@@ -47,8 +39,6 @@ ui::TSpeedButton* Botao(QWidget* pai, const QString& nome, int x, int y, const Q
 bool EmEdicao(const db::TDataSet* d) {
   return d && (d->State() == db::TDataSetState::dsEdit || d->State() == db::TDataSetState::dsInsert);
 }
-
-bool Vazio(const db::TField& f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
 double Num(const db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
 std::optional<rtl::TDateTime> Dia(const db::TField& f) {
   if (f.IsNull()) return std::nullopt;
@@ -107,11 +97,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
   SetCaption(QStringLiteral("Título Pagar Detalhe"));
   resize(1000, 700);
   db::TDataSource* ds = lista->DS_TituloPagar;
-  int bx = 0;
-  for (ui::TSpeedButton* b : {B_Novo, B_Grava, B_Sair}) {
-    b->SetBounds(bx, 0, 80, 40);
-    bx += 80;
-  }
+  const int bx = BarraBotoes({B_Novo, B_Grava, B_Sair});
   b_parcela = new ui::TSpeedButton(ToolBar1, QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"));
   b_parcela->SetHint(QStringLiteral("Gera as parcelas do Título"));
   b_parcela->SetBounds(bx + 8, 0, 100, 40);

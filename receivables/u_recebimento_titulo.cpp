@@ -283,6 +283,8 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo(ui::TComponent* AOwner)
   cols.Add(QStringLiteral("VALOR_ATUALIZADO"), QStringLiteral("Valor Atualizado"), 90);
   DBGrid1->OnTitleClick = [](ui::TColumn* c) { CliqueTituloOrdena(c); };
   DBGrid1->OnDblClick = [this](ui::TObject*) { b_detalhes->Click(); };
+  CriaLiquidados();
+  PageControl1->OnChange = [this](ui::TObject* s) { PageControl1Change(s); };
 }
 
 TF_Recebimento_Titulo::~TF_Recebimento_Titulo() {

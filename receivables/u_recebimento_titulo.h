@@ -105,6 +105,32 @@ class TF_Recebimento_Titulo : public TF_Single_Form {
   ui::TSpeedButton* b_baixar = nullptr;     // "&Baixar"
   ui::TSpeedButton* b_imprime = nullptr;    // "Im&prime"
 
+  // The settled tab: entries of a period (direct receipts, bank movements, cheques, conversions),
+  // their titles, cancellation of an entry and removal of one title from a bank movement.
+  db::TQuery* Q_Baixa = nullptr;
+  db::TQuery* Q_Tipo_Baixa = nullptr;
+  db::TQuery* Q_Detalhe = nullptr;          // the titles of the current entry
+  db::TDataSource* DS_Baixa = nullptr;
+  db::TDataSource* DS_Tipo_Baixa = nullptr;
+  db::TDataSource* DS_Detalhe = nullptr;
+  ui::TDateEdit* DataInicialLiq = nullptr;  // "Período"
+  ui::TDateEdit* DataFinalLiq = nullptr;
+  ui::TDBLookupComboBox* ComboTipoBaixa = nullptr;   // "Tipo Baixa"
+  ui::TSpeedButton* b_pesquisa_liq = nullptr;
+  ui::TDBGrid* DBGrid_Baixa = nullptr;      // "Movimento"
+  ui::TDBGrid* DBGrid2 = nullptr;           // "Detalhes do Movimento"
+  ui::TLabel* Label_ValorTotal = nullptr;   // "Valor Total"
+  ui::TLabel* Label_Quantidade = nullptr;   // "Quantidade"
+  ui::TSpeedButton* b_cancelar = nullptr;   // "C&ancelar"
+  ui::TSpeedButton* SpeedButton2 = nullptr; // "Ca&ncelar" of the details
+  enum class TEntrada { Nenhuma, Direta, Banco, Cheque, Conversao };
+  TEntrada EntradaAtual() const;
+  void PageControl1Change(ui::TObject* Sender);
+  void b_pesquisa_liqClick(ui::TObject* Sender);
+  void Q_BaixaAfterScroll(db::TDataSet& DataSet);
+  void b_cancelarClick(ui::TObject* Sender);
+  void SpeedButton2Click(ui::TObject* Sender);
+
   void FormCreate(ui::TObject* Sender) override;
   void FormShow(ui::TObject* Sender) override;
   void ComboBox1Change(ui::TObject* Sender);
@@ -130,6 +156,8 @@ class TF_Recebimento_Titulo : public TF_Single_Form {
  private:
   void AbreTitulos(const QString& linha, bool bindPeriodo = false);
   void BuscaTituloPor(const QString& coluna, const rtl::Variant& valor, bool somenteAbertos, const QString& mensagem);
+  void CriaLiquidados();
+  void AbreBaixas();
   void InsereWork(const TParametrosRecebimento& p, const QStringList& contas);
   QString sql_anterior, sql_anterior_titulo;
   QString clausula_in_titulo;

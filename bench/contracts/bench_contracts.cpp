@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/common/base_erp.h"
 #include "contracts/u_contrato.h"
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
@@ -14,11 +15,8 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  sqlite3* handle = erpdb::Open();
-  auto base = std::make_unique<db::TDatabase>();
-  base->SetDatabaseName(QStringLiteral("Data_Base"));
-  base->SetHandle(handle);
-  erpdb::SetCompany(handle, rtl::Variant(1));
+  BaseErp erp;
+  db::TDatabase* base = erp.base.get();
 
   // 10,000 contracts of company 1 in the last year, of every type, some with titles.
   const int n = 10000;
@@ -77,7 +75,5 @@ int main(int argc, char** argv) {
   // translation of the list's statement); the later rounds are the list opening itself.
   std::printf("bench_contracts: first %.3f s, best %.3f s for %d contracts (target < 0.500 s): %s\n", primeira, melhor,
               linhas, melhor < 0.5 ? "ok" : "SLOW");
-  base.reset();
-  erpdb::Close(handle);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/common/base_erp.h"
 #include "erpdb/erpdb.h"
 #include "payables/u_titulo_pagar.h"
 #include "platform/db/database.h"
@@ -68,11 +69,8 @@ double LeituraSimples() {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  sqlite3* handle = erpdb::Open();
-  auto base = std::make_unique<db::TDatabase>();
-  base->SetDatabaseName(QStringLiteral("Data_Base"));
-  base->SetHandle(handle);
-  erpdb::SetCompany(handle, rtl::Variant(1));
+  BaseErp erp;
+  db::TDatabase* base = erp.base.get();
 
   int linhas1 = 0, linhas2 = 0;
   Insere(*base, 0, 1000);
@@ -84,7 +82,5 @@ int main(int argc, char** argv) {
   std::printf("%d titles: %.3f s (%.1f us a row), plain read %.3f s, ratio %.1f\n", linhas2, t2, porLinha2, r2, t2 / r2);
   std::printf("bench_payables: %.3f s for %d titles (target < 0.500 s): %s; cost per row %s\n", t2, linhas2, t2 < 0.5 ? "ok" : "SLOW",
               porLinha2 <= porLinha1 * 1.5 ? "flat" : "GROWS");
-  base.reset();
-  erpdb::Close(handle);
   return 0;
 }

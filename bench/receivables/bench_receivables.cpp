@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/common/base_erp.h"
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -18,11 +19,8 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  sqlite3* handle = erpdb::Open();
-  auto base = std::make_unique<db::TDatabase>();
-  base->SetDatabaseName(QStringLiteral("Data_Base"));
-  base->SetHandle(handle);
-  erpdb::SetCompany(handle, rtl::Variant(1));
+  BaseErp erp;
+  db::TDatabase* base = erp.base.get();
 
   // 10,000 open titles of companies 1 and 2, in reais and dollars, some with slips.
   const int n = 10000;
@@ -98,7 +96,5 @@ int main(int argc, char** argv) {
   }
   std::printf("titles receivable list, %d rows: best %.3f s (target 0.500 s) %s\n", linhas, melhor,
               melhor < 0.5 ? "PASS" : "SLOW");
-  base.reset();
-  erpdb::Close(handle);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/common/base_erp.h"
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -15,10 +16,8 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  sqlite3* handle = erpdb::Open();
-  auto base = std::make_unique<db::TDatabase>();
-  base->SetDatabaseName(QStringLiteral("Data_Base"));
-  base->SetHandle(handle);
+  BaseErp erp(false);
+  db::TDatabase* base = erp.base.get();
   ui::Seams().MessageBox = [](const ui::TMessageBox&) { return ui::mrYes; };
 
   const int n = 1000;
@@ -68,7 +67,5 @@ int main(int argc, char** argv) {
   }
   std::printf("bench_returns: worst %.3f s for %d boxes in one press (target < 1.000 s): %s\n", pior, n, pior < 1.0 ? "ok" : "SLOW");
   delete f;
-  base.reset();
-  erpdb::Close(handle);
   return 0;
 }

@@ -10,16 +10,36 @@ namespace rtl {
 Variant::Variant(bool b) : type_(Type::Boolean), i_(b ? 1 : 0) {}
 Variant::Variant(int i) : type_(Type::Integer), i_(i) {}
 Variant::Variant(int64_t i) : type_(Type::Integer), int64_(true), i_(i) {}
-Variant::Variant(double d) : type_(Type::Float) { d_ = d; }
-Variant::Variant(const QString& s) : type_(Type::String), p_(s) {}
-Variant::Variant(QString&& s) : type_(Type::String), p_(std::move(s)) {}
-Variant::Variant(const char* s) : type_(Type::String), p_(QString::fromUtf8(s)) {}
-Variant::Variant(const QByteArray& b) : type_(Type::Blob), p_(b) {}
+Variant::Variant(double d) : type_(Type::Float), d_(d) {}
+Variant::Variant(const QString& s) : type_(Type::String), str_(s) {}
+Variant::Variant(QString&& s) : type_(Type::String), str_(std::move(s)) {}
+Variant::Variant(const char* s) : type_(Type::String), str_(QString::fromUtf8(s)) {}
+Variant::Variant(const QByteArray& b) : type_(Type::Blob), blob_(b) {}
+
+static_assert(sizeof(Variant) <= 32, "a variant stays small");
+
+void Variant::copyFrom(const Variant& o) {
+  if (o.type_ == Type::String) new (&str_) QString(o.str_);
+  else if (o.type_ == Type::Blob) new (&blob_) QByteArray(o.blob_);
+  else if (o.type_ == Type::Float || o.type_ == Type::DateTime) d_ = o.d_;
+  else i_ = o.i_;
+  type_ = o.type_;
+  int64_ = o.int64_;
+}
+
+// The one moved from keeps its type with an empty text or blob.
+void Variant::moveFrom(Variant&& o) noexcept {
+  if (o.type_ == Type::String) new (&str_) QString(std::move(o.str_));
+  else if (o.type_ == Type::Blob) new (&blob_) QByteArray(std::move(o.blob_));
+  else if (o.type_ == Type::Float || o.type_ == Type::DateTime) d_ = o.d_;
+  else i_ = o.i_;
+  type_ = o.type_;
+  int64_ = o.int64_;
+}
 
 Variant Variant::fromDateTime(TDateTime dt) {
-  Variant v;
+  Variant v(dt);
   v.type_ = Type::DateTime;
-  v.d_ = dt;
   return v;
 }
 

@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <variant>
+#include <new>
+#include <utility>
 
 #include "platform/rtl/datetime.h"
 
@@ -13,8 +14,8 @@ class Variant {
  public:
   enum class Type { Null, Boolean, Integer, Float, DateTime, String, Blob };
 
-  Variant() = default;
-  Variant(std::nullptr_t) {}
+  Variant() : i_(0) {}
+  Variant(std::nullptr_t) : i_(0) {}
   Variant(bool b);
   Variant(int i);
   Variant(int64_t i);
@@ -47,16 +48,44 @@ class Variant {
   bool operator!=(const Variant& o) const { return !(*this == o); }
 
  private:
-  // Kept small: result sets hold many of them.
+  // Kept small (32 bytes): result sets hold many of them. The text or blob shares the storage of
+  // the number, so the union's live member follows type_.
   Type type_ = Type::Null;
   bool int64_ = false;   // fits in the padding after type_
   union {
-    int64_t i_ = 0;   // Integer, Boolean
+    int64_t i_;       // Integer, Boolean
     double d_;        // Float, DateTime
+    QString str_;     // String
+    QByteArray blob_; // Blob
   };
-  std::variant<QString, QByteArray> p_;   // String, Blob
-  const QString& s_() const { return std::get<QString>(p_); }
-  const QByteArray& b_() const { return std::get<QByteArray>(p_); }
+  const QString& s_() const { return str_; }
+  const QByteArray& b_() const { return blob_; }
+  void destroy() noexcept {
+    if (type_ == Type::String) str_.~QString();
+    else if (type_ == Type::Blob) blob_.~QByteArray();
+  }
+  void copyFrom(const Variant& o);
+  void moveFrom(Variant&& o) noexcept;
+
+ public:
+  Variant(const Variant& o) : i_(0) { copyFrom(o); }
+  Variant(Variant&& o) noexcept : i_(0) { moveFrom(std::move(o)); }
+  Variant& operator=(const Variant& o) {
+    if (this != &o) {
+      Variant t(o);
+      destroy();
+      moveFrom(std::move(t));
+    }
+    return *this;
+  }
+  Variant& operator=(Variant&& o) noexcept {
+    if (this != &o) {
+      destroy();
+      moveFrom(std::move(o));
+    }
+    return *this;
+  }
+  ~Variant() { destroy(); }
 };
 
 // Delphi's VarIsNull / VarToStr.

@@ -7,6 +7,9 @@
 
 #include "collection/u_edoc_impressao_boleto.h"
 #include "collection/u_servicos_cobranca.h"
+#include "collection/u_rel_divergencia_homologacao.h"
+#include <QCoreApplication>
+#include <QDir>
 #include "core/rotinas.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
@@ -125,9 +128,25 @@ TEST_F(Emissao, DivergenciaDeHomologacaoRecusaOBoleto) {
   const double antes = Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toFloat();
   ui.AnswerBox(ui::mrOk, "Houve Alteração na quantidade de registro");
   ui.AnswerBox(ui::mrOk, "Chave inválida!");
+  QString relatorio;
+  ui.OnModal("F_Preview", [&](ui::TForm& f) {
+    auto* janelaRelatorio = dynamic_cast<TF_Rel_DivergenciaHomologacao*>(f.Owner());
+    ASSERT_NE(janelaRelatorio, nullptr);
+    const QString pdf = QDir::temp().filePath(QStringLiteral("divergencia-%1.pdf").arg(QCoreApplication::applicationPid()));
+    janelaRelatorio->ppR_DivergenciaHomologacao->ExportToPdf(pdf);
+    relatorio = TextoPdf(pdf);
+    QFile::remove(pdf);
+    f.Close();
+  });
   // Nothing to merge on behalf of the title window: the answer is False.
   EXPECT_FALSE(janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, false, false));
   EXPECT_TRUE(janela->VDivergenciaHomologacao);
+  // The report the user saw: Letter paper, the divergence of this title and this user.
+  EXPECT_TRUE(relatorio.contains("Divergências Homologação Boleto")) << relatorio.toStdString();
+  EXPECT_TRUE(relatorio.contains("ALTERAÇÃO NA QUANTIDADE")) << relatorio.toStdString();
+  EXPECT_TRUE(relatorio.contains("COMPÕEM A CHAVE")) << relatorio.toStdString();
+  EXPECT_TRUE(relatorio.contains("237 - BANCO BRADESCO")) << relatorio.toStdString();
+  EXPECT_TRUE(relatorio.contains("1 - BOLETO BRADESCO")) << relatorio.toStdString();
   EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toFloat(), antes);
   EXPECT_TRUE(ui.shell.empty());
   // The title kept its new our-number.
@@ -148,4 +167,37 @@ TEST_F(Emissao, OsServicosDoTituloEmitemPelaJanela) {
   QFile::remove(ui.shell[0].File);
   EXPECT_FALSE(Um("SELECT CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 1").isNull());
   InstalaServicosCobranca(nullptr);
+}
+
+TEST_F(Emissao, RelatorioDeDivergenciasPorRotuloEDoUsuario) {
+  auto insere = [&](int titulo, const char* usuario, const char* campo) {
+    Exec(QStringLiteral("INSERT INTO KOLVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO (SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
+                        "SEQUENCIAL_TITULO_RECEBER, USUARIO, CAMPO_ALTERADO, VALOR_ANTIGO, VALOR_NOVO) VALUES (1, 1, %1, %2, '%3', 'velho', 'novo')")
+             .arg(titulo)
+             .arg(QString::fromLatin1(usuario))
+             .arg(QString::fromUtf8(campo)));
+  };
+  insere(1000, "USER", "Multa");          // written first, in key order
+  insere(1000, "USER", "Carteira");
+  insere(1000, "'MARIA'", "Aceite");      // another user's run
+  insere(9999, "USER", "Dias Protesto");  // a title that no longer exists
+  QString texto;
+  ui.OnModal("F_Preview", [&](ui::TForm& f) {
+    auto* r = dynamic_cast<TF_Rel_DivergenciaHomologacao*>(f.Owner());
+    ASSERT_NE(r, nullptr);
+    const QString pdf = QDir::temp().filePath(QStringLiteral("divergencias-%1.pdf").arg(QCoreApplication::applicationPid()));
+    r->ppR_DivergenciaHomologacao->ExportToPdf(pdf);
+    texto = TextoPdf(pdf);
+    QFile::remove(pdf);
+    f.Close();
+  });
+  auto* relatorio = ui::Create<TF_Rel_DivergenciaHomologacao>(nullptr);
+  relatorio->Pr_ImprimeDivergenciaHomologacao();
+  EXPECT_FALSE(relatorio->Q_DivergenciaHomologacaoBoleto->Active());
+  ui::FreeAndNil(relatorio);
+  ASSERT_TRUE(texto.contains("Carteira")) << texto.toStdString();
+  EXPECT_LT(texto.indexOf("Carteira"), texto.indexOf("Multa"));
+  EXPECT_FALSE(texto.contains("Aceite"));
+  EXPECT_FALSE(texto.contains("Dias Protesto"));
+  EXPECT_TRUE(texto.contains("Usuário:KOLVA")) << texto.toStdString();
 }

@@ -404,3 +404,123 @@ TEST_F(Baixa, IntegralReturnZeroesADirectReceipt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settled tab after the three titles were received by bank today.
+class Liquidados : public BaixaBanco {
+ public:
+  void SetUp() override {
+    BaixaBanco::SetUp();
+    Baixa3([](TF_Recebimento_Titulo_Banco& b) { b.B_OK->Click(); });
+    movimento = one(QStringLiteral("SELECT MAX(SEQUENCIAL_MOVIMENTO_BANCARIO) FROM KOLVA_FIN.MOVIMENTO_BANCARIO")).toFloat();
+    W().DataInicialLiq->SetDate(rtl::Date());
+    W().DataFinalLiq->SetDate(rtl::Date());
+  }
+  void AbreAba() {
+    W().PageControl1->SetActivePage(W().TS_Liquidados);
+    W().PageControl1Change(W().PageControl1);
+    W().b_pesquisa_liqClick(W().b_pesquisa_liq);
+  }
+  bool VaiAoMovimento() {
+    return W().Q_Baixa->Locate(QStringLiteral("MOVIMENTO_BANCARIO"), {rtl::Variant(movimento)});
+  }
+  double movimento = 0;
+};
+
+TEST_F(Liquidados, ListsTheMovementWithItsTitlesAndTotals) {
+  AbreAba();
+  ASSERT_TRUE(VaiAoMovimento());
+  EXPECT_DOUBLE_EQ(W().Q_Baixa->FieldByName(QStringLiteral("VALOR")).AsFloat(), 175.5);
+  EXPECT_EQ(W().Q_Baixa->FieldByName(QStringLiteral("DESCRICAO_HISTORICO")).AsString(), QStringLiteral("RECEBIMENTO DE TÍTULOS"));
+  EXPECT_EQ(W().Q_Detalhe->RecordCount(), 3);
+  // Totals over every entry of the day.
+  double soma = 0;
+  int n = 0;
+  for (W().Q_Baixa->First(); !W().Q_Baixa->Eof(); W().Q_Baixa->Next(), ++n) soma += W().Q_Baixa->FieldByName(QStringLiteral("VALOR")).AsFloat();
+  EXPECT_DOUBLE_EQ(W().Q_Baixa->FieldByName(QStringLiteral("VALOR_TOTAL")).AsFloat(), soma);
+  EXPECT_EQ(W().Q_Baixa->FieldByName(QStringLiteral("QUANTIDADE_TOTAL")).AsInteger(), n);
+  // Only the kind "À VISTA": the bank movement is not listed.
+  W().ComboTipoBaixa->SetKeyValue(rtl::Variant(3));
+  W().b_pesquisa_liqClick(W().b_pesquisa_liq);
+  EXPECT_FALSE(VaiAoMovimento());
+}
+
+TEST_F(Liquidados, RemovingTitlesFromTheMovement) {
+  // Without the right both cancel buttons stay disabled.
+  W().permite_cancelar = 0;
+  AbreAba();
+  ASSERT_TRUE(VaiAoMovimento());
+  EXPECT_FALSE(W().b_cancelar->Enabled());
+  EXPECT_FALSE(W().SpeedButton2->Enabled());
+  W().permite_cancelar = 1;
+  W().b_pesquisa_liqClick(W().b_pesquisa_liq);
+  ASSERT_TRUE(VaiAoMovimento());
+  EXPECT_TRUE(W().b_cancelar->Enabled());
+  EXPECT_TRUE(W().SpeedButton2->Enabled());
+  // Title 9001 also has a direct receipt of 30.00: taken out of the movement it keeps that one.
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, VALOR_BRUTO, "
+                      "VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, DATA) VALUES (9001, 3, 30, 30, 0, 0, 0, 0, TRUNC(SYSDATE) - 40)"));
+  ASSERT_TRUE(W().Q_Detalhe->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), {rtl::Variant(9001)}));
+  W().SpeedButton2->Click();
+  EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT VALOR FROM KOLVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = %1")
+                           .arg(movimento)).toFloat(),
+                   75.5);
+  EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT VALOR_RECEBIDO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9001")).toFloat(), 30.0);
+  EXPECT_TRUE(one(QStringLiteral("SELECT DATA_BAIXA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 9001")).isNull());
+  ASSERT_TRUE(VaiAoMovimento());
+  EXPECT_EQ(W().Q_Detalhe->RecordCount(), 2);
+  // The last two: the movement goes and so does its entry.
+  W().SpeedButton2->Click();
+  ASSERT_TRUE(VaiAoMovimento());
+  W().SpeedButton2->Click();
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = %1").arg(movimento)).toInt(), 0);
+  EXPECT_FALSE(VaiAoMovimento());
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (9002, 9003) "
+                               "AND DATA_BAIXA IS NULL AND NVL(VALOR_RECEBIDO, 0) = 0")).toInt(),
+            2);
+}
+
+TEST_F(Liquidados, CancellingTheMovementReopensItsTitles) {
+  W().permite_cancelar = 1;
+  AbreAba();
+  ASSERT_TRUE(VaiAoMovimento());
+  ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja Realmente Cancelar a Baixa ?"));
+  W().b_cancelar->Click();
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = %1").arg(movimento)).toInt(), 3);
+  ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Cancelar a Baixa ?"));
+  W().b_cancelar->Click();
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = %1").arg(movimento)).toInt(), 0);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = %1").arg(movimento)).toInt(), 0);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (9001, 9002, 9003) "
+                               "AND DATA_BAIXA IS NULL")).toInt(),
+            3);
+  EXPECT_FALSE(VaiAoMovimento());
+  // Back on the pending tab the titles are open again.
+  EXPECT_EQ(W().Q_Titulo_Aberto->RecordCount(), 3);
+}
+
+TEST_F(Baixa, CancellingADirectReceiptRestoresTheTitle) {
+  BuscaChave(1000);
+  Tipo(3);
+  ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco_Detalhe"), [&](ui::TForm& f) {
+    dynamic_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(f).B_Grava->Click();
+  });
+  W().b_baixar->Click();
+  ASSERT_FALSE(one(QStringLiteral("SELECT DATA_BAIXA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000")).isNull());
+  W().permite_cancelar = 1;
+  W().DataInicialLiq->SetDate(rtl::Date());
+  W().DataFinalLiq->SetDate(rtl::Date());
+  W().PageControl1->SetActivePage(W().TS_Liquidados);
+  W().PageControl1Change(W().PageControl1);
+  ASSERT_TRUE(W().Q_Baixa->Locate(QStringLiteral("TITULO"), {rtl::Variant(1000)}));
+  EXPECT_FALSE(W().SpeedButton2->Enabled());
+  EXPECT_EQ(W().Q_Detalhe->RecordCount(), 1);
+  ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Cancelar a Baixa ?"));
+  W().b_cancelar->Click();
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")).toInt(), 0);
+  EXPECT_TRUE(one(QStringLiteral("SELECT DATA_BAIXA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000")).isNull());
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.V_CANCELAMENTO_TIT_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000")).toInt(), 1);
+}
+
+}  // namespace

@@ -187,6 +187,44 @@ TEST(Variant, ConversionsAndEquality) {
   EXPECT_TRUE(VarIsNull(Variant()));
 }
 
+// Copies, moves and assignments between every pair of kinds keep the value and the type, and the
+// source keeps its own (a copy of a text shares nothing that a later change could reach).
+TEST(Variant, CopyMoveAndAssignAcrossKinds) {
+  const TDateTime day = EncodeDate(2025, 3, 7);
+  const std::vector<Variant> kinds = {Variant(),          Variant(true),         Variant(7),
+                                      Variant(int64_t(1) << 40), Variant(2.25), Variant::fromDateTime(day),
+                                      Variant(QStringLiteral("Conta à pagar")), Variant(QByteArray("\x01\x02", 2))};
+  for (const Variant& a : kinds) {
+    Variant copy(a);
+    EXPECT_EQ(copy.type(), a.type());
+    EXPECT_EQ(copy.isInt64(), a.isInt64());
+    EXPECT_TRUE(copy == a || a.isNull());
+    Variant moved(std::move(copy));
+    EXPECT_EQ(moved.type(), a.type());
+    EXPECT_EQ(moved.toString(), a.toString());
+    for (const Variant& b : kinds) {
+      Variant x(a);
+      x = b;
+      EXPECT_EQ(x.type(), b.type());
+      EXPECT_EQ(x.toString(), b.toString());
+      Variant y(b), z(a);
+      z = std::move(y);
+      EXPECT_EQ(z.type(), b.type());
+      EXPECT_EQ(z.toString(), b.toString());
+    }
+    Variant self(a);
+    const Variant& alias = self;
+    self = alias;
+    EXPECT_EQ(self.toString(), a.toString());
+  }
+  std::vector<Variant> row(3, Variant(QStringLiteral("abc")));
+  row.reserve(100);   // moved on growth
+  row[1] = Variant(5);
+  EXPECT_EQ(row[0].toString(), "abc");
+  EXPECT_EQ(row[1].toInt(), 5);
+  EXPECT_EQ(row[2].toString(), "abc");
+}
+
 TEST(StringList, LinesValuesAndVersions) {
   TStringList l;
   l.SetText("SELECT *\r\nFROM T\nWHERE X = 1\r");

@@ -48,17 +48,10 @@ const uint64_t kPowers[] = {1ull,
                              100000000000000000ull,
                              1000000000000000000ull};
 
-}  // namespace
-
-ShortestDigits ShortestOf(double v) {
+// The digits, sign and power of ten of a number written in scientific form ("-3.3333e-01"); trailing
+// zeros of the digits are dropped (to_chars never writes them, a fixed-precision form does).
+ShortestDigits fromScientific(const char* p) {
   ShortestDigits out;
-  if (v == 0 || !std::isfinite(v)) {
-    out.digits = "0";
-    return out;
-  }
-  char buf[64];
-  shortestScientific(v, buf, sizeof buf);
-  const char* p = buf;
   if (*p == '-') {
     out.negative = true;
     ++p;
@@ -74,13 +67,25 @@ ShortestDigits ShortestOf(double v) {
     if (point) ++fraction;
   }
   int e = *p == 'e' ? std::atoi(p + 1) : 0;
-  // "1.50e+01" cannot happen (to_chars is shortest), but trailing zeros of the digits are dropped anyway
   while (out.digits.size() > 1 && out.digits.back() == '0') {
     out.digits.pop_back();
     --fraction;
   }
   out.exponent = e - fraction;
   return out;
+}
+
+}  // namespace
+
+ShortestDigits ShortestOf(double v) {
+  ShortestDigits out;
+  if (v == 0 || !std::isfinite(v)) {
+    out.digits = "0";
+    return out;
+  }
+  char buf[64];
+  shortestScientific(v, buf, sizeof buf);
+  return fromScientific(buf);
 }
 
 // The shortest form of v as an integer mantissa and a power of ten (0.125 is 125, -3); false when
@@ -214,28 +219,7 @@ ShortestDigits DigitsOf(const Decimal& v) {
     return out;
   }
   std::string s = v.str(45, std::ios_base::scientific);  // "-3.3333e-01"
-  const char* p = s.c_str();
-  if (*p == '-') {
-    out.negative = true;
-    ++p;
-  }
-  int fraction = 0;
-  bool point = false;
-  for (; *p && *p != 'e'; ++p) {
-    if (*p == '.') {
-      point = true;
-      continue;
-    }
-    out.digits.push_back(*p);
-    if (point) ++fraction;
-  }
-  int e = *p == 'e' ? std::atoi(p + 1) : 0;
-  while (out.digits.size() > 1 && out.digits.back() == '0') {
-    out.digits.pop_back();
-    --fraction;
-  }
-  out.exponent = e - fraction;
-  return out;
+  return fromScientific(s.c_str());
 }
 
 bool FitsScale(double v, int scale, int intDigits) {
