@@ -1,0 +1,68 @@
+// Settling 1,000 marked titles of one kind: the time of "&Baixar" from the press to the work rows
+// written (kind "C", whose cheque window is not opened by this build). Target: under 2 s.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <memory>
+
+#include "erpdb/erpdb.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/ui/application.h"
+#include "receivables/u_recebimento_titulo.h"
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  sqlite3* handle = erpdb::Open();
+  auto base = std::make_unique<db::TDatabase>();
+  base->SetDatabaseName(QStringLiteral("Data_Base"));
+  base->SetHandle(handle);
+  erpdb::SetCompany(handle, rtl::Variant(1));
+
+  const int n = 1000;
+  base->StartTransaction();
+  {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral(
+        "INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+        "CODIGO_CLIENTE, SEQUENCIAL_ESPECIE_TITULO, ID_ESPECIE_COBRANCA, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
+        "DATA_VENCIMENTO, VALOR, MULTA, MORA_DIARIA, DESCONTO, ABATIMENTO, DESPESAS, VALOR_RECEBIDO, ORIGEM, MANUAL) "
+        "VALUES (:S, :N, 1, 1, 3, 1, 1, 1, TRUNC(SYSDATE) - 40, TRUNC(SYSDATE) + :D, TRUNC(SYSDATE) + :D, 500, 2, 0.5, 0, 0, 0, 0, 'D', 1)"));
+    for (int i = 0; i < n; ++i) {
+      q.ParamByName(QStringLiteral("S")).SetAsInteger(200000 + i);
+      q.ParamByName(QStringLiteral("N")).SetAsString(QStringLiteral("L%1").arg(i));
+      q.ParamByName(QStringLiteral("D")).SetAsInteger(i % 60 - 30);   // half of them overdue
+      q.ExecSQL();
+    }
+  }
+  base->Commit();
+
+  double melhor = 1e9;
+  for (int rodada = 0; rodada < 3; ++rodada) {
+    F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
+    TF_Recebimento_Titulo& w = *F_Recebimento_Titulo;
+    w.Show();
+    w.ComboBox1->SetItemIndex(2);
+    w.ComboBox1Change(w.ComboBox1);
+    w.Edit2->SetText(QStringLiteral("3"));
+    w.b_pesquisaClick(w.b_pesquisa);
+    w.Edit3->SetText(QStringLiteral("2"));
+    w.Edit3Exit(w.Edit3);
+    w.DBGrid1->SelectAll();
+    const int marcados = w.DBGrid1->SelectedCount();
+    QElapsedTimer t;
+    t.start();
+    w.b_baixarClick(w.b_baixar);
+    const double s = t.nsecsElapsed() / 1e9;
+    db::TQuery c;
+    c.SQL.SetText(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %1").arg(w.id_liquidacao));
+    c.Open();
+    std::printf("round %d: %d marked, %d work rows in %.3f s\n", rodada + 1, marcados, c.Fields(0).AsInteger(), s);
+    melhor = std::min(melhor, s);
+    delete F_Recebimento_Titulo;
+  }
+  std::printf("settling %d marked titles: best %.3f s (target 2.000 s) %s\n", n, melhor, melhor < 2.0 ? "OK" : "SLOW");
+  erpdb::Close(handle);
+  return 0;
+}
