@@ -99,6 +99,15 @@ db::ResultSet Select(sqlite3* handle, const QString& sql, const std::vector<db::
   return e.engine->execute(sql, params);
 }
 
+Marca Marca::De(sqlite3* handle) {
+  Marca m;
+  m.handle = handle;
+  m.alteracoes = sqlite3_total_changes64(handle);
+  // the pager's data version moves with every commit, this connection's or another's
+  if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_DATA_VERSION, &m.versao) != SQLITE_OK) m.alteracoes = -2;
+  return m;
+}
+
 }  // namespace detail
 
 Session& SessionOf(sqlite3* handle) { return entryOf(handle).session; }
