@@ -90,16 +90,55 @@ Variant valorIndice(sqlite3* h, const Variant& indice, const Variant& data) {
 
 // The settled value of a title up to a day, in a currency. Two statements: the title's currency,
 // the national one and the invoice payments and reversals up to the day, then the direct payments.
+db::ResultSet leTitulo(sqlite3* h, const Variant& titulo, const Variant& ate) {
+  return Select(h,
+                QStringLiteral("SELECT T.CODIGO_INDICE, (SELECT MOEDA_NACIONAL FROM KOLVA.CONFIG_KOLVA),\n"
+                               "       (SELECT SUM(VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_FATURA PF WHERE PF.SEQUENCIAL_TITULO_PAGAR = :T AND PF.DATA <= :D),\n"
+                               "       (SELECT SUM(ET.VALOR_LIQUIDO) FROM KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO ET, KOLVA_FIN.ESTORNO_PAGAMENTO E\n"
+                               "         WHERE E.ID_ESTORNO_PAGAMENTO = ET.ID_ESTORNO_PAGAMENTO AND ET.SEQUENCIAL_TITULO_PAGAR = :T AND E.DATA_ESTORNO <= :D)\n"
+                               "  FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = :T"),
+                {bind("T", titulo), bind("D", ate)});
+}
+
+db::ResultSet lePagamentos(sqlite3* h, const Variant& titulo, const Variant& ate) {
+  return Select(h,
+                            QStringLiteral("SELECT VALOR_LIQUIDO, MOEDA_PAGAMENTO, VALOR_COTACAO FROM KOLVA_FIN.PAGAMENTO_TITULO "
+                                   "WHERE SEQUENCIAL_TITULO_PAGAR = :T AND DATA_PAGAMENTO <= :D"),
+                    {bind("T", titulo), bind("D", ate)});
+}
+
+// The two reads are kept for the last title and day while the database is unchanged: a row of the
+// list asks for the settled, the open and the updated value of one title at one day.
+struct LeituraLiquidado {
+  Marca marca;
+  Variant titulo;
+  double ate = 0;
+  db::ResultSet t, pagos;
+};
+LeituraLiquidado& ultimaLeitura() {
+  static LeituraLiquidado l;
+  return l;
+}
+
+void esqueceLeitura(sqlite3* h, void*) {
+  if (ultimaLeitura().marca.handle == h) ultimaLeitura() = LeituraLiquidado{};
+}
+
 double valorLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, const Variant& moeda) {
   if (titulo.isNull()) return 0;
   const Variant ate = Variant::fromDateTime((data.isNull() ? today(h) : std::floor(data.toFloat())) + 0.99999);
-  const auto t = Select(h,
-                        QStringLiteral("SELECT T.CODIGO_INDICE, (SELECT MOEDA_NACIONAL FROM KOLVA.CONFIG_KOLVA),\n"
-                                       "       (SELECT SUM(VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_FATURA PF WHERE PF.SEQUENCIAL_TITULO_PAGAR = :T AND PF.DATA <= :D),\n"
-                                       "       (SELECT SUM(ET.VALOR_LIQUIDO) FROM KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO ET, KOLVA_FIN.ESTORNO_PAGAMENTO E\n"
-                                       "         WHERE E.ID_ESTORNO_PAGAMENTO = ET.ID_ESTORNO_PAGAMENTO AND ET.SEQUENCIAL_TITULO_PAGAR = :T AND E.DATA_ESTORNO <= :D)\n"
-                                       "  FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = :T"),
-                        {bind("T", titulo), bind("D", ate)});
+  LeituraLiquidado& ultima = ultimaLeitura();
+  if (!(ultima.marca == Marca::De(h) && !ultima.titulo.isNull() && ultima.titulo.toFloat() == titulo.toFloat() &&
+        ultima.ate == ate.toFloat())) {
+    ultima = LeituraLiquidado{};
+    ultima.t = leTitulo(h, titulo, ate);
+    if (!ultima.t.rows.empty()) ultima.pagos = lePagamentos(h, titulo, ate);
+    ultima.marca = Marca::De(h);
+    ultima.titulo = titulo;
+    ultima.ate = ate.toFloat();
+  }
+  const auto& t = ultima.t;
+  const auto& pagos = ultima.pagos;
   if (t.rows.empty()) return 0;
   const auto& r0 = t.rows.front();
   const Variant indiceTitulo = r0[0];
@@ -108,10 +147,6 @@ double valorLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, co
   auto mesma = [](const Variant& a, const Variant& b) { return (a.isNull() && b.isNull()) || (!a.isNull() && !b.isNull() && a.toInt() == b.toInt()); };
   double total = 0;
   // Direct payments, each in its own currency at its own rate.
-  const auto pagos = Select(h,
-                            QStringLiteral("SELECT VALOR_LIQUIDO, MOEDA_PAGAMENTO, VALOR_COTACAO FROM KOLVA_FIN.PAGAMENTO_TITULO "
-                                           "WHERE SEQUENCIAL_TITULO_PAGAR = :T AND DATA_PAGAMENTO <= :D"),
-                            {bind("T", titulo), bind("D", ate)});
   for (const auto& r : pagos.rows) {
     const Variant moedaPagamento = r[1].isNull() ? indiceTitulo : r[1];
     const double valor = num(r[0]), cotacao = num(r[2]);
@@ -192,6 +227,7 @@ void RegisterPagar(sqlite3* h) {
     QHash<QString, Variant> valores;
   };
   auto indices = std::make_shared<Indices>();
+  db::server::OnClose(h, &esqueceLeitura, nullptr);
   RegisterFunction(h, QStringLiteral("KOLVA_FIN.VALOR_INDICE"), {ProcParam{QStringLiteral("P_CODIGO_INDICE")}, ProcParam{QStringLiteral("P_DATA")}},
                    ColumnType::Float, [indices](sqlite3* hh, const Args& a) {
                      const sqlite3_int64 alteracoes = sqlite3_total_changes64(hh);
@@ -233,7 +269,7 @@ void RegisterPagar(sqlite3* h) {
                      const Variant v = first(Select(
                          hh,
                          QStringLiteral("SELECT MAX(D) FROM (SELECT TRUNC(DATA_PAGAMENTO) D FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T "
-                                        "UNION ALL SELECT TRUNC(DATA) FROM KOLVA_FIN.PAGAMENTO_FATURA WHERE SEQUENCIAL_TITULO_PAGAR = :T)"),
+                                "UNION ALL SELECT TRUNC(DATA) FROM KOLVA_FIN.PAGAMENTO_FATURA WHERE SEQUENCIAL_TITULO_PAGAR = :T)"),
                          {bind("T", a[0])}));
                      return v.isNull() ? Variant() : Variant::fromDateTime(std::floor(v.toFloat()));
                    });
@@ -258,10 +294,10 @@ void RegisterPagar(sqlite3* h) {
                      if (a[0].isNull()) return Variant();
                      return first(Select(hh,
                                          QStringLiteral("SELECT COALESCE(FAV.RAZAO_SOCIAL, L.RAZAO_SOCIAL, F.RAZAO_SOCIAL) FROM KOLVA_FIN.TITULO_PAGAR T "
-                                                        "LEFT OUTER JOIN KOLVA_MAT.FORNECEDOR FAV ON FAV.CODIGO_FORNECEDOR = T.CODIGO_FAVORECIDO "
-                                                        "LEFT OUTER JOIN KOLVA_FIN.CLIENTE L ON L.CODIGO_CLIENTE = T.CODIGO_CLIENTE "
-                                                        "LEFT OUTER JOIN KOLVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR "
-                                                        "WHERE T.SEQUENCIAL_TITULO_PAGAR = :T"),
+                                                "LEFT OUTER JOIN KOLVA_MAT.FORNECEDOR FAV ON FAV.CODIGO_FORNECEDOR = T.CODIGO_FAVORECIDO "
+                                                "LEFT OUTER JOIN KOLVA_FIN.CLIENTE L ON L.CODIGO_CLIENTE = T.CODIGO_CLIENTE "
+                                                "LEFT OUTER JOIN KOLVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR "
+                                                "WHERE T.SEQUENCIAL_TITULO_PAGAR = :T"),
                                          {bind("T", a[0])}));
                    });
   RegisterFunction(h, QStringLiteral("KOLVA_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO"), {ProcParam{QStringLiteral("P_ID_OCORRENCIA_PAGAR")}},
@@ -269,8 +305,8 @@ void RegisterPagar(sqlite3* h) {
                      if (a[0].isNull()) return Variant(0);
                      const auto rs = Select(hh,
                                             QStringLiteral("SELECT O.UTILIZA_PERMISSAO_USUARIO, (SELECT COUNT(*) FROM KOLVA_FIN.OCORRENCIA_PAGAR_USUARIO U "
-                                                           "WHERE U.ID_OCORRENCIA_PAGAR = O.ID_OCORRENCIA_PAGAR AND UPPER(U.USUARIO) = UPPER(TRIM(USER))) "
-                                                           "FROM KOLVA_FIN.OCORRENCIA_PAGAR O WHERE O.ID_OCORRENCIA_PAGAR = :O"),
+                                                   "WHERE U.ID_OCORRENCIA_PAGAR = O.ID_OCORRENCIA_PAGAR AND UPPER(U.USUARIO) = UPPER(TRIM(USER))) "
+                                                   "FROM KOLVA_FIN.OCORRENCIA_PAGAR O WHERE O.ID_OCORRENCIA_PAGAR = :O"),
                                             {bind("O", a[0])});
                      if (rs.rows.empty()) return Variant(0);
                      const auto& r = rs.rows.front();
@@ -285,12 +321,12 @@ void RegisterPagar(sqlite3* h) {
                      return first(Select(
                          hh,
                          QStringLiteral("SELECT C.CONTA FROM KOLVA_GER.EMPENHO_CONTA E, KOLVA_FIS.CONTA_CONTABIL C "
-                                        "WHERE C.CODIGO_CONTA_CONTABIL = E.CODIGO_CONTA_CONTABIL AND E.CODIGO_EMPENHO = :E "
-                                        "AND (E.CODIGO_EMPRESA = :EMP OR E.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA_FILIAL FROM KOLVA_FIS.FILIAL F "
-                                        "WHERE F.CODIGO_EMPRESA = :EMP)) "
-                                        "AND (E.CODIGO_OBJETO_CUSTO = :O OR E.CODIGO_OBJETO_CUSTO IS NULL) "
-                                        "ORDER BY CASE WHEN E.CODIGO_OBJETO_CUSTO IS NULL THEN 1 ELSE 0 END, "
-                                        "CASE WHEN E.CODIGO_EMPRESA = :EMP THEN 0 ELSE 1 END"),
+                                "WHERE C.CODIGO_CONTA_CONTABIL = E.CODIGO_CONTA_CONTABIL AND E.CODIGO_EMPENHO = :E "
+                                "AND (E.CODIGO_EMPRESA = :EMP OR E.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA_FILIAL FROM KOLVA_FIS.FILIAL F "
+                                "WHERE F.CODIGO_EMPRESA = :EMP)) "
+                                "AND (E.CODIGO_OBJETO_CUSTO = :O OR E.CODIGO_OBJETO_CUSTO IS NULL) "
+                                "ORDER BY CASE WHEN E.CODIGO_OBJETO_CUSTO IS NULL THEN 1 ELSE 0 END, "
+                                "CASE WHEN E.CODIGO_EMPRESA = :EMP THEN 0 ELSE 1 END"),
                          {bind("E", a[0]), bind("EMP", a[1]), bind("O", a[2])}));
                    });
 
@@ -302,7 +338,7 @@ void RegisterPagar(sqlite3* h) {
                      if (situacao.isNull()) return Variant();
                      const Variant ultimo = first(Select(hh,
                                                          QStringLiteral("SELECT TIPO FROM KOLVA_MAT.HISTORICO_BLOQUEIO_FORNECEDOR WHERE CODIGO_FORNECEDOR = :F "
-                                                                        "ORDER BY DATA DESC, SEQUENCIAL_HISTORICO_BLOQUEIO DESC"),
+                                                                "ORDER BY DATA DESC, SEQUENCIAL_HISTORICO_BLOQUEIO DESC"),
                                                          {bind("F", a[0])}));
                      return ultimo.toString() == QLatin1String("B") ? Variant(QStringLiteral("B")) : situacao;
                    });
@@ -312,8 +348,8 @@ void RegisterPagar(sqlite3* h) {
                      if (a[0].isNull()) return Variant();
                      return junta(Select(hh,
                                          QStringLiteral("SELECT DISTINCT O.NUMERO_ORDEM_COMPRA FROM KOLVA_MAT.ORDEM_COMPRA O, KOLVA_MAT.ORDEM_COMPRA_ENTREGUE E "
-                                                        "WHERE E.SEQUENCIAL_ORDEM_COMPRA = O.SEQUENCIAL_ORDEM_COMPRA AND E.SEQUENCIAL_NOTA_ENTRADA = :N "
-                                                        "ORDER BY O.NUMERO_ORDEM_COMPRA"),
+                                                "WHERE E.SEQUENCIAL_ORDEM_COMPRA = O.SEQUENCIAL_ORDEM_COMPRA AND E.SEQUENCIAL_NOTA_ENTRADA = :N "
+                                                "ORDER BY O.NUMERO_ORDEM_COMPRA"),
                                          {bind("N", a[0])}),
                                   false, true);
                    });
@@ -326,8 +362,8 @@ void RegisterPagar(sqlite3* h) {
                       substituiCustos(hh, a[1],
                                       Select(hh,
                                              QStringLiteral("SELECT CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, ID_HISTORICO, VALOR, 'M' "
-                                                            "FROM KOLVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = :N "
-                                                            "ORDER BY ID_NOTA_ENTRADA_CUSTO"),
+                                                    "FROM KOLVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = :N "
+                                                    "ORDER BY ID_NOTA_ENTRADA_CUSTO"),
                                              {bind("N", a[0])}));
                     });
   RegisterProcedure(h, QStringLiteral("KOLVA_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_CUSTO_TITULO_PAGAR"),
@@ -336,8 +372,8 @@ void RegisterPagar(sqlite3* h) {
                       if (a[0].isNull() || a[1].isNull()) return;
                       const auto itens = Select(hh,
                                                 QStringLiteral("SELECT CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, ID_HISTORICO, PERCENTUAL, NULL "
-                                                               "FROM KOLVA_GER.TABELA_RATEIO_ITEM WHERE ID_TABELA_RATEIO = :R "
-                                                               "ORDER BY ID_TABELA_RATEIO_ITEM"),
+                                                       "FROM KOLVA_GER.TABELA_RATEIO_ITEM WHERE ID_TABELA_RATEIO = :R "
+                                                       "ORDER BY ID_TABELA_RATEIO_ITEM"),
                                                 {bind("R", a[0])});
                       if (itens.rows.empty())
                         throw rtl::EDatabaseError(QStringLiteral("ORA-20002: Tabela de rateio %1 sem itens.").arg(a[0].toString()), 20002);

@@ -28,4 +28,15 @@ void RegisterPagar(sqlite3* handle);
 double ValorLiquidadoPagar(sqlite3* handle, const rtl::Variant& titulo, const rtl::Variant& data, const rtl::Variant& moeda);
 void RegisterGeral(sqlite3* handle);
 
+// A mark of what the database held when a package kept something it read: it still holds the
+// same while neither this connection nor another one has written since (the connection's change
+// count and the database's data version are unchanged).
+struct Marca {
+  sqlite3* handle = nullptr;
+  long long alteracoes = -1;
+  unsigned versao = 0;
+  static Marca De(sqlite3* handle);
+  bool operator==(const Marca& o) const { return alteracoes >= 0 && handle == o.handle && alteracoes == o.alteracoes && versao == o.versao; }
+};
+
 }  // namespace erpdb::detail

@@ -232,14 +232,34 @@ double atualizado(const Receber& r, const Variant& base) {
 struct Pagar : Row {
   Variant chave;
 };
+// The title payable last read, kept while the database is unchanged: a row of the list asks for
+// the open and the updated value of the same title.
+struct UltimoPagar {
+  Marca marca;
+  Pagar p;
+};
+UltimoPagar& ultimoPagar() {
+  static UltimoPagar u;
+  return u;
+}
+
 Pagar pagar(sqlite3* h, const Variant& key) {
+  UltimoPagar& u = ultimoPagar();
+  const Marca agora = Marca::De(h);
+  if (u.marca == agora && !key.isNull() && !u.p.chave.isNull() && u.p.chave.toFloat() == key.toFloat()) return u.p;
   Pagar p;
   static_cast<Row&>(p) = read(h,
                               QStringLiteral("SELECT VALOR, VALOR_PAGO, DATA_BAIXA, DATA_VENCIMENTO, VALOR_JUROS, ABATIMENTO "
                                              "FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K"),
                               key);
   p.chave = key;
+  u.marca = Marca::De(h);
+  u.p = p;
   return p;
+}
+
+void esquecePagar(sqlite3* h, void*) {
+  if (ultimoPagar().marca.handle == h) ultimoPagar() = UltimoPagar{};
 }
 
 // Open = amount - rebate - paid while unsettled; at a base date: 0 when settled by then, else less
@@ -286,6 +306,7 @@ double ValorAbertoReceber(sqlite3* h, const Variant& titulo, const Variant& base
 void RegisterTitulos(sqlite3* h) {
   using db::server::RegisterFunction;
   db::server::OnClose(h, &esqueceReceber, nullptr);
+  db::server::OnClose(h, &esquecePagar, nullptr);
   const QString rec = QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.");
   const QString pag = QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.");
   registraReceber(h, rec + "VALOR_ABERTO", aberto, false, true);

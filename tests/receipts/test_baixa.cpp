@@ -524,3 +524,30 @@ TEST_F(Baixa, CancellingADirectReceiptRestoresTheTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window creates no table and commits nothing: a return in progress keeps its transaction, and
+// what the settlement writes is the wizard's to commit or roll back.
+TEST_F(Baixa, ReturnModeLeavesTheWizardsTransactionOpen) {
+  delete F_Recebimento_Titulo;
+  database->StartTransaction();
+  exec(QStringLiteral("INSERT INTO KOLVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (77, 1)"));   // the wizard's pending work
+  F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
+  F_Recebimento_Titulo->AbreDevolucao(1, QStringLiteral("Mercado Bom Preço Ltda"), false);
+  F_Recebimento_Titulo->Show();
+  ASSERT_TRUE(W().Q_Titulo_Aberto->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), {rtl::Variant(1000)}));
+  Tipo(3);
+  ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco_Detalhe"), [&](ui::TForm& f) {
+    dynamic_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(f).B_Grava->Click();
+  });
+  W().b_baixarClick(W().b_baixar);
+  EXPECT_TRUE(database->InTransaction());
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 1);
+  database->Rollback();
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 77")), 0);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 0);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO")), 0);
+}
+
+}  // namespace

@@ -28,59 +28,13 @@ std::string canonicalName(const QString& qualified) {
   return n;
 }
 
-Variant fromSqlite(sqlite3_value* v) {
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-      return Variant(static_cast<int64_t>(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT:
-      return Variant(sqlite3_value_double(v));
-    case SQLITE_TEXT:
-      return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
-    case SQLITE_BLOB:
-      return Variant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
-    default:
-      return Variant();
-  }
-}
-
-void toSqlite(sqlite3_context* ctx, const Variant& v) {
-  switch (v.type()) {
-    case Variant::Type::Null:
-      sqlite3_result_null(ctx);
-      break;
-    case Variant::Type::Boolean:
-      sqlite3_result_int(ctx, v.toBool() ? 1 : 0);
-      break;
-    case Variant::Type::Integer:
-      sqlite3_result_int64(ctx, v.toInt());
-      break;
-    case Variant::Type::Float:
-    case Variant::Type::DateTime:
-      sqlite3_result_double(ctx, v.toFloat());
-      break;
-    case Variant::Type::String: {
-      QByteArray u = v.toString().toUtf8();
-      if (u.isEmpty())
-        sqlite3_result_null(ctx);
-      else
-        sqlite3_result_text(ctx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-      break;
-    }
-    case Variant::Type::Blob: {
-      QByteArray b = v.toBlob();
-      sqlite3_result_blob(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-      break;
-    }
-  }
-}
-
 void trampoline(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   auto* f = static_cast<FunctionEntry*>(sqlite3_user_data(ctx));
   std::vector<Variant> args;
   args.reserve(static_cast<size_t>(argc));
-  for (int k = 0; k < argc; ++k) args.push_back(fromSqlite(argv[k]));
+  for (int k = 0; k < argc; ++k) args.push_back(adapter::ArgumentOf(argv[k]));
   try {
-    toSqlite(ctx, f->fn(sqlite3_context_db_handle(ctx), args));
+    adapter::SetResult(ctx, f->fn(sqlite3_context_db_handle(ctx), args));
   } catch (const rtl::EDatabaseError& e) {
     f->state->setPending(e.message().toStdString(), e.oraCode());
     sqlite3_result_error(ctx, e.what(), -1);

@@ -15,6 +15,52 @@ namespace db::adapter {
 
 void RegisterStateFunction(sqlite3* db, HandleState* st, void (*destroy)(void*));  // functions.cpp
 
+Variant ArgumentOf(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      return Variant(static_cast<int64_t>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+      return Variant(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+      return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+    case SQLITE_BLOB:
+      return Variant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    default:
+      return Variant();
+  }
+}
+
+void SetResult(sqlite3_context* ctx, const Variant& v) {
+  switch (v.type()) {
+    case Variant::Type::Null:
+      sqlite3_result_null(ctx);
+      break;
+    case Variant::Type::Boolean:
+      sqlite3_result_int(ctx, v.toBool() ? 1 : 0);
+      break;
+    case Variant::Type::Integer:
+      sqlite3_result_int64(ctx, v.toInt());
+      break;
+    case Variant::Type::Float:
+    case Variant::Type::DateTime:
+      sqlite3_result_double(ctx, v.toFloat());
+      break;
+    case Variant::Type::String: {
+      QByteArray u = v.toString().toUtf8();
+      if (u.isEmpty())
+        sqlite3_result_null(ctx);
+      else
+        sqlite3_result_text(ctx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case Variant::Type::Blob: {
+      QByteArray b = v.toBlob();
+      sqlite3_result_blob(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+      break;
+    }
+  }
+}
+
 std::string Upper(std::string_view s) {
   std::string r(s);
   for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

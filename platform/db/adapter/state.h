@@ -197,4 +197,9 @@ void RegisterTableFunction(HandleState* st, std::unique_ptr<TableFunctionEntry> 
 // Upper-case ASCII.
 std::string Upper(std::string_view s);
 
+// A server function's argument as the engine hands it over, and a server function's value handed
+// back (an empty string goes back as Null; a date as its day number).
+Variant ArgumentOf(sqlite3_value* v);
+void SetResult(sqlite3_context* ctx, const Variant& v);
+
 }  // namespace db::adapter

@@ -44,52 +44,6 @@ std::string quoted(const std::string& id) {
   return s + "\"";
 }
 
-Variant valueOf(sqlite3_value* v) {
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-      return Variant(static_cast<int64_t>(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT:
-      return Variant(sqlite3_value_double(v));
-    case SQLITE_TEXT:
-      return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
-    case SQLITE_BLOB:
-      return Variant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
-    default:
-      return Variant();
-  }
-}
-
-void result(sqlite3_context* ctx, const Variant& v) {
-  switch (v.type()) {
-    case Variant::Type::Null:
-      sqlite3_result_null(ctx);
-      break;
-    case Variant::Type::Boolean:
-      sqlite3_result_int(ctx, v.toBool() ? 1 : 0);
-      break;
-    case Variant::Type::Integer:
-      sqlite3_result_int64(ctx, v.toInt());
-      break;
-    case Variant::Type::Float:
-    case Variant::Type::DateTime:
-      sqlite3_result_double(ctx, v.toFloat());
-      break;
-    case Variant::Type::String: {
-      QByteArray u = v.toString().toUtf8();
-      if (u.isEmpty())
-        sqlite3_result_null(ctx);
-      else
-        sqlite3_result_text(ctx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-      break;
-    }
-    case Variant::Type::Blob: {
-      QByteArray b = v.toBlob();
-      sqlite3_result_blob(ctx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-      break;
-    }
-  }
-}
-
 using Entries = std::vector<std::unique_ptr<TableFunctionEntry>>;
 
 // The module's data is the function's list of registrations: the newest one runs.
@@ -181,7 +135,7 @@ int filter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value**
   c->args.clear();
   c->rows.clear();
   c->row = 0;
-  for (int k = 0; k < argc; ++k) c->args.push_back(valueOf(argv[k]));
+  for (int k = 0; k < argc; ++k) c->args.push_back(ArgumentOf(argv[k]));
   try {
     c->rows = e->fn(e->state->db, c->args);
   } catch (const rtl::EDatabaseError& ex) {
@@ -223,9 +177,9 @@ int column(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i) {
   size_t cols = t->entry()->columns.size();
   size_t k = static_cast<size_t>(i);
   if (k < cols)
-    result(ctx, c->rows[c->row][k]);
+    SetResult(ctx, c->rows[c->row][k]);
   else if (k - cols < c->args.size())
-    result(ctx, c->args[k - cols]);
+    SetResult(ctx, c->args[k - cols]);
   else
     sqlite3_result_null(ctx);
   return SQLITE_OK;
