@@ -442,8 +442,9 @@ void CloseHandle(sqlite3* db) {
 }
 
 namespace {
-// The states of the open handles, found without a statement (the server's own code asks for the
-// state on every call); a state leaves the table when its connection closes.
+// The states this copy of the code made for the open handles, found without a statement (the
+// server's own code asks for the state on every call); a state leaves the table as its connection
+// closes.
 std::mutex& knownMutex() {
   static std::mutex m;
   return m;
@@ -479,10 +480,9 @@ HandleState* StateOf(sqlite3* db) {
     HandleState* st = nullptr;
     if (sqlite3_step(s) == SQLITE_ROW) st = reinterpret_cast<HandleState*>(static_cast<intptr_t>(sqlite3_column_int64(s, 0)));
     sqlite3_finalize(s);
-    if (st && st->magic == HandleState::kMagic) {
-      if (st->db == db) remember(db, st);
-      return st;
-    }
+    // a state made by the other copy of this code (the host's or a module's) is not kept in this
+    // copy's table: its close step empties only the table of the copy that made it
+    if (st && st->magic == HandleState::kMagic) return st;
     throw rtl::EDatabaseError(QStringLiteral("The database handle carries a foreign adapter state"), 0);
   }
   sqlite3_finalize(s);
