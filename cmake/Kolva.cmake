@@ -23,10 +23,11 @@ function(kolva_library target)
 endfunction()
 
 # kolva_test(<name> <sources...> LIBS <libs...>)
-# One GoogleTest executable; every window test runs on Qt's offscreen platform.
+# One GoogleTest executable; every window test runs on Qt's offscreen platform, and each test program
+# in a temporary folder of its own (tests/common/private_tmp.cpp).
 function(kolva_test name)
   cmake_parse_arguments(K "" "" "LIBS" ${ARGN})
-  add_executable(${name} ${K_UNPARSED_ARGUMENTS})
+  add_executable(${name} ${K_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/tests/common/private_tmp.cpp)
   target_link_libraries(${name} PRIVATE ${K_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   gtest_discover_tests(${name}

@@ -6,6 +6,8 @@
 #include "contracts/u_contrato_detalhe.h"
 #include "core/formula.h"
 #include "core/u_kolva.h"
+#include "payables/u_titulo_pagar.h"
+#include "payables/u_titulo_pagar_detalhe.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
@@ -213,9 +215,7 @@ void TF_Contrato_Detalhe::AtribuirTotais() {
 
 void TF_Contrato_Detalhe::HabilitaParcelas(bool vazio) {
   btnGeraParcela->SetEnabled(vazio);
-  // The change button opens the instalment's title payable in the title editor, which is not
-  // built yet: it stays disabled.
-  btnModificaParcelas->SetEnabled(false);
+  btnModificaParcelas->SetEnabled(!vazio);
   btnExcluirParcelas->SetEnabled(!vazio);
   for (ui::TControl* c : std::initializer_list<ui::TControl*>{edtBanco, edtContaCorrente, edtValorbruto, edtPrazo,
                                                               NumEditProdutoFinanceiro})
@@ -433,7 +433,45 @@ void TF_Contrato_Detalhe::btnGeraParcelaClick(ui::TObject*) {
 // ---- Change and deletion ----
 
 void TF_Contrato_Detalhe::btnModificaParcelasClick(ui::TObject*) {
-  // Needs the titles payable list and editor, which do not exist yet; the button stays disabled.
+  // The instalment's title payable in the title editor, reduced to its due date; a changed due date
+  // comes back to the instalment.
+  db::TQuery& p = *Q_PagarCapital;
+  if (p.IsEmpty()) return;
+  F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+  struct Libera {
+    TF_Contrato_Detalhe* w;
+    ~Libera() {
+      delete F_Titulo_Pagar;
+      F_Titulo_Pagar = nullptr;
+      w->MainTable = w->Lista->Q_Contrato;
+    }
+  } libera{this};
+  TF_Titulo_Pagar& lista = *F_Titulo_Pagar;
+  lista.FormShow(&lista);
+  lista.v_CadastroContrato = true;
+  lista.v_ValorContrato = NumeroOuZero(Contrato().FieldByName(QStringLiteral("VALOR")));
+  const double chave = NumeroOuZero(p.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")));
+  lista.AbreTitulo(chave, 0, QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"));
+  TF_Titulo_Pagar_Detalhe& editor = *F_Titulo_Pagar_Detalhe;
+  editor.v_nota_entrada_fechado = false;
+  editor.B_Novo->SetVisible(false);
+  editor.B_Novo->SetWidth(0);
+  editor.B_Novo->SetEnabled(false);
+  editor.Novo1->SetVisible(false);
+  editor.Novo1->SetEnabled(false);
+  lista.vCapitalGiro = true;
+  lista.B_Altera->Click();
+  db::TQuery& t = *lista.Q_TituloPagar;
+  if (t.IsEmpty()) return;
+  const auto atual = static_cast<long long>(std::llround(NumeroOuZero(t.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")))));
+  if (static_cast<long long>(std::llround(chave)) != atual) return;
+  const rtl::Variant vencimento = t.FieldValue(QStringLiteral("DATA_VENCIMENTO"));
+  if (vencimento == p.FieldValue(QStringLiteral("DATA_VENCIMENTO"))) return;
+  if (p.State() == db::TDataSetState::dsBrowse) p.Edit();
+  p.FieldByName(QStringLiteral("DATA_VENCIMENTO")).SetValue(vencimento);
+  p.Post();
+  p.ApplyUpdates();
+  p.CommitUpdates();
 }
 
 void TF_Contrato_Detalhe::cxGridDBBTVDblClick(ui::TObject* Sender) {

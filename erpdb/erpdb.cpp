@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -165,9 +166,9 @@ void ServeEveryConnection() {
 namespace {
 
 // A private in-memory database is built from the scripts once per program build: the built database
-// is kept as an image (in this process, and in the user's temporary folder for the next processes of
-// the same executable), and later openings start from a copy of it. The image's name covers the
-// scripts and the executable, so a rebuild of either builds it anew.
+// is kept as an image (in this process, and in the user's cache folder for the next processes of the
+// same executable), and later openings start from a copy of it. The image's name covers the scripts
+// and the executable, so a rebuild of either builds it anew.
 QString imageKey(bool withDemoData) {
   QCryptographicHash h(QCryptographicHash::Sha256);
   for (const auto* scripts : {&detail::schemaScripts(), &detail::nativeScripts(), &detail::demoScripts()})
@@ -186,7 +187,7 @@ QString imageKey(bool withDemoData) {
 }
 
 QString imageFolder() {
-  return QDir::tempPath() + QStringLiteral("/kolva-erpdb-%1").arg(QString::number(getuid()));
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/kolva-erpdb");
 }
 
 std::map<QString, QByteArray>& images() {

@@ -13,6 +13,8 @@
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
+#include "payables/u_titulo_pagar.h"
+#include "payables/u_titulo_pagar_detalhe.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/rtl/format.h"
@@ -376,6 +378,32 @@ TEST_F(Capital, SettledTitleRefusesTheDeletion) {
     EXPECT_FALSE(Clica(w.btnExcluirParcelas));
   });
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 60")).toInt(), 3);
+}
+
+TEST_F(Capital, ChangeCarriesTheTitleDueDateBackToTheInstalment) {
+  Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
+  Atribui(201);
+  Edita([&](TF_Contrato_Detalhe& w) {
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
+    EXPECT_TRUE(Clica(w.btnGeraParcela));
+    ASSERT_TRUE(w.btnModificaParcelas->Enabled());
+    w.Q_PagarCapital->Next();   // the second instalment
+    const double titulo = w.Q_PagarCapital->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm& f) {
+      auto& e = dynamic_cast<TF_Titulo_Pagar_Detalhe&>(f);
+      EXPECT_FALSE(e.B_Novo->Visible());
+      EXPECT_FALSE(e.Novo1->Enabled());
+      EXPECT_TRUE(e.Lista->vCapitalGiro);
+      EXPECT_DOUBLE_EQ(e.Lista->Q_TituloPagar->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat(), titulo);
+      e.Lista->Q_TituloPagar->FieldByName(QStringLiteral("DATA_VENCIMENTO")).SetAsDateTime(rtl::EncodeDate(2024, 3, 5));
+      e.B_Grava->Click();
+    });
+    EXPECT_TRUE(Clica(w.btnModificaParcelas));
+    EXPECT_EQ(F_Titulo_Pagar, nullptr);   // released
+    EXPECT_EQ(w.MainTable, F_Contrato->Q_Contrato);
+  });
+  EXPECT_EQ(Coluna("DATA_VENCIMENTO"), (std::vector<double>{rtl::EncodeDate(2024, 1, 31), rtl::EncodeDate(2024, 3, 5),
+                                                            rtl::EncodeDate(2024, 3, 28)}));
 }
 
 // The interest formula: the principal still owed times the CDI of the index date over the months
