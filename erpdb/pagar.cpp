@@ -41,7 +41,8 @@
 #include <QStringList>
 #include <cmath>
 
-#include <QHash>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <sqlite3.h>
 
@@ -224,7 +225,8 @@ void RegisterPagar(sqlite3* h) {
   // same few indices and dates on every row.
   struct Indices {
     sqlite3_int64 alteracoes = -1;
-    QHash<QString, Variant> valores;
+    // by (index null, index, date null, date)
+    std::map<std::tuple<bool, double, bool, double>, Variant> valores;
   };
   auto indices = std::make_shared<Indices>();
   db::server::OnClose(h, &esqueceLeitura, nullptr);
@@ -235,12 +237,18 @@ void RegisterPagar(sqlite3* h) {
                        indices->valores.clear();
                        indices->alteracoes = alteracoes;
                      }
-                     const QString chave = (a[0].isNull() ? QString() : a[0].toString()) + QLatin1Char('|') +
-                                           (a[1].isNull() ? QString() : QString::number(a[1].toFloat(), 'g', 17));
-                     auto it = indices->valores.constFind(chave);
-                     if (it != indices->valores.constEnd()) return *it;
+                     // only numbers (and nulls) are kept: a text argument is read every time
+                     auto numero = [](const Variant& v) {
+                       return v.type() == Variant::Type::Integer || v.type() == Variant::Type::Float ||
+                              v.type() == Variant::Type::DateTime;
+                     };
+                     if ((!a[0].isNull() && !numero(a[0])) || (!a[1].isNull() && !numero(a[1]))) return valorIndice(hh, a[0], a[1]);
+                     const std::tuple<bool, double, bool, double> chave{a[0].isNull(), a[0].isNull() ? 0.0 : a[0].toFloat(),
+                                                                        a[1].isNull(), a[1].isNull() ? 0.0 : a[1].toFloat()};
+                     auto it = indices->valores.find(chave);
+                     if (it != indices->valores.end()) return it->second;
                      const Variant v = valorIndice(hh, a[0], a[1]);
-                     indices->valores.insert(chave, v);
+                     indices->valores.emplace(chave, v);
                      return v;
                    });
 

@@ -10,6 +10,7 @@
 
 #include "platform/db/adapter/decimal.h"
 #include "platform/db/adapter/state.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 
 namespace db::adapter {
@@ -764,13 +765,13 @@ FN(fnSysdate) {
   (void)argc;
   (void)argv;
   HandleState* st = stateOf(ctx);
-  double now = server::ServerNow(st->db);
+  double now = rtl::Now() + st->clockOffset;
   sqlite3_result_double(ctx, std::floor(now * 86400.0 + 0.5) / 86400.0);
 }
 FN(fnSystimestamp) {
   (void)argc;
   (void)argv;
-  sqlite3_result_double(ctx, server::ServerNow(stateOf(ctx)->db));
+  sqlite3_result_double(ctx, rtl::Now() + stateOf(ctx)->clockOffset);
 }
 FN(fnUser) {
   (void)argc;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/rtl/exceptions.h"
 
@@ -440,15 +442,46 @@ void CloseHandle(sqlite3* db) {
 }
 
 namespace {
-void destroyState(void* p) { delete static_cast<HandleState*>(p); }
+// The states this copy of the code made for the open handles, found without a statement (the
+// server's own code asks for the state on every call); a state leaves the table as its connection
+// closes.
+std::mutex& knownMutex() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_map<sqlite3*, HandleState*>& known() {
+  static std::unordered_map<sqlite3*, HandleState*> map;
+  return map;
+}
+void remember(sqlite3* db, HandleState* st) {
+  std::lock_guard<std::mutex> lock(knownMutex());
+  known()[db] = st;
+}
+
+void destroyState(void* p) {
+  auto* st = static_cast<HandleState*>(p);
+  {
+    std::lock_guard<std::mutex> lock(knownMutex());
+    auto it = known().find(st->db);
+    if (it != known().end() && it->second == st) known().erase(it);
+  }
+  delete st;
+}
 }  // namespace
 
 HandleState* StateOf(sqlite3* db) {
+  {
+    std::lock_guard<std::mutex> lock(knownMutex());
+    auto it = known().find(db);
+    if (it != known().end()) return it->second;
+  }
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT __KOLVA_STATE()", -1, &s, nullptr) == SQLITE_OK) {
     HandleState* st = nullptr;
     if (sqlite3_step(s) == SQLITE_ROW) st = reinterpret_cast<HandleState*>(static_cast<intptr_t>(sqlite3_column_int64(s, 0)));
     sqlite3_finalize(s);
+    // a state made by the other copy of this code (the host's or a module's) is not kept in this
+    // copy's table: its close step empties only the table of the copy that made it
     if (st && st->magic == HandleState::kMagic) return st;
     throw rtl::EDatabaseError(QStringLiteral("The database handle carries a foreign adapter state"), 0);
   }
@@ -466,6 +499,7 @@ HandleState* StateOf(sqlite3* db) {
   st->lockTimeoutMs = InstallationLockTimeoutMs();
   sqlite3_busy_timeout(db, st->lockTimeoutMs);
   EnsureSystemTables(db);
+  remember(db, st);
   return st;
 }
 
