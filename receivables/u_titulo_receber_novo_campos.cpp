@@ -321,6 +321,23 @@ void TF_Titulo_Receber_Novo_Detalhe::DBEdit12Exit(ui::TObject*) {
                            d.FieldValue(QStringLiteral("CODIGO_ESPECIE"))));
 }
 
+// The exchange gain or loss: the stored title's open value at the chosen index's value on its due
+// date. A title not stored yet keeps its value.
+void TF_Titulo_Receber_Novo_Detalhe::DBEditIndiceLucroPerdaExit(ui::TObject*) {
+  if (!Editando()) return;
+  db::TDataSet& d = Titulo();
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral(
+      "SELECT /*PRG #4050*/ KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER) *\n"
+      "       KOLVA_FIN.VALOR_INDICE(:codigo_indice, T.DATA_VENCIMENTO) VALOR\n"
+      "  FROM KOLVA_FIN.TITULO_RECEBER T\n"
+      " WHERE T.SEQUENCIAL_TITULO_RECEBER = :sequencial"));
+  q.ParamByName(QStringLiteral("codigo_indice")).SetValue(d.FieldValue(QStringLiteral("CODIGO_INDICE_LUCRO_PERDA")));
+  q.ParamByName(QStringLiteral("sequencial")).SetValue(d.FieldValue(QStringLiteral("CHAVE")));
+  q.Open();
+  if (!q.IsEmpty()) d.FieldByName(QStringLiteral("VALOR_LUCRO_PERDA")).SetValue(q.Fields(0).Value());
+}
+
 void TF_Titulo_Receber_Novo_Detalhe::DBEdit8Exit(ui::TObject*) {
   if (!Editando()) return;
   db::TDataSet& d = Titulo();

@@ -277,6 +277,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
   DBEditDataLucroPerda = Campo<ui::TDBDateEdit>(lp, QStringLiteral("DBEditDataLucroPerda"), ds, QStringLiteral("DATA_LUCRO_PERDA"), 8, 20, 100);
   Rotulo(lp, QStringLiteral("Moeda"), 116, 4);
   DBEditIndiceLucroPerda = Campo<ui::TDBEdit>(lp, QStringLiteral("DBEditIndiceLucroPerda"), ds, QStringLiteral("CODIGO_INDICE_LUCRO_PERDA"), 116, 20, 60);
+  DBEditIndiceLucroPerda->OnExit = [this](ui::TObject* s) { DBEditIndiceLucroPerdaExit(s); };
   Rotulo(lp, QStringLiteral("Valor"), 184, 4);
   DBEditValorLucroPerda = Campo<ui::TRxDBCalcEdit>(lp, QStringLiteral("DBEditValorLucroPerda"), ds, QStringLiteral("VALOR_LUCRO_PERDA"), 184, 20, 110);
 

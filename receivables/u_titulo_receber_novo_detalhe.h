@@ -208,6 +208,7 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   void DBEdit30Exit(ui::TObject* Sender);     // company
   void DBEdit11Exit(ui::TObject* Sender);     // local company
   void DBEdit12Exit(ui::TObject* Sender);     // title species
+  void DBEditIndiceLucroPerdaExit(ui::TObject* Sender);   // gain-or-loss index
   void DBEdit8Exit(ui::TObject* Sender);      // collection species
   void DBEdit27Enter(ui::TObject* Sender);    // bank
   void DBEdit27Exit(ui::TObject* Sender);

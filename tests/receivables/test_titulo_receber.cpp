@@ -848,3 +848,22 @@ TEST_F(TitulosReceber, GeradoCellShowsTheInconsistencyButtonOnlyForFailedSlips) 
   EXPECT_EQ(aberto, 5002);
   TitulosReceberListaHooks().AoVerInconsistencias = nullptr;
 }
+
+// The gain-or-loss index: the stored title's open value (300 less 100 received) at the index's value
+// on the due date, 5.25: 200 x 5.25 = 1050. Another day's value does not count.
+TEST_F(TitulosReceber, GainOrLossIndexValuesTheOpenAmountOnTheDueDate) {
+  titulo(5001, 10, "NULL", 300, 1);
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET VALOR_RECEBIDO = 100 WHERE SEQUENCIAL_TITULO_RECEBER = 5001"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.MOVIMENTO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, TRUNC(SYSDATE) + 10, 5.25)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.MOVIMENTO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, TRUNC(SYSDATE) + 9, 9)"));
+  ASSERT_DOUBLE_EQ(one(QStringLiteral("SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(5001) FROM DUAL")).toFloat(), 200);
+  CriaListaTituloReceber(nullptr);
+  F_Titulo_Receber_Novo->AbreTitulo(0, 5001);
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+    F("CODIGO_INDICE_LUCRO_PERDA").SetAsInteger(2);
+    W()->DBEditIndiceLucroPerdaExit(W()->DBEditIndiceLucroPerda);
+    EXPECT_NEAR(F("VALOR_LUCRO_PERDA").AsFloat(), 1050, 1e-9);
+    Fecha();
+  });
+  F_Titulo_Receber_Novo->B_Altera->Click();
+}
