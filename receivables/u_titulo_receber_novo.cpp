@@ -15,6 +15,11 @@
 
 TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo = nullptr;
 
+TTitulosReceberListaHooks& TitulosReceberListaHooks() {
+  static TTitulosReceberListaHooks h;
+  return h;
+}
+
 namespace {
 
 struct Criterio {
@@ -434,6 +439,21 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::TComponent* AOwner)
                      {"NUMERO_REFERENCIA_CLIENTE", "No. Referência Cliente", 120}};
   for (const auto& c : colunasGrid) cols.Add(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.largura);
   grd_TituloReceber->OnDblClick = [this](ui::TObject*) { B_Altera->Click(); };
+  grd_TituloReceber->Options.dgSortByTitle = true;
+  grd_TituloReceber->OnSortingChanged = [this](const std::vector<ui::TDBGrid::TSortItem>& s) {
+    view_TituloReceberDataControllerSortingChanged(s);
+  };
+  if (ui::TColumn* gerado = cols.ByField(QStringLiteral("GERADO"))) {
+    // The titles whose last slip attempt failed show a button that lists the problems.
+    gerado->ButtonHint = QStringLiteral("Visualizar as inconsistências");
+    gerado->ShowButton = [](const ui::TGridRow& r) {
+      return r.Value(QStringLiteral("GERADO")).toString() == QStringLiteral("Não") &&
+             r.Value(QStringLiteral("QTDE_INCONSISTENCIAS")).toFloat() > 0;
+    };
+  }
+  grd_TituloReceber->OnCellButtonClick = [this](ui::TColumn*) {
+    if (TitulosReceberListaHooks().AoVerInconsistencias) TitulosReceberListaHooks().AoVerInconsistencias(*this);
+  };
 
   // The listing: A4 over the list's own query.
   ppRelatorio = std::make_unique<rpt::TReport>();
@@ -541,6 +561,7 @@ void TF_Titulo_Receber_Novo::FormCreate(ui::TObject*) {
 void TF_Titulo_Receber_Novo::FormShow(ui::TObject* Sender) {
   vSelecao = false;
   OrdenacaoCxGrid.clear();
+  grd_TituloReceber->ClearSorting();
   fg_OrdenacaoGrid = true;
   ComboBox1->SetItemIndex(0);
   ComboBox1Change(ComboBox1);
@@ -675,6 +696,7 @@ void TF_Titulo_Receber_Novo::B_PesquisaClick(ui::TObject*) {
   Q_Titulo_Receber->ParamByName(QStringLiteral("ABERTO")).SetAsString(sn(CheckBox1));
   Q_Titulo_Receber->ParamByName(QStringLiteral("LIQUIDADO")).SetAsString(sn(CheckBox2));
   Q_Titulo_Receber->ParamByName(QStringLiteral("VENCIDO")).SetAsString(sn(CheckBox3));
+  grd_TituloReceber->SetGridMode(!ToggleSwitchFiltros->Checked());
   Q_Titulo_Receber->Open();
 }
 
@@ -823,14 +845,14 @@ void TF_Titulo_Receber_Novo::DBLookupComboBox1Click(ui::TObject*) {
 }
 
 void TF_Titulo_Receber_Novo::ToggleSwitchFiltrosPropertiesChange(ui::TObject*) {
-  // The grid holds every row of the dataset in both modes; the switch only decides whether the
-  // next search leaves the filtering and sorting to the grid.
+  // Takes effect at the next search, which sets the grid's mode from the switch.
 }
 
 void TF_Titulo_Receber_Novo::view_TituloReceberDataControllerSortingChanged(
-    const std::vector<std::pair<QString, bool>>& colunas) {
+    const std::vector<ui::TDBGrid::TSortItem>& colunas) {
   QStringList partes;
-  for (const auto& [campo, desc] : colunas) partes << campo + (desc ? QStringLiteral(" DESC ") : QStringLiteral(" ASC"));
+  for (const auto& c : colunas)
+    partes << c.Column->FieldName + (c.Descending ? QStringLiteral(" DESC ") : QStringLiteral(" ASC"));
   OrdenacaoCxGrid = partes.join(QLatin1Char(','));
   Q_Titulo_Receber->Close();
   Q_Titulo_Receber->Open();

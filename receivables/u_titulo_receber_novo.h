@@ -12,6 +12,7 @@
 //   ui::FreeAndNil(F_Titulo_Receber_Novo);
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,15 @@ class TF_Titulo_Receber_Novo_Detalhe;
 namespace rpt {
 class TReport;
 }
+
+class TF_Titulo_Receber_Novo;
+
+// What the list's actions built elsewhere hang on it: the inconsistency list opened by the button
+// of a "Gerado" cell (for the list's current title).
+struct TTitulosReceberListaHooks {
+  std::function<void(TF_Titulo_Receber_Novo&)> AoVerInconsistencias;
+};
+TTitulosReceberListaHooks& TitulosReceberListaHooks();
 
 class TF_Titulo_Receber_Novo : public TF_EntryGrid2 {
  public:
@@ -99,7 +109,7 @@ class TF_Titulo_Receber_Novo : public TF_EntryGrid2 {
   void DBLookupComboBox1Click(ui::TObject* Sender);
   void ToggleSwitchFiltrosPropertiesChange(ui::TObject* Sender);
   // The grid's sort changed: the columns that take part, in sort order, each with "descending".
-  void view_TituloReceberDataControllerSortingChanged(const std::vector<std::pair<QString, bool>>& colunas);
+  void view_TituloReceberDataControllerSortingChanged(const std::vector<ui::TDBGrid::TSortItem>& colunas);
   void AplicaOperadorCriterio(const QString& marca);
 
   // Dataset events of Q_Titulo_Receber.

@@ -1,6 +1,9 @@
 #include "platform/ui/dbgrid.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -191,6 +194,9 @@ class GridModel : public QAbstractTableModel {
       }
       case Qt::TextAlignmentRole:
         return QVariant::fromValue(qtAlign(c->ShownAlignment()));
+      case Qt::ToolTipRole:
+        if (grid_->CellButtonShown(idx.row(), idx.column()) && !c->ButtonHint.isEmpty()) return c->ButtonHint;
+        return {};
       case Qt::BackgroundRole: {
         const db::TBookmark b = rows[idx.row()].bookmark;
         if (std::find(grid_->selected_.begin(), grid_->selected_.end(), b) != grid_->selected_.end())
@@ -277,6 +283,26 @@ rtl::Variant TGridRow::Value(const QString& fieldName) const {
   return grid_ && grid_->model_ ? grid_->model_->value(recNo_ - 1, fieldName) : rtl::Variant();
 }
 
+namespace {
+// Draws the cell's button over the right end of the cell.
+class CellButtonDelegate : public QStyledItemDelegate {
+ public:
+  explicit CellButtonDelegate(TDBGrid* g) : QStyledItemDelegate(g), grid_(g) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+    QStyledItemDelegate::paint(p, opt, idx);
+    if (!grid_->CellButtonShown(idx.row(), idx.column())) return;
+    QStyleOptionButton b;
+    b.rect = grid_->CellButtonRect(idx.row(), idx.column());
+    b.text = QStringLiteral("...");
+    b.state = QStyle::State_Enabled | QStyle::State_Raised;
+    grid_->style()->drawControl(QStyle::CE_PushButton, &b, p, grid_);
+  }
+
+ private:
+  TDBGrid* grid_;
+};
+}  // namespace
+
 TDBGrid::TDBGrid(QWidget* parent, const QString& name, const QString& className)
     : QTableView(parent), TControl(this, className, OwnerFor(parent)), columns_(this) {
   if (!name.isEmpty()) setObjectName(name);
@@ -288,9 +314,18 @@ TDBGrid::TDBGrid(QWidget* parent, const QString& name, const QString& className)
   verticalHeader()->setDefaultSectionSize(20);
   horizontalHeader()->setSectionsClickable(true);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGrid::titleClickedSlot);
+  setItemDelegate(new CellButtonDelegate(this));
+  horizontalHeader()->viewport()->installEventFilter(this);
   connect(this, &QTableView::clicked, this, [this](const QModelIndex& idx) {
     if (OnCellClick && idx.isValid()) SafeCall([&] { OnCellClick(visibleColumn(idx.column())); });
   });
+}
+
+bool TDBGrid::eventFilter(QObject* o, QEvent* e) {
+  // The keys held when a title is clicked decide whether the column is added to the sort.
+  if (o == horizontalHeader()->viewport() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease))
+    headerModifiers_ = static_cast<QMouseEvent*>(e)->modifiers();
+  return QTableView::eventFilter(o, e);
 }
 
 TDBGrid::~TDBGrid() {
@@ -338,6 +373,15 @@ void TDBGrid::rebuildColumns() {
     }
   }
   model_->end();
+  // The sort and the filters keep only the columns that still exist.
+  auto exists = [this](TColumn* c) {
+    for (int i = 0; i < columns_.Count(); ++i)
+      if (columns_[i] == c) return true;
+    return std::find(model_->visible.begin(), model_->visible.end(), c) != model_->visible.end();
+  };
+  std::erase_if(sorting_, [&](const TSortItem& i) { return !exists(i.Column); });
+  std::erase_if(filters_, [&](const auto& f) { return !exists(f.first); });
+  updateSortIndicator();
   applyColumnWidths();
   syncing_ = true;
   syncCurrentFromDataSet();
@@ -408,6 +452,7 @@ void TDBGrid::reload() {
       for (int i = 0; i < nf; ++i) r.values.push_back(ds->ValueAt(rn, i));
       model_->rows.push_back(std::move(r));
     }
+    arrangeRows();
     if (ds->State() == db::TDataSetState::dsInsert) {
       // The record being inserted shows where it will be.
       GridModel::Row r;
@@ -663,6 +708,142 @@ TColor TDBGrid::RowFont(int row) const {
 void TDBGrid::titleClickedSlot(int section) {
   TColumn* c = visibleColumn(section);
   if (c && OnTitleClick) SafeCall([&] { OnTitleClick(c); });
+  if (c && Options.dgSortByTitle) headerClicked(section);
+}
+
+void TDBGrid::headerClicked(int section) {
+  TColumn* c = visibleColumn(section);
+  if (!c || !c->Sortable) return;
+  const bool adding = headerModifiers_ & Qt::ControlModifier;
+  std::vector<TSortItem> s = adding ? sorting_ : std::vector<TSortItem>{};
+  auto it = std::find_if(sorting_.begin(), sorting_.end(), [c](const TSortItem& i) { return i.Column == c; });
+  const bool desc = it != sorting_.end() && !it->Descending;   // a second click turns the direction
+  auto mine = std::find_if(s.begin(), s.end(), [c](const TSortItem& i) { return i.Column == c; });
+  if (mine != s.end()) mine->Descending = desc;
+  else s.push_back({c, desc});
+  SetSorting(s);
+}
+
+void TDBGrid::SetSorting(const std::vector<TSortItem>& s) {
+  const bool same = s.size() == sorting_.size() &&
+                    std::equal(s.begin(), s.end(), sorting_.begin(), [](const TSortItem& a, const TSortItem& b) {
+                      return a.Column == b.Column && a.Descending == b.Descending;
+                    });
+  if (same) return;
+  sorting_ = s;
+  updateSortIndicator();
+  if (!gridMode_) reload();
+  if (OnSortingChanged) SafeCall([this] { OnSortingChanged(sorting_); });
+}
+
+void TDBGrid::ClearSorting() {
+  sorting_.clear();
+  updateSortIndicator();
+  if (!gridMode_) reload();
+}
+
+void TDBGrid::updateSortIndicator() {
+  QHeaderView* h = horizontalHeader();
+  const int section = sorting_.empty() ? -1 : static_cast<int>(std::find(model_->visible.begin(), model_->visible.end(),
+                                                                           sorting_.front().Column) - model_->visible.begin());
+  h->setSortIndicatorShown(section >= 0 && section < VisibleColumnCount());
+  if (section >= 0) h->setSortIndicator(section, sorting_.front().Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TDBGrid::SetGridMode(bool g) {
+  if (gridMode_ == g) return;
+  gridMode_ = g;
+  reload();
+}
+
+void TDBGrid::SetColumnFilter(TColumn* c, const QStringList& values) {
+  auto it = std::find_if(filters_.begin(), filters_.end(), [c](const auto& f) { return f.first == c; });
+  if (it != filters_.end()) filters_.erase(it);
+  if (c && !values.isEmpty()) filters_.emplace_back(c, values);
+  if (!gridMode_) reload();
+}
+
+void TDBGrid::ClearFilters() {
+  filters_.clear();
+  if (!gridMode_) reload();
+}
+
+void TDBGrid::arrangeRows() {
+  if (gridMode_) return;
+  auto& rows = model_->rows;
+  // Filters compare the cell's text as the grid shows it.
+  auto cellText = [this](const GridModel::Row& r, TColumn* c) {
+    const int fi = model_->fieldIndex(c->FieldName);
+    if (fi < 0 || fi >= static_cast<int>(r.values.size())) return QString();
+    QString fmt = c->DisplayFormat;
+    if (fmt.isEmpty())
+      if (db::TField* f = c->Field()) fmt = f->DisplayFormat;
+    return formatValue(r.values[fi], model_->fieldTypes[fi], fmt);
+  };
+  if (!filters_.empty())
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](const GridModel::Row& r) {
+                                for (const auto& [c, values] : filters_)
+                                  if (!values.contains(cellText(r, c))) return true;
+                                return false;
+                              }),
+               rows.end());
+  if (sorting_.empty()) return;
+  std::vector<std::pair<int, bool>> keys;   // field index, descending
+  for (const TSortItem& s : sorting_) {
+    const int fi = s.Column ? model_->fieldIndex(s.Column->FieldName) : -1;
+    if (fi >= 0) keys.emplace_back(fi, s.Descending);
+  }
+  // Empty values first; numbers and dates by value; texts by the locale's order.
+  auto compare = [this](const rtl::Variant& a, const rtl::Variant& b, db::TFieldType t) {
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    switch (t) {
+      case db::TFieldType::ftInteger:
+      case db::TFieldType::ftFloat:
+      case db::TFieldType::ftCurrency:
+      case db::TFieldType::ftDateTime: {
+        const double x = a.toFloat(), y = b.toFloat();
+        return x < y ? -1 : (x > y ? 1 : 0);
+      }
+      default:
+        return QString::localeAwareCompare(a.toString(), b.toString());
+    }
+  };
+  std::stable_sort(rows.begin(), rows.end(), [&](const GridModel::Row& a, const GridModel::Row& b) {
+    for (const auto& [fi, desc] : keys) {
+      const int c = compare(a.values[fi], b.values[fi], model_->fieldTypes[fi]);
+      if (c != 0) return desc ? c > 0 : c < 0;
+    }
+    return false;
+  });
+}
+
+TGridRow TDBGrid::gridRow(int row) const {
+  TGridRow r;
+  r.grid_ = this;
+  r.recNo_ = row + 1;
+  if (row >= 0 && row < static_cast<int>(model_->rows.size())) r.bookmark_ = model_->rows[row].bookmark;
+  r.selected_ = std::find(selected_.begin(), selected_.end(), r.bookmark_) != selected_.end();
+  r.current_ = currentIndex().isValid() && currentIndex().row() == row;
+  return r;
+}
+
+bool TDBGrid::CellButtonShown(int row, int visibleColumn) const {
+  TColumn* c = this->visibleColumn(visibleColumn);
+  if (!c || !c->ShowButton || row < 0 || row >= RowCount()) return false;
+  bool shown = false;
+  try {
+    shown = c->ShowButton(gridRow(row));
+  } catch (...) {
+  }
+  return shown;
+}
+
+QRect TDBGrid::CellButtonRect(int row, int visibleColumn) const {
+  if (!CellButtonShown(row, visibleColumn)) return {};
+  const QRect cell = visualRect(model_->index(row, visibleColumn));
+  const int w = std::min(cell.width(), std::max(18, cell.height()));
+  return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
 }
 
 bool TDBGrid::HandleKeyDown(Word& key, TShiftState shift) {
@@ -710,7 +891,15 @@ void TDBGrid::keyPressEvent(QKeyEvent* e) {
 }
 
 void TDBGrid::mousePressEvent(QMouseEvent* e) {
+  const QModelIndex at = indexAt(e->position().toPoint());
+  const bool onButton = e->button() == Qt::LeftButton && at.isValid() &&
+                        CellButtonRect(at.row(), at.column()).contains(e->position().toPoint());
   QTableView::mousePressEvent(e);
+  if (onButton) {
+    if (OnCellButtonClick && currentIndex().row() == at.row())
+      SafeCall([this, at] { OnCellButtonClick(visibleColumn(at.column())); });
+    return;
+  }
   if (Options.dgMultiSelect && (e->modifiers() & Qt::ControlModifier)) SetCurrentRowSelected(!CurrentRowSelected());
 }
 

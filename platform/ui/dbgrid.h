@@ -13,7 +13,9 @@
 // other way round. Without columns the grid shows every visible field. Cells are edited in place
 // unless the grid, the column or the field is read-only (typing puts the dataset into editing;
 // leaving the cell writes the field).
+#include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 #include <functional>
 #include <memory>
@@ -30,6 +32,7 @@ namespace ui {
 
 class TDBGrid;
 class GridModel;
+class TGridRow;
 
 class TColumn {
  public:
@@ -54,6 +57,12 @@ class TColumn {
   // The grid pack's expanded grouping by this column: a run of rows with the same value shows it
   // on its first row only (the rows come sorted by the column).
   bool GroupRuns = false;
+  // Header sorting (Options.dgSortByTitle): whether a click on this column's title sorts by it.
+  bool Sortable = true;
+  // A button drawn inside the cell of the rows for which ShowButton answers true; a click on it
+  // makes the row current and calls the grid's OnCellButtonClick. ButtonHint is its tooltip.
+  std::function<bool(const TGridRow& Row)> ShowButton;
+  QString ButtonHint;
   TDBGrid* Grid() const { return grid_; }
   db::TField* Field() const;
   // The width and alignment the grid shows. Without an explicit width the column takes its field's
@@ -123,7 +132,33 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   struct TOptions {
     bool dgEditing = true, dgTitles = true, dgIndicator = true, dgRowSelect = false,
          dgMultiSelect = false, dgAlwaysShowSelection = false, dgTabs = true;
+    // A click on a sortable column's title sorts by it (a second click turns the direction);
+    // with Ctrl held the column is added to the sort after the columns already sorted.
+    bool dgSortByTitle = false;
   } Options;
+
+  // Grid mode (the default): the grid shows the dataset's rows in the dataset's order and leaves
+  // sorting to whoever answers OnSortingChanged. Out of grid mode the grid also sorts its own copy
+  // of the rows by the sorted columns and shows only the rows that pass the column filters.
+  bool GridMode() const { return gridMode_; }
+  void SetGridMode(bool g);
+
+  // The sort: the columns taking part in it, in sort order. SetSorting replaces it (an empty list
+  // clears it) and, when it changed, calls OnSortingChanged; ClearSorting forgets it silently.
+  struct TSortItem {
+    TColumn* Column = nullptr;
+    bool Descending = false;
+  };
+  const std::vector<TSortItem>& Sorting() const { return sorting_; }
+  void SetSorting(const std::vector<TSortItem>& s);
+  void ClearSorting();
+  std::function<void(const std::vector<TSortItem>& Sorting)> OnSortingChanged;
+
+  // Column filters (out of grid mode only): a row is shown when, for every filtered column, its
+  // cell text equals one of the values given. An empty list removes the column's filter.
+  void SetColumnFilter(TColumn* c, const QStringList& values);
+  void ClearFilters();
+  bool Filtered() const { return !filters_.empty(); }
 
   bool HasReadOnly() const override { return true; }
   bool ReadOnly() const override { return readOnly_; }
@@ -162,12 +197,17 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   std::function<void(const TGridRow& Row, TColor& Background, TColor& Font)> OnGetRowColor;
   // Check column toggled by the user (after the field was written).
   std::function<void(TColumn* Column)> OnCheckClick;
+  // The button of a cell (TColumn::ShowButton) clicked; the row is the dataset's current record.
+  std::function<void(TColumn* Column)> OnCellButtonClick;
 
   // Rows as the grid holds them (for tests and the listings).
   int RowCount() const;
   QString CellText(int row, int visibleColumn) const;
   TColor RowBackground(int row) const;
   TColor RowFont(int row) const;
+  // The cell's button: whether the row shows it, and where it is in the viewport (empty if not).
+  bool CellButtonShown(int row, int visibleColumn) const;
+  QRect CellButtonRect(int row, int visibleColumn) const;
   // Re-reads the rows from the dataset.
   void Refresh();
 
@@ -180,6 +220,7 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void resizeEvent(QResizeEvent* e) override;
   void UpdateRecordOnExit() override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   friend class GridModel;
@@ -207,6 +248,14 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   TColumn* visibleColumn(int i) const;
   int rowOfBookmark(db::TBookmark b) const;
   int currentDataSetRow() const;
+  void arrangeRows();   // out of grid mode: filters and sorts the rows read
+  void headerClicked(int section);
+  void updateSortIndicator();
+  TGridRow gridRow(int row) const;
+  bool gridMode_ = true;
+  Qt::KeyboardModifiers headerModifiers_;
+  std::vector<TSortItem> sorting_;
+  std::vector<std::pair<TColumn*, QStringList>> filters_;
 
   db::TDataSource* source_ = nullptr;
   TDBGridColumns columns_;

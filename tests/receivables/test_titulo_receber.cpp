@@ -1,6 +1,8 @@
 // The titles receivable list and the title window, driven offscreen on the embedded ERP database as
 // the contract window and the return wizard drive them.
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -254,7 +256,21 @@ TEST_F(TitulosReceber, KeyThatIsNoNumberIsAConversionErrorAndSortingOrdersTheSer
   auto* l = F_Titulo_Receber_Novo;
   l->DBLookupComboBox1->SetKeyValue(rtl::Variant(2));
   l->DBLookupComboBox1Click(l->DBLookupComboBox1);
-  l->view_TituloReceberDataControllerSortingChanged({{QStringLiteral("DATA_VENCIMENTO"), true}, {QStringLiteral("VALOR"), false}});
+  // "Vencimento" clicked twice (descending), then "Valor" added with Ctrl.
+  ui::TDBGrid* g = l->grd_TituloReceber;
+  auto titulo = [g](const char* campo, Qt::KeyboardModifiers m = {}) {
+    int s = 0;
+    while (g->VisibleColumn(s)->FieldName != QLatin1String(campo)) ++s;
+    QHeaderView* h = g->horizontalHeader();
+    g->scrollTo(g->model()->index(0, s));
+    QApplication::processEvents();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, m,
+                      QPoint(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, h->height() / 2));
+  };
+  g->horizontalScrollBar()->setValue(0);
+  titulo("DATA_VENCIMENTO");
+  titulo("DATA_VENCIMENTO");
+  titulo("VALOR", Qt::ControlModifier);
   EXPECT_TRUE(l->Q_Titulo_Receber->SQL.Text().contains(QStringLiteral(" ORDER BY DATA_VENCIMENTO DESC ,VALOR ASC")));
   db::TQuery& q = *l->Q_Titulo_Receber;
   const int c = q.FieldByName(QStringLiteral("CHAVE")).Index();
@@ -262,6 +278,23 @@ TEST_F(TitulosReceber, KeyThatIsNoNumberIsAConversionErrorAndSortingOrdersTheSer
   EXPECT_EQ(q.ValueAt(1, c).toInt(), 5003);
   EXPECT_EQ(q.ValueAt(2, c).toInt(), 5002);
   EXPECT_EQ(q.ValueAt(3, c).toInt(), 5001);
+  // "Opções de filtragem" on: the next search leaves the grid holding, filtering and sorting its
+  // own rows, here by the amount descending; off again, the rows come in the server's order.
+  l->ToggleSwitchFiltros->SetChecked(true);
+  l->B_PesquisaClick(l->B_Pesquisa);
+  EXPECT_FALSE(g->GridMode());
+  g->SetSorting({{g->Columns().ByField(QStringLiteral("VALOR")), true}});
+  EXPECT_TRUE(l->Q_Titulo_Receber->SQL.Text().contains(QStringLiteral(" ORDER BY VALOR DESC ")));
+  const int chave = 1;   // the "Chave" column
+  ASSERT_EQ(g->RowCount(), 3);
+  EXPECT_EQ(g->CellText(0, chave), QStringLiteral("5001"));
+  g->SetColumnFilter(g->Columns().ByField(QStringLiteral("CODIGO_CLIENTE")), {QStringLiteral("2")});
+  EXPECT_EQ(g->RowCount(), 0);
+  g->ClearFilters();
+  l->ToggleSwitchFiltros->SetChecked(false);
+  l->B_PesquisaClick(l->B_Pesquisa);
+  EXPECT_TRUE(g->GridMode());
+  EXPECT_EQ(g->RowCount(), 3);
   // "Chave" with letters.
   l->ComboBox1->SetItemIndex(1);
   l->ComboBox1Change(l->ComboBox1);
@@ -778,3 +811,40 @@ TEST_F(TitulosReceber, NoIssueDateWindowAndSelectionChangesPostWithoutChecks) {
 }
 
 }  // namespace
+
+// The "Gerado" cell of a title whose slip attempt left problems shows the button with its hint,
+// and a click on it hands the list, on that title, to the inconsistency list.
+TEST_F(TitulosReceber, GeradoCellShowsTheInconsistencyButtonOnlyForFailedSlips) {
+  titulo(5001, 10, "NULL", 300);   // no slip: "Não" without problems
+  titulo(5002, 10, "NULL", 200);   // problems
+  titulo(5003, 10, "NULL", 100);   // a slip
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEB_INCONSISTENCIA VALUES (90001, 5002, 'Sem CEP')"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER) VALUES (90001, 5003)"));
+  long long aberto = 0;
+  TitulosReceberListaHooks().AoVerInconsistencias = [&](TF_Titulo_Receber_Novo& l) {
+    aberto = l.Q_Titulo_Receber->FieldByName(QStringLiteral("CHAVE")).AsInteger();
+  };
+  AbreLista();
+  auto* l = F_Titulo_Receber_Novo;
+  l->DBLookupComboBox1->SetKeyValue(rtl::Variant(2));
+  l->DBLookupComboBox1Click(l->DBLookupComboBox1);
+  ui::TDBGrid* g = l->grd_TituloReceber;
+  int gerado = 0;
+  while (g->VisibleColumn(gerado)->FieldName != QLatin1String("GERADO")) ++gerado;
+  std::map<QString, std::pair<QString, bool>> linhas;   // chave -> (Gerado, button)
+  int linha5002 = -1;
+  for (int r = 0; r < g->RowCount(); ++r) {
+    linhas[g->CellText(r, 1)] = {g->CellText(r, gerado), g->CellButtonShown(r, gerado)};
+    if (g->CellText(r, 1) == QStringLiteral("5002")) linha5002 = r;
+  }
+  EXPECT_EQ(linhas[QStringLiteral("5001")], std::make_pair(QStringLiteral("Não"), false));
+  EXPECT_EQ(linhas[QStringLiteral("5002")], std::make_pair(QStringLiteral("Não"), true));
+  EXPECT_EQ(linhas[QStringLiteral("5003")], std::make_pair(QStringLiteral("Sim"), false));
+  ASSERT_GE(linha5002, 0);
+  EXPECT_EQ(g->model()->index(linha5002, gerado).data(Qt::ToolTipRole).toString(), QStringLiteral("Visualizar as inconsistências"));
+  g->scrollTo(g->model()->index(linha5002, gerado));
+  QApplication::processEvents();
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellButtonRect(linha5002, gerado).center());
+  EXPECT_EQ(aberto, 5002);
+  TitulosReceberListaHooks().AoVerInconsistencias = nullptr;
+}

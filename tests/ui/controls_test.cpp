@@ -466,3 +466,88 @@ TEST(DataLinks, ControlsForgetADataSourceThatIsDestroyed) {
   EXPECT_EQ(edit->DataSource(), nullptr);
   EXPECT_EQ(grid->DataSource(), nullptr);
 }
+
+namespace {
+void ClickTitle(TDBGrid* g, int section, Qt::KeyboardModifiers mods = {}) {
+  QHeaderView* h = g->horizontalHeader();
+  const QPoint at(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
+  QTest::mouseClick(h->viewport(), Qt::LeftButton, mods, at);
+}
+QStringList Names(TDBGrid* g) {
+  QStringList s;
+  for (int r = 0; r < g->RowCount(); ++r) s << g->CellText(r, 1);
+  return s;
+}
+}  // namespace
+
+// Title clicks build the sort (a second click turns the direction, Ctrl adds a column) and report it;
+// in grid mode the rows keep the dataset's order, out of it the grid sorts and filters its own copy.
+TEST_F(WindowTest, GridSortsByTitlesAndOutOfGridModeSortsAndFiltersItsOwnRows) {
+  open();
+  form->Show();
+  TDBGrid* g = form->Grid;
+  g->Options.dgSortByTitle = true;
+  g->Columns()[0]->Sortable = false;
+  std::vector<std::vector<std::pair<QString, bool>>> events;
+  g->OnSortingChanged = [&](const std::vector<TDBGrid::TSortItem>& s) {
+    std::vector<std::pair<QString, bool>> e;
+    for (const auto& i : s) e.emplace_back(i.Column->FieldName, i.Descending);
+    events.push_back(e);
+  };
+  using E = std::vector<std::pair<QString, bool>>;
+  ClickTitle(g, 0);                       // not sortable
+  ClickTitle(g, 2);
+  ClickTitle(g, 2);
+  ClickTitle(g, 1, Qt::ControlModifier);
+  ClickTitle(g, 1, Qt::ControlModifier);
+  ClickTitle(g, 1);
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0], (E{{"VALOR", false}}));
+  EXPECT_EQ(events[1], (E{{"VALOR", true}}));
+  EXPECT_EQ(events[2], (E{{"VALOR", true}, {"NOME", false}}));
+  EXPECT_EQ(events[3], (E{{"VALOR", true}, {"NOME", true}}));
+  EXPECT_EQ(events[4], (E{{"NOME", false}}));
+  // Grid mode: the dataset's order whatever the sort.
+  g->SetSorting({{g->Columns()[2], true}});
+  EXPECT_EQ(Names(g), (QStringList{"Ana", "Bruno", "Carla"}));
+  // Own rows: by value descending, the empty value last; the dataset follows the chosen row.
+  g->SetGridMode(false);
+  EXPECT_EQ(Names(g), (QStringList{"Bruno", "Ana", "Carla"}));
+  g->setCurrentIndex(g->model()->index(0, 1));
+  EXPECT_EQ(q.FieldByName("NOME").AsString(), "Bruno");
+  g->SetColumnFilter(g->Columns()[1], {"Ana", "Carla"});
+  EXPECT_EQ(Names(g), (QStringList{"Ana", "Carla"}));
+  q.Close();
+  q.Open();                               // a re-read keeps sort and filter
+  EXPECT_EQ(Names(g), (QStringList{"Ana", "Carla"}));
+  g->ClearFilters();
+  g->ClearSorting();
+  EXPECT_EQ(Names(g), (QStringList{"Ana", "Bruno", "Carla"}));
+  EXPECT_EQ(events.size(), 6u);           // clearing is silent
+  g->SetGridMode(true);
+  g->SetColumnFilter(g->Columns()[1], {"Ana"});
+  EXPECT_EQ(g->RowCount(), 3);            // grid mode does not filter
+}
+
+// A cell button shows only in the rows its column asks for, carries the hint, and a click on it
+// makes its row current before the event.
+TEST_F(WindowTest, GridCellButtonShowsPerRowWithItsHint) {
+  open();
+  form->Show();
+  TDBGrid* g = form->Grid;
+  TColumn* c = g->Columns()[1];
+  c->ButtonHint = "Ver";
+  c->ShowButton = [](const TGridRow& r) { return r.Value("VALOR").isNull() || r.Value("VALOR").toFloat() > 1000; };
+  QStringList clicks;
+  g->OnCellButtonClick = [&](TColumn* col) { clicks << col->FieldName + ":" + q.FieldByName("NOME").AsString(); };
+  EXPECT_FALSE(g->CellButtonShown(0, 1));
+  EXPECT_TRUE(g->CellButtonShown(1, 1));
+  EXPECT_TRUE(g->CellButtonRect(0, 1).isEmpty());
+  EXPECT_EQ(g->model()->index(1, 1).data(Qt::ToolTipRole).toString(), "Ver");
+  EXPECT_FALSE(g->model()->index(0, 1).data(Qt::ToolTipRole).isValid());
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellButtonRect(2, 1).center());
+  // A click beside the button only moves.
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 1)).topLeft() + QPoint(3, 3));
+  EXPECT_EQ(clicks, (QStringList{"NOME:Carla"}));
+  EXPECT_EQ(q.FieldByName("NOME").AsString(), "Bruno");
+}
