@@ -221,10 +221,10 @@ void RegisterPagar(sqlite3* h) {
   using db::server::RegisterProcedure;
   const QString pag = QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.");
 
-  // The values already read are kept while the connection writes nothing: a list calls this for the
+  // The values already read are kept while the database is unchanged: a list calls this for the
   // same few indices and dates on every row.
   struct Indices {
-    sqlite3_int64 alteracoes = -1;
+    Marca marca;
     // by (index null, index, date null, date)
     std::map<std::tuple<bool, double, bool, double>, Variant> valores;
   };
@@ -232,10 +232,10 @@ void RegisterPagar(sqlite3* h) {
   db::server::OnClose(h, &esqueceLeitura, nullptr);
   RegisterFunction(h, QStringLiteral("KOLVA_FIN.VALOR_INDICE"), {ProcParam{QStringLiteral("P_CODIGO_INDICE")}, ProcParam{QStringLiteral("P_DATA")}},
                    ColumnType::Float, [indices](sqlite3* hh, const Args& a) {
-                     const sqlite3_int64 alteracoes = sqlite3_total_changes64(hh);
-                     if (alteracoes != indices->alteracoes) {
+                     const Marca agora = Marca::De(hh);
+                     if (!(agora == indices->marca)) {
                        indices->valores.clear();
-                       indices->alteracoes = alteracoes;
+                       indices->marca = agora;
                      }
                      // only numbers (and nulls) are kept: a text argument is read every time
                      auto numero = [](const Variant& v) {

@@ -80,8 +80,7 @@ QString configuracao(sqlite3* h, const char* coluna) {
 }
 
 struct Metodos {
-  sqlite3* h = nullptr;
-  sqlite3_int64 alteracoes = -1;
+  Marca marca;
   bool multaValor = false, moraPercentual = false;
 };
 Metodos& metodos() {
@@ -117,25 +116,23 @@ Receber receber(sqlite3* h, const Variant& key) {
                                 row[3].toString() == QStringLiteral("N")});
     }
   }
-  // The two calculation methods, read again only after the connection wrote something (forgotten
+  // The two calculation methods, read again only after the database changed (forgotten
   // when the connection closes).
   Metodos& m = metodos();
-  if (m.h != h || m.alteracoes != sqlite3_total_changes64(h)) {
+  if (!(m.marca == Marca::De(h))) {
     m.multaValor = configuracao(h, "CALCULO_MULTA") == QStringLiteral("METODO_C");
     m.moraPercentual = configuracao(h, "CALCULO_MORA") == QStringLiteral("METODO_C");
-    m.h = h;
-    m.alteracoes = sqlite3_total_changes64(h);
+    m.marca = Marca::De(h);
   }
   r.multaValor = m.multaValor;
   r.moraPercentual = m.moraPercentual;
   return r;
 }
 
-// The title last read, kept while the connection writes nothing: one row of a list calls several
+// The title last read, kept while the database is unchanged: one row of a list calls several
 // value functions for the same title, and each would read the title and its receipts again.
 struct UltimoReceber {
-  sqlite3* h = nullptr;
-  sqlite3_int64 alteracoes = -1;
+  Marca marca;
   Variant chave;
   Receber r;
 };
@@ -146,19 +143,17 @@ UltimoReceber& ultimoReceber() {
 
 Receber receberGuardado(sqlite3* h, const Variant& key) {
   UltimoReceber& u = ultimoReceber();
-  const sqlite3_int64 alteracoes = sqlite3_total_changes64(h);
-  if (u.h == h && u.alteracoes == alteracoes && !key.isNull() && !u.chave.isNull() && u.chave.toFloat() == key.toFloat())
+  if (u.marca == Marca::De(h) && !key.isNull() && !u.chave.isNull() && u.chave.toFloat() == key.toFloat())
     return u.r;
   u.r = receber(h, key);
-  u.h = h;
-  u.alteracoes = sqlite3_total_changes64(h);
+  u.marca = Marca::De(h);
   u.chave = key;
   return u.r;
 }
 
 void esqueceReceber(sqlite3* h, void*) {
-  if (ultimoReceber().h == h) ultimoReceber() = UltimoReceber{};
-  if (metodos().h == h) metodos() = Metodos{};
+  if (ultimoReceber().marca.handle == h) ultimoReceber() = UltimoReceber{};
+  if (metodos().marca.handle == h) metodos() = Metodos{};
 }
 
 double hoje(sqlite3* h) { return std::floor(db::server::ServerNow(h)); }

@@ -36,9 +36,6 @@ class Emissao : public ui::testkit::UiTest {
     database->SetDatabaseName(QStringLiteral("Data_Base"));
     database->SetHandle(handle);
     janela = ui::Create<TF_eDocImpressaoBoleto>(nullptr);
-    // The demo account of bank 237 carries its digit in the number too ("12345-6"); the bank's
-    // rules take digits only.
-    Exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NUMERO_CONTA = '12345' WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
   }
   void TearDown() override {
     ui::FreeAndNil(janela);

@@ -243,7 +243,7 @@ TEST_F(Capital, ProductLookupBindsTheContractDate) {
 TEST_F(Capital, AccountNumberFoundInTwoAgenciesOpensTheLookup) {
   exec(QStringLiteral("INSERT INTO KOLVA_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA, NOME) VALUES (70, 237, '99', 'OUTRA')"));
   exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, CODIGO_EMPRESA, NUMERO_CONTA, "
-                      "NOME, ATIVA) VALUES (70, 70, 1, '12345-6', 'CONTA GIRO', 'S')"));
+                      "NOME, ATIVA) VALUES (70, 70, 1, '12345', 'CONTA GIRO', 'S')"));
   ui::Application().CreateForm(F_PesquisaGlobal5);
   Edita([&](TF_Contrato_Detalhe& w) {
     bool aberta = false;
@@ -255,7 +255,7 @@ TEST_F(Capital, AccountNumberFoundInTwoAgenciesOpensTheLookup) {
       f.SetModalResult(ui::mrOk);
     });
     w.edtContaCorrenteChange(nullptr);
-    F("CAPITAL_NUMERO_CONTA").SetAsString(QStringLiteral("12345-6"));
+    F("CAPITAL_NUMERO_CONTA").SetAsString(QStringLiteral("12345"));
     w.edtContaCorrenteExit(nullptr);
     EXPECT_TRUE(aberta);
     EXPECT_EQ(F("CAPITAL_CONTA_CORRENTE").AsInteger(), 70);

@@ -134,7 +134,7 @@ TEST_F(BaixaBanco, OneMovementForTheSumAndOneReceiptPerTitle) {
   Baixa3([&](TF_Recebimento_Titulo_Banco& b) {
     EXPECT_EQ(b.Label9->Caption(), QStringLiteral("175,50"));
     EXPECT_EQ(b.Edit7->Text(), QStringLiteral("DIVERSOS"));
-    EXPECT_EQ(b.Edit3->Text(), QStringLiteral("12345-6"));   // the kind's account
+    EXPECT_EQ(b.Edit3->Text(), QStringLiteral("12345"));   // the kind's account
     EXPECT_EQ(b.Edit5->Text(), QStringLiteral("1"));         // the kind's history
     EXPECT_EQ(b.Edit6->Text(), QStringLiteral("CRE"));       // the history's species
     EXPECT_EQ(b.SeqConta(), 1.0);
@@ -207,7 +207,7 @@ TEST_F(BaixaBanco, AccountOutsideTheEstablishment) {
         ui.AnswerBox(ui::mrOk, QStringLiteral("Número de Conta Corrente Inválido !"));
         EXPECT_THROW(b.Edit3Exit(b.Edit3), rtl::EAbort);
         EXPECT_EQ(b.SeqConta(), 0.0);
-        b.Edit3->SetText(QStringLiteral("12345-6"));
+        b.Edit3->SetText(QStringLiteral("12345"));
       } else {
         b.Edit3Exit(b.Edit3);
         EXPECT_EQ(b.SeqConta(), 7.0);

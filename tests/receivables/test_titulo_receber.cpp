@@ -649,18 +649,18 @@ TEST_F(TitulosReceber, AccountOfACorrespondentBankMovesTheTitleToTheCorresponden
   ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
     F("CODIGO_BANCO").SetAsInteger(237);
     F("SEQUENCIAL_CONTA_CORRENTE").SetAsInteger(1);
-    F("NUMERO_CONTA").SetAsString(QStringLiteral("12345-6"));
+    F("NUMERO_CONTA").SetAsString(QStringLiteral("12345"));
     W()->ValidaContaCorrente();
     EXPECT_EQ(F("SEQUENCIAL_CONTA_CORRENTE").AsInteger(), 2);
     EXPECT_EQ(F("CODIGO_BANCO").AsInteger(), 1);
     EXPECT_EQ(F("NUMERO_CONTA").AsString(), QStringLiteral("98765"));
     EXPECT_EQ(F("SEQ_CONTA_CORRESPONDENTE").AsInteger(), 1);
     EXPECT_EQ(F("BANCO_CORRESPONDENTE").AsInteger(), 237);
-    EXPECT_EQ(F("NUMERO_CONTA_CORRES").AsString(), QStringLiteral("12345-6"));
+    EXPECT_EQ(F("NUMERO_CONTA_CORRES").AsString(), QStringLiteral("12345"));
     // An account of another bank is refused.
     F("CODIGO_BANCO").SetAsInteger(341);
     F("SEQUENCIAL_CONTA_CORRENTE").SetAsInteger(1);
-    F("NUMERO_CONTA").SetAsString(QStringLiteral("12345-6"));
+    F("NUMERO_CONTA").SetAsString(QStringLiteral("12345"));
     ui.AnswerBox(ui::mrOk, QStringLiteral("Conta corrente inválida ou não pertence ao banco informado!"));
     EXPECT_FALSE(ui::SafeCall([&] { W()->ValidaContaCorrente(); }));
     EXPECT_TRUE(F("SEQUENCIAL_CONTA_CORRENTE").IsNull());
