@@ -2,17 +2,13 @@
 #include "erpdb/erpdb.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstring>
 
 #include <QCryptographicHash>
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -166,61 +162,62 @@ void ServeEveryConnection() {
 namespace {
 
 // A private in-memory database is built from the scripts once per program build: the built database
-// is kept as an image (in this process, and in the user's cache folder for the next processes of the
-// same executable), and later openings start from a copy of it. The image's name covers the scripts
-// and the executable, so a rebuild of either builds it anew.
-QString imageKey(bool withDemoData) {
+// is kept as an image (in this process, and beside the executable for its next processes: one file a
+// kind of database, headed by the name of what built it), and later openings start from a copy of it.
+// The name covers the scripts and the executable, so a rebuild of either builds the image anew.
+QString executablePath() { return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(); }
+
+QByteArray imageKey(bool withDemoData) {
   QCryptographicHash h(QCryptographicHash::Sha256);
   for (const auto* scripts : {&detail::schemaScripts(), &detail::nativeScripts(), &detail::demoScripts()})
     for (const auto& s : *scripts) {
       h.addData(QByteArray(s.name));
       h.addData(QByteArray(s.text));
     }
-  const QFileInfo exe(QStringLiteral("/proc/self/exe"));
-  const QFileInfo target(exe.symLinkTarget());
+  const QFileInfo target(executablePath());
   h.addData(target.absoluteFilePath().toUtf8());
   h.addData(QByteArray::number(target.lastModified().toMSecsSinceEpoch()));
   h.addData(QByteArray::number(target.size()));
   h.addData(withDemoData ? "demo" : "schema");
   h.addData(sqlite3_libversion());
-  return QString::fromLatin1(h.result().toHex().left(32));
+  return h.result().toHex().left(32);
 }
 
-QString imageFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/kolva-erpdb");
+QString imageFile(bool withDemoData) {
+  const QString exe = executablePath();
+  if (exe.isEmpty()) return {};
+  return exe + (withDemoData ? QStringLiteral(".erpdb-demo.img") : QStringLiteral(".erpdb-schema.img"));
 }
 
-std::map<QString, QByteArray>& images() {
-  static std::map<QString, QByteArray> map;
+std::map<QByteArray, QByteArray>& images() {
+  static std::map<QByteArray, QByteArray> map;
   return map;
 }
 
-QByteArray loadImage(const QString& key) {
+QByteArray loadImage(const QByteArray& key, bool withDemoData) {
   auto it = images().find(key);
   if (it != images().end()) return it->second;
-  QFile f(imageFolder() + QLatin1Char('/') + key + QStringLiteral(".db"));
-  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QString name = imageFile(withDemoData);
+  if (name.isEmpty()) return {};
+  QFile f(name);
+  if (!f.open(QIODevice::ReadOnly) || f.read(key.size()) != key) return {};
   const QByteArray data = f.readAll();
   if (!data.isEmpty()) images()[key] = data;
   return data;
 }
 
-void saveImage(const QString& key, sqlite3* handle) {
+// Where the executable's folder cannot be written, the image is kept in this process only.
+void saveImage(const QByteArray& key, bool withDemoData, sqlite3* handle) {
   sqlite3_int64 size = 0;
   unsigned char* bytes = sqlite3_serialize(handle, "main", &size, 0);
   if (!bytes) return;
   const QByteArray data(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
   sqlite3_free(bytes);
   images()[key] = data;
-  QDir folder(imageFolder());
-  if (!folder.exists() && !QDir().mkpath(folder.path())) return;
-  QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  // Images of earlier builds go after a day.
-  const QDateTime old = QDateTime::currentDateTime().addDays(-1);
-  for (const QFileInfo& fi : folder.entryInfoList({QStringLiteral("*.db")}, QDir::Files))
-    if (fi.lastModified() < old) QFile::remove(fi.absoluteFilePath());
-  QSaveFile out(folder.filePath(key + QStringLiteral(".db")));
-  if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size()) out.commit();
+  const QString name = imageFile(withDemoData);
+  if (name.isEmpty()) return;
+  QSaveFile out(name);
+  if (out.open(QIODevice::WriteOnly) && out.write(key) == key.size() && out.write(data) == data.size()) out.commit();
 }
 
 sqlite3* openImage(const QByteArray& data) {
@@ -248,10 +245,10 @@ sqlite3* openImage(const QByteArray& data) {
 sqlite3* Open(const QString& path, bool withDemoData) {
   ServeEveryConnection();
   const bool privateMemory = path == QStringLiteral(":memory:");
-  QString key;
+  QByteArray key;
   if (privateMemory) {
     key = imageKey(withDemoData);
-    const QByteArray image = loadImage(key);
+    const QByteArray image = loadImage(key, withDemoData);
     if (sqlite3* handle = image.isEmpty() ? nullptr : openImage(image)) {
       try {
         RegisterServer(handle);
@@ -281,7 +278,7 @@ sqlite3* Open(const QString& path, bool withDemoData) {
     CreateSchema(handle);   // on an existing database only the scripts added since
     if (withDemoData && (nova || demoLoaded(handle))) LoadDemoData(handle);
     if (nova) sqlite3_exec(handle, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-    if (privateMemory) saveImage(key, handle);
+    if (privateMemory) saveImage(key, withDemoData, handle);
   } catch (...) {
     Close(handle);
     throw;

@@ -110,6 +110,100 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
   Q_Comissao = consulta("Q_Comissao", QStringLiteral("SELECT /*PRG #4050*/ :CHAVE CHAVE FROM DUAL WHERE 1 = 0"));
   Q_HistCancelamentoBaixa = consulta("Q_HistCancelamentoBaixa", QStringLiteral(
       "SELECT /*PRG #4050*/ H.* FROM KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA H WHERE H.TIPO = 'R' AND H.ID_DOCUMENTO = :CHAVE"));
+  Q_ConfigKolva = consulta("Q_ConfigKolva", QStringLiteral(
+      "SELECT /*PRG #4050*/ CK.conta_moeda_internacional,\n"
+      "       (SELECT R1.moeda_recebimento FROM KOLVA_FIN.recebimento_titulo R1\n"
+      "         WHERE R1.sequencial_titulo_receber = :sequencial_titulo_receber\n"
+      "           AND R1.sequencial_movimento_bancario =\n"
+      "               (SELECT MIN(R2.sequencial_movimento_bancario) FROM KOLVA_FIN.recebimento_titulo R2\n"
+      "                 WHERE R2.sequencial_titulo_receber = R1.sequencial_titulo_receber\n"
+      "                   AND R2.moeda_recebimento <> CK.moeda_nacional)) moeda_internacional1,\n"
+      "       (SELECT R1.moeda_recebimento FROM KOLVA_FIN.recebimento_titulo R1\n"
+      "         WHERE R1.sequencial_titulo_receber = :sequencial_titulo_receber\n"
+      "           AND R1.sequencial_movimento_bancario =\n"
+      "               (SELECT MIN(R2.sequencial_movimento_bancario) FROM KOLVA_FIN.recebimento_titulo R2\n"
+      "                 WHERE R2.sequencial_titulo_receber = R1.sequencial_titulo_receber\n"
+      "                   AND R2.moeda_recebimento <> CK.moeda_nacional\n"
+      "                   AND R2.sequencial_movimento_bancario >\n"
+      "                       (SELECT MIN(R3.sequencial_movimento_bancario) FROM KOLVA_FIN.recebimento_titulo R3\n"
+      "                         WHERE R3.sequencial_titulo_receber = R1.sequencial_titulo_receber\n"
+      "                           AND R3.moeda_recebimento <> CK.moeda_nacional))) moeda_internacional2\n"
+      "  FROM (SELECT MAX(conta_moeda_internacional) conta_moeda_internacional, MAX(moeda_nacional) moeda_nacional\n"
+      "          FROM KOLVA.CONFIG_KOLVA) CK"));
+  // The receipts of the title from its four sources, each split into the national currency (N), the
+  // company's two foreign currencies (E1, E2), the title's first two non-national receipt currencies
+  // (I1, I2) and the title's own currency (DOLAR). A cheque receipt has no currency of its own: it is
+  // in the title's.
+  Q_Resumo = consulta("Q_Resumo", QStringLiteral(
+      "SELECT /*PRG #4050*/ Conta_Moeda_Internacional,\n"
+      "       SUM(VALOR_LIQUIDO_N) VALOR_LIQUIDO_N,\n"
+      "       CASE WHEN Conta_Moeda_Internacional = 0 THEN\n"
+      "              CASE WHEN SUM(VALOR_E1) = 0 THEN SUM(VALOR_I1) ELSE SUM(VALOR_E1) END\n"
+      "            ELSE SUM(VALOR_I1) END VALOR_LIQUIDO_E1,\n"
+      "       CASE WHEN Conta_Moeda_Internacional = 0 THEN\n"
+      "              CASE WHEN SUM(VALOR_E2) = 0 THEN SUM(VALOR_I2) ELSE SUM(VALOR_E2) END\n"
+      "            ELSE SUM(VALOR_I2) END VALOR_LIQUIDO_E2,\n"
+      "       SUM(VALOR_LIQUIDO_DOLAR) VALOR_LIQUIDO_DOLAR\n"
+      "  FROM (SELECT CK.Conta_Moeda_Internacional,\n"
+      "               CASE WHEN RT.moeda_recebimento = CK.moeda_nacional THEN RT.valor_liquido ELSE 0 END VALOR_LIQUIDO_N,\n"
+      "               CASE WHEN RT.moeda_recebimento = CK.moeda_estrangeira1 THEN RT.valor_liquido ELSE 0 END VALOR_E1,\n"
+      "               CASE WHEN RT.moeda_recebimento = CK.moeda_estrangeira2 THEN RT.valor_liquido ELSE 0 END VALOR_E2,\n"
+      "               CASE WHEN RT.moeda_recebimento = :moeda_internacional1 THEN RT.valor_liquido ELSE 0 END VALOR_I1,\n"
+      "               CASE WHEN RT.moeda_recebimento = :moeda_internacional2 THEN RT.valor_liquido ELSE 0 END VALOR_I2,\n"
+      "               CASE WHEN RT.moeda_recebimento = CK.moeda_nacional THEN RT.valor_liquido ELSE 0 END VALOR_LIQUIDO_DOLAR\n"
+      "          FROM KOLVA_FIN.Recebimento_Titulo RT, KOLVA_FIN.TITULO_RECEBER TR,\n"
+      "               (SELECT MAX(conta_moeda_internacional) Conta_Moeda_Internacional, MAX(moeda_nacional) moeda_nacional,\n"
+      "                       NVL(MAX(moeda_estrangeira1), -1) moeda_estrangeira1, NVL(MAX(moeda_estrangeira2), -1) moeda_estrangeira2\n"
+      "                  FROM KOLVA.CONFIG_KOLVA) CK\n"
+      "         WHERE RT.sequencial_titulo_receber = :sequencial AND TR.sequencial_titulo_receber = RT.sequencial_titulo_receber\n"
+      "        UNION ALL\n"
+      "        SELECT CK.Conta_Moeda_Internacional,\n"
+      "               CASE WHEN NVL(TR.codigo_indice, 0) NOT IN (CK.moeda_estrangeira1, CK.moeda_estrangeira2) THEN RC.valor_liquido ELSE 0 END,\n"
+      "               CASE WHEN TR.codigo_indice = CK.moeda_estrangeira1 THEN RC.valor_liquido ELSE 0 END,\n"
+      "               CASE WHEN TR.codigo_indice = CK.moeda_estrangeira2 THEN RC.valor_liquido ELSE 0 END,\n"
+      "               0, 0,\n"
+      "               CASE WHEN NVL(TR.codigo_indice, 0) NOT IN (CK.moeda_estrangeira1, CK.moeda_estrangeira2) THEN RC.valor_liquido ELSE 0 END\n"
+      "          FROM KOLVA_FIN.Recebimento_Titulo_Cheque RC, KOLVA_FIN.TITULO_RECEBER TR,\n"
+      "               (SELECT MAX(conta_moeda_internacional) Conta_Moeda_Internacional,\n"
+      "                       NVL(MAX(moeda_estrangeira1), -1) moeda_estrangeira1, NVL(MAX(moeda_estrangeira2), -1) moeda_estrangeira2\n"
+      "                  FROM KOLVA.CONFIG_KOLVA) CK\n"
+      "         WHERE RC.sequencial_titulo_receber = :sequencial AND TR.sequencial_titulo_receber = RC.sequencial_titulo_receber\n"
+      "        UNION ALL\n"
+      "        SELECT CK.Conta_Moeda_Internacional,\n"
+      "               CASE WHEN NVL(TR.codigo_indice, 0) <> CK.moeda_nacional THEN ROUND(mc.valor * mc.taxa_conversao, 2)\n"
+      "                    WHEN NVL(TR.codigo_indice, 0) NOT IN (CK.moeda_estrangeira1, CK.moeda_estrangeira2) THEN RF.valor_liquido\n"
+      "                    ELSE 0 END,\n"
+      "               CASE WHEN TR.codigo_indice = CK.moeda_estrangeira1 THEN RF.valor_liquido ELSE 0 END,\n"
+      "               CASE WHEN TR.codigo_indice = CK.moeda_estrangeira2 THEN RF.valor_liquido ELSE 0 END,\n"
+      "               0, 0,\n"
+      "               CASE WHEN NVL(TR.codigo_indice, 0) NOT IN (CK.moeda_estrangeira1, CK.moeda_estrangeira2) THEN\n"
+      "                      CASE WHEN NVL(TR.codigo_indice, 1) = 1 THEN RF.valor_liquido ELSE mc.valor END\n"
+      "                    ELSE 0 END\n"
+      "          FROM KOLVA_FIN.Recebimento_Fatura RF, KOLVA_FIN.MOVIMENTO_CONTRATO_CAMBIO mc, KOLVA_FIN.TITULO_RECEBER TR,\n"
+      "               (SELECT MAX(conta_moeda_internacional) Conta_Moeda_Internacional, MAX(moeda_nacional) moeda_nacional,\n"
+      "                       NVL(MAX(moeda_estrangeira1), -1) moeda_estrangeira1, NVL(MAX(moeda_estrangeira2), -1) moeda_estrangeira2\n"
+      "                  FROM KOLVA.CONFIG_KOLVA) CK\n"
+      "         WHERE RF.sequencial_titulo_receber = :sequencial AND mc.sequencial_titulo_receber = RF.sequencial_titulo_receber\n"
+      "           AND TR.sequencial_titulo_receber = RF.sequencial_titulo_receber\n"
+      "        UNION ALL\n"
+      "        SELECT CK.Conta_Moeda_Internacional,\n"
+      "               CASE WHEN NVL(TR.codigo_indice, 0) NOT IN (CK.moeda_estrangeira1, CK.moeda_estrangeira2) THEN RF.valor_liquido ELSE 0 END,\n"
+      "               CASE WHEN TR.codigo_indice = CK.moeda_estrangeira1 THEN RF.valor_liquido ELSE 0 END,\n"
+      "               CASE WHEN TR.codigo_indice = CK.moeda_estrangeira2 THEN RF.valor_liquido ELSE 0 END,\n"
+      "               0, 0,\n"
+      "               CASE WHEN NVL(TR.codigo_indice, 0) NOT IN (CK.moeda_estrangeira1, CK.moeda_estrangeira2) THEN\n"
+      "                      CASE WHEN NVL(TR.codigo_indice, 1) = 1 THEN RF.valor_liquido\n"
+      "                           ELSE RF.valor_liquido / NULLIF(RF.valor_cotacao, 0) END\n"
+      "                    ELSE 0 END\n"
+      "          FROM KOLVA_FIN.Recebimento_Fatura RF, KOLVA_FIN.TITULO_RECEBER TR,\n"
+      "               (SELECT MAX(conta_moeda_internacional) Conta_Moeda_Internacional,\n"
+      "                       NVL(MAX(moeda_estrangeira1), -1) moeda_estrangeira1, NVL(MAX(moeda_estrangeira2), -1) moeda_estrangeira2\n"
+      "                  FROM KOLVA.CONFIG_KOLVA) CK\n"
+      "         WHERE RF.sequencial_titulo_receber = :sequencial AND TR.sequencial_titulo_receber = RF.sequencial_titulo_receber\n"
+      "           AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.MOVIMENTO_CONTRATO_CAMBIO M2\n"
+      "                            WHERE M2.sequencial_titulo_receber = RF.sequencial_titulo_receber))\n"
+      " GROUP BY Conta_Moeda_Internacional"));
+  DS_Resumo = Make<db::TDataSource>(Q_Resumo);
   Q_Moeda = consulta("Q_Moeda", QStringLiteral(
       "SELECT /*PRG #4050*/ I.CODIGO_INDICE, I.DESCRICAO, I.CIFRA, I.MASCARA FROM KOLVA_FIN.INDICE I WHERE I.CODIGO_INDICE = :CODIGO_INDICE"));
 
@@ -358,6 +452,19 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreHistoricos() {
   }
 }
 
+void TF_Titulo_Receber_Novo_Detalhe::AbreResumo(const rtl::Variant& chave) {
+  Q_ConfigKolva->Close();
+  Q_ConfigKolva->ParamByName(QStringLiteral("sequencial_titulo_receber")).SetValue(chave);
+  Q_ConfigKolva->Open();
+  Q_Resumo->Close();
+  Q_Resumo->ParamByName(QStringLiteral("moeda_internacional1")).SetValue(Q_ConfigKolva->FieldValue(QStringLiteral("moeda_internacional1")));
+  Q_Resumo->ParamByName(QStringLiteral("moeda_internacional2")).SetValue(Q_ConfigKolva->FieldValue(QStringLiteral("moeda_internacional2")));
+  Q_Resumo->ParamByName(QStringLiteral("sequencial")).SetValue(chave);
+  Q_Resumo->Open();
+  for (const char* c : {"VALOR_LIQUIDO_N", "VALOR_LIQUIDO_E1", "VALOR_LIQUIDO_E2", "VALOR_LIQUIDO_DOLAR"})
+    if (db::TField* f = Q_Resumo->FindField(QString::fromLatin1(c))) f->DisplayFormat = QStringLiteral(",0.00");
+}
+
 bool TF_Titulo_Receber_Novo_Detalhe::ExisteInstrucaoCampo(const QString& letra) {
   const rtl::Variant n = Um(QStringLiteral(
       "SELECT /*PRG #4050*/ COUNT(*) liberado FROM KOLVA_FIN.INSTRUCAO_TITULO IT, KOLVA_FIN.INSTRUCAO_COBRANCA IC\n"
@@ -550,6 +657,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
   Q_Baixa->Close();
   Q_Baixa->ParamByName(QStringLiteral("CHAVE")).SetValue(campo("CHAVE").Value());
   Q_Baixa->Open();
+  AbreResumo(campo("CHAVE").Value());
   TabSheet4->SetTabVisible(!Vazio(campo("SEQUENCIAL_BORDERO")));
   TabSheet3->SetTabVisible(ConfigKolva(QStringLiteral("codigo_cooperativa")).toFloat() > 0);
   for (const auto& passo : TitulosReceberHooks().AoMostrar) passo(*this);

@@ -59,6 +59,9 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   db::TQuery* Q_Comissao = nullptr;
   db::TQuery* Q_HistCancelamentoBaixa = nullptr;
   db::TQuery* Q_Moeda = nullptr;                  // the title's currency
+  db::TQuery* Q_ConfigKolva = nullptr;            // the title's first two non-national receipt currencies
+  db::TQuery* Q_Resumo = nullptr;                 // the amounts received, per currency
+  db::TDataSource* DS_Resumo = nullptr;
   db::TDataSource* DS_Documento = nullptr;
 
   // Tool bar.
@@ -185,6 +188,7 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   void HabilitaCamposPorSituacao();
   // Reopens the queries that follow the list's row (commission, cancellation history).
   void AbreHistoricos();
+  void AbreResumo(const rtl::Variant& chave);
   void AbreParametro(const rtl::Variant& codigo_empresa);
 
   // Lookups and exits.

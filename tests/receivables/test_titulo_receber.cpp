@@ -867,3 +867,73 @@ TEST_F(TitulosReceber, GainOrLossIndexValuesTheOpenAmountOnTheDueDate) {
   });
   F_Titulo_Receber_Novo->B_Altera->Click();
 }
+
+// The amounts received per currency, summed over bank receipts, cheques and invoice receipts with and
+// without an exchange-contract movement. Configuration: national 1 (R$), foreign 2 (US$) and 3 (€).
+TEST_F(TitulosReceber, ReceivedAmountsAreSplitByCurrencyOverTheFourSources) {
+  // 7001 in reais: bank 100 R$ and 30 US$, a cheque of 50, an invoice receipt of 20.
+  titulo(7001, 10, "NULL", 300, 1);
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO, MOEDA_RECEBIMENTO) "
+                      "VALUES (99001, 7001, 100, 1)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO, MOEDA_RECEBIMENTO) "
+                      "VALUES (99002, 7001, 30, 2)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE (ID_RECEBIMENTO_TITULO_CHEQUE, SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO) VALUES (97001, 7001, 50)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO) VALUES (98001, 7001, 20)"));
+  // 7002 in dollars: bank 40 € then 60 US$, a cheque of 25, an invoice receipt of 80 US$ under an
+  // exchange contract at 5.1234 (80 x 5.1234 = 409.872, 409.87 R$).
+  titulo(7002, 10, "NULL", 300, 1);
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET CODIGO_INDICE = 2 WHERE SEQUENCIAL_TITULO_RECEBER = 7002"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO, MOEDA_RECEBIMENTO) "
+                      "VALUES (99003, 7002, 40, 3)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO, MOEDA_RECEBIMENTO) "
+                      "VALUES (99004, 7002, 60, 2)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE (ID_RECEBIMENTO_TITULO_CHEQUE, SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO) VALUES (97002, 7002, 25)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO) VALUES (98002, 7002, 80)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.MOVIMENTO_CONTRATO_CAMBIO (ID_MOVIMENTO_CONTRATO_CAMBIO, ID_CONTRATO_CAMBIO, SEQUENCIAL_TITULO_RECEBER, VALOR, TAXA_CONVERSAO) "
+                      "VALUES (96001, 1, 7002, 80, 5.1234)"));
+  // 7003 in CDI (neither national nor foreign): an invoice receipt of 90 at 1.5 (60 in the index).
+  titulo(7003, 10, "NULL", 300, 1);
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET CODIGO_INDICE = 4 WHERE SEQUENCIAL_TITULO_RECEBER = 7003"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO, VALOR_COTACAO) "
+                      "VALUES (98003, 7003, 90, 1.5)"));
+  // 7004: nothing received.
+  titulo(7004, 10, "NULL", 300, 1);
+  struct Caso {
+    int chave;
+    int conta_internacional;
+    bool vazio;
+    double n, e1, e2, dolar;
+    QVariant internacional1, internacional2;
+  };
+  const Caso casos[] = {
+      {7001, 0, false, 170, 30, 0, 170, 2, QVariant()},
+      {7001, 1, false, 170, 30, 0, 170, 2, QVariant()},
+      {7002, 0, false, 409.87, 165, 40, 0, 3, 2},
+      {7002, 1, false, 409.87, 40, 60, 0, 3, 2},
+      {7003, 0, false, 90, 0, 0, 60, QVariant(), QVariant()},
+      {7004, 0, true, 0, 0, 0, 0, QVariant(), QVariant()},
+  };
+  CriaListaTituloReceber(nullptr);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.chave * 10 + c.conta_internacional);
+    exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET CONTA_MOEDA_INTERNACIONAL = %1").arg(c.conta_internacional));
+    F_Titulo_Receber_Novo->AbreTitulo(0, c.chave);
+    ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+      db::TQuery& cfg = *W()->Q_ConfigKolva;
+      EXPECT_EQ(cfg.FieldValue(QStringLiteral("moeda_internacional1")).isNull(), c.internacional1.isNull());
+      if (!c.internacional1.isNull()) EXPECT_EQ(cfg.FieldValue(QStringLiteral("moeda_internacional1")).toInt(), c.internacional1.toInt());
+      EXPECT_EQ(cfg.FieldValue(QStringLiteral("moeda_internacional2")).isNull(), c.internacional2.isNull());
+      if (!c.internacional2.isNull()) EXPECT_EQ(cfg.FieldValue(QStringLiteral("moeda_internacional2")).toInt(), c.internacional2.toInt());
+      db::TQuery& r = *W()->Q_Resumo;
+      ASSERT_EQ(r.IsEmpty(), c.vazio);
+      if (!c.vazio) {
+        EXPECT_NEAR(r.FieldByName(QStringLiteral("VALOR_LIQUIDO_N")).AsFloat(), c.n, 1e-9);
+        EXPECT_NEAR(r.FieldByName(QStringLiteral("VALOR_LIQUIDO_E1")).AsFloat(), c.e1, 1e-9);
+        EXPECT_NEAR(r.FieldByName(QStringLiteral("VALOR_LIQUIDO_E2")).AsFloat(), c.e2, 1e-9);
+        EXPECT_NEAR(r.FieldByName(QStringLiteral("VALOR_LIQUIDO_DOLAR")).AsFloat(), c.dolar, 1e-9);
+      }
+      Fecha();
+    });
+    F_Titulo_Receber_Novo->B_Altera->Click();
+  }
+}
