@@ -648,6 +648,55 @@ QString CifraIndice(const rtl::Variant& indice) {
 }
 }  // namespace
 
+// The national panel always shows; the rate and foreign panels only for a title in another currency,
+// and the national panel then leaves them room.
+void TF_Titulo_Receber_Novo_Detalhe::MostraPaineisMoeda(bool estrangeira) {
+  pCotacao->SetVisible(estrangeira);
+  pMoedaEstrangeira->SetVisible(estrangeira);
+  pMoedaNacional->SetBounds(0, 0, estrangeira ? 330 : 990, 170);
+}
+
+// Captions of the history's currency panels and which foreign "Liquidado" rows show.
+void TF_Titulo_Receber_Novo_Detalhe::CifrasResumo() {
+  const db::TDataSet& d = Titulo();
+  const rtl::Variant estrangeira1 = ConfigKolva(QStringLiteral("MOEDA_ESTRANGEIRA1"));
+  const rtl::Variant estrangeira2 = ConfigKolva(QStringLiteral("MOEDA_ESTRANGEIRA2"));
+  const rtl::Variant nacional = ConfigKolva(QStringLiteral("MOEDA_NACIONAL"));
+  const rtl::Variant internacional1 = Q_ConfigKolva->IsEmpty() ? rtl::Variant() : Q_ConfigKolva->FieldValue(QStringLiteral("moeda_internacional1"));
+  const rtl::Variant internacional2 = Q_ConfigKolva->IsEmpty() ? rtl::Variant() : Q_ConfigKolva->FieldValue(QStringLiteral("moeda_internacional2"));
+  const long long conta = ConfigKolva(QStringLiteral("CONTA_MOEDA_INTERNACIONAL")).toInt();
+  auto linhas = [&](bool e1, bool e2) {
+    LbEstrangeira1->SetVisible(e1);
+    DBEditLiquidadoE1->SetVisible(e1);
+    LbEstrangeira2->SetVisible(e2);
+    DBEditLiquidadoE2->SetVisible(e2);
+    // "Em Aberto" moves up under the rows shown.
+    const int y = 92 + (e1 ? 24 : 0) + (e2 ? 24 : 0);
+    LbEmAberto->SetBounds(8, y + 4, 150, 16);
+    DBEditEmAberto->SetBounds(130, y, 130, DBEditEmAberto->Height());
+  };
+  pMoedaNacional->SetCaption(QStringLiteral("Moeda Nacional (") + CifraIndice(nacional) + QStringLiteral(") "));
+  const db::TField& indice = d.FieldByName(QStringLiteral("CODIGO_INDICE"));
+  const QString cifra = CifraIndice(indice.Value());
+  pMoedaEstrangeira->SetCaption(cifra);
+  MostraPaineisMoeda(!indice.IsNull() && indice.AsFloat() != nacional.toFloat());
+  const bool recebeuEstrangeira = !internacional1.isNull();
+  if (estrangeira1.isNull() && conta == 0 && !recebeuEstrangeira) {
+    linhas(false, false);
+    return;
+  }
+  const QString liquidado = QStringLiteral("Liquidado");
+  if (conta != 1 && !recebeuEstrangeira) {
+    LbEstrangeira1->SetCaption(liquidado + QStringLiteral(" (") + CifraIndice(estrangeira1) + QStringLiteral(") "));
+    LbEstrangeira2->SetCaption(liquidado + QStringLiteral(" (") + CifraIndice(estrangeira2) + QStringLiteral(") "));
+    linhas(true, true);
+    return;
+  }
+  LbEstrangeira1->SetCaption(liquidado + QStringLiteral(" (") + CifraIndice(internacional1) + QStringLiteral(") "));
+  LbEstrangeira2->SetCaption(liquidado + QStringLiteral(" (") + CifraIndice(internacional2) + QStringLiteral(") "));
+  linhas(!internacional1.isNull(), !internacional2.isNull());
+}
+
 void TF_Titulo_Receber_Novo_Detalhe::PaineisMoeda() {
   const db::TDataSet& d = Titulo();
   const rtl::Variant nacional = ConfigKolva(QStringLiteral("MOEDA_NACIONAL"));
@@ -708,6 +757,12 @@ void TF_Titulo_Receber_Novo_Detalhe::DBEdit4Exit(ui::TObject*) {
     campo("COTACAO_HOJE").SetAsFloat(cotacao);
   }
   PaineisMoeda();
+  {
+    const db::TField& indice = campo("CODIGO_INDICE");
+    const bool estrangeira = !indice.IsNull() && indice.AsFloat() != ConfigKolva(QStringLiteral("MOEDA_NACIONAL")).toFloat();
+    MostraPaineisMoeda(estrangeira);
+    if (estrangeira) pMoedaEstrangeira->SetCaption(CifraIndice(indice.Value()));
+  }
   // Fine and interest of a typed title from its collection species.
   if (AdrockDBRadioGroup1->ItemIndex() != 0 || !Editando()) return;
   const double valor = campo("VALOR").AsFloat();

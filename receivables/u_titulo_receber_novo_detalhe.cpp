@@ -356,6 +356,36 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
   DBEditEspecieNota = Mostra(Campo<ui::TDBEdit>(t, QStringLiteral("DBEditEspecieNota"), ds, QStringLiteral("ESPECIE_NOTA"), 636, 152, 60));
   Rotulo(t, QStringLiteral("Série"), 702, 136);
   DBEditSerieNota = Mostra(Campo<ui::TDBEdit>(t, QStringLiteral("DBEditSerieNota"), ds, QStringLiteral("SERIE_NOTA"), 702, 152, 50));
+  {
+    QWidget* h = TabSheet2;
+    Panel4 = new ui::TPanel(h, QStringLiteral("Panel4"));
+    Panel4->SetBounds(0, 200, 990, 170);
+    pMoedaNacional = new ui::TPanel(Panel4, QStringLiteral("pMoedaNacional"), QStringLiteral("Moeda Nacional"));
+    pMoedaNacional->SetBounds(0, 0, 990, 170);
+    auto linha = [&](QWidget* p, const char* rotulo, const char* nome, db::TDataSource* fonte, const char* campo, int y, ui::TLabel** l) {
+      ui::TLabel* r = Rotulo(p, QString::fromUtf8(rotulo), 8, y + 4);
+      if (l) *l = r;
+      return Mostra(Campo<ui::TDBEdit>(p, QString::fromLatin1(nome), fonte, QString::fromLatin1(campo), 130, y, 130));
+    };
+    linha(pMoedaNacional, "Original", "DBEditOriginalN", ds, "VALOR_CONVERTIDO", 20, nullptr);
+    linha(pMoedaNacional, "Atualizado", "DBEditAtualizadoN", ds, "VALOR_ATUALIZADO", 44, nullptr);
+    DBEditLiquidadoN = linha(pMoedaNacional, "Liquidado", "DBEditLiquidadoN", DS_Resumo, "VALOR_LIQUIDO_N", 68, &LbLiquidadoN);
+    DBEditLiquidadoE1 = linha(pMoedaNacional, "Liquidado", "DBEditLiquidadoE1", DS_Resumo, "VALOR_LIQUIDO_E1", 92, &LbEstrangeira1);
+    LbEstrangeira1->SetName(QStringLiteral("LbEstrangeira1"));
+    DBEditLiquidadoE2 = linha(pMoedaNacional, "Liquidado", "DBEditLiquidadoE2", DS_Resumo, "VALOR_LIQUIDO_E2", 116, &LbEstrangeira2);
+    LbEstrangeira2->SetName(QStringLiteral("LbEstrangeira2"));
+    DBEditEmAberto = linha(pMoedaNacional, "Em Aberto", "DBEditEmAberto", ds, "VALOR_ABERTO", 140, &LbEmAberto);
+    pCotacao = new ui::TPanel(Panel4, QStringLiteral("pCotacao"), QStringLiteral("Cotação"));
+    pCotacao->SetBounds(330, 0, 330, 170);
+    Mostra(Campo<ui::TDBEdit>(pCotacao, QStringLiteral("DBEditValorCambioHist"), ds, QStringLiteral("VALOR_CAMBIO"), 8, 20, 130));
+    Mostra(Campo<ui::TDBEdit>(pCotacao, QStringLiteral("DBEditCotacaoHoje"), ds, QStringLiteral("COTACAO_HOJE"), 8, 44, 130));
+    pMoedaEstrangeira = new ui::TPanel(Panel4, QStringLiteral("pMoedaEstrangeira"), QStringLiteral("U$"));
+    pMoedaEstrangeira->SetBounds(660, 0, 330, 170);
+    Mostra(Campo<ui::TDBEdit>(pMoedaEstrangeira, QStringLiteral("DBEditOriginalE"), ds, QStringLiteral("VALOR_TOTAL_CONVERTIDO"), 8, 20, 130));
+    Mostra(Campo<ui::TDBEdit>(pMoedaEstrangeira, QStringLiteral("DBEditAtualizadoE"), ds, QStringLiteral("VALOR_ATUALIZADO_DOLAR"), 8, 44, 130));
+    DBEditLiquidadoDolar = Mostra(Campo<ui::TDBEdit>(pMoedaEstrangeira, QStringLiteral("DBEditLiquidadoDolar"), DS_Resumo, QStringLiteral("VALOR_LIQUIDO_DOLAR"), 8, 68, 130));
+    Mostra(Campo<ui::TDBEdit>(pMoedaEstrangeira, QStringLiteral("DBEditAbertoE"), ds, QStringLiteral("VALOR_ABERTO_DOLAR"), 8, 140, 130));
+  }
   pnlFechamentoCambio = new ui::TPanel(t, QStringLiteral("pnlFechamentoCambio"), QStringLiteral("Fechamento Câmbio"));
   pnlFechamentoCambio->SetBounds(8, 220, 300, 56);
   DBEditDataCambio = Campo<ui::TDBDateEdit>(pnlFechamentoCambio, QStringLiteral("DBEditDataCambio"), ds, QStringLiteral("DATA_FECHAMENTO_CAMBIO"), 8, 26, 100);
@@ -658,6 +688,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
   Q_Baixa->ParamByName(QStringLiteral("CHAVE")).SetValue(campo("CHAVE").Value());
   Q_Baixa->Open();
   AbreResumo(campo("CHAVE").Value());
+  CifrasResumo();
   TabSheet4->SetTabVisible(!Vazio(campo("SEQUENCIAL_BORDERO")));
   TabSheet3->SetTabVisible(ConfigKolva(QStringLiteral("codigo_cooperativa")).toFloat() > 0);
   for (const auto& passo : TitulosReceberHooks().AoMostrar) passo(*this);
@@ -998,6 +1029,8 @@ void TF_Titulo_Receber_Novo_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAc
     TF_DetailGrid2::FormClose(Sender, Action);
     if (Action == ui::caNone) return;
   }
+  for (ui::TLabel* l : {LbEstrangeira1, LbEstrangeira2}) l->SetCaption(QStringLiteral("Liquidado"));
+  pMoedaNacional->SetCaption(QStringLiteral("Moeda Nacional"));
   if (gerou_abatimento_integral == 1) Lista->B_PesquisaClick(Lista->B_Pesquisa);
   if (gerou_parcela == 1) {
     Lista->Q_Titulo_Receber->Close();

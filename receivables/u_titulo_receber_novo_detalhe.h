@@ -142,6 +142,20 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   ui::TDBEdit* DBEditDescricaoIndice = nullptr;
   ui::TDBEdit* DBEditValorAtualizado = nullptr;
   ui::TLabel* lblCotacaoDia = nullptr;
+  // Tab "Histórico Recebimento": the title's values and the amounts received per currency.
+  ui::TPanel* Panel4 = nullptr;
+  ui::TPanel* pMoedaNacional = nullptr;
+  ui::TPanel* pCotacao = nullptr;
+  ui::TPanel* pMoedaEstrangeira = nullptr;
+  ui::TLabel* LbLiquidadoN = nullptr;
+  ui::TLabel* LbEstrangeira1 = nullptr;
+  ui::TLabel* LbEstrangeira2 = nullptr;
+  ui::TLabel* LbEmAberto = nullptr;
+  ui::TDBEdit* DBEditLiquidadoN = nullptr;
+  ui::TDBEdit* DBEditLiquidadoE1 = nullptr;
+  ui::TDBEdit* DBEditLiquidadoE2 = nullptr;
+  ui::TDBEdit* DBEditEmAberto = nullptr;
+  ui::TDBEdit* DBEditLiquidadoDolar = nullptr;
   ui::TDBEdit* DBEditCotacaoDia = nullptr;
   ui::TDBEdit* DBEditCotacaoEmissao = nullptr;
   ui::TDBMemo* DBMemoObservacao = nullptr;
@@ -189,6 +203,8 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   // Reopens the queries that follow the list's row (commission, cancellation history).
   void AbreHistoricos();
   void AbreResumo(const rtl::Variant& chave);
+  void MostraPaineisMoeda(bool estrangeira);
+  void CifrasResumo();
   void AbreParametro(const rtl::Variant& codigo_empresa);
 
   // Lookups and exits.

@@ -937,3 +937,58 @@ TEST_F(TitulosReceber, ReceivedAmountsAreSplitByCurrencyOverTheFourSources) {
     F_Titulo_Receber_Novo->B_Altera->Click();
   }
 }
+
+// The history's currency panels: which panels and foreign "Liquidado" rows show, and their captions.
+TEST_F(TitulosReceber, HistoryCurrencyPanelsShowTheRowsOfTheCurrenciesReceived) {
+  titulo(7101, 10, "NULL", 300, 1);  // in reais, received in dollars
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO, MOEDA_RECEBIMENTO) "
+                      "VALUES (99101, 7101, 30, 2)"));
+  titulo(7102, 10, "NULL", 300, 1);  // in dollars, received in euros then dollars
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET CODIGO_INDICE = 2 WHERE SEQUENCIAL_TITULO_RECEBER = 7102"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO, MOEDA_RECEBIMENTO) "
+                      "VALUES (99102, 7102, 40, 3)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO, MOEDA_RECEBIMENTO) "
+                      "VALUES (99103, 7102, 60, 2)"));
+  titulo(7103, 10, "NULL", 300, 1);  // in reais, nothing received
+  struct Caso {
+    int chave;
+    int conta_internacional;
+    const char* estrangeira1;  // MOEDA_ESTRANGEIRA1 of the configuration
+    bool paineis;
+    const char* rotulo1;  // nullptr: the row is hidden
+    const char* rotulo2;
+  };
+  const Caso casos[] = {
+      {7101, 0, "2", false, "Liquidado (US$) ", nullptr},
+      {7102, 1, "2", true, "Liquidado (€) ", "Liquidado (US$) "},
+      {7103, 0, "2", false, "Liquidado (US$) ", "Liquidado (€) "},
+      {7103, 0, "NULL", false, nullptr, nullptr},
+  };
+  CriaListaTituloReceber(nullptr);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.chave * 10 + c.conta_internacional);
+    exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET CONTA_MOEDA_INTERNACIONAL = %1, MOEDA_ESTRANGEIRA1 = %2")
+             .arg(c.conta_internacional)
+             .arg(QString::fromLatin1(c.estrangeira1)));
+    F_Titulo_Receber_Novo->AbreTitulo(0, c.chave);
+    ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+      EXPECT_EQ(W()->pMoedaNacional->Caption(), QStringLiteral("Moeda Nacional (R$) "));
+      EXPECT_TRUE(W()->pMoedaNacional->Visible());
+      EXPECT_EQ(W()->pCotacao->Visible(), c.paineis);
+      EXPECT_EQ(W()->pMoedaEstrangeira->Visible(), c.paineis);
+      if (c.paineis) EXPECT_EQ(W()->pMoedaEstrangeira->Caption(), QStringLiteral("US$"));
+      EXPECT_EQ(W()->LbEstrangeira1->Visible(), c.rotulo1 != nullptr);
+      EXPECT_EQ(W()->DBEditLiquidadoE1->Visible(), c.rotulo1 != nullptr);
+      if (c.rotulo1) EXPECT_EQ(W()->LbEstrangeira1->Caption(), QString::fromUtf8(c.rotulo1));
+      EXPECT_EQ(W()->LbEstrangeira2->Visible(), c.rotulo2 != nullptr);
+      if (c.rotulo2) EXPECT_EQ(W()->LbEstrangeira2->Caption(), QString::fromUtf8(c.rotulo2));
+      // "Em Aberto" sits right under the last row shown.
+      const int linhas = (c.rotulo1 ? 1 : 0) + (c.rotulo2 ? 1 : 0);
+      EXPECT_EQ(W()->DBEditEmAberto->Top(), W()->DBEditLiquidadoN->Top() + 24 * (linhas + 1));
+      Fecha();
+    });
+    F_Titulo_Receber_Novo->B_Altera->Click();
+    EXPECT_EQ(W()->pMoedaNacional->Caption(), QStringLiteral("Moeda Nacional"));
+    EXPECT_EQ(W()->LbEstrangeira1->Caption(), QStringLiteral("Liquidado"));
+  }
+}
