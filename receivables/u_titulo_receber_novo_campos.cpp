@@ -712,6 +712,17 @@ void TF_Titulo_Receber_Novo_Detalhe::Q_CotacaoBeforeOpen() {
   p("VALOR_TOTAL").SetValue(d.FieldValue(QStringLiteral("VALOR_TOTAL_CONVERTIDO")));
 }
 
+// A fully received title shows no rate of the day. The row takes the value only while it is edited.
+void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change(ui::TObject*) {
+  db::TDataSet& d = Titulo();
+  if (!Editando() || Q_Resumo->IsEmpty() || d.FieldByName(QStringLiteral("VALOR_ABERTO")).AsFloat() != 0) return;
+  for (const char* c : {"VALOR_LIQUIDO_N", "VALOR_LIQUIDO_E2", "VALOR_LIQUIDO_E1"})
+    if (Q_Resumo->FieldByName(QString::fromLatin1(c)).AsFloat() > 0) {
+      d.FieldByName(QStringLiteral("COTACAO_HOJE")).SetAsFloat(0);
+      return;
+    }
+}
+
 void TF_Titulo_Receber_Novo_Detalhe::PaineisMoeda() {
   const db::TDataSet& d = Titulo();
   const rtl::Variant nacional = ConfigKolva(QStringLiteral("MOEDA_NACIONAL"));

@@ -319,6 +319,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
   auto aba = [this](const char* nome, const char* titulo) {
     return new ui::TTabSheet(PageControl1, QString::fromLatin1(nome), QString::fromUtf8(titulo));
   };
+  PageControl1->OnChange = [this](ui::TObject* s) { PageControl1Change(s); };
   TabSheet1 = aba("TabSheet1", "Documento");
   TabSheet5 = aba("TabSheet5", "Instruções");
   TabBoleto = aba("TabBoleto", "Boleto");

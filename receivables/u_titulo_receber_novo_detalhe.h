@@ -208,6 +208,7 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   void MostraPaineisMoeda(bool estrangeira);
   void CifrasResumo();
   void Q_CotacaoBeforeOpen();
+  void PageControl1Change(ui::TObject* Sender);
   void AbreParametro(const rtl::Variant& codigo_empresa);
 
   // Lookups and exits.

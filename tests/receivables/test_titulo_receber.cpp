@@ -1027,3 +1027,36 @@ TEST_F(TitulosReceber, NewTitleInAForeignCurrencyTakesTheRatesOfItsIssueDate) {
     F_Titulo_Receber_Novo->B_Novo->Click();
   }
 }
+
+// Changing tabs clears the rate of the day of a title received in full, and only of such a title.
+TEST_F(TitulosReceber, TabChangeClearsTheRateOfTheDayOfAFullyReceivedTitle) {
+  exec(QStringLiteral("DELETE FROM KOLVA_FIN.MOVIMENTO_INDICE WHERE CODIGO_INDICE = 1"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.MOVIMENTO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (1, TRUNC(SYSDATE) - 40, 1)"));
+  struct Caso {
+    int chave;
+    double recebido;
+    double cotacao;  // after the tab change
+  };
+  const Caso casos[] = {{7301, 300, 0}, {7302, 100, 1}};
+  CriaListaTituloReceber(nullptr);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.chave);
+    titulo(c.chave, 10, "NULL", 300, 1);
+    exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET VALOR_RECEBIDO = %2 WHERE SEQUENCIAL_TITULO_RECEBER = %1")
+             .arg(c.chave)
+             .arg(c.recebido));
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, VALOR_BRUTO, VALOR_LIQUIDO, MOEDA_RECEBIMENTO, DATA) "
+                        "VALUES (%1, %1, %2, %2, 1, TRUNC(SYSDATE) - 1)")
+             .arg(c.chave)
+             .arg(c.recebido));
+    F_Titulo_Receber_Novo->AbreTitulo(0, c.chave);
+    ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+      ASSERT_NEAR(F("VALOR_ABERTO").AsFloat(), 300 - c.recebido, 1e-9);
+      ASSERT_NEAR(F("COTACAO_HOJE").AsFloat(), 1, 1e-9);
+      W()->PageControl1->SetActivePage(W()->TabSheet2);
+      EXPECT_NEAR(F("COTACAO_HOJE").AsFloat(), c.cotacao, 1e-9);
+      Fecha();
+    });
+    F_Titulo_Receber_Novo->B_Altera->Click();
+  }
+}
