@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include <QPainter>
+#include <QPixmap>
+
 #include "core/u_kolva.h"
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "platform/db/database.h"
@@ -14,6 +17,24 @@
 TF_Titulo_Pagar* F_Titulo_Pagar = nullptr;
 
 namespace {
+
+// The "PagFor" column's two pictures (17 x 16): an empty grey box for a title with no electronic
+// payment waiting, an amber box with an arrow for one that waits for the bank's return.
+QPixmap FiguraPagFor(bool aguardando) {
+  QPixmap pm(17, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setPen(aguardando ? QColor(0x80, 0x50, 0x00) : QColor(0x90, 0x90, 0x90));
+  p.setBrush(aguardando ? QColor(0xF0, 0xB0, 0x30) : QColor(0xF4, 0xF4, 0xF4));
+  p.drawRect(1, 2, 14, 11);
+  if (aguardando) {
+    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 2));
+    p.drawLine(4, 8, 11, 8);
+    p.drawLine(8, 5, 11, 8);
+    p.drawLine(8, 11, 11, 8);
+  }
+  return pm;
+}
 
 // The stored columns of the title row, in the table's order (OBSERVACAO is cut to 255 characters).
 const char* const kColunas[] = {
@@ -421,7 +442,15 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner,
   };
   for (const Coluna& c : colunas) {
     ui::TColumn* col = DBGrid1->Columns().Add(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.largura);
-    if (QLatin1String(c.campo) == QLatin1String("RETORNO")) col->Alignment = ui::taCenter;
+    if (QLatin1String(c.campo) == QLatin1String("RETORNO")) {
+      col->Alignment = ui::taCenter;
+      col->Pictures = {FiguraPagFor(false), FiguraPagFor(true)};
+      col->PictureOffset = QPoint(14, 2);
+      col->PictureIndex = [](const ui::TGridRow& r) {
+        const rtl::Variant v = r.Value(QStringLiteral("RETORNO"));
+        return !v.isNull() && v.toFloat() != 0 ? 1 : 0;
+      };
+    }
   }
   // Unsettled rows: red when overdue, blue when not; settled rows keep the grid's colours.
   DBGrid1->OnGetRowColor = [](const ui::TGridRow& r, ui::TColor&, ui::TColor& fonte) {
@@ -432,6 +461,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner,
   };
   DBGrid1->OnTitleClick = [this](ui::TColumn* c) { OnCliqueTitulo(c); };
   DBGrid1->OnDblClick = [this](ui::TObject*) { B_Altera->Click(); };
+  DBGrid1->OnMouseUp = [this](ui::TObject* s) { DBGrid1MouseUp(s); };
   Grid = DBGrid1;
 }
 
@@ -453,6 +483,13 @@ void TF_Titulo_Pagar::FormCreate(ui::TObject*) {
   Q_BloqueiaAlteracaoTitulo->Close();
   Q_BloqueiaAlteracaoTitulo->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(EmpresaAtual());
   Q_BloqueiaAlteracaoTitulo->Open();
+}
+
+void TF_Titulo_Pagar::DBGrid1MouseUp(ui::TObject*) {
+  if (ui::TColumn* c = DBGrid1->Columns().ByField(QStringLiteral("RETORNO"))) {
+    c->Width = 40;
+    DBGrid1->Columns().Changed();
+  }
 }
 
 void TF_Titulo_Pagar::FormDestroy(ui::TObject* Sender) {

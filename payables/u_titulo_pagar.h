@@ -70,6 +70,7 @@ class TF_Titulo_Pagar : public TF_EntryGrid2 {
   void ComboBox1Change(ui::TObject* Sender);
   void CheckBox2Click(ui::TObject* Sender);
   void CheckBox4Click(ui::TObject* Sender);
+  void DBGrid1MouseUp(ui::TObject* Sender);
   void B_NovoClick(ui::TObject* Sender) override;
   void B_AlteraClick(ui::TObject* Sender) override;
   void B_ExcluiClick(ui::TObject* Sender) override;

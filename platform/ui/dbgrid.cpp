@@ -185,7 +185,7 @@ class GridModel : public QAbstractTableModel {
     switch (role) {
       case Qt::DisplayRole:
       case Qt::EditRole:
-        if (c->CheckBox) return {};
+        if (c->CheckBox || (c->PictureIndex && role == Qt::DisplayRole)) return {};
         return text(idx.row(), idx.column());
       case Qt::CheckStateRole: {
         if (!c->CheckBox) return {};
@@ -290,6 +290,14 @@ class CellButtonDelegate : public QStyledItemDelegate {
   explicit CellButtonDelegate(TDBGrid* g) : QStyledItemDelegate(g), grid_(g) {}
   void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
     QStyledItemDelegate::paint(p, opt, idx);
+    const int picture = grid_->CellPicture(idx.row(), idx.column());
+    if (picture >= 0) {
+      TColumn* c = grid_->VisibleColumn(idx.column());
+      p->save();
+      p->setClipRect(opt.rect);
+      p->drawPixmap(opt.rect.topLeft() + c->PictureOffset, c->Pictures[static_cast<std::size_t>(picture)]);
+      p->restore();
+    }
     if (!grid_->CellButtonShown(idx.row(), idx.column())) return;
     QStyleOptionButton b;
     b.rect = grid_->CellButtonRect(idx.row(), idx.column());
@@ -844,6 +852,32 @@ QRect TDBGrid::CellButtonRect(int row, int visibleColumn) const {
   const QRect cell = visualRect(model_->index(row, visibleColumn));
   const int w = std::min(cell.width(), std::max(18, cell.height()));
   return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+}
+
+int TDBGrid::CellPicture(int row, int visibleColumn) const {
+  TColumn* c = this->visibleColumn(visibleColumn);
+  if (!c || !c->PictureIndex || row < 0 || row >= RowCount()) return -1;
+  int i = -1;
+  try {
+    i = c->PictureIndex(gridRow(row));
+  } catch (...) {
+    return -1;
+  }
+  return i >= 0 && i < static_cast<int>(c->Pictures.size()) ? i : -1;
+}
+
+QRect TDBGrid::CellPictureRect(int row, int visibleColumn) const {
+  const int i = CellPicture(row, visibleColumn);
+  if (i < 0) return {};
+  TColumn* c = this->visibleColumn(visibleColumn);
+  const QRect cell = visualRect(model_->index(row, visibleColumn));
+  const QPixmap& pm = c->Pictures[static_cast<std::size_t>(i)];
+  return QRect(cell.topLeft() + c->PictureOffset, pm.deviceIndependentSize().toSize()).intersected(cell);
+}
+
+void TDBGrid::mouseReleaseEvent(QMouseEvent* e) {
+  QTableView::mouseReleaseEvent(e);
+  if (OnMouseUp) SafeCall([this] { OnMouseUp(this); });
 }
 
 bool TDBGrid::HandleKeyDown(Word& key, TShiftState shift) {

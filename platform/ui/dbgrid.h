@@ -13,6 +13,8 @@
 // other way round. Without columns the grid shows every visible field. Cells are edited in place
 // unless the grid, the column or the field is read-only (typing puts the dataset into editing;
 // leaving the cell writes the field).
+#include <QPixmap>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -63,6 +65,11 @@ class TColumn {
   // makes the row current and calls the grid's OnCellButtonClick. ButtonHint is its tooltip.
   std::function<bool(const TGridRow& Row)> ShowButton;
   QString ButtonHint;
+  // A picture column: PictureIndex picks one of Pictures for the row (-1 or out of range: none) and
+  // the cell shows that picture instead of its text, its top-left corner PictureOffset from the cell's.
+  std::vector<QPixmap> Pictures;
+  std::function<int(const TGridRow& Row)> PictureIndex;
+  QPoint PictureOffset;
   TDBGrid* Grid() const { return grid_; }
   db::TField* Field() const;
   // The width and alignment the grid shows. Without an explicit width the column takes its field's
@@ -199,6 +206,8 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   std::function<void(TColumn* Column)> OnCheckClick;
   // The button of a cell (TColumn::ShowButton) clicked; the row is the dataset's current record.
   std::function<void(TColumn* Column)> OnCellButtonClick;
+  // A mouse button released over the grid's cells.
+  TNotifyEvent OnMouseUp;
 
   // Rows as the grid holds them (for tests and the listings).
   int RowCount() const;
@@ -208,6 +217,10 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   // The cell's button: whether the row shows it, and where it is in the viewport (empty if not).
   bool CellButtonShown(int row, int visibleColumn) const;
   QRect CellButtonRect(int row, int visibleColumn) const;
+  // The picture a picture column shows on the row (its index in the column's Pictures, -1 for none)
+  // and where it is drawn in the viewport (empty if none).
+  int CellPicture(int row, int visibleColumn) const;
+  QRect CellPictureRect(int row, int visibleColumn) const;
   // Re-reads the rows from the dataset.
   void Refresh();
 
@@ -217,6 +230,7 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   void keyPressEvent(QKeyEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void resizeEvent(QResizeEvent* e) override;
   void UpdateRecordOnExit() override;

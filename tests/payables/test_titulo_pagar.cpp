@@ -234,6 +234,58 @@ TEST_F(TitulosPagar, StateBoxesSelectOpenSettledAndOverdueTitles) {
   EXPECT_FALSE(F_Titulo_Pagar->CheckBox4->Checked());
 }
 
+// The "PagFor" column shows the second picture exactly for the titles with an electronic payment
+// still waiting for the bank's return, the first for every other; releasing the mouse over the grid
+// brings the column back to 40 pixels.
+TEST_F(TitulosPagar, PagForPictureFollowsTheWaitingPayment) {
+  AbreLista();
+  F_Titulo_Pagar->CheckBox1->SetChecked(true);
+  F_Titulo_Pagar->CheckBox2->SetChecked(true);
+  F_Titulo_Pagar->CheckBox3->SetChecked(true);
+  F_Titulo_Pagar->B_Pesquisa->Click();
+  const std::set<int> aguardando = keys(QStringLiteral(
+      "SELECT DISTINCT I.SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.ITEM_PAGAMENTO_ELETRONICO I WHERE I.RETORNO IS NULL"));
+  ui::TDBGrid* g = F_Titulo_Pagar->DBGrid1;
+  ASSERT_EQ(g->VisibleColumn(10)->FieldName, QStringLiteral("RETORNO"));
+  ASSERT_GT(g->RowCount(), 0);
+  int primeira = 0, segunda = 0;
+  for (int r = 0; r < g->RowCount(); ++r) {
+    const int chave = g->CellText(r, 1).toInt();
+    const int esperado = aguardando.count(chave) ? 1 : 0;
+    SCOPED_TRACE(chave);
+    EXPECT_EQ(g->CellPicture(r, 10), esperado);
+    (esperado ? segunda : primeira)++;
+    EXPECT_EQ(g->CellPicture(r, 9), -1);   // other columns keep their text
+  }
+  EXPECT_GT(primeira, 0);
+  EXPECT_GT(segunda, 0);
+  // A title whose waiting payment comes back switches to the first picture on the next search.
+  const int volta = *aguardando.begin();
+  exec(QStringLiteral("UPDATE KOLVA_FIN.ITEM_PAGAMENTO_ELETRONICO SET RETORNO = 1 WHERE SEQUENCIAL_TITULO_PAGAR = %1").arg(volta));
+  F_Titulo_Pagar->B_Pesquisa->Click();
+  bool visto = false;
+  for (int r = 0; r < g->RowCount(); ++r)
+    if (g->CellText(r, 1).toInt() == volta) {
+      visto = true;
+      EXPECT_EQ(g->CellPicture(r, 10), 0);
+    }
+  EXPECT_TRUE(visto);
+  // Where the picture goes: 14 pixels right of and 2 below the cell's corner, 17 x 16.
+  g->resize(2000, 400);
+  g->scrollTo(g->model()->index(0, 10));
+  const QRect cell = g->visualRect(g->model()->index(0, 10));
+  const QRect fig = g->CellPictureRect(0, 10);
+  EXPECT_EQ(fig.topLeft(), cell.topLeft() + QPoint(14, 2));
+  EXPECT_EQ(fig.width(), std::min(17, cell.width() - 14));
+  EXPECT_EQ(fig.height(), std::min(16, cell.height() - 2));
+  // Mouse released over the grid: the column is 40 wide again.
+  g->VisibleColumn(10)->Width = 120;
+  g->Columns().Changed();
+  QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(g->VisibleColumn(10)->Width, 40);
+  EXPECT_EQ(g->columnWidth(10), 40);
+}
+
 // A user whose employee row does not let them see others' titles, or who has no employee row,
 // sees only the titles they created, of the species allowed to them.
 TEST_F(TitulosPagar, UserWithoutTheRightSeesOnlyTheirOwnTitles) {
