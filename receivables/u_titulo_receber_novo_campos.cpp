@@ -697,6 +697,21 @@ void TF_Titulo_Receber_Novo_Detalhe::CifrasResumo() {
   linhas(!internacional1.isNull(), !internacional2.isNull());
 }
 
+void TF_Titulo_Receber_Novo_Detalhe::Q_CotacaoBeforeOpen() {
+  const db::TDataSet& d = Titulo();
+  auto p = [&](const char* n) -> db::TParam& { return Q_Cotacao->ParamByName(QString::fromLatin1(n)); };
+  p("HOJE").SetValue(d.FieldValue(QStringLiteral("DATA_EMISSAO")));
+  p("ORIGEM").SetValue(d.FieldValue(QStringLiteral("ORIGEM")));
+  p("VALOR").SetValue(d.FieldValue(QStringLiteral("VALOR")));
+  p("CODIGO_INDICE").SetValue(d.FieldValue(QStringLiteral("CODIGO_INDICE")));
+  p("COTACAO_HOJE").SetValue(d.FieldValue(QStringLiteral("COTACAO_HOJE")));
+  p("SEQUENCIAL_TITULO_RECEBER").SetValue(d.FieldValue(QStringLiteral("CHAVE")));
+  const bool resumo = Q_Resumo->Active() && !Q_Resumo->IsEmpty();
+  p("VALOR_LIQUIDO_E1").SetValue(resumo ? Q_Resumo->FieldValue(QStringLiteral("VALOR_LIQUIDO_E1")) : rtl::Variant());
+  p("VALOR_LIQUIDO_E2").SetValue(resumo ? Q_Resumo->FieldValue(QStringLiteral("VALOR_LIQUIDO_E2")) : rtl::Variant());
+  p("VALOR_TOTAL").SetValue(d.FieldValue(QStringLiteral("VALOR_TOTAL_CONVERTIDO")));
+}
+
 void TF_Titulo_Receber_Novo_Detalhe::PaineisMoeda() {
   const db::TDataSet& d = Titulo();
   const rtl::Variant nacional = ConfigKolva(QStringLiteral("MOEDA_NACIONAL"));
@@ -743,6 +758,8 @@ void TF_Titulo_Receber_Novo_Detalhe::DBEdit4Exit(ui::TObject*) {
   auto campo = [&](const char* n) -> db::TField& { return d.FieldByName(QString::fromLatin1(n)); };
   // Currency: the converted values of a new title.
   if (d.State() == db::TDataSetState::dsInsert) {
+    Q_Cotacao->Close();
+    Q_Cotacao->Open();
     const double valor = campo("VALOR").AsFloat();
     const double cotacao = CotacaoIndice(campo("CODIGO_INDICE").Value());
     if (campo("CODIGO_INDICE").AsFloat() != 1) {
@@ -751,10 +768,8 @@ void TF_Titulo_Receber_Novo_Detalhe::DBEdit4Exit(ui::TObject*) {
     }
     campo("VALOR_CONVERTIDO").SetAsFloat(valor * cotacao);
     campo("VALOR_ATUALIZADO").SetAsFloat(valor * cotacao);
-    const rtl::Variant hojeIndice = Um(QStringLiteral("SELECT /*PRG #4050*/ KOLVA_FIN.VALOR_INDICE(:I, :D) FROM DUAL"),
-                                       {{QStringLiteral("I"), campo("CODIGO_INDICE").Value()}, {QStringLiteral("D"), campo("DATA_EMISSAO").Value()}});
-    campo("VALOR_CAMBIO").SetValue(hojeIndice);
-    campo("COTACAO_HOJE").SetAsFloat(cotacao);
+    campo("VALOR_CAMBIO").SetValue(Q_Cotacao->FieldValue(QStringLiteral("VALOR_CAMBIO")));
+    campo("COTACAO_HOJE").SetValue(Q_Cotacao->FieldValue(QStringLiteral("COTACAO_HOJE")));
   }
   PaineisMoeda();
   {

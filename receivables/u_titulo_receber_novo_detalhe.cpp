@@ -204,6 +204,27 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
       "                            WHERE M2.sequencial_titulo_receber = RF.sequencial_titulo_receber))\n"
       " GROUP BY Conta_Moeda_Internacional"));
   DS_Resumo = Make<db::TDataSource>(Q_Resumo);
+  Q_Cotacao = consulta("Q_Cotacao", QStringLiteral(
+      "SELECT /*PRG #4050*/ NVL(SUM(MC.VALOR), 0) VALOR_LIQUIDADO_CONVERSAO,\n"
+      "       :VALOR_TOTAL - NVL(SUM(MC.VALOR), 0) VALOR_ABERTO_CONVERSAO,\n"
+      "       ROUND((:VALOR_TOTAL - NVL(SUM(MC.VALOR), 0)) * :COTACAO_HOJE, 2) VALOR_LIQUIDADO,\n"
+      "       ROUND(:VALOR_LIQUIDO_E1 * :COTACAO_HOJE, 2) VALOR_LIQE1_CONVERSAO,\n"
+      "       ROUND(:VALOR_LIQUIDO_E2 * :COTACAO_HOJE, 2) VALOR_LIQE2_CONVERSAO,\n"
+      "       CASE WHEN :ORIGEM = 'F' AND :VALOR IS NOT NULL THEN :VALOR\n"
+      "            ELSE KOLVA_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE) END VALOR_CAMBIO,\n"
+      "       CASE WHEN NVL(KOLVA_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE), 0) = 0\n"
+      "            THEN KOLVA_FIN.VALOR_INDICE(:CODIGO_INDICE, TRUNC(SYSDATE - 1))\n"
+      "            ELSE KOLVA_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE) END COTACAO_HOJE\n"
+      "  FROM KOLVA_FIN.MOVIMENTO_CONTRATO_CAMBIO MC\n"
+      " WHERE MC.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER\n"
+      "   AND EXISTS (SELECT 1 FROM KOLVA_FIN.CONTRATO_CAMBIO CC WHERE CC.ID_CONTRATO_CAMBIO = MC.ID_CONTRATO_CAMBIO)\n"
+      "   AND EXISTS (SELECT 1 FROM KOLVA_FIN.RECEBIMENTO_FATURA RF\n"
+      "                WHERE RF.SEQUENCIAL_TITULO_RECEBER = MC.SEQUENCIAL_TITULO_RECEBER)"));
+  Q_Cotacao->BeforeOpen = [this](db::TDataSet&) { Q_CotacaoBeforeOpen(); };
+  Q_Cotacao->AfterOpen = [this](db::TDataSet&) {
+    for (int i = 0; i < Q_Cotacao->FieldCount(); ++i) Q_Cotacao->Fields(i).DisplayFormat = QStringLiteral(",0.00");
+  };
+  DS_Conversao = Make<db::TDataSource>(Q_Cotacao);
   Q_Moeda = consulta("Q_Moeda", QStringLiteral(
       "SELECT /*PRG #4050*/ I.CODIGO_INDICE, I.DESCRICAO, I.CIFRA, I.MASCARA FROM KOLVA_FIN.INDICE I WHERE I.CODIGO_INDICE = :CODIGO_INDICE"));
 

@@ -62,6 +62,8 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   db::TQuery* Q_ConfigKolva = nullptr;            // the title's first two non-national receipt currencies
   db::TQuery* Q_Resumo = nullptr;                 // the amounts received, per currency
   db::TDataSource* DS_Resumo = nullptr;
+  db::TQuery* Q_Cotacao = nullptr;                // the title's exchange rates and converted amounts
+  db::TDataSource* DS_Conversao = nullptr;
   db::TDataSource* DS_Documento = nullptr;
 
   // Tool bar.
@@ -205,6 +207,7 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   void AbreResumo(const rtl::Variant& chave);
   void MostraPaineisMoeda(bool estrangeira);
   void CifrasResumo();
+  void Q_CotacaoBeforeOpen();
   void AbreParametro(const rtl::Variant& codigo_empresa);
 
   // Lookups and exits.

@@ -992,3 +992,38 @@ TEST_F(TitulosReceber, HistoryCurrencyPanelsShowTheRowsOfTheCurrenciesReceived) 
     EXPECT_EQ(W()->LbEstrangeira1->Caption(), QStringLiteral("Liquidado"));
   }
 }
+
+// A new title in dollars: the exchange rate of its issue date, or yesterday's when the issue date has
+// none; the converted values at today's rate. Dollar: 5.10 ten days ago, 5.30 five days ago, 5.50 today.
+TEST_F(TitulosReceber, NewTitleInAForeignCurrencyTakesTheRatesOfItsIssueDate) {
+  exec(QStringLiteral("UPDATE KOLVA_FIS.EMPRESA SET CODIGO_INDICE = 1 WHERE CODIGO_EMPRESA = 1"));
+  exec(QStringLiteral("DELETE FROM KOLVA_FIN.MOVIMENTO_INDICE WHERE CODIGO_INDICE = 2"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.MOVIMENTO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, TRUNC(SYSDATE) - 10, 5.10)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.MOVIMENTO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, TRUNC(SYSDATE) - 5, 5.30)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.MOVIMENTO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, TRUNC(SYSDATE), 5.50)"));
+  struct Caso {
+    int emissao;  // days from today
+    double cambio, cotacao;
+  };
+  const Caso casos[] = {{-5, 5.30, 5.30}, {-7, 5.10, 5.10}, {-20, 0, 5.30}};
+  AbreLista();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.emissao);
+    ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+      F("DATA_EMISSAO").SetAsDateTime(hoje + c.emissao);
+      F("CODIGO_INDICE").SetAsInteger(2);
+      F("VALOR").SetAsFloat(100);
+      W()->DBEdit4Exit(W()->DBEdit4);
+      EXPECT_NEAR(F("VALOR_CAMBIO").AsFloat(), c.cambio, 1e-9);
+      EXPECT_NEAR(F("COTACAO_HOJE").AsFloat(), c.cotacao, 1e-9);
+      EXPECT_NEAR(F("VALOR_CONVERTIDO").AsFloat(), 550, 1e-9);
+      EXPECT_NEAR(F("VALOR_ABERTO").AsFloat(), 550, 1e-9);
+      EXPECT_NEAR(F("VALOR_TOTAL_CONVERTIDO").AsFloat(), 100, 1e-9);
+      EXPECT_TRUE(W()->pMoedaEstrangeira->Visible());
+      EXPECT_EQ(W()->pMoedaEstrangeira->Caption(), QStringLiteral("US$"));
+      EXPECT_EQ(W()->Q_Cotacao->FieldByName(QStringLiteral("VALOR_LIQUIDADO_CONVERSAO")).AsFloat(), 0);
+      Fecha();
+    });
+    F_Titulo_Receber_Novo->B_Novo->Click();
+  }
+}
