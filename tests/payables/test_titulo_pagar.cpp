@@ -286,6 +286,60 @@ TEST_F(TitulosPagar, PagForPictureFollowsTheWaitingPayment) {
   EXPECT_EQ(g->columnWidth(10), 40);
 }
 
+// The payment history of one title on a small fixture: invoice payments (one the rebate of a
+// merchandise return), workflow payments (only the pending one shows), in date order.
+TEST_F(TitulosPagar, PaymentHistoryUnitesInvoiceAndPendingWorkflowPayments) {
+  for (const char* t : {"KOLVA_FIN.PAGAMENTO_TITULO", "KOLVA_FIN.PAGAMENTO_FATURA", "KOLVA_GER.PAGAMENTO_FATURA_WF",
+                        "KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO"})
+    exec(QStringLiteral("DELETE FROM %1 WHERE SEQUENCIAL_TITULO_PAGAR = 2000").arg(QString::fromLatin1(t)));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.PAGAMENTO_FATURA (SEQUENCIAL_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, DATA,"
+                      " VALOR_BRUTO, DESCONTO1, VALOR_LIQUIDO, USUARIO, DATA_CRIACAO) VALUES"
+                      " (9101, 2000, 1, TRUNC(SYSDATE) - 2, 100, 5, 95, 'KOLVA', TRUNC(SYSDATE) - 2)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.PAGAMENTO_FATURA (SEQUENCIAL_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, DATA,"
+                      " VALOR_BRUTO, VALOR_LIQUIDO, USUARIO, DATA_CRIACAO) VALUES"
+                      " (9102, 2000, 1, TRUNC(SYSDATE) - 9, 40, 40, 'KOLVA', TRUNC(SYSDATE) - 9)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_MAT.NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, NUMERO_NOTA_SAIDA, CODIGO_EMPRESA, VALOR) VALUES (9201, 4711, 1, 100)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_MAT.NOTA_DEVOLUCAO_ABATIMENTO (ID_NOTA_DEVOLUCAO_ABATIMENTO, ID_NOTA_DEVOLUCAO, SEQUENCIAL_TITULO_PAGAR,"
+                      " SEQUENCIAL_PAGAMENTO_FATURA, VALOR) VALUES (9301, 9201, 2000, 9101, 100)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_GER.PAGAMENTO_FATURA_WF (ID_PAGAMENTO_FATURA_WF, SEQUENCIAL_TITULO_PAGAR, DATA, VALOR_BRUTO,"
+                      " ACRESCIMO1, ACRESCIMO2, VALOR_LIQUIDO, SITUACAO, USUARIO, DATA_CRIACAO) VALUES"
+                      " (9401, 2000, TRUNC(SYSDATE) - 5, 60, 1.5, 2, 63.5, 'P', 'KOLVA', TRUNC(SYSDATE) - 5)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_GER.PAGAMENTO_FATURA_WF (ID_PAGAMENTO_FATURA_WF, SEQUENCIAL_TITULO_PAGAR, DATA, VALOR_BRUTO,"
+                      " VALOR_LIQUIDO, SITUACAO, USUARIO, DATA_CRIACAO) VALUES"
+                      " (9402, 2000, TRUNC(SYSDATE) - 7, 70, 70, 'A', 'KOLVA', TRUNC(SYSDATE) - 7)"));
+  CriaOculta();
+  const QString especie = one(QStringLiteral("SELECT E.CODIGO_ESPECIE FROM KOLVA_FIN.ESPECIE_TITULO E, KOLVA_FIN.TITULO_PAGAR T"
+                                             " WHERE E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
+                                             " AND T.SEQUENCIAL_TITULO_PAGAR = 2000")).toString();
+  db::TQuery& b = *F_Titulo_Pagar_Detalhe->Q_Baixa;
+  b.Close();
+  b.ParamByName(QStringLiteral("sequencial")).SetValue(rtl::Variant(2000));
+  b.Open();
+  struct Linha {
+    QString situacao, documento;
+    double acrescimos, descontos, liquido, bruto;
+  };
+  const Linha esperado[] = {
+      {QStringLiteral("Aprovado"), QStringLiteral("(") + especie + QStringLiteral(") NF-45100"), 0, 0, 40, 40},
+      {QStringLiteral("Aguardando Aprovação"), QStringLiteral("(") + especie + QStringLiteral(") NF-45100"), 3.5, 0, 63.5, 60},
+      {QStringLiteral("Aprovado"), QStringLiteral("(DEV-NF: 4711)"), 0, 5, 95, 100},
+  };
+  b.First();
+  for (const Linha& l : esperado) {
+    ASSERT_FALSE(b.Eof());
+    SCOPED_TRACE(l.documento.toStdString());
+    EXPECT_EQ(b.FieldByName(QStringLiteral("Situacao")).AsString(), l.situacao);
+    EXPECT_EQ(b.FieldByName(QStringLiteral("Documento")).AsString(), l.documento);
+    EXPECT_DOUBLE_EQ(b.FieldByName(QStringLiteral("Acrescimos")).AsFloat(), l.acrescimos);
+    EXPECT_DOUBLE_EQ(b.FieldByName(QStringLiteral("Descontos")).AsFloat(), l.descontos);
+    EXPECT_DOUBLE_EQ(b.FieldByName(QStringLiteral("Valor_Liquido")).AsFloat(), l.liquido);
+    EXPECT_DOUBLE_EQ(b.FieldByName(QStringLiteral("Valor_Bruto")).AsFloat(), l.bruto);
+    EXPECT_EQ(b.FieldByName(QStringLiteral("Estorno")).AsInteger(), 0);
+    b.Next();
+  }
+  EXPECT_TRUE(b.Eof());
+}
+
 // A user whose employee row does not let them see others' titles, or who has no employee row,
 // sees only the titles they created, of the species allowed to them.
 TEST_F(TitulosPagar, UserWithoutTheRightSeesOnlyTheirOwnTitles) {
