@@ -1,6 +1,6 @@
 // LISTAGG([DISTINCT] measure, separator) WITHIN GROUP (ORDER BY keys): the aggregate __KLISTAGG.
-// The translation calls it as __KLISTAGG(spec, text, separator, key1, key2, ...), the measure
-// already as its text (as || writes it). spec is "D" (distinct) or "A", then two letters per key:
+// The translation calls it as __KLISTAGG(ordem, text, separator, key1, key2, ...), the measure
+// already as its text (as || writes it). ordem is "D" (distinct) or "A", then two letters per key:
 // "A"/"D" for the direction and "L"/"F" for where the NULLs go.
 #include <sqlite3.h>
 
@@ -28,7 +28,7 @@ struct Entry {
 };
 
 struct Agg {
-  std::string spec;
+  std::string ordem;
   std::string separator;
   bool started = false;
   std::vector<Entry> entries;
@@ -75,8 +75,8 @@ void step(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (!*p) *p = new Agg;
   Agg& a = **p;
   if (!a.started) {
-    const unsigned char* spec = sqlite3_value_text(argv[0]);
-    a.spec = spec ? reinterpret_cast<const char*>(spec) : "A";
+    const unsigned char* ordem = sqlite3_value_text(argv[0]);
+    a.ordem = ordem ? reinterpret_cast<const char*>(ordem) : "A";
     if (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL)
       a.separator.assign(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])),
                          static_cast<size_t>(sqlite3_value_bytes(argv[2])));
@@ -97,11 +97,11 @@ void finalize(sqlite3_context* ctx) {
   }
   Agg* a = *p;
   *p = nullptr;
-  const std::string& spec = a->spec;
+  const std::string& ordem = a->ordem;
   std::stable_sort(a->entries.begin(), a->entries.end(), [&](const Entry& x, const Entry& y) {
     for (size_t k = 0; k < x.keys.size() && k < y.keys.size(); ++k) {
-      bool desc = spec.size() > 1 + 2 * k && spec[1 + 2 * k] == 'D';
-      bool nullsFirst = spec.size() > 2 + 2 * k && spec[2 + 2 * k] == 'F';
+      bool desc = ordem.size() > 1 + 2 * k && ordem[1 + 2 * k] == 'D';
+      bool nullsFirst = ordem.size() > 2 + 2 * k && ordem[2 + 2 * k] == 'F';
       bool xn = x.keys[k].type == SQLITE_NULL, yn = y.keys[k].type == SQLITE_NULL;
       if (xn || yn) {
         if (xn == yn) continue;
@@ -116,7 +116,7 @@ void finalize(sqlite3_context* ctx) {
   bool any = false;
   std::unordered_set<std::string_view> seen;
   for (const Entry& e : a->entries) {
-    if (!spec.empty() && spec[0] == 'D' && !seen.insert(e.value).second) continue;  // the first of equal values
+    if (!ordem.empty() && ordem[0] == 'D' && !seen.insert(e.value).second) continue;  // the first of equal values
     if (any) out += a->separator;
     out += e.value;
     any = true;

@@ -1337,7 +1337,7 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
 E Parser::listagg(const std::vector<E>& a, bool distinct, const std::vector<std::string>& names) {
   if (anyNamed(names)) fail(6553, "PLS-306: wrong number or types of arguments in call to 'LISTAGG'");
   if (a.empty() || a.size() > 2) fail(909, "invalid number of arguments (LISTAGG)");
-  std::string spec = distinct ? "D" : "A", keys;
+  std::string ordem = distinct ? "D" : "A", keys;
   if (acceptId("WITHIN")) {
     expectId("GROUP");
     expectOp("(");
@@ -1352,8 +1352,8 @@ E Parser::listagg(const std::vector<E>& a, bool distinct, const std::vector<std:
         nullsFirst = acceptId("FIRST");
         if (!nullsFirst) expectId("LAST");
       }
-      spec += desc ? 'D' : 'A';
-      spec += nullsFirst ? 'F' : 'L';
+      ordem += desc ? 'D' : 'A';
+      ordem += nullsFirst ? 'F' : 'L';
       keys += ", " + k.sql;
     } while (acceptOp(","));
     expectOp(")");
@@ -1362,7 +1362,7 @@ E Parser::listagg(const std::vector<E>& a, bool distinct, const std::vector<std:
   ++aggSeen_;
   std::string measure = a[0].t.type == OraType::Date ? "__KD2S(" + a[0].sql + ")" : a[0].sql;
   std::string sep = a.size() > 1 ? a[1].sql : "NULL";
-  return {"__KLISTAGG('" + spec + "', __KCAT(" + measure + "), " + sep + keys + ")", {OraType::String, 0, -1, 4000}};
+  return {"__KLISTAGG('" + ordem + "', __KCAT(" + measure + "), " + sep + keys + ")", {OraType::String, 0, -1, 4000}};
 }
 
 std::string Parser::orderBy() {
