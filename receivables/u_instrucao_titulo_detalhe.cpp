@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/f_pesquisaglobal.h"
+#include "core/u_kolva_janelas.h"
 #include "core/u_kolva.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -16,14 +17,6 @@ TF_Titulo_Receber_Novo_Detalhe_Instrucao* F_Titulo_Receber_Novo_Detalhe_Instruca
 TF_Titulo_Receber_Novo_Observacao_Instrucao* F_Titulo_Receber_Novo_Observacao_Instrucao = nullptr;
 
 namespace {
-template <class T>
-T* Campo(QWidget* pai, const QString& nome, db::TDataSource* ds, const QString& campo, int x, int y, int w, int h = 24) {
-  auto* c = new T(pai, nome);
-  c->SetDataSource(ds);
-  c->SetDataField(campo);
-  c->SetBounds(x, y, w, h);
-  return c;
-}
 void Rotulo(QWidget* pai, const QString& texto, int x, int y) {
   auto* l = new ui::TLabel(pai, QString(), texto);
   l->SetBounds(x, y, 160, 16);

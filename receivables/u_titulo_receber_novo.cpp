@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/f_preview.h"
+#include "core/u_kolva_janelas.h"
 #include "core/u_kolva.h"
 #include "platform/report/report.h"
 #include "platform/rtl/exceptions.h"
@@ -85,7 +86,6 @@ QString Marca(int item) { return QStringLiteral("CRITERIO-%1").arg(item, 2, 10, 
 
 bool F_Contrato_Detalhe_Existe() { return F_Contrato_Detalhe != nullptr; }
 
-bool Vazio(const db::TField& f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
 
 db::TField& F(db::TDataSet& d, const char* nome) { return d.FieldByName(QString::fromLatin1(nome)); }
 

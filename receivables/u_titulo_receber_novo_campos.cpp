@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/f_pesquisaglobal.h"
+#include "core/u_kolva_janelas.h"
 #include "core/u_kolva.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-bool Vazio(const db::TField& f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
 
 rtl::Variant Um(const QString& sql, const std::vector<std::pair<QString, rtl::Variant>>& params = {}) {
   db::TQuery q;

@@ -5,6 +5,7 @@
 
 #include "contracts/u_contrato_detalhe.h"
 #include "core/u_kolva.h"
+#include "core/u_kolva_janelas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
@@ -22,14 +23,6 @@ TTitulosReceberHooks& TitulosReceberHooks() {
 
 namespace {
 
-template <class T>
-T* Campo(QWidget* pai, const QString& nome, db::TDataSource* ds, const QString& campo, int x, int y, int w, int h = 24) {
-  auto* c = new T(pai, nome);
-  c->SetDataSource(ds);
-  c->SetDataField(campo);
-  c->SetBounds(x, y, w, h);
-  return c;
-}
 
 ui::TLabel* Rotulo(QWidget* pai, const QString& texto, int x, int y, const QString& nome = {}) {
   auto* l = new ui::TLabel(pai, nome, texto);
@@ -65,7 +58,6 @@ void Liga(ui::TControl* c, bool ligado) {
   c->SetColor(ligado ? ui::clWindow : ui::clBtnFace);
 }
 
-bool Vazio(const db::TField& f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
 
 rtl::Variant Um(const QString& sql, const std::vector<std::pair<QString, rtl::Variant>>& params = {}) {
   db::TQuery q;
