@@ -178,6 +178,14 @@ QString GravaArquivoExclusivo(const QString& nome, const std::function<void(cons
   throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(pasta + base, erro));
 }
 
+QString GravaArquivoTemporario(const QString& nome, const QByteArray& conteudo) {
+  return GravaArquivoExclusivo(nome, [&](const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conteudo) != conteudo.size() || !f.flush())
+      throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(NomeBaseArquivo(nome), f.errorString()));
+  });
+}
+
 QString PastaEspecial(int csidl) {
   auto primeira = [](QStandardPaths::StandardLocation l) {
     return SemBarraFinal(QStandardPaths::writableLocation(l));

@@ -64,6 +64,10 @@ QString NomeBaseArquivo(const QString& nome);
 // content to the path it is given (a scratch file beside the target); the finished file is then put in
 // place exclusively (mode 0600). Returns the path written; throws rtl::Exception (nothing is left behind).
 QString GravaArquivoExclusivo(const QString& nome, const std::function<void(const QString& caminho)>& escreve);
+// Writes the bytes to a new file of the private temporary folder named after a name from outside (only
+// its base name counts; a name that has none is refused with rtl::Exception) and returns its path.
+// An existing file is never written over (GravaArquivoExclusivo).
+QString GravaArquivoTemporario(const QString& nome, const QByteArray& conteudo);
 // A special folder by its identifier, without a trailing separator; empty for an unknown one.
 QString PastaEspecial(int csidl);
 // The folder for application data shared by all users.
