@@ -16,7 +16,7 @@ TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada* F_Titulo_Pagar_Detalhe_Anexos_Nota_
 QString AbreArquivoAnexo(const QString& nomeArquivo, const QByteArray& conteudo) {
   // The stored name comes from the database: it never chooses the folder, and an existing file is
   // never written over (a second copy of the same name gets a numbered name of its own).
-  const QString caminho = GravaArquivoTemporario(nomeArquivo, conteudo);
+  const QString caminho = GravaAnexoTemporario(nomeArquivo, conteudo);
   ui::ShellExecute(QStringLiteral("open"), caminho);
   return caminho;
 }

@@ -148,16 +148,17 @@ TEST_F(AbasTituloPagar, AttachmentRoundTripKeepsEveryByte) {
   QFile::remove(origem);
 }
 
-// A stored name is only a name: folders in it never choose where the copy goes, and a name that has
-// no file name left is refused without writing anything.
+// A stored name is only a plain name: one with a folder, a parent reference or nothing at all is
+// refused without writing anything; a plain one lands in the private folder.
 TEST_F(AbasTituloPagar, HostileStoredNamesStayInThePrivateFolder) {
   struct Caso {
     QString nome, esperado;   // esperado empty: refused
   };
   const Caso casos[] = {
-      {QStringLiteral("../../../tmp/escape.sh"), QStringLiteral("escape.sh")},
-      {QStringLiteral("/etc/passwd"), QStringLiteral("passwd")},
-      {QStringLiteral("C:\\Windows\\win.ini"), QStringLiteral("win.ini")},
+      {QStringLiteral("../../../tmp/escape.sh"), QString()},
+      {QStringLiteral("/etc/passwd"), QString()},
+      {QStringLiteral("C:\\Windows\\win.ini"), QString()},
+      {QStringLiteral("nota fiscal 45.pdf"), QStringLiteral("nota fiscal 45.pdf")},
       {QStringLiteral(".."), QString()},
       {QStringLiteral("../"), QString()},
       {QString(), QString()},
@@ -177,7 +178,7 @@ TEST_F(AbasTituloPagar, HostileStoredNamesStayInThePrivateFolder) {
     TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
     e->PageControl1->SetActivePage(e->tabAnexos);
     db::TQuery& a = *e->Q_TituloPagarAnexos;
-    ASSERT_EQ(a.RecordCount(), 6);
+    ASSERT_EQ(a.RecordCount(), 7);
     ui.AllowErrors();
     int i = 0;
     for (a.First(); !a.Eof(); a.Next(), ++i) {
@@ -199,7 +200,7 @@ TEST_F(AbasTituloPagar, HostileStoredNamesStayInThePrivateFolder) {
   QStringList novos = QDir(PastaTemporariaPrivada()).entryList(QDir::Files);
   for (const QString& n : antes) novos.removeAll(n);
   novos.sort();
-  EXPECT_EQ(novos, QStringList({QStringLiteral("escape.sh"), QStringLiteral("passwd"), QStringLiteral("win.ini")}));
+  EXPECT_EQ(novos, QStringList({QStringLiteral("nota fiscal 45.pdf")}));
   for (const QString& n : novos) QFile::remove(PastaTemporariaPrivada() + n);
 }
 
