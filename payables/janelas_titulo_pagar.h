@@ -6,6 +6,7 @@
 // disabled).
 //
 //   RegistraJanelaModalidade([](TF_Titulo_Pagar_Detalhe& e) { return std::make_unique<MinhaJanela>(e); });
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,14 @@ class IJanelaDetalheTitulo {
   virtual void ExcluiRegistro(db::TQuery* MTable) = 0;
   // Merchandise-return mode: the row is already inserted or in editing; show the window modally.
   virtual void MostraModal() = 0;
+
+  // What the modality row's checks before post ask of the modality window (a cost window keeps the
+  // defaults): copy the slip fields of its field grid into the row (every field when todos), the
+  // layout of the paying bank ("CNAB 240"), and the focus on its value edit or its modality box.
+  virtual void SetaValorCampoBoleto(bool todos) { (void)todos; }
+  virtual QString LeiautePagfor() const { return {}; }
+  virtual void FocaValor() {}
+  virtual void FocaModalidade() {}
 };
 
 using FabricaJanelaDetalhe = std::function<std::unique_ptr<IJanelaDetalheTitulo>(TF_Titulo_Pagar_Detalhe&)>;

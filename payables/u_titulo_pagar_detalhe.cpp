@@ -332,30 +332,6 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
   Q_Custo_Titulo_Pagar->UpdateObject = Upd_Custo_Titulo_Pagar;
   DS_Custo_Titulo_Pagar = Make<db::TDataSource>(Q_Custo_Titulo_Pagar);
 
-  Q_Titulo_Modalidade = Make<db::TQuery>();
-  Q_Titulo_Modalidade->Name = QStringLiteral("Q_Titulo_Modalidade");
-  Q_Titulo_Modalidade->SQL.SetText(QStringLiteral(
-      "SELECT /*PRG #4044*/ M.*, BC.NOME BANCO_CREDITO, BM.NOME BANCO_MODALIDADE, BM.LEIAUTE_PAGFOR\n"
-      "  FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE M\n"
-      "  LEFT OUTER JOIN KOLVA_FIN.BANCO BC ON BC.CODIGO_BANCO = M.CODIGO_BANCO_FORNECEDOR\n"
-      "  LEFT OUTER JOIN KOLVA_FIN.BANCO BM ON BM.CODIGO_BANCO = M.CODIGO_BANCO_MODALIDADE\n"
-      " WHERE M.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR\n"
-      " ORDER BY M.ID_TITULO_PAGAR_MODALIDADE"));
-  Q_Titulo_Modalidade->CachedUpdates = true;
-  Upd_Titulo_Modalidade = Make<db::TUpdateSQL>();
-  Upd_Titulo_Modalidade->Name = QStringLiteral("Upd_Titulo_Modalidade");
-  Upd_Titulo_Modalidade->DeleteSQL.SetText(QStringLiteral(
-      "DELETE /*PRG #4044*/ FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = :OLD_ID_TITULO_PAGAR_MODALIDADE"));
-  Upd_Titulo_Modalidade->DataSet = Q_Titulo_Modalidade;
-  Q_Titulo_Modalidade->UpdateObject = Upd_Titulo_Modalidade;
-  DS_Titulo_Modalidade = Make<db::TDataSource>(Q_Titulo_Modalidade);
-  Q_Total_Modalidade = Make<db::TQuery>();
-  Q_Total_Modalidade->Name = QStringLiteral("Q_Total_Modalidade");
-  Q_Total_Modalidade->SQL.SetText(QStringLiteral(
-      "SELECT /*PRG #4044*/ NVL(SUM(M.VALOR), 0) VALOR_TOTAL,\n"
-      "       NVL(SUM(CASE WHEN EXISTS (SELECT 1 FROM KOLVA_FIN.PAGAMENTO_TITULO P WHERE P.ID_TITULO_PAGAR_MODALIDADE = M.ID_TITULO_PAGAR_MODALIDADE)\n"
-      "                    THEN M.VALOR ELSE 0 END), 0) VALOR_MODALIDADE_BAIXADA\n"
-      "  FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE M WHERE M.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"));
   Q_Total = Make<db::TQuery>();
   Q_Total->Name = QStringLiteral("Q_Total");
   Q_Total->SQL.SetText(QStringLiteral(
@@ -386,17 +362,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
   LbEstrangeira1 = Rotulo(pnlEstrangeira, QStringLiteral("Liquidado"), 4, 28, QStringLiteral("LbEstrangeira1"));
   LbEstrangeira2 = Rotulo(pnlEstrangeira, QStringLiteral("Liquidado"), 4, 52, QStringLiteral("LbEstrangeira2"));
 
-  // "Modalidade Pagamento".
-  DBGridModalidade = new ui::TDBGrid(TabSheet4, QStringLiteral("DBGridModalidade"));
-  DBGridModalidade->SetBounds(0, 32, 990, 460);
-  DBGridModalidade->SetDataSource(DS_Titulo_Modalidade);
-  DBGridModalidade->SetReadOnly(true);
-  b_AdicionaModalidade = Botao(TabSheet4, QStringLiteral("b_AdicionaModalidade"), 0, 4, QStringLiteral("Ad&iciona"));
-  b_ModificaModalidade = Botao(TabSheet4, QStringLiteral("b_ModificaModalidade"), 92, 4, QStringLiteral("&Modifica"));
-  b_ExcluiModalidade = Botao(TabSheet4, QStringLiteral("b_ExcluiModalidade"), 184, 4, QStringLiteral("Excl&ui"));
-  b_AdicionaModalidade->OnClick = [this](ui::TObject* s) { b_AdicionaModalidadeClick(s); };
-  b_ModificaModalidade->OnClick = [this](ui::TObject* s) { b_ModificaModalidadeClick(s); };
-  b_ExcluiModalidade->OnClick = [this](ui::TObject* s) { b_ExcluiModalidadeClick(s); };
+  CriaModalidades();
 
   // "Distribuição Financeira".
   DBGridCusto = new ui::TDBGrid(TabSheet2, QStringLiteral("DBGridCusto"));
@@ -437,7 +403,7 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(ui::TObject*) {
   RG_Origem->SetItems(itens);
   RG_Origem->SetItemEnabled(2, AdiantamentoFornecedorDetalhe);
   const bool haModalidade = static_cast<bool>(F_Titulo_Pagar_Detalhe_Modalidade);
-  for (ui::TSpeedButton* b : {b_AdicionaModalidade, b_ModificaModalidade, b_ExcluiModalidade}) b->SetEnabled(haModalidade);
+  for (ui::TSpeedButton* b : {SpeedButton1, SpeedButton2, SpeedButton3}) b->SetEnabled(haModalidade);
 }
 
 void TF_Titulo_Pagar_Detalhe::FormDestroy(ui::TObject*) {
@@ -655,42 +621,6 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick(ui::TObject*) {
     if (Lista->utiliza_devolucao == 1) Gravar(Titulo());
     else Grava();
   }
-}
-
-void TF_Titulo_Pagar_Detalhe::b_AdicionaModalidadeClick(ui::TObject*) {
-  if (!F_Titulo_Pagar_Detalhe_Modalidade) return;
-  db::TDataSet& t = Titulo();
-  if (Lista->utiliza_devolucao == 1) {
-    Gravar(t);
-    Q_Titulo_Modalidade->Insert();
-    F_Titulo_Pagar_Detalhe_Modalidade->MostraModal();
-  } else {
-    Grava();
-    if (!Editando()) t.Edit();
-    F_Titulo_Pagar_Detalhe_Modalidade->NovoRegistro(Q_Titulo_Modalidade);
-  }
-  AbreDoTitulo(*Q_Total_Modalidade);
-}
-
-void TF_Titulo_Pagar_Detalhe::b_ModificaModalidadeClick(ui::TObject*) {
-  if (!F_Titulo_Pagar_Detalhe_Modalidade || Q_Titulo_Modalidade->IsEmpty()) return;
-  if (Lista->utiliza_devolucao == 1) {
-    Q_Titulo_Modalidade->Edit();
-    F_Titulo_Pagar_Detalhe_Modalidade->MostraModal();
-  } else {
-    if (Titulo().State() == db::TDataSetState::dsInsert) Grava();
-    F_Titulo_Pagar_Detalhe_Modalidade->AlteraRegistro(Q_Titulo_Modalidade);
-  }
-  AbreDoTitulo(*Q_Titulo_Modalidade);
-  AbreDoTitulo(*Q_Total_Modalidade);
-}
-
-void TF_Titulo_Pagar_Detalhe::b_ExcluiModalidadeClick(ui::TObject*) {
-  if (!F_Titulo_Pagar_Detalhe_Modalidade || Q_Titulo_Modalidade->IsEmpty()) return;
-  if (Lista->utiliza_devolucao == 1) Q_Titulo_Modalidade->Delete();
-  else F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(Q_Titulo_Modalidade);
-  AbreDoTitulo(*Q_Titulo_Modalidade);
-  AbreDoTitulo(*Q_Total_Modalidade);
 }
 
 // ---- Values ----

@@ -128,11 +128,17 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   ui::TLabel* LbEstrangeira2 = nullptr;
   ui::TPanel* pnlCotacao = nullptr;
   ui::TPanel* pnlEstrangeira = nullptr;
-  // "Modalidade Pagamento".
-  ui::TDBGrid* DBGridModalidade = nullptr;
-  ui::TSpeedButton* b_AdicionaModalidade = nullptr;
-  ui::TSpeedButton* b_ModificaModalidade = nullptr;
-  ui::TSpeedButton* b_ExcluiModalidade = nullptr;
+  // "Modalidade Pagamento" (u_titulo_pagar_detalhe_grade_modalidade.cpp).
+  ui::TDBGrid* DBGrid3 = nullptr;
+  ui::TSpeedButton* SpeedButton1 = nullptr;   // "Ad&iciona"
+  ui::TSpeedButton* SpeedButton2 = nullptr;   // "&Modifica"
+  ui::TSpeedButton* SpeedButton3 = nullptr;   // "Excl&ui"
+  ui::TPopupMenu* PopupMenu3 = nullptr;
+  ui::TMenuItem *MenuItem1 = nullptr, *MenuItem2 = nullptr, *MenuItem3 = nullptr;
+  ui::TLabel* lbValorCarteira = nullptr;      // the title's VALOR_CARTEIRA
+  // "Favorecido": the payee edit and its button, enabled only while the title has no modality row.
+  ui::TDBEdit* edtFavorecido = nullptr;
+  ui::TSpeedButton* btnFavorecido = nullptr;
   // "Distribuição Financeira".
   ui::TDBGrid* DBGridCusto = nullptr;
   // Toolbar.
@@ -147,9 +153,16 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   void B_GravaClick(ui::TObject* Sender) override;
   void PageControl1Change(ui::TObject* Sender);
   void b_parcelaClick(ui::TObject* Sender);
-  void b_AdicionaModalidadeClick(ui::TObject* Sender);
-  void b_ModificaModalidadeClick(ui::TObject* Sender);
-  void b_ExcluiModalidadeClick(ui::TObject* Sender);
+  void SpeedButton1Click(ui::TObject* Sender);
+  void SpeedButton2Click(ui::TObject* Sender);
+  void SpeedButton3Click(ui::TObject* Sender);
+  void DBGrid3DblClick(ui::TObject* Sender);
+  // The modality rows' events.
+  void Q_Titulo_ModalidadeAfterOpen(db::TDataSet& DataSet);
+  void Q_Titulo_ModalidadeAfterInsert(db::TDataSet& DataSet);
+  void Q_Titulo_ModalidadeBeforePost(db::TDataSet& DataSet);
+  // Whether the title may be written from here: opened for editing by a user with the right.
+  bool TituloEditavel() const;
   // Posts the dataset, applies and clears its cached updates (no transaction) and puts it back into
   // editing; on an error it is put back into editing and the error goes on.
   void Gravar(db::TDataSet& DataSet);
@@ -184,6 +197,8 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   db::TDataSet& Titulo() const;
   bool Editando() const;
   void AbreDoTitulo(db::TQuery& q, const QString& parametro = QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));
+  void CriaModalidades();   // the modality datasets and the tab's controls
+  void VerificaFavorecidoModalidade(db::TDataSet& m);
   QString sql_baixa;
   bool utilizaAcademico_ = false;
 };
