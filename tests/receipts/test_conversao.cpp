@@ -161,6 +161,7 @@ TEST_F(Conversao, TitlesOfTwoClientsStopBeforeTheWindow) {
 // ---- The note ----
 
 TEST(NotaPromissoria, LinesAreFilledToTheirEdge) {
+  ui::EnsureQApplication();   // fonts are measured
   const QFont fonte = rpt::DefaultFont();
   const double largura = 400;
   const QString texto = QStringLiteral("mil duzentos e trinta e quatro reais e cinquenta centavos");
