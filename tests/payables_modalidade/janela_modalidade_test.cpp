@@ -33,6 +33,8 @@ class JanelaModalidade : public ui::testkit::UiTest {
         "DATA_VENCIMENTO, VALOR, VALOR_PAGO, SITUACAO_APROVACAO, USUARIO_CRIACAO, CODIGO_USUARIO, DATA_CRIACAO, VALOR_CARTEIRA) "
         "VALUES (2960, 1, 1, 6, 1, 'MOD-60', '.', 'D', 1, TRUNC(SYSDATE), TRUNC(SYSDATE) + 10, TRUNC(SYSDATE) + 10, 1000, 0, 'N', "
         "'KOLVA', 100, SYSDATE, 0)"));
+    // Its whole value distributed, so the editor saves it before opening a modality row.
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (960, 2960, 1000)"));
     InstalaJanelaModalidade();
   }
   void TearDown() override {
