@@ -270,6 +270,11 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
   b_modifica_receber->SetEnabled(static_cast<bool>(TitulosReceberContrato().Modifica));
   b_add_receber->OnClick = [this](ui::TObject* s) { b_add_receberClick(s); };
   b_modifica_receber->OnClick = [this](ui::TObject* s) { b_modifica_receberClick(s); };
+  // The re-assignment of commitments and cost objects of the contract's titles.
+  b_ModEmpPagar->SetEnabled(true);
+  b_ModEmpReceb->SetEnabled(true);
+  b_ModEmpPagar->OnClick = [this](ui::TObject* s) { b_ModEmpPagarClick(s); };
+  b_ModEmpReceb->OnClick = [this](ui::TObject* s) { b_ModEmpRecebClick(s); };
   GridReceber->OnDblClick = [this](ui::TObject*) {
     if (b_modifica_receber->Enabled()) b_modifica_receber->Click();
   };
