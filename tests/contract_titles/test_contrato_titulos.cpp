@@ -94,7 +94,7 @@ TEST_F(TitulosContrato, NewTitlePayableTakesTheContractsNumberOriginAndSpecies) 
         EXPECT_EQ(P("CODIGO_FORNECEDOR").AsInteger(), F_Contrato->Q_Contrato->FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsInteger());
         EXPECT_TRUE(F_Titulo_Pagar_Detalhe->AtivaOuDesativa);
         F_Titulo_Pagar->Q_TituloPagar->Cancel();
-        f.Close();
+        f.AbortModal(ui::mrCancel);
       });
       w.b_add_pagar->Click();
       EXPECT_EQ(F_Titulo_Pagar, nullptr);
@@ -115,7 +115,7 @@ TEST_F(TitulosContrato, ChangingATitlePayableOpensTheEditorOnItWithoutNew) {
       EXPECT_FALSE(F_Titulo_Pagar_Detalhe->Novo1->Enabled());
       EXPECT_FALSE(F_Titulo_Pagar_Detalhe->v_nota_entrada_fechado);
       F_Titulo_Pagar->Q_TituloPagar->Cancel();
-      f.Close();
+      f.AbortModal(ui::mrCancel);
     });
     w.b_modifica_pagar->Click();
     EXPECT_EQ(F_Titulo_Pagar, nullptr);
