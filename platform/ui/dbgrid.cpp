@@ -744,6 +744,8 @@ void TDBGrid::updateFooter() {
   for (QLabel* l : footerLabels_) delete l;
   footerLabels_.clear();
   auto* lay = static_cast<QHBoxLayout*>(footer_->layout());
+  // The stretch of the last round goes too, or every update would leave one more behind.
+  while (QLayoutItem* it = lay->takeAt(0)) delete it;
   for (TColumn* c : model_->visible) {
     auto* l = new QLabel(footer_);
     l->setFixedWidth(c->ShownWidth());
