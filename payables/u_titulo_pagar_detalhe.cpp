@@ -362,6 +362,7 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(ui::TObject*) {
   if (const auto& f = FabricaJanelaModalidade()) F_Titulo_Pagar_Detalhe_Modalidade = f(*this);
   F_Titulo_Pagar_Detalhe_Ocorrencia = new TF_Titulo_Pagar_Detalhe_Ocorrencia(&ui::Application(), this);
   F_Titulo_Pagar_Detalhe_Anexos = new TF_Titulo_Pagar_Detalhe_Anexos(&ui::Application(), this);
+  CriaJanelaParcelas();
   utilizaAcademico_ = ConfigKolva(QStringLiteral("utiliza_academico")).toInt() == 1;
   QStringList itens = {QStringLiteral("Notas de Entradas"), QStringLiteral("Contratos"), QStringLiteral("Adiantamento"),
                        QStringLiteral("Outras Despesas"), QStringLiteral("Previsões")};
@@ -388,6 +389,7 @@ void TF_Titulo_Pagar_Detalhe::FormDestroy(ui::TObject*) {
   F_Titulo_Pagar_Detalhe_Ocorrencia = nullptr;
   delete F_Titulo_Pagar_Detalhe_Anexos;
   F_Titulo_Pagar_Detalhe_Anexos = nullptr;
+  LiberaJanelaParcelas();
 }
 
 void TF_Titulo_Pagar_Detalhe::AjustaOrigem() {
@@ -599,19 +601,6 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change(ui::TObject*) {
   }
 }
 
-void TF_Titulo_Pagar_Detalhe::b_parcelaClick(ui::TObject*) {
-  // The instalment split divides by the title's value: an empty or non-positive value is refused.
-  db::TField& valor = Titulo().FieldByName(QStringLiteral("VALOR"));
-  if (DBEdit7->Text().trimmed().isEmpty() || valor.IsNull() || valor.AsFloat() <= 0) {
-    if (DBEdit7->CanFocus()) DBEdit7->SetFocus();
-    ui::Erro(QStringLiteral("Valor deve ser digitado !"));
-  }
-  GeraCustoTituloPagar();
-  if (AtivaOuDesativa && Titulo().FieldByName(QStringLiteral("DATA_BAIXA")).IsNull() && Editando()) {
-    if (Lista->utiliza_devolucao == 1) Gravar(Titulo());
-    else Grava();
-  }
-}
 
 // ---- Values ----
 
