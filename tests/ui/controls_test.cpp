@@ -610,6 +610,8 @@ TEST_F(WindowTest, EditMaskShapesTypingAndText) {
   e->SetText("15082026");
   EXPECT_EQ(e->displayText(), "15/08/2026");
   EXPECT_EQ(e->Text(), "15082026");
+}
+
 TEST_F(WindowTest, BandedGridDrawsEachBandCaptionOverItsColumns) {
   open();
   form->Show();
