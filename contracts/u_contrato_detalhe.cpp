@@ -260,6 +260,11 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
     b->SetEnabled(false);
     x += 94;
   }
+  // The re-assignment of commitments and cost objects of the contract's titles.
+  b_ModEmpPagar->SetEnabled(true);
+  b_ModEmpReceb->SetEnabled(true);
+  b_ModEmpPagar->OnClick = [this](ui::TObject* s) { b_ModEmpPagarClick(s); };
+  b_ModEmpReceb->OnClick = [this](ui::TObject* s) { b_ModEmpRecebClick(s); };
   GridReceber->OnDblClick = [this](ui::TObject*) {
     if (b_modifica_receber->Enabled()) b_modifica_receber->Click();
   };
@@ -267,7 +272,7 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
   // Working capital: the loan data and its instalment schedule.
   CriaCapitalGiro();
   CriaParcelas();
-  TBS_Anexos->SetEnabled(false);
+  CriaAnexos();
 
   // Ledger account below the tabs.
   PnlContaContabil = new ui::TPanel(this, QStringLiteral("PnlContaContabil"), QStringLiteral("Conta Contábil"));
@@ -291,6 +296,8 @@ TF_Contrato_Detalhe::~TF_Contrato_Detalhe() {
   if (Lista && MainTable == Lista->Q_Contrato) MainTable = nullptr;
   if (Q_PagarCapital) Q_PagarCapital->UpdateObject = nullptr;
   delete ups_PagarCapital;
+  if (Q_Anexos) Q_Anexos->UpdateObject = nullptr;
+  delete UPD_Anexos;
 }
 
 db::TDataSet& TF_Contrato_Detalhe::Contrato() const { return *Lista->Q_Contrato; }
@@ -337,6 +344,7 @@ void TF_Contrato_Detalhe::FormShow(ui::TObject* Sender) {
   }
   AbreTitulos();
   AbreParcelas();
+  AbreAnexos();
 
   plano_contas_unificado = static_cast<int>(ConfigKolva(QStringLiteral("plano_contas_unificado")).toInt());
   if (plano_contas_unificado != 0) {

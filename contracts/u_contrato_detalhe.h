@@ -118,6 +118,14 @@ class TF_Contrato_Detalhe : public TF_DetailGrid2 {
   ui::TSpeedButton* btnGeraParcela = nullptr;
   ui::TSpeedButton* btnModificaParcelas = nullptr;
   ui::TSpeedButton* btnExcluirParcelas = nullptr;
+  // Attachments: files kept in the database with an observation each.
+  db::TQuery* Q_Anexos = nullptr;
+  db::TDataSource* DS_Anexos = nullptr;
+  db::TUpdateSQL* UPD_Anexos = nullptr;
+  ui::TcxGrid* CXG_AnexosDBTV = nullptr;
+  ui::TSpeedButton* B_AddAnexo = nullptr;
+  ui::TSpeedButton* B_ModAnexo = nullptr;
+  ui::TSpeedButton* B_ExcluiAnexo = nullptr;
   // Ledger account.
   ui::TPanel* PnlContaContabil = nullptr;
   ui::TDBEdit* DBEdit6 = nullptr;           // CONTA
@@ -168,6 +176,19 @@ class TF_Contrato_Detalhe : public TF_DetailGrid2 {
   // Rounds to 2 decimals with halves away from zero, as the schedule's amortisations are.
   static double ArredondaParcela(double valor);
 
+  // Attachments.
+  void B_AddAnexoClick(ui::TObject* Sender);
+  void B_ModAnexoClick(ui::TObject* Sender);
+  void B_ExcluiAnexoClick(ui::TObject* Sender);
+  void CXG_AnexosDBTVNomeArquivoPropertiesStartClick(ui::TObject* Sender);
+  void Q_AnexosBeforeOpen(db::TDataSet& DataSet);
+  void Q_AnexosAfterInsert(db::TDataSet& DataSet);
+  void AbreAnexos();
+
+  // Re-assignment of the commitment and cost object of the contract's titles.
+  void b_ModEmpPagarClick(ui::TObject* Sender);
+  void b_ModEmpRecebClick(ui::TObject* Sender);
+
   // The exchange panel by the currency; the layout by type.
   void PainelCambio();
   void LayoutPorTipo(const QString& tipo);
@@ -177,6 +198,7 @@ class TF_Contrato_Detalhe : public TF_DetailGrid2 {
  private:
   void CriaCapitalGiro();
   void CriaParcelas();
+  void CriaAnexos();
   void GeraParcelas();
   bool ValidaCamposGeracao();
   bool ValidaTipoContratoGeracao();

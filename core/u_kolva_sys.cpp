@@ -178,6 +178,24 @@ QString GravaArquivoExclusivo(const QString& nome, const std::function<void(cons
   throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(pasta + base, erro));
 }
 
+QString GravaAnexoTemporario(const QString& nomeArmazenado, const QByteArray& conteudo) {
+  const QString nome = nomeArmazenado.trimmed();
+  bool valido = !nome.isEmpty() && nome != QLatin1String(".") && nome != QLatin1String("..");
+  for (QChar c : nome)
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32 || c.unicode() == 127)
+      valido = false;
+  if (!valido) throw rtl::Exception(QStringLiteral("Nome de arquivo inválido no anexo: \"%1\"").arg(nomeArmazenado));
+  return GravaArquivoExclusivo(nome, [&](const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conteudo) != conteudo.size() || !f.flush())
+      throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nome, f.errorString()));
+  });
+}
+
+bool AbreAnexo(const QString& nomeArmazenado, const QByteArray& conteudo, quintptr janela) {
+  return AbreArquivo(GravaAnexoTemporario(nomeArmazenado, conteudo), janela);
+}
+
 QString PastaEspecial(int csidl) {
   auto primeira = [](QStandardPaths::StandardLocation l) {
     return SemBarraFinal(QStandardPaths::writableLocation(l));

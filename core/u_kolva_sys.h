@@ -64,6 +64,14 @@ QString NomeBaseArquivo(const QString& nome);
 // content to the path it is given (a scratch file beside the target); the finished file is then put in
 // place exclusively (mode 0600). Returns the path written; throws rtl::Exception (nothing is left behind).
 QString GravaArquivoExclusivo(const QString& nome, const std::function<void(const QString& caminho)>& escreve);
+// The bytes of a stored attachment written for viewing. The stored name must be a plain file name:
+// an empty name, "." or "..", a folder separator or a control character is refused (a name from the
+// database never leads anywhere but the private temporary folder). The file is new (GravaArquivoExclusivo:
+// an earlier copy under the same name is kept and the new one gets a suffix). Returns the path written;
+// throws rtl::Exception naming the refused name, with nothing written.
+QString GravaAnexoTemporario(const QString& nomeArmazenado, const QByteArray& conteudo);
+// The same, then the file opened with the shell's "open"; false when no program could be started.
+bool AbreAnexo(const QString& nomeArmazenado, const QByteArray& conteudo, quintptr janela = 0);
 // A special folder by its identifier, without a trailing separator; empty for an unknown one.
 QString PastaEspecial(int csidl);
 // The folder for application data shared by all users.

@@ -66,6 +66,8 @@ void runNative(sqlite3* handle, const char* text) {
     sqlite3_exec(handle, "ROLLBACK TO ERPDB_NATIVE; RELEASE ERPDB_NATIVE", nullptr, nullptr, nullptr);
     throw rtl::EDatabaseError(why);
   }
+  // the tables its triggers write into keep the adapter's store step
+  db::server::GuardWritesBelow(handle);
   sqlite3_exec(handle, "RELEASE ERPDB_NATIVE", nullptr, nullptr, nullptr);
 }
 

@@ -6,10 +6,12 @@
 // disabled).
 //
 //   RegistraJanelaModalidade([](TF_Titulo_Pagar_Detalhe& e) { return std::make_unique<MinhaJanela>(e); });
+#include <QString>
 #include <functional>
 #include <memory>
 
 #include "platform/db/query.h"
+#include "platform/rtl/variant.h"
 
 class TF_Titulo_Pagar_Detalhe;
 
@@ -22,6 +24,25 @@ class IJanelaDetalheTitulo {
   virtual void ExcluiRegistro(db::TQuery* MTable) = 0;
   // Merchandise-return mode: the row is already inserted or in editing; show the window modally.
   virtual void MostraModal() = 0;
+
+  // What the modality row's checks before post ask of the modality window (a cost window keeps the
+  // defaults): copy the slip fields of its field grid into the row (every field when todos), the
+  // layout of the paying bank ("CNAB 240"), and the focus on its value edit or its modality box.
+  virtual void SetaValorCampoBoleto(bool todos) { (void)todos; }
+  virtual QString LeiautePagfor() const { return {}; }
+  virtual void FocaValor() {}
+  virtual void FocaModalidade() {}
+
+  // What the cost line's checks ask of the cost window (a modality window keeps the defaults): its
+  // account data of a commitment (refreshed by verifica_conta_contabil: the number of cost objects of
+  // the account, whether it has cost centres, its key), its own unified-chart setting, and its
+  // "A Distribuir" text.
+  virtual void verifica_conta_contabil(const rtl::Variant& empenho) { (void)empenho; }
+  virtual int possui_objeto_custo() const { return 0; }
+  virtual int possui_centro_custo() const { return 0; }
+  virtual rtl::Variant codigo_conta_contabil() const { return {}; }
+  virtual int plano_contas_unificado() const { return 0; }
+  virtual void MostraADistribuir(const QString& texto) { (void)texto; }
 };
 
 using FabricaJanelaDetalhe = std::function<std::unique_ptr<IJanelaDetalheTitulo>(TF_Titulo_Pagar_Detalhe&)>;

@@ -32,6 +32,7 @@ class TF_Titulo_Pagar : public TF_EntryGrid2 {
   bool vCapitalGiro = false;
   bool titulo = false;
   int utiliza_devolucao = 0;
+  bool v_atualiza_modalidade = false;   // set while the modality tab saves the portfolio value
   double v_EmpresaDevolucao = 0, v_ClienteDevolucao = 0, v_ValorDevolucao = 0;
   QString sql_titulo_pagar;          // the list query as built with the window
 

@@ -302,60 +302,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
       "SELECT /*PRG #4044*/ CASE WHEN :ORIGEM = 'T' THEN :VALOR ELSE KOLVA_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE) END VALOR_CAMBIO,\n"
       "       KOLVA_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE) COTACAO_HOJE FROM DUAL"));
 
-  Q_Custo_Titulo_Pagar = Make<db::TQuery>();
-  Q_Custo_Titulo_Pagar->Name = QStringLiteral("Q_Custo_Titulo_Pagar");
-  Q_Custo_Titulo_Pagar->SQL.SetText(QStringLiteral(
-      "SELECT /*PRG #4044*/ C.SEQUENCIAL_TITULO_PAGAR, C.ID_CUSTO_TITULO_PAGAR, C.CODIGO_OBJETO_CUSTO, C.VALOR, C.CODIGO_EMPENHO, C.ORIGEM,\n"
-      "       CASE WHEN O.CODIGO_OBJETO_CUSTO IS NULL THEN '' ELSE '(' || O.CODIGO_OBJETO_CUSTO || ') ' || O.DESCRICAO END DESCRICAO_OBJETO_CUSTO,\n"
-      "       '(' || EM.CODIGO_EMPENHO || ') ' || EM.DESCRICAO DESCRICAO_EMPENHO, C.OBSERVACAO, C.ID_HISTORICO,\n"
-      "       H.CODIGO_HISTORICO, H.DESCRICAO DESCRICAO_HISTORICO\n"
-      "  FROM KOLVA_FIN.CUSTO_TITULO_PAGAR C\n"
-      "  LEFT OUTER JOIN KOLVA_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = C.CODIGO_OBJETO_CUSTO\n"
-      " INNER JOIN KOLVA_GER.EMPENHO EM ON EM.CODIGO_EMPENHO = C.CODIGO_EMPENHO\n"
-      "  LEFT OUTER JOIN KOLVA_FIS.HISTORICO H ON H.ID_HISTORICO = C.ID_HISTORICO\n"
-      " WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR\n"
-      " ORDER BY C.CODIGO_OBJETO_CUSTO"));
-  Q_Custo_Titulo_Pagar->CachedUpdates = true;
-  Upd_Custo_Titulo_Pagar = Make<db::TUpdateSQL>();
-  Upd_Custo_Titulo_Pagar->Name = QStringLiteral("Upd_Custo_Titulo_Pagar");
-  Upd_Custo_Titulo_Pagar->InsertSQL.SetText(QStringLiteral(
-      "INSERT /*PRG #4044*/ INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, VALOR, "
-      "CODIGO_EMPENHO, ORIGEM, OBSERVACAO, ID_HISTORICO) VALUES (:ID_CUSTO_TITULO_PAGAR, :SEQUENCIAL_TITULO_PAGAR, :CODIGO_OBJETO_CUSTO, "
-      "NVL(:VALOR, 0), :CODIGO_EMPENHO, :ORIGEM, :OBSERVACAO, :ID_HISTORICO)"));
-  Upd_Custo_Titulo_Pagar->ModifySQL.SetText(QStringLiteral(
-      "UPDATE /*PRG #4044*/ KOLVA_FIN.CUSTO_TITULO_PAGAR SET CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, VALOR = :VALOR, "
-      "CODIGO_EMPENHO = :CODIGO_EMPENHO, ORIGEM = :ORIGEM, OBSERVACAO = :OBSERVACAO, ID_HISTORICO = :ID_HISTORICO "
-      "WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
-  Upd_Custo_Titulo_Pagar->DeleteSQL.SetText(QStringLiteral(
-      "DELETE /*PRG #4044*/ FROM KOLVA_FIN.CUSTO_TITULO_PAGAR WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
-  Upd_Custo_Titulo_Pagar->DataSet = Q_Custo_Titulo_Pagar;
-  Q_Custo_Titulo_Pagar->UpdateObject = Upd_Custo_Titulo_Pagar;
-  DS_Custo_Titulo_Pagar = Make<db::TDataSource>(Q_Custo_Titulo_Pagar);
-
-  Q_Titulo_Modalidade = Make<db::TQuery>();
-  Q_Titulo_Modalidade->Name = QStringLiteral("Q_Titulo_Modalidade");
-  Q_Titulo_Modalidade->SQL.SetText(QStringLiteral(
-      "SELECT /*PRG #4044*/ M.*, BC.NOME BANCO_CREDITO, BM.NOME BANCO_MODALIDADE, BM.LEIAUTE_PAGFOR\n"
-      "  FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE M\n"
-      "  LEFT OUTER JOIN KOLVA_FIN.BANCO BC ON BC.CODIGO_BANCO = M.CODIGO_BANCO_FORNECEDOR\n"
-      "  LEFT OUTER JOIN KOLVA_FIN.BANCO BM ON BM.CODIGO_BANCO = M.CODIGO_BANCO_MODALIDADE\n"
-      " WHERE M.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR\n"
-      " ORDER BY M.ID_TITULO_PAGAR_MODALIDADE"));
-  Q_Titulo_Modalidade->CachedUpdates = true;
-  Upd_Titulo_Modalidade = Make<db::TUpdateSQL>();
-  Upd_Titulo_Modalidade->Name = QStringLiteral("Upd_Titulo_Modalidade");
-  Upd_Titulo_Modalidade->DeleteSQL.SetText(QStringLiteral(
-      "DELETE /*PRG #4044*/ FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = :OLD_ID_TITULO_PAGAR_MODALIDADE"));
-  Upd_Titulo_Modalidade->DataSet = Q_Titulo_Modalidade;
-  Q_Titulo_Modalidade->UpdateObject = Upd_Titulo_Modalidade;
-  DS_Titulo_Modalidade = Make<db::TDataSource>(Q_Titulo_Modalidade);
-  Q_Total_Modalidade = Make<db::TQuery>();
-  Q_Total_Modalidade->Name = QStringLiteral("Q_Total_Modalidade");
-  Q_Total_Modalidade->SQL.SetText(QStringLiteral(
-      "SELECT /*PRG #4044*/ NVL(SUM(M.VALOR), 0) VALOR_TOTAL,\n"
-      "       NVL(SUM(CASE WHEN EXISTS (SELECT 1 FROM KOLVA_FIN.PAGAMENTO_TITULO P WHERE P.ID_TITULO_PAGAR_MODALIDADE = M.ID_TITULO_PAGAR_MODALIDADE)\n"
-      "                    THEN M.VALOR ELSE 0 END), 0) VALOR_MODALIDADE_BAIXADA\n"
-      "  FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE M WHERE M.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"));
+  CriaDistribuicao();
   Q_Total = Make<db::TQuery>();
   Q_Total->Name = QStringLiteral("Q_Total");
   Q_Total->SQL.SetText(QStringLiteral(
@@ -386,23 +333,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
   LbEstrangeira1 = Rotulo(pnlEstrangeira, QStringLiteral("Liquidado"), 4, 28, QStringLiteral("LbEstrangeira1"));
   LbEstrangeira2 = Rotulo(pnlEstrangeira, QStringLiteral("Liquidado"), 4, 52, QStringLiteral("LbEstrangeira2"));
 
-  // "Modalidade Pagamento".
-  DBGridModalidade = new ui::TDBGrid(TabSheet4, QStringLiteral("DBGridModalidade"));
-  DBGridModalidade->SetBounds(0, 32, 990, 460);
-  DBGridModalidade->SetDataSource(DS_Titulo_Modalidade);
-  DBGridModalidade->SetReadOnly(true);
-  b_AdicionaModalidade = Botao(TabSheet4, QStringLiteral("b_AdicionaModalidade"), 0, 4, QStringLiteral("Ad&iciona"));
-  b_ModificaModalidade = Botao(TabSheet4, QStringLiteral("b_ModificaModalidade"), 92, 4, QStringLiteral("&Modifica"));
-  b_ExcluiModalidade = Botao(TabSheet4, QStringLiteral("b_ExcluiModalidade"), 184, 4, QStringLiteral("Excl&ui"));
-  b_AdicionaModalidade->OnClick = [this](ui::TObject* s) { b_AdicionaModalidadeClick(s); };
-  b_ModificaModalidade->OnClick = [this](ui::TObject* s) { b_ModificaModalidadeClick(s); };
-  b_ExcluiModalidade->OnClick = [this](ui::TObject* s) { b_ExcluiModalidadeClick(s); };
+  CriaModalidades();
 
-  // "Distribuição Financeira".
-  DBGridCusto = new ui::TDBGrid(TabSheet2, QStringLiteral("DBGridCusto"));
-  DBGridCusto->SetBounds(0, 4, 990, 480);
-  DBGridCusto->SetDataSource(DS_Custo_Titulo_Pagar);
-  DBGridCusto->SetReadOnly(true);
 }
 
 TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe() {
@@ -437,7 +369,9 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(ui::TObject*) {
   RG_Origem->SetItems(itens);
   RG_Origem->SetItemEnabled(2, AdiantamentoFornecedorDetalhe);
   const bool haModalidade = static_cast<bool>(F_Titulo_Pagar_Detalhe_Modalidade);
-  for (ui::TSpeedButton* b : {b_AdicionaModalidade, b_ModificaModalidade, b_ExcluiModalidade}) b->SetEnabled(haModalidade);
+  for (ui::TSpeedButton* b : {SpeedButton1, SpeedButton2, SpeedButton3}) b->SetEnabled(haModalidade);
+  const bool haCusto = static_cast<bool>(F_Titulo_Pagar_Detalhe_Custo);
+  for (ui::TSpeedButton* b : {b_adiciona, b_modifica, b_exclui}) b->SetEnabled(haCusto);
 }
 
 void TF_Titulo_Pagar_Detalhe::FormDestroy(ui::TObject*) {
@@ -477,6 +411,8 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
   else FirstTabField = DBEdit15;
   TF_DetailGrid2::FormShow(Sender);
   plano_contas_unificado = static_cast<int>(ConfigKolva(QStringLiteral("plano_contas_unificado")).toInt());
+  Panel12->SetVisible(plano_contas_unificado == 1);
+  DBGrid2->Columns()[2]->Title = plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho");
   MainTable = Lista->Q_TituloPagar;
   PageControl1->SetActivePage(TabSheet1);
   gerou_parcela = 0;
@@ -576,7 +512,13 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& A
     if (Action == ui::caNone) return;
   }
   if (AtivaOuDesativa && t.Active() && !t.IsEmpty()) {
-    Verifica_Rateio();
+    // A distribution that does not add up keeps the editor open (the check has shown its message).
+    try {
+      Verifica_Rateio();
+    } catch (const rtl::EAbort&) {
+      Action = ui::caNone;
+      return;
+    }
     if (gerou_parcela == 1) {
       t.Close();
       Lista->Combo_Empresa->SetKeyValue(rtl::Variant(0));
@@ -655,42 +597,6 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick(ui::TObject*) {
     if (Lista->utiliza_devolucao == 1) Gravar(Titulo());
     else Grava();
   }
-}
-
-void TF_Titulo_Pagar_Detalhe::b_AdicionaModalidadeClick(ui::TObject*) {
-  if (!F_Titulo_Pagar_Detalhe_Modalidade) return;
-  db::TDataSet& t = Titulo();
-  if (Lista->utiliza_devolucao == 1) {
-    Gravar(t);
-    Q_Titulo_Modalidade->Insert();
-    F_Titulo_Pagar_Detalhe_Modalidade->MostraModal();
-  } else {
-    Grava();
-    if (!Editando()) t.Edit();
-    F_Titulo_Pagar_Detalhe_Modalidade->NovoRegistro(Q_Titulo_Modalidade);
-  }
-  AbreDoTitulo(*Q_Total_Modalidade);
-}
-
-void TF_Titulo_Pagar_Detalhe::b_ModificaModalidadeClick(ui::TObject*) {
-  if (!F_Titulo_Pagar_Detalhe_Modalidade || Q_Titulo_Modalidade->IsEmpty()) return;
-  if (Lista->utiliza_devolucao == 1) {
-    Q_Titulo_Modalidade->Edit();
-    F_Titulo_Pagar_Detalhe_Modalidade->MostraModal();
-  } else {
-    if (Titulo().State() == db::TDataSetState::dsInsert) Grava();
-    F_Titulo_Pagar_Detalhe_Modalidade->AlteraRegistro(Q_Titulo_Modalidade);
-  }
-  AbreDoTitulo(*Q_Titulo_Modalidade);
-  AbreDoTitulo(*Q_Total_Modalidade);
-}
-
-void TF_Titulo_Pagar_Detalhe::b_ExcluiModalidadeClick(ui::TObject*) {
-  if (!F_Titulo_Pagar_Detalhe_Modalidade || Q_Titulo_Modalidade->IsEmpty()) return;
-  if (Lista->utiliza_devolucao == 1) Q_Titulo_Modalidade->Delete();
-  else F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(Q_Titulo_Modalidade);
-  AbreDoTitulo(*Q_Titulo_Modalidade);
-  AbreDoTitulo(*Q_Total_Modalidade);
 }
 
 // ---- Values ----

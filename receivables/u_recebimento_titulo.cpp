@@ -283,6 +283,7 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo(ui::TComponent* AOwner)
   cols.Add(QStringLiteral("VALOR_ATUALIZADO"), QStringLiteral("Valor Atualizado"), 90);
   DBGrid1->OnTitleClick = [](ui::TColumn* c) { CliqueTituloOrdena(c); };
   DBGrid1->OnDblClick = [this](ui::TObject*) { b_detalhes->Click(); };
+  CriaCheques();
   CriaLiquidados();
   PageControl1->OnChange = [this](ui::TObject* s) { PageControl1Change(s); };
 }
@@ -296,6 +297,7 @@ void TF_Recebimento_Titulo::FormCreate(ui::TObject* Sender) {
   TF_Single_Form::FormCreate(Sender);
   sql_anterior_titulo = Q_Titulo_Aberto->SQL.Text();
   sql_anterior = Q_Recebimento_Titulo->SQL.Text();
+  sql_anterior_cheque = Q_Cheque_Pre->SQL.Text();
 }
 
 void TF_Recebimento_Titulo::FormShow(ui::TObject*) {
@@ -777,6 +779,10 @@ void TF_Recebimento_Titulo::b_baixarClick(ui::TObject*) {
       Q_Movimento->Open();
       banco->operacao = QStringLiteral("N");
       banco->ShowModal();
+    } else if (v_tipo_baixa == QStringLiteral("C")) {
+      BaixaCheque();
+    } else if (v_tipo_baixa == QStringLiteral("V")) {
+      BaixaConversao();
     }
     AbreRecebimentos();
   }

@@ -80,6 +80,13 @@ class TF_Recebimento_Titulo : public TF_Single_Form {
   db::TDataSource* DS_Empresa = nullptr;
   db::TDataSource* DS_Titulo_Aberto = nullptr;
   db::TDataSource* DS_Recebimento_Titulo = nullptr;
+  // The cheques of a receipt by cheque (only those made after the settlement started).
+  db::TQuery* Q_Cheque_Pre = nullptr;
+  db::TUpdateSQL* UpdateSQL3 = nullptr;
+  db::TDataSource* DS_Cheque_Pre = nullptr;
+  void Q_Cheque_PreBeforeInsert(db::TDataSet& DataSet);
+  void Q_Cheque_PreAfterInsert(db::TDataSet& DataSet);
+  void Q_Cheque_PreBeforePost(db::TDataSet& DataSet);
 
   ui::TPageControl* PageControl1 = nullptr;
   ui::TTabSheet* TS_Pendentes = nullptr;    // "Títulos Pendentes"
@@ -157,9 +164,12 @@ class TF_Recebimento_Titulo : public TF_Single_Form {
   void AbreTitulos(const QString& linha, bool bindPeriodo = false);
   void BuscaTituloPor(const QString& coluna, const rtl::Variant& valor, bool somenteAbertos, const QString& mensagem);
   void CriaLiquidados();
+  void CriaCheques();
+  void BaixaCheque();
+  void BaixaConversao();
   void AbreBaixas();
   void InsereWork(const TParametrosRecebimento& p, const QStringList& contas);
-  QString sql_anterior, sql_anterior_titulo;
+  QString sql_anterior, sql_anterior_titulo, sql_anterior_cheque;
   QString clausula_in_titulo;
   rtl::TDateTime v_data_base = 0;
 };

@@ -632,6 +632,16 @@ void TF_Titulo_Receber_Novo::AbreTitulo(double empresa, double chave) {
   Q_Titulo_Receber->Open();
 }
 
+void TF_Titulo_Receber_Novo::InsereInconsistencia(const QString& msg, double sequencial_titulo_receber) {
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral(
+      "INSERT INTO KOLVA_FIN.TITULO_RECEB_INCONSISTENCIA (ID_TITULO_RECEB_INCONSISTENCIA, SEQUENCIAL_TITULO_RECEBER, MENSAGEM) "
+      "VALUES (KOLVA_FIN.SQ_TITULO_RECEB_INCONSISTENCIA.NEXTVAL, :sequencial_titulo_receber, :mensagem)"));
+  q.ParamByName(QStringLiteral("sequencial_titulo_receber")).SetAsFloat(sequencial_titulo_receber);
+  q.ParamByName(QStringLiteral("mensagem")).SetAsString(msg);
+  q.ExecSQL();
+}
+
 // ---- Toolbar ----
 
 void TF_Titulo_Receber_Novo::B_NovoClick(ui::TObject*) {

@@ -125,6 +125,10 @@ class TF_Titulo_Receber_Novo : public TF_EntryGrid2 {
   // The day window of a typed title's issue date (0: none).
   static int DiasEmissaoAvulso();
 
+  // Records a problem of a title's slip (KOLVA_FIN.TITULO_RECEB_INCONSISTENCIA), on the shared
+  // connection inside whatever transaction runs; no commit of its own.
+  void InsereInconsistencia(const QString& msg, double sequencial_titulo_receber);
+
   // Opens the list's query for one title (company 0: any permitted one), whatever its state.
   void AbreTitulo(double empresa, double chave);
 

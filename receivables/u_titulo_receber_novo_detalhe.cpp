@@ -448,6 +448,11 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
   DBEdit15->OnExit = [this](ui::TObject* s) { DBEdit15Exit(s); };
   dbEdtMoeda->OnExit = [this](ui::TObject* s) { dbEdtMoedaExit(s); };
   DBEdit4->OnExit = [this](ui::TObject* s) { DBEdit4Exit(s); };
+  CriaAbasLinhas();
+  // The observation rows are applied inside the title's save.
+  OnCommit = [this](bool) {
+    if (Q_Observacao->Active() && Q_Observacao->UpdatesPending()) Q_Observacao->ApplyUpdates();
+  };
   FirstTabField = DBEdit11;
 }
 
@@ -705,6 +710,8 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
   CifrasResumo();
   TabSheet4->SetTabVisible(!Vazio(campo("SEQUENCIAL_BORDERO")));
   TabSheet3->SetTabVisible(ConfigKolva(QStringLiteral("codigo_cooperativa")).toFloat() > 0);
+  AbreInstrucoes();
+  AbreObservacoes();
   for (const auto& passo : TitulosReceberHooks().AoMostrar) passo(*this);
   // 9. The client's tax number.
   {
@@ -1018,15 +1025,19 @@ void TF_Titulo_Receber_Novo_Detalhe::B_NovoClick(ui::TObject* Sender) {
 void TF_Titulo_Receber_Novo_Detalhe::B_GravaClick(ui::TObject*) {
   ExecutaOnExit();
   for (const auto& passo : TitulosReceberHooks().AoGravar) passo(*this);
+  GravaObservacoes();
   if (EmDevolucao()) {
     // The return wizard commits: post and apply only.
     db::TQuery* q = Lista->Q_Titulo_Receber;
     if (Editando()) q->Post();
     q->ApplyUpdates();
+    Q_Observacao->ApplyUpdates();
     q->CommitUpdates();
+    Q_Observacao->CommitUpdates();
     Close();
   } else {
     Grava();
+    Q_Observacao->CommitUpdates();
     Close();
   }
   HabilitaDesconto(!ExisteInstrucaoCampo(QStringLiteral("T")));

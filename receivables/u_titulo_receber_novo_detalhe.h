@@ -16,6 +16,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/menus.h"
 
 class TF_Titulo_Receber_Novo;
 class TF_Titulo_Receber_Novo_Detalhe;
@@ -177,6 +178,59 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   ui::TDBEdit* DBEditIndiceLucroPerda = nullptr;
   ui::TRxDBCalcEdit* DBEditValorLucroPerda = nullptr;
 
+  // Tab "Instruções": the title's collection instructions, edited through the instruction window.
+  db::TQuery* Q_Instrucao = nullptr;
+  db::TUpdateSQL* Upd_Instrucao = nullptr;
+  db::TDataSource* DSQ_Instrucao_Titulo = nullptr;
+  ui::TDBGrid* DBGrid2 = nullptr;
+  ui::TSpeedButton* b_add_instrucao = nullptr;
+  ui::TSpeedButton* b_mod_Instrucao = nullptr;
+  ui::TSpeedButton* b_del_instrucao = nullptr;
+  ui::TPopupMenu* PopupMenu3 = nullptr;
+  ui::TMenuItem* Adiciona2 = nullptr;
+  ui::TMenuItem* Exclui2 = nullptr;
+  void b_add_instrucaoClick(ui::TObject* Sender);
+  void b_mod_InstrucaoClick(ui::TObject* Sender);
+  void b_del_instrucaoClick(ui::TObject* Sender);
+  void DBGrid2DblCick(ui::TObject* Sender);
+  void Q_InstrucaoAfterScroll();
+  void Q_InstrucaoBeforePost();
+  void Q_InstrucaoBeforeDelete();
+  void AbreInstrucoes();
+  // Reads the title afresh into the list's row without writing the title (inside the instruction
+  // window's transaction).
+  void AtualizaLinhaTituloReceber();
+  void AtualizaTituloReceber() { AtualizaLinhaTituloReceber(); }
+
+  // Tab "Comentários": the collection follow-up, written through the follow-up window.
+  db::TQuery* Q_Comentario = nullptr;
+  db::TUpdateSQL* Upd_Comentario = nullptr;
+  db::TDataSource* Ds_Comentario = nullptr;
+  db::TQuery* QParametroVenda = nullptr;
+  ui::TDBGrid* DBGrid4 = nullptr;
+  ui::TSpeedButton* b_add_adiciona = nullptr;
+  ui::TSpeedButton* b_Mod_Comentario = nullptr;
+  ui::TSpeedButton* b_Del_comentario = nullptr;
+  void b_add_adicionaClick(ui::TObject* Sender);
+  void b_Mod_ComentarioClick(ui::TObject* Sender);
+  void b_exclui_comentarioClick(ui::TObject* Sender);
+  void AbreComentarios();
+
+  // Tab "Observações": rows of day, invoice number, series and value, edited in the grid.
+  db::TQuery* Q_Observacao = nullptr;
+  db::TUpdateSQL* Upd_Observacao = nullptr;
+  db::TDataSource* DS_Observacao = nullptr;
+  ui::TDBGrid* DBGrid3 = nullptr;
+  ui::TSpeedButton* b_add_pagar = nullptr;
+  ui::TSpeedButton* b_modifica_pagar = nullptr;
+  ui::TSpeedButton* b_exclui_pagar = nullptr;
+  void b_add_pagarClick(ui::TObject* Sender);
+  void b_modifica_pagarClick(ui::TObject* Sender);
+  void b_exclui_pagarClick(ui::TObject* Sender);
+  void AbreObservacoes();
+  // The title's Save posts the observation rows (the save's commit hook applies them).
+  void GravaObservacoes();
+
   // Window events and buttons.
   void FormCreate(ui::TObject* Sender) override;
   void FormShow(ui::TObject* Sender) override;
@@ -256,6 +310,7 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   db::TDataSet& Titulo() const;
   bool Editando() const;
   bool UsuarioAlteraTitulo();
+  void CriaAbasLinhas();
   bool PesquisarConta = false;
   double OldCodBanco = 0, NewCodBanco = 0;
 };

@@ -86,6 +86,13 @@ struct RoleSet {
 };
 std::vector<RoleSet> SessionRoles(sqlite3* handle);
 
+// Writes below the adapter: native SQLite triggers (plain SQLite, not translated) that insert or
+// update tables the adapter made. The adapter's own INSERT and UPDATE convert and check what they
+// store; these writes do not pass through it, so after creating such triggers call this: every
+// adapter table that an INSERT, REPLACE or UPDATE in a native trigger names (quoted, as the adapter
+// stores it: "KOLVA_FIN.T") gets store triggers doing the same (kept through the adapter's DDL).
+void GuardWritesBelow(sqlite3* handle);
+
 // Runs Oracle DDL and DML scripts (statements separated by ";" at line end, blocks ended by "/"
 // on a line of its own) — the way erpdb creates schemas, sequences, views and demo data.
 void RunScript(sqlite3* handle, const QString& script);

@@ -268,7 +268,9 @@ class GridModel : public QAbstractTableModel {
         if (f->DataType() == db::TFieldType::ftFloat || f->DataType() == db::TFieldType::ftCurrency) {
           if (t.contains(rtl::FormatSettings().DecimalSeparator)) t.remove(rtl::FormatSettings().ThousandSeparator);
         }
-        f->SetAsString(t.trimmed());
+        t = t.trimmed();
+        if (c->OnValidate) c->OnValidate(c, t);
+        f->SetAsString(t);
       }
     });
     if (ok && role == Qt::CheckStateRole && grid_->OnCheckClick) SafeCall([&] { grid_->OnCheckClick(c); });

@@ -67,6 +67,10 @@ class TColumn {
   QString ButtonHint;
   // A picture column: PictureIndex picks one of Pictures for the row (-1 or out of range: none) and
   // the cell shows that picture instead of its text, its top-left corner PictureOffset from the cell's.
+  // The check of a value typed into the column's cell before its field takes it: it may change the
+  // text (an empty text clears the field) or end in an abort, which refuses the value and leaves the
+  // field as it was.
+  std::function<void(TColumn* Column, QString& Text)> OnValidate;
   std::vector<QPixmap> Pictures;
   std::function<int(const TGridRow& Row)> PictureIndex;
   QPoint PictureOffset;

@@ -266,3 +266,30 @@ TEST(Sys, ExclusiveFilesGoToThePrivateFolderUnderTheirBaseName) {
   QFile::remove(a);
   QFile::remove(b);
 }
+
+TEST(Sys, StoredAttachmentsAreWrittenByteForByteAndHostileNamesRefused) {
+  QByteArray bytes;
+  for (int i = 0; i < 512; ++i) bytes.append(static_cast<char>(i % 256));   // NUL and 0xFF among them
+  const QString nome = QStringLiteral("anexo_%1.bin").arg(QCoreApplication::applicationPid());
+  const QString caminho = GravaAnexoTemporario(nome, bytes);
+  EXPECT_EQ(caminho, PastaTemporariaPrivada() + nome);
+  QFile f(caminho);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), bytes);
+  f.close();
+  QFile::remove(caminho);
+
+  const QStringList hostis = {QString(), QStringLiteral("  "), QStringLiteral("."), QStringLiteral(".."),
+                              QStringLiteral("../x.txt"), QStringLiteral("..\\..\\x.exe"), QStringLiteral("/etc/passwd"),
+                              QStringLiteral("C:x.txt"), QStringLiteral("a\nb.txt")};
+  const int antes = QDir(PastaTemporariaPrivada()).entryList(QDir::Files | QDir::Hidden).size();
+  for (const QString& n : hostis) {
+    try {
+      GravaAnexoTemporario(n, bytes);
+      ADD_FAILURE() << "aceito: " << n.toStdString();
+    } catch (const rtl::Exception& e) {
+      EXPECT_TRUE(e.message().contains(QStringLiteral("Nome de arquivo inválido"))) << e.message().toStdString();
+    }
+  }
+  EXPECT_EQ(QDir(PastaTemporariaPrivada()).entryList(QDir::Files | QDir::Hidden).size(), antes);
+}

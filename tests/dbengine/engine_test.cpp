@@ -333,6 +333,30 @@ TEST_F(EngineTest, StoreConversionsOfDateAndNumberColumns) {
   EXPECT_EQ(error("INSERT INTO KOLVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 'abc')").left(9), "ORA-01722");
 }
 
+// Every form of write converts what it stores: defaults, an INSERT without its column list, an
+// INSERT of a query's rows, UPDATE of one column by an expression and of a list by a subquery.
+TEST_F(EngineTest, EveryWriteFormTakesTheStoreStep) {
+  run("CREATE TABLE KOLVA.FORMAS (ID NUMBER(5), V NUMBER(7,2) DEFAULT '1,005', D DATE DEFAULT '01/02/2025', "
+      "S CHAR(3) DEFAULT 'x', T VARCHAR2(4))");
+  run("INSERT INTO KOLVA.FORMAS (ID) VALUES (1)");
+  run("INSERT INTO KOLVA.FORMAS VALUES (2, '2,555', '03/04/2025', 'ab', 'abcd')");
+  run("INSERT INTO KOLVA.FORMAS (ID, V, D, S) SELECT ID + 10, '7,125', '05/06/2025', 'z' FROM KOLVA.FORMAS WHERE ID = 1");
+  run("UPDATE KOLVA.FORMAS SET (V, D) = (SELECT '9,994', '07/08/2025' FROM DUAL) WHERE ID = 2");
+  run("UPDATE KOLVA.FORMAS SET V = V / 3 WHERE ID = 11");
+  const QString s = "ORA-12899: value too large for column \"KOLVA\".\"FORMAS\".\"S\" (actual: 4, maximum: 3)";
+  EXPECT_EQ(error("UPDATE KOLVA.FORMAS SET (S, T) = (SELECT 'abcd', 'x' FROM DUAL) WHERE ID = 2"), s);
+  EXPECT_EQ(error("INSERT INTO KOLVA.FORMAS (ID, T) SELECT 3, T || 'e' FROM KOLVA.FORMAS WHERE ID = 2"),
+            "ORA-12899: value too large for column \"KOLVA\".\"FORMAS\".\"T\" (actual: 5, maximum: 4)");
+  ResultSet r = run("SELECT ID, TO_CHAR(V), TO_CHAR(D, 'DD/MM/YYYY'), S || '|', T FROM KOLVA.FORMAS ORDER BY ID");
+  QStringList rows;
+  for (const auto& row : r.rows) {
+    QStringList l;
+    for (const auto& v : row) l << v.toString();
+    rows << l.join(' ');
+  }
+  EXPECT_EQ(rows.join('\n'), "1 1,01 01/02/2025 x  | \n2 9,99 07/08/2025 ab | abcd\n11 2,38 05/06/2025 z  | ");
+}
+
 TEST_F(EngineTest, DefaultsFromTheServer) {
   run("CREATE TABLE KOLVA.LOG_X (ID NUMBER(5), QUANDO DATE DEFAULT SYSDATE, QUEM VARCHAR2(30) DEFAULT USER, "
       "N NUMBER(3) DEFAULT 0)");

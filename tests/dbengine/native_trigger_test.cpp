@@ -49,11 +49,29 @@ class NativeTriggers : public ::testing::Test {
     char* err = nullptr;
     ASSERT_EQ(sqlite3_exec(e->handle(), sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
     sqlite3_free(err);
+    db::server::GuardWritesBelow(e->handle());
+  }
+  long long storeTriggers(const char* table) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(e->handle(), "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 AND name LIKE '\\_\\_KT\\_%' ESCAPE '\\'",
+                       -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, table, -1, SQLITE_STATIC);
+    long long n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    return n;
   }
   QString titulo() {
     const auto r = run("SELECT VALOR_RECEBIDO, SITUACAO, TO_CHAR(DATA_BAIXA, 'DD/MM/YYYY') FROM KOLVA_FIN.TITULO");
     const auto& row = r.rows.at(0);
     return row[0].toString() + '|' + row[1].toString() + '|' + row[2].toString();
+  }
+  QString error(const QString& sql) {
+    try {
+      run(sql);
+    } catch (const rtl::EDatabaseError& x) {
+      return x.message();
+    }
+    return QStringLiteral("<no error>");
   }
   std::unique_ptr<db::Engine> e;
 };
@@ -91,6 +109,29 @@ TEST_F(NativeTriggers, RefusalTakesTheWholeStatementBack) {
     EXPECT_EQ(run("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO").rows.at(0).at(0).toInt(), 1);
     EXPECT_EQ(titulo(), "100|B|");
   }
+}
+
+// What a native trigger writes into an adapter table is converted and checked as the adapter's own
+// writes are: a text date is stored as a date, a text too long is refused naming the column and takes
+// the statement back. Tables that no native trigger writes into carry no store triggers at all.
+TEST_F(NativeTriggers, WritesBelowTheAdapterTakeTheStoreStep) {
+  native(R"(
+      CREATE TRIGGER "KOLVA_FIN.RECEBIMENTO_DATA" AFTER UPDATE OF DATA ON "KOLVA_FIN.RECEBIMENTO"
+      BEGIN
+        UPDATE "KOLVA_FIN.TITULO" SET DATA_BAIXA = '10/02/2025',
+               SITUACAO = CASE WHEN NEW.VALOR > 50 THEN 'GRANDE' ELSE SITUACAO END
+         WHERE SEQUENCIAL = NEW.TITULO;
+      END;)");
+  run("INSERT INTO KOLVA_FIN.RECEBIMENTO (TITULO, VALOR) VALUES (1, 10)");
+  run("INSERT INTO KOLVA_FIN.RECEBIMENTO (TITULO, VALOR) VALUES (1, 60)");
+  run("UPDATE KOLVA_FIN.RECEBIMENTO SET DATA = '09/02/2025' WHERE VALOR = 10");
+  EXPECT_EQ(titulo(), "70|P|10/02/2025");
+  EXPECT_EQ(error("UPDATE KOLVA_FIN.RECEBIMENTO SET DATA = '11/02/2025'"),
+            "ORA-12899: value too large for column \"KOLVA_FIN\".\"TITULO\".\"SITUACAO\" (actual: 6, maximum: 1)");
+  EXPECT_EQ(run("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO WHERE DATA IS NOT NULL").rows.at(0).at(0).toInt(), 1);
+  EXPECT_GT(storeTriggers("KOLVA_FIN.TITULO"), 0);
+  run("CREATE TABLE KOLVA_FIN.LIVRE (ID NUMBER(10), NOME VARCHAR2(5), DATA DATE)");
+  EXPECT_EQ(storeTriggers("KOLVA_FIN.LIVRE"), 0);
 }
 
 // The adapter's own DDL on a table keeps the native triggers (it drops and makes only its own).

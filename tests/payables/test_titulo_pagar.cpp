@@ -120,6 +120,8 @@ class TitulosPagar : public ui::testkit::UiTest {
     database->SetDatabaseName(QStringLiteral("Data_Base"));
     database->SetHandle(handle);
     erpdb::SetCompany(handle, rtl::Variant(1));
+    // The cost-sum check on closing has tests of its own: here no species demands a distribution.
+    exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 0"));
   }
   void TearDown() override {
     delete F_Titulo_Pagar;
@@ -757,18 +759,20 @@ TEST_F(TitulosPagar, ModalityWindowPlugsInBehindTheInterface) {
     void MostraModal() override { chamadas->push_back({QStringLiteral("modal"), nullptr}); }
   };
   CriaOculta();
-  EXPECT_FALSE(F_Titulo_Pagar_Detalhe->b_AdicionaModalidade->Enabled());
+  EXPECT_FALSE(F_Titulo_Pagar_Detalhe->SpeedButton1->Enabled());
   delete F_Titulo_Pagar;
   std::vector<std::pair<QString, db::TQuery*>> chamadas;
   RegistraJanelaModalidade([&](TF_Titulo_Pagar_Detalhe&) { return std::make_unique<Janela>(&chamadas); });
   struct Limpa {
     ~Limpa() { RegistraJanelaModalidade(nullptr); }
   } limpa;
+  // Title 2000 without its modality row: the whole value is left to pay, so a row may be added.
+  exec(QStringLiteral("DELETE FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 2000"));
   CriaOculta();
-  ASSERT_TRUE(F_Titulo_Pagar_Detalhe->b_AdicionaModalidade->Enabled());
+  ASSERT_TRUE(F_Titulo_Pagar_Detalhe->SpeedButton1->Enabled());
   F_Titulo_Pagar->AbreTitulo(2000);
   ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
-    F_Titulo_Pagar_Detalhe->b_AdicionaModalidade->Click();   // saves the title, then a new row
+    F_Titulo_Pagar_Detalhe->SpeedButton1->Click();   // saves the title, then a new row
     EXPECT_EQ(F_Titulo_Pagar->Q_TituloPagar->State(), TDataSetState::dsEdit);
     Fecha();
   });

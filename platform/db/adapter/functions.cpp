@@ -973,6 +973,51 @@ FN(fnLenCheck) {
     sqlite3_result_null(ctx);
   });
 }
+// The store step of a text column inside a translated INSERT or UPDATE, around the value written:
+// __KLENFIX(value, max, '"S"."T"."C"') for VARCHAR2(n) gives the value back or refuses a longer one
+// with ORA-12899 naming the column; __KCHARFIX(value, n, '"S"."T"."C"') for CHAR(n) checks the same
+// and pads a shorter text with blanks to n characters.
+[[noreturn]] void refuseTooLong(sqlite3_value* path, int actual, int max) {
+  const char* col = reinterpret_cast<const char*>(sqlite3_value_text(path));
+  throw OraError{12899, "ORA-12899: value too large for column " + std::string(col ? col : "") + " (actual: " +
+                            std::to_string(actual) + ", maximum: " + std::to_string(max) + ")"};
+}
+
+FN(fnLenFix) {
+  BODY({
+    (void)argc;
+    int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL || !stateOf(ctx)->checkTextLength) return sqlite3_result_value(ctx, argv[0]);
+    int max = sqlite3_value_int(argv[1]);
+    int bytes = sqlite3_value_bytes(argv[0]);   // a number counts by its text, as the column keeps it
+    if (bytes > max) {
+      int actual = type == SQLITE_BLOB ? bytes : utf8Chars(argv[0]);   // a character has at least one byte
+      if (actual > max) refuseTooLong(argv[2], actual, max);
+    }
+    sqlite3_result_value(ctx, argv[0]);
+  });
+}
+
+FN(fnCharFix) {
+  BODY({
+    (void)argc;
+    int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (type == SQLITE_BLOB) return sqlite3_result_value(ctx, argv[0]);
+    int n = sqlite3_value_int(argv[1]);
+    int chars = utf8Chars(argv[0]);
+    if (chars > n && stateOf(ctx)->checkTextLength) refuseTooLong(argv[2], chars, n);
+    if (chars >= n) {
+      if (type == SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
+      const unsigned char* t = sqlite3_value_text(argv[0]);
+      return sqlite3_result_text(ctx, reinterpret_cast<const char*>(t), sqlite3_value_bytes(argv[0]), SQLITE_TRANSIENT);
+    }
+    std::string padded(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    padded.append(static_cast<size_t>(n - chars), ' ');
+    sqlite3_result_text(ctx, padded.data(), static_cast<int>(padded.size()), SQLITE_TRANSIENT);
+  });
+}
+
 FN(fnDateFix) {
   BODY({
     (void)argc;
@@ -1136,6 +1181,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"__KUSER", 0, fnUser, false},    {"__KUID", 0, fnUid, false},        {"__KNEXTVAL", 1, fnNextval, false}, {"__KNEXTVAL", 2, fnNextval, false},
       {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KDATEFIX", 1, fnDateFix, true},
       {"__KLENCHK", 3, fnLenCheck, false}, {"__KSTORECHK", -1, fnStoreCheck, false},
+      {"__KLENFIX", 3, fnLenFix, true}, {"__KCHARFIX", 3, fnCharFix, true},
   };
   for (const Def& d : defs)
     sqlite3_create_function_v2(db, d.name, d.arity, SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0), st,

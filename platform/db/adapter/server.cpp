@@ -6,6 +6,7 @@
 
 #include "platform/db/adapter/plsql.h"
 #include "platform/db/adapter/state.h"
+#include "platform/db/adapter/translate.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 
@@ -142,6 +143,8 @@ void OnClose(sqlite3* handle, void (*step)(sqlite3*, void*), void* data) {
 }
 
 void CloseHandle(sqlite3* handle) { adapter::CloseHandle(handle); }
+
+void GuardWritesBelow(sqlite3* handle) { adapter::GuardWritesBelow(adapter::StateOf(handle)); }
 
 void RunScript(sqlite3* handle, const QString& script) {
   auto engine = AttachEngine(handle);

@@ -208,6 +208,7 @@ const std::unordered_map<std::string, ColType>& HandleState::columnsOf(const std
   if (cacheGeneration != generation) {
     cache.clear();
     catalog.clear();
+    uncataloged.clear();
     cacheGeneration = generation;
   }
   auto it = catalog.find(table);
@@ -237,6 +238,7 @@ const std::unordered_map<std::string, ColType>& HandleState::columnsOf(const std
   sqlite3_finalize(s);
   if (cols.empty()) {
     // a table made without the adapter: its declared types
+    uncataloged.insert(table);
     std::string q = "SELECT name, type FROM pragma_table_info(?1)";
     if (sqlite3_prepare_v2(db, q.c_str(), -1, &s, nullptr) == SQLITE_OK) {
       sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
@@ -249,6 +251,17 @@ const std::unordered_map<std::string, ColType>& HandleState::columnsOf(const std
     sqlite3_finalize(s);
   }
   return catalog.emplace(table, std::move(cols)).first->second;
+}
+
+bool HandleState::guarded(const std::string& table) {
+  sqlite3_stmt* s = nullptr;
+  bool found = false;
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM \"__KOLVA_GUARDED\" WHERE TABLE_NAME = ?1", -1, &s, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    found = sqlite3_step(s) == SQLITE_ROW;
+  }
+  sqlite3_finalize(s);
+  return found;
 }
 
 std::vector<std::pair<std::string, ColType>> HandleState::orderedColumns(const std::string& table) {
@@ -330,6 +343,7 @@ void EnsureSystemTables(sqlite3* db) {
       "PRIMARY KEY (TABLE_NAME, COLUMN_NAME));"
       "CREATE TABLE IF NOT EXISTS \"__KOLVA_CONSTRAINTS\" (TABLE_NAME TEXT NOT NULL, CONSTRAINT_NAME TEXT NOT NULL, "
       "COLUMNS TEXT NOT NULL, PRIMARY KEY (TABLE_NAME, CONSTRAINT_NAME));"
+      "CREATE TABLE IF NOT EXISTS \"__KOLVA_GUARDED\" (TABLE_NAME TEXT PRIMARY KEY);"
       "CREATE TABLE IF NOT EXISTS \"__KOLVA_SEQUENCES\" (NAME TEXT PRIMARY KEY, VALUE INTEGER NOT NULL, "
       "INCREMENT INTEGER NOT NULL);"
       "CREATE TABLE IF NOT EXISTS \"KOLVA.DUAL\" (\"DUMMY\" VARCHAR2(1));"

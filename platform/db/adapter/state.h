@@ -99,6 +99,7 @@ struct HandleState {
   uint64_t cacheGeneration = 0;
   std::unordered_map<std::string, std::shared_ptr<const Translation>> cache;
   std::unordered_map<std::string, std::unordered_map<std::string, ColType>> catalog;  // table -> column -> type
+  std::unordered_set<std::string> uncataloged;  // tables of the catalog cache made without the adapter
   std::unordered_map<std::string, int64_t> currval;
 
   // An error raised by server code inside an SQLite callback, re-raised by the engine.
@@ -156,6 +157,14 @@ struct HandleState {
   const std::unordered_map<std::string, ColType>& columnsOf(const std::string& table);
   // The same in the order of the columns.
   std::vector<std::pair<std::string, ColType>> orderedColumns(const std::string& table);
+  // A table the adapter made (its columns are in the catalog), whose writes take the store step.
+  bool cataloged(const std::string& table) {
+    columnsOf(table);
+    return catalog.count(table) && !uncataloged.count(table);
+  }
+  // A table that writes below the adapter reach (native triggers): it keeps store triggers
+  // (recorded in __KOLVA_GUARDED, see GuardWritesBelow).
+  bool guarded(const std::string& table);
   bool objectExists(const std::string& name);
   bool isTable(const std::string& name);  // a table (not a view)
   const FunctionEntry* findFunction(const std::string& name, int arity) const;

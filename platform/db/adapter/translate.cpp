@@ -8,6 +8,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <regex>
+#include <set>
 #include <unordered_set>
 
 #include "platform/rtl/exceptions.h"
@@ -237,6 +239,7 @@ class Parser {
   std::string rownumLimit_;
   bool rownumNone_ = false;
   bool inSelectList_ = false;
+  bool storeDefaults_ = false;   // CREATE TABLE: column defaults go through the store step
   // Oracle's outer join: FROM segments of the current select and the (+) conditions of its WHERE
   struct Segment {
     std::string sql;
@@ -1864,6 +1867,64 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
 
 // ---------------------------------------------------------------- DML
 
+// The column as ORA-12899 names it, '"SCHEMA"."TABLE"."COLUMN"' (as an SQL literal, without the
+// database link's prefix).
+std::string ColumnPath(const std::string& table, const std::string& column) {
+  std::string path = "'\"";
+  size_t colon = table.find(':');
+  for (char c : table.substr(colon == std::string::npos ? 0 : colon + 1)) {
+    if (c == '\'') path += "''";
+    else if (c == '.') path += "\".\"";
+    else path.push_back(c);
+  }
+  path += "\".\"";
+  for (char c : column) {
+    if (c == '\'') path += "''";
+    else path.push_back(c);
+  }
+  return path + "\"'";
+}
+
+// The store step of one value written into a column, as Oracle converts on store: text in the
+// session's formats into DATE and NUMBER, NUMBER(p,s) rounded to its scale (ORA-01438 above its
+// precision), CHAR(n) padded with blanks, and a text longer than VARCHAR2(n)/CHAR(n) refused with
+// ORA-12899 naming the column. Each function gives a value that needs nothing back as it came.
+std::string StoreValue(const std::string& table, const std::string& column, const ColType& t, const std::string& sql) {
+  switch (t.type) {
+    case OraType::Date:
+      return "__KDATEFIX(" + sql + ")";
+    case OraType::Number:
+      return "__KNUMFIX(" + sql + ", " + std::to_string(t.precision) + ", " + std::to_string(t.scale) + ")";
+    case OraType::String:
+      if (t.length <= 0) return sql;
+      return std::string(t.blankPadded ? "__KCHARFIX(" : "__KLENFIX(") + sql + ", " + std::to_string(t.length) + ", " +
+             ColumnPath(table, column) + ")";
+    default:
+      return sql;
+  }
+}
+
+bool NeedsStoreStep(const ColType& t) {
+  return t.type == OraType::Date || t.type == OraType::Number || (t.type == OraType::String && t.length > 0);
+}
+
+// The rows of a query written into columns, each value through its store step:
+// WITH "__KSTORE"("__K1", ...) AS (query) SELECT step("__K1"), ... FROM "__KSTORE". The query is
+// left as it is when no column needs a step or its columns are not known one for one.
+std::string StoreRows(const std::string& table, const std::vector<std::pair<std::string, ColType>>& cols,
+                      const std::string& querySql, size_t items) {
+  bool any = false;
+  for (const auto& c : cols) any = any || NeedsStoreStep(c.second);
+  if (!any || items != cols.size()) return querySql;
+  std::string names, values;
+  for (size_t k = 0; k < cols.size(); ++k) {
+    std::string n = "\"__K" + std::to_string(k + 1) + "\"";
+    names += (k ? ", " : "") + n;
+    values += (k ? ", " : "") + StoreValue(table, cols[k].first, cols[k].second, n);
+  }
+  return "WITH \"__KSTORE\"(" + names + ") AS (" + querySql + ") SELECT " + values + " FROM \"__KSTORE\"";
+}
+
 std::string Parser::targetTable(std::string& aliasOut, std::string& tableOut) {
   std::vector<std::string> parts;
   parts.push_back(ident());
@@ -1906,9 +1967,10 @@ std::shared_ptr<Translation> Parser::insertStmt() {
   tr->target = tableName(parts, lnk);
   if ((peek().k == TK::Id && !notAliases().count(peek().s)) || peek().k == TK::QId) alias = ident();
   std::string s = "INSERT INTO " + Quote(tr->target);
-  const auto& cols = st_->columnsOf(tr->target);
-  std::vector<ColType> targetTypes;
+  // the columns written, with their declared types (all of the table's when none are named)
+  std::vector<std::pair<std::string, ColType>> targets;
   if (isOp("(") && !(isId("SELECT", 1) || isId("WITH", 1))) {
+    const auto& cols = st_->columnsOf(tr->target);
     ++i_;
     std::string l;
     do {
@@ -1916,23 +1978,33 @@ std::shared_ptr<Translation> Parser::insertStmt() {
       while (acceptOp(".")) c = ident();  // qualified column names keep their last part
       l += (l.empty() ? "" : ", ") + Quote(c);
       auto it = cols.find(c);
-      targetTypes.push_back(it == cols.end() ? ColType{} : it->second);
+      targets.push_back({c, it == cols.end() ? ColType{} : it->second});
     } while (acceptOp(","));
     expectOp(")");
     s += " (" + l + ")";
+  } else {
+    targets = st_->orderedColumns(tr->target);
   }
+  // a table made below the adapter keeps what SQLite makes of its values
+  if (!st_->cataloged(tr->target))
+    for (auto& t : targets) t.second = ColType{};
   if (acceptId("VALUES")) {
     expectOp("(");
-    std::string v;
-    do v += (v.empty() ? "" : ", ") + expr().sql;
+    std::vector<std::string> values;
+    do values.push_back(expr().sql);
     while (acceptOp(","));
     expectOp(")");
+    std::string v;
+    for (size_t k = 0; k < values.size(); ++k) {
+      const bool known = values.size() == targets.size();
+      v += (k ? ", " : "") + (known ? StoreValue(tr->target, targets[k].first, targets[k].second, values[k]) : values[k]);
+    }
     s += " VALUES (" + v + ")";
   } else if (isId("SELECT") || isId("WITH") || isOp("(")) {
     bool paren = acceptOp("(");
     QueryResult q = query(false);
     if (paren) expectOp(")");
-    s += " " + q.sql;
+    s += " " + StoreRows(tr->target, targets, q.sql, q.items.size());
   } else {
     fail(926, "missing VALUES keyword near " + near());
   }
@@ -1947,25 +2019,36 @@ std::shared_ptr<Translation> Parser::updateStmt() {
   std::string alias;
   std::string s = "UPDATE " + targetTable(alias, tr->target);
   expectId("SET");
+  const bool cataloged = st_->cataloged(tr->target);
+  const auto& cols = st_->columnsOf(tr->target);
+  auto typeOf = [&cols, cataloged](const std::string& c) {
+    auto it = cols.find(c);
+    return it == cols.end() || !cataloged ? ColType{} : it->second;
+  };
   std::string sets;
   do {
     std::string a;
     if (isOp("(")) {
       ++i_;
       std::string l;
+      std::vector<std::pair<std::string, ColType>> targets;
       do {
         std::string c = ident();
         while (acceptOp(".")) c = ident();
         l += (l.empty() ? "" : ", ") + Quote(c);
+        targets.push_back({c, typeOf(c)});
       } while (acceptOp(","));
       expectOp(")");
       expectOp("=");
-      a = "(" + l + ") = " + subqueryExpr(false).sql;
+      // (A, B) = (SELECT ...): the subquery's row through the columns' store steps
+      std::string sub = subqueryExpr(false).sql;
+      std::string rows = StoreRows(tr->target, targets, sub.substr(1, sub.size() - 2), targets.size());
+      a = "(" + l + ") = (" + rows + ")";
     } else {
       std::string c = ident();
       while (acceptOp(".")) c = ident();  // T.COL = ...: the qualifier goes
       expectOp("=");
-      a = Quote(c) + " = " + expr().sql;
+      a = Quote(c) + " = " + StoreValue(tr->target, c, typeOf(c), expr().sql);
     }
     sets += (sets.empty() ? "" : ", ") + a;
   } while (acceptOp(","));
@@ -2114,7 +2197,9 @@ std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<s
           scope_ = &empty;
           E d = expr();
           scope_ = saved;
-          item += " DEFAULT (" + d.sql + ")";
+          // a default of CREATE TABLE takes the store step as a written value does (ALTER TABLE ADD
+          // takes constant defaults only)
+          item += " DEFAULT (" + (storeDefaults_ ? StoreValue(table, c, ct, d.sql) : d.sql) + ")";
         } else if (acceptId("NOT")) {
           expectId("NULL");
           item += " NOT NULL";
@@ -2203,11 +2288,15 @@ std::string CatalogInsert(const std::string& table, const std::vector<std::pair<
          s;
 }
 
-// Triggers that convert on store what Oracle converts: text into DATE and NUMBER columns,
-// NUMBER(p,s) rounded to its scale, CHAR(n) padded with blanks. The WHEN of a column asks the
-// cheap question first (the storage class of the value), so that a row which needs nothing, the
-// usual case, costs no conversion call.
-std::vector<std::string> StoreTriggers(const std::string& table, const std::vector<std::pair<std::string, ColType>>& cols) {
+// The store step of writes below the adapter (native triggers), which the translation does not
+// see: triggers that convert on store what Oracle converts (text into DATE and NUMBER columns,
+// NUMBER(p,s) rounded to its scale, CHAR(n) padded with blanks) and refuse a text too long for its
+// column. Only a guarded table gets them (any trigger on a table costs every write into it a
+// statement journal and a trigger frame per row); for the others the statements only drop them.
+// The WHEN of a column asks the cheap question first (the storage class of the value), so that a
+// row which needs nothing, the usual case, costs no conversion call.
+std::vector<std::string> StoreTriggers(const std::string& table, const std::vector<std::pair<std::string, ColType>>& cols,
+                                       bool guarded) {
   std::string kinds, args, sets, ofCols;
   for (const auto& [name, t] : cols) {
     std::string fix, kind;
@@ -2263,6 +2352,7 @@ std::vector<std::string> StoreTriggers(const std::string& table, const std::vect
   out.push_back("DROP TRIGGER IF EXISTS " + tU);
   out.push_back("DROP TRIGGER IF EXISTS " + lI);
   out.push_back("DROP TRIGGER IF EXISTS " + lU);
+  if (!guarded) return out;
   if (!lenWhen.empty()) {
     std::string lbody = " BEGIN SELECT " + lenChecks + "; END";
     out.push_back("CREATE TRIGGER " + lI + " BEFORE INSERT ON " + Quote(table) + " FOR EACH ROW WHEN " + lenWhen + lbody);
@@ -2276,6 +2366,43 @@ std::vector<std::string> StoreTriggers(const std::string& table, const std::vect
                 when + body);
   return out;
 }
+
+}  // namespace
+
+void GuardWritesBelow(HandleState* st) {
+  std::vector<std::string> bodies;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(st->db,
+                         "SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND name NOT LIKE '\\_\\_K%' ESCAPE '\\'",
+                         -1, &s, nullptr) == SQLITE_OK)
+    while (sqlite3_step(s) == SQLITE_ROW)
+      if (const unsigned char* t = sqlite3_column_text(s, 0)) bodies.emplace_back(reinterpret_cast<const char*>(t));
+  sqlite3_finalize(s);
+  // INSERT [OR x] INTO "T", REPLACE INTO "T", UPDATE [OR x] "T"; other words after UPDATE (OF, ON)
+  // name no table of the catalog
+  static const std::regex write(R"re(\b(?:INSERT|REPLACE|UPDATE)(?:\s+OR\s+[A-Z]+)?(?:\s+INTO)?\s+"((?:[^"]|"")+)")re",
+                                std::regex::icase | std::regex::optimize);
+  std::set<std::string> tables;
+  for (const auto& b : bodies)
+    for (std::sregex_iterator m(b.begin(), b.end(), write), end; m != end; ++m) {
+      std::string name;
+      const std::string q = (*m)[1].str();
+      for (size_t k = 0; k < q.size(); ++k) {
+        name.push_back(q[k]);
+        if (q[k] == '"') ++k;
+      }
+      tables.insert(name);
+    }
+  for (const auto& t : tables) {
+    if (!st->isTable(t) || !st->cataloged(t)) continue;
+    std::string literal;
+    for (char c : t) literal += c == '\'' ? std::string("''") : std::string(1, c);
+    Exec(st->db, "INSERT OR IGNORE INTO \"__KOLVA_GUARDED\" (TABLE_NAME) VALUES ('" + literal + "')");
+    for (const auto& sql : StoreTriggers(t, st->orderedColumns(t), true)) Exec(st->db, sql);
+  }
+}
+
+namespace {
 
 std::shared_ptr<Translation> Parser::createStmt() {
   auto tr = std::make_shared<Translation>();
@@ -2315,7 +2442,9 @@ std::shared_ptr<Translation> Parser::createStmt() {
         if (seen.insert(it.name).second) cols.push_back({it.name, it.t});
     } else {
       std::vector<std::string> extra;
+      storeDefaults_ = true;
       std::string defs = columnDefs(t, cols, extra);
+      storeDefaults_ = false;
       tr->sql.push_back("CREATE TABLE " + Quote(t) + " (" + defs + ")");
       tr->sql.push_back("DELETE FROM \"__KOLVA_CONSTRAINTS\" WHERE TABLE_NAME = '" + t + "'");
       for (auto& x : extra) tr->sql.push_back(x);
@@ -2325,7 +2454,7 @@ std::shared_ptr<Translation> Parser::createStmt() {
     tr->sql.push_back("DELETE FROM \"__KOLVA_COLUMNS\" WHERE TABLE_NAME = '" + t + "'");
     std::string ins = CatalogInsert(t, cols);
     if (!ins.empty()) tr->sql.push_back(ins);
-    for (auto& s : StoreTriggers(t, cols)) tr->sql.push_back(s);
+    for (auto& s : StoreTriggers(t, cols, st_->guarded(t))) tr->sql.push_back(s);
   } else if (acceptId("VIEW")) {
     std::string v = objectName();
     tr->target = v;
@@ -2550,7 +2679,7 @@ std::shared_ptr<Translation> Parser::alterStmt() {
         // positions continue after the existing columns
         tr->sql.push_back(ins);
       }
-      for (auto& s : StoreTriggers(t, all)) tr->sql.push_back(s);
+      for (auto& s : StoreTriggers(t, all, st_->guarded(t))) tr->sql.push_back(s);
     }
   } else if (acceptId("DROP")) {
     acceptId("COLUMN");

@@ -23,6 +23,9 @@ std::shared_ptr<const Translation> TranslateUncached(HandleState* st, const std:
 // malformed rest is reported, so no error text can carry the password.
 server::RoleSet ReadSetRole(const std::string& sql);
 
+// Gives store triggers to the adapter's tables that native triggers write into (server.h).
+void GuardWritesBelow(HandleState* st);
+
 // Quotes an identifier for SQLite ("KOLVA_FIN.T" -> "\"KOLVA_FIN.T\"").
 std::string Quote(const std::string& id);
 

@@ -1,0 +1,215 @@
+// The attachments tab of the contract window and its attachment window, driven offscreen on the
+// embedded ERP database.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "contracts/u_anexos_contrato.h"
+#include "contracts/u_contrato.h"
+#include "contracts/u_contrato_detalhe.h"
+#include "core/f_pesquisaglobal.h"
+#include "core/u_kolva.h"
+#include "core/u_kolva_sys.h"
+#include "erpdb/erpdb.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/ui/application.h"
+#include "platform/ui/testkit.h"
+
+namespace {
+
+class Anexos : public ui::testkit::UiTest {
+ public:
+  void SetUp() override {
+    handle = erpdb::Open();
+    database = std::make_unique<db::TDatabase>();
+    database->SetDatabaseName(QStringLiteral("Data_Base"));
+    database->SetHandle(handle);
+    erpdb::SetCompany(handle, rtl::Variant(1));
+    RegistraListaContrato();
+    // A file with every byte value, NUL and 0xFF among them, in a folder of its own.
+    for (int i = 0; i < 2048; ++i) bytes.append(static_cast<char>((i * 7) % 256));
+    origem = pasta.path() + QStringLiteral("/docs/contrato.pdf");
+    QDir().mkpath(pasta.path() + QStringLiteral("/docs"));
+    QFile f(origem);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  void TearDown() override {
+    if (F_Contrato) {
+      TF_Contrato* l = F_Contrato;
+      if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
+      delete l;
+    }
+    ui::FreeAndNil(F_PesquisaGlobal5);
+    database.reset();
+    erpdb::Close(handle);
+  }
+  rtl::Variant one(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+  }
+  void exec(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.ExecSQL();
+  }
+  // Opens the contract window on contract 1 and runs the script in it.
+  void Edita(const std::function<void(TF_Contrato_Detalhe&)>& script) {
+    ui::Application().CreateForm(F_Contrato);
+    F_Contrato->Show();
+    ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(1)}));
+    ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
+      script(*F_Contrato_Detalhe);
+      if (F_Contrato_Detalhe->Visible()) {
+        F_Contrato->Q_Contrato->Cancel();
+        F_Contrato_Detalhe->Close();
+      }
+    });
+    F_Contrato->B_Altera->Click();
+  }
+  // Presses a button, answering false when it ended in the silent abort or an error.
+  bool Clica(ui::TSpeedButton* b) {
+    try {
+      b->Click();
+      return true;
+    } catch (const rtl::EAbort&) {
+      return false;
+    } catch (const rtl::Exception& e) {
+      erros << e.message();
+      return false;
+    }
+  }
+  // Adds an attachment through the window: picks `arquivo` (none when empty) and saves.
+  void Adiciona(TF_Contrato_Detalhe& w, const QString& arquivo, const QString& observacao) {
+    ui.OnModal(QStringLiteral("F_AnexosContrato"), [&, arquivo, observacao](ui::TForm&) {
+      TF_AnexosContrato& a = *F_AnexosContrato;
+      EXPECT_TRUE(a.B_BuscarArquivo->Enabled());
+      if (!arquivo.isEmpty()) {
+        ui.ChooseFile(arquivo);
+        a.B_BuscarArquivo->Click();
+        EXPECT_EQ(a.DBEArquivo->Text(), arquivo);
+      }
+      a.DBMObservacao->SetText(observacao);
+      if (Clica(a.B_Grava)) return;
+      // Leaving a refused new attachment asks whether to save it; No drops it.
+      ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+      a.B_Sair->Click();
+    });
+    w.B_AddAnexo->Click();
+  }
+  sqlite3* handle = nullptr;
+  std::unique_ptr<db::TDatabase> database;
+  QTemporaryDir pasta;
+  QString origem;
+  QByteArray bytes;
+  QStringList erros;
+};
+
+TEST_F(Anexos, NewAttachmentIsStoredUnderItsBareNameAndOpensAsAByteForByteCopy) {
+  Edita([&](TF_Contrato_Detalhe& w) {
+    EXPECT_TRUE(w.TBS_Anexos->Enabled());
+    Adiciona(w, origem, QStringLiteral("Contrato assinado"));
+    ASSERT_EQ(w.Q_Anexos->RecordCount(), 1);
+    EXPECT_EQ(w.Q_Anexos->FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString(), QStringLiteral("contrato.pdf"));
+    EXPECT_EQ(w.Q_Anexos->FieldByName(QStringLiteral("OBSERVACAO")).AsString(), QStringLiteral("Contrato assinado"));
+    EXPECT_EQ(one(QStringLiteral("SELECT ARQUIVO FROM KOLVA_FIN.ANEXOS_CONTRATO WHERE ID_CONTRATO = 1")).toBlob(), bytes);
+    EXPECT_FALSE(w.Q_Anexos->UpdatesPending());
+
+    // A click on the name writes a copy into the private folder and opens that copy.
+    w.CXG_AnexosDBTV->OnCellClick(w.CXG_AnexosDBTV->Columns().ByField(QStringLiteral("NOME_ARQUIVO")));
+    ASSERT_EQ(ui.shell.size(), 1u);
+    const QString copia = ui.shell[0].File;
+    EXPECT_TRUE(copia.startsWith(PastaTemporariaPrivada())) << copia.toStdString();
+    QFile f(copia);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    // Opened again: a second copy, the first is never written over.
+    w.CXG_AnexosDBTV->OnCellClick(w.CXG_AnexosDBTV->Columns().ByField(QStringLiteral("NOME_ARQUIVO")));
+    ASSERT_EQ(ui.shell.size(), 2u);
+    EXPECT_NE(ui.shell[1].File, copia);
+    QFile::remove(copia);
+    QFile::remove(ui.shell[1].File);
+  });
+}
+
+TEST_F(Anexos, SavingWithoutAFileIsRefusedAndAChangeSavesOnlyTheObservation) {
+  Edita([&](TF_Contrato_Detalhe& w) {
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Atenção! Informe o Nome Arquivo. Por favor verifique!"));
+    Adiciona(w, QString(), QStringLiteral("sem arquivo"));
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.ANEXOS_CONTRATO")).toInt(), 0);
+    EXPECT_EQ(w.Q_Anexos->RecordCount(), 0);
+
+    Adiciona(w, origem, QStringLiteral("primeira"));
+    ui.OnModal(QStringLiteral("F_AnexosContrato"), [&](ui::TForm&) {
+      TF_AnexosContrato& a = *F_AnexosContrato;
+      EXPECT_FALSE(a.B_BuscarArquivo->Enabled());   // a stored file is never replaced
+      // Typed as a user types: the memo takes 512 characters at most.
+      QTest::keyClick(a.DBMObservacao, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(a.DBMObservacao, Qt::Key_Backspace);
+      QTest::keyClicks(a.DBMObservacao, QString(600, QLatin1Char('x')));
+      EXPECT_EQ(a.DBMObservacao->Text().size(), 512);
+      QTest::keyClick(a.DBMObservacao, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(a.DBMObservacao, Qt::Key_Backspace);
+      QTest::keyClicks(a.DBMObservacao, QStringLiteral("segunda"));
+      EXPECT_TRUE(Clica(a.B_Grava)) << erros.join(QLatin1Char('|')).toStdString();
+    });
+    w.B_ModAnexo->Click();
+    EXPECT_EQ(one(QStringLiteral("SELECT OBSERVACAO FROM KOLVA_FIN.ANEXOS_CONTRATO")).toString(), QStringLiteral("segunda"));
+    EXPECT_EQ(one(QStringLiteral("SELECT ARQUIVO FROM KOLVA_FIN.ANEXOS_CONTRATO")).toBlob(), bytes);
+
+    // Delete: declining keeps the row, confirming removes it.
+    ui.AnswerBox(ui::mrNo);
+    w.B_ExcluiAnexo->Click();
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.ANEXOS_CONTRATO")).toInt(), 1);
+    ui.AnswerBox(ui::mrYes);
+    w.B_ExcluiAnexo->Click();
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.ANEXOS_CONTRATO")).toInt(), 0);
+    EXPECT_EQ(w.Q_Anexos->RecordCount(), 0);
+  });
+}
+
+TEST_F(Anexos, AFailedStoreKeepsTheNewRowForARetry) {
+  Edita([&](TF_Contrato_Detalhe& w) {
+    ui.OnModal(QStringLiteral("F_AnexosContrato"), [&](ui::TForm&) {
+      TF_AnexosContrato& a = *F_AnexosContrato;
+      ui.ChooseFile(origem);
+      a.B_BuscarArquivo->Click();
+      // Someone else takes the new row's key first: the insert fails.
+      const int chave = w.Q_Anexos->FieldByName(QStringLiteral("ID_ANEXO")).AsInteger();
+      exec(QStringLiteral("INSERT INTO KOLVA_FIN.ANEXOS_CONTRATO (ID_ANEXO, ID_CONTRATO, NOME_ARQUIVO) VALUES (%1, 2, 'outro.txt')").arg(chave));
+      EXPECT_FALSE(Clica(a.B_Grava));
+      ASSERT_EQ(erros.size(), 1);
+      EXPECT_TRUE(erros[0].startsWith(QStringLiteral("O anexo não foi gravado"))) << erros[0].toStdString();
+      EXPECT_TRUE(a.Visible());
+      EXPECT_EQ(w.Q_Anexos->State(), db::TDataSetState::dsInsert);
+      // Once the key is free again, saving again stores the file.
+      exec(QStringLiteral("DELETE FROM KOLVA_FIN.ANEXOS_CONTRATO WHERE ID_CONTRATO = 2"));
+      EXPECT_TRUE(Clica(a.B_Grava));
+    });
+    w.B_AddAnexo->Click();
+    EXPECT_EQ(one(QStringLiteral("SELECT ARQUIVO FROM KOLVA_FIN.ANEXOS_CONTRATO WHERE ID_CONTRATO = 1")).toBlob(), bytes);
+  });
+}
+
+TEST_F(Anexos, AStoredNameThatIsAPathIsRefusedAndNothingOpens) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.ANEXOS_CONTRATO (ID_ANEXO, ID_CONTRATO, NOME_ARQUIVO, ARQUIVO) "
+                      "VALUES (900, 1, '../../.bashrc', NULL)"));
+  Edita([&](TF_Contrato_Detalhe& w) {
+    ASSERT_EQ(w.Q_Anexos->RecordCount(), 1);
+    try {
+      w.CXG_AnexosDBTVNomeArquivoPropertiesStartClick(w.CXG_AnexosDBTV);
+      ADD_FAILURE() << "aberto";
+    } catch (const rtl::Exception& e) {
+      EXPECT_TRUE(e.message().contains(QStringLiteral("Nome de arquivo inválido"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(ui.shell.empty());
+  });
+}
+
+}  // namespace
