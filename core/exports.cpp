@@ -18,6 +18,7 @@
 #include "returns/devolucao_host.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
 #include "collection/u_servicos_cobranca.h"
+#include "payables/u_titulo_pagar_detalhe_modalidade.h"
 
 #if defined(__i386__)
 #define KOLVA_EXPORT extern "C" __attribute__((visibility("default"), regparm(3)))
@@ -35,6 +36,8 @@ __attribute__((constructor)) void KolvaLoad() {
   RegistraListaContrato();
   // The titles receivable windows issue their slips through the slip issuing window.
   InstalaServicosCobrancaBoleto();
+  // The title payable editor edits its payment modality rows in the modality window.
+  InstalaJanelaModalidade();
   core::bridge::Startup();
 }
 // What the application object still owns goes when the host unloads the module.
