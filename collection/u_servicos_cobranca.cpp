@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "collection/boleto_web_json.h"
 #include "collection/u_edoc_impressao_boleto.h"
 #include "collection/u_rel_divergencia_homologacao.h"
 #include "collection/u_titulo_receber_novo_detalhe_boleto.h"
@@ -77,6 +78,7 @@ bool TServicosCobrancaBoleto::AbreBoletoComplementar(ui::TComponent* owner, cons
   return true;
 }
 
+<<<<<<< HEAD
 bool TServicosCobrancaBoleto::ImprimeBoletoGerado(ui::TComponent* owner, double empresa, double sequencial_titulo_receber,
                                                   bool visualizar, bool pelaTelaTitulo) {
   auto* janela = ui::Create<TF_eDocImpressaoBoleto>(owner);
@@ -121,3 +123,11 @@ void TServicosCobrancaBoleto::ImprimeDivergenciasHomologacao() {
 }
 
 void InstalaServicosCobrancaBoleto() { InstalaServicosCobranca(std::make_unique<TServicosCobrancaBoleto>()); }
+=======
+void InstalaServicosCobrancaBoleto() {
+  // The web service's field maps are built here, before any window exists.
+  collection::MapaTitulos();
+  collection::MapaImpressao();
+  InstalaServicosCobranca(std::make_unique<TServicosCobrancaBoleto>());
+}
+>>>>>>> main
