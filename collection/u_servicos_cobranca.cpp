@@ -78,7 +78,6 @@ bool TServicosCobrancaBoleto::AbreBoletoComplementar(ui::TComponent* owner, cons
   return true;
 }
 
-<<<<<<< HEAD
 bool TServicosCobrancaBoleto::ImprimeBoletoGerado(ui::TComponent* owner, double empresa, double sequencial_titulo_receber,
                                                   bool visualizar, bool pelaTelaTitulo) {
   auto* janela = ui::Create<TF_eDocImpressaoBoleto>(owner);
@@ -122,12 +121,9 @@ void TServicosCobrancaBoleto::ImprimeDivergenciasHomologacao() {
   ui::FreeAndNil(r);
 }
 
-void InstalaServicosCobrancaBoleto() { InstalaServicosCobranca(std::make_unique<TServicosCobrancaBoleto>()); }
-=======
 void InstalaServicosCobrancaBoleto() {
   // The web service's field maps are built here, before any window exists.
   collection::MapaTitulos();
   collection::MapaImpressao();
   InstalaServicosCobranca(std::make_unique<TServicosCobrancaBoleto>());
 }
->>>>>>> main
