@@ -100,11 +100,12 @@ TEST(FormasModalidade, NoticesAndTheirOwnSubTabs) {
   // Santander credit in account: a supplier at another bank gets the notice and bank 33.
   EstadoModalidade e = Escolhe(33, "", "Crédito em Conta Corrente", false);
   EXPECT_EQ(e.N(QStringLiteral("CODIGO_BANCO_FORNECEDOR")), 33);
-  ASSERT_EQ(e.acoes.empty(), false);
+  ASSERT_FALSE(e.acoes.empty());
   EXPECT_TRUE(e.acoes.front().startsWith(Q("Mensagem:.:: Somente Transferência Bancária ::.")));
   Linha santander = Cheia();
   santander[QStringLiteral("CODIGO_BANCO_FORNECEDOR")] = 33;
-  EXPECT_FALSE(Escolhe(33, "", "Crédito em Conta Corrente", false, santander).acoes.front().startsWith(QStringLiteral("Mensagem:")));
+  const EstadoModalidade ja = Escolhe(33, "", "Crédito em Conta Corrente", false, santander);
+  EXPECT_TRUE(std::none_of(ja.acoes.begin(), ja.acoes.end(), [](const QString& a) { return a.startsWith(QStringLiteral("Mensagem:")); }));
 
   // The electronic-payment observation: a form that cannot send it warns, credit in account does not.
   auto observacao = [](const char* texto) {
