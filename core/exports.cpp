@@ -14,6 +14,7 @@
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
 #include "collection/u_servicos_cobranca.h"
+#include "receivables/u_titulo_receber_novo.h"
 #include "payables/u_titulo_pagar_detalhe_modalidade.h"
 
 #if defined(__i386__)
@@ -32,6 +33,8 @@ __attribute__((constructor)) void KolvaLoad() {
   RegistraListaContrato();
   // The titles receivable windows issue their slips through the slip issuing window.
   InstalaServicosCobrancaBoleto();
+  // The contract window reaches its titles receivable through the titles receivable list.
+  InstalaTitulosReceberContrato();
   // The title payable editor edits its payment modality rows in the modality window.
   InstalaJanelaModalidade();
   core::bridge::Startup();
