@@ -5,6 +5,7 @@
 #include "collection/boleto_web.h"
 #include "collection/u_edoc_impressao_boleto.h"
 #include "collection/u_titulo_receber_novo_detalhe_boleto.h"
+#include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "platform/db/database.h"
 #include "platform/rtl/datetime.h"
@@ -56,6 +57,27 @@ void ExecutaBloco(const QString& sql, const std::function<void(db::TQuery&)>& pa
     if (base->InTransaction()) base->Rollback();
     throw;
   }
+}
+
+ui::TSpeedButton* Lupa(ui::TForm* f, ui::TEdit* campo, const QString& nome) {
+  auto* b = new ui::TSpeedButton(f, nome, QStringLiteral("..."));
+  b->SetBounds(campo->Left() + campo->Width() + 2, campo->Top(), 22, 22);
+  campo->SetLookupButton(b);
+  return b;
+}
+
+// The global look-up window over sql; the value of column resultado of the chosen row, Null when
+// nothing was chosen.
+rtl::Variant Pesquisa(const QString& sql, int resultado, const std::vector<std::pair<QString, rtl::Variant>>& params = {}) {
+  rtl::Variant escolha;
+  if (!F_PesquisaGlobal) return escolha;
+  F_PesquisaGlobal->Query.Close();
+  F_PesquisaGlobal->Query.SQL.SetText(sql);
+  for (const auto& [nome, valor] : params) F_PesquisaGlobal->Query.ParamByName(nome).SetValue(valor);
+  F_PesquisaGlobal->ResultField = resultado;
+  F_PesquisaGlobal->WordSearch = true;
+  F_PesquisaGlobal->Open(escolha);
+  return escolha;
 }
 
 // The number split at the company's instalment separator: the prefix, the instalment and, after a
@@ -117,6 +139,16 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::TF_Titulo_Receber_Novo_Detal
   cxRadioGroupValor->SetBounds(10, 232, 200, 60);
   cxRadioGroupValor->OnChange = [this](ui::TObject* s) { cxRadioGroupValorClick(s); };
   txtValor = Rotulo(this, QStringLiteral("txtValor"), QString(), 230, 250, 160);
+  b_conta_contabil = Lupa(this, edtContaContabil, QStringLiteral("b_conta_contabil"));
+  b_especie_cobranca = Lupa(this, edtEspecieCobranca, QStringLiteral("b_especie_cobranca"));
+  b_banco = Lupa(this, edtBanco, QStringLiteral("b_banco"));
+  b_conta_corrente = Lupa(this, edtContaCorrente, QStringLiteral("b_conta_corrente"));
+  for (ui::TLabel* l : {txtDescricaoContaContabil, txtDescricaoEspecieCobranca, txtDescricaoBanco, txtDescricaoContaCorrente})
+    l->SetBounds(l->Left() + 24, l->Top(), l->Width() - 24, l->Height());
+  b_conta_contabil->OnClick = [this](ui::TObject* s) { b_conta_contabilClick(s); };
+  b_especie_cobranca->OnClick = [this](ui::TObject* s) { b_especie_cobrancaClick(s); };
+  b_banco->OnClick = [this](ui::TObject* s) { b_bancoClick(s); };
+  b_conta_corrente->OnClick = [this](ui::TObject* s) { b_conta_correnteClick(s); };
   resize(490, 310);
 
   edtContaContabil->OnExit = [this](ui::TObject* s) { edtContaContabilExit(s); };
@@ -357,8 +389,13 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::edtContaCorrenteExit(ui
     db::TQuery q;
     q.SQL.SetText(QStringLiteral("SELECT /*PRG #6085*/ C.SEQUENCIAL_CONTA_CORRENTE, C.NOME FROM KOLVA_FIN.CONTA_CORRENTE C, KOLVA_FIN.AGENCIA A "
                                  "WHERE A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA AND A.CODIGO_BANCO = :BANCO AND C.NUMERO_CONTA = :NUMERO"));
+    const bool local = F_Titulo_Receber_Novo_Detalhe && F_Titulo_Receber_Novo_Detalhe->nUtilizaEmpresaLocal == 1;
+    if (local)
+      q.SQL.Add(QStringLiteral(" AND (C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KOLVA_FIS.FILIAL F "
+                               "WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))"));
     q.ParamByName(QStringLiteral("BANCO")).SetAsFloat(edtBanco->Text().toDouble());
     q.ParamByName(QStringLiteral("NUMERO")).SetAsString(numero);
+    if (local) q.ParamByName(QStringLiteral("EMPRESA")).SetValue(Origem().FieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).Value());
     q.Open();
     if (q.RecordCount() < 2) {
       v_sequencial_conta_corrente = q.IsEmpty() ? 0 : q.Fields(0).AsFloat();
@@ -366,13 +403,88 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::edtContaCorrenteExit(ui
     } else {
       ui::MessageDlg(QStringLiteral("Existem várias contas correntes com o número informado..\r Informe a conta corrente desejada na pesquisa a seguir!"),
                      ui::mtWarning, ui::mbOK);
-      limpa();
+      const rtl::Variant conta = PesquisaConta();
+      if (conta.isNull()) {
+        limpa();
+      } else {
+        v_sequencial_conta_corrente = conta.toFloat();
+        db::TQuery c;
+        c.SQL.SetText(QStringLiteral("SELECT /*PRG #6085*/ NUMERO_CONTA, NOME FROM KOLVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = :C"));
+        c.ParamByName(QStringLiteral("C")).SetValue(conta);
+        c.Open();
+        edtContaCorrente->SetText(c.IsEmpty() ? QString() : c.Fields(0).AsString());
+        txtDescricaoContaCorrente->SetCaption(c.IsEmpty() ? QString() : c.Fields(1).AsString());
+      }
     }
   } catch (const rtl::EAbort&) {
     throw;
   } catch (const std::exception&) {
     limpa();
   }
+}
+
+rtl::Variant TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::PesquisaConta() {
+  QString sql = QStringLiteral(
+      "SELECT /*PRG #6085*/ C.NOME \"Nome\", C.NUMERO_CONTA \"Conta\", A.CODIGO_AGENCIA \"Agência\", C.SEQUENCIAL_CONTA_CORRENTE \"ID\" "
+      "FROM KOLVA_FIN.CONTA_CORRENTE C, KOLVA_FIN.AGENCIA A WHERE A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA "
+      "AND A.CODIGO_BANCO = :CODIGO_BANCO AND C.NOME LIKE :WORDSEARCH");
+  std::vector<std::pair<QString, rtl::Variant>> params{{QStringLiteral("CODIGO_BANCO"), rtl::Variant(edtBanco->Text().toDouble())}};
+  if (F_Titulo_Receber_Novo_Detalhe && F_Titulo_Receber_Novo_Detalhe->nUtilizaEmpresaLocal == 1) {
+    sql += QStringLiteral(" AND (C.CODIGO_EMPRESA = :EMPRESA OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KOLVA_FIS.FILIAL F "
+                          "WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))");
+    params.push_back({QStringLiteral("EMPRESA"), Origem().FieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).Value()});
+  }
+  return Pesquisa(sql + QStringLiteral(" ORDER BY 1"), 4, params);
+}
+
+void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::b_conta_contabilClick(ui::TObject*) {
+  QString sql = QStringLiteral(
+      "SELECT /*PRG #6085*/ E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Código\" FROM KOLVA_GER.EMPENHO E, KOLVA_GER.GRUPO_EMPENHO G "
+      "WHERE G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND G.TIPO IN ('R', 'I') AND NVL(E.ATIVO, 0) = 1 "
+      "AND NVL(E.TIPO_EMPENHO_FINANCEIRO, 0) = 1 AND E.DESCRICAO LIKE :WORDSEARCH");
+  std::vector<std::pair<QString, rtl::Variant>> params;
+  if (F_Titulo_Receber_Novo_Detalhe && F_Titulo_Receber_Novo_Detalhe->plano_contas_unificado == 1) {
+    sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM KOLVA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = E.CODIGO_EMPENHO "
+                          "AND (EC.CODIGO_EMPRESA = :EMPRESA OR EC.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KOLVA_FIS.FILIAL F "
+                          "WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA)))");
+    params.push_back({QStringLiteral("EMPRESA"), Origem().FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value()});
+  }
+  const rtl::Variant v = Pesquisa(sql + QStringLiteral(" ORDER BY 2"), 2, params);
+  if (v.isNull()) return;
+  edtContaContabil->SetText(v.toString());
+  edtContaContabilExit(edtContaContabil);
+}
+
+void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::b_especie_cobrancaClick(ui::TObject*) {
+  const rtl::Variant v = Pesquisa(QStringLiteral("SELECT /*PRG #6085*/ DESCRICAO \"Descrição\", ID_ESPECIE_COBRANCA \"Código\" "
+                                                 "FROM KOLVA_FIN.ESPECIE_COBRANCA WHERE DESCRICAO LIKE :WORDSEARCH ORDER BY 1"),
+                                  2);
+  if (v.isNull()) return;
+  edtEspecieCobranca->SetText(v.toString());
+  edtEspecieCobrancaExit(edtEspecieCobranca);
+}
+
+void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::b_bancoClick(ui::TObject*) {
+  const rtl::Variant v = Pesquisa(QStringLiteral("SELECT /*PRG #6085*/ NOME \"Nome\", CODIGO_BANCO \"Código\" FROM KOLVA_FIN.BANCO "
+                                                 "WHERE NOME LIKE :WORDSEARCH ORDER BY 1"),
+                                  2);
+  if (v.isNull()) return;
+  edtBancoEnter(edtBanco);
+  edtBanco->SetText(v.toString());
+  edtBancoExit(edtBanco);
+}
+
+void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::b_conta_correnteClick(ui::TObject*) {
+  const rtl::Variant conta = PesquisaConta();
+  if (conta.isNull()) return;
+  db::TQuery c;
+  c.SQL.SetText(QStringLiteral("SELECT /*PRG #6085*/ NUMERO_CONTA, NOME FROM KOLVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = :C"));
+  c.ParamByName(QStringLiteral("C")).SetValue(conta);
+  c.Open();
+  if (c.IsEmpty()) return;
+  v_sequencial_conta_corrente = conta.toFloat();
+  edtContaCorrente->SetText(c.Fields(0).AsString());
+  txtDescricaoContaCorrente->SetCaption(c.Fields(1).AsString());
 }
 
 void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::B_GravarClick(ui::TObject*) {

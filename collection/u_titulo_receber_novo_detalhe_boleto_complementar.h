@@ -29,6 +29,8 @@ class TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar : public TF_Consult_For
   ui::TLabel *txtCliente = nullptr, *txtValor = nullptr, *txtDescricaoContaContabil = nullptr, *txtDescricaoEspecieCobranca = nullptr,
              *txtDescricaoBanco = nullptr, *txtDescricaoContaCorrente = nullptr;
   ui::TSpeedButton* B_Gravar = nullptr;   // "&Gravar" / "&Desfazer"
+  // The look-ups of the four code fields (F3 in the field presses its button).
+  ui::TSpeedButton *b_conta_contabil = nullptr, *b_especie_cobranca = nullptr, *b_banco = nullptr, *b_conta_corrente = nullptr;
 
   db::TQuery* Q_NumeroTitulo = nullptr;
   db::TQuery* Q_LocalizaTitulo = nullptr;
@@ -56,6 +58,10 @@ class TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar : public TF_Consult_For
   void edtBancoEnter(ui::TObject* Sender);
   void edtBancoExit(ui::TObject* Sender);
   void edtContaCorrenteExit(ui::TObject* Sender);
+  void b_conta_contabilClick(ui::TObject* Sender);
+  void b_especie_cobrancaClick(ui::TObject* Sender);
+  void b_bancoClick(ui::TObject* Sender);
+  void b_conta_correnteClick(ui::TObject* Sender);
 
   // The next free title number after the source's: its instalment plus one, skipping every number
   // already used by the same company, client and title species.
@@ -66,6 +72,8 @@ class TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar : public TF_Consult_For
  private:
   db::TDataSet& Origem() const;
   void MostraValor();
+  // The bank's accounts by name; the chosen account's key, Null when nothing was chosen.
+  rtl::Variant PesquisaConta();
   QString FSQLPlugBoleto;
 };
 

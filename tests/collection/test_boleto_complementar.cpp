@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "collection/u_titulo_receber_novo_detalhe_boleto_complementar.h"
+#include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
@@ -129,5 +130,26 @@ TEST_F(BoletoComplementar, EspecieDeCobrancaFixaOBancoEChecagens) {
     ui.AnswerBox(ui::mrOk, QString::fromUtf8("Número da conta inválido ou não pertence ao Banco! Verifique!"));
     EXPECT_FALSE(ui::SafeCall([&] { w.B_Gravar->Click(); }));
     EXPECT_EQ(w.TituloGerado(), 0);
+  });
+}
+
+// F3 in the bank field opens the bank look-up; the chosen bank runs the field's exit.
+TEST_F(BoletoComplementar, PesquisaDoBancoPorF3) {
+  std::unique_ptr<TF_PesquisaGlobal> pesquisa(ui::Create<TF_PesquisaGlobal>(nullptr));
+  F_PesquisaGlobal = pesquisa.get();
+  struct Limpa {
+    ~Limpa() { F_PesquisaGlobal = nullptr; }
+  } limpa;
+  Abre([&](TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar& w) {
+    ui.OnModal("F_PesquisaGlobal", [&](ui::TForm&) {
+      db::TQuery& q = pesquisa->Query;
+      ASSERT_TRUE(q.Locate(q.Fields(1).FieldName(), {rtl::Variant(1)}));
+      pesquisa->B_OK->Click();
+    });
+    w.edtBanco->SetFocus();
+    ui::testkit::Press(w.edtBanco, Qt::Key_F3);
+    EXPECT_EQ(w.edtBanco->Text(), "1");
+    EXPECT_EQ(w.txtDescricaoBanco->Caption(), Um("SELECT NOME FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO = 1").toString());
+    EXPECT_DOUBLE_EQ(w.NewCodBanco, 1);
   });
 }

@@ -221,6 +221,7 @@ TEST_F(BoletoWeb, CadaRespostaDoRegistro) {
     }
     if (c.excecao.isEmpty()) EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
     else EXPECT_TRUE(erro.contains(c.excecao)) << erro.toStdString();
+    EXPECT_FALSE(erro.contains(kToken));
     EXPECT_TRUE(Um("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").isNull())
         << static_cast<int>(c.registro);
     for (const QString& t : Textos()) EXPECT_FALSE(t.contains(kToken)) << t.toStdString();
@@ -287,6 +288,26 @@ TEST_F(BoletoWeb, BuscaGuardaEImprimeOLote) {
   EXPECT_EQ(esperas, std::vector<int>({6000}));
   const QJsonObject pedido = Objeto(QString::fromUtf8(servico.Servico.Requisicoes.back().Corpo));
   EXPECT_EQ(pedido.value("Boletos").toArray(), QJsonArray({"Ab-1_x"}));
+}
+
+// A status error of the fetch passes on with its code; a body that echoes the token does not carry
+// it into the message.
+TEST_F(BoletoWeb, ErroDeStatusSemToken) {
+  AbreTitulo(1000);
+  collection::EnviaBoletos(titulos, observacao, nullptr);
+  solicita.Close();
+  solicita.Open();
+  servico.Impressao.Responde = [](const testkit::TRequisicaoHttp& r) {
+    return testkit::TRespostaHttp{500, "erro interno; token-sh: " + r.Cabecalho("token-sh")};
+  };
+  try {
+    collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x");
+    ADD_FAILURE() << "no error";
+  } catch (const collection::EStatusHttp& e) {
+    EXPECT_EQ(e.Codigo, 500);
+    EXPECT_TRUE(e.message().contains("erro interno")) << e.message().toStdString();
+    EXPECT_FALSE(e.message().contains(kToken)) << e.message().toStdString();
+  }
 }
 
 TEST_F(BoletoWeb, BuscaSemIdVaziaOuComFalha) {
