@@ -14,6 +14,7 @@
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
 #include "collection/u_servicos_cobranca.h"
+#include "payables/u_titulo_pagar_detalhe_custo.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "payables/u_titulo_pagar_detalhe_modalidade.h"
 
@@ -37,6 +38,8 @@ __attribute__((constructor)) void KolvaLoad() {
   InstalaTitulosReceberContrato();
   // The title payable editor edits its payment modality rows in the modality window.
   InstalaJanelaModalidade();
+  // ... and its cost lines in the cost window.
+  InstalaJanelaCusto();
   core::bridge::Startup();
 }
 // What the application object still owns goes when the host unloads the module.

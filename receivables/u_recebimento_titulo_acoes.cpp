@@ -183,9 +183,9 @@ void TF_Recebimento_Titulo::b_clienteClick(ui::TObject*) {
   const QString sql =
       ComboBox1->ItemIndex() == 2
           ? QStringLiteral("SELECT razao_social \"Razão Social\", codigo_cliente \"Código\", nome_fantazia \"Fantasia\" "
-                           "FROM KOLVA_FIN.Cliente\n/* Clausula WHERE */\n/* Clausula ORDER BY */")
+                           "FROM KOLVA_FIN.Cliente")
           : QStringLiteral("SELECT razao_social \"Razão Social\", codigo_representante \"Código\", nome_fantasia \"Fantasia\" "
-                           "FROM KOLVA_FIN.Representante\n/* Clausula WHERE */\n/* Clausula ORDER BY */");
+                           "FROM KOLVA_FIN.Representante");
   rtl::Variant escolha;
   F_PesquisaGlobal2->Open(sql, 2, escolha);
   if (escolha.isNull()) return;
