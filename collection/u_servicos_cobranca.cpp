@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "collection/boleto_web_json.h"
 #include "collection/u_edoc_impressao_boleto.h"
 #include "collection/u_titulo_receber_novo_detalhe_boleto.h"
 #include "collection/u_titulo_receber_novo_detalhe_boleto_complementar.h"
@@ -76,4 +77,9 @@ bool TServicosCobrancaBoleto::AbreBoletoComplementar(ui::TComponent* owner, cons
   return true;
 }
 
-void InstalaServicosCobrancaBoleto() { InstalaServicosCobranca(std::make_unique<TServicosCobrancaBoleto>()); }
+void InstalaServicosCobrancaBoleto() {
+  // The web service's field maps are built here, before any window exists.
+  collection::MapaTitulos();
+  collection::MapaImpressao();
+  InstalaServicosCobranca(std::make_unique<TServicosCobrancaBoleto>());
+}

@@ -72,6 +72,21 @@ void TF_Recebimento_Titulo::CriaAcoes() {
   b_detalhes->OnClick = [this](ui::TObject* s) { b_detalhesClick(s); };
   b_cliente->OnClick = [this](ui::TObject* s) { b_clienteClick(s); };
   b_tipo_baixa->OnClick = [this](ui::TObject* s) { b_tipo_baixaClick(s); };
+  // Marked rows are drawn in white text (on the selection colour).
+  DBGrid1->OnGetRowColor = [](const ui::TGridRow& r, ui::TColor&, ui::TColor& fonte) {
+    if (r.Selected()) fonte = ui::clWhite;
+  };
+  PopupMenu3->Add(QStringLiteral("ExecutaConsulta1"), QStringLiteral("Executa Consulta"), ui::TextToShortCut(QStringLiteral("F9")),
+                  [this](ui::TObject*) {
+                    if (PageControl1->ActivePage() == TS_Liquidados) b_pesquisa_liq->Click();
+                    else if (b_pesquisa->Visible() && b_pesquisa->Enabled()) b_pesquisa->Click();
+                  });
+  PopupMenu3->Add(QStringLiteral("InsereTitulos1"), QStringLiteral("Insere Títulos"), ui::TextToShortCut(QStringLiteral("Ins")),
+                  [this](ui::TObject*) {
+                    const int i = ComboBox1->ItemIndex();
+                    if (i == 0 && Edit1->Visible()) Edit1Exit(Edit1);
+                    else if ((i == 1 || i == 4) && Edit4->Visible()) Edit4Exit(Edit4);
+                  });
   Edit2->OnKeyDown = [this](ui::TObject*, ui::Word& k, ui::TShiftState) {
     if (k == ui::VK_F3 && b_cliente->Enabled()) {
       k = 0;

@@ -135,6 +135,41 @@ TEST_F(BoletoWeb, JsonDeUmTituloConhecido) {
   EXPECT_EQ(p.value("Boletos").toArray(), QJsonArray({"a1", "b_2"}));
 }
 
+// Each JSON type, with its column present and missing.
+TEST_F(BoletoWeb, RenderizacaoPorTipo) {
+  using T = collection::TJSONTipoCampo;
+  db::TQuery d;
+  d.SQL.SetText("SELECT TO_DATE('05/03/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS') DH, CAST(NULL AS DATE) NADA, B.CODIGO_BANCO INTEIRO, "
+                "2.5 REAL, 1 VERDADE, 'x' TEXTO FROM KOLVA_FIN.BANCO B WHERE B.CODIGO_BANCO = 7 + 230");
+  d.Open();
+  struct Caso {
+    const char* coluna;
+    T tipo;
+    QJsonValue esperado;   // Undefined: the member is left out
+  } casos[] = {
+      {"DH", T::tpDate, "05-03-2026"},
+      {"DH", T::tpDateTime, "05-03-2026T13:45:10.000"},
+      {"NADA", T::tpDate, QJsonValue::Null},
+      {"FALTA", T::tpDateTime, QJsonValue::Null},
+      {"INTEIRO", T::tpInteger, 237},
+      {"FALTA", T::tpInteger, 0},
+      {"VERDADE", T::tpBoolean, true},
+      {"FALTA", T::tpBoolean, false},
+      {"REAL", T::tpNumeric, "2,5"},
+      {"INTEIRO", T::tpNumeric, 237},   // a whole-number column: a JSON number
+      {"TEXTO", T::tpNumeric, QJsonValue::Undefined},
+      {"FALTA", T::tpNumeric, 0},
+      {"TEXTO", T::tpMoney, QJsonValue::Undefined},
+      {"FALTA", T::tpMoney, 0},
+      {"FALTA", T::tpString, ""},
+  };
+  for (const Caso& c : casos) {
+    QJsonObject o;
+    collection::RenderizaEntrada(collection::TDeDadosParaJSON(c.coluna, c.tipo, "M"), d, o);
+    EXPECT_EQ(o.value("M"), c.esperado) << c.coluna << " " << static_cast<int>(c.tipo) << " " << QJsonDocument(o).toJson().toStdString();
+  }
+}
+
 TEST_F(BoletoWeb, MensagensDaObservacao) {
   const QString noventa = QString(89, QLatin1Char('x')) + ".";
   struct Caso {

@@ -1,6 +1,7 @@
 // The conversion into promissory notes and the note report read back from its PDF.
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "core/f_preview.h"
 #include "core/u_kolva.h"
@@ -296,6 +297,26 @@ TEST_F(Conversao, DetailsShowTheTitleReadOnly) {
   });
   W().b_detalhes->Click();
   EXPECT_TRUE(visto);
+}
+
+TEST_F(Conversao, ShortcutsSearchAndInsertTitles) {
+  // F9 runs the client search.
+  W().ComboBox1->SetItemIndex(2);
+  W().ComboBox1Change(W().ComboBox1);
+  W().Edit2->SetText(QStringLiteral("4"));
+  W().Edit2->SetFocus();
+  QTest::keyClick(W().Edit2, Qt::Key_F9);
+  ASSERT_TRUE(W().Q_Titulo_Aberto->Active());
+  EXPECT_TRUE(W().Q_Titulo_Aberto->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), {rtl::Variant(1972)}));
+  // Insert adds the typed key.
+  W().ComboBox1->SetItemIndex(0);
+  W().ComboBox1Change(W().ComboBox1);
+  W().Edit1->SetText(QStringLiteral("1971"));
+  W().Edit1->SetFocus();
+  QTest::keyClick(W().Edit1, Qt::Key_Insert);
+  ASSERT_TRUE(W().Q_Titulo_Aberto->Active());
+  EXPECT_EQ(W().Q_Titulo_Aberto->RecordCount(), 1);
+  EXPECT_TRUE(W().Edit1->Text().isEmpty());
 }
 
 }  // namespace
