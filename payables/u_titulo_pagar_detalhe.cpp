@@ -355,6 +355,7 @@ void TF_Titulo_Pagar_Detalhe::AbreDoTitulo(db::TQuery& q, const QString& paramet
 void TF_Titulo_Pagar_Detalhe::FormCreate(ui::TObject*) {
   if (const auto& f = FabricaJanelaCusto()) F_Titulo_Pagar_Detalhe_Custo = f(*this);
   if (const auto& f = FabricaJanelaModalidade()) F_Titulo_Pagar_Detalhe_Modalidade = f(*this);
+  CriaJanelaParcelas();
   utilizaAcademico_ = ConfigKolva(QStringLiteral("utiliza_academico")).toInt() == 1;
   QStringList itens = {QStringLiteral("Notas de Entradas"), QStringLiteral("Contratos"), QStringLiteral("Adiantamento"),
                        QStringLiteral("Outras Despesas"), QStringLiteral("Previsões")};
@@ -377,6 +378,7 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(ui::TObject*) {
 void TF_Titulo_Pagar_Detalhe::FormDestroy(ui::TObject*) {
   F_Titulo_Pagar_Detalhe_Custo.reset();
   F_Titulo_Pagar_Detalhe_Modalidade.reset();
+  LiberaJanelaParcelas();
 }
 
 void TF_Titulo_Pagar_Detalhe::AjustaOrigem() {
@@ -585,19 +587,6 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change(ui::TObject*) {
   }
 }
 
-void TF_Titulo_Pagar_Detalhe::b_parcelaClick(ui::TObject*) {
-  // The instalment split divides by the title's value: an empty or non-positive value is refused.
-  db::TField& valor = Titulo().FieldByName(QStringLiteral("VALOR"));
-  if (DBEdit7->Text().trimmed().isEmpty() || valor.IsNull() || valor.AsFloat() <= 0) {
-    if (DBEdit7->CanFocus()) DBEdit7->SetFocus();
-    ui::Erro(QStringLiteral("Valor deve ser digitado !"));
-  }
-  GeraCustoTituloPagar();
-  if (AtivaOuDesativa && Titulo().FieldByName(QStringLiteral("DATA_BAIXA")).IsNull() && Editando()) {
-    if (Lista->utiliza_devolucao == 1) Gravar(Titulo());
-    else Grava();
-  }
-}
 
 // ---- Values ----
 

@@ -17,6 +17,7 @@
 #include "platform/ui/dbgrid.h"
 
 class TF_Titulo_Pagar;
+class TF_GerarParcelasContasPagar;
 
 // The fields of a title that its updated value depends on (an unset date is empty).
 struct ValoresTituloPagar {
@@ -232,6 +233,10 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   void AbreDoTitulo(db::TQuery& q, const QString& parametro = QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));
   void CriaModalidades();   // the modality datasets and the tab's controls
   void CriaDistribuicao();  // the cost datasets and the tab's controls
+  // The instalment window of this editor (u_titulo_pagar_detalhe_parcelas.cpp).
+  void CriaJanelaParcelas();
+  void LiberaJanelaParcelas();
+  TF_GerarParcelasContasPagar* parcelas_ = nullptr;
   // The invoice lock of the cost lines (a new or re-assigned line, or a deletion, when mudanca).
   void VerificaBloqueioNota(bool mudanca);
   // Runs a server block that ends in COMMIT; inside a merchandise return's transaction the block

@@ -205,3 +205,31 @@ TEST_F(BoletoEmail, PelaTelaDoTituloRegistraInconsistencia) {
   ui::FreeAndNil(F_Titulo_Receber_Novo);
   InstalaServicosCobranca(nullptr);
 }
+
+// The issuing path of the slip window: the first view issues and stores a slip, a later one opens it.
+TEST_F(BoletoEmail, JanelaEmitePelaJanelaDeEmissao) {
+  Exec("UPDATE KOLVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 0 WHERE CODIGO_EMPRESA = 1");
+  auto boletos = [] { return Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(); };
+  const auto antes = boletos();
+  auto* j = ui::Create<TF_Titulo_Receber_Novo_Detalhe_Boleto>(nullptr);
+  j->setSequencialTitulo(1000);
+  ui.OnModal("F_Titulo_Receber_Novo_Detalhe_Boleto", [&](ui::TForm&) {
+    EXPECT_FALSE(j->B_Envia->Visible());
+    j->mmJustificativa->SetText("segunda via ao cliente");
+    j->B_Visualiza->Click();
+    EXPECT_TRUE(j->getNovoBoletoGerado());
+    EXPECT_EQ(boletos(), antes + 1);
+    j->B_Imprime->Click();
+    EXPECT_EQ(boletos(), antes + 1);   // the slip of this window is printed, not issued again
+    j->Close();
+  });
+  j->ShowModal();
+  ASSERT_EQ(ui.shell.size(), 2u);
+  EXPECT_EQ(ui.shell[0].Verb, "open");
+  EXPECT_EQ(ui.shell[1].Verb, "print");
+  EXPECT_EQ(Um("SELECT JUSTIFICATIVA FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
+               "ORDER BY ID_TITULO_RECEBER_BOLETO DESC").toString(),
+            "segunda via ao cliente");
+  for (const auto& c : ui.shell) QFile::remove(c.File);
+  ui::FreeAndNil(j);
+}
