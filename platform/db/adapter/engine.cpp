@@ -299,6 +299,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     std::shared_ptr<const Translation> tr;
   };
   std::unordered_map<QString, Known> translations_;
+  QString lastText_;   // the statement translated last, and its translation
+  Known last_;
 
   std::string blockSavepoint() const { return "KOLVA_BLK" + std::to_string(st_->blockDepth); }
 
@@ -575,14 +577,23 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   // The statement's translation: from the engine's own table by the Oracle text while the
   // handle's names mean the same, else from the handle's cache.
   std::shared_ptr<const Translation> translation(const QString& sql, const std::string& dateBinds) {
+    // a statement run again and again (a loop of writes) is the last one: a comparison of the texts
+    // costs less than their hash
+    if (last_.tr && last_.generation == st_->generation && last_.dateBinds == dateBinds && lastText_ == sql)
+      return last_.tr;
     auto it = translations_.find(sql);
-    if (it != translations_.end() && it->second.generation == st_->generation && it->second.dateBinds == dateBinds)
+    if (it != translations_.end() && it->second.generation == st_->generation && it->second.dateBinds == dateBinds) {
+      lastText_ = sql;
+      last_ = it->second;
       return it->second.tr;
+    }
     auto tr = adapter::Translate(st_, sql.toStdString(), dateBinds);
     // a SET ROLE carries a password: it is not kept
     if (tr->kind == Translation::Kind::SetRole) return tr;
     if (translations_.size() > 2000) translations_.clear();
     translations_[sql] = Known{st_->generation, dateBinds, tr};
+    lastText_ = sql;
+    last_ = Known{st_->generation, dateBinds, tr};
     return tr;
   }
 

@@ -51,8 +51,9 @@ bool IsAnonymousBlock(const QString& sql) {
   }
   int j = i;
   while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_' || sql[j] == u'$' || sql[j] == u'#')) ++j;
-  const QString word = sql.mid(i, j - i).toUpper();
-  return word == QLatin1String("BEGIN") || word == QLatin1String("DECLARE");
+  const QStringView word = QStringView(sql).mid(i, j - i);
+  return word.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0 ||
+         word.compare(QLatin1String("DECLARE"), Qt::CaseInsensitive) == 0;
 }
 
 namespace {
