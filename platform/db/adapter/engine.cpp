@@ -725,7 +725,10 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
     if (!bindTyped.empty()) types = &bindTyped;
     std::vector<int> seen(static_cast<size_t>(n), SQLITE_NULL);
-    if (n > 0 && prep.entry && prep.entry->lastRows > 16) rs.rows.reserve(std::min<size_t>(prep.entry->lastRows, 1u << 22));
+    // the values, row after row, in one block (the rows are views of it)
+    std::vector<Variant>& block = rs.rows.block();
+    if (n > 0 && prep.entry && prep.entry->lastRows > 16)
+      block.reserve(std::min<size_t>(prep.entry->lastRows, 1u << 22) * static_cast<size_t>(n));
     for (;;) {
       int rc = sqlite3_step(s);
       if (rc == SQLITE_DONE) break;
@@ -746,18 +749,16 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         }
         raiseDb(st_, db_, tr->dml, tr->target);
       }
-      std::vector<Variant> row;
-      row.reserve(static_cast<size_t>(n));
       for (int c = 0; c < n; ++c) {
         sqlite3_value* v = sqlite3_column_value(s, c);
         int vt = sqlite3_value_type(v);
         if (vt != SQLITE_NULL) {
           if (seen[c] == SQLITE_NULL || (seen[c] == SQLITE_INTEGER && vt == SQLITE_FLOAT)) seen[c] = vt;
         }
-        row.emplace_back(value(v, vt, (*types)[c]));
+        block.emplace_back(value(v, vt, (*types)[c]));
       }
-      rs.rows.push_back(std::move(row));
     }
+    rs.rows.viewBlock(static_cast<size_t>(n));
     if (n == 0 || tr->dml) rs.rowsAffected = sqlite3_changes(db_);
     if (prep.entry) prep.entry->lastRows = rs.rows.size();
     // columns that neither the statement nor the catalog typed: by their values

@@ -193,7 +193,7 @@ struct Var {
 
 struct Record {
   const std::vector<ColumnInfo>* columns = nullptr;
-  const std::vector<Variant>* row = nullptr;
+  const Row* row = nullptr;
   int find(const QString& col) const {
     for (size_t i = 0; i < columns->size(); ++i)
       if ((*columns)[i].name.compare(col, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
