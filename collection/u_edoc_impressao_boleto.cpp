@@ -6,13 +6,17 @@
 #include "collection/homologacao_boleto.h"
 #include "collection/u_mensagem_nosso_numero.h"
 #include "collection/u_rel_divergencia_homologacao.h"
+#include "core/f_notify.h"
 #include "core/u_kolva.h"
 #include "platform/db/database.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "platform/ui/dialogs.h"
 
+#include <QFileInfo>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -142,7 +146,104 @@ db::TQuery* Consulta(TF_eDocImpressaoBoleto* dono, const QString& nome, const QS
   return q;
 }
 
+const char kSqlDadosEmail[] = R"SQL(SELECT /*PRG# 9070*/ P.ENVIAR_EMAIL_BOLETO, P.ID_AUTO_TEXTO, AT.ASSUNTO, AT.MENSAGEM,
+       PN.REMETENTE_DEFAULT, PN.ID_PROCESSO_NOTIFICACAO, CL.ID_ENTIDADE, CL.RAZAO_SOCIAL, CL.CGC CLIENTE_CNPJ,
+       T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_RECEBER, T.DATA_VENCIMENTO,
+       EM.CGC EMPRESA_CNPJ, EM.RAZAO_SOCIAL EMPRESA_RAZAO_SOCIAL, EM.ENDERECO EMPRESA_ENDERECO, EM.CEP EMPRESA_CEP,
+       EM.UF EMPRESA_UF, EM.CIDADE EMPRESA_CIDADE, N.NOTA_SAIDA
+  FROM KOLVA_FIN.TITULO_RECEBER T
+  JOIN KOLVA_FIN.PARAMETROS P ON P.CODIGO_EMPRESA = T.CODIGO_EMPRESA AND P.ENVIAR_EMAIL_BOLETO = 1
+  JOIN KOLVA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = T.CODIGO_CLIENTE
+  LEFT JOIN KOLVA.AUTO_TEXTO AT ON AT.ID_AUTO_TEXTO = P.ID_AUTO_TEXTO
+  LEFT JOIN KOLVA.PROCESSO_NOTIFICACAO PN ON PN.ID_PROCESSO_NOTIFICACAO = AT.ID_PROCESSO_NOTIFICACAO
+  LEFT JOIN KOLVA_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = T.CODIGO_EMPRESA
+  LEFT JOIN KOLVA_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = T.SEQUENCIAL_NOTA_SAIDA
+ WHERE T.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER)SQL";
+
 }  // namespace
+
+bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo, bool Enviar) {
+  return GerarNotificacaoEnvioBoleto(SequencialTitulo, QString(), Enviar);
+}
+
+bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo, const QString& Caminho, bool Enviar) {
+  if (!Enviar) return true;
+  {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("SELECT /*PRG# 9070*/ T.SEQUENCIAL_TITULO_RECEBER FROM KOLVA_FIN.TITULO_RECEBER T, KOLVA_FIN.PARAMETROS P "
+                                 "WHERE P.CODIGO_EMPRESA = T.CODIGO_EMPRESA AND P.ENVIAR_EMAIL_BOLETO = 1 "
+                                 "AND T.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER"));
+    q.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).SetAsFloat(SequencialTitulo);
+    q.Open();
+    if (q.IsEmpty()) return true;
+  }
+  db::TQuery& d = *qryDadosEmail;
+  d.Close();
+  d.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).SetAsFloat(SequencialTitulo);
+  d.Open();
+  QStringList enderecos;
+  if (!d.IsEmpty()) {
+    db::TQuery& e = *qryEntidade;
+    e.Close();
+    e.ParamByName(QStringLiteral("id_entidade")).SetValue(d.FieldByName(QStringLiteral("ID_ENTIDADE")).Value());
+    e.Open();
+    for (e.First(); !e.Eof(); e.Next()) enderecos << e.FieldByName(QStringLiteral("EMAIL")).AsString();
+    e.Close();
+  }
+  const QString destinatarios = enderecos.join(QLatin1Char(';'));
+  if (d.IsEmpty()) {
+    const QString texto = QStringLiteral("ATENÇÃO! Esta empresa não está com parâmetros de Notificação configurados.");
+    if (ImpressaoBoletoPelaTelaTituloReceber) throw rtl::Exception(texto);
+    ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
+    return true;
+  }
+  auto F = [&](const char* c) { return d.FieldByName(QString::fromLatin1(c)); };
+  auto notificacao = std::make_unique<TNotificacoes>();
+  notificacao->chave = F("SEQUENCIAL_TITULO_RECEBER").Value();
+  notificacao->tabela = QStringLiteral("KOLVA_FIN.TITULO_RECEBER");
+  notificacao->remetente = F("REMETENTE_DEFAULT").Value();
+  notificacao->destinatario = destinatarios;
+  notificacao->assunto = F("ASSUNTO").Value();
+  notificacao->mensagem = F("MENSAGEM").Value();
+  notificacao->nome = F("RAZAO_SOCIAL").Value();
+  notificacao->codigoEmpresa = F("CODIGO_EMPRESA").Value();
+  notificacao->idProcesso = F("ID_PROCESSO_NOTIFICACAO").Value();
+  TEntidade& entidade = *notificacao->Entidade;
+  entidade.idEntidade = F("ID_ENTIDADE").Value();
+  for (const char* c : {"EMPRESA_CNPJ", "EMPRESA_RAZAO_SOCIAL", "EMPRESA_ENDERECO", "EMPRESA_CEP", "EMPRESA_UF", "EMPRESA_CIDADE", "CLIENTE_CNPJ"})
+    entidade.adicionarTag(QStringLiteral("<%1>").arg(QString::fromLatin1(c)), F(c).AsString());
+  entidade.adicionarTag(QStringLiteral("<CLIENTE_RAZAO_SOCIAL>"), F("RAZAO_SOCIAL").AsString());
+  for (const char* c : {"<CLIENTE_LISTA_ATRASADOS>", "<CLIENTE_TOTAL_ATRASADOS>", "<CLIENTE_LISTA_VENCER>", "<CLIENTE_TOTAL_VENCER>",
+                        "<CLIENTE_LISTA_ABERTOS>", "<CLIENTE_TOTAL_ABERTOS>", "<CLIENTE_LIMITE_CREDITO>", "<CLIENTE_SALDO_LIMITE_CREDITO>"})
+    entidade.adicionarTag(QString::fromLatin1(c), QString());
+  entidade.adicionarTag(QStringLiteral("<TITULO_DATA_VENCIMENTO>"),
+                        F("DATA_VENCIMENTO").IsNull() ? QString()
+                                                      : rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), F("DATA_VENCIMENTO").AsDateTime()));
+  entidade.adicionarTag(QStringLiteral("<TITULO_NUMERO_NOTA>"), F("NOTA_SAIDA").AsString());
+  const QString caminho = Caminho.isEmpty() ? carregarBoleto(SequencialTitulo) : Caminho;
+  if (!caminho.isEmpty()) {
+    TAnexo anexo;
+    anexo.nomeArquivo = QFileInfo(caminho).fileName();
+    anexo.caminhoArquivo = caminho;
+    anexo.tamanhoArquivo = getTamanhoArquivoFormatado(caminho);
+    notificacao->ListaAnexos.push_back(anexo);
+    entidade.adicionarTag(QStringLiteral("<LISTA_ANEXO>"), anexo.nomeArquivo);
+  }
+  // Nothing queued is no success: without recipient or sender the caller reports the failure.
+  if (destinatarios.trimmed().isEmpty() || F("REMETENTE_DEFAULT").AsString().trimmed().isEmpty()) return false;
+  TListaNotificacoes lista;
+  lista.push_back(std::move(notificacao));
+  auto* composer = ui::Create<TF_Notify>(this);
+  bool resultado = false;
+  try {
+    resultado = composer->notificar(lista);
+  } catch (...) {
+    ui::FreeAndNil(composer);
+    throw;
+  }
+  ui::FreeAndNil(composer);
+  return resultado;
+}
 
 TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(ui::TComponent* AOwner) : TFilter(AOwner, QStringLiteral("F_eDocImpressaoBoleto")) {
   SetCaption(QStringLiteral("Detalhe Nota Faturada"));
@@ -157,6 +258,11 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(ui::TComponent* AOwner) : TFilter
                             QStringLiteral("SELECT /*PRG# 9070*/ NVL(CEDENTE, RAZAO_SOCIAL) CEDENTE, CGC, ENDERECO, CEP, BAIRRO, CIDADE, UF "
                                            "FROM KOLVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
   Q_AgenciaBoleto = Consulta(this, QStringLiteral("Q_AgenciaBoleto"), QString::fromUtf8(kSqlAgenciaBoleto));
+  qryDadosEmail = Consulta(this, QStringLiteral("qryDadosEmail"), QString::fromUtf8(kSqlDadosEmail));
+  qryEntidade = Consulta(this, QStringLiteral("qryEntidade"),
+                         QStringLiteral("SELECT /*PRG# 9070*/ EE.EMAIL FROM KOLVA_VEN.ENTIDADE_EMAIL EE, KOLVA_VEN.ENTIDADE E "
+                                        "WHERE E.ID_ENTIDADE = EE.ID_ENTIDADE AND EE.TIPO_MAIL = 'FI' AND E.ID_ENTIDADE = :id_entidade "
+                                        "ORDER BY EE.ID_ENTIDADE_EMAIL"));
   // FormCreate
   sql_boleto_laser = Q_Impressao_Boleto_Laser->SQL.Text();
   db::TQuery q;
@@ -235,7 +341,9 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
       Falha(QStringLiteral("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!"));
     const double titulo = F("SEQUENCIAL_TITULO_RECEBER").AsFloat();
     bool IncluirNaLista = false;
+    bool EnviarEste = Enviar;
     if (porNota && Enviar && F("NAO_EMITE_BOLETO_FATURAMENTO").AsInteger() == 1) {
+      EnviarEste = false;
       IncluirNaLista = false;
     } else if (FEnviaBoletoApenasSeNaoExistir == 0) {
       IncluirNaLista = ImprimirAoFinal = true;
@@ -250,8 +358,17 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     QString arquivo;
     if (!regerar) arquivo = collection::CarregarBoleto(titulo);
     if (!arquivo.isEmpty()) {
-      // A stored slip is reused as it is (sending it again is the e-mail's work).
-      Result = true;
+      if (Operacao == QLatin1String("N")) {
+        // The stored slip is sent again.
+        if (GerarNotificacaoEnvioBoleto(titulo, arquivo, EnviarEste)) {
+          Result = true;
+        } else {
+          Result = false;
+          ImprimirAoFinal = false;
+        }
+      } else {
+        Result = true;
+      }
     } else {
       Seq_Titulo = titulo;
       Codigo_Banco = F("CODIGO_BANCO").AsFloat();
@@ -372,6 +489,13 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
         b.SequencialTitulo = titulo;
         collection::GravaBoletoGerado(b, ID_SERASA_PEFIN_ITEM);
         Result = true;
+        if (!porNota) {
+          GerarNotificacaoEnvioBoleto(titulo, arquivo, EnviarEste);
+          Result = true;
+        } else if (!GerarNotificacaoEnvioBoleto(titulo, QString(), EnviarEste)) {
+          ImprimirAoFinal = false;
+          Result = false;
+        }
       } else {
         arquivo.clear();
       }

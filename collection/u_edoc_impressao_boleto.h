@@ -41,6 +41,8 @@ class TF_eDocImpressaoBoleto : public TFilter {
   db::TQuery* Q_ParametrosFinanceiro = nullptr;
   db::TQuery* Q_DadosCedente = nullptr;
   db::TQuery* Q_AgenciaBoleto = nullptr;
+  db::TQuery* qryDadosEmail = nullptr;
+  db::TQuery* qryEntidade = nullptr;
 
   // Issues the slips of the selected titles and outputs them (see the header comment).
   bool GerarBoleto(const QString& Origem, const QString& Operacao, int OpcaoValor, rtl::TDateTime DataBase,
@@ -49,6 +51,12 @@ class TF_eDocImpressaoBoleto : public TFilter {
   bool GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel);
   bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar);
   QString carregarBoleto(double SequencialTitulo);
+  // Queues the e-mail of a title's slip to the payer, with the slip attached (Caminho, or else the
+  // title's stored slip). True when there was nothing to send (Enviar false, the company sends no
+  // slip e-mails) or the notification was queued; false when the composer could not queue it or
+  // the title has no recipient address or its template no sender.
+  bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, const QString& Caminho, bool Enviar);
+  bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, bool Enviar);
 
   // The title of the last slip built (a new one for every title).
   const bankslip::TztTitulo* ztBoleto() const { return ztBoleto_.get(); }

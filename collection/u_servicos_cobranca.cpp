@@ -2,9 +2,53 @@
 
 #include <cmath>
 
+#include "collection/boleto_web_json.h"
 #include "collection/u_edoc_impressao_boleto.h"
+#include "collection/u_titulo_receber_novo_detalhe_boleto.h"
+#include "collection/u_titulo_receber_novo_detalhe_boleto_complementar.h"
 #include "core/u_kolva.h"
 #include "platform/rtl/datetime.h"
+#include "platform/ui/application.h"
+
+namespace {
+
+// The slip window of one title as the titles receivable windows drive it.
+class TJanelaBoletoTituloCobranca : public TJanelaBoletoTitulo {
+ public:
+  explicit TJanelaBoletoTituloCobranca(ui::TComponent* owner) {
+    if (F_Titulo_Receber_Novo_Detalhe_Boleto) ui::FreeAndNil(F_Titulo_Receber_Novo_Detalhe_Boleto);
+    F_Titulo_Receber_Novo_Detalhe_Boleto = ui::Create<TF_Titulo_Receber_Novo_Detalhe_Boleto>(owner);
+    janela_ = F_Titulo_Receber_Novo_Detalhe_Boleto;
+    janela_->AoGravarBoletoWeb = [this] {
+      if (AtualizaBoletosTitulo) AtualizaBoletosTitulo();
+    };
+  }
+  ~TJanelaBoletoTituloCobranca() override {
+    if (F_Titulo_Receber_Novo_Detalhe_Boleto == janela_) F_Titulo_Receber_Novo_Detalhe_Boleto = nullptr;
+    ui::FreeAndNil(janela_);
+  }
+  ui::TForm& Janela() override { return *janela_; }
+  void setImpressaoBoletoPelaTelaTituloReceber(bool v) override { janela_->ImpressaoBoletoPelaTelaTituloReceber = v; }
+  void setSequencialTitulo(double t) override { janela_->setSequencialTitulo(t); }
+  void habilitaOpcaoValorDocumento(bool h) override { janela_->habilitaOpcaoValorDocumento(h); }
+  void HabilitaDesabilitaComponentes(bool h) override { janela_->HabilitaDesabilitaComponentes(h); }
+  bool getNovoBoletoGerado() const override { return janela_->getNovoBoletoGerado(); }
+  void DefineEscolhas(rtl::TDateTime dataBase, const QString& justificativa, int opcaoValor) override {
+    if (dataBase == 0) janela_->edtDataBase->Clear();
+    else janela_->edtDataBase->SetDate(dataBase);
+    janela_->mmJustificativa->SetText(justificativa);
+    janela_->rdgValorDocumento->SetItemIndex(opcaoValor);
+  }
+  void ClicaVisualiza() override { janela_->B_Visualiza->Click(); }
+  void ClicaImprime() override { janela_->B_Imprime->Click(); }
+  void ClicaSair() override { janela_->B_Sair->Click(); }
+  int MostraModal() override { return static_cast<int>(janela_->ShowModal()); }
+
+ private:
+  TF_Titulo_Receber_Novo_Detalhe_Boleto* janela_ = nullptr;
+};
+
+}  // namespace
 
 bool TServicosCobrancaBoleto::ImprimeBoleto(double sequencial_titulo_receber) {
   LimpaClausulaIn(10);
@@ -24,4 +68,18 @@ bool TServicosCobrancaBoleto::ImprimeBoleto(double sequencial_titulo_receber) {
   return resultado;
 }
 
-void InstalaServicosCobrancaBoleto() { InstalaServicosCobranca(std::make_unique<TServicosCobrancaBoleto>()); }
+std::unique_ptr<TJanelaBoletoTitulo> TServicosCobrancaBoleto::CriaJanelaBoleto(ui::TComponent* owner) {
+  return std::make_unique<TJanelaBoletoTituloCobranca>(owner);
+}
+
+bool TServicosCobrancaBoleto::AbreBoletoComplementar(ui::TComponent* owner, const QString& origem_processo) {
+  AbreJanelaBoletoComplementar(owner, origem_processo);
+  return true;
+}
+
+void InstalaServicosCobrancaBoleto() {
+  // The web service's field maps are built here, before any window exists.
+  collection::MapaTitulos();
+  collection::MapaImpressao();
+  InstalaServicosCobranca(std::make_unique<TServicosCobrancaBoleto>());
+}

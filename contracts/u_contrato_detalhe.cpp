@@ -251,7 +251,7 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
   int x = 0;
   for (ui::TSpeedButton* b : {b_add_pagar, b_modifica_pagar, b_exclui_pagar, b_ModEmpPagar, b_Imprimir_Pagar}) {
     b->SetBounds(x, 336, 90, 36);
-    b->SetEnabled(false);   // the titles of a contract come with their own windows
+    b->SetEnabled(false);
     x += 94;
   }
   x = 0;
@@ -260,6 +260,21 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
     b->SetEnabled(false);
     x += 94;
   }
+  // A contract's titles are added and changed through the title windows; "Exclui" stays disabled: a
+  // title leaves a contract only through its own window.
+  b_add_pagar->SetEnabled(true);
+  b_modifica_pagar->SetEnabled(true);
+  b_add_pagar->OnClick = [this](ui::TObject* s) { b_add_pagarClick(s); };
+  b_modifica_pagar->OnClick = [this](ui::TObject* s) { b_modifica_pagarClick(s); };
+  b_add_receber->SetEnabled(static_cast<bool>(TitulosReceberContrato().Adiciona));
+  b_modifica_receber->SetEnabled(static_cast<bool>(TitulosReceberContrato().Modifica));
+  b_add_receber->OnClick = [this](ui::TObject* s) { b_add_receberClick(s); };
+  b_modifica_receber->OnClick = [this](ui::TObject* s) { b_modifica_receberClick(s); };
+  // The re-assignment of commitments and cost objects of the contract's titles.
+  b_ModEmpPagar->SetEnabled(true);
+  b_ModEmpReceb->SetEnabled(true);
+  b_ModEmpPagar->OnClick = [this](ui::TObject* s) { b_ModEmpPagarClick(s); };
+  b_ModEmpReceb->OnClick = [this](ui::TObject* s) { b_ModEmpRecebClick(s); };
   GridReceber->OnDblClick = [this](ui::TObject*) {
     if (b_modifica_receber->Enabled()) b_modifica_receber->Click();
   };

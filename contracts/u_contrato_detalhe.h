@@ -3,6 +3,7 @@
 // are bound to the list's DS_Contrato) and lays itself out by the contract type ("FO", "CL", "DP",
 // "CG", any other code like "DP"). The checks before posting live in the list's Q_ContratoBeforePost.
 #include <QString>
+#include <functional>
 
 #include "core/c_detailgrid.h"
 #include "platform/db/query.h"
@@ -11,6 +12,16 @@
 #include "platform/ui/dbgrid.h"
 
 class TF_Contrato;
+class TF_Contrato_Detalhe;
+
+// The titles receivable windows sit above the contracts: they install here how the contract window
+// adds a title receivable to the contract and changes one of its titles (through the hidden titles
+// receivable list). Nothing installed: the two buttons stay disabled.
+struct TTitulosReceberContrato {
+  std::function<void(TF_Contrato_Detalhe&)> Adiciona;
+  std::function<void(TF_Contrato_Detalhe&, double sequencial_titulo_receber)> Modifica;
+};
+TTitulosReceberContrato& TitulosReceberContrato();
 
 class TF_Contrato_Detalhe : public TF_DetailGrid2 {
  public:
@@ -29,6 +40,17 @@ class TF_Contrato_Detalhe : public TF_DetailGrid2 {
   db::TQuery* Q_Receber = nullptr;
   db::TDataSource* DS_Receber = nullptr;
   db::TQuery* Q_CentroCusto = nullptr;
+  // The titles tabs' buttons.
+  void b_add_pagarClick(ui::TObject* Sender);
+  void b_modifica_pagarClick(ui::TObject* Sender);
+  void b_add_receberClick(ui::TObject* Sender);
+  void b_modifica_receberClick(ui::TObject* Sender);
+  // Saves a contract still being inserted and puts it back into editing.
+  void GravaContratoNovo();
+  // The title ordinal of a new title payable: the number of the contract's titles payable plus one.
+  int ProximoTituloPagar();
+  // Reopens the titles tabs and takes the contract row back as the window's row.
+  void VoltaDosTitulos();
 
   // Header.
   ui::TDBEdit* DBEditContrato = nullptr;

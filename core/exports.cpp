@@ -14,6 +14,9 @@
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
 #include "collection/u_servicos_cobranca.h"
+#include "payables/u_titulo_pagar_detalhe_custo.h"
+#include "receivables/u_titulo_receber_novo.h"
+#include "payables/u_titulo_pagar_detalhe_modalidade.h"
 
 #if defined(__i386__)
 #define KOLVA_EXPORT extern "C" __attribute__((visibility("default"), regparm(3)))
@@ -31,6 +34,12 @@ __attribute__((constructor)) void KolvaLoad() {
   RegistraListaContrato();
   // The titles receivable windows issue their slips through the slip issuing window.
   InstalaServicosCobrancaBoleto();
+  // The contract window reaches its titles receivable through the titles receivable list.
+  InstalaTitulosReceberContrato();
+  // The title payable editor edits its payment modality rows in the modality window.
+  InstalaJanelaModalidade();
+  // ... and its cost lines in the cost window.
+  InstalaJanelaCusto();
   core::bridge::Startup();
 }
 // What the application object still owns goes when the host unloads the module.

@@ -120,7 +120,9 @@ void geraNossoNumero(sqlite3* h, std::vector<Variant>& args) {
 // A new title born of the source's slip: "S" substitutes the source (which is settled by the
 // conversion that links them), "C" complements it (the source stays open and the new title carries
 // what the updated value adds to the open one). The value option "VT" takes the updated value, "VA"
-// the open one. The new title is linked as the destination of a conversion (ORIGEM "B").
+// the open one. The new title is linked as the destination of a conversion (ORIGEM "B"). Its
+// arguments: source, number, ledger account, collection species, bank, account, due date, process
+// and value option.
 void geraTituloComplementar(sqlite3* h, std::vector<Variant>& a) {
   const Variant origem = a[0];
   const QString processo = a[7].toString().trimmed().toUpper();
@@ -148,8 +150,8 @@ void geraTituloComplementar(sqlite3* h, std::vector<Variant>& a) {
              "VALOR_RECEBIDO, ORIGEM, MANUAL, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, BANCO_CORRESPONDENTE, "
              "SEQ_CONTA_CORRESPONDENTE, SITUACAO_APROVACAO, VALOR_FECHAMENTO_CAMBIO, NUMERO_TITULO_BANCO) "
              "SELECT :N, :NUMERO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, CODIGO_CLIENTE_EMITENTE, "
-             "CODIGO_REPRESENTANTE, NVL(:EMPENHO, CODIGO_EMPENHO), CODIGO_OBJETO_CUSTO, NVL(:ESPECIE, SEQUENCIAL_ESPECIE_TITULO), "
-             "ID_ESPECIE_COBRANCA, CODIGO_INDICE, TRUNC(SYSDATE), TRUNC(:VENCIMENTO), TRUNC(:VENCIMENTO), :VALOR, "
+             "CODIGO_REPRESENTANTE, NVL(:EMPENHO, CODIGO_EMPENHO), CODIGO_OBJETO_CUSTO, SEQUENCIAL_ESPECIE_TITULO, "
+             "NVL(:ESPECIE, ID_ESPECIE_COBRANCA), CODIGO_INDICE, TRUNC(SYSDATE), TRUNC(:VENCIMENTO), TRUNC(:VENCIMENTO), :VALOR, "
              "MULTA, MORA_DIARIA, 0, 0, 0, 0, 'O', 0, NVL(:BANCO, CODIGO_BANCO), NVL(:CONTA, SEQUENCIAL_CONTA_CORRENTE), "
              "BANCO_CORRESPONDENTE, SEQ_CONTA_CORRESPONDENTE, 'A', VALOR_FECHAMENTO_CAMBIO, '.' "
              "FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T"),

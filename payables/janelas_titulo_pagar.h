@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/db/query.h"
+#include "platform/rtl/variant.h"
 
 class TF_Titulo_Pagar_Detalhe;
 
@@ -31,6 +32,17 @@ class IJanelaDetalheTitulo {
   virtual QString LeiautePagfor() const { return {}; }
   virtual void FocaValor() {}
   virtual void FocaModalidade() {}
+
+  // What the cost line's checks ask of the cost window (a modality window keeps the defaults): its
+  // account data of a commitment (refreshed by verifica_conta_contabil: the number of cost objects of
+  // the account, whether it has cost centres, its key), its own unified-chart setting, and its
+  // "A Distribuir" text.
+  virtual void verifica_conta_contabil(const rtl::Variant& empenho) { (void)empenho; }
+  virtual int possui_objeto_custo() const { return 0; }
+  virtual int possui_centro_custo() const { return 0; }
+  virtual rtl::Variant codigo_conta_contabil() const { return {}; }
+  virtual int plano_contas_unificado() const { return 0; }
+  virtual void MostraADistribuir(const QString& texto) { (void)texto; }
 };
 
 using FabricaJanelaDetalhe = std::function<std::unique_ptr<IJanelaDetalheTitulo>(TF_Titulo_Pagar_Detalhe&)>;

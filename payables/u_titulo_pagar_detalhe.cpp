@@ -302,36 +302,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
       "SELECT /*PRG #4044*/ CASE WHEN :ORIGEM = 'T' THEN :VALOR ELSE KOLVA_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE) END VALOR_CAMBIO,\n"
       "       KOLVA_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE) COTACAO_HOJE FROM DUAL"));
 
-  Q_Custo_Titulo_Pagar = Make<db::TQuery>();
-  Q_Custo_Titulo_Pagar->Name = QStringLiteral("Q_Custo_Titulo_Pagar");
-  Q_Custo_Titulo_Pagar->SQL.SetText(QStringLiteral(
-      "SELECT /*PRG #4044*/ C.SEQUENCIAL_TITULO_PAGAR, C.ID_CUSTO_TITULO_PAGAR, C.CODIGO_OBJETO_CUSTO, C.VALOR, C.CODIGO_EMPENHO, C.ORIGEM,\n"
-      "       CASE WHEN O.CODIGO_OBJETO_CUSTO IS NULL THEN '' ELSE '(' || O.CODIGO_OBJETO_CUSTO || ') ' || O.DESCRICAO END DESCRICAO_OBJETO_CUSTO,\n"
-      "       '(' || EM.CODIGO_EMPENHO || ') ' || EM.DESCRICAO DESCRICAO_EMPENHO, C.OBSERVACAO, C.ID_HISTORICO,\n"
-      "       H.CODIGO_HISTORICO, H.DESCRICAO DESCRICAO_HISTORICO\n"
-      "  FROM KOLVA_FIN.CUSTO_TITULO_PAGAR C\n"
-      "  LEFT OUTER JOIN KOLVA_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = C.CODIGO_OBJETO_CUSTO\n"
-      " INNER JOIN KOLVA_GER.EMPENHO EM ON EM.CODIGO_EMPENHO = C.CODIGO_EMPENHO\n"
-      "  LEFT OUTER JOIN KOLVA_FIS.HISTORICO H ON H.ID_HISTORICO = C.ID_HISTORICO\n"
-      " WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR\n"
-      " ORDER BY C.CODIGO_OBJETO_CUSTO"));
-  Q_Custo_Titulo_Pagar->CachedUpdates = true;
-  Upd_Custo_Titulo_Pagar = Make<db::TUpdateSQL>();
-  Upd_Custo_Titulo_Pagar->Name = QStringLiteral("Upd_Custo_Titulo_Pagar");
-  Upd_Custo_Titulo_Pagar->InsertSQL.SetText(QStringLiteral(
-      "INSERT /*PRG #4044*/ INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, VALOR, "
-      "CODIGO_EMPENHO, ORIGEM, OBSERVACAO, ID_HISTORICO) VALUES (:ID_CUSTO_TITULO_PAGAR, :SEQUENCIAL_TITULO_PAGAR, :CODIGO_OBJETO_CUSTO, "
-      "NVL(:VALOR, 0), :CODIGO_EMPENHO, :ORIGEM, :OBSERVACAO, :ID_HISTORICO)"));
-  Upd_Custo_Titulo_Pagar->ModifySQL.SetText(QStringLiteral(
-      "UPDATE /*PRG #4044*/ KOLVA_FIN.CUSTO_TITULO_PAGAR SET CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, VALOR = :VALOR, "
-      "CODIGO_EMPENHO = :CODIGO_EMPENHO, ORIGEM = :ORIGEM, OBSERVACAO = :OBSERVACAO, ID_HISTORICO = :ID_HISTORICO "
-      "WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
-  Upd_Custo_Titulo_Pagar->DeleteSQL.SetText(QStringLiteral(
-      "DELETE /*PRG #4044*/ FROM KOLVA_FIN.CUSTO_TITULO_PAGAR WHERE ID_CUSTO_TITULO_PAGAR = :OLD_ID_CUSTO_TITULO_PAGAR"));
-  Upd_Custo_Titulo_Pagar->DataSet = Q_Custo_Titulo_Pagar;
-  Q_Custo_Titulo_Pagar->UpdateObject = Upd_Custo_Titulo_Pagar;
-  DS_Custo_Titulo_Pagar = Make<db::TDataSource>(Q_Custo_Titulo_Pagar);
-
+  CriaDistribuicao();
   Q_Total = Make<db::TQuery>();
   Q_Total->Name = QStringLiteral("Q_Total");
   Q_Total->SQL.SetText(QStringLiteral(
@@ -364,11 +335,6 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
 
   CriaModalidades();
 
-  // "Distribuição Financeira".
-  DBGridCusto = new ui::TDBGrid(TabSheet2, QStringLiteral("DBGridCusto"));
-  DBGridCusto->SetBounds(0, 4, 990, 480);
-  DBGridCusto->SetDataSource(DS_Custo_Titulo_Pagar);
-  DBGridCusto->SetReadOnly(true);
 }
 
 TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe() {
@@ -389,6 +355,7 @@ void TF_Titulo_Pagar_Detalhe::AbreDoTitulo(db::TQuery& q, const QString& paramet
 void TF_Titulo_Pagar_Detalhe::FormCreate(ui::TObject*) {
   if (const auto& f = FabricaJanelaCusto()) F_Titulo_Pagar_Detalhe_Custo = f(*this);
   if (const auto& f = FabricaJanelaModalidade()) F_Titulo_Pagar_Detalhe_Modalidade = f(*this);
+  CriaJanelaParcelas();
   utilizaAcademico_ = ConfigKolva(QStringLiteral("utiliza_academico")).toInt() == 1;
   QStringList itens = {QStringLiteral("Notas de Entradas"), QStringLiteral("Contratos"), QStringLiteral("Adiantamento"),
                        QStringLiteral("Outras Despesas"), QStringLiteral("Previsões")};
@@ -404,11 +371,14 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(ui::TObject*) {
   RG_Origem->SetItemEnabled(2, AdiantamentoFornecedorDetalhe);
   const bool haModalidade = static_cast<bool>(F_Titulo_Pagar_Detalhe_Modalidade);
   for (ui::TSpeedButton* b : {SpeedButton1, SpeedButton2, SpeedButton3}) b->SetEnabled(haModalidade);
+  const bool haCusto = static_cast<bool>(F_Titulo_Pagar_Detalhe_Custo);
+  for (ui::TSpeedButton* b : {b_adiciona, b_modifica, b_exclui}) b->SetEnabled(haCusto);
 }
 
 void TF_Titulo_Pagar_Detalhe::FormDestroy(ui::TObject*) {
   F_Titulo_Pagar_Detalhe_Custo.reset();
   F_Titulo_Pagar_Detalhe_Modalidade.reset();
+  LiberaJanelaParcelas();
 }
 
 void TF_Titulo_Pagar_Detalhe::AjustaOrigem() {
@@ -443,6 +413,8 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
   else FirstTabField = DBEdit15;
   TF_DetailGrid2::FormShow(Sender);
   plano_contas_unificado = static_cast<int>(ConfigKolva(QStringLiteral("plano_contas_unificado")).toInt());
+  Panel12->SetVisible(plano_contas_unificado == 1);
+  DBGrid2->Columns()[2]->Title = plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho");
   MainTable = Lista->Q_TituloPagar;
   PageControl1->SetActivePage(TabSheet1);
   gerou_parcela = 0;
@@ -542,7 +514,13 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& A
     if (Action == ui::caNone) return;
   }
   if (AtivaOuDesativa && t.Active() && !t.IsEmpty()) {
-    Verifica_Rateio();
+    // A distribution that does not add up keeps the editor open (the check has shown its message).
+    try {
+      Verifica_Rateio();
+    } catch (const rtl::EAbort&) {
+      Action = ui::caNone;
+      return;
+    }
     if (gerou_parcela == 1) {
       t.Close();
       Lista->Combo_Empresa->SetKeyValue(rtl::Variant(0));
@@ -609,19 +587,6 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change(ui::TObject*) {
   }
 }
 
-void TF_Titulo_Pagar_Detalhe::b_parcelaClick(ui::TObject*) {
-  // The instalment split divides by the title's value: an empty or non-positive value is refused.
-  db::TField& valor = Titulo().FieldByName(QStringLiteral("VALOR"));
-  if (DBEdit7->Text().trimmed().isEmpty() || valor.IsNull() || valor.AsFloat() <= 0) {
-    if (DBEdit7->CanFocus()) DBEdit7->SetFocus();
-    ui::Erro(QStringLiteral("Valor deve ser digitado !"));
-  }
-  GeraCustoTituloPagar();
-  if (AtivaOuDesativa && Titulo().FieldByName(QStringLiteral("DATA_BAIXA")).IsNull() && Editando()) {
-    if (Lista->utiliza_devolucao == 1) Gravar(Titulo());
-    else Grava();
-  }
-}
 
 // ---- Values ----
 

@@ -4,6 +4,7 @@
 // cached datasets are the title's cost lines and payment-modality rows, which the cost and modality
 // windows edit through the interface of janelas_titulo_pagar.h.
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +17,7 @@
 #include "platform/ui/dbgrid.h"
 
 class TF_Titulo_Pagar;
+class TF_GerarParcelasContasPagar;
 
 // The fields of a title that its updated value depends on (an unset date is empty).
 struct ValoresTituloPagar {
@@ -140,7 +142,22 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   ui::TDBEdit* edtFavorecido = nullptr;
   ui::TSpeedButton* btnFavorecido = nullptr;
   // "Distribuição Financeira".
-  ui::TDBGrid* DBGridCusto = nullptr;
+  // (u_titulo_pagar_detalhe_distribuicao.cpp)
+  ui::TDBGrid* DBGrid2 = nullptr;
+  ui::TSpeedButton* b_adiciona = nullptr;    // "A&diciona"
+  ui::TSpeedButton* b_modifica = nullptr;    // "M&odifica"
+  ui::TSpeedButton* b_exclui = nullptr;      // "E&xclui"
+  ui::TLabel* lbValorTitulo = nullptr;       // "Valor Título"
+  ui::TLabel* lbDistribuido = nullptr;       // "Distribuído"
+  ui::TLabel* DBText12 = nullptr;            // "A Distribuir"
+  db::TQuery* Q_Total_Custo = nullptr;
+  db::TDataSource* DS_Total_Custo = nullptr;
+  // The distribution by apportionment table (shown with the unified chart of accounts).
+  ui::TPanel* Panel12 = nullptr;
+  ui::TEdit* Edit2 = nullptr;                // the table's id
+  ui::TSpeedButton* SpeedButton4 = nullptr;  // lookup
+  ui::TSpeedButton* SpeedButton5 = nullptr;  // apply
+  ui::TLabel* Label44 = nullptr;             // the table's description
   // Toolbar.
   ui::TSpeedButton* b_parcela = nullptr;
 
@@ -189,8 +206,25 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   // Used by the list.
   void AjustaOrigem();          // the origin choice's items after edit and post
   void ReabreTotal();           // the advance totals of the current title
-  void GeraCustoTituloPagar() {}   // the cost generation belongs to the cost tab
-  void Verifica_Rateio() {}        // likewise the cost-sum check
+  // The cost lines (u_titulo_pagar_detalhe_distribuicao.cpp).
+  void GeraCustoTituloPagar();     // the server's lines of an invoice title
+  void Verifica_Rateio();          // the lines must add up to the value when the species demands it
+  void Verifica_Permissao_Distribuicao(int tipo);   // 0 add, 1 change, 2 delete; else the silent abort
+  void b_adicionaClick(ui::TObject* Sender);
+  void b_modificaClick(ui::TObject* Sender);
+  void b_excluiClick(ui::TObject* Sender);
+  void SpeedButton4Click(ui::TObject* Sender);
+  void Edit2Exit(ui::TObject* Sender);
+  void SpeedButton5Click(ui::TObject* Sender);
+  void Q_Custo_Titulo_PagarAfterOpen(db::TDataSet& DataSet);
+  void Q_Custo_Titulo_PagarAfterInsert(db::TDataSet& DataSet);
+  void Q_Custo_Titulo_PagarBeforePost(db::TDataSet& DataSet);
+  void Q_Custo_Titulo_PagarAfterPost(db::TDataSet& DataSet);
+  void Q_Custo_Titulo_PagarBeforeDelete(db::TDataSet& DataSet);
+  void Q_Custo_Titulo_PagarAfterScroll(db::TDataSet& DataSet);
+  void Q_Total_CustoAfterOpen(db::TDataSet& DataSet);
+  // Run when the cost-sum check refuses (the instalment window forgets its new title there).
+  std::function<void()> aoRecusarRateio;
   void desabilita_origem_avulso() {}
 
  private:
@@ -198,6 +232,16 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   bool Editando() const;
   void AbreDoTitulo(db::TQuery& q, const QString& parametro = QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));
   void CriaModalidades();   // the modality datasets and the tab's controls
+  void CriaDistribuicao();  // the cost datasets and the tab's controls
+  // The instalment window of this editor (u_titulo_pagar_detalhe_parcelas.cpp).
+  void CriaJanelaParcelas();
+  void LiberaJanelaParcelas();
+  TF_GerarParcelasContasPagar* parcelas_ = nullptr;
+  // The invoice lock of the cost lines (a new or re-assigned line, or a deletion, when mudanca).
+  void VerificaBloqueioNota(bool mudanca);
+  // Runs a server block that ends in COMMIT; inside a merchandise return's transaction the block
+  // runs without its COMMIT.
+  void ExecutaBlocoServidor(const QString& corpo, const std::vector<std::pair<QString, rtl::Variant>>& params);
   void VerificaFavorecidoModalidade(db::TDataSet& m);
   QString sql_baixa;
   bool utilizaAcademico_ = false;

@@ -70,9 +70,11 @@ const char* const kBaixas =
     " ORDER BY DATA";
 
 // The titles of an entry: species, number, key, client, payer, gross, additions, discounts, net.
-QString Detalhes(const QString& tabela, const QString& condicao) {
+// The key of the receipt row comes along for "&Modifica".
+QString Detalhes(const QString& tabela, const QString& condicao, const QString& chave) {
   return QStringLiteral(
              "SELECT /*PRG# 8005*/ E.CODIGO_ESPECIE, T.NUMERO_TITULO, T.SEQUENCIAL_TITULO_RECEBER, T.CODIGO_CLIENTE,\n"
+             "       %3 CHAVE_RECEBIMENTO,\n"
              "       SUBSTR(KOLVA_FIN.DESCRICAO_TITULO_RECEBER(T.SEQUENCIAL_TITULO_RECEBER), 1, 40) SACADO,\n"
              "       R.VALOR_BRUTO, NVL(R.ACRESCIMO1, 0) + NVL(R.ACRESCIMO2, 0) ACRESCIMOS,\n"
              "       NVL(R.DESCONTO1, 0) + NVL(R.DESCONTO2, 0) DESCONTOS, R.VALOR_LIQUIDO\n"
@@ -81,7 +83,7 @@ QString Detalhes(const QString& tabela, const QString& condicao) {
              "   AND E.SEQUENCIAL_ESPECIE_TITULO (+) = T.SEQUENCIAL_ESPECIE_TITULO\n"
              "   AND %2\n"
              " ORDER BY E.CODIGO_ESPECIE, T.NUMERO_TITULO")
-      .arg(tabela, condicao);
+      .arg(tabela, condicao, chave);
 }
 
 double Numero(const db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
@@ -230,29 +232,34 @@ void TF_Recebimento_Titulo::Q_BaixaAfterScroll(db::TDataSet&) {
   SpeedButton2->SetEnabled(false);
   b_imprime->SetVisible(false);
   const TEntrada e = EntradaAtual();
+  if (b_modifica_liq) b_modifica_liq->SetEnabled(e != TEntrada::Nenhuma && e != TEntrada::Conversao);
   if (e == TEntrada::Nenhuma) return;
   QString sql;
   double chave = 0;
   switch (e) {
     case TEntrada::Direta:
-      sql = Detalhes(QStringLiteral("KOLVA_FIN.RECEBIMENTO_FATURA"), QStringLiteral("R.SEQUENCIAL_RECEBIMENTO_FATURA = :CHAVE"));
+      sql = Detalhes(QStringLiteral("KOLVA_FIN.RECEBIMENTO_FATURA"), QStringLiteral("R.SEQUENCIAL_RECEBIMENTO_FATURA = :CHAVE"),
+                     QStringLiteral("R.SEQUENCIAL_RECEBIMENTO_FATURA"));
       chave = Numero(Q_Baixa->FieldByName(QStringLiteral("SEQUENCIAL_RECEBIMENTO_FATURA")));
       break;
     case TEntrada::Banco:
-      sql = Detalhes(QStringLiteral("KOLVA_FIN.RECEBIMENTO_TITULO"), QStringLiteral("R.SEQUENCIAL_MOVIMENTO_BANCARIO = :CHAVE"));
+      sql = Detalhes(QStringLiteral("KOLVA_FIN.RECEBIMENTO_TITULO"), QStringLiteral("R.SEQUENCIAL_MOVIMENTO_BANCARIO = :CHAVE"),
+                     QStringLiteral("R.SEQUENCIAL_MOVIMENTO_BANCARIO"));
       chave = Numero(Q_Baixa->FieldByName(QStringLiteral("MOVIMENTO_BANCARIO")));
       SpeedButton2->SetEnabled(permite_cancelar == 1);
       break;
     case TEntrada::Cheque:
       sql = Detalhes(QStringLiteral("KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE"),
                      QStringLiteral("R.ID_RECEBIMENTO_TITULO_CHEQUE IN (SELECT L.ID_RECEBIMENTO_TITULO_CHEQUE FROM "
-                                    "KOLVA_FIN.LINK_RECEBIMENTO_CHEQUE L WHERE L.SEQUENCIAL_CHEQUE_PRE = :CHAVE)"));
+                                    "KOLVA_FIN.LINK_RECEBIMENTO_CHEQUE L WHERE L.SEQUENCIAL_CHEQUE_PRE = :CHAVE)"),
+                     QStringLiteral("R.ID_RECEBIMENTO_TITULO_CHEQUE"));
       chave = Numero(Q_Baixa->FieldByName(QStringLiteral("CHEQUE_PRE")));
       break;
     case TEntrada::Conversao:
       sql = Detalhes(QStringLiteral("KOLVA_FIN.RECEBIMENTO_FATURA"),
                      QStringLiteral("R.SEQUENCIAL_TITULO_RECEBER IN (SELECT I.SEQUENCIAL_TITULO_ORIGEM FROM "
-                                    "KOLVA_FIN.ITEM_CONVERSAO_RECEBER I WHERE I.SEQUENCIAL_CONVERSAO = :CHAVE)"));
+                                    "KOLVA_FIN.ITEM_CONVERSAO_RECEBER I WHERE I.SEQUENCIAL_CONVERSAO = :CHAVE)"),
+                     QStringLiteral("R.SEQUENCIAL_RECEBIMENTO_FATURA"));
       chave = Numero(Q_Baixa->FieldByName(QStringLiteral("SEQUENCIAL_RECEBIMENTO_FATURA")));
       b_imprime->SetVisible(true);
       break;

@@ -285,6 +285,7 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo(ui::TComponent* AOwner)
   DBGrid1->OnDblClick = [this](ui::TObject*) { b_detalhes->Click(); };
   CriaCheques();
   CriaLiquidados();
+  CriaAcoes();
   PageControl1->OnChange = [this](ui::TObject* s) { PageControl1Change(s); };
 }
 

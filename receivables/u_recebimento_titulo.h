@@ -130,6 +130,15 @@ class TF_Recebimento_Titulo : public TF_Single_Form {
   ui::TLabel* Label_Quantidade = nullptr;   // "Quantidade"
   ui::TSpeedButton* b_cancelar = nullptr;   // "C&ancelar"
   ui::TSpeedButton* SpeedButton2 = nullptr; // "Ca&ncelar" of the details
+  ui::TSpeedButton* b_modifica_liq = nullptr;   // "&Modifica": the accounts of one receipt row
+  db::TUpdateSQL* Upd_Recebimento_Titulo2 = nullptr;   // RECEBIMENTO_TITULO by movement and title
+  db::TUpdateSQL* Upd_Recebimento_Titulo3 = nullptr;   // RECEBIMENTO_TITULO_CHEQUE by its key
+  db::TUpdateSQL* Upd_Recebimento_Titulo4 = nullptr;   // RECEBIMENTO_FATURA by its key
+  void b_modifica_liqClick(ui::TObject* Sender);
+  void B_ImprimeClick(ui::TObject* Sender);
+  void b_detalhesClick(ui::TObject* Sender);
+  void b_clienteClick(ui::TObject* Sender);
+  void b_tipo_baixaClick(ui::TObject* Sender);
   enum class TEntrada { Nenhuma, Direta, Banco, Cheque, Conversao };
   TEntrada EntradaAtual() const;
   void PageControl1Change(ui::TObject* Sender);
@@ -165,6 +174,7 @@ class TF_Recebimento_Titulo : public TF_Single_Form {
   void BuscaTituloPor(const QString& coluna, const rtl::Variant& valor, bool somenteAbertos, const QString& mensagem);
   void CriaLiquidados();
   void CriaCheques();
+  void CriaAcoes();
   void BaixaCheque();
   void BaixaConversao();
   void AbreBaixas();

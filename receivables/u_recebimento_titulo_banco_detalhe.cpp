@@ -153,6 +153,14 @@ void TF_Recebimento_Titulo_Banco_Detalhe::FormShow(ui::TObject* Sender) {
   ContaExit(DBEdit12, Label1);
   ContaExit(DBEdit13, Label2);
   ContaExit(DBEdit14, Label3);
+  if (somente_contas) {
+    for (ui::TDBEdit* e : {DBEdit1, DBEdit6, DBEdit7, DBEdit8, DBEdit9, DBEdit10}) {
+      e->SetReadOnly(true);
+      e->SetColor(ui::clBtnFace);
+    }
+    rb_Bruto->SetEnabled(false);
+    rb_Liquido->SetEnabled(false);
+  }
 }
 
 void TF_Recebimento_Titulo_Banco_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& Action) {

@@ -44,6 +44,8 @@ class TF_Recebimento_Titulo_Banco_Detalhe : public TF_DetailGrid2 {
   ui::TDBMemo* DBMemo1 = nullptr;
   ui::TRadioButton* rb_Bruto = nullptr;     // "&Bruto"
   ui::TRadioButton* rb_Liquido = nullptr;   // "&Líquido"
+  // Re-accounting a settled receipt: only the four accounts may change.
+  bool somente_contas = false;
 
   void FormShow(ui::TObject* Sender) override;
   void FormClose(ui::TObject* Sender, ui::TCloseAction& Action) override;

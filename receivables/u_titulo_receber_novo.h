@@ -161,3 +161,6 @@ void view_TituloReceberCustomDrawCell(const rtl::Variant& dataBaixa, const rtl::
 QString SqlTituloReceber();
 // The markers of the switchable conditions, in the order the search switches them off.
 const QStringList& MarcasCriterio();
+
+// Lets the contract window add and change the titles receivable of a contract through this list.
+void InstalaTitulosReceberContrato();

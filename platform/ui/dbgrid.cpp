@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QPainter>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -268,7 +269,9 @@ class GridModel : public QAbstractTableModel {
         if (f->DataType() == db::TFieldType::ftFloat || f->DataType() == db::TFieldType::ftCurrency) {
           if (t.contains(rtl::FormatSettings().DecimalSeparator)) t.remove(rtl::FormatSettings().ThousandSeparator);
         }
-        f->SetAsString(t.trimmed());
+        t = t.trimmed();
+        if (c->OnValidate) c->OnValidate(c, t);
+        f->SetAsString(t);
       }
     });
     if (ok && role == Qt::CheckStateRole && grid_->OnCheckClick) SafeCall([&] { grid_->OnCheckClick(c); });
@@ -311,10 +314,77 @@ class CellButtonDelegate : public QStyledItemDelegate {
 };
 }  // namespace
 
+namespace {
+// The title row of a banded view: the column titles below, the band captions above them.
+class BandHeader : public QHeaderView {
+ public:
+  explicit BandHeader(TDBGrid* g) : QHeaderView(Qt::Horizontal, g), grid_(g) {}
+  bool Banded() const { return !grid_->Bands.isEmpty(); }
+  int BandHeight() const { return Banded() ? QHeaderView::sizeHint().height() : 0; }
+  QSize sizeHint() const override {
+    QSize s = QHeaderView::sizeHint();
+    s.setHeight(s.height() + BandHeight());
+    return s;
+  }
+  // The runs of adjacent visible sections of one band: (band, left, width) in viewport coordinates.
+  struct Run {
+    int band, left, width;
+  };
+  std::vector<Run> Runs() const {
+    std::vector<Run> r;
+    for (int v = 0; v < count(); ++v) {
+      const int logical = logicalIndex(v);
+      if (isSectionHidden(logical)) continue;
+      TColumn* c = grid_->VisibleColumn(logical);
+      const int band = c ? c->Band : 0;
+      if (!r.empty() && r.back().band == band && r.back().left + r.back().width == sectionViewportPosition(logical)) {
+        r.back().width += sectionSize(logical);
+      } else {
+        r.push_back({band, sectionViewportPosition(logical), sectionSize(logical)});
+      }
+    }
+    return r;
+  }
+
+ protected:
+  void paintSection(QPainter* p, const QRect& rect, int logical) const override {
+    QRect r = rect;
+    r.setTop(rect.top() + BandHeight());
+    QHeaderView::paintSection(p, r, logical);
+  }
+  void paintEvent(QPaintEvent* e) override {
+    QHeaderView::paintEvent(e);
+    if (!Banded()) return;
+    QPainter p(viewport());
+    for (const Run& run : Runs()) {
+      QStyleOptionHeader opt;
+      initStyleOption(&opt);
+      opt.rect = QRect(run.left, 0, run.width, BandHeight());
+      opt.text = grid_->Bands.value(run.band);
+      opt.textAlignment = Qt::AlignCenter;
+      opt.position = QStyleOptionHeader::Middle;
+      style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+    }
+  }
+
+ private:
+  TDBGrid* grid_;
+};
+}  // namespace
+
+QRect TDBGrid::BandRect(int band) const {
+  auto* h = static_cast<const BandHeader*>(horizontalHeader());
+  if (!h->Banded()) return {};
+  for (const BandHeader::Run& r : h->Runs())
+    if (r.band == band) return QRect(r.left, 0, r.width, h->BandHeight());
+  return {};
+}
+
 TDBGrid::TDBGrid(QWidget* parent, const QString& name, const QString& className)
     : QTableView(parent), TControl(this, className, OwnerFor(parent)), columns_(this) {
   if (!name.isEmpty()) setObjectName(name);
   model_ = new GridModel(this);
+  setHorizontalHeader(new BandHeader(this));
   setModel(model_);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -381,6 +451,8 @@ void TDBGrid::rebuildColumns() {
     }
   }
   model_->end();
+  // The title row takes its second line when bands were set.
+  updateGeometries();
   // The sort and the filters keep only the columns that still exist.
   auto exists = [this](TColumn* c) {
     for (int i = 0; i < columns_.Count(); ++i)
@@ -672,6 +744,8 @@ void TDBGrid::updateFooter() {
   for (QLabel* l : footerLabels_) delete l;
   footerLabels_.clear();
   auto* lay = static_cast<QHBoxLayout*>(footer_->layout());
+  // The stretch of the last round goes too, or every update would leave one more behind.
+  while (QLayoutItem* it = lay->takeAt(0)) delete it;
   for (TColumn* c : model_->visible) {
     auto* l = new QLabel(footer_);
     l->setFixedWidth(c->ShownWidth());

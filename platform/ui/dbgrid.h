@@ -67,6 +67,10 @@ class TColumn {
   QString ButtonHint;
   // A picture column: PictureIndex picks one of Pictures for the row (-1 or out of range: none) and
   // the cell shows that picture instead of its text, its top-left corner PictureOffset from the cell's.
+  // The check of a value typed into the column's cell before its field takes it: it may change the
+  // text (an empty text clears the field) or end in an abort, which refuses the value and leaves the
+  // field as it was.
+  std::function<void(TColumn* Column, QString& Text)> OnValidate;
   std::vector<QPixmap> Pictures;
   std::function<int(const TGridRow& Row)> PictureIndex;
   QPoint PictureOffset;
@@ -194,7 +198,13 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   void SetShowFooter(bool s);
   double FooterValue(int columnIndex) const;   // index into Columns()
   QString FooterText(int columnIndex) const;
+  // Band captions of a banded view, by TColumn::Band. With any caption set the title row grows a
+  // second line above the column titles, where each run of adjacent columns of one band shows its
+  // band's caption (an empty caption draws an empty band).
   QStringList Bands;
+  // Where a band's caption is drawn in the title row (the first run of its columns; empty when the
+  // grid has no bands or no visible column of that band).
+  QRect BandRect(int band) const;
 
   // Events.
   std::function<void(TColumn* Column)> OnTitleClick;

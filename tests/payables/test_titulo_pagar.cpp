@@ -120,6 +120,8 @@ class TitulosPagar : public ui::testkit::UiTest {
     database->SetDatabaseName(QStringLiteral("Data_Base"));
     database->SetHandle(handle);
     erpdb::SetCompany(handle, rtl::Variant(1));
+    // The cost-sum check on closing has tests of its own: here no species demands a distribution.
+    exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 0"));
   }
   void TearDown() override {
     delete F_Titulo_Pagar;

@@ -38,6 +38,8 @@ class Modalidades : public ui::testkit::UiTest {
     database->SetDatabaseName(QStringLiteral("Data_Base"));
     database->SetHandle(handle);
     erpdb::SetCompany(handle, rtl::Variant(1));
+    // The cost-sum check on closing has tests of its own: here no species demands a distribution.
+    exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 0"));
     // Title 2950: an open expense title of 1,000.00 of supplier 6, due in ten days, nothing more.
     exec(QStringLiteral(
         "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_FORNECEDOR, "

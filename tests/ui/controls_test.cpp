@@ -551,3 +551,31 @@ TEST_F(WindowTest, GridCellButtonShowsPerRowWithItsHint) {
   EXPECT_EQ(clicks, (QStringList{"NOME:Carla"}));
   EXPECT_EQ(q.FieldByName("NOME").AsString(), "Bruno");
 }
+
+TEST_F(WindowTest, BandedGridDrawsEachBandCaptionOverItsColumns) {
+  open();
+  form->Show();
+  TDBGrid* g = form->Grid;
+  const int simples = g->horizontalHeader()->sizeHint().height();
+  EXPECT_TRUE(g->BandRect(0).isEmpty());
+  ASSERT_GE(g->Columns().Count(), 3);
+  g->Bands = QStringList{QString(), "Valores"};
+  g->Columns()[1]->Band = 1;
+  g->Columns()[2]->Band = 1;
+  g->Columns().Changed();
+  // The title row holds the band line above the column titles.
+  EXPECT_EQ(g->horizontalHeader()->sizeHint().height(), 2 * simples);
+  const QRect banda = g->BandRect(1);
+  const QHeaderView* h = g->horizontalHeader();
+  EXPECT_EQ(banda.left(), h->sectionViewportPosition(1));
+  EXPECT_EQ(banda.width(), h->sectionSize(1) + h->sectionSize(2));
+  EXPECT_EQ(g->BandRect(0).width(), h->sectionSize(0));
+  EXPECT_TRUE(g->BandRect(7).isEmpty());
+  // The caption is painted there: the band differs from the same band without a caption.
+  const QImage comTexto = h->viewport()->grab().toImage().copy(banda);
+  g->Bands = QStringList{QString(), QString()};
+  h->viewport()->update();
+  const QImage semTexto = h->viewport()->grab().toImage().copy(banda);
+  EXPECT_NE(comTexto, semTexto);
+  EXPECT_EQ(g->BandRect(1), banda);
+}

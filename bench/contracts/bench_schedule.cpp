@@ -1,0 +1,122 @@
+// A working-capital contract's schedule of 360 instalments generated from the contract window, with
+// the interest of each instalment by the product's formula (one workbook file per instalment):
+// the time of the generation button, offscreen. Target: under 3 s.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <cmath>
+#include <cstdio>
+
+#include "bench/common/base_erp.h"
+#include "contracts/u_contrato.h"
+#include "contracts/u_contrato_detalhe.h"
+#include "core/u_kolva_sys.h"
+#include "platform/db/query.h"
+#include "platform/ui/application.h"
+#include "platform/ui/seams.h"
+
+namespace {
+
+void exec(const QString& sql) {
+  db::TQuery q;
+  q.SQL.SetText(sql);
+  q.ExecSQL();
+}
+
+rtl::Variant one(const QString& sql) {
+  db::TQuery q;
+  q.SQL.SetText(sql);
+  q.Open();
+  return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+}
+
+int Planilhas() {
+  return QDir(PastaTemporariaPrivada()).entryList({QStringLiteral("calculos_juros_cg*")}, QDir::Files).size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  // The workbooks go to a private folder of this run.
+  const QString pasta = QDir::tempPath() + QStringLiteral("/bench-schedule-%1").arg(QCoreApplication::applicationPid());
+  QDir().mkpath(pasta);
+  qputenv("TMPDIR", QFile::encodeName(pasta));
+  BaseErp erp;
+  RegistraListaContrato();
+
+  const int n = 360;
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TIPO_CONTRATO SET CODIGO_FORNECEDOR_TIT = 1, CODIGO_CONTA_CONTABIL_TIT = 105, "
+                      "PREFIXO_DOCUMENTO_TIT = 'CG' WHERE ID_TIPO_CONTRATO = 4"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, CODIGO_EMPRESA, "
+                      "NUMERO_CONTA, NOME, ATIVA) VALUES (71, 7, 1, '778899', 'CONTA GIRO', 'S')"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, ID_TIPO_CONTRATO, DESCRICAO, DATA, DATA_VENCIMENTO, VALOR, "
+                      "CODIGO_EMPRESA, CODIGO_INDICE, CODIGO_CONTA_CONTABIL, CAPITAL_CODIGO_BANCO, CAPITAL_CONTA_CORRENTE, "
+                      "CAPITAL_DATA_CREDITO, CAPITAL_PRAZO, CAPITAL_TAXA, CAPITAL_JUROS, CAPITAL_JUROS_APROPRIAR, NUMERO_CONTRATO_BANCO, "
+                      "VENCIMENTO_1A_PARCELA, ID_PRODUTO_FINANCEIRO) VALUES (60, 4, 'Capital de giro de 30 anos', TRUNC(SYSDATE) - 30, "
+                      "TRUNC(SYSDATE) + 11000, 360000, 1, 1, 105, 237, 71, TRUNC(SYSDATE) - 30, %1, 0, 0, 0, 'CG-60', "
+                      "TRUNC(SYSDATE) + 1, 201)")
+           .arg(n));
+  exec(QStringLiteral("DELETE FROM KOLVA_FIN.VARIAVEL_CALCULO_CUSTO"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.INDICE (CODIGO_INDICE, DESCRICAO, SIGLA) VALUES (77, 'CDI', 'CDI')"));
+  exec(QStringLiteral("UPDATE KOLVA_FIN.PARAMETROS SET PRODUTO_FINANCEIRO_COD_INDICE = 77 WHERE CODIGO_EMPRESA = 1"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.MOVIMENTO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (77, TRUNC(SYSDATE), 1)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.ROTINA_CALCULO (ID_ROTINA_CALCULO, NOME_ROTINA, FORMULA, FORMULA_VALIDA) VALUES (201, "
+                      "'JUROS CDI', '=ROUND(SALDO_PRINCIPAL*(POWER(1+VALOR_CDI/100*PERCENTUAL_CDI/100,PERIODO_UTILIZACAO)-1),2)', 'S')"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.PRODUTO_FINANCEIRO (ID_PRODUTO_FINANCEIRO, DESCRICAO, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, "
+                      "OPERACAO, INICIO_VIGENCIA, PERCENTUAL_CDI, SPREAD, ID_ROTINA_CALCULO, ATIVO) "
+                      "VALUES (201, 'PRODUTO 201', 237, 71, 'CG', TO_DATE('01/01/2000', 'DD/MM/YYYY'), 100, 1.5, 201, 1)"));
+  const char* variaveis[] = {"SALDO_PRINCIPAL", "VALOR_CDI", "PERCENTUAL_CDI", "PERIODO_UTILIZACAO"};
+  for (int i = 0; i < 4; ++i)
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.VARIAVEL_CALCULO_CUSTO (ID_VARIAVEL_CALCULO_CUSTO, OPERACAO, NOME, ORDEM) "
+                        "VALUES (%1, 'CG', '%2', %1)")
+             .arg(i + 1)
+             .arg(QString::fromLatin1(variaveis[i])));
+
+  // The boxes are answered (Yes to the generation question) and printed; the contract window runs
+  // the generation once and closes.
+  QStringList caixas;
+  ui::Seams().MessageBox = [&](const ui::TMessageBox& b) {
+    caixas << b.PlainText();
+    return (b.Buttons & ui::mbYes) ? ui::mrYes : ui::mrOk;
+  };
+  double segundos = -1;
+  bool gerado = false;
+  ui::Seams().ModalRun = [&](ui::TForm& f) {
+    if (f.objectName() != QLatin1String("F_Contrato_Detalhe") || gerado) {
+      f.AbortModal(ui::mrCancel);
+      return;
+    }
+    gerado = true;
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+      F_Contrato_Detalhe->btnGeraParcela->Click();
+    } catch (const std::exception& e) {
+      std::printf("generation failed: %s\n", e.what());
+    }
+    segundos = relogio.nsecsElapsed() / 1e9;
+    F_Contrato->Q_Contrato->Cancel();
+    f.Close();
+  };
+
+  ui::Application().CreateForm(F_Contrato);
+  F_Contrato->Show();
+  if (!F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(60)})) {
+    std::printf("bench_schedule: contract 60 not in the list\n");
+    return 1;
+  }
+  F_Contrato->B_Altera->Click();
+  const int parcelas = static_cast<int>(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 60")).toInt());
+  const double juros = one(QStringLiteral("SELECT SUM(VALOR_JUROS) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 60")).toFloat();
+  const int arquivos = Planilhas();
+  for (const QString& c : caixas) std::printf("box: %s\n", qPrintable(c.left(120)));
+  TF_Contrato* l = F_Contrato;
+  if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
+  delete l;
+  QDir(pasta).removeRecursively();
+  std::printf("bench_schedule: %d instalments, %d workbooks, interest %.2f, generated in %.3f s (target < 3.000 s): %s\n", parcelas,
+              arquivos, juros, segundos, parcelas == n && arquivos == n && segundos >= 0 && segundos < 3.0 ? "ok" : "SLOW OR INCOMPLETE");
+  return 0;
+}

@@ -1,0 +1,406 @@
+#include "collection/boleto_web.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringEncoder>
+#include <QThread>
+#include <QUrl>
+
+#include "collection/boleto_web_json.h"
+#include "core/u_kolva_sys.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+
+namespace collection {
+
+namespace {
+
+QString Ajuste(const char* ambiente, const char* chave) {
+  const QByteArray env = qgetenv(ambiente);
+  if (!env.isEmpty()) return QString::fromUtf8(env).trimmed();
+  QString arquivo = QString::fromUtf8(qgetenv("KOLVA_SETTINGS"));
+  if (arquivo.isEmpty())
+    arquivo = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("kolva/kolva.ini"));
+  if (!QFileInfo::exists(arquivo)) return QString();
+  return QSettings(arquivo, QSettings::IniFormat).value(QString::fromLatin1(chave)).toString().trimmed();
+}
+
+[[noreturn]] void AjusteInvalido(const char* ambiente, const char* chave, const QString& forma) {
+  throw rtl::Exception(QStringLiteral("O serviço de boletos não está configurado: %1 (ou \"%2\" no arquivo de configuração) deve ser %3.")
+                           .arg(QString::fromLatin1(ambiente), QString::fromLatin1(chave), forma));
+}
+
+QString Endereco(const char* ambiente, const char* chave) {
+  QString v = Ajuste(ambiente, chave);
+  const QUrl url(v, QUrl::StrictMode);
+  if (v.isEmpty() || !url.isValid() || url.host().isEmpty() ||
+      (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) || !url.userInfo().isEmpty())
+    AjusteInvalido(ambiente, chave, QStringLiteral("um endereço http ou https absoluto"));
+  while (v.endsWith(QLatin1Char('/'))) v.chop(1);
+  return v;
+}
+
+QString Digitos14(const char* ambiente, const char* chave) {
+  const QString v = Ajuste(ambiente, chave);
+  static const QRegularExpression re(QStringLiteral("^[0-9]{14}$"));
+  if (!re.match(v).hasMatch()) AjusteInvalido(ambiente, chave, QStringLiteral("um número de 14 dígitos"));
+  return v;
+}
+
+std::function<void(int)>& Espera() {
+  static std::function<void(int)> e;
+  return e;
+}
+
+// A message never carries the token.
+QString SemToken(QString texto, const TConfiguracaoBoletoWeb& cfg) {
+  if (!cfg.TokenSh.isEmpty()) texto.replace(cfg.TokenSh, QStringLiteral("********"), Qt::CaseInsensitive);
+  return texto;
+}
+
+QByteArray Ansi(const QString& texto) {
+  QStringEncoder e("windows-1252");
+  if (!e.isValid()) return texto.toLatin1();
+  QByteArray r = e.encode(texto);
+  return r;
+}
+
+// One request on a fresh client: the content type, basic authentication without credentials and
+// the three headers of the service, as the service expects them written.
+QByteArray Requisita(const TConfiguracaoBoletoWeb& cfg, const QByteArray& metodo, const QString& endereco, const QByteArray* corpo) {
+  QNetworkAccessManager rede;
+  rede.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+  QNetworkRequest r{QUrl(endereco)};
+  r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  r.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Basic ") + QByteArrayLiteral(":").toBase64());
+  r.setRawHeader(QByteArrayLiteral("cnpj-sh"), QByteArrayLiteral(" ") + cfg.CnpjSh.toLatin1());
+  r.setRawHeader(QByteArrayLiteral("token-sh"), cfg.TokenSh.toLatin1());
+  r.setRawHeader(QByteArrayLiteral("cnpj-cedente"), cfg.CnpjCedente.toLatin1());
+  r.setTransferTimeout(cfg.TempoLimiteMs);
+  r.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  QNetworkReply* resposta = corpo ? rede.sendCustomRequest(r, metodo, *corpo) : rede.sendCustomRequest(r, metodo);
+  QEventLoop laco;
+  QObject::connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
+  if (!resposta->isFinished()) laco.exec(QEventLoop::ExcludeUserInputEvents);
+  const QByteArray dados = resposta->isOpen() ? resposta->readAll() : QByteArray();
+  const QVariant status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const QNetworkReply::NetworkError erro = resposta->error();
+  const QString textoErro = resposta->errorString();
+  delete resposta;
+  if (!status.isValid()) {
+    if (erro == QNetworkReply::OperationCanceledError || erro == QNetworkReply::TimeoutError)
+      throw rtl::Exception(QStringLiteral("O serviço de boletos não respondeu a tempo (%1).").arg(QUrl(endereco).path()));
+    throw rtl::Exception(SemToken(QStringLiteral("Falha na comunicação com o serviço de boletos: %1").arg(textoErro), cfg));
+  }
+  const int codigo = status.toInt();
+  if (codigo < 200 || codigo > 299)
+    throw EStatusHttp(codigo, dados,
+                      SemToken(QStringLiteral("HTTP/1.1 %1: %2").arg(codigo).arg(QString::fromUtf8(dados)), cfg));
+  return dados;
+}
+
+QJsonDocument LeJson(const QByteArray& corpo) {
+  QJsonParseError e{};
+  const QJsonDocument d = QJsonDocument::fromJson(AspasEmTextosSoltos(QString::fromUtf8(corpo)).toUtf8(), &e);
+  if (e.error != QJsonParseError::NoError || d.isNull())
+    throw rtl::Exception(QStringLiteral("A resposta do serviço de boletos não é um JSON válido: %1").arg(e.errorString()));
+  return d;
+}
+
+QJsonValue Dados(const QJsonDocument& d) {
+  const QJsonValue v = d.isObject() ? d.object().value(QStringLiteral("_dados")) : QJsonValue(QJsonValue::Undefined);
+  if (v.isUndefined()) throw rtl::Exception(QStringLiteral("A resposta do serviço de boletos não traz \"_dados\"."));
+  return v;
+}
+
+QString Texto(const QJsonValue& v) {
+  if (v.isString()) return v.toString();
+  if (v.isDouble()) return rtl::FloatToStr(v.toDouble());
+  return v.toVariant().toString();
+}
+
+QString Campo(const db::TDataSet& d, const char* coluna) {
+  const db::TField* f = d.FindField(QString::fromLatin1(coluna));
+  return f ? f->AsString() : QString();
+}
+
+QString IdDaLinha(const db::TDataSet& d) {
+  const QString id = Campo(d, "ID_INTEGRACAO_PLUGBOLETO").trimmed();
+  if (!id.isEmpty() && !IdIntegracaoValido(id))
+    throw rtl::Exception(QStringLiteral("A identificação do boleto no serviço do título %1 é inválida.").arg(Campo(d, "SEQUENCIAL_TITULO_RECEBER")));
+  return id;
+}
+
+void Registra(ui::TMemoBox* log, const QStringList& linhas, const char* cor) {
+  for (const QString& l : linhas)
+    log->appendHtml(QStringLiteral("<b><span style=\"color:%1\">%2</span></b>").arg(QString::fromLatin1(cor), l.toHtmlEscaped()));
+}
+
+QString Protocolo(const QByteArray& corpo) {
+  const QString p = Texto(Dados(LeJson(corpo)).toObject().value(QStringLiteral("protocolo"))).trimmed();
+  if (!IdIntegracaoValido(p)) throw rtl::Exception(QStringLiteral("O serviço de boletos não devolveu um protocolo de impressão válido."));
+  return p;
+}
+
+}  // namespace
+
+TConfiguracaoBoletoWeb ConfiguracaoBoletoWeb() {
+  TConfiguracaoBoletoWeb c;
+  c.Url = Endereco("KOLVA_BOLETO_WEB_URL", "boleto_web_url");
+  c.UrlImpressao = Endereco("KOLVA_BOLETO_WEB_URL_IMPRESSAO", "boleto_web_url_impressao");
+  c.CnpjSh = Digitos14("KOLVA_BOLETO_WEB_CNPJ_SH", "boleto_web_cnpj_sh");
+  c.TokenSh = Ajuste("KOLVA_BOLETO_WEB_TOKEN_SH", "boleto_web_token_sh");
+  static const QRegularExpression token(QStringLiteral("^[0-9a-f]{32}$"));
+  if (!token.match(c.TokenSh).hasMatch())
+    AjusteInvalido("KOLVA_BOLETO_WEB_TOKEN_SH", "boleto_web_token_sh", QStringLiteral("32 caracteres hexadecimais minúsculos"));
+  c.CnpjCedente = Digitos14("KOLVA_BOLETO_WEB_CNPJ_CEDENTE", "boleto_web_cnpj_cedente");
+  const QString limite = Ajuste("KOLVA_BOLETO_WEB_TEMPO_LIMITE", "boleto_web_tempo_limite");
+  if (!limite.isEmpty()) {
+    bool ok = false;
+    const double s = QString(limite).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || s <= 0 || s > 3600)
+      AjusteInvalido("KOLVA_BOLETO_WEB_TEMPO_LIMITE", "boleto_web_tempo_limite", QStringLiteral("um número de segundos entre 0 e 3600"));
+    c.TempoLimiteMs = static_cast<int>(s * 1000 + 0.5);
+  }
+  return c;
+}
+
+void DefineEsperaBoletoWeb(std::function<void(int)> espera) { Espera() = std::move(espera); }
+
+void EsperaBoletoWeb(int ms) {
+  if (Espera()) {
+    Espera()(ms);
+    return;
+  }
+  QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+bool IdIntegracaoValido(const QString& id) {
+  static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]{1,60}$"));
+  return re.match(id).hasMatch();
+}
+
+QString NomeArquivoBoletoWeb(const QString& id, double agora) {
+  return QStringLiteral("pb_%1_%2.pdf").arg(rtl::FormatDateTime(QStringLiteral("dd-mm-yyyy"), agora), id);
+}
+
+QString TipoRemessaConta(const rtl::Variant& conta) {
+  db::TQuery q;
+  q.SQL.Add(QStringLiteral(" SELECT TIPO_REMESSA FROM KOLVA_FIN.CONTA_CORRENTE "));
+  q.SQL.Add(QStringLiteral(" WHERE SEQUENCIAL_CONTA_CORRENTE = :SQ "));
+  q.ParamByName(QStringLiteral("SQ")).SetValue(conta);
+  q.Open();
+  return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+}
+
+void AtualizaIntegracaoTitulo(const QString& id, qint64 titulo, const QString& tipoRemessa) {
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = :ID_INTEGRACAO, TIPO_REMESSA = :TIPO_REMESSA "
+                               "WHERE SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER"));
+  q.ParamByName(QStringLiteral("ID_INTEGRACAO")).SetAsString(id);
+  q.ParamByName(QStringLiteral("TIPO_REMESSA")).SetAsString(tipoRemessa);
+  q.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).SetValue(rtl::Variant(static_cast<int64_t>(titulo)));
+  q.ExecSQL();
+}
+
+bool GravaBoletoTitulo(const TDadosBoleto& d, const QString& origem, const QString& justificativa) {
+  QString codigo, texto;
+  if (origem == QLatin1String("FINANCEIRO")) {
+    codigo = QStringLiteral("M");
+    texto = justificativa;
+  } else if (origem == QLatin1String("GESTAO_VENDAS")) {
+    codigo = QStringLiteral("A");
+    texto = justificativa;
+  }
+  try {
+    // The bytes go straight into the row: no file is written for them.
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral(
+        " INSERT INTO KOLVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO, "
+        "BOLETO_IMPRESSO, USUARIO_CRIACAO, DATA_CRIACAO, ORIGEM, VALOR_BOLETO, JUSTIFICATIVA) "
+        "VALUES (KOLVA_FIN.SQ_TITULO_RECEBER_BOLETO.NEXTVAL, :SEQUENCIAL_TITULO_RECEBER, :NOME_ARQUIVO, :BOLETO_IMPRESSO, USER, SYSDATE, "
+        ":ORIGEM, :VALOR_BOLETO, :JUSTIFICATIVA)"));
+    q.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).SetAsFloat(d.sequencialTitulo);
+    q.ParamByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(d.nomeArquivo);
+    q.ParamByName(QStringLiteral("BOLETO_IMPRESSO")).SetValue(rtl::Variant(d.arquivoBoleto));
+    q.ParamByName(QStringLiteral("ORIGEM")).SetAsString(codigo);
+    q.ParamByName(QStringLiteral("VALOR_BOLETO")).SetAsFloat(d.valorBoleto);
+    q.ParamByName(QStringLiteral("JUSTIFICATIVA")).SetAsString(texto);
+    q.ExecSQL();
+    return true;
+  } catch (const std::exception& e) {
+    ui::ShowMessage(QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+void EnviaBoletos(db::TDataSet& titulos, db::TQuery& observacao, ui::TMemoBox* log) {
+  const TConfiguracaoBoletoWeb cfg = ConfiguracaoBoletoWeb();
+  const QJsonArray lista = QJsonDocument::fromJson(MontaJSONTitulos(MapaTitulos(), titulos, observacao).toUtf8()).array();
+  titulos.First();
+  QStringList erros, sucessos;
+  for (const QJsonValue& elemento : lista) {
+    const QString nosso = Campo(titulos, "NUMERO_TITULO_BANCO");
+    const QByteArray corpo =
+        Ansi(QStringLiteral("[") + QString::fromUtf8(QJsonDocument(elemento.toObject()).toJson(QJsonDocument::Compact)) + QStringLiteral("]"));
+    try {
+      const QByteArray resposta = Requisita(cfg, "POST", cfg.Url + QStringLiteral("/api/v1/boletos/lote"), &corpo);
+      const QJsonObject dados = Dados(LeJson(resposta)).toObject();
+      const QJsonArray sucesso = dados.value(QStringLiteral("_sucesso")).toArray();
+      if (!sucesso.isEmpty()) {
+        const QString id = Texto(sucesso.at(0).toObject().value(QStringLiteral("idintegracao"))).trimmed();
+        if (!IdIntegracaoValido(id)) {
+          erros << QStringLiteral("Ocorreu um erro:") + QStringLiteral("o serviço devolveu uma identificação inválida para o boleto ") + nosso +
+                       QStringLiteral(".");
+        } else {
+          sucessos << QStringLiteral("Boleto com título nosso número ") + nosso + QStringLiteral(" foi incluído.");
+          AtualizaIntegracaoTitulo(id, static_cast<qint64>(titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsFloat()),
+                                   TipoRemessaConta(titulos.FieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).Value()));
+        }
+      } else {
+        const QJsonObject erro = dados.value(QStringLiteral("_falha"))
+                                     .toArray()
+                                     .at(0)
+                                     .toObject()
+                                     .value(QStringLiteral("_erro"))
+                                     .toObject()
+                                     .value(QStringLiteral("erros"))
+                                     .toObject();
+        QString texto = QString::fromUtf8(QJsonDocument(erro).toJson(QJsonDocument::Compact));
+        texto.remove(QLatin1Char('{'));
+        texto.remove(QLatin1Char('}'));
+        erros << QStringLiteral("Ocorreu um erro:") + texto;
+      }
+    } catch (const EStatusHttp& e) {
+      if (e.Codigo == 400) {
+        if (log) {
+          erros << QStringLiteral("Boleto com o título nosso número ") + nosso + QStringLiteral(" não foi incluído. ")
+                << QStringLiteral("Verifique os campos Cedente Conta Número, Cedente Código Banco e/ou Cedente Convenio Número. Campos Obrigatórios. ");
+        } else {
+          ui::ShowMessage(SemToken(QString::fromUtf8(e.Corpo), cfg));
+        }
+        ui::MessageDlg(QStringLiteral(" Boleto ") + nosso + QStringLiteral(" não Gerado, Verifique os campos Cedente Conta Número, ") +
+                           QStringLiteral("Cedente Código Banco e/ou Cedente Convenio Número. Campos Obrigatórios."),
+                       ui::mtWarning, ui::mbOK);
+      } else if (e.Codigo == 403) {
+        if (log) {
+          erros << QStringLiteral("Boleto com título nosso número ") + nosso + QStringLiteral(" não foi incluído. ")
+                << QStringLiteral("Número do Banco, Conta e/ou Dígito Verificador Inválidos. ");
+        } else {
+          ui::MessageDlg(QStringLiteral(" Boleto ") + nosso + QStringLiteral(" não Gerado, Número do Banco, Conta e/ou Dígito Verificador Inválidos. "),
+                         ui::mtWarning, ui::mbOK);
+        }
+      }
+    }
+    titulos.Next();
+  }
+  if (log) {
+    if (!erros.isEmpty()) Registra(log, erros, "red");
+    if (!sucessos.isEmpty()) Registra(log, sucessos, "green");
+    if (log->CanFocus()) log->SetFocus();
+  } else if (!erros.isEmpty()) {
+    ui::MessageDlg(erros.join(QStringLiteral("\r\n")), ui::mtWarning, ui::mbOK);
+  }
+}
+
+void BuscaBoletos(db::TDataSet& titulos, const QString& origem, const QString& modo, const QString& justificativa) {
+  const TConfiguracaoBoletoWeb cfg = ConfiguracaoBoletoWeb();
+  for (titulos.First(); !titulos.Eof(); titulos.Next()) {
+    const QString id = IdDaLinha(titulos);
+    if (id.isEmpty()) continue;
+    const QJsonValue encontrados =
+        Dados(LeJson(Requisita(cfg, "GET", cfg.Url + QStringLiteral("/api/v1/boletos") + QStringLiteral("?IdIntegracao=") + id, nullptr)));
+    if (encontrados.isArray() && encontrados.toArray().isEmpty()) continue;
+    // Every slip found is asked for: a failed one shows through the print answer.
+    const QByteArray pedido = Ansi(MontaJSONImpressao(titulos, MapaImpressao(), {id}));
+    const QByteArray resposta = Requisita(cfg, "POST", cfg.Url + QStringLiteral("/api/v1/boletos/impressao/lote"), &pedido);
+    if (QString::fromUtf8(resposta).contains(QLatin1String("FALHA"))) {
+      const QJsonValue v =
+          Dados(LeJson(Requisita(cfg, "GET", cfg.Url + QStringLiteral("/api/v1/boletos") + QStringLiteral("?idIntegracao=") + id, nullptr)));
+      const QString motivo = Texto(v.toArray().at(0).toObject().value(QStringLiteral("motivo")));
+      ui::MessageDlg(QStringLiteral("Atenção! Boleto em situação de Falha, por favor, verifique os dados do título."), ui::mtWarning, ui::mbOK);
+      ui::MessageDlg(motivo, ui::mtError, ui::mbOK);
+      rtl::Abort();
+    }
+    const QString protocolo = Protocolo(resposta);
+    EsperaBoletoWeb(5000);
+    const QByteArray pdf = Requisita(cfg, "GET", cfg.UrlImpressao + QStringLiteral("/api/v1/boletos/impressao/lote/") + protocolo, nullptr);
+    const double chave = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsFloat();
+    bool grava = modo == QLatin1String("TITULOS_RECEBER");
+    if (modo == QLatin1String("E-DOC")) {
+      db::TQuery q;
+      q.SQL.Add(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER"));
+      q.SQL.Add(QStringLiteral(" FROM KOLVA_FIN.TITULO_RECEBER_BOLETO "));
+      q.SQL.Add(QStringLiteral("  WHERE SEQUENCIAL_TITULO_RECEBER = :PARAMETRO"));
+      q.ParamByName(QStringLiteral("PARAMETRO")).SetAsFloat(chave);
+      q.Open();
+      grava = q.IsEmpty();
+    }
+    if (grava) {
+      TDadosBoleto b;
+      b.sequencialTitulo = chave;
+      b.valorBoleto = titulos.FieldByName(QStringLiteral("VALOR")).AsFloat();
+      b.arquivoBoleto = pdf;
+      b.nomeArquivo = NomeArquivoBoletoWeb(id, rtl::Now());
+      GravaBoletoTitulo(b, origem, justificativa);
+    }
+  }
+}
+
+QString ImprimeBoletosLote(db::TQuery& titulos, const QString& acao, const QString& pasta, ui::TMemoBox* log) {
+  const TConfiguracaoBoletoWeb cfg = ConfiguracaoBoletoWeb();
+  const QString nome = QStringLiteral("DORVELANPlugBoleto.pdf");
+  const QString alvo = pasta.isEmpty() ? PastaTemporariaPrivada() + nome : QDir(pasta).filePath(nome);
+  titulos.Close();
+  titulos.Open();
+  QStringList ids;
+  for (titulos.First(); !titulos.Eof(); titulos.Next()) {
+    const QString id = IdDaLinha(titulos);
+    if (!id.isEmpty()) ids << id;
+  }
+  auto nadaAImprimir = [&] {
+    const QString texto = QStringLiteral("Não foi possível solicitar os Boletos");
+    if (log) Registra(log, {texto}, "red");
+    else ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
+    return QString();
+  };
+  if (ids.isEmpty()) return nadaAImprimir();
+  const QJsonValue dados = Dados(LeJson(Requisita(
+      cfg, "GET", cfg.Url + QStringLiteral("/api/v1/boletos") + QStringLiteral("?IdIntegracao=") + ids.join(QLatin1Char(',')), nullptr)));
+  QStringList pedidos;
+  for (const QJsonValue& v : dados.toArray()) {
+    const QString id = Texto(v.toObject().value(QStringLiteral("idintegracao"))).trimmed();
+    if (IdIntegracaoValido(id)) pedidos << id;
+  }
+  if (pedidos.isEmpty()) return nadaAImprimir();
+  titulos.First();
+  const QByteArray pedido = Ansi(MontaJSONImpressao(titulos, MapaImpressao(), pedidos));
+  const QString protocolo =
+      Protocolo(Requisita(cfg, "POST", cfg.Url + QStringLiteral("/api/v1/boletos/impressao/lote"), &pedido));
+  EsperaBoletoWeb(6000);
+  const QByteArray pdf = Requisita(cfg, "GET", cfg.UrlImpressao + QStringLiteral("/api/v1/boletos/impressao/lote/") + protocolo, nullptr);
+  // The file of the previous batch is replaced as a whole.
+  QSaveFile arquivo(alvo);
+  if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(pdf) != pdf.size() || !arquivo.commit())
+    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(alvo, arquivo.errorString()));
+  ui::ShellExecute(acao == QLatin1String("Print") ? QStringLiteral("print") : QStringLiteral("open"), alvo);
+  return alvo;
+}
+
+}  // namespace collection

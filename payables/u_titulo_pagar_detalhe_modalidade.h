@@ -1,0 +1,97 @@
+#pragma once
+// The payment modality window TF_Titulo_Pagar_Detalhe_Modalidade: edits one payment modality row of
+// the title payable editor (its Q_Titulo_Modalidade, every data control bound to DS_Titulo_Modalidade)
+// with one tab per paying bank and, inside it, one sub-tab per kind of payment form. The field rules
+// (payables/u_regras_modalidade.h) decide what each tab shows; the window copies the row and its
+// controls into a rule state, runs the rules and puts the result back.
+//
+// The editor reaches it through janelas_titulo_pagar.h; InstalaJanelaModalidade() registers it.
+#include <QString>
+
+#include "core/c_detailgrid.h"
+#include "payables/u_regras_modalidade.h"
+#include "platform/db/query.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+
+class TF_Titulo_Pagar_Detalhe;
+
+class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
+ public:
+  TF_Titulo_Pagar_Detalhe_Modalidade(ui::TComponent* AOwner, TF_Titulo_Pagar_Detalhe* detalhe);
+
+  TF_Titulo_Pagar_Detalhe* Detalhe;
+
+  // Public fields.
+  QString leiaute_pagfor;      // the paying bank's layout; kept from one showing to the next
+  double NovoCodBanco = 0;     // the supplier bank as it stood when the window was shown
+
+  // Datasets.
+  db::TQuery* Q_Grid = nullptr;
+  db::TUpdateSQL* Upd_Grid = nullptr;
+  db::TDataSource* DS_Grid = nullptr;
+  db::TQuery* Q_ModalidadePagFor = nullptr;
+  db::TQuery* Q_FinalidadeDocPagto = nullptr;
+  db::TQuery* Q_CompTipoServicoPagto = nullptr;
+  db::TQuery* Q_FinalidadeTedPagto = nullptr;
+  db::TQuery* Q_EmpresaLocal = nullptr;
+  db::TDataSource *DS_ModalidadePagFor = nullptr, *DS_FinalidadeDocPagto = nullptr, *DS_CompTipoServicoPagto = nullptr,
+                  *DS_FinalidadeTedPagto = nullptr;
+
+  // The paying bank and the tool bar.
+  ui::TPanel* pnlBancoModalidade = nullptr;
+  ui::TDBEdit* DBEdit2 = nullptr;          // CODIGO_BANCO_MODALIDADE
+  ui::TSpeedButton* SpeedButton6 = nullptr;   // "Pesquisa Banco"
+  ui::TSpeedButton* SpeedButton7 = nullptr;   // "Cadastrar Bancos"
+  ui::TDBEdit* DBEditBancoModalidade = nullptr;   // BANCO_MODALIDADE
+  ui::TSpeedButton* B_AtualizaCadForn = nullptr;
+  ui::TSpeedButton* B_Leitor = nullptr;
+  ui::TPageControl* PageControl1 = nullptr;   // the bank tabs
+
+  // A control of the layout by name (nullptr when there is none).
+  template <class T = ui::TControl>
+  T* Controle(const QString& nome) const {
+    return ui::FindComponentAs<T>(this, nome);
+  }
+
+  // Operations.
+  void FormCreate(ui::TObject* Sender) override;
+  void FormShow(ui::TObject* Sender) override;
+  void MostraTabBanco();
+  void ConfiguraFormaLancamento();
+  void AbreListasBanco();
+  void Grava() override;
+  void B_GravaClick(ui::TObject* Sender) override;
+  void PageControl1Change(ui::TObject* Sender);
+  // The PIX key memo of a tab: its check on leaving, the typing filter, the key type's change.
+  void ChavePixExit(ui::TObject* Sender);
+  void ChavePixKeyPress(ui::TObject* Sender, QChar& Key);
+  void TipoChavePixChange(ui::TObject* Sender);
+  void rgpBanrisulCamaraCompensacaoClick(ui::TObject* Sender);
+  void ckb_Banrisul_tipo_chave_pixClick(ui::TObject* Sender);
+
+  // The fixed lists built at creation.
+  const QString& SqlTipoDocUnb() const { return SQL_TipoDocUnb; }
+  const QString& SqlFilialCitiBank() const { return SQL_FilialCitiBank; }
+  const QString& SqlBoleto() const { return SQL_Boleto; }
+  const QString& VModalidadePagamento() const { return V_ModalidadePagamento; }
+
+  // The rule state of the current row and controls, and putting a result back.
+  EstadoModalidade Estado() const;
+  void Aplica(const EstadoModalidade& e);
+  // Runs one of the rules on the current state and puts the result back.
+  void Executa(const std::function<void(EstadoModalidade&)>& regra);
+
+ private:
+  void CriaLeiaute();
+  void ExecutaAcao(const QString& acao);
+  bool RetornoMercadoria() const;
+  db::TDataSet& Titulo() const;
+
+  QString SQL_TipoDocUnb, SQL_FilialCitiBank, SQL_Boleto;
+  QString V_ModalidadePagamento;
+  bool aplicando_ = false;
+};
+
+// Registers the window with the title payable editor (start-up of the module).
+void InstalaJanelaModalidade();

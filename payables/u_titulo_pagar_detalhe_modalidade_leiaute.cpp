@@ -1,0 +1,474 @@
+// The payment modality window's layout: one tab per paying bank with its payment-form chooser, payee
+// panels and sub-tabs, each control named as the field rules name it.
+#include <QHash>
+
+#include "core/u_kolva_janelas.h"
+#include "payables/u_titulo_pagar_detalhe.h"
+#include "payables/u_titulo_pagar_detalhe_modalidade.h"
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+
+// Places controls one below the other in their parent, growing a panel to hold them.
+class Fluxo {
+ public:
+  QRect Proximo(QWidget* pai, int w, int h) {
+    int& y = y_[pai];
+    if (y == 0) y = 4;
+    const QRect r(8, y, w, h);
+    y += h + 4;
+    if (auto* p = dynamic_cast<ui::TPanel*>(pai)) p->resize(std::max(p->width(), w + 16), y + 4);
+    if (auto* g = dynamic_cast<QGroupBox*>(pai)) g->resize(std::max(g->width(), w + 16), y + 20);
+    return r;
+  }
+
+ private:
+  QHash<QWidget*, int> y_;
+};
+
+}  // namespace
+
+namespace {
+
+struct Construtor {
+  TF_Titulo_Pagar_Detalhe_Modalidade* janela;
+  db::TDataSource* ds;
+  Fluxo fluxo;
+
+  template <class T>
+  T* Poe(T* c, int w, int h) {
+    const QRect r = fluxo.Proximo(c->parentWidget(), w, h);
+    c->SetBounds(r.x(), r.y(), r.width(), r.height());
+    return c;
+  }
+  ui::TPanel* Painel(QWidget* pai, const char* nome) { return Poe(new ui::TPanel(pai, L(nome)), 600, 8); }
+  ui::TLabel* Rotulo(QWidget* pai, const char* nome, const char* texto) {
+    return Poe(new ui::TLabel(pai, nome ? L(nome) : QString(), L(texto)), 300, 16);
+  }
+  ui::TDBEdit* Edit(QWidget* pai, const char* nome, const char* campo, const char* rotulo = nullptr) {
+    if (rotulo) Rotulo(pai, nullptr, rotulo);
+    return Poe(Campo<ui::TDBEdit>(pai, L(nome), ds, L(campo), 0, 0, 0), 300, 24);
+  }
+  ui::TDBMemo* Memo(QWidget* pai, const char* nome, const char* campo, const char* rotulo) {
+    Rotulo(pai, nullptr, rotulo);
+    return Poe(Campo<ui::TDBMemo>(pai, L(nome), ds, L(campo), 0, 0, 0), 400, 48);
+  }
+  ui::TRadioGroupCtl* Grupo(QWidget* pai, const char* nome, const char* campo, const char* legenda,
+                            std::initializer_list<std::pair<const char*, const char*>> itens) {
+    ui::TRadioGroupCtl* g = QString::fromLatin1(nome).startsWith(QLatin1String("cx"))
+                                ? static_cast<ui::TRadioGroupCtl*>(new ui::TcxDBRadioGroup(pai, L(nome), L(legenda)))
+                                : new ui::TDBRadioGroup(pai, L(nome), L(legenda));
+    QStringList valores, textos;
+    for (const auto& [v, t] : itens) {
+      valores << L(v);
+      textos << L(t);
+    }
+    g->Values = valores;
+    g->SetItems(textos);
+    if (campo) {
+      g->SetDataSource(ds);
+      g->SetDataField(L(campo));
+    }
+    return Poe(g, 600, 24 + 20 * static_cast<int>(itens.size()));
+  }
+  ui::TDBComboBox* Combo(QWidget* pai, const char* nome) {
+    auto* c = Poe(Campo<ui::TDBComboBox>(pai, L(nome), ds, QStringLiteral("DESCRICAO_MODALIDADE"), 0, 0, 0), 500, 24);
+    c->SetStyle(ui::TComboBoxCtl::TStyle::csDropDownList);
+    return c;
+  }
+  ui::TDBLookupComboBox* Lookup(QWidget* pai, const char* nome, const char* campo, db::TDataSource* lista,
+                                const char* chave, const char* texto) {
+    auto* c = Poe(Campo<ui::TDBLookupComboBox>(pai, L(nome), ds, L(campo), 0, 0, 0), 500, 24);
+    c->KeyField = L(chave);
+    c->ListField = L(texto);
+    c->SetListSource(lista);
+    return c;
+  }
+  ui::TDBCheckBox* Check(QWidget* pai, const char* nome, const char* campo, const char* legenda) {
+    auto* c = new ui::TDBCheckBox(pai, L(nome));
+    c->SetCaption(L(legenda));
+    c->ValueChecked = QStringLiteral("1");
+    c->ValueUnchecked = QStringLiteral("0");
+    c->SetDataSource(ds);
+    c->SetDataField(L(campo));
+    return Poe(c, 300, 24);
+  }
+  ui::TSpeedButton* Botao(QWidget* pai, const char* nome, const char* texto = "...") {
+    return Poe(new ui::TSpeedButton(pai, L(nome), L(texto)), 90, 24);
+  }
+  ui::TEdit* Texto(QWidget* pai, const char* nome, const char* rotulo) {
+    Rotulo(pai, nullptr, rotulo);
+    return Poe(new ui::TEdit(pai, L(nome)), 400, 24);
+  }
+
+  // The supplier's account of a credit sub-tab.
+  void Conta(QWidget* pai, const char* banco, const char* botao, const char* ag, const char* dag, const char* cc,
+             const char* dcc) {
+    auto* b = Edit(pai, banco, "CODIGO_BANCO_FORNECEDOR", "Banco");
+    b->SetLookupButton(Botao(pai, botao));
+    Edit(pai, ag, "CODIGO_AGENCIA_FORNECEDOR", "Agência");
+    Edit(pai, dag, "DIGITO_AGENCIA_FORNECEDOR", "Dígito");
+    Edit(pai, cc, "CONTA_CORRENTE_FORNECEDOR", "Conta Corrente");
+    Edit(pai, dcc, "DIGITO_CONTA_FORNECEDOR", "Dígito");
+  }
+  // The slip of a slip sub-tab: its bank, the bank's name, the bar-code type, the typed code.
+  void Boleto(QWidget* pai, const char* banco, const char* botao, const char* nome, const char* tipo,
+              const char* codigo, const char* layout, const char* cadastro) {
+    auto* b = Edit(pai, banco, "CODIGO_BANCO_FORNECEDOR", "Banco");
+    b->SetLookupButton(Botao(pai, botao));
+    if (cadastro) Botao(pai, cadastro, "+");
+    Rotulo(pai, nome, "");
+    Edit(pai, tipo, "ID_TIPO_CODBAR", "Tipo Código de Barra");
+    if (layout) Grupo(pai, layout, nullptr, "", {{"B", "Código de Barra"}, {"L", "Linha Digitável"}});
+    Texto(pai, codigo, "Código de Barra");
+    Edit(pai, nullptr, "DATA_VENCIMENTO_BOLETO", "Vencimento");
+  }
+  // The panels of a tax sub-tab.
+  void Tributo(QWidget* pai, const char* s) {
+    const QString suf = L(s);
+    auto nome = [&](const char* tipo) {
+      const QString t = L(tipo);
+      if (suf == QLatin1String("Real") && t == QLatin1String("Exercicio")) return QStringLiteral("pnlDataExercicio");
+      if (suf == QLatin1String("Itau") && t == QLatin1String("CodigoPagamento")) return QStringLiteral("pnlCodigoPagamento");
+      return QStringLiteral("pnl") + t + suf;
+    };
+    auto painel = [&](const char* tipo) { return Painel(pai, nome(tipo).toUtf8().constData()); };
+    auto campo = [&](QWidget* p, const QString& n, const char* c, const char* r) {
+      return Edit(p, n.toUtf8().constData(), c, r);
+    };
+    Edit(pai, nullptr, "TIPO_CONTRIBUINTE", "Tipo Contribuinte");
+    Edit(pai, nullptr, "CODIGO_RECEITA_TRIBUTO", "Código Receita");
+    Edit(pai, nullptr, "ID_CONTRIBUINTE", "Identificação Contribuinte");
+    Edit(pai, nullptr, "NOME_CONTRIBUINTE", "Nome Contribuinte");
+    auto* ex = painel("Exercicio");
+    Rotulo(ex, (QStringLiteral("lblExercicio") + suf).toUtf8().constData(), "Exercício");
+    campo(ex, QStringLiteral("dbeExercicio") + suf, "EXERCICIO", nullptr);
+    campo(painel("Parcela"), QString(), "NUMERO_PARCELA_NOTIFICACAO", "Número da Parcela / Notificação");
+    campo(painel("ReceitaBruta"), QString(), "VALOR_RECEITA_BRUTA_ACUMULADA", "Valor Receita Bruta Acumulada");
+    campo(painel("OutrasEntidades"), QString(), "VALOR_OUTRAS_ENTIDADES", "Valor Outras Entidades");
+    campo(painel("InscricaoEstadual"), QString(), "INSCRICAO_ESTADUAL", "Inscrição Estadual / Cód. Município / N° Declaração");
+    campo(painel("DividaAtiva"), QString(), "CODIGO_DIVIDA_ATIVA", "Código Dívida Ativa / N° Etiqueta");
+    campo(painel("Honorario"), QString(), "VALOR_HONORARIO", "Valor Honorário");
+    campo(painel("CodigoPagamento"), QStringLiteral("dbeCodigoPagamento") + suf, "CODIGO_PARAMETRO_PAG_INSS", "Código Pagamento");
+    campo(painel("Referencia"), suf == QLatin1String("Real") ? QStringLiteral("dbeReferenciaTributo") : QStringLiteral("dbeReferencia") + suf,
+          "NUMERO_REFERENCIA_TRIBUTO", "Nº Referência (Tributo)");
+    campo(painel("TipoServico"), QString(), "FINALIDADE_DOC", "Tipo do Serviço / Tipo do Pagamento");
+    auto* fgts = painel("FGTS");
+    campo(fgts, QString(), "ID_FGTS", "Identificação do FGTS");
+    campo(fgts, QString(), "NUMERO_LACRE_CONECT_SOCIAL", "Lacre Conectividade Social");
+    campo(fgts, QString(), "DIGITO_LACRE_CONECT_SOCIAL", nullptr);
+  }
+  // A PIX sub-tab or panel.
+  void Pix(QWidget* pai, const char* tipo, const char* chave, const char* qr, const char* conta, const char* servico,
+           bool dadosBancarios) {
+    std::initializer_list<std::pair<const char*, const char*>> quatro = {
+        {"01", "Telefone"}, {"02", "E-mail"}, {"03", "CPF/CNPJ"}, {"04", "Chave Aleatória"}};
+    std::initializer_list<std::pair<const char*, const char*>> cinco = {
+        {"01", "Telefone"}, {"02", "E-mail"}, {"03", "CPF/CNPJ"}, {"04", "Chave Aleatória"}, {"05", "Dados Bancários"}};
+    auto* t = Grupo(pai, tipo, "TIPO_CHAVE", "Tipo Chave", dadosBancarios ? cinco : quatro);
+    auto* m = Memo(pai, chave, "CHAVE_PIX", "Chave Pix");
+    m->SetMaxLength(40);
+    // The builder is gone when these run: they hold the window itself.
+    TF_Titulo_Pagar_Detalhe_Modalidade* j = janela;
+    m->OnExit = [j](ui::TObject* s) { j->ChavePixExit(s); };
+    m->OnKeyPress = [j](ui::TObject* s, QChar& k) { j->ChavePixKeyPress(s, k); };
+    t->OnChange = [j](ui::TObject* s) { j->TipoChavePixChange(s); };
+    if (qr) Memo(pai, qr, "PIX_QRCODE", "Pix QRCode");
+    Grupo(pai, conta, "TIPO_CONTA", "Tipo Conta", {{"01", "Conta Corrente"}, {"02", "Conta Pagamento"}, {"03", "Conta Poupança"}});
+    if (servico && QLatin1String(servico) == QLatin1String("cxDBRG_itau_pix"))
+      Grupo(pai, servico, "FINALIDADE_DOC", "Tipo do Serviço / Tipo do Pagamento",
+            {{"10", "Dividendos"}, {"15", "Debêntures"}, {"20", "Fornecedores"}, {"22", "Tributos"}, {"30", "Salários"},
+             {"40", "Fundos De Investimentos"}, {"50", "Sinistros De Seguros"}, {"60", "Despesas Viajante Em Trânsito"},
+             {"80", "Representantes Autorizados"}, {"90", "Benefícios"}, {"98", "Diversos"}});
+    else if (servico)
+      Grupo(pai, servico, "FINALIDADE_DOC", "Tipo do Serviço / Tipo do Pagamento",
+            {{"01", "Crédito em Conta"}, {"02", "Pagamento de Aluguel/Condomínio"}, {"03", "Pagamento de Duplicata/Títulos"},
+             {"04", "Pagamento de Dividendos"}, {"05", "Pagamento de Mensalidade Escolar"}, {"06", "Pagamento de Salários"},
+             {"07", "Pagamento a Fornecedores"}, {"08", "Operações de Câmbios/Fundos/Bolsa de Valores"},
+             {"09", "Repasse de Arrecadação/Pagamento de Tributos"}, {"10", "Transferência Internacional em Real"},
+             {"11", "DOC para Poupança"}, {"12", "DOC para Depósito Judicial"}, {"13", "Outros"},
+             {"16", "Pagamento de bolsa auxílio"}, {"17", "Remuneração à cooperado"}, {"18", "Pagamento de honorários"},
+             {"19", "Pagamento de prebenda (Remuneração a padres e sacerdotes)"}});
+  }
+};
+
+const std::initializer_list<std::pair<const char*, const char*>> kServicoBradesco = {
+    {"01", " Crédito em Conta"}, {"02", "Pagamento de Aluguel/Condomínio"}, {"03", "Pagamento de Duplicata/Títulos"},
+    {"04", "Pagamento de Dividendos"}, {"05", "Pagamento de Mensalidade Escolar"}, {"06", "Pagamento de Salários"},
+    {"07", "Pagamento a Fornecedores"}, {"08", "Operações de Câmbios/Fundos/Bolsa de Valores"},
+    {"09", "Repasse de Arrecadação/Pagamento de Tributos"}, {"10", "Transferência Internacional em Real"},
+    {"11", "DOC para Poupança"}, {"12", "DOC para Depósito Judicial"}, {"13", "Outros"},
+    {"16", "Pagamento de bolsa auxílio"}, {"17", "Remuneração à cooperado"}, {"18", "Pagamento de honorários"},
+    {"19", "Pagamento de prebenda (Remuneração a padres e sacerdotes)"}};
+const std::initializer_list<std::pair<const char*, const char*>> kServicoItau = {
+    {"10", "Dividendos"}, {"15", "Debêntures "}, {"20", "Fornecedores"}, {"22", "Tributos"}, {"30", "Salários"},
+    {"40", "Fundos De Investimentos"}, {"50", "Sinistros De Seguros"}, {"60", "Despesas Viajante Em Trânsito"},
+    {"80", "Representantes Autorizados"}, {"90", "Benefícios"}, {"98", "Diversos"}};
+const std::initializer_list<std::pair<const char*, const char*>> kServicoDup = {
+    {"20", "Pagamento Fornecedores"}, {"98", "Pagamentos Diversos"}, {"22", "Tributos"}};
+const std::initializer_list<std::pair<const char*, const char*>> kCamara = {{"700", "DOC"}, {"018", "TED"}, {"009", "PIX"}};
+
+}  // namespace
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
+  Construtor k{this, Detalhe->DS_Titulo_Modalidade, {}};
+  QHash<QString, ui::TTabSheet*> paginas;
+  QHash<QString, ui::TTabSheet*> abas;
+  for (const regras::ControleAbas& a : regras::Abas()) {
+    auto* aba = new ui::TTabSheet(PageControl1, L(a.tab), L(a.caption));
+    aba->SetTabVisible(false);
+    abas[L(a.tab)] = aba;
+  }
+  // On each bank tab: the amount, the chooser and the payee panels above the sub-tabs.
+  auto topo = [&](const char* tab, const char* valor, const char* chooser, bool lookup, const char* favorecido,
+                  const char* dados) {
+    ui::TTabSheet* aba = abas.value(L(tab));
+    k.Edit(aba, valor, "VALOR", "Valor");
+    if (lookup) {
+      auto* c = k.Lookup(aba, chooser, "MODALIDADE_PAGAMENTO", DS_ModalidadePagFor, "MODALIDADE_PAGAMENTO", "DESCRICAO_MODALIDADE");
+      c->OnChange = [this, c](ui::TObject*) {
+        if (!aplicando_ && Editando(*MainTable)) {
+          MainTable->FieldByName(QStringLiteral("DESCRICAO_MODALIDADE")).SetAsString(c->Text());
+          ConfiguraFormaLancamento();
+        }
+      };
+    } else {
+      k.Combo(aba, chooser);
+    }
+    if (favorecido) {
+      auto* p = k.Painel(aba, favorecido);
+      k.Edit(p, nullptr, "RAZAO_SOCIAL_FAVORECIDO", "Favorecido");
+      QWidget* d = p;
+      if (dados) d = k.Painel(p, dados);
+      k.Grupo(d, nullptr, "TIPO_PESSOA_FAVORECIDO", "Tipo Pessoa", {{"F", "Física"}, {"J", "Jurídica"}});
+      k.Edit(d, nullptr, "CNPJ_CPF_FAVORECIDO", "CNPJ / CPF");
+    }
+  };
+  // The sub-tab control of a bank tab and its pages.
+  for (const regras::ControleAbas& a : regras::Abas()) {
+    const bool lookup = a.banco == 41 || a.banco == 422 || a.banco == 637 || a.banco == 756;
+    static const QHash<QString, QStringList> nomes = {
+        {QStringLiteral("TabBrasil"), {"dbeValorBB", "dbFormaLancamento", "pnlFavorecidoBB", "pnlDadosFavorecidoBB"}},
+        {QStringLiteral("TabSantander"), {"dbeValorSantander", "dbFormaLancamentoSantander", "pnlFavorecidoSantander", "pnlDadosFavorecidoSantander"}},
+        {QStringLiteral("tabBanrisul"), {"edtBanrisulValor", "cmbBanrisulModalidade", "PnlBanrisulFavorecido", ""}},
+        {QStringLiteral("TabBradesco"), {"DBEdit1", "DBComboBox1", "", ""}},
+        {QStringLiteral("TabBradescoCNAB240"), {"dbeValorBradesco", "DBCBFormaLancamentoBradesco", "pnlFavorecidoBradesco", "pnlDadosFavorecidoBradesco"}},
+        {QStringLiteral("TabItau"), {"dbeValorItau", "dbFormaLancamentoItau", "pnlFavorecidoItau", "pnlDadosFavorecidoItau"}},
+        {QStringLiteral("TabReal"), {"dbeValorReal", "dbFormaLancamentoReal", "pnlFavorecidoReal", "pnlDadosFavorecidoReal"}},
+        {QStringLiteral("TabHSBC"), {"DBEdit9", "DBComboBox2", "", ""}},
+        {QStringLiteral("TabUnibanco"), {"dbeValorUnb", "dbFormaLancamentoUnb", "pnlFavorecidoUnb", "pnlDadosFavorecidoUnb"}},
+        {QStringLiteral("tabSafra"), {"edtSafraValor", "cmbSafraModalidade", "PnlSafraFavorecido", ""}},
+        {QStringLiteral("tabSofisa"), {"edtSofisaValor", "cmbSofisaModalidade", "pnlSofisaFavorecido", ""}},
+        {QStringLiteral("TabCitibank"), {"dbeValorCtb", "dbFormaLancamentoCtb", "pnlFavorecidoCtb", "pnlDadosFavorecidoCtb"}},
+        {QStringLiteral("TbSSicoob"), {"DBEdtValorSicoob", "DBLkC_ModalidadeSicoob", "PnlFavorecidoSicoob", "PnlFavorecidoCPF_CNPJSicoob"}},
+    };
+    const QStringList n = nomes.value(L(a.tab));
+    auto c = [&](int i) -> QByteArray { return n.value(i).toUtf8(); };
+    const QByteArray v = c(0), ch = c(1), fa = c(2), da = c(3);
+    topo(a.tab, v.constData(), ch.constData(), lookup, fa.isEmpty() ? nullptr : fa.constData(), da.isEmpty() ? nullptr : da.constData());
+    ui::TTabSheet* aba = abas.value(L(a.tab));
+    auto* pc = new ui::TPageControl(aba, L(a.controle));
+    k.Poe(pc, 960, 400);
+    for (const auto& [nome, legenda] : a.paginas) paginas[L(nome)] = new ui::TTabSheet(pc, L(nome), L(legenda));
+  }
+  auto P = [&](const char* nome) -> QWidget* { return paginas.value(L(nome)); };
+
+  // Banco do Brasil.
+  k.Conta(P("TabCreditoCCBB"), "dbeCodBancoForn", "psqBancoBB1", "dbeAgenciaFornBB", "dbeDigAgenciaFornBB", "dbeContaFornBB", "dbeDigContaFornBB");
+  k.Grupo(k.Painel(P("TabCreditoCCBB"), "pnlTipoServPagBB"), "rgTipoServicoBB", "FINALIDADE_DOC", "Tipo do Serviço",
+          {{"20", "Pagamento Fornecedor"}, {"30", "Pagamento Salário"}, {"98", "Pagamentos Diversos"}});
+  k.Boleto(P("TabDupBancariaBB"), "dbtCodBancoFornBB", "psqBancoBB", "lblBancoForn", "dbtTipoCodBarBB", "edtCodigoBarraBB", "rgTipoLayoutBB", "cadBanco");
+  k.Grupo(P("TabDupBancariaBB"), "rgTipoServicoDupBB", "FINALIDADE_DOC", "Tipo do Serviço", kServicoDup);
+  auto* fgtsBB = k.Check(P("TabDupBancariaBB"), "ckPagFGTSBB", "PAGAMENTO_FGTS", "Pagamento FGTS");
+  fgtsBB->OnClick = [this](ui::TObject*) {
+    if (aplicando_ || !Editando(*MainTable)) return;
+    if (MainTable->State() == db::TDataSetState::dsInsert && MainTable->FieldByName(QStringLiteral("PAGAMENTO_FGTS")).AsFloat() == 1)
+      MainTable->FieldByName(QStringLiteral("TIPO_CONTRIBUINTE")).SetAsString(QStringLiteral("2"));
+    ConfiguraFormaLancamento();
+  };
+  k.Tributo(P("TabTributoBB"), "BB");
+
+  // Santander.
+  auto* ccSant = P("TabCreditoCCSantander");
+  k.Conta(ccSant, "dbeCodBancoFornSantander", "psqBancoSantander1", "dbeAgenciaFornSantander", "dbeDigAgenciaFornSantander",
+          "dbeContaFornSantander", "dbeDigContaFornSantander");
+  k.Grupo(k.Painel(ccSant, "pnlTipoContaSantander"), nullptr, "TIPO_CONTA", "Tipo Conta", {{"1", "Conta Corrente"}, {"2", "Conta Poupança"}});
+  k.Grupo(k.Painel(ccSant, "pnlCamaraCompensacaoSantander"), "rgCamaraCompensacaoSantander", "CODIGO_COMPENSACAO", "Câmara",
+          {{"700", "DOC"}, {"018", "TED"}, {"810", "TED STR"}, {"888", "TED CIP ou STR"}});
+  k.Edit(k.Painel(ccSant, "pnlTipoServicoCCSantander"), nullptr, "FINALIDADE_DOC", "Tipo do Serviço");
+  k.Painel(ccSant, "pnlObservacao");
+  k.Boleto(P("TabDupBancariaSantander"), "dbtCodBancoFornSantander", "psqBancoSantander", "lblBancoFornSantander",
+           "dbtTipoCodBarSantander", "edtCodigoBarraSantander", nullptr, "SpeedButton14");
+  k.Tributo(P("TabTributoSantander"), "Santander");
+  k.Texto(P("TabContasTributosComCodigoBarrasSantander"), "edtCodigoBarraContasSantander", "Código de Barra");
+
+  // Banrisul.
+  auto* ccBan = P("tabBanrisulContaCorrente");
+  k.Conta(ccBan, "edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", "edtBanrisulAgenciaFornecedor",
+          "edtBanrisulDigitoAgenciaFornecedor", "edtBanrisulContaCorrenteFornecedor", "edtBanrisulDigitoContaCorrenteFornecedor");
+  auto* camaraBan = k.Grupo(ccBan, "rgpBanrisulCamaraCompensacao", "CODIGO_COMPENSACAO", "Câmara de Compensação", kCamara);
+  camaraBan->OnClick = [this](ui::TObject* s) { rgpBanrisulCamaraCompensacaoClick(s); };
+  k.Lookup(ccBan, "lkBanrisulFinalidadeDoc", "FINALIDADE_DOC", DS_FinalidadeDocPagto, "FINALIDADE_DOC", "DESCRICAO_FINALIDADE_DOC");
+  k.Lookup(ccBan, "lkBanrisulFinalidadeTed", "FINALIDADE_TED", DS_FinalidadeTedPagto, "FINALIDADE_TED", "DESCRICAO_FINALIDADE_TED");
+  k.Lookup(ccBan, "lkBanrisulCompTipoServico", "COMP_TIPO_SERVICO", DS_CompTipoServicoPagto, "COMP_TIPO_SERVICO", "DESCRICAO_COMP_TIPO_SERVICO");
+  auto* pixBan = k.Painel(ccBan, "pnlBanrisulPix");
+  k.Pix(pixBan, "ckb_Banrisul_tipo_chave_pix", "edt_Banrisul_chave_pix", nullptr, "ckb_Banrisul_tipo_conta_pix", nullptr, true);
+  if (auto* g = Controle<ui::TRadioGroupCtl>(QStringLiteral("ckb_Banrisul_tipo_chave_pix")))
+    g->OnClick = [this](ui::TObject* s) { ckb_Banrisul_tipo_chave_pixClick(s); };
+  k.Boleto(P("tabBanrisulTT"), "edtBanrisulBancoFornecedorTT", "btnBanrisulBancoTT", "LblBancoFornBanrisul",
+           "edtBanrisulTipoCodBarraTT", "edtBanrisulCodigoBarraTT", nullptr, "SpeedButton35");
+  k.Rotulo(P("tabBanrisulTT"), "lblDescTipoCodBarBanrisul", "");
+  k.Grupo(P("tabBanrisulContasTributosComCodigoBarras"), "rgpBanrisulTipoLayout", nullptr, "",
+          {{"B", "Código de Barra"}, {"L", "Linha Digitável"}});
+  k.Texto(P("tabBanrisulContasTributosComCodigoBarras"), "edtBanrisulCodigoBarraContas", "Código de Barra");
+  auto tributo4 = [&](const char* pagina, const char* s) {
+    QWidget* p = P(pagina);
+    const QString suf = L(s);
+    k.Edit(p, nullptr, "CODIGO_RECEITA_TRIBUTO", "Código Receita");
+    k.Edit(p, nullptr, "ID_CONTRIBUINTE", "Identificação Contribuinte");
+    k.Rotulo(p, (QStringLiteral("lblExercicio") + suf).toUtf8().constData(), "Exercício");
+    k.Edit(p, (QStringLiteral("dbeExercicio") + suf).toUtf8().constData(), "EXERCICIO");
+    k.Edit(k.Painel(p, (QStringLiteral("pnlReferencia") + suf).toUtf8().constData()), nullptr, "NUMERO_REFERENCIA_TRIBUTO",
+           "Nº Referência (Tributo)");
+    k.Edit(k.Painel(p, (QStringLiteral("pnlCodigoPagamento") + suf).toUtf8().constData()), nullptr,
+           "CODIGO_PARAMETRO_PAG_INSS", "Código Pagamento");
+  };
+  tributo4("tabBanrisulTributo", "Banrisul");
+
+  // Bradesco Pagfor.
+  k.Edit(P("TabSheet_cc"), "DBEdit19", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet_cc"), "SpeedButton2"));
+  k.Edit(P("TabSheet_cc"), nullptr, "BANCO_CREDITO")->SetReadOnly(true);
+  k.Grupo(k.Painel(P("TabSheet_cc"), "pnlTipoDocumento"), nullptr, "TIPO_DOCUMENTO", "Tipo de Documento",
+          {{"01", "01"}, {"05", "05"}});
+  k.Edit(k.Painel(P("TabSheet_cc"), "pnlHoraConsultaSaldo"), nullptr, "HORA_CONSULTA_SALDO", "Hora Consulta Saldo");
+  k.Edit(P("TabSheet_doc"), "DBEdit26", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet_doc"), "SpeedButton3"));
+  k.Grupo(P("TabSheet_doc"), "AdrockRadioGroup2", "CAMPO_LIVRE", "Tipo DOC/TED", {{"C", "C (Outra Titularidade)"}, {"D", "D (Mesma Titularidade)"}});
+  k.Grupo(P("TabSheet_doc"), "AdrockRadioGroup3", "FINALIDADE_DOC", "Finalidade", {{"01", "Crédito em Conta Corrente"}, {"05", "Pagamento de Aluguel"}});
+  k.Grupo(P("TabSheet_doc"), "AdrockRadioGroup4", "FINALIDADE_DOC", "Finalidade", {{"1", "Crédito em Conta Corrente"}, {"12", "DOC para Depósito Judicial"}});
+  k.Edit(k.Painel(P("TabSheet_doc"), "pnlHoraConsultaSaldoDoc"), nullptr, "HORA_CONSULTA_SALDO", "Hora Consulta Saldo");
+  k.Edit(P("TabSheet_terceiro"), "edBanco", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet_terceiro"), "B_Banco_Pagfor"));
+  k.Rotulo(P("TabSheet_terceiro"), "lbbanco", "");
+  k.Edit(P("TabSheet_terceiro"), "dbtTipoCodBar", "ID_TIPO_CODBAR", "Tipo Código de Barra");
+  k.Texto(P("TabSheet_terceiro"), "edtCodigoBarraPagfor", "Código de Barra");
+  k.Edit(P("TabSheet_ChequeOp"), nullptr, "INSTRUCAO", "Instrução");
+  k.Edit(P("TabDDA"), "DBEdit115", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabDDA"), "SpeedButton4"));
+  auto* dda = k.Painel(P("TabDDA"), "Panel14");
+  for (const char* c : {"MOEDA", "CAMPO_LIVRE", "DIGITO_CODIGO_BARRA", "RECONHECIMENTO_DIVIDA", "CODIGO_MOTIVO_ALEGACAO"})
+    k.Edit(dda, nullptr, c, c);
+
+  // Bradesco CNAB 240.
+  k.Conta(P("TabCreditoCCBradesco"), "dbeCodBancoFornBradesco", "psqBancoBradesco", "dbAgFornBradesco", "dbDigAgFornBradesco",
+          "dbContaFornBradesco", "dbDigContaFornBradesco");
+  k.Grupo(P("TabCreditoCCBradesco"), "rgTipoServicoBradesco", "FINALIDADE_DOC", "Tipo do Serviço", kServicoBradesco);
+  k.Boleto(P("TabDupBancariaBradesco"), "dbtCodBancoFornBradesco", "psqBancoBradesco1", "lblBancoFornBradesco",
+           "dbtTipoCodBarBradesco", "edtCodigoBarraBradesco", nullptr, "SpeedButton25");
+  k.Grupo(P("TabDupBancariaBradesco"), "rgTipoServicoDupBradesco", "FINALIDADE_DOC", "Tipo do Serviço", kServicoDup);
+  k.Tributo(P("TabTributoBradesco"), "Bradesco");
+  k.Texto(P("TabContasTributosComCodigoBarras"), "edtCodigoBarraContasBradesco", "Código de Barra");
+  k.Pix(P("TabPix"), "cxDBRG_tipo_chave_pix", "DBM_chave_pix", "DBM_pix_qrcode", "cxDBRG_tipo_conta", "cxDBRG_tipo_do_pagamento", false);
+  if (auto* qr = Controle(QStringLiteral("DBM_pix_qrcode")))
+    qr->OnExit = [this](ui::TObject*) {
+      if (!Editando(*MainTable)) return;
+      db::TField& f = MainTable->FieldByName(QStringLiteral("PIX_QRCODE"));
+      if (f.AsString() != f.AsString().toUpper()) f.SetAsString(f.AsString().toUpper());
+    };
+
+  // Itaú.
+  k.Conta(P("TabCreditoCCItau"), "dbeCodBancoFornItau", "psqBancoItau1", "dbeAgenciaFornItau", "dbeDigAgenciaFornItau",
+          "dbeContaFornItau", "dbeDigContaFornItau");
+  k.Grupo(P("TabCreditoCCItau"), "rgTipoServicoItau", "FINALIDADE_DOC", "Tipo do Serviço", kServicoItau);
+  k.Boleto(P("TabDupBancariaItau"), "dbtCodBancoFornItau", "psqBancoItau", "lblBancoFornItau", "dbtTipoCodBarItau",
+           "edtCodigoBarraItau", nullptr, "SpeedButton21");
+  k.Grupo(P("TabDupBancariaItau"), "rgTipoServicoDupItau", "FINALIDADE_DOC", "Tipo do Serviço", kServicoDup);
+  auto* pagador = k.Painel(P("TabDupBancariaItau"), "pnlPagadorItau");
+  k.Edit(pagador, nullptr, "RAZAO_SOCIAL_PAGADOR", "Pagador");
+  k.Edit(pagador, nullptr, "CNPJ_CPF_PAGADOR", "CNPJ / CPF");
+  k.Tributo(P("TabTributoItau"), "Itau");
+  k.Pix(P("tbPIX"), "cxTipoChave", "memoChave", "memoQRCode", "rgTipoConta", "cxDBRG_itau_pix", false);
+
+  // Real.
+  k.Conta(P("TabCreditoCCReal"), "dbeCodBancoFornReal", "psqBancoReal1", "dbeAgenciaFornReal", "dbeDigAgenciaFornReal",
+          "dbeContaFornReal", "dbeDigContaFornReal");
+  k.Boleto(P("TabDupBancariaReal"), "dbtCodBancoFornReal", "psqBancoReal", "lblBancoFornReal", "dbtTipoCodBarReal",
+           "edtCodigoBarraReal", nullptr, "SpeedButton15");
+  k.Grupo(P("TabDupBancariaReal"), "rgTipoServicoDupReal", "FINALIDADE_DOC", "Tipo do Serviço", kServicoDup);
+  k.Check(P("TabDupBancariaReal"), "ckPagFGTSReal", "PAGAMENTO_FGTS", "Pagamento FGTS")->OnClick = [this](ui::TObject*) {
+    if (!aplicando_ && Editando(*MainTable)) ConfiguraFormaLancamento();
+  };
+  k.Tributo(P("TabTributoReal"), "Real");
+  k.Edit(k.Painel(P("TabIpvaReal"), "pnlParcelaIpvaReal"), nullptr, "NUMERO_PARCELA_NOTIFICACAO", "Parcela");
+
+  // HSBC.
+  k.Edit(P("TabSheet1"), "DBEdit6", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet1"), "SpeedButton8"));
+  k.Grupo(P("TabSheet1"), "AdrockDBRadioGroup6", "FINALIDADE_DOC", "Finalidade", {{"20", "Pagamento Fornecedor"}, {"95", "Tributos"}});
+  k.Edit(P("TabSheet1"), "DBEdit4", "CODIGO_AGENCIA_FORNECEDOR", "Agência");
+  k.Edit(P("TabSheet1"), "DBEdit5", "DIGITO_AGENCIA_FORNECEDOR", "Dígito");
+  k.Edit(P("TabSheet1"), "DBEdit7", "CONTA_CORRENTE_FORNECEDOR", "Conta Corrente");
+  k.Edit(P("TabSheet1"), "DBEdit8", "DIGITO_CONTA_FORNECEDOR", "Dígito");
+  k.Edit(k.Painel(P("TabSheet1"), "pnlCodigoINSSHSBC"), nullptr, "CODIGO_PARAMETRO_PAG_INSS", "Código Pagamento INSS");
+  k.Edit(P("TabSheet2"), "DBEdit13", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet2"), "SpeedButton10"));
+  k.Edit(P("TabSheet2"), "dbtTipoCodBarHSBC", "ID_TIPO_CODBAR", "Tipo Código de Barra");
+
+  // Unibanco.
+  k.Conta(P("TabCreditoCCUnb"), "dbeCodBancoFornUnb", "psqBancoUnb1", "dbeAgenciaFornUnb", "dbeDigAgenciaFornUnb",
+          "dbeContaFornUnb", "dbeDigContaFornUnb");
+  k.Grupo(P("TabCreditoCCUnb"), "rgCamaraCompensacaoUnb", "CODIGO_COMPENSACAO", "Câmara", {{"5", "DOC"}, {"7", "TED"}, {"8", "TED Especial"}});
+  k.Grupo(P("TabCreditoCCUnb"), "rgTipoServicoUnb", "FINALIDADE_DOC", "Tipo do Serviço",
+          {{"1", "Pagamento Salários"}, {"2", "Pagamento de Fornecedores"}, {"3", "Pagamento de Terceiros"}, {"4", "Seviços"},
+           {"7", "Ordem de Pagamento"}, {"8", "Cheque Administrativo"}});
+  k.Boleto(P("TabDupBancariaUnb"), "dbtCodBancoFornUnb", "psqBancoUnb", "lblBancoFornUnb", "dbtTipoCodBarUnb",
+           "edtCodigoBarraUnb", nullptr, "SpeedButton17");
+  k.Tributo(P("TabTributoUnb"), "Unb");
+  k.Painel(P("TabTributoUnb"), "pnlTipoDocumentoTribUnb");
+  k.Botao(P("TabTributoUnb"), "psqCodPagGPSUnb");
+
+  // Safra.
+  auto* ccSafra = P("tabSafraContaCorrente");
+  k.Conta(ccSafra, "edtSafraBancoFornecedor", "btnSafraBancoFornecedor", "edtSafraAgenciaFornecedor",
+          "edtSafraDigitoAgenciaFornecedor", "edtSafraContaCorrenteFornecedor", "edtSafraDigitoContaCorrenteFornecedor");
+  k.Grupo(k.Painel(ccSafra, "pnlSafraCamaraCompensacao"), "rgpSafraCamaraCompensacao", "CODIGO_COMPENSACAO", "Câmara de Compensação",
+          {{"01", "DOC"}, {"02", "TED"}, {"03", "CC"}});
+  k.Grupo(ccSafra, "rgSafraTipoDocumento", "TIPO_DOCUMENTO", "Tipo Documento",
+          {{"DPL", "Duplicata"}, {"NFF", "Nota Fiscal Fatura"}, {"NTF", "Nota Fiscal"}, {"FAT", "Fatura"}, {"REC", "Recibo"}, {"OUT", "Outros"}});
+  k.Grupo(ccSafra, "rgSafraCodigoOcorrencia", nullptr, "Ocorrência", {{"01", "Inclusão"}, {"02", "Alteração"}});
+  k.Boleto(P("tabSafraTitulo"), "edtSafraBancoFornecedorTT", "btnSafraBancoTT", "LblBancoFornSafra", "edtSafraTipoCodBarraTT",
+           "edtSafraCodigoBarraTT", nullptr, "btnCadastraBancoSafra");
+  k.Rotulo(P("tabSafraTitulo"), "lblDescTipoCodBarSafra", "");
+  k.Grupo(P("tabSafraTitulo"), "rgSafraTipoDocumentoTT", "TIPO_DOCUMENTO", "Tipo Documento",
+          {{"DPL", "Duplicata"}, {"NFF", "Nota Fiscal Fatura"}, {"NTF", "Nota Fiscal"}, {"FAT", "Fatura"}, {"REC", "Recibo"}, {"OUT", "Outros"}});
+  k.Grupo(P("tabSafraTitulo"), "rgSafraCodigoOcorrenciaTT", nullptr, "Ocorrência", {{"01", "Inclusão"}, {"02", "Alteração"}});
+
+  // Sofisa.
+  auto* ccSofisa = P("tabSofisaContaCorrente");
+  k.Conta(ccSofisa, "edtSofisaBancoFornecedor", "btnSofisaBancoFornecedor", "edtSofisaAgenciaFornecedor",
+          "edtSofisaDigitoAgenciaFornecedor", "edtSofisaContaCorrenteFornecedor", "edtSofisaDigitoContaCorrenteFornecedor");
+  k.Grupo(ccSofisa, "rgpSofisaCamaraCompensacao", "CODIGO_COMPENSACAO", "Câmara de Compensação", kCamara);
+  k.Boleto(P("tabSofisaTT"), "edtSofisaBancoFornecedorTT", "btnSofisaBancoTT", "LblBancoFornSofisa", "edtSofisaTipoCodBarraTT",
+           "edtSofisaCodigoBarraTT", nullptr, "SpeedButton36");
+  k.Rotulo(P("tabSofisaTT"), "lblDescTipoCodBarSofisa", "");
+  k.Grupo(P("tabSofisaContasTributosComCodigoBarras"), "rgpSofisaTipoLayout", nullptr, "", {{"B", "Código de Barra"}, {"L", "Linha Digitável"}});
+  k.Texto(P("tabSofisaContasTributosComCodigoBarras"), "edtSofisaCodigoBarraContas", "Código de Barra");
+  tributo4("tabSofisaTributo", "Sofisa");
+  k.Pix(P("tabSofisaPIX"), "ckb_Sofisa_tipo_chave_pix", "edt_Sofisa_chave_pix", "edt_sofisa_pix_qrcode", "cxDBRadioGroup34",
+        "ckb_sofisa_tipo_do_pagamento", false);
+
+  // Citibank.
+  k.Conta(P("TabCreditoCCCtb"), "dbeCodBancoFornCtb", "psqBancoCtb1", "dbeAgenciaFornCtb", "dbeDigAgenciaFornCtb",
+          "dbeContaFornCtb", "dbeDigContaFornCtb");
+  k.Edit(k.Painel(P("TabCreditoCCCtb"), "pnlFilialCCCtb"), "dbeFilialCtb", "CODIGO_FILIAL", "Filial");
+  k.Boleto(P("TabDupBancariaCtb"), "dbtCodBancoFornCtb", "psqBancoCtb", "lblBancoFornCtb", "dbtTipoCodBarCtb",
+           "edtCodigoBarraCtb", nullptr, "SpeedButton19");
+
+  // Sicoob.
+  k.Conta(P("TbSCreditoCCSicoob"), "DBEdit156", "SpeedButton29", "DBEdtAgenciaFornSicoob", "DBEdtDigAgenciaFornSicoob",
+          "DBEdtContaFornSicoob", "DBEdtDigContaFornSicoob");
+  k.Grupo(P("TbSCreditoCCSicoob"), "cxDBRadioGroup28", "CODIGO_COMPENSACAO", "Câmara de Compensação", kCamara);
+  k.Boleto(P("TbSDupBancariaSicoob"), "DBEdtCodBancoFornSicoob", "SpBBancoFornSicoob", "LblBancoFornSicoob",
+           "DBEdTipoCodBarSicoob", "DBEdtCodigoBarraSicoob", nullptr, "SpeedButton31");
+  k.Rotulo(P("TbSDupBancariaSicoob"), "lblDescTipoCodBarSicoob", "");
+  k.Grupo(P("TbSContasTributosComCodigoBarrasSicoob"), "RdGTipoLayoutTributosSicoob", nullptr, "",
+          {{"B", "Código de Barra"}, {"L", "Linha Digitável"}});
+  k.Texto(P("TbSContasTributosComCodigoBarrasSicoob"), "DBEdtCodigoBarraContasSicoob", "Código de Barra");
+  tributo4("TbSTributoSicoob", "Sicoob");
+}

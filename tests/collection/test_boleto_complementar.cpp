@@ -1,0 +1,155 @@
+// The complementary slip window on the titles receivable list's current title: the proposal, the
+// conversion and its undoing on the server, the species that fixes the bank, and the print of a
+// generated title that already has a slip.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "collection/u_titulo_receber_novo_detalhe_boleto_complementar.h"
+#include "core/f_pesquisaglobal.h"
+#include "core/u_kolva.h"
+#include "erpdb/erpdb.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/testkit.h"
+#include "receivables/u_titulo_receber_novo.h"
+#include "receivables/u_titulo_receber_novo_detalhe.h"
+#include "tests/collection/qstring_print.h"
+
+namespace {
+
+class BoletoComplementar : public ui::testkit::UiTest {
+ protected:
+  void SetUp() override {
+    handle = erpdb::Open();
+    database = std::make_unique<db::TDatabase>();
+    database->SetDatabaseName(QStringLiteral("Data_Base"));
+    database->SetHandle(handle);
+    // Title 1002 (NF1003-01, overdue, partly received); its next instalment number is taken already.
+    Exec("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, CODIGO_CLIENTE, "
+         "SEQUENCIAL_ESPECIE_TITULO, ID_ESPECIE_COBRANCA, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, ORIGEM) "
+         "SELECT 1999, 'NF1003-02', CODIGO_EMPRESA, CODIGO_CLIENTE, SEQUENCIAL_ESPECIE_TITULO, ID_ESPECIE_COBRANCA, DATA_EMISSAO, "
+         "DATA_VENCIMENTO, DATA_VENCIMENTO, 10, 'F' FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1002");
+    CriaListaTituloReceber(nullptr);
+    F_Titulo_Receber_Novo->AbreTitulo(0, 1002);
+    F_Titulo_Receber_Novo_Detalhe->MainTable = F_Titulo_Receber_Novo->Q_Titulo_Receber;
+  }
+  void TearDown() override {
+    ui::FreeAndNil(F_Titulo_Receber_Novo);
+    database.reset();
+    erpdb::Close(handle);
+  }
+  static void Exec(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.ExecSQL();
+  }
+  static rtl::Variant Um(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+  }
+  void Abre(std::function<void(TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar&)> fn) {
+    ui.OnModal("F_Titulo_Receber_Novo_Detalhe_Boleto_Complementar", [fn](ui::TForm& f) {
+      auto& w = dynamic_cast<TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar&>(f);
+      fn(w);
+      w.Close();
+    });
+    AbreJanelaBoletoComplementar(nullptr, "C");
+  }
+  sqlite3* handle = nullptr;
+  std::unique_ptr<db::TDatabase> database;
+};
+
+}  // namespace
+
+TEST_F(BoletoComplementar, PropostaGeraImprimeEDesfaz) {
+  double gerado = 0;
+  Abre([&](TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar& w) {
+    EXPECT_EQ(w.Caption(), QString::fromUtf8("Título a Receber Detalhe - Boleto Complementar"));
+    EXPECT_EQ(w.edtTitulo->Text(), "NF1003-03");                            // -02 is taken
+    EXPECT_DOUBLE_EQ(w.edtDataVencimento->Date(), std::floor(rtl::Now()));  // the due date has passed
+    EXPECT_EQ(w.edtBanco->Text(), "237");
+    EXPECT_EQ(w.edtContaCorrente->Text(), "12345");
+    EXPECT_EQ(w.txtValor->Caption(),
+              rtl::FormatFloat("###,###,##0.00", F_Titulo_Receber_Novo->Q_Titulo_Receber->FieldByName("VALOR_ATUALIZADO").AsFloat()));
+    EXPECT_FALSE(w.b_imprime->Enabled());
+
+    ui.AnswerBox(ui::mrOk, QString::fromUtf8("Conversão realizada com sucesso! Gerado a Chave "));
+    w.B_Gravar->Click();
+    gerado = w.TituloGerado();
+    ASSERT_GT(gerado, 0);
+    EXPECT_EQ(w.B_Gravar->Caption(), "&Desfazer");
+    EXPECT_TRUE(w.b_imprime->Enabled());
+    EXPECT_EQ(Um(QStringLiteral("SELECT NUMERO_TITULO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = %1").arg(gerado)).toString(),
+              "NF1003-03");
+
+    // With a stored slip the print goes to the shell, never to the slip window, and undoing is refused.
+    Exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO, "
+                        "BOLETO_IMPRESSO, DATA_CRIACAO, ORIGEM) VALUES (KOLVA_FIN.SQ_TITULO_RECEBER_BOLETO.NEXTVAL, %1, 'gerado.pdf', "
+                        "'%PDF-1.4', SYSDATE, 'M')").arg(gerado));
+    w.b_imprime->Click();
+    ASSERT_EQ(ui.shell.size(), 1u);
+    EXPECT_EQ(ui.shell[0].Verb, "print");
+    QFile::remove(ui.shell[0].File);
+    ui.AnswerBox(ui::mrYes, "Deseja realmente desfazer a Conversão do Título?");
+    ui.AnswerBox(ui::mrOk, QString::fromUtf8("Operação não permitida o boleto já foi impresso!"));
+    w.B_Gravar->Click();
+    EXPECT_GT(w.TituloGerado(), 0);
+
+    Exec(QStringLiteral("DELETE FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = %1").arg(gerado));
+    ui.AnswerBox(ui::mrYes, "Deseja realmente desfazer");
+    ui.AnswerBox(ui::mrOk, QString::fromUtf8("Conversão desfeita com sucesso!"));
+    w.B_Gravar->Click();
+    EXPECT_EQ(w.B_Gravar->Caption(), "&Gravar");
+    EXPECT_FALSE(w.b_detalhe->Enabled());
+  });
+  EXPECT_TRUE(Um(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_TITULO_DESTINO = %1").arg(gerado)).toInt() == 0);
+}
+
+TEST_F(BoletoComplementar, EspecieDeCobrancaFixaOBancoEChecagens) {
+  Abre([&](TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar& w) {
+    w.edtEspecieCobranca->SetText("2");   // "CO" of bank 1
+    w.edtEspecieCobrancaExit(w.edtEspecieCobranca);
+    EXPECT_EQ(w.edtBanco->Text(), "1");
+    EXPECT_FALSE(w.edtBanco->Enabled());
+    EXPECT_EQ(w.txtDescricaoBanco->Caption().isEmpty(), false);
+    EXPECT_DOUBLE_EQ(w.mora, 0.033);
+    // The account was cleared; with "conta_corrente_titulo_receber" 1 the new bank's default account comes.
+    const bool contaDoBanco = ConfigKolva("conta_corrente_titulo_receber").toString() == "1";
+    EXPECT_EQ(w.edtContaCorrente->Text(),
+              contaDoBanco ? Um("SELECT C.NUMERO_CONTA FROM KOLVA_FIN.BANCO B, KOLVA_FIN.CONTA_CORRENTE C "
+                                "WHERE C.SEQUENCIAL_CONTA_CORRENTE = B.SEQUENCIAL_CONTA_CORRENTE AND B.CODIGO_BANCO = 1").toString()
+                           : QString());
+    // An account number of another bank is refused at the save.
+    w.edtContaCorrente->SetText("12345");
+    w.edtContaCorrenteExit(w.edtContaCorrente);
+    ui.AnswerBox(ui::mrOk, QString::fromUtf8("Número da conta inválido ou não pertence ao Banco! Verifique!"));
+    EXPECT_FALSE(ui::SafeCall([&] { w.B_Gravar->Click(); }));
+    EXPECT_EQ(w.TituloGerado(), 0);
+  });
+}
+
+// F3 in the bank field opens the bank look-up; the chosen bank runs the field's exit.
+TEST_F(BoletoComplementar, PesquisaDoBancoPorF3) {
+  std::unique_ptr<TF_PesquisaGlobal> pesquisa(ui::Create<TF_PesquisaGlobal>(nullptr));
+  F_PesquisaGlobal = pesquisa.get();
+  struct Limpa {
+    ~Limpa() { F_PesquisaGlobal = nullptr; }
+  } limpa;
+  Abre([&](TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar& w) {
+    ui.OnModal("F_PesquisaGlobal", [&](ui::TForm&) {
+      db::TQuery& q = pesquisa->Query;
+      ASSERT_TRUE(q.Locate(q.Fields(1).FieldName(), {rtl::Variant(1)}));
+      pesquisa->B_OK->Click();
+    });
+    w.edtBanco->SetFocus();
+    ui::testkit::Press(w.edtBanco, Qt::Key_F3);
+    EXPECT_EQ(w.edtBanco->Text(), "1");
+    EXPECT_EQ(w.txtDescricaoBanco->Caption(), Um("SELECT NOME FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO = 1").toString());
+    EXPECT_DOUBLE_EQ(w.NewCodBanco, 1);
+  });
+}

@@ -1,0 +1,475 @@
+// The web slip service: the JSON of the field map, and the client against the loopback service of
+// the test kit (registration, state, print, PDF download), with its headers, its settings and the
+// slip window of one title that drives it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "collection/boleto_web.h"
+#include "collection/boleto_web_json.h"
+#include "collection/u_titulo_receber_novo_detalhe_boleto.h"
+#include "core/u_kolva.h"
+#include "erpdb/erpdb.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/testkit.h"
+#include "tests/collection/qstring_print.h"
+#include "tests/collection/servico_boleto_falso.h"
+
+namespace {
+
+const char kToken[] = "0123456789abcdef0123456789abcdef";
+
+class BoletoWeb : public ui::testkit::UiTest {
+ protected:
+  void SetUp() override {
+    handle = erpdb::Open();
+    database = std::make_unique<db::TDatabase>();
+    database->SetDatabaseName(QStringLiteral("Data_Base"));
+    database->SetHandle(handle);
+    qputenv("KOLVA_BOLETO_WEB_URL", servico.Servico.Endereco().toUtf8());
+    qputenv("KOLVA_BOLETO_WEB_URL_IMPRESSAO", (servico.Impressao.Endereco() + "/").toUtf8());
+    qputenv("KOLVA_BOLETO_WEB_CNPJ_SH", "11222333000181");
+    qputenv("KOLVA_BOLETO_WEB_TOKEN_SH", kToken);
+    qputenv("KOLVA_BOLETO_WEB_CNPJ_CEDENTE", "44555666000199");
+    qputenv("KOLVA_BOLETO_WEB_TEMPO_LIMITE", "1");
+    collection::DefineEsperaBoletoWeb([this](int ms) { esperas.push_back(ms); });
+    // Title 1000's account sends its slips through the service.
+    Exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PM', OBSERVACAO_BOLETO = 'Não receber após o vencimento. "
+         "Multa de R$ <valor_multa>.', UTILIZA_OBSERVACAO_BOLETO = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
+  }
+  void TearDown() override {
+    collection::DefineEsperaBoletoWeb(nullptr);
+    for (const char* v : {"KOLVA_BOLETO_WEB_URL", "KOLVA_BOLETO_WEB_URL_IMPRESSAO", "KOLVA_BOLETO_WEB_CNPJ_SH", "KOLVA_BOLETO_WEB_TOKEN_SH",
+                          "KOLVA_BOLETO_WEB_CNPJ_CEDENTE", "KOLVA_BOLETO_WEB_TEMPO_LIMITE"})
+      qunsetenv(v);
+    database.reset();
+    erpdb::Close(handle);
+  }
+  static void Exec(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.ExecSQL();
+  }
+  static rtl::Variant Um(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+  }
+  // The web service's rows of a title, as the slip window opens them.
+  void AbreTitulo(double titulo) {
+    titulos.SQL.SetText(SqlParametrosPlugBoleto());
+    titulos.ParamByName("TITULO_RECEBER").SetAsFloat(titulo);
+    titulos.ParamByName("OPCAO_VALOR").SetValue(0);
+    titulos.ParamByName("DATA_BASE").SetValue(rtl::Variant::fromDateTime(std::floor(rtl::Now())));
+    titulos.Open();
+    observacao.SQL.SetText(SqlObsBanco());
+    solicita.SQL.SetText(SqlSolicitaPlugBoleto());
+    solicita.ParamByName("TITULO_RECEBER").SetAsFloat(titulo);
+    solicita.Open();
+  }
+  // Every text a user or a log could see.
+  QStringList Textos() const {
+    QStringList t = ui.BoxTexts();
+    for (const QString& e : ui.errors) t << e;
+    return t;
+  }
+
+  sqlite3* handle = nullptr;
+  std::unique_ptr<db::TDatabase> database;
+  TServicoBoletoFalso servico;
+  std::vector<int> esperas;
+  db::TQuery titulos, observacao, solicita;
+};
+
+QJsonObject Objeto(const QString& json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
+
+}  // namespace
+
+// A known title row (literal values) goes out member by member as the map says.
+TEST_F(BoletoWeb, JsonDeUmTituloConhecido) {
+  db::TQuery t;
+  t.SQL.SetText(QString::fromUtf8(
+      "SELECT 7 SEQUENCIAL_TITULO_RECEBER, 'Pagável em qualquer banco' LOCAL_PAGAMENTO, '12345' CONTA_CORRENTE_DEFAULT, "
+      "'6' DIGITO_CONTA_CORRENTE_DEFAULT, 1 ID_ESPECIE_COBRANCA, 237 CODIGO_BANCO, '11222333000181' CNPJ_CLIENTE, "
+      "'ÁGUA CLARA ÇÃO' NOME_CLIENTE, 'Brasil' SacadoEnderecoPais, TO_DATE('05/03/2026', 'DD/MM/YYYY') DATA_VENCIMENTO, "
+      "'00000002491' NUMERO_TITULO_BANCO, 1234.5 VALOR, 2.5 MULTA, 0 DESCONTO_ABATIMENTO, 0 VALOR_MULTA, 0 DIAS_PROTESTO, "
+      "1 CODIGO_BANCO_X FROM DUAL"));
+  t.Open();
+  observacao.SQL.SetText("SELECT CAST(NULL AS VARCHAR2(10)) OBSERVACAO_BOLETO FROM DUAL");
+  const QJsonArray a = QJsonDocument::fromJson(collection::MontaJSONTitulos(collection::MapaTitulos(), t, observacao).toUtf8()).array();
+  ASSERT_EQ(a.size(), 1);
+  const QJsonObject o = a.at(0).toObject();
+  EXPECT_EQ(o.size(), 58);   // every member of the map, none from the blank observation
+  const std::pair<const char*, QString> esperados[] = {
+      {"TituloLocalPagamento", "Pagável em qualquer banco"},
+      {"CedenteContaNumero", "12345"},
+      {"CedenteContaNumeroDV", "6"},
+      {"CedenteConvenioNumero", "1"},
+      {"CedenteContaCodigoBanco", "237"},
+      {"SacadoCPFCNPJ", "11222333000181"},
+      {"SacadoNome", "AGUA CLARA ÇÃO"},     // only the capital A with acute accent changes
+      {"SacadoEnderecoPais", "Brasil"},
+      {"SacadoTelefone", ""},               // no column: the text default
+      {"TituloDataVencimento", "05/03/2026"},
+      {"TituloNossoNumero", "00000002491"},
+      {"TituloValor", "1.234,50"},          // thousands and two decimals in the library's separators
+      {"TituloValorMultaTaxa", "2,5"},
+      {"TituloCodDesconto", ""},
+  };
+  for (const auto& [membro, valor] : esperados) EXPECT_EQ(o.value(membro).toString(), valor) << membro;
+  EXPECT_TRUE(o.value("TituloValor").isString());
+
+  db::TQuery semColuna;
+  semColuna.SQL.SetText("SELECT 1 X FROM DUAL");
+  semColuna.Open();
+  const QJsonObject p = Objeto(collection::MontaJSONImpressao(semColuna, collection::MapaImpressao(), {"a1", "b_2"}));
+  EXPECT_EQ(p.value("TipoImpressao").toInt(-1), 0);
+  EXPECT_EQ(p.value("Boletos").toArray(), QJsonArray({"a1", "b_2"}));
+}
+
+// Each JSON type, with its column present and missing.
+TEST_F(BoletoWeb, RenderizacaoPorTipo) {
+  using T = collection::TJSONTipoCampo;
+  db::TQuery d;
+  d.SQL.SetText("SELECT TO_DATE('05/03/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS') DH, CAST(NULL AS DATE) NADA, B.CODIGO_BANCO INTEIRO, "
+                "2.5 REAL, 1 VERDADE, 'x' TEXTO FROM KOLVA_FIN.BANCO B WHERE B.CODIGO_BANCO = 7 + 230");
+  d.Open();
+  struct Caso {
+    const char* coluna;
+    T tipo;
+    QJsonValue esperado;   // Undefined: the member is left out
+  } casos[] = {
+      {"DH", T::tpDate, "05-03-2026"},
+      {"DH", T::tpDateTime, "05-03-2026T13:45:10.000"},
+      {"NADA", T::tpDate, QJsonValue::Null},
+      {"FALTA", T::tpDateTime, QJsonValue::Null},
+      {"INTEIRO", T::tpInteger, 237},
+      {"FALTA", T::tpInteger, 0},
+      {"VERDADE", T::tpBoolean, true},
+      {"FALTA", T::tpBoolean, false},
+      {"REAL", T::tpNumeric, "2,5"},
+      {"INTEIRO", T::tpNumeric, 237},   // a whole-number column: a JSON number
+      {"TEXTO", T::tpNumeric, QJsonValue::Undefined},
+      {"FALTA", T::tpNumeric, 0},
+      {"TEXTO", T::tpMoney, QJsonValue::Undefined},
+      {"FALTA", T::tpMoney, 0},
+      {"FALTA", T::tpString, ""},
+  };
+  for (const Caso& c : casos) {
+    QJsonObject o;
+    collection::RenderizaEntrada(collection::TDeDadosParaJSON(c.coluna, c.tipo, "M"), d, o);
+    EXPECT_EQ(o.value("M"), c.esperado) << c.coluna << " " << static_cast<int>(c.tipo) << " " << QJsonDocument(o).toJson().toStdString();
+  }
+}
+
+TEST_F(BoletoWeb, MensagensDaObservacao) {
+  const QString noventa = QString(89, QLatin1Char('x')) + ".";
+  struct Caso {
+    QString observacao;
+    QStringList esperadas;
+  } casos[] = {
+      {"Não receber após.\r\nCobrar multa ação. Sem ponto final", {"Nao receber apos.", "Cobrar multa acao."}},
+      {noventa, {QString(70, QLatin1Char('x'))}},
+      {"1. 2. 3. 4. 5. 6. 7. 8. 9. 10.", {"1.", "2.", "3.", "4.", "5.", "6.", "7.", "8."}},
+      {"   ", {}},
+      {"Preço € 5.", {"Preco ? 5."}},
+  };
+  for (const Caso& c : casos) {
+    QStringList m = collection::MensagensObservacao(c.observacao);
+    while (!m.isEmpty() && m.last().isEmpty()) m.removeLast();
+    EXPECT_EQ(m, c.esperadas) << c.observacao.toStdString();
+  }
+  collection::TDadosObservacaoWeb d;
+  d.TemNota = d.TemTitulo = true;
+  d.NotaSaida = "1001";
+  EXPECT_EQ(collection::SubstituiObservacaoWeb("NF <numero nota>.<valor abatimento> Pedido <numero pedido>. <dias protesto>", d, 0, 3, 5),
+            "NF 1001. Pedido <numero pedido>. Sujeito a Protesto após 5 dias do Vencimento");
+  EXPECT_EQ(collection::SubstituiObservacaoWeb("<valor abatimento>", d, 1234.5, 0, 0),
+            " Conceder Abatimento de R$1.234,50 sobre o Valor do Título");
+}
+
+TEST_F(BoletoWeb, LeituraTolerante) {
+  EXPECT_EQ(collection::AspasEmTextosSoltos(R"({"a":[abc, 12, true, "x,y", d-1],"b":"[z]"})"),
+            R"({"a":["abc", 12, true, "x,y", "d-1"],"b":"[z]"})");
+}
+
+// A registered title: the requests as sent, the integration id and remittance type stored.
+TEST_F(BoletoWeb, RegistroComSucessoCabecalhosECorpo) {
+  Exec("UPDATE KOLVA_FIN.CLIENTE SET RAZAO_SOCIAL = 'João Ltda' WHERE CODIGO_CLIENTE = 1");
+  AbreTitulo(1000);
+  collection::EnviaBoletos(titulos, observacao, nullptr);
+  ASSERT_EQ(servico.Servico.Requisicoes.size(), 1u);
+  const testkit::TRequisicaoHttp& r = servico.Servico.Requisicoes[0];
+  EXPECT_EQ(r.Metodo, "POST");
+  EXPECT_EQ(r.Caminho, "/api/v1/boletos/lote");
+  EXPECT_EQ(r.Cabecalho("Content-Type"), "application/json");
+  EXPECT_EQ(r.Cabecalho("Authorization"), "Basic Og==");
+  EXPECT_EQ(r.CabecalhoBruto("cnpj-sh"), "  11222333000181");
+  EXPECT_EQ(r.CabecalhoBruto("token-sh"), QByteArray(" ") + kToken);
+  EXPECT_EQ(r.CabecalhoBruto("cnpj-cedente"), " 44555666000199");
+  // windows-1252, not UTF-8: the "ã" of the payer's name is one byte.
+  EXPECT_TRUE(r.Corpo.contains("\xe3"));
+  EXPECT_FALSE(r.Corpo.contains("\xc3\xa3"));
+  const QJsonArray corpo = QJsonDocument::fromJson(servico.CorposRegistro[0].toUtf8()).array();
+  ASSERT_EQ(corpo.size(), 1);
+  EXPECT_EQ(corpo[0].toObject().value("TituloMensagem01").toString(), "Nao receber apos o vencimento.");
+  EXPECT_EQ(corpo[0].toObject().value("TituloMensagem02").toString(), "Multa de R$ 30,00.");
+  EXPECT_EQ(corpo[0].toObject().value("TituloValor").toString(), "1.500,00");
+  EXPECT_EQ(Um("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString(), "Ab-1_x");
+  EXPECT_EQ(Um("SELECT TIPO_REMESSA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString(), "PM");
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+// Each answer of the registration: the title's state and what the user reads.
+TEST_F(BoletoWeb, CadaRespostaDoRegistro) {
+  using R = TServicoBoletoFalso::TRegistro;
+  struct Caso {
+    R registro;
+    QStringList caixas;   // texts the boxes contain, in order
+    QString excecao;      // part of the error that passes on
+  } casos[] = {
+      {R::Falha, {QString::fromUtf8("Ocorreu um erro:\"CedenteContaNumero\":\"Número inválido \\\"12\\\"\"")}, {}},
+      {R::Status400, {QString::fromUtf8("Campos obrigatórios não informados"), "não Gerado, Verifique os campos Cedente Conta Número"}, {}},
+      {R::Status403, {QString::fromUtf8("não Gerado, Número do Banco, Conta e/ou Dígito Verificador Inválidos")}, {}},
+      {R::Status500, {}, {}},
+      {R::IdHostil, {QString::fromUtf8("identificação inválida")}, {}},
+      {R::Lento, {}, QString::fromUtf8("não respondeu a tempo")},
+      {R::Malformado, {}, QString::fromUtf8("não é um JSON válido")},
+  };
+  AbreTitulo(1000);
+  for (const Caso& c : casos) {
+    servico.Registro = c.registro;
+    for (const QString& t : c.caixas) ui.AnswerBox(ui::mrOk, t);
+    QString erro;
+    try {
+      collection::EnviaBoletos(titulos, observacao, nullptr);
+    } catch (const rtl::Exception& e) {
+      erro = e.message();
+    }
+    if (c.excecao.isEmpty()) EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    else EXPECT_TRUE(erro.contains(c.excecao)) << erro.toStdString();
+    EXPECT_FALSE(erro.contains(kToken));
+    EXPECT_TRUE(Um("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").isNull())
+        << static_cast<int>(c.registro);
+    for (const QString& t : Textos()) EXPECT_FALSE(t.contains(kToken)) << t.toStdString();
+  }
+}
+
+// The log of a calling window: errors in red, then successes in green.
+TEST_F(BoletoWeb, RegistroComLog) {
+  AbreTitulo(1000);
+  ui::TMemo log(nullptr, "log");
+  servico.Registro = TServicoBoletoFalso::TRegistro::Status403;
+  collection::EnviaBoletos(titulos, observacao, &log);
+  servico.Registro = TServicoBoletoFalso::TRegistro::Sucesso;
+  collection::EnviaBoletos(titulos, observacao, &log);
+  const QString texto = log.toPlainText();
+  EXPECT_TRUE(texto.contains("Boleto com título nosso número 00000002491 não foi incluído. ")) << texto.toStdString();
+  EXPECT_TRUE(texto.contains("Número do Banco, Conta e/ou Dígito Verificador Inválidos. "));
+  EXPECT_TRUE(texto.contains("Boleto com título nosso número 00000002491 foi incluído."));
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_LT(texto.indexOf("não foi incluído"), texto.indexOf(" foi incluído."));
+}
+
+// Fetch and store: the slip from the second host after the wait, once per fetch; the batch file.
+TEST_F(BoletoWeb, BuscaGuardaEImprimeOLote) {
+  AbreTitulo(1000);
+  collection::EnviaBoletos(titulos, observacao, nullptr);
+  solicita.Close();
+  solicita.Open();
+  auto linhas = [&] { return Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(); };
+  const auto antes = linhas();
+  collection::BuscaBoletos(solicita, "FINANCEIRO", "E-DOC", "primeira via do boleto");
+  collection::BuscaBoletos(solicita, "FINANCEIRO", "E-DOC", "segunda");
+  EXPECT_EQ(linhas(), antes + (antes == 0 ? 1 : 0));
+  collection::BuscaBoletos(solicita, "GESTAO_VENDAS", "TITULOS_RECEBER", "outra via");
+  db::TQuery b;
+  b.SQL.SetText("SELECT NOME_ARQUIVO, BOLETO_IMPRESSO, ORIGEM, JUSTIFICATIVA, VALOR_BOLETO FROM KOLVA_FIN.TITULO_RECEBER_BOLETO "
+                "WHERE SEQUENCIAL_TITULO_RECEBER = 1000 ORDER BY ID_TITULO_RECEBER_BOLETO DESC");
+  b.Open();
+  EXPECT_EQ(b.FieldByName("NOME_ARQUIVO").AsString(),
+            "pb_" + rtl::FormatDateTime("dd-mm-yyyy", rtl::Now()) + "_Ab-1_x.pdf");
+  EXPECT_EQ(b.FieldByName("BOLETO_IMPRESSO").Value().toBlob(), servico.Pdf);
+  EXPECT_EQ(b.FieldByName("ORIGEM").AsString(), "A");
+  EXPECT_EQ(b.FieldByName("JUSTIFICATIVA").AsString(), "outra via");
+  EXPECT_DOUBLE_EQ(b.FieldByName("VALOR_BOLETO").AsFloat(), 1500.0);
+  ASSERT_FALSE(servico.Impressao.Requisicoes.empty());
+  EXPECT_EQ(servico.Impressao.Requisicoes.back().Caminho, "/api/v1/boletos/impressao/lote/P7x-91");
+  EXPECT_EQ(esperas, std::vector<int>({5000, 5000, 5000}));
+
+  // The batch: a file of an earlier batch is replaced; the shell opens the new one.
+  const QString alvo = PastaTemporariaPrivada() + "DORVELANPlugBoleto.pdf";
+  {
+    QFile antigo(alvo);
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("antigo, bem mais comprido que o novo arquivo do lote ........................");
+  }
+  esperas.clear();
+  EXPECT_EQ(collection::ImprimeBoletosLote(solicita, "Open", QString(), nullptr), alvo);
+  QFile f(alvo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), servico.Pdf);
+  ASSERT_EQ(ui.shell.size(), 1u);
+  EXPECT_EQ(ui.shell[0].Verb, "open");
+  EXPECT_EQ(ui.shell[0].File, alvo);
+  EXPECT_EQ(esperas, std::vector<int>({6000}));
+  const QJsonObject pedido = Objeto(QString::fromUtf8(servico.Servico.Requisicoes.back().Corpo));
+  EXPECT_EQ(pedido.value("Boletos").toArray(), QJsonArray({"Ab-1_x"}));
+}
+
+// A status error of the fetch passes on with its code; a body that echoes the token does not carry
+// it into the message.
+TEST_F(BoletoWeb, ErroDeStatusSemToken) {
+  AbreTitulo(1000);
+  collection::EnviaBoletos(titulos, observacao, nullptr);
+  solicita.Close();
+  solicita.Open();
+  servico.Impressao.Responde = [](const testkit::TRequisicaoHttp& r) {
+    return testkit::TRespostaHttp{500, "erro interno; token-sh: " + r.Cabecalho("token-sh")};
+  };
+  try {
+    collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x");
+    ADD_FAILURE() << "no error";
+  } catch (const collection::EStatusHttp& e) {
+    EXPECT_EQ(e.Codigo, 500);
+    EXPECT_TRUE(e.message().contains("erro interno")) << e.message().toStdString();
+    EXPECT_FALSE(e.message().contains(kToken)) << e.message().toStdString();
+  }
+}
+
+TEST_F(BoletoWeb, BuscaSemIdVaziaOuComFalha) {
+  AbreTitulo(1000);
+  // No integration id: nothing is asked.
+  collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x");
+  EXPECT_TRUE(servico.Servico.Requisicoes.empty());
+  ui.AnswerBox(ui::mrOk, "Não foi possível solicitar os Boletos");
+  EXPECT_EQ(collection::ImprimeBoletosLote(solicita, "Print", QString(), nullptr), QString());
+
+  collection::EnviaBoletos(titulos, observacao, nullptr);
+  solicita.Close();
+  solicita.Open();
+  const auto antes = Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO").toInt();
+  servico.ConsultaVazia = true;
+  collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x");
+  servico.ConsultaVazia = false;
+  servico.ImpressaoFalha = true;
+  ui.AnswerBox(ui::mrOk, "Boleto em situação de Falha");
+  ui.AnswerBox(ui::mrOk, "Conta do cedente recusada pelo banco");
+  EXPECT_THROW(collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x"), rtl::EAbort);
+  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO").toInt(), antes);
+}
+
+// An id that is not letters, digits, "-" and "_" never reaches an address or a file name.
+TEST_F(BoletoWeb, IdHostilRecusado) {
+  for (const char* id : {"../x", "a b", "a&IdIntegracao=b", "", "a/b", "é"}) EXPECT_FALSE(collection::IdIntegracaoValido(id)) << id;
+  EXPECT_TRUE(collection::IdIntegracaoValido("Ab-1_x"));
+  AbreTitulo(1000);
+  Exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = '../../x' WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
+  solicita.Close();
+  solicita.Open();
+  EXPECT_THROW(collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x"), rtl::Exception);
+  EXPECT_THROW(collection::ImprimeBoletosLote(solicita, "Open", QString(), nullptr), rtl::Exception);
+  EXPECT_TRUE(servico.Servico.Requisicoes.empty());
+}
+
+// The settings: each missing or malformed one is named, and the token's value never appears.
+TEST_F(BoletoWeb, AjustesDaInstalacao) {
+  struct Caso {
+    const char* variavel;
+    const char* valor;
+  } casos[] = {{"KOLVA_BOLETO_WEB_URL", "ftp://x"},         {"KOLVA_BOLETO_WEB_URL_IMPRESSAO", ""},
+               {"KOLVA_BOLETO_WEB_CNPJ_SH", "1122233300018"}, {"KOLVA_BOLETO_WEB_TOKEN_SH", "0123456789ABCDEF0123456789abcdef"},
+               {"KOLVA_BOLETO_WEB_CNPJ_CEDENTE", "x"}};
+  qputenv("KOLVA_SETTINGS", QDir(PastaTemporariaPrivada()).filePath("nenhum.ini").toUtf8());
+  for (const Caso& c : casos) {
+    const QByteArray antes = qgetenv(c.variavel);
+    qputenv(c.variavel, c.valor);
+    try {
+      collection::ConfiguracaoBoletoWeb();
+      ADD_FAILURE() << c.variavel;
+    } catch (const rtl::Exception& e) {
+      EXPECT_TRUE(e.message().contains(c.variavel)) << e.message().toStdString();
+      EXPECT_FALSE(e.message().contains(c.valor) && *c.valor) << e.message().toStdString();
+    }
+    qputenv(c.variavel, antes);
+  }
+  qunsetenv("KOLVA_SETTINGS");
+}
+
+// The slip window of a title whose account uses the service: register, fetch, store, open.
+TEST_F(BoletoWeb, JanelaDoTituloPeloServico) {
+  auto* j = ui::Create<TF_Titulo_Receber_Novo_Detalhe_Boleto>(nullptr);
+  j->setSequencialTitulo(1000);
+  int atualizou = 0;
+  j->AoGravarBoletoWeb = [&] { ++atualizou; };
+  ui.OnModal("F_Titulo_Receber_Novo_Detalhe_Boleto", [&](ui::TForm&) {
+    // The send button follows the company's e-mail parameter.
+    EXPECT_EQ(j->B_Envia->Visible(), Um("SELECT ENVIAR_EMAIL_BOLETO FROM KOLVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1").toInt() == 1);
+    j->mmJustificativa->SetText("reimpressão pedida pelo cliente");
+    j->B_Visualiza->Click();
+    j->Close();
+  });
+  j->ShowModal();
+  EXPECT_EQ(Um("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString(), "Ab-1_x");
+  EXPECT_EQ(Um("SELECT JUSTIFICATIVA FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
+               "ORDER BY ID_TITULO_RECEBER_BOLETO DESC").toString(),
+            "reimpressão pedida pelo cliente");
+  ASSERT_EQ(ui.shell.size(), 1u);
+  EXPECT_EQ(ui.shell[0].Verb, "open");
+  EXPECT_EQ(atualizou, 1);
+  EXPECT_FALSE(j->rdgValorDocumento->Enabled());
+  ui::FreeAndNil(j);
+}
+
+// Without its our-number the title is not registered: the block's failure is reported and stops.
+TEST_F(BoletoWeb, NossoNumeroQueFalhaPara) {
+  Exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '.', CODIGO_BANCO = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
+  Exec("UPDATE KOLVA_FIN.ESPECIE_COBRANCA SET CODIGO_BANCO = NULL WHERE ID_ESPECIE_COBRANCA = 1");
+  auto* j = ui::Create<TF_Titulo_Receber_Novo_Detalhe_Boleto>(nullptr);
+  j->setSequencialTitulo(1000);
+  j->edtDataBase->SetDate(std::floor(rtl::Now()));
+  j->mmJustificativa->SetText("justificativa longa");
+  ui.AnswerBox(ui::mrOk, "Não foi possível gerar o nosso número");
+  EXPECT_THROW(j->B_Imprime->Click(), rtl::EAbort);
+  EXPECT_TRUE(servico.Servico.Requisicoes.empty());
+  ui::FreeAndNil(j);
+}
+
+TEST_F(BoletoWeb, ChecagensDaJanela) {
+  auto* j = ui::Create<TF_Titulo_Receber_Novo_Detalhe_Boleto>(nullptr);
+  j->setSequencialTitulo(1000);
+  j->habilitaOpcaoValorDocumento(false);
+  struct Caso {
+    QString justificativa;
+    bool aceita;
+  } casos[] = {{"123456789", false}, {"1234567890", true}, {"1234\n6789", true}};
+  for (const Caso& c : casos) {
+    j->mmJustificativa->setPlainText(c.justificativa);
+    if (!c.aceita) {
+      ui.AnswerBox(ui::mrOk, "ao menos dez (10) caracteres");
+      EXPECT_THROW(j->B_Imprime->Click(), rtl::EAbort);
+    } else {
+      // Accepted: the value option 2 check then refuses a base date before the original due date.
+      j->rdgValorDocumento->SetItemIndex(2);
+      j->edtDataBase->SetDate(std::floor(rtl::Now()) + 1);
+      ui.AnswerBox(ui::mrOk, "A Data Base não pode ser menor que a data de vencimento!");
+      EXPECT_THROW(j->B_Imprime->Click(), rtl::EAbort);
+      j->rdgValorDocumento->SetItemIndex(0);
+    }
+  }
+  // A locked base date skips the checks: the service is asked at once.
+  j->habilitaOpcaoValorDocumento(true);
+  j->mmJustificativa->setPlainText(QString());
+  j->B_Imprime->Click();
+  EXPECT_FALSE(servico.Servico.Requisicoes.empty());
+  EXPECT_EQ(ui.shell.back().Verb, "print");
+  ui::FreeAndNil(j);
+}

@@ -1,0 +1,252 @@
+// The payment modality window behind the title payable editor, offscreen on the embedded ERP database.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "erpdb/erpdb.h"
+#include "payables/u_titulo_pagar.h"
+#include "payables/u_titulo_pagar_detalhe.h"
+#include "payables/u_titulo_pagar_detalhe_modalidade.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/ui/application.h"
+#include "platform/ui/testkit.h"
+
+namespace {
+
+using db::TDataSetState;
+using Janela = TF_Titulo_Pagar_Detalhe_Modalidade;
+
+class JanelaModalidade : public ui::testkit::UiTest {
+ public:
+  void SetUp() override {
+    handle = erpdb::Open();
+    database = std::make_unique<db::TDatabase>();
+    database->SetDatabaseName(QStringLiteral("Data_Base"));
+    database->SetHandle(handle);
+    erpdb::SetCompany(handle, rtl::Variant(1));
+    exec(QStringLiteral(
+        "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_FORNECEDOR, "
+        "SEQUENCIAL_ESPECIE_TITULO, NUMERO_TITULO, NUMERO_TITULO_BANCO, ORIGEM, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
+        "DATA_VENCIMENTO, VALOR, VALOR_PAGO, SITUACAO_APROVACAO, USUARIO_CRIACAO, CODIGO_USUARIO, DATA_CRIACAO, VALOR_CARTEIRA) "
+        "VALUES (2960, 1, 1, 6, 1, 'MOD-60', '.', 'D', 1, TRUNC(SYSDATE), TRUNC(SYSDATE) + 10, TRUNC(SYSDATE) + 10, 1000, 0, 'N', "
+        "'KOLVA', 100, SYSDATE, 0)"));
+    // Its whole value distributed, so the editor saves it before opening a modality row.
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (960, 2960, 1000)"));
+    InstalaJanelaModalidade();
+  }
+  void TearDown() override {
+    RegistraJanelaModalidade(nullptr);
+    delete F_Titulo_Pagar;
+    database.reset();
+    erpdb::Close(handle);
+  }
+  rtl::Variant one(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+  }
+  void exec(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.ExecSQL();
+  }
+  int linhas() { return static_cast<int>(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 2960")).toInt()); }
+  // The editor on title 2960; "Ad&iciona" opens the modality window on a new row, where fn runs.
+  void NovaLinha(const std::function<void(Janela&)>& fn, bool devolucao = false) {
+    if (!F_Titulo_Pagar) F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+    F_Titulo_Pagar->utiliza_devolucao = devolucao ? 1 : 0;
+    F_Titulo_Pagar->AbreTitulo(2960);
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+      ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"), [&](ui::TForm& f) { fn(static_cast<Janela&>(f)); });
+      F_Titulo_Pagar_Detalhe->SpeedButton1->Click();
+      F_Titulo_Pagar->Q_TituloPagar->Cancel();
+      F_Titulo_Pagar->Q_TituloPagar->CancelUpdates();
+      F_Titulo_Pagar_Detalhe->Close();
+    });
+    F_Titulo_Pagar->B_Altera->Click();
+  }
+  static db::TField& C(Janela& j, const char* c) { return j.MainTable->FieldByName(QString::fromLatin1(c)); }
+  // The paying bank and form as the bank exit and the chooser would leave them, then the bank tab.
+  static void Banco(Janela& j, int banco, const char* forma, const char* leiaute = "") {
+    j.leiaute_pagfor = QString::fromLatin1(leiaute);
+    C(j, "CODIGO_BANCO_MODALIDADE").SetAsInteger(banco);
+    C(j, "MODALIDADE_PAGAMENTO").SetAsString(QString::fromLatin1(forma));
+    j.MostraTabBanco();
+  }
+  static bool AbaVisivel(Janela& j, const char* n) { return j.Controle<ui::TTabSheet>(QString::fromLatin1(n))->TabVisible(); }
+  sqlite3* handle = nullptr;
+  std::unique_ptr<db::TDatabase> database;
+};
+
+TEST_F(JanelaModalidade, RegisteredWindowEnablesTheEditorsButtonsAndBuildsItsLists) {
+  NovaLinha([&](Janela& j) {
+    EXPECT_EQ(j.Caption(), QStringLiteral("Modalidade de Pagamento"));
+    EXPECT_TRUE(j.B_Novo->Enabled());
+    EXPECT_EQ(j.MainTable, F_Titulo_Pagar_Detalhe->Q_Titulo_Modalidade);
+    EXPECT_EQ(j.MainTable->State(), TDataSetState::dsInsert);
+    // The fixed lists run as queries: 11 branches, 76 GPS codes, one template row.
+    auto conta = [&](const QString& sql) { return one(QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(")")).toInt(); };
+    EXPECT_EQ(conta(j.SqlFilialCitiBank()), 11);
+    EXPECT_EQ(conta(j.SqlTipoDocUnb()), 76);
+    EXPECT_TRUE(j.SqlTipoDocUnb().startsWith(QStringLiteral(" SELECT /*PRG #6018 */ 1007")));
+    EXPECT_EQ(one(QStringLiteral("SELECT \"Filial\" FROM (") + j.SqlFilialCitiBank() + QStringLiteral(") WHERE \"Código\" = '016'")).toString(),
+              QString::fromUtf8("RIBEIRÃO PRETO"));
+    EXPECT_EQ(one(QStringLiteral("SELECT \"Tipo documento\" FROM (") + j.SqlTipoDocUnb() + QStringLiteral(") WHERE \"Código\" = 6459")).toString(),
+              QStringLiteral("8"));
+    EXPECT_EQ(one(j.SqlBoleto()).toString(), QStringLiteral("/*DESCRICAO_CAMPO*/"));
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+  EXPECT_EQ(linhas(), 0);
+}
+
+// The rules reach the widgets: the bank's tab and sub-tab, enabled fields, defaults and codes.
+TEST_F(JanelaModalidade, BankTabAndSubTabFollowBankLayoutAndForm) {
+  NovaLinha([&](Janela& j) {
+    Banco(j, 41, "03");
+    EXPECT_TRUE(AbaVisivel(j, "tabBanrisul"));
+    EXPECT_FALSE(AbaVisivel(j, "TabBrasil"));
+    EXPECT_EQ(j.PageControl1->ActivePage()->Name(), QStringLiteral("tabBanrisul"));
+    auto* sub = j.Controle<ui::TPageControl>(QStringLiteral("pgcBanrisulTipoDocumentos"));
+    EXPECT_EQ(sub->ActivePage()->Name(), QStringLiteral("tabBanrisulContaCorrente"));
+    EXPECT_FALSE(AbaVisivel(j, "tabBanrisulTT"));
+    EXPECT_EQ(C(j, "CODIGO_COMPENSACAO").AsString(), QStringLiteral("700"));
+    EXPECT_FALSE(j.Controle(QStringLiteral("rgpBanrisulCamaraCompensacao"))->Enabled());
+    EXPECT_EQ(j.Controle<ui::TRadioGroupCtl>(QStringLiteral("rgpBanrisulCamaraCompensacao"))->ItemIndex(), 0);
+    EXPECT_EQ(C(j, "FINALIDADE_DOC").AsString(), QStringLiteral("20"));
+    EXPECT_TRUE(j.Q_ModalidadePagFor->Active());   // the bank's payment forms for its chooser
+
+    Banco(j, 237, "45", "CNAB 240");
+    EXPECT_TRUE(AbaVisivel(j, "TabBradescoCNAB240"));
+    EXPECT_FALSE(AbaVisivel(j, "TabBradesco"));
+    EXPECT_FALSE(AbaVisivel(j, "tabBanrisul"));
+    EXPECT_TRUE(AbaVisivel(j, "TabPix"));
+    EXPECT_FALSE(AbaVisivel(j, "TabCreditoCCBradesco"));
+    EXPECT_FALSE(j.Controle(QStringLiteral("DBM_pix_qrcode"))->Enabled());
+    EXPECT_EQ(C(j, "FINALIDADE_DOC").AsString(), QStringLiteral("01"));
+
+    Banco(j, 237, "01");
+    EXPECT_TRUE(AbaVisivel(j, "TabBradesco"));
+    EXPECT_FALSE(AbaVisivel(j, "TabBradescoCNAB240"));
+    EXPECT_EQ(C(j, "TIPO_DOCUMENTO").AsString(), QStringLiteral("05"));
+
+    Banco(j, 1, "16");
+    EXPECT_TRUE(AbaVisivel(j, "TabTributoBB"));
+    EXPECT_FALSE(j.Controle(QStringLiteral("pnlFavorecidoBB"))->Visible());
+    EXPECT_TRUE(C(j, "RAZAO_SOCIAL_FAVORECIDO").IsNull());
+    EXPECT_EQ(j.Controle(QStringLiteral("lblExercicioBB"))->Caption(), QString::fromUtf8("Exercício (DDMMAAAA)"));
+
+    for (int semTab : {104, 0}) {
+      Banco(j, semTab, "01");
+      for (int i = 0; i < j.PageControl1->PageCount(); ++i) EXPECT_FALSE(j.PageControl1->Pages(i)->TabVisible()) << semTab;
+    }
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
+// Banrisul with "45" and no key type: the box, the window stays open with what the user typed.
+TEST_F(JanelaModalidade, RefusedRowKeepsTheWindowOpenWithTheUsersData) {
+  NovaLinha([&](Janela& j) {
+    Banco(j, 41, "45");
+    C(j, "VALOR").SetAsFloat(123.45);
+    C(j, "RAZAO_SOCIAL_FAVORECIDO").SetAsString(QStringLiteral("ACOS PAULISTA"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("\"Tipo PIX\" prenchido"));
+    EXPECT_FALSE(ui::SafeCall([&] { j.B_Grava->Click(); }));
+    EXPECT_EQ(ui.boxes.back().Caption, QString::fromUtf8(".:: Opção Não Disponível ::."));
+    EXPECT_TRUE(j.Visible());
+    EXPECT_EQ(j.MainTable->State(), TDataSetState::dsInsert);
+    EXPECT_DOUBLE_EQ(C(j, "VALOR").AsFloat(), 123.45);
+    EXPECT_EQ(C(j, "RAZAO_SOCIAL_FAVORECIDO").AsString(), QStringLiteral("ACOS PAULISTA"));
+    // A key type of the first four needs the key; bank data does not.
+    C(j, "TIPO_CHAVE").SetAsString(QStringLiteral("02"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("\"CHAVE PIX\" prenchido"));
+    EXPECT_FALSE(ui::SafeCall([&] { j.B_Grava->Click(); }));
+    EXPECT_TRUE(j.Visible());
+    // The clearing item "PIX" is only for "45".
+    C(j, "MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("01"));
+    C(j, "CODIGO_COMPENSACAO").SetAsString(QStringLiteral("009"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Somente é permitido PIX"));
+    EXPECT_FALSE(ui::SafeCall([&] { j.B_Grava->Click(); }));
+    EXPECT_TRUE(j.Visible());
+    EXPECT_EQ(linhas(), 0);
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+  EXPECT_EQ(linhas(), 0);
+}
+
+TEST_F(JanelaModalidade, BanrisulBankDataKeyTypeSavesWithoutAKey) {
+  NovaLinha([&](Janela& j) {
+    Banco(j, 41, "45");
+    C(j, "VALOR").SetAsFloat(100);
+    C(j, "TIPO_CHAVE").SetAsString(QStringLiteral("05"));
+    j.B_Grava->Click();
+    EXPECT_FALSE(j.Visible());
+  });
+  EXPECT_EQ(linhas(), 1);
+  EXPECT_EQ(one(QStringLiteral("SELECT CODIGO_COMPENSACAO FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 2960")).toString(),
+            QStringLiteral("009"));
+  EXPECT_FALSE(database->InTransaction());
+}
+
+// In return mode the wizard's transaction carries the row: Save posts and applies without one of its
+// own, skips the Banrisul checks, and New is disabled.
+TEST_F(JanelaModalidade, ReturnModeSaveAppliesTheRowInTheCallersTransaction) {
+  database->StartTransaction();
+  NovaLinha(
+      [&](Janela& j) {
+        EXPECT_FALSE(j.B_Novo->Enabled());
+        Banco(j, 41, "01");
+        C(j, "VALOR").SetAsFloat(100);
+        C(j, "CODIGO_COMPENSACAO").SetAsString(QStringLiteral("009"));   // refused outside return mode
+        j.B_Grava->Click();
+        EXPECT_FALSE(j.Visible());
+        EXPECT_TRUE(database->InTransaction());
+        EXPECT_EQ(linhas(), 1);
+        EXPECT_FALSE(F_Titulo_Pagar_Detalhe->Q_Titulo_Modalidade->UpdatesPending());
+      },
+      true);
+  EXPECT_TRUE(database->InTransaction());
+  EXPECT_EQ(linhas(), 1);
+  database->Rollback();
+  EXPECT_EQ(linhas(), 0);
+}
+
+TEST_F(JanelaModalidade, PixKeyTypingAndExitOnTheItauTab) {
+  NovaLinha([&](Janela& j) {
+    Banco(j, 341, "45");
+    EXPECT_TRUE(AbaVisivel(j, "tbPIX"));
+    auto* tipo = j.Controle<ui::TRadioGroupCtl>(QStringLiteral("cxTipoChave"));
+    auto* memo = j.Controle<ui::TMemoBox>(QStringLiteral("memoChave"));
+    j.Controle<ui::TPageControl>(QStringLiteral("pgFormaLancItau"))->SetActivePage(j.Controle<ui::TTabSheet>(QStringLiteral("tbPIX")));
+    tipo->Button(0)->click();   // Telefone
+    EXPECT_EQ(C(j, "TIPO_CHAVE").AsString(), QStringLiteral("01"));
+    EXPECT_EQ(memo->MaxLength, 14);
+    memo->SetFocus();
+    QTest::keyClicks(memo, QStringLiteral("11a9"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("+55119"));
+    QTest::keyClicks(memo, QStringLiteral("87654321999"));
+    EXPECT_EQ(memo->Text().size(), 14);
+    // E-mail: the Itaú tab empties the key on the change; a key without "@" is refused on leaving.
+    tipo->Button(1)->click();
+    EXPECT_TRUE(C(j, "CHAVE_PIX").AsString().isEmpty());
+    EXPECT_EQ(memo->MaxLength, 77);
+    memo->SetFocus();
+    QTest::keyClicks(memo, QStringLiteral("financeiro.acos"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Tipo Chave E-mail"));
+    j.Controle(QStringLiteral("dbeValorItau"))->SetFocus();
+    EXPECT_TRUE(memo->Focused());
+    QTest::keyClicks(memo, QStringLiteral("@acos.com.br"));
+    j.Controle(QStringLiteral("dbeValorItau"))->SetFocus();
+    EXPECT_EQ(C(j, "CHAVE_PIX").AsString(), QStringLiteral("FINANCEIRO.ACOS@ACOS.COM.BR"));
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
+}  // namespace

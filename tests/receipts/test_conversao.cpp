@@ -1,0 +1,322 @@
+// The conversion into promissory notes and the note report read back from its PDF.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/f_preview.h"
+#include "core/u_kolva.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+#include "receivables/u_recebimento_titulo.h"
+#include "receivables/u_recebimento_titulo_conversao.h"
+#include "receivables/u_recebimento_titulo_conversao_detalhe.h"
+#include "receivables/u_recebimento_titulo_banco_detalhe.h"
+#include "receivables/u_rrelatorionotapromissoria.h"
+#include "tests/common/erp_test_db.h"
+#include "tests/report/report_fixture.h"
+
+namespace {
+
+QString Titulo(int chave, const char* valor, int cliente, const char* vencimento = "TRUNC(SYSDATE) + 30") {
+  return QStringLiteral(
+             "INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+             "CODIGO_CLIENTE, CODIGO_EMPENHO, SEQUENCIAL_ESPECIE_TITULO, ID_ESPECIE_COBRANCA, CODIGO_INDICE, DATA_EMISSAO, "
+             "DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, MULTA, MORA_DIARIA, DESCONTO, ABATIMENTO, DESPESAS, VALOR_RECEBIDO, "
+             "ORIGEM, MANUAL, SITUACAO_APROVACAO, VALOR_FECHAMENTO_CAMBIO) VALUES (%1, 'V-%1', 1, 1, %3, 6, 1, 1, 1, "
+             "TO_DATE('10/02/2025', 'DD/MM/YYYY'), %4, %4, %2, 0, 0, 0, 0, 0, 0, 'F', 0, 'A', 0)")
+      .arg(chave)
+      .arg(QString::fromLatin1(valor))
+      .arg(cliente)
+      .arg(QString::fromLatin1(vencimento));
+}
+
+// Two open titles of client 4, gross 300.00 and 200.00, added by key; kind 4 (conversion).
+class Conversao : public ErpDbTest {
+ public:
+  void SetUp() override {
+    ErpDbTest::SetUp();
+    exec(Titulo(1971, "300", 4));
+    exec(Titulo(1972, "200", 4));
+    titulos = one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER")).toInt();
+    F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
+    F_Recebimento_Titulo->Show();
+    for (int chave : {1971, 1972}) Busca(chave);
+  }
+  void TearDown() override {
+    delete F_Recebimento_Titulo;
+    ErpDbTest::TearDown();
+  }
+  TF_Recebimento_Titulo& W() { return *F_Recebimento_Titulo; }
+  void Busca(int chave) {
+    W().Edit1->SetText(QString::number(chave));
+    W().Edit1Exit(W().Edit1);
+  }
+  void Baixa(std::function<void(TF_Recebimento_Titulo_Conversao&)> script) {
+    W().DBGrid1->SelectAll();
+    W().Edit3->SetText(QStringLiteral("4"));
+    W().Edit3Exit(W().Edit3);
+    ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Conversao"),
+               [script](ui::TForm& f) { script(dynamic_cast<TF_Recebimento_Titulo_Conversao&>(f)); });
+    W().b_baixarClick(W().b_baixar);
+  }
+  // Adds a new title; returns the amount it proposed.
+  double NovoTitulo(TF_Recebimento_Titulo_Conversao& c, double valor) {
+    double proposto = -1;
+    ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Conversao_Detalhe"), [&](ui::TForm& f) {
+      auto& d = dynamic_cast<TF_Recebimento_Titulo_Conversao_Detalhe&>(f);
+      db::TDataSet& t = *d.MainTable;
+      proposto = t.FieldByName(QStringLiteral("VALOR")).AsFloat();
+      EXPECT_EQ(t.FieldByName(QStringLiteral("CODIGO_ESPECIE")).AsString(), QStringLiteral("NPR"));
+      EXPECT_EQ(t.FieldByName(QStringLiteral("ORIGEM")).AsString(), QStringLiteral("D"));
+      EXPECT_EQ(t.FieldByName(QStringLiteral("CODIGO_CLIENTE")).AsInteger(), 4);
+      t.FieldByName(QStringLiteral("VALOR")).SetAsFloat(valor);
+      t.FieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).SetAsDateTime(rtl::Date() + 60);
+      t.FieldByName(QStringLiteral("DATA_VENCIMENTO")).SetAsDateTime(rtl::Date() + 60);
+      d.B_Grava->Click();
+    });
+    c.b_adiciona->Click();
+    return proposto;
+  }
+  int Conta(const QString& sql) { return one(sql).toInt(); }
+  int titulos = 0;
+};
+
+TEST_F(Conversao, ProposalsAndTheConfirmation) {
+  QList<double> novos;
+  Baixa([&](TF_Recebimento_Titulo_Conversao& c) {
+    EXPECT_EQ(c.lbTotal->Caption(), QStringLiteral("500,00"));
+    EXPECT_DOUBLE_EQ(NovoTitulo(c, 350), 500.0);
+    EXPECT_DOUBLE_EQ(NovoTitulo(c, 150), 150.0);
+    EXPECT_EQ(c.lbTotalTitulo->Caption(), QStringLiteral("500,00"));
+    for (c.Q_Titulo_Destino->First(); !c.Q_Titulo_Destino->Eof(); c.Q_Titulo_Destino->Next())
+      novos << c.Q_Titulo_Destino->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsFloat();
+    c.B_OK->Click();
+  });
+  EXPECT_FALSE(database->InTransaction());
+  const QString conversao = one(QStringLiteral("SELECT MAX(SEQUENCIAL_CONVERSAO) FROM KOLVA_FIN.CONVERSAO_TITULO_RECEBER")).toString();
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONVERSAO_TITULO_RECEBER WHERE SEQUENCIAL_CONVERSAO = %1 "
+                                 "AND CODIGO_CLIENTE = 4").arg(conversao)),
+            1);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_CONVERSAO = %1 "
+                                 "AND SEQUENCIAL_TITULO_ORIGEM IN (1971, 1972)").arg(conversao)),
+            2);
+  ASSERT_EQ(novos.size(), 2);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.ITEM_CONVERSAO_RECEBER I, KOLVA_FIN.TITULO_RECEBER T "
+                                 "WHERE I.SEQUENCIAL_CONVERSAO = %1 AND T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_DESTINO "
+                                 "AND T.SEQUENCIAL_ESPECIE_TITULO = 2 AND T.VALOR IN (350, 150) AND T.NUMERO_TITULO_BANCO = '.'")
+                      .arg(conversao)),
+            2);
+  // The origin titles are settled by the conversion.
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (1971, 1972) "
+                                 "AND DATA_BAIXA IS NOT NULL")),
+            2);
+}
+
+TEST_F(Conversao, DifferenceAndLeavingWithoutConfirming) {
+  Baixa([&](TF_Recebimento_Titulo_Conversao& c) {
+    NovoTitulo(c, 499.99);
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Valores do(s) Recebimento(s) e do(s) Títulos(s) não podem ser diferentes !"));
+    EXPECT_THROW(c.B_OKClick(c.B_OK), rtl::EAbort);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_TITULO_ORIGEM IN (1971, 1972)")), 0);
+    c.B_Cancela->Click();
+  });
+  EXPECT_FALSE(database->InTransaction());
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER")), titulos);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (1971, 1972) "
+                                 "AND DATA_BAIXA IS NULL")),
+            2);
+}
+
+TEST_F(Conversao, CommitmentOutsideTheRevenueGroupsIsRefused) {
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET CODIGO_EMPENHO = 2 WHERE SEQUENCIAL_TITULO_RECEBER IN (1971, 1972)"));
+  Baixa([&](TF_Recebimento_Titulo_Conversao& c) {
+    ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Conversao_Detalhe"), [&](ui::TForm& f) {
+      auto& d = dynamic_cast<TF_Recebimento_Titulo_Conversao_Detalhe&>(f);
+      ui.AnswerBox(ui::mrOk, QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Receitas' ou 'Não Operacionais' !"));
+      EXPECT_THROW(d.B_GravaClick(d.B_Grava), rtl::EAbort);
+      exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET PLANO_CONTAS_UNIFICADO = 1"));
+      ui.AnswerBox(ui::mrOk, QStringLiteral("A conta Contábil deve pertencer a um grupo do tipo 'Receitas' ou 'Não Operacionais' !"));
+      EXPECT_THROW(d.B_GravaClick(d.B_Grava), rtl::EAbort);
+      d.MainTable->Cancel();
+      d.Close();
+    });
+    c.b_adiciona->Click();
+    c.B_Cancela->Click();
+  });
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER")), titulos);
+}
+
+TEST_F(Conversao, TitlesOfTwoClientsStopBeforeTheWindow) {
+  exec(Titulo(1973, "100", 1));
+  Busca(1973);
+  W().DBGrid1->SelectAll();
+  W().Edit3->SetText(QStringLiteral("4"));
+  W().Edit3Exit(W().Edit3);
+  ui.AnswerBox(ui::mrOk, QStringLiteral("ATENÇÃO: Os titulos devem ser do mesmo cliente !"));
+  EXPECT_THROW(W().b_baixarClick(W().b_baixar), rtl::EAbort);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONVERSAO_TITULO_RECEBER WHERE CODIGO_CLIENTE IN (1, 4) "
+                                 "AND SEQUENCIAL_CONVERSAO >= 100")),
+            0);
+}
+
+// ---- The note ----
+
+TEST(NotaPromissoria, LinesAreFilledToTheirEdge) {
+  ui::EnsureQApplication();   // fonts are measured
+  const QFont fonte = rpt::DefaultFont();
+  const double largura = 400;
+  const QString texto = QStringLiteral("mil duzentos e trinta e quatro reais e cinquenta centavos");
+  const QStringList linhas = LinhasPreenchidas(texto, fonte, largura);
+  ASSERT_EQ(linhas.size(), 2);
+  EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("mil duzentos")));
+  for (const QString& l : linhas) {
+    EXPECT_TRUE(l.endsWith(QLatin1Char('*'))) << l.toStdString();
+    EXPECT_LE(rpt::TextWidth(fonte, l), largura) << l.toStdString();
+    EXPECT_GT(rpt::TextWidth(fonte, l + QStringLiteral(" *")), largura) << l.toStdString();
+  }
+  // A text longer than a line goes on into the second one.
+  const QString longo = texto + QStringLiteral(" ") + texto;
+  const QStringList duas = LinhasPreenchidas(longo, fonte, largura);
+  EXPECT_FALSE(duas[1].startsWith(QLatin1Char('*')));
+  EXPECT_EQ(QString(duas[0] + QLatin1Char(' ') + duas[1]).remove(QLatin1Char('*')).simplified().left(longo.size()), longo);
+}
+
+class NotaPdf : public ErpDbTest {};
+
+TEST_F(NotaPdf, DateAndAmountInWordsReadBackFromThePdf) {
+  exec(Titulo(1981, "1234.5", 4, "TO_DATE('05/03/2025', 'DD/MM/YYYY')"));
+  LimpaClausulaIn(0);
+  InsereClausulaIn(0, rtl::Variant(1981.0));
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("nota.pdf"));
+  {
+    TF_RRelatorioNotaPromissoria r;
+    r.Q_Relatorio->Open();
+    ASSERT_EQ(r.Q_Relatorio->RecordCount(), 1);
+    r.ExportToPdf(pdf);
+  }
+  EXPECT_EQ(rpt_test::pdfPages(pdf), 1);
+  const QSizeF tamanho = rpt_test::pdfPageSize(pdf);
+  EXPECT_NEAR(tamanho.width(), 210.1 / 25.4 * 72, 1.0);
+  EXPECT_NEAR(tamanho.height(), 137.6 / 25.4 * 72, 1.0);
+  const QString texto = rpt_test::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  const QString corrido = QString(texto).replace(QLatin1Char('*'), QLatin1Char(' ')).simplified();
+  EXPECT_TRUE(texto.contains(QStringLiteral("R$1.234,50"))) << texto.toStdString();
+  EXPECT_TRUE(corrido.contains(QStringLiteral("cinco dia(s) do mês de março do ano de dois mil e vinte e cinco")))
+      << corrido.toStdString();
+  EXPECT_TRUE(corrido.contains(QStringLiteral("mil duzentos e trinta e quatro reais e cinquenta centavos")))
+      << corrido.toStdString();
+  EXPECT_TRUE(corrido.contains(QStringLiteral("pagarei por esta única via de NOTA PROMISSÓRIA")));
+  EXPECT_TRUE(corrido.contains(QStringLiteral("V-1981")));
+  EXPECT_TRUE(texto.contains(QStringLiteral("* * *")));
+}
+
+// ---- The settled tab: the notes of a conversion, re-accounting, the title read-only ----
+
+TEST_F(Conversao, SettledConversionPrintsItsNotesAndCannotBeReaccounted) {
+  Baixa([&](TF_Recebimento_Titulo_Conversao& c) {
+    NovoTitulo(c, 500);
+    c.B_OK->Click();
+  });
+  const double conversao = one(QStringLiteral("SELECT MAX(SEQUENCIAL_CONVERSAO) FROM KOLVA_FIN.CONVERSAO_TITULO_RECEBER")).toFloat();
+  const QString nota = one(QStringLiteral("SELECT NUMERO_TITULO FROM KOLVA_FIN.TITULO_RECEBER T, KOLVA_FIN.ITEM_CONVERSAO_RECEBER I "
+                                          "WHERE I.SEQUENCIAL_CONVERSAO = %1 AND T.SEQUENCIAL_TITULO_RECEBER = I.SEQUENCIAL_TITULO_DESTINO")
+                           .arg(conversao)).toString();
+  ASSERT_FALSE(nota.isEmpty());
+  W().DataInicialLiq->SetDate(rtl::Date());
+  W().DataFinalLiq->SetDate(rtl::Date());
+  W().PageControl1->SetActivePage(W().TS_Liquidados);
+  W().PageControl1Change(W().PageControl1);
+  ASSERT_TRUE(W().Q_Baixa->Locate(QStringLiteral("SEQUENCIAL_RECEBIMENTO_FATURA"), {rtl::Variant(conversao)}));
+  EXPECT_EQ(W().Q_Baixa->FieldByName(QStringLiteral("ESPECIE")).AsString(), QStringLiteral("CONV."));
+  EXPECT_TRUE(W().b_imprime->Visible());
+  EXPECT_FALSE(W().b_modifica_liq->Enabled());
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("notas.pdf"));
+  RegistraPreview();   // the library's preview first, so that it does not replace the test's
+  rpt::SetPreviewHandler([&](rpt::TReport& r) { r.ExportToPdf(pdf); });
+  W().b_imprime->Click();
+  rpt::SetPreviewHandler(nullptr);
+  EXPECT_EQ(rpt_test::pdfPages(pdf), 1);
+  const QString texto = rpt_test::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  const QString corrido = QString(texto).replace(QLatin1Char('*'), QLatin1Char(' ')).simplified();
+  EXPECT_TRUE(corrido.contains(nota)) << corrido.toStdString();
+  EXPECT_TRUE(corrido.contains(QStringLiteral("quinhentos reais"))) << corrido.toStdString();
+  EXPECT_TRUE(texto.contains(QStringLiteral("R$500,00")));
+}
+
+TEST_F(Conversao, ReaccountingAReceiptChangesOnlyItsAccounts) {
+  // A cash receipt of title 1971, then its discount 1 account given on the settled tab.
+  W().Q_Titulo_Aberto->First();
+  W().DBGrid1->ClearSelection();
+  ASSERT_TRUE(W().Q_Titulo_Aberto->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), {rtl::Variant(1971)}));
+  W().Edit3->SetText(QStringLiteral("3"));
+  W().Edit3Exit(W().Edit3);
+  ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco_Detalhe"),
+             [](ui::TForm& f) { dynamic_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(f).B_Grava->Click(); });
+  W().b_baixarClick(W().b_baixar);
+  const QString recebimento =
+      one(QStringLiteral("SELECT SEQUENCIAL_RECEBIMENTO_FATURA FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1971")).toString();
+  ASSERT_FALSE(recebimento.isEmpty());
+  W().DataInicialLiq->SetDate(rtl::Date());
+  W().DataFinalLiq->SetDate(rtl::Date());
+  W().PageControl1->SetActivePage(W().TS_Liquidados);
+  W().PageControl1Change(W().PageControl1);
+  ASSERT_TRUE(W().Q_Baixa->Locate(QStringLiteral("TITULO"), {rtl::Variant(1971)}));
+  EXPECT_TRUE(W().b_modifica_liq->Enabled());
+  EXPECT_FALSE(W().b_imprime->Visible());
+  ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco_Detalhe"), [&](ui::TForm& f) {
+    auto& d = dynamic_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(f);
+    EXPECT_TRUE(d.DBEdit1->ReadOnly());
+    EXPECT_TRUE(d.DBEdit6->ReadOnly());
+    EXPECT_TRUE(d.DBEdit9->ReadOnly());
+    EXPECT_FALSE(d.DBEdit13->ReadOnly());
+    d.MainTable->FieldByName(QStringLiteral("CONTA_CD1")).SetAsString(QStringLiteral("3.1.02"));
+    d.MainTable->FieldByName(QStringLiteral("VALOR_LIQUIDO")).SetAsFloat(1);   // not written back
+    d.B_Grava->Click();
+  });
+  W().b_modifica_liq->Click();
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_RECEBIMENTO_FATURA = %1 "
+                                 "AND CONTA_DESCONTO1 = 204 AND VALOR_LIQUIDO = 300 AND VALOR_BRUTO = 300").arg(recebimento)),
+            1);
+  EXPECT_FALSE(database->InTransaction());
+  // The settlement's work rows are the work rows again.
+  EXPECT_TRUE(W().Q_Recebimento_Titulo->SQL.Text().contains(QStringLiteral("WORK_RECEBIMENTO")));
+}
+
+TEST_F(Conversao, DetailsShowTheTitleReadOnly) {
+  ASSERT_TRUE(W().Q_Titulo_Aberto->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), {rtl::Variant(1972)}));
+  bool visto = false;
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm& f) {
+    auto& t = dynamic_cast<TF_DetailGrid2&>(f);
+    visto = true;
+    EXPECT_EQ(t.MainTable->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsInteger(), 1972);
+    EXPECT_FALSE(t.B_Grava->Enabled());
+    EXPECT_TRUE(t.B_Sair->Enabled());
+    t.B_Sair->Click();
+  });
+  W().b_detalhes->Click();
+  EXPECT_TRUE(visto);
+}
+
+TEST_F(Conversao, ShortcutsSearchAndInsertTitles) {
+  // F9 runs the client search.
+  W().ComboBox1->SetItemIndex(2);
+  W().ComboBox1Change(W().ComboBox1);
+  W().Edit2->SetText(QStringLiteral("4"));
+  W().Edit2->SetFocus();
+  QTest::keyClick(W().Edit2, Qt::Key_F9);
+  ASSERT_TRUE(W().Q_Titulo_Aberto->Active());
+  EXPECT_TRUE(W().Q_Titulo_Aberto->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), {rtl::Variant(1972)}));
+  // Insert adds the typed key.
+  W().ComboBox1->SetItemIndex(0);
+  W().ComboBox1Change(W().ComboBox1);
+  W().Edit1->SetText(QStringLiteral("1971"));
+  W().Edit1->SetFocus();
+  QTest::keyClick(W().Edit1, Qt::Key_Insert);
+  ASSERT_TRUE(W().Q_Titulo_Aberto->Active());
+  EXPECT_EQ(W().Q_Titulo_Aberto->RecordCount(), 1);
+  EXPECT_TRUE(W().Edit1->Text().isEmpty());
+}
+
+}  // namespace
