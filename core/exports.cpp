@@ -1,4 +1,5 @@
-// The five entry points of the module, in the host's calling convention.
+// The five entry points of the module, in the host's calling convention, and the one through which
+// our host program's return window opens the return wizard.
 //
 // On 32-bit x86 the host passes the first three arguments in registers (EAX, EDX, ECX: GCC/Clang
 // regparm(3)); elsewhere the platform's C convention applies. Nothing is returned.
@@ -13,6 +14,9 @@
 #include "core/bridge.h"
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
+#include "platform/rtl/exceptions.h"
+#include "returns/devolucao_host.h"
+#include "returns/u_devolucaomercadoriaassistente.h"
 #include "collection/u_servicos_cobranca.h"
 #include "payables/u_titulo_pagar_detalhe_custo.h"
 #include "receivables/u_titulo_receber_novo.h"
@@ -63,6 +67,14 @@ KOLVA_EXPORT void ex_remessa_custodia_cheque_bradesco(void* janela) {
 // (address of the host's variable that holds the host's return window)
 KOLVA_EXPORT void ex_retorno_custodia_cheque_bradesco(void* janela) {
   LeRetornoCustodiaBradesco(static_cast<TCustodiaHost* const*>(janela));
+}
+
+// (address of the host's variable that holds the host's return window) Not one of the ERP's five:
+// the return window of our host program opens the return wizard through it.
+KOLVA_EXPORT void ex_devolucao_mercadoria(void* janela) {
+  auto* const* variavel = static_cast<TDevolucaoMercadoriaHost* const*>(janela);
+  if (!variavel || !*variavel) throw rtl::Exception(QStringLiteral("Janela de devolução não informada."));
+  AbreAssistenteDevolucao(*variavel);
 }
 
 KOLVA_EXPORT void LibExit() { core::bridge::LibExit(); }

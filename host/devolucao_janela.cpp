@@ -153,7 +153,6 @@ TF_DevolucaoMercadoria::TF_DevolucaoMercadoria(QWidget* parent) : QDialog(parent
   btnAssistente = new QPushButton(QStringLiteral("&Assistente"), this);
   btnAssistente->setObjectName(QStringLiteral("btnAssistente"));
   btnAssistente->setEnabled(false);
-  btnAssistente->setToolTip(QStringLiteral("O assistente de devolução ainda não está disponível."));
   auto* fechar = new QPushButton(QStringLiteral("&Fechar"), this);
   situacao = new QLabel(this);
   rodape->addWidget(btnRemoveItem);
@@ -171,8 +170,29 @@ TF_DevolucaoMercadoria::TF_DevolucaoMercadoria(QWidget* parent) : QDialog(parent
   connect(gridItens, &QTableWidget::currentCellChanged, this, [this](int linha, int, int, int) {
     if (linha >= 0 && Q_WorkItemPedido.Active() && linha < Q_WorkItemPedido.RecordCount()) Q_WorkItemPedido.SetRecNo(linha + 1);
   });
+  connect(btnAssistente, &QPushButton::clicked, this, [this] { AssistenteClick(); });
   connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
   F_DevolucaoMercadoria = this;
+}
+
+void TF_DevolucaoMercadoria::DefineAssistente(std::function<void(TDevolucaoMercadoriaHost* const*)> abre) {
+  AbreAssistente = std::move(abre);
+  btnAssistente->setEnabled(static_cast<bool>(AbreAssistente));
+}
+
+void TF_DevolucaoMercadoria::AssistenteClick() {
+  if (!AbreAssistente) return;
+  if (sequencial_pedido == 0) {
+    situacao->setText(QStringLiteral("Carregue o pedido devolvido antes de abrir o assistente."));
+    return;
+  }
+  concluido = false;
+  id_devolucao_pedido = 0;
+  TDevolucaoMercadoriaHost* const self = this;
+  AbreAssistente(&self);
+  situacao->setText(concluido ? QStringLiteral("Devolução %1 registrada.").arg(rtl::FloatToStr(id_devolucao_pedido))
+                              : QStringLiteral("Assistente cancelado."));
+  MostraItens();
 }
 
 TF_DevolucaoMercadoria::~TF_DevolucaoMercadoria() {

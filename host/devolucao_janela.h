@@ -4,6 +4,7 @@
 // not come back. The window lends all of it to the return wizard through TDevolucaoMercadoriaHost;
 // its one instance is F_DevolucaoMercadoria while it is open.
 #include <QDialog>
+#include <functional>
 
 #include "platform/db/query.h"
 #include "returns/devolucao_host.h"
@@ -48,8 +49,16 @@ class TF_DevolucaoMercadoria : public QDialog, public TDevolucaoMercadoriaHost {
   QCheckBox* CheckBox1 = nullptr;              // "Quebra de Peso"
   QTableWidget* gridItens = nullptr;
   QPushButton* btnRemoveItem = nullptr;
-  QPushButton* btnAssistente = nullptr;        // opens the return wizard (not available yet)
+  QPushButton* btnAssistente = nullptr;        // opens the return wizard (enabled when AbreAssistente is set)
   QLabel* situacao = nullptr;
+
+  // Opens the return wizard for this window, given the address of the variable that holds it (the
+  // module's ex_devolucao_mercadoria, or the wizard itself where it is linked in). Without it the
+  // "Assistente" button stays disabled.
+  std::function<void(TDevolucaoMercadoriaHost* const*)> AbreAssistente;
+  void DefineAssistente(std::function<void(TDevolucaoMercadoriaHost* const*)> abre);
+  // "Assistente": the wizard for the loaded order; afterwards the status line tells how it ended.
+  void AssistenteClick();
 
   // Datasets on the host's "Data_Base".
   db::TQuery Q_Empresa, Q_WorkItemPedido, Q_Parametros, Q_Pedido, Q_TotalPedido, Q_InstrucaoTitulo;

@@ -37,6 +37,11 @@ HostWindow::HostWindow(const HostExports& exports, bool custodyAvailable, bool m
 
 void HostWindow::openDevolucao() {
   TF_DevolucaoMercadoria janela(this);
+  if (exports_.ex_devolucao_mercadoria)
+    janela.DefineAssistente([this](TDevolucaoMercadoriaHost* const* variavel) {
+      call(QStringLiteral("ex_devolucao_mercadoria"),
+           [&] { exports_.ex_devolucao_mercadoria(const_cast<TDevolucaoMercadoriaHost**>(variavel)); });
+    });
   janela.exec();
 }
 

@@ -12,6 +12,8 @@ struct HostExports {
   void (*ex_remessa_custodia_cheque_bradesco)(void*) = nullptr;
   void (*ex_retorno_custodia_cheque_bradesco)(void*) = nullptr;
   void (*LibExit)() = nullptr;
+  // The return wizard of a return window (optional: without it "Assistente" stays disabled).
+  void (*ex_devolucao_mercadoria)(void*) = nullptr;
 };
 
 class HostWindow : public QMainWindow {

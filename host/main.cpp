@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     erpdb::Close(handle);
     return 1;
   }
+  exports.ex_devolucao_mercadoria = reinterpret_cast<void (*)(void*)>(dlsym(module, "ex_devolucao_mercadoria"));
 
   const bool modal = !parser.isSet(nonModalOpt);
   int rc = 0;

@@ -1147,9 +1147,14 @@ void MostraTabBanco(EstadoModalidade& e) {
 // ---- Sub-tabs of Pagfor and HSBC when the window shows ----
 
 void SubAbaAoMostrar(EstadoModalidade& e) {
-  const QString f = e.Forma();
   const bool cnab = e.leiaute == QLatin1String("CNAB 240");
-  if (e.banco == 237 && !cnab && e.Visivel(QStringLiteral("TabBradesco"))) {
+  if (e.banco == 237 && !cnab && e.Visivel(QStringLiteral("TabBradesco"))) SubAbaPagfor(e);
+  else if (e.banco == 399 && e.Visivel(QStringLiteral("TabHSBC"))) SubAbaHSBC(e);
+}
+
+void SubAbaPagfor(EstadoModalidade& e) {
+  const QString f = e.Forma();
+  {
     const char* pc = "PageControl2";
     auto abre = [&](int pagina, const char* legenda) {
       SoPaginaVisivel(e, pc, pagina);
@@ -1189,7 +1194,12 @@ void SubAbaAoMostrar(EstadoModalidade& e) {
       if (e.N(QStringLiteral("CODIGO_BANCO_FORNECEDOR")) > 0) e.Faz(QStringLiteral("Sai:edBanco"));
       e.Editavel(QStringLiteral("DBEdit1"), false);
     }
-  } else if (e.banco == 399 && e.Visivel(QStringLiteral("TabHSBC"))) {
+  }
+}
+
+void SubAbaHSBC(EstadoModalidade& e) {
+  const QString f = e.Forma();
+  {
     const char* pc = "PageControl3";
     auto credito = [&](const char* legenda, int finalidade, int agencia, int conta, bool valor, bool inss) {
       SoPaginaVisivel(e, pc, 0);

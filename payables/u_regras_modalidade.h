@@ -137,5 +137,8 @@ void TipoChaveBanrisulClick(EstadoModalidade& e);
 
 // The sub-tab of the Bradesco Pagfor and HSBC tabs by the payment form when the window shows.
 void SubAbaAoMostrar(EstadoModalidade& e);
+// The same tables for a Pagfor or HSBC row, whatever the tab's visibility (the choosers' own part).
+void SubAbaPagfor(EstadoModalidade& e);
+void SubAbaHSBC(EstadoModalidade& e);
 
 }  // namespace regras

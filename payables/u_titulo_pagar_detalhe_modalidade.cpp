@@ -8,7 +8,9 @@
 #include "core/u_kolva_controles.h"
 #include "core/u_kolva_janelas.h"
 #include "payables/janelas_titulo_pagar.h"
+#include "payables/u_banco_fornecedor.h"
 #include "payables/u_chave_pix.h"
+#include "payables/u_formas_modalidade.h"
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "platform/rtl/exceptions.h"
@@ -328,6 +330,18 @@ EstadoModalidade TF_Titulo_Pagar_Detalhe_Modalidade::Estado() const {
                                      q->FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString(),
                                      q->FieldByName(QStringLiteral("TIPO_PESSOA")).AsString()};
   };
+  const rtl::Variant sequencial = e.Coluna(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));
+  const rtl::Variant chave = e.Coluna(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"));
+  e.bancoPadraoFornecedor = [sequencial, chave] {
+    rtl::Variant v;
+    ui::SafeCall([&] { v = BancoPadraoFornecedor(sequencial, chave); });
+    return v;
+  };
+  e.nomeBanco = [](const rtl::Variant& banco) {
+    rtl::Variant v;
+    ui::SafeCall([&] { v = BuscaValor(QStringLiteral("KOLVA_FIN.BANCO"), QStringLiteral("NOME"), QStringLiteral("CODIGO_BANCO"), QString(), banco); });
+    return v.toString();
+  };
   return e;
 }
 
@@ -397,7 +411,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ExecutaAcao(const QString& acao) {
   } else if (acao.startsWith(QLatin1String("Foco:"))) {
     if (auto* c = Controle(acao.mid(5)); c && c->CanFocus()) c->SetFocus();
   } else if (acao.startsWith(QLatin1String("Mensagem:"))) {
-    ui::MessageDlg(acao.mid(9), ui::mtInformation, ui::mbOK);
+    const QString m = acao.mid(9);
+    const int s = m.indexOf(QChar(0x1f));
+    if (s >= 0) ui::MessageDlgCaption(m.left(s), m.mid(s + 1), ui::mtInformation, ui::mbOK);
+    else ui::MessageDlg(m, ui::mtInformation, ui::mbOK);
   } else if (acao.startsWith(QLatin1String("Aviso:"))) {
     ui::MessageDlg(acao.mid(6), ui::mtWarning, ui::mbOK);
   }
@@ -454,6 +471,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(ui::TObject* Sender) {
   }
   Executa([](EstadoModalidade& e) { regras::SubAbaAoMostrar(e); });
   if (auto* p = Controle(QStringLiteral("TabPix"))) static_cast<ui::TTabSheet*>(p)->SetTabVisible(false);
+  Executa([](EstadoModalidade& e) { regras::AplicaFormaLancamentoBB(e); });
   ConfiguraFormaLancamento();
   if (novo) {
     const rtl::Variant fornecedor = Titulo().FieldValue(QStringLiteral("CODIGO_FORNECEDOR"));

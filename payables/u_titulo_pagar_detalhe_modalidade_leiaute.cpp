@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "core/u_kolva_janelas.h"
+#include "payables/u_formas_modalidade.h"
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "payables/u_titulo_pagar_detalhe_modalidade.h"
 
@@ -234,7 +235,23 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
         }
       };
     } else {
-      k.Combo(aba, chooser);
+      auto* c = k.Combo(aba, chooser);
+      const regras::Escolhedor* esc = nullptr;
+      for (const regras::Escolhedor& x : regras::Escolhedores())
+        if (L(x.controle) == c->Name()) esc = &x;
+      if (esc) {
+        c->SetItems(regras::TextosEscolhedor(*esc));
+        c->OnChange = [this, c, esc](ui::TObject*) {
+          if (aplicando_ || !MainTable || !Editando(*MainTable)) return;
+          const QString texto = c->Text();
+          Executa([&](EstadoModalidade& e) { regras::EscolheForma(e, *esc, texto); });
+        };
+        if (esc->banco == 237 || esc->banco == 399) {
+          // Only the list changes these two: every key is discarded.
+          c->OnKeyDown = [](ui::TObject*, ui::Word& key, ui::TShiftState) { key = 0; };
+          c->OnKeyPress = [](ui::TObject*, QChar& key) { key = QChar(0); };
+        }
+      }
     }
     if (favorecido) {
       auto* p = k.Painel(aba, favorecido);

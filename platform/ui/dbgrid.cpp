@@ -611,6 +611,9 @@ void TDBGrid::UpdateRecordOnExit() {}
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
   if (syncing_ || !current.isValid()) return;
+  if (previous.isValid() && current.column() != previous.column() && OnColExit) {
+    if (TColumn* saida = visibleColumn(previous.column())) SafeCall([&] { OnColExit(saida); });
+  }
   if (current.row() != previous.row()) {
     db::TDataSet* ds = DataSet();
     const db::TBookmark b = model_->rows[current.row()].bookmark;

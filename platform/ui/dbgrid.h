@@ -210,6 +210,8 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   std::function<void(TColumn* Column)> OnTitleClick;
   std::function<void(TColumn* Column)> OnCellClick;
   TNotifyEvent OnColEnter;
+  // The focus leaves a column for another one (before OnColEnter of the new one); the column left.
+  std::function<void(TColumn* Column)> OnColExit;
   // Per-row colours: called for each drawn row; set Background / Font (clDefault keeps the grid's).
   std::function<void(const TGridRow& Row, TColor& Background, TColor& Font)> OnGetRowColor;
   // Check column toggled by the user (after the field was written).

@@ -249,4 +249,31 @@ TEST_F(JanelaModalidade, PixKeyTypingAndExitOnTheItauTab) {
   });
 }
 
+// A chooser item picked from the list writes its code and opens the sub-tab; typing into the Pagfor
+// chooser changes nothing.
+TEST_F(JanelaModalidade, ChoosersWriteTheCodeOfThePickedItem) {
+  NovaLinha([&](Janela& j) {
+    Banco(j, 356, "");
+    auto* real = j.Controle<ui::TComboBoxCtl>(QStringLiteral("dbFormaLancamentoReal"));
+    const int doc = real->Items().indexOf(QStringLiteral("DOC / TED"));
+    ASSERT_GE(doc, 0);
+    real->setCurrentIndex(doc);
+    emit real->activated(doc);
+    EXPECT_EQ(C(j, "MODALIDADE_PAGAMENTO").AsString(), QStringLiteral("03"));
+    EXPECT_EQ(C(j, "DESCRICAO_MODALIDADE").AsString(), QStringLiteral("DOC / TED"));
+    EXPECT_EQ(j.Controle<ui::TPageControl>(QStringLiteral("pgFormaLancReal"))->ActivePage()->Name(), QStringLiteral("TabCreditoCCReal"));
+
+    Banco(j, 237, "01");
+    auto* pagfor = j.Controle<ui::TComboBoxCtl>(QStringLiteral("DBComboBox1"));
+    pagfor->SetFocus();
+    const QString antes = C(j, "DESCRICAO_MODALIDADE").AsString();
+    QTest::keyClicks(pagfor, QStringLiteral("TED"));
+    QTest::keyClick(pagfor, Qt::Key_Down);
+    EXPECT_EQ(C(j, "DESCRICAO_MODALIDADE").AsString(), antes);
+    EXPECT_EQ(C(j, "MODALIDADE_PAGAMENTO").AsString(), QStringLiteral("01"));
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
 }  // namespace
