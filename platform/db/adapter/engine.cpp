@@ -556,11 +556,26 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         sqlite3_bind_double(s, idx, v.toFloat());
         break;
       case Variant::Type::String: {
-        QByteArray u = v.toString().toUtf8();
-        if (u.isEmpty())
+        const QString t = v.toString();
+        if (t.isEmpty()) {
           sqlite3_bind_null(s, idx);
-        else
-          sqlite3_bind_text(s, idx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+          break;
+        }
+        // a short plain-ASCII text goes over without a UTF-8 copy of its own (SQLite copies it)
+        char ascii[256];
+        const qsizetype n = t.size();
+        bool plain = n <= qsizetype(sizeof ascii);
+        for (qsizetype k = 0; plain && k < n; ++k) {
+          const char16_t c = t.at(k).unicode();
+          plain = c != 0 && c < 0x80;
+          ascii[k] = static_cast<char>(c);
+        }
+        if (plain) {
+          sqlite3_bind_text(s, idx, ascii, static_cast<int>(n), SQLITE_TRANSIENT);
+          break;
+        }
+        QByteArray u = t.toUtf8();
+        sqlite3_bind_text(s, idx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
         break;
       }
       case Variant::Type::Blob: {

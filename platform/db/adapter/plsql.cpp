@@ -49,6 +49,8 @@ bool IsAnonymousBlock(const QString& sql) {
     }
     break;
   }
+  // only BEGIN and DECLARE open a block
+  if (i >= n || !(sql[i] == u'B' || sql[i] == u'b' || sql[i] == u'D' || sql[i] == u'd')) return false;
   int j = i;
   while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_' || sql[j] == u'$' || sql[j] == u'#')) ++j;
   const QStringView word = QStringView(sql).mid(i, j - i);
