@@ -322,4 +322,88 @@ TEST_F(AbasTituloPagar, OccurrenceDeletionRules) {
   EXPECT_TRUE(existe(901));
 }
 
+// ---- The list's printing ----
+
+QString TextoPdf(const QString& arquivo) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The listing shows the state boxes, every title of the grid, the totals and the print date in the
+// library's day-month-year format.
+TEST_F(AbasTituloPagar, ListingPrintsTheGridsTitlesAndTotals) {
+  F_Titulo_Pagar->AbreTitulo(2000);
+  F_Titulo_Pagar->CheckBox1->SetChecked(true);
+  F_Titulo_Pagar->CheckBox2->SetChecked(false);
+  QString texto;
+  const QString pdf = QDir::current().filePath(QStringLiteral("listagem.pdf"));
+  ui.OnModal(QStringLiteral("F_Preview"), [&](ui::TForm& f) {
+    F_Titulo_Pagar->ppRelatorio->ExportToPdf(pdf);
+    texto = TextoPdf(pdf);
+    f.Close();
+  });
+  F_Titulo_Pagar->B_Print->Click();
+  EXPECT_TRUE(F_Titulo_Pagar->ppRelatorio->Find<rpt::TRCheckBox>(QStringLiteral("ppCheckBox1"))->Checked);
+  EXPECT_FALSE(F_Titulo_Pagar->ppRelatorio->Find<rpt::TRCheckBox>(QStringLiteral("ppCheckBox2"))->Checked);
+  EXPECT_TRUE(texto.contains(QStringLiteral("Listagem de Títulos a Pagar"))) << texto.toStdString();
+  EXPECT_TRUE(texto.contains(QStringLiteral("Abertos")));
+  EXPECT_TRUE(texto.contains(QStringLiteral("PagFor")));
+  EXPECT_TRUE(texto.contains(F("NUMERO_TITULO").AsString()));
+  const QString valor = rtl::FormatFloat(QStringLiteral("##,##0.00"), F("VALOR").AsFloat());
+  EXPECT_GE(texto.count(valor), 2);   // the row and the total
+  EXPECT_TRUE(texto.contains(QStringLiteral("Emissão: ") + rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), rtl::Date())))
+      << texto.toStdString();
+  EXPECT_TRUE(texto.contains(QStringLiteral("Usuário: ") + UsuarioBanco()));
+  QFile::remove(pdf);
+}
+
+// The cheque request prints the selected titles and marks exactly those, and only once printed: a
+// print that fails marks nothing.
+TEST_F(AbasTituloPagar, ChequeRequestMarksOnlyThePrintedTitles) {
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET PEDIDO_CHEQUE = 0"));
+  F_Titulo_Pagar->AbreTitulo(0, 1, QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("S"));
+  db::TQuery& t = *F_Titulo_Pagar->Q_TituloPagar;
+  ASSERT_GE(t.RecordCount(), 3);
+  ui::TDBGrid* g = F_Titulo_Pagar->DBGrid1;
+  g->Options.dgMultiSelect = true;
+  QStringList escolhidos;
+  t.First();
+  for (int i = 0; i < 2; ++i, t.Next(), t.Next()) {
+    g->SetCurrentRowSelected(true);
+    escolhidos << QString::number(F("SEQUENCIAL_TITULO_PAGAR").AsInteger());
+  }
+  escolhidos.sort();
+  auto marcados = [&] {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.TITULO_PAGAR WHERE PEDIDO_CHEQUE = 1 ORDER BY 1"));
+    q.Open();
+    QStringList l;
+    for (; !q.Eof(); q.Next()) l << QString::number(q.Fields(0).AsInteger());
+    return l;
+  };
+  // A printer that does not exist: the error reaches the user and nothing is marked.
+  F_Titulo_Pagar->SolicitacaoImpressora = QStringLiteral("impressora-que-nao-existe");
+  ui.AllowErrors();
+  EXPECT_FALSE(ui::SafeCall([] { F_Titulo_Pagar->b_solicitacao->Click(); }));
+  EXPECT_TRUE(marcados().isEmpty());
+  // To a file: printed, then marked.
+  const QString pdf = QDir::current().filePath(QStringLiteral("solicitacao.pdf"));
+  F_Titulo_Pagar->SolicitacaoDestino = rpt::TDeviceType::dtPdfFile;
+  F_Titulo_Pagar->SolicitacaoArquivo = pdf;
+  F_Titulo_Pagar->b_solicitacao->Click();
+  EXPECT_EQ(marcados(), escolhidos);
+  const QString texto = TextoPdf(pdf);
+  EXPECT_TRUE(texto.contains(QStringLiteral("Solicitação de Cheque"))) << texto.toStdString();
+  for (const QString& c : escolhidos) EXPECT_TRUE(texto.contains(c));
+  QFile::remove(pdf);
+  // Nothing selected: nothing printed or marked.
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET PEDIDO_CHEQUE = 0"));
+  g->ClearSelection();
+  F_Titulo_Pagar->b_solicitacao->Click();
+  EXPECT_TRUE(marcados().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
 }  // namespace
