@@ -15,6 +15,7 @@
 #include "platform/ui/dbcontrols.h"
 
 class TF_Titulo_Pagar_Detalhe;
+class TLeitorCodBar;
 
 class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
  public:
@@ -47,6 +48,7 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
   ui::TSpeedButton* B_AtualizaCadForn = nullptr;
   ui::TSpeedButton* B_Leitor = nullptr;
   ui::TPageControl* PageControl1 = nullptr;   // the bank tabs
+  TLeitorCodBar* Leitor = nullptr;            // the serial bar-code reader, owned by the window
 
   // A control of the layout by name (nullptr when there is none).
   template <class T = ui::TControl>

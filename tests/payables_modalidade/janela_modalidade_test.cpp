@@ -13,6 +13,9 @@
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testkit.h"
+#include "payables/u_leitor_codbar.h"
+#include "platform/serial/comport.h"
+#include "tests/serial/pty.h"
 
 namespace {
 
@@ -271,6 +274,32 @@ TEST_F(JanelaModalidade, ChoosersWriteTheCodeOfThePickedItem) {
     QTest::keyClick(pagfor, Qt::Key_Down);
     EXPECT_EQ(C(j, "DESCRICAO_MODALIDADE").AsString(), antes);
     EXPECT_EQ(C(j, "MODALIDADE_PAGAMENTO").AsString(), QStringLiteral("01"));
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
+// A code the reader sends through the pseudo-terminal lands in the slip field of the row's bank; the
+// light beside it says the reader is on.
+TEST_F(JanelaModalidade, ReaderPutsACodeIntoTheBanksSlipField) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  exec(QStringLiteral("DELETE FROM KOLVA_PCP.PARAMETRO_BALANCA"));
+  exec(QStringLiteral("INSERT INTO KOLVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, PORTA_LEITOR, BITS_SEGUNDOS_LEITOR, "
+                      "BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) "
+                      "VALUES (1, 'CAIXA01', '%1', 9600, 8, 1, 'Nenhum', 'Nenhum')")
+           .arg(pty.slave()));
+  const QString codigo = QStringLiteral("34199123400000123451750000012345678901234567");
+  NovaLinha([&](Janela& j) {
+    Banco(j, 41, "31");
+    EXPECT_TRUE(AbaVisivel(j, "tabBanrisulTT"));
+    j.Leitor->AbreLeitorCodBar(1, QStringLiteral("CAIXA01"));
+    ASSERT_TRUE(j.Leitor->ComPortLeitor->Connected());
+    EXPECT_EQ(j.Controle(QStringLiteral("lblLeitor_edtBanrisulCodBarraTT"))->Caption(), QStringLiteral("Leitor CodBar ativado"));
+    pty.send(codigo.toStdString() + "\r\n");
+    auto* campo = j.Controle(QStringLiteral("edtBanrisulCodBarraTT"));
+    EXPECT_TRUE(WaitFor([&] { return campo->Text() == codigo; }));
+    EXPECT_TRUE(j.Controle(QStringLiteral("edtCodBarItau"))->Text().isEmpty());
     ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
     j.Close();
   });
