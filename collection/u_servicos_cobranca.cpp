@@ -4,6 +4,7 @@
 
 #include "collection/boleto_web_json.h"
 #include "collection/u_edoc_impressao_boleto.h"
+#include "collection/u_rel_divergencia_homologacao.h"
 #include "collection/u_titulo_receber_novo_detalhe_boleto.h"
 #include "collection/u_titulo_receber_novo_detalhe_boleto_complementar.h"
 #include "core/u_kolva.h"
@@ -75,6 +76,49 @@ std::unique_ptr<TJanelaBoletoTitulo> TServicosCobrancaBoleto::CriaJanelaBoleto(u
 bool TServicosCobrancaBoleto::AbreBoletoComplementar(ui::TComponent* owner, const QString& origem_processo) {
   AbreJanelaBoletoComplementar(owner, origem_processo);
   return true;
+}
+
+bool TServicosCobrancaBoleto::ImprimeBoletoGerado(ui::TComponent* owner, double empresa, double sequencial_titulo_receber,
+                                                  bool visualizar, bool pelaTelaTitulo) {
+  auto* janela = ui::Create<TF_eDocImpressaoBoleto>(owner);
+  bool resultado = false;
+  try {
+    janela->ImpressaoBoletoPelaTelaTituloReceber = pelaTelaTitulo;
+    janela->Empresa = empresa;
+    resultado = janela->ImprimeBoletoGerado(sequencial_titulo_receber, visualizar);
+  } catch (...) {
+    ui::FreeAndNil(janela);
+    throw;
+  }
+  ui::FreeAndNil(janela);
+  return resultado;
+}
+
+void TServicosCobrancaBoleto::GerarBoletoSerasa(ui::TComponent* owner, double empresa, double id_serasa_pefin_item,
+                                                rtl::TDateTime dataBase, bool pelaTelaTitulo) {
+  auto* janela = ui::Create<TF_eDocImpressaoBoleto>(owner);
+  try {
+    janela->ImpressaoBoletoPelaTelaTituloReceber = pelaTelaTitulo;
+    janela->ID_SERASA_PEFIN_ITEM = id_serasa_pefin_item;
+    janela->Imprimir = 0;
+    janela->Empresa = empresa;
+    janela->GerarBoleto(QStringLiteral("M"), QStringLiteral("N"), 0, dataBase, QString(), true, true, false);
+  } catch (...) {
+    ui::FreeAndNil(janela);
+    throw;
+  }
+  ui::FreeAndNil(janela);
+}
+
+void TServicosCobrancaBoleto::ImprimeDivergenciasHomologacao() {
+  auto* r = ui::Create<TF_Rel_DivergenciaHomologacao>(nullptr);
+  try {
+    r->Pr_ImprimeDivergenciaHomologacao();
+  } catch (...) {
+    ui::FreeAndNil(r);
+    throw;
+  }
+  ui::FreeAndNil(r);
 }
 
 void InstalaServicosCobrancaBoleto() {

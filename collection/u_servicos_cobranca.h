@@ -14,6 +14,11 @@ class TServicosCobrancaBoleto : public TServicosCobranca {
   std::unique_ptr<TJanelaBoletoTitulo> CriaJanelaBoleto(ui::TComponent* owner) override;
   // The complementary ("C") or substitute ("S") slip window, shown modally and freed.
   bool AbreBoletoComplementar(ui::TComponent* owner, const QString& origem_processo) override;
+  bool ImprimeBoletoGerado(ui::TComponent* owner, double empresa, double sequencial_titulo_receber, bool visualizar,
+                           bool pelaTelaTitulo) override;
+  void GerarBoletoSerasa(ui::TComponent* owner, double empresa, double id_serasa_pefin_item, rtl::TDateTime dataBase,
+                         bool pelaTelaTitulo) override;
+  void ImprimeDivergenciasHomologacao() override;
   // Whether the homologation guard refused the last slip.
   bool UltimaDivergenciaHomologacao = false;
 };

@@ -334,6 +334,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
   LbEstrangeira2 = Rotulo(pnlEstrangeira, QStringLiteral("Liquidado"), 4, 52, QStringLiteral("LbEstrangeira2"));
 
   CriaModalidades();
+  CriaCampos();
 
 }
 

@@ -34,6 +34,10 @@ struct ValoresTituloPagar {
 // plus the slip fee. A title without an original due date is never late and gets no daily discount.
 double ValorAtualizadoTituloPagar(const ValoresTituloPagar& t, rtl::TDateTime hoje);
 
+// A typed title number with its symbols made full stops and its accented vowels plain (other
+// characters, the cedilla and ñ too, stay).
+QString NumeroTituloLimpo(const QString& numero);
+
 class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
  public:
   TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titulo_Pagar* lista);
@@ -161,6 +165,46 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   // Toolbar.
   ui::TSpeedButton* b_parcela = nullptr;
 
+  // ---- The field rules (u_titulo_pagar_detalhe_campos.cpp) ----
+  ui::TSpeedButton* b_Banco = nullptr;
+  ui::TSpeedButton* B_Contrato = nullptr;
+  ui::TSpeedButton* b_Matricula = nullptr;
+  ui::TLabel* lbContrato = nullptr;
+  ui::TLabel* lbDocumento = nullptr;
+  ui::TLabel* lblCNPJ = nullptr;       // "CNPJ" or "CPF" of the payee
+  int oldOrigem = -1;                  // the origin's item when the choice took the focus
+  void b_EmpresaClick(ui::TObject* Sender);
+  void B_LocalClick(ui::TObject* Sender);
+  void B_EspecieClick(ui::TObject* Sender);
+  void b_FornecedorClick(ui::TObject* Sender);
+  void b_indiceClick(ui::TObject* Sender);
+  void b_BancoClick(ui::TObject* Sender);
+  void DBEdit20Exit(ui::TObject* Sender);
+  void DBEdit13Exit(ui::TObject* Sender);
+  void DBEdit15Exit(ui::TObject* Sender);
+  void DBEdit2Exit(ui::TObject* Sender);
+  void DBEdit10Exit(ui::TObject* Sender);
+  void DBEdit1Exit(ui::TObject* Sender);
+  void DBDateEdit2Exit(ui::TObject* Sender);
+  void DBDateEdit3Exit(ui::TObject* Sender);
+  void DBEdit7Exit(ui::TObject* Sender);
+  void DBComboBox1Exit(ui::TObject* Sender);
+  void dbEdtTaxaBoletoExit(ui::TObject* Sender);
+  void RG_OrigemChange(ui::TObject* Sender);
+  void RG_OrigemClick(ui::TObject* Sender);
+  void RG_OrigemExit(ui::TObject* Sender);
+  void btnFavorecidoClick(ui::TObject* Sender);
+  void edtFavorecidoExit(ui::TObject* Sender);
+  void B_ContratoClick(ui::TObject* Sender);
+  void DBEdit18Exit(ui::TObject* Sender);
+  void b_MatriculaClick(ui::TObject* Sender);
+  // An allowed company, or the error "Empresa não permitida!" with the focus on edit.
+  void Verifica_Empresa_Permitida(const rtl::Variant& empresa, ui::TControl* edit);
+  // The local company of an invoice title comes from the user's collection place.
+  void Verifica_Local_Cobranca();
+  void EmpresaPorReplicacao();
+  void habilita_origem_previsao();
+
   // Handlers.
   void FormCreate(ui::TObject* Sender) override;
   void FormShow(ui::TObject* Sender) override;
@@ -225,7 +269,7 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   void Q_Total_CustoAfterOpen(db::TDataSet& DataSet);
   // Run when the cost-sum check refuses (the instalment window forgets its new title there).
   std::function<void()> aoRecusarRateio;
-  void desabilita_origem_avulso() {}
+  void desabilita_origem_avulso();
 
  private:
   db::TDataSet& Titulo() const;
@@ -233,6 +277,9 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   void AbreDoTitulo(db::TQuery& q, const QString& parametro = QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));
   void CriaModalidades();   // the modality datasets and the tab's controls
   void CriaDistribuicao();  // the cost datasets and the tab's controls
+  void CriaCampos();        // the field rules' controls and handlers
+  // Writes a looked-up value into the field and runs the edit's exit (nothing on a cancelled lookup).
+  void Escolhe(ui::TControl* edit, const QString& campo, const rtl::Variant& valor, const std::function<void(ui::TObject*)>& saida);
   // The instalment window of this editor (u_titulo_pagar_detalhe_parcelas.cpp).
   void CriaJanelaParcelas();
   void LiberaJanelaParcelas();

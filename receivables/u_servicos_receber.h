@@ -79,6 +79,22 @@ class TServicosCobranca {
     (void)owner;
     return nullptr;
   }
+  // Shows (visualizar) or prints the newest stored slip of a title through the slip issuing window,
+  // owned by owner, for the title's company; false when none is stored, a step failed or no slip
+  // window is installed.
+  virtual bool ImprimeBoletoGerado(ui::TComponent* owner, double empresa, double sequencial_titulo_receber, bool visualizar,
+                                   bool pelaTelaTitulo) {
+    (void)owner, (void)empresa, (void)sequencial_titulo_receber, (void)visualizar, (void)pelaTelaTitulo;
+    return false;
+  }
+  // Issues, stores and sends the slip of a negative-credit item (its temporary title is the only key
+  // under key 10 of the temporary key list), on the item's base date. Its errors pass on.
+  virtual void GerarBoletoSerasa(ui::TComponent* owner, double empresa, double id_serasa_pefin_item, rtl::TDateTime dataBase,
+                                 bool pelaTelaTitulo) {
+    (void)owner, (void)empresa, (void)id_serasa_pefin_item, (void)dataBase, (void)pelaTelaTitulo;
+  }
+  // Previews the homologation-divergence report.
+  virtual void ImprimeDivergenciasHomologacao() {}
   // The complementary ("C") or substitute ("S") slip window for the list's current title, shown
   // modally and freed; false while none is installed. Its errors pass on.
   virtual bool AbreBoletoComplementar(ui::TComponent* owner, const QString& origem_processo) {

@@ -11,6 +11,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "receivables/u_titulo_receber_inconsistencias.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "contracts/u_contrato_detalhe.h"
 
@@ -452,7 +453,15 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::TComponent* AOwner)
     };
   }
   grd_TituloReceber->OnCellButtonClick = [this](ui::TColumn*) {
-    if (TitulosReceberListaHooks().AoVerInconsistencias) TitulosReceberListaHooks().AoVerInconsistencias(*this);
+    if (TitulosReceberListaHooks().AoVerInconsistencias) {
+      TitulosReceberListaHooks().AoVerInconsistencias(*this);
+      return;
+    }
+    auto* f = ui::Create<TF_Titulo_Receber_Inconsistencias>(this);
+    struct Libera {
+      ~Libera() { ui::FreeAndNil(F_Titulo_Receber_Inconsistencias); }
+    } libera;
+    f->ShowModal();
   };
 
   // The listing: A4 over the list's own query.

@@ -717,6 +717,8 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change(ui::TObject*) {
   db::TDataSet& d = Titulo();
   ui::TTabSheet* aba = PageControl1->ActivePage();
   if (aba == TabSheet6) AbreComentarios();
+  if (aba == TabBoleto) HabilitaBotoesBoleto();
+  else HabilitaBotoesAutorizacao();
   if (!Editando() || Q_Resumo->IsEmpty() || d.FieldByName(QStringLiteral("VALOR_ABERTO")).AsFloat() != 0) return;
   for (const char* c : {"VALOR_LIQUIDO_N", "VALOR_LIQUIDO_E2", "VALOR_LIQUIDO_E1"})
     if (Q_Resumo->FieldByName(QString::fromLatin1(c)).AsFloat() > 0) {

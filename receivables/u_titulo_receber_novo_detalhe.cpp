@@ -449,6 +449,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
   dbEdtMoeda->OnExit = [this](ui::TObject* s) { dbEdtMoedaExit(s); };
   DBEdit4->OnExit = [this](ui::TObject* s) { DBEdit4Exit(s); };
   CriaAbasLinhas();
+  CriaAbaBoleto();
   // The observation rows are applied inside the title's save.
   OnCommit = [this](bool) {
     if (Q_Observacao->Active() && Q_Observacao->UpdatesPending()) Q_Observacao->ApplyUpdates();
@@ -712,6 +713,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
   TabSheet3->SetTabVisible(ConfigKolva(QStringLiteral("codigo_cooperativa")).toFloat() > 0);
   AbreInstrucoes();
   AbreObservacoes();
+  AbreBoletos();
   for (const auto& passo : TitulosReceberHooks().AoMostrar) passo(*this);
   // 9. The client's tax number.
   {
@@ -823,6 +825,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
   if (campo("MANUAL").AsInteger() == 1 && campo("ORIGEM").AsString() == QStringLiteral("D") &&
       !campo("SITUACAO_APROVACAO").IsNull() && campo("SITUACAO_APROVACAO").AsString() != QStringLiteral("P")) {
     HabilitaEdicaoTitulo(false);
+    HabilitaBotoesBoleto();
     return;
   }
   if (Lista->ConsultaParametrosCobranca) {
@@ -830,6 +833,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
     HabilitaEmpresaLocal(false);
     B_Sair->SetEnabled(true);
   }
+  HabilitaBotoesBoleto();
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::FormActivate(ui::TObject* Sender) {

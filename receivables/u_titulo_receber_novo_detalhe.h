@@ -231,6 +231,31 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   // The title's Save posts the observation rows (the save's commit hook applies them).
   void GravaObservacoes();
 
+  // Tab "Boleto": the title's issued slips and the slip operations.
+  db::TQuery* qryTituloReceberBoleto = nullptr;
+  db::TUpdateSQL* updTituloReceberBoleto = nullptr;
+  db::TDataSource* dsTituloReceberBoleto = nullptr;
+  db::TQuery* Q_InstrucaoValor = nullptr;
+  db::TQuery* Q_VerficaConversao = nullptr;
+  db::TQuery* Q_RetiradaBanco = nullptr;
+  ui::TDBGrid* grdBoleto = nullptr;
+  ui::TPanel* pnlBoletoBotao = nullptr;
+  ui::TSpeedButton* btnVisualizaBoleto = nullptr;
+  ui::TSpeedButton* btnEnvia = nullptr;
+  ui::TSpeedButton* btnNovoBoleto = nullptr;
+  ui::TSpeedButton* btnComplementar = nullptr;
+  ui::TSpeedButton* btnSubstituirBoleto = nullptr;
+  void btnVisualizaBoletoClick(ui::TObject* Sender);
+  void btnEnviaClick(ui::TObject* Sender);
+  void btnNovoBoletoClick(ui::TObject* Sender);
+  void btnComplementarClick(ui::TObject* Sender);
+  void btnSubstituirBoletoClick(ui::TObject* Sender);
+  // The invoice of the title must be authorised before its slip is shown or issued.
+  void VerificaSituacaoNota(double chave);
+  void AbreBoletos();
+  // The five slip buttons by the title's species, invoice and origin, then the authorisation lock.
+  void HabilitaBotoesBoleto();
+
   // Window events and buttons.
   void FormCreate(ui::TObject* Sender) override;
   void FormShow(ui::TObject* Sender) override;
@@ -311,6 +336,12 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   bool Editando() const;
   bool UsuarioAlteraTitulo();
   void CriaAbasLinhas();
+  void CriaAbaBoleto();
+  void HabilitaBotoesAutorizacao();
+  void EmiteBoleto();
+  void PercorreBoletosLista();
+  void AtualizaAposComplemento();
+  bool TemHistorico();
   bool PesquisarConta = false;
   double OldCodBanco = 0, NewCodBanco = 0;
 };
