@@ -171,7 +171,7 @@ class JanelaModalidade : public IJanelaDetalheTitulo {
     janela_->MainTable = janela_->Detalhe->Q_Titulo_Modalidade;
     janela_->ShowModal();
   }
-  void SetaValorCampoBoleto(bool) override {}
+  void SetaValorCampoBoleto(bool todos) override { janela_->SetaValorCampoBoleto(todos); }
   QString LeiautePagfor() const override { return janela_->leiaute_pagfor; }
   void FocaValor() override { Foca(QStringLiteral("DBEdit1")); }
   void FocaModalidade() override { Foca(QStringLiteral("DBComboBox1")); }
@@ -203,6 +203,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::TComp
   Upd_Grid->DataSet = Q_Grid;
   Q_Grid->UpdateObject = Upd_Grid;
   Q_Grid->BeforeInsert = [](db::TDataSet&) { rtl::Abort(); };   // the field grid takes no new rows
+  Q_Grid->BeforeScroll = [this](db::TDataSet&) { SetaValorCampoBoleto(false); };
+  Q_Grid->AfterScroll = [this](db::TDataSet&) { SetaValorCampoBoleto(false); };
   DS_Grid = Make<db::TDataSource>(Q_Grid);
 
   auto lista = [this](db::TQuery*& q, db::TDataSource*& ds, const char* nome, const char* sql) {
@@ -424,7 +426,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ExecutaAcao(const QString& acao) {
   } else if (acao.startsWith(QLatin1String("Aviso:"))) {
     ui::MessageDlg(acao.mid(6), ui::mtWarning, ui::mbOK);
   }
-  // "MontaCamposBoleto" and "LayoutTributo:" belong to the slip entry of the bank's tab.
+  else if (acao == QLatin1String("MontaCamposBoleto")) MontaCamposBoleto();
+  // "LayoutTributo:" switches the bills-and-taxes entry, which keeps its one layout here.
 }
 
 // ---- Bank tab and field rules ----

@@ -498,4 +498,5 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
           {{"B", "Código de Barra"}, {"L", "Linha Digitável"}});
   k.Texto(P("TbSContasTributosComCodigoBarrasSicoob"), "EdtCodBarraSicoobCtaTriComCodigoBarra", "Código de Barra");
   tributo4("TbSTributoSicoob", "Sicoob");
+  CriaCamposBoleto();
 }
