@@ -13,6 +13,9 @@
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testkit.h"
+#include "payables/u_leitor_codbar.h"
+#include "platform/serial/comport.h"
+#include "tests/serial/pty.h"
 
 namespace {
 
@@ -271,6 +274,96 @@ TEST_F(JanelaModalidade, ChoosersWriteTheCodeOfThePickedItem) {
     QTest::keyClick(pagfor, Qt::Key_Down);
     EXPECT_EQ(C(j, "DESCRICAO_MODALIDADE").AsString(), antes);
     EXPECT_EQ(C(j, "MODALIDADE_PAGAMENTO").AsString(), QStringLiteral("01"));
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
+// A code the reader sends through the pseudo-terminal lands in the slip field of the row's bank; the
+// light beside it says the reader is on.
+TEST_F(JanelaModalidade, ReaderPutsACodeIntoTheBanksSlipField) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  exec(QStringLiteral("DELETE FROM KOLVA_PCP.PARAMETRO_BALANCA"));
+  exec(QStringLiteral("INSERT INTO KOLVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, PORTA_LEITOR, BITS_SEGUNDOS_LEITOR, "
+                      "BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) "
+                      "VALUES (1, 'CAIXA01', '%1', 9600, 8, 1, 'Nenhum', 'Nenhum')")
+           .arg(pty.slave()));
+  const QString codigo = QStringLiteral("34199123400000123451750000012345678901234567");
+  NovaLinha([&](Janela& j) {
+    Banco(j, 41, "31");
+    EXPECT_TRUE(AbaVisivel(j, "tabBanrisulTT"));
+    j.Leitor->AbreLeitorCodBar(1, QStringLiteral("CAIXA01"));
+    ASSERT_TRUE(j.Leitor->ComPortLeitor->Connected());
+    EXPECT_EQ(j.Controle(QStringLiteral("lblLeitor_edtBanrisulCodBarraTT"))->Caption(), QStringLiteral("Leitor CodBar ativado"));
+    pty.send(codigo.toStdString() + "\r\n");
+    auto* campo = j.Controle(QStringLiteral("edtBanrisulCodBarraTT"));
+    EXPECT_TRUE(WaitFor([&] { return campo->Text() == codigo; }));
+    EXPECT_TRUE(j.Controle(QStringLiteral("edtCodBarItau"))->Text().isEmpty());
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
+// The slip code of the Itaú slip sub-tab: checked on leaving, split into the row by the bar-code
+// type's configuration on Enter, its columns shown in the field grid and written back from it.
+TEST_F(JanelaModalidade, SlipCodeIsCheckedSplitAndShownInTheFieldGrid) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, DESCRICAO, CODIGO_BANCO, CODIGO_BARRA_PADRAO) VALUES (907, 'ITAU', 341, 1)"));
+  auto config = [&](int seq, const char* campo, int posicao, int tamanho) {
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONFIG_BOLETO (SEQUENCIAL_CONFIG_BOLETO, CODIGO_BANCO, ID_TIPO_CODBAR, ORDEM, DESCRICAO, "
+                        "NOME_CAMPO, POSICAO, TAMANHO, TIPO) VALUES (%1, 341, 907, %1, 'Campo %2', '%2', %3, %4, 0)")
+             .arg(seq)
+             .arg(QString::fromLatin1(campo))
+             .arg(posicao)
+             .arg(tamanho));
+  };
+  config(9101, "VALOR_DOCUMENTO", 10, 10);
+  config(9102, "NOSSO_NUMERO", 20, 8);
+  // Bank 341, currency 9, check digit 9, due factor 1234, value 123.45, free field 1750000012345678901234567.
+  const QString codigo = QStringLiteral("34199123400000123451750000012345678901234567");
+  NovaLinha([&](Janela& j) {
+    Banco(j, 341, "31");
+    C(j, "ID_TIPO_CODBAR").SetAsInteger(907);
+    C(j, "NOSSO_NUMERO").SetAsString(QStringLiteral("ANTIGO"));
+    auto* ed = j.Controle<ui::TEditBox>(QStringLiteral("edtCodBarItau"));
+    auto* outro = j.Controle(QStringLiteral("dbeValorItau"));
+    ed->SetFocus();
+
+    // A wrong general check digit is refused on leaving; the focus stays in the code.
+    ed->SetText(QStringLiteral("34198123400000123451750000012345678901234567"));
+    ui.AnswerBox(ui::mrOk, QString::fromUtf8("Dígito verificador do Código de Barras não confere!"));
+    outro->SetFocus();
+    EXPECT_EQ(ui.boxes.back().PlainText(),
+              QString::fromUtf8("Atenção! Código de Barra Incorreto!\nDígito verificador do Código de Barras não confere!"));
+    EXPECT_TRUE(ed->Focused());
+    EXPECT_EQ(C(j, "NOSSO_NUMERO").AsString(), QStringLiteral("ANTIGO"));
+
+    // A code shorter than the configuration reaches: refused, nothing changed.
+    ed->SetText(codigo.left(20));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("vão até a posição 27 e o código de barras informado possui apenas 20 posições."));
+    QTest::keyClick(ed, Qt::Key_Return);
+    EXPECT_EQ(C(j, "NOSSO_NUMERO").AsString(), QStringLiteral("ANTIGO"));
+
+    ed->SetFocus();
+    ed->SetText(codigo);
+    QTest::keyClick(ed, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(C(j, "VALOR_DOCUMENTO").AsFloat(), 123.45);
+    EXPECT_EQ(C(j, "NOSSO_NUMERO").AsString(), QStringLiteral("17500000"));
+    ASSERT_TRUE(j.Q_Grid->Active());
+    EXPECT_EQ(j.Q_Grid->RecordCount(), 2);
+    std::map<QString, QString> grade;
+    for (j.Q_Grid->First(); !j.Q_Grid->Eof(); j.Q_Grid->Next())
+      grade[j.Q_Grid->FieldByName(QStringLiteral("NOME_CAMPO")).AsString()] = j.Q_Grid->FieldByName(QStringLiteral("VALOR_CAMPO")).AsString();
+    EXPECT_EQ(grade[QStringLiteral("NOSSO_NUMERO")], QStringLiteral("17500000"));
+    EXPECT_EQ(grade[QStringLiteral("VALOR_DOCUMENTO")], QStringLiteral("123,45"));
+
+    // A value corrected in the grid reaches the row when the editor asks for all fields.
+    j.Q_Grid->First();
+    while (j.Q_Grid->FieldByName(QStringLiteral("NOME_CAMPO")).AsString() != QLatin1String("NOSSO_NUMERO")) j.Q_Grid->Next();
+    j.Q_Grid->Edit();
+    j.Q_Grid->FieldByName(QStringLiteral("VALOR_CAMPO")).SetAsString(QStringLiteral("17599999"));
+    j.SetaValorCampoBoleto(true);
+    EXPECT_EQ(C(j, "NOSSO_NUMERO").AsString(), QStringLiteral("17599999"));
     ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
     j.Close();
   });
