@@ -23,6 +23,8 @@ class EngineFixture : public ::testing::Test {
     engine.reset();
     erpdb::Close(handle);
   }
+
+ public:
   db::ResultSet run(const QString& sql, const std::vector<db::BoundParam>& params = {}) { return engine->execute(sql, params); }
   // The first value of the statement's first row (null when it has no row).
   rtl::Variant one(const QString& sql, const std::vector<db::BoundParam>& params = {}) {
