@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "core/c_detailgrid.h"
+#include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "platform/db/database.h"
 #include "platform/rtl/exceptions.h"
@@ -70,6 +71,16 @@ void ConfereTotais(double recebido, double pago, const QString& mensagem) {
   if (rtl::FormatFloat(QStringLiteral(",##0.00"), recebido) == rtl::FormatFloat(QStringLiteral(",##0.00"), pago)) return;
   ui::MessageDlg(mensagem, ui::mtWarning, ui::mbOK);
   rtl::Abort();
+}
+
+rtl::Variant EscolhaNaLista(const QString& sql, int resultado, bool porPalavra) {
+  F_PesquisaGlobal->Query.Close();
+  F_PesquisaGlobal->Query.SQL.SetText(sql);
+  F_PesquisaGlobal->ResultField = resultado;
+  F_PesquisaGlobal->WordSearch = porPalavra;
+  rtl::Variant escolha;
+  F_PesquisaGlobal->Open(escolha);
+  return escolha;
 }
 
 void GravaNaTransacao(TF_DetailGrid2& detalhe) {

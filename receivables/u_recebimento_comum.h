@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "platform/db/query.h"
+#include "platform/rtl/variant.h"
 #include "platform/ui/controls.h"
 
 class TF_DetailGrid2;
@@ -34,6 +35,10 @@ double AbreTotal(db::TQuery& total, ui::TLabel* rotulo);
 void ExcluiAplica(db::TQuery& q);
 // Refuses with `mensagem` when the two amounts differ at two decimals.
 void ConfereTotais(double recebido, double pago, const QString& mensagem);
+
+// Runs the global lookup list over `sql` (searched by words or not); the value of column `resultado`
+// of the row chosen, null when none was. The lookup window must exist.
+rtl::Variant EscolhaNaLista(const QString& sql, int resultado, bool porPalavra);
 
 // A detail window's save into the receipt's open transaction (started when none is): the exit check,
 // the post and the applied updates; a failed apply puts the row back into editing.

@@ -306,12 +306,7 @@ void TF_Recebimento_Titulo_Cheque::b_contaClick(ui::TObject*) {
                     QStringLiteral("\n");
   sql += QStringLiteral("   AND kolva_fin.pkg_tipo_baixa.permissao_conta_corrente(%1, c.sequencial_conta_corrente) = 1\n ORDER BY 2")
              .arg(F_Recebimento_Titulo->Edit3->Text().trimmed().toInt());
-  F_PesquisaGlobal->Query.Close();
-  F_PesquisaGlobal->Query.SQL.SetText(sql);
-  F_PesquisaGlobal->ResultField = 1;
-  F_PesquisaGlobal->WordSearch = true;
-  rtl::Variant escolha;
-  F_PesquisaGlobal->Open(escolha);
+  const rtl::Variant escolha = EscolhaNaLista(sql, 1, true);
   if (escolha.isNull()) return;
   Edit3->SetText(escolha.toString());
   Edit3Exit(Edit3);

@@ -368,13 +368,9 @@ void TF_Recebimento_Titulo_Cheque_Detalhe::VencimentoExit(ui::TObject*) {
 
 void TF_Recebimento_Titulo_Cheque_Detalhe::b_bancoClick(ui::TObject*) {
   if (!F_PesquisaGlobal || !MainTable) return;
-  F_PesquisaGlobal->Query.Close();
-  F_PesquisaGlobal->Query.SQL.SetText(QStringLiteral("SELECT nome \"Banco\", codigo_banco \"Código\" FROM KOLVA_FIN.Banco\n"
-                                                     "WHERE nome like :wordsearch\n ORDER BY 1"));
-  F_PesquisaGlobal->ResultField = 2;
-  F_PesquisaGlobal->WordSearch = true;
-  rtl::Variant escolha;
-  F_PesquisaGlobal->Open(escolha);
+  const rtl::Variant escolha = EscolhaNaLista(QStringLiteral("SELECT nome \"Banco\", codigo_banco \"Código\" FROM KOLVA_FIN.Banco\n"
+                                                             "WHERE nome like :wordsearch\n ORDER BY 1"),
+                                              2, true);
   if (escolha.isNull()) return;
   if (!EmEdicao(MainTable)) MainTable->Edit();
   MainTable->FieldByName(QStringLiteral("CODIGO_BANCO")).SetValue(escolha);
@@ -383,13 +379,9 @@ void TF_Recebimento_Titulo_Cheque_Detalhe::b_bancoClick(ui::TObject*) {
 
 void TF_Recebimento_Titulo_Cheque_Detalhe::B_EspecieClick(ui::TObject*) {
   if (!F_PesquisaGlobal || !MainTable) return;
-  F_PesquisaGlobal->Query.Close();
-  F_PesquisaGlobal->Query.SQL.SetText(QStringLiteral("SELECT descricao \"Descrição\", Codigo_especie \"Código\"\n"
-                                                     "  FROM KOLVA_FIN.especie_titulo\n ORDER BY descricao"));
-  F_PesquisaGlobal->ResultField = 2;
-  F_PesquisaGlobal->WordSearch = false;
-  rtl::Variant escolha;
-  F_PesquisaGlobal->Open(escolha);
+  const rtl::Variant escolha = EscolhaNaLista(QStringLiteral("SELECT descricao \"Descrição\", Codigo_especie \"Código\"\n"
+                                                             "  FROM KOLVA_FIN.especie_titulo\n ORDER BY descricao"),
+                                              2, false);
   if (escolha.isNull()) return;
   if (!EmEdicao(MainTable)) MainTable->Edit();
   MainTable->FieldByName(QStringLiteral("CODIGO_ESPECIE")).SetValue(escolha);

@@ -214,12 +214,7 @@ void TF_Recebimento_Titulo_Conversao_Detalhe::CampoPesquisa(const QString& campo
                       .arg(MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger());
     sql = sql.arg(unificado);
   }
-  F_PesquisaGlobal->Query.Close();
-  F_PesquisaGlobal->Query.SQL.SetText(sql);
-  F_PesquisaGlobal->ResultField = p->resultado;
-  F_PesquisaGlobal->WordSearch = p->porPalavra;
-  rtl::Variant escolha;
-  F_PesquisaGlobal->Open(escolha);
+  const rtl::Variant escolha = EscolhaNaLista(sql, p->resultado, p->porPalavra);
   if (escolha.isNull()) return;
   if (!EmEdicao(MainTable)) MainTable->Edit();
   MainTable->FieldByName(campo).SetValue(escolha);
