@@ -86,6 +86,12 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
   void MontaCamposBoleto();                        // the field grid of the configured columns
   void SetaValorCampoBoleto(bool todosCampos);     // grid values back into the row
 
+  // The bank fields: the paying bank's exit, a supplier-bank field's exit, "&Atualizar Fornecedor".
+  void DBEdit2Exit();
+  void SaiBancoFornecedor(ui::TObject* Sender, const char* campo);
+  void B_AtualizaCadFornClick();
+  void SaiTipoCodBar(const char* edit);   // the bar-code type's exit: its description, the field grid
+
   // The fixed lists built at creation.
   const QString& SqlTipoDocUnb() const { return SQL_TipoDocUnb; }
   const QString& SqlFilialCitiBank() const { return SQL_FilialCitiBank; }
@@ -101,6 +107,7 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
  private:
   void CriaLeiaute();
   void CriaCamposBoleto();
+  void LigaCamposBanco();
   void ExecutaAcao(const QString& acao);
   bool RetornoMercadoria() const;
   db::TDataSet& Titulo() const;

@@ -1,6 +1,7 @@
 // The payment modality window's layout: one tab per paying bank with its payment-form chooser, payee
 // panels and sub-tabs, each control named as the field rules name it.
 #include <QHash>
+#include <QKeyEvent>
 
 #include "core/u_kolva_janelas.h"
 #include "payables/u_leitor_codbar.h"
@@ -28,6 +29,21 @@ class Fluxo {
 
  private:
   QHash<QWidget*, int> y_;
+};
+
+// Swallows every key typed into a chooser (Tab and Shift+Tab still move on); only its list changes it.
+class SemTeclas : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) {
+      const int k = static_cast<QKeyEvent*>(e)->key();
+      if (k != Qt::Key_Tab && k != Qt::Key_Backtab) return true;
+    }
+    return QObject::eventFilter(o, e);
+  }
 };
 
 }  // namespace
@@ -259,6 +275,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
           // Only the list changes these two: every key is discarded.
           c->OnKeyDown = [](ui::TObject*, ui::Word& key, ui::TShiftState) { key = 0; };
           c->OnKeyPress = [](ui::TObject*, QChar& key) { key = QChar(0); };
+          c->installEventFilter(new SemTeclas(c));
         }
       }
     }
@@ -499,4 +516,5 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Texto(P("TbSContasTributosComCodigoBarrasSicoob"), "EdtCodBarraSicoobCtaTriComCodigoBarra", "Código de Barra");
   tributo4("TbSTributoSicoob", "Sicoob");
   CriaCamposBoleto();
+  LigaCamposBanco();
 }
