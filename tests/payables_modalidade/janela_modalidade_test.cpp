@@ -491,4 +491,41 @@ TEST_F(JanelaModalidade, TaxPaymentCodeAndCitibankBranch) {
   });
 }
 
+// The register buttons open the bank register with or without an owner, as the button says.
+TEST_F(JanelaModalidade, RegisterButtonsOpenTheBankRegister) {
+  std::vector<bool> aberturas;
+  RegistraCadastroBancos([&](bool semDono) { aberturas.push_back(semDono); });
+  NovaLinha([&](Janela& j) {
+    j.SpeedButton7->Click();
+    j.Controle<ui::TSpeedButton>(QStringLiteral("cadBanco"))->Click();
+    j.Controle<ui::TSpeedButton>(QStringLiteral("SpeedButton36"))->Click();
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+  RegistraCadastroBancos(nullptr);
+  EXPECT_EQ(aberturas, (std::vector<bool>{false, true, false}));
+}
+
+// The Pagfor DOC sub-tab: the DOC/TED type shows its purposes; leaving the time keeps a "D".
+TEST_F(JanelaModalidade, PagforDocTedTypeAndTime) {
+  NovaLinha([&](Janela& j) {
+    Banco(j, 237, "03");
+    auto* tipo = j.Controle<ui::TRadioGroupCtl>(QStringLiteral("AdrockRadioGroup2"));
+    tipo->SetItemIndex(1);
+    EXPECT_TRUE(j.Controle(QStringLiteral("AdrockRadioGroup4"))->Visible());
+    EXPECT_FALSE(j.Controle(QStringLiteral("AdrockRadioGroup3"))->Visible());
+    tipo->SetItemIndex(0);
+    EXPECT_TRUE(j.Controle(QStringLiteral("AdrockRadioGroup3"))->Visible());
+    auto* hora = j.Controle(QStringLiteral("AdrockDBDateTimeEdit4"));
+    C(j, "CAMPO_LIVRE").SetAsString(QStringLiteral("D"));
+    hora->OnExit(hora);
+    EXPECT_EQ(C(j, "CAMPO_LIVRE").AsString(), QStringLiteral("D"));
+    C(j, "CAMPO_LIVRE").SetAsString(QStringLiteral("X"));
+    hora->OnExit(hora);
+    EXPECT_EQ(C(j, "CAMPO_LIVRE").AsString(), QStringLiteral("C"));
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
 }  // namespace
