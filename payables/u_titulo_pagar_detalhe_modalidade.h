@@ -7,6 +7,7 @@
 //
 // The editor reaches it through janelas_titulo_pagar.h; InstalaJanelaModalidade() registers it.
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "core/c_detailgrid.h"
@@ -86,6 +87,13 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
   void MontaCamposBoleto();                        // the field grid of the configured columns
   void SetaValorCampoBoleto(bool todosCampos);     // grid values back into the row
 
+  // The bank fields: the paying bank's exit, a supplier-bank field's exit, "&Atualizar Fornecedor".
+  void DBEdit2Exit();
+  void SaiBancoFornecedor(ui::TObject* Sender, const char* campo);
+  void B_AtualizaCadFornClick();
+  void SaiTipoCodBar(const char* edit);
+  void FilialCitiBankExit();              // the Citibank branch's name from the fixed list   // the bar-code type's exit: its description, the field grid
+
   // The fixed lists built at creation.
   const QString& SqlTipoDocUnb() const { return SQL_TipoDocUnb; }
   const QString& SqlFilialCitiBank() const { return SQL_FilialCitiBank; }
@@ -101,6 +109,7 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
  private:
   void CriaLeiaute();
   void CriaCamposBoleto();
+  void LigaCamposBanco();
   void ExecutaAcao(const QString& acao);
   bool RetornoMercadoria() const;
   db::TDataSet& Titulo() const;
@@ -112,3 +121,7 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
 
 // Registers the window with the title payable editor (start-up of the module).
 void InstalaJanelaModalidade();
+// The bank register the window's "Cadastrar Bancos" buttons open (kept by bank collection, which
+// registers it at start-up: payables does not link that area). semDono: the register window gets no
+// owner (the slip sub-tabs' buttons of seven banks), else the application object owns it.
+void RegistraCadastroBancos(std::function<void(bool semDono)> abre);

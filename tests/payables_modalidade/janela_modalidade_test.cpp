@@ -38,6 +38,10 @@ class JanelaModalidade : public ui::testkit::UiTest {
         "'KOLVA', 100, SYSDATE, 0)"));
     // Its whole value distributed, so the editor saves it before opening a modality row.
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (960, 2960, 1000)"));
+    // Paying banks of their own: Banrisul, and Itaú with its layout.
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR, REMESSA_PAGAMENTO_ELETRONICO) "
+                        "VALUES (41, 'BANRISUL', 'CNAB 240', 'S')"));
+    exec(QStringLiteral("UPDATE KOLVA_FIN.BANCO SET LEIAUTE_PAGFOR = 'CNAB 240', REMESSA_PAGAMENTO_ELETRONICO = 'S' WHERE CODIGO_BANCO = 341"));
     InstalaJanelaModalidade();
   }
   void TearDown() override {
@@ -367,6 +371,139 @@ TEST_F(JanelaModalidade, SlipCodeIsCheckedSplitAndShownInTheFieldGrid) {
     ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
     j.Close();
   });
+}
+
+// The paying bank's exit: a bank that is no paying bank is refused and hides every tab; a paying bank
+// gets its name, layout and tab. Strict supplier-bank fields refuse an unknown bank.
+TEST_F(JanelaModalidade, PayingBankAndSupplierBankExits) {
+  NovaLinha([&](Janela& j) {
+    C(j, "CODIGO_BANCO_MODALIDADE").SetAsInteger(104);   // in the register, but pays nothing
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Banco não Localizado! Por favor, verifique!"));
+    EXPECT_FALSE(ui::SafeCall([&] { j.DBEdit2Exit(); }));
+    for (int i = 0; i < j.PageControl1->PageCount(); ++i) EXPECT_FALSE(j.PageControl1->Pages(i)->TabVisible());
+    EXPECT_EQ(C(j, "CODIGO_BANCO_MODALIDADE").AsInteger(), 104);
+
+    C(j, "CODIGO_BANCO_MODALIDADE").SetAsInteger(41);
+    C(j, "MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("01"));
+    j.DBEdit2Exit();
+    EXPECT_EQ(C(j, "BANCO_MODALIDADE").AsString(), QStringLiteral("BANRISUL"));
+    EXPECT_EQ(j.leiaute_pagfor, QStringLiteral("CNAB 240"));
+    EXPECT_TRUE(AbaVisivel(j, "tabBanrisul"));
+
+    C(j, "CODIGO_BANCO_FORNECEDOR").SetAsInteger(999);
+    auto* campo = j.Controle(QStringLiteral("edtBanrisulBancoFornecedor"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Banco do Fornecedor não Localizado!"));
+    EXPECT_FALSE(ui::SafeCall([&] { campo->OnExit(campo); }));
+    EXPECT_TRUE(C(j, "BANCO_CREDITO").IsNull());
+    C(j, "CODIGO_BANCO_FORNECEDOR").SetAsInteger(341);
+    campo->OnExit(campo);
+    EXPECT_EQ(C(j, "BANCO_CREDITO").AsString(), QString::fromUtf8("ITAÚ UNIBANCO S.A."));
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
+// "&Atualizar Fornecedor" on an Itaú PIX row writes only the key and its type into the supplier.
+TEST_F(JanelaModalidade, UpdatingTheSupplierWithAPixKey) {
+  const QString banco = one(QStringLiteral("SELECT CODIGO_BANCO FROM KOLVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 6")).toString();
+  NovaLinha([&](Janela& j) {
+    Banco(j, 341, "45");
+    C(j, "TIPO_CHAVE").SetAsString(QStringLiteral("02"));
+    C(j, "CHAVE_PIX").SetAsString(QStringLiteral("pagar@acos.com.br"));
+    C(j, "CODIGO_BANCO_FORNECEDOR").SetAsInteger(1);
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Confirma a atualização"));
+    j.B_AtualizaCadForn->Click();
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+  EXPECT_EQ(one(QStringLiteral("SELECT CHAVE_PIX FROM KOLVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 6")).toString(),
+            QStringLiteral("PAGAR@ACOS.COM.BR"));
+  EXPECT_EQ(one(QStringLiteral("SELECT TIPO_CHAVE FROM KOLVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 6")).toString(), QStringLiteral("02"));
+  EXPECT_EQ(one(QStringLiteral("SELECT CODIGO_BANCO FROM KOLVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 6")).toString(), banco);
+}
+
+// The bar-code type's exit shows the type's description only for a type of the slip's bank, and
+// needs that bank first.
+TEST_F(JanelaModalidade, BarCodeTypeExitShowsTheDescriptionOfTheBanksType) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, DESCRICAO, CODIGO_BANCO, CODIGO_BARRA_PADRAO) VALUES (907, 'ITAU', 341, 0)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, DESCRICAO, CODIGO_BANCO, CODIGO_BARRA_PADRAO) VALUES (908, 'BB', 1, 1)"));
+  NovaLinha([&](Janela& j) {
+    Banco(j, 341, "31");
+    C(j, "CODIGO_BANCO_FORNECEDOR").Clear();
+    auto* tipo = j.Controle(QStringLiteral("dbtTipoCodBarItau"));
+    auto* rotulo = j.Controle(QStringLiteral("lblTipoCodBarItau"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!"));
+    EXPECT_FALSE(ui::SafeCall([&] { tipo->OnExit(tipo); }));
+    C(j, "CODIGO_BANCO_FORNECEDOR").SetAsInteger(341);
+    C(j, "ID_TIPO_CODBAR").SetAsInteger(907);
+    tipo->OnExit(tipo);
+    EXPECT_EQ(rotulo->Caption(), QStringLiteral("ITAU"));
+    C(j, "ID_TIPO_CODBAR").SetAsInteger(908);   // another bank's type: kept, but no description
+    tipo->OnExit(tipo);
+    EXPECT_TRUE(rotulo->Caption().isEmpty());
+    EXPECT_EQ(C(j, "ID_TIPO_CODBAR").AsInteger(), 908);
+    // The slip bank's exit with another bank puts that bank's default type in.
+    const int padrao = static_cast<int>(one(QStringLiteral("SELECT ID_TIPO_CODBAR FROM KOLVA_FIN.TIPO_CODBAR WHERE CODIGO_BANCO = 341 AND CODIGO_BARRA_PADRAO = 1")).toInt());
+    const QString descricao = one(QStringLiteral("SELECT DESCRICAO FROM KOLVA_FIN.TIPO_CODBAR WHERE ID_TIPO_CODBAR = %1").arg(padrao)).toString();
+    ASSERT_GT(padrao, 0);
+    C(j, "CODIGO_BANCO_FORNECEDOR").SetAsInteger(341);
+    auto* banco = j.Controle(QStringLiteral("dbtCodBancoFornItau"));
+    j.NovoCodBanco = 1;
+    banco->OnExit(banco);
+    EXPECT_EQ(C(j, "ID_TIPO_CODBAR").AsInteger(), padrao);
+    EXPECT_EQ(rotulo->Caption(), descricao);
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
+// Tax payment codes on the Itaú tax sub-tab and the Citibank branch of a credit.
+TEST_F(JanelaModalidade, TaxPaymentCodeAndCitibankBranch) {
+  exec(QStringLiteral("INSERT INTO KOLVA_RH.PARAMETRO_PAGAMENTO_INSS (ID_PARAMETRO_PAGAMENTO_INSS, CODIGO, DESCRICAO, CODIGO_EMPRESA) "
+                      "VALUES (960, 9631, 'RETENÇÃO NF', 1)"));
+  NovaLinha([&](Janela& j) {
+    Banco(j, 341, "16");
+    auto* codigo = j.Controle(QStringLiteral("dbtCodigoPagamentoItau"));
+    C(j, "CODIGO_PARAMETRO_PAG_INSS").SetAsInteger(9631);
+    codigo->OnExit(codigo);
+    EXPECT_EQ(C(j, "ID_PARAMETRO_PAGAMENTO_INSS").AsInteger(), 960);
+    EXPECT_EQ(C(j, "DESCRICAO_PARAMETRO_PAG_INSS").AsString(), QString::fromUtf8("RETENÇÃO NF"));
+    C(j, "CODIGO_PARAMETRO_PAG_INSS").SetAsInteger(0);   // 0 leaves key and description
+    codigo->OnExit(codigo);
+    EXPECT_EQ(C(j, "ID_PARAMETRO_PAGAMENTO_INSS").AsInteger(), 960);
+    C(j, "CODIGO_PARAMETRO_PAG_INSS").SetAsInteger(7777);
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Código de Pagamento não localizado!"));
+    codigo->OnExit(codigo);
+    EXPECT_TRUE(C(j, "ID_PARAMETRO_PAGAMENTO_INSS").IsNull());
+    EXPECT_TRUE(C(j, "DESCRICAO_PARAMETRO_PAG_INSS").IsNull());
+
+    Banco(j, 745, "073");
+    auto* filial = j.Controle(QStringLiteral("dbeFilialCitiBank"));
+    auto* nome = j.Controle(QStringLiteral("lblFilialCitiBank"));
+    C(j, "CODIGO_FILIAL").SetAsString(QStringLiteral("010"));
+    filial->OnExit(filial);
+    EXPECT_EQ(nome->Caption(), QStringLiteral("CURITUBA"));
+    C(j, "CODIGO_FILIAL").SetAsString(QStringLiteral("002"));
+    filial->OnExit(filial);
+    EXPECT_TRUE(nome->Caption().isEmpty());
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
+// The register buttons open the bank register with or without an owner, as the button says.
+TEST_F(JanelaModalidade, RegisterButtonsOpenTheBankRegister) {
+  std::vector<bool> aberturas;
+  RegistraCadastroBancos([&](bool semDono) { aberturas.push_back(semDono); });
+  NovaLinha([&](Janela& j) {
+    j.SpeedButton7->Click();
+    j.Controle<ui::TSpeedButton>(QStringLiteral("cadBanco"))->Click();
+    j.Controle<ui::TSpeedButton>(QStringLiteral("SpeedButton36"))->Click();
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+  RegistraCadastroBancos(nullptr);
+  EXPECT_EQ(aberturas, (std::vector<bool>{false, true, false}));
 }
 
 }  // namespace
