@@ -95,6 +95,10 @@ void TF_Titulo_Pagar_Detalhe::HabilitaAoMostrar() {
   local_livre = DBEdit13->Enabled();
   situacao_habilitacao = s;
   AtivaDesativaControle();
+  // The conversion tab only for a title that took part in a conversion (its datasets are open by now).
+  if (Q_ConversaoDestino) tbs_Conversao->SetTabVisible(Q_ConversaoDestino->Active() && !Q_ConversaoDestino->IsEmpty());
+  if (Q_TitulosAdiantamento)
+    tabTitulosAdiantamento->SetTabVisible(Q_TitulosAdiantamento->Active() && !Q_TitulosAdiantamento->IsEmpty());
   // A merchandise return's title takes the return's company, client and value (those the return gave).
   if (s.devolucao && Editando()) {
     if (Lista->v_EmpresaDevolucao != 0) t.FieldByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(Lista->v_EmpresaDevolucao);

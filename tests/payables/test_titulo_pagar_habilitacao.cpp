@@ -399,4 +399,25 @@ TEST_F(HabilitacaoEditor, ContractTitleBar) {
   });
 }
 
+// The conversion tab shows only for a title made by a conversion.
+TEST_F(HabilitacaoEditor, ConversionTabByItsRows) {
+  F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+  auto visivel = [&] {
+    bool v = true;
+    F_Titulo_Pagar->AbreTitulo(2000);
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+      v = F_Titulo_Pagar_Detalhe->tbs_Conversao->TabVisible();
+      F_Titulo_Pagar->Q_TituloPagar->Cancel();
+      F_Titulo_Pagar->Q_TituloPagar->CancelUpdates();
+      F_Titulo_Pagar_Detalhe->Close();
+    });
+    F_Titulo_Pagar->B_Altera->Click();
+    return v;
+  };
+  EXPECT_FALSE(visivel());
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.ITEM_CONVERSAO_PAGAR (ID_ITEM_CONVERSAO_PAGAR, SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM, "
+                      "SEQUENCIAL_TITULO_DESTINO, VALOR) VALUES (901, 77, 2001, 2000, 100)"));
+  EXPECT_TRUE(visivel());
+}
+
 }  // namespace
