@@ -422,4 +422,39 @@ TEST_F(JanelaModalidade, UpdatingTheSupplierWithAPixKey) {
   EXPECT_EQ(one(QStringLiteral("SELECT CODIGO_BANCO FROM KOLVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 6")).toString(), banco);
 }
 
+// The bar-code type's exit shows the type's description only for a type of the slip's bank, and
+// needs that bank first.
+TEST_F(JanelaModalidade, BarCodeTypeExitShowsTheDescriptionOfTheBanksType) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, DESCRICAO, CODIGO_BANCO, CODIGO_BARRA_PADRAO) VALUES (907, 'ITAU', 341, 0)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, DESCRICAO, CODIGO_BANCO, CODIGO_BARRA_PADRAO) VALUES (908, 'BB', 1, 1)"));
+  NovaLinha([&](Janela& j) {
+    Banco(j, 341, "31");
+    C(j, "CODIGO_BANCO_FORNECEDOR").Clear();
+    auto* tipo = j.Controle(QStringLiteral("dbtTipoCodBarItau"));
+    auto* rotulo = j.Controle(QStringLiteral("lblTipoCodBarItau"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!"));
+    EXPECT_FALSE(ui::SafeCall([&] { tipo->OnExit(tipo); }));
+    C(j, "CODIGO_BANCO_FORNECEDOR").SetAsInteger(341);
+    C(j, "ID_TIPO_CODBAR").SetAsInteger(907);
+    tipo->OnExit(tipo);
+    EXPECT_EQ(rotulo->Caption(), QStringLiteral("ITAU"));
+    C(j, "ID_TIPO_CODBAR").SetAsInteger(908);   // another bank's type: kept, but no description
+    tipo->OnExit(tipo);
+    EXPECT_TRUE(rotulo->Caption().isEmpty());
+    EXPECT_EQ(C(j, "ID_TIPO_CODBAR").AsInteger(), 908);
+    // The slip bank's exit with another bank puts that bank's default type in.
+    const int padrao = static_cast<int>(one(QStringLiteral("SELECT ID_TIPO_CODBAR FROM KOLVA_FIN.TIPO_CODBAR WHERE CODIGO_BANCO = 341 AND CODIGO_BARRA_PADRAO = 1")).toInt());
+    const QString descricao = one(QStringLiteral("SELECT DESCRICAO FROM KOLVA_FIN.TIPO_CODBAR WHERE ID_TIPO_CODBAR = %1").arg(padrao)).toString();
+    ASSERT_GT(padrao, 0);
+    C(j, "CODIGO_BANCO_FORNECEDOR").SetAsInteger(341);
+    auto* banco = j.Controle(QStringLiteral("dbtCodBancoFornItau"));
+    j.NovoCodBanco = 1;
+    banco->OnExit(banco);
+    EXPECT_EQ(C(j, "ID_TIPO_CODBAR").AsInteger(), padrao);
+    EXPECT_EQ(rotulo->Caption(), descricao);
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
 }  // namespace
