@@ -88,13 +88,13 @@ const TipoCodBar kTipos[] = {
 };
 
 // The shared lookup window over sql; the chosen value of the given column, Null when cancelled.
-rtl::Variant Pesquisa(const QString& sql, int coluna) {
+rtl::Variant Pesquisa(const QString& sql, int coluna, bool porPalavra = true) {
   rtl::Variant escolha;
   if (!F_PesquisaGlobal) return escolha;
   F_PesquisaGlobal->Query.Close();
   F_PesquisaGlobal->Query.SQL.SetText(sql);
   F_PesquisaGlobal->ResultField = coluna;
-  F_PesquisaGlobal->WordSearch = true;
+  F_PesquisaGlobal->WordSearch = porPalavra;
   F_PesquisaGlobal->Open(escolha);
   return escolha;
 }
@@ -129,6 +129,20 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SaiTipoCodBar(const char* edit) {
   if (t->erroVisivel) le();
   else ui::SafeCall(le);
   MontaCamposBoleto();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FilialCitiBankExit() {
+  auto* rotulo = Controle(QStringLiteral("lblFilialCitiBank"));
+  if (!rotulo) return;
+  QString nome;
+  if (MainTable && MainTable->Active() && !MainTable->FieldByName(QStringLiteral("CODIGO_FILIAL")).IsNull()) {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("SELECT \"Filial\" FROM (") + SQL_FilialCitiBank + QStringLiteral(") WHERE \"Código\" = :codigo"));
+    q.ParamByName(QStringLiteral("codigo")).SetAsString(MainTable->FieldByName(QStringLiteral("CODIGO_FILIAL")).AsString());
+    q.Open();
+    if (!q.IsEmpty()) nome = q.Fields(0).AsString();
+  }
+  rotulo->SetCaption(nome);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::LigaCamposBanco() {
@@ -174,6 +188,68 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaCamposBanco() {
       MainTable->FieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).SetValue(banco);
       if (ed->OnExit) ed->OnExit(ed);
     };
+  }
+  // Tax payment codes of the register.
+  const std::pair<const char*, const char*> codigos[] = {
+      {"dbtCodigoPagamentoItau", nullptr}, {"dbtCodigoPagamentoBradesco", nullptr}, {"edtBanrisulTributoCodPagamento", nullptr},
+      {"edtSofisaTributoCodPagamento", nullptr}, {"Edt_CodigoPagamentoSicoob", nullptr}, {"DBEdit11", nullptr}};
+  for (const auto& [nome, _] : codigos) {
+    auto* ed = Controle(L(nome));
+    if (!ed) continue;
+    const bool hsbc = QLatin1String(nome) == QLatin1String("DBEdit11");
+    if (auto* box = dynamic_cast<ui::TEditBox*>(ed); box && !hsbc) box->SetCharCase(ui::ecUpperCase);
+    ed->OnExit = [this, hsbc](ui::TObject*) {
+      if (!MainTable || !Editando(*MainTable)) return;
+      db::TDataSet& m = *MainTable;
+      if (!hsbc) {
+        BuscaCodigoPagamento(m);
+        return;
+      }
+      const rtl::Variant codigo = m.FieldValue(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS"));
+      if (codigo.isNull() || codigo.toString().trimmed().isEmpty() || codigo.toString().trimmed() == QLatin1String("0")) return;
+      ui::SafeCall([&] {
+        const QString tabela = QStringLiteral("KOLVA_RH.PARAMETRO_PAGAMENTO_INSS");
+        m.FieldByName(QStringLiteral("DESCRICAO_PARAMETRO_PAG_INSS"))
+            .SetValue(BuscaValor(tabela, QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO"), QString(), codigo));
+        const rtl::Variant chave = BuscaValor(tabela, QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS"), QStringLiteral("CODIGO"), QString(), codigo);
+        if (!chave.isNull()) m.FieldByName(QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS")).SetValue(chave);
+      });
+    };
+    if (ui::TSpeedButton* b = ed->LookupButton())
+      b->OnClick = [this, ed](ui::TObject*) {
+        if (ed->CanFocus()) ed->SetFocus();
+        const rtl::Variant c = Pesquisa(QStringLiteral("SELECT /*PRG #6018 */ codigo \"Código\", SUBSTR(descricao, 1, 250) \"Descrição\" "
+                                                       "FROM KOLVA_RH.PARAMETRO_PAGAMENTO_INSS WHERE descricao Like :WordSearch"),
+                                        1);
+        if (c.isNull() || !Editando(*MainTable)) return;
+        MainTable->FieldByName(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS")).SetValue(c);
+        if (ed->OnExit) ed->OnExit(ed);
+      };
+  }
+  // Unibanco: the GPS list gives the revenue code or the document type.
+  auto gps = [this](const char* edit, const char* coluna, int resultado) {
+    auto* ed = Controle(L(edit));
+    if (!ed || !ed->LookupButton()) return;
+    const QString c = L(coluna);
+    ed->LookupButton()->OnClick = [this, ed, c, resultado](ui::TObject*) {
+      if (ed->CanFocus()) ed->SetFocus();
+      const rtl::Variant v = Pesquisa(SQL_TipoDocUnb, resultado, false);
+      if (v.isNull() || !Editando(*MainTable)) return;
+      MainTable->FieldByName(c).SetAsString(v.toString());
+    };
+  };
+  gps("dbeCodReceitaUnb", "CODIGO_RECEITA_TRIBUTO", 1);
+  gps("dbeTipoDocUnb", "TIPO_DOCUMENTO", 3);
+  // Citibank's branch from the fixed list.
+  if (auto* filial = Controle(QStringLiteral("dbeFilialCitiBank"))) {
+    filial->OnExit = [this](ui::TObject*) { FilialCitiBankExit(); };
+    if (ui::TSpeedButton* b = filial->LookupButton())
+      b->OnClick = [this, filial](ui::TObject*) {
+        if (filial->CanFocus()) filial->SetFocus();
+        const rtl::Variant v = Pesquisa(SQL_FilialCitiBank, 1, false);
+        if (v.isNull() || !Editando(*MainTable)) return;
+        MainTable->FieldByName(QStringLiteral("CODIGO_FILIAL")).SetAsString(v.toString());
+      };
   }
   SpeedButton6->OnClick = [this](ui::TObject*) {
     if (DBEdit2->CanFocus()) DBEdit2->SetFocus();

@@ -457,4 +457,38 @@ TEST_F(JanelaModalidade, BarCodeTypeExitShowsTheDescriptionOfTheBanksType) {
   });
 }
 
+// Tax payment codes on the Itaú tax sub-tab and the Citibank branch of a credit.
+TEST_F(JanelaModalidade, TaxPaymentCodeAndCitibankBranch) {
+  exec(QStringLiteral("INSERT INTO KOLVA_RH.PARAMETRO_PAGAMENTO_INSS (ID_PARAMETRO_PAGAMENTO_INSS, CODIGO, DESCRICAO, CODIGO_EMPRESA) "
+                      "VALUES (960, 9631, 'RETENÇÃO NF', 1)"));
+  NovaLinha([&](Janela& j) {
+    Banco(j, 341, "16");
+    auto* codigo = j.Controle(QStringLiteral("dbtCodigoPagamentoItau"));
+    C(j, "CODIGO_PARAMETRO_PAG_INSS").SetAsInteger(9631);
+    codigo->OnExit(codigo);
+    EXPECT_EQ(C(j, "ID_PARAMETRO_PAGAMENTO_INSS").AsInteger(), 960);
+    EXPECT_EQ(C(j, "DESCRICAO_PARAMETRO_PAG_INSS").AsString(), QString::fromUtf8("RETENÇÃO NF"));
+    C(j, "CODIGO_PARAMETRO_PAG_INSS").SetAsInteger(0);   // 0 leaves key and description
+    codigo->OnExit(codigo);
+    EXPECT_EQ(C(j, "ID_PARAMETRO_PAGAMENTO_INSS").AsInteger(), 960);
+    C(j, "CODIGO_PARAMETRO_PAG_INSS").SetAsInteger(7777);
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Código de Pagamento não localizado!"));
+    codigo->OnExit(codigo);
+    EXPECT_TRUE(C(j, "ID_PARAMETRO_PAGAMENTO_INSS").IsNull());
+    EXPECT_TRUE(C(j, "DESCRICAO_PARAMETRO_PAG_INSS").IsNull());
+
+    Banco(j, 745, "073");
+    auto* filial = j.Controle(QStringLiteral("dbeFilialCitiBank"));
+    auto* nome = j.Controle(QStringLiteral("lblFilialCitiBank"));
+    C(j, "CODIGO_FILIAL").SetAsString(QStringLiteral("010"));
+    filial->OnExit(filial);
+    EXPECT_EQ(nome->Caption(), QStringLiteral("CURITUBA"));
+    C(j, "CODIGO_FILIAL").SetAsString(QStringLiteral("002"));
+    filial->OnExit(filial);
+    EXPECT_TRUE(nome->Caption().isEmpty());
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
 }  // namespace
