@@ -259,9 +259,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
   CriaDistribuicao();
   Q_Total = Make<db::TQuery>();
   Q_Total->Name = QStringLiteral("Q_Total");
-  Q_Total->SQL.SetText(QStringLiteral(
-      "SELECT /*PRG #4044*/ NVL(SUM(A.VALOR), 0) VALOR_TOTAL FROM KOLVA_FIN.ADIANTAMENTO_FORNECEDOR_TITULO A "
-      "WHERE A.SEQUENCIAL_TITULO_PAGAR = :Chave"));
+  Q_Total->SQL.SetText(SqlSaldoAdiantamento());
   Q_Parametros = Make<db::TQuery>();
   Q_Parametros->Name = QStringLiteral("Q_Parametros");
   Q_Parametros->SQL.SetText(QStringLiteral(

@@ -363,6 +363,9 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   ui::TPopupMenu* PopupHistorico = nullptr;
   ui::TMenuItem *Imprime1 = nullptr, *Vencimentos1 = nullptr;
   ui::TDBText* DBTextTotalPago = nullptr;  // "Total Pago" of the advance titles
+  // The invoice tab for an advance title ("Compensação": totals, invoices on top, paid titles) or not.
+  void LeiauteNotaEntrada(bool adiantamento);
+  static QString SqlSaldoAdiantamento();
   void b_imprimirClick(ui::TObject* Sender);
   void SpeedButton6Click(ui::TObject* Sender);
   void B_AnexosNotaEntradaClick(ui::TObject* Sender);

@@ -279,13 +279,61 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
     for (const char* f : {"VALOR_TOTAL", "VALOR_PAGO", "ADIANTAMENTO"}) d.FieldByName(QString::fromLatin1(f)).DisplayFormat = QStringLiteral(",0.00");
     B_AnexosNotaEntrada->SetEnabled(!d.IsEmpty());
   };
-  DBGridNotaEntrada = grade(TabSheet6, "DBGridNotaEntrada", DS_NotaEntrada, 32, 460);
+  // The invoice tab: the advance totals on top, the invoices and, for an advance title, the titles
+  // it paid ("Compensação").
+  p_Total = new ui::TPanel(TabSheet6, QStringLiteral("p_Total"));
+  p_Total->SetBounds(0, 0, 990, 28);
+  p_Total->SetAlign(ui::alTop);
+  Q_Total->AfterOpen = [](db::TDataSet& d) {
+    for (const char* f : {"SALDO", "VALOR_ADIANTAMENTO", "T_RESARCIDO", "T_COMPENSADO"})
+      if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral("##,###,##0.00");
+  };
+  DS_Total = Make<db::TDataSource>(Q_Total);
+  {
+    const std::pair<const char*, const char*> totais[] = {
+        {"VALOR_ADIANTAMENTO", "Adiantamento"}, {"T_COMPENSADO", "Compensado"}, {"T_RESARCIDO", "Ressarcido"}, {"SALDO", "Saldo"}};
+    int x = 4;
+    for (const auto& [campo, titulo] : totais) {
+      auto* l = new ui::TLabel(p_Total, QStringLiteral("lb") + QString::fromLatin1(campo), QString::fromUtf8(titulo));
+      l->SetBounds(x, 6, 80, 16);
+      auto* t = new ui::TDBText(p_Total, QStringLiteral("DBText") + QString::fromLatin1(campo));
+      t->SetDataSource(DS_Total);
+      t->SetDataField(QString::fromLatin1(campo));
+      t->SetBounds(x + 82, 6, 100, 16);
+      x += 240;
+    }
+  }
+  GroupNotaEntrada = new ui::TGroupBox(TabSheet6, QStringLiteral("GroupNotaEntrada"), QStringLiteral("Nota Entrada"));
+  GroupNotaEntrada->SetBounds(0, 28, 990, 464);
+  GroupNotaEntrada->SetAlign(ui::alClient);
+  GroupTipoBaixa = new ui::TGroupBox(TabSheet6, QStringLiteral("GroupTipoBaixa"), QStringLiteral("Tipo Baixa"));
+  GroupTipoBaixa->SetBounds(0, 160, 990, 330);
+  Q_TipoBaixa = consulta(
+      "Q_TipoBaixa",
+      QStringLiteral("SELECT /*PRG #4044*/ A.SEQUENCIAL_TITULO_PAGAR CHAVE, T.NUMERO_TITULO, F.RAZAO_SOCIAL FORNECEDOR,\n"
+                     "       A.DATA DATA_BAIXA, A.VALOR_PAGO\n"
+                     "  FROM KOLVA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO A\n"
+                     " INNER JOIN KOLVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = A.SEQUENCIAL_TITULO_PAGAR\n"
+                     "  LEFT OUTER JOIN KOLVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
+                     " WHERE A.SEQUENCIAL_TITULO_ADIANTAMENTO = :CHAVE\n"
+                     " ORDER BY A.DATA, A.SEQUENCIAL_TITULO_PAGAR"),
+      DS_TipoBaixa);
+  Q_TipoBaixa->AfterOpen = [](db::TDataSet& d) { d.FieldByName(QStringLiteral("VALOR_PAGO")).DisplayFormat = QStringLiteral(",0.00"); };
+  DBGridTipoBaixa = grade(GroupTipoBaixa, "DBGridTipoBaixa", DS_TipoBaixa, 16, 300);
+  DBGridTipoBaixa->SetAlign(ui::alClient);
+  {
+    const std::pair<const char*, const char*> colunas[] = {{"CHAVE", "Chave"},           {"NUMERO_TITULO", "Número"},
+                                                           {"FORNECEDOR", "Fornecedor"}, {"DATA_BAIXA", "Data Baixa"},
+                                                           {"VALOR_PAGO", "Valor Pago"}};
+    for (const auto& [campo, titulo] : colunas) DBGridTipoBaixa->Columns().Add(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+  }
+  DBGridNotaEntrada = grade(GroupNotaEntrada, "DBGridNotaEntrada", DS_NotaEntrada, 44, 410);
   DBGridNotaEntrada->OnDblClick = [this](ui::TObject* s) { B_ModificaAnexosClick(s); };
-  SpeedButton6 = new ui::TSpeedButton(TabSheet6, QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"));
-  SpeedButton6->SetBounds(0, 4, 100, 24);
+  SpeedButton6 = new ui::TSpeedButton(GroupNotaEntrada, QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"));
+  SpeedButton6->SetBounds(4, 16, 100, 24);
   SpeedButton6->OnClick = [this](ui::TObject* s) { SpeedButton6Click(s); };
-  B_AnexosNotaEntrada = new ui::TSpeedButton(TabSheet6, QStringLiteral("B_AnexosNotaEntrada"), QStringLiteral(" &Anexos"));
-  B_AnexosNotaEntrada->SetBounds(102, 4, 100, 24);
+  B_AnexosNotaEntrada = new ui::TSpeedButton(GroupNotaEntrada, QStringLiteral("B_AnexosNotaEntrada"), QStringLiteral(" &Anexos"));
+  B_AnexosNotaEntrada->SetBounds(106, 16, 100, 24);
   B_AnexosNotaEntrada->OnClick = [this](ui::TObject* s) { B_AnexosNotaEntradaClick(s); };
 
   // "Títulos de Adiantamento": the advance titles whose balance paid this title, with the total paid.
@@ -328,6 +376,70 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
   TabSheet6->SetPopupMenu(PopupHistorico);
 }
 
+// The balance of an advance title: what was advanced, what invoices and paid titles offset and what
+// the refunds got back. Every source but the paid titles counts only for a real advance: not
+// rejected, with a cost line on an existing commitment, and not a travel advance.
+QString TF_Titulo_Pagar_Detalhe::SqlSaldoAdiantamento() {
+  const QString adiantamento = QStringLiteral(
+      "T.ORIGEM = 'A' AND NVL(T.SITUACAO_APROVACAO, ' ') <> 'R'\n"
+      "   AND EXISTS (SELECT 1 FROM KOLVA_FIN.CUSTO_TITULO_PAGAR C, KOLVA_GER.EMPENHO E\n"
+      "                WHERE C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND E.CODIGO_EMPENHO = C.CODIGO_EMPENHO)\n"
+      "   AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.ADIANTAMENTO_FORNECEDOR AF, KOLVA_VEN.ADIANTAMENTO_VIAGEM AV\n"
+      "                    WHERE AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
+      "                      AND AV.ID_ADIANTAMENTO_FORNECEDOR = AF.ID_ADIANTAMENTO_FORNECEDOR)\n"
+      "   AND T.SEQUENCIAL_TITULO_PAGAR = :CHAVE");
+  return QStringLiteral(
+             "SELECT /*PRG #4044*/ X.VALOR_ADIANTAMENTO, SUM(X.COMPENSADO) T_COMPENSADO, SUM(X.RESARCIDO) T_RESARCIDO,\n"
+             "       X.VALOR_ADIANTAMENTO - SUM(X.COMPENSADO) - SUM(X.RESARCIDO) SALDO\n"
+             "  FROM (\n"
+             // refunds through titles receivable
+             "SELECT T.VALOR VALOR_ADIANTAMENTO, 0 COMPENSADO,\n"
+             "       R.VALOR - KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(R.SEQUENCIAL_TITULO_RECEBER, SYSDATE) RESARCIDO\n"
+             "  FROM KOLVA_FIN.TITULO_PAGAR T, KOLVA_FIN.ADIANTAMENTO_FORNECEDOR AF, KOLVA_FIN.ADIANTAMENTO_RESARCIMENTO AR,\n"
+             "       KOLVA_FIN.TITULO_RECEBER R\n"
+             " WHERE AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND AR.ID_ADIANTAMENTO_FORNECEDOR = AF.ID_ADIANTAMENTO_FORNECEDOR\n"
+             "   AND R.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER AND %1\n"
+             "UNION ALL\n"
+             // the invoice due dates the advance paid
+             "SELECT T.VALOR, V.VALOR_PAGO, 0\n"
+             "  FROM KOLVA_FIN.TITULO_PAGAR T, KOLVA_MAT.VENCIMENTOS_NOTA V\n"
+             " WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND %1\n"
+             "UNION ALL\n"
+             // offset by the company's advance occurrence: what the due dates did not take
+             "SELECT T.VALOR, T.VALOR - NVL((SELECT SUM(V.VALOR_PAGO) FROM KOLVA_MAT.VENCIMENTOS_NOTA V\n"
+             "                                WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0), 0\n"
+             "  FROM KOLVA_FIN.TITULO_PAGAR T\n"
+             " WHERE EXISTS (SELECT 1 FROM KOLVA_FIN.HISTORICO_OCORRENCIA H, KOLVA_FIN.PARAMETROS P\n"
+             "                WHERE H.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND P.CODIGO_EMPRESA = T.CODIGO_EMPRESA\n"
+             "                  AND H.ID_OCORRENCIA_PAGAR = P.OCORRENCIA_ADIANTAMENTO)\n"
+             "   AND %1\n"
+             "UNION ALL\n"
+             // one invoice without due dates
+             "SELECT T.VALOR, LEAST(N.VALOR_TOTAL, T.VALOR), 0\n"
+             "  FROM KOLVA_FIN.TITULO_PAGAR T, KOLVA_MAT.NOTA_ENTRADA N\n"
+             " WHERE N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA\n"
+             "   AND NOT EXISTS (SELECT 1 FROM KOLVA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)\n"
+             "   AND %1\n"
+             "UNION ALL\n"
+             // the titles paid with the advance
+             "SELECT T.VALOR, A.VALOR_PAGO, 0\n"
+             "  FROM KOLVA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO A, KOLVA_FIN.TITULO_PAGAR T\n"
+             " WHERE T.SEQUENCIAL_TITULO_PAGAR = A.SEQUENCIAL_TITULO_ADIANTAMENTO AND A.SEQUENCIAL_TITULO_ADIANTAMENTO = :CHAVE\n"
+             "UNION ALL\n"
+             // the advance itself, when nothing above names it
+             "SELECT T.VALOR, 0, 0\n"
+             "  FROM KOLVA_FIN.TITULO_PAGAR T\n"
+             " WHERE T.SEQUENCIAL_NOTA_ENTRADA IS NULL\n"
+             "   AND NOT EXISTS (SELECT 1 FROM KOLVA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)\n"
+             "   AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.ADIANTAMENTO_FORNECEDOR AF, KOLVA_FIN.ADIANTAMENTO_RESARCIMENTO AR\n"
+             "                    WHERE AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR\n"
+             "                      AND AR.ID_ADIANTAMENTO_FORNECEDOR = AF.ID_ADIANTAMENTO_FORNECEDOR)\n"
+             "   AND %1\n"
+             ") X\n"
+             " GROUP BY X.VALOR_ADIANTAMENTO")
+      .arg(adiantamento);
+}
+
 void TF_Titulo_Pagar_Detalhe::AbreAbasHistorico() {
   AbreDoTitulo(*Q_ConfigKolva, QStringLiteral("sequencial"));
   Q_Resumo->Close();
@@ -341,6 +453,25 @@ void TF_Titulo_Pagar_Detalhe::AbreAbasHistorico() {
                         Q_TitulosAdiantamento})
     AbreDoTitulo(*q);
   tabTitulosAdiantamento->SetTabVisible(!Q_TitulosAdiantamento->IsEmpty());
+  Q_TipoBaixa->Close();
+  Q_TipoBaixa->ParamByName(QStringLiteral("CHAVE")).SetValue(Titulo().FieldValue(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")));
+  Q_TipoBaixa->Open();
+  LeiauteNotaEntrada(Titulo().FieldByName(QStringLiteral("ORIGEM")).AsString() == QLatin1String("A"));
+}
+
+void TF_Titulo_Pagar_Detalhe::LeiauteNotaEntrada(bool adiantamento) {
+  p_Total->SetVisible(adiantamento);
+  GroupTipoBaixa->SetVisible(adiantamento);
+  if (adiantamento) {
+    GroupNotaEntrada->SetAlign(ui::alTop);
+    GroupNotaEntrada->SetHeight(132);
+    GroupTipoBaixa->SetAlign(ui::alClient);
+    TabSheet6->SetCaption(QStringLiteral("Compensação"));
+  } else {
+    GroupTipoBaixa->SetAlign(ui::alNone);
+    GroupNotaEntrada->SetAlign(ui::alClient);
+    TabSheet6->SetCaption(QStringLiteral("Nota Entrada"));
+  }
   DBTextLiquidado1E->SetVisible(LbEstrangeira1->Visible());
   DBTextLiquidado2E->SetVisible(LbEstrangeira2->Visible());
 }

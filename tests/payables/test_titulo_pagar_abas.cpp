@@ -603,3 +603,62 @@ TEST_F(AbasTituloPagar, AdvanceTitlesThatPaidTheTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The advance 2008 (1000,00) paid 600,00 of title 2009. With a due date it paid and a refund through a
+// title receivable its balance takes both; rejected or as a travel advance only the paid title counts.
+// The tab is laid out as "Compensação" for the advance and stays "Nota Entrada" for other titles.
+TEST_F(AbasTituloPagar, AdvanceBalanceAndCompensationLayout) {
+  const int receber = one(QStringLiteral(
+      "SELECT MIN(SEQUENCIAL_TITULO_RECEBER) FROM KOLVA_FIN.TITULO_RECEBER "
+      "WHERE VALOR - KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(SEQUENCIAL_TITULO_RECEBER, SYSDATE) > 0")).toInt();
+  ASSERT_GT(receber, 0);
+  const double resarcido = one(QStringLiteral("SELECT VALOR - KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(SEQUENCIAL_TITULO_RECEBER, SYSDATE) "
+                                              "FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = %1").arg(receber)).toFloat();
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.ADIANTAMENTO_RESARCIMENTO (ID_ADIANTAMENTO_RESARCIMENTO, ID_ADIANTAMENTO_FORNECEDOR, "
+                      "SEQUENCIAL_TITULO_RECEBER, DATA) VALUES (980, 1, %1, TRUNC(SYSDATE))").arg(receber));
+  exec(QStringLiteral("INSERT INTO KOLVA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_VENCIMENTOS_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, "
+                      "PARCELA, DATA_VENCIMENTO, VALOR, VALOR_PAGO) VALUES (981, 3000, 2008, 9, TRUNC(SYSDATE), 150, 150)"));
+  struct Caso {
+    const char* nome;
+    const char* antes;
+    double compensado, resarcido;
+  };
+  const Caso casos[] = {
+      {"advance", nullptr, 750, resarcido},
+      {"travel advance", "INSERT INTO KOLVA_VEN.ADIANTAMENTO_VIAGEM (ID_ADIANTAMENTO_VIAGEM, ID_ADIANTAMENTO_FORNECEDOR) VALUES (982, 1)", 600, 0},
+      {"rejected", "UPDATE KOLVA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'R' WHERE SEQUENCIAL_TITULO_PAGAR = 2008", 600, 0},
+  };
+  for (const Caso& c : casos) {
+    exec(QStringLiteral("DELETE FROM KOLVA_VEN.ADIANTAMENTO_VIAGEM WHERE ID_ADIANTAMENTO_VIAGEM = 982"));
+    if (c.antes) exec(QString::fromLatin1(c.antes));
+    NoEditor(2008, [&] {
+      TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+      db::TQuery& t = *e->Q_Total;
+      ASSERT_EQ(t.RecordCount(), 1) << c.nome;
+      EXPECT_DOUBLE_EQ(t.FieldByName(QStringLiteral("VALOR_ADIANTAMENTO")).AsFloat(), 1000) << c.nome;
+      EXPECT_DOUBLE_EQ(t.FieldByName(QStringLiteral("T_COMPENSADO")).AsFloat(), c.compensado) << c.nome;
+      EXPECT_NEAR(t.FieldByName(QStringLiteral("T_RESARCIDO")).AsFloat(), c.resarcido, 0.005) << c.nome;
+      EXPECT_NEAR(t.FieldByName(QStringLiteral("SALDO")).AsFloat(), 1000 - c.compensado - c.resarcido, 0.005) << c.nome;
+      if (c.antes == nullptr) {
+        EXPECT_EQ(e->TabSheet6->Caption(), QStringLiteral("Compensação"));
+        EXPECT_TRUE(!e->p_Total->isHidden() && !e->GroupTipoBaixa->isHidden());
+        EXPECT_EQ(e->GroupNotaEntrada->height(), 132);
+        ASSERT_EQ(e->DBGridTipoBaixa->RowCount(), 1);
+        EXPECT_EQ(e->DBGridTipoBaixa->CellText(0, 0), QStringLiteral("2009"));
+        EXPECT_EQ(e->DBGridTipoBaixa->CellText(0, 4), QStringLiteral("600,00"));
+      }
+    });
+  }
+  exec(QStringLiteral("DELETE FROM KOLVA_VEN.ADIANTAMENTO_VIAGEM WHERE ID_ADIANTAMENTO_VIAGEM = 982"));
+  NoEditor(2000, [&] {
+    TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+    EXPECT_EQ(e->TabSheet6->Caption(), QStringLiteral("Nota Entrada"));
+    EXPECT_TRUE(e->p_Total->isHidden());
+    EXPECT_TRUE(e->GroupTipoBaixa->isHidden());
+    EXPECT_TRUE(e->Q_Total->IsEmpty());
+  });
+}
+
+}  // namespace
