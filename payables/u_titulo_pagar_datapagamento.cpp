@@ -627,7 +627,7 @@ void TF_Titulo_Pagar_DataPagamento::MontaRelatorios() {
     b.Texto(Q_Recibo_layoutA, "RECEBEMOS_DE", 0, w);
     b.y += 18;
     b.Label(QStringLiteral("A Importância de :"), 0, 0, true);
-    viaA_->extenso = b.Memo(120, w - 120, 32);
+    viaA_->extenso = b.Memo(140, w - 140, 32);
     b.y += 36;
     b.Label(QStringLiteral("Referente a:"), 0, 0, true);
     b.Texto(Q_Recibo_layoutA, "NUMERO_TITULO", 120, w - 120);
@@ -637,7 +637,7 @@ void TF_Titulo_Pagar_DataPagamento::MontaRelatorios() {
     b.Label(QStringLiteral("AGENCIA"), 140, 0, true);
     b.Texto(Q_Recibo_layoutA, "CODIGO_AGENCIA", 210, 80);
     b.Label(QStringLiteral("C/ CORRENTE"), 310, 0, true);
-    b.Texto(Q_Recibo_layoutA, "CONTA_CORRENTE_FORNECEDOR", 400, 150);
+    b.Texto(Q_Recibo_layoutA, "CONTA_CORRENTE_FORNECEDOR", 420, 150);
     b.y += 40;
     b.band->AddShape(rpt::TShapeType::stHorLine, 0, b.y, 320, 4);
     b.y += 6;

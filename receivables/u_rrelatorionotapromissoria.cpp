@@ -3,15 +3,19 @@
 
 #include "platform/rtl/format.h"
 
-QStringList LinhasPreenchidas(const QString& texto, const QFont& fonte, double largura) {
+QStringList LinhasPreenchidas(const QString& texto, const QFont& fonte, double largura, double largura2) {
+  if (largura2 <= 0) largura2 = largura;
   const QString enche = QStringLiteral(" *");
-  const QStringList quebradas = rpt::WrapText(texto + enche.repeated(300), fonte, largura);
+  const QString corrido = texto + enche.repeated(300);
+  // The first line at its width, the rest of the text in the second line at its own.
+  const QString primeira = rpt::WrapText(corrido, fonte, largura).value(0);
+  const QString resto = corrido.mid(primeira.size()).trimmed();
+  const QString segunda = rpt::WrapText(resto, fonte, largura2).value(0);
   QStringList linhas;
-  for (int i = 0; i < 2; ++i) {
-    QString l = quebradas.value(i).trimmed();
+  for (const auto& [linha, w] : {std::pair{primeira, largura}, std::pair{segunda, largura2}}) {
     // Filled to the edge, never beyond it.
-    l += enche.repeated(80);
-    while (!l.isEmpty() && rpt::TextWidth(fonte, l) > largura) l.chop(1);
+    QString l = linha.trimmed() + enche.repeated(300);
+    while (!l.isEmpty() && rpt::TextWidth(fonte, l) > w) l.chop(1);
     linhas << l.trimmed();
   }
   return linhas;
@@ -85,19 +89,21 @@ TF_RRelatorioNotaPromissoria::TF_RRelatorioNotaPromissoria()
   campo("NUMERO_TITULO", 356, 8, 150);
   campo("VALOR", 520, 8, w - 530, QStringLiteral("R$,0.00"))->SetBold(true);
 
-  rotulo("QRLabelAo", QStringLiteral("Ao (s)"), 8, 40);
-  const double linha = w - 70 - 8;
-  QRLabelData1 = rotulo("QRLabelData1", QString(), 70, 40);
+  // Each text that follows a caption starts after it.
+  auto depois = [](rpt::TRLabel* l) { return l->Left + rpt::TextWidth(l->Font, l->Caption) + 6; };
+  const double xData = depois(rotulo("QRLabelAo", QStringLiteral("Ao (s)"), 8, 40));
+  const double linha = w - xData - 8;
+  QRLabelData1 = rotulo("QRLabelData1", QString(), xData, 40);
   QRLabelData2 = rotulo("QRLabelData2", QString(), 8, 60);
   rotulo("QRLabelPagarei", QStringLiteral("pagarei por esta única via de NOTA PROMISSÓRIA"), 8, 84)->SetBold(true);
   campo("RAZAO_SOCIAL_EMPRESA", 8, 106, 420);
   rotulo("QRLabelCnpjEmpresa", QStringLiteral("CPF/CNPJ"), 440, 106);
   campo("CGC_EMPRESA", 510, 106, w - 520);
-  rotulo("QRLabelOrdem", QStringLiteral("ou à sua ordem, a quantia de"), 8, 130);
-  QRLabelValor1 = rotulo("QRLabelValor1", QString(), 200, 130);
+  const double xValor = depois(rotulo("QRLabelOrdem", QStringLiteral("ou à sua ordem, a quantia de"), 8, 130));
+  QRLabelValor1 = rotulo("QRLabelValor1", QString(), xValor, 130);
   QRLabelValor2 = rotulo("QRLabelValor2", QString(), 8, 150);
-  rotulo("QRLabelMoeda", QStringLiteral("em moeda corrente deste país, pagável em "), 8, 174);
-  campo("CIDADE_UF", 270, 174, 300);
+  const double xCidade = depois(rotulo("QRLabelMoeda", QStringLiteral("em moeda corrente deste país, pagável em "), 8, 174));
+  campo("CIDADE_UF", xCidade, 174, 300);
   rotulo("QRLabelEmitente", QStringLiteral("Emitente:"), 8, 204);
   campo("RAZAO_SOCIAL_CLIENTE", 80, 204, 400);
   rotulo("QRLabelCnpjCliente", QStringLiteral("CPF/CNPJ:"), 8, 224);
@@ -113,7 +119,7 @@ TF_RRelatorioNotaPromissoria::TF_RRelatorioNotaPromissoria()
   }
   QRLabelData1->Width = linha;
   QRLabelData2->Width = w - 16;
-  QRLabelValor1->Width = w - 200 - 8;
+  QRLabelValor1->Width = w - xValor - 8;
   QRLabelValor2->Width = w - 16;
   d->BeforePrint = [this](rpt::TReportBand& b, bool& imprime) { DetailBand1BeforePrint(b, imprime); };
 
@@ -153,11 +159,12 @@ void TF_RRelatorioNotaPromissoria::DetailBand1BeforePrint(rpt::TReportBand&, boo
   const QString data = VencimentoPorExtenso(r.FieldByName(QStringLiteral("DIA_VENCIMENTO")).AsString().toInt(),
                                             r.FieldByName(QStringLiteral("MES_VENCIMENTO")).AsString().toLower(),
                                             r.FieldByName(QStringLiteral("ANO_VENCIMENTO")).AsString().toInt());
-  const QStringList linhasData = LinhasPreenchidas(data, QRLabelData1->Font, QRLabelData1->Width);
+  const QStringList linhasData = LinhasPreenchidas(data, QRLabelData1->Font, QRLabelData1->Width, QRLabelData2->Width);
   QRLabelData1->Caption = linhasData.value(0);
   QRLabelData2->Caption = linhasData.value(1);
   const double valor = r.FieldByName(QStringLiteral("VALOR")).IsNull() ? 0.0 : r.FieldByName(QStringLiteral("VALOR")).AsFloat();
-  const QStringList linhasValor = LinhasPreenchidas(Extenso1.Texto(valor), QRLabelValor1->Font, QRLabelValor1->Width);
+  const QStringList linhasValor =
+      LinhasPreenchidas(Extenso1.Texto(valor), QRLabelValor1->Font, QRLabelValor1->Width, QRLabelValor2->Width);
   QRLabelValor1->Caption = linhasValor.value(0);
   QRLabelValor2->Caption = linhasValor.value(1);
 }

@@ -14,9 +14,10 @@
 #include "core/u_extenso.h"
 #include "platform/db/query.h"
 
-// The two lines of a text written out in a line box of this font and width: the text followed by
-// " *" as often as it takes to reach the edge of the second line.
-QStringList LinhasPreenchidas(const QString& texto, const QFont& fonte, double largura);
+// The two lines of a text written out in two line boxes of this font (the second as wide as the first
+// unless given): the text broken at the first line's edge and going on in the second, each line
+// filled with " *" up to its edge.
+QStringList LinhasPreenchidas(const QString& texto, const QFont& fonte, double largura, double largura2 = 0);
 // "cinco dia(s) do mês de março do ano de dois mil e vinte e cinco".
 QString VencimentoPorExtenso(int dia, const QString& mes, int ano);
 

@@ -1009,10 +1009,10 @@ void TF_DevolucaoMercadoriaAssistente::TituloPagar(int pagina) {
                                 QStringLiteral("CODIGO_FORNECEDOR"), QString(), rtl::Variant(lista.v_ClienteDevolucao)));
     t.FieldByName(QStringLiteral("VALOR")).SetAsFloat(lista.v_ValorDevolucao);
     t.FieldByName(QStringLiteral("DATA_EMISSAO")).SetAsDateTime(DataHoraServidor());
+    // The key the new row got: only a stored row of that key is the step's title.
+    const double chave = Numero(t.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")));
     editor.ShowModal();
-    // A title the user did not save is no title.
     if (t.Active() && t.State() == db::TDataSetState::dsInsert) t.Cancel();
-    const double chave = t.Active() && !t.IsEmpty() ? Numero(t.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))) : 0.0;
     if (chave != 0) {
       db::TQuery existe;
       existe.SQL.SetText(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :CHAVE"));

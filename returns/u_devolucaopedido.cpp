@@ -304,7 +304,7 @@ void TF_DevolucaoMercadoriaAssistente::Q_PedidoBeforePost(db::TDataSet& d) {
             {{"ENTIDADE", Campo(d, "CODIGO_ENTIDADE_CLIENTE")}, {"REP", representante}}) == 0)
     Informa(QStringLiteral("Este Cliente não pertence ao Agente informado! "));
   // 13. The order goes into the temporary key list 0 (the packing list takes it).
-  InsereClausulaIn(0, Campo(d, "SEQUENCIAL_PEDIDO"));
+  InsereClausulaIn(0, rtl::Variant(d.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsFloat()));
   // 14. Commercial section.
   {
     const rtl::Variant secao = Campo(d, "ID_SECAO_COMERCIAL");

@@ -164,16 +164,22 @@ TEST_F(Conversao, TitlesOfTwoClientsStopBeforeTheWindow) {
 TEST(NotaPromissoria, LinesAreFilledToTheirEdge) {
   ui::EnsureQApplication();   // fonts are measured
   const QFont fonte = rpt::DefaultFont();
-  const double largura = 400;
   const QString texto = QStringLiteral("mil duzentos e trinta e quatro reais e cinquenta centavos");
-  const QStringList linhas = LinhasPreenchidas(texto, fonte, largura);
-  ASSERT_EQ(linhas.size(), 2);
-  EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("mil duzentos")));
-  for (const QString& l : linhas) {
-    EXPECT_TRUE(l.endsWith(QLatin1Char('*'))) << l.toStdString();
-    EXPECT_LE(rpt::TextWidth(fonte, l), largura) << l.toStdString();
-    EXPECT_GT(rpt::TextWidth(fonte, l + QStringLiteral(" *")), largura) << l.toStdString();
+  for (double largura : {400.0, 700.0, 1000.0}) {   // the note's lines are about 700 wide
+    const QStringList linhas = LinhasPreenchidas(texto, fonte, largura);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("mil duzentos")));
+    for (const QString& l : linhas) {
+      EXPECT_TRUE(l.endsWith(QLatin1Char('*'))) << l.toStdString();
+      EXPECT_LE(rpt::TextWidth(fonte, l), largura) << l.toStdString();
+      EXPECT_GT(rpt::TextWidth(fonte, l + QStringLiteral(" *")), largura) << largura << " " << l.toStdString();
+    }
   }
+  // A second line wider than the first is filled to its own edge.
+  const QStringList larga = LinhasPreenchidas(texto, fonte, 300, 700);
+  EXPECT_LE(rpt::TextWidth(fonte, larga[1]), 700);
+  EXPECT_GT(rpt::TextWidth(fonte, larga[1] + QStringLiteral(" *")), 700);
+  const double largura = 400;
   // A text longer than a line goes on into the second one.
   const QString longo = texto + QStringLiteral(" ") + texto;
   const QStringList duas = LinhasPreenchidas(longo, fonte, largura);

@@ -247,4 +247,368 @@ TEST_F(Assistente, AFailedRegistrationLeavesNothingAndMayBeRetried) {
   EXPECT_FALSE(database->InTransaction());
 }
 
+
+// The returned order's record, on a hidden wizard of the return window: a valid new order and each
+// check's refusal with its message, the row left in insertion.
+class PedidoDevolvido : public Assistente {
+ public:
+  void SetUp() override {
+    Assistente::SetUp();
+    w = ui::Create<W>(&ui::Application());
+    w->host = janela.get();
+    w->Q_Pedido->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(5001);
+    w->Q_Pedido->Open();
+  }
+  void TearDown() override {
+    ui::FreeAndNil(w);
+    Assistente::TearDown();
+  }
+  void Novo() {
+    db::TQuery& p = *w->Q_Pedido;
+    p.Insert();
+    const std::pair<const char*, rtl::Variant> valores[] = {
+        {"CODIGO_CLIENTE", 1}, {"CODIGO_ENTIDADE_CLIENTE", 111}, {"CODIGO_REPRESENTANTE", 1},
+        {"CODIGO_ENTIDADE_REPRESENTANTE", 1}, {"SEQUENCIAL_SITUACAO_CLIENTE", 1}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 1},
+        {"NUMERO_TABELA", 110}, {"CODIGO_CONDICAO_PAGAMENTO", 28}, {"ID_ESPECIE_COBRANCA", 1}, {"SEQUENCIAL_REGIAO_VENDA", 1}};
+    for (const auto& [campo, valor] : valores) p.FieldByName(QString::fromLatin1(campo)).SetValue(valor);
+  }
+  W* w = nullptr;
+};
+
+TEST_F(PedidoDevolvido, NewOrderTakesItsKeyDefaultsAndOccurrence) {
+  Novo();
+  db::TQuery& p = *w->Q_Pedido;
+  const double chave = w->pedido;
+  EXPECT_GE(chave, 10000);   // Kolva_Ven.SQ_Pedido: company 1 has no sequence of its own
+  EXPECT_EQ(p.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsFloat(), chave);
+  EXPECT_EQ(p.FieldByName(QStringLiteral("NUMERO_PEDIDO")).AsString(), QString::number(static_cast<long long>(chave)));
+  EXPECT_EQ(p.FieldByName(QStringLiteral("SITUACAO")).AsString(), QStringLiteral("A"));
+  EXPECT_EQ(p.FieldByName(QStringLiteral("MERCADO")).AsString(), QStringLiteral("I"));
+  EXPECT_EQ(p.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger(), 1);
+  // The occurrence row is written at insert time (controla_numeracao_pedido is 1 in the demo).
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.OCORRENCIA_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND STATUS_PEDIDO = 0")
+                       .arg(chave)),
+            1);
+  p.Post();
+  p.ApplyUpdates();
+  p.CommitUpdates();
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND NUMERO_PEDIDO = '%1' "
+                                  "AND SEQUENCIAL_TABELA_PRECO = 11 AND SEQUENCIAL_CONDICAO_PAGAMENTO = 2 AND FORMA_PEDIDO = 'N' "
+                                  "AND PEDIDO_CLIENTE = 'S/N' AND DESCONTO_ESPECIAL = 0 AND ID_EQUIPE_VENDA IS NULL")
+                       .arg(chave)),
+            1);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 0 AND NUMERO = %1").arg(chave)), 1);
+}
+
+TEST_F(PedidoDevolvido, TheCompanysSequenceIsUsedAndOnlyAsAName) {
+  EXPECT_EQ(W::SequenciaPedido(rtl::Variant(2)), QStringLiteral("KOLVA_VEN.SQ_PEDIDO_EMPRESA_2"));
+  EXPECT_EQ(W::SequenciaPedido(rtl::Variant(1)), QStringLiteral("Kolva_Ven.SQ_Pedido"));
+  exec(QStringLiteral("UPDATE KOLVA_VEN.PARAMETROS SET SQ_PEDIDO = 'KOLVA_VEN.SQ_PEDIDO FROM DUAL; --' WHERE CODIGO_EMPRESA = 5"));
+  try {
+    W::SequenciaPedido(rtl::Variant(5));
+    ADD_FAILURE() << "a text that is no name was accepted";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Sequence KOLVA_VEN.SQ_PEDIDO FROM DUAL; -- não existe!"));
+  }
+}
+
+TEST_F(PedidoDevolvido, EachCheckRefusesWithItsMessage) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.CLIENTE_REPRESENTANTE (CODIGO_CLIENTE, CODIGO_REPRESENTANTE) VALUES (3, 1)"));
+  const struct {
+    std::vector<std::pair<const char*, rtl::Variant>> muda;
+    const char* mensagem;
+  } casos[] = {
+      {{{"CODIGO_CLIENTE", 2}, {"CODIGO_REPRESENTANTE", 2}}, "Não é possível realizar esta operação com um Cliente Bloqueado!"},
+      {{{"CODIGO_REPRESENTANTE", 2}}, "Esse Cliente não é desse Representante!"},
+      {{{"CODIGO_CLIENTE", 3}, {"SEQUENCIAL_REGIAO_VENDA", rtl::Variant()}}, " Este cliente não tem uma região de venda cadastrada."},
+      {{{"SEQUENCIAL_CATEGORIA_PEDIDO", 99}},
+       "Esta não é uma Categoria válida para o Agente, ou não permitida para a Empresa do Pedido!"},
+      {{{"NUMERO_TABELA", 120}}, "Essa Tabela de Preço não pertence a este Representante!"},
+      {{{"SEQUENCIAL_SITUACAO_CLIENTE", 2}}, "Esta Condição de Pagamento não é autorizada para este Cliente!"},
+      {{{"ID_ESPECIE_COBRANCA", 2}}, "Essa Espécie de Pagamento não é desse Representante!"},
+      {{{"CODIGO_ENTIDADE_REPRESENTANTE", 999}}, "Este não é um agente válido! "},
+      {{{"CODIGO_ENTIDADE_CLIENTE", 112}}, "Este Cliente não pertence ao Agente informado! "},
+  };
+  db::TQuery& p = *w->Q_Pedido;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.mensagem);
+    Novo();
+    for (const auto& [campo, valor] : c.muda) p.FieldByName(QString::fromLatin1(campo)).SetValue(valor);
+    ui.AnswerBox(ui::mrOk, QString::fromUtf8(c.mensagem));
+    EXPECT_FALSE(ui::SafeCall([&] { p.Post(); }));
+    EXPECT_EQ(p.State(), db::TDataSetState::dsInsert);
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_TRUE(ui.boxes.back().PlainText().startsWith(QString::fromUtf8(c.mensagem).replace(QLatin1Char('\r'), QLatin1Char('\n'))));
+    p.Cancel();
+  }
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 0")), 0);
+}
+
+
+// The entry's header as a user keys it for client 1 and agent 1.
+void PreencheCabecalho(TF_DevolucaoDigitacaoPedido& e) {
+  db::TDataSet& p = *e.MainTable;
+  const std::pair<const char*, rtl::Variant> valores[] = {
+      {"CODIGO_CLIENTE", 1}, {"CODIGO_ENTIDADE_CLIENTE", 111}, {"CODIGO_REPRESENTANTE", 1},
+      {"CODIGO_ENTIDADE_REPRESENTANTE", 1}, {"SEQUENCIAL_SITUACAO_CLIENTE", 1}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 1},
+      {"NUMERO_TABELA", 110}, {"CODIGO_CONDICAO_PAGAMENTO", 28}, {"ID_ESPECIE_COBRANCA", 1}, {"SEQUENCIAL_REGIAO_VENDA", 1}};
+  for (const auto& [campo, valor] : valores) p.FieldByName(QString::fromLatin1(campo)).SetValue(valor);
+}
+
+void Preco(TF_DevolucaoDigitacaoPedido& e, int produto, double valor) {
+  db::TQuery& i = *e.Q_Item_Pedido;
+  ASSERT_TRUE(i.Locate(QStringLiteral("SEQUENCIAL_PRODUTO"), {rtl::Variant(produto)}));
+  if (i.State() == db::TDataSetState::dsBrowse) i.Edit();
+  i.FieldByName(QStringLiteral("VALOR_UNITARIO")).SetAsFloat(valor);
+  i.Post();
+}
+
+// Up to the new order's page of a re-invoicing (type 1, integral): reason, registration, Next.
+class Refaturamento : public Assistente {
+ public:
+  void AtePedido(W& w) {
+    Motivo(w, "2");
+    w.Avancar[6]->Click();
+    Registra(w);
+    w.Avancar[0]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 4);
+    EXPECT_FALSE(w.Avancar[4]->Enabled());
+  }
+  // The new order step with the entry script given.
+  void GeraPedido(W& w, std::function<void(TF_DevolucaoDigitacaoPedido&)> script) {
+    ui.OnModal(QStringLiteral("F_DevolucaoDigitacaoPedido"), [script](ui::TForm& f) { script(dynamic_cast<TF_DevolucaoDigitacaoPedido&>(f)); });
+    w.b_Pedido->Click();
+  }
+  int Romaneios() { return Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ROMANEIO")); }
+};
+
+TEST_F(Refaturamento, ClosePathsOfTheEntry) {
+  Tipo(1, 1);
+  const int romaneios = Romaneios();
+  double pedido = 0;
+  Abre([&](W& w) {
+    AtePedido(w);
+    // Zero prices: one question for both items; No keeps the window, Yes deletes link, items and order.
+    GeraPedido(w, [&](TF_DevolucaoDigitacaoPedido& e) {
+      PreencheCabecalho(e);
+      e.b_adiciona->Click();
+      pedido = w.pedido;
+      ASSERT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
+      // Run twice (after a delete), the order still has one link row and no product twice.
+      e.SpeedButton4->Click();
+      EXPECT_TRUE(e.b_adiciona->Enabled());
+      e.MainTable->Edit();
+      e.b_adiciona->Click();
+      EXPECT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
+      EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO WHERE SEQUENCIAL_PEDIDO = %1").arg(pedido)), 1);
+      ui.AnswerBox(ui::mrNo, QStringLiteral("Há produto(s) com valor unitário zerado!"));
+      e.Close();
+      EXPECT_TRUE(e.Visible());
+      ui.AnswerBox(ui::mrYes, QStringLiteral("Há produto(s) com valor unitário zerado!"));
+      e.Close();
+    });
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = %1").arg(pedido)), 0);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1").arg(pedido)), 0);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO WHERE SEQUENCIAL_PEDIDO = %1").arg(pedido)), 0);
+    EXPECT_EQ(Romaneios(), romaneios);
+    // Without items: the order and its link go.
+    GeraPedido(w, [&](TF_DevolucaoDigitacaoPedido& e) {
+      PreencheCabecalho(e);
+      e.b_adiciona->Click();
+      pedido = w.pedido;
+      e.SpeedButton4->Click();
+      e.SpeedButton4->Click();
+      EXPECT_TRUE(e.Q_Item_Pedido->IsEmpty());
+      e.Close();
+    });
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = %1").arg(pedido)), 0);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO WHERE SEQUENCIAL_PEDIDO = %1").arg(pedido)), 0);
+    EXPECT_FALSE(database->InTransaction());
+    w.Close();
+  });
+  EXPECT_EQ(Romaneios(), romaneios);
+}
+
+TEST_F(Refaturamento, PricesAreCheckedAgainstTheTable) {
+  Tipo(1, 1);
+  Abre([&](W& w) {
+    AtePedido(w);
+    GeraPedido(w, [&](TF_DevolucaoDigitacaoPedido& e) {
+      PreencheCabecalho(e);
+      e.b_adiciona->Click();
+      // Product 1 of table 110 is bounded by the base table 100's minimum of 49.90 (no released or
+      // promotional price); product 2's released price of 35.00 lets 35.99 pass under its base 36.00.
+      ui.AnswerBox(ui::mrOk, QStringLiteral("Valor unitário não pode ser menor que 49,90 !"));
+      EXPECT_FALSE(ui::SafeCall([&] { Preco(e, 1, 49.894); }));
+      EXPECT_EQ(e.Q_Item_Pedido->State(), db::TDataSetState::dsEdit);
+      e.Q_Item_Pedido->Cancel();
+      Preco(e, 1, 49.904);   // rounds to 49.90
+      Preco(e, 2, 35.99);
+      // A total left by the quantity column is the query's: boxes x net weight x price.
+      ASSERT_TRUE(e.Q_Item_Pedido->Locate(QStringLiteral("SEQUENCIAL_PRODUTO"), {rtl::Variant(1)}));
+      e.Q_Item_Pedido->Edit();
+      e.Q_Item_Pedido->FieldByName(QStringLiteral("VALOR_UNITARIO")).SetAsFloat(2.5);
+      e.DBGrid1ColExit(e.DBGrid1->Columns().ByField(QStringLiteral("VALOR_UNITARIO")));
+      EXPECT_DOUBLE_EQ(e.Q_Item_Pedido->FieldByName(QStringLiteral("VALOR_TOTAL")).AsFloat(), 150.0);   // 3 x 20 kg x 2.50
+      e.Q_Item_Pedido->Cancel();
+      EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND "
+                                      "((SEQUENCIAL_PRODUTO = 1 AND ROUND(VALOR_UNITARIO, 3) = 49.904) OR (SEQUENCIAL_PRODUTO = 2 AND VALOR_UNITARIO = 35.99))")
+                           .arg(w.pedido)),
+                2);
+      // An item cannot be inserted in the grid; no blank row stays.
+      EXPECT_FALSE(ui::SafeCall([&] { e.Q_Item_Pedido->Append(); }));
+      EXPECT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
+      EXPECT_EQ(e.Q_Item_Pedido->State(), db::TDataSetState::dsBrowse);
+      // Product 1 has no components.
+      ui.AnswerBox(ui::mrOk, QStringLiteral("Este produto não possui composição!"));
+      EXPECT_FALSE(ui::SafeCall([&] { e.b_Composicao->Click(); }));
+      EXPECT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
+      e.Close();
+    });
+    w.Close();
+  });
+}
+
+// A whole re-invoicing return: registration, the new order with its prices and packing list, all
+// boxes to the new order, the rebate instruction on the order's title, the write-off, finish.
+TEST_F(Refaturamento, AWholeReturnWalkedFromTheReturnWindow) {
+  // The boxes of an invoiced order stay where they are: the goods of this return go back before
+  // the order's invoice is final.
+  exec(QStringLiteral("UPDATE KOLVA_VEN.PEDIDO SET SITUACAO = 'A' WHERE SEQUENCIAL_PEDIDO = 5001"));
+  Tipo(1, 1);
+  const int romaneios = Romaneios();
+  double pedido = 0;
+  Abre([&](W& w) {
+    AtePedido(w);
+    GeraPedido(w, [&](TF_DevolucaoDigitacaoPedido& e) {
+      EXPECT_EQ(e.MainTable->State(), db::TDataSetState::dsInsert);
+      PreencheCabecalho(e);
+      e.b_adiciona->Click();
+      EXPECT_FALSE(e.b_adiciona->Enabled());
+      EXPECT_TRUE(e.b_Composicao->Enabled());
+      Preco(e, 1, 60);
+      Preco(e, 2, 45);
+      e.B_Grava->Click();
+    });
+    pedido = w.pedido;
+    EXPECT_TRUE(w.Avancar[4]->Enabled());
+    EXPECT_FALSE(w.Voltar[4]->Enabled());
+    w.Avancar[4]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 8);
+    EXPECT_FALSE(w.b_ExpManual->Visible());   // CALCULO_FATURAMENTO is not METODO_E
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja exportar todas as caixas do pedido origem (5001) para o pedido destino (%1) gerado?")
+                                .arg(static_cast<long long>(pedido)));
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja transferir todas caixas"));
+    w.b_ExpProdutos->Click();
+    w.Avancar[8]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 11);
+    w.RadioGroup1->SetItemIndex(0);
+    w.Avancar[11]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 1);
+    ui.OnModal(QStringLiteral("F_Instrucao_Titulo"), [&](ui::TForm&) {
+      TF_Instrucao_Titulo& i = *F_Instrucao_Titulo;
+      EXPECT_TRUE(i.devolucao);
+      EXPECT_EQ(i.Edit_Instrucao->Text(), QStringLiteral("3"));   // the integral preset of company 1
+      EXPECT_EQ(i.Lb_Instrucao->Caption(), QStringLiteral("CONCEDER ABATIMENTO"));
+      EXPECT_FALSE(i.B_Pesquisa->Enabled());
+      ASSERT_TRUE(i.Q_Titulo->Locate(QStringLiteral("Chave"), {rtl::Variant(1001)}));
+      i.DBGrid1->SetCurrentRowSelected(true);
+      ui.OnModal(QStringLiteral("F_Instrucao_Titulo_Detalhe"), [&](ui::TForm&) {
+        i.Q_Instrucao->FieldByName(QStringLiteral("COMPLEMENTO")).SetAsString(QStringLiteral("100"));
+        F_Instrucao_Titulo_Detalhe->B_OK->Click();
+      });
+      i.b_adicionaClick(nullptr);
+      ui.AnswerBox(ui::mrOk, QStringLiteral("Operação confirmada !"));
+      i.b_confirmarClick(nullptr);
+      ui.AnswerBox(ui::mrYes, QStringLiteral("Valor da Instrução"));
+      i.Close();
+    });
+    w.B_Instrucao->Click();
+    EXPECT_TRUE(w.Avancar[1]->Enabled());
+    EXPECT_FALSE(w.Voltar[1]->Enabled());
+    // The write-off of the client's title in the settlement window, in return mode.
+    ui.OnModal(QStringLiteral("F_Recebimento_Titulo"), [&](ui::TForm&) {
+      TF_Recebimento_Titulo& r = *F_Recebimento_Titulo;
+      EXPECT_TRUE(r.devolucao);
+      EXPECT_TRUE(r.devolucao_integral);
+      EXPECT_FALSE(r.Edit2->Enabled());
+      r.b_pesquisaClick(r.b_pesquisa);
+      // The client's own open title (the order's title 1001 is another client's in the demo data).
+      ASSERT_TRUE(r.Q_Titulo_Aberto->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), {rtl::Variant(1000)}));
+      r.Edit3->SetText(QStringLiteral("3"));
+      r.Edit3Exit(r.Edit3);
+      ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco_Detalhe"),
+                 [&](ui::TForm& f) { dynamic_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(f).B_Grava->Click(); });
+      r.b_baixarClick(r.b_baixar);
+      r.Close();
+    });
+    w.B_BaixaTitulo->Click();
+    w.Avancar[1]->Click();   // "&Concluir"
+  });
+  EXPECT_TRUE(janela->concluido);
+  EXPECT_FALSE(database->InTransaction());
+  const double id = janela->id_devolucao_pedido;
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE ID_DEVOLUCAO_PEDIDO = %1 AND TIPO_DEVOLUCAO = 'R'").arg(id)), 1);
+  // The new order, its items with their prices and table values, its link and packing list.
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO WHERE ID_DEVOLUCAO_PEDIDO = %1 AND SEQUENCIAL_PEDIDO = %2")
+                       .arg(id)
+                       .arg(pedido)),
+            1);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND EXPEDIDO = 1 AND MODO_EMBARQUE = 'B' "
+                                  "AND ((SEQUENCIAL_PRODUTO = 1 AND QUANTIDADE = 3 AND VALOR_UNITARIO = 60 AND VALOR_UNITARIO_TABELA = 51 "
+                                  "      AND VALOR_UNITARIO_MINIMO = 51) "
+                                  "  OR (SEQUENCIAL_PRODUTO = 2 AND QUANTIDADE = 2 AND VALOR_UNITARIO = 45 AND VALOR_UNITARIO_TABELA = 37.5))")
+                       .arg(pedido)),
+            2);
+  EXPECT_EQ(Romaneios(), romaneios + 1);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.PEDIDO P, KOLVA_VEN.ROMANEIO R WHERE P.SEQUENCIAL_PEDIDO = %1 "
+                                  "AND R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO AND R.PLACA_VEICULO = 'ABC1D23' "
+                                  "AND R.NUMERO_LACRE = 'L-000123' AND R.SEQUENCIAL_TRANSPORTADORA = 41 AND R.LIBERADO = 1")
+                       .arg(pedido)),
+            1);
+  // All five boxes of order 5001 are on the new order's items now.
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE L, KOLVA_VEN.ITEM_PEDIDO I "
+                                  "WHERE I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = %1")
+                       .arg(pedido)),
+            5);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE SEQUENCIAL_ITEM_PEDIDO IN (50011, 50012)")), 0);
+  // The rebate instruction on the order's title 1001 and the write-off of the client's title 1000.
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 1001 "
+                                  "AND CODIGO_INSTRUCAO_COBRANCA = 3")),
+            1);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 1);
+  EXPECT_TRUE(janela->situacao->text().startsWith(QStringLiteral("Devolução ")));
+}
+
+// Closing the title payable editor without saving creates no title and no link; the page lets the
+// user try again.
+TEST_F(Assistente, ATitlePayableNotSavedLeavesNothing) {
+  Tipo(7);
+  const int titulos = Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR"));
+  Abre([&](W& w) {
+    Motivo(w, "1");
+    w.Avancar[6]->Click();
+    Registra(w);
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm& f) {
+      db::TQuery& t = *F_Titulo_Pagar->Q_TituloPagar;
+      EXPECT_EQ(t.State(), db::TDataSetState::dsInsert);
+      EXPECT_EQ(t.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsInteger(), 1);
+      EXPECT_EQ(t.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger(), 1);
+      // The user leaves the new title unsaved (the editor's own close checks are not this test's).
+      t.Cancel();
+      F_Titulo_Pagar_Detalhe->AtivaOuDesativa = false;
+      f.Close();
+    });
+    w.Avancar[0]->Click();
+    EXPECT_EQ(w.gerou_titulo, 0);
+    EXPECT_EQ(w.Avancar[0]->Caption(), QStringLiteral("&Avançar"));
+    EXPECT_TRUE(w.Avancar[0]->Enabled());
+    EXPECT_TRUE(w.Cancelar[0]->Enabled());
+    w.Close();
+  });
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR")), titulos);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_PAGAR")), 0);
+  EXPECT_FALSE(database->InTransaction());
+}
+
 }  // namespace
