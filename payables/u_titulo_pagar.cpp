@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "core/u_kolva.h"
+#include "payables/u_titulo_pagar_datapagamento.h"
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "platform/db/database.h"
 #include "platform/rtl/exceptions.h"
@@ -351,6 +352,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner,
   }
   B_Recibo = new ui::TSpeedButton(ToolBar1, QStringLiteral("B_Recibo"), QStringLiteral("&Recibo"));
   B_Recibo->SetBounds(x, 2, 70, 36);
+  B_Recibo->OnClick = [this](ui::TObject*) { ReciboTituloPagar(*DBGrid1, *Q_TituloPagar, this); };
   B_Sair->SetBounds(x + 72, 2, 70, 36);
 
   // Search panel.

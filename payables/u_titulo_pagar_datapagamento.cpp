@@ -9,6 +9,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/dbgrid.h"
 #include "platform/ui/dialogs.h"
 
 TF_Titulo_Pagar_DataPagamento* F_Titulo_Pagar_DataPagamento = nullptr;
@@ -683,11 +684,24 @@ bool ImprimeReciboPagar(TF_Titulo_Pagar_DataPagamento& d, const QList<double>& t
   }
   const QString layout = LayoutReciboPagar();
   if (layout == QLatin1String("LAYOUT_C") || layout == QLatin1String("LAYOUT_D")) {
+    // The latest day the current title was paid by bank, cheque or cash.
     db::TQuery q;
-    q.SQL.SetText(QStringLiteral("SELECT KOLVA_FIN.PKG_TITULO_PAGAR.DATA_PAGAMENTO(:titulo) FROM DUAL"));
+    q.SQL.SetText(QStringLiteral(
+        "SELECT /*PRG# 4104*/ MAX(DIA) FROM (\n"
+        "SELECT TRUNC(P.DATA_PAGAMENTO) DIA FROM KOLVA_FIN.PAGAMENTO_TITULO P, KOLVA_FIN.TIPO_BAIXA B\n"
+        " WHERE P.SEQUENCIAL_TITULO_PAGAR = :titulo AND B.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA\n"
+        "   AND B.PAGAR = 1 AND B.TIPO IN ('B', 'C', 'D')\n"
+        "UNION ALL\n"
+        "SELECT TRUNC(F.DATA) FROM KOLVA_FIN.PAGAMENTO_FATURA F, KOLVA_FIN.TIPO_BAIXA B\n"
+        " WHERE F.SEQUENCIAL_TITULO_PAGAR = :titulo AND B.CODIGO_TIPO_BAIXA = F.CODIGO_TIPO_BAIXA\n"
+        "   AND B.PAGAR = 1 AND B.TIPO IN ('B', 'C', 'D'))"));
     q.ParamByName(QStringLiteral("titulo")).SetAsFloat(tituloAtual);
     q.Open();
-    if (!q.Fields(0).IsNull()) d.data_pagamento->SetDate(q.Fields(0).AsDateTime());
+    if (q.IsEmpty() || q.Fields(0).IsNull()) {
+      ui::MessageDlg(QStringLiteral("Não existe Pagamento nesta data!"), ui::mtWarning, ui::mbOK);
+      rtl::Abort();
+    }
+    d.data_pagamento->SetDate(q.Fields(0).AsDateTime());
     if (d.ShowModal() != ui::mrOk) return false;
   }
   if (layout == QLatin1String("LAYOUT_A")) {
@@ -696,12 +710,55 @@ bool ImprimeReciboPagar(TF_Titulo_Pagar_DataPagamento& d, const QList<double>& t
   } else {
     d.Q_Recibo->Close();
     d.Q_Recibo->Open();
-    if (d.Q_Recibo->IsEmpty()) return false;
-    d.Q_Recibo->First();
-    if (d.AbrePagamento(d.Q_Recibo->FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).Value()) <= 0) return false;
+    const double pago =
+        d.Q_Recibo->IsEmpty() ? 0.0 : (d.Q_Recibo->First(), d.AbrePagamento(d.Q_Recibo->FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).Value()));
+    if (pago <= 0) {
+      const rtl::Variant numero = BuscaValor(QStringLiteral("KOLVA_FIN.TITULO_PAGAR"), QStringLiteral("NUMERO_TITULO"),
+                                             QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), QString(), rtl::Variant(tituloAtual));
+      ui::MessageDlg(QStringLiteral("Não existe pagamento para o título ") + numero.toString() + QStringLiteral("!"), ui::mtWarning,
+                     ui::mbOK);
+      rtl::Abort();
+    }
   }
   rpt::TReport& r = d.Relatorio(layout);
   r.DeviceType = destino;
   r.OutputFileName = arquivo;
   return r.Print();
+}
+
+TF_Titulo_Pagar_DataPagamento& DialogoReciboPagar(ui::TComponent* lista) {
+  if (!F_Titulo_Pagar_DataPagamento) {
+    F_Titulo_Pagar_DataPagamento = ui::Create<TF_Titulo_Pagar_DataPagamento>(lista);
+    // The dialog lives as long as the list that made it.
+    if (lista && lista->Object())
+      QObject::connect(lista->Object(), &QObject::destroyed, [d = F_Titulo_Pagar_DataPagamento] {
+        if (F_Titulo_Pagar_DataPagamento == d) {
+          F_Titulo_Pagar_DataPagamento = nullptr;
+          delete d;
+        }
+      });
+  }
+  return *F_Titulo_Pagar_DataPagamento;
+}
+
+void ReciboTituloPagar(ui::TDBGrid& grade, db::TDataSet& titulos, ui::TComponent* lista, rpt::TDeviceType destino,
+                       const QString& arquivo) {
+  if (!titulos.Active() || titulos.IsEmpty()) return;
+  if (grade.SelectedCount() == 0 || !grade.CurrentRowSelected()) {
+    ui::MessageDlg(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Título(s) !"), ui::mtInformation, ui::mbOK);
+    if (grade.CanFocus()) grade.SetFocus();
+    rtl::Abort();
+  }
+  const double atual = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
+  const double empresa = titulos.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat();
+  QList<double> chaves;
+  const db::TBookmark aqui = titulos.GetBookmark();
+  titulos.DisableControls();
+  for (db::TBookmark b : grade.SelectedRows()) {
+    titulos.GotoBookmark(b);
+    chaves << titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
+  }
+  titulos.GotoBookmark(aqui);
+  titulos.EnableControls();
+  ImprimeReciboPagar(DialogoReciboPagar(lista), chaves, empresa, atual, destino, arquivo);
 }

@@ -15,8 +15,7 @@
 // The selected titles are key list 0 of KOLVA.CLAUSULA_IN. Every receipt writes out in words the
 // same amount that its figures show.
 //
-// The titles payable list's receipt command:
-//   ImprimeReciboPagar(*F_Titulo_Pagar_DataPagamento, titulos, empresa, tituloAtual, rpt::TDeviceType::dtScreen);
+// The titles payable list's "&Recibo" runs ReciboTituloPagar on its grid and query.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,6 +26,7 @@
 #include "platform/db/query.h"
 #include "platform/report/report.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dbgrid.h"
 
 // The layout the installation prints ("LAYOUT_A" .. "LAYOUT_F"; anything else is A).
 QString LayoutReciboPagar();
@@ -88,9 +88,17 @@ class TF_Titulo_Pagar_DataPagamento : public TFilter {
 
 extern TF_Titulo_Pagar_DataPagamento* F_Titulo_Pagar_DataPagamento;
 
-// The list's receipt command: key list 0 := the titles; the company queries on the company of the
-// list's current title; the day asked (layouts C and D, proposing the latest payment day of the
-// current title); the receipt queries reopened; the report run to the screen, the printer or a PDF
-// file. False when nothing was printed (the day not confirmed, or no amount paid under B to F).
+// The receipt of titles: key list 0 := the titles; the company queries on the company of the
+// list's current title; the day asked (layouts C and D, proposing the latest day the current title
+// was paid by bank, cheque or cash; none: a warning and a silent abort); the receipt queries
+// reopened (layouts B to F: nothing paid to the first receipt's supplier is a warning and a silent
+// abort); the report run to the screen, the printer or a PDF file. False when the day was not
+// confirmed or the print was cancelled.
 bool ImprimeReciboPagar(TF_Titulo_Pagar_DataPagamento& d, const QList<double>& titulos, double empresa, double tituloAtual,
                         rpt::TDeviceType destino, const QString& arquivo = QString());
+// The dialog of a titles payable list, made on its first use and freed with the list.
+TF_Titulo_Pagar_DataPagamento& DialogoReciboPagar(ui::TComponent* lista);
+// The list's "&Recibo": the titles marked in the grid (the current one among them, else
+// "ATENÇÃO: É necessário selecionar o(s) Título(s) !" and a silent abort); nothing on an empty list.
+void ReciboTituloPagar(ui::TDBGrid& grade, db::TDataSet& titulos, ui::TComponent* lista,
+                       rpt::TDeviceType destino = rpt::TDeviceType::dtScreen, const QString& arquivo = QString());

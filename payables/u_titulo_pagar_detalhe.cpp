@@ -446,18 +446,11 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
     ui::MessageDlg(QStringLiteral("ATENÇÃO: Já foi efetuado um pedido de cheque para este título !"), ui::mtInformation, ui::mbOK);
   // The emission date is editable only inside the emission-date window of a new expense title.
   Habilita(DBDateEdit1, Lista->habilitarDataEmissao(t));
-  // A title opened for viewing keeps its controls read-only.
+  // A title opened for viewing or of a closed invoice is not saved from here.
   const bool ativo = AtivaOuDesativa && !v_nota_entrada_fechado;
   B_Grava->SetEnabled(ativo);
   Grava1->SetEnabled(ativo);
-  Panel1->SetEnabled(ativo);
-  TabSheet1->SetEnabled(ativo && !Lista->vCapitalGiro);
-  if (Lista->vCapitalGiro) {
-    TabSheet1->SetEnabled(true);
-    for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit7, DBEdit8, dbMultaPerc, DBEdit9, dbMoraPerc, DBEdit12, DBEdit14,
-                                                                DBEdit16, AdrockDBCalcEdit4, DBDateEdit4, DBDateEdit2, DBEdit4})
-      c->SetEnabled(false);
-  }
+  AtivaDesativaControle();
   Verifica_Fechamento_Cambio();
   lbValorAtualizado->SetCaption(rtl::FormatFloat(QStringLiteral("##,###,##0.00"), Calcula_Valor_Atualizado()));
 }
@@ -568,6 +561,7 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& A
   LbEstrangeira2->SetCaption(QStringLiteral("Liquidado"));
   Panel1->SetEnabled(true);
   TabSheet1->SetEnabled(true);
+  ReabilitaControles();
   for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit7, DBEdit8, dbMultaPerc, DBEdit9, dbMoraPerc, DBEdit12, DBEdit14,
                                                               DBEdit16, AdrockDBCalcEdit4, DBDateEdit4, DBDateEdit2, DBEdit4})
     c->SetEnabled(true);

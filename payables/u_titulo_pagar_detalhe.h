@@ -7,9 +7,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/c_detailgrid.h"
 #include "payables/janelas_titulo_pagar.h"
+#include "payables/u_titulo_pagar_habilitacao.h"
 #include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/controls.h"
@@ -204,6 +206,13 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   void Verifica_Local_Cobranca();
   void EmpresaPorReplicacao();
   void habilita_origem_previsao();
+
+  // ---- The enabling rules (u_titulo_pagar_detalhe_habilitacao.cpp) ----
+  // Applies the enabling decision of the title's situation to the controls.
+  void AtivaDesativaControle();
+  // Every control of the decision enabled again (on closing).
+  void ReabilitaControles();
+  std::vector<std::pair<ControleTitulo, std::vector<ui::TControl*>>> ControlesHabilitacao() const;
 
   // Handlers.
   void FormCreate(ui::TObject* Sender) override;

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "core/u_kolva.h"
+#include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_datapagamento.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -188,7 +189,35 @@ TEST_F(Recibo, TheDayIsAskedAndRequired) {
     d.data_pagamento->SetDate(rtl::Date() - 3);
     d.B_OK->Click();
   });
-  EXPECT_FALSE(ImprimeReciboPagar(*dialogo, {2901}, 1, 2901, rpt::TDeviceType::dtPdfFile, pdf));
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Não existe pagamento para o título REC-2901!"));
+  EXPECT_THROW(ImprimeReciboPagar(*dialogo, {2901}, 1, 2901, rpt::TDeviceType::dtPdfFile, pdf), rtl::EAbort);
+  EXPECT_FALSE(QFile::exists(pdf));
+  // A current title never paid by bank, cheque or cash has no day to propose.
+  exec(QStringLiteral("UPDATE KOLVA_FIN.PAGAMENTO_TITULO SET CODIGO_TIPO_BAIXA = 3 WHERE SEQUENCIAL_PAGAMENTO = 2901"));
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TIPO_BAIXA SET TIPO = 'N' WHERE CODIGO_TIPO_BAIXA = 3"));
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Não existe Pagamento nesta data!"));
+  EXPECT_THROW(ImprimeReciboPagar(*dialogo, {2901}, 1, 2901, rpt::TDeviceType::dtPdfFile, pdf), rtl::EAbort);
+}
+
+// The list's "&Recibo" takes the titles marked in its grid, the current one among them.
+TEST_F(Recibo, TheListsButtonPrintsTheMarkedTitles) {
+  Layout("LAYOUT_B");
+  delete dialogo;
+  dialogo = nullptr;
+  auto* lista = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+  lista->AbreTitulo(2901);
+  ASSERT_EQ(lista->Q_TituloPagar->RecordCount(), 1);
+  ui.AnswerBox(ui::mrOk, QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Título(s) !"));
+  EXPECT_THROW(ReciboTituloPagar(*lista->DBGrid1, *lista->Q_TituloPagar, lista), rtl::EAbort);
+  lista->DBGrid1->SelectAll();
+  const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+  ReciboTituloPagar(*lista->DBGrid1, *lista->Q_TituloPagar, lista, rpt::TDeviceType::dtPdfFile, pdf);
+  ASSERT_NE(F_Titulo_Pagar_DataPagamento, nullptr);
+  EXPECT_EQ(rpt_test::pdfPages(pdf), 1);
+  EXPECT_TRUE(Pagina(pdf, 1).contains(QStringLiteral("(novecentos e oitenta reais e cinquenta centavos)")));
+  // The dialog goes with its list.
+  delete lista;
+  EXPECT_EQ(F_Titulo_Pagar_DataPagamento, nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@
 #include "receivables/u_instrucao_titulo_detalhe.h"
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_recebimento_titulo_banco_detalhe.h"
+#include "receivables/u_servicos_receber.h"
+#include "receivables/u_titulo_receber_novo.h"
+#include "returns/u_aprovacaotitulopagardetalhe.h"
 #include "returns/u_devolucaodigitacaopedido.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
 #include "returns/u_exportacaoprodutosexpedidos.h"
@@ -609,6 +612,114 @@ TEST_F(Assistente, ATitlePayableNotSavedLeavesNothing) {
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR")), titulos);
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_PAGAR")), 0);
   EXPECT_FALSE(database->InTransaction());
+}
+
+
+// The return details of a title: its order's returned items and commission entries, read-only; the
+// order opens read-only and its close changes nothing.
+TEST_F(Assistente, DetailsViewerShowsTheReturnReadOnly) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTA_CORRENTE_AGENTE (ID_CONTA_CORRENTE_AGENTE, CODIGO_REPRESENTANTE, SEQUENCIAL_PEDIDO, TIPO, "
+                      "VALOR_BASE, VALOR, OPERACAO) SELECT 1, 1, 5001, 'C', 300, 9, 'C' FROM DUAL UNION ALL "
+                      "SELECT 2, 1, 5001, 'D', 55, 1.65, 'D' FROM DUAL"));
+  auto* v = ui::Create<TF_AprovacaoTituloPagarDetalhe>(&ui::Application());
+  v->AbreParaTitulo(1001);
+  v->Show();
+  EXPECT_EQ(v->Q_Detalhes->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsInteger(), 5001);
+  EXPECT_EQ(v->PageControl1->ActivePage(), v->TabInstrucoes);
+  EXPECT_TRUE(v->b_imprime->Enabled());
+  // Item 50011 carries the discount of return 6001; item 50012 none.
+  ASSERT_EQ(v->Q_Comissao->RecordCount(), 1);
+  EXPECT_EQ(v->Q_Comissao->FieldByName(QStringLiteral("Motivo")).AsString(), QStringLiteral("PEDIDO EM DUPLICIDADE"));
+  EXPECT_EQ(v->Q_Comissao->FieldByName(QStringLiteral("TIPO_DEVOLUCAO")).AsString(), QStringLiteral("Refaturamento"));
+  EXPECT_DOUBLE_EQ(v->Q_Comissao->FieldByName(QStringLiteral("Desc. Comissão")).AsFloat(), 1.65);
+  EXPECT_DOUBLE_EQ(v->Q_ContaCorrente->FieldByName(QStringLiteral("VALOR_PEDIDO")).AsFloat(), 300);
+  EXPECT_DOUBLE_EQ(v->Q_ContaCorrente->FieldByName(QStringLiteral("VALOR_COMISSAO")).AsFloat(), 9);
+  EXPECT_DOUBLE_EQ(v->Q_ContaCorrente->FieldByName(QStringLiteral("EXTORNO_COMISSAO")).AsFloat(), 1.65);
+  const int itens = Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 5001"));
+  ui.OnModal(QStringLiteral("F_DevolucaoDigitacaoPedido"), [&](ui::TForm& f) {
+    auto& e = dynamic_cast<TF_DevolucaoDigitacaoPedido&>(f);
+    EXPECT_EQ(e.MainTable->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsInteger(), 5001);
+    EXPECT_TRUE(e.DBEdit4->ReadOnly());
+    EXPECT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
+    f.Close();
+  });
+  v->b_imprime->Click();
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 5001")), 1);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 5001")), itens);
+  v->Close();
+  // Opened for the return being keyed, the order button is off; a title without order shows no items.
+  v->titulo_historico = true;
+  v->AbreParaTitulo(1002, 0);
+  v->Show();
+  EXPECT_FALSE(v->b_imprime->Enabled());
+  EXPECT_TRUE(v->Q_Comissao->IsEmpty());
+  EXPECT_TRUE(v->Q_ContaCorrente->IsEmpty());
+  v->Close();
+  ui::FreeAndNil(v);
+}
+
+
+// Return of a bonus: a bonus order finishes on page 0; another order goes on through the instruction
+// page to the title receivable, which the titles receivable window adds in return mode.
+TEST_F(Assistente, BonusReturnFinishesAtOnceOrAddsATitleReceivable) {
+  Tipo(4);
+  exec(QStringLiteral("UPDATE KOLVA_VEN.PEDIDO SET SEQUENCIAL_CATEGORIA_PEDIDO = 2 WHERE SEQUENCIAL_PEDIDO = 5001"));
+  Abre([&](W& w) {
+    Motivo(w, "1");
+    w.Avancar[6]->Click();
+    Registra(w);
+    EXPECT_EQ(w.tipo_devolucao, QStringLiteral("B"));
+    w.Avancar[0]->Click();
+  });
+  EXPECT_TRUE(janela->concluido);
+  EXPECT_EQ(janela->assistente_ativo, 1);   // only page 11's finish sets it back
+  exec(QStringLiteral("UPDATE KOLVA_VEN.PEDIDO SET SEQUENCIAL_CATEGORIA_PEDIDO = 1 WHERE SEQUENCIAL_PEDIDO = 5001"));
+  Abre([&](W& w) {
+    Motivo(w, "1");
+    w.Avancar[6]->Click();
+    Registra(w);
+    w.Avancar[0]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 1);
+    EXPECT_EQ(w.Avancar[1]->Caption(), QStringLiteral("&Avançar >"));
+    w.Avancar[1]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 7);
+    EXPECT_FALSE(w.Avancar[7]->Enabled());
+    int emDevolucao = 0;
+    ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm& f) {
+      emDevolucao = ServicosDevolucao().titulo_devolucao;
+      EXPECT_TRUE(w.titulo_devolucao);
+      F_Titulo_Receber_Novo->Q_Titulo_Receber->Cancel();
+      f.Close();
+    });
+    w.b_TituloReceber->Click();
+    EXPECT_EQ(emDevolucao, 1);
+    EXPECT_EQ(ServicosDevolucao().titulo_devolucao, 0);
+    EXPECT_TRUE(w.Avancar[7]->Enabled());
+    w.Avancar[7]->Click();
+  });
+  EXPECT_TRUE(janela->concluido);
+  EXPECT_FALSE(database->InTransaction());
+}
+
+
+// The item limit refuses new items once the order would pass it; a change of a saved item passes.
+TEST_F(Refaturamento, ItemLimitRefusesOnlyNewItems) {
+  exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET LIMITE_ITENS_PEDIDO = 1"));
+  Tipo(1, 1);
+  Abre([&](W& w) {
+    AtePedido(w);
+    GeraPedido(w, [&](TF_DevolucaoDigitacaoPedido& e) {
+      PreencheCabecalho(e);
+      ui.AnswerBox(ui::mrOk, QStringLiteral("Quantidade de itens maior que a quantidade permitida."));
+      EXPECT_FALSE(ui::SafeCall([&] { e.b_adiciona->Click(); }));
+      EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1").arg(w.pedido)), 1);
+      e.AbreItens();
+      Preco(e, 1, 60);   // the order is at its limit: a change still passes
+      EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND VALOR_UNITARIO = 60").arg(w.pedido)), 1);
+      e.B_Grava->Click();
+    });
+    w.Close();
+  });
 }
 
 }  // namespace

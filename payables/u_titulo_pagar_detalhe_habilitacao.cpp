@@ -1,0 +1,128 @@
+// The title payable editor's enabling: the decision of u_titulo_pagar_habilitacao applied to the
+// editor's controls when it opens, and every control enabled again when it closes.
+#include <vector>
+
+#include "core/u_kolva.h"
+#include "payables/u_titulo_pagar.h"
+#include "payables/u_titulo_pagar_detalhe.h"
+#include "payables/u_titulo_pagar_habilitacao.h"
+#include "platform/db/query.h"
+
+namespace {
+using C = ControleTitulo;
+}
+
+std::vector<std::pair<ControleTitulo, std::vector<ui::TControl*>>> TF_Titulo_Pagar_Detalhe::ControlesHabilitacao() const {
+  return {
+      {C::Origem, {RG_Origem}},
+      {C::Empresa, {DBEdit20, b_Empresa}},
+      {C::Local, {DBEdit13, B_Local}},
+      {C::Especie, {DBEdit15, B_Especie}},
+      {C::Numero, {DBEdit1}},
+      {C::Fornecedor, {DBEdit2, b_Fornecedor}},
+      {C::Contrato, {DBEdit18, B_Contrato}},
+      {C::Documento, {dbdtDocumento, b_Matricula}},
+      {C::Emissao, {DBDateEdit1}},
+      {C::VencimentoOriginal, {DBDateEdit2}},
+      {C::Vencimento, {DBDateEdit3}},
+      {C::Moeda, {DBEdit4, b_indice}},
+      {C::Valor, {DBEdit7}},
+      {C::Multa, {DBEdit8}},
+      {C::PercentualMulta, {dbMultaPerc}},
+      {C::MoraDiaria, {DBEdit9}},
+      {C::PercentualMora, {dbMoraPerc}},
+      {C::ValorJuros, {DBEdit12}},
+      {C::Despesas, {DBEdit14}},
+      {C::DescontoDiario, {DBEdit16}},
+      {C::Desconto, {AdrockDBCalcEdit4}},
+      {C::TipoDesconto, {DBComboBox1}},
+      {C::DataDesconto, {DBDateEdit4}},
+      {C::Banco, {DBEdit10, b_Banco}},
+      {C::NumeroTituloBanco, {DBEdit11}},
+      {C::TaxaBoleto, {dbEdtTaxaBoleto}},
+      {C::Observacao, {edmObservacao}},
+      {C::ObservacaoPagFor, {edmObservacaoPagEletronico}},
+  };
+}
+
+void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle() {
+  db::TDataSet& t = Titulo();
+  SituacaoEditorTitulo s;
+  s.modo = t.State() == db::TDataSetState::dsInsert ? SituacaoEditorTitulo::Modo::Inserindo
+           : t.State() == db::TDataSetState::dsEdit ? SituacaoEditorTitulo::Modo::Editando
+                                                    : SituacaoEditorTitulo::Modo::Vendo;
+  s.ativa = AtivaOuDesativa;
+  if (t.Active() && (!t.IsEmpty() || Editando())) {
+    s.situacao = t.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsString();
+    s.origem = t.FieldByName(QStringLiteral("ORIGEM")).AsString();
+    if (db::TField* f = t.FindField(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA"))) s.tributacao = !f->IsNull();
+    s.emissaoPermitida = Lista->habilitarDataEmissao(t);
+  }
+  s.aprovacoes = ConfigKolva(QStringLiteral("APROVACAO_PAGAMENTO")).toInt() == 1;
+  s.replicacao = ConfigKolva(QStringLiteral("utiliza_replicacao_dados")).toInt() == 1;
+  s.cadastroContrato = Lista->v_CadastroContrato;
+  s.listaVisivel = Lista->Visible();
+  s.notaFechada = v_nota_entrada_fechado;
+  s.capitalGiro = Lista->vCapitalGiro;
+  s.devolucao = Lista->utiliza_devolucao == 1;
+  s.temBaixas = Q_Baixa->Active() && !Q_Baixa->IsEmpty();
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral("SELECT /*PRG #4044*/ ALTERAR_DISTRIBUICAO FROM KOLVA_RH.FUNCIONARIO WHERE USERNAME = USER"));
+  q.Open();
+  if (!q.IsEmpty()) s.alterarDistribuicao = !q.Fields(0).IsNull() && q.Fields(0).AsFloat() != 0;
+
+  // An invoice title's local company from the user's collection place stays locked.
+  Verifica_Local_Cobranca();
+  const bool localLivre = DBEdit13->Enabled();
+  const HabilitacaoTitulo h = DecideHabilitacao(s, altera_distribuicao);
+  altera_distribuicao = h.altera_distribuicao;
+  for (const auto& [controle, widgets] : ControlesHabilitacao())
+    for (ui::TControl* w : widgets) {
+      w->SetEnabled(h[controle]);
+      if (w->HasReadOnly() && w != RG_Origem) w->SetColor(h[controle] ? ui::clWindow : ui::clBtnFace);
+    }
+  RG_Origem->SetReadOnly(!h[C::Origem]);
+  // The instalment button is only ever disabled here: the list disables it for an edited title.
+  if (!h[C::Parcela]) b_parcela->SetEnabled(false);
+  B_Novo->SetEnabled(h[C::Novo]);
+  Novo1->SetEnabled(h[C::Novo]);
+  const bool custo = static_cast<bool>(F_Titulo_Pagar_Detalhe_Custo);
+  b_adiciona->SetEnabled(custo && h[C::CustoAdiciona]);
+  b_modifica->SetEnabled(custo && h[C::CustoModifica]);
+  b_exclui->SetEnabled(custo && h[C::CustoExclui]);
+  Adiciona1->SetEnabled(b_adiciona->Enabled());
+  Modifica1->SetEnabled(b_modifica->Enabled());
+  Exclui1->SetEnabled(b_exclui->Enabled());
+  const bool modalidade = static_cast<bool>(F_Titulo_Pagar_Detalhe_Modalidade);
+  if (!h[C::ModalidadeAdiciona]) SpeedButton1->SetEnabled(false);
+  SpeedButton2->SetEnabled(modalidade && h[C::ModalidadeModifica]);
+  SpeedButton3->SetEnabled(modalidade && h[C::ModalidadeExclui]);
+  // A merchandise return's title takes the return's company, client and value (those the return gave).
+  if (s.devolucao && Editando()) {
+    if (Lista->v_EmpresaDevolucao != 0) t.FieldByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(Lista->v_EmpresaDevolucao);
+    if (Lista->v_ClienteDevolucao != 0) {
+      t.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).SetAsFloat(Lista->v_ClienteDevolucao);
+      t.FieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))
+          .SetValue(BuscaValor(QStringLiteral("KOLVA_MAT.Fornecedor"), QStringLiteral("Razao_Social"), QStringLiteral("Codigo_Fornecedor"), QString(),
+                               rtl::Variant(Lista->v_ClienteDevolucao)));
+    }
+    if (Lista->v_ValorDevolucao != 0) t.FieldByName(QStringLiteral("VALOR")).SetAsFloat(Lista->v_ValorDevolucao);
+    if (Lista->v_ClienteDevolucao != 0) t.FieldByName(QStringLiteral("DATA_EMISSAO")).SetAsDateTime(DataHoraServidor());
+    if (DBEdit1->CanFocus()) DBEdit1->SetFocus();
+  }
+  if (!localLivre) {
+    DBEdit13->SetEnabled(false);
+    B_Local->SetEnabled(false);
+  }
+  RG_OrigemChange(RG_Origem);
+  desabilita_origem_avulso();
+  if (s.modo == SituacaoEditorTitulo::Modo::Editando && !s.notaFechada && !s.tributacao) habilita_origem_previsao();
+}
+
+void TF_Titulo_Pagar_Detalhe::ReabilitaControles() {
+  for (const auto& [controle, widgets] : ControlesHabilitacao()) {
+    if (controle == C::Emissao) continue;   // the issue date has its own switch
+    for (ui::TControl* w : widgets) w->SetEnabled(true);
+  }
+  RG_Origem->SetReadOnly(false);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Which controls of the title payable editor the user may change when it opens: one decision of
+// the way it was opened, the title's approval state and origin, the user's rights and the
+// configuration, made without widgets (DecideHabilitacao) and then applied to the editor's controls.
+#include <QString>
+#include <array>
+#include <optional>
+
+enum class ControleTitulo {
+  Origem, Empresa, Local, Especie, Numero, Fornecedor, Contrato, Documento,
+  Emissao, VencimentoOriginal, Vencimento, Moeda, Valor, Multa, PercentualMulta, MoraDiaria, PercentualMora,
+  ValorJuros, Despesas, DescontoDiario, Desconto, TipoDesconto, DataDesconto, Banco, NumeroTituloBanco, TaxaBoleto,
+  Observacao, ObservacaoPagFor,
+  Novo, Parcela, CustoAdiciona, CustoModifica, CustoExclui, ModalidadeAdiciona, ModalidadeModifica, ModalidadeExclui,
+  OcorrenciaAdiciona, OcorrenciaExclui,
+  Quantidade
+};
+constexpr int kControlesTitulo = static_cast<int>(ControleTitulo::Quantidade);
+
+struct SituacaoEditorTitulo {
+  enum class Modo { Inserindo, Editando, Vendo };
+  Modo modo = Modo::Editando;
+  bool ativa = true;                 // the editor's AtivaOuDesativa
+  QString situacao = QStringLiteral("N");   // situacao_aprovacao
+  QString origem = QStringLiteral("D");
+  bool aprovacoes = false;           // APROVACAO_PAGAMENTO = 1
+  bool replicacao = false;           // utiliza_replicacao_dados = 1
+  bool cadastroContrato = false;     // the list's v_CadastroContrato
+  bool listaVisivel = false;         // the titles list is showing
+  bool notaFechada = false;          // v_nota_entrada_fechado
+  bool tributacao = false;           // SEQUENCIAL_TRIBUTACAO_ENTRADA set
+  bool capitalGiro = false;          // the list's vCapitalGiro
+  bool devolucao = false;            // the list's utiliza_devolucao
+  bool temBaixas = false;            // the payment history has rows
+  bool emissaoPermitida = false;     // the list's habilitarDataEmissao for the title
+  std::optional<bool> alterarDistribuicao;   // the employee's ALTERAR_DISTRIBUICAO (none: no row)
+};
+
+struct HabilitacaoTitulo {
+  std::array<bool, kControlesTitulo> habilitado{};
+  bool altera_distribuicao = false;  // the editor's field of that name afterwards
+  bool operator[](ControleTitulo c) const { return habilitado[static_cast<int>(c)]; }
+  bool& operator[](ControleTitulo c) { return habilitado[static_cast<int>(c)]; }
+};
+
+// The decision, starting from every control enabled (as the last close left them). altera is the
+// editor's altera_distribuicao before it.
+HabilitacaoTitulo DecideHabilitacao(const SituacaoEditorTitulo& s, bool altera = false);
