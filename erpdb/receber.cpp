@@ -28,7 +28,9 @@ Variant first(const db::ResultSet& rs) {
   return rs.rows.front().front();
 }
 
-std::vector<Variant> firstRow(const db::ResultSet& rs) { return rs.rows.empty() ? std::vector<Variant>() : rs.rows.front(); }
+std::vector<Variant> firstRow(const db::ResultSet& rs) {
+  return rs.rows.empty() ? std::vector<Variant>() : std::vector<Variant>(rs.rows.front());
+}
 
 [[noreturn]] void erro(const QString& texto) {
   throw rtl::EDatabaseError(QStringLiteral("ORA-20001: ") + texto, 20001);

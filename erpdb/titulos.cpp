@@ -109,11 +109,10 @@ Receber receber(sqlite3* h, const Variant& key) {
     auto rs = Select(h, uniao, {P{QStringLiteral("K"), key}});
     std::stable_sort(rs.rows.begin(), rs.rows.end(),
                      [](const auto& a, const auto& b) { return a[0].toInt() < b[0].toInt(); });
-    for (auto& row : rs.rows) {
-      row.erase(row.begin());
-      r.recebimentos.push_back({row[0].isNull() ? 0.0 : row[0].toFloat(), row[1].isNull() ? 0.0 : row[1].toFloat(),
-                                row[2].isNull() ? 0.0 : std::floor(row[2].toFloat()),
-                                row[3].toString() == QStringLiteral("N")});
+    for (const auto& row : rs.rows) {   // after the order column
+      r.recebimentos.push_back({row[1].isNull() ? 0.0 : row[1].toFloat(), row[2].isNull() ? 0.0 : row[2].toFloat(),
+                                row[3].isNull() ? 0.0 : std::floor(row[3].toFloat()),
+                                row[4].toString() == QStringLiteral("N")});
     }
   }
   // The two calculation methods, read again only after the database changed (forgotten

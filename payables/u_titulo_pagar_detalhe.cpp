@@ -6,6 +6,8 @@
 #include "core/u_kolva.h"
 #include "core/u_kolva_janelas.h"
 #include "payables/u_titulo_pagar.h"
+#include "payables/u_titulo_pagar_anexos.h"
+#include "payables/u_titulo_pagar_ocorrencia.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
@@ -336,6 +338,9 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
   CriaModalidades();
   CriaCampos();
 
+  MontaAbaOcorrencias();
+  MontaAbaAnexos();
+  MontaAbasHistorico();
 }
 
 TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe() {
@@ -356,6 +361,8 @@ void TF_Titulo_Pagar_Detalhe::AbreDoTitulo(db::TQuery& q, const QString& paramet
 void TF_Titulo_Pagar_Detalhe::FormCreate(ui::TObject*) {
   if (const auto& f = FabricaJanelaCusto()) F_Titulo_Pagar_Detalhe_Custo = f(*this);
   if (const auto& f = FabricaJanelaModalidade()) F_Titulo_Pagar_Detalhe_Modalidade = f(*this);
+  F_Titulo_Pagar_Detalhe_Ocorrencia = new TF_Titulo_Pagar_Detalhe_Ocorrencia(&ui::Application(), this);
+  F_Titulo_Pagar_Detalhe_Anexos = new TF_Titulo_Pagar_Detalhe_Anexos(&ui::Application(), this);
   CriaJanelaParcelas();
   utilizaAcademico_ = ConfigKolva(QStringLiteral("utiliza_academico")).toInt() == 1;
   QStringList itens = {QStringLiteral("Notas de Entradas"), QStringLiteral("Contratos"), QStringLiteral("Adiantamento"),
@@ -379,6 +386,10 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(ui::TObject*) {
 void TF_Titulo_Pagar_Detalhe::FormDestroy(ui::TObject*) {
   F_Titulo_Pagar_Detalhe_Custo.reset();
   F_Titulo_Pagar_Detalhe_Modalidade.reset();
+  delete F_Titulo_Pagar_Detalhe_Ocorrencia;
+  F_Titulo_Pagar_Detalhe_Ocorrencia = nullptr;
+  delete F_Titulo_Pagar_Detalhe_Anexos;
+  F_Titulo_Pagar_Detalhe_Anexos = nullptr;
   LiberaJanelaParcelas();
 }
 
@@ -433,7 +444,9 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
   Q_Cotacao->ParamByName(QStringLiteral("HOJE")).SetValue(t.FieldValue(QStringLiteral("DATA_EMISSAO")));
   Q_Cotacao->ParamByName(QStringLiteral("CODIGO_INDICE")).SetValue(t.FieldValue(QStringLiteral("CODIGO_INDICE")));
   Q_Cotacao->Open();
-  for (db::TQuery* q : {Q_Custo_Titulo_Pagar, Q_Titulo_Modalidade, Q_Total_Modalidade}) AbreDoTitulo(*q);
+  for (db::TQuery* q : {Q_Custo_Titulo_Pagar, Q_Titulo_Modalidade, Q_Total_Modalidade, Q_HistoricoOcorrencia, Q_TituloPagarAnexos})
+    AbreDoTitulo(*q);
+  AbreAbasHistorico();
   Q_Parametros->Close();
   Q_Parametros->ParamByName(QStringLiteral("codigo_empresa")).SetValue(t.FieldValue(QStringLiteral("CODIGO_EMPRESA")));
   Q_Parametros->Open();
@@ -574,6 +587,7 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change(ui::TObject*) {
   ui::TTabSheet* a = PageControl1->ActivePage();
   if (a == TabSheet4) AbreDoTitulo(*Q_Titulo_Modalidade);
   if (a == TabSheet2) GeraCustoTituloPagar();
+  if (a == tabAnexos) HabilitaBotoesAnexos();
   desabilita_origem_avulso();
   if (a == TabSheet3) {
     LegendasMoeda();

@@ -17,8 +17,12 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/report/report.h"
+#include "platform/ui/menus.h"
 
 class TF_Titulo_Pagar;
+class TF_Titulo_Pagar_Detalhe_Ocorrencia;
+class TF_Titulo_Pagar_Detalhe_Anexos;
 class TF_GerarParcelasContasPagar;
 
 // The fields of a title that its updated value depends on (an unset date is empty).
@@ -280,7 +284,88 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   std::function<void()> aoRecusarRateio;
   void desabilita_origem_avulso();
 
+  // ---- "Ocorrências" (u_titulo_pagar_detalhe_ocorrencias.cpp) ----
+  db::TQuery* Q_HistoricoOcorrencia = nullptr;
+  db::TUpdateSQL* Upd_HistoricoOcorrencia = nullptr;
+  db::TDataSource* DS_HistoricoOcorrencia = nullptr;
+  ui::TDBGrid* DBGrid4 = nullptr;
+  ui::TSpeedButton* b_add_ocorrencia = nullptr;
+  ui::TSpeedButton* b_del_ocorrencia = nullptr;
+  ui::TPopupMenu* PopupOcorrencia = nullptr;
+  void b_add_ocorrenciaClick(ui::TObject* Sender);
+  void b_del_ocorrenciaClick(ui::TObject* Sender);
+  void DBGrid4CellClick(ui::TColumn* Column);
+  void Q_HistoricoOcorrenciaAfterInsert(db::TDataSet& DataSet);
+  void Q_HistoricoOcorrenciaBeforePost(db::TDataSet& DataSet);
+  void Q_HistoricoOcorrenciaAfterPost(db::TDataSet& DataSet);
+  void Q_HistoricoOcorrenciaBeforeDelete(db::TDataSet& DataSet);
+  // Reads the title row again from the database after an occurrence changed it, leaves it in editing
+  // with nothing pending and locks the header fields.
+  void RecarregaTitulo();
+
+  // ---- "Anexos" (u_titulo_pagar_detalhe_anexos.cpp) ----
+  db::TQuery* Q_TituloPagarAnexos = nullptr;
+  db::TUpdateSQL* UPD_TituloPagarAnexos = nullptr;
+  db::TDataSource* DS_TituloPagarAnexos = nullptr;
+  ui::TDBGrid* cxGridAnexosDBTV = nullptr;
+  ui::TSpeedButton* B_AdicionaAnexos = nullptr;
+  ui::TSpeedButton* B_ModificaAnexos = nullptr;
+  ui::TSpeedButton* B_ExcluiAnexos = nullptr;
+  ui::TPopupMenu* PopupAnexos = nullptr;
+  void B_AdicionaAnexosClick(ui::TObject* Sender);
+  void B_ModificaAnexosClick(ui::TObject* Sender);
+  void B_ExcluiAnexosClick(ui::TObject* Sender);
+  // A click on the file name of the current attachment: extracted and opened.
+  void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::TObject* Sender);
+  void Q_TituloPagarAnexosAfterInsert(db::TDataSet& DataSet);
+  void Q_TituloPagarAnexosBeforePost(db::TDataSet& DataSet);
+  void HabilitaBotoesAnexos();
+
+  // ---- The history and related-document tabs (u_titulo_pagar_detalhe_historico.cpp) ----
+  db::TQuery* Q_ConfigKolva = nullptr;
+  db::TQuery* Q_Resumo = nullptr;
+  db::TDataSource* DS_Resumo = nullptr;
+  ui::TDBText* DBText11 = nullptr;   // the open value
+  ui::TDBText *DBTextLiquidadoN = nullptr, *DBTextLiquidado1E = nullptr, *DBTextLiquidado2E = nullptr;
+  ui::TLabel *lbValorOriginalHist = nullptr, *lbValorAtualizadoHist = nullptr, *lbLegenda = nullptr;
+  db::TQuery* Q_NotaEntrada = nullptr;
+  db::TDataSource* DS_NotaEntrada = nullptr;
+  db::TQuery* Q_TipoBaixa = nullptr;
+  db::TDataSource* DS_TipoBaixa = nullptr;
+  db::TDataSource* DS_Total = nullptr;
+  db::TQuery* Q_TitulosAdiantamento = nullptr;
+  db::TDataSource* DS_TitulosAdiantamento = nullptr;
+  db::TQuery* Q_ConversaoOrigem = nullptr;
+  db::TDataSource* DS_ConversaoOrigem = nullptr;
+  db::TQuery* Q_ConversaoDestino = nullptr;
+  db::TDataSource* DS_ConversaoDestino = nullptr;
+  db::TQuery* Q_HistoricoCancelamento = nullptr;
+  db::TDataSource* DS_HistoricoCancelamento = nullptr;
+  db::TQuery* Q_HistoricoAprovacao = nullptr;
+  db::TDataSource* DS_HistoricoAprovacao = nullptr;
+  ui::TPanel* p_Total = nullptr;
+  ui::TGroupBox* GroupNotaEntrada = nullptr;
+  ui::TGroupBox* GroupTipoBaixa = nullptr;
+  ui::TDBGrid *DBGridNotaEntrada = nullptr, *DBGridTipoBaixa = nullptr, *DBGridTitulosAdiantamento = nullptr,
+              *DBGridConversaoOrigem = nullptr, *DBGridConversaoDestino = nullptr, *DBGridHistoricoCancelamento = nullptr,
+              *DBGridHistoricoAprovacao = nullptr;
+  ui::TSpeedButton* SpeedButton6 = nullptr;          // "&Vencimentos"
+  ui::TSpeedButton* B_AnexosNotaEntrada = nullptr;   // " &Anexos"
+  ui::TPopupMenu* PopupHistorico = nullptr;
+  void b_imprimirClick(ui::TObject* Sender);
+  void SpeedButton6Click(ui::TObject* Sender);
+  void B_AnexosNotaEntradaClick(ui::TObject* Sender);
+  // The history panels for a title in a foreign currency (estrangeira) or not.
+  void PaineisMoeda(bool estrangeira);
+  // The payment history report, adjusted to the panels shown (built by b_imprimir).
+  std::unique_ptr<rpt::TReport> RB_Relatorio;
+
  private:
+  void MontaAbaOcorrencias();
+  void MontaAbaAnexos();
+  void MontaAbasHistorico();
+  void AbreAbasHistorico();
+  void MontaRelatorioHistorico();
   db::TDataSet& Titulo() const;
   bool Editando() const;
   void AbreDoTitulo(db::TQuery& q, const QString& parametro = QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));

@@ -296,8 +296,7 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(ui::TComponent* AOwner)
       {DBEdit2, SpeedButton1,
        [] {
          return QStringLiteral("SELECT /*PRG #5122*/ E.CODIGO_EMPRESA \"Código Empresa\", '(' || E.CODIGO_EMPRESA || ') ' || E.RAZAO_SOCIAL "
-                               "\"Razão Social\" FROM KOLVA_FIS.EMPRESA E, KOLVA.PERMISSAO_EMPRESA P WHERE P.CODIGO_EMPRESA = E.CODIGO_EMPRESA "
-                               "AND P.PERMISSAO = 1 AND P.USUARIO = USER");
+                               "\"Razão Social\" FROM KOLVA_FIS.EMPRESA E WHERE KOLVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1");
        },
        &TF_DevolucaoDigitacaoPedido::DBEdit2Exit},
       {DBEdit7, SpeedButton2,

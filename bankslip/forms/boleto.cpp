@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "bankslip/ztbancos.h"
+#include "core/u_kolva_sys.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 
@@ -1014,16 +1015,8 @@ QString NomeArquivoBoleto(const TztTitulo& titulo, rtl::TDateTime quando) {
 }
 
 QString PastaBoletos() {
-  const QString pasta = QDir::tempPath() + QStringLiteral("/kolva-") + QString::number(::getuid());
-  const QByteArray nativo = QFile::encodeName(pasta);
-  if (::mkdir(nativo.constData(), 0700) != 0 && errno != EEXIST)
-    throw rtl::Exception(QStringLiteral("Não foi possível criar a pasta dos boletos \"%1\": %2")
-                             .arg(pasta, QString::fromLocal8Bit(std::strerror(errno))));
-  struct stat st {};
-  if (::lstat(nativo.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-    throw rtl::Exception(QStringLiteral("A pasta dos boletos \"%1\" não é uma pasta do usuário.").arg(pasta));
-  if ((st.st_mode & 077) != 0 && ::chmod(nativo.constData(), 0700) != 0)
-    throw rtl::Exception(QStringLiteral("A pasta dos boletos \"%1\" não pode ser reservada ao usuário.").arg(pasta));
+  QString pasta = PastaTemporariaPrivada();
+  pasta.chop(1);
   return pasta;
 }
 

@@ -91,8 +91,8 @@ QString GerarArquivoPDF(TBoletoForm& form, const QString& caminho, const QString
 // "Tit", our number, document number, the digits of the date and time ("dd/mm/yyyy hh:nn:ss"), ".pdf".
 // Characters that a file name cannot safely hold are written as "_".
 QString NomeArquivoBoleto(const TztTitulo& titulo, rtl::TDateTime quando);
-// The folder of the slip files: "kolva-<uid>" in the temporary folder, mode 0700, owned by the user and
-// not a symbolic link; created when missing. Fails when it cannot be made safe.
+// The folder of the slip files: the user's private temporary folder (PastaTemporariaPrivada), without
+// its trailing separator. Fails when it cannot be made safe.
 QString PastaBoletos();
 
 // The first page of a filled TBoleto as a monochrome picture (96 dpi), and its compensation slip.

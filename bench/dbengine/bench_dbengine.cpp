@@ -39,7 +39,7 @@ void againstRawSqlite() {
   sqlite3_exec(h, "CREATE TABLE RAW (ID INTEGER PRIMARY KEY, NOME TEXT, VALOR REAL, DATA REAL)", nullptr, nullptr, nullptr);
   const int n = 10000;
   int round = 0;
-  // SQLite alone, on a plain table and on the adapter's table (with its store triggers)
+  // SQLite alone, on a plain table and on the adapter's table (its key is an index of its own)
   const char* rawTable = "RAW";
   auto rawInserts = [&] {
     ++round;
@@ -119,7 +119,7 @@ void againstRawSqlite() {
   const double rawK = best(3, rawByKey), engK = best(3, engineByKey);
   std::printf("Against SQLite alone (best of 3, same run):\n");
   std::printf("  10,000 inserts in one transaction: engine %.1f ms, SQLite %.1f ms: %.1fx (target 3x); SQLite on the "
-              "adapter's table (its store triggers) %.1f ms: %.1fx\n",
+              "adapter's table %.1f ms: %.1fx\n",
               engIns * 1e3, rawIns * 1e3, engIns / rawIns, rawTriggered * 1e3, engIns / rawTriggered);
   std::printf("  walking 100,000 rows:              engine %.1f ms, SQLite %.1f ms: %.1fx (target 1.5x)\n", engW * 1e3,
               rawW * 1e3, engW / rawW);

@@ -16,19 +16,20 @@ using rtl::EDatabaseError;
 
 struct TDataSet::Row {
   TBookmark id = 0;
-  std::vector<Variant> values;
-  std::vector<Variant> old;  // the values as read, while the row has a cached change
+  db::Row values;             // a view of the rows read (Impl::read), or values of its own
+  db::Row old;                // the values as read, while the row has a cached change
   TUpdateStatus status = TUpdateStatus::usUnmodified;
   unsigned long long seq = 0;  // order of the row's first cached change
 };
 
 struct TDataSet::Impl {
   std::deque<Row> store;                     // the rows' storage (addresses stay while open)
+  db::Rows read;                             // the block of values of the rows as read
   std::vector<Row*> order;                   // every row, in display order (also cached deletions)
   std::vector<Row*> view;                    // the rows shown: not deleted, accepted by the filter
   int cur = -1;
   bool eof = true, bof = true;
-  std::vector<Variant> buf;                  // edit buffer (dsEdit, dsInsert)
+  db::Row buf;                               // edit buffer (dsEdit, dsInsert)
   std::vector<char> fieldModified;
   int insertPos = 0;
   TBookmark nextId = 1;
@@ -36,8 +37,8 @@ struct TDataSet::Impl {
 
   // Context in which fields are read: a row being calculated or filtered, a change being applied.
   enum class Ctx { None, Calc, Filter, Apply } ctx = Ctx::None;
-  std::vector<Variant>* ctxValues = nullptr;
-  const std::vector<Variant>* ctxOld = nullptr;
+  db::Row* ctxValues = nullptr;
+  const db::Row* ctxOld = nullptr;
   bool ctxOldNull = false;
 
   std::vector<DataSetObserver*> observers;
@@ -318,7 +319,7 @@ bool TDataSet::hasCalcFields() const {
   return false;
 }
 
-void TDataSet::calcValues(std::vector<Variant>& values) {
+void TDataSet::calcValues(db::Row& values) {
   if (!hasCalcFields()) return;
   for (const auto& f : fields_)
     if (f->kind_ == TFieldKind::fkCalculated) values[f->index_] = Variant();
@@ -372,7 +373,7 @@ void TDataSet::rebuildView() {
     if (r->status != TUpdateStatus::usDeleted && accepts(r)) d.view.push_back(r);
 }
 
-void TDataSet::applyOne(TUpdateKind kind, std::vector<Variant>* newValues, const std::vector<Variant>* oldValues) {
+void TDataSet::applyOne(TUpdateKind kind, db::Row* newValues, const db::Row* oldValues) {
   Impl& d = *d_;
   auto savedCtx = d.ctx;
   auto savedValues = d.ctxValues;
@@ -535,7 +536,7 @@ void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
     if (identity && src.size() == n) {
       r.values = std::move(src);
     } else {
-      r.values.resize(n);
+      r.values = db::Row::nulls(n);
       for (size_t i = 0; i < columnOf.size(); ++i) {
         size_t c = static_cast<size_t>(columnOf[i]);
         if (c < src.size()) r.values[i] = std::move(src[c]);
@@ -543,7 +544,7 @@ void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
     }
     d.order.push_back(&r);
   }
-  rs.rows.clear();
+  d.read = std::move(rs.rows);   // the rows' views point into its block
   if (hasCalcFields())
     for (Row* r : d.order) calcValues(r->values);
   rebuildView();
@@ -585,6 +586,7 @@ void TDataSet::resetRows() {
   d.view.clear();
   d_->touch();
   d.store.clear();
+  d.read.clear();
   d.buf.clear();
   d.fieldModified.clear();
   d.cur = -1;
@@ -985,7 +987,7 @@ void TDataSet::beginInsert(bool append) {
   fire(BeforeScroll);
   Impl& d = *d_;
   d.insertPos = append || d.cur < 0 ? static_cast<int>(d.view.size()) : d.cur;
-  d.buf.assign(fields_.size(), Variant());
+  d.buf = db::Row::nulls(fields_.size());
   d.fieldModified.assign(fields_.size(), 0);
   setState(TDataSetState::dsInsert);
   try {
@@ -1205,7 +1207,6 @@ void TDataSet::CommitUpdates() {
   for (Row* r : d.order) {
     r->status = TUpdateStatus::usUnmodified;
     r->old.clear();
-    r->old.shrink_to_fit();
     r->seq = 0;
   }
 }

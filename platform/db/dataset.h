@@ -241,10 +241,10 @@ class TDataSet {
   void checkBrowseMode();
   void checkCanModify() const;
   bool hasCalcFields() const;
-  void calcValues(std::vector<Variant>& values);
+  void calcValues(db::Row& values);
   bool accepts(Row* r);
   void rebuildView();
-  void applyOne(TUpdateKind kind, std::vector<Variant>* newValues, const std::vector<Variant>* oldValues);
+  void applyOne(TUpdateKind kind, db::Row* newValues, const db::Row* oldValues);
   void bindFields(const ResultSet& rs, std::vector<int>& columnOf);
   void loadRows(ResultSet& rs, const std::vector<int>& columnOf);
   void resetRows();

@@ -3,7 +3,11 @@
 // blocks) with named parameters and runs it on the embedded database, adapting it as it goes.
 // The dataset layer above knows nothing of SQLite; the adapter below knows nothing of datasets.
 #include <QString>
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/rtl/variant.h"
@@ -31,10 +35,160 @@ struct BoundParam {
   enum class Dir { In, Out, InOut } dir = Dir::In;
 };
 
+// One row of a result. In the result it is a view of its values, which the result keeps in one
+// block for all its rows; a copy of a row owns a copy of its values (so a row copied out of a result
+// outlives it), and a move hands over what the row has (a view stays a view).
+class Row {
+ public:
+  using value_type = Variant;
+  using iterator = Variant*;
+  using const_iterator = const Variant*;
+  using size_type = size_t;
+
+  Row() = default;
+  Row(Variant* values, size_t n) : p_(values), n_(n) {}
+  Row(std::vector<Variant> values) { own(values.size(), values.data(), true); }
+  Row(std::initializer_list<Variant> values) { own(values.size(), values.begin(), false); }
+  Row(const Row& o) { own(o.n_, o.p_, false); }
+  Row(Row&& o) noexcept : p_(o.p_), n_(o.n_), own_(std::move(o.own_)) {
+    o.p_ = nullptr;
+    o.n_ = 0;
+  }
+  Row& operator=(const Row& o) {
+    if (this != &o) {
+      Row copy(o);
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+  Row& operator=(Row&& o) noexcept {
+    if (this != &o) {
+      p_ = o.p_;
+      n_ = o.n_;
+      own_ = std::move(o.own_);
+      o.p_ = nullptr;
+      o.n_ = 0;
+    }
+    return *this;
+  }
+
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  Variant& operator[](size_t i) { return p_[i]; }
+  const Variant& operator[](size_t i) const { return p_[i]; }
+  Variant& at(size_t i) { return p_[check(i)]; }
+  const Variant& at(size_t i) const { return p_[check(i)]; }
+  Variant& front() { return p_[0]; }
+  const Variant& front() const { return p_[0]; }
+  Variant& back() { return p_[n_ - 1]; }
+  const Variant& back() const { return p_[n_ - 1]; }
+  Variant* begin() { return p_; }
+  Variant* end() { return p_ + n_; }
+  const Variant* begin() const { return p_; }
+  const Variant* end() const { return p_ + n_; }
+  const Variant* cbegin() const { return p_; }
+  const Variant* cend() const { return p_ + n_; }
+  Variant* data() { return p_; }
+  const Variant* data() const { return p_; }
+  // A row of its own of n Null values; a row without values.
+  static Row nulls(size_t n) {
+    Row r;
+    r.own_.reset(n ? new Variant[n] : nullptr);
+    r.p_ = r.own_.get();
+    r.n_ = n;
+    return r;
+  }
+  void clear() { *this = Row(); }
+  // The values as a vector of their own (copied), and taken out of the row (moved).
+  operator std::vector<Variant>() const { return std::vector<Variant>(begin(), end()); }
+  std::vector<Variant> take() {
+    std::vector<Variant> v(std::make_move_iterator(begin()), std::make_move_iterator(end()));
+    return v;
+  }
+  friend bool operator==(const Row& a, const Row& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
+  friend bool operator==(const Row& a, const std::vector<Variant>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  Variant* p_ = nullptr;
+  size_t n_ = 0;
+  std::unique_ptr<Variant[]> own_;
+
+  size_t check(size_t i) const {
+    if (i >= n_) throw std::out_of_range("db::Row::at");
+    return i;
+  }
+  void own(size_t n, const Variant* from, bool move) {
+    own_.reset(n ? new Variant[n] : nullptr);
+    for (size_t k = 0; k < n; ++k) own_[k] = move ? std::move(const_cast<Variant&>(from[k])) : from[k];
+    p_ = own_.get();
+    n_ = n;
+  }
+};
+
+// The rows of a result: one block of values, row after row, and the rows as views of it. A copy of
+// the rows copies every row (each then owns its values).
+class Rows {
+ public:
+  using value_type = Row;
+  using iterator = std::vector<Row>::iterator;
+  using const_iterator = std::vector<Row>::const_iterator;
+  using size_type = size_t;
+
+  Rows() = default;
+  Rows(std::initializer_list<std::vector<Variant>> rows) {
+    for (const auto& r : rows) rows_.emplace_back(r);
+  }
+  Rows(const Rows& o) : rows_(o.rows_) {}
+  Rows(Rows&&) noexcept = default;
+  Rows& operator=(const Rows& o) {
+    if (this != &o) {
+      rows_ = o.rows_;
+      block_.clear();
+    }
+    return *this;
+  }
+  Rows& operator=(Rows&&) noexcept = default;
+
+  size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  Row& operator[](size_t i) { return rows_[i]; }
+  const Row& operator[](size_t i) const { return rows_[i]; }
+  Row& at(size_t i) { return rows_.at(i); }
+  const Row& at(size_t i) const { return rows_.at(i); }
+  Row& front() { return rows_.front(); }
+  const Row& front() const { return rows_.front(); }
+  Row& back() { return rows_.back(); }
+  const Row& back() const { return rows_.back(); }
+  iterator begin() { return rows_.begin(); }
+  iterator end() { return rows_.end(); }
+  const_iterator begin() const { return rows_.begin(); }
+  const_iterator end() const { return rows_.end(); }
+  iterator erase(const_iterator at) { return rows_.erase(at); }
+  void push_back(std::vector<Variant> row) { rows_.emplace_back(std::move(row)); }
+  void clear() {
+    rows_.clear();
+    block_.clear();
+  }
+
+  // The engine fills a result so: the values row after row into the block, then the rows.
+  std::vector<Variant>& block() { return block_; }
+  void viewBlock(size_t width) {
+    const size_t n = width ? block_.size() / width : 0;
+    rows_.reserve(rows_.size() + n);
+    for (size_t k = 0; k < n; ++k) rows_.emplace_back(block_.data() + k * width, width);
+  }
+
+ private:
+  std::vector<Variant> block_;
+  std::vector<Row> rows_;
+};
+
 // A fully read result of one statement.
 struct ResultSet {
   std::vector<ColumnInfo> columns;
-  std::vector<std::vector<Variant>> rows;
+  Rows rows;
   long long rowsAffected = 0;          // DML: rows written; blocks: SQL%ROWCOUNT of the last DML
   std::vector<BoundParam> outParams;   // values of Out/InOut parameters after a block or procedure
 };

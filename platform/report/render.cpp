@@ -93,6 +93,13 @@ void paintShape(QPainter& p, const Op& op) {
     case TShapeType::stBottomLine: p.drawLine(r.bottomLeft(), r.bottomRight()); break;
     case TShapeType::stLeftLine: p.drawLine(r.topLeft(), r.bottomLeft()); break;
     case TShapeType::stRightLine: p.drawLine(r.topRight(), r.bottomRight()); break;
+    case TShapeType::stTick: {
+      const QPointF pts[3] = {QPointF(r.left() + r.width() * 0.2, r.top() + r.height() * 0.5),
+                              QPointF(r.left() + r.width() * 0.42, r.top() + r.height() * 0.75),
+                              QPointF(r.left() + r.width() * 0.8, r.top() + r.height() * 0.25)};
+      p.drawPolyline(pts, 3);
+      break;
+    }
   }
 }
 
@@ -169,6 +176,36 @@ void Renderer::buildOps(TReportBand* band, Print& out) {
     if (!c->Visible) continue;
     Op op;
     op.frame = c->Frame;
+    if (auto* cb = dynamic_cast<TRCheckBox*>(c)) {
+      // The square (with its tick), then the caption beside it.
+      const QFont font = detail::LayoutFont(cb->Font);
+      QFontMetricsF fm(font);
+      const double lh = fm.height() / detail::kTextScale;
+      const double lado = std::max(8.0, lh - 4);
+      Op box;
+      box.kind = Op::Shape;
+      box.rect = QRectF(cb->Left, cb->Top + (lh - lado) / 2, lado, lado);
+      box.shape = TShapeType::stRectangle;
+      box.pen = QPen(cb->FontColor);
+      ops.push_back(box);
+      if (cb->Checked) {
+        Op tick = box;
+        tick.shape = TShapeType::stTick;
+        tick.pen.setWidthF(1.5);
+        ops.push_back(tick);
+      }
+      op.kind = Op::Text;
+      op.font = font;
+      op.lineHeight = lh;
+      op.ascent = fm.ascent() / detail::kTextScale;
+      op.color = cb->FontColor;
+      op.lines = QStringList{cb->Caption};
+      const double tw = fm.horizontalAdvance(cb->Caption) / detail::kTextScale;
+      op.rect = QRectF(cb->Left + lado + 4, cb->Top, tw, lh);
+      height = std::max(height, op.rect.bottom());
+      ops.push_back(std::move(op));
+      continue;
+    }
     if (auto* t = dynamic_cast<TTextComponent*>(c)) {
       auto* sys = dynamic_cast<TRSysData*>(c);
       op.kind = sys ? Op::SysText : Op::Text;

@@ -324,6 +324,15 @@ TRSysData* TReportBand::AddSysData(TSysDataType data, double left, double top) {
   return s;
 }
 
+TRCheckBox* TReportBand::AddCheckBox(const QString& caption, bool checked, double left, double top) {
+  auto* c = Add<TRCheckBox>();
+  c->Caption = caption;
+  c->Checked = checked;
+  c->Left = left;
+  c->Top = top;
+  return c;
+}
+
 TRShape* TReportBand::AddShape(TShapeType shape, double left, double top, double width, double height) {
   auto* s = Add<TRShape>();
   s->Shape = shape;

@@ -186,6 +186,15 @@ class TRDBCalc : public TTextComponent {
   long long count_ = 0;
 };
 
+// A check box with its caption: a square, ticked when Checked, the caption to its right (the box is
+// as high as a line of the font).
+class TRCheckBox : public TTextComponent {
+ public:
+  QString Caption;
+  bool Checked = false;
+  QString Text() const override { return Caption; }
+};
+
 enum class TSysDataType { sdDate, sdTime, sdDateTime, sdPageNumber, sdPageCount, sdPageNofM };
 
 // Data of the run: date and time of printing ("dd/mm/yyyy", "hh:nn:ss", or DisplayFormat), page number,
@@ -214,10 +223,10 @@ class TRImage : public TReportComponent {
   bool Empty() const { return Picture.isNull(); }
 };
 
-enum class TShapeType { stRectangle, stRoundRect, stEllipse, stHorLine, stVertLine, stTopLine, stBottomLine, stLeftLine, stRightLine };
+enum class TShapeType { stRectangle, stRoundRect, stEllipse, stHorLine, stVertLine, stTopLine, stBottomLine, stLeftLine, stRightLine, stTick };
 
 // Lines and frames. stHorLine and stVertLine are drawn through the middle of the box, the edge kinds
-// along that edge.
+// along that edge; stTick is a check mark inside the box.
 class TRShape : public TReportComponent {
  public:
   TShapeType Shape = TShapeType::stRectangle;
@@ -274,6 +283,7 @@ class TReportBand {
   TRShape* AddShape(TShapeType shape, double left, double top, double width, double height);
   TRImage* AddImage(double left, double top, double width, double height);
   TRMemo* AddMemo(double left, double top, double width, double height);
+  TRCheckBox* AddCheckBox(const QString& caption, bool checked, double left, double top);
   void Remove(TReportComponent* c);            // destroys it
   void MoveTo(TReportComponent* c, TReportBand* other);   // same coordinates, other band
   TReportComponent* FindComponent(const QString& name) const;

@@ -370,7 +370,86 @@ TEditBox::TEditBox(QWidget* parent, const QString& name, const QString& classNam
 
 TEditBox::~TEditBox() = default;
 
-QString TEditBox::Text() const { return QLineEdit::text(); }
+QString TEditBox::Text() const {
+  if (editMask_.isEmpty()) return QLineEdit::text();
+  // What was typed, read position by position from the shown text.
+  const QString shown = displayText();
+  QString t;
+  bool typed = false;
+  for (int i = 0; i < shown.size(); ++i) {
+    const bool literal = i < static_cast<int>(maskLiteral_.size()) && maskLiteral_[static_cast<std::size_t>(i)];
+    if (literal) {
+      if (maskKeepsLiterals_) t += shown.at(i);
+      continue;
+    }
+    if (shown.at(i) == maskBlank_) {
+      if (maskKeepsLiterals_) t += QLatin1Char(' ');
+      continue;
+    }
+    typed = true;
+    t += shown.at(i);
+  }
+  return typed ? t : QString();
+}
+
+void TEditBox::SetEditMask(const QString& mask) {
+  const QString saved = Text();
+  editMask_ = mask;
+  maskLiteral_.clear();
+  maskKeepsLiterals_ = true;
+  maskBlank_ = QLatin1Char('_');
+  if (mask.isEmpty()) {
+    setInputMask(QString());
+    SetText(saved);
+    return;
+  }
+  const QStringList parts = mask.split(QLatin1Char(';'));
+  if (parts.size() > 1 && parts.at(1).trimmed() == QLatin1String("0")) maskKeepsLiterals_ = false;
+  if (parts.size() > 2 && !parts.at(2).isEmpty()) maskBlank_ = parts.at(2).at(0);
+  // The library's mask characters in Qt's notation; Qt's own meta characters used as literals are escaped.
+  const QString m = parts.at(0);
+  QString qt;
+  for (int i = 0; i < m.size(); ++i) {
+    const QChar c = m.at(i);
+    auto mascara = [&](QChar q) {
+      qt += q;
+      maskLiteral_.push_back(false);
+    };
+    auto literal = [&](QChar q) {
+      if (QStringLiteral("AaNnXx90Dd#HhBb><!\\").contains(q)) qt += QLatin1Char('\\');
+      qt += q;
+      maskLiteral_.push_back(true);
+    };
+    switch (c.unicode()) {
+      case '!': break;   // leading blanks: no counterpart
+      case '>': qt += QLatin1Char('>'); break;
+      case '<':
+        if (i + 1 < m.size() && m.at(i + 1) == QLatin1Char('>')) {
+          qt += QLatin1Char('!');
+          ++i;
+        } else {
+          qt += QLatin1Char('<');
+        }
+        break;
+      case '\\':
+        if (i + 1 < m.size()) literal(m.at(++i));
+        break;
+      case 'L': mascara(QLatin1Char('A')); break;
+      case 'l': mascara(QLatin1Char('a')); break;
+      case 'A': mascara(QLatin1Char('N')); break;
+      case 'a': mascara(QLatin1Char('n')); break;
+      case 'C': mascara(QLatin1Char('X')); break;
+      case 'c': mascara(QLatin1Char('x')); break;
+      case '0': mascara(QLatin1Char('9')); break;
+      case '9': mascara(QLatin1Char('0')); break;
+      case '#': mascara(QLatin1Char('#')); break;
+      case '_': literal(QLatin1Char(' ')); break;
+      default: literal(c);
+    }
+  }
+  setInputMask(qt + QLatin1Char(';') + maskBlank_);
+  SetText(saved);
+}
 
 void TEditBox::SetText(const QString& t) {
   settingText_ = true;

@@ -255,6 +255,12 @@ class TEditBox : public QLineEdit, public TControl {
   void SelectAll() { selectAll(); }
   void Clear() { SetText(QString()); }
   TKind Kind() const { return kind_; }
+  // The edit mask in the component library's notation "mask;keep literals;blank" (for instance
+  // "!99/99/0000;0;": "0" a digit that must be typed, "9" one that may be, the rest literals; with
+  // 0 as its second part Text leaves the literals out). Text gives only what was typed ("" when
+  // nothing was); an empty mask switches it off.
+  QString EditMask() const { return editMask_; }
+  void SetEditMask(const QString& mask);
 
   // Numeric and currency kinds: the value (0 for an empty box unless the kind allows Null),
   // shown with DisplayFormat when the box has no focus (",0.00" for currency by default).
@@ -293,6 +299,10 @@ class TEditBox : public QLineEdit, public TControl {
   bool ensureEditing();
   void textEditedSlot(const QString&);
   TKind kind_;
+  QString editMask_;
+  std::vector<bool> maskLiteral_;   // per position of the mask: a literal
+  bool maskKeepsLiterals_ = true;
+  QChar maskBlank_ = QLatin1Char('_');
   int maxLength_ = 0;
   TEditCharCase charCase_ = ecNormal;
   bool modified_ = false;
@@ -309,7 +319,6 @@ class TMaskEdit : public TEditBox {
   Q_OBJECT
  public:
   TMaskEdit(QWidget* parent, const QString& name = {}) : TEditBox(parent, name, QStringLiteral("TMaskEdit"), TKind::Text) {}
-  QString EditMask;
 };
 // The whole-number spin edit: the Up and Down keys step the value by one.
 class TSpinEdit : public TEditBox {

@@ -180,10 +180,34 @@ class GridModel : public QAbstractTableModel {
     }
   }
 
+  bool rowBold(int row) const {
+    if (!grid_->OnGetRowBold || row < 0 || row >= static_cast<int>(rows.size())) return false;
+    TGridRow r;
+    r.grid_ = grid_;
+    r.recNo_ = row + 1;
+    r.bookmark_ = rows[row].bookmark;
+    r.selected_ = std::find(grid_->selected_.begin(), grid_->selected_.end(), r.bookmark_) != grid_->selected_.end();
+    r.current_ = grid_->currentIndex().isValid() && grid_->currentIndex().row() == row;
+    try {
+      return grid_->OnGetRowBold(r);
+    } catch (...) {
+      return false;
+    }
+  }
+
   QVariant data(const QModelIndex& idx, int role) const override {
     if (!idx.isValid()) return {};
     TColumn* c = visible[idx.column()];
     switch (role) {
+      case Qt::FontRole: {
+        const bool link = c->Hyperlink && !text(idx.row(), idx.column()).isEmpty();
+        const bool bold = rowBold(idx.row());
+        if (!link && !bold) return {};
+        QFont f = grid_->font();
+        f.setUnderline(link);
+        f.setBold(bold);
+        return f;
+      }
       case Qt::DisplayRole:
       case Qt::EditRole:
         if (c->CheckBox || (c->PictureIndex && role == Qt::DisplayRole)) return {};
@@ -215,6 +239,7 @@ class GridModel : public QAbstractTableModel {
         TColor bg, fg;
         rowColors(idx.row(), bg, fg);
         if (fg != clDefault) return ToQColor(fg);
+        if (c->Hyperlink && !text(idx.row(), idx.column()).isEmpty()) return ToQColor(clBlue);
         return {};
       }
       default:
@@ -396,6 +421,9 @@ TDBGrid::TDBGrid(QWidget* parent, const QString& name, const QString& className)
   horizontalHeader()->viewport()->installEventFilter(this);
   connect(this, &QTableView::clicked, this, [this](const QModelIndex& idx) {
     if (OnCellClick && idx.isValid()) SafeCall([&] { OnCellClick(visibleColumn(idx.column())); });
+    if (OnHyperlinkClick && idx.isValid() && visibleColumn(idx.column())->Hyperlink &&
+        !model_->text(idx.row(), idx.column()).isEmpty() && currentIndex().row() == idx.row())
+      SafeCall([&] { OnHyperlinkClick(visibleColumn(idx.column())); });
   });
 }
 
@@ -784,6 +812,7 @@ TColor TDBGrid::RowBackground(int row) const {
   model_->rowColors(row, bg, fg);
   return bg;
 }
+bool TDBGrid::RowBold(int row) const { return model_->rowBold(row); }
 TColor TDBGrid::RowFont(int row) const {
   TColor bg, fg;
   model_->rowColors(row, bg, fg);

@@ -74,6 +74,9 @@ class TColumn {
   std::vector<QPixmap> Pictures;
   std::function<int(const TGridRow& Row)> PictureIndex;
   QPoint PictureOffset;
+  // A file column: its non-empty cells are drawn as links (blue, underlined) and a click on one makes
+  // the row current and calls the grid's OnHyperlinkClick.
+  bool Hyperlink = false;
   TDBGrid* Grid() const { return grid_; }
   db::TField* Field() const;
   // The width and alignment the grid shows. Without an explicit width the column takes its field's
@@ -214,6 +217,10 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   std::function<void(TColumn* Column)> OnColExit;
   // Per-row colours: called for each drawn row; set Background / Font (clDefault keeps the grid's).
   std::function<void(const TGridRow& Row, TColor& Background, TColor& Font)> OnGetRowColor;
+  // Per-row bold text: called for each drawn row.
+  std::function<bool(const TGridRow& Row)> OnGetRowBold;
+  // A click on a non-empty cell of a Hyperlink column; the row is the dataset's current record.
+  std::function<void(TColumn* Column)> OnHyperlinkClick;
   // Check column toggled by the user (after the field was written).
   std::function<void(TColumn* Column)> OnCheckClick;
   // The button of a cell (TColumn::ShowButton) clicked; the row is the dataset's current record.
@@ -226,6 +233,7 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   QString CellText(int row, int visibleColumn) const;
   TColor RowBackground(int row) const;
   TColor RowFont(int row) const;
+  bool RowBold(int row) const;
   // The cell's button: whether the row shows it, and where it is in the viewport (empty if not).
   bool CellButtonShown(int row, int visibleColumn) const;
   QRect CellButtonRect(int row, int visibleColumn) const;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <algorithm>
+#include <stdexcept>
 
 #include "platform/db/engine.h"
 #include "platform/db/server.h"
@@ -355,6 +357,33 @@ TEST_F(EngineTest, EveryWriteFormTakesTheStoreStep) {
     rows << l.join(' ');
   }
   EXPECT_EQ(rows.join('\n'), "1 1,01 01/02/2025 x  | \n2 9,99 07/08/2025 ab | abcd\n11 2,38 05/06/2025 z  | ");
+}
+
+// The rows of a result are views of one block of values: a row or the rows copied out of a result
+// outlive it, and the rows can be reordered and changed in place.
+TEST_F(EngineTest, RowsCopiedOutOfAResultOutliveIt) {
+  contracts();
+  const auto query = QStringLiteral("SELECT ID_CONTRATO, DESCRICAO FROM KOLVA_FIN.CONTRATO ORDER BY ID_CONTRATO");
+  db::Row kept;
+  db::Rows all;
+  {
+    ResultSet r = run(query);
+    kept = r.rows[1];
+    all = r.rows;
+    std::stable_sort(r.rows.begin(), r.rows.end(), [](const auto& a, const auto& b) { return a[0].toInt() > b[0].toInt(); });
+    r.rows[0][1] = Variant("mudou");
+    EXPECT_EQ(r.rows[0][0].toInt(), 3);
+    EXPECT_EQ(r.rows[0][1].toString(), "mudou");
+    EXPECT_EQ(r.rows[2][1].toString(), "um");
+  }
+  auto third = [&] { return run(query).rows.at(2); };
+  const db::Row t = third();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[1].toString(), "dois");
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[2][1].toString(), "tres");
+  EXPECT_EQ(t.at(1).toString(), "tres");
+  EXPECT_THROW(t.at(2), std::out_of_range);
 }
 
 TEST_F(EngineTest, DefaultsFromTheServer) {

@@ -523,3 +523,32 @@ TEST_F(ReportDb, AnErrorInAHandlerLeavesNoPagesAndTheDatasetUsable) {
   l.r.DetailBand()->AddDBText(QStringLiteral("NAO_EXISTE"), 0, 0, 10);
   EXPECT_THROW(l.r.Prepare(), rtl::EDatabaseError);
 }
+
+// A check box prints its square, a tick only when checked, and its caption beside the square.
+TEST_F(ReportDb, CheckBoxesPrintTheirStateAndCaption) {
+  TReport r;
+  auto* t = r.TitleBand();
+  auto* sim = t->AddCheckBox(QStringLiteral("Abertos"), true, 0, 0);
+  auto* nao = t->AddCheckBox(QStringLiteral("Liquidados"), false, 200, 0);
+  EXPECT_EQ(sim->Text(), QStringLiteral("Abertos"));
+  r.Prepare();
+  ASSERT_EQ(r.Pages().size(), 1u);
+  const QImage img = PageToImage(r.Pages()[0], 2.0);
+  // Dark pixels inside each square, its border left out.
+  auto escuros = [&](double left) {
+    int n = 0;
+    const double x0 = (mm(10) + left + 3) * 2, y0 = (mm(10) + 4) * 2;
+    for (int x = static_cast<int>(x0); x < static_cast<int>(x0 + 12); ++x)
+      for (int y = static_cast<int>(y0); y < static_cast<int>(y0 + 10); ++y)
+        if (qGray(img.pixel(x, y)) < 128) ++n;
+    return n;
+  };
+  EXPECT_GT(escuros(0), 4);
+  EXPECT_EQ(escuros(200), 0);
+  const QString file = pdf(QStringLiteral("checks.pdf"));
+  r.ExportToPdf(file);
+  const QString text = pdfText(file);
+  EXPECT_TRUE(text.contains(QStringLiteral("Abertos"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Liquidados")));
+  (void)nao;
+}

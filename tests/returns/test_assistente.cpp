@@ -722,4 +722,50 @@ TEST_F(Refaturamento, ItemLimitRefusesOnlyNewItems) {
   });
 }
 
+
+// A rebate on another sale: only an order of the client and agent with an open title leads on; the
+// return is registered against it and the instruction window shows that order's titles.
+TEST_F(Assistente, RebateOnAnotherSaleUsesTheChosenOrdersTitles) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RELACIONAMENTO_TITULO_RECEBER (ID_RELACIONAMENTO_TITULO_RECEB, SEQUENCIAL_TITULO_RECEBER, "
+                      "SEQUENCIAL_PEDIDO) VALUES (950, 1000, 5003)"));
+  Tipo(8);
+  Abre([&](W& w) {
+    Motivo(w, "1");
+    w.Avancar[6]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 10);
+    EXPECT_FALSE(w.Avancar[10]->Enabled());
+    EXPECT_TRUE(w.Edit_PedidoAbatimento->ReadOnly());
+    for (const char* pedido : {"5002", "5004"}) {   // another client's order; no open title
+      w.Edit_PedidoAbatimento->SetText(QString::fromLatin1(pedido));
+      w.Edit_PedidoAbatimentoExit(w.Edit_PedidoAbatimento);
+      EXPECT_FALSE(w.Avancar[10]->Enabled()) << pedido;
+    }
+    w.Edit_PedidoAbatimento->SetText(QStringLiteral("5003"));
+    w.Edit_PedidoAbatimentoExit(w.Edit_PedidoAbatimento);
+    EXPECT_TRUE(w.Avancar[10]->Enabled());
+    EXPECT_EQ(w.sequencial_pedido_abatimento, 5003);
+    w.Avancar[10]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 0);
+    Registra(w);
+    EXPECT_EQ(w.tipo_devolucao, QStringLiteral("O"));
+    w.Avancar[0]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 5);
+    QStringList chaves;
+    ui.OnModal(QStringLiteral("F_Instrucao_Titulo"), [&](ui::TForm& f) {
+      db::TQuery& t = *F_Instrucao_Titulo->Q_Titulo;
+      for (t.First(); !t.Eof(); t.Next()) chaves << t.FieldByName(QStringLiteral("Chave")).AsString();
+      f.Close();
+    });
+    w.B_Instrucao5->Click();
+    EXPECT_EQ(chaves, QStringList{QStringLiteral("1000")});
+    EXPECT_TRUE(w.Avancar[5]->Enabled());
+    w.Avancar[5]->Click();
+  });
+  EXPECT_TRUE(janela->concluido);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE ID_DEVOLUCAO_PEDIDO = %1 "
+                                  "AND TIPO_DEVOLUCAO = 'O' AND SEQUENCIAL_PEDIDO_ABATIMENTO = 5003")
+                       .arg(janela->id_devolucao_pedido)),
+            1);
+}
+
 }  // namespace

@@ -552,6 +552,66 @@ TEST_F(WindowTest, GridCellButtonShowsPerRowWithItsHint) {
   EXPECT_EQ(q.FieldByName("NOME").AsString(), "Bruno");
 }
 
+// Bold rows follow their handler; a link column's non-empty cells are links, and a click on one
+// (never on an empty one or another column) reaches OnHyperlinkClick with its row current.
+TEST_F(WindowTest, GridBoldRowsAndLinkColumn) {
+  open();
+  TDBGrid* g = form->Grid;
+  g->OnGetRowBold = [](const TGridRow& row) { return row.Value("ID").toInt() == 2; };
+  g->Columns()[1]->Hyperlink = true;
+  g->Columns().Changed();
+  EXPECT_FALSE(g->RowBold(0));
+  EXPECT_TRUE(g->RowBold(1));
+  EXPECT_TRUE(g->model()->data(g->model()->index(1, 0), Qt::FontRole).value<QFont>().bold());
+  EXPECT_TRUE(g->model()->data(g->model()->index(0, 1), Qt::FontRole).value<QFont>().underline());
+  EXPECT_FALSE(g->model()->data(g->model()->index(0, 0), Qt::FontRole).isValid());
+  form->show();
+  QStringList clicados;
+  g->OnHyperlinkClick = [&](TColumn* c) { clicados << c->FieldName + "=" + q.FieldByName("NOME").AsString(); };
+  auto clica = [&](int linha, int coluna) {
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->visualRect(g->model()->index(linha, coluna)).center());
+  };
+  clica(2, 1);
+  clica(1, 0);
+  q.Edit();
+  q.FieldByName("NOME").Clear();
+  q.Post();
+  clica(1, 1);   // now empty: no link
+  EXPECT_EQ(clicados, QStringList({"NOME=Carla"}));
+}
+
+// Edit masks in the library's notation: "0" must be typed, "9" may be; with ";0;" Text leaves the
+// literals out, otherwise it keeps them; typing is limited to the mask's characters.
+TEST_F(WindowTest, EditMaskShapesTypingAndText) {
+  open();
+  auto* e = new TMaskEdit(form->Panel_Dados, "E_Mascara");
+  e->show();
+  struct Caso {
+    QString mascara, digitado, texto;
+  };
+  const Caso casos[] = {
+      {"!99/99/0000;0;", "01022026", "01022026"},
+      {"!99/99/0000;1;_", "01022026", "01/02/2026"},
+      {"!99/99/0000;0;", "3a1b122025", "31122025"},
+      {"!99/99/0000;0;", "", ""},
+      {"", "abc/1", "abc/1"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE((c.mascara + " " + c.digitado).toStdString());
+    e->SetEditMask(c.mascara);
+    e->Clear();
+    e->setFocus();
+    e->home(false);
+    QTest::keyClicks(e, c.digitado);
+    EXPECT_EQ(e->Text(), c.texto);
+    EXPECT_EQ(e->EditMask(), c.mascara);
+  }
+  e->SetEditMask("!99/99/0000;0;");
+  e->SetText("15082026");
+  EXPECT_EQ(e->displayText(), "15/08/2026");
+  EXPECT_EQ(e->Text(), "15082026");
+}
+
 TEST_F(WindowTest, BandedGridDrawsEachBandCaptionOverItsColumns) {
   open();
   form->Show();

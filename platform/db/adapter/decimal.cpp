@@ -165,14 +165,16 @@ bool DecimalToInt64(const Decimal& d, int64_t& out) {
   return true;
 }
 
+// The powers of ten that are exact doubles.
+const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 double DecimalToDouble(const Decimal& d) {
   if (d == 0) return 0;
   int64_t i;
   if (DecimalToInt64(d, i)) return static_cast<double>(i);
   // A value of at most 17 significant digits is an integer m times 10^-k: with m below 2^53 and k up
   // to 22 both are exact doubles, and one division rounds correctly.
-  static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   int k = 16 - static_cast<int>(d.backend().order());
   if (k > 0 && k <= 36) {
     Decimal scaled = d * kPowers[k > 18 ? 18 : k];
@@ -226,7 +228,14 @@ bool FitsScale(double v, int scale, int intDigits) {
   if (v == 0) return true;
   if (!std::isfinite(v)) return false;
   double a = std::fabs(v);
-  if (a == std::trunc(a)) return a < std::pow(10.0, intDigits);  // a whole number: only its size counts
+  const bool small = intDigits >= 0 && intDigits <= 22;
+  if (a == std::trunc(a)) return small ? a < kPow10[intDigits] : a < std::pow(10.0, intDigits);  // only its size counts
+  // the usual case: a decimal of at most `scale` places whose double this is (the division of two
+  // exact doubles rounds correctly), so the shortest form has no more places than it
+  if (small && scale >= 0 && scale <= 15 && intDigits + scale <= 15) {
+    const double r = std::nearbyint(a * kPow10[scale]);
+    if (r < kPow10[intDigits + scale] && r / kPow10[scale] == a) return true;
+  }
   int64_t m;
   int e;
   if (!mantissaOf(v, m, e)) return false;

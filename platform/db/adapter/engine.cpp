@@ -299,6 +299,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     std::shared_ptr<const Translation> tr;
   };
   std::unordered_map<QString, Known> translations_;
+  QString lastText_;   // the statement translated last, and its translation
+  Known last_;
 
   std::string blockSavepoint() const { return "KOLVA_BLK" + std::to_string(st_->blockDepth); }
 
@@ -554,11 +556,26 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         sqlite3_bind_double(s, idx, v.toFloat());
         break;
       case Variant::Type::String: {
-        QByteArray u = v.toString().toUtf8();
-        if (u.isEmpty())
+        const QString t = v.toString();
+        if (t.isEmpty()) {
           sqlite3_bind_null(s, idx);
-        else
-          sqlite3_bind_text(s, idx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+          break;
+        }
+        // a short plain-ASCII text goes over without a UTF-8 copy of its own (SQLite copies it)
+        char ascii[256];
+        const qsizetype n = t.size();
+        bool plain = n <= qsizetype(sizeof ascii);
+        for (qsizetype k = 0; plain && k < n; ++k) {
+          const char16_t c = t.at(k).unicode();
+          plain = c != 0 && c < 0x80;
+          ascii[k] = static_cast<char>(c);
+        }
+        if (plain) {
+          sqlite3_bind_text(s, idx, ascii, static_cast<int>(n), SQLITE_TRANSIENT);
+          break;
+        }
+        QByteArray u = t.toUtf8();
+        sqlite3_bind_text(s, idx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
         break;
       }
       case Variant::Type::Blob: {
@@ -575,14 +592,23 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   // The statement's translation: from the engine's own table by the Oracle text while the
   // handle's names mean the same, else from the handle's cache.
   std::shared_ptr<const Translation> translation(const QString& sql, const std::string& dateBinds) {
+    // a statement run again and again (a loop of writes) is the last one: a comparison of the texts
+    // costs less than their hash
+    if (last_.tr && last_.generation == st_->generation && last_.dateBinds == dateBinds && lastText_ == sql)
+      return last_.tr;
     auto it = translations_.find(sql);
-    if (it != translations_.end() && it->second.generation == st_->generation && it->second.dateBinds == dateBinds)
+    if (it != translations_.end() && it->second.generation == st_->generation && it->second.dateBinds == dateBinds) {
+      lastText_ = sql;
+      last_ = it->second;
       return it->second.tr;
+    }
     auto tr = adapter::Translate(st_, sql.toStdString(), dateBinds);
     // a SET ROLE carries a password: it is not kept
     if (tr->kind == Translation::Kind::SetRole) return tr;
     if (translations_.size() > 2000) translations_.clear();
     translations_[sql] = Known{st_->generation, dateBinds, tr};
+    lastText_ = sql;
+    last_ = Known{st_->generation, dateBinds, tr};
     return tr;
   }
 
@@ -714,7 +740,10 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
     if (!bindTyped.empty()) types = &bindTyped;
     std::vector<int> seen(static_cast<size_t>(n), SQLITE_NULL);
-    if (n > 0 && prep.entry && prep.entry->lastRows > 16) rs.rows.reserve(std::min<size_t>(prep.entry->lastRows, 1u << 22));
+    // the values, row after row, in one block (the rows are views of it)
+    std::vector<Variant>& block = rs.rows.block();
+    if (n > 0 && prep.entry && prep.entry->lastRows > 16)
+      block.reserve(std::min<size_t>(prep.entry->lastRows, 1u << 22) * static_cast<size_t>(n));
     for (;;) {
       int rc = sqlite3_step(s);
       if (rc == SQLITE_DONE) break;
@@ -735,18 +764,16 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         }
         raiseDb(st_, db_, tr->dml, tr->target);
       }
-      std::vector<Variant> row;
-      row.reserve(static_cast<size_t>(n));
       for (int c = 0; c < n; ++c) {
         sqlite3_value* v = sqlite3_column_value(s, c);
         int vt = sqlite3_value_type(v);
         if (vt != SQLITE_NULL) {
           if (seen[c] == SQLITE_NULL || (seen[c] == SQLITE_INTEGER && vt == SQLITE_FLOAT)) seen[c] = vt;
         }
-        row.emplace_back(value(v, vt, (*types)[c]));
+        block.emplace_back(value(v, vt, (*types)[c]));
       }
-      rs.rows.push_back(std::move(row));
     }
+    rs.rows.viewBlock(static_cast<size_t>(n));
     if (n == 0 || tr->dml) rs.rowsAffected = sqlite3_changes(db_);
     if (prep.entry) prep.entry->lastRows = rs.rows.size();
     // columns that neither the statement nor the catalog typed: by their values

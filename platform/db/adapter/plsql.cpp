@@ -49,10 +49,13 @@ bool IsAnonymousBlock(const QString& sql) {
     }
     break;
   }
+  // only BEGIN and DECLARE open a block
+  if (i >= n || !(sql[i] == u'B' || sql[i] == u'b' || sql[i] == u'D' || sql[i] == u'd')) return false;
   int j = i;
   while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_' || sql[j] == u'$' || sql[j] == u'#')) ++j;
-  const QString word = sql.mid(i, j - i).toUpper();
-  return word == QLatin1String("BEGIN") || word == QLatin1String("DECLARE");
+  const QStringView word = QStringView(sql).mid(i, j - i);
+  return word.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0 ||
+         word.compare(QLatin1String("DECLARE"), Qt::CaseInsensitive) == 0;
 }
 
 namespace {
@@ -192,7 +195,7 @@ struct Var {
 
 struct Record {
   const std::vector<ColumnInfo>* columns = nullptr;
-  const std::vector<Variant>* row = nullptr;
+  const Row* row = nullptr;
   int find(const QString& col) const {
     for (size_t i = 0; i < columns->size(); ++i)
       if ((*columns)[i].name.compare(col, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
