@@ -450,6 +450,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
   DBEdit4->OnExit = [this](ui::TObject* s) { DBEdit4Exit(s); };
   CriaAbasLinhas();
   CriaAbaBoleto();
+  CriaAbaSerasa();
   // The observation rows are applied inside the title's save.
   OnCommit = [this](bool) {
     if (Q_Observacao->Active() && Q_Observacao->UpdatesPending()) Q_Observacao->ApplyUpdates();
