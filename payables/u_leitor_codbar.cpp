@@ -144,7 +144,9 @@ void TLeitorCodBar::AcompanhaLuz(serial::TComLed* luz, ui::TLabel* rotulo) {
 }
 
 void TLeitorCodBar::ComDataPacketLeitorPacket(QObject*, const QString& texto) {
-  if (!Linha || !Linha->Active() || Linha->IsEmpty()) return;
+  // A new row (the first of a title has no other) takes a code as well as a stored one.
+  const bool inserindo = Linha && Linha->State() == db::TDataSetState::dsInsert;
+  if (!Linha || !Linha->Active() || (Linha->IsEmpty() && !inserindo)) return;
   const QString codigo = AparaCodigo(texto);
   const QString leiaute = LeiautePagfor ? LeiautePagfor() : QString();
   const QString campo = CampoLeitorCodBar(Linha->FieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).Value(), leiaute,

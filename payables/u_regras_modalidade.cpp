@@ -773,15 +773,15 @@ struct Banco4 {
 
 const Banco4 kBanrisul = {"pgcBanrisulTipoDocumentos", "PnlBanrisulFavorecido", "rgpBanrisulCamaraCompensacao",
                           "rgpBanrisulTipoLayout", "edtBanrisulBancoFornecedor", "edtBanrisulBancoFornecedorTT",
-                          "edtBanrisulCodigoBarraTT", "LblBancoFornBanrisul", "lblDescTipoCodBarBanrisul", "Banrisul"};
+                          "edtBanrisulCodBarraTT", "LblBancoFornBanrisul", "lblDescTipoCodBarBanrisul", "Banrisul"};
 const Banco4 kSafra = {"pgcSafraTipoDocumentos", "PnlSafraFavorecido", "rgpSafraCamaraCompensacao", nullptr,
-                       "edtSafraBancoFornecedor", "edtSafraBancoFornecedorTT", "edtSafraCodigoBarraTT",
+                       "edtSafraBancoFornecedor", "edtSafraBancoFornecedorTT", "edtSafraCodBarraTT",
                        "LblBancoFornSafra", "lblDescTipoCodBarSafra", "Safra"};
 const Banco4 kSofisa = {"pgcSofisaTipoDocumentos", "pnlSofisaFavorecido", "rgpSofisaCamaraCompensacao",
                         "rgpSofisaTipoLayout", "edtSofisaBancoFornecedor", "edtSofisaBancoFornecedorTT",
-                        "edtSofisaCodigoBarraTT", "LblBancoFornSofisa", "lblDescTipoCodBarSofisa", "Sofisa"};
+                        "edtSofisaCodBarraTT", "LblBancoFornSofisa", "lblDescTipoCodBarSofisa", "Sofisa"};
 const Banco4 kSicoob = {"PgCSicoob", "PnlFavorecidoCPF_CNPJSicoob", "cxDBRadioGroup28", "RdGTipoLayoutTributosSicoob",
-                        "DBEdit156", "DBEdtCodBancoFornSicoob", "DBEdtCodigoBarraSicoob", "LblBancoFornSicoob",
+                        "DBEdit156", "DBEdtCodBancoFornSicoob", "EdtCodBarraSicoob", "LblBancoFornSicoob",
                         "lblDescTipoCodBarSicoob", "Sicoob"};
 
 void InicioRegra(EstadoModalidade& e, const Banco4& b) {

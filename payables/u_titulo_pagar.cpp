@@ -353,6 +353,9 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner,
   B_Recibo = new ui::TSpeedButton(ToolBar1, QStringLiteral("B_Recibo"), QStringLiteral("&Recibo"));
   B_Recibo->SetBounds(x, 2, 70, 36);
   B_Recibo->OnClick = [this](ui::TObject*) { ReciboTituloPagar(*DBGrid1, *Q_TituloPagar, this); };
+  b_solicitacao = new ui::TSpeedButton(ToolBar1, QStringLiteral("b_solicitacao"), QStringLiteral("Solicitação de C&heque"));
+  b_solicitacao->SetVisible(false);
+  b_solicitacao->OnClick = [this](ui::TObject* s) { b_solicitacaoClick(s); };
   B_Sair->SetBounds(x + 72, 2, 70, 36);
 
   // Search panel.

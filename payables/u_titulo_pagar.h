@@ -11,12 +11,15 @@
 //   F_Titulo_Pagar->B_Altera->Click();                  // the editor opens on it (modal)
 //   ... or: F_Titulo_Pagar->AbreTitulo(0); F_Titulo_Pagar->NovoTitulo(); fill; show the editor
 #include <QString>
+#include <memory>
 
 #include "core/c_entrygrid2.h"
 #include "platform/db/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/report/report.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/dialogs.h"
 
 class TF_Titulo_Pagar_Detalhe;
 
@@ -99,7 +102,22 @@ class TF_Titulo_Pagar : public TF_EntryGrid2 {
   // Inserts a new title row (the defaults run); the caller fills it and shows the editor.
   void NovoTitulo();
 
+  // Printing (u_titulo_pagar_impressao.cpp): the listing of the grid's titles and the cheque request
+  // of the selected ones (b_solicitacao, hidden). The request goes to SolicitacaoDestino (the printer;
+  // a PDF file at SolicitacaoArquivo when so set).
+  ui::TSpeedButton* b_solicitacao = nullptr;
+  ui::TPrintDialog PrintDialog1;
+  std::unique_ptr<rpt::TReport> ppRelatorio;
+  rpt::TDeviceType SolicitacaoDestino = rpt::TDeviceType::dtPrinter;
+  QString SolicitacaoArquivo;
+  QString SolicitacaoImpressora;
+  void B_PrintClick(ui::TObject* Sender) override;
+  void ppRelatorioBeforePrint();
+  void b_solicitacaoClick(ui::TObject* Sender);
+
  private:
+  void MontaRelatorio();
+  bool logotipoCarregado_ = false;
   // Sets the search parameters from the controls (the company from the combo) and opens.
   void Pesquisa(bool comRetorno);
   QString SituacaoAprovacao(const QString& s) const;

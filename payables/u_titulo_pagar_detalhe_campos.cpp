@@ -370,6 +370,11 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemClick(ui::TObject*) {
     d.SQL.SetText(QStringLiteral("DELETE FROM KOLVA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"));
     d.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetValue(chave);
     d.ExecSQL();
+    // The invoice tab's rows, read again with their parameters.
+    if (Q_NotaEntrada && Q_NotaEntrada->Active()) {
+      Q_NotaEntrada->Close();
+      Q_NotaEntrada->Open();
+    }
   } else {
     RG_Origem->SetItemIndex(oldOrigem);
     if (RG_Origem->Field() && oldOrigem >= 0) {

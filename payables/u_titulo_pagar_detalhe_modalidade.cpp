@@ -11,6 +11,7 @@
 #include "payables/u_banco_fornecedor.h"
 #include "payables/u_chave_pix.h"
 #include "payables/u_formas_modalidade.h"
+#include "payables/u_leitor_codbar.h"
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "platform/rtl/exceptions.h"
@@ -170,7 +171,7 @@ class JanelaModalidade : public IJanelaDetalheTitulo {
     janela_->MainTable = janela_->Detalhe->Q_Titulo_Modalidade;
     janela_->ShowModal();
   }
-  void SetaValorCampoBoleto(bool) override {}
+  void SetaValorCampoBoleto(bool todos) override { janela_->SetaValorCampoBoleto(todos); }
   QString LeiautePagfor() const override { return janela_->leiaute_pagfor; }
   void FocaValor() override { Foca(QStringLiteral("DBEdit1")); }
   void FocaModalidade() override { Foca(QStringLiteral("DBComboBox1")); }
@@ -202,6 +203,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::TComp
   Upd_Grid->DataSet = Q_Grid;
   Q_Grid->UpdateObject = Upd_Grid;
   Q_Grid->BeforeInsert = [](db::TDataSet&) { rtl::Abort(); };   // the field grid takes no new rows
+  Q_Grid->BeforeScroll = [this](db::TDataSet&) { SetaValorCampoBoleto(false); };
+  Q_Grid->AfterScroll = [this](db::TDataSet&) { SetaValorCampoBoleto(false); };
   DS_Grid = Make<db::TDataSource>(Q_Grid);
 
   auto lista = [this](db::TQuery*& q, db::TDataSource*& ds, const char* nome, const char* sql) {
@@ -250,6 +253,11 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::TComp
                                              QStringLiteral("BANCO_MODALIDADE"), 176, 8, 300);
   DBEditBancoModalidade->SetReadOnly(true);
   DBEditBancoModalidade->SetTabStop(false);
+
+  Leitor = new TLeitorCodBar(this);
+  Leitor->Linha = Detalhe->Q_Titulo_Modalidade;
+  Leitor->LeiautePagfor = [this] { return leiaute_pagfor; };
+  B_Leitor->OnClick = [this](ui::TObject*) { Leitor->B_LeitorClick(); };
 
   PageControl1 = new ui::TPageControl(this, QStringLiteral("PageControl1"));
   PageControl1->SetBounds(0, 88, 1000, 630);
@@ -418,7 +426,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ExecutaAcao(const QString& acao) {
   } else if (acao.startsWith(QLatin1String("Aviso:"))) {
     ui::MessageDlg(acao.mid(6), ui::mtWarning, ui::mbOK);
   }
-  // "MontaCamposBoleto" and "LayoutTributo:" belong to the slip entry of the bank's tab.
+  else if (acao == QLatin1String("MontaCamposBoleto")) MontaCamposBoleto();
+  // "LayoutTributo:" switches the bills-and-taxes entry, which keeps its one layout here.
 }
 
 // ---- Bank tab and field rules ----
@@ -467,7 +476,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(ui::TObject* Sender) {
     if (auto* c = Controle(QStringLiteral("DBEdit19")); c && !c->Text().trimmed().isEmpty() && c->OnExit) c->OnExit(c);
   for (ui::TComponent* c : Components()) {
     if (auto* g = dynamic_cast<ui::TRadioGroupCtl*>(c); g && g->Name().contains(QLatin1String("TipoLayout"))) g->SetItemIndex(0);
-    if (auto* ed = dynamic_cast<ui::TEdit*>(c); ed && ed->Name().contains(QLatin1String("CodigoBarra"))) ed->Clear();
+    if (auto* ed = dynamic_cast<ui::TEdit*>(c);
+        ed && (ed->Name().contains(QLatin1String("CodBar"), Qt::CaseInsensitive) || ed->Name() == QLatin1String("ed_Codigo_Barra")))
+      ed->Clear();
   }
   Executa([](EstadoModalidade& e) { regras::SubAbaAoMostrar(e); });
   if (auto* p = Controle(QStringLiteral("TabPix"))) static_cast<ui::TTabSheet*>(p)->SetTabVisible(false);
@@ -503,6 +514,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(ui::TObject* Sender) {
   const rtl::Variant favorecido = Titulo().FieldValue(QStringLiteral("CODIGO_FAVORECIDO"));
   const bool temFavorecido = !favorecido.isNull() && favorecido.toFloat() != 0;
   B_AtualizaCadForn->SetEnabled(!temFavorecido);
+  Leitor->AbreLeitorCodBar();
   if (Detalhe->v_nota_entrada_fechado) {
     for (int i = 0; i < PageControl1->PageCount(); ++i) HabilitaControles(PageControl1->Pages(i), false);
     for (ui::TControl* c : std::initializer_list<ui::TControl*>{DBEdit2, SpeedButton6, SpeedButton7, B_Novo, B_Grava,

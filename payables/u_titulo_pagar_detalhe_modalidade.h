@@ -7,6 +7,7 @@
 //
 // The editor reaches it through janelas_titulo_pagar.h; InstalaJanelaModalidade() registers it.
 #include <QString>
+#include <vector>
 
 #include "core/c_detailgrid.h"
 #include "payables/u_regras_modalidade.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/dbcontrols.h"
 
 class TF_Titulo_Pagar_Detalhe;
+class TLeitorCodBar;
 
 class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
  public:
@@ -47,6 +49,7 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
   ui::TSpeedButton* B_AtualizaCadForn = nullptr;
   ui::TSpeedButton* B_Leitor = nullptr;
   ui::TPageControl* PageControl1 = nullptr;   // the bank tabs
+  TLeitorCodBar* Leitor = nullptr;            // the serial bar-code reader, owned by the window
 
   // A control of the layout by name (nullptr when there is none).
   template <class T = ui::TControl>
@@ -70,6 +73,24 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
   void rgpBanrisulCamaraCompensacaoClick(ui::TObject* Sender);
   void ckb_Banrisul_tipo_chave_pixClick(ui::TObject* Sender);
 
+  // The slip entry of the paying bank's slip sub-tab.
+  struct ControlesBoleto {
+    int banco;
+    int cnab;                      // bank 237: 1 the CNAB 240 tab, 0 Pagfor; -1 any other bank
+    const char *codigo, *layout, *rotulo, *bancoFornecedor, *grade, *limpa;
+  };
+  static const std::vector<ControlesBoleto>& TabelaBoleto();
+  const ControlesBoleto* BoletoDoBanco() const;   // nullptr when the paying bank has no slip sub-tab
+  void CodigoBoletoExit(ui::TObject* Sender);
+  void SetarCodBarraBoleto();                      // the split of the typed code into the row
+  void MontaCamposBoleto();                        // the field grid of the configured columns
+  void SetaValorCampoBoleto(bool todosCampos);     // grid values back into the row
+
+  // The bank fields: the paying bank's exit, a supplier-bank field's exit, "&Atualizar Fornecedor".
+  void DBEdit2Exit();
+  void SaiBancoFornecedor(ui::TObject* Sender, const char* campo);
+  void B_AtualizaCadFornClick();
+
   // The fixed lists built at creation.
   const QString& SqlTipoDocUnb() const { return SQL_TipoDocUnb; }
   const QString& SqlFilialCitiBank() const { return SQL_FilialCitiBank; }
@@ -84,6 +105,8 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
 
  private:
   void CriaLeiaute();
+  void CriaCamposBoleto();
+  void LigaCamposBanco();
   void ExecutaAcao(const QString& acao);
   bool RetornoMercadoria() const;
   db::TDataSet& Titulo() const;

@@ -1,8 +1,11 @@
 // The payment modality window's layout: one tab per paying bank with its payment-form chooser, payee
 // panels and sub-tabs, each control named as the field rules name it.
 #include <QHash>
+#include <QKeyEvent>
 
 #include "core/u_kolva_janelas.h"
+#include "payables/u_leitor_codbar.h"
+#include "platform/serial/comport.h"
 #include "payables/u_formas_modalidade.h"
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "payables/u_titulo_pagar_detalhe_modalidade.h"
@@ -26,6 +29,21 @@ class Fluxo {
 
  private:
   QHash<QWidget*, int> y_;
+};
+
+// Swallows every key typed into a chooser (Tab and Shift+Tab still move on); only its list changes it.
+class SemTeclas : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) {
+      const int k = static_cast<QKeyEvent*>(e)->key();
+      if (k != Qt::Key_Tab && k != Qt::Key_Backtab) return true;
+    }
+    return QObject::eventFilter(o, e);
+  }
 };
 
 }  // namespace
@@ -100,7 +118,14 @@ struct Construtor {
   }
   ui::TEdit* Texto(QWidget* pai, const char* nome, const char* rotulo) {
     Rotulo(pai, nullptr, rotulo);
-    return Poe(new ui::TEdit(pai, L(nome)), 400, 24);
+    auto* e = Poe(new ui::TEdit(pai, L(nome)), 400, 24);
+    if (L(nome).contains(QLatin1String("CodBar"), Qt::CaseInsensitive) || L(nome) == QLatin1String("ed_Codigo_Barra")) {
+      // The reader's light and its label beside the field.
+      auto* luz = Poe(new serial::TComLed(pai, QStringLiteral("ComLed_") + L(nome)), 16, 16);
+      auto* rot = Rotulo(pai, (QStringLiteral("lblLeitor_") + L(nome)).toUtf8().constData(), "Leitor CodBar desativado");
+      janela->Leitor->AcompanhaLuz(luz, rot);
+    }
+    return e;
   }
 
   // The supplier's account of a credit sub-tab.
@@ -250,6 +275,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
           // Only the list changes these two: every key is discarded.
           c->OnKeyDown = [](ui::TObject*, ui::Word& key, ui::TShiftState) { key = 0; };
           c->OnKeyPress = [](ui::TObject*, QChar& key) { key = QChar(0); };
+          c->installEventFilter(new SemTeclas(c));
         }
       }
     }
@@ -295,7 +321,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Conta(P("TabCreditoCCBB"), "dbeCodBancoForn", "psqBancoBB1", "dbeAgenciaFornBB", "dbeDigAgenciaFornBB", "dbeContaFornBB", "dbeDigContaFornBB");
   k.Grupo(k.Painel(P("TabCreditoCCBB"), "pnlTipoServPagBB"), "rgTipoServicoBB", "FINALIDADE_DOC", "Tipo do Serviço",
           {{"20", "Pagamento Fornecedor"}, {"30", "Pagamento Salário"}, {"98", "Pagamentos Diversos"}});
-  k.Boleto(P("TabDupBancariaBB"), "dbtCodBancoFornBB", "psqBancoBB", "lblBancoForn", "dbtTipoCodBarBB", "edtCodigoBarraBB", "rgTipoLayoutBB", "cadBanco");
+  k.Boleto(P("TabDupBancariaBB"), "dbtCodBancoFornBB", "psqBancoBB", "lblBancoForn", "dbtTipoCodBarBB", "edtCodBarBB", "rgTipoLayoutBB", "cadBanco");
   k.Grupo(P("TabDupBancariaBB"), "rgTipoServicoDupBB", "FINALIDADE_DOC", "Tipo do Serviço", kServicoDup);
   auto* fgtsBB = k.Check(P("TabDupBancariaBB"), "ckPagFGTSBB", "PAGAMENTO_FGTS", "Pagamento FGTS");
   fgtsBB->OnClick = [this](ui::TObject*) {
@@ -316,9 +342,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Edit(k.Painel(ccSant, "pnlTipoServicoCCSantander"), nullptr, "FINALIDADE_DOC", "Tipo do Serviço");
   k.Painel(ccSant, "pnlObservacao");
   k.Boleto(P("TabDupBancariaSantander"), "dbtCodBancoFornSantander", "psqBancoSantander", "lblBancoFornSantander",
-           "dbtTipoCodBarSantander", "edtCodigoBarraSantander", nullptr, "SpeedButton14");
+           "dbtTipoCodBarSantander", "edtCodBarSantander", nullptr, "SpeedButton14");
   k.Tributo(P("TabTributoSantander"), "Santander");
-  k.Texto(P("TabContasTributosComCodigoBarrasSantander"), "edtCodigoBarraContasSantander", "Código de Barra");
+  k.Texto(P("TabContasTributosComCodigoBarrasSantander"), "edtCodBarraSantanderCtaTriComCodigoBarra", "Código de Barra");
 
   // Banrisul.
   auto* ccBan = P("tabBanrisulContaCorrente");
@@ -334,11 +360,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   if (auto* g = Controle<ui::TRadioGroupCtl>(QStringLiteral("ckb_Banrisul_tipo_chave_pix")))
     g->OnClick = [this](ui::TObject* s) { ckb_Banrisul_tipo_chave_pixClick(s); };
   k.Boleto(P("tabBanrisulTT"), "edtBanrisulBancoFornecedorTT", "btnBanrisulBancoTT", "LblBancoFornBanrisul",
-           "edtBanrisulTipoCodBarraTT", "edtBanrisulCodigoBarraTT", nullptr, "SpeedButton35");
+           "edtBanrisulTipoCodBarraTT", "edtBanrisulCodBarraTT", nullptr, "SpeedButton35");
   k.Rotulo(P("tabBanrisulTT"), "lblDescTipoCodBarBanrisul", "");
   k.Grupo(P("tabBanrisulContasTributosComCodigoBarras"), "rgpBanrisulTipoLayout", nullptr, "",
           {{"B", "Código de Barra"}, {"L", "Linha Digitável"}});
-  k.Texto(P("tabBanrisulContasTributosComCodigoBarras"), "edtBanrisulCodigoBarraContas", "Código de Barra");
+  k.Texto(P("tabBanrisulContasTributosComCodigoBarras"), "EdtCodBarraBanrisulCtaTriComCodigoBarra", "Código de Barra");
   auto tributo4 = [&](const char* pagina, const char* s) {
     QWidget* p = P(pagina);
     const QString suf = L(s);
@@ -367,7 +393,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Edit(P("TabSheet_terceiro"), "edBanco", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet_terceiro"), "B_Banco_Pagfor"));
   k.Rotulo(P("TabSheet_terceiro"), "lbbanco", "");
   k.Edit(P("TabSheet_terceiro"), "dbtTipoCodBar", "ID_TIPO_CODBAR", "Tipo Código de Barra");
-  k.Texto(P("TabSheet_terceiro"), "edtCodigoBarraPagfor", "Código de Barra");
+  k.Texto(P("TabSheet_terceiro"), "ed_Codigo_Barra", "Código de Barra");
   k.Edit(P("TabSheet_ChequeOp"), nullptr, "INSTRUCAO", "Instrução");
   k.Edit(P("TabDDA"), "DBEdit115", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabDDA"), "SpeedButton4"));
   auto* dda = k.Painel(P("TabDDA"), "Panel14");
@@ -379,10 +405,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
           "dbContaFornBradesco", "dbDigContaFornBradesco");
   k.Grupo(P("TabCreditoCCBradesco"), "rgTipoServicoBradesco", "FINALIDADE_DOC", "Tipo do Serviço", kServicoBradesco);
   k.Boleto(P("TabDupBancariaBradesco"), "dbtCodBancoFornBradesco", "psqBancoBradesco1", "lblBancoFornBradesco",
-           "dbtTipoCodBarBradesco", "edtCodigoBarraBradesco", nullptr, "SpeedButton25");
+           "dbtTipoCodBarBradesco", "edtCodBarBradesco", nullptr, "SpeedButton25");
   k.Grupo(P("TabDupBancariaBradesco"), "rgTipoServicoDupBradesco", "FINALIDADE_DOC", "Tipo do Serviço", kServicoDup);
   k.Tributo(P("TabTributoBradesco"), "Bradesco");
-  k.Texto(P("TabContasTributosComCodigoBarras"), "edtCodigoBarraContasBradesco", "Código de Barra");
+  k.Texto(P("TabContasTributosComCodigoBarras"), "edtCodBarraBradescoCtaTriComCodigoBarra", "Código de Barra");
   k.Pix(P("TabPix"), "cxDBRG_tipo_chave_pix", "DBM_chave_pix", "DBM_pix_qrcode", "cxDBRG_tipo_conta", "cxDBRG_tipo_do_pagamento", false);
   if (auto* qr = Controle(QStringLiteral("DBM_pix_qrcode")))
     qr->OnExit = [this](ui::TObject*) {
@@ -396,7 +422,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
           "dbeContaFornItau", "dbeDigContaFornItau");
   k.Grupo(P("TabCreditoCCItau"), "rgTipoServicoItau", "FINALIDADE_DOC", "Tipo do Serviço", kServicoItau);
   k.Boleto(P("TabDupBancariaItau"), "dbtCodBancoFornItau", "psqBancoItau", "lblBancoFornItau", "dbtTipoCodBarItau",
-           "edtCodigoBarraItau", nullptr, "SpeedButton21");
+           "edtCodBarItau", nullptr, "SpeedButton21");
   k.Grupo(P("TabDupBancariaItau"), "rgTipoServicoDupItau", "FINALIDADE_DOC", "Tipo do Serviço", kServicoDup);
   auto* pagador = k.Painel(P("TabDupBancariaItau"), "pnlPagadorItau");
   k.Edit(pagador, nullptr, "RAZAO_SOCIAL_PAGADOR", "Pagador");
@@ -408,7 +434,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Conta(P("TabCreditoCCReal"), "dbeCodBancoFornReal", "psqBancoReal1", "dbeAgenciaFornReal", "dbeDigAgenciaFornReal",
           "dbeContaFornReal", "dbeDigContaFornReal");
   k.Boleto(P("TabDupBancariaReal"), "dbtCodBancoFornReal", "psqBancoReal", "lblBancoFornReal", "dbtTipoCodBarReal",
-           "edtCodigoBarraReal", nullptr, "SpeedButton15");
+           "edtCodBarReal", nullptr, "SpeedButton15");
   k.Grupo(P("TabDupBancariaReal"), "rgTipoServicoDupReal", "FINALIDADE_DOC", "Tipo do Serviço", kServicoDup);
   k.Check(P("TabDupBancariaReal"), "ckPagFGTSReal", "PAGAMENTO_FGTS", "Pagamento FGTS")->OnClick = [this](ui::TObject*) {
     if (!aplicando_ && Editando(*MainTable)) ConfiguraFormaLancamento();
@@ -426,6 +452,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Edit(k.Painel(P("TabSheet1"), "pnlCodigoINSSHSBC"), nullptr, "CODIGO_PARAMETRO_PAG_INSS", "Código Pagamento INSS");
   k.Edit(P("TabSheet2"), "DBEdit13", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet2"), "SpeedButton10"));
   k.Edit(P("TabSheet2"), "dbtTipoCodBarHSBC", "ID_TIPO_CODBAR", "Tipo Código de Barra");
+  k.Texto(P("TabSheet2"), "edtCodBarHSBC", "Código de Barra");
 
   // Unibanco.
   k.Conta(P("TabCreditoCCUnb"), "dbeCodBancoFornUnb", "psqBancoUnb1", "dbeAgenciaFornUnb", "dbeDigAgenciaFornUnb",
@@ -435,7 +462,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
           {{"1", "Pagamento Salários"}, {"2", "Pagamento de Fornecedores"}, {"3", "Pagamento de Terceiros"}, {"4", "Seviços"},
            {"7", "Ordem de Pagamento"}, {"8", "Cheque Administrativo"}});
   k.Boleto(P("TabDupBancariaUnb"), "dbtCodBancoFornUnb", "psqBancoUnb", "lblBancoFornUnb", "dbtTipoCodBarUnb",
-           "edtCodigoBarraUnb", nullptr, "SpeedButton17");
+           "edtCodBarUnb", nullptr, "SpeedButton17");
   k.Tributo(P("TabTributoUnb"), "Unb");
   k.Painel(P("TabTributoUnb"), "pnlTipoDocumentoTribUnb");
   k.Botao(P("TabTributoUnb"), "psqCodPagGPSUnb");
@@ -450,7 +477,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
           {{"DPL", "Duplicata"}, {"NFF", "Nota Fiscal Fatura"}, {"NTF", "Nota Fiscal"}, {"FAT", "Fatura"}, {"REC", "Recibo"}, {"OUT", "Outros"}});
   k.Grupo(ccSafra, "rgSafraCodigoOcorrencia", nullptr, "Ocorrência", {{"01", "Inclusão"}, {"02", "Alteração"}});
   k.Boleto(P("tabSafraTitulo"), "edtSafraBancoFornecedorTT", "btnSafraBancoTT", "LblBancoFornSafra", "edtSafraTipoCodBarraTT",
-           "edtSafraCodigoBarraTT", nullptr, "btnCadastraBancoSafra");
+           "edtSafraCodBarraTT", nullptr, "btnCadastraBancoSafra");
   k.Rotulo(P("tabSafraTitulo"), "lblDescTipoCodBarSafra", "");
   k.Grupo(P("tabSafraTitulo"), "rgSafraTipoDocumentoTT", "TIPO_DOCUMENTO", "Tipo Documento",
           {{"DPL", "Duplicata"}, {"NFF", "Nota Fiscal Fatura"}, {"NTF", "Nota Fiscal"}, {"FAT", "Fatura"}, {"REC", "Recibo"}, {"OUT", "Outros"}});
@@ -462,10 +489,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
           "edtSofisaDigitoAgenciaFornecedor", "edtSofisaContaCorrenteFornecedor", "edtSofisaDigitoContaCorrenteFornecedor");
   k.Grupo(ccSofisa, "rgpSofisaCamaraCompensacao", "CODIGO_COMPENSACAO", "Câmara de Compensação", kCamara);
   k.Boleto(P("tabSofisaTT"), "edtSofisaBancoFornecedorTT", "btnSofisaBancoTT", "LblBancoFornSofisa", "edtSofisaTipoCodBarraTT",
-           "edtSofisaCodigoBarraTT", nullptr, "SpeedButton36");
+           "edtSofisaCodBarraTT", nullptr, "SpeedButton36");
   k.Rotulo(P("tabSofisaTT"), "lblDescTipoCodBarSofisa", "");
   k.Grupo(P("tabSofisaContasTributosComCodigoBarras"), "rgpSofisaTipoLayout", nullptr, "", {{"B", "Código de Barra"}, {"L", "Linha Digitável"}});
-  k.Texto(P("tabSofisaContasTributosComCodigoBarras"), "edtSofisaCodigoBarraContas", "Código de Barra");
+  k.Texto(P("tabSofisaContasTributosComCodigoBarras"), "EdtCodBarraSofisaCtaTriComCodigoBarra", "Código de Barra");
   tributo4("tabSofisaTributo", "Sofisa");
   k.Pix(P("tabSofisaPIX"), "ckb_Sofisa_tipo_chave_pix", "edt_Sofisa_chave_pix", "edt_sofisa_pix_qrcode", "cxDBRadioGroup34",
         "ckb_sofisa_tipo_do_pagamento", false);
@@ -475,17 +502,19 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
           "dbeContaFornCtb", "dbeDigContaFornCtb");
   k.Edit(k.Painel(P("TabCreditoCCCtb"), "pnlFilialCCCtb"), "dbeFilialCtb", "CODIGO_FILIAL", "Filial");
   k.Boleto(P("TabDupBancariaCtb"), "dbtCodBancoFornCtb", "psqBancoCtb", "lblBancoFornCtb", "dbtTipoCodBarCtb",
-           "edtCodigoBarraCtb", nullptr, "SpeedButton19");
+           "edtCodBarCtb", nullptr, "SpeedButton19");
 
   // Sicoob.
   k.Conta(P("TbSCreditoCCSicoob"), "DBEdit156", "SpeedButton29", "DBEdtAgenciaFornSicoob", "DBEdtDigAgenciaFornSicoob",
           "DBEdtContaFornSicoob", "DBEdtDigContaFornSicoob");
   k.Grupo(P("TbSCreditoCCSicoob"), "cxDBRadioGroup28", "CODIGO_COMPENSACAO", "Câmara de Compensação", kCamara);
   k.Boleto(P("TbSDupBancariaSicoob"), "DBEdtCodBancoFornSicoob", "SpBBancoFornSicoob", "LblBancoFornSicoob",
-           "DBEdTipoCodBarSicoob", "DBEdtCodigoBarraSicoob", nullptr, "SpeedButton31");
+           "DBEdTipoCodBarSicoob", "EdtCodBarraSicoob", nullptr, "SpeedButton31");
   k.Rotulo(P("TbSDupBancariaSicoob"), "lblDescTipoCodBarSicoob", "");
   k.Grupo(P("TbSContasTributosComCodigoBarrasSicoob"), "RdGTipoLayoutTributosSicoob", nullptr, "",
           {{"B", "Código de Barra"}, {"L", "Linha Digitável"}});
-  k.Texto(P("TbSContasTributosComCodigoBarrasSicoob"), "DBEdtCodigoBarraContasSicoob", "Código de Barra");
+  k.Texto(P("TbSContasTributosComCodigoBarrasSicoob"), "EdtCodBarraSicoobCtaTriComCodigoBarra", "Código de Barra");
   tributo4("TbSTributoSicoob", "Sicoob");
+  CriaCamposBoleto();
+  LigaCamposBanco();
 }

@@ -248,6 +248,7 @@ void TF_Titulo_Pagar_Detalhe::RecarregaTitulo() {
       t.Post();
       t.CommitUpdates();
     }
+    if (!Editando()) t.Edit();
   } catch (...) {
     trava();
     throw;

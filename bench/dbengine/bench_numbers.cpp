@@ -1,5 +1,5 @@
-// Figures of NUMBER handling, each against raw SQLite in the same run: the store step of the column
-// triggers, inserts, a 100,000-row walk, a select by key, and decimal sums and arithmetic.
+// Figures of NUMBER handling, each against raw SQLite in the same run: raw and engine inserts into a
+// table of NUMBER columns, a 100,000-row walk, a select by key, and decimal sums and arithmetic.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -58,14 +58,15 @@ int main() {
   auto e = db::OpenEngine(":memory:");
   sqlite3* h = e->handle();
   e->execute(kTable, {});
-  // the same table for raw SQLite, without the adapter's triggers
+  // the same table for raw SQLite, on a handle of its own
   sqlite3* raw = nullptr;
   sqlite3_open(":memory:", &raw);
   exec(raw, "CREATE TABLE N (ID NUMBER(10) PRIMARY KEY, EMPRESA NUMBER(5), NUMERO VARCHAR2(30), VENCIMENTO DATE, "
             "VALOR NUMBER(15,2), TAXA NUMBER(7,4))");
 
   std::printf("NUMBER handling against raw SQLite (best of 3):\n");
-  // The store step alone: raw inserts into the adapter's table (with its triggers) and into the plain one.
+  // Raw inserts into the adapter's table and into the plain one (the store step is in the adapter's own
+  // INSERT; a table gets store triggers only when native triggers write into it).
   {
     auto fill = [&](sqlite3* db, const char* table) {
       return seconds([&] {
@@ -88,9 +89,9 @@ int main() {
         exec(db, "ROLLBACK");
       });
     };
-    report("10,000 inserts, store triggers alone", fill(h, "\"KOLVA_FIN.N\""), fill(raw, "N"));
+    report("10,000 raw inserts into the adapter's table", fill(h, "\"KOLVA_FIN.N\""), fill(raw, "N"));
   }
-  // 10,000 inserts through the engine (translation cache, statement savepoint, triggers).
+  // 10,000 inserts through the engine (translation cache, the store step in the statement).
   {
     double engine = seconds([&] {
       e->startTransaction();

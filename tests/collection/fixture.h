@@ -11,20 +11,13 @@
 #include "collection/u_banco_detalhe.h"
 #include "collection/u_tipocodbar.h"
 #include "core/f_pesquisaglobal.h"
-#include "erpdb/erpdb.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
 #include "platform/ui/application.h"
-#include "platform/ui/testkit.h"
+#include "tests/common/erp_test_db.h"
 
-class BancoTest : public ui::testkit::UiTest {
+class BancoTest : public ErpWindowTest {
  protected:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     for (const char* sql : {
              "INSERT INTO KOLVA_FIN.BANCO (CODIGO_BANCO, NOME, HOME_PAGE) VALUES (901, 'BANCO LIVRE', 'livre.example')",
              "INSERT INTO KOLVA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (902, 'BANCO HOMOLOGADO')",
@@ -49,25 +42,9 @@ class BancoTest : public ui::testkit::UiTest {
       exec(QString::fromUtf8(sql));
   }
   void TearDown() override {
-    if (F_Banco) {
-      if (ui::Application().MainForm() == F_Banco) ui::Application().SetMainForm(nullptr);
-      ui::FreeAndNil(F_Banco);
-    }
-    database.reset();
-    erpdb::Close(handle);
+    erptest::CloseWindow(F_Banco);
+    ErpWindowTest::TearDown();
   }
-  static void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
-  }
-  static rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  static long long count(const QString& sql) { return one(sql).toInt(); }
 
   // The list created as the payment modality window creates it, and shown without a modal run so that
   // its show step runs.
@@ -92,7 +69,4 @@ class BancoTest : public ui::testkit::UiTest {
   }
   // A click as the user's: a refused action ends in the silent abort; true when it went through.
   static bool Clica(ui::TSpeedButton* b) { return ui::SafeCall([b] { b->Click(); }); }
-
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };

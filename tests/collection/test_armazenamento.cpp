@@ -12,11 +12,8 @@
 
 #include "collection/boleto_armazenamento.h"
 #include "core/u_kolva_sys.h"
-#include "erpdb/erpdb.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
-#include "platform/ui/testkit.h"
 #include "tests/collection/qstring_print.h"
+#include "tests/common/erp_test_db.h"
 
 using namespace collection;
 
@@ -34,28 +31,13 @@ int Paginas(const QString& caminho) {
   return static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size());
 }
 
-class Armazenamento : public ui::testkit::UiTest {
+class Armazenamento : public ErpUiTest {
  protected:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
+    ErpUiTest::SetUp();
   }
   void TearDown() override {
-    database.reset();
-    erpdb::Close(handle);
-  }
-  void Exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
-  }
-  rtl::Variant Um(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+    ErpUiTest::TearDown();
   }
   // A PDF of the given number of pages, in the test's own folder.
   QString Pdf(const QString& nome, int paginas = 1) {
@@ -82,8 +64,6 @@ class Armazenamento : public ui::testkit::UiTest {
     b.SequencialTitulo = titulo;
     return b;
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
   QTemporaryDir pasta;
 };
 
@@ -93,7 +73,7 @@ TEST_F(Armazenamento, GravaELeOBoletoMaisRecente) {
   const QString primeiro = Pdf("primeiro.pdf");
   const QString segundo = Pdf("segundo.pdf", 2);
   ASSERT_TRUE(GravaBoletoGerado(Boleto(primeiro), 0));
-  Exec("UPDATE KOLVA_FIN.TITULO_RECEBER_BOLETO SET DATA_CRIACAO = SYSDATE - 1 WHERE SEQUENCIAL_TITULO_RECEBER = 1001");
+  exec("UPDATE KOLVA_FIN.TITULO_RECEBER_BOLETO SET DATA_CRIACAO = SYSDATE - 1 WHERE SEQUENCIAL_TITULO_RECEBER = 1001");
   ASSERT_TRUE(GravaBoletoGerado(Boleto(segundo), 0));
   EXPECT_TRUE(ExisteBoletoGerado(1001));
   EXPECT_FALSE(ExisteBoletoGerado(1009));
@@ -112,7 +92,7 @@ TEST_F(Armazenamento, GravaELeOBoletoMaisRecente) {
   EXPECT_EQ(q.FieldByName("LOCAL_PAGAMENTO").AsString(), QString(70, QLatin1Char('L')));
   EXPECT_EQ(q.FieldByName("MENSAGEM_COMPLETA").AsString(), "linha 1\nlinha 2\n");
   EXPECT_EQ(q.FieldByName("JUSTIFICATIVA").AsString(), "segunda via");
-  EXPECT_EQ(Um("SELECT LINHA_DIGITAVEL_BOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001").toString(),
+  EXPECT_EQ(one("SELECT LINHA_DIGITAVEL_BOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001").toString(),
             "23790.00000 00000.000000 00000.000000 1 00000000015000");
 
   const QString lido = CarregarBoleto(1001);
@@ -141,7 +121,7 @@ TEST_F(Armazenamento, NomesGuardadosViramNomesDeBase) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.guardado);
-    Exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER_BOLETO SET NOME_ARQUIVO = '%1' WHERE SEQUENCIAL_TITULO_RECEBER = 1001")
+    exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER_BOLETO SET NOME_ARQUIVO = '%1' WHERE SEQUENCIAL_TITULO_RECEBER = 1001")
              .arg(QString::fromUtf8(c.guardado)));
     const QString caminho = CarregarBoleto(1001);
     ASSERT_FALSE(caminho.isEmpty());
@@ -161,15 +141,15 @@ TEST_F(Armazenamento, NomesGuardadosViramNomesDeBase) {
 }
 
 TEST_F(Armazenamento, BoletoDeItemDoBirOAtualizaSoOItem) {
-  Exec("INSERT INTO KOLVA_FIN.SERASA_PEFIN_ITEM (ID_SERASA_PEFIN_ITEM, CODIGO_EMPRESA) VALUES (77, 1)");
+  exec("INSERT INTO KOLVA_FIN.SERASA_PEFIN_ITEM (ID_SERASA_PEFIN_ITEM, CODIGO_EMPRESA) VALUES (77, 1)");
   const QString pdf = Pdf("item.pdf");
   ASSERT_TRUE(GravaBoletoGerado(Boleto(pdf), 77));
-  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1001").toInt(), 0);
-  EXPECT_TRUE(Um("SELECT LINHA_DIGITAVEL_BOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001").isNull());
-  EXPECT_EQ(Um("SELECT NOME_ARQUIVO FROM KOLVA_FIN.SERASA_PEFIN_ITEM WHERE ID_SERASA_PEFIN_ITEM = 77").toString(), "item.pdf");
-  EXPECT_EQ(Um("SELECT LINHA_INSTRUCAO_2 FROM KOLVA_FIN.SERASA_PEFIN_ITEM WHERE ID_SERASA_PEFIN_ITEM = 77").toString(), "Dois.");
-  EXPECT_EQ(Um("SELECT LOCAL_PAGAMENTO FROM KOLVA_FIN.SERASA_PEFIN_ITEM WHERE ID_SERASA_PEFIN_ITEM = 77").toString().size(), 70);
-  EXPECT_EQ(Um("SELECT BOLETO_IMPRESSO FROM KOLVA_FIN.SERASA_PEFIN_ITEM WHERE ID_SERASA_PEFIN_ITEM = 77").toBlob(), Le(pdf));
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1001").toInt(), 0);
+  EXPECT_TRUE(one("SELECT LINHA_DIGITAVEL_BOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001").isNull());
+  EXPECT_EQ(one("SELECT NOME_ARQUIVO FROM KOLVA_FIN.SERASA_PEFIN_ITEM WHERE ID_SERASA_PEFIN_ITEM = 77").toString(), "item.pdf");
+  EXPECT_EQ(one("SELECT LINHA_INSTRUCAO_2 FROM KOLVA_FIN.SERASA_PEFIN_ITEM WHERE ID_SERASA_PEFIN_ITEM = 77").toString(), "Dois.");
+  EXPECT_EQ(one("SELECT LOCAL_PAGAMENTO FROM KOLVA_FIN.SERASA_PEFIN_ITEM WHERE ID_SERASA_PEFIN_ITEM = 77").toString().size(), 70);
+  EXPECT_EQ(one("SELECT BOLETO_IMPRESSO FROM KOLVA_FIN.SERASA_PEFIN_ITEM WHERE ID_SERASA_PEFIN_ITEM = 77").toBlob(), Le(pdf));
 }
 
 TEST_F(Armazenamento, UmBoletoGuardadoAbertoOuImpresso) {
@@ -186,7 +166,7 @@ TEST_F(Armazenamento, UmBoletoGuardadoAbertoOuImpresso) {
 
 TEST_F(Armazenamento, JuntaOsBoletosDaChamada) {
   // The demo user views documents; printing is asked of one who prints them.
-  Exec("UPDATE KOLVA_RH.FUNCIONARIO SET MODO_EMISSAO_DOCUMENTO_EDOC = 'I' WHERE TRIM(USERNAME) = TRIM(USER)");
+  exec("UPDATE KOLVA_RH.FUNCIONARIO SET MODO_EMISSAO_DOCUMENTO_EDOC = 'I' WHERE TRIM(USERNAME) = TRIM(USER)");
   const QStringList boletos{Pdf("a.pdf", 1), Pdf("b.pdf", 2)};
   ASSERT_TRUE(ImprimeBoletosGerados(boletos, 1, false));
   ASSERT_EQ(ui.shell.size(), 1u);
@@ -198,8 +178,8 @@ TEST_F(Armazenamento, JuntaOsBoletosDaChamada) {
 
   // Imprimir 0 opens it; an employee who views documents gets it opened even when printing was asked.
   ASSERT_TRUE(ImprimeBoletosGerados(boletos, 0, false));
-  Exec("UPDATE KOLVA_RH.FUNCIONARIO SET MODO_EMISSAO_DOCUMENTO_EDOC = 'V' WHERE TRIM(USERNAME) = TRIM(USER)");
-  ASSERT_EQ(Um("SELECT COUNT(*) FROM KOLVA_RH.FUNCIONARIO WHERE TRIM(USERNAME) = TRIM(USER)").toInt(), 1);
+  exec("UPDATE KOLVA_RH.FUNCIONARIO SET MODO_EMISSAO_DOCUMENTO_EDOC = 'V' WHERE TRIM(USERNAME) = TRIM(USER)");
+  ASSERT_EQ(one("SELECT COUNT(*) FROM KOLVA_RH.FUNCIONARIO WHERE TRIM(USERNAME) = TRIM(USER)").toInt(), 1);
   ASSERT_TRUE(ImprimeBoletosGerados(boletos, 1, false));
   ASSERT_EQ(ui.shell.size(), 3u);
   EXPECT_EQ(ui.shell[1].Verb, "open");

@@ -8,27 +8,21 @@
 #include "collection/u_titulo_receber_novo_detalhe_boleto_complementar.h"
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
-#include "erpdb/erpdb.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
-#include "platform/ui/testkit.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "tests/collection/qstring_print.h"
+#include "tests/common/erp_test_db.h"
 
 namespace {
 
-class BoletoComplementar : public ui::testkit::UiTest {
+class BoletoComplementar : public ErpUiTest {
  protected:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
+    ErpUiTest::SetUp();
     // Title 1002 (NF1003-01, overdue, partly received); its next instalment number is taken already.
-    Exec("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, CODIGO_CLIENTE, "
+    exec("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, CODIGO_CLIENTE, "
          "SEQUENCIAL_ESPECIE_TITULO, ID_ESPECIE_COBRANCA, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, ORIGEM) "
          "SELECT 1999, 'NF1003-02', CODIGO_EMPRESA, CODIGO_CLIENTE, SEQUENCIAL_ESPECIE_TITULO, ID_ESPECIE_COBRANCA, DATA_EMISSAO, "
          "DATA_VENCIMENTO, DATA_VENCIMENTO, 10, 'F' FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1002");
@@ -38,19 +32,7 @@ class BoletoComplementar : public ui::testkit::UiTest {
   }
   void TearDown() override {
     ui::FreeAndNil(F_Titulo_Receber_Novo);
-    database.reset();
-    erpdb::Close(handle);
-  }
-  static void Exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
-  }
-  static rtl::Variant Um(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+    ErpUiTest::TearDown();
   }
   void Abre(std::function<void(TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar&)> fn) {
     ui.OnModal("F_Titulo_Receber_Novo_Detalhe_Boleto_Complementar", [fn](ui::TForm& f) {
@@ -60,8 +42,6 @@ class BoletoComplementar : public ui::testkit::UiTest {
     });
     AbreJanelaBoletoComplementar(nullptr, "C");
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 }  // namespace
@@ -84,11 +64,11 @@ TEST_F(BoletoComplementar, PropostaGeraImprimeEDesfaz) {
     ASSERT_GT(gerado, 0);
     EXPECT_EQ(w.B_Gravar->Caption(), "&Desfazer");
     EXPECT_TRUE(w.b_imprime->Enabled());
-    EXPECT_EQ(Um(QStringLiteral("SELECT NUMERO_TITULO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = %1").arg(gerado)).toString(),
+    EXPECT_EQ(one(QStringLiteral("SELECT NUMERO_TITULO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = %1").arg(gerado)).toString(),
               "NF1003-03");
 
     // With a stored slip the print goes to the shell, never to the slip window, and undoing is refused.
-    Exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO, "
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO, "
                         "BOLETO_IMPRESSO, DATA_CRIACAO, ORIGEM) VALUES (KOLVA_FIN.SQ_TITULO_RECEBER_BOLETO.NEXTVAL, %1, 'gerado.pdf', "
                         "'%PDF-1.4', SYSDATE, 'M')").arg(gerado));
     w.b_imprime->Click();
@@ -100,14 +80,14 @@ TEST_F(BoletoComplementar, PropostaGeraImprimeEDesfaz) {
     w.B_Gravar->Click();
     EXPECT_GT(w.TituloGerado(), 0);
 
-    Exec(QStringLiteral("DELETE FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = %1").arg(gerado));
+    exec(QStringLiteral("DELETE FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = %1").arg(gerado));
     ui.AnswerBox(ui::mrYes, "Deseja realmente desfazer");
     ui.AnswerBox(ui::mrOk, QString::fromUtf8("Conversão desfeita com sucesso!"));
     w.B_Gravar->Click();
     EXPECT_EQ(w.B_Gravar->Caption(), "&Gravar");
     EXPECT_FALSE(w.b_detalhe->Enabled());
   });
-  EXPECT_TRUE(Um(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_TITULO_DESTINO = %1").arg(gerado)).toInt() == 0);
+  EXPECT_TRUE(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_TITULO_DESTINO = %1").arg(gerado)).toInt() == 0);
 }
 
 TEST_F(BoletoComplementar, EspecieDeCobrancaFixaOBancoEChecagens) {
@@ -121,8 +101,8 @@ TEST_F(BoletoComplementar, EspecieDeCobrancaFixaOBancoEChecagens) {
     // The account was cleared; with "conta_corrente_titulo_receber" 1 the new bank's default account comes.
     const bool contaDoBanco = ConfigKolva("conta_corrente_titulo_receber").toString() == "1";
     EXPECT_EQ(w.edtContaCorrente->Text(),
-              contaDoBanco ? Um("SELECT C.NUMERO_CONTA FROM KOLVA_FIN.BANCO B, KOLVA_FIN.CONTA_CORRENTE C "
-                                "WHERE C.SEQUENCIAL_CONTA_CORRENTE = B.SEQUENCIAL_CONTA_CORRENTE AND B.CODIGO_BANCO = 1").toString()
+              contaDoBanco ? one("SELECT C.NUMERO_CONTA FROM KOLVA_FIN.BANCO B, KOLVA_FIN.CONTA_CORRENTE C "
+                                 "WHERE C.SEQUENCIAL_CONTA_CORRENTE = B.SEQUENCIAL_CONTA_CORRENTE AND B.CODIGO_BANCO = 1").toString()
                            : QString());
     // An account number of another bank is refused at the save.
     w.edtContaCorrente->SetText("12345");
@@ -149,7 +129,7 @@ TEST_F(BoletoComplementar, PesquisaDoBancoPorF3) {
     w.edtBanco->SetFocus();
     ui::testkit::Press(w.edtBanco, Qt::Key_F3);
     EXPECT_EQ(w.edtBanco->Text(), "1");
-    EXPECT_EQ(w.txtDescricaoBanco->Caption(), Um("SELECT NOME FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO = 1").toString());
+    EXPECT_EQ(w.txtDescricaoBanco->Caption(), one("SELECT NOME FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO = 1").toString());
     EXPECT_DOUBLE_EQ(w.NewCodBanco, 1);
   });
 }

@@ -9,51 +9,33 @@
 #include "collection/u_servicos_cobranca.h"
 #include "collection/u_titulo_receber_novo_detalhe_boleto.h"
 #include "core/u_kolva.h"
-#include "erpdb/erpdb.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
-#include "platform/ui/testkit.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "tests/collection/qstring_print.h"
+#include "tests/common/erp_test_db.h"
 
 namespace {
 
-class BoletoEmail : public ui::testkit::UiTest {
+class BoletoEmail : public ErpUiTest {
  protected:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
+    ErpUiTest::SetUp();
     // Company 1 mails its slips with template 1; client 1 is entity 11, with two "FI" addresses.
-    Exec("UPDATE KOLVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1, ID_AUTO_TEXTO = 1 WHERE CODIGO_EMPRESA = 1");
-    Exec("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 11 WHERE CODIGO_CLIENTE = 1");
+    exec("UPDATE KOLVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1, ID_AUTO_TEXTO = 1 WHERE CODIGO_EMPRESA = 1");
+    exec("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 11 WHERE CODIGO_CLIENTE = 1");
     // The queue starts empty (the demo's own notifications out of the way).
-    Exec("DELETE FROM KOLVA.NOTIFICACAO_ANEXO");
-    Exec("DELETE FROM KOLVA.NOTIFICACAO");
+    exec("DELETE FROM KOLVA.NOTIFICACAO_ANEXO");
+    exec("DELETE FROM KOLVA.NOTIFICACAO");
     janela = ui::Create<TF_eDocImpressaoBoleto>(nullptr);
   }
   void TearDown() override {
     ui::FreeAndNil(janela);
-    database.reset();
-    erpdb::Close(handle);
+    ErpUiTest::TearDown();
   }
-  static void Exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
-  }
-  static rtl::Variant Um(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  static int Notificacoes() { return static_cast<int>(Um("SELECT COUNT(*) FROM KOLVA.NOTIFICACAO").toInt()); }
-  static int Anexos() { return static_cast<int>(Um("SELECT COUNT(*) FROM KOLVA.NOTIFICACAO_ANEXO").toInt()); }
+  static int Notificacoes() { return static_cast<int>(one("SELECT COUNT(*) FROM KOLVA.NOTIFICACAO").toInt()); }
+  static int Anexos() { return static_cast<int>(one("SELECT COUNT(*) FROM KOLVA.NOTIFICACAO_ANEXO").toInt()); }
   QString Pdf(const QByteArray& conteudo) {
     const QString c = PastaTemporariaPrivada() + "boleto_teste.pdf";
     QFile f(c);
@@ -67,8 +49,6 @@ class BoletoEmail : public ui::testkit::UiTest {
     janela->Imprimir = 0;
     janela->GerarBoleto("M", operacao, 0, std::floor(rtl::Now()), "justificativa", regerar, enviar, false);
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
   TF_eDocImpressaoBoleto* janela = nullptr;
 };
 
@@ -88,7 +68,7 @@ TEST_F(BoletoEmail, FilaComDestinatariosTagsEAnexo) {
   EXPECT_EQ(n.FieldByName("TABELA").AsString(), "KOLVA_FIN.TITULO_RECEBER");
   EXPECT_EQ(n.FieldByName("CHAVE").AsString(), "1000");
   EXPECT_EQ(n.FieldByName("ID_PROCESSO_NOTIFICACAO").AsInteger(), 1);
-  const QString empresa = Um("SELECT RAZAO_SOCIAL FROM KOLVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1").toString();
+  const QString empresa = one("SELECT RAZAO_SOCIAL FROM KOLVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1").toString();
   EXPECT_EQ(n.FieldByName("ASSUNTO").AsString(), QString::fromUtf8("Boleto de cobrança - ") + empresa);
   const QString vencimento = rtl::FormatDateTime("dd/mm/yyyy", std::floor(rtl::Now()) + 20);
   EXPECT_EQ(n.FieldByName("MENSAGEM").AsString(),
@@ -106,22 +86,22 @@ TEST_F(BoletoEmail, FilaComDestinatariosTagsEAnexo) {
 TEST_F(BoletoEmail, NadaAEnviarOuSemDestinatario) {
   const QString arquivo = Pdf("%PDF");
   EXPECT_TRUE(janela->GerarNotificacaoEnvioBoleto(1000, arquivo, false));
-  Exec("UPDATE KOLVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 0 WHERE CODIGO_EMPRESA = 1");
+  exec("UPDATE KOLVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 0 WHERE CODIGO_EMPRESA = 1");
   EXPECT_TRUE(janela->GerarNotificacaoEnvioBoleto(1000, arquivo, true));
-  Exec("UPDATE KOLVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1 WHERE CODIGO_EMPRESA = 1");
-  Exec("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 12 WHERE CODIGO_CLIENTE = 1");   // no "FI" address
+  exec("UPDATE KOLVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1 WHERE CODIGO_EMPRESA = 1");
+  exec("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 12 WHERE CODIGO_CLIENTE = 1");   // no "FI" address
   EXPECT_FALSE(janela->GerarNotificacaoEnvioBoleto(1000, arquivo, true));
-  Exec("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 11 WHERE CODIGO_CLIENTE = 1");
-  Exec("UPDATE KOLVA.PROCESSO_NOTIFICACAO SET REMETENTE_DEFAULT = ' ' WHERE ID_PROCESSO_NOTIFICACAO = 1");
+  exec("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 11 WHERE CODIGO_CLIENTE = 1");
+  exec("UPDATE KOLVA.PROCESSO_NOTIFICACAO SET REMETENTE_DEFAULT = ' ' WHERE ID_PROCESSO_NOTIFICACAO = 1");
   EXPECT_FALSE(janela->GerarNotificacaoEnvioBoleto(1000, arquivo, true));
   EXPECT_EQ(Notificacoes(), 0);
   // Without a file and without a stored slip: queued, without attachment.
-  Exec("UPDATE KOLVA.PROCESSO_NOTIFICACAO SET REMETENTE_DEFAULT = 'financeiro@kolva.com.br' WHERE ID_PROCESSO_NOTIFICACAO = 1");
-  Exec("DELETE FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
+  exec("UPDATE KOLVA.PROCESSO_NOTIFICACAO SET REMETENTE_DEFAULT = 'financeiro@kolva.com.br' WHERE ID_PROCESSO_NOTIFICACAO = 1");
+  exec("DELETE FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
   EXPECT_TRUE(janela->GerarNotificacaoEnvioBoleto(1000, true));
   EXPECT_EQ(Notificacoes(), 1);
   EXPECT_EQ(Anexos(), 0);
-  EXPECT_TRUE(Um("SELECT MENSAGEM FROM KOLVA.NOTIFICACAO").toString().contains("<LISTA_ANEXO>"));
+  EXPECT_TRUE(one("SELECT MENSAGEM FROM KOLVA.NOTIFICACAO").toString().contains("<LISTA_ANEXO>"));
 }
 
 // Issuing queues the new slip; "N" sends a stored slip again instead of issuing one.
@@ -129,12 +109,12 @@ TEST_F(BoletoEmail, EmissaoEnviaEReenvia) {
   Emite(1000);
   EXPECT_EQ(Notificacoes(), 1);
   EXPECT_EQ(Anexos(), 1);
-  const auto boletos = Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt();
+  const auto boletos = one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt();
   Emite(1000, "N", false);
-  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(), boletos);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(), boletos);
   EXPECT_EQ(Notificacoes(), 2);
   // A re-send that cannot be queued suppresses the output of the call.
-  Exec("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 12 WHERE CODIGO_CLIENTE = 1");
+  exec("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 12 WHERE CODIGO_CLIENTE = 1");
   ui.shell.clear();
   LimpaClausulaIn(10);
   InsereClausulaIn(10, 1000);
@@ -146,14 +126,14 @@ TEST_F(BoletoEmail, EmissaoEnviaEReenvia) {
 // "Only if no slip": a title that has one is left out of the output, one without is output.
 TEST_F(BoletoEmail, EnviaApenasSeNaoExistir) {
   janela->SetEnviaBoletoApenasSeNaoExistir(1);
-  Exec("DELETE FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
+  exec("DELETE FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
   Emite(1000, "I", true, false);
   ASSERT_EQ(ui.shell.size(), 1u);   // no stored slip before: merged and opened
   QFile::remove(ui.shell[0].File);
   ui.shell.clear();
   Emite(1000, "I", true, false);
   EXPECT_TRUE(ui.shell.empty());    // it has one now: a new slip is stored, nothing is output
-  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(), 2);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(), 2);
 }
 
 // The send button of the slip window: a slip issued first, then the one e-mail; the failure shows.
@@ -169,7 +149,7 @@ TEST_F(BoletoEmail, BotaoEnviaDaJanela) {
     ui.AnswerBox(ui::mrOk, "Notificação de Envio de E-mail gerado com sucesso!");
     j->B_Envia->Click();
     EXPECT_TRUE(j->getNovoBoletoGerado());
-    Exec("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 12 WHERE CODIGO_CLIENTE = 1");
+    exec("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 12 WHERE CODIGO_CLIENTE = 1");
     ui.AnswerBox(ui::mrOk, "Verifique se o email do destinatário para o tipo Financeiro está preenchido!");
     j->B_Envia->Click();
     j->Close();
@@ -185,7 +165,7 @@ TEST_F(BoletoEmail, PelaTelaDoTituloRegistraInconsistencia) {
   InstalaServicosCobrancaBoleto();
   CriaListaTituloReceber(nullptr);
   F_Titulo_Receber_Novo->AbreTitulo(0, 1000);
-  Exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET SITUACAO_APROVACAO = 'P' WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
+  exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET SITUACAO_APROVACAO = 'P' WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
   auto dlg = ServicosCobranca().CriaJanelaBoleto(nullptr);
   ASSERT_TRUE(dlg);
   dlg->setImpressaoBoletoPelaTelaTituloReceber(true);
@@ -196,8 +176,8 @@ TEST_F(BoletoEmail, PelaTelaDoTituloRegistraInconsistencia) {
   EXPECT_FALSE(F_Titulo_Receber_Novo_Detalhe->vErroHomologacao);
   EXPECT_EQ(F_Titulo_Receber_Novo->ImprimeVisualiza, "I");
   EXPECT_EQ(F_Titulo_Receber_Novo->ImpressaoBoletoJustificativa, "lote de boletos do dia");
-  EXPECT_EQ(Um("SELECT MENSAGEM FROM KOLVA_FIN.TITULO_RECEB_INCONSISTENCIA WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
-               "ORDER BY ID_TITULO_RECEB_INCONSISTENCIA DESC").toString(),
+  EXPECT_EQ(one("SELECT MENSAGEM FROM KOLVA_FIN.TITULO_RECEB_INCONSISTENCIA WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
+                "ORDER BY ID_TITULO_RECEB_INCONSISTENCIA DESC").toString(),
             QString::fromUtf8("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!"));
   EXPECT_FALSE(dlg->getNovoBoletoGerado());
   dlg.reset();
@@ -208,8 +188,8 @@ TEST_F(BoletoEmail, PelaTelaDoTituloRegistraInconsistencia) {
 
 // The issuing path of the slip window: the first view issues and stores a slip, a later one opens it.
 TEST_F(BoletoEmail, JanelaEmitePelaJanelaDeEmissao) {
-  Exec("UPDATE KOLVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 0 WHERE CODIGO_EMPRESA = 1");
-  auto boletos = [] { return Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(); };
+  exec("UPDATE KOLVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 0 WHERE CODIGO_EMPRESA = 1");
+  auto boletos = [] { return one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(); };
   const auto antes = boletos();
   auto* j = ui::Create<TF_Titulo_Receber_Novo_Detalhe_Boleto>(nullptr);
   j->setSequencialTitulo(1000);
@@ -227,8 +207,8 @@ TEST_F(BoletoEmail, JanelaEmitePelaJanelaDeEmissao) {
   ASSERT_EQ(ui.shell.size(), 2u);
   EXPECT_EQ(ui.shell[0].Verb, "open");
   EXPECT_EQ(ui.shell[1].Verb, "print");
-  EXPECT_EQ(Um("SELECT JUSTIFICATIVA FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
-               "ORDER BY ID_TITULO_RECEBER_BOLETO DESC").toString(),
+  EXPECT_EQ(one("SELECT JUSTIFICATIVA FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
+                "ORDER BY ID_TITULO_RECEBER_BOLETO DESC").toString(),
             "segunda via ao cliente");
   for (const auto& c : ui.shell) QFile::remove(c.File);
   ui::FreeAndNil(j);

@@ -13,26 +13,20 @@
 #include "collection/boleto_web_json.h"
 #include "collection/u_titulo_receber_novo_detalhe_boleto.h"
 #include "core/u_kolva.h"
-#include "erpdb/erpdb.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
-#include "platform/ui/testkit.h"
 #include "tests/collection/qstring_print.h"
 #include "tests/collection/servico_boleto_falso.h"
+#include "tests/common/erp_test_db.h"
 
 namespace {
 
 const char kToken[] = "0123456789abcdef0123456789abcdef";
 
-class BoletoWeb : public ui::testkit::UiTest {
+class BoletoWeb : public ErpUiTest {
  protected:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
+    ErpUiTest::SetUp();
     qputenv("KOLVA_BOLETO_WEB_URL", servico.Servico.Endereco().toUtf8());
     qputenv("KOLVA_BOLETO_WEB_URL_IMPRESSAO", (servico.Impressao.Endereco() + "/").toUtf8());
     qputenv("KOLVA_BOLETO_WEB_CNPJ_SH", "11222333000181");
@@ -41,7 +35,7 @@ class BoletoWeb : public ui::testkit::UiTest {
     qputenv("KOLVA_BOLETO_WEB_TEMPO_LIMITE", "1");
     collection::DefineEsperaBoletoWeb([this](int ms) { esperas.push_back(ms); });
     // Title 1000's account sends its slips through the service.
-    Exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PM', OBSERVACAO_BOLETO = 'Não receber após o vencimento. "
+    exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PM', OBSERVACAO_BOLETO = 'Não receber após o vencimento. "
          "Multa de R$ <valor_multa>.', UTILIZA_OBSERVACAO_BOLETO = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
   }
   void TearDown() override {
@@ -49,19 +43,7 @@ class BoletoWeb : public ui::testkit::UiTest {
     for (const char* v : {"KOLVA_BOLETO_WEB_URL", "KOLVA_BOLETO_WEB_URL_IMPRESSAO", "KOLVA_BOLETO_WEB_CNPJ_SH", "KOLVA_BOLETO_WEB_TOKEN_SH",
                           "KOLVA_BOLETO_WEB_CNPJ_CEDENTE", "KOLVA_BOLETO_WEB_TEMPO_LIMITE"})
       qunsetenv(v);
-    database.reset();
-    erpdb::Close(handle);
-  }
-  static void Exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
-  }
-  static rtl::Variant Um(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+    ErpUiTest::TearDown();
   }
   // The web service's rows of a title, as the slip window opens them.
   void AbreTitulo(double titulo) {
@@ -82,8 +64,6 @@ class BoletoWeb : public ui::testkit::UiTest {
     return t;
   }
 
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
   TServicoBoletoFalso servico;
   std::vector<int> esperas;
   db::TQuery titulos, observacao, solicita;
@@ -203,7 +183,7 @@ TEST_F(BoletoWeb, LeituraTolerante) {
 
 // A registered title: the requests as sent, the integration id and remittance type stored.
 TEST_F(BoletoWeb, RegistroComSucessoCabecalhosECorpo) {
-  Exec("UPDATE KOLVA_FIN.CLIENTE SET RAZAO_SOCIAL = 'João Ltda' WHERE CODIGO_CLIENTE = 1");
+  exec("UPDATE KOLVA_FIN.CLIENTE SET RAZAO_SOCIAL = 'João Ltda' WHERE CODIGO_CLIENTE = 1");
   AbreTitulo(1000);
   collection::EnviaBoletos(titulos, observacao, nullptr);
   ASSERT_EQ(servico.Servico.Requisicoes.size(), 1u);
@@ -223,8 +203,8 @@ TEST_F(BoletoWeb, RegistroComSucessoCabecalhosECorpo) {
   EXPECT_EQ(corpo[0].toObject().value("TituloMensagem01").toString(), "Nao receber apos o vencimento.");
   EXPECT_EQ(corpo[0].toObject().value("TituloMensagem02").toString(), "Multa de R$ 30,00.");
   EXPECT_EQ(corpo[0].toObject().value("TituloValor").toString(), "1.500,00");
-  EXPECT_EQ(Um("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString(), "Ab-1_x");
-  EXPECT_EQ(Um("SELECT TIPO_REMESSA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString(), "PM");
+  EXPECT_EQ(one("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString(), "Ab-1_x");
+  EXPECT_EQ(one("SELECT TIPO_REMESSA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString(), "PM");
   EXPECT_TRUE(ui.boxes.empty());
 }
 
@@ -257,7 +237,7 @@ TEST_F(BoletoWeb, CadaRespostaDoRegistro) {
     if (c.excecao.isEmpty()) EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
     else EXPECT_TRUE(erro.contains(c.excecao)) << erro.toStdString();
     EXPECT_FALSE(erro.contains(kToken));
-    EXPECT_TRUE(Um("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").isNull())
+    EXPECT_TRUE(one("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").isNull())
         << static_cast<int>(c.registro);
     for (const QString& t : Textos()) EXPECT_FALSE(t.contains(kToken)) << t.toStdString();
   }
@@ -285,7 +265,7 @@ TEST_F(BoletoWeb, BuscaGuardaEImprimeOLote) {
   collection::EnviaBoletos(titulos, observacao, nullptr);
   solicita.Close();
   solicita.Open();
-  auto linhas = [&] { return Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(); };
+  auto linhas = [&] { return one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(); };
   const auto antes = linhas();
   collection::BuscaBoletos(solicita, "FINANCEIRO", "E-DOC", "primeira via do boleto");
   collection::BuscaBoletos(solicita, "FINANCEIRO", "E-DOC", "segunda");
@@ -356,7 +336,7 @@ TEST_F(BoletoWeb, BuscaSemIdVaziaOuComFalha) {
   collection::EnviaBoletos(titulos, observacao, nullptr);
   solicita.Close();
   solicita.Open();
-  const auto antes = Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO").toInt();
+  const auto antes = one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO").toInt();
   servico.ConsultaVazia = true;
   collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x");
   servico.ConsultaVazia = false;
@@ -364,7 +344,7 @@ TEST_F(BoletoWeb, BuscaSemIdVaziaOuComFalha) {
   ui.AnswerBox(ui::mrOk, "Boleto em situação de Falha");
   ui.AnswerBox(ui::mrOk, "Conta do cedente recusada pelo banco");
   EXPECT_THROW(collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x"), rtl::EAbort);
-  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO").toInt(), antes);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO").toInt(), antes);
 }
 
 // An id that is not letters, digits, "-" and "_" never reaches an address or a file name.
@@ -372,7 +352,7 @@ TEST_F(BoletoWeb, IdHostilRecusado) {
   for (const char* id : {"../x", "a b", "a&IdIntegracao=b", "", "a/b", "é"}) EXPECT_FALSE(collection::IdIntegracaoValido(id)) << id;
   EXPECT_TRUE(collection::IdIntegracaoValido("Ab-1_x"));
   AbreTitulo(1000);
-  Exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = '../../x' WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
+  exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = '../../x' WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
   solicita.Close();
   solicita.Open();
   EXPECT_THROW(collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x"), rtl::Exception);
@@ -412,15 +392,15 @@ TEST_F(BoletoWeb, JanelaDoTituloPeloServico) {
   j->AoGravarBoletoWeb = [&] { ++atualizou; };
   ui.OnModal("F_Titulo_Receber_Novo_Detalhe_Boleto", [&](ui::TForm&) {
     // The send button follows the company's e-mail parameter.
-    EXPECT_EQ(j->B_Envia->Visible(), Um("SELECT ENVIAR_EMAIL_BOLETO FROM KOLVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1").toInt() == 1);
+    EXPECT_EQ(j->B_Envia->Visible(), one("SELECT ENVIAR_EMAIL_BOLETO FROM KOLVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1").toInt() == 1);
     j->mmJustificativa->SetText("reimpressão pedida pelo cliente");
     j->B_Visualiza->Click();
     j->Close();
   });
   j->ShowModal();
-  EXPECT_EQ(Um("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString(), "Ab-1_x");
-  EXPECT_EQ(Um("SELECT JUSTIFICATIVA FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
-               "ORDER BY ID_TITULO_RECEBER_BOLETO DESC").toString(),
+  EXPECT_EQ(one("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString(), "Ab-1_x");
+  EXPECT_EQ(one("SELECT JUSTIFICATIVA FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
+                "ORDER BY ID_TITULO_RECEBER_BOLETO DESC").toString(),
             "reimpressão pedida pelo cliente");
   ASSERT_EQ(ui.shell.size(), 1u);
   EXPECT_EQ(ui.shell[0].Verb, "open");
@@ -431,8 +411,8 @@ TEST_F(BoletoWeb, JanelaDoTituloPeloServico) {
 
 // Without its our-number the title is not registered: the block's failure is reported and stops.
 TEST_F(BoletoWeb, NossoNumeroQueFalhaPara) {
-  Exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '.', CODIGO_BANCO = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
-  Exec("UPDATE KOLVA_FIN.ESPECIE_COBRANCA SET CODIGO_BANCO = NULL WHERE ID_ESPECIE_COBRANCA = 1");
+  exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '.', CODIGO_BANCO = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
+  exec("UPDATE KOLVA_FIN.ESPECIE_COBRANCA SET CODIGO_BANCO = NULL WHERE ID_ESPECIE_COBRANCA = 1");
   auto* j = ui::Create<TF_Titulo_Receber_Novo_Detalhe_Boleto>(nullptr);
   j->setSequencialTitulo(1000);
   j->edtDataBase->SetDate(std::floor(rtl::Now()));

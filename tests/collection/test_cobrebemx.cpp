@@ -6,12 +6,9 @@
 #include "collection/automacao.h"
 #include "collection/u_edoc_impressao_boleto.h"
 #include "core/u_kolva.h"
-#include "erpdb/erpdb.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
-#include "platform/ui/testkit.h"
 #include "tests/collection/qstring_print.h"
+#include "tests/common/erp_test_db.h"
 
 using namespace collection;
 
@@ -39,14 +36,11 @@ class Falso : public IObjetoAutomacao {
   Gravacao& g_;
 };
 
-class CobreBemX : public ui::testkit::UiTest {
+class CobreBemX : public ErpUiTest {
  protected:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    Exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
+    ErpUiTest::SetUp();
+    exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
     RegistraAutomacao("CobreBemX.ContaCorrente", [this] { return std::make_unique<Falso>(g); });
     LimpaClausulaIn(10);
     InsereClausulaIn(10, 1000);
@@ -54,19 +48,7 @@ class CobreBemX : public ui::testkit::UiTest {
   }
   void TearDown() override {
     RegistraAutomacao("CobreBemX.ContaCorrente", nullptr);
-    database.reset();
-    erpdb::Close(handle);
-  }
-  void Exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
-  }
-  rtl::Variant Um(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+    ErpUiTest::TearDown();
   }
   void Emite() {
     auto* janela = ui::Create<TF_eDocImpressaoBoleto>(nullptr);
@@ -81,15 +63,13 @@ class CobreBemX : public ui::testkit::UiTest {
     }
     ui::FreeAndNil(janela);
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
   Gravacao g;
 };
 
 }  // namespace
 
 TEST_F(CobreBemX, ImprimeSoOPrimeiroTituloENadaGuarda) {
-  const rtl::Variant antes = Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO");
+  const rtl::Variant antes = one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO");
   Emite();
   EXPECT_EQ(g.chamadas.count("ImprimeBoletosSemPreview"), 1);
   EXPECT_EQ(g.chamadas.count("DocumentosCobranca.Add"), 1);
@@ -99,18 +79,18 @@ TEST_F(CobreBemX, ImprimeSoOPrimeiroTituloENadaGuarda) {
   EXPECT_EQ(g.valores.value("Documento.NumeroDocumento").toString(), "NF1001-01");
   EXPECT_EQ(g.valores.value("Documento.ValorDocumento").toFloat(), 1500.0);
   EXPECT_EQ(g.valores.value("Documento.NossoNumero").toString(),
-            Um("SELECT NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString());
+            one("SELECT NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString());
   EXPECT_TRUE(g.valores.value("Documento.CalculaDacNossoNumero").toBool());
   // A company client: the tax number goes as CNPJ.
   EXPECT_TRUE(g.valores.contains("Documento.CNPJSacado"));
   EXPECT_FALSE(g.valores.contains("Documento.CPFSacado"));
-  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO"), antes);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO"), antes);
   EXPECT_TRUE(ui.shell.empty());
 }
 
 TEST_F(CobreBemX, LayoutDoBancoEJurosDoTituloMantidos) {
-  Exec("UPDATE KOLVA_FIN.BANCO SET HTML_BOLETO_COBREBEMX = '<html>recibo</html>' WHERE CODIGO_BANCO = 237");
-  Exec("UPDATE KOLVA.CONFIG_KOLVA SET CALCULO_MORA = 'METODO_C'");
+  exec("UPDATE KOLVA_FIN.BANCO SET HTML_BOLETO_COBREBEMX = '<html>recibo</html>' WHERE CODIGO_BANCO = 237");
+  exec("UPDATE KOLVA.CONFIG_KOLVA SET CALCULO_MORA = 'METODO_C'");
   Emite();
   EXPECT_TRUE(g.chamadas.contains("PadroesBoleto.PadroesBoletoImpresso.LayoutBoleto=PadraoReciboPersonalizado"));
   EXPECT_EQ(g.valores.value("PadroesBoleto.PadroesBoletoImpresso.HTMLReciboPersonalizado").toString(), "<html>recibo</html>");

@@ -12,12 +12,9 @@
 #include <QDir>
 #include "core/rotinas.h"
 #include "core/u_kolva.h"
-#include "erpdb/erpdb.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
-#include "platform/ui/testkit.h"
 #include "tests/collection/qstring_print.h"
+#include "tests/common/erp_test_db.h"
 
 namespace {
 
@@ -28,33 +25,16 @@ QString TextoPdf(const QString& arquivo) {
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class Emissao : public ui::testkit::UiTest {
+class Emissao : public ErpUiTest {
  protected:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
+    ErpUiTest::SetUp();
     janela = ui::Create<TF_eDocImpressaoBoleto>(nullptr);
   }
   void TearDown() override {
     ui::FreeAndNil(janela);
-    database.reset();
-    erpdb::Close(handle);
+    ErpUiTest::TearDown();
   }
-  void Exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
-  }
-  rtl::Variant Um(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
   TF_eDocImpressaoBoleto* janela = nullptr;
 };
 
@@ -64,7 +44,7 @@ TEST_F(Emissao, UmBoletoDoComecoAoFim) {
   LimpaClausulaIn(10);
   InsereClausulaIn(10, 1000);
   janela->Imprimir = 0;
-  const double antes = Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toFloat();
+  const double antes = one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toFloat();
   ASSERT_TRUE(janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "primeira via", true, false, false));
 
   db::TQuery q;
@@ -84,7 +64,7 @@ TEST_F(Emissao, UmBoletoDoComecoAoFim) {
   EXPECT_TRUE(digitos.startsWith("2379"));   // bank 237, currency 9
   // The value in the last ten digits: 1500,00.
   EXPECT_EQ(digitos.right(10), "0000150000");
-  EXPECT_EQ(Um("SELECT LINHA_DIGITAVEL_BOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString(), linha);
+  EXPECT_EQ(one("SELECT LINHA_DIGITAVEL_BOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString(), linha);
   EXPECT_TRUE(q.FieldByName("BOLETO_IMPRESSO").Value().toBlob().startsWith("%PDF"));
   EXPECT_FALSE(q.FieldByName("NOME_ARQUIVO").AsString().contains('/'));
 
@@ -94,8 +74,8 @@ TEST_F(Emissao, UmBoletoDoComecoAoFim) {
   const QString texto = TextoPdf(ui.shell[0].File);
   EXPECT_TRUE(texto.contains(linha)) << texto.toStdString();
   EXPECT_EQ(janela->ztBoleto()->Sacado.Nome,
-            Um("SELECT C.RAZAO_SOCIAL FROM KOLVA_FIN.CLIENTE C, KOLVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = 1000 "
-               "AND C.CODIGO_CLIENTE = T.CODIGO_CLIENTE").toString());
+            one("SELECT C.RAZAO_SOCIAL FROM KOLVA_FIN.CLIENTE C, KOLVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = 1000 "
+                "AND C.CODIGO_CLIENTE = T.CODIGO_CLIENTE").toString());
   EXPECT_TRUE(texto.contains("MERCADO BOM PRE")) << texto.toStdString();
   EXPECT_TRUE(texto.contains("044.555.666/0001-20")) << texto.toStdString();
   EXPECT_TRUE(texto.contains("NF1001-01")) << texto.toStdString();
@@ -122,7 +102,7 @@ TEST_F(Emissao, DivergenciaDeHomologacaoRecusaOBoleto) {
   LimpaClausulaIn(10);
   InsereClausulaIn(10, 1000);
   janela->ImpressaoBoletoPelaTelaTituloReceber = true;
-  const double antes = Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toFloat();
+  const double antes = one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toFloat();
   ui.AnswerBox(ui::mrOk, "Houve Alteração na quantidade de registro");
   ui.AnswerBox(ui::mrOk, "Chave inválida!");
   QString relatorio;
@@ -144,16 +124,16 @@ TEST_F(Emissao, DivergenciaDeHomologacaoRecusaOBoleto) {
   EXPECT_TRUE(relatorio.contains("COMPÕEM A CHAVE")) << relatorio.toStdString();
   EXPECT_TRUE(relatorio.contains("237 - BANCO BRADESCO")) << relatorio.toStdString();
   EXPECT_TRUE(relatorio.contains("1 - BOLETO BRADESCO")) << relatorio.toStdString();
-  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toFloat(), antes);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toFloat(), antes);
   EXPECT_TRUE(ui.shell.empty());
   // The title kept its new our-number.
-  EXPECT_EQ(Um("SELECT NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString().isEmpty(), false);
+  EXPECT_EQ(one("SELECT NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString().isEmpty(), false);
 }
 
 TEST_F(Emissao, OsServicosDoTituloEmitemPelaJanela) {
   InstalaServicosCobrancaBoleto();
   // Bradesco's configuration back in homologation: the slip records its key and warns.
-  Exec("UPDATE KOLVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 0 WHERE ID_HOMOLOGACAO_BOLETO = 1");
+  exec("UPDATE KOLVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 0 WHERE ID_HOMOLOGACAO_BOLETO = 1");
   ui.AnswerBox(ui::mrOk, "Conta Corrente em Homologação!");
   const int antes = ServicosCobranca().QuantidadeBoletos(1000);
   EXPECT_TRUE(ServicosCobranca().ImprimeBoleto(1000));
@@ -162,13 +142,13 @@ TEST_F(Emissao, OsServicosDoTituloEmitemPelaJanela) {
   ASSERT_EQ(ui.shell.size(), 1u);
   EXPECT_EQ(ui.shell[0].Verb, "open");
   QFile::remove(ui.shell[0].File);
-  EXPECT_FALSE(Um("SELECT CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 1").isNull());
+  EXPECT_FALSE(one("SELECT CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 1").isNull());
   InstalaServicosCobranca(nullptr);
 }
 
 TEST_F(Emissao, RelatorioDeDivergenciasPorRotuloEDoUsuario) {
   auto insere = [&](int titulo, const char* usuario, const char* campo) {
-    Exec(QStringLiteral("INSERT INTO KOLVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO (SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO (SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
                         "SEQUENCIAL_TITULO_RECEBER, USUARIO, CAMPO_ALTERADO, VALOR_ANTIGO, VALOR_NOVO) VALUES (1, 1, %1, %2, '%3', 'velho', 'novo')")
              .arg(titulo)
              .arg(QString::fromLatin1(usuario))

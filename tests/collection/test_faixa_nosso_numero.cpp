@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "collection/u_mensagem_nosso_numero.h"
-#include "erpdb/erpdb.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
-#include "platform/ui/testkit.h"
 #include "tests/collection/qstring_print.h"
+#include "tests/common/erp_test_db.h"
 
 using collection::TFaixaNossoNumero;
 
@@ -57,30 +54,19 @@ TEST(FaixaNossoNumero, Mensagens) {
   }
 }
 
-class FaixaNossoNumeroJanela : public ui::testkit::UiTest {
+class FaixaNossoNumeroJanela : public ErpUiTest {
  protected:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
+    ErpUiTest::SetUp();
   }
   void TearDown() override {
-    database.reset();
-    erpdb::Close(handle);
+    ErpUiTest::TearDown();
   }
-  void Exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
-  }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 TEST_F(FaixaNossoNumeroJanela, AvisaNaJanelaEContinua) {
   // Bank 237 numbers its own slips (last number 2500); account 1 is its account.
-  Exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NOSSO_NUMERO_FIM = 2501 WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
+  exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NOSSO_NUMERO_FIM = 2501 WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
   QString mensagem;
   rtl::Variant conta;
   QString caption, botao;
@@ -106,8 +92,8 @@ TEST_F(FaixaNossoNumeroJanela, SemFaixaOuContaDeOutroBancoNadaMostra) {
 }
 
 TEST_F(FaixaNossoNumeroJanela, NumeracaoPorContaPassouDoFim) {
-  Exec("UPDATE KOLVA_FIN.BANCO SET TIPO_NUMERACAO_BOLETO = 'C' WHERE CODIGO_BANCO = 237");
-  Exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NUMERO_BOLETO = 100, NOSSO_NUMERO_FIM = 100 WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
+  exec("UPDATE KOLVA_FIN.BANCO SET TIPO_NUMERACAO_BOLETO = 'C' WHERE CODIGO_BANCO = 237");
+  exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NUMERO_BOLETO = 100, NOSSO_NUMERO_FIM = 100 WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
   QString mensagem;
   ui.OnModal("F_MensagemNossoNumero", [&](ui::TForm& f) {
     mensagem = dynamic_cast<TF_MensagemNossoNumero&>(f).lblMensagem->text();

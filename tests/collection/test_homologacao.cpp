@@ -6,24 +6,19 @@
 #include "collection/homologacao_boleto.h"
 #include "core/u_kolva.h"
 #include "core/u_kolva_codifica.h"
-#include "erpdb/erpdb.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/seams.h"
+#include "tests/common/erp_test_db.h"
 
 using namespace collection;
 
 namespace {
 
-class BancoDemo : public ::testing::Test {
+class BancoDemo : public ErpTest {
  protected:
   void SetUp() override {
     ui::EnsureQApplication();
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
+    ErpTest::SetUp();
     ui::Seams().MessageBox = [this](const ui::TMessageBox& b) {
       caixas.push_back(b);
       return ui::mrOk;
@@ -31,19 +26,7 @@ class BancoDemo : public ::testing::Test {
   }
   void TearDown() override {
     ui::Seams().MessageBox = nullptr;
-    database.reset();
-    erpdb::Close(handle);
-  }
-  void Exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
-  }
-  rtl::Variant Um(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+    ErpTest::TearDown();
   }
   // campo, antigo, novo of the divergence rows of a title, in the order they were written.
   QStringList Divergencias(int titulo) {
@@ -56,8 +39,6 @@ class BancoDemo : public ::testing::Test {
       l << q.Fields(0).AsString() + "=" + q.Fields(1).AsString() + ">" + q.Fields(2).AsString();
     return l;
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
   std::vector<ui::TMessageBox> caixas;
 };
 
@@ -105,27 +86,27 @@ TEST_F(Homologacao, PrimeiroUsoGravaAChaveEmbaralhada) {
   EXPECT_EQ(caixas[0].Text, QString::fromUtf8("ATENÇÃO! Conta Corrente em Homologação!")) << caixas[0].Text.size();
   EXPECT_EQ(caixas[0].Caption, ".:: Advertência ::.");
 
-  const QString gravada = Um("SELECT CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 3").toString();
+  const QString gravada = one("SELECT CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 3").toString();
   const QString plana = MontaChaveHomologacao(e.Linha, e.ParametrosFinanceiro, e.Parametros, e.DadosAgencia, e.PostoAgencia,
                                               e.Observacao);
   EXPECT_NE(gravada, plana);
   EXPECT_FALSE(gravada.contains("KOLVA MATRIZ"));
   EXPECT_EQ(CodificaTexto("D", gravada, QString()), plana);
   // The stored version was empty: rewritten as 1; the row stays in homologation.
-  EXPECT_EQ(Um("SELECT VERSAO_CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 3").toInt(), 1);
-  EXPECT_EQ(Um("SELECT HOMOLOGADO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 3").toInt(), 0);
-  EXPECT_EQ(Um("SELECT USUARIO_CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 3").toString(),
+  EXPECT_EQ(one("SELECT VERSAO_CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 3").toInt(), 1);
+  EXPECT_EQ(one("SELECT HOMOLOGADO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 3").toInt(), 0);
+  EXPECT_EQ(one("SELECT USUARIO_CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 3").toString(),
             UsuarioBanco());
-  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.HISTORICO_HOMOLOGACAO WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
-               "AND TIPO = 'B' AND SEQUENCIAL_CONTA_CORRENTE = 3 AND ID_ESPECIE_COBRANCA = 3").toInt(),
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.HISTORICO_HOMOLOGACAO WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
+                "AND TIPO = 'B' AND SEQUENCIAL_CONTA_CORRENTE = 3 AND ID_ESPECIE_COBRANCA = 3").toInt(),
             1);
   EXPECT_FALSE(ExisteDivergenciaHomologacao(1000));
 }
 
 TEST_F(Homologacao, DepoisDeHomologadaCadaAlteracaoViraDivergencia) {
   ValidaHomologacaoBoleto(Entrada());
-  Exec("UPDATE KOLVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 3");
-  const QString chave = Um("SELECT CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 3").toString();
+  exec("UPDATE KOLVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 3");
+  const QString chave = one("SELECT CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 3").toString();
   caixas.clear();
 
   // Unchanged: nothing.
@@ -161,8 +142,8 @@ TEST_F(Homologacao, DepoisDeHomologadaCadaAlteracaoViraDivergencia) {
   EXPECT_EQ(Divergencias(1000), (QStringList{"Carteira=101>102", "Multa=2>5"}));
 
   // The recorded key no longer changes once homologated; nothing is added to the history.
-  EXPECT_EQ(Um("SELECT CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 3").toString(), chave);
-  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.HISTORICO_HOMOLOGACAO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(), 1);
+  EXPECT_EQ(one("SELECT CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 3").toString(), chave);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.HISTORICO_HOMOLOGACAO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(), 1);
   EXPECT_TRUE(caixas.empty());
 }
 
@@ -178,9 +159,9 @@ TEST_F(Homologacao, ChaveVaziaOuComOutraQuantidadeDeValores) {
   EXPECT_EQ(caixas[0].Caption, ".:: Erro ::.");
 
   // A configuration text holding "|" shifts the values: one count row, no value-by-value rows.
-  Exec("UPDATE KOLVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = NULL, CHAVE_BOLETO = NULL WHERE ID_HOMOLOGACAO_BOLETO = 1");
+  exec("UPDATE KOLVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = NULL, CHAVE_BOLETO = NULL WHERE ID_HOMOLOGACAO_BOLETO = 1");
   ValidaHomologacaoBoleto(e);
-  Exec("UPDATE KOLVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 1");
+  exec("UPDATE KOLVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 1");
   // An empty stored value became 0 when the key was recorded.
   e.Linha.Define("NOME_CEDENTE", "KOLVA | MATRIZ");
   ValidaHomologacaoBoleto(e);
@@ -193,8 +174,8 @@ TEST_F(Homologacao, ContaCorrespondenteESemConfiguracao) {
   e.Linha.Define("SEQ_CONTA_CORRENTE_DEFAULT", 1);
   e.Linha.Define("SEQ_CONTA_CORRESPONDENTE", 3);
   ValidaHomologacaoBoleto(e);
-  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.HISTORICO_HOMOLOGACAO WHERE SEQUENCIAL_TITULO_RECEBER = 1002 "
-               "AND SEQUENCIAL_CONTA_CORRENTE = 3").toInt(),
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.HISTORICO_HOMOLOGACAO WHERE SEQUENCIAL_TITULO_RECEBER = 1002 "
+                "AND SEQUENCIAL_CONTA_CORRENTE = 3").toInt(),
             1);
 
   // Sicoob (species 6 on account 6) has no homologation: unguarded, silent.
@@ -204,13 +185,13 @@ TEST_F(Homologacao, ContaCorrespondenteESemConfiguracao) {
   e.Linha.Define("SEQ_CONTA_CORRENTE_DEFAULT", 6);
   ValidaHomologacaoBoleto(e);
   EXPECT_TRUE(caixas.empty());
-  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.HISTORICO_HOMOLOGACAO WHERE SEQUENCIAL_TITULO_RECEBER = 1003").toInt(), 0);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.HISTORICO_HOMOLOGACAO WHERE SEQUENCIAL_TITULO_RECEBER = 1003").toInt(), 0);
 }
 
 TEST_F(Homologacao, RunsDeOutrosUsuariosEOutrosTitulosNaoSeApagam) {
   ValidaHomologacaoBoleto(Entrada());
-  Exec("UPDATE KOLVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 3");
-  Exec("INSERT INTO KOLVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO (SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
+  exec("UPDATE KOLVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 3");
+  exec("INSERT INTO KOLVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO (SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
        "SEQUENCIAL_TITULO_RECEBER, USUARIO, CAMPO_ALTERADO, VALOR_ANTIGO, VALOR_NOVO) VALUES (3, 3, 1000, 'MARIA', 'Multa', '2', '9')");
   TEntradaHomologacao outro = Entrada(1004);
   outro.Linha.Define("MULTA", 3);
@@ -221,24 +202,24 @@ TEST_F(Homologacao, RunsDeOutrosUsuariosEOutrosTitulosNaoSeApagam) {
   ValidaHomologacaoBoleto(Entrada());
   EXPECT_FALSE(ExisteDivergenciaHomologacao(1000));
   EXPECT_TRUE(ExisteDivergenciaHomologacao(1004));
-  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO WHERE USUARIO = 'MARIA'").toInt(), 1);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO WHERE USUARIO = 'MARIA'").toInt(), 1);
 }
 
 class Observacao : public BancoDemo {};
 
 TEST_F(Observacao, DaContaOuDoBanco) {
-  Exec("UPDATE KOLVA_FIN.BANCO SET OBSERVACAO_BOLETO = 'Texto do banco.' WHERE CODIGO_BANCO = 237");
-  Exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET UTILIZA_OBSERVACAO_BOLETO = 1, OBSERVACAO_BOLETO = NULL, "
+  exec("UPDATE KOLVA_FIN.BANCO SET OBSERVACAO_BOLETO = 'Texto do banco.' WHERE CODIGO_BANCO = 237");
+  exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET UTILIZA_OBSERVACAO_BOLETO = 1, OBSERVACAO_BOLETO = NULL, "
        "GERAR_OBS_PADRAO_VARIAVEIS = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
   // The account uses its own text but has none: the bank's, with the account's flag.
   TObservacaoBanco o = LeObservacaoBanco(237, 1);
   EXPECT_EQ(o.Observacao.toString(), "Texto do banco.");
   EXPECT_EQ(o.GerarObsPadraoVariaveis, 1);
 
-  Exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET OBSERVACAO_BOLETO = 'Texto da conta.' WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
+  exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET OBSERVACAO_BOLETO = 'Texto da conta.' WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
   EXPECT_EQ(LeObservacaoBanco(237, 1).Observacao.toString(), "Texto da conta.");
 
-  Exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET UTILIZA_OBSERVACAO_BOLETO = 0 WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
+  exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET UTILIZA_OBSERVACAO_BOLETO = 0 WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
   o = LeObservacaoBanco(237, 1);
   EXPECT_EQ(o.Observacao.toString(), "Texto do banco.");
   EXPECT_EQ(o.GerarObsPadraoVariaveis, 0);

@@ -1,6 +1,15 @@
 #pragma once
-// A fresh in-memory ERP database with the component "Data_Base" attached to it, the window layer's
-// test script, and two helpers to run a statement and read one value.
+// The fixtures of the tests that run on a fresh in-memory ERP database (erpdb::Open) with the
+// component "Data_Base" attached to it, and the helpers they share.
+//
+//   ErpTest        no window layer script (a plain GoogleTest fixture);
+//   ErpUiTest      with the window layer's test script: every message box and modal window must be
+//                  announced by the test;
+//   ErpWindowTest  ErpUiTest with company 1 current, as the business windows run;
+//   ErpDbTest      ErpUiTest with the server side of the base windows registered on the handle.
+//
+// A fixture that adds steps of its own calls the base's SetUp first and its TearDown last, and frees
+// its windows (CloseWindow) before the database goes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,33 +18,72 @@
 #include "erpdb/sql_bases.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
 #include "platform/ui/testkit.h"
 
-class ErpDbTest : public ui::testkit::UiTest {
+namespace erptest {
+
+// Runs one statement on "Data_Base".
+inline void exec(const QString& sql) {
+  db::TQuery q;
+  q.SQL.SetText(sql);
+  q.ExecSQL();
+}
+
+// The first value of a statement's first row (null when it has no row).
+inline rtl::Variant one(const QString& sql) {
+  db::TQuery q;
+  q.SQL.SetText(sql);
+  q.Open();
+  return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+}
+
+// A number the statement answers, such as a COUNT(*).
+inline long long count(const QString& sql) { return one(sql).toInt(); }
+
+// Frees a window held in its global (which is left null), and first takes it out of the main
+// window's place when it holds that.
+template <class T>
+void CloseWindow(T*& window) {
+  if (!window) return;
+  if (ui::Application().MainForm() == window) ui::Application().SetMainForm(nullptr);
+  ui::FreeAndNil(window);
+}
+
+// The database of one test on the fixture Base; Company, when not 0, is made the current company.
+template <class Base, int Company = 0>
+class ErpFixture : public Base {
  protected:
   void SetUp() override {
     handle = erpdb::Open();
-    erpdb::RegisterBases(handle);
     database = std::make_unique<db::TDatabase>();
     database->SetDatabaseName(QStringLiteral("Data_Base"));
     database->SetHandle(handle);
+    if constexpr (Company != 0) erpdb::SetCompany(handle, rtl::Variant(Company));
   }
   void TearDown() override {
     database.reset();
     erpdb::Close(handle);
   }
-  static void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.Add(sql);
-    q.ExecSQL();
-  }
-  static rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.Add(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
+  static void exec(const QString& sql) { erptest::exec(sql); }
+  static rtl::Variant one(const QString& sql) { return erptest::one(sql); }
+  static long long count(const QString& sql) { return erptest::count(sql); }
 
   sqlite3* handle = nullptr;
   std::unique_ptr<db::TDatabase> database;
+};
+
+}  // namespace erptest
+
+using ErpTest = erptest::ErpFixture<::testing::Test>;
+using ErpUiTest = erptest::ErpFixture<ui::testkit::UiTest>;
+using ErpWindowTest = erptest::ErpFixture<ui::testkit::UiTest, 1>;
+
+class ErpDbTest : public ErpUiTest {
+ protected:
+  void SetUp() override {
+    ErpUiTest::SetUp();
+    erpdb::RegisterBases(handle);
+  }
 };

@@ -13,22 +13,15 @@
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "core/u_kolva_sys.h"
-#include "erpdb/erpdb.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
 #include "platform/ui/application.h"
-#include "platform/ui/testkit.h"
+#include "tests/common/erp_test_db.h"
 
 namespace {
 
-class Anexos : public ui::testkit::UiTest {
+class Anexos : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     RegistraListaContrato();
     // A file with every byte value, NUL and 0xFF among them, in a folder of its own.
     for (int i = 0; i < 2048; ++i) bytes.append(static_cast<char>((i * 7) % 256));
@@ -39,25 +32,9 @@ class Anexos : public ui::testkit::UiTest {
     f.write(bytes);
   }
   void TearDown() override {
-    if (F_Contrato) {
-      TF_Contrato* l = F_Contrato;
-      if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
-      delete l;
-    }
+    erptest::CloseWindow(F_Contrato);
     ui::FreeAndNil(F_PesquisaGlobal5);
-    database.reset();
-    erpdb::Close(handle);
-  }
-  rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
+    ErpWindowTest::TearDown();
   }
   // Opens the contract window on contract 1 and runs the script in it.
   void Edita(const std::function<void(TF_Contrato_Detalhe&)>& script) {
@@ -103,8 +80,6 @@ class Anexos : public ui::testkit::UiTest {
     });
     w.B_AddAnexo->Click();
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
   QTemporaryDir pasta;
   QString origem;
   QByteArray bytes;

@@ -12,14 +12,11 @@
 #include "core/bridge.h"
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
-#include "erpdb/erpdb.h"
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_detalhe.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
-#include "platform/ui/testkit.h"
+#include "tests/common/erp_test_db.h"
 
 namespace {
 
@@ -27,14 +24,10 @@ using db::TDataSetState;
 
 constexpr int kContrato = 60;
 
-class Capital : public ui::testkit::UiTest {
+class Capital : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     RegistraListaContrato();
     hoje = std::floor(DataHoraServidor());
     // The working-capital type generates titles of supplier 1.
@@ -56,25 +49,9 @@ class Capital : public ui::testkit::UiTest {
     exec(QStringLiteral("UPDATE KOLVA_FIN.PARAMETROS SET PRODUTO_FINANCEIRO_COD_INDICE = 77 WHERE CODIGO_EMPRESA = 1"));
   }
   void TearDown() override {
-    if (F_Contrato) {
-      TF_Contrato* l = F_Contrato;
-      if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
-      delete l;
-    }
+    erptest::CloseWindow(F_Contrato);
     ui::FreeAndNil(F_PesquisaGlobal5);
-    database.reset();
-    erpdb::Close(handle);
-  }
-  rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
+    ErpWindowTest::TearDown();
   }
   // A product of bank 237, account 71 with its formula routine.
   void Produto(int id, const QString& inicio, const QString& ativo, const QString& formula = QString(),
@@ -144,8 +121,6 @@ class Capital : public ui::testkit::UiTest {
   QStringList Arquivos() {
     return QDir(PastaTemporariaPrivada()).entryList({QStringLiteral("calculos_juros_cg*")}, QDir::Files, QDir::Name);
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
   double hoje = 0;
 };
 

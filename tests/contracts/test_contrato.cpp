@@ -10,47 +10,24 @@
 #include "core/f_filtroglobal.h"
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
-#include "erpdb/erpdb.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
 #include "platform/report/report.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
-#include "platform/ui/testkit.h"
+#include "tests/common/erp_test_db.h"
 
 namespace {
 
 using db::TDataSetState;
 
-class Contratos : public ui::testkit::UiTest {
+class Contratos : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     RegistraListaContrato();
   }
   void TearDown() override {
-    if (F_Contrato) {
-      TF_Contrato* l = F_Contrato;
-      if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
-      delete l;
-    }
-    database.reset();
-    erpdb::Close(handle);
-  }
-  rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
+    erptest::CloseWindow(F_Contrato);
+    ErpWindowTest::TearDown();
   }
   long long contratos() { return one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO")).toInt(); }
   // The list created as ex_contrato creates it, and shown (not modally: the show step runs).
@@ -84,8 +61,6 @@ class Contratos : public ui::testkit::UiTest {
     F("VALOR").SetAsFloat(1500.5);
     F("DESCRICAO").SetAsString(QStringLiteral("Serviço de limpeza"));
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 TEST_F(Contratos, HostOpensTheListModallyAfterTheClockCheck) {

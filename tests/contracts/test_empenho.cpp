@@ -10,24 +10,17 @@
 #include "contracts/u_contrato_detalhe_empenho.h"
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
-#include "erpdb/erpdb.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
 #include "platform/ui/application.h"
-#include "platform/ui/testkit.h"
+#include "tests/common/erp_test_db.h"
 
 namespace {
 
 constexpr int kContrato = 61;
 
-class Empenho : public ui::testkit::UiTest {
+class Empenho : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     RegistraListaContrato();
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, ID_TIPO_CONTRATO, DESCRICAO, DATA, DATA_VENCIMENTO, VALOR, "
                         "CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, CODIGO_INDICE, CODIGO_CONTA_CONTABIL, NUMERO_CONTRATO_BANCO) "
@@ -51,25 +44,9 @@ class Empenho : public ui::testkit::UiTest {
                         "CODIGO_OBJETO_CUSTO, VALOR) VALUES (9199, 9103, NULL, 2, 400)"));
   }
   void TearDown() override {
-    if (F_Contrato) {
-      TF_Contrato* l = F_Contrato;
-      if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
-      delete l;
-    }
+    erptest::CloseWindow(F_Contrato);
     ui::FreeAndNil(F_PesquisaGlobal5);
-    database.reset();
-    erpdb::Close(handle);
-  }
-  rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
+    ErpWindowTest::TearDown();
   }
   // Opens the contract window on the test contract, then the re-assignment window of one mode, and
   // runs the script in it.
@@ -112,8 +89,6 @@ class Empenho : public ui::testkit::UiTest {
     for (; !q.Eof(); q.Next()) r.push_back(q.Fields(0).AsString());
     return r;
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 TEST_F(Empenho, ACommitmentTypedOnARowIsCopiedDownAndOkRewritesTheMatchingCostRows) {

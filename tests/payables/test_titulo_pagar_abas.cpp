@@ -204,4 +204,206 @@ TEST_F(AbasTituloPagar, HostileStoredNamesStayInThePrivateFolder) {
   for (const QString& n : novos) QFile::remove(PastaTemporariaPrivada() + n);
 }
 
+// ---- Occurrences ----
+
+// An occurrence that changes the title: the server changes it, the editor shows the server's row with
+// nothing pending and nothing written anywhere else, and locks the header. A complement is required;
+// a type without one stores ".".
+TEST_F(AbasTituloPagar, OccurrenceChangesTheTitleAndTheReloadWritesNothing) {
+  const double clausulas = one(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN")).toFloat();
+  NoEditor(2000, [&] {
+    TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+    db::TQuery& h = *e->Q_HistoricoOcorrencia;
+    const int antes = h.RecordCount();
+    auto entra = [&](int tipo, const QString& digitado, const std::function<void(TF_Titulo_Pagar_Detalhe_Ocorrencia&)>& depois) {
+      ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe_Ocorrencia"), [&, tipo, digitado](ui::TForm& f) {
+        auto& w = dynamic_cast<TF_Titulo_Pagar_Detalhe_Ocorrencia&>(f);
+        h.FieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).SetAsInteger(tipo);
+        w.DBEdit1Exit(w.DBEdit1);
+        if (!digitado.isNull()) {
+          w.AdrockMaskEdit1->setFocus();
+          w.AdrockMaskEdit1->home(false);
+          QTest::keyClicks(w.AdrockMaskEdit1, digitado);
+        }
+        depois(w);
+      });
+      e->b_add_ocorrencia->Click();
+    };
+    // No complement typed: refused, the row is left.
+    entra(3, QString(), [&](TF_Titulo_Pagar_Detalhe_Ocorrencia& w) {
+      ui.AnswerBox(ui::mrOk, QStringLiteral("Por Favor informe o Complemento!"));
+      EXPECT_FALSE(ui::SafeCall([&] { w.B_Grava->Click(); }));
+      EXPECT_EQ(h.State(), TDataSetState::dsInsert);
+      ui.AnswerBox(ui::mrNo, QStringLiteral("Dados alterados"));
+      w.Close();
+    });
+    EXPECT_EQ(h.RecordCount(), antes);
+    // A type without complement stores ".".
+    entra(5, QString(), [&](TF_Titulo_Pagar_Detalhe_Ocorrencia& w) {
+      EXPECT_EQ(h.FieldByName(QStringLiteral("COMPLEMENTO")).AsString(), QStringLiteral("."));
+      EXPECT_FALSE(w.AdrockMaskEdit1->Enabled());
+      w.B_Grava->Click();
+    });
+    // The due date through the date mask: only digits reach the complement.
+    entra(1, QStringLiteral("15/01/2030"), [&](TF_Titulo_Pagar_Detalhe_Ocorrencia& w) {
+      EXPECT_EQ(w.AdrockMaskEdit1->EditMask(), QStringLiteral("!99/99/0000;0;"));
+      EXPECT_EQ(h.FieldByName(QStringLiteral("COMPLEMENTO")).AsString(), QStringLiteral("15012030"));
+      w.B_Grava->Click();
+    });
+    EXPECT_EQ(h.RecordCount(), antes + 2);
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT DATA_VENCIMENTO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2000")).toFloat(),
+                     rtl::EncodeDate(2030, 1, 15));
+    db::TQuery& t = *F_Titulo_Pagar->Q_TituloPagar;
+    EXPECT_DOUBLE_EQ(F("DATA_VENCIMENTO").AsDateTime(), rtl::EncodeDate(2030, 1, 15));
+    EXPECT_EQ(t.State(), TDataSetState::dsEdit);
+    EXPECT_FALSE(t.UpdatesPending());
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{e->RG_Origem, e->DBEdit20, e->DBEdit15, e->DBEdit1, e->DBDateEdit2,
+                                                                e->DBDateEdit3, e->DBEdit4, e->DBEdit7, e->DBEdit2})
+      EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
+    EXPECT_FALSE(e->TabSheet6->TabVisible());
+    EXPECT_FALSE(F_Titulo_Pagar->Log_Kolva.isEmpty());
+  });
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN")).toFloat(), clausulas);
+}
+
+// Title-changing occurrences go newest first; the fixed-day rule's and a logistics occurrence's are
+// refused here; a plain one the user may delete goes.
+TEST_F(AbasTituloPagar, OccurrenceDeletionRules) {
+  auto insere = [&](int id, int tipo, int diasAtras, const QString& extra = {}, const QString& valores = {}) {
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR, SEQUENCIAL_TITULO_PAGAR, "
+                        "DATA, USUARIO, COMPLEMENTO, OBSERVACAO, DATA_CRIACAO%1) VALUES (%2, %3, 2000, TRUNC(SYSDATE), 'KOLVA', '%4', "
+                        "'(CVF) gerada', SYSDATE - %5%6)")
+             .arg(extra).arg(id).arg(tipo).arg(tipo == 2 ? QStringLiteral("NUM-%1").arg(id) : QStringLiteral("X")).arg(diasAtras).arg(valores));
+  };
+  insere(901, 2, 3);
+  insere(902, 2, 2);
+  insere(903, 3, 1, QStringLiteral(", SEQUENCIAL_NOTA_ENTRADA, ORIGEM"), QStringLiteral(", 4000, 'A'"));
+  insere(904, 3, 0);
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.OCORRENCIA_LOGISTICA (ID_OCORRENCIA_LOGISTICA, ID_HISTORICO_OCORRENCIA) VALUES (77, 904)"));
+  insere(905, 3, 0);
+  auto existe = [&](int id) {
+    return one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.HISTORICO_OCORRENCIA WHERE ID_HISTORICO_OCORRENCIA = %1").arg(id)).toInt() == 1;
+  };
+  NoEditor(2000, [&] {
+    TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+    db::TQuery& h = *e->Q_HistoricoOcorrencia;
+    auto exclui = [&](int id) {
+      ASSERT_TRUE(h.Locate(QStringLiteral("ID_HISTORICO_OCORRENCIA"), {rtl::Variant(id)}));
+      ui::SafeCall([&] { e->b_del_ocorrencia->Click(); });
+    };
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("a última criada deverá ser a primeira a ser excluída"));
+    exclui(901);
+    EXPECT_TRUE(existe(901));
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+    exclui(902);
+    EXPECT_FALSE(existe(902));
+    EXPECT_EQ(one(QStringLiteral("SELECT NUMERO_TITULO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2000")).toString(),
+              QStringLiteral("NUM-901"));   // the newest change taken back
+    EXPECT_EQ(F("NUMERO_TITULO").AsString(), QStringLiteral("NUM-901"));
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Regra de Vencimento em dias Fixo"));
+    exclui(903);
+    EXPECT_TRUE(existe(903));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("pertence a Ocorrência de Logística (77)"));
+    exclui(904);
+    EXPECT_TRUE(existe(904));
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+    exclui(905);
+    EXPECT_FALSE(existe(905));
+    EXPECT_EQ(F_Titulo_Pagar->Q_TituloPagar->State(), TDataSetState::dsEdit);
+  });
+  // A user without the right to delete occurrences is told so.
+  exec(QStringLiteral("UPDATE KOLVA_RH.FUNCIONARIO SET PERMITE_EXCLUIR_OCORRENCIA = 0 WHERE USERNAME = 'KOLVA'"));
+  NoEditor(2000, [&] {
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Usuário não possui permissão para excluir a Ocorrência !"));
+    ui::SafeCall([&] { F_Titulo_Pagar_Detalhe->b_del_ocorrencia->Click(); });
+  });
+  EXPECT_TRUE(existe(901));
+}
+
+// ---- The list's printing ----
+
+QString TextoPdf(const QString& arquivo) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The listing shows the state boxes, every title of the grid, the totals and the print date in the
+// library's day-month-year format.
+TEST_F(AbasTituloPagar, ListingPrintsTheGridsTitlesAndTotals) {
+  F_Titulo_Pagar->AbreTitulo(2000);
+  F_Titulo_Pagar->CheckBox1->SetChecked(true);
+  F_Titulo_Pagar->CheckBox2->SetChecked(false);
+  QString texto;
+  const QString pdf = QDir::current().filePath(QStringLiteral("listagem.pdf"));
+  ui.OnModal(QStringLiteral("F_Preview"), [&](ui::TForm& f) {
+    F_Titulo_Pagar->ppRelatorio->ExportToPdf(pdf);
+    texto = TextoPdf(pdf);
+    f.Close();
+  });
+  F_Titulo_Pagar->B_Print->Click();
+  EXPECT_TRUE(F_Titulo_Pagar->ppRelatorio->Find<rpt::TRCheckBox>(QStringLiteral("ppCheckBox1"))->Checked);
+  EXPECT_FALSE(F_Titulo_Pagar->ppRelatorio->Find<rpt::TRCheckBox>(QStringLiteral("ppCheckBox2"))->Checked);
+  EXPECT_TRUE(texto.contains(QStringLiteral("Listagem de Títulos a Pagar"))) << texto.toStdString();
+  EXPECT_TRUE(texto.contains(QStringLiteral("Abertos")));
+  EXPECT_TRUE(texto.contains(QStringLiteral("PagFor")));
+  EXPECT_TRUE(texto.contains(F("NUMERO_TITULO").AsString()));
+  const QString valor = rtl::FormatFloat(QStringLiteral("##,##0.00"), F("VALOR").AsFloat());
+  EXPECT_GE(texto.count(valor), 2);   // the row and the total
+  EXPECT_TRUE(texto.contains(QStringLiteral("Emissão: ") + rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), rtl::Date())))
+      << texto.toStdString();
+  EXPECT_TRUE(texto.contains(QStringLiteral("Usuário: ") + UsuarioBanco()));
+  QFile::remove(pdf);
+}
+
+// The cheque request prints the selected titles and marks exactly those, and only once printed: a
+// print that fails marks nothing.
+TEST_F(AbasTituloPagar, ChequeRequestMarksOnlyThePrintedTitles) {
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET PEDIDO_CHEQUE = 0"));
+  F_Titulo_Pagar->AbreTitulo(0, 1, QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("S"));
+  db::TQuery& t = *F_Titulo_Pagar->Q_TituloPagar;
+  ASSERT_GE(t.RecordCount(), 3);
+  ui::TDBGrid* g = F_Titulo_Pagar->DBGrid1;
+  g->Options.dgMultiSelect = true;
+  QStringList escolhidos;
+  t.First();
+  for (int i = 0; i < 2; ++i, t.Next(), t.Next()) {
+    g->SetCurrentRowSelected(true);
+    escolhidos << QString::number(F("SEQUENCIAL_TITULO_PAGAR").AsInteger());
+  }
+  escolhidos.sort();
+  auto marcados = [&] {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.TITULO_PAGAR WHERE PEDIDO_CHEQUE = 1 ORDER BY 1"));
+    q.Open();
+    QStringList l;
+    for (; !q.Eof(); q.Next()) l << QString::number(q.Fields(0).AsInteger());
+    return l;
+  };
+  // A printer that does not exist: the error reaches the user and nothing is marked.
+  F_Titulo_Pagar->SolicitacaoImpressora = QStringLiteral("impressora-que-nao-existe");
+  ui.AllowErrors();
+  EXPECT_FALSE(ui::SafeCall([] { F_Titulo_Pagar->b_solicitacao->Click(); }));
+  EXPECT_TRUE(marcados().isEmpty());
+  // To a file: printed, then marked.
+  const QString pdf = QDir::current().filePath(QStringLiteral("solicitacao.pdf"));
+  F_Titulo_Pagar->SolicitacaoDestino = rpt::TDeviceType::dtPdfFile;
+  F_Titulo_Pagar->SolicitacaoArquivo = pdf;
+  F_Titulo_Pagar->b_solicitacao->Click();
+  EXPECT_EQ(marcados(), escolhidos);
+  const QString texto = TextoPdf(pdf);
+  EXPECT_TRUE(texto.contains(QStringLiteral("Solicitação de Cheque"))) << texto.toStdString();
+  for (const QString& c : escolhidos) EXPECT_TRUE(texto.contains(c));
+  QFile::remove(pdf);
+  // Nothing selected: nothing printed or marked.
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET PEDIDO_CHEQUE = 0"));
+  g->ClearSelection();
+  F_Titulo_Pagar->b_solicitacao->Click();
+  EXPECT_TRUE(marcados().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
 }  // namespace

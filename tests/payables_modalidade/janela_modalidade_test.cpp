@@ -13,6 +13,9 @@
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testkit.h"
+#include "payables/u_leitor_codbar.h"
+#include "platform/serial/comport.h"
+#include "tests/serial/pty.h"
 
 namespace {
 
@@ -35,6 +38,10 @@ class JanelaModalidade : public ui::testkit::UiTest {
         "'KOLVA', 100, SYSDATE, 0)"));
     // Its whole value distributed, so the editor saves it before opening a modality row.
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (960, 2960, 1000)"));
+    // Paying banks of their own: Banrisul, and Itaú with its layout.
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR, REMESSA_PAGAMENTO_ELETRONICO) "
+                        "VALUES (41, 'BANRISUL', 'CNAB 240', 'S')"));
+    exec(QStringLiteral("UPDATE KOLVA_FIN.BANCO SET LEIAUTE_PAGFOR = 'CNAB 240', REMESSA_PAGAMENTO_ELETRONICO = 'S' WHERE CODIGO_BANCO = 341"));
     InstalaJanelaModalidade();
   }
   void TearDown() override {
@@ -274,6 +281,145 @@ TEST_F(JanelaModalidade, ChoosersWriteTheCodeOfThePickedItem) {
     ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
     j.Close();
   });
+}
+
+// A code the reader sends through the pseudo-terminal lands in the slip field of the row's bank; the
+// light beside it says the reader is on.
+TEST_F(JanelaModalidade, ReaderPutsACodeIntoTheBanksSlipField) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  exec(QStringLiteral("DELETE FROM KOLVA_PCP.PARAMETRO_BALANCA"));
+  exec(QStringLiteral("INSERT INTO KOLVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, PORTA_LEITOR, BITS_SEGUNDOS_LEITOR, "
+                      "BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) "
+                      "VALUES (1, 'CAIXA01', '%1', 9600, 8, 1, 'Nenhum', 'Nenhum')")
+           .arg(pty.slave()));
+  const QString codigo = QStringLiteral("34199123400000123451750000012345678901234567");
+  NovaLinha([&](Janela& j) {
+    Banco(j, 41, "31");
+    EXPECT_TRUE(AbaVisivel(j, "tabBanrisulTT"));
+    j.Leitor->AbreLeitorCodBar(1, QStringLiteral("CAIXA01"));
+    ASSERT_TRUE(j.Leitor->ComPortLeitor->Connected());
+    EXPECT_EQ(j.Controle(QStringLiteral("lblLeitor_edtBanrisulCodBarraTT"))->Caption(), QStringLiteral("Leitor CodBar ativado"));
+    pty.send(codigo.toStdString() + "\r\n");
+    auto* campo = j.Controle(QStringLiteral("edtBanrisulCodBarraTT"));
+    EXPECT_TRUE(WaitFor([&] { return campo->Text() == codigo; }));
+    EXPECT_TRUE(j.Controle(QStringLiteral("edtCodBarItau"))->Text().isEmpty());
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
+// The slip code of the Itaú slip sub-tab: checked on leaving, split into the row by the bar-code
+// type's configuration on Enter, its columns shown in the field grid and written back from it.
+TEST_F(JanelaModalidade, SlipCodeIsCheckedSplitAndShownInTheFieldGrid) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, DESCRICAO, CODIGO_BANCO, CODIGO_BARRA_PADRAO) VALUES (907, 'ITAU', 341, 1)"));
+  auto config = [&](int seq, const char* campo, int posicao, int tamanho) {
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONFIG_BOLETO (SEQUENCIAL_CONFIG_BOLETO, CODIGO_BANCO, ID_TIPO_CODBAR, ORDEM, DESCRICAO, "
+                        "NOME_CAMPO, POSICAO, TAMANHO, TIPO) VALUES (%1, 341, 907, %1, 'Campo %2', '%2', %3, %4, 0)")
+             .arg(seq)
+             .arg(QString::fromLatin1(campo))
+             .arg(posicao)
+             .arg(tamanho));
+  };
+  config(9101, "VALOR_DOCUMENTO", 10, 10);
+  config(9102, "NOSSO_NUMERO", 20, 8);
+  // Bank 341, currency 9, check digit 9, due factor 1234, value 123.45, free field 1750000012345678901234567.
+  const QString codigo = QStringLiteral("34199123400000123451750000012345678901234567");
+  NovaLinha([&](Janela& j) {
+    Banco(j, 341, "31");
+    C(j, "ID_TIPO_CODBAR").SetAsInteger(907);
+    C(j, "NOSSO_NUMERO").SetAsString(QStringLiteral("ANTIGO"));
+    auto* ed = j.Controle<ui::TEditBox>(QStringLiteral("edtCodBarItau"));
+    auto* outro = j.Controle(QStringLiteral("dbeValorItau"));
+    ed->SetFocus();
+
+    // A wrong general check digit is refused on leaving; the focus stays in the code.
+    ed->SetText(QStringLiteral("34198123400000123451750000012345678901234567"));
+    ui.AnswerBox(ui::mrOk, QString::fromUtf8("Dígito verificador do Código de Barras não confere!"));
+    outro->SetFocus();
+    EXPECT_EQ(ui.boxes.back().PlainText(),
+              QString::fromUtf8("Atenção! Código de Barra Incorreto!\nDígito verificador do Código de Barras não confere!"));
+    EXPECT_TRUE(ed->Focused());
+    EXPECT_EQ(C(j, "NOSSO_NUMERO").AsString(), QStringLiteral("ANTIGO"));
+
+    // A code shorter than the configuration reaches: refused, nothing changed.
+    ed->SetText(codigo.left(20));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("vão até a posição 27 e o código de barras informado possui apenas 20 posições."));
+    QTest::keyClick(ed, Qt::Key_Return);
+    EXPECT_EQ(C(j, "NOSSO_NUMERO").AsString(), QStringLiteral("ANTIGO"));
+
+    ed->SetFocus();
+    ed->SetText(codigo);
+    QTest::keyClick(ed, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(C(j, "VALOR_DOCUMENTO").AsFloat(), 123.45);
+    EXPECT_EQ(C(j, "NOSSO_NUMERO").AsString(), QStringLiteral("17500000"));
+    ASSERT_TRUE(j.Q_Grid->Active());
+    EXPECT_EQ(j.Q_Grid->RecordCount(), 2);
+    std::map<QString, QString> grade;
+    for (j.Q_Grid->First(); !j.Q_Grid->Eof(); j.Q_Grid->Next())
+      grade[j.Q_Grid->FieldByName(QStringLiteral("NOME_CAMPO")).AsString()] = j.Q_Grid->FieldByName(QStringLiteral("VALOR_CAMPO")).AsString();
+    EXPECT_EQ(grade[QStringLiteral("NOSSO_NUMERO")], QStringLiteral("17500000"));
+    EXPECT_EQ(grade[QStringLiteral("VALOR_DOCUMENTO")], QStringLiteral("123,45"));
+
+    // A value corrected in the grid reaches the row when the editor asks for all fields.
+    j.Q_Grid->First();
+    while (j.Q_Grid->FieldByName(QStringLiteral("NOME_CAMPO")).AsString() != QLatin1String("NOSSO_NUMERO")) j.Q_Grid->Next();
+    j.Q_Grid->Edit();
+    j.Q_Grid->FieldByName(QStringLiteral("VALOR_CAMPO")).SetAsString(QStringLiteral("17599999"));
+    j.SetaValorCampoBoleto(true);
+    EXPECT_EQ(C(j, "NOSSO_NUMERO").AsString(), QStringLiteral("17599999"));
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
+// The paying bank's exit: a bank that is no paying bank is refused and hides every tab; a paying bank
+// gets its name, layout and tab. Strict supplier-bank fields refuse an unknown bank.
+TEST_F(JanelaModalidade, PayingBankAndSupplierBankExits) {
+  NovaLinha([&](Janela& j) {
+    C(j, "CODIGO_BANCO_MODALIDADE").SetAsInteger(104);   // in the register, but pays nothing
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Banco não Localizado! Por favor, verifique!"));
+    EXPECT_FALSE(ui::SafeCall([&] { j.DBEdit2Exit(); }));
+    for (int i = 0; i < j.PageControl1->PageCount(); ++i) EXPECT_FALSE(j.PageControl1->Pages(i)->TabVisible());
+    EXPECT_EQ(C(j, "CODIGO_BANCO_MODALIDADE").AsInteger(), 104);
+
+    C(j, "CODIGO_BANCO_MODALIDADE").SetAsInteger(41);
+    C(j, "MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("01"));
+    j.DBEdit2Exit();
+    EXPECT_EQ(C(j, "BANCO_MODALIDADE").AsString(), QStringLiteral("BANRISUL"));
+    EXPECT_EQ(j.leiaute_pagfor, QStringLiteral("CNAB 240"));
+    EXPECT_TRUE(AbaVisivel(j, "tabBanrisul"));
+
+    C(j, "CODIGO_BANCO_FORNECEDOR").SetAsInteger(999);
+    auto* campo = j.Controle(QStringLiteral("edtBanrisulBancoFornecedor"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Banco do Fornecedor não Localizado!"));
+    EXPECT_FALSE(ui::SafeCall([&] { campo->OnExit(campo); }));
+    EXPECT_TRUE(C(j, "BANCO_CREDITO").IsNull());
+    C(j, "CODIGO_BANCO_FORNECEDOR").SetAsInteger(341);
+    campo->OnExit(campo);
+    EXPECT_EQ(C(j, "BANCO_CREDITO").AsString(), QString::fromUtf8("ITAÚ UNIBANCO S.A."));
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
+// "&Atualizar Fornecedor" on an Itaú PIX row writes only the key and its type into the supplier.
+TEST_F(JanelaModalidade, UpdatingTheSupplierWithAPixKey) {
+  const QString banco = one(QStringLiteral("SELECT CODIGO_BANCO FROM KOLVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 6")).toString();
+  NovaLinha([&](Janela& j) {
+    Banco(j, 341, "45");
+    C(j, "TIPO_CHAVE").SetAsString(QStringLiteral("02"));
+    C(j, "CHAVE_PIX").SetAsString(QStringLiteral("pagar@acos.com.br"));
+    C(j, "CODIGO_BANCO_FORNECEDOR").SetAsInteger(1);
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Confirma a atualização"));
+    j.B_AtualizaCadForn->Click();
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+  EXPECT_EQ(one(QStringLiteral("SELECT CHAVE_PIX FROM KOLVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 6")).toString(),
+            QStringLiteral("PAGAR@ACOS.COM.BR"));
+  EXPECT_EQ(one(QStringLiteral("SELECT TIPO_CHAVE FROM KOLVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 6")).toString(), QStringLiteral("02"));
+  EXPECT_EQ(one(QStringLiteral("SELECT CODIGO_BANCO FROM KOLVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 6")).toString(), banco);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/u_kolva_sys.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/serial/setupdialog.h"
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_recebimento_titulo_cheque.h"
 #include "receivables/u_recebimento_titulo_cheque_detalhe.h"
@@ -138,6 +139,19 @@ TEST_F(Cheque, ReaderLineThroughThePseudoTerminalAndTheConfirmation) {
       EXPECT_EQ(c.FieldByName(QStringLiteral("NUMERO_CHEQUE")).AsString(), QStringLiteral("000123"));
       EXPECT_EQ(c.FieldByName(QStringLiteral("NUMERO_CONTA")).AsString(), QStringLiteral("456789"));
       c.FieldByName(QStringLiteral("VENCIMENTO")).SetAsDateTime(rtl::Date() + 10);
+      // "Configurar": the port closes for its setup dialog and opens again with the new rate.
+      EXPECT_EQ(d.ComLed1->toolTip(), QStringLiteral("Leitor Ativado"));
+      ui.OnModal(QStringLiteral("F_ComSetup"), [&](ui::TForm& f) {
+        EXPECT_FALSE(d.ComPort1->Connected());
+        EXPECT_EQ(d.ComLed1->toolTip(), QStringLiteral("Leitor Desativado"));
+        auto& s = static_cast<serial::TComSetupForm&>(f);
+        s.cbVelocidade->SetText(QStringLiteral("4800"));
+        s.btnOk->Click();
+      });
+      d.B_Porta->Click();
+      EXPECT_TRUE(d.ComPort1->Connected());
+      EXPECT_EQ(d.ComPort1->BaudRate(), 4800);
+      EXPECT_EQ(d.ComLed1->toolTip(), QStringLiteral("Leitor Ativado"));
       d.B_Grava->Click();
     });
     r.b_adiciona->Click();
