@@ -554,7 +554,7 @@ void RegrasCitibank(EstadoModalidade& e) {
     e.Faz(QStringLiteral("MontaCamposBoleto"));
   }
   e.Mostra(QStringLiteral("pnlFilialCCCtb"), f == QLatin1String("073"));
-  if (e.Visivel(QStringLiteral("TabCreditoCCCtb"))) e.Faz(QStringLiteral("Sai:dbeFilialCtb"));
+  if (e.Visivel(QStringLiteral("TabCreditoCCCtb"))) e.Faz(QStringLiteral("Sai:dbeFilialCitiBank"));
 }
 
 // ---- Bradesco CNAB 240 ----

@@ -247,56 +247,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
       "  from KOLVA_FIN.TITULO_PAGAR T where T.SEQUENCIAL_TITULO_PAGAR = :sequencial_titulo_pagar"));
   Q_Baixa = Make<db::TQuery>();
   Q_Baixa->Name = QStringLiteral("Q_Baixa");
-  Q_Baixa->SQL.SetText(QStringLiteral(
-      "SELECT /*PRG #4044*/ B.* FROM (\n"
-      "SELECT 0 Estorno, 'Aprovado' Situacao, pagamento_titulo.DATA_PAGAMENTO Data, pagamento_titulo.Codigo_Tipo_Baixa, pagamento_titulo.usuario,\n"
-      "       pagamento_titulo.data_criacao, NVL(AG.CODIGO_BANCO, 0) Codigo_Banco, NVL(AG.CODIGO_AGENCIA, '0') Codigo_Agencia,\n"
-      "       NVL(CC.NUMERO_CONTA, '0') Numero_Conta, '(' || MB.CODIGO_ESPECIE_MOVIMENTO || ') ' || MB.DOCUMENTO Documento,\n"
-      "       NVL(pagamento_titulo.ACRESCIMO1, 0) + NVL(pagamento_titulo.ACRESCIMO2, 0) Acrescimos,\n"
-      "       NVL(pagamento_titulo.DESCONTO1, 0) + NVL(pagamento_titulo.DESCONTO2, 0) Descontos, pagamento_titulo.VALOR_LIQUIDO Valor_Liquido,\n"
-      "       pagamento_titulo.VALOR_BRUTO Valor_Bruto, pagamento_titulo.DESCONTO_DIARIO Desconto_Diario,\n"
-      "       CASE WHEN MB.SITUACAO = 'C' THEN '*' END Conciliado, I.CIFRA cifra, pagamento_titulo.VALOR_COTACAO valor_cotacao,\n"
-      "       pagamento_titulo.OBSERVACAO observacao\n"
-      "  FROM KOLVA_FIN.PAGAMENTO_TITULO pagamento_titulo\n"
-      "  LEFT OUTER JOIN KOLVA_FIN.MOVIMENTO_BANCARIO MB ON MB.SEQUENCIAL_MOVIMENTO_BANCARIO = pagamento_titulo.SEQUENCIAL_MOVIMENTO_BANCARIO\n"
-      "  LEFT OUTER JOIN KOLVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = MB.SEQUENCIAL_CONTA_CORRENTE\n"
-      "  LEFT OUTER JOIN KOLVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA\n"
-      "  LEFT OUTER JOIN KOLVA_FIN.INDICE I ON I.CODIGO_INDICE = pagamento_titulo.MOEDA_PAGAMENTO\n"
-      " WHERE pagamento_titulo.SEQUENCIAL_TITULO_PAGAR = :sequencial /*FILTRO*/\n"
-      "UNION ALL\n"
-      "SELECT 0, 'Aprovado', PF.DATA, PF.CODIGO_TIPO_BAIXA, PF.USUARIO, PF.DATA_CRIACAO, 0, '0', '0',\n"
-      "       NVL((SELECT MAX('(DEV-NF: ' || ND.NUMERO_NOTA_SAIDA || ')') FROM KOLVA_MAT.NOTA_DEVOLUCAO_ABATIMENTO NDA\n"
-      "             INNER JOIN KOLVA_MAT.NOTA_DEVOLUCAO ND ON ND.ID_NOTA_DEVOLUCAO = NDA.ID_NOTA_DEVOLUCAO\n"
-      "             WHERE NDA.SEQUENCIAL_PAGAMENTO_FATURA = PF.SEQUENCIAL_PAGAMENTO_FATURA),\n"
-      "           '(' || E.CODIGO_ESPECIE || ') ' || T.NUMERO_TITULO), NVL(PF.ACRESCIMO1, 0) + NVL(PF.ACRESCIMO2, 0),\n"
-      "       NVL(PF.DESCONTO1, 0) + NVL(PF.DESCONTO2, 0), PF.VALOR_LIQUIDO, PF.VALOR_BRUTO, 0, NULL, I.CIFRA, NULL, PF.OBSERVACAO\n"
-      "  FROM KOLVA_FIN.PAGAMENTO_FATURA PF\n"
-      " INNER JOIN KOLVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = PF.SEQUENCIAL_TITULO_PAGAR\n"
-      " INNER JOIN KOLVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
-      "  LEFT OUTER JOIN KOLVA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE\n"
-      " WHERE PF.SEQUENCIAL_TITULO_PAGAR = :sequencial\n"
-      "UNION ALL\n"
-      "SELECT 0, 'Aguardando Aprovação', W.DATA, W.CODIGO_TIPO_BAIXA, W.USUARIO, W.DATA_CRIACAO, 0, '0', '0',\n"
-      "       '(' || E.CODIGO_ESPECIE || ') ' || T.NUMERO_TITULO, NVL(W.ACRESCIMO1, 0) + NVL(W.ACRESCIMO2, 0),\n"
-      "       NVL(W.DESCONTO1, 0) + NVL(W.DESCONTO2, 0), W.VALOR_LIQUIDO, W.VALOR_BRUTO, NVL(W.DESCONTO_DIARIO, 0), NULL, I.CIFRA,\n"
-      "       NULL, W.OBSERVACAO\n"
-      "  FROM KOLVA_GER.PAGAMENTO_FATURA_WF W\n"
-      " INNER JOIN KOLVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = W.SEQUENCIAL_TITULO_PAGAR\n"
-      " INNER JOIN KOLVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
-      "  LEFT OUTER JOIN KOLVA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE\n"
-      " WHERE W.SEQUENCIAL_TITULO_PAGAR = :sequencial AND W.SITUACAO = 'P'\n"
-      "UNION ALL\n"
-      "SELECT 1, 'Aprovado', EP.DATA_ESTORNO, EP.CODIGO_TIPO_BAIXA, EP.USUARIO_ESTORNO, EP.DATA_ESTORNO, 0, '0', '0', 'ESTORNO', 0, 0,\n"
-      "       ET.VALOR_LIQUIDO, ET.VALOR_LIQUIDO, 0, NULL, NULL, NULL, EP.JUSTIFICATIVA_ESTORNO\n"
-      "  FROM KOLVA_FIN.ESTORNO_PAGAMENTO EP\n"
-      " INNER JOIN KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO ET ON ET.ID_ESTORNO_PAGAMENTO = EP.ID_ESTORNO_PAGAMENTO\n"
-      " WHERE ET.SEQUENCIAL_TITULO_PAGAR = :sequencial) B\n"
-      " ORDER BY B.Data, B.data_criacao"));
+  Q_Baixa->SQL.SetText(SqlBaixaTituloPagar());
   Q_Baixa->ReadOnly = true;
-  Q_Baixa->AfterOpen = [](db::TDataSet& d) {
-    for (const char* f : {"Acrescimos", "Descontos", "Valor_Liquido", "Valor_Bruto", "Desconto_Diario", "VALOR_COTACAO"})
-      if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral("##,###,##0.00");
-  };
   DSQ_Baixa = Make<db::TDataSource>(Q_Baixa);
   Q_Cotacao = Make<db::TQuery>();
   Q_Cotacao->Name = QStringLiteral("Q_Cotacao");

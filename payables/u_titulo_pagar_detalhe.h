@@ -44,6 +44,10 @@ double ValorAtualizadoTituloPagar(const ValoresTituloPagar& t, rtl::TDateTime ho
 // characters, the cedilla and ñ too, stay).
 QString NumeroTituloLimpo(const QString& numero);
 
+// The payment history's statement (parameters sequencial and HOJE; the direct payments' branch ends
+// with the marker /*FILTRO*/).
+QString SqlBaixaTituloPagar();
+
 class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
  public:
   TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titulo_Pagar* lista);

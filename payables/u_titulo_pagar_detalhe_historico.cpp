@@ -1,17 +1,310 @@
-// The title payable editor's history and related-document tabs.
+// The title payable editor's payment history: its rows of five kinds with their open and settled
+// values, the settled totals per currency, the reversal colours and the printed history.
+#include <cmath>
+
+#include "core/f_preview.h"
 #include "core/u_kolva.h"
 #include "core/u_kolva_janelas.h"
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_anexos.h"
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "payables/u_titulo_pagar_ocorrencia.h"
+#include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
-void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {}
-void TF_Titulo_Pagar_Detalhe::AbreAbasHistorico() {}
-void TF_Titulo_Pagar_Detalhe::PaineisMoeda(bool) {}
-void TF_Titulo_Pagar_Detalhe::MontaRelatorioHistorico() {}
-void TF_Titulo_Pagar_Detalhe::b_imprimirClick(ui::TObject*) {}
+QString SqlBaixaTituloPagar() {
+  // The invoice branches show the title's currency when it is the first foreign one, else the national.
+  const QString cifraFatura = QStringLiteral(
+      "(SELECT I2.CIFRA FROM KOLVA_FIN.INDICE I2, KOLVA.CONFIG_KOLVA K2\n"
+      "         WHERE I2.CODIGO_INDICE = CASE WHEN T.CODIGO_INDICE = K2.MOEDA_ESTRANGEIRA1 THEN T.CODIGO_INDICE ELSE K2.MOEDA_NACIONAL END)");
+  return QStringLiteral(
+             "SELECT /*PRG #4044*/ B.*,\n"
+             "       (SELECT CASE WHEN T.CODIGO_INDICE <> K.MOEDA_NACIONAL\n"
+             "                    THEN ROUND(T.VALOR - KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(T.SEQUENCIAL_TITULO_PAGAR, :HOJE, T.CODIGO_INDICE), 2)\n"
+             "                         * KOLVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, :HOJE)\n"
+             "                    ELSE KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR) END\n"
+             "          FROM KOLVA_FIN.TITULO_PAGAR T, KOLVA.CONFIG_KOLVA K WHERE T.SEQUENCIAL_TITULO_PAGAR = :sequencial) Valor_Aberto,\n"
+             "       SUM(CASE WHEN B.Situacao = 'Aprovado' THEN CASE WHEN B.Estorno = 1 THEN -B.Valor_Liquido ELSE B.Valor_Liquido END ELSE 0 END)\n"
+             "         OVER () Valor_Liquidado\n"
+             "  FROM (\n"
+             "SELECT 0 Estorno, 'Aprovado' Situacao, pagamento_titulo.DATA_PAGAMENTO Data, pagamento_titulo.Codigo_Tipo_Baixa, pagamento_titulo.usuario,\n"
+             "       pagamento_titulo.data_criacao, NVL(AG.CODIGO_BANCO, 0) Codigo_Banco, NVL(AG.CODIGO_AGENCIA, '0') Codigo_Agencia,\n"
+             "       NVL(CC.NUMERO_CONTA, '0') Numero_Conta, '(' || MB.CODIGO_ESPECIE_MOVIMENTO || ') ' || MB.DOCUMENTO Documento,\n"
+             "       CAST(NULL AS VARCHAR2(60)) Documento_Devolucao,\n"
+             "       NVL(pagamento_titulo.ACRESCIMO1, 0) + NVL(pagamento_titulo.ACRESCIMO2, 0) Acrescimos,\n"
+             "       NVL(pagamento_titulo.DESCONTO1, 0) + NVL(pagamento_titulo.DESCONTO2, 0) Descontos, pagamento_titulo.VALOR_LIQUIDO Valor_Liquido,\n"
+             "       pagamento_titulo.VALOR_BRUTO Valor_Bruto, pagamento_titulo.DESCONTO_DIARIO Desconto_Diario,\n"
+             "       CASE WHEN MB.SITUACAO = 'C' THEN '*' END Conciliado, I.CIFRA cifra, pagamento_titulo.VALOR_COTACAO valor_cotacao,\n"
+             "       pagamento_titulo.OBSERVACAO observacao\n"
+             "  FROM KOLVA_FIN.PAGAMENTO_TITULO pagamento_titulo\n"
+             "  LEFT OUTER JOIN KOLVA_FIN.MOVIMENTO_BANCARIO MB ON MB.SEQUENCIAL_MOVIMENTO_BANCARIO = pagamento_titulo.SEQUENCIAL_MOVIMENTO_BANCARIO\n"
+             "  LEFT OUTER JOIN KOLVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = MB.SEQUENCIAL_CONTA_CORRENTE\n"
+             "  LEFT OUTER JOIN KOLVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA\n"
+             "  LEFT OUTER JOIN KOLVA_FIN.INDICE I ON I.CODIGO_INDICE = pagamento_titulo.MOEDA_PAGAMENTO\n"
+             " WHERE pagamento_titulo.SEQUENCIAL_TITULO_PAGAR = :sequencial /*FILTRO*/\n"
+             "UNION ALL\n"
+             "SELECT 0, 'Aprovado', PF.DATA, PF.CODIGO_TIPO_BAIXA, PF.USUARIO, PF.DATA_CRIACAO, 0, '0', '0',\n"
+             "       NVL((SELECT MAX('(DEV-NF: ' || ND.NUMERO_NOTA_SAIDA || ')') FROM KOLVA_MAT.NOTA_DEVOLUCAO_ABATIMENTO NDA\n"
+             "             INNER JOIN KOLVA_MAT.NOTA_DEVOLUCAO ND ON ND.ID_NOTA_DEVOLUCAO = NDA.ID_NOTA_DEVOLUCAO\n"
+             "             WHERE NDA.SEQUENCIAL_PAGAMENTO_FATURA = PF.SEQUENCIAL_PAGAMENTO_FATURA),\n"
+             "           '(' || E.CODIGO_ESPECIE || ') ' || T.NUMERO_TITULO),\n"
+             "       (SELECT MAX('(DEV-NF: ' || ND.NUMERO_NOTA_SAIDA || ')') FROM KOLVA_MAT.NOTA_DEVOLUCAO_ABATIMENTO NDA\n"
+             "             INNER JOIN KOLVA_MAT.NOTA_DEVOLUCAO ND ON ND.ID_NOTA_DEVOLUCAO = NDA.ID_NOTA_DEVOLUCAO\n"
+             "             WHERE NDA.SEQUENCIAL_PAGAMENTO_FATURA = PF.SEQUENCIAL_PAGAMENTO_FATURA),\n"
+             "       NVL(PF.ACRESCIMO1, 0) + NVL(PF.ACRESCIMO2, 0),\n"
+             "       NVL(PF.DESCONTO1, 0) + NVL(PF.DESCONTO2, 0), PF.VALOR_LIQUIDO, PF.VALOR_BRUTO, 0, NULL, ") +
+         cifraFatura + QStringLiteral(", NULL, PF.OBSERVACAO\n"
+             "  FROM KOLVA_FIN.PAGAMENTO_FATURA PF\n"
+             " INNER JOIN KOLVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = PF.SEQUENCIAL_TITULO_PAGAR\n"
+             " INNER JOIN KOLVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
+             " WHERE PF.SEQUENCIAL_TITULO_PAGAR = :sequencial\n"
+             "UNION ALL\n"
+             "SELECT 0, 'Aguardando Aprovação', W.DATA, W.CODIGO_TIPO_BAIXA, W.USUARIO, W.DATA_CRIACAO, 0, '0', '0',\n"
+             "       '(' || E.CODIGO_ESPECIE || ') ' || T.NUMERO_TITULO, NULL, NVL(W.ACRESCIMO1, 0) + NVL(W.ACRESCIMO2, 0),\n"
+             "       NVL(W.DESCONTO1, 0) + NVL(W.DESCONTO2, 0), W.VALOR_LIQUIDO, W.VALOR_BRUTO, NVL(W.DESCONTO_DIARIO, 0), NULL, ") +
+         cifraFatura + QStringLiteral(",\n"
+             "       NULL, W.OBSERVACAO\n"
+             "  FROM KOLVA_GER.PAGAMENTO_FATURA_WF W\n"
+             " INNER JOIN KOLVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = W.SEQUENCIAL_TITULO_PAGAR\n"
+             " INNER JOIN KOLVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
+             " WHERE W.SEQUENCIAL_TITULO_PAGAR = :sequencial AND W.SITUACAO = 'P'\n"
+             "UNION ALL\n"
+             // The payment a reversal took back, on its movement, when its payment row is gone.
+             "SELECT 0, 'Aprovado', MB.DATA, EP.CODIGO_TIPO_BAIXA, MB.USUARIO, MB.DATA_CRIACAO, NVL(AG.CODIGO_BANCO, 0), NVL(AG.CODIGO_AGENCIA, '0'),\n"
+             "       NVL(CC.NUMERO_CONTA, '0'), '(' || MB.CODIGO_ESPECIE_MOVIMENTO || ') ' || MB.DOCUMENTO, NULL,\n"
+             "       NVL(ET.ACRESCIMO1, 0) + NVL(ET.ACRESCIMO2, 0), NVL(ET.DESCONTO1, 0) + NVL(ET.DESCONTO2, 0), ET.VALOR_LIQUIDO,\n"
+             "       ET.VALOR_BRUTO, NVL(ET.DESCONTO_DIARIO, 0), CASE WHEN MB.SITUACAO = 'C' THEN '*' END, NULL, NULL, MB.COMPLEMENTO\n"
+             "  FROM KOLVA_FIN.ESTORNO_PAGAMENTO EP\n"
+             " INNER JOIN KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO ET ON ET.ID_ESTORNO_PAGAMENTO = EP.ID_ESTORNO_PAGAMENTO\n"
+             " INNER JOIN KOLVA_FIN.MOVIMENTO_BANCARIO MB ON MB.SEQUENCIAL_MOVIMENTO_BANCARIO = EP.SEQUENCIAL_MOVIMENTO_ESTORNADO\n"
+             "  LEFT OUTER JOIN KOLVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = MB.SEQUENCIAL_CONTA_CORRENTE\n"
+             "  LEFT OUTER JOIN KOLVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA\n"
+             " WHERE ET.SEQUENCIAL_TITULO_PAGAR = :sequencial\n"
+             "   AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.PAGAMENTO_TITULO P WHERE P.SEQUENCIAL_PAGAMENTO = ET.SEQUENCIAL_PAGAMENTO)\n"
+             "UNION ALL\n"
+             // The reversal itself, on the movement it generated.
+             "SELECT 1, 'Aprovado', EP.DATA_ESTORNO, EP.CODIGO_TIPO_BAIXA, EP.USUARIO_ESTORNO, EP.DATA_ESTORNO, NVL(AG.CODIGO_BANCO, 0),\n"
+             "       NVL(AG.CODIGO_AGENCIA, '0'), NVL(CC.NUMERO_CONTA, '0'), NVL('(' || MB.CODIGO_ESPECIE_MOVIMENTO || ') ' || MB.DOCUMENTO, 'ESTORNO'), NULL,\n"
+             "       NVL(ET.ACRESCIMO1, 0) + NVL(ET.ACRESCIMO2, 0), NVL(ET.DESCONTO1, 0) + NVL(ET.DESCONTO2, 0), ET.VALOR_LIQUIDO,\n"
+             "       ET.VALOR_BRUTO, NVL(ET.DESCONTO_DIARIO, 0), CASE WHEN MB.SITUACAO = 'C' THEN '*' END, NULL, NULL, EP.JUSTIFICATIVA_ESTORNO\n"
+             "  FROM KOLVA_FIN.ESTORNO_PAGAMENTO EP\n"
+             " INNER JOIN KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO ET ON ET.ID_ESTORNO_PAGAMENTO = EP.ID_ESTORNO_PAGAMENTO\n"
+             "  LEFT OUTER JOIN KOLVA_FIN.MOVIMENTO_BANCARIO MB ON MB.SEQUENCIAL_MOVIMENTO_BANCARIO = EP.SEQUENCIAL_MOVIMENTO_GERADO\n"
+             "  LEFT OUTER JOIN KOLVA_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = MB.SEQUENCIAL_CONTA_CORRENTE\n"
+             "  LEFT OUTER JOIN KOLVA_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA\n"
+             " WHERE ET.SEQUENCIAL_TITULO_PAGAR = :sequencial) B\n"
+             " ORDER BY B.Data, B.data_criacao");
+}
+
+void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
+  Q_Baixa->SQL.SetText(SqlBaixaTituloPagar());
+  Q_Baixa->BeforeOpen = [this](db::TDataSet&) {
+    Q_Baixa->ParamByName(QStringLiteral("HOJE")).SetAsDateTime(std::floor(DataHoraServidor()));
+  };
+  Q_Baixa->AfterOpen = [this](db::TDataSet& d) {
+    for (const char* f : {"Acrescimos", "Descontos", "Valor_Liquido", "Valor_Bruto", "Desconto_Diario", "Valor_Aberto", "VALOR_COTACAO"})
+      if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral("##,###,##0.00");
+    if (db::TField* c = d.FindField(QStringLiteral("Valor_Liquidado"))) c->DisplayFormat = QStringLiteral("##,###,##0.00");
+    // The open value: the history's when it has rows, else the title's updated value.
+    if (!d.IsEmpty()) {
+      DBText11->SetDataSource(DSQ_Baixa);
+      DBText11->SetDataField(QStringLiteral("Valor_Aberto"));
+    } else {
+      DBText11->SetDataSource(Lista->DS_TituloPagar);
+      DBText11->SetDataField(QStringLiteral("VALOR_ATUALIZADO"));
+    }
+  };
+  DBGridBaixa->OnGetRowColor = [](const ui::TGridRow& row, ui::TColor&, ui::TColor& fonte) {
+    fonte = row.Value(QStringLiteral("Estorno")).toInt() == 1 ? ui::clRed : ui::clBlack;
+  };
+
+  Q_ConfigKolva = Make<db::TQuery>();
+  Q_ConfigKolva->Name = QStringLiteral("Q_ConfigKolva");
+  const QString moedaPagamento = QStringLiteral(
+      "(SELECT X.MOEDA_PAGAMENTO FROM (SELECT ROWNUM RN, Y.MOEDA_PAGAMENTO FROM (SELECT P.MOEDA_PAGAMENTO\n"
+      "           FROM KOLVA_FIN.PAGAMENTO_TITULO P, KOLVA.CONFIG_KOLVA C\n"
+      "          WHERE P.SEQUENCIAL_TITULO_PAGAR = :sequencial AND P.MOEDA_PAGAMENTO <> C.MOEDA_NACIONAL\n"
+      "          ORDER BY P.SEQUENCIAL_MOVIMENTO_BANCARIO) Y) X WHERE X.RN = %1)");
+  Q_ConfigKolva->SQL.SetText(QStringLiteral("SELECT /*PRG #4044*/ NVL(K.CONTA_MOEDA_INTERNACIONAL, 0) conta_moeda_internacional,\n       ") +
+                             moedaPagamento.arg(1) + QStringLiteral(" moeda_internacional1,\n       ") + moedaPagamento.arg(2) +
+                             QStringLiteral(" moeda_internacional2\n  FROM KOLVA.CONFIG_KOLVA K"));
+  Q_Resumo = Make<db::TQuery>();
+  Q_Resumo->Name = QStringLiteral("Q_Resumo");
+  // The settled values by currency: direct payments in their payment currency, invoice payments in the
+  // title's.
+  Q_Resumo->SQL.SetText(QStringLiteral(
+      "SELECT /*PRG #4044*/ NVL(SUM(CASE WHEN L.MOEDA = K.MOEDA_NACIONAL THEN L.VALOR END), 0) valor_liquidado_n,\n"
+      "       CASE WHEN NVL(K.CONTA_MOEDA_INTERNACIONAL, 0) = 0 AND NVL(SUM(CASE WHEN L.MOEDA = K.MOEDA_ESTRANGEIRA1 THEN L.VALOR END), 0) <> 0\n"
+      "            THEN NVL(SUM(CASE WHEN L.MOEDA = K.MOEDA_ESTRANGEIRA1 THEN L.VALOR END), 0)\n"
+      "            ELSE NVL(SUM(CASE WHEN L.MOEDA = :moeda_internacional1 THEN L.VALOR END), 0) END valor_liquidado1_e,\n"
+      "       CASE WHEN NVL(K.CONTA_MOEDA_INTERNACIONAL, 0) = 0 AND NVL(SUM(CASE WHEN L.MOEDA = K.MOEDA_ESTRANGEIRA2 THEN L.VALOR END), 0) <> 0\n"
+      "            THEN NVL(SUM(CASE WHEN L.MOEDA = K.MOEDA_ESTRANGEIRA2 THEN L.VALOR END), 0)\n"
+      "            ELSE NVL(SUM(CASE WHEN L.MOEDA = :moeda_internacional2 THEN L.VALOR END), 0) END valor_liquidado2_e\n"
+      "  FROM KOLVA.CONFIG_KOLVA K\n"
+      "  LEFT OUTER JOIN (SELECT NVL(P.MOEDA_PAGAMENTO, T.CODIGO_INDICE) MOEDA, P.VALOR_LIQUIDO VALOR\n"
+      "                     FROM KOLVA_FIN.PAGAMENTO_TITULO P, KOLVA_FIN.TITULO_PAGAR T\n"
+      "                    WHERE T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR AND P.SEQUENCIAL_TITULO_PAGAR = :sequencial\n"
+      "                   UNION ALL\n"
+      "                   SELECT T.CODIGO_INDICE, F.VALOR_LIQUIDO FROM KOLVA_FIN.PAGAMENTO_FATURA F, KOLVA_FIN.TITULO_PAGAR T\n"
+      "                    WHERE T.SEQUENCIAL_TITULO_PAGAR = F.SEQUENCIAL_TITULO_PAGAR AND F.SEQUENCIAL_TITULO_PAGAR = :sequencial) L ON 1 = 1\n"
+      " GROUP BY K.MOEDA_NACIONAL, K.MOEDA_ESTRANGEIRA1, K.MOEDA_ESTRANGEIRA2, K.CONTA_MOEDA_INTERNACIONAL"));
+  Q_Resumo->AfterOpen = [](db::TDataSet& d) {
+    for (const char* f : {"valor_liquidado_n", "valor_liquidado1_e", "valor_liquidado2_e"})
+      if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral(",0.00");
+  };
+  DS_Resumo = Make<db::TDataSource>(Q_Resumo);
+
+  // The totals of the national panel and the foreign one.
+  auto texto = [&](QWidget* pai, const QString& nome, db::TDataSource* ds, const QString& campo, int x, int y) {
+    auto* t = new ui::TDBText(pai, nome);
+    t->SetDataSource(ds);
+    t->SetDataField(campo);
+    t->SetBounds(x, y, 100, 18);
+    return t;
+  };
+  DBTextLiquidadoN = texto(TabSheet3, QStringLiteral("DBTextLiquidadoN"), DS_Resumo, QStringLiteral("valor_liquidado_n"), 310, 28);
+  DBTextLiquidado1E = texto(pnlEstrangeira, QStringLiteral("DBTextLiquidado1E"), DS_Resumo, QStringLiteral("valor_liquidado1_e"), 120, 28);
+  DBTextLiquidado2E = texto(pnlEstrangeira, QStringLiteral("DBTextLiquidado2E"), DS_Resumo, QStringLiteral("valor_liquidado2_e"), 120, 52);
+  auto* l = new ui::TLabel(TabSheet3, QStringLiteral("lbEmAberto"), QStringLiteral("Em Aberto"));
+  l->SetBounds(210, 52, 90, 16);
+  DBText11 = texto(TabSheet3, QStringLiteral("DBText11"), DSQ_Baixa, QStringLiteral("Valor_Aberto"), 310, 52);
+  lbLegenda = new ui::TLabel(TabSheet3, QStringLiteral("lbLegenda"), QStringLiteral("Liquidação    Estorno"));
+  lbLegenda->SetBounds(0, 80, 200, 16);
+  b_imprimir->OnClick = [this](ui::TObject* s) { b_imprimirClick(s); };
+}
+
+void TF_Titulo_Pagar_Detalhe::AbreAbasHistorico() {
+  AbreDoTitulo(*Q_ConfigKolva, QStringLiteral("sequencial"));
+  Q_Resumo->Close();
+  Q_Resumo->ParamByName(QStringLiteral("sequencial")).SetValue(Titulo().FieldValue(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")));
+  Q_Resumo->ParamByName(QStringLiteral("moeda_internacional1"))
+      .SetValue(Q_ConfigKolva->IsEmpty() ? rtl::Variant() : Q_ConfigKolva->FieldValue(QStringLiteral("moeda_internacional1")));
+  Q_Resumo->ParamByName(QStringLiteral("moeda_internacional2"))
+      .SetValue(Q_ConfigKolva->IsEmpty() ? rtl::Variant() : Q_ConfigKolva->FieldValue(QStringLiteral("moeda_internacional2")));
+  Q_Resumo->Open();
+  DBTextLiquidado1E->SetVisible(LbEstrangeira1->Visible());
+  DBTextLiquidado2E->SetVisible(LbEstrangeira2->Visible());
+}
+
+void TF_Titulo_Pagar_Detalhe::PaineisMoeda(bool estrangeira) {
+  pnlCotacao->SetVisible(estrangeira);
+  pnlEstrangeira->SetVisible(estrangeira);
+}
+
+void TF_Titulo_Pagar_Detalhe::MontaRelatorioHistorico() {
+  RB_Relatorio = std::make_unique<rpt::TReport>();
+  rpt::TReport& r = *RB_Relatorio;
+  r.DataSet = Q_Baixa;
+  db::TDataSet& t = Titulo();
+  auto rotulo = [](rpt::TReportBand* b, const QString& texto, double x, double y, double w = 0, bool direita = false) {
+    auto* l = b->AddLabel(texto, x, y);
+    l->SetFontSize(7);
+    if (w > 0) {
+      l->AutoSize = false;
+      l->Width = w;
+    }
+    if (direita) l->Alignment = rpt::TAlignment::taRightJustify;
+    return l;
+  };
+  rpt::TReportBand* cab = r.PageHeaderBand();
+  cab->Height = 90;
+  auto* logo = cab->AddImage(0, 0, 90, 40);
+  logo->Name = QStringLiteral("ppImage1");
+  logo->Stretch = true;
+  logo->KeepAspectRatio = true;
+  auto* titulo = cab->AddLabel(QStringLiteral("Histórico Pagamento"), 100, 0);
+  titulo->SetFontSize(12);
+  titulo->SetBold(true);
+  rotulo(cab, QStringLiteral("Empresa: ") + t.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsString(), 100, 22);
+  rotulo(cab, QStringLiteral("Fornecedor: ") + t.FieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).AsString(), 100, 34);
+  rotulo(cab, QStringLiteral("Número: ") + t.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString() + QStringLiteral("   Vencimento: ") +
+                  t.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsString() + QStringLiteral("   Valor: ") +
+                  rtl::FormatFloat(QStringLiteral(",0.00"), t.FieldByName(QStringLiteral("VALOR")).AsFloat()),
+         100, 46);
+  struct Col {
+    const char* campo;
+    const char* titulo;
+    double x, w;
+    bool valor;
+  };
+  const Col cols[] = {{"Conciliado", "Conc.", 0, 24, false},     {"Data", "Data", 26, 52, false},
+                      {"Codigo_Tipo_Baixa", "Tipo", 80, 26, false}, {"cifra", "Moeda", 108, 30, false},
+                      {"Valor_Bruto", "Bruto", 140, 58, true},      {"Acrescimos", "Acréscimos", 200, 54, true},
+                      {"Descontos", "Descontos", 256, 54, true},    {"Valor_Liquido", "Líquido", 312, 58, true},
+                      {"Codigo_Banco", "Banco", 372, 30, false},    {"Codigo_Agencia", "Agência", 404, 40, false},
+                      {"Numero_Conta", "Conta", 446, 60, false},    {"Documento", "Documento", 508, 120, false},
+                      {"usuario", "Usuário", 630, 70, false}};
+  rpt::TReportBand* det = r.DetailBand();
+  det->Height = 14;
+  for (const Col& c : cols) {
+    rotulo(cab, QString::fromUtf8(c.titulo), c.x, 74, c.w, c.valor)->SetBold(true);
+    auto* d = det->AddDBText(QString::fromLatin1(c.campo), c.x, 1, c.w);
+    d->SetFontSize(7);
+    d->AutoSize = false;
+    if (c.valor) {
+      d->DisplayFormat = QStringLiteral(",0.00");
+      d->Alignment = rpt::TAlignment::taRightJustify;
+    }
+  }
+  // Summary, in inches as the panels it follows: value, net, national and foreign settled, open.
+  const double pol = 96.0;
+  rpt::TReportBand* soma = r.SummaryBand();
+  soma->Height = 1.1 * pol;
+  auto linha = [&](const QString& nome, const QString& texto, double topo, const QString& valor) {
+    auto* l = rotulo(soma, texto, 0, topo * pol);
+    l->Name = QStringLiteral("lb") + nome;
+    auto* v = rotulo(soma, valor, 120, topo * pol, 90, true);
+    v->Name = QStringLiteral("vl") + nome;
+  };
+  linha(QStringLiteral("Valor"), QStringLiteral("Valor"), 0.1979,
+        rtl::FormatFloat(QStringLiteral(",0.00"), t.FieldByName(QStringLiteral("VALOR")).AsFloat()));
+  linha(QStringLiteral("Liquido"), QStringLiteral("Valor Líquido"), 0.3646, lbValorAtualizado->Caption());
+  linha(QStringLiteral("LiquidadoN"), lbMoedaNacional->Caption(), 0.5313, DBTextLiquidadoN->Caption());
+  linha(QStringLiteral("LiquidadoE"), LbEstrangeira1->Caption(), 0.6979, DBTextLiquidado1E->Caption());
+  linha(QStringLiteral("EmAberto"), QStringLiteral("Em Aberto"), 0.8646, DBText11->Caption());
+  auto* lbE = r.Find<rpt::TRLabel>(QStringLiteral("lbLiquidadoE"));
+  auto* vlE = r.Find<rpt::TRLabel>(QStringLiteral("vlLiquidadoE"));
+  auto* lbN = r.Find<rpt::TRLabel>(QStringLiteral("lbLiquidadoN"));
+  auto* vlN = r.Find<rpt::TRLabel>(QStringLiteral("vlLiquidadoN"));
+  auto* lbA = r.Find<rpt::TRLabel>(QStringLiteral("lbEmAberto"));
+  auto* vlA = r.Find<rpt::TRLabel>(QStringLiteral("vlEmAberto"));
+  const bool estrangeiroVisivel = LbEstrangeira1->isVisibleTo(this) || DBTextLiquidado1E->isVisibleTo(this);
+  const bool nacionalVisivel = lbMoedaNacional->isVisibleTo(this) || DBTextLiquidadoN->isVisibleTo(this);
+  if (!estrangeiroVisivel) {
+    lbE->Visible = vlE->Visible = false;
+    lbA->Top = vlA->Top = 0.8646 * pol;
+    lbN->Caption = lbMoedaNacional->Caption();
+  } else if (!nacionalVisivel) {
+    lbN->Visible = vlN->Visible = false;
+    lbE->Top = vlE->Top = 0.6979 * pol;
+    lbA->Top = vlA->Top = 0.8646 * pol;
+    lbE->Caption = LbEstrangeira1->Caption();
+  }
+  r.BeforePrint = [this](rpt::TReport& rel) {
+    auto* img = rel.Find<rpt::TRImage>(QStringLiteral("ppImage1"));
+    if (img && img->Visible) {
+      try {
+        if (auto l = LogotipoEmpresa()) img->Picture = *l;
+      } catch (...) {
+      }
+    }
+  };
+}
+
+void TF_Titulo_Pagar_Detalhe::b_imprimirClick(ui::TObject*) {
+  if (!Q_Baixa->Active() || Q_Baixa->IsEmpty()) {
+    ui::MessageDlg(QStringLiteral("Não há Dados para Imprimir! "), ui::mtInformation, ui::mbOK);
+    return;
+  }
+  MontaRelatorioHistorico();
+  TF_Preview* preview = ui::Create<TF_Preview>(this);
+  struct Libera {
+    TF_Preview* p;
+    ~Libera() { delete p; }
+  } libera{preview};
+  preview->Execute(*RB_Relatorio);
+}
+
 void TF_Titulo_Pagar_Detalhe::SpeedButton6Click(ui::TObject*) {}
 void TF_Titulo_Pagar_Detalhe::B_AnexosNotaEntradaClick(ui::TObject*) {}

@@ -1,5 +1,6 @@
 // The payment modality window's bank fields: the paying bank's exit, the supplier-bank fields of the
 // credit and slip sub-tabs with their four kinds of exit, and "&Atualizar Fornecedor".
+#include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "core/u_kolva_janelas.h"
 #include "payables/u_banco_fornecedor.h"
@@ -62,17 +63,208 @@ QString NomeBanco(const rtl::Variant& banco) {
   return BuscaValor(QStringLiteral("KOLVA_FIN.BANCO"), QStringLiteral("NOME"), QStringLiteral("CODIGO_BANCO"), QString(), banco).toString();
 }
 
+// The bar-code type of each slip sub-tab: its edit, lookup button, description label and bank field.
+struct TipoCodBar {
+  const char* edit;
+  const char* botao;
+  const char* rotulo;
+  const char* banco;
+  bool erroVisivel;   // Banrisul, Safra, Sofisa, Sicoob: a failed reading reaches the error window
+};
+const TipoCodBar kTipos[] = {
+    {"dbtTipoCodBarBB", "psqTipoCodBarBB", "lblTipoCodBarBB", "dbtCodBancoFornBB", false},
+    {"dbtTipoCodBarSantander", "psqTipoCodBarSantander", "lblTipoCodBarSantander", "dbtCodBancoFornSantander", false},
+    {"edtBanrisulTipoCodBarraTT", "btnBanrisulTipoCodigoBarra", "LblTipoCodigoBarraBanrisul", "edtBanrisulBancoFornecedorTT", true},
+    {"dbtTipoCodBar", "psqTipoCodBar", "lblTipoCodBar", "edBanco", false},
+    {"dbtTipoCodBarBradesco", "psqTipoCodBarbradesco", "lblTipoCodBarBradesco", "dbtCodBancoFornBradesco", false},
+    {"dbtTipoCodBarItau", "psqTipoCodBarItau", "lblTipoCodBarItau", "dbtCodBancoFornItau", false},
+    {"dbtTipoCodBarReal", "psqTipoCodBarReal", "lblTipoCodBarReal", "dbtCodBancoFornReal", false},
+    {"dbtTipoCodBarHSBC", "psqTipoCodBarHSBC", "lblTipoCodBarHSBC", "DBEdit13", false},
+    {"dbtTipoCodBarUnb", "psqTipoCodBarUnb", "lblTipoCodBarUnb", "dbtCodBancoFornUnb", false},
+    {"edtSafraTipoCodBarraTT", "btnSafraTipoCodigoBarra", "LblTipoCodigoBarraSafra", "edtSafraBancoFornecedorTT", true},
+    {"edtSofisaTipoCodBarraTT", "btnSofisaTipoCodigoBarra", "LblTipoCodigoBarraSofisa", "edtSofisaBancoFornecedorTT", true},
+    {"dbtTipoCodBarCtb", "psqTipoCodBarCtb", "lblTipoCodBarCtb", "dbtCodBancoFornCtb", false},
+    {"DBEdTipoCodBarSicoob", "SpBTipoCodigoBarraSicoob", "LblTipoCodigoBarraSicoob", "DBEdtCodBancoFornSicoob", true},
+};
+
+// The shared lookup window over sql; the chosen value of the given column, Null when cancelled.
+rtl::Variant Pesquisa(const QString& sql, int coluna, bool porPalavra = true) {
+  rtl::Variant escolha;
+  if (!F_PesquisaGlobal) return escolha;
+  F_PesquisaGlobal->Query.Close();
+  F_PesquisaGlobal->Query.SQL.SetText(sql);
+  F_PesquisaGlobal->ResultField = coluna;
+  F_PesquisaGlobal->WordSearch = porPalavra;
+  F_PesquisaGlobal->Open(escolha);
+  return escolha;
+}
+
+const QString kSqlBancos = QStringLiteral(
+    "SELECT /*PRG #6018 */ NOME \"Nome\", CODIGO_BANCO \"Código\" FROM KOLVA_FIN.BANCO WHERE NOME LIKE :WordSearch");
+
 }  // namespace
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::SaiTipoCodBar(const char* edit) {
+  const TipoCodBar* t = nullptr;
+  for (const TipoCodBar& x : kTipos)
+    if (QLatin1String(x.edit) == QLatin1String(edit)) t = &x;
+  if (!t || !MainTable || !MainTable->Active()) return;
+  db::TDataSet& m = *MainTable;
+  const rtl::Variant banco = m.FieldValue(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+  if (banco.isNull()) {
+    ui::MessageDlgCaption(ui::kCaptionAdvertencia, QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!"),
+                          ui::mtWarning, ui::mbOK);
+    if (auto* b = Controle(L(t->banco)); b && b->CanFocus()) b->SetFocus();
+    rtl::Abort();
+  }
+  auto le = [&] {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("SELECT /*PRG #6018 */ DESCRICAO FROM KOLVA_FIN.TIPO_CODBAR WHERE ID_TIPO_CODBAR = :id AND CODIGO_BANCO = :banco"));
+    q.ParamByName(QStringLiteral("id")).SetValue(m.FieldValue(QStringLiteral("ID_TIPO_CODBAR")));
+    q.ParamByName(QStringLiteral("banco")).SetValue(banco);
+    q.Open();
+    const QString d = q.IsEmpty() ? QString() : q.Fields(0).AsString();
+    if (auto* r = Controle(L(t->rotulo))) r->SetCaption(d);
+  };
+  if (t->erroVisivel) le();
+  else ui::SafeCall(le);
+  MontaCamposBoleto();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FilialCitiBankExit() {
+  auto* rotulo = Controle(QStringLiteral("lblFilialCitiBank"));
+  if (!rotulo) return;
+  QString nome;
+  if (MainTable && MainTable->Active() && !MainTable->FieldByName(QStringLiteral("CODIGO_FILIAL")).IsNull()) {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("SELECT \"Filial\" FROM (") + SQL_FilialCitiBank + QStringLiteral(") WHERE \"Código\" = :codigo"));
+    q.ParamByName(QStringLiteral("codigo")).SetAsString(MainTable->FieldByName(QStringLiteral("CODIGO_FILIAL")).AsString());
+    q.Open();
+    if (!q.IsEmpty()) nome = q.Fields(0).AsString();
+  }
+  rotulo->SetCaption(nome);
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::LigaCamposBanco() {
+  // The bar-code type of each slip sub-tab: its label, lookup button and exit.
+  for (const TipoCodBar& t : kTipos) {
+    auto* ed = Controle(L(t.edit));
+    if (!ed) continue;
+    QWidget* pai = ed->Widget()->parentWidget();
+    auto* rotulo = new ui::TLabel(pai, L(t.rotulo), QString());
+    rotulo->SetBounds(ed->Left() + ed->Width() + 40, ed->Top(), 300, 16);
+    auto* botao = new ui::TSpeedButton(pai, L(t.botao), QStringLiteral("..."));
+    botao->SetHint(QStringLiteral("Pesquisa Banco"));
+    botao->SetBounds(ed->Left() + ed->Width() + 4, ed->Top(), 24, 24);
+    ed->SetLookupButton(botao);
+    const TipoCodBar* tp = &t;
+    ed->OnExit = [this, tp](ui::TObject*) { SaiTipoCodBar(tp->edit); };
+    botao->OnClick = [this, tp, ed](ui::TObject*) {
+      if (ed->CanFocus()) ed->SetFocus();
+      const rtl::Variant banco = MainTable->FieldValue(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+      if (banco.isNull()) {
+        if (auto* b = Controle(L(tp->banco)); b && b->CanFocus()) b->SetFocus();
+        rtl::Abort();
+      }
+      const rtl::Variant tipo = Pesquisa(QStringLiteral("SELECT /*PRG #6018 */ descricao \"Descrição\", id_tipo_codbar \"Código\" "
+                                                        "FROM Kolva_Fin.tipo_codbar WHERE Codigo_Banco = ") +
+                                             QString::number(banco.toFloat(), 'f', 0) +
+                                             QStringLiteral(" AND descricao    like :wordsearch"),
+                                         2);
+      if (tipo.isNull() || !Editando(*MainTable)) return;
+      MainTable->FieldByName(QStringLiteral("ID_TIPO_CODBAR")).SetValue(tipo);
+      SaiTipoCodBar(tp->edit);
+    };
+  }
+  // The supplier-bank lookups: the chosen bank into the row, then the field's exit.
+  for (const CampoBanco& c : kCampos) {
+    auto* ed = Controle(L(c.campo));
+    if (!ed || !ed->LookupButton()) continue;
+    ui::TSpeedButton* b = ed->LookupButton();
+    b->OnClick = [this, ed](ui::TObject*) {
+      if (ed->CanFocus()) ed->SetFocus();
+      const rtl::Variant banco = Pesquisa(kSqlBancos, 2);
+      if (banco.isNull() || !Editando(*MainTable)) return;
+      MainTable->FieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).SetValue(banco);
+      if (ed->OnExit) ed->OnExit(ed);
+    };
+  }
+  // Tax payment codes of the register.
+  const std::pair<const char*, const char*> codigos[] = {
+      {"dbtCodigoPagamentoItau", nullptr}, {"dbtCodigoPagamentoBradesco", nullptr}, {"edtBanrisulTributoCodPagamento", nullptr},
+      {"edtSofisaTributoCodPagamento", nullptr}, {"Edt_CodigoPagamentoSicoob", nullptr}, {"DBEdit11", nullptr}};
+  for (const auto& [nome, _] : codigos) {
+    auto* ed = Controle(L(nome));
+    if (!ed) continue;
+    const bool hsbc = QLatin1String(nome) == QLatin1String("DBEdit11");
+    if (auto* box = dynamic_cast<ui::TEditBox*>(ed); box && !hsbc) box->SetCharCase(ui::ecUpperCase);
+    ed->OnExit = [this, hsbc](ui::TObject*) {
+      if (!MainTable || !Editando(*MainTable)) return;
+      db::TDataSet& m = *MainTable;
+      if (!hsbc) {
+        BuscaCodigoPagamento(m);
+        return;
+      }
+      const rtl::Variant codigo = m.FieldValue(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS"));
+      if (codigo.isNull() || codigo.toString().trimmed().isEmpty() || codigo.toString().trimmed() == QLatin1String("0")) return;
+      ui::SafeCall([&] {
+        const QString tabela = QStringLiteral("KOLVA_RH.PARAMETRO_PAGAMENTO_INSS");
+        m.FieldByName(QStringLiteral("DESCRICAO_PARAMETRO_PAG_INSS"))
+            .SetValue(BuscaValor(tabela, QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO"), QString(), codigo));
+        const rtl::Variant chave = BuscaValor(tabela, QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS"), QStringLiteral("CODIGO"), QString(), codigo);
+        if (!chave.isNull()) m.FieldByName(QStringLiteral("ID_PARAMETRO_PAGAMENTO_INSS")).SetValue(chave);
+      });
+    };
+    if (ui::TSpeedButton* b = ed->LookupButton())
+      b->OnClick = [this, ed](ui::TObject*) {
+        if (ed->CanFocus()) ed->SetFocus();
+        const rtl::Variant c = Pesquisa(QStringLiteral("SELECT /*PRG #6018 */ codigo \"Código\", SUBSTR(descricao, 1, 250) \"Descrição\" "
+                                                       "FROM KOLVA_RH.PARAMETRO_PAGAMENTO_INSS WHERE descricao Like :WordSearch"),
+                                        1);
+        if (c.isNull() || !Editando(*MainTable)) return;
+        MainTable->FieldByName(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS")).SetValue(c);
+        if (ed->OnExit) ed->OnExit(ed);
+      };
+  }
+  // Unibanco: the GPS list gives the revenue code or the document type.
+  auto gps = [this](const char* edit, const char* coluna, int resultado) {
+    auto* ed = Controle(L(edit));
+    if (!ed || !ed->LookupButton()) return;
+    const QString c = L(coluna);
+    ed->LookupButton()->OnClick = [this, ed, c, resultado](ui::TObject*) {
+      if (ed->CanFocus()) ed->SetFocus();
+      const rtl::Variant v = Pesquisa(SQL_TipoDocUnb, resultado, false);
+      if (v.isNull() || !Editando(*MainTable)) return;
+      MainTable->FieldByName(c).SetAsString(v.toString());
+    };
+  };
+  gps("dbeCodReceitaUnb", "CODIGO_RECEITA_TRIBUTO", 1);
+  gps("dbeTipoDocUnb", "TIPO_DOCUMENTO", 3);
+  // Citibank's branch from the fixed list.
+  if (auto* filial = Controle(QStringLiteral("dbeFilialCitiBank"))) {
+    filial->OnExit = [this](ui::TObject*) { FilialCitiBankExit(); };
+    if (ui::TSpeedButton* b = filial->LookupButton())
+      b->OnClick = [this, filial](ui::TObject*) {
+        if (filial->CanFocus()) filial->SetFocus();
+        const rtl::Variant v = Pesquisa(SQL_FilialCitiBank, 1, false);
+        if (v.isNull() || !Editando(*MainTable)) return;
+        MainTable->FieldByName(QStringLiteral("CODIGO_FILIAL")).SetAsString(v.toString());
+      };
+  }
+  SpeedButton6->OnClick = [this](ui::TObject*) {
+    if (DBEdit2->CanFocus()) DBEdit2->SetFocus();
+    const rtl::Variant banco = Pesquisa(QStringLiteral("SELECT /*PRG #6018 */ Nome \"Nome\", Codigo_Banco \"Código\" FROM KOLVA_FIN.BANCO "
+                                                       "WHERE REMESSA_PAGAMENTO_ELETRONICO is not null AND Nome LIKE :wordsearch"),
+                                        2);
+    if (banco.isNull() || !Editando(*MainTable)) return;
+    MainTable->FieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).SetValue(banco);
+    DBEdit2Exit();
+  };
   for (const CampoBanco& c : kCampos)
     if (auto* ed = Controle(L(c.campo))) {
       const CampoBanco* campo = &c;
       ed->OnExit = [this, campo](ui::TObject* s) { SaiBancoFornecedor(s, campo->campo); };
     }
-  for (const CampoBanco& c : kCampos)
-    if (c.tipoCodBar)
-      if (auto* t = Controle(L(c.tipoCodBar))) t->OnExit = [this](ui::TObject*) { MontaCamposBoleto(); };
   DBEdit2->OnExit = [this](ui::TObject*) { DBEdit2Exit(); };
   B_AtualizaCadForn->OnClick = [this](ui::TObject*) { B_AtualizaCadFornClick(); };
 }

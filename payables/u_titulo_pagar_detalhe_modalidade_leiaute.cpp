@@ -176,7 +176,7 @@ struct Construtor {
     campo(painel("InscricaoEstadual"), QString(), "INSCRICAO_ESTADUAL", "Inscrição Estadual / Cód. Município / N° Declaração");
     campo(painel("DividaAtiva"), QString(), "CODIGO_DIVIDA_ATIVA", "Código Dívida Ativa / N° Etiqueta");
     campo(painel("Honorario"), QString(), "VALOR_HONORARIO", "Valor Honorário");
-    campo(painel("CodigoPagamento"), QStringLiteral("dbeCodigoPagamento") + suf, "CODIGO_PARAMETRO_PAG_INSS", "Código Pagamento");
+    campo(painel("CodigoPagamento"), QStringLiteral("dbtCodigoPagamento") + suf, "CODIGO_PARAMETRO_PAG_INSS", "Código Pagamento");
     campo(painel("Referencia"), suf == QLatin1String("Real") ? QStringLiteral("dbeReferenciaTributo") : QStringLiteral("dbeReferencia") + suf,
           "NUMERO_REFERENCIA_TRIBUTO", "Nº Referência (Tributo)");
     campo(painel("TipoServico"), QString(), "FINALIDADE_DOC", "Tipo do Serviço / Tipo do Pagamento");
@@ -374,7 +374,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
     k.Edit(p, (QStringLiteral("dbeExercicio") + suf).toUtf8().constData(), "EXERCICIO");
     k.Edit(k.Painel(p, (QStringLiteral("pnlReferencia") + suf).toUtf8().constData()), nullptr, "NUMERO_REFERENCIA_TRIBUTO",
            "Nº Referência (Tributo)");
-    k.Edit(k.Painel(p, (QStringLiteral("pnlCodigoPagamento") + suf).toUtf8().constData()), nullptr,
+    const QByteArray codigo = (suf == QLatin1String("Sicoob") ? QStringLiteral("Edt_CodigoPagamentoSicoob")
+                                                              : QStringLiteral("edt") + suf + QStringLiteral("TributoCodPagamento")).toUtf8();
+    k.Edit(k.Painel(p, (QStringLiteral("pnlCodigoPagamento") + suf).toUtf8().constData()), codigo.constData(),
            "CODIGO_PARAMETRO_PAG_INSS", "Código Pagamento");
   };
   tributo4("tabBanrisulTributo", "Banrisul");
@@ -449,7 +451,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Edit(P("TabSheet1"), "DBEdit5", "DIGITO_AGENCIA_FORNECEDOR", "Dígito");
   k.Edit(P("TabSheet1"), "DBEdit7", "CONTA_CORRENTE_FORNECEDOR", "Conta Corrente");
   k.Edit(P("TabSheet1"), "DBEdit8", "DIGITO_CONTA_FORNECEDOR", "Dígito");
-  k.Edit(k.Painel(P("TabSheet1"), "pnlCodigoINSSHSBC"), nullptr, "CODIGO_PARAMETRO_PAG_INSS", "Código Pagamento INSS");
+  k.Edit(k.Painel(P("TabSheet1"), "pnlCodigoINSSHSBC"), "DBEdit11", "CODIGO_PARAMETRO_PAG_INSS", "Código Pagamento INSS");
   k.Edit(P("TabSheet2"), "DBEdit13", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet2"), "SpeedButton10"));
   k.Edit(P("TabSheet2"), "dbtTipoCodBarHSBC", "ID_TIPO_CODBAR", "Tipo Código de Barra");
   k.Texto(P("TabSheet2"), "edtCodBarHSBC", "Código de Barra");
@@ -464,8 +466,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Boleto(P("TabDupBancariaUnb"), "dbtCodBancoFornUnb", "psqBancoUnb", "lblBancoFornUnb", "dbtTipoCodBarUnb",
            "edtCodBarUnb", nullptr, "SpeedButton17");
   k.Tributo(P("TabTributoUnb"), "Unb");
-  k.Painel(P("TabTributoUnb"), "pnlTipoDocumentoTribUnb");
-  k.Botao(P("TabTributoUnb"), "psqCodPagGPSUnb");
+  k.Edit(P("TabTributoUnb"), "dbeCodReceitaUnb", "CODIGO_RECEITA_TRIBUTO", "Código Receita (GPS)")
+      ->SetLookupButton(k.Botao(P("TabTributoUnb"), "psqCodPagGPSUnb"));
+  auto* tipoDocUnb = k.Painel(P("TabTributoUnb"), "pnlTipoDocumentoTribUnb");
+  k.Edit(tipoDocUnb, "dbeTipoDocUnb", "TIPO_DOCUMENTO", "Tipo Documento")->SetLookupButton(k.Botao(tipoDocUnb, "psqTipoDocUnb"));
 
   // Safra.
   auto* ccSafra = P("tabSafraContaCorrente");
@@ -500,7 +504,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   // Citibank.
   k.Conta(P("TabCreditoCCCtb"), "dbeCodBancoFornCtb", "psqBancoCtb1", "dbeAgenciaFornCtb", "dbeDigAgenciaFornCtb",
           "dbeContaFornCtb", "dbeDigContaFornCtb");
-  k.Edit(k.Painel(P("TabCreditoCCCtb"), "pnlFilialCCCtb"), "dbeFilialCtb", "CODIGO_FILIAL", "Filial");
+  auto* filial = k.Painel(P("TabCreditoCCCtb"), "pnlFilialCCCtb");
+  k.Edit(filial, "dbeFilialCitiBank", "CODIGO_FILIAL", "Filial")->SetLookupButton(k.Botao(filial, "psqFilialCitiBank"));
+  k.Rotulo(filial, "lblFilialCitiBank", "");
   k.Boleto(P("TabDupBancariaCtb"), "dbtCodBancoFornCtb", "psqBancoCtb", "lblBancoFornCtb", "dbtTipoCodBarCtb",
            "edtCodBarCtb", nullptr, "SpeedButton19");
 

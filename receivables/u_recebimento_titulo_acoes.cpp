@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/form.h"
+#include "receivables/u_recebimento_comum.h"
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_recebimento_titulo_banco_detalhe.h"
 #include "receivables/u_rrelatorionotapromissoria.h"
@@ -211,18 +212,14 @@ void TF_Recebimento_Titulo::b_clienteClick(ui::TObject*) {
 void TF_Recebimento_Titulo::b_tipo_baixaClick(ui::TObject*) {
   if (!F_PesquisaGlobal) return;
   if (Edit3->CanFocus()) Edit3->SetFocus();
-  F_PesquisaGlobal->Query.Close();
-  F_PesquisaGlobal->Query.SQL.SetText(QStringLiteral(
+  const rtl::Variant escolha = recebimento::EscolhaNaLista(QStringLiteral(
       "SELECT Descricao \"Descrição\", Codigo_Tipo_Baixa \"Código\", \n"
       "       DECODE(Tipo,'C', 'Cheque Pré-Datado', 'B', 'Banco', 'N', 'Cancelamento', 'F', 'Desconto Folha', 'D', 'A Vista', "
       "'V', 'Conversão', '') \"Tipo\" \n"
       "  FROM KOLVA_FIN.Tipo_Baixa\n WHERE Descricao like :wordsearch\n"
       "   AND Tipo IN ('C', 'B', 'N', 'F', 'D', 'V')\n   AND RECEBER = 1\n"
-      "   AND kolva_fin.pkg_tipo_baixa.permissao_usuario(codigo_tipo_baixa) = 1\n ORDER BY 1"));
-  F_PesquisaGlobal->ResultField = 2;
-  F_PesquisaGlobal->WordSearch = true;
-  rtl::Variant escolha;
-  F_PesquisaGlobal->Open(escolha);
+      "   AND kolva_fin.pkg_tipo_baixa.permissao_usuario(codigo_tipo_baixa) = 1\n ORDER BY 1"),
+      2, true);
   if (escolha.isNull()) return;
   Edit3->SetText(escolha.toString());
   Edit3Exit(Edit3);

@@ -8,26 +8,13 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "receivables/u_recebimento_comum.h"
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_recebimento_titulo_banco_detalhe.h"
 
 TF_Recebimento_Titulo_Banco* F_Recebimento_Titulo_Banco = nullptr;
 
-namespace {
-
-double Numero(const db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
-
-bool Config1(const char* campo) {
-  const rtl::Variant v = ConfigKolva(QString::fromLatin1(campo));
-  return !v.isNull() && v.toInt() == 1;
-}
-
-void Editavel(ui::TControl* c, bool sim) {
-  c->SetReadOnly(!sim);
-  c->SetColor(sim ? ui::clWindow : ui::clBtnFace);
-}
-
-}  // namespace
+using namespace recebimento;
 
 TF_Recebimento_Titulo_Banco::TF_Recebimento_Titulo_Banco(ui::TComponent* AOwner)
     : TFilter(AOwner, QStringLiteral("F_Recebimento_Titulo_Banco")) {
@@ -161,35 +148,8 @@ void TF_Recebimento_Titulo_Banco::Edit5Exit(ui::TObject* Sender) {
 }
 
 void TF_Recebimento_Titulo_Banco::Edit3Exit(ui::TObject* Sender) {
-  const bool local = Config1("utiliza_empresa_local");
-  db::TQuery q;
-  q.SQL.SetText(QStringLiteral(
-      "SELECT /*PRG# 8002*/ c.sequencial_conta_corrente, c.nome, b.codigo_banco, a.codigo_agencia, b.nome nome_banco,\n"
-      "       a.nome nome_agencia\n"
-      "  FROM kolva_fin.conta_corrente c, kolva_fin.agencia a, kolva_fin.banco b\n"
-      " WHERE a.sequencial_agencia = c.sequencial_agencia\n   AND b.codigo_banco = a.codigo_banco\n"
-      "   AND c.numero_conta = :numero\n  and C.Ativa = 'S' "));
-  if (local)
-    q.SQL.Add(QStringLiteral("  AND (    (c.codigo_empresa = :codigo_empresa)  OR (c.codigo_empresa IN (SELECT e.codigo_empresa "
-                             "FROM kolva_fis.filial e WHERE e.codigo_empresa_filial = :codigo_empresa))) "));
-  q.SQL.Add(QStringLiteral("  AND kolva_fin.pkg_tipo_baixa.permissao_conta_corrente(:tipo_baixa, c.sequencial_conta_corrente) = 1"));
-  q.ParamByName(QStringLiteral("numero")).SetAsString(Edit3->Text().trimmed());
-  if (local) q.ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(F_Recebimento_Titulo->Estabelecimento());
-  q.ParamByName(QStringLiteral("tipo_baixa")).SetAsInteger(F_Recebimento_Titulo->Edit3->Text().trimmed().toInt());
-  q.Open();
-  if (q.IsEmpty()) {
-    seq_conta = 0;
-    for (ui::TLabel* l : {Label_NomeConta, Label_Banco, Label_Agencia, Label_NomeBanco, Label_NomeAgencia}) l->SetCaption(QString());
-    if (Sender) ui::MessageDlg(QStringLiteral("Número de Conta Corrente Inválido !"), ui::mtError, ui::mbOK);
-    if (Edit3->CanFocus()) Edit3->SetFocus();
-    rtl::Abort();
-  }
-  seq_conta = q.Fields(0).AsFloat();
-  Label_NomeConta->SetCaption(q.Fields(1).AsString());
-  Label_Banco->SetCaption(q.Fields(2).AsString());
-  Label_Agencia->SetCaption(q.Fields(3).AsString());
-  Label_NomeBanco->SetCaption(q.Fields(4).AsString());
-  Label_NomeAgencia->SetCaption(q.Fields(5).AsString());
+  ValidaConta({Edit3, Label_NomeConta, Label_Banco, Label_Agencia, Label_NomeBanco, Label_NomeAgencia}, "8002", Sender != nullptr,
+              seq_conta);
 }
 
 void TF_Recebimento_Titulo_Banco::Edit7Exit(ui::TObject*) {
@@ -209,15 +169,7 @@ void TF_Recebimento_Titulo_Banco::Edit7Exit(ui::TObject*) {
 }
 
 double TF_Recebimento_Titulo_Banco::AtualizaTotal() {
-  db::TQuery& w = *F_Recebimento_Titulo->Q_Recebimento_Titulo;
-  double total = 0;
-  if (w.Active()) {
-    const db::TBookmark b = w.GetBookmark();
-    w.DisableControls();
-    for (w.First(); !w.Eof(); w.Next()) total += Numero(w.FieldByName(QStringLiteral("VALOR_LIQUIDO")));
-    if (b && w.BookmarkValid(b)) w.GotoBookmark(b);
-    w.EnableControls();
-  }
+  const double total = Soma(*F_Recebimento_Titulo->Q_Recebimento_Titulo, "VALOR_LIQUIDO");
   Label9->SetCaption(rtl::FormatFloat(QStringLiteral("#,###,###,##0.00"), total));
   return total;
 }

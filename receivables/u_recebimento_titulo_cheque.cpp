@@ -9,44 +9,14 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "receivables/u_recebimento_comum.h"
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_recebimento_titulo_banco_detalhe.h"
 #include "receivables/u_recebimento_titulo_cheque_detalhe.h"
 
 TF_Recebimento_Titulo_Cheque* F_Recebimento_Titulo_Cheque = nullptr;
 
-namespace {
-
-double Numero(const db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
-
-bool Config1(const char* campo) {
-  const rtl::Variant v = ConfigKolva(QString::fromLatin1(campo));
-  return !v.isNull() && v.toInt() == 1;
-}
-
-void Editavel(ui::TControl* c, bool sim) {
-  c->SetReadOnly(!sim);
-  c->SetColor(sim ? ui::clWindow : ui::clBtnFace);
-}
-
-db::TDatabase& Base() { return F_Recebimento_Titulo->Q_Recebimento_Titulo->Database(); }
-
-void IniciaTransacao() {
-  if (!Base().InTransaction()) Base().StartTransaction();
-}
-
-double Soma(db::TQuery& q, const char* campo) {
-  double total = 0;
-  if (!q.Active()) return 0;
-  const db::TBookmark b = q.GetBookmark();
-  q.DisableControls();
-  for (q.First(); !q.Eof(); q.Next()) total += Numero(q.FieldByName(QString::fromLatin1(campo)));
-  if (b && q.BookmarkValid(b)) q.GotoBookmark(b);
-  q.EnableControls();
-  return total;
-}
-
-}  // namespace
+using namespace recebimento;
 
 // ---- The settlement window's cheques ----
 
@@ -308,14 +278,7 @@ void TF_Recebimento_Titulo_Cheque::FormShow(ui::TObject*) {
   AtualizaTotalCheque();
 }
 
-double TF_Recebimento_Titulo_Cheque::AbreTotal() {
-  Q_Total->Close();
-  Q_Total->ParamByName(QStringLiteral("liquidacao")).SetAsFloat(F_Recebimento_Titulo->id_liquidacao);
-  Q_Total->Open();
-  const double total = Q_Total->IsEmpty() ? 0.0 : Numero(Q_Total->Fields(0));
-  lbTotal->SetCaption(rtl::FormatFloat(QStringLiteral(",0.00"), total));
-  return total;
-}
+double TF_Recebimento_Titulo_Cheque::AbreTotal() { return recebimento::AbreTotal(*Q_Total, lbTotal); }
 
 double TF_Recebimento_Titulo_Cheque::AtualizaTotalCheque() {
   const double total = Soma(*F_Recebimento_Titulo->Q_Cheque_Pre, "VALOR");
@@ -324,35 +287,8 @@ double TF_Recebimento_Titulo_Cheque::AtualizaTotalCheque() {
 }
 
 void TF_Recebimento_Titulo_Cheque::Edit3Exit(ui::TObject* Sender) {
-  const bool local = Config1("utiliza_empresa_local");
-  db::TQuery q;
-  q.SQL.SetText(QStringLiteral(
-      "SELECT /*PRG# 8006*/ c.sequencial_conta_corrente, c.nome, b.codigo_banco, a.codigo_agencia, b.nome nome_banco,\n"
-      "       a.nome nome_agencia\n"
-      "  FROM kolva_fin.conta_corrente c, kolva_fin.agencia a, kolva_fin.banco b\n"
-      " WHERE a.sequencial_agencia = c.sequencial_agencia\n   AND b.codigo_banco = a.codigo_banco\n"
-      "   AND c.numero_conta = :numero\n  and C.Ativa = 'S' "));
-  if (local)
-    q.SQL.Add(QStringLiteral("  AND (    (c.codigo_empresa = :codigo_empresa)  OR (c.codigo_empresa IN (SELECT e.codigo_empresa "
-                             "FROM kolva_fis.filial e WHERE e.codigo_empresa_filial = :codigo_empresa))) "));
-  q.SQL.Add(QStringLiteral("  AND kolva_fin.pkg_tipo_baixa.permissao_conta_corrente(:tipo_baixa, c.sequencial_conta_corrente) = 1"));
-  q.ParamByName(QStringLiteral("numero")).SetAsString(Edit3->Text().trimmed());
-  if (local) q.ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(F_Recebimento_Titulo->Estabelecimento());
-  q.ParamByName(QStringLiteral("tipo_baixa")).SetAsInteger(F_Recebimento_Titulo->Edit3->Text().trimmed().toInt());
-  q.Open();
-  if (q.IsEmpty()) {
-    seq_conta = 0;
-    for (ui::TLabel* l : {Label_NomeConta, Label_Banco, Label_Agencia, Label_NomeBanco, Label_NomeAgencia}) l->SetCaption(QString());
-    if (Sender) ui::MessageDlg(QStringLiteral("Número de Conta Corrente Inválido !"), ui::mtError, ui::mbOK);
-    if (Edit3->CanFocus()) Edit3->SetFocus();
-    rtl::Abort();
-  }
-  seq_conta = q.Fields(0).AsFloat();
-  Label_NomeConta->SetCaption(q.Fields(1).AsString());
-  Label_Banco->SetCaption(q.Fields(2).AsString());
-  Label_Agencia->SetCaption(q.Fields(3).AsString());
-  Label_NomeBanco->SetCaption(q.Fields(4).AsString());
-  Label_NomeAgencia->SetCaption(q.Fields(5).AsString());
+  ValidaConta({Edit3, Label_NomeConta, Label_Banco, Label_Agencia, Label_NomeBanco, Label_NomeAgencia}, "8006", Sender != nullptr,
+              seq_conta);
 }
 
 void TF_Recebimento_Titulo_Cheque::b_contaClick(ui::TObject*) {
@@ -370,12 +306,7 @@ void TF_Recebimento_Titulo_Cheque::b_contaClick(ui::TObject*) {
                     QStringLiteral("\n");
   sql += QStringLiteral("   AND kolva_fin.pkg_tipo_baixa.permissao_conta_corrente(%1, c.sequencial_conta_corrente) = 1\n ORDER BY 2")
              .arg(F_Recebimento_Titulo->Edit3->Text().trimmed().toInt());
-  F_PesquisaGlobal->Query.Close();
-  F_PesquisaGlobal->Query.SQL.SetText(sql);
-  F_PesquisaGlobal->ResultField = 1;
-  F_PesquisaGlobal->WordSearch = true;
-  rtl::Variant escolha;
-  F_PesquisaGlobal->Open(escolha);
+  const rtl::Variant escolha = EscolhaNaLista(sql, 1, true);
   if (escolha.isNull()) return;
   Edit3->SetText(escolha.toString());
   Edit3Exit(Edit3);
@@ -417,14 +348,7 @@ void TF_Recebimento_Titulo_Cheque::b_excluiClick(ui::TObject*) {
   if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes) return;
   IniciaTransacao();
   // The deletion joins the receipt's transaction like the cheque's insertion did.
-  c->Delete();
-  try {
-    c->ApplyUpdates();
-  } catch (...) {
-    c->CancelUpdates();
-    throw;
-  }
-  c->CommitUpdates();
+  ExcluiAplica(*c);
   RegraAdiciona();
   AtualizaTotalCheque();
 }
@@ -450,14 +374,9 @@ void TF_Recebimento_Titulo_Cheque::B_OKClick(ui::TObject*) {
   TF_Recebimento_Titulo& s = *F_Recebimento_Titulo;
   db::TQuery& w = *s.Q_Recebimento_Titulo;
   db::TQuery& c = *s.Q_Cheque_Pre;
-  const QString titulos = rtl::FormatFloat(QStringLiteral(",##0.00"), Soma(w, "VALOR_LIQUIDO"));
-  const QString cheques = rtl::FormatFloat(QStringLiteral(",##0.00"), Soma(c, "VALOR"));
-  if (titulos != cheques) {
-    ui::MessageDlg(QStringLiteral("Valores do(s) Recebimento(s) e do(s) Cheque(s) não podem ser diferentes !\n"
-                                  "Processamento Cancelado."),
-                   ui::mtWarning, ui::mbOK);
-    rtl::Abort();
-  }
+  ConfereTotais(Soma(w, "VALOR_LIQUIDO"), Soma(c, "VALOR"),
+                QStringLiteral("Valores do(s) Recebimento(s) e do(s) Cheque(s) não podem ser diferentes !\n"
+                               "Processamento Cancelado."));
   IniciaTransacao();
   if (operacao_cheque == QStringLiteral("N")) {
     try {
@@ -526,24 +445,10 @@ void TF_Recebimento_Titulo_Cheque::Desfaz() {
   c.CancelUpdates();
   // Cheques that another save committed meanwhile (the receipt row detail commits its own changes)
   // go again: no cheque stays without its receipt.
-  if (!cheques_gravados.isEmpty()) {
-    QStringList chaves;
-    for (double k : cheques_gravados) chaves << QString::number(static_cast<long long>(k));
-    Base().StartTransaction();
-    try {
-      db::TQuery del;
-      del.SQL.SetText(QStringLiteral("DELETE /*PRG# 8006*/ FROM KOLVA_FIN.CHEQUE_PRE\n WHERE SEQUENCIAL_CHEQUE_PRE IN (") +
-                      chaves.join(QLatin1Char(',')) +
-                      QStringLiteral(")\n   AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.LINK_RECEBIMENTO_CHEQUE L\n"
-                                     "                    WHERE L.SEQUENCIAL_CHEQUE_PRE = CHEQUE_PRE.SEQUENCIAL_CHEQUE_PRE)"));
-      del.ExecSQL();
-      Base().Commit();
-    } catch (...) {
-      if (Base().InTransaction()) Base().Rollback();
-      throw;
-    }
-    cheques_gravados.clear();
-  }
+  EliminaGravados(cheques_gravados,
+                  QStringLiteral("DELETE /*PRG# 8006*/ FROM KOLVA_FIN.CHEQUE_PRE\n WHERE SEQUENCIAL_CHEQUE_PRE IN ("),
+                  QStringLiteral(")\n   AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.LINK_RECEBIMENTO_CHEQUE L\n"
+                                 "                    WHERE L.SEQUENCIAL_CHEQUE_PRE = CHEQUE_PRE.SEQUENCIAL_CHEQUE_PRE)"));
   if (c.Active()) {
     c.Close();
     c.Open();

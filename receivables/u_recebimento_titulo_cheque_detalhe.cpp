@@ -11,6 +11,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "receivables/u_recebimento_comum.h"
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_recebimento_titulo_cheque.h"
 
@@ -29,20 +30,7 @@ bool DecompoeCMC7(const QString& texto, TLinhaCMC7& partes) {
   return true;
 }
 
-namespace {
-
-double Numero(const db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
-
-void Editavel(ui::TControl* c, bool sim) {
-  c->SetReadOnly(!sim);
-  c->SetColor(sim ? ui::clWindow : ui::clBtnFace);
-}
-
-bool EmEdicao(const db::TDataSet* d) {
-  return d && (d->State() == db::TDataSetState::dsInsert || d->State() == db::TDataSetState::dsEdit);
-}
-
-}  // namespace
+using namespace recebimento;
 
 TF_Recebimento_Titulo_Cheque_Detalhe::TF_Recebimento_Titulo_Cheque_Detalhe(ui::TComponent* AOwner)
     : TF_DetailGrid2(AOwner, QStringLiteral("F_Recebimento_Titulo_Cheque_Detalhe")) {
@@ -182,15 +170,7 @@ void TF_Recebimento_Titulo_Cheque_Detalhe::FormShow(ui::TObject* Sender) {
       c.FieldByName(QStringLiteral("CODIGO_EMPENHO")).SetValue(w.FieldByName(QStringLiteral("CODIGO_EMPENHO")).Value());
     }
     c.FieldByName(QStringLiteral("NUMERO_COBRANCA")).SetAsInteger(0);
-    if (mostra_valor) {
-      double total = 0;
-      const db::TBookmark b = w.GetBookmark();
-      w.DisableControls();
-      for (w.First(); !w.Eof(); w.Next()) total += Numero(w.FieldByName(QStringLiteral("VALOR_LIQUIDO")));
-      if (b && w.BookmarkValid(b)) w.GotoBookmark(b);
-      w.EnableControls();
-      c.FieldByName(QStringLiteral("VALOR")).SetAsFloat(total);
-    }
+    if (mostra_valor) c.FieldByName(QStringLiteral("VALOR")).SetAsFloat(Soma(w, "VALOR_LIQUIDO"));
   }
   const db::TField& empenho = c.FieldByName(QStringLiteral("CODIGO_EMPENHO"));
   if (EmEdicao(&c))
@@ -388,13 +368,9 @@ void TF_Recebimento_Titulo_Cheque_Detalhe::VencimentoExit(ui::TObject*) {
 
 void TF_Recebimento_Titulo_Cheque_Detalhe::b_bancoClick(ui::TObject*) {
   if (!F_PesquisaGlobal || !MainTable) return;
-  F_PesquisaGlobal->Query.Close();
-  F_PesquisaGlobal->Query.SQL.SetText(QStringLiteral("SELECT nome \"Banco\", codigo_banco \"Código\" FROM KOLVA_FIN.Banco\n"
-                                                     "WHERE nome like :wordsearch\n ORDER BY 1"));
-  F_PesquisaGlobal->ResultField = 2;
-  F_PesquisaGlobal->WordSearch = true;
-  rtl::Variant escolha;
-  F_PesquisaGlobal->Open(escolha);
+  const rtl::Variant escolha = EscolhaNaLista(QStringLiteral("SELECT nome \"Banco\", codigo_banco \"Código\" FROM KOLVA_FIN.Banco\n"
+                                                             "WHERE nome like :wordsearch\n ORDER BY 1"),
+                                              2, true);
   if (escolha.isNull()) return;
   if (!EmEdicao(MainTable)) MainTable->Edit();
   MainTable->FieldByName(QStringLiteral("CODIGO_BANCO")).SetValue(escolha);
@@ -403,13 +379,9 @@ void TF_Recebimento_Titulo_Cheque_Detalhe::b_bancoClick(ui::TObject*) {
 
 void TF_Recebimento_Titulo_Cheque_Detalhe::B_EspecieClick(ui::TObject*) {
   if (!F_PesquisaGlobal || !MainTable) return;
-  F_PesquisaGlobal->Query.Close();
-  F_PesquisaGlobal->Query.SQL.SetText(QStringLiteral("SELECT descricao \"Descrição\", Codigo_especie \"Código\"\n"
-                                                     "  FROM KOLVA_FIN.especie_titulo\n ORDER BY descricao"));
-  F_PesquisaGlobal->ResultField = 2;
-  F_PesquisaGlobal->WordSearch = false;
-  rtl::Variant escolha;
-  F_PesquisaGlobal->Open(escolha);
+  const rtl::Variant escolha = EscolhaNaLista(QStringLiteral("SELECT descricao \"Descrição\", Codigo_especie \"Código\"\n"
+                                                             "  FROM KOLVA_FIN.especie_titulo\n ORDER BY descricao"),
+                                              2, false);
   if (escolha.isNull()) return;
   if (!EmEdicao(MainTable)) MainTable->Edit();
   MainTable->FieldByName(QStringLiteral("CODIGO_ESPECIE")).SetValue(escolha);
@@ -417,18 +389,8 @@ void TF_Recebimento_Titulo_Cheque_Detalhe::B_EspecieClick(ui::TObject*) {
 }
 
 void TF_Recebimento_Titulo_Cheque_Detalhe::Grava() {
-  ExecutaOnExit();
   // Into the receipt's transaction: the receipt by cheque commits the cheque with its receipt rows.
-  db::TDatabase& base = MainTable->Database();
-  if (!base.InTransaction()) base.StartTransaction();
-  MainTable->Post();
-  try {
-    MainTable->ApplyUpdates();
-  } catch (...) {
-    Altera();
-    throw;
-  }
-  MainTable->CommitUpdates();
+  GravaNaTransacao(*this);
   if (F_Recebimento_Titulo_Cheque)
     F_Recebimento_Titulo_Cheque->ChequeGravado(MainTable->FieldByName(QStringLiteral("SEQUENCIAL_CHEQUE_PRE")).AsFloat());
 }

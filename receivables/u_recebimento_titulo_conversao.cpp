@@ -8,21 +8,16 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "receivables/u_recebimento_comum.h"
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_recebimento_titulo_conversao_detalhe.h"
 #include "receivables/u_rrelatorionotapromissoria.h"
 
 TF_Recebimento_Titulo_Conversao* F_Recebimento_Titulo_Conversao = nullptr;
 
+using namespace recebimento;
+
 namespace {
-
-double Numero(const db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
-
-db::TDatabase& Base() { return F_Recebimento_Titulo->Q_Recebimento_Titulo->Database(); }
-
-void IniciaTransacao() {
-  if (!Base().InTransaction()) Base().StartTransaction();
-}
 
 const char* const kColunasTitulo[] = {
     "SEQUENCIAL_TITULO_RECEBER", "CODIGO_EMPENHO", "CODIGO_CLIENTE", "DATA_EMISSAO", "DATA_VENCIMENTO_ORIGINAL",
@@ -195,25 +190,10 @@ void TF_Recebimento_Titulo_Conversao::FormShow(ui::TObject*) {
   TotalTitulos();
 }
 
-double TF_Recebimento_Titulo_Conversao::AbreTotal() {
-  Q_Total->Close();
-  Q_Total->ParamByName(QStringLiteral("liquidacao")).SetAsFloat(F_Recebimento_Titulo->id_liquidacao);
-  Q_Total->Open();
-  const double total = Q_Total->IsEmpty() ? 0.0 : Numero(Q_Total->Fields(0));
-  lbTotal->SetCaption(rtl::FormatFloat(QStringLiteral(",0.00"), total));
-  return total;
-}
+double TF_Recebimento_Titulo_Conversao::AbreTotal() { return recebimento::AbreTotal(*Q_Total, lbTotal); }
 
 double TF_Recebimento_Titulo_Conversao::TotalTitulos() {
-  double total = 0;
-  db::TQuery& d = *Q_Titulo_Destino;
-  if (d.Active()) {
-    const db::TBookmark b = d.GetBookmark();
-    d.DisableControls();
-    for (d.First(); !d.Eof(); d.Next()) total += Numero(d.FieldByName(QStringLiteral("VALOR")));
-    if (b && d.BookmarkValid(b)) d.GotoBookmark(b);
-    d.EnableControls();
-  }
+  const double total = Soma(*Q_Titulo_Destino, "VALOR");
   lbTotalTitulo->SetCaption(rtl::FormatFloat(QStringLiteral(",0.00"), total));
   return total;
 }
@@ -228,14 +208,7 @@ void TF_Recebimento_Titulo_Conversao::b_exclui_origemClick(ui::TObject*) {
   if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes) return;
   // The removal joins the conversion's transaction: committing it here would commit the new titles.
   IniciaTransacao();
-  w.Delete();
-  try {
-    w.ApplyUpdates();
-  } catch (...) {
-    w.CancelUpdates();
-    throw;
-  }
-  w.CommitUpdates();
+  ExcluiAplica(w);
   AbreTotal();
 }
 
@@ -257,14 +230,7 @@ void TF_Recebimento_Titulo_Conversao::b_excluiClick(ui::TObject*) {
   if (!d.Active() || d.IsEmpty()) return;
   if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes) return;
   IniciaTransacao();
-  d.Delete();
-  try {
-    d.ApplyUpdates();
-  } catch (...) {
-    d.CancelUpdates();
-    throw;
-  }
-  d.CommitUpdates();
+  ExcluiAplica(d);
   TotalTitulos();
 }
 
@@ -355,14 +321,10 @@ void TF_Recebimento_Titulo_Conversao::B_OKClick(ui::TObject*) {
   db::TQuery& w = *s.Q_Recebimento_Titulo;
   db::TQuery& d = *Q_Titulo_Destino;
   if ((!d.Active() || d.IsEmpty()) && (!w.Active() || w.IsEmpty())) ErroAborta(QStringLiteral("Dados inválidos ! Processo Cancelado."));
-  const QString bruto = rtl::FormatFloat(QStringLiteral(",##0.00"), AbreTotal());
-  const QString novos = rtl::FormatFloat(QStringLiteral(",##0.00"), TotalTitulos());
-  if (bruto != novos) {
-    ui::MessageDlg(QStringLiteral("Valores do(s) Recebimento(s) e do(s) Títulos(s) não podem ser diferentes !\n"
-                                  "Processamento Cancelado."),
-                   ui::mtWarning, ui::mbOK);
-    rtl::Abort();
-  }
+  const double bruto = AbreTotal();
+  ConfereTotais(bruto, TotalTitulos(),
+                QStringLiteral("Valores do(s) Recebimento(s) e do(s) Títulos(s) não podem ser diferentes !\n"
+                               "Processamento Cancelado."));
   IniciaTransacao();
   try {
     const double conversao = ProximaSequencia(QStringLiteral("kolva_fin.sq_conversao_titulo_receber"));
@@ -421,24 +383,10 @@ void TF_Recebimento_Titulo_Conversao::Desfaz() {
   F_Recebimento_Titulo->Q_Recebimento_Titulo->CancelUpdates();
   Q_Titulo_Destino->CancelUpdates();
   // New titles that another commit wrote meanwhile go again, unless a conversion holds them.
-  if (!titulos_gravados.isEmpty()) {
-    QStringList chaves;
-    for (double k : titulos_gravados) chaves << QString::number(static_cast<long long>(k));
-    Base().StartTransaction();
-    try {
-      db::TQuery del;
-      del.SQL.SetText(QStringLiteral("DELETE /*PRG# 8003*/ FROM KOLVA_FIN.TITULO_RECEBER\n WHERE SEQUENCIAL_TITULO_RECEBER IN (") +
-                      chaves.join(QLatin1Char(',')) +
-                      QStringLiteral(")\n   AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.ITEM_CONVERSAO_RECEBER I\n"
-                                     "                    WHERE I.SEQUENCIAL_TITULO_DESTINO = TITULO_RECEBER.SEQUENCIAL_TITULO_RECEBER)"));
-      del.ExecSQL();
-      Base().Commit();
-    } catch (...) {
-      if (Base().InTransaction()) Base().Rollback();
-      throw;
-    }
-    titulos_gravados.clear();
-  }
+  EliminaGravados(titulos_gravados,
+                  QStringLiteral("DELETE /*PRG# 8003*/ FROM KOLVA_FIN.TITULO_RECEBER\n WHERE SEQUENCIAL_TITULO_RECEBER IN ("),
+                  QStringLiteral(")\n   AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.ITEM_CONVERSAO_RECEBER I\n"
+                                 "                    WHERE I.SEQUENCIAL_TITULO_DESTINO = TITULO_RECEBER.SEQUENCIAL_TITULO_RECEBER)"));
 }
 
 void TF_Recebimento_Titulo_Conversao::B_CancelaClick(ui::TObject*) { Close(); }

@@ -6,15 +6,14 @@
 #include "core/u_kolva_mensagens.h"
 #include "platform/db/database.h"
 #include "platform/rtl/exceptions.h"
+#include "receivables/u_recebimento_comum.h"
 #include "receivables/u_recebimento_titulo_conversao.h"
 
 TF_Recebimento_Titulo_Conversao_Detalhe* F_Recebimento_Titulo_Conversao_Detalhe = nullptr;
 
-namespace {
+using namespace recebimento;
 
-bool EmEdicao(const db::TDataSet* d) {
-  return d && (d->State() == db::TDataSetState::dsInsert || d->State() == db::TDataSetState::dsEdit);
-}
+namespace {
 
 // A field's lookup and the description its exit shows.
 struct TPesquisa {
@@ -215,12 +214,7 @@ void TF_Recebimento_Titulo_Conversao_Detalhe::CampoPesquisa(const QString& campo
                       .arg(MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger());
     sql = sql.arg(unificado);
   }
-  F_PesquisaGlobal->Query.Close();
-  F_PesquisaGlobal->Query.SQL.SetText(sql);
-  F_PesquisaGlobal->ResultField = p->resultado;
-  F_PesquisaGlobal->WordSearch = p->porPalavra;
-  rtl::Variant escolha;
-  F_PesquisaGlobal->Open(escolha);
+  const rtl::Variant escolha = EscolhaNaLista(sql, p->resultado, p->porPalavra);
   if (escolha.isNull()) return;
   if (!EmEdicao(MainTable)) MainTable->Edit();
   MainTable->FieldByName(campo).SetValue(escolha);
@@ -247,18 +241,8 @@ void TF_Recebimento_Titulo_Conversao_Detalhe::DataDescontoEnter(ui::TObject*) {
 }
 
 void TF_Recebimento_Titulo_Conversao_Detalhe::Grava() {
-  ExecutaOnExit();
   // Into the conversion's transaction: the conversion commits the new title with its items.
-  db::TDatabase& base = MainTable->Database();
-  if (!base.InTransaction()) base.StartTransaction();
-  MainTable->Post();
-  try {
-    MainTable->ApplyUpdates();
-  } catch (...) {
-    Altera();
-    throw;
-  }
-  MainTable->CommitUpdates();
+  GravaNaTransacao(*this);
   if (F_Recebimento_Titulo_Conversao)
     F_Recebimento_Titulo_Conversao->TituloGravado(MainTable->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsFloat());
 }

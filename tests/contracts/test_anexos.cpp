@@ -8,21 +8,17 @@
 #include <memory>
 
 #include "contracts/u_anexos_contrato.h"
-#include "contracts/u_contrato.h"
-#include "contracts/u_contrato_detalhe.h"
-#include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "core/u_kolva_sys.h"
 #include "platform/ui/application.h"
-#include "tests/common/erp_test_db.h"
+#include "tests/contracts/fixture.h"
 
 namespace {
 
-class Anexos : public ErpWindowTest {
+class Anexos : public ContratoTest {
  public:
   void SetUp() override {
-    ErpWindowTest::SetUp();
-    RegistraListaContrato();
+    ContratoTest::SetUp();
     // A file with every byte value, NUL and 0xFF among them, in a folder of its own.
     for (int i = 0; i < 2048; ++i) bytes.append(static_cast<char>((i * 7) % 256));
     origem = pasta.path() + QStringLiteral("/docs/contrato.pdf");
@@ -30,25 +26,6 @@ class Anexos : public ErpWindowTest {
     QFile f(origem);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-  }
-  void TearDown() override {
-    erptest::CloseWindow(F_Contrato);
-    ui::FreeAndNil(F_PesquisaGlobal5);
-    ErpWindowTest::TearDown();
-  }
-  // Opens the contract window on contract 1 and runs the script in it.
-  void Edita(const std::function<void(TF_Contrato_Detalhe&)>& script) {
-    ui::Application().CreateForm(F_Contrato);
-    F_Contrato->Show();
-    ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(1)}));
-    ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
-      script(*F_Contrato_Detalhe);
-      if (F_Contrato_Detalhe->Visible()) {
-        F_Contrato->Q_Contrato->Cancel();
-        F_Contrato_Detalhe->Close();
-      }
-    });
-    F_Contrato->B_Altera->Click();
   }
   // Presses a button, answering false when it ended in the silent abort or an error.
   bool Clica(ui::TSpeedButton* b) {
@@ -87,7 +64,7 @@ class Anexos : public ErpWindowTest {
 };
 
 TEST_F(Anexos, NewAttachmentIsStoredUnderItsBareNameAndOpensAsAByteForByteCopy) {
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(1, [&](TF_Contrato_Detalhe& w) {
     EXPECT_TRUE(w.TBS_Anexos->Enabled());
     Adiciona(w, origem, QStringLiteral("Contrato assinado"));
     ASSERT_EQ(w.Q_Anexos->RecordCount(), 1);
@@ -114,7 +91,7 @@ TEST_F(Anexos, NewAttachmentIsStoredUnderItsBareNameAndOpensAsAByteForByteCopy) 
 }
 
 TEST_F(Anexos, SavingWithoutAFileIsRefusedAndAChangeSavesOnlyTheObservation) {
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(1, [&](TF_Contrato_Detalhe& w) {
     ui.AnswerBox(ui::mrOk, QStringLiteral("Atenção! Informe o Nome Arquivo. Por favor verifique!"));
     Adiciona(w, QString(), QStringLiteral("sem arquivo"));
     EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.ANEXOS_CONTRATO")).toInt(), 0);
@@ -150,7 +127,7 @@ TEST_F(Anexos, SavingWithoutAFileIsRefusedAndAChangeSavesOnlyTheObservation) {
 }
 
 TEST_F(Anexos, AFailedStoreKeepsTheNewRowForARetry) {
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(1, [&](TF_Contrato_Detalhe& w) {
     ui.OnModal(QStringLiteral("F_AnexosContrato"), [&](ui::TForm&) {
       TF_AnexosContrato& a = *F_AnexosContrato;
       ui.ChooseFile(origem);
@@ -175,7 +152,7 @@ TEST_F(Anexos, AFailedStoreKeepsTheNewRowForARetry) {
 TEST_F(Anexos, AStoredNameThatIsAPathIsRefusedAndNothingOpens) {
   exec(QStringLiteral("INSERT INTO KOLVA_FIN.ANEXOS_CONTRATO (ID_ANEXO, ID_CONTRATO, NOME_ARQUIVO, ARQUIVO) "
                       "VALUES (900, 1, '../../.bashrc', NULL)"));
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(1, [&](TF_Contrato_Detalhe& w) {
     ASSERT_EQ(w.Q_Anexos->RecordCount(), 1);
     try {
       w.CXG_AnexosDBTVNomeArquivoPropertiesStartClick(w.CXG_AnexosDBTV);

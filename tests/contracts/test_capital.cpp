@@ -7,16 +7,13 @@
 #include <cmath>
 #include <memory>
 
-#include "contracts/u_contrato.h"
-#include "contracts/u_contrato_detalhe.h"
 #include "core/bridge.h"
-#include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
-#include "tests/common/erp_test_db.h"
+#include "tests/contracts/fixture.h"
 
 namespace {
 
@@ -24,11 +21,10 @@ using db::TDataSetState;
 
 constexpr int kContrato = 60;
 
-class Capital : public ErpWindowTest {
+class Capital : public ContratoTest {
  public:
   void SetUp() override {
-    ErpWindowTest::SetUp();
-    RegistraListaContrato();
+    ContratoTest::SetUp();
     hoje = std::floor(DataHoraServidor());
     // The working-capital type generates titles of supplier 1.
     exec(QStringLiteral("UPDATE KOLVA_FIN.TIPO_CONTRATO SET CODIGO_FORNECEDOR_TIT = 1, CODIGO_CONTA_CONTABIL_TIT = 105, "
@@ -47,11 +43,6 @@ class Capital : public ErpWindowTest {
     // The CDI index of the company's financial parameters.
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.INDICE (CODIGO_INDICE, DESCRICAO, SIGLA) VALUES (77, 'CDI', 'CDI')"));
     exec(QStringLiteral("UPDATE KOLVA_FIN.PARAMETROS SET PRODUTO_FINANCEIRO_COD_INDICE = 77 WHERE CODIGO_EMPRESA = 1"));
-  }
-  void TearDown() override {
-    erptest::CloseWindow(F_Contrato);
-    ui::FreeAndNil(F_PesquisaGlobal5);
-    ErpWindowTest::TearDown();
   }
   // A product of bank 237, account 71 with its formula routine.
   void Produto(int id, const QString& inicio, const QString& ativo, const QString& formula = QString(),
@@ -78,25 +69,6 @@ class Capital : public ErpWindowTest {
                         "VALUES (%1, 'CG', '%2', %1)")
              .arg(id)
              .arg(nome));
-  }
-  TF_Contrato* AbreLista() {
-    ui::Application().CreateForm(F_Contrato);
-    F_Contrato->Show();
-    return F_Contrato;
-  }
-  db::TField& F(const char* nome) { return F_Contrato->Q_Contrato->FieldByName(QString::fromLatin1(nome)); }
-  // Opens the contract window on the test contract and runs the script in it.
-  void Edita(const std::function<void(TF_Contrato_Detalhe&)>& script) {
-    if (!F_Contrato) AbreLista();
-    ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(kContrato)}));
-    ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
-      script(*F_Contrato_Detalhe);
-      if (F_Contrato_Detalhe->Visible()) {
-        F_Contrato->Q_Contrato->Cancel();
-        F_Contrato_Detalhe->Close();
-      }
-    });
-    F_Contrato->B_Altera->Click();
   }
   bool Clica(ui::TSpeedButton* b) {
     try {
@@ -139,7 +111,7 @@ TEST(CapitalArredondamento, InstalmentsRoundHalvesAwayFromZero) {
 }
 
 TEST_F(Capital, HeaderValuesFollowTheTermAndTheGrossValue) {
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
     EXPECT_TRUE(w.tab_capitalGiro->TabVisible());
     EXPECT_EQ(w.edtPrazo->Text(), QStringLiteral("3"));
     EXPECT_TRUE(w.btnGeraParcela->Enabled());
@@ -168,7 +140,7 @@ TEST_F(Capital, ProductInForceIsTheLatestStartedStrictlyBeforeTheContractDate) {
   Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("NULL"));   // no ATIVO: active
   Produto(202, QStringLiteral("01/06/2024"), QStringLiteral("1"));
   Produto(203, QStringLiteral("01/03/2024"), QStringLiteral("0"));      // inactive
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
     const struct {
       const char* data;
       int produto;
@@ -199,7 +171,7 @@ TEST_F(Capital, ProductLookupBindsTheContractDate) {
   Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
   Produto(202, QStringLiteral("01/06/2024"), QStringLiteral("1"));
   ui::Application().CreateForm(F_PesquisaGlobal5);
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
     F("DATA").SetAsDateTime(rtl::StrToDate(QStringLiteral("01/06/2024")));
     F("ID_PRODUTO_FINANCEIRO").Clear();
     ui.OnModal(QStringLiteral("F_PesquisaGlobal5"), [&](ui::TForm& f) {
@@ -220,7 +192,7 @@ TEST_F(Capital, AccountNumberFoundInTwoAgenciesOpensTheLookup) {
   exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, CODIGO_EMPRESA, NUMERO_CONTA, "
                       "NOME, ATIVA) VALUES (70, 70, 1, '12345', 'CONTA GIRO', 'S')"));
   ui::Application().CreateForm(F_PesquisaGlobal5);
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
     bool aberta = false;
     ui.OnModal(QStringLiteral("F_PesquisaGlobal5"), [&](ui::TForm& f) {
       aberta = true;
@@ -259,7 +231,7 @@ TEST_F(Capital, GenerationSplitsTheValueAndDatesMonthByMonth) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.prazo);
-    Edita([&](TF_Contrato_Detalhe& w) {
+    Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
       F("VALOR").SetAsFloat(c.valor);
       w.edtPrazo->SetText(QString::number(c.prazo));
       w.edtPrazo->DoExit();
@@ -289,7 +261,7 @@ TEST_F(Capital, GenerationSplitsTheValueAndDatesMonthByMonth) {
     EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE 'CG60-%'")).toInt(), 0);
   }
   // Kept this time: twelve instalments, the amounts, dates and titles as written.
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
     F("VALOR").SetAsFloat(1000);
     w.edtPrazo->SetText(QStringLiteral("12"));
     w.edtPrazo->DoExit();
@@ -316,7 +288,7 @@ TEST_F(Capital, GenerationSplitsTheValueAndDatesMonthByMonth) {
 TEST_F(Capital, GenerationChecksTheFieldsAndTheType) {
   Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
   Atribui(201);
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
     w.edtPrazo->SetText(QStringLiteral("0"));
     w.edtPrazo->DoExit();
     ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
@@ -338,13 +310,13 @@ TEST_F(Capital, GenerationChecksTheFieldsAndTheType) {
 TEST_F(Capital, SettledTitleRefusesTheDeletion) {
   Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
   Atribui(201);
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
     ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
     EXPECT_TRUE(Clica(w.btnGeraParcela));
   });
   exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET DATA_BAIXA = TRUNC(SYSDATE) WHERE SEQUENCIAL_TITULO_PAGAR = "
                       "(SELECT SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 60 AND NUMERO_PARCELA = 2)"));
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
     // The settled instalment counts as paid in the totals.
     EXPECT_DOUBLE_EQ(F("TOTAL_VALOR_PAGO").AsFloat(), 333.33);
     EXPECT_DOUBLE_EQ(F("TOTAL_VALOR_PENDENTE").AsFloat(), 666.67);
@@ -358,7 +330,7 @@ TEST_F(Capital, SettledTitleRefusesTheDeletion) {
 TEST_F(Capital, ChangeCarriesTheTitleDueDateBackToTheInstalment) {
   Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
   Atribui(201);
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
     ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
     EXPECT_TRUE(Clica(w.btnGeraParcela));
     ASSERT_TRUE(w.btnModificaParcelas->Enabled());
@@ -396,7 +368,7 @@ TEST_F(Capital, InterestByTheProductFormulaWithItsWorkbooks) {
   Variavel(6, QStringLiteral("SEM_COLUNA"));     // no column of that name: stays empty
   exec(QStringLiteral("INSERT INTO KOLVA_FIN.MOVIMENTO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (77, TRUNC(SYSDATE), 1)"));
   const QStringList antes = Arquivos();
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
     ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
     EXPECT_TRUE(Clica(w.btnGeraParcela));
     // Principal owed 1000, 666.67 and 333.34 at 1% a month.
@@ -453,7 +425,7 @@ TEST_F(Capital, MissingIndexMovementWarnsOnceAndGivesNoInterest) {
   Atribui(201);
   Variavel(1, QStringLiteral("SALDO_PRINCIPAL"));
   const QStringList antes = Arquivos();
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
     ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
     ui.AnswerBox(ui::mrOk, QStringLiteral("É Necessário informar a movimentação do indice na data (") +
                                rtl::DateToStr(hoje) + QStringLiteral(")"));
@@ -468,7 +440,7 @@ TEST_F(Capital, UnreadableFormulaSaysSoAndGivesNoInterest) {
   Atribui(201);
   Variavel(1, QStringLiteral("SALDO_PRINCIPAL"));
   exec(QStringLiteral("INSERT INTO KOLVA_FIN.MOVIMENTO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (77, TRUNC(SYSDATE), 1)"));
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
     w.edtPrazo->SetText(QStringLiteral("1"));
     w.edtPrazo->DoExit();
     ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
@@ -482,7 +454,7 @@ TEST_F(Capital, UnreadableFormulaSaysSoAndGivesNoInterest) {
 TEST_F(Capital, InvalidFormulaFlagRefusesTheGeneration) {
   Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"), kFormula, QStringLiteral("N"));
   Atribui(201);
-  Edita([&](TF_Contrato_Detalhe& w) {
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
     ui.AnswerBox(ui::mrOk, QStringLiteral("Fórmula 201 - JUROS CDI está com erros."));
     EXPECT_FALSE(Clica(w.btnGeraParcela));
   });

@@ -4,39 +4,21 @@
 #include <cmath>
 #include <memory>
 
-#include "contracts/u_contrato.h"
-#include "contracts/u_contrato_detalhe.h"
 #include "core/bridge.h"
 #include "core/f_filtroglobal.h"
-#include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "platform/report/report.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
-#include "tests/common/erp_test_db.h"
+#include "tests/contracts/fixture.h"
 
 namespace {
 
 using db::TDataSetState;
 
-class Contratos : public ErpWindowTest {
+class Contratos : public ContratoTest {
  public:
-  void SetUp() override {
-    ErpWindowTest::SetUp();
-    RegistraListaContrato();
-  }
-  void TearDown() override {
-    erptest::CloseWindow(F_Contrato);
-    ErpWindowTest::TearDown();
-  }
   long long contratos() { return one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO")).toInt(); }
-  // The list created as ex_contrato creates it, and shown (not modally: the show step runs).
-  TF_Contrato* AbreLista() {
-    ui::Application().CreateForm(F_Contrato);
-    F_Contrato->Show();
-    return F_Contrato;
-  }
-  db::TField& F(const char* nome) { return F_Contrato->Q_Contrato->FieldByName(QString::fromLatin1(nome)); }
   // The focus leaves the type field, as when the user moves on to the other fields.
   void SaiDoTipo() {
     if (F_Contrato_Detalhe->DBEditValor->CanFocus()) F_Contrato_Detalhe->DBEditValor->SetFocus();

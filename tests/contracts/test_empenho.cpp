@@ -5,23 +5,19 @@
 #include <memory>
 #include <sqlite3.h>
 
-#include "contracts/u_contrato.h"
-#include "contracts/u_contrato_detalhe.h"
 #include "contracts/u_contrato_detalhe_empenho.h"
-#include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "platform/ui/application.h"
-#include "tests/common/erp_test_db.h"
+#include "tests/contracts/fixture.h"
 
 namespace {
 
 constexpr int kContrato = 61;
 
-class Empenho : public ErpWindowTest {
+class Empenho : public ContratoTest {
  public:
   void SetUp() override {
-    ErpWindowTest::SetUp();
-    RegistraListaContrato();
+    ContratoTest::SetUp();
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, ID_TIPO_CONTRATO, DESCRICAO, DATA, DATA_VENCIMENTO, VALOR, "
                         "CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, CODIGO_INDICE, CODIGO_CONTA_CONTABIL, NUMERO_CONTRATO_BANCO) "
                         "VALUES (61, 1, 'CONTRATO DE EMPENHOS', TRUNC(SYSDATE) - 90, TRUNC(SYSDATE) + 300, 5000, 1, NULL, 1, 1, 102, '61')"));
@@ -43,16 +39,10 @@ class Empenho : public ErpWindowTest {
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, "
                         "CODIGO_OBJETO_CUSTO, VALOR) VALUES (9199, 9103, NULL, 2, 400)"));
   }
-  void TearDown() override {
-    erptest::CloseWindow(F_Contrato);
-    ui::FreeAndNil(F_PesquisaGlobal5);
-    ErpWindowTest::TearDown();
-  }
   // Opens the contract window on the test contract, then the re-assignment window of one mode, and
   // runs the script in it.
   void Abre(bool pagar, const std::function<void(TF_Contrato_Detalhe_Empenho&)>& script) {
-    ui::Application().CreateForm(F_Contrato);
-    F_Contrato->Show();
+    AbreLista();
     ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(kContrato)}));
     ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&, pagar](ui::TForm&) {
       TF_Contrato_Detalhe& w = *F_Contrato_Detalhe;

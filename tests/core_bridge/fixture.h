@@ -7,12 +7,12 @@
 #include <ostream>
 
 #include "erpdb/erpdb.h"
-#include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/seams.h"
 #include "platform/ui/testkit.h"
+#include "tests/common/erp_test_db.h"
 
 // Readable texts in the failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -36,17 +36,10 @@ class ErpFixture : public ::testing::Test {
 };
 
 // With a database component of its own named "Data_Base" on the handle.
-class DbFixture : public ErpFixture {
+class DbFixture : public ErpUiTest {
  protected:
   void SetUp() override {
-    ErpFixture::SetUp();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
+    ui::EnsureQApplication();
+    ErpUiTest::SetUp();
   }
-  void TearDown() override {
-    database.reset();
-    ErpFixture::TearDown();
-  }
-  std::unique_ptr<db::TDatabase> database;
 };

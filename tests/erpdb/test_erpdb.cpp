@@ -5,29 +5,12 @@
 #include <QDir>
 #include <QFile>
 
-#include "erpdb/erpdb.h"
-#include "platform/db/engine.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/erpdb/fixture.h"
 
 namespace {
 
-class ErpDb : public ::testing::Test {
- protected:
-  void SetUp() override {
-    handle = erpdb::Open();
-    engine = db::AttachEngine(handle);
-  }
-  void TearDown() override {
-    engine.reset();
-    erpdb::Close(handle);
-  }
-  rtl::Variant one(const QString& sql) {
-    const auto rs = engine->execute(sql, {});
-    return rs.rows.empty() ? rtl::Variant() : rs.rows.front().front();
-  }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::Engine> engine;
-};
+class ErpDb : public ErpEngineTest {};
 
 // How long the build takes is measured by bench_erpdb.
 TEST(ErpDbBuild, InMemoryDatabaseIsBuilt) {

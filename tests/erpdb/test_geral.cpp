@@ -3,30 +3,16 @@
 // and the demo data.
 #include <gtest/gtest.h>
 
-#include "erpdb/erpdb.h"
-#include "platform/db/engine.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/erpdb/fixture.h"
 
 namespace {
 
 using db::BoundParam;
 using rtl::Variant;
 
-class Geral : public ::testing::Test {
+class Geral : public ErpEngineTest {
  protected:
-  void SetUp() override {
-    handle = erpdb::Open();
-    engine = db::AttachEngine(handle);
-  }
-  void TearDown() override {
-    engine.reset();
-    erpdb::Close(handle);
-  }
-  db::ResultSet run(const QString& sql, const std::vector<BoundParam>& params = {}) { return engine->execute(sql, params); }
-  Variant one(const QString& sql, const std::vector<BoundParam>& params = {}) {
-    const auto rs = run(sql, params);
-    return rs.rows.empty() ? Variant() : rs.rows.front().front();
-  }
   // The text of the error a statement raises (empty when it runs).
   QString error(const QString& sql, const std::vector<BoundParam>& params = {}) {
     try {
@@ -37,9 +23,6 @@ class Geral : public ::testing::Test {
     return QString();
   }
   int count(const QString& sql, const std::vector<BoundParam>& params = {}) { return static_cast<int>(one(sql, params).toInt()); }
-
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::Engine> engine;
 };
 
 // ---- Document formatting ----

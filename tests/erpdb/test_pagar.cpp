@@ -9,10 +9,9 @@
 #include <QStringList>
 #include <cmath>
 
-#include "erpdb/erpdb.h"
-#include "platform/db/engine.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/erpdb/fixture.h"
 
 namespace {
 
@@ -22,31 +21,14 @@ using P = db::BoundParam;
 P bind(const char* name, const Variant& v) { return P{QString::fromLatin1(name), v}; }
 Variant day(int d, int m, int y) { return Variant::fromDateTime(rtl::EncodeDate(y, m, d)); }
 
-class Pagar : public ::testing::Test {
+class Pagar : public ErpSchemaTest {
  public:
-  void SetUp() override {
-    handle = erpdb::Open(QStringLiteral(":memory:"), false);
-    engine = db::AttachEngine(handle);
-    run("INSERT INTO KOLVA.CONFIG_KOLVA (ID_CONFIG, NOME_SISTEMA, MOEDA_NACIONAL) VALUES (1, 'Kolva', 1)");
-  }
-  void TearDown() override {
-    engine.reset();
-    erpdb::Close(handle);
-  }
-  db::ResultSet run(const QString& sql, const std::vector<P>& params = {}) { return engine->execute(sql, params); }
-  Variant one(const QString& sql, const std::vector<P>& params = {}) {
-    const auto rs = run(sql, params);
-    return rs.rows.empty() ? Variant() : rs.rows.front().front();
-  }
   void titulo(int key, const char* numero, int fornecedor, double valor, const char* extra = "", const char* extraValues = "") {
     run(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR%1) "
                        "VALUES (:K, 1, :F, :N, :V%2)")
             .arg(QString::fromLatin1(extra), QString::fromLatin1(extraValues)),
         {bind("K", Variant(key)), bind("F", Variant(fornecedor)), bind("N", Variant(numero)), bind("V", Variant(valor))});
   }
-
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::Engine> engine;
 };
 
 struct Caso {

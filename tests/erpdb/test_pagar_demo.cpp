@@ -6,32 +6,15 @@
 #include <set>
 
 #include "contracts/u_contrato.h"
-#include "erpdb/erpdb.h"
-#include "platform/db/engine.h"
 #include "platform/rtl/datetime.h"
+#include "tests/erpdb/fixture.h"
 
 namespace {
 
 using rtl::Variant;
 using P = db::BoundParam;
 
-class Demo : public ::testing::Test {
- protected:
-  void SetUp() override {
-    handle = erpdb::Open();
-    engine = db::AttachEngine(handle);
-  }
-  void TearDown() override {
-    engine.reset();
-    erpdb::Close(handle);
-  }
-  Variant one(const QString& sql, const std::vector<P>& params = {}) {
-    const auto rs = engine->execute(sql, params);
-    return rs.rows.empty() ? Variant() : rs.rows.front().front();
-  }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::Engine> engine;
-};
+class Demo : public ErpEngineTest {};
 
 TEST_F(Demo, ContractListShowsTheContractsOfEachCompany) {
   const double hoje = std::floor(one("SELECT TRUNC(SYSDATE) FROM DUAL").toFloat());

@@ -7,10 +7,9 @@
 #include <QStringList>
 #include <set>
 
-#include "erpdb/erpdb.h"
-#include "platform/db/engine.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/erpdb/fixture.h"
 
 namespace {
 
@@ -20,29 +19,12 @@ using P = db::BoundParam;
 P bind(const QString& name, const Variant& v) { return P{name, v}; }
 P bind(const char* name, const Variant& v) { return P{QString::fromLatin1(name), v}; }
 
-class Esquema : public ::testing::Test {
+class Esquema : public ErpSchemaTest {
  protected:
-  void SetUp() override {
-    handle = erpdb::Open(QStringLiteral(":memory:"), false);
-    engine = db::AttachEngine(handle);
-    run("INSERT INTO KOLVA.CONFIG_KOLVA (ID_CONFIG, NOME_SISTEMA, MOEDA_NACIONAL) VALUES (1, 'Kolva', 1)");
-  }
-  void TearDown() override {
-    engine.reset();
-    erpdb::Close(handle);
-  }
-  db::ResultSet run(const QString& sql, const std::vector<P>& params = {}) { return engine->execute(sql, params); }
-  Variant one(const QString& sql, const std::vector<P>& params = {}) {
-    const auto rs = run(sql, params);
-    return rs.rows.empty() ? Variant() : rs.rows.front().front();
-  }
   void especie(int seq, const char* codigo) {
     run("INSERT INTO KOLVA_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO) VALUES (:S, :C, :C)",
         {bind("S", Variant(seq)), bind("C", Variant(codigo))});
   }
-
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::Engine> engine;
 };
 
 // The contract window's preferred species of a new title payable: "DUP", else "TIT", else another.

@@ -6,31 +6,20 @@
 #include <QStringList>
 #include <cmath>
 
-#include "erpdb/erpdb.h"
-#include "platform/db/engine.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/erpdb/fixture.h"
 
 namespace {
 
 using P = db::BoundParam;
 using rtl::Variant;
 
-class Receber : public ::testing::Test {
+class Receber : public ErpEngineTest {
  protected:
   void SetUp() override {
-    handle = erpdb::Open();
-    engine = db::AttachEngine(handle);
+    ErpEngineTest::SetUp();
     erpdb::SetUser(handle, QStringLiteral("KOLVA"), 1);
-  }
-  void TearDown() override {
-    engine.reset();
-    erpdb::Close(handle);
-  }
-  db::ResultSet run(const QString& sql, const std::vector<P>& params = {}) { return engine->execute(sql, params); }
-  Variant one(const QString& sql, const std::vector<P>& params = {}) {
-    const auto rs = run(sql, params);
-    return rs.rows.empty() ? Variant() : rs.rows.front().front();
   }
   double num(const QString& sql, const std::vector<P>& params = {}) { return one(sql, params).toFloat(); }
   // A title of company 1 with only the columns a case needs.
@@ -74,9 +63,6 @@ class Receber : public ::testing::Test {
     for (const QString& c : colunas) ps.push_back(P{c, valor(c)});
     return ps;
   }
-
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::Engine> engine;
 };
 
 Variant valorDe(const QString& coluna) {

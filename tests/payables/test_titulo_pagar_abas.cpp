@@ -406,4 +406,78 @@ TEST_F(AbasTituloPagar, ChequeRequestMarksOnlyThePrintedTitles) {
   EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
+// ---- The payment history ----
+
+// A reversed payment: the payment and its reversal (red) in the history, the settled value net of the
+// reversal, the open value of the server, the totals per currency; the printed history of a title
+// paid only in the national currency leaves the foreign line out and moves "Em Aberto" up.
+TEST_F(AbasTituloPagar, PaymentHistoryWithAReversalItsTotalsAndItsPrint) {
+  NoEditor(2002, [&] {
+    TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+    db::TQuery& b = *e->Q_Baixa;
+    ASSERT_TRUE(b.Active());
+    double liquidado = 0;
+    int estornos = 0;
+    for (b.First(); !b.Eof(); b.Next()) {
+      const bool estorno = b.FieldByName(QStringLiteral("Estorno")).AsInteger() == 1;
+      estornos += estorno;
+      if (b.FieldByName(QStringLiteral("Situacao")).AsString() == QLatin1String("Aprovado"))
+        liquidado += (estorno ? -1 : 1) * b.FieldByName(QStringLiteral("Valor_Liquido")).AsFloat();
+    }
+    EXPECT_EQ(estornos, 1);
+    const double esperado =
+        one(QStringLiteral("SELECT NVL((SELECT SUM(VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 2002), 0)"
+                           " + NVL((SELECT SUM(VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_FATURA WHERE SEQUENCIAL_TITULO_PAGAR = 2002), 0)"
+                           " - 500 FROM DUAL")).toFloat();
+    EXPECT_DOUBLE_EQ(liquidado, esperado);
+    b.First();
+    EXPECT_DOUBLE_EQ(b.FieldByName(QStringLiteral("Valor_Liquidado")).AsFloat(), esperado);
+    EXPECT_DOUBLE_EQ(b.FieldByName(QStringLiteral("Valor_Aberto")).AsFloat(),
+                     one(QStringLiteral("SELECT KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(2002) FROM DUAL")).toFloat());
+    EXPECT_EQ(e->DBText11->DataField(), QStringLiteral("Valor_Aberto"));
+    int vermelhas = 0, pretas = 0;
+    for (int r = 0; r < e->DBGridBaixa->RowCount(); ++r) {
+      vermelhas += e->DBGridBaixa->RowFont(r) == ui::clRed;
+      pretas += e->DBGridBaixa->RowFont(r) == ui::clBlack;
+    }
+    EXPECT_EQ(vermelhas, 1);
+    EXPECT_EQ(vermelhas + pretas, b.RecordCount());
+    // National totals: the direct payments in the national currency and the invoice payments.
+    EXPECT_DOUBLE_EQ(e->Q_Resumo->FieldByName(QStringLiteral("valor_liquidado_n")).AsFloat(),
+                     one(QStringLiteral("SELECT NVL((SELECT SUM(P.VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_TITULO P WHERE P.SEQUENCIAL_TITULO_PAGAR = 2002 "
+                                        "AND NVL(P.MOEDA_PAGAMENTO, 1) = 1), 0) + NVL((SELECT SUM(VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_FATURA "
+                                        "WHERE SEQUENCIAL_TITULO_PAGAR = 2002), 0) FROM DUAL")).toFloat());
+    EXPECT_DOUBLE_EQ(e->Q_Resumo->FieldByName(QStringLiteral("valor_liquidado1_e")).AsFloat(), 0);
+    // The printed history.
+    QString texto;
+    const QString pdf = QDir::current().filePath(QStringLiteral("historico.pdf"));
+    ui.OnModal(QStringLiteral("F_Preview"), [&](ui::TForm& f) {
+      e->RB_Relatorio->ExportToPdf(pdf);
+      texto = TextoPdf(pdf);
+      f.Close();
+    });
+    e->b_imprimir->Click();
+    rpt::TReport& r = *e->RB_Relatorio;
+    EXPECT_FALSE(r.Find<rpt::TRLabel>(QStringLiteral("lbLiquidadoE"))->Visible);
+    EXPECT_DOUBLE_EQ(r.Find<rpt::TRLabel>(QStringLiteral("lbEmAberto"))->Top, 0.8646 * 96);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Histórico Pagamento"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Em Aberto")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("500,00")));
+    QFile::remove(pdf);
+  });
+  // Without settlements nothing prints.
+  const int semBaixa = one(QStringLiteral(
+      "SELECT MIN(T.SEQUENCIAL_TITULO_PAGAR) FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.CODIGO_EMPRESA = 1 AND T.DATA_BAIXA IS NULL"
+      " AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.PAGAMENTO_TITULO P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)"
+      " AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.PAGAMENTO_FATURA P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)"
+      " AND NOT EXISTS (SELECT 1 FROM KOLVA_GER.PAGAMENTO_FATURA_WF P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)"
+      " AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)")).toInt();
+  ASSERT_GT(semBaixa, 0);
+  NoEditor(semBaixa, [&] {
+    EXPECT_EQ(F_Titulo_Pagar_Detalhe->DBText11->DataField(), QStringLiteral("VALOR_ATUALIZADO"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Não há Dados para Imprimir! "));
+    F_Titulo_Pagar_Detalhe->b_imprimirClick(F_Titulo_Pagar_Detalhe->b_imprimir);
+  });
+}
+
 }  // namespace

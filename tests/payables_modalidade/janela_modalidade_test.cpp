@@ -422,4 +422,73 @@ TEST_F(JanelaModalidade, UpdatingTheSupplierWithAPixKey) {
   EXPECT_EQ(one(QStringLiteral("SELECT CODIGO_BANCO FROM KOLVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 6")).toString(), banco);
 }
 
+// The bar-code type's exit shows the type's description only for a type of the slip's bank, and
+// needs that bank first.
+TEST_F(JanelaModalidade, BarCodeTypeExitShowsTheDescriptionOfTheBanksType) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, DESCRICAO, CODIGO_BANCO, CODIGO_BARRA_PADRAO) VALUES (907, 'ITAU', 341, 0)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, DESCRICAO, CODIGO_BANCO, CODIGO_BARRA_PADRAO) VALUES (908, 'BB', 1, 1)"));
+  NovaLinha([&](Janela& j) {
+    Banco(j, 341, "31");
+    C(j, "CODIGO_BANCO_FORNECEDOR").Clear();
+    auto* tipo = j.Controle(QStringLiteral("dbtTipoCodBarItau"));
+    auto* rotulo = j.Controle(QStringLiteral("lblTipoCodBarItau"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!"));
+    EXPECT_FALSE(ui::SafeCall([&] { tipo->OnExit(tipo); }));
+    C(j, "CODIGO_BANCO_FORNECEDOR").SetAsInteger(341);
+    C(j, "ID_TIPO_CODBAR").SetAsInteger(907);
+    tipo->OnExit(tipo);
+    EXPECT_EQ(rotulo->Caption(), QStringLiteral("ITAU"));
+    C(j, "ID_TIPO_CODBAR").SetAsInteger(908);   // another bank's type: kept, but no description
+    tipo->OnExit(tipo);
+    EXPECT_TRUE(rotulo->Caption().isEmpty());
+    EXPECT_EQ(C(j, "ID_TIPO_CODBAR").AsInteger(), 908);
+    // The slip bank's exit with another bank puts that bank's default type in.
+    const int padrao = static_cast<int>(one(QStringLiteral("SELECT ID_TIPO_CODBAR FROM KOLVA_FIN.TIPO_CODBAR WHERE CODIGO_BANCO = 341 AND CODIGO_BARRA_PADRAO = 1")).toInt());
+    const QString descricao = one(QStringLiteral("SELECT DESCRICAO FROM KOLVA_FIN.TIPO_CODBAR WHERE ID_TIPO_CODBAR = %1").arg(padrao)).toString();
+    ASSERT_GT(padrao, 0);
+    C(j, "CODIGO_BANCO_FORNECEDOR").SetAsInteger(341);
+    auto* banco = j.Controle(QStringLiteral("dbtCodBancoFornItau"));
+    j.NovoCodBanco = 1;
+    banco->OnExit(banco);
+    EXPECT_EQ(C(j, "ID_TIPO_CODBAR").AsInteger(), padrao);
+    EXPECT_EQ(rotulo->Caption(), descricao);
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
+// Tax payment codes on the Itaú tax sub-tab and the Citibank branch of a credit.
+TEST_F(JanelaModalidade, TaxPaymentCodeAndCitibankBranch) {
+  exec(QStringLiteral("INSERT INTO KOLVA_RH.PARAMETRO_PAGAMENTO_INSS (ID_PARAMETRO_PAGAMENTO_INSS, CODIGO, DESCRICAO, CODIGO_EMPRESA) "
+                      "VALUES (960, 9631, 'RETENÇÃO NF', 1)"));
+  NovaLinha([&](Janela& j) {
+    Banco(j, 341, "16");
+    auto* codigo = j.Controle(QStringLiteral("dbtCodigoPagamentoItau"));
+    C(j, "CODIGO_PARAMETRO_PAG_INSS").SetAsInteger(9631);
+    codigo->OnExit(codigo);
+    EXPECT_EQ(C(j, "ID_PARAMETRO_PAGAMENTO_INSS").AsInteger(), 960);
+    EXPECT_EQ(C(j, "DESCRICAO_PARAMETRO_PAG_INSS").AsString(), QString::fromUtf8("RETENÇÃO NF"));
+    C(j, "CODIGO_PARAMETRO_PAG_INSS").SetAsInteger(0);   // 0 leaves key and description
+    codigo->OnExit(codigo);
+    EXPECT_EQ(C(j, "ID_PARAMETRO_PAGAMENTO_INSS").AsInteger(), 960);
+    C(j, "CODIGO_PARAMETRO_PAG_INSS").SetAsInteger(7777);
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Código de Pagamento não localizado!"));
+    codigo->OnExit(codigo);
+    EXPECT_TRUE(C(j, "ID_PARAMETRO_PAGAMENTO_INSS").IsNull());
+    EXPECT_TRUE(C(j, "DESCRICAO_PARAMETRO_PAG_INSS").IsNull());
+
+    Banco(j, 745, "073");
+    auto* filial = j.Controle(QStringLiteral("dbeFilialCitiBank"));
+    auto* nome = j.Controle(QStringLiteral("lblFilialCitiBank"));
+    C(j, "CODIGO_FILIAL").SetAsString(QStringLiteral("010"));
+    filial->OnExit(filial);
+    EXPECT_EQ(nome->Caption(), QStringLiteral("CURITUBA"));
+    C(j, "CODIGO_FILIAL").SetAsString(QStringLiteral("002"));
+    filial->OnExit(filial);
+    EXPECT_TRUE(nome->Caption().isEmpty());
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_recebimento_titulo_banco.h"
 #include "receivables/u_recebimento_titulo_banco_detalhe.h"
-#include "tests/common/erp_test_db.h"
+#include "tests/receipts/fixture.h"
 
 namespace {
 
@@ -59,27 +59,12 @@ TEST(ValoresBaixa, AdditionsAndDiscountsFollowTheFlagsAndDates) {
 
 // ---- The windows ----
 
-class Baixa : public ErpDbTest {
+class Baixa : public JanelaLiquidacao {
  public:
   void SetUp() override {
     ErpDbTest::SetUp();
-    F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
-    F_Recebimento_Titulo->Show();
+    AbreJanela();
   }
-  void TearDown() override {
-    delete F_Recebimento_Titulo;
-    ErpDbTest::TearDown();
-  }
-  TF_Recebimento_Titulo& W() { return *F_Recebimento_Titulo; }
-  void BuscaChave(int chave) {
-    W().Edit1->SetText(QString::number(chave));
-    W().Edit1Exit(W().Edit1);
-  }
-  void Tipo(int codigo) {
-    W().Edit3->SetText(QString::number(codigo));
-    W().Edit3Exit(W().Edit3);
-  }
-  int Linhas(const QString& sql) { return one(sql).toInt(); }
   void CancelaBanco() {
     ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco"), [](ui::TForm& f) {
       dynamic_cast<TF_Recebimento_Titulo_Banco&>(f).B_Cancela->Click();
@@ -106,17 +91,13 @@ class BaixaBanco : public Baixa {
                "TRUNC(SYSDATE) + 30, TRUNC(SYSDATE) + 30, %2, 0, 0, 0, 0, 0, 0, 'F', 0, 'A', 0)")
                .arg(t.chave)
                .arg(QString::fromLatin1(t.valor)));
-    F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
-    F_Recebimento_Titulo->Show();
+    AbreJanela();
     for (int chave : {9001, 9002, 9003}) BuscaChave(chave);
   }
   // Marks every title and settles them with kind 1 (BANCO); the script runs the bank window.
   void Baixa3(std::function<void(TF_Recebimento_Titulo_Banco&)> script) {
     W().DBGrid1->SelectAll();
-    Tipo(1);
-    ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco"),
-               [script](ui::TForm& f) { script(dynamic_cast<TF_Recebimento_Titulo_Banco&>(f)); });
-    W().b_baixarClick(W().b_baixar);
+    Liquida(1, "F_Recebimento_Titulo_Banco", script);
   }
   static QString Recebidos(const QString& movimento) {
     db::TQuery q;
@@ -141,12 +122,12 @@ TEST_F(BaixaBanco, OneMovementForTheSumAndOneReceiptPerTitle) {
     b.B_OK->Click();
   });
   const QString mov = one(QStringLiteral("SELECT MAX(SEQUENCIAL_MOVIMENTO_BANCARIO) FROM KOLVA_FIN.MOVIMENTO_BANCARIO")).toString();
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = %1 "
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = %1 "
                                   "AND VALOR = 175.5 AND ORIGEM = 'R' AND SEQUENCIAL_CONTA_CORRENTE = 1 AND CODIGO_HISTORICO = 1 "
                                   "AND CODIGO_ESPECIE_MOVIMENTO = 'CRE' AND DOCUMENTO = 'DIVERSOS' AND CODIGO_EMPRESA = 1").arg(mov)),
             1);
   EXPECT_EQ(Recebidos(mov), QStringLiteral("9001,9002,9003"));
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (9001, 9002, 9003) "
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (9001, 9002, 9003) "
                                   "AND DATA_BAIXA IS NOT NULL")),
             3);
   EXPECT_EQ(W().Q_Titulo_Aberto->RecordCount(), 0);
@@ -177,7 +158,7 @@ TEST_F(BaixaBanco, ReservedDocumentNumberAndItsDuplicate) {
     b.B_OK->Click();
   });
   // The movement has the key shown as its document.
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = %1 "
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = %1 "
                                   "AND DOCUMENTO = '%1'").arg(documento)),
             1);
   // A second receipt with the same document, species and account is refused and writes nothing.
@@ -185,14 +166,14 @@ TEST_F(BaixaBanco, ReservedDocumentNumberAndItsDuplicate) {
   exec(QStringLiteral("DELETE FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 9001"));
   W().Reativa_Sql();
   ASSERT_EQ(W().Q_Titulo_Aberto->RecordCount(), 1);
-  const int movimentos = Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO"));
+  const int movimentos = Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO"));
   Baixa3([&](TF_Recebimento_Titulo_Banco& b) {
     b.Edit7->SetText(documento);
     ui.AnswerBox(ui::mrOk, QStringLiteral("Já existe este nº de documento"));
     EXPECT_THROW(b.B_OKClick(b.B_OK), rtl::EAbort);
     b.B_Cancela->Click();
   });
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO")), movimentos);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO")), movimentos);
 }
 
 TEST_F(BaixaBanco, AccountOutsideTheEstablishment) {
@@ -215,7 +196,7 @@ TEST_F(BaixaBanco, AccountOutsideTheEstablishment) {
       b.B_Cancela->Click();
     });
   }
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER >= 9001")), 0);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER >= 9001")), 0);
 }
 
 TEST_F(Baixa, CashSettlementWritesTheInvoiceReceiptAndSettlesTheTitle) {
@@ -243,7 +224,7 @@ TEST_F(Baixa, CashSettlementWritesTheInvoiceReceiptAndSettlesTheTitle) {
     d.B_Grava->Click();
   });
   W().b_baixar->Click();
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
                                   "AND CODIGO_TIPO_BAIXA = 3 AND VALOR_BRUTO = 1500 AND VALOR_LIQUIDO = 1500 "
                                   "AND OBSERVACAO = 'PAGO NO CAIXA' AND SEQUENCIAL_RECEBIMENTO_FATURA IS NOT NULL")),
             1);
@@ -259,7 +240,7 @@ TEST_F(Baixa, LeavingTheDetailWritesNoReceipt) {
     dynamic_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(f).B_Sair->Click();
   });
   W().b_baixar->Click();
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 0);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 0);
   EXPECT_TRUE(one(QStringLiteral("SELECT DATA_BAIXA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000")).isNull());
 }
 
@@ -296,7 +277,7 @@ TEST_F(Baixa, DetailAmountRuleAndMissingAccount) {
     d.Close();
   });
   W().b_baixar->Click();
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 0);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 0);
 }
 
 TEST_F(Baixa, ForbiddenSpeciesStopsBeforeAnyWorkRow) {
@@ -305,7 +286,7 @@ TEST_F(Baixa, ForbiddenSpeciesStopsBeforeAnyWorkRow) {
   Tipo(3);
   ui.AnswerBox(ui::mrOk, QStringLiteral("não é permitido para a espécie de cobrança do(s) título(s): NF1001-01!"));
   EXPECT_THROW(W().b_baixar->Click(), rtl::EAbort);
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO")), 0);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO")), 0);
 }
 
 TEST_F(Baixa, KeySearchTakesOnlyWholeNumbersOfOpenTitles) {
@@ -341,7 +322,7 @@ TEST_F(Baixa, BankKindWritesOneWorkRowPerMarkedTitleUnderItsOwnKey) {
   CancelaBanco();
   W().b_baixarClick(W().b_baixar);
   const double chave1 = W().id_liquidacao;
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %1").arg(chave1)), 1);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %1").arg(chave1)), 1);
   EXPECT_DOUBLE_EQ(W().total_liquido, primeiro);
   // Every row marked: one work row each, the total their net sum, under a new key.
   W().DBGrid1->SelectAll();
@@ -352,10 +333,10 @@ TEST_F(Baixa, BankKindWritesOneWorkRowPerMarkedTitleUnderItsOwnKey) {
   CancelaBanco();
   W().b_baixarClick(W().b_baixar);
   EXPECT_NE(W().id_liquidacao, chave1);
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %1").arg(W().id_liquidacao)), n);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %1").arg(W().id_liquidacao)), n);
   EXPECT_NEAR(W().total_liquido, soma, 0.005);
   // The earlier settlement's row is untouched and invisible to this one.
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %1").arg(chave1)), 1);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %1").arg(chave1)), 1);
   W().AbreRecebimentos();
   EXPECT_EQ(W().Q_Recebimento_Titulo->RecordCount(), n);
 }
@@ -397,7 +378,7 @@ TEST_F(Baixa, IntegralReturnZeroesADirectReceipt) {
     d.B_Grava->Click();
   });
   W().b_baixarClick(W().b_baixar);
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
                                   "AND VALOR_BRUTO = 0 AND VALOR_LIQUIDO = 0 AND ACRESCIMO1 = 0 AND DESCONTO1 = 0 "
                                   "AND CONTA_ACRESCIMO1 = 0 AND CONTA_DESCONTO2 = 0")),
             1);
@@ -543,11 +524,11 @@ TEST_F(Baixa, ReturnModeLeavesTheWizardsTransactionOpen) {
   });
   W().b_baixarClick(W().b_baixar);
   EXPECT_TRUE(database->InTransaction());
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 1);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 1);
   database->Rollback();
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 77")), 0);
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 0);
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO")), 0);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 77")), 0);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 0);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO")), 0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_recebimento_titulo_cheque.h"
 #include "receivables/u_recebimento_titulo_cheque_detalhe.h"
-#include "tests/common/erp_test_db.h"
+#include "tests/receipts/fixture.h"
 #include "tests/serial/pty.h"
 
 namespace {
@@ -48,7 +48,7 @@ TEST(CMC7, SeparatorsGoAndThePositionsGiveTheFields) {
 }
 
 // Two open titles of client 4 with net 60.00 and 40.00, added by key; kind 2 (cheque, account 12345).
-class Cheque : public ErpDbTest {
+class Cheque : public JanelaLiquidacao {
  public:
   void SetUp() override {
     ErpDbTest::SetUp();
@@ -62,27 +62,14 @@ class Cheque : public ErpDbTest {
                .arg(chave)
                .arg(QString::fromLatin1(valor)));
     cheques = one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CHEQUE_PRE")).toInt();
-    F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
-    F_Recebimento_Titulo->Show();
-    for (int chave : {1951, 1952}) {
-      W().Edit1->SetText(QString::number(chave));
-      W().Edit1Exit(W().Edit1);
-    }
+    AbreJanela();
+    for (int chave : {1951, 1952}) BuscaChave(chave);
   }
-  void TearDown() override {
-    delete F_Recebimento_Titulo;
-    ErpDbTest::TearDown();
-  }
-  TF_Recebimento_Titulo& W() { return *F_Recebimento_Titulo; }
   // Settles the marked titles (all, or the first only) by cheque; the script runs the receipt window.
   void Baixa(std::function<void(TF_Recebimento_Titulo_Cheque&)> script, bool todos = true) {
     if (todos) W().DBGrid1->SelectAll();
     else W().Q_Titulo_Aberto->First();
-    W().Edit3->SetText(QStringLiteral("2"));
-    W().Edit3Exit(W().Edit3);
-    ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Cheque"),
-               [script](ui::TForm& f) { script(dynamic_cast<TF_Recebimento_Titulo_Cheque&>(f)); });
-    W().b_baixarClick(W().b_baixar);
+    Liquida(2, "F_Recebimento_Titulo_Cheque", script);
   }
   // Adds a cheque typed by hand for the amount.
   static void ChequeDigitado(TF_Recebimento_Titulo_Cheque& r, double valor, ui::testkit::Script& ui) {
@@ -99,7 +86,6 @@ class Cheque : public ErpDbTest {
     });
     r.b_adiciona->Click();
   }
-  int Conta(const QString& sql) { return one(sql).toInt(); }
   int cheques = 0;
 };
 

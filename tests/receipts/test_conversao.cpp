@@ -12,7 +12,7 @@
 #include "receivables/u_recebimento_titulo_conversao_detalhe.h"
 #include "receivables/u_recebimento_titulo_banco_detalhe.h"
 #include "receivables/u_rrelatorionotapromissoria.h"
-#include "tests/common/erp_test_db.h"
+#include "tests/receipts/fixture.h"
 #include "tests/report/report_fixture.h"
 
 namespace {
@@ -31,33 +31,19 @@ QString Titulo(int chave, const char* valor, int cliente, const char* vencimento
 }
 
 // Two open titles of client 4, gross 300.00 and 200.00, added by key; kind 4 (conversion).
-class Conversao : public ErpDbTest {
+class Conversao : public JanelaLiquidacao {
  public:
   void SetUp() override {
     ErpDbTest::SetUp();
     exec(Titulo(1971, "300", 4));
     exec(Titulo(1972, "200", 4));
     titulos = one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER")).toInt();
-    F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
-    F_Recebimento_Titulo->Show();
-    for (int chave : {1971, 1972}) Busca(chave);
-  }
-  void TearDown() override {
-    delete F_Recebimento_Titulo;
-    ErpDbTest::TearDown();
-  }
-  TF_Recebimento_Titulo& W() { return *F_Recebimento_Titulo; }
-  void Busca(int chave) {
-    W().Edit1->SetText(QString::number(chave));
-    W().Edit1Exit(W().Edit1);
+    AbreJanela();
+    for (int chave : {1971, 1972}) BuscaChave(chave);
   }
   void Baixa(std::function<void(TF_Recebimento_Titulo_Conversao&)> script) {
     W().DBGrid1->SelectAll();
-    W().Edit3->SetText(QStringLiteral("4"));
-    W().Edit3Exit(W().Edit3);
-    ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Conversao"),
-               [script](ui::TForm& f) { script(dynamic_cast<TF_Recebimento_Titulo_Conversao&>(f)); });
-    W().b_baixarClick(W().b_baixar);
+    Liquida(4, "F_Recebimento_Titulo_Conversao", script);
   }
   // Adds a new title; returns the amount it proposed.
   double NovoTitulo(TF_Recebimento_Titulo_Conversao& c, double valor) {
@@ -77,7 +63,6 @@ class Conversao : public ErpDbTest {
     c.b_adiciona->Click();
     return proposto;
   }
-  int Conta(const QString& sql) { return one(sql).toInt(); }
   int titulos = 0;
 };
 
@@ -148,7 +133,7 @@ TEST_F(Conversao, CommitmentOutsideTheRevenueGroupsIsRefused) {
 
 TEST_F(Conversao, TitlesOfTwoClientsStopBeforeTheWindow) {
   exec(Titulo(1973, "100", 1));
-  Busca(1973);
+  BuscaChave(1973);
   W().DBGrid1->SelectAll();
   W().Edit3->SetText(QStringLiteral("4"));
   W().Edit3Exit(W().Edit3);
