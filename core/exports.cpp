@@ -17,7 +17,9 @@
 #include "platform/rtl/exceptions.h"
 #include "returns/devolucao_host.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
+#include "collection/u_banco.h"
 #include "collection/u_servicos_cobranca.h"
+#include "platform/ui/application.h"
 #include "payables/u_titulo_pagar_detalhe_custo.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "payables/u_titulo_pagar_detalhe_modalidade.h"
@@ -42,6 +44,16 @@ __attribute__((constructor)) void KolvaLoad() {
   InstalaTitulosReceberContrato();
   // The title payable editor edits its payment modality rows in the modality window.
   InstalaJanelaModalidade();
+  RegistraCadastroBancos([](bool semDono) {
+    TF_Banco* f = ui::Create<TF_Banco>(semDono ? nullptr : &ui::Application());
+    try {
+      f->ShowModal();
+    } catch (...) {
+      ui::FreeAndNil(f);
+      throw;
+    }
+    ui::FreeAndNil(f);
+  });
   // ... and its cost lines in the cost window.
   InstalaJanelaCusto();
   core::bridge::Startup();

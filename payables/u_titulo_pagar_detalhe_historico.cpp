@@ -172,6 +172,72 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
   lbLegenda = new ui::TLabel(TabSheet3, QStringLiteral("lbLegenda"), QStringLiteral("Liquidação    Estorno"));
   lbLegenda->SetBounds(0, 80, 200, 16);
   b_imprimir->OnClick = [this](ui::TObject* s) { b_imprimirClick(s); };
+
+  // "Conversão": the origin and destination titles of the conversion that made this title; the
+  // title itself drawn navy and bold in both.
+  auto consulta = [this](const char* nome, const QString& sql, db::TDataSource*& ds) {
+    auto* q = Make<db::TQuery>();
+    q->Name = QString::fromLatin1(nome);
+    q->SQL.SetText(sql);
+    q->ReadOnly = true;
+    ds = Make<db::TDataSource>(q);
+    return q;
+  };
+  const QString conversao = QStringLiteral(
+      "SELECT /*PRG #4044*/ T.SEQUENCIAL_TITULO_PAGAR CHAVE, T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR, SUM(I.VALOR) VALOR_ITEM\n"
+      "  FROM KOLVA_FIN.ITEM_CONVERSAO_PAGAR I, KOLVA_FIN.TITULO_PAGAR T\n"
+      " WHERE T.SEQUENCIAL_TITULO_PAGAR = I.%1\n"
+      "   AND I.SEQUENCIAL_CONVERSAO IN (SELECT C.SEQUENCIAL_CONVERSAO FROM KOLVA_FIN.ITEM_CONVERSAO_PAGAR C\n"
+      "                                   WHERE C.SEQUENCIAL_TITULO_DESTINO = :SEQUENCIAL_TITULO_PAGAR)\n"
+      " GROUP BY T.SEQUENCIAL_TITULO_PAGAR, T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR\n"
+      " ORDER BY 1");
+  Q_ConversaoOrigem = consulta("Q_ConversaoOrigem", conversao.arg(QStringLiteral("SEQUENCIAL_TITULO_ORIGEM")), DS_ConversaoOrigem);
+  Q_ConversaoDestino = consulta("Q_ConversaoDestino", conversao.arg(QStringLiteral("SEQUENCIAL_TITULO_DESTINO")), DS_ConversaoDestino);
+  for (db::TQuery* q : {Q_ConversaoOrigem, Q_ConversaoDestino})
+    q->AfterOpen = [](db::TDataSet& d) {
+      for (const char* f : {"VALOR", "VALOR_ITEM"}) d.FieldByName(QString::fromLatin1(f)).DisplayFormat = QStringLiteral(",0.00;-,0.00");
+    };
+  auto grade = [this](QWidget* pai, const char* nome, db::TDataSource* ds, int y, int h) {
+    auto* g = new ui::TDBGrid(pai, QString::fromLatin1(nome));
+    g->SetBounds(0, y, 990, h);
+    g->SetReadOnly(true);
+    g->SetDataSource(ds);
+    return g;
+  };
+  DBGridConversaoOrigem = grade(tbs_Conversao, "DBGridConversaoOrigem", DS_ConversaoOrigem, 4, 230);
+  DBGridConversaoDestino = grade(tbs_Conversao, "DBGridConversaoDestino", DS_ConversaoDestino, 240, 250);
+  for (ui::TDBGrid* g : {DBGridConversaoOrigem, DBGridConversaoDestino}) {
+    const std::pair<const char*, const char*> colunas[] = {
+        {"CHAVE", "Chave"}, {"NUMERO_TITULO", "Número"}, {"DATA_VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}, {"VALOR_ITEM", "Valor"}};
+    for (const auto& [campo, titulo] : colunas) g->Columns().Add(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+    auto atual = [this](const ui::TGridRow& row) {
+      return row.Value(QStringLiteral("CHAVE")).toFloat() == Titulo().FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
+    };
+    g->OnGetRowColor = [atual](const ui::TGridRow& row, ui::TColor&, ui::TColor& fonte) { fonte = atual(row) ? ui::clNavy : ui::clBlack; };
+    g->OnGetRowBold = atual;
+  }
+
+  // "Hist. Cancelamento Baixa" and "Histórico Aprovação".
+  Q_HistoricoCancelamento = consulta(
+      "Q_HistoricoCancelamento",
+      QStringLiteral("SELECT /*PRG #4044*/ H.DATA_CANCELAMENTO, H.DATA_LIQUIDACAO, H.USUARIO, H.VALOR\n"
+                     "  FROM KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA H\n"
+                     " WHERE H.TIPO = 'P' AND H.ID_DOCUMENTO = :SEQUENCIAL_TITULO_PAGAR\n"
+                     " ORDER BY H.DATA_CANCELAMENTO DESC"),
+      DS_HistoricoCancelamento);
+  Q_HistoricoCancelamento->AfterOpen = [](db::TDataSet& d) { d.FieldByName(QStringLiteral("VALOR")).DisplayFormat = QStringLiteral("##,###,##0.00"); };
+  DBGridHistoricoCancelamento = grade(tbHistoricoCancelamentoBaixa, "DBGridHistoricoCancelamento", DS_HistoricoCancelamento, 4, 480);
+  Q_HistoricoAprovacao = consulta(
+      "Q_HistoricoAprovacao",
+      QStringLiteral("SELECT /*PRG #4044*/ 0 ID, 'Criação' DESCRICAO, T.USUARIO_CRIACAO USUARIO, T.DATA_CRIACAO DATA\n"
+                     "  FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR\n"
+                     "UNION ALL\n"
+                     "SELECT A.ID_TITULO_PAGAR_APROVACAO, DECODE(A.TIPO, 'V', 'Visto', 'A', 'Aprovação', 'R', 'Redirecionada', 'N', 'Não Aprovado',\n"
+                     "              'Pendente'), A.USUARIO, A.DATA\n"
+                     "  FROM KOLVA_FIN.TITULO_PAGAR_APROVACAO A WHERE A.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR\n"
+                     " ORDER BY 1, 4"),
+      DS_HistoricoAprovacao);
+  DBGridHistoricoAprovacao = grade(tbsHistoricoAprovacao, "DBGridHistoricoAprovacao", DS_HistoricoAprovacao, 4, 480);
 }
 
 void TF_Titulo_Pagar_Detalhe::AbreAbasHistorico() {
@@ -183,6 +249,7 @@ void TF_Titulo_Pagar_Detalhe::AbreAbasHistorico() {
   Q_Resumo->ParamByName(QStringLiteral("moeda_internacional2"))
       .SetValue(Q_ConfigKolva->IsEmpty() ? rtl::Variant() : Q_ConfigKolva->FieldValue(QStringLiteral("moeda_internacional2")));
   Q_Resumo->Open();
+  for (db::TQuery* q : {Q_ConversaoOrigem, Q_ConversaoDestino, Q_HistoricoCancelamento, Q_HistoricoAprovacao}) AbreDoTitulo(*q);
   DBTextLiquidado1E->SetVisible(LbEstrangeira1->Visible());
   DBTextLiquidado2E->SetVisible(LbEstrangeira2->Visible());
 }

@@ -7,6 +7,7 @@
 //
 // The editor reaches it through janelas_titulo_pagar.h; InstalaJanelaModalidade() registers it.
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "core/c_detailgrid.h"
@@ -120,3 +121,7 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
 
 // Registers the window with the title payable editor (start-up of the module).
 void InstalaJanelaModalidade();
+// The bank register the window's "Cadastrar Bancos" buttons open (kept by bank collection, which
+// registers it at start-up: payables does not link that area). semDono: the register window gets no
+// owner (the slip sub-tabs' buttons of seven banks), else the application object owns it.
+void RegistraCadastroBancos(std::function<void(bool semDono)> abre);

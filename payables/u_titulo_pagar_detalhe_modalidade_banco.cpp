@@ -102,7 +102,14 @@ rtl::Variant Pesquisa(const QString& sql, int coluna, bool porPalavra = true) {
 const QString kSqlBancos = QStringLiteral(
     "SELECT /*PRG #6018 */ NOME \"Nome\", CODIGO_BANCO \"Código\" FROM KOLVA_FIN.BANCO WHERE NOME LIKE :WordSearch");
 
+std::function<void(bool)>& CadastroBancos() {
+  static std::function<void(bool)> f;
+  return f;
+}
+
 }  // namespace
+
+void RegistraCadastroBancos(std::function<void(bool semDono)> abre) { CadastroBancos() = std::move(abre); }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::SaiTipoCodBar(const char* edit) {
   const TipoCodBar* t = nullptr;
@@ -251,6 +258,18 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaCamposBanco() {
         MainTable->FieldByName(QStringLiteral("CODIGO_FILIAL")).SetAsString(v.toString());
       };
   }
+  // The bank register buttons: the register shown modally; nothing is read back (the exits read the
+  // bank names again by code).
+  auto cadastro = [](bool semDono) {
+    return [semDono](ui::TObject*) {
+      if (CadastroBancos()) CadastroBancos()(semDono);
+    };
+  };
+  for (const char* b : {"cadBanco", "SpeedButton14", "SpeedButton15", "SpeedButton17", "SpeedButton19", "SpeedButton21", "SpeedButton25"})
+    if (auto* c = Controle<ui::TSpeedButton>(L(b))) c->OnClick = cadastro(true);
+  for (const char* b : {"SpeedButton5", "SpeedButton11", "SpeedButton31", "SpeedButton36", "SpeedButton35", "btnCadastraBancoSafra"})
+    if (auto* c = Controle<ui::TSpeedButton>(L(b))) c->OnClick = cadastro(false);
+  SpeedButton7->OnClick = cadastro(false);
   SpeedButton6->OnClick = [this](ui::TObject*) {
     if (DBEdit2->CanFocus()) DBEdit2->SetFocus();
     const rtl::Variant banco = Pesquisa(QStringLiteral("SELECT /*PRG #6018 */ Nome \"Nome\", Codigo_Banco \"Código\" FROM KOLVA_FIN.BANCO "

@@ -480,4 +480,39 @@ TEST_F(AbasTituloPagar, PaymentHistoryWithAReversalItsTotalsAndItsPrint) {
   });
 }
 
+// The conversion that made a title lists its origin and destination titles, the title itself navy and
+// bold in both; the approval history starts with the creation and names each kind.
+TEST_F(AbasTituloPagar, ConversionHighlightsTheTitleAndApprovalsAreNamed) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.ITEM_CONVERSAO_PAGAR (ID_ITEM_CONVERSAO_PAGAR, SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM, "
+                      "SEQUENCIAL_TITULO_DESTINO, VALOR) VALUES (901, 77, 2001, 2000, 100)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.ITEM_CONVERSAO_PAGAR (ID_ITEM_CONVERSAO_PAGAR, SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM, "
+                      "SEQUENCIAL_TITULO_DESTINO, VALOR) VALUES (902, 77, 2000, 2003, 50)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_APROVACAO (ID_TITULO_PAGAR_APROVACAO, SEQUENCIAL_TITULO_PAGAR, TIPO, USUARIO, DATA) "
+                      "VALUES (950, 2000, 'R', 'MARIA', SYSDATE)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_APROVACAO (ID_TITULO_PAGAR_APROVACAO, SEQUENCIAL_TITULO_PAGAR, TIPO, USUARIO, DATA) "
+                      "VALUES (951, 2000, 'X', 'MARIA', SYSDATE)"));
+  NoEditor(2000, [&] {
+    TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+    struct Caso {
+      ui::TDBGrid* g;
+      QStringList chaves;
+    };
+    for (const Caso& c : {Caso{e->DBGridConversaoOrigem, {"2000", "2001"}}, Caso{e->DBGridConversaoDestino, {"2000", "2003"}}}) {
+      ASSERT_EQ(c.g->RowCount(), 2);
+      for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(c.g->CellText(r, 0), c.chaves[r]);
+        const bool atual = c.chaves[r] == QLatin1String("2000");
+        EXPECT_EQ(c.g->RowBold(r), atual);
+        EXPECT_EQ(c.g->RowFont(r), atual ? ui::clNavy : ui::clBlack);
+      }
+    }
+    db::TQuery& a = *e->Q_HistoricoAprovacao;
+    QStringList descricoes;
+    for (a.First(); !a.Eof(); a.Next()) descricoes << a.FieldByName(QStringLiteral("DESCRICAO")).AsString();
+    EXPECT_EQ(descricoes.value(0), QStringLiteral("Criação"));
+    EXPECT_TRUE(descricoes.contains(QStringLiteral("Redirecionada")));
+    EXPECT_TRUE(descricoes.contains(QStringLiteral("Pendente")));
+  });
+}
+
 }  // namespace

@@ -491,4 +491,19 @@ TEST_F(JanelaModalidade, TaxPaymentCodeAndCitibankBranch) {
   });
 }
 
+// The register buttons open the bank register with or without an owner, as the button says.
+TEST_F(JanelaModalidade, RegisterButtonsOpenTheBankRegister) {
+  std::vector<bool> aberturas;
+  RegistraCadastroBancos([&](bool semDono) { aberturas.push_back(semDono); });
+  NovaLinha([&](Janela& j) {
+    j.SpeedButton7->Click();
+    j.Controle<ui::TSpeedButton>(QStringLiteral("cadBanco"))->Click();
+    j.Controle<ui::TSpeedButton>(QStringLiteral("SpeedButton36"))->Click();
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+  RegistraCadastroBancos(nullptr);
+  EXPECT_EQ(aberturas, (std::vector<bool>{false, true, false}));
+}
+
 }  // namespace
