@@ -6,6 +6,7 @@
 #include "contracts/u_contrato_detalhe.h"
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
+#include "core/u_kolva_janelas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
@@ -19,15 +20,6 @@ ui::TLabel* Rotulo(QWidget* pai, const QString& texto, int x, int y, int w = 160
   auto* l = new ui::TLabel(pai, QString(), texto);
   l->SetBounds(x, y, w, 16);
   return l;
-}
-
-template <class T>
-T* Campo(QWidget* pai, const QString& nome, db::TDataSource* ds, const QString& campo, int x, int y, int w, int h = 24) {
-  auto* c = new T(pai, nome);
-  c->SetDataSource(ds);
-  c->SetDataField(campo);
-  c->SetBounds(x, y, w, h);
-  return c;
 }
 
 ui::TDBText* Texto(QWidget* pai, const QString& nome, db::TDataSource* ds, const QString& campo, int x, int y, int w = 120) {

@@ -252,6 +252,15 @@ bool TF_DetailGridBase::PrecisaPerguntar() const {
   return MainTable->UpdatesPending() || RegistroAlterado(MainTable);
 }
 
+void TF_DetailGridBase::AlteraRegistro(db::TQuery* MTable) {
+  MainTable = MTable;
+  LeDireitos();
+  if (!OnShow && SavedObjects[0].OnShow) OnShow = SavedObjects[0].OnShow;
+  saveObjectsNow_ = NO_Update;
+  Altera();
+  MostraModalCancelando();
+}
+
 // ---- TF_DetailGrid2 ----
 
 TF_DetailGrid2::TF_DetailGrid2(ui::TComponent* AOwner, const QString& name) : TF_DetailGridBase(AOwner, name, false) {}
@@ -262,15 +271,6 @@ void TF_DetailGrid2::NovoRegistro(db::TQuery* MTable) {
   MainTable = MTable;
   saveObjectsNow_ = false;
   Novo();
-  MostraModalCancelando();
-}
-
-void TF_DetailGrid2::AlteraRegistro(db::TQuery* MTable) {
-  MainTable = MTable;
-  LeDireitos();
-  if (!OnShow && SavedObjects[0].OnShow) OnShow = SavedObjects[0].OnShow;
-  saveObjectsNow_ = NO_Update;
-  Altera();
   MostraModalCancelando();
 }
 
@@ -344,15 +344,6 @@ void TF_DetailGrid5::NovoRegistro(db::TQuery* MTable) {
   DesfazSomenteLeitura();
   saveObjectsNow_ = false;
   Novo();
-  MostraModalCancelando();
-}
-
-void TF_DetailGrid5::AlteraRegistro(db::TQuery* MTable) {
-  MainTable = MTable;
-  LeDireitos();
-  if (!OnShow && SavedObjects[0].OnShow) OnShow = SavedObjects[0].OnShow;
-  saveObjectsNow_ = NO_Update;
-  Altera();
   MostraModalCancelando();
 }
 

@@ -63,6 +63,10 @@ class TF_DetailGridBase : public ui::TForm {
   ui::TMenuItem* Exclui1 = nullptr;
   ui::TsiLang* siLang = nullptr;          // siLang_F_DetailGrid2 / siLang_F_DetailGrid5
 
+  // List-to-detail protocol, the same in both generations: edits MTable's current record in a modal
+  // run (read-only without the update right).
+  void AlteraRegistro(db::TQuery* MTable);
+
   // Operations for descendants.
   void Altera();         // MainTable into editing
   void Cancela();        // cancels MainTable's cached updates
@@ -115,7 +119,6 @@ class TF_DetailGrid2 : public TF_DetailGridBase {
 
   // List-to-detail protocol.
   void NovoRegistro(db::TQuery* MTable);
-  void AlteraRegistro(db::TQuery* MTable);
   void ExcluiRegistro(db::TQuery* MTable);
   void ConsultaRegistro(db::TQuery* MTable);
 
@@ -136,7 +139,6 @@ class TF_DetailGrid5 : public TF_DetailGridBase {
   explicit TF_DetailGrid5(ui::TComponent* AOwner, const QString& name = QStringLiteral("F_DetailGrid5"));
 
   void NovoRegistro(db::TQuery* MTable);
-  void AlteraRegistro(db::TQuery* MTable);
   // Pergunta true: asks IDS_0; false: Retorno (the caller's answer) decides, only mrYes deletes.
   void ExcluiRegistro(db::TQuery* MTable, bool Pergunta = true, ui::TModalResult Retorno = ui::mrNone);
   void ConsultaRegistro(db::TQuery* MTable);

@@ -238,6 +238,55 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
                      " ORDER BY 1, 4"),
       DS_HistoricoAprovacao);
   DBGridHistoricoAprovacao = grade(tbsHistoricoAprovacao, "DBGridHistoricoAprovacao", DS_HistoricoAprovacao, 4, 480);
+
+  // "Nota Entrada": the entry invoices the title pays, directly or through their due dates.
+  const QString nota = QStringLiteral(
+      "N.SEQUENCIAL_NOTA_ENTRADA, N.NUMERO_DOCUMENTO, N.ESPECIE, N.SERIE, N.DATA_ENTRADA, N.DATA_EMISSAO,\n"
+      "       C.ID_CATEGORIA_NOTA_ENTRADA || ' - ' || C.DESCRICAO CATEGORIA, N.VALOR_TOTAL");
+  Q_NotaEntrada = consulta(
+      "Q_NotaEntrada",
+      QStringLiteral("SELECT /*PRG #4044*/ ") + nota + QStringLiteral(", N.VALOR_TOTAL VALOR_PAGO,\n"
+      "       CASE WHEN T.ORIGEM = 'A' THEN T.VALOR ELSE 0 END ADIANTAMENTO,\n"
+      "       SUBSTR(KOLVA_MAT.PKG_ORDEM_COMPRA_ENTREGUE.CONCATENA_ORDEM_COMPRA(N.SEQUENCIAL_NOTA_ENTRADA), 1, 250) ORDEM_COMPRA\n"
+      "  FROM KOLVA_FIN.TITULO_PAGAR T\n"
+      " INNER JOIN KOLVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA\n"
+      "  LEFT OUTER JOIN KOLVA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.ID_CATEGORIA_NOTA_ENTRADA = N.ID_CATEGORIA_NOTA_ENTRADA\n"
+      " WHERE T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR\n"
+      "   AND NOT EXISTS (SELECT 1 FROM KOLVA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)\n"
+      "   AND NOT EXISTS (SELECT 1 FROM KOLVA_PEC.ACERTO_FORMA_PAGAMENTO F WHERE F.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)\n"
+      "UNION ALL\n"
+      "SELECT ") + nota + QStringLiteral(", V.VALOR_PAGO,\n"
+      "       NVL((SELECT SUM(V2.VALOR_PAGO) FROM KOLVA_MAT.VENCIMENTOS_NOTA V2, KOLVA_FIN.TITULO_PAGAR T2\n"
+      "             WHERE V2.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND T2.SEQUENCIAL_TITULO_PAGAR = V2.SEQUENCIAL_TITULO_PAGAR\n"
+      "               AND T2.ORIGEM = 'A'), 0),\n"
+      "       SUBSTR(KOLVA_MAT.PKG_ORDEM_COMPRA_ENTREGUE.CONCATENA_ORDEM_COMPRA(N.SEQUENCIAL_NOTA_ENTRADA), 1, 250)\n"
+      "  FROM KOLVA_MAT.VENCIMENTOS_NOTA V\n"
+      " INNER JOIN KOLVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = V.SEQUENCIAL_NOTA_ENTRADA\n"
+      "  LEFT OUTER JOIN KOLVA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.ID_CATEGORIA_NOTA_ENTRADA = N.ID_CATEGORIA_NOTA_ENTRADA\n"
+      " WHERE V.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR\n"
+      "   AND NOT EXISTS (SELECT 1 FROM KOLVA_PEC.ACERTO_FORMA_PAGAMENTO F WHERE F.SEQUENCIAL_TITULO_PAGAR = V.SEQUENCIAL_TITULO_PAGAR)\n"
+      "UNION ALL\n"
+      "SELECT ") + nota + QStringLiteral(", N.VALOR_TOTAL, NVL(A.VALOR_ADIANTAMENTO, 0),\n"
+      "       A.ORDEM_COMPRA_GADO || ' - ' || TO_CHAR(A.DATA, 'DD/MM/YYYY')\n"
+      "  FROM KOLVA_PEC.ACERTO_FORMA_PAGAMENTO F\n"
+      " INNER JOIN KOLVA_PEC.ACERTO A ON A.ID_ACERTO = F.ID_ACERTO\n"
+      " INNER JOIN KOLVA_PEC.ACERTO_NOTA_FISCAL AN ON AN.ID_ACERTO = A.ID_ACERTO\n"
+      " INNER JOIN KOLVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = AN.SEQUENCIAL_NOTA_ENTRADA\n"
+      "  LEFT OUTER JOIN KOLVA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.ID_CATEGORIA_NOTA_ENTRADA = N.ID_CATEGORIA_NOTA_ENTRADA\n"
+      " WHERE F.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"),
+      DS_NotaEntrada);
+  Q_NotaEntrada->AfterOpen = [this](db::TDataSet& d) {
+    for (const char* f : {"VALOR_TOTAL", "VALOR_PAGO", "ADIANTAMENTO"}) d.FieldByName(QString::fromLatin1(f)).DisplayFormat = QStringLiteral(",0.00");
+    B_AnexosNotaEntrada->SetEnabled(!d.IsEmpty());
+  };
+  DBGridNotaEntrada = grade(TabSheet6, "DBGridNotaEntrada", DS_NotaEntrada, 32, 460);
+  DBGridNotaEntrada->OnDblClick = [this](ui::TObject* s) { B_ModificaAnexosClick(s); };
+  SpeedButton6 = new ui::TSpeedButton(TabSheet6, QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"));
+  SpeedButton6->SetBounds(0, 4, 100, 24);
+  SpeedButton6->OnClick = [this](ui::TObject* s) { SpeedButton6Click(s); };
+  B_AnexosNotaEntrada = new ui::TSpeedButton(TabSheet6, QStringLiteral("B_AnexosNotaEntrada"), QStringLiteral(" &Anexos"));
+  B_AnexosNotaEntrada->SetBounds(102, 4, 100, 24);
+  B_AnexosNotaEntrada->OnClick = [this](ui::TObject* s) { B_AnexosNotaEntradaClick(s); };
 }
 
 void TF_Titulo_Pagar_Detalhe::AbreAbasHistorico() {
@@ -249,7 +298,8 @@ void TF_Titulo_Pagar_Detalhe::AbreAbasHistorico() {
   Q_Resumo->ParamByName(QStringLiteral("moeda_internacional2"))
       .SetValue(Q_ConfigKolva->IsEmpty() ? rtl::Variant() : Q_ConfigKolva->FieldValue(QStringLiteral("moeda_internacional2")));
   Q_Resumo->Open();
-  for (db::TQuery* q : {Q_ConversaoOrigem, Q_ConversaoDestino, Q_HistoricoCancelamento, Q_HistoricoAprovacao}) AbreDoTitulo(*q);
+  for (db::TQuery* q : {Q_ConversaoOrigem, Q_ConversaoDestino, Q_HistoricoCancelamento, Q_HistoricoAprovacao, Q_NotaEntrada})
+    AbreDoTitulo(*q);
   DBTextLiquidado1E->SetVisible(LbEstrangeira1->Visible());
   DBTextLiquidado2E->SetVisible(LbEstrangeira2->Visible());
 }
@@ -373,5 +423,37 @@ void TF_Titulo_Pagar_Detalhe::b_imprimirClick(ui::TObject*) {
   preview->Execute(*RB_Relatorio);
 }
 
-void TF_Titulo_Pagar_Detalhe::SpeedButton6Click(ui::TObject*) {}
-void TF_Titulo_Pagar_Detalhe::B_AnexosNotaEntradaClick(ui::TObject*) {}
+void TF_Titulo_Pagar_Detalhe::SpeedButton6Click(ui::TObject*) {
+  if (!Q_NotaEntrada->Active() || Q_NotaEntrada->IsEmpty()) return;
+  const double nota = Q_NotaEntrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsFloat();
+  if (nota < 1) return;
+  F_Titulo_Pagar_Vencimentos_Notas_Entrada = new TF_Titulo_Pagar_Vencimentos_Notas_Entrada(&ui::Application());
+  struct Libera {
+    ~Libera() {
+      delete F_Titulo_Pagar_Vencimentos_Notas_Entrada;
+      F_Titulo_Pagar_Vencimentos_Notas_Entrada = nullptr;
+    }
+  } libera;
+  F_Titulo_Pagar_Vencimentos_Notas_Entrada->pb_Sequencial_Nota_Entrada = nota;
+  F_Titulo_Pagar_Vencimentos_Notas_Entrada->ShowModal();
+}
+
+void TF_Titulo_Pagar_Detalhe::B_AnexosNotaEntradaClick(ui::TObject*) {
+  if (!Q_NotaEntrada->Active() || Q_NotaEntrada->IsEmpty()) return;
+  F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada = new TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada(&ui::Application());
+  struct Libera {
+    ~Libera() {
+      delete F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada;
+      F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada = nullptr;
+    }
+  } libera;
+  db::TQuery& q = *F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada->Q_NotaEntradaAnexos;
+  q.Close();
+  q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetValue(Q_NotaEntrada->FieldValue(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")));
+  q.Open();
+  if (q.IsEmpty()) {
+    ui::MessageDlg(QStringLiteral("ATENÇÃO! A Nota Fiscal selecionada não possue anexos."), ui::mtWarning, ui::mbOK);
+    return;
+  }
+  F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada->ShowModal();
+}

@@ -92,7 +92,8 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
   void SaiBancoFornecedor(ui::TObject* Sender, const char* campo);
   void B_AtualizaCadFornClick();
   void SaiTipoCodBar(const char* edit);
-  void FilialCitiBankExit();              // the Citibank branch's name from the fixed list   // the bar-code type's exit: its description, the field grid
+  void FilialCitiBankExit();
+  void NomeFavorecidoExit();              // a payee name typed: an individual unless chosen otherwise              // the Citibank branch's name from the fixed list   // the bar-code type's exit: its description, the field grid
 
   // The fixed lists built at creation.
   const QString& SqlTipoDocUnb() const { return SQL_TipoDocUnb; }

@@ -152,6 +152,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FilialCitiBankExit() {
   rotulo->SetCaption(nome);
 }
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::NomeFavorecidoExit() {
+  if (!MainTable || !Editando(*MainTable)) return;
+  if (!MainTable->FieldByName(QStringLiteral("RAZAO_SOCIAL_FAVORECIDO")).AsString().isEmpty())
+    MainTable->FieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO")).SetAsString(QStringLiteral("F"));
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::LigaCamposBanco() {
   // The bar-code type of each slip sub-tab: its label, lookup button and exit.
   for (const TipoCodBar& t : kTipos) {

@@ -281,7 +281,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
     }
     if (favorecido) {
       auto* p = k.Painel(aba, favorecido);
-      k.Edit(p, nullptr, "RAZAO_SOCIAL_FAVORECIDO", "Favorecido");
+      auto* nome = k.Edit(p, nullptr, "RAZAO_SOCIAL_FAVORECIDO", "Favorecido");
+      if (QString::fromLatin1(tab) == QLatin1String("tabBanrisul") || QString::fromLatin1(tab) == QLatin1String("tabSafra") ||
+          QString::fromLatin1(tab) == QLatin1String("tabSofisa"))
+        nome->OnExit = [this](ui::TObject*) { NomeFavorecidoExit(); };
       QWidget* d = p;
       if (dados) d = k.Painel(p, dados);
       k.Grupo(d, nullptr, "TIPO_PESSOA_FAVORECIDO", "Tipo Pessoa", {{"F", "Física"}, {"J", "Jurídica"}});
@@ -391,7 +394,32 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Grupo(P("TabSheet_doc"), "AdrockRadioGroup2", "CAMPO_LIVRE", "Tipo DOC/TED", {{"C", "C (Outra Titularidade)"}, {"D", "D (Mesma Titularidade)"}});
   k.Grupo(P("TabSheet_doc"), "AdrockRadioGroup3", "FINALIDADE_DOC", "Finalidade", {{"01", "Crédito em Conta Corrente"}, {"05", "Pagamento de Aluguel"}});
   k.Grupo(P("TabSheet_doc"), "AdrockRadioGroup4", "FINALIDADE_DOC", "Finalidade", {{"1", "Crédito em Conta Corrente"}, {"12", "DOC para Depósito Judicial"}});
-  k.Edit(k.Painel(P("TabSheet_doc"), "pnlHoraConsultaSaldoDoc"), nullptr, "HORA_CONSULTA_SALDO", "Hora Consulta Saldo");
+  k.Edit(k.Painel(P("TabSheet_doc"), "pnlHoraConsultaSaldoDoc"), "AdrockDBDateTimeEdit4", "HORA_CONSULTA_SALDO", "Hora Consulta Saldo");
+  // The DOC/TED type shows the purposes of its kind; leaving it or the time defaults their columns.
+  if (auto* tipo = Controle<ui::TRadioGroupCtl>(QStringLiteral("AdrockRadioGroup2"))) {
+    auto mostra = [this, tipo](ui::TObject*) {
+      const bool mesma = tipo->ItemIndex() == 1;
+      Controle(QStringLiteral("AdrockRadioGroup4"))->SetVisible(mesma);
+      Controle(QStringLiteral("AdrockRadioGroup3"))->SetVisible(!mesma);
+    };
+    tipo->OnClick = mostra;
+    tipo->OnExit = [this](ui::TObject*) {
+      if (!Editando(*MainTable) || !MainTable->FieldByName(QStringLiteral("FINALIDADE_DOC")).IsNull()) return;
+      MainTable->FieldByName(QStringLiteral("FINALIDADE_DOC")).SetAsString(QStringLiteral("1"));
+      for (const char* g : {"AdrockRadioGroup4", "AdrockRadioGroup3"})
+        if (auto* c = Controle(QString::fromLatin1(g)); c && c->Visible() && c->CanFocus()) {
+          c->SetFocus();
+          break;
+        }
+    };
+  }
+  if (auto* hora = Controle(QStringLiteral("AdrockDBDateTimeEdit4")))
+    hora->OnExit = [this](ui::TObject*) {
+      if (!Editando(*MainTable)) return;
+      const QString c = MainTable->FieldByName(QStringLiteral("CAMPO_LIVRE")).AsString();
+      if (c != QLatin1String("C") && c != QLatin1String("D")) MainTable->FieldByName(QStringLiteral("CAMPO_LIVRE")).SetAsString(QStringLiteral("C"));
+      if (auto* g = Controle(QStringLiteral("AdrockRadioGroup2")); g && g->CanFocus()) g->SetFocus();
+    };
   k.Edit(P("TabSheet_terceiro"), "edBanco", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet_terceiro"), "B_Banco_Pagfor"));
   k.Rotulo(P("TabSheet_terceiro"), "lbbanco", "");
   k.Edit(P("TabSheet_terceiro"), "dbtTipoCodBar", "ID_TIPO_CODBAR", "Tipo Código de Barra");

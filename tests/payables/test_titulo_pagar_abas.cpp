@@ -515,4 +515,39 @@ TEST_F(AbasTituloPagar, ConversionHighlightsTheTitleAndApprovalsAreNamed) {
   });
 }
 
+// A title paid through an invoice's due dates: the invoice on the tab, its titles in the due-dates
+// window, and its attachments: none is a warning; a title's own attachment is listed for the invoice.
+TEST_F(AbasTituloPagar, EntryInvoiceDueDatesAndAttachments) {
+  exec(QStringLiteral("DELETE FROM KOLVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 3000"));
+  exec(QStringLiteral("DELETE FROM KOLVA_FIN.TITULO_PAGAR_ANEXOS WHERE SEQUENCIAL_TITULO_PAGAR IN (2010, 2011, 2012)"));
+  NoEditor(2010, [&] {
+    TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+    ASSERT_EQ(e->Q_NotaEntrada->RecordCount(), 1);
+    EXPECT_EQ(e->Q_NotaEntrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsInteger(), 3000);
+    EXPECT_TRUE(e->B_AnexosNotaEntrada->Enabled());
+    QStringList chaves;
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Vencimentos_Notas_Entrada"), [&](ui::TForm& f) {
+      auto& w = dynamic_cast<TF_Titulo_Pagar_Vencimentos_Notas_Entrada&>(f);
+      for (int r = 0; r < w.DBGrid1->RowCount(); ++r) chaves << w.DBGrid1->CellText(r, 1);
+      f.Close();
+    });
+    e->SpeedButton6->Click();
+    chaves.sort();
+    EXPECT_EQ(chaves, QStringList({"2010", "2011", "2012"}));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("A Nota Fiscal selecionada não possue anexos."));
+    e->B_AnexosNotaEntrada->Click();
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_ANEXOS (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, NOME_ARQUIVO, "
+                        "ARQUIVO) VALUES (960, 2011, 'Boleto', 'boleto.pdf', NULL)"));
+    QStringList origens;
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada"), [&](ui::TForm& f) {
+      auto& w = dynamic_cast<TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada&>(f);
+      for (int r = 0; r < w.cxGridAnexosDBTV->RowCount(); ++r) origens << w.cxGridAnexosDBTV->CellText(r, 0);
+      f.Close();
+    });
+    e->B_AnexosNotaEntrada->Click();
+    EXPECT_EQ(origens, QStringList({QStringLiteral("Título - ") + one(QStringLiteral(
+                                        "SELECT NUMERO_TITULO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2011")).toString()}));
+  });
+}
+
 }  // namespace

@@ -506,4 +506,26 @@ TEST_F(JanelaModalidade, RegisterButtonsOpenTheBankRegister) {
   EXPECT_EQ(aberturas, (std::vector<bool>{false, true, false}));
 }
 
+// The Pagfor DOC sub-tab: the DOC/TED type shows its purposes; leaving the time keeps a "D".
+TEST_F(JanelaModalidade, PagforDocTedTypeAndTime) {
+  NovaLinha([&](Janela& j) {
+    Banco(j, 237, "03");
+    auto* tipo = j.Controle<ui::TRadioGroupCtl>(QStringLiteral("AdrockRadioGroup2"));
+    tipo->SetItemIndex(1);
+    EXPECT_TRUE(j.Controle(QStringLiteral("AdrockRadioGroup4"))->Visible());
+    EXPECT_FALSE(j.Controle(QStringLiteral("AdrockRadioGroup3"))->Visible());
+    tipo->SetItemIndex(0);
+    EXPECT_TRUE(j.Controle(QStringLiteral("AdrockRadioGroup3"))->Visible());
+    auto* hora = j.Controle(QStringLiteral("AdrockDBDateTimeEdit4"));
+    C(j, "CAMPO_LIVRE").SetAsString(QStringLiteral("D"));
+    hora->OnExit(hora);
+    EXPECT_EQ(C(j, "CAMPO_LIVRE").AsString(), QStringLiteral("D"));
+    C(j, "CAMPO_LIVRE").SetAsString(QStringLiteral("X"));
+    hora->OnExit(hora);
+    EXPECT_EQ(C(j, "CAMPO_LIVRE").AsString(), QStringLiteral("C"));
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
 }  // namespace
