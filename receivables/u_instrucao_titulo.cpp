@@ -37,6 +37,34 @@ const QString kColunasTitulo = QStringLiteral(
     "   AND (T.codigo_empresa = :empresa OR :empresa = 0)\n"
     "   AND (T.codigo_empresa_local = :codigo_empresa_local OR :codigo_empresa_local = 0)");
 
+// Open titles of settled load lists, of a species sent to the bank by remittance and collected by
+// bank slip, that no instruction sent to the bank yet.
+const QString kPastasFechadas = QStringLiteral(
+    "SELECT DISTINCT T.Sequencial_Titulo_Receber \"Chave\", T.Numero_Titulo \"Numero\",\n"
+    "       T.Codigo_Empresa \"Codigo Empresa\", E.Codigo_Especie \"Especie\",\n"
+    "       SUBSTR(KOLVA_FIN.DESCRICAO_TITULO_RECEBER(T.Sequencial_Titulo_Receber), 1, 40) \"Favorecido\",\n"
+    "       T.Data_Vencimento \"Vencimento\", T.Valor \"Valor\", T.Codigo_Cliente \"Codigo Cliente\",\n"
+    "       T.Data_Emissao \"Data Emissão\", T.Origem \"Origem\", T.Codigo_Banco \"Codigo Banco\", T.Abatimento,\n"
+    "       T.numero_titulo_banco, T.sequencial_bordero \"Borderô\",\n"
+    "       KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.Sequencial_Titulo_Receber) VALOR_ABERTO\n"
+    "  FROM KOLVA_FIN.Titulo_Receber T, KOLVA_FIN.Relacionamento_Titulo_Receber R, KOLVA_VEN.Item_Romaneio IR,\n"
+    "       KOLVA_VEN.Romaneio RO, KOLVA_FIN.Especie_Titulo E, KOLVA_FIN.Especie_Cobranca EC\n"
+    " WHERE R.sequencial_titulo_receber = T.sequencial_titulo_receber\n"
+    "   AND IR.sequencial_pedido = R.sequencial_pedido\n"
+    "   AND RO.sequencial_romaneio = IR.sequencial_romaneio\n"
+    "   AND RO.data_baixa IS NOT NULL\n"
+    "   AND E.sequencial_especie_titulo = T.sequencial_especie_titulo\n"
+    "   AND E.remessa_bancaria = 1\n"
+    "   AND EC.id_especie_cobranca = T.id_especie_cobranca\n"
+    "   AND EC.tipo = 'CO'\n"
+    "   AND T.Data_Baixa IS NULL\n"
+    "   AND (T.codigo_empresa = :empresa OR :empresa = 0)\n"
+    "   AND (T.codigo_empresa_local = :codigo_empresa_local OR :codigo_empresa_local = 0)\n"
+    "   AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.Instrucao_Titulo I, KOLVA_FIN.Instrucao_Cobranca C\n"
+    "                    WHERE I.sequencial_titulo_receber = T.sequencial_titulo_receber\n"
+    "                      AND C.codigo_instrucao_cobranca = I.codigo_instrucao_cobranca\n"
+    "                      AND C.gera_remessa = 1)");
+
 void Foca(ui::TControl* c) {
   if (c && c->CanFocus()) c->SetFocus();
 }
@@ -113,6 +141,7 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(ui::TComponent* AOwner) : TF_Single_For
   Q_Titulo = consulta("Q_Titulo", kColunasTitulo);
   Q_Titulo_Vencimento = kColunasTitulo + QStringLiteral("\n   AND T.data_vencimento BETWEEN :data_inicial AND :data_final");
   Q_Titulo_Emissao = kColunasTitulo + QStringLiteral("\n   AND T.data_emissao BETWEEN :data_inicial AND :data_final");
+  Q_PastasFechadas = kPastasFechadas;
   Q_Instrucao = consulta("Q_Instrucao", QStringLiteral(
       "SELECT T.SEQUENCIAL_TITULO_RECEBER, T.NUMERO_TITULO, T.NUMERO_TITULO_BANCO, T.DATA_VENCIMENTO, T.VALOR,\n"
       "       T.NUMERO_TITULO FAVORECIDO, I.CODIGO_INSTRUCAO_COBRANCA, I.DATA, I.USUARIO, I.COMPLEMENTO,\n"
@@ -128,6 +157,10 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(ui::TComponent* AOwner) : TF_Single_For
   Q_Auxiliar = consulta("Q_Auxiliar", QString());
   Q_Parametro = consulta("Q_Parametro", QStringLiteral(
       "SELECT codigo_instrucao_cobranca FROM kolva_fin.parametros WHERE codigo_empresa = :codigo_empresa"));
+  Q_Parametros_Financeiro = consulta("Q_Parametros_Financeiro", QStringLiteral(
+      "SELECT codigo_instrucao_parcial, codigo_instrucao_integral, instrucao_parcial_deposito, instrucao_integral_deposito,\n"
+      "       classificacao_sem_envio, classificacao_com_envio, devolucao_outra_venda_c_envio, devolucao_outra_venda_s_envio\n"
+      "  FROM kolva_fin.parametros WHERE codigo_empresa = :codigo_empresa"));
   DS_Titulo = Make<db::TDataSource>();
   DS_Titulo->SetDataSet(Q_Titulo);
   DS_Instrucao = Make<db::TDataSource>();
@@ -198,8 +231,27 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(ui::TComponent* AOwner) : TF_Single_For
   SpeedButton2->OnClick = [this](ui::TObject* s) { SpeedButton2Click(s); };
   b_seleciona = Botao(g, QStringLiteral("b_seleciona"), QStringLiteral("Selecionar &Todos"), 594, 48, 120);
   b_seleciona->OnClick = [this](ui::TObject* s) { b_selecionaClick(s); };
+  CheckBox1->OnClick = [this](ui::TObject* s) { CheckBox1Click(s); };
+  CheckBox2 = new ui::TCheckBox(g, QStringLiteral("CheckBox2"), QStringLiteral("Todos os Títulos de Pastas Fechadas"));
+  CheckBox2->SetBounds(8, 76, 240, 20);
+  CheckBox2->OnClick = [this](ui::TObject* s) { CheckBox2Click(s); };
+  cbEspecie = new ui::TCheckBox(g, QStringLiteral("cbEspecie"), QStringLiteral("Espécie"));
+  cbEspecie->SetBounds(250, 76, 70, 20);
+  cbEspecie->OnClick = [this](ui::TObject* s) { cbEspecieClick(s); };
+  edEspecie = Texto(g, QStringLiteral("edEspecie"), 322, 74, 60);
+  edEspecie->SetCharCase(ui::ecUpperCase);
+  SpeedButton1 = Botao(g, QStringLiteral("SpeedButton1"), QStringLiteral("..."), 384, 74);
+  SpeedButton1->OnClick = [this](ui::TObject* s) { SpeedButton1Click(s); };
+  edEspecie->SetLookupButton(SpeedButton1);
+  edEspecie->OnExit = [this](ui::TObject* s) { edEspecieExit(s); };
+  lbEspecie = Rotulo(g, QStringLiteral("lbEspecie"), QString(), 412, 78, 300);
+  for (ui::TControl* c : std::initializer_list<ui::TControl*>{rbVencimento, rbEmissao, DataInicial, DataFinal, cbEspecie, edEspecie,
+                                                              SpeedButton1, lbEspecie})
+    c->SetVisible(false);
+  edEspecie->SetEnabled(false);
+  SpeedButton1->SetEnabled(false);
   DBGrid1 = new ui::TDBGrid(g, QStringLiteral("DBGrid1"));
-  DBGrid1->SetBounds(8, 78, 880, 215);
+  DBGrid1->SetBounds(8, 100, 880, 193);
   DBGrid1->Options.dgMultiSelect = true;
   DBGrid1->Options.dgEditing = false;
   DBGrid1->SetDataSource(DS_Titulo);
@@ -299,8 +351,7 @@ void TF_Instrucao_Titulo::FormShow(ui::TObject* Sender) {
   LimpaClausulaIn(5);
   if (!devolucao) Lb_Instrucao->SetCaption(kNenhum);
   Lb_Especie->SetCaption(kNenhum);
-  if (!devolucao) AbreTitulos(Q_Titulo->SQL.Text());
-  else AbreTitulos(Q_Titulo->SQL.Text());
+  AbreTitulos(Q_Titulo->SQL.Text());
   sql_anterior_titulo = devolucao ? Q_Titulo->SQL.Text() : sql_anterior_titulo;
   QStringList colunas;
   for (int i = 0; i < Q_Titulo->FieldCount(); ++i) colunas << Q_Titulo->Fields(i).FieldName();
@@ -316,6 +367,11 @@ void TF_Instrucao_Titulo::FormShow(ui::TObject* Sender) {
   Q_Parametro->Close();
   Q_Parametro->ParamByName(QStringLiteral("codigo_empresa")).SetValue(EmpresaAtual());
   Q_Parametro->Open();
+  if (devolucao) {
+    Q_Parametros_Financeiro->Close();
+    Q_Parametros_Financeiro->ParamByName(QStringLiteral("codigo_empresa")).SetValue(EmpresaAtual());
+    Q_Parametros_Financeiro->Open();
+  }
 }
 
 // Opens the titles query over a text with the window's parameters.
@@ -331,7 +387,7 @@ void TF_Instrucao_Titulo::AbreConsultaTitulos(db::TQuery& consulta, const QStrin
   Q_Titulo->SQL.SetText(sql);
   const rtl::Variant empresa = DBLookupComboBox1->KeyValue();
   for (const QString& nome : {QStringLiteral("empresa"), QStringLiteral("codigo_empresa_local"), QStringLiteral("data_inicial"),
-                              QStringLiteral("data_final"), QStringLiteral("WORD_SEARCH")}) {
+                              QStringLiteral("data_final"), QStringLiteral("WORD_SEARCH"), QStringLiteral("CODIGO_ESPECIE")}) {
     db::TParam* p = Q_Titulo->Params().FindParam(nome);
     if (!p) continue;
     if (nome == QLatin1String("empresa")) p->SetAsFloat(empresa.isNull() ? 0 : empresa.toFloat());
@@ -341,6 +397,7 @@ void TF_Instrucao_Titulo::AbreConsultaTitulos(db::TQuery& consulta, const QStrin
                         : 0);
     else if (nome == QLatin1String("data_inicial")) p->SetAsDateTime(DataInicial->Date());
     else if (nome == QLatin1String("data_final")) p->SetAsDateTime(DataFinal->Date());
+    else if (nome == QLatin1String("CODIGO_ESPECIE")) p->SetAsString(edEspecie->Text().trimmed());
     else {
       QString w = Word_Search->Text().trimmed();
       if (rbMaiusculas->Checked()) w = w.toUpper();
@@ -448,6 +505,85 @@ void TF_Instrucao_Titulo::Edit_EspecieExit(ui::TObject*) {
   Lb_Especie->SetCaption(BuscaValor(QStringLiteral("KOLVA_FIN.ESPECIE_COBRANCA"), QStringLiteral("Descricao"),
                                     QStringLiteral("id_especie_cobranca"), QString(), rtl::Variant(codigo))
                              .toString());
+  if (devolucao) InstrucaoDaDevolucao(codigo);
+}
+
+// Return mode: the kind of the return's instruction, by whether the new species is collected
+// electronically, from the company's return parameters.
+void TF_Instrucao_Titulo::InstrucaoDaDevolucao(const QString& especie) {
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral("SELECT cobranca_eletronica FROM kolva_fin.especie_cobranca WHERE id_especie_cobranca = :codigo"));
+  q.ParamByName(QStringLiteral("codigo")).SetAsString(especie);
+  q.Open();
+  if (q.IsEmpty()) return;
+  const bool eletronica = q.Fields(0).AsInteger() == 1;
+  const TDadosDevolucaoInstrucao& d = dadosDevolucao;
+  QString coluna;
+  if (d.tipo == 6 || (d.tipo == 0 && d.classificacao))
+    coluna = eletronica ? QStringLiteral("classificacao_com_envio") : QStringLiteral("classificacao_sem_envio");
+  else if ((d.tipo == 0 || d.tipo == 1) && d.escolha == 0)
+    coluna = eletronica ? QStringLiteral("codigo_instrucao_parcial") : QStringLiteral("instrucao_parcial_deposito");
+  else if ((d.tipo == 0 || d.tipo == 1) && d.escolha == 1)
+    coluna = eletronica ? QStringLiteral("codigo_instrucao_integral") : QStringLiteral("instrucao_integral_deposito");
+  if (d.tipo == 8)
+    coluna = eletronica ? QStringLiteral("devolucao_outra_venda_c_envio") : QStringLiteral("devolucao_outra_venda_s_envio");
+  if (coluna.isEmpty() || !Q_Parametros_Financeiro->Active()) return;
+  const QString codigo = Q_Parametros_Financeiro->IsEmpty() ? QString() : Q_Parametros_Financeiro->FieldByName(coluna).AsString();
+  Edit_Instrucao->SetText(codigo);
+  Lb_Instrucao->SetCaption(BuscaValor(QStringLiteral("KOLVA_FIN.INSTRUCAO_COBRANCA"), QStringLiteral("DESCRICAO"),
+                                      QStringLiteral("codigo_instrucao_cobranca"), QString(), rtl::Variant(codigo))
+                               .toString());
+}
+
+// ---- Search filters ----
+
+void TF_Instrucao_Titulo::CheckBox1Click(ui::TObject*) {
+  const bool periodo = CheckBox1->Checked();
+  if (periodo) {
+    DataInicial->SetDate(rtl::Date());
+    DataFinal->SetDate(rtl::Date());
+    CheckBox2->SetChecked(false);
+  }
+  for (ui::TControl* c : std::initializer_list<ui::TControl*>{rbVencimento, rbEmissao, DataInicial, DataFinal})
+    c->SetVisible(periodo);
+}
+
+void TF_Instrucao_Titulo::CheckBox2Click(ui::TObject*) {
+  const bool pastas = CheckBox2->Checked();
+  if (pastas) CheckBox1->SetChecked(false);
+  cbEspecie->SetChecked(false);
+  cbEspecieClick(cbEspecie);
+  for (ui::TControl* c : std::initializer_list<ui::TControl*>{cbEspecie, edEspecie, SpeedButton1, lbEspecie}) c->SetVisible(pastas);
+}
+
+void TF_Instrucao_Titulo::cbEspecieClick(ui::TObject*) {
+  const bool especie = cbEspecie->Checked();
+  edEspecie->SetEnabled(especie);
+  SpeedButton1->SetEnabled(especie);
+  edEspecie->SetColor(especie ? ui::clWindow : ui::clBtnFace);
+  if (especie) Foca(edEspecie);
+}
+
+void TF_Instrucao_Titulo::SpeedButton1Click(ui::TObject*) {
+  Foca(edEspecie);
+  if (!F_PesquisaGlobal) return;
+  F_PesquisaGlobal->Query.Close();
+  F_PesquisaGlobal->Query.SQL.SetText(QStringLiteral(
+      "SELECT descricao \"Descrição\", Codigo_especie \"Código\" FROM kolva_fin.especie_titulo\n"
+      " WHERE upper(descricao) LIKE :WordSearch ORDER BY 1"));
+  F_PesquisaGlobal->ResultField = 2;
+  F_PesquisaGlobal->WordSearch = false;
+  rtl::Variant escolha;
+  F_PesquisaGlobal->Open(escolha);
+  if (escolha.isNull()) return;
+  edEspecie->SetText(escolha.toString());
+  edEspecieExit(edEspecie);
+}
+
+void TF_Instrucao_Titulo::edEspecieExit(ui::TObject*) {
+  lbEspecie->SetCaption(BuscaValor(QStringLiteral("kolva_fin.especie_titulo"), QStringLiteral("descricao"),
+                                   QStringLiteral("codigo_especie"), QString(), rtl::Variant(edEspecie->Text().trimmed()))
+                            .toString());
 }
 
 void TF_Instrucao_Titulo::b_pesquisaEmpresaLocalClick(ui::TObject*) { SelecionaEmpresaLocal(true); }
@@ -591,6 +727,8 @@ bool TF_Instrucao_Titulo::SelecionaContaCorrente(bool comPesquisa) {
 QString TF_Instrucao_Titulo::BaseDaPesquisa() const {
   QString base;
   if (CheckBox1->Checked()) base = rbVencimento->Checked() ? Q_Titulo_Vencimento : Q_Titulo_Emissao;
+  else if (CheckBox2->Checked())
+    base = Q_PastasFechadas + (cbEspecie->Checked() ? QStringLiteral("\n   AND E.CODIGO_ESPECIE = :CODIGO_ESPECIE") : QString());
   else base = sql_anterior_titulo;
   return QStringLiteral("SELECT * FROM (") + base + QStringLiteral(")");
 }

@@ -50,6 +50,7 @@ struct TDadosDevolucaoInstrucao {
   int agrupado = 0;               // 1: grouped order
   int escolha = 0;                // 0 partial, 1 integral
   int tipo = 0;                   // the kind of return
+  bool classificacao = false;     // the return's classification box (kind 0)
   double total_desconto = 0, total_desconto_2 = 0, total_valor_icms_st = 0, total_geral = 0;
   double desconto_sobrepreco = 0;
   double sequencial_pedido = 0;   // the returned order
@@ -74,11 +75,13 @@ class TF_Instrucao_Titulo : public TF_Single_Form {
   db::TQuery* Q_Instrucao = nullptr;   // the pending list (cached, never applied)
   db::TQuery* Q_Empresa = nullptr;
   db::TQuery* Q_Parametro = nullptr;
+  db::TQuery* Q_Parametros_Financeiro = nullptr;   // the instruction kinds of returns (return mode)
   db::TQuery* Q_Auxiliar = nullptr;    // built by "Pesquisar e &Incluir"
   db::TDataSource* DS_Titulo = nullptr;
   db::TDataSource* DS_Instrucao = nullptr;
   db::TDataSource* DS_Empresa = nullptr;
   QString Q_Titulo_Vencimento, Q_Titulo_Emissao;   // the stored variants of the titles query
+  QString Q_PastasFechadas;                        // closed folders: titles of settled load lists
 
   // Tool bar and instruction panel.
   ui::TSpeedButton* b_confirmar = nullptr;
@@ -97,6 +100,11 @@ class TF_Instrucao_Titulo : public TF_Single_Form {
   ui::TCheckBox* CheckBox1 = nullptr;      // "Período"
   ui::TRadioButton *rbVencimento = nullptr, *rbEmissao = nullptr;
   ui::TDateEdit *DataInicial = nullptr, *DataFinal = nullptr;
+  ui::TCheckBox* CheckBox2 = nullptr;      // "Todos os Títulos de Pastas Fechadas"
+  ui::TCheckBox* cbEspecie = nullptr;      // "Espécie"
+  ui::TEdit* edEspecie = nullptr;          // title species code
+  ui::TSpeedButton* SpeedButton1 = nullptr;
+  ui::TLabel* lbEspecie = nullptr;
   ui::TSpeedButton* B_Pesquisa = nullptr;
   ui::TSpeedButton* SpeedButton2 = nullptr;   // "Pesquisar e &Incluir"
   ui::TSpeedButton* b_seleciona = nullptr;
@@ -131,6 +139,11 @@ class TF_Instrucao_Titulo : public TF_Single_Form {
   void b_adicionaClick(ui::TObject* Sender);
   void b_removeClick(ui::TObject* Sender);
   void b_confirmarClick(ui::TObject* Sender);
+  void CheckBox1Click(ui::TObject* Sender);
+  void CheckBox2Click(ui::TObject* Sender);
+  void cbEspecieClick(ui::TObject* Sender);
+  void SpeedButton1Click(ui::TObject* Sender);
+  void edEspecieExit(ui::TObject* Sender);
   void b_pesquisaEmpresaLocalClick(ui::TObject* Sender);
   void EdtEmpresaLocalExit(ui::TObject* Sender);
   void b_pesquisaContaCorrenteClick(ui::TObject* Sender);
@@ -154,6 +167,7 @@ class TF_Instrucao_Titulo : public TF_Single_Form {
   QString ExclusaoPendentes() const;
   void PreenchePendente(const QString& data, const QString& complemento, const QString& observacao);
   void ConfiguraComplementoPendente();
+  void InstrucaoDaDevolucao(const QString& especie);
   void EstadoBotoes();
   void LimpaConta();
   QString sql_anterior_titulo, sql_apos_pesquisa, sql_apos_pesquisa2, filtro_pesquisar_incluir;

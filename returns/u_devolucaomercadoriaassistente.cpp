@@ -789,6 +789,7 @@ void TF_DevolucaoMercadoriaAssistente::B_InstrucaoClick(ui::TObject* Sender) {
     d.agrupado = static_cast<int>(h->pedido_agrupado);
     d.escolha = extensao;
     d.tipo = tipo;
+    d.classificacao = h->QuebraPeso();
     d.sequencial_pedido = h->sequencial_pedido;
     d.id_devolucao_pedido = h->id_devolucao_pedido;
     db::TQuery* parametros = h->Parametros();
@@ -844,6 +845,7 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton6Click(ui::TObject*) {
     }
     d.escolha = extensao;
     d.tipo = tipo;
+    d.classificacao = h->QuebraPeso();
     d.sequencial_pedido = h->sequencial_pedido;
     d.id_devolucao_pedido = h->id_devolucao_pedido;
     w.Q_Titulo->Close();

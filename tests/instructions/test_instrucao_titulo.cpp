@@ -269,4 +269,92 @@ TEST_F(JanelaInstrucoes, ModoDevolucao) {
   EXPECT_FALSE(w->Visible());
 }
 
+// Closed folders: open titles of settled load lists, of a remittance title species collected by slip,
+// with no instruction sent to the bank; each title once, optionally of one title species.
+TEST_F(JanelaInstrucoes, PastasFechadas) {
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET ID_ESPECIE_COBRANCA = 1 WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 1600 AND 1603"));
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET ID_ESPECIE_COBRANCA = 7 WHERE SEQUENCIAL_TITULO_RECEBER = 1604"));
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET SEQUENCIAL_ESPECIE_TITULO = 4 WHERE SEQUENCIAL_TITULO_RECEBER = 1603"));
+  // Order 5001 is on the settled load list 1, twice; order 5002 on the load list 900, not settled.
+  exec(QStringLiteral("INSERT INTO KOLVA_VEN.ITEM_ROMANEIO (SEQUENCIAL_ITEM_ROMANEIO, SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO) VALUES (900, 1, 5001)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA) VALUES (900, 1, TRUNC(SYSDATE))"));
+  exec(QStringLiteral("INSERT INTO KOLVA_VEN.ITEM_ROMANEIO (SEQUENCIAL_ITEM_ROMANEIO, SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO) VALUES (901, 900, 5002)"));
+  const struct {
+    int titulo, pedido;
+  } relacoes[] = {{1600, 5001}, {1601, 5001}, {1602, 5002}, {1603, 5001}, {1604, 5001}};
+  int id = 900;
+  for (const auto& r : relacoes)
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.RELACIONAMENTO_TITULO_RECEBER (ID_RELACIONAMENTO_TITULO_RECEB, "
+                        "SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO) VALUES (%1, %2, %3)")
+             .arg(id++)
+             .arg(r.titulo)
+             .arg(r.pedido));
+  // INS-1 has only a kind that stays home (5); INS-2 was sent to the bank (1).
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER, "
+                      "CODIGO_INSTRUCAO_COBRANCA, DATA, COMPLEMENTO) VALUES (960, 1600, 5, TRUNC(SYSDATE), '.')"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER, "
+                      "CODIGO_INSTRUCAO_COBRANCA, DATA, COMPLEMENTO) VALUES (961, 1601, 1, TRUNC(SYSDATE), '5')"));
+  w->Show();
+  w->CheckBox2->SetChecked(true);
+  EXPECT_TRUE(w->cbEspecie->Visible());
+  EXPECT_FALSE(w->edEspecie->Enabled());
+  Pesquisa("INS-");
+  EXPECT_EQ(Numeros(), (QStringList{"INS-1", "INS-4"}));
+  Vai(QStringLiteral("INS-4"));
+  EXPECT_EQ(w->Q_Titulo->FieldByName(QStringLiteral("Especie")).AsString(), QStringLiteral("BOL"));
+  EXPECT_TRUE(w->b_adiciona->Enabled());
+  w->cbEspecie->SetChecked(true);
+  EXPECT_TRUE(w->edEspecie->Enabled());
+  w->edEspecie->SetText(QStringLiteral("DUP"));
+  w->edEspecieExit(w->edEspecie);
+  EXPECT_EQ(w->lbEspecie->Caption(), QStringLiteral("DUPLICATA"));
+  Pesquisa("INS-");
+  EXPECT_EQ(Numeros(), (QStringList{"INS-1"}));
+  // "Período" replaces the closed folders: all five again.
+  w->CheckBox1->SetChecked(true);
+  EXPECT_FALSE(w->CheckBox2->Checked());
+  EXPECT_FALSE(w->cbEspecie->Visible());
+  w->DataInicial->SetDate(hoje - 1);
+  w->DataFinal->SetDate(hoje + 31);
+  Pesquisa("INS-");
+  EXPECT_EQ(Numeros().size(), 5);
+}
+
+// Return mode: the new species chooses the return's kind among the company's return parameters.
+TEST_F(JanelaInstrucoes, DevolucaoEscolheInstrucaoPelaEspecie) {
+  exec(QStringLiteral("UPDATE KOLVA_FIN.PARAMETROS SET CODIGO_INSTRUCAO_PARCIAL = 1, CODIGO_INSTRUCAO_INTEGRAL = 2, "
+                      "INSTRUCAO_PARCIAL_DEPOSITO = 3, INSTRUCAO_INTEGRAL_DEPOSITO = 4, CLASSIFICACAO_SEM_ENVIO = 5, "
+                      "CLASSIFICACAO_COM_ENVIO = 6, DEVOLUCAO_OUTRA_VENDA_C_ENVIO = 7, DEVOLUCAO_OUTRA_VENDA_S_ENVIO = 8 "
+                      "WHERE CODIGO_EMPRESA = 1"));
+  w->devolucao = true;
+  w->Edit_Instrucao->SetText(QStringLiteral("7"));
+  w->Show();
+  // Species 1 (slip) is collected electronically, 8 (deposit) is not; "" leaves the field as it was.
+  const struct {
+    int tipo;
+    bool classificacao;
+    int escolha;
+    const char *especie, *esperado, *descricao;
+  } casos[] = {
+      {6, false, 0, "1", "6", "CONCEDER DESCONTO"},       {6, false, 1, "8", "5", "ALTERAR ESPÉCIE DE COBRANÇA"},
+      {0, true, 1, "1", "6", "CONCEDER DESCONTO"},        {0, false, 0, "1", "1", "PROTESTAR"},
+      {0, false, 0, "8", "3", "CONCEDER ABATIMENTO"},     {1, false, 1, "1", "2", "PRORROGAR VENCIMENTO"},
+      {1, false, 1, "8", "4", "BAIXAR / RETIRAR DO BANCO"}, {8, false, 0, "1", "7", "DEVOLUÇÃO DE MERCADORIA"},
+      {8, false, 1, "8", "8", "CANCELAR PROTESTO"},       {3, false, 0, "1", "", ""},
+      {1, false, 2, "1", "", ""},                         {0, false, 0, "99", "", ""},
+  };
+  for (const auto& c : casos) {
+    w->dadosDevolucao.tipo = c.tipo;
+    w->dadosDevolucao.classificacao = c.classificacao;
+    w->dadosDevolucao.escolha = c.escolha;
+    w->Edit_Instrucao->SetText(QStringLiteral("X"));
+    w->Lb_Instrucao->SetCaption(QStringLiteral("ANTES"));
+    w->Edit_Especie->SetText(QString::fromLatin1(c.especie));
+    w->Edit_EspecieExit(w->Edit_Especie);
+    const bool mantem = *c.esperado == 0;
+    EXPECT_EQ(w->Edit_Instrucao->Text(), mantem ? QStringLiteral("X") : QString::fromLatin1(c.esperado)) << c.tipo << c.especie;
+    EXPECT_EQ(w->Lb_Instrucao->Caption(), mantem ? QStringLiteral("ANTES") : QString::fromUtf8(c.descricao)) << c.tipo << c.especie;
+  }
+}
+
 }  // namespace
