@@ -415,7 +415,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
   const bool ativo = AtivaOuDesativa && !v_nota_entrada_fechado;
   B_Grava->SetEnabled(ativo);
   Grava1->SetEnabled(ativo);
-  AtivaDesativaControle();
+  HabilitaAoMostrar();
   Verifica_Fechamento_Cambio();
   lbValorAtualizado->SetCaption(rtl::FormatFloat(QStringLiteral("##,###,##0.00"), Calcula_Valor_Atualizado()));
 }
@@ -540,6 +540,7 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change(ui::TObject*) {
   if (a == TabSheet4) AbreDoTitulo(*Q_Titulo_Modalidade);
   if (a == TabSheet2) GeraCustoTituloPagar();
   if (a == tabAnexos) HabilitaBotoesAnexos();
+  AtivaDesativaControle();
   desabilita_origem_avulso();
   if (a == TabSheet3) {
     LegendasMoeda();

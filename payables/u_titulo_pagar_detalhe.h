@@ -216,11 +216,16 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   void habilita_origem_previsao();
 
   // ---- The enabling rules (u_titulo_pagar_detalhe_habilitacao.cpp) ----
-  // Applies the enabling decision of the title's situation to the controls.
+  // The enabling when the window opens: reads the title's situation, fills a merchandise return's
+  // title and applies the decision.
+  void HabilitaAoMostrar();
+  // Applies the enabling decision of the opening again, with the current AtivaOuDesativa.
   void AtivaDesativaControle();
   // Every control of the decision enabled again (on closing).
   void ReabilitaControles();
   std::vector<std::pair<ControleTitulo, std::vector<ui::TControl*>>> ControlesHabilitacao() const;
+  SituacaoEditorTitulo situacao_habilitacao;   // as read when the window opened
+  bool local_livre = true;                     // the user's collection place leaves the local company free
 
   // Handlers.
   void FormCreate(ui::TObject* Sender) override;

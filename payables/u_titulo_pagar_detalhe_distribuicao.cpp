@@ -201,6 +201,7 @@ void TF_Titulo_Pagar_Detalhe::b_adicionaClick(ui::TObject*) {
     }
   }
   if (t.Active() && !Editando()) t.Edit();
+  AtivaDesativaControle();
   desabilita_origem_avulso();
 }
 

@@ -20,7 +20,7 @@ constexpr std::initializer_list<C> kCampos = {
     C::VencimentoOriginal, C::Vencimento, C::Moeda, C::Valor, C::Multa, C::PercentualMulta, C::MoraDiaria, C::PercentualMora,
     C::ValorJuros, C::Despesas, C::DescontoDiario, C::Desconto, C::TipoDesconto, C::DataDesconto, C::Banco, C::NumeroTituloBanco,
     C::TaxaBoleto, C::Observacao, C::ObservacaoPagFor, C::CustoAdiciona, C::CustoModifica, C::CustoExclui, C::ModalidadeAdiciona,
-    C::ModalidadeModifica, C::ModalidadeExclui, C::OcorrenciaAdiciona, C::OcorrenciaExclui};
+    C::ModalidadeModifica, C::ModalidadeExclui, C::OcorrenciaAdiciona, C::OcorrenciaExclui, C::OrigemEscrita};
 
 }  // namespace
 
@@ -61,18 +61,20 @@ HabilitacaoTitulo DecideHabilitacao(const SituacaoEditorTitulo& s, bool altera) 
         true);
     EmpresaPorReplicacao(h, s);
   }
+  // 2. A title integrated from the old system may change its origin.
+  if (s.integrado) h[C::Origem] = true;
   // 3. The read-only switch.
   const std::initializer_list<C> valores = {C::Moeda,          C::PercentualMulta, C::PercentualMora, C::ValorJuros, C::Multa,
                                             C::MoraDiaria,     C::DescontoDiario,  C::Banco,          C::NumeroTituloBanco,
                                             C::Despesas,       C::TaxaBoleto};
   if (s.ativa) {
     EmpresaPorReplicacao(h, s);
-    Poe(h, {C::Local, C::Origem, C::Novo, C::Parcela, C::CustoAdiciona, C::CustoModifica, C::CustoExclui, C::OcorrenciaAdiciona,
+    Poe(h, {C::Local, C::OrigemEscrita, C::Novo, C::Parcela, C::CustoAdiciona, C::CustoModifica, C::CustoExclui, C::OcorrenciaAdiciona,
             C::OcorrenciaExclui, C::Numero, C::Documento, C::Observacao, C::ObservacaoPagFor},
         true);
     Poe(h, valores, true);
   } else {
-    Poe(h, {C::Local, C::Origem, C::Novo}, false);
+    Poe(h, {C::Local, C::OrigemEscrita, C::Novo}, false);
     h[C::Parcela] = true;
     Poe(h, {C::CustoAdiciona, C::CustoModifica, C::CustoExclui}, h.altera_distribuicao);
     Poe(h, valores, false);
@@ -80,6 +82,14 @@ HabilitacaoTitulo DecideHabilitacao(const SituacaoEditorTitulo& s, bool altera) 
     Poe(h, {C::Especie, C::Fornecedor, C::Emissao, C::VencimentoOriginal, C::Vencimento, C::Valor, C::Desconto, C::TipoDesconto,
             C::DataDesconto, C::Numero, C::Documento, C::Observacao, C::ObservacaoPagFor},
         false);
+  }
+  // 4. Billing method C: a title of the old system takes its local company and supplier.
+  if (s.metodoC && s.recnoGravado) Poe(h, {C::Local, C::Fornecedor}, true);
+  // 5. Billing method C: the local company of an edited or new title.
+  if (s.metodoC && (editando || inserindo)) {
+    if (s.recnoGravado) h[C::Local] = true;
+    else if (editando) h[C::Local] = s.diasVencimento && *s.diasVencimento > 1;
+    if (editando && (s.tituloLista || s.situacaoGravada == QLatin1String("N"))) h[C::Local] = true;
   }
   // 6. A title of a merchandise return.
   if (s.devolucao) h[C::Novo] = false;
@@ -113,11 +123,14 @@ HabilitacaoTitulo DecideHabilitacao(const SituacaoEditorTitulo& s, bool altera) 
   // 17. A pending or endorsed forecast being edited gets its identity back.
   if (editando && previsao && (s.situacao == QLatin1String("N") || s.situacao == QLatin1String("V")) && !s.notaFechada && !s.tributacao) {
     Poe(h, {C::VencimentoOriginal, C::Vencimento, C::Valor, C::Numero, C::Especie, C::Observacao, C::ObservacaoPagFor, C::CustoAdiciona,
-            C::CustoModifica, C::CustoExclui, C::Origem},
+            C::CustoModifica, C::CustoExclui, C::Origem, C::OrigemEscrita},
         true);
   }
   // 19. Contract titles open no new title.
-  if (s.origem == QLatin1String("T") || (previsao && s.cadastroContrato)) h[C::Novo] = false;
+  if (s.origem == QLatin1String("T") || (previsao && s.cadastroContrato)) {
+    h[C::Novo] = false;
+    h.barraContrato = true;
+  }
   // 20. Invoice titles keep their company and supplier.
   if (s.origem == QLatin1String("M")) Poe(h, {C::Empresa, C::Fornecedor}, false);
   // 22. Working-capital titles: only the due date.

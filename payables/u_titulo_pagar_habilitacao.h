@@ -11,6 +11,7 @@ enum class ControleTitulo {
   Emissao, VencimentoOriginal, Vencimento, Moeda, Valor, Multa, PercentualMulta, MoraDiaria, PercentualMora,
   ValorJuros, Despesas, DescontoDiario, Desconto, TipoDesconto, DataDesconto, Banco, NumeroTituloBanco, TaxaBoleto,
   Observacao, ObservacaoPagFor,
+  OrigemEscrita,   // the origin choice writable (the switch), apart from enabled
   Novo, Parcela, CustoAdiciona, CustoModifica, CustoExclui, ModalidadeAdiciona, ModalidadeModifica, ModalidadeExclui,
   OcorrenciaAdiciona, OcorrenciaExclui,
   Quantidade
@@ -34,11 +35,18 @@ struct SituacaoEditorTitulo {
   bool temBaixas = false;            // the payment history has rows
   bool emissaoPermitida = false;     // the list's habilitarDataEmissao for the title
   std::optional<bool> alterarDistribuicao;   // the employee's ALTERAR_DISTRIBUICAO (none: no row)
+  bool integrado = false;            // DATA_INTEGRACAO set and NUMERO_RECNO_DATAFLEX not 0 (old system's title)
+  bool metodoC = false;              // CALCULO_FATURAMENTO = "METODO_C"
+  bool recnoGravado = false;         // the stored title's NUMERO_RECNO_DATAFLEX is set
+  std::optional<double> diasVencimento;      // original due date minus today (none: no stored title)
+  QString situacaoGravada;           // the stored title's situacao_aprovacao
+  bool tituloLista = false;          // the list's public titulo
 };
 
 struct HabilitacaoTitulo {
   std::array<bool, kControlesTitulo> habilitado{};
   bool altera_distribuicao = false;  // the editor's field of that name afterwards
+  bool barraContrato = false;        // contract title: no "Novo", the other buttons move left
   bool operator[](ControleTitulo c) const { return habilitado[static_cast<int>(c)]; }
   bool& operator[](ControleTitulo c) { return habilitado[static_cast<int>(c)]; }
 };

@@ -24,7 +24,7 @@ const char* Nome(C c) {
       "Origem", "Empresa", "Local", "Especie", "Numero", "Fornecedor", "Contrato", "Documento", "Emissao", "VencimentoOriginal",
       "Vencimento", "Moeda", "Valor", "Multa", "PercentualMulta", "MoraDiaria", "PercentualMora", "ValorJuros", "Despesas",
       "DescontoDiario", "Desconto", "TipoDesconto", "DataDesconto", "Banco", "NumeroTituloBanco", "TaxaBoleto", "Observacao",
-      "ObservacaoPagFor", "Novo", "Parcela", "CustoAdiciona", "CustoModifica", "CustoExclui", "ModalidadeAdiciona",
+      "ObservacaoPagFor", "OrigemEscrita", "Novo", "Parcela", "CustoAdiciona", "CustoModifica", "CustoExclui", "ModalidadeAdiciona",
       "ModalidadeModifica", "ModalidadeExclui", "OcorrenciaAdiciona", "OcorrenciaExclui"};
   return nomes[static_cast<int>(c)];
 }
@@ -126,6 +126,97 @@ TEST(Habilitacao, DecisionTable) {
          s.emissaoPermitida = true;
        }, {C::Emissao, C::Empresa, C::Especie}, {}},
       {"issue date outside the window", [](SituacaoEditorTitulo& s) { s.modo = Modo::Inserindo; }, {}, {C::Emissao}},
+      {"approved title integrated from the old system gets its origin choice back",
+       [](SituacaoEditorTitulo& s) {
+         s.aprovacoes = true;
+         s.situacao = QStringLiteral("A");
+         s.integrado = true;
+       },
+       {C::Origem, C::OrigemEscrita},
+       {C::Valor}},
+      {"approved title not integrated keeps the origin choice disabled",
+       [](SituacaoEditorTitulo& s) {
+         s.aprovacoes = true;
+         s.situacao = QStringLiteral("A");
+       },
+       {C::OrigemEscrita},
+       {C::Origem}},
+      {"viewed integrated title: origin enabled but not writable",
+       [](SituacaoEditorTitulo& s) {
+         s.modo = Modo::Vendo;
+         s.ativa = false;
+         s.integrado = true;
+       },
+       {C::Origem},
+       {C::OrigemEscrita}},
+      {"method C, viewed title of the old system: local company and supplier",
+       [](SituacaoEditorTitulo& s) {
+         s.modo = Modo::Vendo;
+         s.ativa = false;
+         s.metodoC = true;
+         s.recnoGravado = true;
+       },
+       {C::Local, C::Fornecedor},
+       {C::Valor, C::Especie}},
+      {"method C, edited title falling due in two days",
+       [](SituacaoEditorTitulo& s) {
+         s.aprovacoes = true;
+         s.situacao = QStringLiteral("A");
+         s.metodoC = true;
+         s.situacaoGravada = QStringLiteral("A");
+         s.diasVencimento = 2;
+       },
+       {C::Local},
+       {C::Fornecedor}},
+      {"method C, edited title falling due tomorrow",
+       [](SituacaoEditorTitulo& s) {
+         s.metodoC = true;
+         s.situacaoGravada = QStringLiteral("A");
+         s.diasVencimento = 1;
+       },
+       {C::Valor},
+       {C::Local}},
+      {"method C, overdue title pending when stored",
+       [](SituacaoEditorTitulo& s) {
+         s.metodoC = true;
+         s.situacaoGravada = QStringLiteral("N");
+         s.diasVencimento = -3;
+       },
+       {C::Local},
+       {}},
+      {"method C, edited title overdue, opened for one title of the list",
+       [](SituacaoEditorTitulo& s) {
+         s.metodoC = true;
+         s.situacaoGravada = QStringLiteral("A");
+         s.diasVencimento = -3;
+         s.tituloLista = true;
+       },
+       {C::Local},
+       {}},
+      {"method C, new title: the local company is left to the switch",
+       [](SituacaoEditorTitulo& s) {
+         s.modo = Modo::Inserindo;
+         s.metodoC = true;
+       },
+       {C::Local},
+       {}},
+      {"method C, viewed title not of the old system",
+       [](SituacaoEditorTitulo& s) {
+         s.modo = Modo::Vendo;
+         s.ativa = false;
+         s.metodoC = true;
+         s.diasVencimento = -3;
+       },
+       {},
+       {C::Local, C::Fornecedor}},
+      {"payroll title of the old system under method C stays locked",
+       [](SituacaoEditorTitulo& s) {
+         s.origem = QStringLiteral("L");
+         s.metodoC = true;
+         s.recnoGravado = true;
+       },
+       {C::ObservacaoPagFor},
+       {C::Local, C::Fornecedor}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -137,6 +228,23 @@ TEST(Habilitacao, DecisionTable) {
     if (c.todosOsOutros)
       for (C x : Todos())
         if (std::find(c.habilitados.begin(), c.habilitados.end(), x) == c.habilitados.end()) EXPECT_FALSE(h[x]) << Nome(x);
+  }
+}
+
+// A contract title (or a forecast opened from a contract) has a bar without "Novo".
+TEST(Habilitacao, ContractBar) {
+  const struct {
+    const char* origem;
+    bool cadastroContrato, barra;
+  } casos[] = {{"T", false, true}, {"P", true, true}, {"P", false, false}, {"D", true, false}, {"M", false, false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.origem) + (c.cadastroContrato ? " from a contract" : ""));
+    SituacaoEditorTitulo s;
+    s.origem = QString::fromLatin1(c.origem);
+    s.cadastroContrato = c.cadastroContrato;
+    const HabilitacaoTitulo h = DecideHabilitacao(s);
+    EXPECT_EQ(h.barraContrato, c.barra);
+    EXPECT_EQ(h[C::Novo], !c.barra);
   }
 }
 
@@ -205,6 +313,111 @@ TEST_F(HabilitacaoEditor, AppliedToTheEditorsControls) {
     e.Close();
   });
   F_Titulo_Pagar->B_Altera->Click();
+}
+
+// Billing method C on the embedded database: an overdue title approved when stored has its local
+// company locked; once it is known to come from the old system it is free, and so is its origin.
+// Changing tabs applies the same decision again: a payroll title's locks hold.
+TEST_F(HabilitacaoEditor, OldSystemTitlesAndTabChange) {
+  exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET CALCULO_FATURAMENTO = 'METODO_C', APROVACAO_PAGAMENTO = 0"));
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A', DATA_VENCIMENTO_ORIGINAL = TRUNC(SYSDATE) - 5 "
+                      "WHERE SEQUENCIAL_TITULO_PAGAR = 2000"));
+  F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+  auto abre = [&](const std::function<void(TF_Titulo_Pagar_Detalhe&)>& verifica) {
+    F_Titulo_Pagar->AbreTitulo(2000);
+    bool aberto = false;
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+      aberto = true;
+      auto& e = *F_Titulo_Pagar_Detalhe;
+      ASSERT_TRUE(e.AtivaOuDesativa);
+      verifica(e);
+      F_Titulo_Pagar->Q_TituloPagar->Cancel();
+      F_Titulo_Pagar->Q_TituloPagar->CancelUpdates();
+      e.Close();
+    });
+    F_Titulo_Pagar->B_Altera->Click();
+    EXPECT_TRUE(aberto);
+  };
+  abre([](TF_Titulo_Pagar_Detalhe& e) {
+    EXPECT_FALSE(e.DBEdit13->Enabled());
+    EXPECT_FALSE(e.B_Local->Enabled());
+    EXPECT_TRUE(e.DBEdit7->Enabled());
+  });
+  // Falling due in three days: free again.
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET DATA_VENCIMENTO_ORIGINAL = TRUNC(SYSDATE) + 3 WHERE SEQUENCIAL_TITULO_PAGAR = 2000"));
+  abre([](TF_Titulo_Pagar_Detalhe& e) { EXPECT_TRUE(e.DBEdit13->Enabled()); });
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET DATA_VENCIMENTO_ORIGINAL = TRUNC(SYSDATE) - 5, NUMERO_RECNO_DATAFLEX = 77, "
+                      "DATA_INTEGRACAO = SYSDATE WHERE SEQUENCIAL_TITULO_PAGAR = 2000"));
+  abre([](TF_Titulo_Pagar_Detalhe& e) {
+    EXPECT_TRUE(e.DBEdit13->Enabled());
+    EXPECT_TRUE(e.B_Local->Enabled());
+    EXPECT_TRUE(e.RG_Origem->Enabled());
+  });
+
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET ORIGEM = 'L' WHERE SEQUENCIAL_TITULO_PAGAR = 2000"));
+  abre([](TF_Titulo_Pagar_Detalhe& e) {
+    for (ui::TTabSheet* aba : {e.TabSheet2, e.TabSheet4, e.TabSheet1}) {
+      e.PageControl1->SetActivePage(aba);
+      e.PageControl1Change(e.PageControl1);
+      for (ui::TControl* c : std::initializer_list<ui::TControl*>{e.DBEdit7, e.DBEdit8, e.DBEdit4, e.DBEdit13, e.DBEdit1, e.edmObservacao})
+        EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
+      EXPECT_TRUE(e.edmObservacaoPagEletronico->Enabled());
+    }
+  });
+}
+
+// A contract title's bar has no "Novo" and its buttons move left; the next title gets them back.
+TEST_F(HabilitacaoEditor, ContractTitleBar) {
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET ORIGEM = 'T' WHERE SEQUENCIAL_TITULO_PAGAR = 2000"));
+  F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+  auto abre = [&](const std::function<void(TF_Titulo_Pagar_Detalhe&)>& verifica) {
+    F_Titulo_Pagar->AbreTitulo(2000);
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+      verifica(*F_Titulo_Pagar_Detalhe);
+      F_Titulo_Pagar->Q_TituloPagar->Cancel();
+      F_Titulo_Pagar->Q_TituloPagar->CancelUpdates();
+      F_Titulo_Pagar_Detalhe->Close();
+    });
+    F_Titulo_Pagar->B_Altera->Click();
+  };
+  abre([](TF_Titulo_Pagar_Detalhe& e) {
+    EXPECT_FALSE(e.B_Novo->Visible());
+    EXPECT_FALSE(e.B_Novo->Enabled());
+    EXPECT_FALSE(e.Novo1->Visible());
+    EXPECT_EQ(e.Novo1->ShortCut(), 0);
+    EXPECT_EQ(e.B_Grava->Left(), 0);
+    EXPECT_EQ(e.B_Sair->Left(), 76);
+    EXPECT_EQ(e.b_parcela->Left(), 160);
+  });
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET ORIGEM = 'D' WHERE SEQUENCIAL_TITULO_PAGAR = 2000"));
+  abre([](TF_Titulo_Pagar_Detalhe& e) {
+    EXPECT_TRUE(e.B_Novo->Visible());
+    EXPECT_TRUE(e.Novo1->Visible());
+    EXPECT_EQ(e.Novo1->ShortCut(), ui::TextToShortCut(QStringLiteral("Insert")));
+    EXPECT_EQ(e.B_Grava->Left(), 80);
+    EXPECT_EQ(e.B_Sair->Left(), 160);
+  });
+}
+
+// The conversion tab shows only for a title made by a conversion.
+TEST_F(HabilitacaoEditor, ConversionTabByItsRows) {
+  F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+  auto visivel = [&] {
+    bool v = true;
+    F_Titulo_Pagar->AbreTitulo(2000);
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+      v = F_Titulo_Pagar_Detalhe->tbs_Conversao->TabVisible();
+      F_Titulo_Pagar->Q_TituloPagar->Cancel();
+      F_Titulo_Pagar->Q_TituloPagar->CancelUpdates();
+      F_Titulo_Pagar_Detalhe->Close();
+    });
+    F_Titulo_Pagar->B_Altera->Click();
+    return v;
+  };
+  EXPECT_FALSE(visivel());
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.ITEM_CONVERSAO_PAGAR (ID_ITEM_CONVERSAO_PAGAR, SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM, "
+                      "SEQUENCIAL_TITULO_DESTINO, VALOR) VALUES (901, 77, 2001, 2000, 100)"));
+  EXPECT_TRUE(visivel());
 }
 
 }  // namespace
