@@ -427,7 +427,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ExecutaAcao(const QString& acao) {
     ui::MessageDlg(acao.mid(6), ui::mtWarning, ui::mbOK);
   }
   else if (acao == QLatin1String("MontaCamposBoleto")) MontaCamposBoleto();
-  // "LayoutTributo:" switches the bills-and-taxes entry, which keeps its one layout here.
+  else if (acao.startsWith(QLatin1String("LayoutTributo:")) && acao.size() > 14) SetaLayoutTributoCodBarra(acao.at(14));
 }
 
 // ---- Bank tab and field rules ----

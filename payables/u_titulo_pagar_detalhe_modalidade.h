@@ -87,6 +87,21 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
   void MontaCamposBoleto();                        // the field grid of the configured columns
   void SetaValorCampoBoleto(bool todosCampos);     // grid values back into the row
 
+  // The bills-and-taxes sub-tab of the paying bank: the bar code or the four-block typed line.
+  struct ControlesTributo {
+    int banco;
+    const char *aba, *layout, *codigo, *bloco[4], *vencimento, *valor, *limpaCodigo, *limpaLinha, *fgts;
+    bool focoNoCodigo;   // a block refused sends the focus to the code (block 1 for a wrong digit)
+  };
+  static const std::vector<ControlesTributo>& TabelaTributo();
+  const ControlesTributo* TributoDoBanco() const;  // nullptr when the paying bank has no such sub-tab
+  void SetaLayoutTributoCodBarra(QChar layout);    // 'B' bar code, any other letter typed line
+  void CodigoTributoExit();
+  void BlocoTributoExit(ui::TObject* Sender);
+  void LimpaCodigoTributo();
+  void LimpaLinhaTributo();
+  void PagamentoFgtsChange();
+
   // The bank fields: the paying bank's exit, a supplier-bank field's exit, "&Atualizar Fornecedor".
   void DBEdit2Exit();
   void SaiBancoFornecedor(ui::TObject* Sender, const char* campo);
@@ -110,6 +125,7 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
  private:
   void CriaLeiaute();
   void CriaCamposBoleto();
+  void CriaContasTributos();
   void LigaCamposBanco();
   void ExecutaAcao(const QString& acao);
   bool RetornoMercadoria() const;

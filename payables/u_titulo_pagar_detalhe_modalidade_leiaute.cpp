@@ -365,8 +365,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Boleto(P("tabBanrisulTT"), "edtBanrisulBancoFornecedorTT", "btnBanrisulBancoTT", "LblBancoFornBanrisul",
            "edtBanrisulTipoCodBarraTT", "edtBanrisulCodBarraTT", nullptr, "SpeedButton35");
   k.Rotulo(P("tabBanrisulTT"), "lblDescTipoCodBarBanrisul", "");
-  k.Grupo(P("tabBanrisulContasTributosComCodigoBarras"), "rgpBanrisulTipoLayout", nullptr, "",
-          {{"B", "Código de Barra"}, {"L", "Linha Digitável"}});
   k.Texto(P("tabBanrisulContasTributosComCodigoBarras"), "EdtCodBarraBanrisulCtaTriComCodigoBarra", "Código de Barra");
   auto tributo4 = [&](const char* pagina, const char* s) {
     QWidget* p = P(pagina);
@@ -523,7 +521,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Boleto(P("tabSofisaTT"), "edtSofisaBancoFornecedorTT", "btnSofisaBancoTT", "LblBancoFornSofisa", "edtSofisaTipoCodBarraTT",
            "edtSofisaCodBarraTT", nullptr, "SpeedButton36");
   k.Rotulo(P("tabSofisaTT"), "lblDescTipoCodBarSofisa", "");
-  k.Grupo(P("tabSofisaContasTributosComCodigoBarras"), "rgpSofisaTipoLayout", nullptr, "", {{"B", "Código de Barra"}, {"L", "Linha Digitável"}});
   k.Texto(P("tabSofisaContasTributosComCodigoBarras"), "EdtCodBarraSofisaCtaTriComCodigoBarra", "Código de Barra");
   tributo4("tabSofisaTributo", "Sofisa");
   k.Pix(P("tabSofisaPIX"), "ckb_Sofisa_tipo_chave_pix", "edt_Sofisa_chave_pix", "edt_sofisa_pix_qrcode", "cxDBRadioGroup34",
@@ -545,10 +542,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Boleto(P("TbSDupBancariaSicoob"), "DBEdtCodBancoFornSicoob", "SpBBancoFornSicoob", "LblBancoFornSicoob",
            "DBEdTipoCodBarSicoob", "EdtCodBarraSicoob", nullptr, "SpeedButton31");
   k.Rotulo(P("TbSDupBancariaSicoob"), "lblDescTipoCodBarSicoob", "");
-  k.Grupo(P("TbSContasTributosComCodigoBarrasSicoob"), "RdGTipoLayoutTributosSicoob", nullptr, "",
-          {{"B", "Código de Barra"}, {"L", "Linha Digitável"}});
   k.Texto(P("TbSContasTributosComCodigoBarrasSicoob"), "EdtCodBarraSicoobCtaTriComCodigoBarra", "Código de Barra");
   tributo4("TbSTributoSicoob", "Sicoob");
   CriaCamposBoleto();
+  CriaContasTributos();
   LigaCamposBanco();
 }

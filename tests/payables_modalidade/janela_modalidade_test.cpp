@@ -529,3 +529,144 @@ TEST_F(JanelaModalidade, PagforDocTedTypeAndTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Collection codes worked out by hand: segment 1, value 123.45, company 0001, free field starting with
+// the due date 2027-12-31. The third digit 6 takes modulus 10, the 8 modulus 11.
+struct CodigoArrecadacao {
+  const char* codigo;
+  const char* blocos[4];
+};
+const CodigoArrecadacao kModulo10 = {"81620000001234500012027123112345678901234567",
+                                     {"816200000015", "234500012021", "712311234561", "789012345672"}};
+const CodigoArrecadacao kModulo11 = {"81830000001234500012027123112345678901234567",
+                                     {"818300000018", "234500012021", "712311234567", "789012345675"}};
+
+}  // namespace
+
+// Bills and taxes on the Santander tab: the layout switch decides which of the code and the blocks
+// may be typed; blocks typed in the typed-line layout are checked one by one, and the fourth fills
+// the bar code, the blocks, the amount (also the document's) and the due date, which is then locked.
+TEST_F(JanelaModalidade, UtilityBillByTypedLineFillsTheBarCodeAndAmount) {
+  exec(QStringLiteral("UPDATE KOLVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'S' WHERE CODIGO_BANCO = 33"));
+  NovaLinha([&](Janela& j) {
+    Banco(j, 33, "11");
+    j.ConfiguraFormaLancamento();
+    auto* layout = j.Controle<ui::TRadioGroupCtl>(QStringLiteral("rgTipoLayoutSantanderCtaTriComCodigoBarra"));
+    auto* codigo = j.Controle<ui::TEditBox>(QStringLiteral("edtCodBarraSantanderCtaTriComCodigoBarra"));
+    auto* venc = j.Controle<ui::TEditBox>(QStringLiteral("edtDataVencimentoSantanderCtaTriComCodigoBarra"));
+    auto* valor = j.Controle<ui::TEditBox>(QStringLiteral("edtValorSantanderCtaTriComCodigoBarra"));
+    ui::TEditBox* b[4];
+    for (int i = 0; i < 4; ++i)
+      b[i] = j.Controle<ui::TEditBox>(QStringLiteral("edtLinDig%1SantanderCtaTriComCodigoBarra").arg(i + 1));
+    ASSERT_TRUE(layout && codigo && venc && valor && b[0] && b[3]);
+    EXPECT_EQ(layout->ItemIndex(), 0);
+    EXPECT_FALSE(codigo->ReadOnly());
+    EXPECT_TRUE(b[0]->ReadOnly());
+    EXPECT_TRUE(valor->ReadOnly());
+
+    QTest::mouseClick(layout->Button(1), Qt::LeftButton);
+    ASSERT_EQ(layout->ItemIndex(), 1);
+    EXPECT_TRUE(codigo->ReadOnly());
+    for (auto* e : b) EXPECT_FALSE(e->ReadOnly());
+    EXPECT_FALSE(venc->ReadOnly());
+
+    // Typed as the user does, then left for the amount.
+    auto sai = [&](ui::TEditBox* e, const QString& texto) {
+      e->SetFocus();
+      QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(e, Qt::Key_Delete);
+      QTest::keyClicks(e, texto);
+      valor->SetFocus();
+    };
+    // Block 1 short: the 12-digit message; block 3 while block 1 is short: the block-1 message.
+    ui.AnswerBox(ui::mrOk, QStringLiteral("deverá conter 12 dígitos"));
+    sai(b[0], QString::fromLatin1(kModulo10.blocos[0]).left(11));
+    EXPECT_TRUE(b[0]->Focused());
+    sai(b[0], QString());
+    ui.AnswerBox(ui::mrOk, QStringLiteral("O Bloco 1 deve ser preenchido antes"));
+    sai(b[2], QString::fromLatin1(kModulo10.blocos[2]));
+    EXPECT_TRUE(b[2]->Focused());
+    sai(b[2], QString());
+    // A wrong check digit, and a letter in its place (read as 0), are refused; the block keeps the focus.
+    for (const char* errado : {"816200000016", "81620000001X"}) {
+      ui.AnswerBox(ui::mrOk, QString::fromUtf8("Atenção! Dígito Verificardo não confere!"));
+      sai(b[0], QString::fromLatin1(errado));
+      EXPECT_EQ(ui.boxes.back().PlainText(), QString::fromUtf8("Atenção! Dígito Verificardo não confere!"));
+      EXPECT_TRUE(b[0]->Focused());
+    }
+    EXPECT_TRUE(C(j, "CODIGO_BARRA_BOLETO").IsNull());
+
+    for (int i = 0; i < 4; ++i) sai(b[i], QString::fromLatin1(kModulo10.blocos[i]));
+    EXPECT_EQ(C(j, "CODIGO_BARRA_BOLETO").AsString(), QString::fromLatin1(kModulo10.codigo));
+    EXPECT_EQ(codigo->Text(), QString::fromLatin1(kModulo10.codigo));
+    EXPECT_EQ(C(j, "LINHA_DIGITAVEL_BOLETO").AsString(),
+              QString::fromLatin1(kModulo10.blocos[0]) + kModulo10.blocos[1] + kModulo10.blocos[2] + kModulo10.blocos[3]);
+    EXPECT_DOUBLE_EQ(C(j, "VALOR").AsFloat(), 123.45);
+    EXPECT_DOUBLE_EQ(C(j, "VALOR_DOCUMENTO").AsFloat(), 123.45);
+    EXPECT_EQ(C(j, "DATA_VENCIMENTO_BOLETO").AsDateTime(), rtl::EncodeDate(2027, 12, 31));
+    EXPECT_TRUE(venc->ReadOnly());
+
+    // Back to bar-code entry: the code is typed, the blocks are not, and leaving a block does nothing.
+    QTest::mouseClick(layout->Button(0), Qt::LeftButton);
+    EXPECT_FALSE(codigo->ReadOnly());
+    EXPECT_TRUE(b[1]->ReadOnly());
+    EXPECT_TRUE(venc->ReadOnly());
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
+// Banrisul: a code typed whole fills the blocks and the amount only; a wrong general digit is refused
+// with nothing changed; clearing the typed line keeps the code, amount and due date; the FGTS box of
+// a new row makes the contributor type 2.
+TEST_F(JanelaModalidade, UtilityBillByBarCodeClearButtonsAndFgts) {
+  NovaLinha([&](Janela& j) {
+    Banco(j, 41, "11");
+    j.ConfiguraFormaLancamento();
+    auto* codigo = j.Controle<ui::TEditBox>(QStringLiteral("EdtCodBarraBanrisulCtaTriComCodigoBarra"));
+    auto* valor = j.Controle(QStringLiteral("edtValorBanrisulCtaTriComCodigoBarra"));
+    ASSERT_TRUE(codigo && valor);
+    C(j, "VALOR_DOCUMENTO").SetAsFloat(7);
+
+    QString errado = QString::fromLatin1(kModulo11.codigo);
+    errado[3] = QLatin1Char('4');
+    ui.AnswerBox(ui::mrOk, QString::fromUtf8("Atenção! Dígito Verificador não confere!"));
+    codigo->SetFocus();
+    codigo->SetText(errado);
+    valor->SetFocus();
+    EXPECT_TRUE(C(j, "CODIGO_BARRA_BOLETO").IsNull());
+    EXPECT_TRUE(C(j, "LINHA_DIGITAVEL_BOLETO").IsNull());
+
+    codigo->SetFocus();
+    codigo->SetText(QString::fromLatin1(kModulo11.codigo));
+    valor->SetFocus();
+    EXPECT_EQ(C(j, "CODIGO_BARRA_BOLETO").AsString(), QString::fromLatin1(kModulo11.codigo));
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(C(j, QStringLiteral("LINHA_DIGITAVEL_BLOCO%1").arg(i + 1).toLatin1().constData()).AsString(),
+                QString::fromLatin1(kModulo11.blocos[i]));
+    EXPECT_DOUBLE_EQ(C(j, "VALOR").AsFloat(), 123.45);
+    EXPECT_DOUBLE_EQ(C(j, "VALOR_DOCUMENTO").AsFloat(), 7);
+    EXPECT_EQ(C(j, "DATA_VENCIMENTO_BOLETO").AsDateTime(), rtl::EncodeDate(2027, 12, 31));
+
+    j.Controle<ui::TSpeedButton>(QStringLiteral("btnBanrisulCodBrrasLimpaLinhaDigitavel"))->Click();
+    EXPECT_TRUE(C(j, "LINHA_DIGITAVEL_BOLETO").IsNull());
+    EXPECT_TRUE(C(j, "LINHA_DIGITAVEL_BLOCO4").IsNull());
+    EXPECT_EQ(C(j, "CODIGO_BARRA_BOLETO").AsString(), QString::fromLatin1(kModulo11.codigo));
+    EXPECT_DOUBLE_EQ(C(j, "VALOR").AsFloat(), 123.45);
+    j.Controle<ui::TSpeedButton>(QStringLiteral("SpeedButton39"))->Click();
+    EXPECT_TRUE(C(j, "CODIGO_BARRA_BOLETO").IsNull());
+    EXPECT_TRUE(codigo->Text().isEmpty());
+    EXPECT_FALSE(C(j, "DATA_VENCIMENTO_BOLETO").IsNull());
+
+    auto* fgts = j.Controle<ui::TDBCheckBox>(QStringLiteral("CkBPgtoFGTSBanrisul"));
+    ASSERT_TRUE(fgts);
+    C(j, "TIPO_CONTRIBUINTE").Clear();
+    QTest::mouseClick(fgts, Qt::LeftButton);
+    EXPECT_EQ(C(j, "PAGAMENTO_FGTS").AsString(), QStringLiteral("1"));
+    EXPECT_EQ(C(j, "TIPO_CONTRIBUINTE").AsString(), QStringLiteral("2"));
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
