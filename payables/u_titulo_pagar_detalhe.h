@@ -361,6 +361,8 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   ui::TSpeedButton* SpeedButton6 = nullptr;          // "&Vencimentos"
   ui::TSpeedButton* B_AnexosNotaEntrada = nullptr;   // " &Anexos"
   ui::TPopupMenu* PopupHistorico = nullptr;
+  ui::TMenuItem *Imprime1 = nullptr, *Vencimentos1 = nullptr;
+  ui::TDBText* DBTextTotalPago = nullptr;  // "Total Pago" of the advance titles
   void b_imprimirClick(ui::TObject* Sender);
   void SpeedButton6Click(ui::TObject* Sender);
   void B_AnexosNotaEntradaClick(ui::TObject* Sender);

@@ -287,6 +287,45 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
   B_AnexosNotaEntrada = new ui::TSpeedButton(TabSheet6, QStringLiteral("B_AnexosNotaEntrada"), QStringLiteral(" &Anexos"));
   B_AnexosNotaEntrada->SetBounds(102, 4, 100, 24);
   B_AnexosNotaEntrada->OnClick = [this](ui::TObject* s) { B_AnexosNotaEntradaClick(s); };
+
+  // "Títulos de Adiantamento": the advance titles whose balance paid this title, with the total paid.
+  Q_TitulosAdiantamento = consulta(
+      "Q_TitulosAdiantamento",
+      QStringLiteral("SELECT /*PRG #4044*/ A.SEQUENCIAL_TITULO_ADIANTAMENTO CHAVE, T.NUMERO_TITULO, T.VALOR, A.DATA DATA_BAIXA,\n"
+                     "       F.RAZAO_SOCIAL FORNECEDOR, A.VALOR_PAGO,\n"
+                     "       (SELECT SUM(A2.VALOR_PAGO) FROM KOLVA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO A2\n"
+                     "         WHERE A2.SEQUENCIAL_TITULO_PAGAR = A.SEQUENCIAL_TITULO_PAGAR) TOTAL_PAGO\n"
+                     "  FROM KOLVA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO A\n"
+                     " INNER JOIN KOLVA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = A.SEQUENCIAL_TITULO_ADIANTAMENTO\n"
+                     "  LEFT OUTER JOIN KOLVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
+                     " WHERE A.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR\n"
+                     " ORDER BY A.DATA, A.SEQUENCIAL_TITULO_ADIANTAMENTO"),
+      DS_TitulosAdiantamento);
+  Q_TitulosAdiantamento->AfterOpen = [](db::TDataSet& d) {
+    for (const char* f : {"VALOR", "VALOR_PAGO", "TOTAL_PAGO"}) d.FieldByName(QString::fromLatin1(f)).DisplayFormat = QStringLiteral(",0.00;-,0.00");
+  };
+  DBGridTitulosAdiantamento = grade(tabTitulosAdiantamento, "DBGridTitulosAdiantamento", DS_TitulosAdiantamento, 4, 450);
+  {
+    const std::pair<const char*, const char*> colunas[] = {{"CHAVE", "Chave"},          {"NUMERO_TITULO", "Número"},
+                                                           {"VALOR", "Valor"},          {"DATA_BAIXA", "Data Baixa"},
+                                                           {"FORNECEDOR", "Fornecedor"}, {"VALOR_PAGO", "Valor Pago"}};
+    for (const auto& [campo, titulo] : colunas) DBGridTitulosAdiantamento->Columns().Add(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+  }
+  auto* lbTotalPago = new ui::TLabel(tabTitulosAdiantamento, QStringLiteral("lbTotalPago"), QStringLiteral("Total Pago"));
+  lbTotalPago->SetBounds(760, 462, 90, 16);
+  DBTextTotalPago = new ui::TDBText(tabTitulosAdiantamento, QStringLiteral("DBTextTotalPago"));
+  DBTextTotalPago->SetDataSource(DS_TitulosAdiantamento);
+  DBTextTotalPago->SetDataField(QStringLiteral("TOTAL_PAGO"));
+  DBTextTotalPago->SetBounds(860, 462, 100, 18);
+
+  // The menu of the payment history and invoice tabs: the print and the invoice's due dates.
+  PopupHistorico = new ui::TPopupMenu(this, QStringLiteral("PopupHistorico"));
+  Imprime1 = PopupHistorico->Add(QStringLiteral("Imprime1"), QStringLiteral("Imprime"), ui::TextToShortCut(QStringLiteral("Ctrl+P")),
+                                 [this](ui::TObject* s) { b_imprimirClick(s); });
+  Vencimentos1 = PopupHistorico->Add(QStringLiteral("Vencimentos1"), QStringLiteral("&Vencimentos"),
+                                     ui::TextToShortCut(QStringLiteral("Alt+V")), [this](ui::TObject* s) { SpeedButton6Click(s); });
+  TabSheet3->SetPopupMenu(PopupHistorico);
+  TabSheet6->SetPopupMenu(PopupHistorico);
 }
 
 void TF_Titulo_Pagar_Detalhe::AbreAbasHistorico() {
@@ -298,8 +337,10 @@ void TF_Titulo_Pagar_Detalhe::AbreAbasHistorico() {
   Q_Resumo->ParamByName(QStringLiteral("moeda_internacional2"))
       .SetValue(Q_ConfigKolva->IsEmpty() ? rtl::Variant() : Q_ConfigKolva->FieldValue(QStringLiteral("moeda_internacional2")));
   Q_Resumo->Open();
-  for (db::TQuery* q : {Q_ConversaoOrigem, Q_ConversaoDestino, Q_HistoricoCancelamento, Q_HistoricoAprovacao, Q_NotaEntrada})
+  for (db::TQuery* q : {Q_ConversaoOrigem, Q_ConversaoDestino, Q_HistoricoCancelamento, Q_HistoricoAprovacao, Q_NotaEntrada,
+                        Q_TitulosAdiantamento})
     AbreDoTitulo(*q);
+  tabTitulosAdiantamento->SetTabVisible(!Q_TitulosAdiantamento->IsEmpty());
   DBTextLiquidado1E->SetVisible(LbEstrangeira1->Visible());
   DBTextLiquidado2E->SetVisible(LbEstrangeira2->Visible());
 }

@@ -464,6 +464,16 @@ TEST_F(AbasTituloPagar, PaymentHistoryWithAReversalItsTotalsAndItsPrint) {
     EXPECT_TRUE(texto.contains(QStringLiteral("Em Aberto")));
     EXPECT_TRUE(texto.contains(QStringLiteral("500,00")));
     QFile::remove(pdf);
+    // The tab's menu entry prints the same history with Ctrl+P.
+    e->PageControl1->SetActivePage(e->TabSheet3);
+    e->DBGridBaixa->setFocus();
+    bool previa = false;
+    ui.OnModal(QStringLiteral("F_Preview"), [&](ui::TForm& f) {
+      previa = true;
+      f.Close();
+    });
+    ui::testkit::Press(e->DBGridBaixa, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(previa);
   });
   // Without settlements nothing prints.
   const int semBaixa = one(QStringLiteral(
@@ -477,6 +487,11 @@ TEST_F(AbasTituloPagar, PaymentHistoryWithAReversalItsTotalsAndItsPrint) {
     EXPECT_EQ(F_Titulo_Pagar_Detalhe->DBText11->DataField(), QStringLiteral("VALOR_ATUALIZADO"));
     ui.AnswerBox(ui::mrOk, QStringLiteral("Não há Dados para Imprimir! "));
     F_Titulo_Pagar_Detalhe->b_imprimirClick(F_Titulo_Pagar_Detalhe->b_imprimir);
+    // The menu entry refuses the same way, though the button is disabled.
+    F_Titulo_Pagar_Detalhe->PageControl1->SetActivePage(F_Titulo_Pagar_Detalhe->TabSheet3);
+    F_Titulo_Pagar_Detalhe->DBGridBaixa->setFocus();
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Não há Dados para Imprimir! "));
+    ui::testkit::Press(F_Titulo_Pagar_Detalhe->DBGridBaixa, Qt::Key_P, Qt::ControlModifier);
   });
 }
 
@@ -534,6 +549,21 @@ TEST_F(AbasTituloPagar, EntryInvoiceDueDatesAndAttachments) {
     e->SpeedButton6->Click();
     chaves.sort();
     EXPECT_EQ(chaves, QStringList({"2010", "2011", "2012"}));
+    // Alt+V opens the same window for the current invoice: on the invoice tab (the button's own
+    // accelerator answers, after its click animation) and from the payment history's menu.
+    for (ui::TTabSheet* aba : {e->TabSheet6, e->TabSheet3}) {
+      e->PageControl1->SetActivePage(aba);
+      ui::TDBGrid* g = aba == e->TabSheet6 ? e->DBGridNotaEntrada : e->DBGridBaixa;
+      g->setFocus();
+      double notaJanela = 0;
+      ui.OnModal(QStringLiteral("F_Titulo_Pagar_Vencimentos_Notas_Entrada"), [&](ui::TForm& f) {
+        notaJanela = dynamic_cast<TF_Titulo_Pagar_Vencimentos_Notas_Entrada&>(f).pb_Sequencial_Nota_Entrada;
+        f.Close();
+      });
+      ui::testkit::Press(g, Qt::Key_V, Qt::AltModifier);
+      for (int i = 0; i < 50 && notaJanela == 0; ++i) QTest::qWait(20);
+      EXPECT_EQ(notaJanela, 3000) << aba->objectName().toStdString();
+    }
     ui.AnswerBox(ui::mrOk, QStringLiteral("A Nota Fiscal selecionada não possue anexos."));
     e->B_AnexosNotaEntrada->Click();
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_ANEXOS (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, NOME_ARQUIVO, "
@@ -548,6 +578,28 @@ TEST_F(AbasTituloPagar, EntryInvoiceDueDatesAndAttachments) {
     EXPECT_EQ(origens, QStringList({QStringLiteral("Título - ") + one(QStringLiteral(
                                         "SELECT NUMERO_TITULO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2011")).toString()}));
   });
+}
+
+}  // namespace
+
+namespace {
+
+// A title paid with two advance titles lists both with the total paid; a title paid without advances
+// hides the tab.
+TEST_F(AbasTituloPagar, AdvanceTitlesThatPaidTheTitle) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO (ID_PAGAMENTO_TIT_COM_ADIANT, SEQUENCIAL_TITULO_PAGAR, "
+                      "SEQUENCIAL_TITULO_ADIANTAMENTO, DATA, VALOR_PAGO) VALUES (970, 2009, 2003, TRUNC(SYSDATE) - 2, 150.25)"));
+  NoEditor(2009, [&] {
+    TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+    ASSERT_EQ(e->DBGridTitulosAdiantamento->RowCount(), 2);
+    EXPECT_EQ(e->DBGridTitulosAdiantamento->CellText(0, 0), QStringLiteral("2008"));
+    EXPECT_EQ(e->DBGridTitulosAdiantamento->CellText(0, 5), QStringLiteral("600,00"));
+    EXPECT_EQ(e->DBGridTitulosAdiantamento->CellText(1, 0), QStringLiteral("2003"));
+    EXPECT_EQ(e->DBGridTitulosAdiantamento->CellText(1, 5), QStringLiteral("150,25"));
+    EXPECT_EQ(e->DBTextTotalPago->Caption(), QStringLiteral("750,25"));
+    EXPECT_TRUE(e->tabTitulosAdiantamento->TabVisible());
+  });
+  NoEditor(2000, [&] { EXPECT_FALSE(F_Titulo_Pagar_Detalhe->tabTitulosAdiantamento->TabVisible()); });
 }
 
 }  // namespace
