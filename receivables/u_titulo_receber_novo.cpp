@@ -452,6 +452,7 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::TComponent* AOwner)
              r.Value(QStringLiteral("QTDE_INCONSISTENCIAS")).toFloat() > 0;
     };
   }
+  CriaAcoes();
   grd_TituloReceber->OnCellButtonClick = [this](ui::TColumn*) {
     if (TitulosReceberListaHooks().AoVerInconsistencias) {
       TitulosReceberListaHooks().AoVerInconsistencias(*this);
@@ -769,7 +770,7 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforeOpen(db::TDataSet&) {
   const int item = ComboBox1->ItemIndex();
   const QString texto = Word_Search->Text();
   if (item >= 0 && item < kPeriodo && !texto.trimmed().isEmpty()) {
-    const QString marca = Marca(item);
+    const QString marca = ::Marca(item);
     AlternaTrechoSQL(q, {marca}, true);
     AplicaOperadorCriterio(marca);
     QString valor = texto.trimmed();
@@ -889,6 +890,8 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterOpen(db::TDataSet& d) {
     if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral(",0.00");
   for (const char* f : taxa)
     if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral(",0.0000");
+  // The selection mark is no change of the title.
+  if (db::TField* c = d.FindField(QStringLiteral("check"))) c->Unlogged = true;
   if (F_Titulo_Receber_Novo_Detalhe && F_Titulo_Receber_Novo_Detalhe->Lista == this) F_Titulo_Receber_Novo_Detalhe->AbreHistoricos();
 }
 

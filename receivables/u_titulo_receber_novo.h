@@ -23,6 +23,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/menus.h"
 
 class TF_Titulo_Receber_Novo_Detalhe;
 namespace rpt {
@@ -125,6 +127,32 @@ class TF_Titulo_Receber_Novo : public TF_EntryGrid2 {
   // The day window of a typed title's issue date (0: none).
   static int DiasEmissaoAvulso();
 
+  // Bulk actions over the ticked titles (column "Gerar").
+  ui::TPanel* pnlAcoes = nullptr;
+  ui::TSpeedButton* b_SelecionarTodos = nullptr;
+  ui::TSpeedButton* b_DesmarcarTodos = nullptr;
+  ui::TSpeedButton* b_InverterSelecao = nullptr;
+  ui::TSpeedButton* b_Boleto = nullptr;
+  ui::TSpeedButton* b_exportar = nullptr;
+  ui::TSpeedButton* b_reabertura = nullptr;   // stored hidden and disabled
+  ui::TMenuItem* Exportar1 = nullptr;
+  ui::TOpenDialog OpenDialog1;
+  db::TQuery* Q_RelatorioTituloReceber = nullptr;
+  std::unique_ptr<rpt::TReport> ppReport_Ocorrencia;   // "Título a Receber Manual"
+  void MarcaTodos(int valor);
+  void InverteMarcacao();
+  int ContaMarcados();
+  int ContaBoletosNovos();
+  // Ticks or unticks the current row: the mark stays out of the cached updates.
+  void Marca(int valor);
+  void b_BoletoClick(ui::TObject* Sender);
+  void b_exportarClick(ui::TObject* Sender);
+  void b_reaberturaClick(ui::TObject* Sender);
+  // The lines of the ".csv" export of the listed titles.
+  QStringList LinhasExportacao();
+  // The report of one title: GeraArquivo 1 stores it as the title's PDF attachment, 0 previews it.
+  void GeraRelatorio(int GeraArquivo, rtl::TDateTime Data, double Chave);
+
   // Records a problem of a title's slip (KOLVA_FIN.TITULO_RECEB_INCONSISTENCIA), on the shared
   // connection inside whatever transaction runs; no commit of its own.
   void InsereInconsistencia(const QString& msg, double sequencial_titulo_receber);
@@ -137,6 +165,7 @@ class TF_Titulo_Receber_Novo : public TF_EntryGrid2 {
   QString CALCULO_FATURAMENTO;
 
  private:
+  void CriaAcoes();
   void ValidaDataEmissao(db::TDataSet& d);
   void VerificaAdiantamento(db::TDataSet& d);
   void VinculaTitulosNotaSaida();

@@ -717,6 +717,7 @@ void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change(ui::TObject*) {
   db::TDataSet& d = Titulo();
   ui::TTabSheet* aba = PageControl1->ActivePage();
   if (aba == TabSheet6) AbreComentarios();
+  if (aba == TabSerasa) AbreSerasa();
   if (aba == TabBoleto) HabilitaBotoesBoleto();
   else HabilitaBotoesAutorizacao();
   if (!Editando() || Q_Resumo->IsEmpty() || d.FieldByName(QStringLiteral("VALOR_ABERTO")).AsFloat() != 0) return;

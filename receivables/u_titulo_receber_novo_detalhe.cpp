@@ -450,6 +450,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
   DBEdit4->OnExit = [this](ui::TObject* s) { DBEdit4Exit(s); };
   CriaAbasLinhas();
   CriaAbaBoleto();
+  CriaAbaSerasa();
   // The observation rows are applied inside the title's save.
   OnCommit = [this](bool) {
     if (Q_Observacao->Active() && Q_Observacao->UpdatesPending()) Q_Observacao->ApplyUpdates();
@@ -918,6 +919,8 @@ void TF_Titulo_Receber_Novo_Detalhe::B_EnviarAprovacaoClick(ui::TObject*) {
     q.ParamByName(QStringLiteral("SITUACAO")).SetAsString(novo);
     q.ParamByName(QStringLiteral("CHAVE")).SetValue(campo("CHAVE").Value());
     q.ExecSQL();
+    // The title's report goes with it, stored as its attachment.
+    if (envia) Lista->GeraRelatorio(1, std::floor(DataHoraServidor()), campo("CHAVE").AsFloat());
     B_EnviarAprovacao->SetCaption(envia ? QStringLiteral("Retornar Edição") : QStringLiteral("Enviar Aprovação"));
     B_EnviarAprovacao->SetHint(envia ? QStringLiteral("Retornar Enviar Título Edição") : QStringLiteral("Enviar Título para Aprovação"));
     const bool editava = Editando();

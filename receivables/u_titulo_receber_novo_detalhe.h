@@ -256,6 +256,18 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   // The five slip buttons by the title's species, invoice and origin, then the authorisation lock.
   void HabilitaBotoesBoleto();
 
+  // Tab "Serasa/PEFIN": the negative-credit item of the title and the slip of that item.
+  db::TQuery* Q_OrigemSerasa = nullptr;
+  db::TDataSource* DS_OrigemSerasa = nullptr;
+  db::TQuery* Q_BoletoSerasa = nullptr;
+  db::TUpdateSQL* Upd_BoletoSerasa = nullptr;
+  db::TDataSource* DS_BoletoSerasa = nullptr;
+  ui::TDBGrid* grdOrigemSerasa = nullptr;
+  ui::TDBGrid* grdBoletoSerasa = nullptr;
+  ui::TSpeedButton* btnVisualizaBoletoSerasa = nullptr;
+  void AbreSerasa();
+  void btnVisualizaBoletoSerasaClick(ui::TObject* Sender);
+
   // Window events and buttons.
   void FormCreate(ui::TObject* Sender) override;
   void FormShow(ui::TObject* Sender) override;
@@ -337,6 +349,7 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   bool UsuarioAlteraTitulo();
   void CriaAbasLinhas();
   void CriaAbaBoleto();
+  void CriaAbaSerasa();
   void HabilitaBotoesAutorizacao();
   void EmiteBoleto();
   void PercorreBoletosLista();

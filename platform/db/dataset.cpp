@@ -1055,7 +1055,19 @@ void TDataSet::Post() {
     d.cur = std::min<int>(d.insertPos, static_cast<int>(d.view.size()) - 1);
   } else {
     row = d.current();
-    if (!CachedUpdates) {
+    // Only Unlogged fields changed: the row is not logged (a row without any change still is).
+    bool semRegistro = false;
+    for (const auto& f : fields_) {
+      if (f->kind_ != TFieldKind::fkData || d.buf[f->index_] == row->values[f->index_]) continue;
+      if (!f->Unlogged) {
+        semRegistro = false;
+        break;
+      }
+      semRegistro = true;
+    }
+    if (semRegistro) {
+      // Nothing to log or write.
+    } else if (!CachedUpdates) {
       applyOne(TUpdateKind::ukModify, &d.buf, &row->values);
     } else if (row->status == TUpdateStatus::usUnmodified) {
       row->old = row->values;

@@ -74,6 +74,9 @@ class TField {
   bool ReadOnly = false;
   bool Required = false;
   TProviderFlags ProviderFlags;
+  // A field whose changes stay out of the cached-update log (a selection mark): a posted row whose
+  // only changes are to such fields does not become a pending change, and nothing is written for it.
+  bool Unlogged = false;
   // Events: OnValidate runs before the value is stored (it may throw), OnChange after.
   std::function<void(TField&)> OnValidate;
   std::function<void(TField&)> OnChange;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/u_kolva.h"
+#include "platform/rtl/exceptions.h"
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -25,6 +26,11 @@ struct Gravador : TServicosCobranca {
     chamadas->push_back(QStringLiteral("ver %1 %2").arg(chave).arg(visualizar));
     return true;
   }
+  bool falhaSerasa = false;
+  void GerarBoletoSerasa(ui::TComponent*, double, double item, rtl::TDateTime, bool) override {
+    chamadas->push_back(QStringLiteral("serasa %1").arg(item));
+    if (falhaSerasa) throw rtl::Exception(QStringLiteral("falha do boleto"));
+  }
   bool AbreBoletoComplementar(ui::TComponent*, const QString& origem) override {
     chamadas->push_back(QStringLiteral("complementar ") + origem);
     return true;
@@ -40,7 +46,9 @@ class BoletoTitulo : public ui::testkit::UiTest {
     database->SetHandle(handle);
     erpdb::SetCompany(handle, rtl::Variant(1));
     erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
-    InstalaServicosCobranca(std::make_unique<Gravador>(&chamadas));
+    auto g = std::make_unique<Gravador>(&chamadas);
+    gravador = g.get();
+    InstalaServicosCobranca(std::move(g));
     // A Bradesco slip title of company 1 with one slip and an invoice not yet authorised.
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, "
                         "CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, CODIGO_EMPENHO, SEQUENCIAL_ESPECIE_TITULO, CODIGO_INDICE, DATA_EMISSAO, "
@@ -84,6 +92,13 @@ class BoletoTitulo : public ui::testkit::UiTest {
   sqlite3* handle = nullptr;
   std::unique_ptr<db::TDatabase> database;
   std::vector<QString> chamadas;
+  Gravador* gravador = nullptr;
+  static rtl::Variant one(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+  }
 };
 
 // An invoice not authorised stops viewing, a new slip, a complementary and a substitute slip alike.
@@ -134,6 +149,39 @@ TEST_F(BoletoTitulo, WithoutASlipViewingOffersOneAndTheComplementIsRefused) {
     EXPECT_TRUE(Clica(w.btnComplementar));
   });
   EXPECT_TRUE(chamadas.empty());
+}
+
+// The negative-credit slip: an open listing is refused with its remittance number; a slip that fails
+// leaves neither the temporary title nor its mark on the item, nor a transaction open.
+TEST_F(BoletoTitulo, NegativeCreditSlipRemovesItsTemporaryTitleAlsoOnFailure) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.SERASA_PEFIN (ID_SERASA_PEFIN, CODIGO_EMPRESA, NUMERO_REMESSA) VALUES (901, 1, 55)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.SERASA_PEFIN_ITEM (ID_SERASA_PEFIN_ITEM, ID_SERASA_PEFIN, CODIGO_EMPRESA, CODIGO_CLIENTE, "
+                      "INDICADOR_TIPO_COMUNICADO, DATA_VENCIMENTO, DATA_BASE, VALOR_BOLETO, ID_ESPECIE_COBRANCA) "
+                      "VALUES (901, 901, 1, 1, 'B', TRUNC(SYSDATE) + 5, TRUNC(SYSDATE), 100, 1)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.SERASA_PEFIN_ITEM_DOCUMENTO (ID_SERASA_PEFIN_ITEM_DOCUMENTO, ID_SERASA_PEFIN_ITEM, "
+                      "SEQUENCIAL_TITULO_RECEBER) VALUES (901, 901, 5001)"));
+  const long long titulos = one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER")).toInt();
+  NoTitulo([&](TF_Titulo_Receber_Novo_Detalhe& w) {
+    w.PageControl1->SetActivePage(w.TabSerasa);
+    ASSERT_TRUE(w.btnVisualizaBoletoSerasa->Enabled());
+    EXPECT_EQ(w.Q_OrigemSerasa->RecordCount(), 1);
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Atenção! Não é possivel visualizar o boleto pois a remessa 55 ainda não foi fechada."));
+    EXPECT_FALSE(Clica(w.btnVisualizaBoletoSerasa));
+    exec(QStringLiteral("UPDATE KOLVA_FIN.SERASA_PEFIN SET DATA_FECHAMENTO = SYSDATE, USUARIO_FECHAMENTO = 'KOLVA'"));
+    w.AbreSerasa();
+    gravador->falhaSerasa = true;
+    ui.AllowErrors();
+    EXPECT_FALSE(Clica(w.btnVisualizaBoletoSerasa));
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_EQ(ui.errors[0], QStringLiteral("falha do boleto"));
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER")).toInt(), titulos);
+    EXPECT_TRUE(one(QStringLiteral("SELECT SEQUENCIAL_TITULO_GERADO FROM KOLVA_FIN.SERASA_PEFIN_ITEM WHERE ID_SERASA_PEFIN_ITEM = 901")).isNull());
+    gravador->falhaSerasa = false;
+    EXPECT_TRUE(Clica(w.btnVisualizaBoletoSerasa));
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER")).toInt(), titulos);
+  });
+  EXPECT_EQ(chamadas, (std::vector<QString>{QStringLiteral("serasa 901"), QStringLiteral("serasa 901")}));
 }
 
 }  // namespace

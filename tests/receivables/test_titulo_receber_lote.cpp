@@ -1,0 +1,204 @@
+// The titles receivable list's bulk actions, offscreen on the embedded ERP database: the selection
+// column, the bulk slip run's questions and inconsistency rows, the ".csv" export read back as bytes
+// and the report stored as the title's attachment.
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <cmath>
+#include <memory>
+
+#include "core/u_kolva.h"
+#include "erpdb/erpdb.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/ui/application.h"
+#include "platform/ui/testkit.h"
+#include "receivables/u_servicos_receber.h"
+#include "receivables/u_titulo_receber_novo.h"
+#include "receivables/u_titulo_receber_novo_detalhe.h"
+
+namespace {
+
+class LoteTitulos : public ui::testkit::UiTest {
+ public:
+  void SetUp() override {
+    handle = erpdb::Open();
+    database = std::make_unique<db::TDatabase>();
+    database->SetDatabaseName(QStringLiteral("Data_Base"));
+    database->SetHandle(handle);
+    erpdb::SetCompany(handle, rtl::Variant(1));
+    erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
+    // Company 2 holds only the titles of these tests.
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL) VALUES (901, 'SILVA, FILHOS & CIA \"É\"')"));
+  }
+  void TearDown() override {
+    delete F_Titulo_Receber_Novo;
+    database.reset();
+    erpdb::Close(handle);
+  }
+  static rtl::Variant one(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
+  }
+  static void exec(const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.ExecSQL();
+  }
+  // An open title of company 2 of the collection species given.
+  static void titulo(int chave, int especie, double valor, int cliente = 1) {
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, "
+                        "CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, CODIGO_EMPENHO, SEQUENCIAL_ESPECIE_TITULO, CODIGO_INDICE, DATA_EMISSAO, "
+                        "DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, VALOR_RECEBIDO, ORIGEM, MANUAL, ID_ESPECIE_COBRANCA, "
+                        "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE) VALUES (%1, 'T%1', 2, 2, %4, 6, 1, 1, TO_DATE('01/12/2026', 'DD/MM/YYYY'), "
+                        "TO_DATE('20/01/2027', 'DD/MM/YYYY'), TO_DATE('20/01/2027', 'DD/MM/YYYY'), %3, 0, 'D', 1, %2, 237, 1)")
+             .arg(chave)
+             .arg(especie)
+             .arg(valor)
+             .arg(cliente));
+  }
+  TF_Titulo_Receber_Novo* Lista() {
+    CriaListaTituloReceber(nullptr);
+    F_Titulo_Receber_Novo->AbreTitulo(2, 0);
+    return F_Titulo_Receber_Novo;
+  }
+  bool Localiza(int chave) {
+    return F_Titulo_Receber_Novo->Q_Titulo_Receber->Locate(QStringLiteral("CHAVE"), {rtl::Variant(chave)});
+  }
+
+  sqlite3* handle = nullptr;
+  std::unique_ptr<db::TDatabase> database;
+};
+
+// Ticking stays out of the cached updates, so a later save writes no ticked row; the bulk run asks in
+// the singular or the plural, and does nothing without a tick.
+TEST_F(LoteTitulos, SelectionIsNoChangeAndTheRunAsksInSingularOrPlural) {
+  titulo(5001, 7, 100);
+  titulo(5002, 7, 200);
+  auto* l = Lista();
+  db::TQuery& q = *l->Q_Titulo_Receber;
+  ASSERT_EQ(q.RecordCount(), 2);
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Nenhum título foi selecionado."));
+  l->b_Boleto->Click();
+  ASSERT_TRUE(Localiza(5001));
+  l->Marca(1);
+  EXPECT_EQ(l->ContaMarcados(), 1);
+  EXPECT_FALSE(q.UpdatesPending());
+  ui.AnswerBox(ui::mrNo, QStringLiteral("Confirma a geração do boleto do Título selecionado?"));
+  l->b_Boleto->Click();
+  l->InverteMarcacao();
+  EXPECT_EQ(l->ContaMarcados(), 1);
+  ASSERT_TRUE(Localiza(5002));
+  EXPECT_EQ(q.FieldByName(QStringLiteral("check")).AsInteger(), 1);
+  l->MarcaTodos(1);
+  EXPECT_EQ(l->ContaMarcados(), 2);
+  EXPECT_EQ(l->ContaBoletosNovos(), 2);
+  EXPECT_FALSE(q.UpdatesPending());
+  ui.AnswerBox(ui::mrNo, QStringLiteral("Confirma a geração dos boletos dos Títulos selecionados?"));
+  l->b_Boleto->Click();
+  // A real change still logs.
+  q.Edit();
+  q.FieldByName(QStringLiteral("OBSERVACAO")).SetAsString(QStringLiteral("x"));
+  l->vSelecao = true;
+  q.Post();
+  l->vSelecao = false;
+  EXPECT_TRUE(q.UpdatesPending());
+  q.CancelUpdates();
+}
+
+// A ticked title of a species that is not a collection gets its one inconsistency row (an older row
+// is gone); the list is read again with every tick off and its controls back.
+TEST_F(LoteTitulos, BulkRunRecordsWhyATitleGetsNoSlip) {
+  titulo(5001, 7, 100);
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEB_INCONSISTENCIA (ID_TITULO_RECEB_INCONSISTENCIA, SEQUENCIAL_TITULO_RECEBER, "
+                      "MENSAGEM) VALUES (901, 5001, 'antiga')"));
+  auto* l = Lista();
+  ASSERT_TRUE(Localiza(5001));
+  l->Marca(1);
+  ui.AnswerBox(ui::mrYes, QStringLiteral("Confirma a geração do boleto"));
+  l->b_Boleto->Click();
+  db::TQuery r;
+  r.SQL.SetText(QStringLiteral("SELECT MENSAGEM FROM KOLVA_FIN.TITULO_RECEB_INCONSISTENCIA WHERE SEQUENCIAL_TITULO_RECEBER = 5001"));
+  r.Open();
+  ASSERT_EQ(r.RecordCount(), 1);
+  EXPECT_EQ(r.Fields(0).AsString(), QStringLiteral("Somente é permitido gerar boletos para títulos de Espécie Cobrança do Tipo Cobrança!"));
+  EXPECT_FALSE(l->Q_Titulo_Receber->ControlsDisabled());
+  EXPECT_EQ(l->ContaMarcados(), 0);
+  EXPECT_FALSE(F_Titulo_Receber_Novo_Detalhe->ImpressaoBoletoPelaTelaTituloReceber);
+}
+
+// A refusal that ends the walk (the original value changed by an instruction) reaches the user, and
+// the list's controls come back all the same.
+TEST_F(LoteTitulos, ARefusalInsideTheRunRestoresTheListsControls) {
+  titulo(5001, 1, 100);
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER, "
+                      "CODIGO_INSTRUCAO_COBRANCA, DATA, DATA_CRIACAO) VALUES (901, 5001, 7, SYSDATE, SYSDATE)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO, "
+                      "DATA_CRIACAO, ORIGEM, VALOR_BOLETO) VALUES (901, 1000, 'B.PDF', SYSDATE, 'M', 1)"));
+  // The instruction changes the value only once the title has a slip: give 5001 one in another row set.
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER_BOLETO SET SEQUENCIAL_TITULO_RECEBER = 5001 WHERE ID_TITULO_RECEBER_BOLETO = 901"));
+  auto* l = Lista();
+  ASSERT_TRUE(Localiza(5001));
+  // The list counts the slip: make the walk see the title as one without a slip.
+  l->Q_Titulo_Receber->FieldByName(QStringLiteral("QTDE_BOLETOS")).Unlogged = true;
+  l->Q_Titulo_Receber->Edit();
+  l->Q_Titulo_Receber->FieldByName(QStringLiteral("QTDE_BOLETOS")).SetAsInteger(0);
+  l->Q_Titulo_Receber->FieldByName(QStringLiteral("check")).SetAsInteger(1);
+  l->vSelecao = true;
+  l->Q_Titulo_Receber->Post();
+  l->vSelecao = false;
+  ui.AnswerBox(ui::mrYes, QStringLiteral("Confirma a geração do boleto"));
+  ui.AllowErrors();
+  EXPECT_FALSE(ui::SafeCall([&] { l->b_Boleto->Click(); }));
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("o valor original do título já foi modificado")));
+  EXPECT_FALSE(l->Q_Titulo_Receber->ControlsDisabled());
+  EXPECT_FALSE(F_Titulo_Receber_Novo_Detalhe->ImpressaoBoletoPelaTelaTituloReceber);
+}
+
+// The export: the header as it stands, the amounts with a point, an empty settlement date as an empty
+// column, a name with a comma and a quote quoted, Windows-1252 bytes, CRLF, and ".csv" only once.
+TEST_F(LoteTitulos, ExportWritesQuotedWindows1252LinesAndOneCsvEnding) {
+  titulo(5001, 7, 1234.5, 901);
+  auto* l = Lista();
+  const QString arquivo = QDir::temp().filePath(QStringLiteral("kolva-export-%1.csv").arg(QCoreApplication::applicationPid()));
+  ui.ChooseFile(arquivo);
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Arquivo gerado !"));
+  l->b_exportar->Click();
+  EXPECT_FALSE(QFile::exists(arquivo + QStringLiteral(".csv")));
+  QFile f(arquivo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  f.close();
+  QFile::remove(arquivo);
+  QByteArray esperado = QByteArray("Empresa ,Chave ,Esp\xe9" "cie ,Titulo ,Descri\xe7\xe3o ,Cliente ,Empenho ,Emiss\xe3o ,Vencimento ,"
+                                   "Vencimento Original ,Valor ,Data Baixa ,Valor Baixa ,Tipo Baixa, Esp\xe9" "cie Cobran\xe7" "a \r\n");
+  esperado += "2,5001,DUP,T5001,\"SILVA, FILHOS & CIA \"\"\xc9\"\"\",901,6,01/12/2026,20/01/2027,20/01/2027,1234.50,,0.00,, CARTEIRA\r\n";
+  EXPECT_EQ(bytes, esperado);
+}
+
+// The report of a title stored twice keeps one attachment row with the latest PDF, and writes no
+// file where the program runs.
+TEST_F(LoteTitulos, ReportStoredTwiceKeepsOneAttachmentRow) {
+  titulo(5001, 7, 100);
+  auto* l = Lista();
+  const QStringList antes = QDir::current().entryList(QDir::Files);
+  l->GeraRelatorio(1, std::floor(DataHoraServidor()), 5001);
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET VALOR = 150 WHERE SEQUENCIAL_TITULO_RECEBER = 5001"));
+  l->GeraRelatorio(1, std::floor(DataHoraServidor()), 5001);
+  EXPECT_FALSE(database->InTransaction());
+  db::TQuery r;
+  r.SQL.SetText(QStringLiteral("SELECT NOME_RELATORIO, RELATORIO_APROVACAO FROM KOLVA_FIN.TITULO_RECEBER_ANEXO WHERE SEQUENCIAL_TITULO_RECEBER = 5001"));
+  r.Open();
+  ASSERT_EQ(r.RecordCount(), 1);
+  EXPECT_TRUE(r.Fields(0).AsString().startsWith(QStringLiteral("TR5001_")));
+  EXPECT_TRUE(r.Fields(1).Value().toBlob().startsWith("%PDF"));
+  EXPECT_EQ(QDir::current().entryList(QDir::Files), antes);
+  // An unknown title stores nothing.
+  l->GeraRelatorio(1, std::floor(DataHoraServidor()), 987654);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_ANEXO")).toInt(), 1);
+}
+
+}  // namespace
