@@ -571,11 +571,14 @@ void TF_Titulo_Pagar_Detalhe::MontaRelatorioHistorico() {
     lbE->Caption = LbEstrangeira1->Caption();
   }
   r.BeforePrint = [this](rpt::TReport& rel) {
+    // The company logo, unless the image was given its own picture (a tag other than 0).
     auto* img = rel.Find<rpt::TRImage>(QStringLiteral("ppImage1"));
-    if (img && img->Visible) {
+    if (img && img->Visible && img->Tag == 0) {
       try {
         if (auto l = LogotipoEmpresa()) img->Picture = *l;
+        else img->Clear();
       } catch (...) {
+        img->Clear();
       }
     }
   };

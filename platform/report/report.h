@@ -100,6 +100,7 @@ class TReportComponent {
   QString Name;
   double Left = 0, Top = 0, Width = 64, Height = 17;   // layout units, relative to the band
   bool Visible = true;
+  int Tag = 0;   // free for the report's own code
   TFrame Frame;
 
   TReportBand* Band() const { return band_; }

@@ -1,6 +1,7 @@
 // The title payable editor's tabs of attachments, occurrences and history, and the list's printing,
 // driven offscreen on the embedded ERP database.
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -464,6 +465,28 @@ TEST_F(AbasTituloPagar, PaymentHistoryWithAReversalItsTotalsAndItsPrint) {
     EXPECT_TRUE(texto.contains(QStringLiteral("Em Aberto")));
     EXPECT_TRUE(texto.contains(QStringLiteral("500,00")));
     QFile::remove(pdf);
+    // The logo: the company's when the image's tag is 0, an image with its own tag is left alone.
+    {
+      QImage logo(4, 3, QImage::Format_RGB32);
+      logo.fill(Qt::red);
+      QByteArray png;
+      QBuffer buf(&png);
+      buf.open(QIODevice::WriteOnly);
+      logo.save(&buf, "PNG");
+      db::TQuery q;
+      q.SQL.SetText(QStringLiteral("UPDATE KOLVA_FIS.EMPRESA SET LOGOTIPO = :LOGO WHERE CODIGO_EMPRESA = 1"));
+      q.ParamByName(QStringLiteral("LOGO")).SetAsBlob(png);
+      q.ExecSQL();
+      auto* img = r.Find<rpt::TRImage>(QStringLiteral("ppImage1"));
+      ASSERT_NE(img, nullptr);
+      img->Clear();
+      img->Tag = 1;
+      r.BeforePrint(r);
+      EXPECT_TRUE(img->Empty());
+      img->Tag = 0;
+      r.BeforePrint(r);
+      EXPECT_EQ(img->Picture.size(), QSize(4, 3));
+    }
     // The tab's menu entry prints the same history with Ctrl+P.
     e->PageControl1->SetActivePage(e->TabSheet3);
     e->DBGridBaixa->setFocus();
