@@ -743,6 +743,39 @@ void TF_DevolucaoMercadoriaAssistente::B_GerarPedidoClick(ui::TObject*) {
   B_GerarPedido->SetEnabled(!atualiza_item);
 }
 
+namespace {
+
+// The instruction window of one return step: made for the step in return mode and released (return
+// mode off) whatever happens.
+struct JanelaInstrucao {
+  TF_Instrucao_Titulo& w;
+  explicit JanelaInstrucao(ui::TComponent* dono) : w(*(F_Instrucao_Titulo = ui::Create<TF_Instrucao_Titulo>(dono))) {
+    w.devolucao = true;
+  }
+  ~JanelaInstrucao() {
+    if (F_Instrucao_Titulo) F_Instrucao_Titulo->devolucao = false;
+    ui::FreeAndNil(F_Instrucao_Titulo);
+  }
+};
+
+// The titles of the order the instruction is for.
+void AbreTitulosInstrucao(TF_Instrucao_Titulo& w, const QString& sql, double pedido) {
+  w.Q_Titulo->Close();
+  w.Q_Titulo->SQL.SetText(sql);
+  w.Q_Titulo->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(pedido);
+  w.Q_Titulo->Open();
+}
+
+// The instruction proposed to the user, with its description.
+void PropoeInstrucao(TF_Instrucao_Titulo& w, const rtl::Variant& codigo) {
+  w.Edit_Instrucao->SetText(codigo.isNull() ? QString() : codigo.toString());
+  w.Lb_Instrucao->SetCaption(BuscaValor(QStringLiteral("KOLVA_FIN.INSTRUCAO_COBRANCA"), QStringLiteral("DESCRICAO"),
+                                        QStringLiteral("CODIGO_INSTRUCAO_COBRANCA"), QString(), codigo)
+                                 .toString());
+}
+
+}  // namespace
+
 void TF_DevolucaoMercadoriaAssistente::B_InstrucaoClick(ui::TObject* Sender) {
   TDevolucaoMercadoriaHost* h = Host();
   const bool pagina9 = Sender == B_Instrucao9;
@@ -758,15 +791,8 @@ void TF_DevolucaoMercadoriaAssistente::B_InstrucaoClick(ui::TObject* Sender) {
     }
   } botoes{this};
   Transacao([&] {
-    F_Instrucao_Titulo = ui::Create<TF_Instrucao_Titulo>(this);
-    struct Fim {
-      ~Fim() {
-        if (F_Instrucao_Titulo) F_Instrucao_Titulo->devolucao = false;
-        ui::FreeAndNil(F_Instrucao_Titulo);
-      }
-    } fim;
-    TF_Instrucao_Titulo& w = *F_Instrucao_Titulo;
-    w.devolucao = true;
+    JanelaInstrucao janela(this);
+    TF_Instrucao_Titulo& w = janela.w;
     const int tipo = Tipo();
     const int extensao = Extensao();
     double pedidoTitulos = h->sequencial_pedido;
@@ -798,20 +824,14 @@ void TF_DevolucaoMercadoriaAssistente::B_InstrucaoClick(ui::TObject* Sender) {
       return parametros->FieldByName(coluna).Value();
     };
     d.codigo_instrucao_integral = Numero(parametro(QStringLiteral("CODIGO_INSTRUCAO_INTEGRAL")));
-    w.Q_Titulo->Close();
-    w.Q_Titulo->SQL.SetText(h->InstrucaoTitulo());
-    w.Q_Titulo->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(pedidoTitulos);
-    w.Q_Titulo->Open();
+    AbreTitulosInstrucao(w, h->InstrucaoTitulo(), pedidoTitulos);
     for (ui::TControl* c : std::initializer_list<ui::TControl*>{w.ComboBox1, w.ComboBox2, w.CheckBox1, w.DBLookupComboBox1,
                                                                 w.B_Pesquisa, w.b_seleciona})
       c->SetEnabled(false);
     const QString coluna = ColunaInstrucao(tipo, extensao, h->QuebraPeso());
     if (!coluna.isEmpty()) {
       const rtl::Variant codigo = parametro(coluna);
-      w.Edit_Instrucao->SetText(codigo.isNull() ? QString() : codigo.toString());
-      w.Lb_Instrucao->SetCaption(BuscaValor(QStringLiteral("KOLVA_FIN.INSTRUCAO_COBRANCA"), QStringLiteral("DESCRICAO"),
-                                            QStringLiteral("CODIGO_INSTRUCAO_COBRANCA"), QString(), codigo)
-                                     .toString());
+      PropoeInstrucao(w, codigo);
     }
     w.ShowModal();
   });
@@ -827,15 +847,8 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton6Click(ui::TObject*) {
     }
   } botoes{this};
   Transacao([&] {
-    F_Instrucao_Titulo = ui::Create<TF_Instrucao_Titulo>(this);
-    struct Fim {
-      ~Fim() {
-        if (F_Instrucao_Titulo) F_Instrucao_Titulo->devolucao = false;
-        ui::FreeAndNil(F_Instrucao_Titulo);
-      }
-    } fim;
-    TF_Instrucao_Titulo& w = *F_Instrucao_Titulo;
-    w.devolucao = true;
+    JanelaInstrucao janela(this);
+    TF_Instrucao_Titulo& w = janela.w;
     const int tipo = Tipo();
     const int extensao = Extensao();
     TDadosDevolucaoInstrucao& d = w.dadosDevolucao;
@@ -848,19 +861,13 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton6Click(ui::TObject*) {
     d.classificacao = h->QuebraPeso();
     d.sequencial_pedido = h->sequencial_pedido;
     d.id_devolucao_pedido = h->id_devolucao_pedido;
-    w.Q_Titulo->Close();
-    w.Q_Titulo->SQL.SetText(h->InstrucaoTitulo());
-    w.Q_Titulo->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(h->sequencial_pedido);
-    w.Q_Titulo->Open();
+    AbreTitulosInstrucao(w, h->InstrucaoTitulo(), h->sequencial_pedido);
     for (ui::TControl* c : std::initializer_list<ui::TControl*>{w.ComboBox1, w.ComboBox2, w.B_Pesquisa}) c->SetEnabled(false);
     const QString coluna = ColunaInstrucaoIntegral(tipo, extensao);
     db::TQuery* parametros = h->Parametros();
     if (!coluna.isEmpty() && parametros && parametros->Active() && !parametros->IsEmpty()) {
       const rtl::Variant codigo = parametros->FieldByName(coluna).Value();
-      w.Edit_Instrucao->SetText(codigo.isNull() ? QString() : codigo.toString());
-      w.Lb_Instrucao->SetCaption(BuscaValor(QStringLiteral("KOLVA_FIN.INSTRUCAO_COBRANCA"), QStringLiteral("DESCRICAO"),
-                                            QStringLiteral("CODIGO_INSTRUCAO_COBRANCA"), QString(), codigo)
-                                     .toString());
+      PropoeInstrucao(w, codigo);
     }
     w.ShowModal();
   });
