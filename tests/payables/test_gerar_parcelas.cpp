@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/common/erp_test_db.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
 #include "payables/u_gerar_parcelas_contas_pagar.h"
@@ -84,14 +85,10 @@ TEST(Parcelas, CostCopyLastLineTakesTheRemainder) {
   for (const Caso& c : casos) EXPECT_EQ(CustosDaParcela(c.linhas, c.parcela), c.esperado);
 }
 
-class GeraParcelas : public ui::testkit::UiTest {
+class GeraParcelas : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 0"));
     // Title 2950: 300.00 of supplier 6, originally due on a fixed day, with two cost lines.
     exec(QStringLiteral(
@@ -107,19 +104,7 @@ class GeraParcelas : public ui::testkit::UiTest {
   }
   void TearDown() override {
     delete F_Titulo_Pagar;
-    database.reset();
-    erpdb::Close(handle);
-  }
-  rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
+    ErpWindowTest::TearDown();
   }
   // The instalments of supplier 6 other than the source: number, days after today, value, origin.
   QStringList parcelas(const QString& semelhante = QStringLiteral("CUS-%")) {
@@ -169,8 +154,6 @@ class GeraParcelas : public ui::testkit::UiTest {
     ui.AnswerBox(ui::mrOk, fim.isEmpty() ? QStringLiteral("Parcelas geradas com sucesso !") : fim);
     p.B_OK->Click();
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 // One instalment 30 days after the original due date, numbered from the source, with the costs;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/common/erp_test_db.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
 #include "payables/u_titulo_pagar.h"
@@ -18,14 +19,10 @@
 
 namespace {
 
-class JanelaCusto : public ui::testkit::UiTest {
+class JanelaCusto : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     InstalaJanelaCusto();
     exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 0"));
     // Title 2960: an open title of 1,000.00 of supplier 6 in company 1.
@@ -39,8 +36,7 @@ class JanelaCusto : public ui::testkit::UiTest {
   void TearDown() override {
     delete F_Titulo_Pagar;
     F_Titulo_Pagar = nullptr;
-    database.reset();
-    erpdb::Close(handle);
+    ErpWindowTest::TearDown();
   }
   static void exec(const QString& sql) {
     db::TQuery q;
@@ -78,8 +74,6 @@ class JanelaCusto : public ui::testkit::UiTest {
                [script](ui::TForm& f) { script(dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f)); });
     F_Titulo_Pagar_Detalhe->b_adiciona->Click();
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 // Under the unified chart the commitment is the account number: accounts of company 1 numbered "1",

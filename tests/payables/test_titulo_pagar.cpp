@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "tests/common/erp_test_db.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
 #include "payables/u_titulo_pagar.h"
@@ -112,32 +113,16 @@ TEST(ValorAtualizado, TableOfTitlesAndDays) {
 
 // ---- The list and the editor on the demo database ----
 
-class TitulosPagar : public ui::testkit::UiTest {
+class TitulosPagar : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     // The cost-sum check on closing has tests of its own: here no species demands a distribution.
     exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 0"));
   }
   void TearDown() override {
     delete F_Titulo_Pagar;
-    database.reset();
-    erpdb::Close(handle);
-  }
-  rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
+    ErpWindowTest::TearDown();
   }
   std::set<int> keys(const QString& sql) {
     db::TQuery q;
@@ -181,8 +166,6 @@ class TitulosPagar : public ui::testkit::UiTest {
     F("DATA_VENCIMENTO_ORIGINAL").SetAsDateTime(rtl::Date() + 20);
     F("DATA_VENCIMENTO").SetAsDateTime(rtl::Date() + 20);
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 const QString kPermitidos = QStringLiteral(

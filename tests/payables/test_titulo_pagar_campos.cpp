@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/common/erp_test_db.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
 #include "payables/u_titulo_pagar.h"
@@ -29,32 +30,16 @@ TEST(NumeroTitulo, CharacterTable) {
   for (const auto& [de, para] : casos) EXPECT_EQ(NumeroTituloLimpo(de), para) << de.toStdString();
 }
 
-class Campos : public ui::testkit::UiTest {
+class Campos : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 0"));
     F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
   }
   void TearDown() override {
     delete F_Titulo_Pagar;
-    database.reset();
-    erpdb::Close(handle);
-  }
-  rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
+    ErpWindowTest::TearDown();
   }
   // Title key in editing, as the editor has it.
   void Edita(int titulo) {
@@ -71,8 +56,6 @@ class Campos : public ui::testkit::UiTest {
     EXPECT_EQ(ui.boxes.size(), antes + (mensagem.isEmpty() ? 0 : 1));
     return ok;
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 TEST_F(Campos, SpeciesAndSupplierExits) {

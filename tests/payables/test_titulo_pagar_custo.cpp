@@ -8,6 +8,7 @@
 #include <tuple>
 #include <memory>
 
+#include "tests/common/erp_test_db.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
 #include "payables/u_titulo_pagar.h"
@@ -21,14 +22,10 @@ namespace {
 
 using db::TDataSetState;
 
-class Custos : public ui::testkit::UiTest {
+class Custos : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 0"));
     // Title 2950: an open expense title of 1,000.00 of supplier 6 in company 1, due in ten days.
     exec(QStringLiteral(
@@ -40,19 +37,7 @@ class Custos : public ui::testkit::UiTest {
   }
   void TearDown() override {
     delete F_Titulo_Pagar;
-    database.reset();
-    erpdb::Close(handle);
-  }
-  rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
+    ErpWindowTest::TearDown();
   }
   void linha(int id, int titulo, int empenho, const QString& objeto, double valor) {
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, "
@@ -89,8 +74,6 @@ class Custos : public ui::testkit::UiTest {
     for (q.First(); !q.Eof(); q.Next()) l << q.Fields(0).AsString();
     return l.join(QStringLiteral(" "));
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 // Who may add, change and delete lines: without the employee's right nobody; on an approved or

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/common/erp_test_db.h"
 #include "erpdb/erpdb.h"
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_detalhe.h"
@@ -248,28 +249,16 @@ TEST(Habilitacao, ContractBar) {
   }
 }
 
-class HabilitacaoEditor : public ui::testkit::UiTest {
+class HabilitacaoEditor : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 0"));
   }
   void TearDown() override {
     delete F_Titulo_Pagar;
-    database.reset();
-    erpdb::Close(handle);
+    ErpWindowTest::TearDown();
   }
-  void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
-  }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 // The decision reaches the controls: an approved title of a company that does not let it change is

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/common/erp_test_db.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
 #include "payables/u_titulo_pagar.h"
@@ -30,14 +31,10 @@ struct JanelaFalsa : IJanelaDetalheTitulo {
   QString LeiautePagfor() const override { return leiaute; }
 };
 
-class Modalidades : public ui::testkit::UiTest {
+class Modalidades : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     // The cost-sum check on closing has tests of its own: here no species demands a distribution.
     exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 0"));
     // Title 2950: an open expense title of 1,000.00 of supplier 6, due in ten days, nothing more.
@@ -51,19 +48,7 @@ class Modalidades : public ui::testkit::UiTest {
   void TearDown() override {
     RegistraJanelaModalidade(nullptr);
     delete F_Titulo_Pagar;
-    database.reset();
-    erpdb::Close(handle);
-  }
-  rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
+    ErpWindowTest::TearDown();
   }
   void modalidade(int id, double valor) {
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
@@ -84,8 +69,6 @@ class Modalidades : public ui::testkit::UiTest {
     F_Titulo_Pagar->B_Altera->Click();
   }
   double carteira() { return one(QStringLiteral("SELECT VALOR_CARTEIRA FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2950")).toFloat(); }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 // Without modality rows the tab stores the updated value less the settlements of no row; a title

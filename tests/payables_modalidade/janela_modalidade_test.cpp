@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/common/erp_test_db.h"
 #include "erpdb/erpdb.h"
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_detalhe.h"
@@ -22,14 +23,10 @@ namespace {
 using db::TDataSetState;
 using Janela = TF_Titulo_Pagar_Detalhe_Modalidade;
 
-class JanelaModalidade : public ui::testkit::UiTest {
+class JanelaModalidade : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     exec(QStringLiteral(
         "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_FORNECEDOR, "
         "SEQUENCIAL_ESPECIE_TITULO, NUMERO_TITULO, NUMERO_TITULO_BANCO, ORIGEM, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
@@ -47,19 +44,7 @@ class JanelaModalidade : public ui::testkit::UiTest {
   void TearDown() override {
     RegistraJanelaModalidade(nullptr);
     delete F_Titulo_Pagar;
-    database.reset();
-    erpdb::Close(handle);
-  }
-  rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
+    ErpWindowTest::TearDown();
   }
   int linhas() { return static_cast<int>(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 2960")).toInt()); }
   // The editor on title 2960; "Ad&iciona" opens the modality window on a new row, where fn runs.
@@ -85,8 +70,6 @@ class JanelaModalidade : public ui::testkit::UiTest {
     j.MostraTabBanco();
   }
   static bool AbaVisivel(Janela& j, const char* n) { return j.Controle<ui::TTabSheet>(QString::fromLatin1(n))->TabVisible(); }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 TEST_F(JanelaModalidade, RegisteredWindowEnablesTheEditorsButtonsAndBuildsItsLists) {
