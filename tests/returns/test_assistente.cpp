@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "core/f_pesquisaglobal.h"
 #include "host/devolucao_janela.h"
@@ -17,6 +18,7 @@
 #include "receivables/u_recebimento_titulo_banco_detalhe.h"
 #include "receivables/u_servicos_receber.h"
 #include "receivables/u_titulo_receber_novo.h"
+#include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "returns/u_aprovacaotitulopagardetalhe.h"
 #include "returns/u_devolucaodigitacaopedido.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
@@ -654,6 +656,77 @@ TEST_F(Assistente, DetailsViewerShowsTheReturnReadOnly) {
   EXPECT_FALSE(v->b_imprime->Enabled());
   EXPECT_TRUE(v->Q_Comissao->IsEmpty());
   EXPECT_TRUE(v->Q_ContaCorrente->IsEmpty());
+  v->Close();
+  ui::FreeAndNil(v);
+}
+
+
+// "&Título Receber" opens the title read-only through the titles receivable list: for a title chosen
+// in another window with that window's company, whose timer runs again afterwards (also when the
+// viewing fails); for the return being keyed with the current company, no timer touched.
+TEST_F(Assistente, DetailsViewerOpensTheTitleReadOnly) {
+  QTimer timer;   // stopped by the choosing window while the viewer is open
+  timer.setInterval(60000);
+  auto* v = ui::Create<TF_AprovacaoTituloPagarDetalhe>(&ui::Application());
+  v->AbreParaEscolha(1, 1001, &timer);
+  v->Show();
+  const QString antes = one(QStringLiteral("SELECT VALOR || '/' || DATA_VENCIMENTO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001")).toString();
+  int vistas = 0;
+  auto confere = [&](ui::TForm& f) {
+    ++vistas;
+    auto& d = dynamic_cast<TF_Titulo_Receber_Novo_Detalhe&>(f);
+    EXPECT_EQ(d.MainTable->FieldByName(QStringLiteral("CHAVE")).AsInteger(), 1001);
+    EXPECT_EQ(d.MainTable->State(), db::TDataSetState::dsEdit);
+    EXPECT_FALSE(d.B_Grava->Visible());
+    EXPECT_FALSE(d.Grava1->Visible());
+    EXPECT_FALSE(d.Novo1->Visible());
+    EXPECT_FALSE(d.b_parcela->Visible());
+    EXPECT_TRUE(d.B_Sair->Enabled());
+    EXPECT_TRUE(d.AdrockDBRadioGroup1->ReadOnly());
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{d.DBEditMulta, d.DBEdit11, d.DBEdit27})
+      EXPECT_FALSE(c->Enabled() && !c->ReadOnly()) << c->Name().toStdString();
+    // Instruction 1 has gone neither to the bank nor come back: only the consultation keeps it.
+    ASSERT_FALSE(d.Q_Instrucao->IsEmpty());
+    EXPECT_FALSE(d.b_del_instrucao->Enabled());
+    EXPECT_FALSE(d.Exclui2->Enabled());
+    EXPECT_FALSE(timer.isActive());
+    f.Close();
+  };
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), confere);
+  v->b_detalhe->Click();
+  EXPECT_EQ(vistas, 1);
+  EXPECT_TRUE(timer.isActive());
+  EXPECT_EQ(F_Titulo_Receber_Novo, nullptr);
+  EXPECT_EQ(one(QStringLiteral("SELECT VALOR || '/' || DATA_VENCIMENTO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001")).toString(),
+            antes);
+
+  // A viewing that fails on the way: the error passes, the list goes, the timer runs again.
+  timer.stop();
+  {
+    auto& passos = TitulosReceberHooks().AoMostrar;
+    passos.push_back([](TF_Titulo_Receber_Novo_Detalhe&) { throw rtl::Exception(QStringLiteral("falha na abertura")); });
+    struct Tira {
+      std::vector<TTitulosReceberHooks::Passo>& p;
+      ~Tira() { p.pop_back(); }
+    } tira{passos};
+    ui.AllowErrors();
+    EXPECT_FALSE(ui::SafeCall([&] { v->TituloReceber1->Click(); }));
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(F_Titulo_Receber_Novo, nullptr);
+  }
+  v->Close();
+
+  // Opened for the return being keyed: the current company's title, the timer left alone.
+  timer.stop();
+  erpdb::SetCompany(handle, rtl::Variant(1));
+  v->titulo_historico = true;
+  v->empresa = 5;
+  v->AbreParaTitulo(1001, 5001);
+  v->Show();
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), confere);
+  v->b_detalhe->Click();
+  EXPECT_EQ(vistas, 2);
+  EXPECT_FALSE(timer.isActive());
   v->Close();
   ui::FreeAndNil(v);
 }
