@@ -87,10 +87,10 @@ TEST(AssistentePrecos, PriceRules) {
 }
 
 // The host's return window with order 5001 loaded (client 1, products 1 and 2, title 1001 open).
-class Assistente : public ErpDbTest {
+class Assistente : public ErpWindowTest {
  public:
   void SetUp() override {
-    ErpDbTest::SetUp();
+    ErpWindowTest::SetUp();
     janela = std::make_unique<TF_DevolucaoMercadoria>();
     janela->DefineAssistente([](TDevolucaoMercadoriaHost* const* v) { AbreAssistenteDevolucao(*v); });
     janela->edtPedido->setText(QStringLiteral("5001"));
@@ -99,7 +99,7 @@ class Assistente : public ErpDbTest {
   }
   void TearDown() override {
     janela.reset();
-    ErpDbTest::TearDown();
+    ErpWindowTest::TearDown();
   }
   void Tipo(int tipo, int extensao = 0) {
     janela->AdrockRadioGroup1->button(tipo)->setChecked(true);
@@ -772,7 +772,6 @@ TEST_F(Assistente, DetailsViewerOpensTheTitleReadOnly) {
 
   // Opened for the return being keyed: the current company's title, the timer left alone.
   timer.stop();
-  erpdb::SetCompany(handle, rtl::Variant(1));
   v->titulo_historico = true;
   v->empresa = 5;
   v->AbreParaTitulo(1001, 5001);

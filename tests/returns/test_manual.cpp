@@ -7,11 +7,11 @@
 
 namespace {
 
-class ExportacaoManual : public ErpDbTest {
+class ExportacaoManual : public ErpWindowTest {
  public:
   void TearDown() override {
-    if (F_DevolucaoExportacaoProdutosManual) delete F_DevolucaoExportacaoProdutosManual;
-    ErpDbTest::TearDown();
+    erptest::CloseWindow(F_DevolucaoExportacaoProdutosManual);
+    ErpWindowTest::TearDown();
   }
   TF_DevolucaoExportacaoProdutosManual* Abre() {
     ui::Application().CreateForm(F_DevolucaoExportacaoProdutosManual);
