@@ -282,7 +282,7 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(ui::TComponent* AOwner)
   DBEdit6->OnExit = [this](ui::TObject* s) { DBEdit6Exit(s); };
   DBEdit11->OnExit = [this](ui::TObject* s) { DBEdit11Exit(s); };
   DBEdit11->OnKeyDown = [this](ui::TObject* s, ui::Word& k, ui::TShiftState) {
-    if (k == 13 && b_adiciona->Enabled() && b_adiciona->isVisible()) b_adicionaClick(s);
+    if (k == ui::VK_RETURN && b_adiciona->Enabled() && b_adiciona->isVisible()) b_adicionaClick(s);
   };
   DBEdit9->OnExit = [this](ui::TObject* s) { DBEdit9Exit(s); };
   dbEquipeVenda->OnExit = [this](ui::TObject* s) { dbEquipeVendaExit(s); };

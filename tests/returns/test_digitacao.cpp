@@ -9,6 +9,7 @@
 
 #include "core/f_pesquisaglobal.h"
 #include "host/devolucao_janela.h"
+#include "platform/rtl/datetime.h"
 #include "returns/u_devolucaodigitacaopedido.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
 #include "tests/common/erp_test_db.h"
@@ -85,6 +86,21 @@ class Entrada : public ErpDbTest {
     botao->Click();
     return linhas;
   }
+  // Category 4 is agent 1's but only for company 2; table 130 is agent 2's, of company 2; agent 2
+  // also has the cancelled table 120.
+  void MaisCadastros() {
+    exec(QStringLiteral("INSERT INTO KOLVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, OPERACAO, PERMISSAO_EMPRESA) "
+                        "VALUES (4, 'VENDA FILIAL', 'V', 1)"));
+    exec(QStringLiteral("INSERT INTO KOLVA_VEN.CATEGORIA_PEDIDO_EMPRESA (SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_EMPRESA) VALUES (4, 2)"));
+    exec(QStringLiteral("INSERT INTO KOLVA_VEN.CATEGORIA_PEDIDO_REPRESENTANTE (SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_REPRESENTANTE, "
+                        "CATEGORIA_DEFAULT) VALUES (4, 1, 1)"));
+    exec(QStringLiteral("INSERT INTO KOLVA_VEN.TABELA_PRECO (SEQUENCIAL_TABELA_PRECO, NUMERO_TABELA, DESCRICAO, CODIGO_EMPRESA, CANCELADA) "
+                        "VALUES (13, 130, 'TABELA SUL', 2, 0)"));
+    exec(QStringLiteral("INSERT INTO KOLVA_VEN.TABELA_PRECO_REPRESENTANTE (SEQUENCIAL_TABELA_PRECO, CODIGO_REPRESENTANTE, CODIGO_EMPRESA) "
+                        "VALUES (13, 2, 2)"));
+    exec(QStringLiteral("INSERT INTO KOLVA_VEN.TABELA_PRECO_REPRESENTANTE (SEQUENCIAL_TABELA_PRECO, CODIGO_REPRESENTANTE, CODIGO_EMPRESA) "
+                        "VALUES (12, 2, 1)"));
+  }
   std::unique_ptr<TF_DevolucaoMercadoria> janela;
   bool pesquisaPropria = false;
 };
@@ -96,22 +112,10 @@ QStringList L(std::initializer_list<const char*> v) {
 }
 
 // Region mode (company 1): each list holds the rows of the order's representative, client, region and
-// company, and of the user's rights.
+// company, and of the user's rights. Client 4 (entity 1) of agent 1 is moved to region 2.
 TEST_F(Entrada, LookupsOfferOnlyTheRowsInsideTheOrdersFilters) {
-  // Client 4 (entity 1) of agent 1 moves to region 2; category 4 is agent 1's but only for company 2;
-  // table 130 is agent 2's, of company 2.
   exec(QStringLiteral("UPDATE KOLVA_FIN.CLIENTE SET SEQUENCIAL_REGIAO_VENDA = 2 WHERE CODIGO_CLIENTE = 4"));
-  exec(QStringLiteral("INSERT INTO KOLVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, OPERACAO, PERMISSAO_EMPRESA) "
-                      "VALUES (4, 'VENDA FILIAL', 'V', 1)"));
-  exec(QStringLiteral("INSERT INTO KOLVA_VEN.CATEGORIA_PEDIDO_EMPRESA (SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_EMPRESA) VALUES (4, 2)"));
-  exec(QStringLiteral("INSERT INTO KOLVA_VEN.CATEGORIA_PEDIDO_REPRESENTANTE (SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_REPRESENTANTE, "
-                      "CATEGORIA_DEFAULT) VALUES (4, 1, 1)"));
-  exec(QStringLiteral("INSERT INTO KOLVA_VEN.TABELA_PRECO (SEQUENCIAL_TABELA_PRECO, NUMERO_TABELA, DESCRICAO, CODIGO_EMPRESA, CANCELADA) "
-                      "VALUES (13, 130, 'TABELA SUL', 2, 0)"));
-  exec(QStringLiteral("INSERT INTO KOLVA_VEN.TABELA_PRECO_REPRESENTANTE (SEQUENCIAL_TABELA_PRECO, CODIGO_REPRESENTANTE, CODIGO_EMPRESA) "
-                      "VALUES (13, 2, 2)"));
-  exec(QStringLiteral("INSERT INTO KOLVA_VEN.TABELA_PRECO_REPRESENTANTE (SEQUENCIAL_TABELA_PRECO, CODIGO_REPRESENTANTE, CODIGO_EMPRESA) "
-                      "VALUES (12, 2, 1)"));   // cancelled
+  MaisCadastros();
   NaEntrada([&](E& e) {
     ASSERT_EQ(e.vFiltro_digitacao_pedido, QStringLiteral("R"));
     const QStringList agente = {QStringLiteral("Representante")};
@@ -266,6 +270,164 @@ TEST_F(Entrada, ARepresentativeUserKeysForHimselfUnlessSupervisorOrManager) {
   });
 }
 
+// Region mode: each exit of the header checks the typed code with its message (warning or error)
+// and fills the description; the client exit fills the client's codes, table, only condition and
+// default species; the discounts tab shows what the agent and the client allow.
+TEST_F(Entrada, HeaderExitsCheckAndFillTheOrder) {
+  MaisCadastros();
+  exec(QStringLiteral("UPDATE KOLVA_FIN.CLIENTE SET SEQUENCIAL_TABELA_PRECO = 11, SEQUENCIAL_SITUACAO_CLIENTE = 2 WHERE CODIGO_CLIENTE = 4"));
+  NaEntrada([&](E& e) {
+    using Saida = void (E::*)(ui::TObject*);
+    const struct {
+      const char* caso;
+      std::function<void()> prepara;
+      Saida saida;
+      const char* mensagem;   // none: accepted
+      ui::TMsgDlgType tipo;
+      const char *descricao, *esperada;
+    } casos[] = {
+        {"agent 1's category", [&] { Define(e, {{"CODIGO_REPRESENTANTE", 1}, {"CODIGO_CLIENTE", 1}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 2}}); },
+         &E::DBEdit3Exit, nullptr, ui::mtWarning, "DESCRICAO_CATEGORIA", "BONIFICACAO"},
+        {"a category not for company 1", [&] { Define(e, {{"SEQUENCIAL_CATEGORIA_PEDIDO", 4}}); }, &E::DBEdit3Exit,
+         "Essa Categoria não pertence a este Cliente ou Representante!", ui::mtWarning, nullptr, nullptr},
+        {"agent 1's category is not the client's",
+         [&] {
+           e.vFiltroCategoriaVenda = 1;
+           Define(e, {{"SEQUENCIAL_CATEGORIA_PEDIDO", 2}});
+         },
+         &E::DBEdit3Exit, "Essa Categoria não pertence a este Cliente ou Representante!", ui::mtWarning, nullptr, nullptr},
+        {"either's category", [&] { e.vFiltroCategoriaVenda = 2; }, &E::DBEdit3Exit, nullptr, ui::mtWarning, "DESCRICAO_CATEGORIA",
+         "BONIFICACAO"},
+        {"agent 1's table", [&] { Define(e, {{"NUMERO_TABELA", 100}}); }, &E::DBEdit5Exit, nullptr, ui::mtError, "DESCRICAO_TABELA_PRECO",
+         "TABELA BASE"},
+        {"a table not agent 2's", [&] { Define(e, {{"CODIGO_REPRESENTANTE", 2}}); }, &E::DBEdit5Exit,
+         "Essa Tabela de Preço não pertence a este Representante!", ui::mtError, nullptr, nullptr},
+        {"agent 2's cancelled table", [&] { Define(e, {{"NUMERO_TABELA", 120}}); }, &E::DBEdit5Exit,
+         "Essa Tabela de Preço não pertence a este Representante!", ui::mtError, nullptr, nullptr},
+        {"a condition of client 111's situation", [&] { Define(e, {{"CODIGO_ENTIDADE_CLIENTE", 111}, {"CODIGO_CONDICAO_PAGAMENTO", 283}}); },
+         &E::DBEdit6Exit, nullptr, ui::mtError, "DESCRICAO_CONDICAO_PAGAMENTO", "28/56/84 DIAS"},
+        {"a condition not of client 1's situation", [&] { Define(e, {{"CODIGO_ENTIDADE_CLIENTE", 1}}); }, &E::DBEdit6Exit,
+         "Esta Condição de Pagamento não é autorizada para este Cliente!", ui::mtError, nullptr, nullptr},
+        {"the client's species", [&] {
+           e.especie_pagamento_cliente = 1;
+           Define(e, {{"CODIGO_ENTIDADE_CLIENTE", 111}, {"ID_ESPECIE_COBRANCA", 7}});
+         },
+         &E::DBEdit11Exit, nullptr, ui::mtError, "DESCRICAO_ESPECIE_COBRANCA", "CARTEIRA"},
+        {"a species not the client's", [&] { Define(e, {{"ID_ESPECIE_COBRANCA", 2}}); }, &E::DBEdit11Exit,
+         "Essa Espécie de Pagamento não é autorizada para este Cliente!", ui::mtError, nullptr, nullptr},
+        {"a species not agent 1's",
+         [&] {
+           e.especie_pagamento_cliente = 0;
+           Define(e, {{"CODIGO_REPRESENTANTE", 1}});
+         },
+         &E::DBEdit11Exit, "Essa Espécie de Pagamento não é desse Representante!", ui::mtError, nullptr, nullptr},
+    };
+    for (const auto& c : casos) {
+      SCOPED_TRACE(c.caso);
+      c.prepara();
+      if (c.mensagem) ui.AnswerBox(ui::mrOk, QString::fromUtf8(c.mensagem));
+      const bool aceito = ui::SafeCall([&] { (e.*c.saida)(&e); });
+      EXPECT_EQ(aceito, c.mensagem == nullptr);
+      if (c.mensagem) {
+        ASSERT_FALSE(ui.boxes.empty());
+        EXPECT_EQ(ui.boxes.back().Type, c.tipo);
+        EXPECT_EQ(ui.boxes.back().PlainText(), QString::fromUtf8(c.mensagem));
+      } else {
+        EXPECT_EQ(e.MainTable->FieldByName(QString::fromLatin1(c.descricao)).AsString(), QString::fromUtf8(c.esperada));
+      }
+    }
+
+    // The region exit of a user who does not see every order: a region not the user's loses its
+    // name without a message.
+    exec(QStringLiteral("UPDATE KOLVA_RH.FUNCIONARIO SET VISUALIZAR_PEDIDOS = 0 WHERE USERNAME = 'KOLVA'"));
+    e.Q_VerificaPermissao->Close();
+    e.Q_VerificaPermissao->Open();
+    const size_t caixas = ui.boxes.size();
+    Define(e, {{"SEQUENCIAL_REGIAO_VENDA", 2}, {"REGIAO_VENDA", QStringLiteral("SUL")}});
+    e.DBEdit7Exit(e.DBEdit7);
+    EXPECT_TRUE(e.MainTable->FieldByName(QStringLiteral("REGIAO_VENDA")).IsNull());
+    Define(e, {{"SEQUENCIAL_REGIAO_VENDA", 1}});
+    e.DBEdit7Exit(e.DBEdit7);
+    EXPECT_EQ(e.MainTable->FieldByName(QStringLiteral("REGIAO_VENDA")).AsString(), QStringLiteral("SUDESTE"));
+    EXPECT_EQ(ui.boxes.size(), caixas);
+
+    // Client 4 (entity 1): no sections, so its own table fills the order and locks the field; its
+    // cash-only situation allows one condition; it has no species of its own.
+    Define(e, {{"CODIGO_REPRESENTANTE", 1}, {"CODIGO_ENTIDADE_CLIENTE", 1}, {"NUMERO_TABELA", rtl::Variant()},
+               {"CODIGO_CONDICAO_PAGAMENTO", rtl::Variant()}, {"ID_ESPECIE_COBRANCA", rtl::Variant()}});
+    e.DBEdit4Exit(e.DBEdit4);
+    auto campo = [&](const char* nome) { return e.MainTable->FieldByName(QString::fromLatin1(nome)).AsString(); };
+    EXPECT_EQ(campo("CODIGO_CLIENTE"), QStringLiteral("4"));
+    EXPECT_EQ(campo("NUMERO_TABELA"), QStringLiteral("110"));
+    EXPECT_EQ(campo("DESCRICAO_TABELA_PRECO"), QStringLiteral("TABELA REPRESENTANTES SUDESTE"));
+    EXPECT_TRUE(e.DBEdit5->ReadOnly());
+    EXPECT_FALSE(e.B_TabelaPreco->Enabled());
+    EXPECT_EQ(campo("CODIGO_CONDICAO_PAGAMENTO"), QStringLiteral("1"));
+    EXPECT_EQ(campo("DESCRICAO_CONDICAO_PAGAMENTO"), QStringLiteral("A VISTA"));
+    EXPECT_EQ(e.especie_pagamento_cliente, 0);
+    EXPECT_TRUE(e.MainTable->FieldByName(QStringLiteral("ID_ESPECIE_COBRANCA")).IsNull());
+    // Client 1 (entity 111) has sections: the section panel shows, the table stays open to its
+    // sections; of its three conditions none is chosen; its default species is.
+    Define(e, {{"CODIGO_ENTIDADE_CLIENTE", 111}, {"NUMERO_TABELA", rtl::Variant()}, {"CODIGO_CONDICAO_PAGAMENTO", rtl::Variant()},
+               {"ID_ESPECIE_COBRANCA", rtl::Variant()}});
+    e.DBEdit4Exit(e.DBEdit4);
+    EXPECT_EQ(campo("CODIGO_CLIENTE"), QStringLiteral("1"));
+    EXPECT_FALSE(e.Panel_Secao->isHidden());
+    EXPECT_TRUE(e.MainTable->FieldByName(QStringLiteral("NUMERO_TABELA")).IsNull());
+    EXPECT_TRUE(e.MainTable->FieldByName(QStringLiteral("CODIGO_CONDICAO_PAGAMENTO")).IsNull());
+    EXPECT_EQ(e.especie_pagamento_cliente, 1);
+    EXPECT_EQ(campo("ID_ESPECIE_COBRANCA"), QStringLiteral("1"));
+    EXPECT_EQ(campo("DESCRICAO_ESPECIE_COBRANCA"), QStringLiteral("BOLETO BRADESCO"));
+    // The section exit takes the client's table for that section.
+    Define(e, {{"ID_SECAO_COMERCIAL", 2}});
+    e.DBEdit9Exit(e.DBEdit9);
+    EXPECT_EQ(campo("DESCRICAO_SECAO_COMERCIAL"), QStringLiteral("FRIOS"));
+    EXPECT_EQ(campo("NUMERO_TABELA"), QStringLiteral("100"));
+    // A blocked client, and a client of another agent, are refused.
+    const struct {
+      int agente, entidade;
+      const char* mensagem;
+    } recusas[] = {{2, 112, "Não é possível realizar esta operação com um Cliente Bloqueado!"},
+                   {2, 1, "Esse Cliente não é desse Representante!"}};
+    for (const auto& r : recusas) {
+      SCOPED_TRACE(r.mensagem);
+      Define(e, {{"CODIGO_REPRESENTANTE", r.agente}, {"CODIGO_ENTIDADE_CLIENTE", r.entidade}});
+      ui.AnswerBox(ui::mrOk, QString::fromUtf8(r.mensagem));
+      EXPECT_FALSE(ui::SafeCall([&] { e.DBEdit4Exit(e.DBEdit4); }));
+      EXPECT_EQ(campo("CODIGO_CLIENTE"), QStringLiteral("1"));
+    }
+
+    // Discounts: agent 1 grants only the promotional one; with the agent's and the client's special
+    // rights and the agent's financial one, all three show; agent 2 grants none.
+    Define(e, {{"CODIGO_REPRESENTANTE", 1}, {"CODIGO_CLIENTE", 1}, {"DESCONTO_DUPLICATA", 5}, {"DESCONTO_ESPECIAL", 5}});
+    e.RegraDescontos();
+    EXPECT_TRUE(e.TabDescontos->TabVisible());
+    EXPECT_FALSE(e.DBSpinDescontoPromocional->isHidden());
+    EXPECT_TRUE(e.DBSpinDescontoFinanceiro->isHidden());
+    EXPECT_TRUE(e.DBSpinDescontoEspecial->isHidden());
+    EXPECT_EQ(campo("DESCONTO_DUPLICATA"), QStringLiteral("0"));
+    EXPECT_EQ(campo("DESCONTO_ESPECIAL"), QStringLiteral("0"));
+    exec(QStringLiteral("UPDATE KOLVA_FIN.REPRESENTANTE SET DESCONTO_CONCEDIDO = 1, DESCONTO_ESPECIAL = 1 WHERE CODIGO_REPRESENTANTE = 1"));
+    exec(QStringLiteral("UPDATE KOLVA_FIN.CLIENTE SET PERMITIR_DESCONTO_ESPECIAL = 1 WHERE CODIGO_CLIENTE = 1"));
+    e.RegraDescontos();
+    EXPECT_FALSE(e.DBSpinDescontoFinanceiro->isHidden());
+    EXPECT_FALSE(e.DBSpinDescontoEspecial->isHidden());
+    Define(e, {{"CODIGO_REPRESENTANTE", 2}});
+    e.RegraDescontos();
+    EXPECT_FALSE(e.TabDescontos->TabVisible());
+
+    // "Data Entrega" enables the date; unchecked, the date is cleared and locked. (Agent 1 again, so
+    // that the category field, left as the focus moves, holds one of the agent's.)
+    Define(e, {{"CODIGO_REPRESENTANTE", 1}});
+    e.CheckBox1->click();
+    EXPECT_TRUE(e.AdrockDBDateTimeEdit1->Enabled());
+    Define(e, {{"DATA_ENTREGA", rtl::Variant::fromDateTime(rtl::Date())}});
+    e.CheckBox1->click();
+    EXPECT_FALSE(e.AdrockDBDateTimeEdit1->Enabled());
+    EXPECT_TRUE(e.MainTable->FieldByName(QStringLiteral("DATA_ENTREGA")).IsNull());
+  });
+}
+
 // The header a user keys for client 1 and agent 1, so that the order can be posted.
 void Cabecalho(E& e) {
   const std::pair<const char*, rtl::Variant> valores[] = {
@@ -275,13 +437,17 @@ void Cabecalho(E& e) {
   for (const auto& [campo, valor] : valores) e.MainTable->FieldByName(QString::fromLatin1(campo)).SetValue(valor);
 }
 
-// In the "Und" column of an item in editing, the letter keys of kilos and of units switch the unit,
+// Enter in the species field adds the items. In the "Und" column of an item in editing, the letter keys of kilos and of units switch the unit,
 // which the item's post stores as "P" or "U"; other keys and other columns keep it.
 TEST_F(Entrada, UnitKeysOfTheItemGrid) {
   NaEntrada([&](E& e) {
     Cabecalho(e);
-    e.b_adiciona->Click();
+    // Enter in the species field adds the returned items.
+    e.DBEdit11->setFocus();
+    QTest::keyClick(e.DBEdit11, Qt::Key_Return);
+    EXPECT_FALSE(e.b_adiciona->Enabled());
     db::TQuery& i = *e.Q_Item_Pedido;
+    ASSERT_EQ(i.RecordCount(), 2);
     ASSERT_TRUE(i.Locate(QStringLiteral("SEQUENCIAL_PRODUTO"), {rtl::Variant(1)}));
     ASSERT_EQ(i.FieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).AsString(), QStringLiteral("UN"));
     auto unidade = [&] { return i.FieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).AsString(); };
