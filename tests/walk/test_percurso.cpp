@@ -1,0 +1,223 @@
+// Every window the host program reaches, walked offscreen on a fresh demo database as a user would:
+// each window opened by its button, every tab page selected, the first row of each list opened in its
+// window and closed again without saving. Any error box, unexpected window or exception fails the walk.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "collection/u_servicos_cobranca.h"
+#include "contracts/u_contrato.h"
+#include "core/bridge.h"
+#include "erpdb/erpdb.h"
+#include "host/custodia_janelas.h"
+#include "host/devolucao_janela.h"
+#include "collection/u_banco.h"
+#include "custody/u_remessa_custodia.h"
+#include "custody/u_retorno_custodia.h"
+#include "payables/u_titulo_pagar_detalhe_custo.h"
+#include "payables/u_titulo_pagar_detalhe_modalidade.h"
+#include "platform/db/query.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/testkit.h"
+#include "receivables/u_titulo_receber_novo.h"
+#include "returns/u_devolucaomercadoriaassistente.h"
+
+namespace {
+
+// One step of a walk: on the window reached so far, select the tab `aba` (when given), then press
+// `botao`, which opens the window `janela`.
+struct Passo {
+  const char* aba;
+  const char* botao;
+  const char* janela;
+};
+
+struct Percurso {
+  const char* nome;
+  int empresa;    // the company chosen in the contract list
+  int contrato;   // the contract the walk starts from
+  std::vector<Passo> passos;
+};
+
+// The page control nearest above w (null when none).
+ui::TPageControl* ControleAcima(QWidget* w) {
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (auto* pc = dynamic_cast<ui::TPageControl*>(p)) return pc;
+  return nullptr;
+}
+
+// Selects every visible page of pc and, on each, every page of the page controls directly inside it;
+// the first page is selected again at the end.
+void PercorrePaginas(ui::TPageControl* pc, QStringList& vistas) {
+  for (int i = 0; i < pc->PageCount(); ++i) {
+    ui::TTabSheet* p = pc->Pages(i);
+    if (!p->TabVisible()) continue;
+    ui::SafeCall([&] { pc->SetActivePage(p); });
+    vistas << p->objectName();
+    for (auto* dentro : p->findChildren<ui::TPageControl*>())
+      if (ControleAcima(dentro) == pc) PercorrePaginas(dentro, vistas);
+  }
+  for (int i = 0; i < pc->PageCount(); ++i)
+    if (pc->Pages(i)->TabVisible()) {
+      ui::SafeCall([&] { pc->SetActivePage(pc->Pages(i)); });
+      break;
+    }
+}
+
+void PercorreAbas(ui::TForm& f, QStringList& vistas) {
+  for (auto* pc : f.findChildren<ui::TPageControl*>())
+    if (!ControleAcima(pc)) PercorrePaginas(pc, vistas);
+}
+
+void Seleciona(ui::TForm& f, const char* aba) {
+  auto* p = f.findChild<ui::TTabSheet*>(QString::fromLatin1(aba));
+  ASSERT_NE(p, nullptr) << f.objectName().toStdString() << ": no tab " << aba;
+  ASSERT_TRUE(p->TabVisible()) << f.objectName().toStdString() << ": tab " << aba << " hidden";
+  ui::SafeCall([&] { p->PageControl()->SetActivePage(p); });
+}
+
+// Presses a button as the user does: only an enabled one.
+void Pressiona(ui::TForm& f, const char* botao) {
+  const QString nome = QString::fromLatin1(botao);
+  if (auto* b = f.findChild<ui::TSpeedButton*>(nome)) {
+    ASSERT_TRUE(b->isEnabled() && b->isVisibleTo(&f)) << f.objectName().toStdString() << ": " << botao << " is disabled";
+    ui::SafeCall([&] { b->Click(); });
+    return;
+  }
+  auto* b = f.findChild<QAbstractButton*>(nome);
+  ASSERT_NE(b, nullptr) << f.objectName().toStdString() << ": no button " << botao;
+  ASSERT_TRUE(b->isEnabled()) << f.objectName().toStdString() << ": " << botao << " is disabled";
+  b->click();
+}
+
+// Leaves a window by its Exit button, else by closing it.
+void Fecha(ui::TForm& f) {
+  auto* sair = f.findChild<ui::TSpeedButton*>(QStringLiteral("B_Sair"));
+  if (sair && sair->isEnabled() && sair->isVisibleTo(&f)) ui::SafeCall([&] { sair->Click(); });
+  else ui::SafeCall([&] { f.Close(); });
+}
+
+class Percorre : public ui::testkit::UiTest {
+ public:
+  void SetUp() override {
+    handle = erpdb::Open();
+    erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
+    erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("1"), 1);
+    erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1"), 2);
+    // What the module's start-up and DBSync do, keeping the test's exception handler.
+    RegistraListaContrato();
+    InstalaServicosCobrancaBoleto();
+    InstalaTitulosReceberContrato();
+    InstalaJanelaModalidade();
+    RegistraCadastroBancos([](bool semDono) {
+      TF_Banco* f = ui::Create<TF_Banco>(semDono ? nullptr : &ui::Application());
+      f->ShowModal();
+      ui::FreeAndNil(f);
+    });
+    InstalaJanelaCusto();
+    core::bridge::Startup();
+    auto handler = ui::Application().OnException;
+    core::bridge::DBSync(handle);
+    ui::Application().OnException = handler;
+    // Closing a window that asks whether to save is answered No; every other box fails the walk.
+    auto caixa = ui::Seams().MessageBox;
+    ui::Seams().MessageBox = [this, caixa](const ui::TMessageBox& b) {
+      if ((b.Buttons & ui::mbNo) && b.PlainText().contains(QStringLiteral("gravar"), Qt::CaseInsensitive)) {
+        perguntas << b.PlainText();
+        return ui::mrNo;
+      }
+      return caixa(b);
+    };
+  }
+  void TearDown() override {
+    if (F_Contrato) {
+      if (ui::Application().MainForm() == F_Contrato) ui::Application().SetMainForm(nullptr);
+      delete F_Contrato;
+      F_Contrato = nullptr;
+    }
+    core::bridge::LibExit();
+    InstalaServicosCobranca(nullptr);
+    RegistraCadastroBancos(nullptr);
+    erpdb::Close(handle);
+  }
+
+  // Runs the steps from i on, window after window, each walked through its tabs and closed.
+  void Caminha(const std::vector<Passo>& passos, size_t i, ui::TForm& atual) {
+    if (i == passos.size()) return;
+    const Passo& p = passos[i];
+    if (p.aba) Seleciona(atual, p.aba);
+    bool abriu = false;
+    ui.OnModal(QString::fromLatin1(p.janela), [&, i](ui::TForm& f) {
+      abriu = true;
+      SCOPED_TRACE(p.janela);
+      QStringList vistas;
+      PercorreAbas(f, vistas);
+      abas << vistas;
+      Caminha(passos, i + 1, f);
+      Fecha(f);
+    });
+    Pressiona(atual, p.botao);
+    EXPECT_TRUE(abriu) << p.botao << " did not open " << p.janela;
+  }
+
+  sqlite3* handle = nullptr;
+  QStringList perguntas;   // the save questions answered No
+  QStringList abas;        // the tab pages selected
+};
+
+// The contract list (as ex_contrato opens it) and, from its contracts, the windows behind them.
+TEST_F(Percorre, FromTheContractList) {
+  const std::vector<Percurso> percursos = {
+      {"supply contract", 1, 1, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
+      {"client contract", 1, 2, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
+      {"fixed expenses contract", 1, 3, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
+      {"working capital contract", 1, 4, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
+      {"consortium contract", 1, 5, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
+      {"title payable of a contract",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Pagar", "b_modifica_pagar", "F_Titulo_Pagar_Detalhe"}}},
+      {"title receivable of a contract",
+       1,
+       2,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Receber", "b_modifica_receber", "F_Titulo_Receber_Novo_Detalhe"}}},
+      {"commitments of the titles payable",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Pagar", "b_ModEmpPagar", "F_Contrato_Detalhe_Empenho"}}},
+      {"commitments of the titles receivable",
+       1,
+       2,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Receber", "b_ModEmpReceb", "F_Contrato_Detalhe_Empenho"}}},
+      {"cost line of a contract's title payable",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
+        {"Tab_Pagar", "b_modifica_pagar", "F_Titulo_Pagar_Detalhe"},
+        {"TabSheet4", "b_modifica", "F_Titulo_Pagar_Detalhe_Custo"}}},
+      {"instalment of a working capital contract",
+       2,
+       7,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"tab_capitalGiro", "btnModificaParcelas", "F_Titulo_Pagar_Detalhe"}}},
+  };
+  ui::Application().CreateForm(F_Contrato);
+  F_Contrato->Show();
+  for (const Percurso& p : percursos) {
+    SCOPED_TRACE(p.nome);
+    if (F_Contrato->DBLookupComboBox1->KeyValue().toInt() != p.empresa) {
+      F_Contrato->DBLookupComboBox1->SetKeyValue(rtl::Variant(p.empresa));
+      ui::SafeCall([&] { F_Contrato->b_Localiza->Click(); });
+    }
+    ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(p.contrato)}))
+        << "contract " << p.contrato << " not listed";
+    Caminha(p.passos, 0, *F_Contrato);
+  }
+  Fecha(*F_Contrato);
+}
+
+}  // namespace
