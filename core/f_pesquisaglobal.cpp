@@ -348,11 +348,17 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(ui::TComponent* AOwner)
                          QStringLiteral("B_Pesquisa"), QStringLiteral("&Pesquisar"), QStringLiteral("&Localizar")) {}
 
 void TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField_, rtl::Variant& Result, pgStyle Style,
-                              int DefaultOperator, int DefaultField) {
+                              int DefaultOperator, int DefaultField, const TValoresPesquisa& Params) {
   Result = rtl::Variant();
   ResultField = ResultField_;
   Query.Close();
   Query.SQL.SetText(QStringLiteral("SELECT * FROM (\n") + SQL + QStringLiteral("\n)\n") + kWhere + QLatin1Char('\n') + kOrder);
+  // No value of an earlier lookup stays on a parameter of the same name.
+  for (int i = 0; i < Query.Params().Count(); ++i) {
+    Query.Params()[i].Clear();
+    Query.Params()[i].DataType = db::TFieldType::ftUnknown;
+  }
+  for (const auto& [nome, valor] : Params) Query.ParamByName(nome).SetValue(valor);
   try {
     Query.Open();
     if (Style == pgWordSearch) {

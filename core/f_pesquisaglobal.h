@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/db/query.h"
 #include "platform/rtl/strings.h"
@@ -126,11 +128,16 @@ class TF_PesquisaWrapped : public TF_PesquisaBase {
   void PreparaPainel(int DefaultField, int DefaultOperator);
 };
 
+// The values bound to a lookup's parameters, by name (without the colon).
+using TValoresPesquisa = std::vector<std::pair<QString, rtl::Variant>>;
+
 class TF_PesquisaGlobal2 : public TF_PesquisaWrapped {
  public:
   explicit TF_PesquisaGlobal2(ui::TComponent* AOwner);
+  // Params are bound to the SQL's parameters (every other parameter is Null) and stay bound while
+  // the user searches.
   void Open(const QString& SQL, int ResultField, rtl::Variant& Result, pgStyle Style = pgWordSearch,
-            int DefaultOperator = 1, int DefaultField = 1);
+            int DefaultOperator = 1, int DefaultField = 1, const TValoresPesquisa& Params = {});
   void BuscaClick(ui::TObject* Sender) override;
 };
 

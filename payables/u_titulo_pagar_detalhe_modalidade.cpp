@@ -480,6 +480,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(ui::TObject* Sender) {
         ed && (ed->Name().contains(QLatin1String("CodBar"), Qt::CaseInsensitive) || ed->Name() == QLatin1String("ed_Codigo_Barra")))
       ed->Clear();
   }
+  // The bills-and-taxes bar-code edits are not among them: they show the row's stored code.
+  for (const auto& v : vinculosTributo_)
+    if (v->OnDataChange) v->OnDataChange();
   Executa([](EstadoModalidade& e) { regras::SubAbaAoMostrar(e); });
   if (auto* p = Controle(QStringLiteral("TabPix"))) static_cast<ui::TTabSheet*>(p)->SetTabVisible(false);
   Executa([](EstadoModalidade& e) { regras::AplicaFormaLancamentoBB(e); });

@@ -8,6 +8,7 @@
 // The editor reaches it through janelas_titulo_pagar.h; InstalaJanelaModalidade() registers it.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/c_detailgrid.h"
@@ -96,7 +97,10 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
   static const std::vector<ControlesTributo>& TabelaTributo();
   const ControlesTributo* TributoDoBanco() const;  // nullptr when the paying bank has no such sub-tab
   void SetaLayoutTributoCodBarra(QChar layout);    // 'B' bar code, any other letter typed line
+  // The bar-code edit shows the row's CODIGO_BARRA_BOLETO; a code typed or read into it reaches the
+  // row only when its exit has decoded it.
   void CodigoTributoExit();
+  void GravaCodigoTributo(const ControlesTributo& c, const QString& codigo);   // decodes, then writes
   void BlocoTributoExit(ui::TObject* Sender);
   void LimpaCodigoTributo();
   void LimpaLinhaTributo();
@@ -106,9 +110,13 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
   void DBEdit2Exit();
   void SaiBancoFornecedor(ui::TObject* Sender, const char* campo);
   void B_AtualizaCadFornClick();
-  void SaiTipoCodBar(const char* edit);
-  void FilialCitiBankExit();
-  void NomeFavorecidoExit();              // a payee name typed: an individual unless chosen otherwise              // the Citibank branch's name from the fixed list   // the bar-code type's exit: its description, the field grid
+  void SaiTipoCodBar(const char* edit);   // the bar-code type's exit: its description, the field grid
+  void FilialCitiBankExit();              // the Citibank branch's name from the fixed list
+  void NomeFavorecidoExit();              // a payee name typed: an individual unless chosen otherwise
+  // The Pagfor and HSBC sub-tabs' defaults on leaving a field.
+  void AdrockRadioGroup3Exit();           // Pagfor general purpose: the account type of this layout
+  void cxDBRadioGroup10Exit();            // Pagfor account type: the document type, when it is shown
+  void FinalidadeHSBCExit();              // HSBC account type or payee tax number: the purpose
 
   // The fixed lists built at creation.
   const QString& SqlTipoDocUnb() const { return SQL_TipoDocUnb; }
@@ -134,6 +142,7 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
   QString SQL_TipoDocUnb, SQL_FilialCitiBank, SQL_Boleto;
   QString V_ModalidadePagamento;
   bool aplicando_ = false;
+  std::vector<std::unique_ptr<ui::TFieldDataLink>> vinculosTributo_;   // the bar-code edits' links
 };
 
 // Registers the window with the title payable editor (start-up of the module).

@@ -119,12 +119,21 @@ struct Construtor {
   ui::TEdit* Texto(QWidget* pai, const char* nome, const char* rotulo) {
     Rotulo(pai, nullptr, rotulo);
     auto* e = Poe(new ui::TEdit(pai, L(nome)), 400, 24);
-    if (L(nome).contains(QLatin1String("CodBar"), Qt::CaseInsensitive) || L(nome) == QLatin1String("ed_Codigo_Barra")) {
-      // The reader's light and its label beside the field.
-      auto* luz = Poe(new serial::TComLed(pai, QStringLiteral("ComLed_") + L(nome)), 16, 16);
-      auto* rot = Rotulo(pai, (QStringLiteral("lblLeitor_") + L(nome)).toUtf8().constData(), "Leitor CodBar desativado");
-      janela->Leitor->AcompanhaLuz(luz, rot);
-    }
+    if (L(nome).contains(QLatin1String("CodBar"), Qt::CaseInsensitive) || L(nome) == QLatin1String("ed_Codigo_Barra")) Luz(pai, nome);
+    return e;
+  }
+  // The reader's light and its label beside a code field.
+  void Luz(QWidget* pai, const char* nome) {
+    auto* luz = Poe(new serial::TComLed(pai, QStringLiteral("ComLed_") + L(nome)), 16, 16);
+    auto* rot = Rotulo(pai, (QStringLiteral("lblLeitor_") + L(nome)).toUtf8().constData(), "Leitor CodBar desativado");
+    janela->Leitor->AcompanhaLuz(luz, rot);
+  }
+  // The bar-code edit of a bills-and-taxes sub-tab: it shows the row's code (linked when the
+  // sub-tab's other controls are made); Banrisul's and Sofisa's have no reader light.
+  ui::TDBEdit* CodigoTributo(QWidget* pai, const char* nome, bool luz) {
+    Rotulo(pai, nullptr, "Código de Barra");
+    auto* e = Poe(new ui::TDBEdit(pai, L(nome)), 400, 24);
+    if (luz) Luz(pai, nome);
     return e;
   }
 
@@ -347,7 +356,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Boleto(P("TabDupBancariaSantander"), "dbtCodBancoFornSantander", "psqBancoSantander", "lblBancoFornSantander",
            "dbtTipoCodBarSantander", "edtCodBarSantander", nullptr, "SpeedButton14");
   k.Tributo(P("TabTributoSantander"), "Santander");
-  k.Texto(P("TabContasTributosComCodigoBarrasSantander"), "edtCodBarraSantanderCtaTriComCodigoBarra", "Código de Barra");
+  k.CodigoTributo(P("TabContasTributosComCodigoBarrasSantander"), "edtCodBarraSantanderCtaTriComCodigoBarra", true);
 
   // Banrisul.
   auto* ccBan = P("tabBanrisulContaCorrente");
@@ -365,7 +374,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Boleto(P("tabBanrisulTT"), "edtBanrisulBancoFornecedorTT", "btnBanrisulBancoTT", "LblBancoFornBanrisul",
            "edtBanrisulTipoCodBarraTT", "edtBanrisulCodBarraTT", nullptr, "SpeedButton35");
   k.Rotulo(P("tabBanrisulTT"), "lblDescTipoCodBarBanrisul", "");
-  k.Texto(P("tabBanrisulContasTributosComCodigoBarras"), "EdtCodBarraBanrisulCtaTriComCodigoBarra", "Código de Barra");
+  k.CodigoTributo(P("tabBanrisulContasTributosComCodigoBarras"), "EdtCodBarraBanrisulCtaTriComCodigoBarra", false);
   auto tributo4 = [&](const char* pagina, const char* s) {
     QWidget* p = P(pagina);
     const QString suf = L(s);
@@ -436,7 +445,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
            "dbtTipoCodBarBradesco", "edtCodBarBradesco", nullptr, "SpeedButton25");
   k.Grupo(P("TabDupBancariaBradesco"), "rgTipoServicoDupBradesco", "FINALIDADE_DOC", "Tipo do Serviço", kServicoDup);
   k.Tributo(P("TabTributoBradesco"), "Bradesco");
-  k.Texto(P("TabContasTributosComCodigoBarras"), "edtCodBarraBradescoCtaTriComCodigoBarra", "Código de Barra");
+  k.CodigoTributo(P("TabContasTributosComCodigoBarras"), "edtCodBarraBradescoCtaTriComCodigoBarra", true);
   k.Pix(P("TabPix"), "cxDBRG_tipo_chave_pix", "DBM_chave_pix", "DBM_pix_qrcode", "cxDBRG_tipo_conta", "cxDBRG_tipo_do_pagamento", false);
   if (auto* qr = Controle(QStringLiteral("DBM_pix_qrcode")))
     qr->OnExit = [this](ui::TObject*) {
@@ -521,7 +530,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Boleto(P("tabSofisaTT"), "edtSofisaBancoFornecedorTT", "btnSofisaBancoTT", "LblBancoFornSofisa", "edtSofisaTipoCodBarraTT",
            "edtSofisaCodBarraTT", nullptr, "SpeedButton36");
   k.Rotulo(P("tabSofisaTT"), "lblDescTipoCodBarSofisa", "");
-  k.Texto(P("tabSofisaContasTributosComCodigoBarras"), "EdtCodBarraSofisaCtaTriComCodigoBarra", "Código de Barra");
+  k.CodigoTributo(P("tabSofisaContasTributosComCodigoBarras"), "EdtCodBarraSofisaCtaTriComCodigoBarra", false);
   tributo4("tabSofisaTributo", "Sofisa");
   k.Pix(P("tabSofisaPIX"), "ckb_Sofisa_tipo_chave_pix", "edt_Sofisa_chave_pix", "edt_sofisa_pix_qrcode", "cxDBRadioGroup34",
         "ckb_sofisa_tipo_do_pagamento", false);
@@ -542,7 +551,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Boleto(P("TbSDupBancariaSicoob"), "DBEdtCodBancoFornSicoob", "SpBBancoFornSicoob", "LblBancoFornSicoob",
            "DBEdTipoCodBarSicoob", "EdtCodBarraSicoob", nullptr, "SpeedButton31");
   k.Rotulo(P("TbSDupBancariaSicoob"), "lblDescTipoCodBarSicoob", "");
-  k.Texto(P("TbSContasTributosComCodigoBarrasSicoob"), "EdtCodBarraSicoobCtaTriComCodigoBarra", "Código de Barra");
+  k.CodigoTributo(P("TbSContasTributosComCodigoBarrasSicoob"), "EdtCodBarraSicoobCtaTriComCodigoBarra", true);
   tributo4("TbSTributoSicoob", "Sicoob");
   CriaCamposBoleto();
   CriaContasTributos();

@@ -1,6 +1,8 @@
 // The bills-and-taxes sub-tab of the payment modality window: the collection bar code typed whole or
 // as the four blocks of its typed line, the other form filled from the one typed, the amount and due
 // date read from the code, and the FGTS box of the three banks that hold one.
+#include <memory>
+
 #include "core/u_kolva_controles.h"
 #include "core/u_kolva_janelas.h"
 #include "payables/u_codigo_barras.h"
@@ -72,6 +74,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaContasTributos() {
     layout->OnClick = [this, layout](ui::TObject*) {
       SetaLayoutTributoCodBarra(layout->ItemIndex() == 0 ? QLatin1Char('B') : QLatin1Char('L'));
     };
+    // The edit follows the row's code; what is typed or read into it waits there until the exit has
+    // decoded it, so a refused code never reaches the row.
+    auto vinculo = std::make_unique<ui::TFieldDataLink>(codigo);
+    vinculo->OnDataChange = [vinculo = vinculo.get(), codigo] {
+      const db::TField* f = vinculo->Field();
+      codigo->SetText(f ? f->AsString() : QString());
+      codigo->SetModified(false);
+    };
+    vinculo->SetFieldName(QStringLiteral("CODIGO_BARRA_BOLETO"));
+    vinculo->SetDataSource(Detalhe->DS_Titulo_Modalidade);
+    vinculosTributo_.push_back(std::move(vinculo));
     codigo->OnExit = [this](ui::TObject*) { CodigoTributoExit(); };
     auto* limpaCodigo = new ui::TSpeedButton(pagina, L(c.limpaCodigo), QStringLiteral("Limpa"));
     limpaCodigo->SetBounds(x + 230, 76, 60, 24);
@@ -135,11 +148,21 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetaLayoutTributoCodBarra(QChar layout)
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CodigoTributoExit() {
   const ControlesTributo* c = TributoDoBanco();
-  auto* ed = c ? Controle(L(c->codigo)) : nullptr;
-  if (!ed || ed->Text().isEmpty()) return;
+  auto* ed = c ? Controle<ui::TEditBox>(L(c->codigo)) : nullptr;
+  if (!ed) return;
+  if (ed->Text().isEmpty()) {
+    // Emptied by the user: the row's code goes with it, as for any bound field.
+    if (ed->Modified() && Editando(*MainTable)) MainTable->FieldByName(QStringLiteral("CODIGO_BARRA_BOLETO")).Clear();
+    ed->SetModified(false);
+    return;
+  }
+  GravaCodigoTributo(*c, ed->Text());
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::GravaCodigoTributo(const ControlesTributo& c, const QString& codigo) {
   TCodBarFEBRABAN r;
   try {
-    r = DecodificaCodBarFEBRABAN(ed->Text(), Titulo().FieldByName(QStringLiteral("DATA_EMISSAO")).AsDateTime());
+    r = DecodificaCodBarFEBRABAN(codigo, Titulo().FieldByName(QStringLiteral("DATA_EMISSAO")).AsDateTime());
   } catch (const rtl::EAbort&) {
     throw;
   } catch (const std::exception& e) {
@@ -155,8 +178,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodigoTributoExit() {
   for (int i = 0; i < 4; ++i) m.FieldByName(L(kBlocos[i])).SetAsString(blocos[i]);
   m.FieldByName(QStringLiteral("LINHA_DIGITAVEL_BOLETO")).SetAsString(r.LinhaDigitavel());
   m.FieldByName(QStringLiteral("VALOR")).SetAsFloat(r.Valor);
-  if (c->banco == 33) m.FieldByName(QStringLiteral("VALOR_DOCUMENTO")).SetAsFloat(r.Valor);
-  if (auto* v = Controle(L(c->vencimento))) HabilitaControleFlag(v, r.DataVencimento != 0 ? 0 : 1);
+  if (c.banco == 33) m.FieldByName(QStringLiteral("VALOR_DOCUMENTO")).SetAsFloat(r.Valor);
+  if (auto* ed = Controle<ui::TEditBox>(L(c.codigo))) {
+    ed->SetText(r.codigoBarra);   // also when the row held this code already
+    ed->SetModified(false);
+  }
+  if (auto* v = Controle(L(c.vencimento))) HabilitaControleFlag(v, r.DataVencimento != 0 ? 0 : 1);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::BlocoTributoExit(ui::TObject* Sender) {
@@ -182,10 +209,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::BlocoTributoExit(ui::TObject* Sender) {
     if (auto* ed = Controle(L(c->bloco[i]))) b[i] = ed->Text();
   const QString codigo = CodigoBarraDosBlocos(b[0], b[1], b[2], b[3]);
   if (codigo.isEmpty()) return;
-  if (!Editando(*MainTable)) MainTable->Edit();
-  MainTable->FieldByName(QStringLiteral("CODIGO_BARRA_BOLETO")).SetAsString(codigo);
-  if (auto* ed = Controle(L(c->codigo))) ed->SetText(codigo);
-  CodigoTributoExit();
+  // The code of the four blocks, as if typed into the bar-code edit and left: decoded before it is
+  // written, so a code the decoding refuses leaves the row as it was.
+  GravaCodigoTributo(*c, codigo);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::LimpaCodigoTributo() {

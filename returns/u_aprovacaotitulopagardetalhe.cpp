@@ -165,17 +165,45 @@ void TF_AprovacaoTituloPagarDetalhe::FormShow(ui::TObject*) {
   b_imprime->SetEnabled(!titulo_historico);
 }
 
+void TF_AprovacaoTituloPagarDetalhe::AbreParaEscolha(double empresaEscolha, double sequencialTitulo, QTimer* timer) {
+  titulo_historico = false;
+  empresa = empresaEscolha;
+  timer_escolha = timer;
+  AbreParaTitulo(sequencialTitulo);
+}
+
 void TF_AprovacaoTituloPagarDetalhe::b_detalheClick(ui::TObject*) {
-  TF_Titulo_Receber_Novo* lista = CriaListaTituloReceber(this);
-  struct Libera {
-    ~Libera() { ui::FreeAndNil(F_Titulo_Receber_Novo); }
-  } libera;
+  if (!titulo_historico) {
+    AbreTituloReceberConsulta();
+    return;
+  }
+  const rtl::Variant atual = EmpresaAtual();
+  ConsultaTitulo(atual.isNull() ? 0.0 : atual.toFloat());
+}
+
+void TF_AprovacaoTituloPagarDetalhe::AbreTituloReceberConsulta() {
+  struct Religa {
+    QPointer<QTimer> timer;
+    ~Religa() {
+      if (timer) timer->start();
+    }
+  } religa{timer_escolha};
   double e = empresa;
   if (e == 0) {
     const rtl::Variant atual = EmpresaAtual();
     e = atual.isNull() ? 0.0 : atual.toFloat();
   }
-  lista->AbreTitulo(e, titulo_);
+  ConsultaTitulo(e);
+}
+
+void TF_AprovacaoTituloPagarDetalhe::ConsultaTitulo(double empresaTitulo) {
+  TF_Titulo_Receber_Novo* lista = CriaListaTituloReceber(this);
+  struct Libera {
+    ~Libera() { ui::FreeAndNil(F_Titulo_Receber_Novo); }
+  } libera;
+  lista->AbreTitulo(empresaTitulo, titulo_);
+  // In consultation the detail window's show enables no field again, nor the instruction delete.
+  lista->consulta = true;
   if (TF_Titulo_Receber_Novo_Detalhe* d = F_Titulo_Receber_Novo_Detalhe) {
     HabilitaControles(d, false);
     d->B_Sair->SetEnabled(true);
@@ -186,7 +214,9 @@ void TF_AprovacaoTituloPagarDetalhe::b_detalheClick(ui::TObject*) {
     d->B_Novo->SetVisible(false);
     d->B_Grava->SetVisible(false);
     d->b_parcela->SetVisible(false);
-    if (d->AdrockDBRadioGroup1) d->AdrockDBRadioGroup1->SetReadOnly(true);
+    d->AdrockDBRadioGroup1->SetReadOnly(true);
+    d->b_del_instrucao->SetEnabled(false);
+    d->Exclui2->SetEnabled(false);
   }
   lista->B_Altera->Click();
 }

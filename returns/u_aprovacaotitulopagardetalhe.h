@@ -9,7 +9,14 @@
 //   v->titulo_historico = true;          // opened for the return being keyed
 //   v->AbreParaTitulo(titulo, pedido);   // pedido: the entry's order (with titulo_historico)
 //   v->ShowModal();
+//
+// A window that chooses a title hands over its company, the title and the timer it stopped while
+// the viewer is open; the title's viewing (AbreTituloReceberConsulta) starts the timer again:
+//
+//   v->AbreParaEscolha(empresa, titulo, &timer);
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include "core/c_global_form.h"
 #include "platform/db/query.h"
@@ -24,7 +31,8 @@ class TF_AprovacaoTituloPagarDetalhe : public TF_Consult_Form {
   ~TF_AprovacaoTituloPagarDetalhe() override;
 
   bool titulo_historico = false;
-  double empresa = 0;   // the company of the title (0: the session's)
+  double empresa = 0;                // the choosing window's company (0: the session's)
+  QPointer<QTimer> timer_escolha;    // the choosing window's timer
 
   db::TQuery *Q_Detalhes = nullptr, *Q_Instrucao = nullptr, *Q_Comissao = nullptr, *Q_ContaCorrente = nullptr;
   db::TDataSource *DS_Detalhes = nullptr, *DS_Instrucao = nullptr, *DS_Comissao = nullptr, *DS_ContaCorrente = nullptr;
@@ -37,11 +45,18 @@ class TF_AprovacaoTituloPagarDetalhe : public TF_Consult_Form {
 
   // The title (and, with titulo_historico, the entry's order) to show.
   void AbreParaTitulo(double sequencialTitulo, double sequencialPedido = 0);
+  // The title chosen in another window (titulo_historico off), with that window's company and timer.
+  void AbreParaEscolha(double empresaEscolha, double sequencialTitulo, QTimer* timer);
   void FormShow(ui::TObject* Sender) override;
   void b_detalheClick(ui::TObject* Sender);
   void b_imprimeClick(ui::TObject* Sender);
+  // Views the title of the choosing window read-only and then switches that window's timer on
+  // again, also when the viewing fails.
+  void AbreTituloReceberConsulta();
 
  private:
+  // The title receivable, read-only, through the titles receivable list, for the company given.
+  void ConsultaTitulo(double empresaTitulo);
   double titulo_ = 0, pedido_ = 0;
 };
 

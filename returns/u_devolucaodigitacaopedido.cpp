@@ -282,76 +282,26 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(ui::TComponent* AOwner)
   DBEdit6->OnExit = [this](ui::TObject* s) { DBEdit6Exit(s); };
   DBEdit11->OnExit = [this](ui::TObject* s) { DBEdit11Exit(s); };
   DBEdit11->OnKeyDown = [this](ui::TObject* s, ui::Word& k, ui::TShiftState) {
-    if (k == 13 && b_adiciona->Enabled() && b_adiciona->isVisible()) b_adicionaClick(s);
+    if (k == ui::VK_RETURN && b_adiciona->Enabled() && b_adiciona->isVisible()) b_adicionaClick(s);
   };
   DBEdit9->OnExit = [this](ui::TObject* s) { DBEdit9Exit(s); };
   dbEquipeVenda->OnExit = [this](ui::TObject* s) { dbEquipeVendaExit(s); };
-  struct Pesquisa {
-    ui::TDBEdit* campo;
-    ui::TSpeedButton* botao;
-    std::function<QString()> sql;
-    void (TF_DevolucaoDigitacaoPedido::*saida)(ui::TObject*);
-  };
-  const std::vector<Pesquisa> pesquisas = {
-      {DBEdit2, SpeedButton1,
-       [] {
-         return QStringLiteral("SELECT /*PRG #5122*/ E.CODIGO_EMPRESA \"Código Empresa\", '(' || E.CODIGO_EMPRESA || ') ' || E.RAZAO_SOCIAL "
-                               "\"Razão Social\" FROM KOLVA_FIS.EMPRESA E WHERE KOLVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1");
-       },
-       &TF_DevolucaoDigitacaoPedido::DBEdit2Exit},
-      {DBEdit7, SpeedButton2,
-       [] {
-         return QStringLiteral("SELECT /*PRG #5122*/ RV.SEQUENCIAL_REGIAO_VENDA \"Código\", RV.DESCRICAO \"Região\" FROM KOLVA_FIN.REGIAO_VENDA RV");
-       },
-       &TF_DevolucaoDigitacaoPedido::DBEdit7Exit},
-      {DBEdit4, b_Cliente,
-       [] {
-         return QStringLiteral("SELECT /*PRG #5122*/ E.CODIGO_ENTIDADE \"Código\", E.FANTASIA \"Fantasia\", E.NOME \"Razão Social\" "
-                               "FROM KOLVA_VEN.ENTIDADE E, KOLVA_FIN.CLIENTE C WHERE C.ID_ENTIDADE = E.ID_ENTIDADE ORDER BY E.FANTASIA");
-       },
-       &TF_DevolucaoDigitacaoPedido::DBEdit4Exit},
-      {DBEdit1, b_representante,
-       [] {
-         return QStringLiteral("SELECT /*PRG #5122*/ E.CODIGO_ENTIDADE \"Código\", R.NOME_FANTASIA \"Agente\" "
-                               "FROM KOLVA_FIN.REPRESENTANTE R, KOLVA_VEN.ENTIDADE E WHERE E.ID_ENTIDADE = R.ID_ENTIDADE");
-       },
-       &TF_DevolucaoDigitacaoPedido::DBEdit1Exit},
-      {DBEdit3, B_Categoria,
-       [] { return QStringLiteral("SELECT /*PRG #5122*/ SEQUENCIAL_CATEGORIA_PEDIDO \"Código\", DESCRICAO \"Categoria\" FROM KOLVA_VEN.CATEGORIA_PEDIDO"); },
-       &TF_DevolucaoDigitacaoPedido::DBEdit3Exit},
-      {DBEdit5, B_TabelaPreco,
-       [] {
-         return QStringLiteral("SELECT /*PRG #5122*/ NUMERO_TABELA \"Tabela\", DESCRICAO \"Descrição\" FROM KOLVA_VEN.TABELA_PRECO "
-                               "WHERE NVL(CANCELADA, 0) = 0");
-       },
-       &TF_DevolucaoDigitacaoPedido::DBEdit5Exit},
-      {DBEdit6, B_CondicaoPagamento,
-       [] { return QStringLiteral("SELECT /*PRG #5122*/ CODIGO_CONDICAO_PAGAMENTO \"Código\", DESCRICAO \"Condição\" FROM KOLVA_VEN.CONDICAO_PAGAMENTO"); },
-       &TF_DevolucaoDigitacaoPedido::DBEdit6Exit},
-      {DBEdit11, B_EspeciePagamento,
-       [] {
-         return QStringLiteral("SELECT /*PRG #5122*/ ID_ESPECIE_COBRANCA \"Código\", DESCRICAO \"Espécie\" FROM KOLVA_FIN.ESPECIE_COBRANCA");
-       },
-       &TF_DevolucaoDigitacaoPedido::DBEdit11Exit},
-      {DBEdit9, b_secao,
-       [] { return QStringLiteral("SELECT /*PRG #5122*/ ID_SECAO_COMERCIAL \"Código\", DESCRICAO \"Seção\" FROM KOLVA_VEN.SECAO_COMERCIAL"); },
-       &TF_DevolucaoDigitacaoPedido::DBEdit9Exit},
-      {dbEquipeVenda, b_EquipeVenda,
-       [] {
-         return QStringLiteral("SELECT /*PRG #5122*/ E.CODIGO_EQUIPE_VENDA \"Código\", E.DESCRICAO \"Equipe\" FROM KOLVA_VEN.EQUIPE_VENDA E, "
-                               "KOLVA_VEN.EQUIPE_VENDA_USUARIO U WHERE U.ID_EQUIPE_VENDA = E.ID_EQUIPE_VENDA AND U.USERNAME = USER");
-       },
-       &TF_DevolucaoDigitacaoPedido::dbEquipeVendaExit},
-  };
-  for (const Pesquisa& p : pesquisas) {
-    p.botao->OnClick = [this, p](ui::TObject*) {
-      if (!F_PesquisaGlobal2) return;
+  // Each look-up button offers its field's list (filtered by the order as it stands), puts the chosen
+  // value in and runs the field's exit.
+  const std::pair<ui::TDBEdit*, ui::TSpeedButton*> pesquisas[] = {
+      {DBEdit2, SpeedButton1}, {DBEdit7, SpeedButton2}, {DBEdit4, b_Cliente},       {DBEdit1, b_representante},
+      {DBEdit3, B_Categoria},  {DBEdit5, B_TabelaPreco}, {DBEdit6, B_CondicaoPagamento}, {DBEdit11, B_EspeciePagamento},
+      {DBEdit9, b_secao},      {dbEquipeVenda, b_EquipeVenda}};
+  for (const auto& [campo, botao] : pesquisas) {
+    botao->OnClick = [this, campo = campo](ui::TObject*) {
+      if (!F_PesquisaGlobal2 || !MainTable) return;
+      const TListaPesquisa lista = ListaPesquisa(campo);
       rtl::Variant r;
-      F_PesquisaGlobal2->Open(p.sql(), 1, r);
+      F_PesquisaGlobal2->Open(lista.sql, 1, r, pgWordSearch, 1, 1, lista.valores);
       if (r.isNull()) return;
       EditaPedido();
-      if (db::TField* f = p.campo->Field()) f->SetValue(r);
-      (this->*p.saida)(p.campo);
+      if (db::TField* f = campo->Field()) f->SetValue(r);
+      if (campo->OnExit) campo->OnExit(campo);
     };
   }
   b_adiciona->OnClick = [this](ui::TObject* s) { b_adicionaClick(s); };
@@ -572,9 +522,7 @@ void TF_DevolucaoDigitacaoPedido::DBEdit7Exit(ui::TObject*) {
   const rtl::Variant regiao = Pedido().FieldValue(QStringLiteral("SEQUENCIAL_REGIAO_VENDA"));
   if (Vazio(regiao)) return;
   EditaPedido();
-  const int visualizar = Q_VerificaPermissao->Active() && !Q_VerificaPermissao->IsEmpty()
-                             ? static_cast<int>(Q_VerificaPermissao->FieldByName(QStringLiteral("VISUALIZAR_PEDIDOS")).AsInteger())
-                             : 0;
+  const int visualizar = Visualizar();
   auto q = Abre(QStringLiteral("SELECT RV.DESCRICAO FROM KOLVA_FIN.REGIAO_VENDA RV WHERE RV.SEQUENCIAL_REGIAO_VENDA = :REGIAO\n"
                                "   AND (:VISUALIZAR <> 0 OR EXISTS (SELECT 1 FROM KOLVA_FIN.REGIAO_USUARIO RU\n"
                                "        WHERE RU.SEQUENCIAL_REGIAO_VENDA = RV.SEQUENCIAL_REGIAO_VENDA AND RU.USUARIO = USER))"),

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/c_detailgrid.h"
+#include "core/f_pesquisaglobal.h"
 #include "platform/db/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -110,6 +111,14 @@ class TF_DevolucaoDigitacaoPedido : public TF_DetailGrid2 {
   void DBEdit9Exit(ui::TObject* Sender);   // commercial section
   void dbEquipeVendaExit(ui::TObject* Sender);
   void Q_ClienteAfterOpen(db::TDataSet& DataSet);
+  // The look-up list of a header field as the order stands: its SQL and the values bound to it.
+  struct TListaPesquisa {
+    QString sql;
+    TValoresPesquisa valores;
+  };
+  TListaPesquisa ListaPesquisa(ui::TDBEdit* campo) const;
+  // The user's VISUALIZAR_PEDIDOS (0 without a row).
+  int Visualizar() const;
 
   // Items.
   void b_adicionaClick(ui::TObject* Sender);

@@ -90,6 +90,32 @@ TEST_F(PesquisaTest, IdenticoDistingueCaixaEMaiusculasAlcancaAcentos) {
   }
 }
 
+// The caller's values stay bound while the user searches, and no value is left for the next lookup.
+TEST_F(PesquisaTest, ValoresLigadosValemNaPesquisaENaoFicamParaAProxima) {
+  std::unique_ptr<TF_PesquisaGlobal2> w(ui::Create<TF_PesquisaGlobal2>(nullptr));
+  const QString filtrada = QStringLiteral("SELECT ID, NOME FROM KOLVA.TESTE_LISTA WHERE ID > :MINIMO");
+  int abertas = -1, achadas = -1;
+  ui.OnModal("F_PesquisaGlobal2", [&](ui::TForm&) {
+    abertas = w->Query.RecordCount();
+    w->ComboBox1->SetItemIndex(w->ComboBox1->Items().indexOf("NOME"));
+    w->ComboBox2->SetItemIndex(w->ComboBox2->Items().indexOf("Contendo"));
+    w->Word_Search->SetText(QStringLiteral("ana"));
+    w->B_Busca->Click();
+    achadas = w->Query.RecordCount();   // "ANA LIMA" only: "Ana Souza" is ID 1
+    w->SetModalResult(ui::mrCancel);
+  });
+  rtl::Variant r;
+  w->Open(filtrada, 1, r, pgWordSearch, 1, 1, {{QStringLiteral("MINIMO"), rtl::Variant(1)}});
+  EXPECT_EQ(abertas, 4);
+  EXPECT_EQ(achadas, 1);
+  ui.OnModal("F_PesquisaGlobal2", [&](ui::TForm&) {
+    abertas = w->Query.RecordCount();
+    w->SetModalResult(ui::mrCancel);
+  });
+  w->Open(filtrada, 1, r);
+  EXPECT_EQ(abertas, 0);   // ID > Null
+}
+
 TEST_F(PesquisaTest, OperadorPadraoDependeDaGeracao) {
   std::unique_ptr<TF_PesquisaGlobal2> w2(ui::Create<TF_PesquisaGlobal2>(nullptr));
   std::unique_ptr<TF_PesquisaGlobal5> w5(ui::Create<TF_PesquisaGlobal5>(nullptr));

@@ -61,6 +61,20 @@ class JanelaModalidade : public ErpWindowTest {
     });
     F_Titulo_Pagar->B_Altera->Click();
   }
+  // The editor on title 2960 with its first stored row modified ("&Modifica"), where fn runs.
+  void AlteraLinha(const std::function<void(Janela&)>& fn) {
+    if (!F_Titulo_Pagar) F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+    F_Titulo_Pagar->utiliza_devolucao = 0;
+    F_Titulo_Pagar->AbreTitulo(2960);
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+      ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"), [&](ui::TForm& f) { fn(static_cast<Janela&>(f)); });
+      F_Titulo_Pagar_Detalhe->SpeedButton2->Click();
+      F_Titulo_Pagar->Q_TituloPagar->Cancel();
+      F_Titulo_Pagar->Q_TituloPagar->CancelUpdates();
+      F_Titulo_Pagar_Detalhe->Close();
+    });
+    F_Titulo_Pagar->B_Altera->Click();
+  }
   static db::TField& C(Janela& j, const char* c) { return j.MainTable->FieldByName(QString::fromLatin1(c)); }
   // The paying bank and form as the bank exit and the chooser would leave them, then the bank tab.
   static void Banco(Janela& j, int banco, const char* forma, const char* leiaute = "") {
@@ -650,6 +664,72 @@ TEST_F(JanelaModalidade, UtilityBillByBarCodeClearButtonsAndFgts) {
     EXPECT_EQ(C(j, "PAGAMENTO_FGTS").AsString(), QStringLiteral("1"));
     EXPECT_EQ(C(j, "TIPO_CONTRIBUINTE").AsString(), QStringLiteral("2"));
     ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}
+
+// A stored Banrisul utility bill: its bar-code edit shows the row's code; a wrong code typed there is
+// refused with the row unchanged, a code read through the reader waits in the edit until it is left,
+// and then it is decoded into the row and saved.
+TEST_F(JanelaModalidade, UtilityBillBarCodeEditShowsAndEditsTheStoredCode) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  exec(QStringLiteral("DELETE FROM KOLVA_PCP.PARAMETRO_BALANCA"));
+  exec(QStringLiteral("INSERT INTO KOLVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, PORTA_LEITOR, BITS_SEGUNDOS_LEITOR, "
+                      "BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) "
+                      "VALUES (1, 'CAIXA01', '%1', 9600, 8, 1, 'Nenhum', 'Nenhum')")
+           .arg(pty.slave()));
+  const QString antigo = QString::fromLatin1(kModulo11.codigo), novo = QString::fromLatin1(kModulo10.codigo);
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+                      "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE, CODIGO_BARRA_BOLETO, LINHA_DIGITAVEL_BOLETO) "
+                      "VALUES (9601, 2960, 123.45, '11', 41, '%1', '%2')")
+           .arg(antigo, QString::fromLatin1(kModulo11.blocos[0]) + kModulo11.blocos[1] + kModulo11.blocos[2] + kModulo11.blocos[3]));
+  auto guardado = [&] {
+    return one(QStringLiteral("SELECT CODIGO_BARRA_BOLETO FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = 9601"))
+        .toString();
+  };
+  AlteraLinha([&](Janela& j) {
+    ASSERT_EQ(j.MainTable->State(), TDataSetState::dsEdit);
+    EXPECT_TRUE(AbaVisivel(j, "tabBanrisulContasTributosComCodigoBarras"));
+    auto* codigo = j.Controle<ui::TEditBox>(QStringLiteral("EdtCodBarraBanrisulCtaTriComCodigoBarra"));
+    auto* valor = j.Controle(QStringLiteral("edtValorBanrisulCtaTriComCodigoBarra"));
+    ASSERT_TRUE(codigo && valor);
+    EXPECT_EQ(codigo->Text(), antigo);
+
+    QString errado = novo;
+    errado[3] = QLatin1Char('0');
+    ui.AnswerBox(ui::mrOk, QString::fromUtf8("Atenção! Dígito Verificador não confere!"));
+    codigo->SetFocus();
+    QTest::keyClick(codigo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(codigo, errado);
+    valor->SetFocus();
+    EXPECT_TRUE(codigo->Focused());
+    EXPECT_EQ(codigo->Text(), errado);
+    EXPECT_EQ(C(j, "CODIGO_BARRA_BOLETO").AsString(), antigo);
+    EXPECT_EQ(C(j, "LINHA_DIGITAVEL_BLOCO1").AsString(), QString::fromLatin1(kModulo11.blocos[0]));
+
+    j.Leitor->AbreLeitorCodBar(1, QStringLiteral("CAIXA01"));
+    ASSERT_TRUE(j.Leitor->ComPortLeitor->Connected());
+    pty.send(novo.toStdString() + "\r\n");
+    EXPECT_TRUE(WaitFor([&] { return codigo->Text() == novo; }));
+    EXPECT_EQ(C(j, "CODIGO_BARRA_BOLETO").AsString(), antigo);
+    valor->SetFocus();
+    EXPECT_FALSE(codigo->Focused());
+    EXPECT_EQ(C(j, "CODIGO_BARRA_BOLETO").AsString(), novo);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(C(j, QStringLiteral("LINHA_DIGITAVEL_BLOCO%1").arg(i + 1).toLatin1().constData()).AsString(),
+                QString::fromLatin1(kModulo10.blocos[i]));
+    EXPECT_EQ(codigo->Text(), novo);
+    j.B_Grava->Click();
+    EXPECT_FALSE(j.Visible());
+  });
+  EXPECT_EQ(guardado(), novo);
+  EXPECT_FALSE(database->InTransaction());
+
+  // Shown again, the edit holds the saved code.
+  AlteraLinha([&](Janela& j) {
+    EXPECT_EQ(j.Controle(QStringLiteral("EdtCodBarraBanrisulCtaTriComCodigoBarra"))->Text(), novo);
+    EXPECT_TRUE(j.Controle(QStringLiteral("edtBanrisulCodBarraTT"))->Text().isEmpty());
     j.Close();
   });
 }

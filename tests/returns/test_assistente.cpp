@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "core/f_pesquisaglobal.h"
 #include "host/devolucao_janela.h"
@@ -17,8 +18,10 @@
 #include "receivables/u_recebimento_titulo_banco_detalhe.h"
 #include "receivables/u_servicos_receber.h"
 #include "receivables/u_titulo_receber_novo.h"
+#include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "returns/u_aprovacaotitulopagardetalhe.h"
 #include "returns/u_devolucaodigitacaopedido.h"
+#include "returns/u_devolucaoexportacaoprodutosmanual.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
 #include "returns/u_exportacaoprodutosexpedidos.h"
 #include "tests/common/erp_test_db.h"
@@ -84,10 +87,10 @@ TEST(AssistentePrecos, PriceRules) {
 }
 
 // The host's return window with order 5001 loaded (client 1, products 1 and 2, title 1001 open).
-class Assistente : public ErpDbTest {
+class Assistente : public ErpWindowTest {
  public:
   void SetUp() override {
-    ErpDbTest::SetUp();
+    ErpWindowTest::SetUp();
     janela = std::make_unique<TF_DevolucaoMercadoria>();
     janela->DefineAssistente([](TDevolucaoMercadoriaHost* const* v) { AbreAssistenteDevolucao(*v); });
     janela->edtPedido->setText(QStringLiteral("5001"));
@@ -96,7 +99,7 @@ class Assistente : public ErpDbTest {
   }
   void TearDown() override {
     janela.reset();
-    ErpDbTest::TearDown();
+    ErpWindowTest::TearDown();
   }
   void Tipo(int tipo, int extensao = 0) {
     janela->AdrockRadioGroup1->button(tipo)->setChecked(true);
@@ -247,6 +250,59 @@ TEST_F(Assistente, AFailedRegistrationLeavesNothingAndMayBeRetried) {
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO")), antes);
   EXPECT_EQ(Linhas(QStringLiteral("SELECT QUANTIDADE_DEVOLVIDA FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50011")), 1);
   EXPECT_EQ(janela->id_devolucao_pedido, 0);
+  EXPECT_FALSE(database->InTransaction());
+}
+
+
+// A grouped order: the registration sends the invoice of the distribution's order that has a title
+// (not that of a distribution without one), each item update the returned order itself; the
+// instruction shows the distribution order's titles, the integral instruction the returned order's.
+TEST_F(Assistente, AGroupedOrderUsesItsDistributionOrdersInvoiceAndTitles) {
+  exec(QStringLiteral("INSERT INTO KOLVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO, NOTA_SAIDA, VALOR_TOTAL) "
+                      "SELECT 3901, 1, 5001, 901, 300 FROM DUAL UNION ALL SELECT 3902, 1, 5002, 902, 200 FROM DUAL "
+                      "UNION ALL SELECT 3903, 1, 5003, 903, 900 FROM DUAL"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RELACIONAMENTO_TITULO_RECEBER (ID_RELACIONAMENTO_TITULO_RECEB, SEQUENCIAL_TITULO_RECEBER, "
+                      "SEQUENCIAL_PEDIDO) VALUES (950, 1000, 5003)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_VEN.DISTRIBUICAO_PEDIDO (ID_DISTRIBUICAO_PEDIDO, SEQUENCIAL_PEDIDO) "
+                      "SELECT 1, 5002 FROM DUAL UNION ALL SELECT 2, 5003 FROM DUAL"));
+  exec(QStringLiteral("INSERT INTO KOLVA_VEN.ITEM_DISTRIBUICAO_PEDIDO (ID_ITEM_DISTRIBUICAO_PEDIDO, ID_DISTRIBUICAO_PEDIDO, SEQUENCIAL_PEDIDO) "
+                      "SELECT 1, 1, 5001 FROM DUAL UNION ALL SELECT 2, 2, 5001 FROM DUAL"));
+  janela->btnCarregaPedido->click();
+  ASSERT_EQ(janela->pedido_agrupado, 1);
+  EXPECT_EQ(janela->sequencial_nota_saida, 3901);
+  Tipo(0);
+  auto titulos = [&](std::function<void()> passo) {
+    QStringList chaves;
+    ui.OnModal(QStringLiteral("F_Instrucao_Titulo"), [&](ui::TForm& f) {
+      db::TQuery& t = *F_Instrucao_Titulo->Q_Titulo;
+      for (t.First(); !t.Eof(); t.Next()) chaves << t.FieldByName(QStringLiteral("Chave")).AsString();
+      f.Close();
+    });
+    passo();
+    return chaves;
+  };
+  Abre([&](W& w) {
+    Motivo(w, "1");
+    w.Avancar[6]->Click();
+    Registra(w);
+    w.Avancar[0]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 1);
+    EXPECT_EQ(titulos([&] { w.B_Instrucao->Click(); }), QStringList{QStringLiteral("1000")});
+    EXPECT_EQ(titulos([&] { w.SpeedButton6Click(w.SpeedButton6); }), QStringList{QStringLiteral("1001")});
+    EXPECT_TRUE(w.Avancar[1]->Enabled());
+    w.Avancar[1]->Click();
+  });
+  EXPECT_TRUE(janela->concluido);
+  const double id = janela->id_devolucao_pedido;
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE ID_DEVOLUCAO_PEDIDO = %1 AND SEQUENCIAL_PEDIDO = 5001 "
+                                  "AND SEQUENCIAL_NOTA_SAIDA = 3903")
+                       .arg(id)),
+            1);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_ITEM WHERE ID_DEVOLUCAO_PEDIDO = %1 AND SEQUENCIAL_PEDIDO = 5001")
+                       .arg(id)),
+            2);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT QUANTIDADE_DEVOLVIDA FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50011")), 4);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 5003 AND QUANTIDADE_DEVOLVIDA > 0")), 0);
   EXPECT_FALSE(database->InTransaction());
 }
 
@@ -659,6 +715,76 @@ TEST_F(Assistente, DetailsViewerShowsTheReturnReadOnly) {
 }
 
 
+// "&Título Receber" opens the title read-only through the titles receivable list: for a title chosen
+// in another window with that window's company, whose timer runs again afterwards (also when the
+// viewing fails); for the return being keyed with the current company, no timer touched.
+TEST_F(Assistente, DetailsViewerOpensTheTitleReadOnly) {
+  QTimer timer;   // stopped by the choosing window while the viewer is open
+  timer.setInterval(60000);
+  auto* v = ui::Create<TF_AprovacaoTituloPagarDetalhe>(&ui::Application());
+  v->AbreParaEscolha(1, 1001, &timer);
+  v->Show();
+  const QString antes = one(QStringLiteral("SELECT VALOR || '/' || DATA_VENCIMENTO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001")).toString();
+  int vistas = 0;
+  auto confere = [&](ui::TForm& f) {
+    ++vistas;
+    auto& d = dynamic_cast<TF_Titulo_Receber_Novo_Detalhe&>(f);
+    EXPECT_EQ(d.MainTable->FieldByName(QStringLiteral("CHAVE")).AsInteger(), 1001);
+    EXPECT_EQ(d.MainTable->State(), db::TDataSetState::dsEdit);
+    EXPECT_FALSE(d.B_Grava->Visible());
+    EXPECT_FALSE(d.Grava1->Visible());
+    EXPECT_FALSE(d.Novo1->Visible());
+    EXPECT_FALSE(d.b_parcela->Visible());
+    EXPECT_TRUE(d.B_Sair->Enabled());
+    EXPECT_TRUE(d.AdrockDBRadioGroup1->ReadOnly());
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{d.DBEditMulta, d.DBEdit11, d.DBEdit27})
+      EXPECT_FALSE(c->Enabled() && !c->ReadOnly()) << c->Name().toStdString();
+    // Instruction 1 has gone neither to the bank nor come back: only the consultation keeps it.
+    ASSERT_FALSE(d.Q_Instrucao->IsEmpty());
+    EXPECT_FALSE(d.b_del_instrucao->Enabled());
+    EXPECT_FALSE(d.Exclui2->Enabled());
+    EXPECT_FALSE(timer.isActive());
+    f.Close();
+  };
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), confere);
+  v->b_detalhe->Click();
+  EXPECT_EQ(vistas, 1);
+  EXPECT_TRUE(timer.isActive());
+  EXPECT_EQ(F_Titulo_Receber_Novo, nullptr);
+  EXPECT_EQ(one(QStringLiteral("SELECT VALOR || '/' || DATA_VENCIMENTO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001")).toString(),
+            antes);
+
+  // A viewing that fails on the way: the error passes, the list goes, the timer runs again.
+  timer.stop();
+  {
+    auto& passos = TitulosReceberHooks().AoMostrar;
+    passos.push_back([](TF_Titulo_Receber_Novo_Detalhe&) { throw rtl::Exception(QStringLiteral("falha na abertura")); });
+    struct Tira {
+      std::vector<TTitulosReceberHooks::Passo>& p;
+      ~Tira() { p.pop_back(); }
+    } tira{passos};
+    ui.AllowErrors();
+    EXPECT_FALSE(ui::SafeCall([&] { v->TituloReceber1->Click(); }));
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_EQ(F_Titulo_Receber_Novo, nullptr);
+  }
+  v->Close();
+
+  // Opened for the return being keyed: the current company's title, the timer left alone.
+  timer.stop();
+  v->titulo_historico = true;
+  v->empresa = 5;
+  v->AbreParaTitulo(1001, 5001);
+  v->Show();
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), confere);
+  v->b_detalhe->Click();
+  EXPECT_EQ(vistas, 2);
+  EXPECT_FALSE(timer.isActive());
+  v->Close();
+  ui::FreeAndNil(v);
+}
+
+
 // Return of a bonus: a bonus order finishes on page 0; another order goes on through the instruction
 // page to the title receivable, which the titles receivable window adds in return mode.
 TEST_F(Assistente, BonusReturnFinishesAtOnceOrAddsATitleReceivable) {
@@ -699,6 +825,50 @@ TEST_F(Assistente, BonusReturnFinishesAtOnceOrAddsATitleReceivable) {
   });
   EXPECT_TRUE(janela->concluido);
   EXPECT_FALSE(database->InTransaction());
+}
+
+
+// With billing method E the new order's shipped quantities are typed by hand: the manual window opens
+// on the new order of the key list 0, is released after the step, and what is typed is stored.
+TEST_F(Refaturamento, ManualExportTypesTheNewOrdersShippedQuantities) {
+  exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET CALCULO_FATURAMENTO = 'METODO_E'"));
+  Tipo(1, 1);
+  double pedido = 0;
+  Abre([&](W& w) {
+    AtePedido(w);
+    GeraPedido(w, [&](TF_DevolucaoDigitacaoPedido& e) {
+      PreencheCabecalho(e);
+      e.b_adiciona->Click();
+      Preco(e, 1, 60);
+      Preco(e, 2, 45);
+      e.B_Grava->Click();
+    });
+    pedido = w.pedido;
+    w.Avancar[4]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 8);
+    ASSERT_TRUE(w.b_ExpManual->Visible());
+    ui.OnModal(QStringLiteral("F_DevolucaoExportacaoProdutosManual"), [&](ui::TForm& f) {
+      auto& m = dynamic_cast<TF_DevolucaoExportacaoProdutosManual&>(f);
+      EXPECT_EQ(m.EditPedido->Text(), QString::number(static_cast<long long>(pedido)));
+      db::TQuery& i = *m.Q_Item_Pedido;
+      ASSERT_EQ(i.RecordCount(), 2);
+      ASSERT_TRUE(i.Locate(QStringLiteral("CODIGO_PRODUTO"), {rtl::Variant(1001)}));
+      i.Edit();
+      i.FieldByName(QStringLiteral("QUANTIDADE_EXPEDIDO")).SetAsFloat(2);
+      i.FieldByName(QStringLiteral("QUANTIDADE_PESO")).SetAsFloat(41.5);
+      f.Close();   // posts the pending row
+    });
+    w.b_ExpManual->Click();
+    EXPECT_EQ(F_DevolucaoExportacaoProdutosManual, nullptr);
+    w.Avancar[8]->Click();
+    EXPECT_EQ(w.PaginaAtual(), 11);
+    w.Close();
+  });
+  EXPECT_FALSE(database->InTransaction());
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND SEQUENCIAL_PRODUTO = 1 "
+                                  "AND QUANTIDADE_EXPEDIDO = 2 AND QUANTIDADE_PESO = 41.5 AND QUANTIDADE_FATURAR = 2 AND QUANTIDADE = 3")
+                       .arg(pedido)),
+            1);
 }
 
 

@@ -7,11 +7,11 @@
 
 namespace {
 
-class ExportacaoManual : public ErpDbTest {
+class ExportacaoManual : public ErpWindowTest {
  public:
   void TearDown() override {
-    if (F_DevolucaoExportacaoProdutosManual) delete F_DevolucaoExportacaoProdutosManual;
-    ErpDbTest::TearDown();
+    erptest::CloseWindow(F_DevolucaoExportacaoProdutosManual);
+    ErpWindowTest::TearDown();
   }
   TF_DevolucaoExportacaoProdutosManual* Abre() {
     ui::Application().CreateForm(F_DevolucaoExportacaoProdutosManual);
@@ -89,6 +89,30 @@ TEST_F(ExportacaoManual, AnotherOrderOfTheListIsChosenByItsNumber) {
   f->EditPedido->SetText(QStringLiteral("123"));
   f->EditPedidoExit(f->EditPedido);
   EXPECT_EQ(f->DBGrid1->RowCount(), 1);
+}
+
+// A write the database refuses goes to the error window and leaves the row in editing with what was
+// typed; the window stays open until the value is put right, which is then stored.
+TEST_F(ExportacaoManual, ARefusedWriteKeepsTheRowInEditing) {
+  exec(QStringLiteral("INSERT INTO KOLVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 5002)"));
+  auto* f = Abre();
+  db::TQuery& i = *f->Q_Item_Pedido;
+  i.First();
+  i.Edit();
+  i.FieldByName(QStringLiteral("QUANTIDADE_EXPEDIDO")).SetAsFloat(123456789012345.0);   // wider than NUMBER(15,4)
+  ui.AllowErrors();
+  EXPECT_FALSE(ui::SafeCall([&] { i.Post(); }));
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_EQ(i.State(), db::TDataSetState::dsEdit);
+  EXPECT_DOUBLE_EQ(i.FieldByName(QStringLiteral("QUANTIDADE_EXPEDIDO")).AsFloat(), 123456789012345.0);
+  EXPECT_FALSE(ui::SafeCall([&] { f->Close(); }));
+  EXPECT_TRUE(f->Visible());
+  EXPECT_DOUBLE_EQ(v(QStringLiteral("SELECT QUANTIDADE_EXPEDIDO FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50021")), 2);
+  i.FieldByName(QStringLiteral("QUANTIDADE_EXPEDIDO")).SetAsFloat(5);
+  f->Close();
+  EXPECT_FALSE(f->Visible());
+  EXPECT_DOUBLE_EQ(v(QStringLiteral("SELECT QUANTIDADE_EXPEDIDO FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50021")), 5);
+  EXPECT_DOUBLE_EQ(v(QStringLiteral("SELECT QUANTIDADE_FATURAR FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50021")), 5);
 }
 
 }  // namespace

@@ -6,20 +6,16 @@
 
 namespace {
 
-class MotivoDevolucao : public ErpDbTest {
+class MotivoDevolucao : public ErpWindowTest {
  public:
   void SetUp() override {
-    ErpDbTest::SetUp();
+    ErpWindowTest::SetUp();
     ui::Application().CreateForm(F_MotivoDevolucao);
     F_MotivoDevolucao->Show();
   }
   void TearDown() override {
-    if (F_MotivoDevolucao) {
-      TF_MotivoDevolucao* l = F_MotivoDevolucao;
-      if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
-      delete l;
-    }
-    ErpDbTest::TearDown();
+    erptest::CloseWindow(F_MotivoDevolucao);
+    ErpWindowTest::TearDown();
   }
   db::TQuery& Q() { return *F_MotivoDevolucao->Q_MotivoDevolucao; }
   db::TField& F(const char* n) { return Q().FieldByName(QString::fromLatin1(n)); }

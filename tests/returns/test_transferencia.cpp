@@ -7,10 +7,10 @@
 
 namespace {
 
-class Transferencia : public ErpDbTest {
+class Transferencia : public ErpWindowTest {
  public:
   void SetUp() override {
-    ErpDbTest::SetUp();
+    ErpWindowTest::SetUp();
     // Order 5901: a local open order of a category with reception checks per box; products 1 and 2
     // are also items of the master order 900001, product 6 is not.
     exec(QStringLiteral("INSERT INTO KOLVA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, NOME, ROMANEIO_COMPOSICAO, "
@@ -39,8 +39,8 @@ class Transferencia : public ErpDbTest {
     f = F_ExportacaoProdutosExpedidos;
   }
   void TearDown() override {
-    if (F_ExportacaoProdutosExpedidos) delete F_ExportacaoProdutosExpedidos;
-    ErpDbTest::TearDown();
+    erptest::CloseWindow(F_ExportacaoProdutosExpedidos);
+    ErpWindowTest::TearDown();
   }
   // The wizard's way: both orders, both products "all", shown and hidden, then ">>" after Yes.
   bool ComoAssistente(const char* origem, const char* destino, bool todos = true, const QString& depois = {}) {

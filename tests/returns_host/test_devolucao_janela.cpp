@@ -1,7 +1,5 @@
 // The host's return window: the order it loads, the members it lends to the return wizard and the
 // titles query that the instruction and settlement windows copy.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,36 +10,22 @@
 #include <QTableWidget>
 #include <memory>
 
-#include "erpdb/erpdb.h"
 #include "host/devolucao_janela.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
+#include "tests/common/erp_test_db.h"
 
 namespace {
 
-class JanelaDevolucao : public ::testing::Test {
+class JanelaDevolucao : public ErpWindowTest {
  public:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char nome[] = "test_returns_host";
-    static char* argv[] = {nome, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
+    ErpWindowTest::SetUp();
     janela = std::make_unique<TF_DevolucaoMercadoria>();
   }
   void TearDown() override {
     janela.reset();
-    database.reset();
-    erpdb::Close(handle);
+    ErpWindowTest::TearDown();
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
   std::unique_ptr<TF_DevolucaoMercadoria> janela;
 };
 
@@ -101,10 +85,7 @@ TEST_F(JanelaDevolucao, LoadsTheReturnedOrderAndLendsItsMembers) {
   itens->First();
   EXPECT_EQ(itens->FieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).AsInteger(), 1);
   EXPECT_EQ(j.gridItens->rowCount(), 1);
-  db::TQuery conta;
-  conta.SQL.SetText(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 5001"));
-  conta.Open();
-  EXPECT_EQ(conta.Fields(0).AsInteger(), 2);
+  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 5001")), 2);
   // The wizard is not built yet: its button is there, disabled.
   EXPECT_FALSE(j.btnAssistente->isEnabled());
 }
@@ -129,13 +110,11 @@ TEST_F(JanelaDevolucao, TitlesQueryTakesFurtherConditions) {
     EXPECT_NE(q.FindField(QString::fromLatin1(c)), nullptr) << c;
 
   // The settlement window's form with the two lines it appends and the parameters it binds.
-  db::TQuery cliente;
-  cliente.SQL.SetText(QStringLiteral("SELECT CODIGO_CLIENTE FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001"));
-  cliente.Open();
+  const rtl::Variant cliente = one(QStringLiteral("SELECT CODIGO_CLIENTE FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001"));
   db::TQuery r;
   r.SQL.SetText(janela->TitulosRecebimento() + QStringLiteral("AND CODIGO_CLIENTE = :codigo \n") +
                 QStringLiteral("AND TO_CHAR(Data_Vencimento, 'MM') = DECODE( :MES, 0, TO_CHAR(Data_Vencimento, 'MM'), :MES ) "));
-  r.ParamByName(QStringLiteral("codigo")).SetValue(cliente.Fields(0).Value());
+  r.ParamByName(QStringLiteral("codigo")).SetValue(cliente);
   r.ParamByName(QStringLiteral("empresa")).SetAsInteger(0);
   r.ParamByName(QStringLiteral("local")).SetAsInteger(0);
   r.ParamByName(QStringLiteral("mes")).SetAsInteger(0);
