@@ -712,14 +712,29 @@ void TF_Titulo_Receber_Novo_Detalhe::Q_CotacaoBeforeOpen() {
   p("VALOR_TOTAL").SetValue(d.FieldValue(QStringLiteral("VALOR_TOTAL_CONVERTIDO")));
 }
 
-// A fully received title shows no rate of the day. The row takes the value only while it is edited.
+// The tabs' queries that open only when their tab is shown, then the enabling that every tab change
+// repeats. A fully received title shows no rate of the day; the row takes the value only while it
+// is edited.
 void TF_Titulo_Receber_Novo_Detalhe::PageControl1Change(ui::TObject*) {
   db::TDataSet& d = Titulo();
+  if (!d.Active()) return;
   ui::TTabSheet* aba = PageControl1->ActivePage();
+  RecolhePainelComissao();
   if (aba == TabSheet6) AbreComentarios();
-  if (aba == TabSerasa) AbreSerasa();
   if (aba == TabBoleto) HabilitaBotoesBoleto();
-  else HabilitaBotoesAutorizacao();
+  if (aba == TabConversao) AbreConversoes();
+  if (aba == TabSerasa) AbreSerasa();
+  if (aba == TabSheet8) AbreComissaoTransferida();
+  if (aba == TabSheet4) cbRetornadoCarteira->SetChecked(d.FieldByName(QStringLiteral("RETORNADO_CARTEIRA_COBRANC")).AsInteger() == 1);
+  HabilitaDesconto(!ExisteInstrucaoCampo(QStringLiteral("T")));
+  HabilitaEmpresaLocal(!ExisteInstrucaoCampo(QStringLiteral("L")));
+  if (!Lista->ConsultaParametrosCobranca) {
+    HabilitaBotoesAutorizacao();
+  } else {
+    DesabilitaComponentes();
+    HabilitaEmpresaLocal(false);
+    B_Sair->SetEnabled(true);
+  }
   if (!Editando() || Q_Resumo->IsEmpty() || d.FieldByName(QStringLiteral("VALOR_ABERTO")).AsFloat() != 0) return;
   for (const char* c : {"VALOR_LIQUIDO_N", "VALOR_LIQUIDO_E2", "VALOR_LIQUIDO_E1"})
     if (Q_Resumo->FieldByName(QString::fromLatin1(c)).AsFloat() > 0) {

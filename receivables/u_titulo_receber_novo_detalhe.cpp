@@ -97,11 +97,6 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
       "SELECT /*PRG# 4048*/ desconto_abatimento_boleto, codigo_instrucao_cancelamento FROM KOLVA_VEN.PARAMETROS "
       "WHERE codigo_empresa = :codigo_empresa"));
   Q_ContaContabil = consulta("Q_ContaContabil", QString());
-  Q_Baixa = consulta("Q_Baixa", QStringLiteral(
-      "SELECT /*PRG #4050*/ R.* FROM KOLVA_FIN.RECEBIMENTO_TITULO R WHERE R.SEQUENCIAL_TITULO_RECEBER = :CHAVE"));
-  Q_Comissao = consulta("Q_Comissao", QStringLiteral("SELECT /*PRG #4050*/ :CHAVE CHAVE FROM DUAL WHERE 1 = 0"));
-  Q_HistCancelamentoBaixa = consulta("Q_HistCancelamentoBaixa", QStringLiteral(
-      "SELECT /*PRG #4050*/ H.* FROM KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA H WHERE H.TIPO = 'R' AND H.ID_DOCUMENTO = :CHAVE"));
   Q_ConfigKolva = consulta("Q_ConfigKolva", QStringLiteral(
       "SELECT /*PRG #4050*/ CK.conta_moeda_internacional,\n"
       "       (SELECT R1.moeda_recebimento FROM KOLVA_FIN.recebimento_titulo R1\n"
@@ -311,7 +306,6 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
   auto aba = [this](const char* nome, const char* titulo) {
     return new ui::TTabSheet(PageControl1, QString::fromLatin1(nome), QString::fromUtf8(titulo));
   };
-  PageControl1->OnChange = [this](ui::TObject* s) { PageControl1Change(s); };
   TabSheet1 = aba("TabSheet1", "Documento");
   TabSheet5 = aba("TabSheet5", "Instruções");
   TabBoleto = aba("TabBoleto", "Boleto");
@@ -451,6 +445,8 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
   CriaAbasLinhas();
   CriaAbaBoleto();
   CriaAbaSerasa();
+  CriaAbasHistorico();
+  PageControl1->OnChange = [this](ui::TObject* s) { PageControl1Change(s); };
   // The observation rows are applied inside the title's save.
   OnCommit = [this](bool) {
     if (Q_Observacao->Active() && Q_Observacao->UpdatesPending()) Q_Observacao->ApplyUpdates();
@@ -493,12 +489,10 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreParametro(const rtl::Variant& codigo_em
   Q_Parametro->Open();
 }
 
+// Their parameter CHAVE comes from the list's current row (their master data source).
 void TF_Titulo_Receber_Novo_Detalhe::AbreHistoricos() {
-  const rtl::Variant chave = Lista->Q_Titulo_Receber->IsEmpty() ? rtl::Variant(0)
-                                                                : Lista->Q_Titulo_Receber->FieldValue(QStringLiteral("CHAVE"));
   for (db::TQuery* q : {Q_Comissao, Q_HistCancelamentoBaixa}) {
     q->Close();
-    q->ParamByName(QStringLiteral("CHAVE")).SetValue(chave);
     q->Open();
   }
 }
@@ -705,12 +699,11 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
   if (!inserindo && plano_contas_unificado == 1) verifica_conta_contabil(campo("codigo_empenho").Value());
   Panel8->SetVisible(!Vazio(campo("SEQ_CONTA_CORRESPONDENTE")));
   // 8. The history and the tabs built elsewhere.
-  Q_Baixa->Close();
-  Q_Baixa->ParamByName(QStringLiteral("CHAVE")).SetValue(campo("CHAVE").Value());
-  Q_Baixa->Open();
+  AbreBaixas(campo("CHAVE").Value());
   AbreResumo(campo("CHAVE").Value());
   CifrasResumo();
-  TabSheet4->SetTabVisible(!Vazio(campo("SEQUENCIAL_BORDERO")));
+  AbreBordero();
+  TabSheet4->SetTabVisible(!Q_Bordero->IsEmpty());
   TabSheet3->SetTabVisible(ConfigKolva(QStringLiteral("codigo_cooperativa")).toFloat() > 0);
   AbreInstrucoes();
   AbreObservacoes();
@@ -827,6 +820,7 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
       !campo("SITUACAO_APROVACAO").IsNull() && campo("SITUACAO_APROVACAO").AsString() != QStringLiteral("P")) {
     HabilitaEdicaoTitulo(false);
     HabilitaBotoesBoleto();
+    RecolhePainelComissao();
     return;
   }
   if (Lista->ConsultaParametrosCobranca) {
@@ -835,6 +829,8 @@ void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
     B_Sair->SetEnabled(true);
   }
   HabilitaBotoesBoleto();
+  // 33.
+  RecolhePainelComissao();
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::FormActivate(ui::TObject* Sender) {

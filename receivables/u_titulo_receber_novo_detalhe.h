@@ -56,9 +56,6 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   db::TQuery* Q_Parametro = nullptr;
   db::TQuery* Q_ParametrosVenda = nullptr;
   db::TQuery* Q_ContaContabil = nullptr;
-  db::TQuery* Q_Baixa = nullptr;                  // settlement history (its tab is filled elsewhere)
-  db::TQuery* Q_Comissao = nullptr;
-  db::TQuery* Q_HistCancelamentoBaixa = nullptr;
   db::TQuery* Q_Moeda = nullptr;                  // the title's currency
   db::TQuery* Q_ConfigKolva = nullptr;            // the title's first two non-national receipt currencies
   db::TQuery* Q_Resumo = nullptr;                 // the amounts received, per currency
@@ -177,6 +174,53 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   ui::TDBDateEdit* DBEditDataLucroPerda = nullptr;
   ui::TDBEdit* DBEditIndiceLucroPerda = nullptr;
   ui::TRxDBCalcEdit* DBEditValorLucroPerda = nullptr;
+
+  // Tab "Histórico Recebimento": the settlements of the title from its five sources (bank and cash,
+  // cheques, invoices, invoices awaiting approval, and the title's own settlement without receipts).
+  db::TQuery* Q_Baixa = nullptr;
+  db::TDataSource* DSQ_Baixa = nullptr;
+  ui::TDBGrid* DBGrid1 = nullptr;
+  void Q_BaixaCalcFields(db::TDataSet& DataSet);
+  void DBGrid1TitleClick(ui::TColumn* Column);
+  void AbreBaixas(const rtl::Variant& chave);
+  // Tab "Negociação": the bordero that negotiated the title.
+  db::TQuery* Q_Bordero = nullptr;
+  db::TDataSource* DS_Bordero = nullptr;
+  ui::TRadioButton* rbBanco = nullptr;
+  ui::TRadioButton* rbFactoring = nullptr;
+  ui::TCheckBox* cbRetornadoCarteira = nullptr;
+  void Q_BorderoAfterOpen(db::TDataSet& DataSet);
+  void AbreBordero();
+  // Tab "Conversão": the conversions the title took part in, their origins and one's destinations.
+  db::TQuery* Q_Conversao = nullptr;
+  db::TQuery* Q_Origem = nullptr;
+  db::TDataSource* DS_Origem = nullptr;
+  db::TQuery* Q_Destino = nullptr;
+  db::TDataSource* DS_Destino = nullptr;
+  ui::TGroupBox* gbOrigem = nullptr;
+  ui::TGroupBox* gbDestino = nullptr;
+  ui::TDBGrid* grdOrigem = nullptr;
+  ui::TDBGrid* grdDestino = nullptr;
+  void Q_OrigemAfterOpen(db::TDataSet& DataSet);
+  void Q_DestinoAfterOpen(db::TDataSet& DataSet);
+  void AbreConversoes();
+  // Tab "Comissão": the agents' commission rows of the list's current title (they follow it), and
+  // the titles a conversion moved the commission to.
+  db::TQuery* Q_Comissao = nullptr;
+  db::TDataSource* DS_Comissao = nullptr;
+  ui::TDBGrid* grdComissao = nullptr;
+  db::TQuery* Q_Comissao_Transferida = nullptr;
+  ui::TPanel* Pnl_ComissaoConversao = nullptr;
+  ui::TLabel* Lbl_TituloConversao = nullptr;
+  void Q_ComissaoAfterOpen(db::TDataSet& DataSet);
+  void Q_Comissao_TransferidaBeforeOpen(db::TDataSet& DataSet);
+  void AbreComissaoTransferida();
+  void RecolhePainelComissao();
+  // Tab "Hist. Cancelamento Baixa": the cancelled settlements of the list's current title.
+  db::TQuery* Q_HistCancelamentoBaixa = nullptr;
+  db::TDataSource* DS_HistCancelamentoBaixa = nullptr;
+  ui::TDBGrid* grdHistCancelamentoBaixa = nullptr;
+  void Q_HistCancelamentoBaixaAfterOpen(db::TDataSet& DataSet);
 
   // Tab "Instruções": the title's collection instructions, edited through the instruction window.
   db::TQuery* Q_Instrucao = nullptr;
@@ -350,6 +394,7 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   void CriaAbasLinhas();
   void CriaAbaBoleto();
   void CriaAbaSerasa();
+  void CriaAbasHistorico();
   void HabilitaBotoesAutorizacao();
   void EmiteBoleto();
   void PercorreBoletosLista();

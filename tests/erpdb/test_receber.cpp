@@ -302,7 +302,8 @@ TEST_F(Receber, ReceiptRowsSettleTheirTitles) {
 
   // Each cancelled receipt is in the title's cancellation history: its settlement day and net amount.
   const auto h = run("SELECT SEQUENCIAL_TITULO_RECEBER, TO_CHAR(DATA_LIQUIDACAO, 'DD/MM/YYYY'), VALOR, USUARIO "
-                     "FROM KOLVA_FIN.V_CANCELAMENTO_TIT_RECEBER ORDER BY SEQUENCIAL_TITULO_RECEBER")
+                     "FROM KOLVA_FIN.V_CANCELAMENTO_TIT_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (1, 2) "
+                     "ORDER BY SEQUENCIAL_TITULO_RECEBER")
                      .rows;
   ASSERT_EQ(h.size(), 2u);
   EXPECT_EQ(h[0][0].toInt(), 1);

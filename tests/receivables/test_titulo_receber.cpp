@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "tests/common/erp_test_db.h"
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
@@ -26,14 +27,10 @@ namespace {
 
 using db::TDataSetState;
 
-class TitulosReceber : public ui::testkit::UiTest {
+class TitulosReceber : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     hoje = std::floor(DataHoraServidor());
   }
   void TearDown() override {
@@ -43,19 +40,7 @@ class TitulosReceber : public ui::testkit::UiTest {
       if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
       delete l;
     }
-    database.reset();
-    erpdb::Close(handle);
-  }
-  rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
+    ErpWindowTest::TearDown();
   }
   long long titulos() { return one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER")).toInt(); }
   // A title of company 2 (client 1, revenue commitment 6), due and settled relative to today.
@@ -107,8 +92,6 @@ class TitulosReceber : public ui::testkit::UiTest {
     while (static_cast<long long>(d) % 7 != 4) d += 1;
     return d;
   }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
   double hoje = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/common/erp_test_db.h"
 #include "core/u_kolva.h"
 #include "platform/rtl/exceptions.h"
 #include "erpdb/erpdb.h"
@@ -37,14 +38,10 @@ struct Gravador : TServicosCobranca {
   }
 };
 
-class BoletoTitulo : public ui::testkit::UiTest {
+class BoletoTitulo : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
     auto g = std::make_unique<Gravador>(&chamadas);
     gravador = g.get();
@@ -66,13 +63,7 @@ class BoletoTitulo : public ui::testkit::UiTest {
   void TearDown() override {
     InstalaServicosCobranca(nullptr);
     delete F_Titulo_Receber_Novo;
-    database.reset();
-    erpdb::Close(handle);
-  }
-  static void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
+    ErpWindowTest::TearDown();
   }
   void NoTitulo(const std::function<void(TF_Titulo_Receber_Novo_Detalhe&)>& fn) {
     CriaListaTituloReceber(nullptr);
@@ -89,16 +80,8 @@ class BoletoTitulo : public ui::testkit::UiTest {
   }
   static bool Clica(ui::TSpeedButton* b) { return ui::SafeCall([b] { b->Click(); }); }
 
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
   std::vector<QString> chamadas;
   Gravador* gravador = nullptr;
-  static rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
 };
 
 // An invoice not authorised stops viewing, a new slip, a complementary and a substitute slip alike.

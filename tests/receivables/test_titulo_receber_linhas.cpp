@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "tests/common/erp_test_db.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
@@ -18,14 +19,10 @@
 
 namespace {
 
-class LinhasTitulo : public ui::testkit::UiTest {
+class LinhasTitulo : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, "
                         "CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, CODIGO_EMPENHO, SEQUENCIAL_ESPECIE_TITULO, CODIGO_INDICE, DATA_EMISSAO, "
@@ -36,19 +33,7 @@ class LinhasTitulo : public ui::testkit::UiTest {
   void TearDown() override {
     ServicosDevolucao().titulo_devolucao = 0;
     delete F_Titulo_Receber_Novo;
-    database.reset();
-    erpdb::Close(handle);
-  }
-  static rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  static void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
+    ErpWindowTest::TearDown();
   }
   // An instruction of title 5001 created `dias` days ago.
   static void instrucao(int chave, int codigo, int dias, const char* extra = "NULL") {
@@ -77,8 +62,6 @@ class LinhasTitulo : public ui::testkit::UiTest {
     return one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 5001")).toInt();
   }
 
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 // Deletion: the employee's right is checked before the question; instructions that update the title go

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "tests/common/erp_test_db.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
@@ -19,33 +20,17 @@
 
 namespace {
 
-class LoteTitulos : public ui::testkit::UiTest {
+class LoteTitulos : public ErpWindowTest {
  public:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
+    ErpWindowTest::SetUp();
     erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
     // Company 2 holds only the titles of these tests.
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL) VALUES (901, 'SILVA, FILHOS & CIA \"É\"')"));
   }
   void TearDown() override {
     delete F_Titulo_Receber_Novo;
-    database.reset();
-    erpdb::Close(handle);
-  }
-  static rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  static void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
+    ErpWindowTest::TearDown();
   }
   // An open title of company 2 of the collection species given.
   static void titulo(int chave, int especie, double valor, int cliente = 1) {
@@ -68,8 +53,6 @@ class LoteTitulos : public ui::testkit::UiTest {
     return F_Titulo_Receber_Novo->Q_Titulo_Receber->Locate(QStringLiteral("CHAVE"), {rtl::Variant(chave)});
   }
 
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 // Ticking stays out of the cached updates, so a later save writes no ticked row; the bulk run asks in

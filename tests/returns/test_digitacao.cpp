@@ -483,4 +483,37 @@ TEST_F(Entrada, UnitKeysOfTheItemGrid) {
   });
 }
 
+// "&Composição" replaces a kit by its components (no quantity, no price, the returned item's unit,
+// shipped in boxes); New saves the order as it stands and starts another one.
+TEST_F(Entrada, CompositionAndNewOrder) {
+  NaEntrada([&](E& e) {
+    Cabecalho(e);
+    e.b_adiciona->Click();
+    const QString pedido = QString::number(e.MainTable->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsInteger());
+    // The order's second item becomes the kit 5 of products 1 and 2.
+    exec(QStringLiteral("UPDATE KOLVA_VEN.ITEM_PEDIDO SET SEQUENCIAL_PRODUTO = 5 WHERE SEQUENCIAL_PEDIDO = %1 AND SEQUENCIAL_PRODUTO = 2").arg(pedido));
+    e.AbreItens();
+    ASSERT_TRUE(e.Q_Item_Pedido->Locate(QStringLiteral("SEQUENCIAL_PRODUTO"), {rtl::Variant(5)}));
+    const QString unidade = janela->WorkItemPedido()->FieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).AsString();
+    e.b_Composicao->Click();
+    EXPECT_TRUE(e.b_adiciona->Enabled());
+    EXPECT_EQ(e.Q_Item_Pedido->RecordCount(), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND SEQUENCIAL_PRODUTO = 5").arg(pedido)), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND SEQUENCIAL_PRODUTO IN (1, 2) "
+                                   "AND QUANTIDADE = 0 AND VALOR_UNITARIO = 0 AND MODO_EMBARQUE = 'B' AND PERMITE_CARREGAR_PRODUCAO_DIA = 1 "
+                                   "AND TIPO_UNIDADE_MEDIDA = '%2'")
+                    .arg(pedido, unidade)),
+              2);
+
+    // New: the order is posted with its items, and a new one starts with no items and its own key.
+    e.B_Novo->Click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND CODIGO_CLIENTE = 1").arg(pedido)), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1").arg(pedido)), 3);
+    EXPECT_EQ(e.MainTable->State(), db::TDataSetState::dsInsert);
+    EXPECT_NE(QString::number(e.MainTable->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsInteger()), pedido);
+    EXPECT_TRUE(e.Q_Item_Pedido->IsEmpty());
+    EXPECT_TRUE(e.b_adiciona->Enabled());
+  });
+}
+
 }  // namespace
