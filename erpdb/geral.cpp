@@ -165,9 +165,11 @@ void atualizaPedido(sqlite3* h, Args& a) {
           bind("I", item)});
 }
 
-// RELACIONA_INSTRUCAO: a collection instruction given for a return.
+// RELACIONA_INSTRUCAO: a collection instruction given for a return. A return of instructions only
+// is not registered (its key is 0): its instructions have no return to be related to.
 void relacionaInstrucao(sqlite3* h, Args& a) {
   a.resize(2);
+  if (nullIfZero(a[0]).isNull()) return;
   if (first(Select(h, QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE ID_DEVOLUCAO_PEDIDO = :ID"),
                    {bind("ID", a[0])}))
           .toInt() == 0)

@@ -1204,8 +1204,8 @@ void SubAbaHSBC(EstadoModalidade& e) {
     auto credito = [&](const char* legenda, int finalidade, int agencia, int conta, bool valor, bool inss) {
       SoPaginaVisivel(e, pc, 0);
       e.legenda[QStringLiteral("TabSheet1")] = L(legenda);
-      e.Editavel(QStringLiteral("AdrockDBRadioGroup6"), finalidade != 0);
-      Editaveis(e, {"DBEdit4", "DBEdit5"}, agencia != 0);
+      e.Editavel(QStringLiteral("rgFinalidadeHSBC"), finalidade != 0);
+      Editaveis(e, {"dbeAgenciaFornHSBC", "dbeDigAgenciaFornHSBC"}, agencia != 0);
       Editaveis(e, {"DBEdit7", "DBEdit8"}, conta != 0);
       e.Editavel(QStringLiteral("DBEdit9"), valor);
       e.Mostra(QStringLiteral("pnlCodigoINSSHSBC"), inss);

@@ -117,6 +117,7 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
   void AdrockRadioGroup3Exit();           // Pagfor general purpose: the account type of this layout
   void cxDBRadioGroup10Exit();            // Pagfor account type: the document type, when it is shown
   void FinalidadeHSBCExit();              // HSBC account type or payee tax number: the purpose
+  void FocaControle(ui::TControl* c);     // the focus to a field or a choice group, when it can take it
 
   // The fixed lists built at creation.
   const QString& SqlTipoDocUnb() const { return SQL_TipoDocUnb; }

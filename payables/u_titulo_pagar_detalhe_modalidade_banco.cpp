@@ -1,5 +1,8 @@
 // The payment modality window's bank fields: the paying bank's exit, the supplier-bank fields of the
 // credit and slip sub-tabs with their four kinds of exit, and "&Atualizar Fornecedor".
+#include <QRadioButton>
+#include <algorithm>
+
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "core/u_kolva_janelas.h"
@@ -156,6 +159,45 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::NomeFavorecidoExit() {
   if (!MainTable || !Editando(*MainTable)) return;
   if (!MainTable->FieldByName(QStringLiteral("RAZAO_SOCIAL_FAVORECIDO")).AsString().isEmpty())
     MainTable->FieldByName(QStringLiteral("TIPO_PESSOA_FAVORECIDO")).SetAsString(QStringLiteral("F"));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FocaControle(ui::TControl* c) {
+  if (!c || !c->CanFocus()) {
+    // A choice group takes the focus in its chosen item (the first when none is chosen).
+    auto* g = dynamic_cast<ui::TRadioGroupCtl*>(c);
+    if (!g || g->Items().isEmpty() || !g->Enabled() || !g->Showing()) return;
+    QRadioButton* b = g->Button(std::max(0, g->ItemIndex()));
+    if (b->isEnabled()) b->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  c->SetFocus();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AdrockRadioGroup3Exit() {
+  if (!MainTable || !Editando(*MainTable)) return;
+  db::TField& conta = MainTable->FieldByName(QStringLiteral("TIPO_CONTA"));
+  const QString v = conta.AsString();
+  if (!conta.IsNull() && v != QLatin1String("1") && v != QLatin1String("2")) return;
+  conta.SetAsString(QStringLiteral("01"));
+  FocaControle(Controle(QStringLiteral("rgTipoContaPagforDoc")));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::cxDBRadioGroup10Exit() {
+  if (!MainTable || !Editando(*MainTable)) return;
+  // Shown as the field rules last left it (the credit forms show or hide it).
+  auto* painel = Controle(QStringLiteral("pnlTipoDocumento"));
+  auto* grupo = Controle(QStringLiteral("rgTipoDocumentoPagfor"));
+  if (!painel || !grupo || !painel->Visible() || !grupo->Visible()) return;
+  db::TField& documento = MainTable->FieldByName(QStringLiteral("TIPO_DOCUMENTO"));
+  if (!documento.IsNull()) return;
+  documento.SetAsString(QStringLiteral("01"));
+  FocaControle(grupo);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FinalidadeHSBCExit() {
+  if (!MainTable || !Editando(*MainTable)) return;
+  db::TField& finalidade = MainTable->FieldByName(QStringLiteral("FINALIDADE_DOC"));
+  if (finalidade.IsNull()) finalidade.SetAsString(QStringLiteral("20"));
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::LigaCamposBanco() {

@@ -2,6 +2,7 @@
 // panels and sub-tabs, each control named as the field rules name it.
 #include <QHash>
 #include <QKeyEvent>
+#include <tuple>
 
 #include "core/u_kolva_janelas.h"
 #include "payables/u_leitor_codbar.h"
@@ -394,14 +395,19 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   // Bradesco Pagfor.
   k.Edit(P("TabSheet_cc"), "DBEdit19", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet_cc"), "SpeedButton2"));
   k.Edit(P("TabSheet_cc"), nullptr, "BANCO_CREDITO")->SetReadOnly(true);
-  k.Grupo(k.Painel(P("TabSheet_cc"), "pnlTipoDocumento"), nullptr, "TIPO_DOCUMENTO", "Tipo de Documento",
+  k.Grupo(k.Painel(P("TabSheet_cc"), "pnlTipoDocumento"), "rgTipoDocumentoPagfor", "TIPO_DOCUMENTO", "Tipo de Documento",
           {{"01", "01"}, {"05", "05"}});
   k.Edit(k.Painel(P("TabSheet_cc"), "pnlHoraConsultaSaldo"), nullptr, "HORA_CONSULTA_SALDO", "Hora Consulta Saldo");
   k.Edit(P("TabSheet_doc"), "DBEdit26", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet_doc"), "SpeedButton3"));
   k.Grupo(P("TabSheet_doc"), "AdrockRadioGroup2", "CAMPO_LIVRE", "Tipo DOC/TED", {{"C", "C (Outra Titularidade)"}, {"D", "D (Mesma Titularidade)"}});
   k.Grupo(P("TabSheet_doc"), "AdrockRadioGroup3", "FINALIDADE_DOC", "Finalidade", {{"01", "Crédito em Conta Corrente"}, {"05", "Pagamento de Aluguel"}});
   k.Grupo(P("TabSheet_doc"), "AdrockRadioGroup4", "FINALIDADE_DOC", "Finalidade", {{"1", "Crédito em Conta Corrente"}, {"12", "DOC para Depósito Judicial"}});
+  // The account types of this layout (the other layouts keep "1" and "2").
+  const std::initializer_list<std::pair<const char*, const char*>> tiposConta = {
+      {"01", "01"}, {"02", "02"}, {"03", "03"}, {"11", "11"}, {"12", "12"}};
+  k.Grupo(P("TabSheet_doc"), "rgTipoContaPagforDoc", "TIPO_CONTA", "Tipo Conta", tiposConta);
   k.Edit(k.Painel(P("TabSheet_doc"), "pnlHoraConsultaSaldoDoc"), "AdrockDBDateTimeEdit4", "HORA_CONSULTA_SALDO", "Hora Consulta Saldo");
+  Controle(QStringLiteral("AdrockRadioGroup3"))->OnExit = [this](ui::TObject*) { AdrockRadioGroup3Exit(); };
   // The DOC/TED type shows the purposes of its kind; leaving it or the time defaults their columns.
   if (auto* tipo = Controle<ui::TRadioGroupCtl>(QStringLiteral("AdrockRadioGroup2"))) {
     auto mostra = [this, tipo](ui::TObject*) {
@@ -414,8 +420,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
       if (!Editando(*MainTable) || !MainTable->FieldByName(QStringLiteral("FINALIDADE_DOC")).IsNull()) return;
       MainTable->FieldByName(QStringLiteral("FINALIDADE_DOC")).SetAsString(QStringLiteral("1"));
       for (const char* g : {"AdrockRadioGroup4", "AdrockRadioGroup3"})
-        if (auto* c = Controle(QString::fromLatin1(g)); c && c->Visible() && c->CanFocus()) {
-          c->SetFocus();
+        if (auto* c = Controle(QString::fromLatin1(g)); c && c->Visible()) {
+          FocaControle(c);
           break;
         }
     };
@@ -425,7 +431,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
       if (!Editando(*MainTable)) return;
       const QString c = MainTable->FieldByName(QStringLiteral("CAMPO_LIVRE")).AsString();
       if (c != QLatin1String("C") && c != QLatin1String("D")) MainTable->FieldByName(QStringLiteral("CAMPO_LIVRE")).SetAsString(QStringLiteral("C"));
-      if (auto* g = Controle(QStringLiteral("AdrockRadioGroup2")); g && g->CanFocus()) g->SetFocus();
+      FocaControle(Controle(QStringLiteral("AdrockRadioGroup2")));
     };
   k.Edit(P("TabSheet_terceiro"), "edBanco", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet_terceiro"), "B_Banco_Pagfor"));
   k.Rotulo(P("TabSheet_terceiro"), "lbbanco", "");
@@ -433,6 +439,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
   k.Texto(P("TabSheet_terceiro"), "ed_Codigo_Barra", "Código de Barra");
   k.Edit(P("TabSheet_ChequeOp"), nullptr, "INSTRUCAO", "Instrução");
   k.Edit(P("TabDDA"), "DBEdit115", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabDDA"), "SpeedButton4"));
+  k.Grupo(P("TabDDA"), "cxDBRadioGroup10", "TIPO_CONTA", "Tipo Conta", tiposConta)->OnExit = [this](ui::TObject*) {
+    cxDBRadioGroup10Exit();
+  };
   auto* dda = k.Painel(P("TabDDA"), "Panel14");
   for (const char* c : {"MOEDA", "CAMPO_LIVRE", "DIGITO_CODIGO_BARRA", "RECONHECIMENTO_DIVIDA", "CODIGO_MOTIVO_ALEGACAO"})
     k.Edit(dda, nullptr, c, c);
@@ -481,12 +490,24 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
 
   // HSBC.
   k.Edit(P("TabSheet1"), "DBEdit6", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet1"), "SpeedButton8"));
-  k.Grupo(P("TabSheet1"), "AdrockDBRadioGroup6", "FINALIDADE_DOC", "Finalidade", {{"20", "Pagamento Fornecedor"}, {"95", "Tributos"}});
-  k.Edit(P("TabSheet1"), "DBEdit4", "CODIGO_AGENCIA_FORNECEDOR", "Agência");
-  k.Edit(P("TabSheet1"), "DBEdit5", "DIGITO_AGENCIA_FORNECEDOR", "Dígito");
+  k.Grupo(P("TabSheet1"), "rgFinalidadeHSBC", "FINALIDADE_DOC", "Finalidade", {{"20", "Pagamento Fornecedor"}, {"95", "Tributos"}});
+  k.Grupo(P("TabSheet1"), "AdrockDBRadioGroup6", "TIPO_CONTA", "Tipo Conta", {{"1", "Conta Corrente"}, {"2", "Conta Poupança"}})
+      ->OnExit = [this](ui::TObject*) { FinalidadeHSBCExit(); };
+  k.Edit(P("TabSheet1"), "dbeAgenciaFornHSBC", "CODIGO_AGENCIA_FORNECEDOR", "Agência");
+  k.Edit(P("TabSheet1"), "dbeDigAgenciaFornHSBC", "DIGITO_AGENCIA_FORNECEDOR", "Dígito");
   k.Edit(P("TabSheet1"), "DBEdit7", "CONTA_CORRENTE_FORNECEDOR", "Conta Corrente");
   k.Edit(P("TabSheet1"), "DBEdit8", "DIGITO_CONTA_FORNECEDOR", "Dígito");
   k.Edit(k.Painel(P("TabSheet1"), "pnlCodigoINSSHSBC"), "DBEdit11", "CODIGO_PARAMETRO_PAG_INSS", "Código Pagamento INSS");
+  // The payee of the Pagfor and HSBC tabs, below their sub-tabs.
+  for (const auto& [tab, painel, nome, documento] :
+       {std::tuple{"TabBradesco", "pnlFavorecidoPagfor", "DBEdit32", (const char*)nullptr},
+        std::tuple{"TabHSBC", "pnlFavorecidoHSBC", "DBEdit5", "DBEdit4"}}) {
+    auto* p = k.Painel(Controle<ui::TTabSheet>(L(tab)), painel);
+    k.Edit(p, nome, "RAZAO_SOCIAL_FAVORECIDO", "Favorecido")->OnExit = [this](ui::TObject*) { NomeFavorecidoExit(); };
+    k.Grupo(p, nullptr, "TIPO_PESSOA_FAVORECIDO", "Tipo Pessoa", {{"F", "Física"}, {"J", "Jurídica"}});
+    auto* cnpj = k.Edit(p, documento, "CNPJ_CPF_FAVORECIDO", "CNPJ / CPF");
+    if (documento) cnpj->OnExit = [this](ui::TObject*) { FinalidadeHSBCExit(); };
+  }
   k.Edit(P("TabSheet2"), "DBEdit13", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet2"), "SpeedButton10"));
   k.Edit(P("TabSheet2"), "dbtTipoCodBarHSBC", "ID_TIPO_CODBAR", "Tipo Código de Barra");
   k.Texto(P("TabSheet2"), "edtCodBarHSBC", "Código de Barra");

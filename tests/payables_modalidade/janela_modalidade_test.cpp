@@ -733,3 +733,72 @@ TEST_F(JanelaModalidade, UtilityBillBarCodeEditShowsAndEditsTheStoredCode) {
     j.Close();
   });
 }
+
+// The Pagfor and HSBC sub-tabs' defaults on leaving a field: each case sets the row, leaves the control
+// and reads the column (and where the focus went).
+TEST_F(JanelaModalidade, PagforAndHsbcFieldExitsDefaultTheirColumns) {
+  struct Caso {
+    int banco;
+    const char* formaAntes;   // the form whose rules ran before (the document type's panel)
+    const char* forma;
+    const char* controle;
+    std::vector<std::pair<const char*, const char*>> antes;   // nullptr: the column cleared
+    const char* coluna;
+    const char* esperado;
+    const char* foco;          // the control that takes the focus, when one does
+  };
+  const Caso casos[] = {
+      // General purpose: the other layouts' account types (and none) become "01", focus on the account type.
+      {237, nullptr, "03", "AdrockRadioGroup3", {{"TIPO_CONTA", nullptr}}, "TIPO_CONTA", "01", "rgTipoContaPagforDoc"},
+      {237, nullptr, "03", "AdrockRadioGroup3", {{"TIPO_CONTA", "1"}}, "TIPO_CONTA", "01", "rgTipoContaPagforDoc"},
+      {237, nullptr, "07", "AdrockRadioGroup3", {{"TIPO_CONTA", "2"}}, "TIPO_CONTA", "01", "rgTipoContaPagforDoc"},
+      {237, nullptr, "03", "AdrockRadioGroup3", {{"TIPO_CONTA", "03"}}, "TIPO_CONTA", "03", nullptr},
+      // DDA account type: a missing document type becomes "01" while its group is shown.
+      {237, "01", "30", "cxDBRadioGroup10", {{"TIPO_DOCUMENTO", nullptr}}, "TIPO_DOCUMENTO", "01", nullptr},
+      {237, "01", "30", "cxDBRadioGroup10", {{"TIPO_DOCUMENTO", "05"}}, "TIPO_DOCUMENTO", "05", nullptr},
+      {237, "05", "30", "cxDBRadioGroup10", {{"TIPO_DOCUMENTO", nullptr}}, "TIPO_DOCUMENTO", nullptr, nullptr},
+      // HSBC: the account type and the payee's tax number default the purpose to 20.
+      {399, nullptr, "01", "AdrockDBRadioGroup6", {{"FINALIDADE_DOC", nullptr}}, "FINALIDADE_DOC", "20", nullptr},
+      {399, nullptr, "01", "AdrockDBRadioGroup6", {{"FINALIDADE_DOC", "95"}}, "FINALIDADE_DOC", "95", nullptr},
+      {399, nullptr, "03", "DBEdit4", {{"FINALIDADE_DOC", nullptr}}, "FINALIDADE_DOC", "20", nullptr},
+      // A payee name makes the payee an individual; an empty one changes nothing.
+      {399, nullptr, "01", "DBEdit5", {{"RAZAO_SOCIAL_FAVORECIDO", "ACOS PAULISTA"}, {"TIPO_PESSOA_FAVORECIDO", "J"}},
+       "TIPO_PESSOA_FAVORECIDO", "F", nullptr},
+      {237, nullptr, "01", "DBEdit32", {{"RAZAO_SOCIAL_FAVORECIDO", "ACOS PAULISTA"}, {"TIPO_PESSOA_FAVORECIDO", "J"}},
+       "TIPO_PESSOA_FAVORECIDO", "F", nullptr},
+      {237, nullptr, "01", "DBEdit32", {{"RAZAO_SOCIAL_FAVORECIDO", nullptr}, {"TIPO_PESSOA_FAVORECIDO", "J"}},
+       "TIPO_PESSOA_FAVORECIDO", "J", nullptr},
+  };
+  // Bradesco on its Pagfor layout and HSBC as paying banks: the paying bank's exit, run when the focus
+  // leaves it, reads them from the register.
+  exec(QStringLiteral("UPDATE KOLVA_FIN.BANCO SET LEIAUTE_PAGFOR = 'PAGFOR' WHERE CODIGO_BANCO = 237"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR, REMESSA_PAGAMENTO_ELETRONICO) "
+                      "VALUES (399, 'HSBC', 'CNAB 240', 'S')"));
+  NovaLinha([&](Janela& j) {
+    for (const Caso& c : casos) {
+      const QString rotulo = QStringLiteral("%1 %2 %3").arg(c.banco).arg(QLatin1String(c.forma), QLatin1String(c.controle));
+      // The bank tab and the sub-tab of the form, as the show step arranges them.
+      for (const char* f : {c.formaAntes, c.forma}) {
+        if (!f) continue;
+        Banco(j, c.banco, f);
+        j.Executa([](EstadoModalidade& e) { regras::SubAbaAoMostrar(e); });
+      }
+      auto* ctl = j.Controle(QString::fromLatin1(c.controle));
+      ASSERT_TRUE(ctl && ctl->OnExit) << rotulo.toStdString();
+      for (const auto& [coluna, valor] : c.antes) {
+        if (valor) C(j, coluna).SetAsString(QString::fromUtf8(valor));
+        else C(j, coluna).Clear();
+      }
+      // Left for the tab's amount, a field without an exit of its own.
+      auto* valor = j.Controle(c.banco == 237 ? QStringLiteral("DBEdit1") : QStringLiteral("DBEdit9"));
+      valor->SetFocus();
+      ctl->OnExit(ctl);
+      if (c.esperado) EXPECT_EQ(C(j, c.coluna).AsString(), QString::fromLatin1(c.esperado)) << rotulo.toStdString();
+      else EXPECT_TRUE(C(j, c.coluna).IsNull()) << rotulo.toStdString();
+      if (c.foco) EXPECT_TRUE(j.Controle(QString::fromLatin1(c.foco))->Focused()) << rotulo.toStdString();
+      else EXPECT_TRUE(valor->Focused()) << rotulo.toStdString();
+    }
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+    j.Close();
+  });
+}

@@ -173,6 +173,35 @@ TEST_F(Assistente, TypeTwoStartsOnTheInstructionPageAndTypeFiveStays) {
   });
 }
 
+// Type 2 gives instructions without a registration: the window shows the returned order's titles
+// with no preset code, and a confirmed instruction is stored.
+TEST_F(Assistente, TypeTwoGivesInstructionsOnTheReturnedOrdersTitles) {
+  Tipo(2);
+  Abre([&](W& w) {
+    ASSERT_EQ(w.PaginaAtual(), 5);
+    ui.OnModal(QStringLiteral("F_Instrucao_Titulo"), [&](ui::TForm&) {
+      TF_Instrucao_Titulo& i = *F_Instrucao_Titulo;
+      EXPECT_TRUE(i.Edit_Instrucao->Text().isEmpty());
+      ASSERT_EQ(i.Q_Titulo->RecordCount(), 1);
+      EXPECT_EQ(i.Q_Titulo->FieldByName(QStringLiteral("Chave")).AsInteger(), 1001);
+      i.Edit_Instrucao->SetText(QStringLiteral("1"));
+      i.Edit_InstrucaoExit(i.Edit_Instrucao);
+      i.DBGrid1->SetCurrentRowSelected(true);
+      ui.OnModal(QStringLiteral("F_Instrucao_Titulo_Detalhe"), [&](ui::TForm&) { F_Instrucao_Titulo_Detalhe->B_OK->Click(); });
+      i.b_adicionaClick(nullptr);
+      ui.AnswerBox(ui::mrOk, QStringLiteral("Operação confirmada !"));
+      i.b_confirmarClick(nullptr);
+      i.Close();
+    });
+    w.B_Instrucao5->Click();
+    EXPECT_TRUE(w.Avancar[5]->Enabled());
+    w.Avancar[5]->Click();
+  });
+  EXPECT_TRUE(janela->concluido);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 1001")), 2);
+  EXPECT_FALSE(database->InTransaction());
+}
+
 // A remove press that takes nothing out ends the cancel loop.
 TEST_F(Assistente, CancelStopsWhenARemovePressRemovesNothing) {
   class Travada : public TF_DevolucaoMercadoria {
@@ -670,6 +699,52 @@ TEST_F(Assistente, ATitlePayableNotSavedLeavesNothing) {
   EXPECT_FALSE(database->InTransaction());
 }
 
+
+// A title payable saved in the editor is linked to the return; page 0's Next then finishes, the
+// steps before it closed.
+TEST_F(Assistente, ASavedTitlePayableIsLinkedToTheReturnAndNextFinishes) {
+  exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 0"));
+  Tipo(7);
+  double chave = 0;
+  Abre([&](W& w) {
+    Motivo(w, "1");
+    w.Avancar[6]->Click();
+    Registra(w);
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm& f) {
+      db::TQuery& t = *F_Titulo_Pagar->Q_TituloPagar;
+      EXPECT_DOUBLE_EQ(t.FieldByName(QStringLiteral("VALOR")).AsFloat(), janela->valor_devolucao);
+      chave = t.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
+      t.FieldByName(QStringLiteral("NUMERO_TITULO")).SetAsString(QStringLiteral("DEV-5001"));
+      t.FieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).SetAsDateTime(rtl::Date() + 20);
+      t.FieldByName(QStringLiteral("DATA_VENCIMENTO")).SetAsDateTime(rtl::Date() + 20);
+      // Saved in return mode, the editor closes and still asks about the approval state it set
+      // after the save: nothing more is written.
+      ui.AnswerBox(ui::mrNo, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+      F_Titulo_Pagar_Detalhe->B_Grava->Click();
+      EXPECT_FALSE(f.Visible());
+    });
+    w.Avancar[0]->Click();
+    EXPECT_EQ(w.gerou_titulo, chave);
+    EXPECT_EQ(w.Avancar[0]->Caption(), QStringLiteral("&Concluir"));
+    EXPECT_TRUE(w.Avancar[0]->Enabled());
+    EXPECT_FALSE(w.Voltar[0]->Enabled());
+    EXPECT_FALSE(w.Cancelar[0]->Enabled());
+    EXPECT_FALSE(w.B_GerarPedido->Enabled());
+    w.Avancar[0]->Click();
+  });
+  EXPECT_TRUE(janela->concluido);
+  ASSERT_GT(chave, 0);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = %1 AND CODIGO_FORNECEDOR = 1 "
+                                  "AND CODIGO_EMPRESA = 1 AND NUMERO_TITULO = 'DEV-5001' AND VALOR = 190")
+                       .arg(chave)),
+            1);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_PAGAR WHERE ID_DEVOLUCAO_PEDIDO = %1 "
+                                  "AND SEQUENCIAL_TITULO_PAGAR = %2")
+                       .arg(janela->id_devolucao_pedido)
+                       .arg(chave)),
+            1);
+  EXPECT_FALSE(database->InTransaction());
+}
 
 // The return details of a title: its order's returned items and commission entries, read-only; the
 // order opens read-only and its close changes nothing.
