@@ -49,7 +49,10 @@ TLabel::TLabel(QWidget* parent, const QString& name, const QString& caption)
 }
 void TLabel::SetCaption(const QString& c) {
   TControl::SetCaption(c);
-  setText(c.contains('&') ? QString(c).replace(QRegularExpression("&(?!&)"), QString()).replace("&&", "&") : c);
+  QString texto = c.contains('&') ? QString(c).replace(QRegularExpression("&(?!&)"), QString()).replace("&&", "&") : c;
+  // A carriage return breaks the line, as the caption of a label always did.
+  if (texto.contains('\r')) texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
+  setText(texto);
 }
 void TLabel::SetColor(TColor c) {
   TControl::SetColor(c);

@@ -45,7 +45,7 @@ class TFieldDataLink;
 // "&Grava" -> "&Grava" for Qt (the same accelerator syntax); "&&" is a literal "&".
 QString QtCaption(const QString& delphiCaption);
 
-// TLabel / TStaticText.
+// TLabel / TStaticText. A carriage return in the caption breaks the shown line.
 class TLabel : public QLabel, public TControl {
   Q_OBJECT
  public:

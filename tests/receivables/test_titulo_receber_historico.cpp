@@ -340,6 +340,7 @@ TEST_F(HistoricoTitulo, CommissionMovedToConversionTitlesShowsThePanel) {
     EXPECT_EQ(w.Pnl_ComissaoConversao->Align, ui::alClient);
     EXPECT_EQ(w.Pnl_ComissaoConversao->Height(), w.TabSheet8->height());
     EXPECT_EQ(w.Lbl_TituloConversao->Caption(), QStringLiteral("T5502, chave 5502\rT5503, chave 5503\r"));
+    EXPECT_EQ(w.Lbl_TituloConversao->text(), QStringLiteral("T5502, chave 5502\nT5503, chave 5503\n"));
     w.PageControl1->SetActivePage(w.TabSheet9);
     EXPECT_EQ(w.Pnl_ComissaoConversao->Align, ui::alNone);
     EXPECT_EQ(w.Pnl_ComissaoConversao->Height(), 0);
