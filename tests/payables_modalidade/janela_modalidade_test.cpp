@@ -726,12 +726,20 @@ TEST_F(JanelaModalidade, UtilityBillBarCodeEditShowsAndEditsTheStoredCode) {
   EXPECT_EQ(guardado(), novo);
   EXPECT_FALSE(database->InTransaction());
 
-  // Shown again, the edit holds the saved code.
+  // Shown again, the edit holds the saved code; emptied by the user, it takes the row's code with it.
   AlteraLinha([&](Janela& j) {
-    EXPECT_EQ(j.Controle(QStringLiteral("EdtCodBarraBanrisulCtaTriComCodigoBarra"))->Text(), novo);
+    auto* codigo = j.Controle<ui::TEditBox>(QStringLiteral("EdtCodBarraBanrisulCtaTriComCodigoBarra"));
+    EXPECT_EQ(codigo->Text(), novo);
     EXPECT_TRUE(j.Controle(QStringLiteral("edtBanrisulCodBarraTT"))->Text().isEmpty());
+    codigo->SetFocus();
+    QTest::keyClick(codigo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(codigo, Qt::Key_Delete);
+    j.Controle(QStringLiteral("edtValorBanrisulCtaTriComCodigoBarra"))->SetFocus();
+    EXPECT_TRUE(C(j, "CODIGO_BARRA_BOLETO").IsNull());
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
     j.Close();
   });
+  EXPECT_EQ(guardado(), novo);
 }
 
 // The Pagfor and HSBC sub-tabs' defaults on leaving a field: each case sets the row, leaves the control
