@@ -903,6 +903,62 @@ TEST_F(Assistente, BonusReturnFinishesAtOnceOrAddsATitleReceivable) {
 }
 
 
+// Refusing the question of an integral re-invoicing moves no box and opens no window; a partial one
+// leaves the transfer to the user in the window, with both orders filled and no grid opened yet.
+TEST_F(Refaturamento, BoxTransferRefusedOrLeftToTheUser) {
+  exec(QStringLiteral("UPDATE KOLVA_VEN.PEDIDO SET SITUACAO = 'A' WHERE SEQUENCIAL_PEDIDO = 5001"));   // as in the whole walk
+  auto caixas = [&](const QString& pedidos) {
+    return Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE L, KOLVA_VEN.ITEM_PEDIDO I "
+                                 "WHERE I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO IN (%1)")
+                      .arg(pedidos));
+  };
+  const int antes = caixas(QStringLiteral("5001"));
+  auto atePagina8 = [&](W& w, bool outroNoDia) {
+    AtePedido(w);
+    GeraPedido(w, [&](TF_DevolucaoDigitacaoPedido& e) {
+      if (outroNoDia) ui.AnswerBox(ui::mrYes, QStringLiteral("Já existe pedido para este Cliente nesta mesma data!"));
+      PreencheCabecalho(e);
+      e.b_adiciona->Click();
+      Preco(e, 1, 60);
+      Preco(e, 2, 45);
+      e.B_Grava->Click();
+    });
+    w.Avancar[4]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 8);
+  };
+  Tipo(1, 1);
+  Abre([&](W& w) {
+    atePagina8(w, false);
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja exportar todas as caixas do pedido origem (5001) para o pedido destino (%1) gerado?")
+                               .arg(static_cast<long long>(w.pedido)));
+    w.b_ExpProdutos->Click();
+    EXPECT_EQ(caixas(QStringLiteral("5001")), antes);
+    EXPECT_EQ(caixas(QString::number(static_cast<long long>(w.pedido))), 0);
+    w.Close();
+  });
+  Tipo(1, 0);
+  Abre([&](W& w) {
+    atePagina8(w, true);   // the first walk's order is of the same client and day
+    int vistas = 0;
+    ui.OnModal(QStringLiteral("F_ExportacaoProdutosExpedidos"), [&](ui::TForm& f) {
+      ++vistas;
+      TF_ExportacaoProdutosExpedidos& x = *F_ExportacaoProdutosExpedidos;
+      EXPECT_TRUE(x.executandoDevolucao);
+      EXPECT_EQ(x.nedtPedOrigem->Text(), QStringLiteral("5001"));
+      EXPECT_EQ(x.nedtPedDestino->Text(), QString::number(static_cast<long long>(w.pedido)));
+      EXPECT_FALSE(x.Q_Origem->Active());
+      EXPECT_FALSE(x.Q_Destino->Active());
+      f.Close();
+    });
+    w.b_ExpProdutos->Click();
+    EXPECT_EQ(vistas, 1);
+    EXPECT_EQ(F_ExportacaoProdutosExpedidos, nullptr);
+    EXPECT_EQ(caixas(QStringLiteral("5001")), antes);
+    w.Close();
+  });
+  EXPECT_FALSE(database->InTransaction());
+}
+
 // With billing method E the new order's shipped quantities are typed by hand: the manual window opens
 // on the new order of the key list 0, is released after the step, and what is typed is stored.
 TEST_F(Refaturamento, ManualExportTypesTheNewOrdersShippedQuantities) {
