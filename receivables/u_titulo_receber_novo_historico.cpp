@@ -411,6 +411,9 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaAbasHistorico() {
   Q_Comissao_Transferida->BeforeOpen = [this](db::TDataSet& d) { Q_Comissao_TransferidaBeforeOpen(d); };
   Pnl_ComissaoConversao = new ui::TPanel(TabSheet8, QStringLiteral("Pnl_ComissaoConversao"));
   Pnl_ComissaoConversao->SetBounds(0, 0, 990, 0);
+  // It covers the commission grid while it is shown.
+  Pnl_ComissaoConversao->SetColor(ui::clBtnFace);
+  Pnl_ComissaoConversao->setAutoFillBackground(true);
   auto* aviso = new ui::TLabel(Pnl_ComissaoConversao, QStringLiteral("Lbl_ComissaoTransferida"),
                                QStringLiteral("Comissão transferida para o(s) Título(s)"));
   aviso->SetBounds(8, 8, 400, 16);
