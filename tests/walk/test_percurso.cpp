@@ -11,6 +11,7 @@
 
 #include "collection/u_servicos_cobranca.h"
 #include "contracts/u_contrato.h"
+#include "contracts/u_contrato_detalhe.h"
 #include "core/bridge.h"
 #include "erpdb/erpdb.h"
 #include "host/custodia_janelas.h"
@@ -35,6 +36,7 @@ struct Passo {
   const char* aba;
   const char* botao;
   const char* janela;
+  std::function<void(ui::TForm&)> escolhe = {};   // picks the row the button opens, when not the first
 };
 
 struct Percurso {
@@ -81,18 +83,21 @@ void Seleciona(ui::TForm& f, const char* aba) {
   ui::SafeCall([&] { p->PageControl()->SetActivePage(p); });
 }
 
-// Presses a button as the user does: only an enabled one.
-void Pressiona(ui::TForm& f, const char* botao) {
+// The press of a button as the user makes it: only on an enabled, visible one (empty, with a failure,
+// otherwise).
+std::function<void()> Botao(ui::TForm& f, const char* botao) {
   const QString nome = QString::fromLatin1(botao);
-  if (auto* b = f.findChild<ui::TSpeedButton*>(nome)) {
-    ASSERT_TRUE(b->isEnabled() && b->isVisibleTo(&f)) << f.objectName().toStdString() << ": " << botao << " is disabled";
-    ui::SafeCall([&] { b->Click(); });
-    return;
+  QAbstractButton* b = f.findChild<QAbstractButton*>(nome);
+  if (!b) {
+    ADD_FAILURE() << f.objectName().toStdString() << ": no button " << botao;
+    return {};
   }
-  auto* b = f.findChild<QAbstractButton*>(nome);
-  ASSERT_NE(b, nullptr) << f.objectName().toStdString() << ": no button " << botao;
-  ASSERT_TRUE(b->isEnabled()) << f.objectName().toStdString() << ": " << botao << " is disabled";
-  b->click();
+  if (!b->isEnabled() || !b->isVisibleTo(&f)) {
+    ADD_FAILURE() << f.objectName().toStdString() << ": " << botao << " is disabled or hidden";
+    return {};
+  }
+  if (auto* sb = dynamic_cast<ui::TSpeedButton*>(b)) return [sb] { ui::SafeCall([sb] { sb->Click(); }); };
+  return [b] { b->click(); };
 }
 
 // Leaves a window by its Exit button, else by closing it.
@@ -100,6 +105,13 @@ void Fecha(ui::TForm& f) {
   auto* sair = f.findChild<ui::TSpeedButton*>(QStringLiteral("B_Sair"));
   if (sair && sair->isEnabled() && sair->isVisibleTo(&f)) ui::SafeCall([&] { sair->Click(); });
   else ui::SafeCall([&] { f.Close(); });
+}
+
+// Picks the contract's open title payable `chave` on the contract window's tab.
+std::function<void(ui::TForm&)> TituloPagar(int chave) {
+  return [chave](ui::TForm&) {
+    ASSERT_TRUE(F_Contrato_Detalhe->Q_Pagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), {rtl::Variant(chave)})) << chave;
+  };
 }
 
 class Percorre : public ui::testkit::UiTest {
@@ -151,6 +163,9 @@ class Percorre : public ui::testkit::UiTest {
     if (i == passos.size()) return;
     const Passo& p = passos[i];
     if (p.aba) Seleciona(atual, p.aba);
+    if (p.escolhe) p.escolhe(atual);
+    const std::function<void()> pressiona = Botao(atual, p.botao);
+    if (!pressiona) return;
     bool abriu = false;
     ui.OnModal(QString::fromLatin1(p.janela), [&, i](ui::TForm& f) {
       abriu = true;
@@ -161,7 +176,7 @@ class Percorre : public ui::testkit::UiTest {
       Caminha(passos, i + 1, f);
       Fecha(f);
     });
-    Pressiona(atual, p.botao);
+    pressiona();
     EXPECT_TRUE(abriu) << p.botao << " did not open " << p.janela;
   }
 
@@ -198,8 +213,40 @@ TEST_F(Percorre, FromTheContractList) {
        1,
        1,
        {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
-        {"Tab_Pagar", "b_modifica_pagar", "F_Titulo_Pagar_Detalhe"},
-        {"TabSheet4", "b_modifica", "F_Titulo_Pagar_Detalhe_Custo"}}},
+        {"Tab_Pagar", "b_modifica_pagar", "F_Titulo_Pagar_Detalhe", TituloPagar(9002)},
+        {"TabSheet2", "b_modifica", "F_Titulo_Pagar_Detalhe_Custo"}}},
+      {"payment modality of a contract's title payable, new",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
+        {"Tab_Pagar", "b_modifica_pagar", "F_Titulo_Pagar_Detalhe", TituloPagar(9002)},
+        {"TabSheet4", "SpeedButton1", "F_Titulo_Pagar_Detalhe_Modalidade"}}},
+      {"bank register from the payment modality",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
+        {"Tab_Pagar", "b_modifica_pagar", "F_Titulo_Pagar_Detalhe", TituloPagar(9002)},
+        {"TabSheet4", "SpeedButton1", "F_Titulo_Pagar_Detalhe_Modalidade"},
+        {nullptr, "SpeedButton7", "F_Banco"},
+        {nullptr, "B_Altera", "F_Banco_Detalhe"}}},
+      {"occurrence of a contract's title payable, new",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
+        {"Tab_Pagar", "b_modifica_pagar", "F_Titulo_Pagar_Detalhe", TituloPagar(9002)},
+        {"TabSheet5", "b_add_ocorrencia", "F_Titulo_Pagar_Detalhe_Ocorrencia"}}},
+      {"instruction of a contract's title receivable, new",
+       1,
+       2,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
+        {"Tab_Receber", "b_modifica_receber", "F_Titulo_Receber_Novo_Detalhe"},
+        {"TabSheet5", "b_add_instrucao", "F_Titulo_Receber_Novo_Detalhe_Instrucao"}}},
+      {"comment on a contract's title receivable, new",
+       1,
+       2,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
+        {"Tab_Receber", "b_modifica_receber", "F_Titulo_Receber_Novo_Detalhe"},
+        {"TabSheet6", "b_add_adiciona", "F_Acompanhamento_Titulo_Receber"}}},
       {"instalment of a working capital contract",
        2,
        7,
@@ -218,6 +265,7 @@ TEST_F(Percorre, FromTheContractList) {
     Caminha(p.passos, 0, *F_Contrato);
   }
   Fecha(*F_Contrato);
+  std::printf("%s\n", qPrintable(abas.join(QStringLiteral(" "))));
 }
 
 }  // namespace
