@@ -19,6 +19,8 @@
 #include "collection/u_banco.h"
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
+#include "payables/u_titulo_pagar.h"
+#include "payables/u_titulo_pagar_detalhe.h"
 #include "payables/u_titulo_pagar_detalhe_custo.h"
 #include "payables/u_titulo_pagar_detalhe_modalidade.h"
 #include "platform/db/query.h"
@@ -26,6 +28,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/testkit.h"
 #include "receivables/u_titulo_receber_novo.h"
+#include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
 
 namespace {
@@ -158,6 +161,46 @@ class Percorre : public ui::testkit::UiTest {
     erpdb::Close(handle);
   }
 
+  // Walks the window that `pressiona` opens modally (named `janela`) through its tabs, runs `dentro` on
+  // it and leaves it; false when it did not open.
+  bool AbreEPercorre(const char* janela, const std::function<void()>& pressiona,
+                     const std::function<void(ui::TForm&)>& dentro = {}) {
+    bool abriu = false;
+    ui.OnModal(QString::fromLatin1(janela), [&](ui::TForm& f) {
+      abriu = true;
+      SCOPED_TRACE(janela);
+      QStringList vistas;
+      PercorreAbas(f, vistas);
+      abas << vistas;
+      if (dentro) dentro(f);
+      Fecha(f);
+    });
+    pressiona();
+    EXPECT_TRUE(abriu) << janela << " did not open";
+    return abriu;
+  }
+
+  // In a title window, the first row of each list whose button is enabled opened in its window.
+  struct Linhas {
+    const char* aba;
+    const char* botao;
+    const char* janela;
+    std::function<db::TDataSet*()> linhas;
+    int abertas = 0;
+  };
+  void AbreLinhas(ui::TForm& f, std::vector<Linhas>& linhas) {
+    for (Linhas& l : linhas) {
+      auto* aba = f.findChild<ui::TTabSheet*>(QString::fromLatin1(l.aba));
+      if (!aba || !aba->TabVisible()) continue;
+      ui::SafeCall([&] { aba->PageControl()->SetActivePage(aba); });
+      db::TDataSet* d = l.linhas();
+      auto* b = f.findChild<ui::TSpeedButton*>(QString::fromLatin1(l.botao));
+      if (!d || !d->Active() || d->IsEmpty() || !b || !b->isEnabled()) continue;
+      d->First();
+      if (AbreEPercorre(l.janela, [b] { ui::SafeCall([b] { b->Click(); }); })) ++l.abertas;
+    }
+  }
+
   // Runs the steps from i on, window after window, each walked through its tabs and closed.
   void Caminha(const std::vector<Passo>& passos, size_t i, ui::TForm& atual) {
     if (i == passos.size()) return;
@@ -247,6 +290,10 @@ TEST_F(Percorre, FromTheContractList) {
        {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
         {"Tab_Receber", "b_modifica_receber", "F_Titulo_Receber_Novo_Detalhe"},
         {"TabSheet6", "b_add_adiciona", "F_Acompanhamento_Titulo_Receber"}}},
+      {"instalment of a working capital contract of company 1",
+       1,
+       4,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"tab_capitalGiro", "btnModificaParcelas", "F_Titulo_Pagar_Detalhe"}}},
       {"instalment of a working capital contract",
        2,
        7,
@@ -266,6 +313,70 @@ TEST_F(Percorre, FromTheContractList) {
   }
   Fecha(*F_Contrato);
   std::printf("%s\n", qPrintable(abas.join(QStringLiteral(" "))));
+}
+
+// Every demo title receivable, opened in the title window as the other windows open it (through the
+// list, not shown), with the first instruction and comment of each opened in their windows.
+TEST_F(Percorre, EveryTitleReceivable) {
+  db::TQuery chaves;
+  chaves.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA FROM KOLVA_FIN.TITULO_RECEBER ORDER BY 1"));
+  chaves.Open();
+  std::vector<Linhas> linhas = {
+      {"TabSheet5", "b_mod_Instrucao", "F_Titulo_Receber_Novo_Detalhe_Instrucao",
+       [] { return static_cast<db::TDataSet*>(F_Titulo_Receber_Novo_Detalhe->Q_Instrucao); }},
+      {"TabSheet6", "b_Mod_Comentario", "F_Acompanhamento_Titulo_Receber",
+       [] { return static_cast<db::TDataSet*>(F_Titulo_Receber_Novo_Detalhe->Q_Comentario); }},
+  };
+  int titulos = 0;
+  for (; !chaves.Eof(); chaves.Next()) {
+    const int chave = chaves.Fields(0).AsInteger();
+    SCOPED_TRACE(chave);
+    TF_Titulo_Receber_Novo* lista = CriaListaTituloReceber(nullptr);
+    ui::SafeCall([&] { lista->AbreTitulo(chaves.Fields(1).AsFloat(), chave); });
+    if (lista->Q_Titulo_Receber->IsEmpty()) {
+      ADD_FAILURE() << "title receivable " << chave << " is not found by its list";
+    } else if (AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", [&] { ui::SafeCall([&] { lista->B_Altera->Click(); }); },
+                             [&](ui::TForm& f) { AbreLinhas(f, linhas); })) {
+      ++titulos;
+    }
+    ui::FreeAndNil(F_Titulo_Receber_Novo);
+  }
+  EXPECT_GE(titulos, 20);
+  for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
+}
+
+// Every demo title payable in the editor, opened through the titles payable list, with the first
+// modality row, cost line and attachment of each opened in their windows.
+TEST_F(Percorre, EveryTitlePayable) {
+  db::TQuery chaves;
+  chaves.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.TITULO_PAGAR ORDER BY 1"));
+  chaves.Open();
+  std::vector<Linhas> linhas = {
+      {"TabSheet2", "b_modifica", "F_Titulo_Pagar_Detalhe_Custo",
+       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar); }},
+      {"TabSheet4", "SpeedButton2", "F_Titulo_Pagar_Detalhe_Modalidade",
+       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_Titulo_Modalidade); }},
+      {"tabAnexos", "B_ModificaAnexos", "F_Titulo_Pagar_Detalhe_Anexos",
+       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_TituloPagarAnexos); }},
+  };
+  ui::Application().CreateForm(F_Titulo_Pagar);
+  int titulos = 0;
+  for (; !chaves.Eof(); chaves.Next()) {
+    const int chave = chaves.Fields(0).AsInteger();
+    SCOPED_TRACE(chave);
+    ui::SafeCall([&] { F_Titulo_Pagar->AbreTitulo(chave); });
+    if (F_Titulo_Pagar->Q_TituloPagar->IsEmpty()) {
+      ADD_FAILURE() << "title payable " << chave << " is not found by its list";
+      continue;
+    }
+    if (AbreEPercorre("F_Titulo_Pagar_Detalhe", [&] { ui::SafeCall([&] { F_Titulo_Pagar->B_Altera->Click(); }); },
+                      [&](ui::TForm& f) { AbreLinhas(f, linhas); }))
+      ++titulos;
+  }
+  if (ui::Application().MainForm() == F_Titulo_Pagar) ui::Application().SetMainForm(nullptr);
+  ui::FreeAndNil(F_Titulo_Pagar);
+  EXPECT_GE(titulos, 20);
+  for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
 }
 
 }  // namespace
