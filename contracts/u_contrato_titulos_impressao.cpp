@@ -75,6 +75,21 @@ void MontaRelatorio(rpt::TReport& r, const QString& titulo, std::initializer_lis
   pagina->Alignment = rpt::TAlignment::taRightJustify;
 }
 
+// Before a titles report prints: the company logo (read once), the contract of the report query
+// and the list's base date.
+void Cabecalho(rpt::TReport& r, db::TQuery& consulta, const QString& dataBase) {
+  auto* logo = r.Find<rpt::TRImage>(QStringLiteral("ppImage1"));
+  if (logo && logo->Empty()) {
+    try {
+      if (auto imagem = LogotipoEmpresa()) logo->Picture = *imagem;
+    } catch (...) {
+      // a logo that cannot be read is left out
+    }
+  }
+  r.Find<rpt::TRLabel>(QStringLiteral("lblContrato"))->Caption = consulta.ParamByName(QStringLiteral("ID_CONTRATO")).AsString();
+  r.Find<rpt::TRLabel>(QStringLiteral("lblDataBase"))->Caption = dataBase;
+}
+
 }  // namespace
 
 void TF_Contrato_Detalhe::CriaImpressaoTitulos() {
@@ -111,18 +126,10 @@ void TF_Contrato_Detalhe::CriaImpressaoTitulos() {
 
   Q_ReceberRel = Make<db::TQuery>();
   Q_ReceberRel->Name = QStringLiteral("Q_ReceberRel");
-  Q_ReceberRel->SQL.SetText(QStringLiteral(
-      "SELECT /*PRG#3558*/ T.SEQUENCIAL_TITULO_RECEBER, E.CODIGO_ESPECIE, E.CODIGO_ESPECIE || ' - ' || E.DESCRICAO ESPECIE,\n"
-      "       T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR,\n"
-      "       KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_RECEBER, :DATA_BASE) VALOR_ATUALIZADO,\n"
-      "       KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO(T.SEQUENCIAL_TITULO_RECEBER, :DATA_BASE) VALOR_LIQUIDADO,\n"
-      "       KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.SEQUENCIAL_TITULO_RECEBER, :DATA_BASE) VALOR_ABERTO,\n"
-      "       CASE WHEN T.DATA_BAIXA IS NOT NULL THEN 'Liquidado' WHEN T.DATA_VENCIMENTO >= :DATA_BASE THEN 'Aberto' ELSE 'Vencido' END SITUACAO\n"
-      "  FROM KOLVA_FIN.TITULO_RECEBER T\n"
-      " INNER JOIN KOLVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
-      " WHERE T.ID_CONTRATO = :ID_CONTRATO\n"
-      "   AND T.SEQUENCIAL_TITULO_RECEBER IN ( SELECT numero FROM kolva.clausula_in WHERE chave = 0 )\n"
-      " ORDER BY T.DATA_VENCIMENTO"));
+  // The tab's own statement, restricted to the titles of the list.
+  Q_ReceberRel->SQL.SetText(SubstituiTexto(
+      Q_Receber->SQL.Text(), QStringLiteral("\n ORDER BY"),
+      QStringLiteral("\n   AND T.SEQUENCIAL_TITULO_RECEBER IN ( SELECT numero FROM kolva.clausula_in WHERE chave = 0 )\n ORDER BY")));
   Q_ReceberRel->ReadOnly = true;
   Q_ReceberRel->AfterOpen = [](db::TDataSet& d) { FormataValores(d, {"VALOR", "VALOR_ABERTO", "VALOR_LIQUIDADO"}); };
 
@@ -185,31 +192,9 @@ void TF_Contrato_Detalhe::CriaImpressaoTitulos() {
   ReportReceber->BeforePrint = [this](rpt::TReport& r) { ReportReceberBeforePrint(r); };
 }
 
-void TF_Contrato_Detalhe::ReportPagarBeforePrint(rpt::TReport& r) {
-  auto* logo = r.Find<rpt::TRImage>(QStringLiteral("ppImage1"));
-  if (logo && logo->Empty()) {
-    try {
-      if (auto imagem = LogotipoEmpresa()) logo->Picture = *imagem;
-    } catch (...) {
-      // a logo that cannot be read is left out
-    }
-  }
-  r.Find<rpt::TRLabel>(QStringLiteral("lblContrato"))->Caption = Q_PagarRel->ParamByName(QStringLiteral("ID_CONTRATO")).AsString();
-  r.Find<rpt::TRLabel>(QStringLiteral("lblDataBase"))->Caption = Lista->edtDataBase->Text();
-}
+void TF_Contrato_Detalhe::ReportPagarBeforePrint(rpt::TReport& r) { Cabecalho(r, *Q_PagarRel, Lista->edtDataBase->Text()); }
 
-void TF_Contrato_Detalhe::ReportReceberBeforePrint(rpt::TReport& r) {
-  auto* logo = r.Find<rpt::TRImage>(QStringLiteral("ppImage1"));
-  if (logo && logo->Empty()) {
-    try {
-      if (auto imagem = LogotipoEmpresa()) logo->Picture = *imagem;
-    } catch (...) {
-      // a logo that cannot be read is left out
-    }
-  }
-  r.Find<rpt::TRLabel>(QStringLiteral("lblContrato"))->Caption = Q_ReceberRel->ParamByName(QStringLiteral("ID_CONTRATO")).AsString();
-  r.Find<rpt::TRLabel>(QStringLiteral("lblDataBase"))->Caption = Lista->edtDataBase->Text();
-}
+void TF_Contrato_Detalhe::ReportReceberBeforePrint(rpt::TReport& r) { Cabecalho(r, *Q_ReceberRel, Lista->edtDataBase->Text()); }
 
 void TF_Contrato_Detalhe::ppDetailBand3BeforePrint(rpt::TReportBand&, bool&) {
   Q_CentroCustoRel->Close();

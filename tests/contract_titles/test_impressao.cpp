@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <cmath>
 #include <functional>
@@ -13,16 +12,10 @@
 #include "core/u_kolva.h"
 #include "platform/report/report.h"
 #include "platform/rtl/datetime.h"
-#include "tests/common/erp_test_db.h"
+#include "tests/contract_titles/fixture.h"
+#include "tests/report/report_fixture.h"
 
 namespace {
-
-QString TextoPdf(const QString& arquivo) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-  if (!p.waitForFinished(30000)) return QString();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // The line of the text that holds `numero` (empty when none).
 QString Linha(const QString& texto, const QString& numero) {
@@ -31,37 +24,15 @@ QString Linha(const QString& texto, const QString& numero) {
   return QString();
 }
 
-class ImpressaoTitulos : public ErpWindowTest {
+class ImpressaoTitulos : public TitulosContratoTest {
  protected:
-  void SetUp() override {
-    ErpWindowTest::SetUp();
-    RegistraListaContrato();
-  }
-  void TearDown() override {
-    erptest::CloseWindow(F_Contrato);
-    ErpWindowTest::TearDown();
-  }
-  // Contract `id` opened from the list at the base date `dias` days from today; fn runs in the
-  // contract window.
-  void NoContrato(int id, int dias, const std::function<void(TF_Contrato_Detalhe&)>& fn) {
-    ui::Application().CreateForm(F_Contrato);
-    F_Contrato->Show();
-    F_Contrato->edtDataBase->SetDate(std::floor(rtl::Date()) + dias);
-    ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(id)}));
-    ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
-      fn(*F_Contrato_Detalhe);
-      F_Contrato->Q_Contrato->Cancel();
-      F_Contrato_Detalhe->Close();
-    });
-    F_Contrato->B_Altera->Click();
-  }
   // Presses the tab's print button and gives the text of the report the preview shows.
   QString Imprime(ui::TSpeedButton* botao, rpt::TReport& relatorio) {
     const QString pdf = QDir(QDir::tempPath()).filePath(QStringLiteral("titulos_contrato.pdf"));
     QString texto;
     ui.OnModal(QStringLiteral("F_Preview"), [&](ui::TForm& f) {
       relatorio.ExportToPdf(pdf);
-      texto = TextoPdf(pdf);
+      texto = rpt_test::pdfText(pdf);
       f.Close();
     });
     EXPECT_TRUE(botao->Enabled());
@@ -77,16 +48,19 @@ class ImpressaoTitulos : public ErpWindowTest {
 TEST_F(ImpressaoTitulos, PayablesPrintTheGridsRowsAtTheBaseDateWithTheirCostRows) {
   const QDate base = QDate::currentDate().addDays(-70);
   QString texto;
-  NoContrato(1, -70, [&](TF_Contrato_Detalhe& w) {
-    w.pgCtrl->SetActivePage(w.Tab_Pagar);
-    w.GridPagar->SetGridMode(false);
-    w.GridPagar->SetColumnFilter(w.GridPagar->Columns().ByField(QStringLiteral("NUMERO_TITULO")),
-                                 {QStringLiteral("CT1-01"), QStringLiteral("CT1-03")});
-    ASSERT_EQ(w.GridPagar->RowCount(), 2);
-    texto = Imprime(w.b_Imprimir_Pagar, *w.ReportPagar);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 0 AND NUMERO IN (9001, 9003)")), 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 0")), 2);
-  });
+  NoContrato(
+      1,
+      [&](TF_Contrato_Detalhe& w) {
+        w.pgCtrl->SetActivePage(w.Tab_Pagar);
+        w.GridPagar->SetGridMode(false);
+        w.GridPagar->SetColumnFilter(w.GridPagar->Columns().ByField(QStringLiteral("NUMERO_TITULO")),
+                                     {QStringLiteral("CT1-01"), QStringLiteral("CT1-03")});
+        ASSERT_EQ(w.GridPagar->RowCount(), 2);
+        texto = Imprime(w.b_Imprimir_Pagar, *w.ReportPagar);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 0 AND NUMERO IN (9001, 9003)")), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 0")), 2);
+      },
+      -70);
   ASSERT_FALSE(texto.isEmpty());
   EXPECT_TRUE(texto.contains(QStringLiteral("Títulos à Pagar"))) << texto.toStdString();
   EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("Contrato:\\s+1\\b"))));
@@ -118,7 +92,7 @@ TEST_F(ImpressaoTitulos, PayablesPrintTheGridsRowsAtTheBaseDateWithTheirCostRows
 // open one with its whole value; after the print the tab still shows both titles.
 TEST_F(ImpressaoTitulos, ReceivablesPrintEveryTitleTheTabShows) {
   QString texto;
-  NoContrato(2, 0, [&](TF_Contrato_Detalhe& w) {
+  NoContrato(2, [&](TF_Contrato_Detalhe& w) {
     w.pgCtrl->SetActivePage(w.Tab_Receber);
     texto = Imprime(w.b_Imprimir_Receber, *w.ReportReceber);
     EXPECT_EQ(w.Q_Receber->RecordCount(), 2);
