@@ -8,6 +8,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "platform/report/report.h"
 
 #include "core/f_pesquisaglobal.h"
 
@@ -278,6 +279,12 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
   GridReceber->OnDblClick = [this](ui::TObject*) {
     if (b_modifica_receber->Enabled()) b_modifica_receber->Click();
   };
+  // The printing of the titles each tab shows.
+  CriaImpressaoTitulos();
+  b_Imprimir_Pagar->SetEnabled(true);
+  b_Imprimir_Receber->SetEnabled(true);
+  b_Imprimir_Pagar->OnClick = [this](ui::TObject* s) { b_Imprimir_PagarClick(s); };
+  b_Imprimir_Receber->OnClick = [this](ui::TObject* s) { b_Imprimir_ReceberClick(s); };
 
   // Working capital: the loan data and its instalment schedule.
   CriaCapitalGiro();

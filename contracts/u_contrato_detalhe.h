@@ -4,12 +4,18 @@
 // "CG", any other code like "DP"). The checks before posting live in the list's Q_ContratoBeforePost.
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "core/c_detailgrid.h"
 #include "platform/db/query.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+
+namespace rpt {
+class TReport;
+class TReportBand;
+}  // namespace rpt
 
 class TF_Contrato;
 class TF_Contrato_Detalhe;
@@ -40,11 +46,23 @@ class TF_Contrato_Detalhe : public TF_DetailGrid2 {
   db::TQuery* Q_Receber = nullptr;
   db::TDataSource* DS_Receber = nullptr;
   db::TQuery* Q_CentroCusto = nullptr;
+  // The printing of a tab's titles: the titles of the temporary key list 0 (the rows the tab's grid
+  // shows) at the list's base date, and the cost rows of one title payable that have a cost object.
+  db::TQuery* Q_PagarRel = nullptr;
+  db::TQuery* Q_ReceberRel = nullptr;
+  db::TQuery* Q_CentroCustoRel = nullptr;
+  std::unique_ptr<rpt::TReport> ReportPagar;     // "Títulos à Pagar", each title with its cost rows
+  std::unique_ptr<rpt::TReport> ReportReceber;   // "Títulos à Receber"
   // The titles tabs' buttons.
   void b_add_pagarClick(ui::TObject* Sender);
   void b_modifica_pagarClick(ui::TObject* Sender);
   void b_add_receberClick(ui::TObject* Sender);
   void b_modifica_receberClick(ui::TObject* Sender);
+  void b_Imprimir_PagarClick(ui::TObject* Sender);
+  void b_Imprimir_ReceberClick(ui::TObject* Sender);
+  void ReportPagarBeforePrint(rpt::TReport& Report);
+  void ReportReceberBeforePrint(rpt::TReport& Report);
+  void ppDetailBand3BeforePrint(rpt::TReportBand& Band, bool& PrintBand);
   // Saves a contract still being inserted and puts it back into editing.
   void GravaContratoNovo();
   // The title ordinal of a new title payable: the number of the contract's titles payable plus one.
@@ -221,6 +239,10 @@ class TF_Contrato_Detalhe : public TF_DetailGrid2 {
   void CriaCapitalGiro();
   void CriaParcelas();
   void CriaAnexos();
+  void CriaImpressaoTitulos();
+  // Fills the temporary key list 0 with the titles the grid shows, reopens the report query and
+  // previews the report.
+  void ImprimeTitulos(ui::TDBGrid& grid, const QString& chave, db::TQuery& consulta, db::TQuery& relatorio, rpt::TReport& report);
   void GeraParcelas();
   bool ValidaCamposGeracao();
   bool ValidaTipoContratoGeracao();

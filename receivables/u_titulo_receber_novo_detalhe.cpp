@@ -190,6 +190,9 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
       "           AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.MOVIMENTO_CONTRATO_CAMBIO M2\n"
       "                            WHERE M2.sequencial_titulo_receber = RF.sequencial_titulo_receber))\n"
       " GROUP BY Conta_Moeda_Internacional"));
+  // Declared before the first opening, so that the edits show the amounts formatted from the start.
+  for (const char* c : {"VALOR_LIQUIDO_N", "VALOR_LIQUIDO_E1", "VALOR_LIQUIDO_E2", "VALOR_LIQUIDO_DOLAR"})
+    Q_Resumo->AddField(QString::fromLatin1(c)).DisplayFormat = QStringLiteral(",0.00");
   DS_Resumo = Make<db::TDataSource>(Q_Resumo);
   Q_Cotacao = consulta("Q_Cotacao", QStringLiteral(
       "SELECT /*PRG #4050*/ NVL(SUM(MC.VALOR), 0) VALOR_LIQUIDADO_CONVERSAO,\n"
@@ -506,8 +509,6 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreResumo(const rtl::Variant& chave) {
   Q_Resumo->ParamByName(QStringLiteral("moeda_internacional2")).SetValue(Q_ConfigKolva->FieldValue(QStringLiteral("moeda_internacional2")));
   Q_Resumo->ParamByName(QStringLiteral("sequencial")).SetValue(chave);
   Q_Resumo->Open();
-  for (const char* c : {"VALOR_LIQUIDO_N", "VALOR_LIQUIDO_E1", "VALOR_LIQUIDO_E2", "VALOR_LIQUIDO_DOLAR"})
-    if (db::TField* f = Q_Resumo->FindField(QString::fromLatin1(c))) f->DisplayFormat = QStringLiteral(",0.00");
 }
 
 bool TF_Titulo_Receber_Novo_Detalhe::ExisteInstrucaoCampo(const QString& letra) {

@@ -290,6 +290,10 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaAbasHistorico() {
   // "Negociação".
   Q_Bordero = consulta("Q_Bordero", kBordero);
   Q_Bordero->AfterOpen = [this](db::TDataSet& d) { Q_BorderoAfterOpen(d); };
+  // The amounts are declared too, so that the edits show them formatted from the first opening.
+  for (const char* c : {"TAXA", "CUSTO_REGISTRO", "VALOR_TAXA_BANCO", "VALOR_BRUTO", "VALOR_JUROS", "VALOR_TARIFA", "RECOMPRA",
+                        "OUTRAS_TAXAS", "VALOR_LIQUIDO"})
+    Q_Bordero->AddField(QString::fromLatin1(c)).DisplayFormat = QString::fromLatin1(kDinheiro);
   DS_Bordero = Make<db::TDataSource>(Q_Bordero);
   {
     QWidget* t = TabSheet4;

@@ -807,6 +807,7 @@ void TDBGrid::resizeEvent(QResizeEvent* e) {
 
 int TDBGrid::RowCount() const { return model_->rowCount(); }
 QString TDBGrid::CellText(int row, int visibleColumn) const { return model_->text(row, visibleColumn); }
+rtl::Variant TDBGrid::RowValue(int row, const QString& fieldName) const { return model_->value(row, fieldName); }
 TColor TDBGrid::RowBackground(int row) const {
   TColor bg, fg;
   model_->rowColors(row, bg, fg);

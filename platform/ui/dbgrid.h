@@ -231,6 +231,8 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   // Rows as the grid holds them (for tests and the listings).
   int RowCount() const;
   QString CellText(int row, int visibleColumn) const;
+  // The value of a field on a row as the grid holds it (shown or not; null when out of range).
+  rtl::Variant RowValue(int row, const QString& fieldName) const;
   TColor RowBackground(int row) const;
   TColor RowFont(int row) const;
   bool RowBold(int row) const;

@@ -1,67 +1,31 @@
 // The road a user walks in the host program, offscreen on a fresh demo database: the contract list,
 // a contract, its titles receivable, one title, its slip issued and opened as a PDF.
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <cmath>
-#include <memory>
 
 #include "collection/u_servicos_cobranca.h"
 #include "collection/u_titulo_receber_novo_detalhe_boleto.h"
-#include "contracts/u_contrato.h"
-#include "contracts/u_contrato_detalhe.h"
 #include "core/rotinas.h"
 #include "core/u_kolva.h"
-#include "erpdb/erpdb.h"
-#include "platform/db/database.h"
 #include "platform/db/query.h"
-#include "platform/ui/application.h"
-#include "platform/ui/testkit.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
+#include "tests/contract_titles/fixture.h"
+#include "tests/report/report_fixture.h"
 
 namespace {
 
-QString TextoPdf(const QString& arquivo) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-  if (!p.waitForFinished(30000)) return QString();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-class Caminho : public ui::testkit::UiTest {
- public:
+class Caminho : public TitulosContratoTest {
+ protected:
   void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
-    erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
-    RegistraListaContrato();
-    InstalaTitulosReceberContrato();
+    TitulosContratoTest::SetUp();
     InstalaServicosCobrancaBoleto();
   }
-  void TearDown() override {
-    InstalaServicosCobranca(nullptr);
-    if (F_Contrato) {
-      if (ui::Application().MainForm() == F_Contrato) ui::Application().SetMainForm(nullptr);
-      delete F_Contrato;
-    }
-    database.reset();
-    erpdb::Close(handle);
-  }
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 TEST_F(Caminho, FromTheContractListToTheSlipOfATitleReceivable) {
-  ui::Application().CreateForm(F_Contrato);
-  F_Contrato->Show();
-  ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(2)}));
   int boletos = -1;
-  ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
-    TF_Contrato_Detalhe& c = *F_Contrato_Detalhe;
+  NoContrato(2, [&](TF_Contrato_Detalhe& c) {
     c.pgCtrl->SetActivePage(c.Tab_Receber);
     ASSERT_TRUE(c.Q_Receber->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), {rtl::Variant(9102)}));
     ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm& tf) {
@@ -81,14 +45,11 @@ TEST_F(Caminho, FromTheContractListToTheSlipOfATitleReceivable) {
       tf.Close();
     });
     c.b_modifica_receber->Click();
-    F_Contrato->Q_Contrato->Cancel();
-    c.Close();
   });
-  F_Contrato->B_Altera->Click();
   EXPECT_EQ(boletos, 1);
   ASSERT_EQ(ui.shell.size(), 1u);
   EXPECT_EQ(ui.shell[0].Verb, QStringLiteral("open"));
-  const QString texto = TextoPdf(ui.shell[0].File);
+  const QString texto = rpt_test::pdfText(ui.shell[0].File);
   // The typed line on the slip: five groups, 47 digits, Bradesco first.
   const QRegularExpression linha(QStringLiteral("237\\d{2}\\.\\d{5} \\d{5}\\.\\d{6} \\d{5}\\.\\d{6} \\d \\d{14}"));
   const QRegularExpressionMatch m = linha.match(texto);

@@ -2,74 +2,20 @@
 // driven offscreen on the embedded ERP database.
 #include <QString>
 #include <cmath>
-#include <memory>
 
-#include "collection/u_servicos_cobranca.h"
-#include "contracts/u_contrato.h"
-#include "contracts/u_contrato_detalhe.h"
 #include "core/u_kolva.h"
-#include "erpdb/erpdb.h"
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_detalhe.h"
-#include "platform/db/database.h"
-#include "platform/db/query.h"
-#include "platform/ui/application.h"
-#include "platform/ui/testkit.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
+#include "tests/contract_titles/fixture.h"
 
 namespace {
 
-class TitulosContrato : public ui::testkit::UiTest {
- public:
-  void SetUp() override {
-    handle = erpdb::Open();
-    database = std::make_unique<db::TDatabase>();
-    database->SetDatabaseName(QStringLiteral("Data_Base"));
-    database->SetHandle(handle);
-    erpdb::SetCompany(handle, rtl::Variant(1));
-    erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
-    RegistraListaContrato();
-    InstalaTitulosReceberContrato();
-  }
-  void TearDown() override {
-    InstalaServicosCobranca(nullptr);
-    if (F_Contrato) {
-      TF_Contrato* l = F_Contrato;
-      if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
-      delete l;
-    }
-    database.reset();
-    erpdb::Close(handle);
-  }
-  static rtl::Variant one(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.Open();
-    return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
-  }
-  static void exec(const QString& sql) {
-    db::TQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
-  }
-  // The contract list as ex_contrato opens it, on contract `id`; fn runs in the contract window.
-  void NoContrato(int id, const std::function<void(TF_Contrato_Detalhe&)>& fn) {
-    ui::Application().CreateForm(F_Contrato);
-    F_Contrato->Show();
-    ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(id)}));
-    ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
-      fn(*F_Contrato_Detalhe);
-      F_Contrato->Q_Contrato->Cancel();
-      F_Contrato_Detalhe->Close();
-    });
-    F_Contrato->B_Altera->Click();
-  }
+class TitulosContrato : public TitulosContratoTest {
+ protected:
   static db::TField& P(const char* n) { return F_Titulo_Pagar->Q_TituloPagar->FieldByName(QString::fromLatin1(n)); }
   static db::TField& R(const char* n) { return F_Titulo_Receber_Novo->Q_Titulo_Receber->FieldByName(QString::fromLatin1(n)); }
-
-  sqlite3* handle = nullptr;
-  std::unique_ptr<db::TDatabase> database;
 };
 
 // Contract 1 (supply, three titles payable): the new title is 1-4, of species DUP, origin "T"; a

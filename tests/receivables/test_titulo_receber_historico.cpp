@@ -162,6 +162,8 @@ TEST_F(HistoricoTitulo, SettlementsUniteTheFiveSourcesWithTheReceivedAmount) {
     q.First();
     EXPECT_EQ(q.FieldByName(QStringLiteral("VALOR_LIQUIDO")).DisplayText(), QStringLiteral("310,00"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("valor_recebido")).DisplayText(), QStringLiteral("605,00"));
+    // The amounts received per currency below the grid: 310 + 195 + 100 + 50 in the national one.
+    EXPECT_EQ(w.DBEditLiquidadoN->Text(), QStringLiteral("655,00"));
     // The grid's columns; the received amount is in none.
     ASSERT_EQ(w.DBGrid1->Columns().Count(), 23);
     EXPECT_EQ(w.DBGrid1->Columns()[0]->Title, QStringLiteral("Recebimento"));
@@ -268,6 +270,9 @@ TEST_F(HistoricoTitulo, TheBorderoTabShowsOnlyForATitleInABordero) {
         EXPECT_EQ(b.FieldByName(QStringLiteral("CONTA_CORRENTE")).AsString(), QStringLiteral("Agência: 12 CONTA MOVIMENTO"));
         EXPECT_EQ(b.FieldByName(QStringLiteral("PRODUTO_FINANCEIRO")).AsString(), QStringLiteral("1 - CAPITAL DE GIRO CDI"));
         EXPECT_EQ(b.FieldByName(QStringLiteral("VALOR_LIQUIDO")).DisplayText(), QStringLiteral("1.474,25"));
+        auto* liquido = w.findChild<ui::TDBEdit*>(QStringLiteral("DBEditBordero_VALOR_LIQUIDO"));
+        ASSERT_NE(liquido, nullptr);
+        EXPECT_EQ(liquido->Text(), QStringLiteral("1.474,25"));
         EXPECT_TRUE(b.FieldByName(QStringLiteral("FACTORING")).IsNull());
       }
       if (c.chave == 5304) {
