@@ -844,6 +844,12 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(db::TDataSet& d) {
   const rtl::Variant chave = f("SEQUENCIAL_TITULO_PAGAR").Value();
   // 1. Modality.
   if (Vazio(f("MODALIDADE_PAGAMENTO"))) f("MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("00"));
+  // A new title is stored pending approval (the column's default): the row holds what is stored, so
+  // the approval state read back when it is edited again is no change of the user's.
+  if (d.State() == db::TDataSetState::dsInsert && Vazio(f("SITUACAO_APROVACAO"))) {
+    f("SITUACAO_APROVACAO").SetAsString(QStringLiteral("N"));
+    f("SITUACAO").SetAsString(SituacaoAprovacao(QStringLiteral("N")));
+  }
   // 2. Supplier name.
   if (Vazio(f("RAZAO_SOCIAL_FORNECEDOR"))) ui::Erro(QStringLiteral("Fornecedor inexistente ou inativo!"));
   // 3. Species key from its code.

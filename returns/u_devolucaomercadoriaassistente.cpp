@@ -285,8 +285,13 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente(ui::TComponen
   b_cadastro_motivo = botao(Pagina[6], QStringLiteral("b_cadastro_motivo"), QStringLiteral("Cadastro de Motivos"), 130, 180);
   Edit_Motivo->OnExit = [this](ui::TObject* s) { Edit_MotivoExit(s); };
   Edit_Motivo->OnKeyDown = [this](ui::TObject* s, ui::Word& k, ui::TShiftState) {
-    if (k == 114) b_motivoClick(s);
-    else if (k == 13) Edit_MotivoExit(s);
+    // The key is used up here, so the field's look-up button does not open the list a second time.
+    if (k == ui::VK_F3) {
+      k = 0;
+      b_motivoClick(s);
+    } else if (k == ui::VK_RETURN) {
+      Edit_MotivoExit(s);
+    }
   };
   b_motivo->OnClick = [this](ui::TObject* s) { b_motivoClick(s); };
   b_cadastro_motivo->OnClick = [this](ui::TObject* s) { b_cadastro_motivoClick(s); };
@@ -301,7 +306,10 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente(ui::TComponen
   Edit_PedidoAbatimento->SetLookupButton(b_pedido_abatimento);
   Edit_PedidoAbatimento->OnExit = [this](ui::TObject* s) { Edit_PedidoAbatimentoExit(s); };
   Edit_PedidoAbatimento->OnKeyDown = [this](ui::TObject* s, ui::Word& k, ui::TShiftState) {
-    if (k == 114) b_pedido_abatimentoClick(s);
+    if (k == ui::VK_F3) {
+      k = 0;
+      b_pedido_abatimentoClick(s);
+    }
   };
   b_pedido_abatimento->OnClick = [this](ui::TObject* s) { b_pedido_abatimentoClick(s); };
 

@@ -308,13 +308,16 @@ void TF_ExportacaoProdutosExpedidos::Q_DestinoAfterScroll(db::TDataSet&) { Atual
 
 namespace {
 
-// The client of an order that is not in one of the excluded states, locally or at the master.
+// The client of an order that is not in one of the excluded states (none: any state), locally or
+// at the master.
 bool Cliente(const QString& link, double pedido, const QString& excluidos, QString& razao) {
   db::TQuery q;
-  q.SQL.SetText(QStringLiteral("SELECT /*PRG #6174*/ C.RAZAO_SOCIAL FROM KOLVA_VEN.PEDIDO%1 P\n"
+  QString sql = QStringLiteral("SELECT /*PRG #6174*/ C.RAZAO_SOCIAL FROM KOLVA_VEN.PEDIDO%1 P\n"
                                " INNER JOIN KOLVA_FIN.CLIENTE%1 C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
-                               " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND NVL(P.SITUACAO, 'A') NOT IN (%2)")
-                    .arg(link, excluidos));
+                               " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")
+                    .arg(link);
+  if (!excluidos.isEmpty()) sql += QStringLiteral(" AND NVL(P.SITUACAO, 'A') NOT IN (%1)").arg(excluidos);
+  q.SQL.SetText(sql);
   q.ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(pedido);
   q.Open();
   if (q.IsEmpty()) return false;
@@ -332,9 +335,11 @@ void TF_ExportacaoProdutosExpedidos::nedtPedOrigemExit(ui::TObject*) {
     Q_Origem->Close();
     link_PedidoOrigem.clear();
     QString razao;
-    if (Cliente(QString(), v, QStringLiteral("'F'"), razao)) {
+    // The return wizard moves the boxes of the returned order, which is normally invoiced already.
+    const QString excluidos = executandoDevolucao ? QString() : QStringLiteral("'F'");
+    if (Cliente(QString(), v, excluidos, razao)) {
       link_PedidoOrigem = kLocal;
-    } else if (Cliente(QStringLiteral("@MASTER"), v, QStringLiteral("'F'"), razao)) {
+    } else if (Cliente(QStringLiteral("@MASTER"), v, excluidos, razao)) {
       link_PedidoOrigem = kRemoto;
     } else {
       lblPedidoOrigem->SetCaption(QString());

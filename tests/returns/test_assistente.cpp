@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include "core/f_pesquisaglobal.h"
@@ -560,9 +561,6 @@ TEST_F(Refaturamento, PricesAreCheckedAgainstTheTable) {
 // A whole re-invoicing return: registration, the new order with its prices and packing list, all
 // boxes to the new order, the rebate instruction on the order's title, the write-off, finish.
 TEST_F(Refaturamento, AWholeReturnWalkedFromTheReturnWindow) {
-  // The boxes of an invoiced order stay where they are: the goods of this return go back before
-  // the order's invoice is final.
-  exec(QStringLiteral("UPDATE KOLVA_VEN.PEDIDO SET SITUACAO = 'A' WHERE SEQUENCIAL_PEDIDO = 5001"));
   Tipo(1, 1);
   const int romaneios = Romaneios();
   double pedido = 0;
@@ -717,9 +715,7 @@ TEST_F(Assistente, ASavedTitlePayableIsLinkedToTheReturnAndNextFinishes) {
       t.FieldByName(QStringLiteral("NUMERO_TITULO")).SetAsString(QStringLiteral("DEV-5001"));
       t.FieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).SetAsDateTime(rtl::Date() + 20);
       t.FieldByName(QStringLiteral("DATA_VENCIMENTO")).SetAsDateTime(rtl::Date() + 20);
-      // Saved in return mode, the editor closes and still asks about the approval state it set
-      // after the save: nothing more is written.
-      ui.AnswerBox(ui::mrNo, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+      // Saved in return mode, the editor closes without asking again.
       F_Titulo_Pagar_Detalhe->B_Grava->Click();
       EXPECT_FALSE(f.Visible());
     });
@@ -906,7 +902,6 @@ TEST_F(Assistente, BonusReturnFinishesAtOnceOrAddsATitleReceivable) {
 // Refusing the question of an integral re-invoicing moves no box and opens no window; a partial one
 // leaves the transfer to the user in the window, with both orders filled and no grid opened yet.
 TEST_F(Refaturamento, BoxTransferRefusedOrLeftToTheUser) {
-  exec(QStringLiteral("UPDATE KOLVA_VEN.PEDIDO SET SITUACAO = 'A' WHERE SEQUENCIAL_PEDIDO = 5001"));   // as in the whole walk
   auto caixas = [&](const QString& pedidos) {
     return Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE L, KOLVA_VEN.ITEM_PEDIDO I "
                                  "WHERE I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO IN (%1)")
@@ -1067,6 +1062,55 @@ TEST_F(Assistente, RebateOnAnotherSaleUsesTheChosenOrdersTitles) {
                                   "AND TIPO_DEVOLUCAO = 'O' AND SEQUENCIAL_PEDIDO_ABATIMENTO = 5003")
                        .arg(janela->id_devolucao_pedido)),
             1);
+}
+
+// F3 in the reason and rebate-order fields opens their look-up, whose choice runs the field's exit;
+// Enter in the reason field runs its exit.
+TEST_F(Assistente, LookUpAndEnterKeysOfTheReasonAndRebateFields) {
+  const bool propria = !F_PesquisaGlobal2;
+  if (propria) F_PesquisaGlobal2 = ui::Create<TF_PesquisaGlobal2>(nullptr);
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.RELACIONAMENTO_TITULO_RECEBER (ID_RELACIONAMENTO_TITULO_RECEB, SEQUENCIAL_TITULO_RECEBER, "
+                      "SEQUENCIAL_PEDIDO) VALUES (950, 1000, 5003)"));
+  auto escolhe = [&](const char* coluna, int valor, QStringList* oferecidos = nullptr) {
+    ui.OnModal(QStringLiteral("F_PesquisaGlobal2"), [=](ui::TForm& f) {
+      db::TQuery& q = static_cast<TF_PesquisaGlobal2&>(f).Query;
+      if (oferecidos)
+        for (q.First(); !q.Eof(); q.Next()) *oferecidos << q.Fields(0).AsString();
+      ASSERT_TRUE(q.Locate(QString::fromUtf8(coluna), {rtl::Variant(valor)}));
+      f.SetModalResult(ui::mrOk);
+    });
+  };
+  Tipo(8);
+  Abre([&](W& w) {
+    w.Edit_Motivo->setFocus();
+    escolhe("Código", 1);
+    QTest::keyClick(w.Edit_Motivo, Qt::Key_F3);
+    EXPECT_EQ(w.Edit_Motivo->Text(), QStringLiteral("1"));
+    EXPECT_EQ(w.Lb_Motivo->Caption(), QStringLiteral("PRODUTO AVARIADO NO TRANSPORTE"));
+    EXPECT_TRUE(w.Avancar[6]->Enabled());
+    // Enter checks what was typed: an unknown reason is refused, a registered one leads on.
+    w.Edit_Motivo->SetText(QStringLiteral("77"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("É necessário informar o motivo da Devolução!"));
+    QTest::keyClick(w.Edit_Motivo, Qt::Key_Return);
+    EXPECT_FALSE(w.Avancar[6]->Enabled());
+    w.Edit_Motivo->SetText(QStringLiteral("2"));
+    QTest::keyClick(w.Edit_Motivo, Qt::Key_Return);
+    EXPECT_TRUE(w.Avancar[6]->Enabled());
+    EXPECT_EQ(w.Lb_Motivo->Caption(), QStringLiteral("PEDIDO EM DUPLICIDADE"));
+    w.Avancar[6]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 10);
+    // The rebate order's look-up offers the client's orders with an open title.
+    QStringList oferecidos;
+    w.Edit_PedidoAbatimento->setFocus();
+    escolhe("Pedido", 5003, &oferecidos);
+    QTest::keyClick(w.Edit_PedidoAbatimento, Qt::Key_F3);
+    EXPECT_TRUE(oferecidos.contains(QStringLiteral("5003"))) << oferecidos.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(w.Edit_PedidoAbatimento->Text(), QStringLiteral("5003"));
+    EXPECT_TRUE(w.Avancar[10]->Enabled());
+    EXPECT_EQ(w.sequencial_pedido_abatimento, 5003);
+    w.Close();
+  });
+  if (propria) ui::FreeAndNil(F_PesquisaGlobal2);
 }
 
 }  // namespace

@@ -206,6 +206,33 @@ TEST_F(Transferencia, AnOrderInBothDatabasesIsLocal) {
   EXPECT_EQ(f->lblPedidoDestino->Caption(), one(QStringLiteral("SELECT RAZAO_SOCIAL FROM KOLVA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 2")).toString());
 }
 
+// An invoiced origin order (5001 here, 900002 at the master) is refused in the user's window and
+// taken when the return wizard drives it: a returned order is normally invoiced.
+TEST_F(Transferencia, AnInvoicedOriginIsTakenOnlyForTheWizard) {
+  const struct {
+    const char* pedido;
+    const char* link;
+  } casos[] = {{"5001", "LOCAL"}, {"900002", "REMOTO"}};
+  for (const auto& c : casos) {
+    for (const bool assistente : {false, true}) {
+      SCOPED_TRACE(std::string(c.pedido) + (assistente ? " wizard" : " user"));
+      delete F_ExportacaoProdutosExpedidos;
+      ui::Application().CreateForm(F_ExportacaoProdutosExpedidos);
+      f = F_ExportacaoProdutosExpedidos;
+      f->executandoDevolucao = assistente;
+      f->nedtPedOrigem->SetText(QString::fromLatin1(c.pedido));
+      if (!assistente) ui.AnswerBox(ui::mrOk, QStringLiteral("Pedido Inexistente ou já Faturado!"));
+      EXPECT_EQ(ui::SafeCall([&] { f->nedtPedOrigemExit(f); }), assistente);
+      EXPECT_EQ(f->LinkOrigem(), assistente ? QString::fromLatin1(c.link) : QString());
+      EXPECT_EQ(f->lblPedidoOrigem->Caption().isEmpty(), !assistente);
+    }
+  }
+  // Driven by the wizard, an order that does not exist is still refused.
+  f->nedtPedOrigem->SetText(QStringLiteral("777"));
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Pedido Inexistente ou já Faturado!"));
+  EXPECT_FALSE(ui::SafeCall([&] { f->nedtPedOrigemExit(f); }));
+}
+
 TEST_F(Transferencia, RefusalsOfTheOrderAndProductFields) {
   const struct {
     const char* origem;
@@ -214,8 +241,6 @@ TEST_F(Transferencia, RefusalsOfTheOrderAndProductFields) {
   } casos[] = {
       {"900001", "900001", "Pedido de Origem e Destino iguais, verifique!"},
       {"5901", "5901", "Pedido de Origem e Destino iguais, verifique!"},
-      {"5001", "5003", "Pedido Inexistente ou já Faturado!"},                 // invoiced
-      {"900002", "5003", "Pedido Inexistente ou já Faturado!"},               // invoiced at the master
       {"5901", "5004", "Pedido Inexistente, Cancelado ou já Faturado!"},      // cancelled
       {"5901", "777", "Pedido Inexistente, Cancelado ou já Faturado!"},
       {"5002", "5003", "O Pedido Origem possui itens com produto similar! É necessário transferir item a item!"},
