@@ -2,6 +2,7 @@
 // each window opened by its button, every tab page selected, the first row of each list opened in its
 // window and closed again without saving. Any error box, unexpected window or exception fails the walk.
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,6 +140,18 @@ class Percorre : public ui::testkit::UiTest {
     auto handler = ui::Application().OnException;
     core::bridge::DBSync(handle);
     ui::Application().OnException = handler;
+    // The window a step expects is run by the step's script; any other goes to the test script,
+    // which fails on it.
+    auto modal = ui::Seams().ModalRun;
+    ui::Seams().ModalRun = [this, modal](ui::TForm& f) {
+      if (!esperadas.empty() && !esperadas.back().usada && esperadas.back().janela == f.objectName()) {
+        esperadas.back().usada = true;
+        auto fn = esperadas.back().fn;
+        fn(f);
+        return;
+      }
+      modal(f);
+    };
     // Closing a window that asks whether to save is answered No; every other box fails the walk.
     auto caixa = ui::Seams().MessageBox;
     ui::Seams().MessageBox = [this, caixa](const ui::TMessageBox& b) {
@@ -166,7 +179,7 @@ class Percorre : public ui::testkit::UiTest {
   bool AbreEPercorre(const char* janela, const std::function<void()>& pressiona,
                      const std::function<void(ui::TForm&)>& dentro = {}) {
     bool abriu = false;
-    ui.OnModal(QString::fromLatin1(janela), [&](ui::TForm& f) {
+    Espera(janela, [&](ui::TForm& f) {
       abriu = true;
       SCOPED_TRACE(janela);
       QStringList vistas;
@@ -176,11 +189,22 @@ class Percorre : public ui::testkit::UiTest {
       Fecha(f);
     });
     pressiona();
+    esperadas.pop_back();
     EXPECT_TRUE(abriu) << janela << " did not open";
     return abriu;
   }
+  struct Esperada {
+    QString janela;
+    std::function<void(ui::TForm&)> fn;
+    bool usada = false;
+  };
+  std::vector<Esperada> esperadas;   // innermost last
+  void Espera(const char* janela, std::function<void(ui::TForm&)> fn) {
+    esperadas.push_back({QString::fromLatin1(janela), std::move(fn)});
+  }
 
-  // In a title window, the first row of each list whose button is enabled opened in its window.
+  // In a title window, the first row of each list whose button is enabled opened in its window (a
+  // button without rows, such as an add button or one of the window's own, opens whenever enabled).
   struct Linhas {
     const char* aba;
     const char* botao;
@@ -190,13 +214,18 @@ class Percorre : public ui::testkit::UiTest {
   };
   void AbreLinhas(ui::TForm& f, std::vector<Linhas>& linhas) {
     for (Linhas& l : linhas) {
-      auto* aba = f.findChild<ui::TTabSheet*>(QString::fromLatin1(l.aba));
-      if (!aba || !aba->TabVisible()) continue;
-      ui::SafeCall([&] { aba->PageControl()->SetActivePage(aba); });
-      db::TDataSet* d = l.linhas();
+      if (l.aba) {
+        auto* aba = f.findChild<ui::TTabSheet*>(QString::fromLatin1(l.aba));
+        if (!aba || !aba->TabVisible()) continue;
+        ui::SafeCall([&] { aba->PageControl()->SetActivePage(aba); });
+      }
       auto* b = f.findChild<ui::TSpeedButton*>(QString::fromLatin1(l.botao));
-      if (!d || !d->Active() || d->IsEmpty() || !b || !b->isEnabled()) continue;
-      d->First();
+      if (!b || !b->isEnabled() || !b->isVisibleTo(&f)) continue;
+      if (l.linhas) {
+        db::TDataSet* d = l.linhas();
+        if (!d || !d->Active() || d->IsEmpty()) continue;
+        d->First();
+      }
       if (AbreEPercorre(l.janela, [b] { ui::SafeCall([b] { b->Click(); }); })) ++l.abertas;
     }
   }
@@ -210,7 +239,7 @@ class Percorre : public ui::testkit::UiTest {
     const std::function<void()> pressiona = Botao(atual, p.botao);
     if (!pressiona) return;
     bool abriu = false;
-    ui.OnModal(QString::fromLatin1(p.janela), [&, i](ui::TForm& f) {
+    Espera(p.janela, [&, i](ui::TForm& f) {
       abriu = true;
       SCOPED_TRACE(p.janela);
       QStringList vistas;
@@ -220,6 +249,7 @@ class Percorre : public ui::testkit::UiTest {
       Fecha(f);
     });
     pressiona();
+    esperadas.pop_back();
     EXPECT_TRUE(abriu) << p.botao << " did not open " << p.janela;
   }
 
@@ -326,6 +356,8 @@ TEST_F(Percorre, EveryTitleReceivable) {
        [] { return static_cast<db::TDataSet*>(F_Titulo_Receber_Novo_Detalhe->Q_Instrucao); }},
       {"TabSheet6", "b_Mod_Comentario", "F_Acompanhamento_Titulo_Receber",
        [] { return static_cast<db::TDataSet*>(F_Titulo_Receber_Novo_Detalhe->Q_Comentario); }},
+      {"TabSheet5", "b_add_instrucao", "F_Titulo_Receber_Novo_Detalhe_Instrucao", {}},
+      {"TabSheet6", "b_add_adiciona", "F_Acompanhamento_Titulo_Receber", {}},
   };
   int titulos = 0;
   for (; !chaves.Eof(); chaves.Next()) {
@@ -341,6 +373,11 @@ TEST_F(Percorre, EveryTitleReceivable) {
     }
     ui::FreeAndNil(F_Titulo_Receber_Novo);
   }
+  // A new title, left without saving.
+  TF_Titulo_Receber_Novo* lista = CriaListaTituloReceber(nullptr);
+  ui::SafeCall([&] { lista->AbreTitulo(1, 0); });
+  AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", [&] { ui::SafeCall([&] { lista->B_Novo->Click(); }); });
+  ui::FreeAndNil(F_Titulo_Receber_Novo);
   EXPECT_GE(titulos, 20);
   for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
 }
@@ -358,6 +395,14 @@ TEST_F(Percorre, EveryTitlePayable) {
        [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_Titulo_Modalidade); }},
       {"tabAnexos", "B_ModificaAnexos", "F_Titulo_Pagar_Detalhe_Anexos",
        [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_TituloPagarAnexos); }},
+      {"TabSheet2", "b_adiciona", "F_Titulo_Pagar_Detalhe_Custo", {}},
+      {"TabSheet4", "SpeedButton1", "F_Titulo_Pagar_Detalhe_Modalidade", {}},
+      {"TabSheet5", "b_add_ocorrencia", "F_Titulo_Pagar_Detalhe_Ocorrencia", {}},
+      {"tabAnexos", "B_AdicionaAnexos", "F_Titulo_Pagar_Detalhe_Anexos", {}},
+      {"TabSheet6", "SpeedButton6", "F_Titulo_Pagar_Vencimentos_Notas_Entrada",
+       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_NotaEntrada); }},
+      {"TabSheet6", "B_AnexosNotaEntrada", "F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada",
+       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_NotaEntrada); }},
   };
   ui::Application().CreateForm(F_Titulo_Pagar);
   int titulos = 0;
@@ -373,10 +418,60 @@ TEST_F(Percorre, EveryTitlePayable) {
                       [&](ui::TForm& f) { AbreLinhas(f, linhas); }))
       ++titulos;
   }
+  // A new title, left without saving.
+  ui::SafeCall([&] { F_Titulo_Pagar->AbreTitulo(0, 1); });
+  AbreEPercorre("F_Titulo_Pagar_Detalhe", [&] { ui::SafeCall([&] { F_Titulo_Pagar->B_Novo->Click(); }); });
   if (ui::Application().MainForm() == F_Titulo_Pagar) ui::Application().SetMainForm(nullptr);
   ui::FreeAndNil(F_Titulo_Pagar);
   EXPECT_GE(titulos, 20);
   for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
+}
+
+// The host's own windows: the two custody windows open on the demo batches and accounts, and the
+// return window opens the return wizard for each kind of return (with the instruction window where
+// the wizard starts on it); each is left without running anything.
+TEST_F(Percorre, FromTheHostsOwnWindows) {
+  {
+    TJanelaRemessaCustodia remessa(nullptr, [](TCustodiaHost* const* v) {
+      GeraRemessaCustodiaBradesco(v);
+      return true;
+    });
+    EXPECT_GT(remessa.lotes()->count(), 0) << "no custody batch to send";
+    TJanelaRetornoCustodia retorno(nullptr, [](TCustodiaHost* const* v) {
+      LeRetornoCustodiaBradesco(v);
+      return true;
+    });
+    EXPECT_GT(retorno.contas()->count(), 0) << "no custody account";
+  }
+  struct Devolucao {
+    int tipo, extensao;
+    std::vector<Passo> passos;   // from the wizard on
+  };
+  const std::vector<Devolucao> devolucoes = {
+      {0, 0, {}}, {0, 1, {}}, {1, 0, {}}, {1, 1, {}}, {2, 0, {{nullptr, "B_Instrucao5", "F_Instrucao_Titulo"}}},
+      {3, 0, {}}, {4, 0, {}}, {5, 0, {}}, {6, 0, {}}, {7, 0, {}}, {8, 0, {}},
+  };
+  for (const Devolucao& d : devolucoes) {
+    SCOPED_TRACE(testing::Message() << "return type " << d.tipo << "/" << d.extensao);
+    TF_DevolucaoMercadoria janela;
+    janela.DefineAssistente([](TDevolucaoMercadoriaHost* const* v) { AbreAssistenteDevolucao(*v); });
+    janela.edtPedido->setText(QStringLiteral("5001"));
+    janela.btnCarregaPedido->click();
+    ASSERT_EQ(janela.sequencial_pedido, 5001);
+    janela.AdrockRadioGroup1->button(d.tipo)->setChecked(true);
+    janela.AdrockRadioGroup2->button(d.extensao)->setChecked(true);
+    ASSERT_TRUE(janela.btnAssistente->isEnabled());
+    bool abriu = false;
+    Espera("F_DevolucaoMercadoriaAssistente", [&](ui::TForm& f) {
+      abriu = true;
+      Caminha(d.passos, 0, f);
+      ui::SafeCall([&] { f.Close(); });
+    });
+    janela.btnAssistente->click();
+    esperadas.pop_back();
+    EXPECT_TRUE(abriu);
+    EXPECT_FALSE(janela.concluido);
+  }
 }
 
 }  // namespace
