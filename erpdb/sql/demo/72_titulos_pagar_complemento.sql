@@ -1,0 +1,14 @@
+-- The commitments of the cost lines of companies 2 and 5 are opened to those companies too, with the
+-- same ledger accounts and cost objects as in company 1 (title 2017 of company 5 books freight on
+-- commitment 3; title 2018 and contract 7's instalments of company 2 book on commitment 5).
+INSERT INTO KOLVA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (3, 5, 205, NULL);
+INSERT INTO KOLVA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (3, 5, 205, 3);
+INSERT INTO KOLVA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (5, 2, 207, NULL);
+INSERT INTO KOLVA_GER.EMPENHO_CONTA (CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (5, 2, 207, 1);
+-- Contract 4's instalment title as the database gives the instalment titles of a working capital
+-- contract (see contract 7): the contract's supplier and key, the contract origin, the local company,
+-- the index, and its cost line, so that the titles payable list finds it and its editor opens it.
+UPDATE KOLVA_FIN.TITULO_PAGAR SET CODIGO_EMPRESA_LOCAL = 1, CODIGO_INDICE = 1, CODIGO_FORNECEDOR = 3, ORIGEM = 'T', ID_CONTRATO = 4,
+       DATA_VENCIMENTO_ORIGINAL = DATA_VENCIMENTO
+ WHERE SEQUENCIAL_TITULO_PAGAR = 9004;
+INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR, ORIGEM, ID_HISTORICO) VALUES (9016, 9004, 5, 1, 4500.00, NULL, 1);

@@ -1,0 +1,382 @@
+// Every window the host program reaches, walked offscreen on a fresh demo database as a user would:
+// each window opened by its button, every tab page selected, the first row of each list opened in its
+// window and closed again without saving. Any error box, unexpected window or exception fails the walk.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "collection/u_servicos_cobranca.h"
+#include "contracts/u_contrato.h"
+#include "contracts/u_contrato_detalhe.h"
+#include "core/bridge.h"
+#include "erpdb/erpdb.h"
+#include "host/custodia_janelas.h"
+#include "host/devolucao_janela.h"
+#include "collection/u_banco.h"
+#include "custody/u_remessa_custodia.h"
+#include "custody/u_retorno_custodia.h"
+#include "payables/u_titulo_pagar.h"
+#include "payables/u_titulo_pagar_detalhe.h"
+#include "payables/u_titulo_pagar_detalhe_custo.h"
+#include "payables/u_titulo_pagar_detalhe_modalidade.h"
+#include "platform/db/query.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/testkit.h"
+#include "receivables/u_titulo_receber_novo.h"
+#include "receivables/u_titulo_receber_novo_detalhe.h"
+#include "returns/u_devolucaomercadoriaassistente.h"
+
+namespace {
+
+// One step of a walk: on the window reached so far, select the tab `aba` (when given), then press
+// `botao`, which opens the window `janela`.
+struct Passo {
+  const char* aba;
+  const char* botao;
+  const char* janela;
+  std::function<void(ui::TForm&)> escolhe = {};   // picks the row the button opens, when not the first
+};
+
+struct Percurso {
+  const char* nome;
+  int empresa;    // the company chosen in the contract list
+  int contrato;   // the contract the walk starts from
+  std::vector<Passo> passos;
+};
+
+// The page control nearest above w (null when none).
+ui::TPageControl* ControleAcima(QWidget* w) {
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (auto* pc = dynamic_cast<ui::TPageControl*>(p)) return pc;
+  return nullptr;
+}
+
+// Selects every visible page of pc and, on each, every page of the page controls directly inside it;
+// the first page is selected again at the end.
+void PercorrePaginas(ui::TPageControl* pc, QStringList& vistas) {
+  for (int i = 0; i < pc->PageCount(); ++i) {
+    ui::TTabSheet* p = pc->Pages(i);
+    if (!p->TabVisible()) continue;
+    ui::SafeCall([&] { pc->SetActivePage(p); });
+    vistas << p->objectName();
+    for (auto* dentro : p->findChildren<ui::TPageControl*>())
+      if (ControleAcima(dentro) == pc) PercorrePaginas(dentro, vistas);
+  }
+  for (int i = 0; i < pc->PageCount(); ++i)
+    if (pc->Pages(i)->TabVisible()) {
+      ui::SafeCall([&] { pc->SetActivePage(pc->Pages(i)); });
+      break;
+    }
+}
+
+void PercorreAbas(ui::TForm& f, QStringList& vistas) {
+  for (auto* pc : f.findChildren<ui::TPageControl*>())
+    if (!ControleAcima(pc)) PercorrePaginas(pc, vistas);
+}
+
+void Seleciona(ui::TForm& f, const char* aba) {
+  auto* p = f.findChild<ui::TTabSheet*>(QString::fromLatin1(aba));
+  ASSERT_NE(p, nullptr) << f.objectName().toStdString() << ": no tab " << aba;
+  ASSERT_TRUE(p->TabVisible()) << f.objectName().toStdString() << ": tab " << aba << " hidden";
+  ui::SafeCall([&] { p->PageControl()->SetActivePage(p); });
+}
+
+// The press of a button as the user makes it: only on an enabled, visible one (empty, with a failure,
+// otherwise).
+std::function<void()> Botao(ui::TForm& f, const char* botao) {
+  const QString nome = QString::fromLatin1(botao);
+  QAbstractButton* b = f.findChild<QAbstractButton*>(nome);
+  if (!b) {
+    ADD_FAILURE() << f.objectName().toStdString() << ": no button " << botao;
+    return {};
+  }
+  if (!b->isEnabled() || !b->isVisibleTo(&f)) {
+    ADD_FAILURE() << f.objectName().toStdString() << ": " << botao << " is disabled or hidden";
+    return {};
+  }
+  if (auto* sb = dynamic_cast<ui::TSpeedButton*>(b)) return [sb] { ui::SafeCall([sb] { sb->Click(); }); };
+  return [b] { b->click(); };
+}
+
+// Leaves a window by its Exit button, else by closing it.
+void Fecha(ui::TForm& f) {
+  auto* sair = f.findChild<ui::TSpeedButton*>(QStringLiteral("B_Sair"));
+  if (sair && sair->isEnabled() && sair->isVisibleTo(&f)) ui::SafeCall([&] { sair->Click(); });
+  else ui::SafeCall([&] { f.Close(); });
+}
+
+// Picks the contract's open title payable `chave` on the contract window's tab.
+std::function<void(ui::TForm&)> TituloPagar(int chave) {
+  return [chave](ui::TForm&) {
+    ASSERT_TRUE(F_Contrato_Detalhe->Q_Pagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), {rtl::Variant(chave)})) << chave;
+  };
+}
+
+class Percorre : public ui::testkit::UiTest {
+ public:
+  void SetUp() override {
+    handle = erpdb::Open();
+    erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
+    erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("1"), 1);
+    erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1"), 2);
+    // What the module's start-up and DBSync do, keeping the test's exception handler.
+    RegistraListaContrato();
+    InstalaServicosCobrancaBoleto();
+    InstalaTitulosReceberContrato();
+    InstalaJanelaModalidade();
+    RegistraCadastroBancos([](bool semDono) {
+      TF_Banco* f = ui::Create<TF_Banco>(semDono ? nullptr : &ui::Application());
+      f->ShowModal();
+      ui::FreeAndNil(f);
+    });
+    InstalaJanelaCusto();
+    core::bridge::Startup();
+    auto handler = ui::Application().OnException;
+    core::bridge::DBSync(handle);
+    ui::Application().OnException = handler;
+    // Closing a window that asks whether to save is answered No; every other box fails the walk.
+    auto caixa = ui::Seams().MessageBox;
+    ui::Seams().MessageBox = [this, caixa](const ui::TMessageBox& b) {
+      if ((b.Buttons & ui::mbNo) && b.PlainText().contains(QStringLiteral("gravar"), Qt::CaseInsensitive)) {
+        perguntas << b.PlainText();
+        return ui::mrNo;
+      }
+      return caixa(b);
+    };
+  }
+  void TearDown() override {
+    if (F_Contrato) {
+      if (ui::Application().MainForm() == F_Contrato) ui::Application().SetMainForm(nullptr);
+      delete F_Contrato;
+      F_Contrato = nullptr;
+    }
+    core::bridge::LibExit();
+    InstalaServicosCobranca(nullptr);
+    RegistraCadastroBancos(nullptr);
+    erpdb::Close(handle);
+  }
+
+  // Walks the window that `pressiona` opens modally (named `janela`) through its tabs, runs `dentro` on
+  // it and leaves it; false when it did not open.
+  bool AbreEPercorre(const char* janela, const std::function<void()>& pressiona,
+                     const std::function<void(ui::TForm&)>& dentro = {}) {
+    bool abriu = false;
+    ui.OnModal(QString::fromLatin1(janela), [&](ui::TForm& f) {
+      abriu = true;
+      SCOPED_TRACE(janela);
+      QStringList vistas;
+      PercorreAbas(f, vistas);
+      abas << vistas;
+      if (dentro) dentro(f);
+      Fecha(f);
+    });
+    pressiona();
+    EXPECT_TRUE(abriu) << janela << " did not open";
+    return abriu;
+  }
+
+  // In a title window, the first row of each list whose button is enabled opened in its window.
+  struct Linhas {
+    const char* aba;
+    const char* botao;
+    const char* janela;
+    std::function<db::TDataSet*()> linhas;
+    int abertas = 0;
+  };
+  void AbreLinhas(ui::TForm& f, std::vector<Linhas>& linhas) {
+    for (Linhas& l : linhas) {
+      auto* aba = f.findChild<ui::TTabSheet*>(QString::fromLatin1(l.aba));
+      if (!aba || !aba->TabVisible()) continue;
+      ui::SafeCall([&] { aba->PageControl()->SetActivePage(aba); });
+      db::TDataSet* d = l.linhas();
+      auto* b = f.findChild<ui::TSpeedButton*>(QString::fromLatin1(l.botao));
+      if (!d || !d->Active() || d->IsEmpty() || !b || !b->isEnabled()) continue;
+      d->First();
+      if (AbreEPercorre(l.janela, [b] { ui::SafeCall([b] { b->Click(); }); })) ++l.abertas;
+    }
+  }
+
+  // Runs the steps from i on, window after window, each walked through its tabs and closed.
+  void Caminha(const std::vector<Passo>& passos, size_t i, ui::TForm& atual) {
+    if (i == passos.size()) return;
+    const Passo& p = passos[i];
+    if (p.aba) Seleciona(atual, p.aba);
+    if (p.escolhe) p.escolhe(atual);
+    const std::function<void()> pressiona = Botao(atual, p.botao);
+    if (!pressiona) return;
+    bool abriu = false;
+    ui.OnModal(QString::fromLatin1(p.janela), [&, i](ui::TForm& f) {
+      abriu = true;
+      SCOPED_TRACE(p.janela);
+      QStringList vistas;
+      PercorreAbas(f, vistas);
+      abas << vistas;
+      Caminha(passos, i + 1, f);
+      Fecha(f);
+    });
+    pressiona();
+    EXPECT_TRUE(abriu) << p.botao << " did not open " << p.janela;
+  }
+
+  sqlite3* handle = nullptr;
+  QStringList perguntas;   // the save questions answered No
+  QStringList abas;        // the tab pages selected
+};
+
+// The contract list (as ex_contrato opens it) and, from its contracts, the windows behind them.
+TEST_F(Percorre, FromTheContractList) {
+  const std::vector<Percurso> percursos = {
+      {"supply contract", 1, 1, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
+      {"client contract", 1, 2, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
+      {"fixed expenses contract", 1, 3, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
+      {"working capital contract", 1, 4, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
+      {"consortium contract", 1, 5, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
+      {"title payable of a contract",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Pagar", "b_modifica_pagar", "F_Titulo_Pagar_Detalhe"}}},
+      {"title receivable of a contract",
+       1,
+       2,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Receber", "b_modifica_receber", "F_Titulo_Receber_Novo_Detalhe"}}},
+      {"commitments of the titles payable",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Pagar", "b_ModEmpPagar", "F_Contrato_Detalhe_Empenho"}}},
+      {"commitments of the titles receivable",
+       1,
+       2,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Receber", "b_ModEmpReceb", "F_Contrato_Detalhe_Empenho"}}},
+      {"cost line of a contract's title payable",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
+        {"Tab_Pagar", "b_modifica_pagar", "F_Titulo_Pagar_Detalhe", TituloPagar(9002)},
+        {"TabSheet2", "b_modifica", "F_Titulo_Pagar_Detalhe_Custo"}}},
+      {"payment modality of a contract's title payable, new",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
+        {"Tab_Pagar", "b_modifica_pagar", "F_Titulo_Pagar_Detalhe", TituloPagar(9002)},
+        {"TabSheet4", "SpeedButton1", "F_Titulo_Pagar_Detalhe_Modalidade"}}},
+      {"bank register from the payment modality",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
+        {"Tab_Pagar", "b_modifica_pagar", "F_Titulo_Pagar_Detalhe", TituloPagar(9002)},
+        {"TabSheet4", "SpeedButton1", "F_Titulo_Pagar_Detalhe_Modalidade"},
+        {nullptr, "SpeedButton7", "F_Banco"},
+        {nullptr, "B_Altera", "F_Banco_Detalhe"}}},
+      {"occurrence of a contract's title payable, new",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
+        {"Tab_Pagar", "b_modifica_pagar", "F_Titulo_Pagar_Detalhe", TituloPagar(9002)},
+        {"TabSheet5", "b_add_ocorrencia", "F_Titulo_Pagar_Detalhe_Ocorrencia"}}},
+      {"instruction of a contract's title receivable, new",
+       1,
+       2,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
+        {"Tab_Receber", "b_modifica_receber", "F_Titulo_Receber_Novo_Detalhe"},
+        {"TabSheet5", "b_add_instrucao", "F_Titulo_Receber_Novo_Detalhe_Instrucao"}}},
+      {"comment on a contract's title receivable, new",
+       1,
+       2,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
+        {"Tab_Receber", "b_modifica_receber", "F_Titulo_Receber_Novo_Detalhe"},
+        {"TabSheet6", "b_add_adiciona", "F_Acompanhamento_Titulo_Receber"}}},
+      {"instalment of a working capital contract of company 1",
+       1,
+       4,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"tab_capitalGiro", "btnModificaParcelas", "F_Titulo_Pagar_Detalhe"}}},
+      {"instalment of a working capital contract",
+       2,
+       7,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"tab_capitalGiro", "btnModificaParcelas", "F_Titulo_Pagar_Detalhe"}}},
+  };
+  ui::Application().CreateForm(F_Contrato);
+  F_Contrato->Show();
+  for (const Percurso& p : percursos) {
+    SCOPED_TRACE(p.nome);
+    if (F_Contrato->DBLookupComboBox1->KeyValue().toInt() != p.empresa) {
+      F_Contrato->DBLookupComboBox1->SetKeyValue(rtl::Variant(p.empresa));
+      ui::SafeCall([&] { F_Contrato->b_Localiza->Click(); });
+    }
+    ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(p.contrato)}))
+        << "contract " << p.contrato << " not listed";
+    Caminha(p.passos, 0, *F_Contrato);
+  }
+  Fecha(*F_Contrato);
+  std::printf("%s\n", qPrintable(abas.join(QStringLiteral(" "))));
+}
+
+// Every demo title receivable, opened in the title window as the other windows open it (through the
+// list, not shown), with the first instruction and comment of each opened in their windows.
+TEST_F(Percorre, EveryTitleReceivable) {
+  db::TQuery chaves;
+  chaves.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA FROM KOLVA_FIN.TITULO_RECEBER ORDER BY 1"));
+  chaves.Open();
+  std::vector<Linhas> linhas = {
+      {"TabSheet5", "b_mod_Instrucao", "F_Titulo_Receber_Novo_Detalhe_Instrucao",
+       [] { return static_cast<db::TDataSet*>(F_Titulo_Receber_Novo_Detalhe->Q_Instrucao); }},
+      {"TabSheet6", "b_Mod_Comentario", "F_Acompanhamento_Titulo_Receber",
+       [] { return static_cast<db::TDataSet*>(F_Titulo_Receber_Novo_Detalhe->Q_Comentario); }},
+  };
+  int titulos = 0;
+  for (; !chaves.Eof(); chaves.Next()) {
+    const int chave = chaves.Fields(0).AsInteger();
+    SCOPED_TRACE(chave);
+    TF_Titulo_Receber_Novo* lista = CriaListaTituloReceber(nullptr);
+    ui::SafeCall([&] { lista->AbreTitulo(chaves.Fields(1).AsFloat(), chave); });
+    if (lista->Q_Titulo_Receber->IsEmpty()) {
+      ADD_FAILURE() << "title receivable " << chave << " is not found by its list";
+    } else if (AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", [&] { ui::SafeCall([&] { lista->B_Altera->Click(); }); },
+                             [&](ui::TForm& f) { AbreLinhas(f, linhas); })) {
+      ++titulos;
+    }
+    ui::FreeAndNil(F_Titulo_Receber_Novo);
+  }
+  EXPECT_GE(titulos, 20);
+  for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
+}
+
+// Every demo title payable in the editor, opened through the titles payable list, with the first
+// modality row, cost line and attachment of each opened in their windows.
+TEST_F(Percorre, EveryTitlePayable) {
+  db::TQuery chaves;
+  chaves.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.TITULO_PAGAR ORDER BY 1"));
+  chaves.Open();
+  std::vector<Linhas> linhas = {
+      {"TabSheet2", "b_modifica", "F_Titulo_Pagar_Detalhe_Custo",
+       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar); }},
+      {"TabSheet4", "SpeedButton2", "F_Titulo_Pagar_Detalhe_Modalidade",
+       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_Titulo_Modalidade); }},
+      {"tabAnexos", "B_ModificaAnexos", "F_Titulo_Pagar_Detalhe_Anexos",
+       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_TituloPagarAnexos); }},
+  };
+  ui::Application().CreateForm(F_Titulo_Pagar);
+  int titulos = 0;
+  for (; !chaves.Eof(); chaves.Next()) {
+    const int chave = chaves.Fields(0).AsInteger();
+    SCOPED_TRACE(chave);
+    ui::SafeCall([&] { F_Titulo_Pagar->AbreTitulo(chave); });
+    if (F_Titulo_Pagar->Q_TituloPagar->IsEmpty()) {
+      ADD_FAILURE() << "title payable " << chave << " is not found by its list";
+      continue;
+    }
+    if (AbreEPercorre("F_Titulo_Pagar_Detalhe", [&] { ui::SafeCall([&] { F_Titulo_Pagar->B_Altera->Click(); }); },
+                      [&](ui::TForm& f) { AbreLinhas(f, linhas); }))
+      ++titulos;
+  }
+  if (ui::Application().MainForm() == F_Titulo_Pagar) ui::Application().SetMainForm(nullptr);
+  ui::FreeAndNil(F_Titulo_Pagar);
+  EXPECT_GE(titulos, 20);
+  for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
+}
+
+}  // namespace
