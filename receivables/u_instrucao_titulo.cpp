@@ -943,6 +943,15 @@ void TF_Instrucao_Titulo::b_confirmarClick(ui::TObject*) {
   db::TDatabase* base = db::TDatabase::Find(QStringLiteral("Data_Base"));
   const bool propria = !devolucao && base && !base->InTransaction();
   if (propria) base->StartTransaction();
+  // In a return the transaction is the wizard's: a confirmation that fails takes back its own rows
+  // and their links to the return, and leaves what came before it in the transaction.
+  const bool marco = devolucao && base && base->InTransaction();
+  auto executa = [](const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.ExecSQL();
+  };
+  if (marco) executa(QStringLiteral("SAVEPOINT INSTRUCAO_TITULO"));
   std::vector<double> gravadas;
   try {
     for (Q_Instrucao->First(); !Q_Instrucao->Eof(); Q_Instrucao->Next()) {
@@ -1016,6 +1025,7 @@ void TF_Instrucao_Titulo::b_confirmarClick(ui::TObject*) {
     if (propria) base->Commit();
   } catch (...) {
     if (propria && base->InTransaction()) base->Rollback();
+    if (marco && base->InTransaction()) executa(QStringLiteral("ROLLBACK TO SAVEPOINT INSTRUCAO_TITULO"));
     throw;
   }
   chavesDestaExecucao_.insert(chavesDestaExecucao_.end(), gravadas.begin(), gravadas.end());

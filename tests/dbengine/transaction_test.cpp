@@ -299,4 +299,57 @@ TEST(Sequences, TwoNextvalInOneRowAreOneValue) {
   EXPECT_EQ(one(*e, "SELECT KOLVA_FIN.SQ_N.NEXTVAL FROM DUAL"), 15);
 }
 
+// SAVEPOINT and ROLLBACK TO [SAVEPOINT] inside a transaction take back only what came after the
+// savepoint; the savepoint stays, those set after it go; the numbers handed out are not given again.
+// Outside a transaction there is nothing to go back to.
+TEST(Savepoints, RollbackToTakesBackOnlyWhatFollowedTheSavepoint) {
+  auto e = db::OpenEngine(":memory:");
+  e->execute("CREATE TABLE KOLVA_FIN.S (ID NUMBER(10) PRIMARY KEY)", {});
+  e->execute("CREATE SEQUENCE KOLVA_FIN.SQ_S", {});
+  auto insere = [&] { e->execute("INSERT INTO KOLVA_FIN.S (ID) VALUES (KOLVA_FIN.SQ_S.NEXTVAL)", {}); };
+  e->startTransaction();
+  insere();                                      // 1
+  e->execute("SAVEPOINT antes_de_dois", {});
+  insere();                                      // 2
+  e->execute("SAVEPOINT \"Depois\"", {});
+  insere();                                      // 3
+  e->execute("ROLLBACK TO \"Depois\"", {});
+  EXPECT_EQ(ids(*e, "KOLVA_FIN.S"), (std::set<long long>{1, 2}));
+  e->execute("ROLLBACK WORK TO SAVEPOINT ANTES_DE_DOIS", {});
+  EXPECT_EQ(ids(*e, "KOLVA_FIN.S"), (std::set<long long>{1}));
+  EXPECT_TRUE(e->inTransaction());
+  // the savepoint set after the one gone back to is gone; that one stays and may be used again
+  EXPECT_TRUE(errorOf([&] { e->execute("ROLLBACK TO \"Depois\"", {}); })
+                  .startsWith("ORA-01086: savepoint 'Depois' never established in this session or is invalid"));
+  insere();                                      // 4: the numbers taken back are not given again
+  e->execute("ROLLBACK TO antes_de_dois", {});
+  EXPECT_EQ(ids(*e, "KOLVA_FIN.S"), (std::set<long long>{1}));
+  // a failing statement after a savepoint takes back only itself
+  e->execute("SAVEPOINT S1", {});
+  insere();                                      // 5
+  EXPECT_TRUE(errorOf([&] { e->execute("INSERT INTO KOLVA_FIN.S (ID) VALUES (5)", {}); }).startsWith("ORA-00001"));
+  EXPECT_EQ(ids(*e, "KOLVA_FIN.S"), (std::set<long long>{1, 5}));
+  e->commit();
+  EXPECT_EQ(ids(*e, "KOLVA_FIN.S"), (std::set<long long>{1, 5}));
+  EXPECT_EQ(one(*e, "SELECT KOLVA_FIN.SQ_S.NEXTVAL FROM DUAL"), 6);
+  // a commit erases the savepoints; outside a transaction a savepoint marks nothing
+  EXPECT_TRUE(errorOf([&] { e->execute("ROLLBACK TO S1", {}); }).startsWith("ORA-01086"));
+  e->execute("SAVEPOINT S2", {});
+  EXPECT_FALSE(e->inTransaction());
+  insere();                                      // 7, committed by itself
+  EXPECT_TRUE(errorOf([&] { e->execute("ROLLBACK TO S2", {}); }).startsWith("ORA-01086"));
+  EXPECT_EQ(ids(*e, "KOLVA_FIN.S"), (std::set<long long>{1, 5, 7}));
+  // a whole rollback goes back past every savepoint
+  e->startTransaction();
+  e->execute("SAVEPOINT S3", {});
+  insere();
+  e->rollback();
+  EXPECT_EQ(ids(*e, "KOLVA_FIN.S"), (std::set<long long>{1, 5, 7}));
+  EXPECT_FALSE(e->inTransaction());
+  // not inside a block
+  e->startTransaction();
+  EXPECT_EQ(errorOf([&] { e->execute("BEGIN SAVEPOINT S4; END;", {}); }), QStringLiteral("PLS-00103: unsupported construct: SAVEPOINT"));
+  e->rollback();
+}
+
 }  // namespace

@@ -269,6 +269,70 @@ TEST_F(JanelaInstrucoes, ModoDevolucao) {
   EXPECT_FALSE(w->Visible());
 }
 
+// In a return the transaction is the wizard's. A confirmation that fails on a later title takes back
+// its own instructions and their links to the return; the earlier confirmation and the open
+// transaction stay, and confirming again writes each instruction once.
+TEST_F(JanelaInstrucoes, DevolucaoConfirmacaoQueFalhaNaoDeixaNada) {
+  w->devolucao = true;
+  w->dadosDevolucao.escolha = 1;
+  w->dadosDevolucao.tipo = 1;
+  w->dadosDevolucao.sequencial_pedido = 5001;
+  w->dadosDevolucao.id_devolucao_pedido = 6001;
+  w->dadosDevolucao.codigo_instrucao_integral = 7;
+  w->Q_Titulo->SQL.SetText(QStringLiteral(
+      "SELECT T.Sequencial_Titulo_Receber \"Chave\", T.Numero_Titulo \"Numero\", T.Descricao_Titulo \"Favorecido\",\n"
+      "       T.Data_Vencimento \"Vencimento\", T.Valor \"Valor\", T.numero_titulo_banco, T.Abatimento,\n"
+      "       KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(T.Sequencial_Titulo_Receber) VALOR_ABERTO\n"
+      "  FROM KOLVA_FIN.V_Titulo_Receber T\n"
+      " WHERE T.SEQUENCIAL_TITULO_RECEBER IN (1600, 1601, 1602)"));
+  w->Edit_Instrucao->SetText(QStringLiteral("7"));
+  w->Show();
+  auto conta = [&](const QString& sql) { return one(sql).toInt(); };
+  const QString instrucoes = QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = %1");
+  const QString ligacoes = QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO WHERE ID_DEVOLUCAO_PEDIDO = 6001");
+  const int ligacoesAntes = conta(ligacoes);
+  auto confirma = [&](const QStringList& numeros, const QString& ultimoComplemento) {
+    Seleciona(numeros);
+    if (numeros.size() == 1) Vai(numeros[0]);   // one title: the current one
+    Dialogo(QStringLiteral("100"));
+    w->b_adicionaClick(nullptr);
+    w->Q_Instrucao->Last();
+    w->Q_Instrucao->Edit();
+    w->Q_Instrucao->FieldByName(QStringLiteral("COMPLEMENTO")).SetAsString(ultimoComplemento);
+    w->Q_Instrucao->Post();
+    ui::SafeCall([&] { w->b_confirmarClick(nullptr); });
+  };
+  database->StartTransaction();   // the wizard's, around the step
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Operação confirmada !"));
+  confirma({"INS-1"}, QStringLiteral("100"));
+  ASSERT_EQ(conta(instrucoes.arg(1600)), 1);
+  // The second title's complement is wider than its column: the first title's row went in before.
+  ui.AllowErrors();
+  confirma({"INS-2", "INS-3"}, QString(201, QLatin1Char('9')));
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("ORA-12899"))) << ui.errors[0].toStdString();
+  EXPECT_TRUE(database->InTransaction());
+  EXPECT_EQ(conta(instrucoes.arg(1601)), 0);
+  EXPECT_EQ(conta(instrucoes.arg(1602)), 0);
+  EXPECT_EQ(conta(instrucoes.arg(1600)), 1);
+  EXPECT_EQ(conta(ligacoes), ligacoesAntes + 1);
+  EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 5")), 1);
+  // Put right and confirmed again: one instruction per title.
+  ASSERT_EQ(w->Q_Instrucao->RecordCount(), 2);
+  w->Q_Instrucao->Last();
+  w->Q_Instrucao->Edit();
+  w->Q_Instrucao->FieldByName(QStringLiteral("COMPLEMENTO")).SetAsString(QStringLiteral("100"));
+  w->Q_Instrucao->Post();
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Operação confirmada !"));
+  ui::SafeCall([&] { w->b_confirmarClick(nullptr); });
+  EXPECT_EQ(ui.errors.size(), 1u);
+  for (int chave : {1600, 1601, 1602}) EXPECT_EQ(conta(instrucoes.arg(chave)), 1) << chave;
+  EXPECT_EQ(conta(ligacoes), ligacoesAntes + 3);
+  EXPECT_TRUE(w->Q_Titulo->IsEmpty());
+  database->Commit();
+  for (int chave : {1600, 1601, 1602}) EXPECT_EQ(conta(instrucoes.arg(chave)), 1) << chave;
+}
+
 // Closed folders: open titles of settled load lists, of a remittance title species collected by slip,
 // with no instruction sent to the bank; each title once, optionally of one title species.
 TEST_F(JanelaInstrucoes, PastasFechadas) {

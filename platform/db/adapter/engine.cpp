@@ -340,6 +340,34 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     st_->restoreSequences();
   }
 
+  // The caller's savepoints: SQLite savepoints inside the open transaction, under names of their own
+  // so that they never meet the engine's. Outside a transaction every statement commits by itself
+  // and a commit erases the savepoints, so there a savepoint marks nothing and going back to it is
+  // ORA-01086, as on the server. Blocks and server code take none (their own savepoints would be
+  // cancelled under them).
+  static std::string userSavepoint(const std::string& name) { return adapter::Quote("KOLVA_USR_" + name); }
+  void refuseSavepointInside() const {
+    if (st_->blockDepth > 0 || st_->savepointDepth > 0) raise(3001, "unimplemented feature: SAVEPOINT inside a block");
+  }
+  void savepoint(const std::string& name) {
+    refuseSavepointInside();
+    if (sqlite3_get_autocommit(db_)) return;
+    if (st_->runTx("SAVEPOINT " + userSavepoint(name)) != SQLITE_OK) raiseDb(st_, db_, 0);
+  }
+  // Takes back what the transaction did after the savepoint; the savepoint stays, those set after it
+  // go. The sequences' values handed out meanwhile are written again, as after any rollback.
+  void rollbackTo(const std::string& name) {
+    refuseSavepointInside();
+    if (!sqlite3_get_autocommit(db_)) {
+      if (st_->runTx("ROLLBACK TO " + userSavepoint(name)) == SQLITE_OK) {
+        st_->restoreSequences();
+        return;
+      }
+      if (std::string(sqlite3_errmsg(db_)).rfind("no such savepoint", 0) != 0) raiseDb(st_, db_, 0);
+    }
+    raise(1086, "savepoint '" + name + "' never established in this session or is invalid");
+  }
+
   // A block goes on after a COMMIT or ROLLBACK inside it in a transaction of its own again.
   void restartBlock() {
     const std::string name = blockSavepoint();
@@ -674,6 +702,12 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         return rs;
       case Translation::Kind::Rollback:
         rollback();
+        return rs;
+      case Translation::Kind::Savepoint:
+        savepoint(tr->target);
+        return rs;
+      case Translation::Kind::RollbackTo:
+        rollbackTo(tr->target);
         return rs;
       case Translation::Kind::AlterSession:
         alterSession(*tr);

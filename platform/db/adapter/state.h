@@ -60,13 +60,13 @@ struct ProcedureEntry {
 
 // One adapted statement.
 struct Translation {
-  enum class Kind { Query, Dml, Ddl, Commit, Rollback, Nothing, AlterSession, SetRole };
+  enum class Kind { Query, Dml, Ddl, Commit, Rollback, Savepoint, RollbackTo, Nothing, AlterSession, SetRole };
   Kind kind = Kind::Query;
   std::vector<std::string> sql;                 // the SQLite statements (several for some DDL)
   std::vector<std::string> binds;               // distinct bind names; ?1.. in this order
   std::vector<std::pair<std::string, ColType>> itemTypes;  // select items by result name
   std::vector<int> itemBinds;                   // per item: the bind (0-based) it is, or -1
-  std::string target;                           // DML: the table written; DDL: the object
+  std::string target;                           // DML: the table written; DDL: the object; a savepoint's name
   char dml = 0;                                 // 'I', 'U', 'D'
   bool bumpsSchema = false;                     // DDL that changes the catalog
   std::string sessionKey, sessionValue;         // ALTER SESSION SET key = value

@@ -2758,7 +2758,18 @@ std::shared_ptr<Translation> Parser::statement() {
     tr->kind = eq(k.s, "COMMIT") ? Translation::Kind::Commit : Translation::Kind::Rollback;
     ++i_;
     acceptId("WORK");
-    if (isId("TO")) unsupported("ROLLBACK TO SAVEPOINT");
+    // ROLLBACK [WORK] TO [SAVEPOINT] name
+    if (tr->kind == Translation::Kind::Rollback && acceptId("TO")) {
+      acceptId("SAVEPOINT");
+      tr->kind = Translation::Kind::RollbackTo;
+      tr->target = ident();
+    }
+    endOfStatement();
+  } else if (eq(k.s, "SAVEPOINT")) {
+    ++i_;
+    tr = std::make_shared<Translation>();
+    tr->kind = Translation::Kind::Savepoint;
+    tr->target = ident();
     endOfStatement();
   } else if (eq(k.s, "COMMENT") || eq(k.s, "GRANT") || eq(k.s, "REVOKE") || eq(k.s, "ANALYZE")) {
     tr = std::make_shared<Translation>();
@@ -2769,7 +2780,7 @@ std::shared_ptr<Translation> Parser::statement() {
   } else if (eq(k.s, "SET") && isId("ROLE", 1)) {
     tr = std::make_shared<Translation>();
     tr->kind = Translation::Kind::SetRole;
-  } else if (eq(k.s, "MERGE") || eq(k.s, "LOCK") || eq(k.s, "SAVEPOINT") || eq(k.s, "CALL") || eq(k.s, "EXPLAIN")) {
+  } else if (eq(k.s, "MERGE") || eq(k.s, "LOCK") || eq(k.s, "CALL") || eq(k.s, "EXPLAIN")) {
     unsupported(k.s + " statement");
   } else {
     fail(900, "invalid SQL statement");
