@@ -111,6 +111,13 @@ void Fecha(ui::TForm& f) {
   else ui::SafeCall([&] { f.Close(); });
 }
 
+// Whether a list has rows (its first row made current).
+bool TemLinhas(db::TDataSet* d) {
+  if (!d || !d->Active() || d->IsEmpty()) return false;
+  d->First();
+  return true;
+}
+
 // Picks the contract's open title payable `chave` on the contract window's tab.
 std::function<void(ui::TForm&)> TituloPagar(int chave) {
   return [chave](ui::TForm&) {
@@ -209,7 +216,7 @@ class Percorre : public ui::testkit::UiTest {
     const char* aba;
     const char* botao;
     const char* janela;
-    std::function<db::TDataSet*()> linhas;
+    std::function<bool()> quando;   // whether the button has something to open (always when empty)
     int abertas = 0;
   };
   void AbreLinhas(ui::TForm& f, std::vector<Linhas>& linhas) {
@@ -221,11 +228,7 @@ class Percorre : public ui::testkit::UiTest {
       }
       auto* b = f.findChild<ui::TSpeedButton*>(QString::fromLatin1(l.botao));
       if (!b || !b->isEnabled() || !b->isVisibleTo(&f)) continue;
-      if (l.linhas) {
-        db::TDataSet* d = l.linhas();
-        if (!d || !d->Active() || d->IsEmpty()) continue;
-        d->First();
-      }
+      if (l.quando && !l.quando()) continue;
       if (AbreEPercorre(l.janela, [b] { ui::SafeCall([b] { b->Click(); }); })) ++l.abertas;
     }
   }
@@ -288,6 +291,18 @@ TEST_F(Percorre, FromTheContractList) {
        {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
         {"Tab_Pagar", "b_modifica_pagar", "F_Titulo_Pagar_Detalhe", TituloPagar(9002)},
         {"TabSheet2", "b_modifica", "F_Titulo_Pagar_Detalhe_Custo"}}},
+      {"printed titles payable of a contract",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Pagar", "b_Imprimir_Pagar", "F_Preview"}}},
+      {"printed titles receivable of a contract",
+       1,
+       2,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Receber", "b_Imprimir_Receber", "F_Preview"}}},
+      {"attachment of a contract, new",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"TBS_Anexos", "B_AddAnexo", "F_AnexosContrato"}}},
       {"payment modality of a contract's title payable, new",
        1,
        1,
@@ -353,11 +368,23 @@ TEST_F(Percorre, EveryTitleReceivable) {
   chaves.Open();
   std::vector<Linhas> linhas = {
       {"TabSheet5", "b_mod_Instrucao", "F_Titulo_Receber_Novo_Detalhe_Instrucao",
-       [] { return static_cast<db::TDataSet*>(F_Titulo_Receber_Novo_Detalhe->Q_Instrucao); }},
+       [] { return TemLinhas(F_Titulo_Receber_Novo_Detalhe->Q_Instrucao); }},
       {"TabSheet6", "b_Mod_Comentario", "F_Acompanhamento_Titulo_Receber",
-       [] { return static_cast<db::TDataSet*>(F_Titulo_Receber_Novo_Detalhe->Q_Comentario); }},
+       [] { return TemLinhas(F_Titulo_Receber_Novo_Detalhe->Q_Comentario); }},
       {"TabSheet5", "b_add_instrucao", "F_Titulo_Receber_Novo_Detalhe_Instrucao", {}},
       {"TabSheet6", "b_add_adiciona", "F_Acompanhamento_Titulo_Receber", {}},
+      // A slip is issued only for an account homologated for the title's collection species, and
+      // never once something was received.
+      {"TabBoleto", "btnNovoBoleto", "F_Titulo_Receber_Novo_Detalhe_Boleto",
+       [] {
+         db::TQuery q;
+         q.SQL.SetText(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER T, KOLVA_FIN.HOMOLOGACAO_BOLETO H "
+                                      "WHERE T.SEQUENCIAL_TITULO_RECEBER = :CHAVE AND H.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA "
+                                      "AND H.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE AND H.HOMOLOGADO = 1"));
+         q.ParamByName(QStringLiteral("CHAVE")).SetValue(F_Titulo_Receber_Novo->Q_Titulo_Receber->FieldValue(QStringLiteral("CHAVE")));
+         q.Open();
+         return q.Fields(0).AsInteger() > 0 && !TemLinhas(F_Titulo_Receber_Novo_Detalhe->Q_Baixa);
+       }},
   };
   int titulos = 0;
   for (; !chaves.Eof(); chaves.Next()) {
@@ -382,6 +409,32 @@ TEST_F(Percorre, EveryTitleReceivable) {
   for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
 }
 
+// The two title lists shown as a user opens them: their own search, their tabs, the first title
+// opened in its window.
+TEST_F(Percorre, TheTitleListsShown) {
+  TF_Titulo_Receber_Novo* receber = CriaListaTituloReceber(nullptr);
+  ui::SafeCall([&] { receber->Show(); });
+  ui::SafeCall([&] { receber->B_Pesquisa->Click(); });
+  QStringList vistas;
+  PercorreAbas(*receber, vistas);
+  EXPECT_FALSE(receber->Q_Titulo_Receber->IsEmpty()) << "the titles receivable list shows nothing";
+  if (!receber->Q_Titulo_Receber->IsEmpty())
+    AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", [&] { ui::SafeCall([&] { receber->B_Altera->Click(); }); });
+  Fecha(*receber);
+  ui::FreeAndNil(F_Titulo_Receber_Novo);
+
+  ui::Application().CreateForm(F_Titulo_Pagar);
+  ui::SafeCall([&] { F_Titulo_Pagar->Show(); });
+  ui::SafeCall([&] { F_Titulo_Pagar->B_Pesquisa->Click(); });
+  PercorreAbas(*F_Titulo_Pagar, vistas);
+  EXPECT_FALSE(F_Titulo_Pagar->Q_TituloPagar->IsEmpty()) << "the titles payable list shows nothing";
+  if (!F_Titulo_Pagar->Q_TituloPagar->IsEmpty())
+    AbreEPercorre("F_Titulo_Pagar_Detalhe", [&] { ui::SafeCall([&] { F_Titulo_Pagar->B_Altera->Click(); }); });
+  Fecha(*F_Titulo_Pagar);
+  if (ui::Application().MainForm() == F_Titulo_Pagar) ui::Application().SetMainForm(nullptr);
+  ui::FreeAndNil(F_Titulo_Pagar);
+}
+
 // Every demo title payable in the editor, opened through the titles payable list, with the first
 // modality row, cost line and attachment of each opened in their windows.
 TEST_F(Percorre, EveryTitlePayable) {
@@ -390,19 +443,19 @@ TEST_F(Percorre, EveryTitlePayable) {
   chaves.Open();
   std::vector<Linhas> linhas = {
       {"TabSheet2", "b_modifica", "F_Titulo_Pagar_Detalhe_Custo",
-       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar); }},
+       [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar); }},
       {"TabSheet4", "SpeedButton2", "F_Titulo_Pagar_Detalhe_Modalidade",
-       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_Titulo_Modalidade); }},
+       [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_Titulo_Modalidade); }},
       {"tabAnexos", "B_ModificaAnexos", "F_Titulo_Pagar_Detalhe_Anexos",
-       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_TituloPagarAnexos); }},
+       [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_TituloPagarAnexos); }},
       {"TabSheet2", "b_adiciona", "F_Titulo_Pagar_Detalhe_Custo", {}},
       {"TabSheet4", "SpeedButton1", "F_Titulo_Pagar_Detalhe_Modalidade", {}},
       {"TabSheet5", "b_add_ocorrencia", "F_Titulo_Pagar_Detalhe_Ocorrencia", {}},
       {"tabAnexos", "B_AdicionaAnexos", "F_Titulo_Pagar_Detalhe_Anexos", {}},
       {"TabSheet6", "SpeedButton6", "F_Titulo_Pagar_Vencimentos_Notas_Entrada",
-       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_NotaEntrada); }},
+       [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_NotaEntrada); }},
       {"TabSheet6", "B_AnexosNotaEntrada", "F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada",
-       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_NotaEntrada); }},
+       [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_NotaEntrada); }},
   };
   ui::Application().CreateForm(F_Titulo_Pagar);
   int titulos = 0;
