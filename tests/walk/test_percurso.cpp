@@ -28,6 +28,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/testkit.h"
+#include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
@@ -433,6 +434,35 @@ TEST_F(Percorre, TheTitleListsShown) {
   Fecha(*F_Titulo_Pagar);
   if (ui::Application().MainForm() == F_Titulo_Pagar) ui::Application().SetMainForm(nullptr);
   ui::FreeAndNil(F_Titulo_Pagar);
+}
+
+// The settlement window as the return wizard opens it for the client's titles, outside a return: an
+// open title found by its key and opened in the title window, then the settled entries of the demo
+// receipts' period and the first that has receipt rows in the receipt row window.
+TEST_F(Percorre, TheSettlementWindow) {
+  F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
+  TF_Recebimento_Titulo& w = *F_Recebimento_Titulo;
+  ui::SafeCall([&] { w.Show(); });
+  QStringList vistas;
+  PercorreAbas(w, vistas);
+  ui::SafeCall([&] { w.PageControl1->SetActivePage(w.TS_Pendentes); });
+  w.Edit1->SetText(QStringLiteral("1000"));
+  ui::SafeCall([&] { w.Edit1Exit(w.Edit1); });
+  ASSERT_FALSE(w.Q_Titulo_Aberto->IsEmpty()) << "title 1000 is not found";
+  if (const auto detalhes = Botao(w, "b_detalhes")) AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", detalhes);
+  ui::SafeCall([&] { w.PageControl1->SetActivePage(w.TS_Liquidados); });
+  w.DataInicialLiq->SetDate(rtl::Date() - 400);
+  w.DataFinalLiq->SetDate(rtl::Date());
+  if (const auto pesquisa = Botao(w, "b_pesquisa_liq")) pesquisa();
+  EXPECT_FALSE(w.Q_Baixa->IsEmpty()) << "no settled entry of the demo receipts";
+  // The first entry of a kind whose rows can be opened (a conversion entry has none).
+  bool aberta = false;
+  for (w.Q_Baixa->First(); !aberta && !w.Q_Baixa->Eof(); w.Q_Baixa->Next())
+    if (w.b_modifica_liq->isEnabled())
+      aberta = AbreEPercorre("F_Recebimento_Titulo_Banco_Detalhe", [&] { ui::SafeCall([&] { w.b_modifica_liq->Click(); }); });
+  EXPECT_TRUE(aberta) << "no settled entry opens in the receipt row window";
+  Fecha(w);
+  ui::FreeAndNil(F_Recebimento_Titulo);
 }
 
 // Every demo title payable in the editor, opened through the titles payable list, with the first
