@@ -126,13 +126,14 @@ std::function<void(ui::TForm&)> TituloPagar(int chave) {
   };
 }
 
-class Percorre : public ui::testkit::UiTest {
+// The walk runs in each of the three interface languages (1 Portuguese, 2 Spanish, 3 English).
+class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterface<int> {
  public:
   void SetUp() override {
     handle = erpdb::Open();
     erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
     erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("1"), 1);
-    erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1"), 2);
+    erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*LANGUAGE"), QString::number(GetParam()), 2);
     // What the module's start-up and DBSync do, keeping the test's exception handler.
     RegistraListaContrato();
     InstalaServicosCobrancaBoleto();
@@ -160,12 +161,13 @@ class Percorre : public ui::testkit::UiTest {
       }
       modal(f);
     };
-    // Closing a window that asks whether to save is answered No; every other box fails the walk.
+    // A question (such as whether to save on closing) is answered No, or Cancel when it has no No;
+    // every other box fails the walk.
     auto caixa = ui::Seams().MessageBox;
     ui::Seams().MessageBox = [this, caixa](const ui::TMessageBox& b) {
-      if ((b.Buttons & ui::mbNo) && b.PlainText().contains(QStringLiteral("gravar"), Qt::CaseInsensitive)) {
+      if (b.Buttons & (ui::mbNo | ui::mbCancel)) {
         perguntas << b.PlainText();
-        return ui::mrNo;
+        return (b.Buttons & ui::mbNo) ? ui::mrNo : ui::mrCancel;
       }
       return caixa(b);
     };
@@ -263,7 +265,7 @@ class Percorre : public ui::testkit::UiTest {
 };
 
 // The contract list (as ex_contrato opens it) and, from its contracts, the windows behind them.
-TEST_F(Percorre, FromTheContractList) {
+TEST_P(Percorre, FromTheContractList) {
   const std::vector<Percurso> percursos = {
       {"supply contract", 1, 1, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
       {"client contract", 1, 2, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
@@ -358,12 +360,12 @@ TEST_F(Percorre, FromTheContractList) {
     Caminha(p.passos, 0, *F_Contrato);
   }
   Fecha(*F_Contrato);
-  std::printf("%s\n", qPrintable(abas.join(QStringLiteral(" "))));
+  EXPECT_GE(abas.size(), 40);
 }
 
 // Every demo title receivable, opened in the title window as the other windows open it (through the
 // list, not shown), with the first instruction and comment of each opened in their windows.
-TEST_F(Percorre, EveryTitleReceivable) {
+TEST_P(Percorre, EveryTitleReceivable) {
   db::TQuery chaves;
   chaves.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA FROM KOLVA_FIN.TITULO_RECEBER ORDER BY 1"));
   chaves.Open();
@@ -412,7 +414,7 @@ TEST_F(Percorre, EveryTitleReceivable) {
 
 // The two title lists shown as a user opens them: their own search, their tabs, the first title
 // opened in its window.
-TEST_F(Percorre, TheTitleListsShown) {
+TEST_P(Percorre, TheTitleListsShown) {
   TF_Titulo_Receber_Novo* receber = CriaListaTituloReceber(nullptr);
   ui::SafeCall([&] { receber->Show(); });
   ui::SafeCall([&] { receber->B_Pesquisa->Click(); });
@@ -439,7 +441,7 @@ TEST_F(Percorre, TheTitleListsShown) {
 // The settlement window as the return wizard opens it for the client's titles, outside a return: an
 // open title found by its key and opened in the title window, then the settled entries of the demo
 // receipts' period and the first that has receipt rows in the receipt row window.
-TEST_F(Percorre, TheSettlementWindow) {
+TEST_P(Percorre, TheSettlementWindow) {
   F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
   TF_Recebimento_Titulo& w = *F_Recebimento_Titulo;
   ui::SafeCall([&] { w.Show(); });
@@ -467,7 +469,7 @@ TEST_F(Percorre, TheSettlementWindow) {
 
 // Every demo title payable in the editor, opened through the titles payable list, with the first
 // modality row, cost line and attachment of each opened in their windows.
-TEST_F(Percorre, EveryTitlePayable) {
+TEST_P(Percorre, EveryTitlePayable) {
   db::TQuery chaves;
   chaves.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.TITULO_PAGAR ORDER BY 1"));
   chaves.Open();
@@ -513,7 +515,7 @@ TEST_F(Percorre, EveryTitlePayable) {
 // The host's own windows: the two custody windows open on the demo batches and accounts, and the
 // return window opens the return wizard for each kind of return (with the instruction window where
 // the wizard starts on it); each is left without running anything.
-TEST_F(Percorre, FromTheHostsOwnWindows) {
+TEST_P(Percorre, FromTheHostsOwnWindows) {
   {
     TJanelaRemessaCustodia remessa(nullptr, [](TCustodiaHost* const* v) {
       GeraRemessaCustodiaBradesco(v);
@@ -556,5 +558,7 @@ TEST_F(Percorre, FromTheHostsOwnWindows) {
     EXPECT_FALSE(janela.concluido);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Idiomas, Percorre, ::testing::Values(1, 2, 3));
 
 }  // namespace
