@@ -18,6 +18,8 @@
 #include "host/custodia_janelas.h"
 #include "host/devolucao_janela.h"
 #include "collection/u_banco.h"
+#include "collection/u_banco_detalhe.h"
+#include "collection/u_tipocodbar.h"
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
 #include "payables/u_titulo_pagar.h"
@@ -220,6 +222,7 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
     const char* botao;
     const char* janela;
     std::function<bool()> quando;   // whether the button has something to open (always when empty)
+    std::function<void(ui::TForm&)> dentro = {};   // what is done in the window opened
     int abertas = 0;
   };
   void AbreLinhas(ui::TForm& f, std::vector<Linhas>& linhas) {
@@ -232,7 +235,7 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
       auto* b = f.findChild<ui::TSpeedButton*>(QString::fromLatin1(l.botao));
       if (!b || !b->isEnabled() || !b->isVisibleTo(&f)) continue;
       if (l.quando && !l.quando()) continue;
-      if (AbreEPercorre(l.janela, [b] { ui::SafeCall([b] { b->Click(); }); })) ++l.abertas;
+      if (AbreEPercorre(l.janela, [b] { ui::SafeCall([b] { b->Click(); }); }, l.dentro)) ++l.abertas;
     }
   }
 
@@ -465,6 +468,46 @@ TEST_P(Percorre, TheSettlementWindow) {
   EXPECT_TRUE(aberta) << "no settled entry opens in the receipt row window";
   Fecha(w);
   ui::FreeAndNil(F_Recebimento_Titulo);
+}
+
+// The bank register as the payment modality window opens it: every demo bank in the bank window, with
+// each cheque position dialog, the first slip field layout with its first field, and the first
+// statement mapping.
+TEST_P(Percorre, EveryBank) {
+  std::vector<Linhas> campos = {
+      {nullptr, "b_modifica", "F_Config_Boleto", [] { return TemLinhas(F_Banco_Detalhe->F_TipoCodBar->Q_Config_Boleto); }},
+  };
+  std::vector<Linhas> linhas = {
+      {"TS_Cheque", "b_valor", "F_Detalhe_Banco_Cheque_Valores", {}},
+      {"TS_Cheque", "b_extenso1", "F_Detalhe_Banco_Cheque_Extenso", {}},
+      {"TS_Cheque", "b_extenso2", "F_Detalhe_Banco_Cheque_Extenso2", {}},
+      {"TS_Cheque", "b_nominal", "F_Detalhe_Banco_Cheque_Nominal", {}},
+      {"TS_Cheque", "b_data", "F_Detalhe_Banco_Cheque_Data", {}},
+      {"TS_Cheque", "b_ano", "F_Detalhe_Banco_Cheque_Ano", {}},
+      {"TS_Cheque", "b_vencimento", "F_Detalhe_Banco_Cheque_Vencimento", {}},
+      {"TS_TipoCodBar", "b_modifica_tipo", "F_TipoCodBar", [] { return TemLinhas(F_Banco_Detalhe->Q_TipoCodBar); },
+       [&](ui::TForm& f) { AbreLinhas(f, campos); }},
+      {"TS_Extrato", "b_modifica_extrato", "F_Banco_Detalhe_Extrato_Bancario",
+       [] { return TemLinhas(F_Banco_Detalhe->Q_HistConcBanco); }},
+  };
+  TF_Banco* lista = ui::Create<TF_Banco>(&ui::Application());
+  int bancos = 0;
+  AbreEPercorre("F_Banco", [&] { ui::SafeCall([&] { lista->ShowModal(); }); }, [&](ui::TForm&) {
+    std::vector<rtl::Variant> codigos;
+    for (lista->Q_Banco->First(); !lista->Q_Banco->Eof(); lista->Q_Banco->Next())
+      codigos.push_back(lista->Q_Banco->FieldValue(QStringLiteral("CODIGO_BANCO")));
+    for (const rtl::Variant& codigo : codigos) {
+      SCOPED_TRACE(codigo.toString().toStdString());
+      ASSERT_TRUE(lista->Q_Banco->Locate(QStringLiteral("CODIGO_BANCO"), {codigo}));
+      if (AbreEPercorre("F_Banco_Detalhe", [&] { ui::SafeCall([&] { lista->B_Altera->Click(); }); },
+                        [&](ui::TForm& f) { AbreLinhas(f, linhas); }))
+        ++bancos;
+    }
+  });
+  ui::FreeAndNil(lista);
+  EXPECT_GE(bancos, 6);
+  for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
+  for (const Linhas& l : campos) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
 }
 
 // Every demo title payable in the editor, opened through the titles payable list, with the first
