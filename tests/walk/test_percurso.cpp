@@ -309,6 +309,16 @@ TEST_P(Percorre, FromTheContractList) {
        1,
        1,
        {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"TBS_Anexos", "B_AddAnexo", "F_AnexosContrato"}}},
+      {"import contract of company 5", 5, 6, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
+      {"new title payable of a contract",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Pagar", "b_add_pagar", "F_Titulo_Pagar_Detalhe"}}},
+      {"new title receivable of a contract",
+       1,
+       2,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Receber", "b_add_receber", "F_Titulo_Receber_Novo_Detalhe"}}},
+      {"new contract", 1, 1, {{nullptr, "B_Novo", "F_Contrato_Detalhe"}}},
       {"payment modality of a contract's title payable, new",
        1,
        1,
@@ -556,8 +566,9 @@ TEST_P(Percorre, EveryTitlePayable) {
 }
 
 // The host's own windows: the two custody windows open on the demo batches and accounts, and the
-// return window opens the return wizard for each kind of return (with the instruction window where
-// the wizard starts on it); each is left without running anything.
+// return window opens the return wizard for each kind of return (with the reason register and its
+// first reason, and the instruction window where the wizard starts on it); each is left without
+// running anything.
 TEST_P(Percorre, FromTheHostsOwnWindows) {
   {
     TJanelaRemessaCustodia remessa(nullptr, [](TCustodiaHost* const* v) {
@@ -576,7 +587,8 @@ TEST_P(Percorre, FromTheHostsOwnWindows) {
     std::vector<Passo> passos;   // from the wizard on
   };
   const std::vector<Devolucao> devolucoes = {
-      {0, 0, {}}, {0, 1, {}}, {1, 0, {}}, {1, 1, {}}, {2, 0, {{nullptr, "B_Instrucao5", "F_Instrucao_Titulo"}}},
+      {0, 0, {{nullptr, "b_cadastro_motivo", "F_MotivoDevolucao"}, {nullptr, "B_Altera", "F_MotivoDevolucaoDetalhe"}}},
+      {0, 1, {}}, {1, 0, {}}, {1, 1, {}}, {2, 0, {{nullptr, "B_Instrucao5", "F_Instrucao_Titulo"}}},
       {3, 0, {}}, {4, 0, {}}, {5, 0, {}}, {6, 0, {}}, {7, 0, {}}, {8, 0, {}},
   };
   for (const Devolucao& d : devolucoes) {
