@@ -1,10 +1,11 @@
 // Every window the host program reaches, walked offscreen on a fresh demo database as a user would:
-// each window opened by its button, every tab page selected, the first row of each list opened in its
-// window and closed again without saving. Any error box, unexpected window or exception fails the walk.
+// each window opened by its button, every tab page selected, every grid sorted by each of its column
+// titles, the first row of each list opened in its window and closed again without saving. Any error box, unexpected window or exception fails the walk.
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPushButton>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dbgrid.h"
 #include "platform/ui/testkit.h"
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_titulo_receber_novo.h"
@@ -60,6 +62,19 @@ ui::TPageControl* ControleAcima(QWidget* w) {
   return nullptr;
 }
 
+// Clicks, twice, the title of every column of the grids shown under raiz whose nearest page control is
+// pc (null: outside any page control), as a user sorts a grid.
+void ClicaTitulos(QWidget* raiz, ui::TPageControl* pc) {
+  for (auto* g : raiz->findChildren<ui::TDBGrid*>()) {
+    if (!g->isVisible() || ControleAcima(g) != pc) continue;
+    QHeaderView* h = g->horizontalHeader();
+    for (int i = 0; i < h->count(); ++i) {
+      if (h->isSectionHidden(i)) continue;
+      for (int vez = 0; vez < 2; ++vez) emit h->sectionClicked(i);
+    }
+  }
+}
+
 // Selects every visible page of pc and, on each, every page of the page controls directly inside it;
 // the first page is selected again at the end.
 void PercorrePaginas(ui::TPageControl* pc, QStringList& vistas) {
@@ -68,6 +83,7 @@ void PercorrePaginas(ui::TPageControl* pc, QStringList& vistas) {
     if (!p->TabVisible()) continue;
     ui::SafeCall([&] { pc->SetActivePage(p); });
     vistas << p->objectName();
+    ClicaTitulos(p, pc);
     for (auto* dentro : p->findChildren<ui::TPageControl*>())
       if (ControleAcima(dentro) == pc) PercorrePaginas(dentro, vistas);
   }
@@ -79,6 +95,7 @@ void PercorrePaginas(ui::TPageControl* pc, QStringList& vistas) {
 }
 
 void PercorreAbas(ui::TForm& f, QStringList& vistas) {
+  ClicaTitulos(&f, nullptr);
   for (auto* pc : f.findChildren<ui::TPageControl*>())
     if (!ControleAcima(pc)) PercorrePaginas(pc, vistas);
 }
