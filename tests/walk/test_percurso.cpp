@@ -2,6 +2,7 @@
 // each window opened by its button, every tab page selected, the first row of each list opened in its
 // window and closed again without saving. Any error box, unexpected window or exception fails the walk.
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/testkit.h"
+#include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
@@ -110,6 +112,13 @@ void Fecha(ui::TForm& f) {
   else ui::SafeCall([&] { f.Close(); });
 }
 
+// Whether a list has rows (its first row made current).
+bool TemLinhas(db::TDataSet* d) {
+  if (!d || !d->Active() || d->IsEmpty()) return false;
+  d->First();
+  return true;
+}
+
 // Picks the contract's open title payable `chave` on the contract window's tab.
 std::function<void(ui::TForm&)> TituloPagar(int chave) {
   return [chave](ui::TForm&) {
@@ -117,13 +126,14 @@ std::function<void(ui::TForm&)> TituloPagar(int chave) {
   };
 }
 
-class Percorre : public ui::testkit::UiTest {
+// The walk runs in each of the three interface languages (1 Portuguese, 2 Spanish, 3 English).
+class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterface<int> {
  public:
   void SetUp() override {
     handle = erpdb::Open();
     erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
     erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("1"), 1);
-    erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1"), 2);
+    erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*LANGUAGE"), QString::number(GetParam()), 2);
     // What the module's start-up and DBSync do, keeping the test's exception handler.
     RegistraListaContrato();
     InstalaServicosCobrancaBoleto();
@@ -139,12 +149,25 @@ class Percorre : public ui::testkit::UiTest {
     auto handler = ui::Application().OnException;
     core::bridge::DBSync(handle);
     ui::Application().OnException = handler;
-    // Closing a window that asks whether to save is answered No; every other box fails the walk.
+    // The window a step expects is run by the step's script; any other goes to the test script,
+    // which fails on it.
+    auto modal = ui::Seams().ModalRun;
+    ui::Seams().ModalRun = [this, modal](ui::TForm& f) {
+      if (!esperadas.empty() && !esperadas.back().usada && esperadas.back().janela == f.objectName()) {
+        esperadas.back().usada = true;
+        auto fn = esperadas.back().fn;
+        fn(f);
+        return;
+      }
+      modal(f);
+    };
+    // A question (such as whether to save on closing) is answered No, or Cancel when it has no No;
+    // every other box fails the walk.
     auto caixa = ui::Seams().MessageBox;
     ui::Seams().MessageBox = [this, caixa](const ui::TMessageBox& b) {
-      if ((b.Buttons & ui::mbNo) && b.PlainText().contains(QStringLiteral("gravar"), Qt::CaseInsensitive)) {
+      if (b.Buttons & (ui::mbNo | ui::mbCancel)) {
         perguntas << b.PlainText();
-        return ui::mrNo;
+        return (b.Buttons & ui::mbNo) ? ui::mrNo : ui::mrCancel;
       }
       return caixa(b);
     };
@@ -166,7 +189,7 @@ class Percorre : public ui::testkit::UiTest {
   bool AbreEPercorre(const char* janela, const std::function<void()>& pressiona,
                      const std::function<void(ui::TForm&)>& dentro = {}) {
     bool abriu = false;
-    ui.OnModal(QString::fromLatin1(janela), [&](ui::TForm& f) {
+    Espera(janela, [&](ui::TForm& f) {
       abriu = true;
       SCOPED_TRACE(janela);
       QStringList vistas;
@@ -176,27 +199,39 @@ class Percorre : public ui::testkit::UiTest {
       Fecha(f);
     });
     pressiona();
+    esperadas.pop_back();
     EXPECT_TRUE(abriu) << janela << " did not open";
     return abriu;
   }
+  struct Esperada {
+    QString janela;
+    std::function<void(ui::TForm&)> fn;
+    bool usada = false;
+  };
+  std::vector<Esperada> esperadas;   // innermost last
+  void Espera(const char* janela, std::function<void(ui::TForm&)> fn) {
+    esperadas.push_back({QString::fromLatin1(janela), std::move(fn)});
+  }
 
-  // In a title window, the first row of each list whose button is enabled opened in its window.
+  // In a title window, the first row of each list whose button is enabled opened in its window (a
+  // button without rows, such as an add button or one of the window's own, opens whenever enabled).
   struct Linhas {
     const char* aba;
     const char* botao;
     const char* janela;
-    std::function<db::TDataSet*()> linhas;
+    std::function<bool()> quando;   // whether the button has something to open (always when empty)
     int abertas = 0;
   };
   void AbreLinhas(ui::TForm& f, std::vector<Linhas>& linhas) {
     for (Linhas& l : linhas) {
-      auto* aba = f.findChild<ui::TTabSheet*>(QString::fromLatin1(l.aba));
-      if (!aba || !aba->TabVisible()) continue;
-      ui::SafeCall([&] { aba->PageControl()->SetActivePage(aba); });
-      db::TDataSet* d = l.linhas();
+      if (l.aba) {
+        auto* aba = f.findChild<ui::TTabSheet*>(QString::fromLatin1(l.aba));
+        if (!aba || !aba->TabVisible()) continue;
+        ui::SafeCall([&] { aba->PageControl()->SetActivePage(aba); });
+      }
       auto* b = f.findChild<ui::TSpeedButton*>(QString::fromLatin1(l.botao));
-      if (!d || !d->Active() || d->IsEmpty() || !b || !b->isEnabled()) continue;
-      d->First();
+      if (!b || !b->isEnabled() || !b->isVisibleTo(&f)) continue;
+      if (l.quando && !l.quando()) continue;
       if (AbreEPercorre(l.janela, [b] { ui::SafeCall([b] { b->Click(); }); })) ++l.abertas;
     }
   }
@@ -210,7 +245,7 @@ class Percorre : public ui::testkit::UiTest {
     const std::function<void()> pressiona = Botao(atual, p.botao);
     if (!pressiona) return;
     bool abriu = false;
-    ui.OnModal(QString::fromLatin1(p.janela), [&, i](ui::TForm& f) {
+    Espera(p.janela, [&, i](ui::TForm& f) {
       abriu = true;
       SCOPED_TRACE(p.janela);
       QStringList vistas;
@@ -220,6 +255,7 @@ class Percorre : public ui::testkit::UiTest {
       Fecha(f);
     });
     pressiona();
+    esperadas.pop_back();
     EXPECT_TRUE(abriu) << p.botao << " did not open " << p.janela;
   }
 
@@ -229,7 +265,7 @@ class Percorre : public ui::testkit::UiTest {
 };
 
 // The contract list (as ex_contrato opens it) and, from its contracts, the windows behind them.
-TEST_F(Percorre, FromTheContractList) {
+TEST_P(Percorre, FromTheContractList) {
   const std::vector<Percurso> percursos = {
       {"supply contract", 1, 1, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
       {"client contract", 1, 2, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
@@ -258,6 +294,18 @@ TEST_F(Percorre, FromTheContractList) {
        {{nullptr, "B_Altera", "F_Contrato_Detalhe"},
         {"Tab_Pagar", "b_modifica_pagar", "F_Titulo_Pagar_Detalhe", TituloPagar(9002)},
         {"TabSheet2", "b_modifica", "F_Titulo_Pagar_Detalhe_Custo"}}},
+      {"printed titles payable of a contract",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Pagar", "b_Imprimir_Pagar", "F_Preview"}}},
+      {"printed titles receivable of a contract",
+       1,
+       2,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Receber", "b_Imprimir_Receber", "F_Preview"}}},
+      {"attachment of a contract, new",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"TBS_Anexos", "B_AddAnexo", "F_AnexosContrato"}}},
       {"payment modality of a contract's title payable, new",
        1,
        1,
@@ -312,20 +360,34 @@ TEST_F(Percorre, FromTheContractList) {
     Caminha(p.passos, 0, *F_Contrato);
   }
   Fecha(*F_Contrato);
-  std::printf("%s\n", qPrintable(abas.join(QStringLiteral(" "))));
+  EXPECT_GE(abas.size(), 40);
 }
 
 // Every demo title receivable, opened in the title window as the other windows open it (through the
 // list, not shown), with the first instruction and comment of each opened in their windows.
-TEST_F(Percorre, EveryTitleReceivable) {
+TEST_P(Percorre, EveryTitleReceivable) {
   db::TQuery chaves;
   chaves.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA FROM KOLVA_FIN.TITULO_RECEBER ORDER BY 1"));
   chaves.Open();
   std::vector<Linhas> linhas = {
       {"TabSheet5", "b_mod_Instrucao", "F_Titulo_Receber_Novo_Detalhe_Instrucao",
-       [] { return static_cast<db::TDataSet*>(F_Titulo_Receber_Novo_Detalhe->Q_Instrucao); }},
+       [] { return TemLinhas(F_Titulo_Receber_Novo_Detalhe->Q_Instrucao); }},
       {"TabSheet6", "b_Mod_Comentario", "F_Acompanhamento_Titulo_Receber",
-       [] { return static_cast<db::TDataSet*>(F_Titulo_Receber_Novo_Detalhe->Q_Comentario); }},
+       [] { return TemLinhas(F_Titulo_Receber_Novo_Detalhe->Q_Comentario); }},
+      {"TabSheet5", "b_add_instrucao", "F_Titulo_Receber_Novo_Detalhe_Instrucao", {}},
+      {"TabSheet6", "b_add_adiciona", "F_Acompanhamento_Titulo_Receber", {}},
+      // A slip is issued only for an account homologated for the title's collection species, and
+      // never once something was received.
+      {"TabBoleto", "btnNovoBoleto", "F_Titulo_Receber_Novo_Detalhe_Boleto",
+       [] {
+         db::TQuery q;
+         q.SQL.SetText(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER T, KOLVA_FIN.HOMOLOGACAO_BOLETO H "
+                                      "WHERE T.SEQUENCIAL_TITULO_RECEBER = :CHAVE AND H.ID_ESPECIE_COBRANCA = T.ID_ESPECIE_COBRANCA "
+                                      "AND H.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE AND H.HOMOLOGADO = 1"));
+         q.ParamByName(QStringLiteral("CHAVE")).SetValue(F_Titulo_Receber_Novo->Q_Titulo_Receber->FieldValue(QStringLiteral("CHAVE")));
+         q.Open();
+         return q.Fields(0).AsInteger() > 0 && !TemLinhas(F_Titulo_Receber_Novo_Detalhe->Q_Baixa);
+       }},
   };
   int titulos = 0;
   for (; !chaves.Eof(); chaves.Next()) {
@@ -341,23 +403,91 @@ TEST_F(Percorre, EveryTitleReceivable) {
     }
     ui::FreeAndNil(F_Titulo_Receber_Novo);
   }
+  // A new title, left without saving.
+  TF_Titulo_Receber_Novo* lista = CriaListaTituloReceber(nullptr);
+  ui::SafeCall([&] { lista->AbreTitulo(1, 0); });
+  AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", [&] { ui::SafeCall([&] { lista->B_Novo->Click(); }); });
+  ui::FreeAndNil(F_Titulo_Receber_Novo);
   EXPECT_GE(titulos, 20);
   for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
 }
 
+// The two title lists shown as a user opens them: their own search, their tabs, the first title
+// opened in its window.
+TEST_P(Percorre, TheTitleListsShown) {
+  TF_Titulo_Receber_Novo* receber = CriaListaTituloReceber(nullptr);
+  ui::SafeCall([&] { receber->Show(); });
+  ui::SafeCall([&] { receber->B_Pesquisa->Click(); });
+  QStringList vistas;
+  PercorreAbas(*receber, vistas);
+  EXPECT_FALSE(receber->Q_Titulo_Receber->IsEmpty()) << "the titles receivable list shows nothing";
+  if (!receber->Q_Titulo_Receber->IsEmpty())
+    AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", [&] { ui::SafeCall([&] { receber->B_Altera->Click(); }); });
+  Fecha(*receber);
+  ui::FreeAndNil(F_Titulo_Receber_Novo);
+
+  ui::Application().CreateForm(F_Titulo_Pagar);
+  ui::SafeCall([&] { F_Titulo_Pagar->Show(); });
+  ui::SafeCall([&] { F_Titulo_Pagar->B_Pesquisa->Click(); });
+  PercorreAbas(*F_Titulo_Pagar, vistas);
+  EXPECT_FALSE(F_Titulo_Pagar->Q_TituloPagar->IsEmpty()) << "the titles payable list shows nothing";
+  if (!F_Titulo_Pagar->Q_TituloPagar->IsEmpty())
+    AbreEPercorre("F_Titulo_Pagar_Detalhe", [&] { ui::SafeCall([&] { F_Titulo_Pagar->B_Altera->Click(); }); });
+  Fecha(*F_Titulo_Pagar);
+  if (ui::Application().MainForm() == F_Titulo_Pagar) ui::Application().SetMainForm(nullptr);
+  ui::FreeAndNil(F_Titulo_Pagar);
+}
+
+// The settlement window as the return wizard opens it for the client's titles, outside a return: an
+// open title found by its key and opened in the title window, then the settled entries of the demo
+// receipts' period and the first that has receipt rows in the receipt row window.
+TEST_P(Percorre, TheSettlementWindow) {
+  F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
+  TF_Recebimento_Titulo& w = *F_Recebimento_Titulo;
+  ui::SafeCall([&] { w.Show(); });
+  QStringList vistas;
+  PercorreAbas(w, vistas);
+  ui::SafeCall([&] { w.PageControl1->SetActivePage(w.TS_Pendentes); });
+  w.Edit1->SetText(QStringLiteral("1000"));
+  ui::SafeCall([&] { w.Edit1Exit(w.Edit1); });
+  ASSERT_FALSE(w.Q_Titulo_Aberto->IsEmpty()) << "title 1000 is not found";
+  if (const auto detalhes = Botao(w, "b_detalhes")) AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", detalhes);
+  ui::SafeCall([&] { w.PageControl1->SetActivePage(w.TS_Liquidados); });
+  w.DataInicialLiq->SetDate(rtl::Date() - 400);
+  w.DataFinalLiq->SetDate(rtl::Date());
+  if (const auto pesquisa = Botao(w, "b_pesquisa_liq")) pesquisa();
+  EXPECT_FALSE(w.Q_Baixa->IsEmpty()) << "no settled entry of the demo receipts";
+  // The first entry of a kind whose rows can be opened (a conversion entry has none).
+  bool aberta = false;
+  for (w.Q_Baixa->First(); !aberta && !w.Q_Baixa->Eof(); w.Q_Baixa->Next())
+    if (w.b_modifica_liq->isEnabled())
+      aberta = AbreEPercorre("F_Recebimento_Titulo_Banco_Detalhe", [&] { ui::SafeCall([&] { w.b_modifica_liq->Click(); }); });
+  EXPECT_TRUE(aberta) << "no settled entry opens in the receipt row window";
+  Fecha(w);
+  ui::FreeAndNil(F_Recebimento_Titulo);
+}
+
 // Every demo title payable in the editor, opened through the titles payable list, with the first
 // modality row, cost line and attachment of each opened in their windows.
-TEST_F(Percorre, EveryTitlePayable) {
+TEST_P(Percorre, EveryTitlePayable) {
   db::TQuery chaves;
   chaves.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.TITULO_PAGAR ORDER BY 1"));
   chaves.Open();
   std::vector<Linhas> linhas = {
       {"TabSheet2", "b_modifica", "F_Titulo_Pagar_Detalhe_Custo",
-       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar); }},
+       [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar); }},
       {"TabSheet4", "SpeedButton2", "F_Titulo_Pagar_Detalhe_Modalidade",
-       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_Titulo_Modalidade); }},
+       [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_Titulo_Modalidade); }},
       {"tabAnexos", "B_ModificaAnexos", "F_Titulo_Pagar_Detalhe_Anexos",
-       [] { return static_cast<db::TDataSet*>(F_Titulo_Pagar_Detalhe->Q_TituloPagarAnexos); }},
+       [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_TituloPagarAnexos); }},
+      {"TabSheet2", "b_adiciona", "F_Titulo_Pagar_Detalhe_Custo", {}},
+      {"TabSheet4", "SpeedButton1", "F_Titulo_Pagar_Detalhe_Modalidade", {}},
+      {"TabSheet5", "b_add_ocorrencia", "F_Titulo_Pagar_Detalhe_Ocorrencia", {}},
+      {"tabAnexos", "B_AdicionaAnexos", "F_Titulo_Pagar_Detalhe_Anexos", {}},
+      {"TabSheet6", "SpeedButton6", "F_Titulo_Pagar_Vencimentos_Notas_Entrada",
+       [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_NotaEntrada); }},
+      {"TabSheet6", "B_AnexosNotaEntrada", "F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada",
+       [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_NotaEntrada); }},
   };
   ui::Application().CreateForm(F_Titulo_Pagar);
   int titulos = 0;
@@ -373,10 +503,62 @@ TEST_F(Percorre, EveryTitlePayable) {
                       [&](ui::TForm& f) { AbreLinhas(f, linhas); }))
       ++titulos;
   }
+  // A new title, left without saving.
+  ui::SafeCall([&] { F_Titulo_Pagar->AbreTitulo(0, 1); });
+  AbreEPercorre("F_Titulo_Pagar_Detalhe", [&] { ui::SafeCall([&] { F_Titulo_Pagar->B_Novo->Click(); }); });
   if (ui::Application().MainForm() == F_Titulo_Pagar) ui::Application().SetMainForm(nullptr);
   ui::FreeAndNil(F_Titulo_Pagar);
   EXPECT_GE(titulos, 20);
   for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
 }
+
+// The host's own windows: the two custody windows open on the demo batches and accounts, and the
+// return window opens the return wizard for each kind of return (with the instruction window where
+// the wizard starts on it); each is left without running anything.
+TEST_P(Percorre, FromTheHostsOwnWindows) {
+  {
+    TJanelaRemessaCustodia remessa(nullptr, [](TCustodiaHost* const* v) {
+      GeraRemessaCustodiaBradesco(v);
+      return true;
+    });
+    EXPECT_GT(remessa.lotes()->count(), 0) << "no custody batch to send";
+    TJanelaRetornoCustodia retorno(nullptr, [](TCustodiaHost* const* v) {
+      LeRetornoCustodiaBradesco(v);
+      return true;
+    });
+    EXPECT_GT(retorno.contas()->count(), 0) << "no custody account";
+  }
+  struct Devolucao {
+    int tipo, extensao;
+    std::vector<Passo> passos;   // from the wizard on
+  };
+  const std::vector<Devolucao> devolucoes = {
+      {0, 0, {}}, {0, 1, {}}, {1, 0, {}}, {1, 1, {}}, {2, 0, {{nullptr, "B_Instrucao5", "F_Instrucao_Titulo"}}},
+      {3, 0, {}}, {4, 0, {}}, {5, 0, {}}, {6, 0, {}}, {7, 0, {}}, {8, 0, {}},
+  };
+  for (const Devolucao& d : devolucoes) {
+    SCOPED_TRACE(testing::Message() << "return type " << d.tipo << "/" << d.extensao);
+    TF_DevolucaoMercadoria janela;
+    janela.DefineAssistente([](TDevolucaoMercadoriaHost* const* v) { AbreAssistenteDevolucao(*v); });
+    janela.edtPedido->setText(QStringLiteral("5001"));
+    janela.btnCarregaPedido->click();
+    ASSERT_EQ(janela.sequencial_pedido, 5001);
+    janela.AdrockRadioGroup1->button(d.tipo)->setChecked(true);
+    janela.AdrockRadioGroup2->button(d.extensao)->setChecked(true);
+    ASSERT_TRUE(janela.btnAssistente->isEnabled());
+    bool abriu = false;
+    Espera("F_DevolucaoMercadoriaAssistente", [&](ui::TForm& f) {
+      abriu = true;
+      Caminha(d.passos, 0, f);
+      ui::SafeCall([&] { f.Close(); });
+    });
+    janela.btnAssistente->click();
+    esperadas.pop_back();
+    EXPECT_TRUE(abriu);
+    EXPECT_FALSE(janela.concluido);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Idiomas, Percorre, ::testing::Values(1, 2, 3));
 
 }  // namespace
