@@ -81,18 +81,10 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(ui::TComponent* AOw
     return l;
   };
   auto edit = [ds](QWidget* pai, const char* nome, const char* campo, int x, int y, int w) {
-    auto* e = new ui::TDBEdit(pai, QString::fromLatin1(nome));
-    e->SetDataSource(ds);
-    e->SetDataField(QString::fromLatin1(campo));
-    e->SetBounds(x, y, w, 24);
-    return e;
+    return ui::Bound<ui::TDBEdit>(pai, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y, w, 24);
   };
   auto texto = [ds](QWidget* pai, const char* nome, const char* campo, int x, int y, int w) {
-    auto* t = new ui::TDBText(pai, QString::fromLatin1(nome));
-    t->SetDataSource(ds);
-    t->SetDataField(QString::fromLatin1(campo));
-    t->SetBounds(x, y, w, 16);
-    return t;
+    return ui::Bound<ui::TDBText>(pai, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y, w, 16);
   };
   auto f3 = [](ui::TControl* campo, ui::TSpeedButton* botao) {
     campo->OnKeyDown = [botao](ui::TObject*, ui::Word& k, ui::TShiftState) {

@@ -157,11 +157,7 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
 
   // The totals of the national panel and the foreign one.
   auto texto = [&](QWidget* pai, const QString& nome, db::TDataSource* ds, const QString& campo, int x, int y) {
-    auto* t = new ui::TDBText(pai, nome);
-    t->SetDataSource(ds);
-    t->SetDataField(campo);
-    t->SetBounds(x, y, 100, 18);
-    return t;
+    return ui::Bound<ui::TDBText>(pai, nome, ds, campo, x, y, 100, 18);
   };
   DBTextLiquidadoN = texto(TabSheet3, QStringLiteral("DBTextLiquidadoN"), DS_Resumo, QStringLiteral("valor_liquidado_n"), 310, 28);
   DBTextLiquidado1E = texto(pnlEstrangeira, QStringLiteral("DBTextLiquidado1E"), DS_Resumo, QStringLiteral("valor_liquidado1_e"), 120, 28);

@@ -509,10 +509,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(ui::TObject* Sender) {
     for (const char* c : {"CODIGO_BANCO_FORNECEDOR", "BANCO_CREDITO", "CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR",
                           "CONTA_CORRENTE_FORNECEDOR", "DIGITO_CONTA_FORNECEDOR"})
       if (db::TField* f = m.FindField(L(c))) f->Clear();
-    const bool transferencia = forma() == QLatin1String("45");
-    for (const char* c : transferencia ? std::initializer_list<const char*>{"PIX_QRCODE"}
-                                       : std::initializer_list<const char*>{"TIPO_CHAVE", "CHAVE_PIX"})
-      if (db::TField* f = m.FindField(L(c))) f->Clear();
+    // A transfer keeps the key and drops the QR code; a QR code payment the other way round.
+    static const QStringList transferencia{QStringLiteral("PIX_QRCODE")};
+    static const QStringList qrcode{QStringLiteral("TIPO_CHAVE"), QStringLiteral("CHAVE_PIX")};
+    for (const QString& c : forma() == QLatin1String("45") ? transferencia : qrcode)
+      if (db::TField* f = m.FindField(c)) f->Clear();
   }
   const rtl::Variant favorecido = Titulo().FieldValue(QStringLiteral("CODIGO_FAVORECIDO"));
   const bool temFavorecido = !favorecido.isNull() && favorecido.toFloat() != 0;

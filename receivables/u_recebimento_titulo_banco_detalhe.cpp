@@ -38,18 +38,10 @@ TF_Recebimento_Titulo_Banco_Detalhe::TF_Recebimento_Titulo_Banco_Detalhe(ui::TCo
     l->SetBounds(x, y, 110, 16);
   };
   auto texto = [this, ds](const char* nome, const char* campo, int x, int y) {
-    auto* t = new ui::TDBText(this, QString::fromLatin1(nome));
-    t->SetDataSource(ds);
-    t->SetDataField(QString::fromLatin1(campo));
-    t->SetBounds(x, y, 110, 16);
-    return t;
+    return ui::Bound<ui::TDBText>(this, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y, 110, 16);
   };
   auto edit = [this, ds](const char* nome, const char* campo, int x, int y, int w = 100) {
-    auto* e = new ui::TDBEdit(this, QString::fromLatin1(nome));
-    e->SetDataSource(ds);
-    e->SetDataField(QString::fromLatin1(campo));
-    e->SetBounds(x, y, w, 24);
-    return e;
+    return ui::Bound<ui::TDBEdit>(this, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y, w, 24);
   };
   rotulo(QStringLiteral("Título"), 8, 48);
   DBText_Especie = texto("DBText_Especie", "CODIGO_ESPECIE", 8, 66);
@@ -96,16 +88,10 @@ TF_Recebimento_Titulo_Banco_Detalhe::TF_Recebimento_Titulo_Banco_Detalhe(ui::TCo
   conta("DBEdit14", "CONTA_CD2", "b_cd2", "Label3", 272, DBEdit14, b_cd2, Label3);
 
   rotulo(QStringLiteral("Data"), 8, 302);
-  DBEdit_Data = new ui::TDBDateEdit(this, QStringLiteral("DBEdit_Data"));
-  DBEdit_Data->SetDataSource(ds);
-  DBEdit_Data->SetDataField(QStringLiteral("DATA"));
-  DBEdit_Data->SetBounds(8, 320, 100, 24);
+  DBEdit_Data = ui::Bound<ui::TDBDateEdit>(this, QStringLiteral("DBEdit_Data"), ds, QStringLiteral("DATA"), 8, 320, 100, 24);
   DBEdit_Data->SetEnabled(false);
   rotulo(QStringLiteral("Observações"), 120, 302);
-  DBMemo1 = new ui::TDBMemo(this, QStringLiteral("DBMemo1"));
-  DBMemo1->SetDataSource(ds);
-  DBMemo1->SetDataField(QStringLiteral("OBSERVACAO"));
-  DBMemo1->SetBounds(120, 320, 480, 80);
+  DBMemo1 = ui::Bound<ui::TDBMemo>(this, QStringLiteral("DBMemo1"), ds, QStringLiteral("OBSERVACAO"), 120, 320, 480, 80);
 }
 
 TF_Recebimento_Titulo_Banco_Detalhe::~TF_Recebimento_Titulo_Banco_Detalhe() {

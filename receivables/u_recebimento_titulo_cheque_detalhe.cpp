@@ -55,25 +55,13 @@ TF_Recebimento_Titulo_Cheque_Detalhe::TF_Recebimento_Titulo_Cheque_Detalhe(ui::T
     return l;
   };
   auto edit = [this, ds](const char* nome, const char* campo, int x, int y, int w = 100) {
-    auto* e = new ui::TDBEdit(this, QString::fromLatin1(nome));
-    e->SetDataSource(ds);
-    e->SetDataField(QString::fromLatin1(campo));
-    e->SetBounds(x, y, w, 24);
-    return e;
+    return ui::Bound<ui::TDBEdit>(this, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y, w, 24);
   };
   auto data = [this, ds](const char* nome, const char* campo, int x, int y) {
-    auto* e = new ui::TDBDateEdit(this, QString::fromLatin1(nome));
-    e->SetDataSource(ds);
-    e->SetDataField(QString::fromLatin1(campo));
-    e->SetBounds(x, y, 100, 24);
-    return e;
+    return ui::Bound<ui::TDBDateEdit>(this, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y, 100, 24);
   };
   auto texto = [this, ds](const char* nome, const char* campo, int x, int y, int w = 200) {
-    auto* t = new ui::TDBText(this, QString::fromLatin1(nome));
-    t->SetDataSource(ds);
-    t->SetDataField(QString::fromLatin1(campo));
-    t->SetBounds(x, y, w, 16);
-    return t;
+    return ui::Bound<ui::TDBText>(this, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y, w, 16);
   };
   auto f3 = [](ui::TControl* campo, ui::TSpeedButton* botao) {
     campo->OnKeyDown = [botao](ui::TObject*, ui::Word& k, ui::TShiftState) {

@@ -85,10 +85,7 @@ TF_Recebimento_Titulo_Conversao_Detalhe::TF_Recebimento_Titulo_Conversao_Detalhe
   auto edit = [this, ds](const char* nome, const char* campo, const QString& titulo, int x, int y, int w = 90) {
     auto* l = new ui::TLabel(this, QString(), titulo);
     l->SetBounds(x, y, w + 30, 16);
-    auto* e = new ui::TDBEdit(this, QString::fromLatin1(nome));
-    e->SetDataSource(ds);
-    e->SetDataField(QString::fromLatin1(campo));
-    e->SetBounds(x, y + 18, w, 24);
+    auto* e = ui::Bound<ui::TDBEdit>(this, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y + 18, w, 24);
     const QString c = QString::fromLatin1(campo);
     if (Pesquisa(c)) {
       auto* b = new ui::TSpeedButton(this, QStringLiteral("b_") + c.toLower());
@@ -107,26 +104,16 @@ TF_Recebimento_Titulo_Conversao_Detalhe::TF_Recebimento_Titulo_Conversao_Detalhe
   auto data = [this, ds](const char* nome, const char* campo, const QString& titulo, int x, int y) {
     auto* l = new ui::TLabel(this, QString(), titulo);
     l->SetBounds(x, y, 140, 16);
-    auto* e = new ui::TDBDateEdit(this, QString::fromLatin1(nome));
-    e->SetDataSource(ds);
-    e->SetDataField(QString::fromLatin1(campo));
-    e->SetBounds(x, y + 18, 100, 24);
-    return e;
+    return ui::Bound<ui::TDBDateEdit>(this, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y + 18, 100, 24);
   };
   DBEdit_Local = edit("DBEdit_Local", "CODIGO_EMPRESA_LOCAL", QStringLiteral("Local"), 8, 48, 60);
   DBEdit_Empresa = edit("DBEdit_Empresa", "CODIGO_EMPRESA", QStringLiteral("Empresa"), 130, 48, 60);
   Label_Empresa = rotulo(QString(), 220, 70, 200, QStringLiteral("Label_Empresa"));
   rotulo(QStringLiteral("Chave"), 430, 48);
-  DBText_Chave = new ui::TDBText(this, QStringLiteral("DBText_Chave"));
-  DBText_Chave->SetDataSource(ds);
-  DBText_Chave->SetDataField(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
-  DBText_Chave->SetBounds(430, 70, 100, 16);
+  DBText_Chave = ui::Bound<ui::TDBText>(this, QStringLiteral("DBText_Chave"), ds, QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), 430, 70, 100, 16);
   DBEdit_Numero = edit("DBEdit_Numero", "NUMERO_TITULO", QStringLiteral("Número"), 8, 96, 120);
   rotulo(QStringLiteral("Cliente"), 160, 96);
-  DBText_Cliente = new ui::TDBText(this, QStringLiteral("DBText_Cliente"));
-  DBText_Cliente->SetDataSource(ds);
-  DBText_Cliente->SetDataField(QStringLiteral("CODIGO_CLIENTE"));
-  DBText_Cliente->SetBounds(160, 118, 60, 16);
+  DBText_Cliente = ui::Bound<ui::TDBText>(this, QStringLiteral("DBText_Cliente"), ds, QStringLiteral("CODIGO_CLIENTE"), 160, 118, 60, 16);
   Label_Cliente = rotulo(QString(), 222, 118, 380, QStringLiteral("Label_Cliente"));
   DBEdit_Empenho = edit("DBEdit_Empenho", "CODIGO_EMPENHO", QString(), 8, 144, 80);
   Label_Empenho = rotulo(QStringLiteral("Empenho"), 8, 144, 110, QStringLiteral("Label_Empenho"));

@@ -18,7 +18,6 @@ bool EmEdicao(const db::TDataSet& d) {
   return d.Active() && (d.State() == db::TDataSetState::dsEdit || d.State() == db::TDataSetState::dsInsert);
 }
 double Numero(const db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
-double Numero(const rtl::Variant& v) { return v.isNull() ? 0.0 : v.toFloat(); }
 
 void Parametro(db::TQuery& q, const char* nome, const rtl::Variant& v, db::TFieldType tipo = db::TFieldType::ftFloat) {
   db::TParam& p = q.ParamByName(QString::fromLatin1(nome));

@@ -44,10 +44,6 @@ bool VazioOuZero(const rtl::Variant& v) { return Vazio(v) || v.toFloat() == 0; }
   ui::MessageDlg(m, ui::mtInformation, ui::mbOK);
   rtl::Abort();
 }
-[[noreturn]] void Avisa(const QString& m) {
-  ui::MessageDlg(m, ui::mtWarning, ui::mbOK);
-  rtl::Abort();
-}
 
 }  // namespace
 

@@ -224,4 +224,14 @@ class TDBText : public QLabel, public TControl {
   std::unique_ptr<TFieldDataLink> link_;
 };
 
+// A data-aware control made on its parent, linked to a field of a data source and placed.
+template <class C>
+C* Bound(QWidget* parent, const QString& name, db::TDataSource* ds, const QString& field, int x, int y, int w, int h) {
+  auto* c = new C(parent, name);
+  c->SetDataSource(ds);
+  c->SetDataField(field);
+  c->SetBounds(x, y, w, h);
+  return c;
+}
+
 }  // namespace ui

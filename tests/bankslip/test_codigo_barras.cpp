@@ -96,7 +96,9 @@ TEST(BankslipBarCode, ValueThatDoesNotFitIsRefused) {
     EXPECT_TRUE(e.endsWith(QString::fromUtf8(") excede o limite de 99.999.999,99 do código de barras; o boleto não "
                                              "pode ser gerado.")))
         << e.toStdString();
-    if (c.texto) EXPECT_TRUE(e.startsWith(QString::fromUtf8("O valor do documento (") + c.texto + ")")) << e.toStdString();
+    if (c.texto) {
+      EXPECT_TRUE(e.startsWith(QString::fromUtf8("O valor do documento (") + c.texto + ")")) << e.toStdString();
+    }
   }
   // A negative value says so.
   Bradesco(t, -5);

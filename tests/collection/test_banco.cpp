@@ -130,9 +130,10 @@ TEST_F(Bancos, StatementMappingChecksItsTextAndTheKindOfEachHistory) {
         if (c.aviso) ui.AnswerBox(ui::mrOk, QString::fromUtf8(c.aviso));
         const bool ok = ui::SafeCall([&] { c.credito ? m.DBEdit_CreditoExit(e) : m.DBEdit_DebitoExit(e); });
         EXPECT_EQ(ok, c.aviso == nullptr) << c.codigo;
-        if (c.descricao)
+        if (c.descricao) {
           EXPECT_EQ(h.FieldByName(c.credito ? QStringLiteral("DESC_HIST_CRE") : QStringLiteral("DESC_HIST_DEB")).AsString(),
                     QString::fromUtf8(c.descricao));
+        }
       }
       m.DBEdit_Descricao->SetFocus();
       EXPECT_TRUE(Clica(m.B_Grava));

@@ -326,7 +326,9 @@ TEST_F(Geral, PriceTableFunctionGivesThePricesAndTheBaseTableBounds) {
     EXPECT_DOUBLE_EQ(col(rs, "PESO_MINIMO_NEGOCIADO").toFloat(), c.pesoMinimo);
     EXPECT_EQ(col(rs, "TABELA_PRECO_BASE").toInt(), c.tabelaBase);
     EXPECT_EQ(col(rs, "SEQUENCIAL_PRODUTO_BASE").isNull(), c.produtoBase.isNull());
-    if (!c.produtoBase.isNull()) EXPECT_EQ(col(rs, "SEQUENCIAL_PRODUTO_BASE").toInt(), c.produtoBase.toInt());
+    if (!c.produtoBase.isNull()) {
+      EXPECT_EQ(col(rs, "SEQUENCIAL_PRODUTO_BASE").toInt(), c.produtoBase.toInt());
+    }
     EXPECT_EQ(col(rs, "NUMERO_TABELA_BASE").toString(), c.numeroBase.toString());
   }
   EXPECT_TRUE(open(11, 5).rows.empty());   // a product outside the table

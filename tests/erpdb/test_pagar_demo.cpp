@@ -41,8 +41,12 @@ TEST_F(Demo, ContractListShowsTheContractsOfEachCompany) {
   ASSERT_EQ(distribuidora.rows.size(), 1u);
   for (size_t i = 0; i < distribuidora.columns.size(); ++i) {
     const QString& n = distribuidora.columns[i].name;
-    if (n == QLatin1String("CAPITAL_VALOR_INICIAL")) EXPECT_DOUBLE_EQ(distribuidora.rows[0][i].toFloat(), 60000);
-    if (n == QLatin1String("VALOR_ABERTO")) EXPECT_DOUBLE_EQ(distribuidora.rows[0][i].toFloat(), 40000);
+    if (n == QLatin1String("CAPITAL_VALOR_INICIAL")) {
+      EXPECT_DOUBLE_EQ(distribuidora.rows[0][i].toFloat(), 60000);
+    }
+    if (n == QLatin1String("VALOR_ABERTO")) {
+      EXPECT_DOUBLE_EQ(distribuidora.rows[0][i].toFloat(), 40000);
+    }
   }
 }
 
