@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
@@ -256,6 +257,10 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(ui::TComponent* AOwner) : TF_Single_For
   DBGrid1->Options.dgEditing = false;
   DBGrid1->SetDataSource(DS_Titulo);
   DBGrid1->OnTitleClick = [this](ui::TColumn* c) { DBGrid1TitleClick(c); };
+  for (const auto& [campo, titulo] : {std::pair{"Codigo Empresa", "Empresa"}, {"Chave", "Chave"}, {"Especie", "Esp."},
+                                      {"Numero", "Número"}, {"numero_titulo_banco", "No Titulo Banco"},
+                                      {"Favorecido", "Favorecido"}, {"Vencimento", "Vencimento"}, {"Valor", "Valor"}})
+    DBGrid1->Columns().Add(QString::fromUtf8(campo), QString::fromUtf8(titulo));
 
   b_adiciona = Botao(this, QStringLiteral("b_adiciona"), QStringLiteral("&Adiciona"), 8, 410, 90);
   b_adiciona->OnClick = [this](ui::TObject* s) { b_adicionaClick(s); };
@@ -271,6 +276,11 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(ui::TComponent* AOwner) : TF_Single_For
   DBGrid2->SetBounds(8, 440, 880, 150);
   DBGrid2->SetReadOnly(true);
   DBGrid2->SetDataSource(DS_Instrucao);
+  for (const auto& [campo, titulo] :
+       {std::pair{"SEQUENCIAL_TITULO_RECEBER", "Chave"}, {"NUMERO_TITULO", "Número"}, {"NUMERO_TITULO_BANCO", "No Título Banco"},
+        {"DATA_VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}, {"DESCRICAO_INSTRUCAO", "Instrução"},
+        {"COMPLEMENTO", "Complemento"}, {"OBSERVACAO", "Observação"}})
+    DBGrid2->Columns().Add(QString::fromUtf8(campo), QString::fromUtf8(titulo));
   auto* m2 = new ui::TPopupMenu(this, QStringLiteral("PopupMenu2"));
   m2->Add(QStringLiteral("Remove1"), QStringLiteral("&Remove"), ui::TextToShortCut(QStringLiteral("Ctrl+Del")),
           [this](ui::TObject*) { if (b_remove->Enabled()) b_remove->Click(); });

@@ -101,6 +101,22 @@ TEST_F(JanelaInstrucoes, AdicionaRemoveConfirma) {
   w->b_adicionaClick(nullptr);
   EXPECT_EQ(Numeros(), (QStringList{"INS-1", "INS-2", "INS-3", "INS-5"}));
   EXPECT_EQ(w->Label6->Caption(), QStringLiteral("1000,00"));
+  // The two grids show their own columns: the titles' company, key, species, numbers, payee, due date
+  // and value; the pending row's key, numbers, due date, value, the kind's name and the complement.
+  auto titulos = [](ui::TDBGrid* g) {
+    QStringList t;
+    for (int i = 0; i < g->Columns().Count(); ++i) t << g->Columns()[i]->Title;
+    return t;
+  };
+  EXPECT_EQ(titulos(w->DBGrid1), (QStringList{"Empresa", "Chave", "Esp.", "Número", "No Titulo Banco", "Favorecido", "Vencimento", "Valor"}));
+  EXPECT_EQ(titulos(w->DBGrid2), (QStringList{"Chave", "Número", "No Título Banco", "Vencimento", "Valor", "Instrução", "Complemento",
+                                              "Observação"}));
+  EXPECT_EQ(w->DBGrid1->CellText(0, 0), QStringLiteral("1"));
+  EXPECT_EQ(w->DBGrid1->CellText(0, 3), QStringLiteral("INS-1"));
+  EXPECT_EQ(w->DBGrid2->CellText(0, 1), QStringLiteral("INS-4"));
+  EXPECT_EQ(w->DBGrid2->CellText(0, 4), QStringLiteral("1.000,00"));
+  EXPECT_EQ(w->DBGrid2->CellText(0, 5), QStringLiteral("PROTESTAR"));
+  EXPECT_EQ(w->DBGrid2->CellText(0, 6), QStringLiteral("5"));
   EXPECT_TRUE(w->b_confirmar->Enabled());
   w->b_removeClick(nullptr);
   EXPECT_EQ(Numeros().size(), 5);

@@ -184,4 +184,37 @@ TEST_F(LoteTitulos, ReportStoredTwiceKeepsOneAttachmentRow) {
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_ANEXO")).toInt(), 1);
 }
 
+// Re-opening a settled title: a new typed title numbered after the old one, issued today, linked to
+// it and of the current company; the old title stays as it was.
+TEST_F(LoteTitulos, ReopeningASettledTitleStartsANewTypedTitleLinkedToIt) {
+  titulo(5001, 7, 100);
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET ORIGEM = 'F', DATA_BAIXA = TO_DATE('05/12/2026', 'DD/MM/YYYY'), "
+                      "VALOR_RECEBIDO = 100, MULTA = 2, NUMERO_TITULO_BANCO = '777' WHERE SEQUENCIAL_TITULO_RECEBER = 5001"));
+  auto* l = Lista();
+  ASSERT_TRUE(Localiza(5001));
+  bool aberta = false;
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm& f) {
+    aberta = true;
+    db::TDataSet& t = *l->Q_Titulo_Receber;
+    auto v = [&](const char* c) { return t.FieldByName(QString::fromLatin1(c)).AsString(); };
+    EXPECT_EQ(t.State(), db::TDataSetState::dsInsert);
+    EXPECT_EQ(v("NUMERO_TITULO"), QStringLiteral("T5001-1"));
+    EXPECT_EQ(v("ORIGEM"), QStringLiteral("D"));
+    EXPECT_EQ(v("SEQUENCIAL_TITULO_ANTERIOR"), QStringLiteral("5001"));
+    EXPECT_EQ(v("NUMERO_TITULO_BANCO"), QStringLiteral("777"));
+    EXPECT_DOUBLE_EQ(t.FieldByName(QStringLiteral("VALOR")).AsFloat(), 100);
+    EXPECT_DOUBLE_EQ(t.FieldByName(QStringLiteral("MULTA")).AsFloat(), 2);
+    EXPECT_DOUBLE_EQ(t.FieldByName(QStringLiteral("DATA_EMISSAO")).AsDateTime(), std::floor(rtl::Now()));
+    EXPECT_TRUE(t.FieldByName(QStringLiteral("DATA_BAIXA")).IsNull());
+    EXPECT_EQ(t.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsFloat(), EmpresaAtual().toFloat());
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+    f.Close();
+  });
+  l->b_reaberturaClick(nullptr);
+  EXPECT_TRUE(aberta);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_ANTERIOR = 5001")).toInt(), 0);
+  EXPECT_EQ(one(QStringLiteral("SELECT ORIGEM FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 5001")).toString(),
+            QStringLiteral("F"));
+}
+
 }  // namespace
