@@ -444,6 +444,17 @@ void TF_Titulo_Pagar_Detalhe::Gravar(db::TDataSet& d) {
   }
 }
 
+void TF_Titulo_Pagar_Detalhe::ExcluiNaDevolucao(db::TDataSet& d) {
+  try {
+    d.Delete();
+    d.ApplyUpdates();
+    d.CommitUpdates();
+  } catch (...) {
+    d.CancelUpdates();
+    throw;
+  }
+}
+
 void TF_Titulo_Pagar_Detalhe::B_NovoClick(ui::TObject* Sender) {
   GeraCustoTituloPagar();
   Verifica_Rateio();

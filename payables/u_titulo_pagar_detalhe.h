@@ -249,6 +249,9 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   // Posts the dataset, applies and clears its cached updates (no transaction) and puts it back into
   // editing; on an error it is put back into editing and the error goes on.
   void Gravar(db::TDataSet& DataSet);
+  // In return mode: deletes the current row of a cached-updates dataset and applies the delete at
+  // once (no transaction, the wizard's); on an error the row comes back and the error goes on.
+  static void ExcluiNaDevolucao(db::TDataSet& DataSet);
 
   // Values.
   double Calcula_Valor_Atualizado();

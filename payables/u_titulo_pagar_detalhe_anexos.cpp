@@ -119,7 +119,7 @@ void TF_Titulo_Pagar_Detalhe::B_ModificaAnexosClick(ui::TObject*) {
 
 void TF_Titulo_Pagar_Detalhe::B_ExcluiAnexosClick(ui::TObject*) {
   if (!Q_TituloPagarAnexos->Active() || Q_TituloPagarAnexos->IsEmpty()) return;
-  if (Lista->utiliza_devolucao == 1) Q_TituloPagarAnexos->Delete();
+  if (Lista->utiliza_devolucao == 1) ExcluiNaDevolucao(*Q_TituloPagarAnexos);
   else F_Titulo_Pagar_Detalhe_Anexos->ExcluiRegistro(Q_TituloPagarAnexos);
   AbreDoTitulo(*Q_TituloPagarAnexos);
 }

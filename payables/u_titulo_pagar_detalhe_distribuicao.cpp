@@ -224,7 +224,7 @@ void TF_Titulo_Pagar_Detalhe::b_modificaClick(ui::TObject*) {
 void TF_Titulo_Pagar_Detalhe::b_excluiClick(ui::TObject*) {
   Verifica_Permissao_Distribuicao(2);
   if (!F_Titulo_Pagar_Detalhe_Custo || Q_Custo_Titulo_Pagar->IsEmpty()) return;
-  if (Lista->utiliza_devolucao == 1) Q_Custo_Titulo_Pagar->Delete();
+  if (Lista->utiliza_devolucao == 1) ExcluiNaDevolucao(*Q_Custo_Titulo_Pagar);
   else F_Titulo_Pagar_Detalhe_Custo->ExcluiRegistro(Q_Custo_Titulo_Pagar);
   AbreDoTitulo(*Q_Total_Custo);
   const db::TField& valor = Titulo().FieldByName(QStringLiteral("VALOR"));

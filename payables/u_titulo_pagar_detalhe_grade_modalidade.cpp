@@ -502,11 +502,10 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton2Click(ui::TObject*) {
 void TF_Titulo_Pagar_Detalhe::SpeedButton3Click(ui::TObject*) {
   if (!SpeedButton3->Enabled() || !F_Titulo_Pagar_Detalhe_Modalidade || Q_Titulo_Modalidade->IsEmpty()) return;
   if (Lista->utiliza_devolucao == 1) {
-    Q_Titulo_Modalidade->Delete();
-    AbreDoTitulo(*Q_Total_Modalidade);
-    return;
+    ExcluiNaDevolucao(*Q_Titulo_Modalidade);
+  } else {
+    F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(Q_Titulo_Modalidade);
   }
-  F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(Q_Titulo_Modalidade);
   AbreDoTitulo(*Q_Titulo_Modalidade);
   AbreDoTitulo(*Q_Total_Modalidade);
 }

@@ -123,7 +123,7 @@ void TF_Titulo_Pagar_Detalhe::b_del_ocorrenciaClick(ui::TObject*) {
                    ui::mtInformation, ui::mbOK);
     throw rtl::EAbort();
   }
-  if (Lista->utiliza_devolucao == 1) Q_HistoricoOcorrencia->Delete();
+  if (Lista->utiliza_devolucao == 1) ExcluiNaDevolucao(*Q_HistoricoOcorrencia);
   else F_Titulo_Pagar_Detalhe_Ocorrencia->ExcluiRegistro(Q_HistoricoOcorrencia);
   RecarregaTitulo();
   if (!Editando()) t.Edit();

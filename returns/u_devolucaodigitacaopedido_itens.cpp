@@ -374,7 +374,13 @@ void TF_DevolucaoDigitacaoPedido::Q_Item_PedidoAfterPost(db::TDataSet& d) {
 }
 
 void TF_DevolucaoDigitacaoPedido::Q_Item_PedidoAfterDelete(db::TDataSet&) {
-  Q_Item_Pedido->ApplyUpdates();
+  // A delete the database refuses brings the item back; nothing stays pending.
+  try {
+    Q_Item_Pedido->ApplyUpdates();
+  } catch (...) {
+    Q_Item_Pedido->CancelUpdates();
+    throw;
+  }
   Q_Item_Pedido->CommitUpdates();
   b_adiciona->SetEnabled(true);
 }

@@ -221,6 +221,31 @@ TEST_F(JanelaModalidade, ReturnModeSaveAppliesTheRowInTheCallersTransaction) {
   EXPECT_EQ(linhas(), 0);
 }
 
+// In return mode "Excl&ui" deletes the row inside the wizard's transaction: it is gone from the
+// database once the editor has closed, and a rollback brings it back.
+TEST_F(JanelaModalidade, ReturnModeDeleteReachesTheDatabaseInTheCallersTransaction) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+                      "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE) VALUES (9602, 2960, 100, '01', 41)"));
+  F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+  F_Titulo_Pagar->utiliza_devolucao = 1;
+  F_Titulo_Pagar->AbreTitulo(2960);
+  database->StartTransaction();
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+    ASSERT_EQ(F_Titulo_Pagar_Detalhe->Q_Titulo_Modalidade->RecordCount(), 1);
+    F_Titulo_Pagar_Detalhe->SpeedButton3->Click();
+    EXPECT_TRUE(F_Titulo_Pagar_Detalhe->Q_Titulo_Modalidade->IsEmpty());
+    EXPECT_EQ(linhas(), 0);
+    F_Titulo_Pagar->Q_TituloPagar->Cancel();
+    F_Titulo_Pagar->Q_TituloPagar->CancelUpdates();
+    F_Titulo_Pagar_Detalhe->Close();
+  });
+  F_Titulo_Pagar->B_Altera->Click();
+  ASSERT_TRUE(database->InTransaction());
+  EXPECT_EQ(linhas(), 0);
+  database->Rollback();
+  EXPECT_EQ(linhas(), 1);
+}
+
 TEST_F(JanelaModalidade, PixKeyTypingAndExitOnTheItauTab) {
   NovaLinha([&](Janela& j) {
     Banco(j, 341, "45");

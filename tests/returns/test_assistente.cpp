@@ -1019,6 +1019,36 @@ TEST_F(Refaturamento, ItemLimitRefusesOnlyNewItems) {
 }
 
 
+// An item whose delete the database refuses (a packed box still points at it) stays in the grid
+// with nothing pending, and "&Adiciona Itens" stays as it was.
+TEST_F(Refaturamento, ARefusedItemDeleteKeepsTheItem) {
+  Tipo(1, 1);
+  ui.AllowErrors();
+  Abre([&](W& w) {
+    AtePedido(w);
+    GeraPedido(w, [&](TF_DevolucaoDigitacaoPedido& e) {
+      PreencheCabecalho(e);
+      e.b_adiciona->Click();
+      ASSERT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
+      const double item = e.Q_Item_Pedido->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).AsFloat();
+      exec(QStringLiteral("INSERT INTO KOLVA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, NUMERO_CAIXA) VALUES (99001, %1, 99001)").arg(item));
+      EXPECT_FALSE(ui::SafeCall([&] { e.SpeedButton4->Click(); }));
+      EXPECT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
+      EXPECT_FALSE(e.Q_Item_Pedido->UpdatesPending());
+      EXPECT_FALSE(e.b_adiciona->Enabled());
+      EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1").arg(w.pedido)), 2);
+      exec(QStringLiteral("DELETE FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE ID_ITEM_PEDIDO_LOTE = 99001"));
+      ui.AnswerBox(ui::mrYes, QStringLiteral("Há produto(s) com valor unitário zerado!"));
+      e.Close();
+    });
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1").arg(w.pedido)), 0);
+    w.Close();
+  });
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("ORA-02292")));
+}
+
+
 // A rebate on another sale: only an order of the client and agent with an open title leads on; the
 // return is registered against it and the instruction window shows that order's titles.
 TEST_F(Assistente, RebateOnAnotherSaleUsesTheChosenOrdersTitles) {
