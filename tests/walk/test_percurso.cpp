@@ -1,10 +1,11 @@
 // Every window the host program reaches, walked offscreen on a fresh demo database as a user would:
-// each window opened by its button, every tab page selected, the first row of each list opened in its
-// window and closed again without saving. Any error box, unexpected window or exception fails the walk.
+// each window opened by its button, every tab page selected, every grid sorted by each of its column
+// titles, the first row of each list opened in its window and closed again without saving. Any error box, unexpected window or exception fails the walk.
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPushButton>
 #include <functional>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "host/custodia_janelas.h"
 #include "host/devolucao_janela.h"
 #include "collection/u_banco.h"
+#include "collection/u_banco_detalhe.h"
+#include "collection/u_tipocodbar.h"
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
 #include "payables/u_titulo_pagar.h"
@@ -27,6 +30,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dbgrid.h"
 #include "platform/ui/testkit.h"
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_titulo_receber_novo.h"
@@ -58,6 +62,19 @@ ui::TPageControl* ControleAcima(QWidget* w) {
   return nullptr;
 }
 
+// Clicks, twice, the title of every column of the grids shown under raiz whose nearest page control is
+// pc (null: outside any page control), as a user sorts a grid.
+void ClicaTitulos(QWidget* raiz, ui::TPageControl* pc) {
+  for (auto* g : raiz->findChildren<ui::TDBGrid*>()) {
+    if (!g->isVisible() || ControleAcima(g) != pc) continue;
+    QHeaderView* h = g->horizontalHeader();
+    for (int i = 0; i < h->count(); ++i) {
+      if (h->isSectionHidden(i)) continue;
+      for (int vez = 0; vez < 2; ++vez) emit h->sectionClicked(i);
+    }
+  }
+}
+
 // Selects every visible page of pc and, on each, every page of the page controls directly inside it;
 // the first page is selected again at the end.
 void PercorrePaginas(ui::TPageControl* pc, QStringList& vistas) {
@@ -66,6 +83,7 @@ void PercorrePaginas(ui::TPageControl* pc, QStringList& vistas) {
     if (!p->TabVisible()) continue;
     ui::SafeCall([&] { pc->SetActivePage(p); });
     vistas << p->objectName();
+    ClicaTitulos(p, pc);
     for (auto* dentro : p->findChildren<ui::TPageControl*>())
       if (ControleAcima(dentro) == pc) PercorrePaginas(dentro, vistas);
   }
@@ -77,6 +95,7 @@ void PercorrePaginas(ui::TPageControl* pc, QStringList& vistas) {
 }
 
 void PercorreAbas(ui::TForm& f, QStringList& vistas) {
+  ClicaTitulos(&f, nullptr);
   for (auto* pc : f.findChildren<ui::TPageControl*>())
     if (!ControleAcima(pc)) PercorrePaginas(pc, vistas);
 }
@@ -220,6 +239,7 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
     const char* botao;
     const char* janela;
     std::function<bool()> quando;   // whether the button has something to open (always when empty)
+    std::function<void(ui::TForm&)> dentro = {};   // what is done in the window opened
     int abertas = 0;
   };
   void AbreLinhas(ui::TForm& f, std::vector<Linhas>& linhas) {
@@ -232,7 +252,7 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
       auto* b = f.findChild<ui::TSpeedButton*>(QString::fromLatin1(l.botao));
       if (!b || !b->isEnabled() || !b->isVisibleTo(&f)) continue;
       if (l.quando && !l.quando()) continue;
-      if (AbreEPercorre(l.janela, [b] { ui::SafeCall([b] { b->Click(); }); })) ++l.abertas;
+      if (AbreEPercorre(l.janela, [b] { ui::SafeCall([b] { b->Click(); }); }, l.dentro)) ++l.abertas;
     }
   }
 
@@ -306,6 +326,16 @@ TEST_P(Percorre, FromTheContractList) {
        1,
        1,
        {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"TBS_Anexos", "B_AddAnexo", "F_AnexosContrato"}}},
+      {"import contract of company 5", 5, 6, {{nullptr, "B_Altera", "F_Contrato_Detalhe"}}},
+      {"new title payable of a contract",
+       1,
+       1,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Pagar", "b_add_pagar", "F_Titulo_Pagar_Detalhe"}}},
+      {"new title receivable of a contract",
+       1,
+       2,
+       {{nullptr, "B_Altera", "F_Contrato_Detalhe"}, {"Tab_Receber", "b_add_receber", "F_Titulo_Receber_Novo_Detalhe"}}},
+      {"new contract", 1, 1, {{nullptr, "B_Novo", "F_Contrato_Detalhe"}}},
       {"payment modality of a contract's title payable, new",
        1,
        1,
@@ -467,6 +497,46 @@ TEST_P(Percorre, TheSettlementWindow) {
   ui::FreeAndNil(F_Recebimento_Titulo);
 }
 
+// The bank register as the payment modality window opens it: every demo bank in the bank window, with
+// each cheque position dialog, the first slip field layout with its first field, and the first
+// statement mapping.
+TEST_P(Percorre, EveryBank) {
+  std::vector<Linhas> campos = {
+      {nullptr, "b_modifica", "F_Config_Boleto", [] { return TemLinhas(F_Banco_Detalhe->F_TipoCodBar->Q_Config_Boleto); }},
+  };
+  std::vector<Linhas> linhas = {
+      {"TS_Cheque", "b_valor", "F_Detalhe_Banco_Cheque_Valores", {}},
+      {"TS_Cheque", "b_extenso1", "F_Detalhe_Banco_Cheque_Extenso", {}},
+      {"TS_Cheque", "b_extenso2", "F_Detalhe_Banco_Cheque_Extenso2", {}},
+      {"TS_Cheque", "b_nominal", "F_Detalhe_Banco_Cheque_Nominal", {}},
+      {"TS_Cheque", "b_data", "F_Detalhe_Banco_Cheque_Data", {}},
+      {"TS_Cheque", "b_ano", "F_Detalhe_Banco_Cheque_Ano", {}},
+      {"TS_Cheque", "b_vencimento", "F_Detalhe_Banco_Cheque_Vencimento", {}},
+      {"TS_TipoCodBar", "b_modifica_tipo", "F_TipoCodBar", [] { return TemLinhas(F_Banco_Detalhe->Q_TipoCodBar); },
+       [&](ui::TForm& f) { AbreLinhas(f, campos); }},
+      {"TS_Extrato", "b_modifica_extrato", "F_Banco_Detalhe_Extrato_Bancario",
+       [] { return TemLinhas(F_Banco_Detalhe->Q_HistConcBanco); }},
+  };
+  TF_Banco* lista = ui::Create<TF_Banco>(&ui::Application());
+  int bancos = 0;
+  AbreEPercorre("F_Banco", [&] { ui::SafeCall([&] { lista->ShowModal(); }); }, [&](ui::TForm&) {
+    std::vector<rtl::Variant> codigos;
+    for (lista->Q_Banco->First(); !lista->Q_Banco->Eof(); lista->Q_Banco->Next())
+      codigos.push_back(lista->Q_Banco->FieldValue(QStringLiteral("CODIGO_BANCO")));
+    for (const rtl::Variant& codigo : codigos) {
+      SCOPED_TRACE(codigo.toString().toStdString());
+      ASSERT_TRUE(lista->Q_Banco->Locate(QStringLiteral("CODIGO_BANCO"), {codigo}));
+      if (AbreEPercorre("F_Banco_Detalhe", [&] { ui::SafeCall([&] { lista->B_Altera->Click(); }); },
+                        [&](ui::TForm& f) { AbreLinhas(f, linhas); }))
+        ++bancos;
+    }
+  });
+  ui::FreeAndNil(lista);
+  EXPECT_GE(bancos, 6);
+  for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
+  for (const Linhas& l : campos) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
+}
+
 // Every demo title payable in the editor, opened through the titles payable list, with the first
 // modality row, cost line and attachment of each opened in their windows.
 TEST_P(Percorre, EveryTitlePayable) {
@@ -513,8 +583,9 @@ TEST_P(Percorre, EveryTitlePayable) {
 }
 
 // The host's own windows: the two custody windows open on the demo batches and accounts, and the
-// return window opens the return wizard for each kind of return (with the instruction window where
-// the wizard starts on it); each is left without running anything.
+// return window opens the return wizard for each kind of return (with the reason register and its
+// first reason, and the instruction window where the wizard starts on it); each is left without
+// running anything.
 TEST_P(Percorre, FromTheHostsOwnWindows) {
   {
     TJanelaRemessaCustodia remessa(nullptr, [](TCustodiaHost* const* v) {
@@ -533,7 +604,8 @@ TEST_P(Percorre, FromTheHostsOwnWindows) {
     std::vector<Passo> passos;   // from the wizard on
   };
   const std::vector<Devolucao> devolucoes = {
-      {0, 0, {}}, {0, 1, {}}, {1, 0, {}}, {1, 1, {}}, {2, 0, {{nullptr, "B_Instrucao5", "F_Instrucao_Titulo"}}},
+      {0, 0, {{nullptr, "b_cadastro_motivo", "F_MotivoDevolucao"}, {nullptr, "B_Altera", "F_MotivoDevolucaoDetalhe"}}},
+      {0, 1, {}}, {1, 0, {}}, {1, 1, {}}, {2, 0, {{nullptr, "B_Instrucao5", "F_Instrucao_Titulo"}}},
       {3, 0, {}}, {4, 0, {}}, {5, 0, {}}, {6, 0, {}}, {7, 0, {}}, {8, 0, {}},
   };
   for (const Devolucao& d : devolucoes) {
