@@ -235,6 +235,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::TComp
   B_AtualizaCadForn->SetBounds(bx + 8, 0, 130, 40);
   B_Leitor = new ui::TSpeedButton(ToolBar1, QStringLiteral("B_Leitor"), QStringLiteral("&Leitor"));
   B_Leitor->SetBounds(bx + 142, 0, 80, 40);
+  B_Leitor->SetHint(QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"));
 
   pnlBancoModalidade = new ui::TPanel(this, QStringLiteral("pnlBancoModalidade"));
   pnlBancoModalidade->SetBounds(0, 44, 1000, 40);
