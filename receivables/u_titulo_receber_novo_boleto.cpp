@@ -251,18 +251,25 @@ void TF_Titulo_Receber_Novo_Detalhe::PercorreBoletosLista() {
   TF_Titulo_Receber_Novo& l = *Lista;
   db::TQuery& q = *l.Q_Titulo_Receber;
   std::unique_ptr<TJanelaBoletoTitulo> dialogo;
+  // A homologation failure of any title of the run stays reported: a later title, refused for
+  // another reason or issued by the dialog, does not clear it.
+  bool erroHomologacao = vErroHomologacao;
   struct Volta {
     db::TQuery& q;
     std::unique_ptr<TJanelaBoletoTitulo>& dialogo;
+    bool& erro;
+    bool& flag;
     ~Volta() {
       dialogo.reset();
+      flag = erro || flag;
       q.EnableControls();
     }
-  } volta{q, dialogo};
+  } volta{q, dialogo, erroHomologacao, vErroHomologacao};
   q.DisableControls();
   dialogo = ServicosCobranca().CriaJanelaBoleto(&l);
   auto f = [&](const char* n) -> db::TField& { return q.FieldByName(QString::fromLatin1(n)); };
   for (q.First(); !q.Eof(); q.Next()) {
+    erroHomologacao = erroHomologacao || vErroHomologacao;
     if (f("check").AsInteger() != 1 || f("QTDE_BOLETOS").AsInteger() != 0) continue;
     const double chave = f("CHAVE").AsFloat();
     {
