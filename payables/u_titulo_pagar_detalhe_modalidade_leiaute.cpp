@@ -155,7 +155,7 @@ struct Construtor {
     b->SetLookupButton(Botao(pai, botao));
     if (cadastro) Botao(pai, cadastro, "+");
     Rotulo(pai, nome, "");
-    Edit(pai, tipo, "ID_TIPO_CODBAR", "Tipo Código de Barra");
+    Edit(pai, tipo, "ID_TIPO_CODBAR", "Tipo Código Barra");
     if (layout) Grupo(pai, layout, nullptr, "", {{"B", "Código de Barra"}, {"L", "Linha Digitável"}});
     Texto(pai, codigo, "Código de Barra");
     Edit(pai, nullptr, "DATA_VENCIMENTO_BOLETO", "Vencimento");
@@ -435,7 +435,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
     };
   k.Edit(P("TabSheet_terceiro"), "edBanco", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet_terceiro"), "B_Banco_Pagfor"));
   k.Rotulo(P("TabSheet_terceiro"), "lbbanco", "");
-  k.Edit(P("TabSheet_terceiro"), "dbtTipoCodBar", "ID_TIPO_CODBAR", "Tipo Código de Barra");
+  k.Edit(P("TabSheet_terceiro"), "dbtTipoCodBar", "ID_TIPO_CODBAR", "Tipo Código Barra");
   k.Texto(P("TabSheet_terceiro"), "ed_Codigo_Barra", "Código de Barra");
   k.Edit(P("TabSheet_ChequeOp"), nullptr, "INSTRUCAO", "Instrução");
   k.Edit(P("TabDDA"), "DBEdit115", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabDDA"), "SpeedButton4"));
@@ -509,7 +509,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
     if (documento) cnpj->OnExit = [this](ui::TObject*) { FinalidadeHSBCExit(); };
   }
   k.Edit(P("TabSheet2"), "DBEdit13", "CODIGO_BANCO_FORNECEDOR", "Banco")->SetLookupButton(k.Botao(P("TabSheet2"), "SpeedButton10"));
-  k.Edit(P("TabSheet2"), "dbtTipoCodBarHSBC", "ID_TIPO_CODBAR", "Tipo Código de Barra");
+  k.Edit(P("TabSheet2"), "dbtTipoCodBarHSBC", "ID_TIPO_CODBAR", "Tipo Código Barra");
   k.Texto(P("TabSheet2"), "edtCodBarHSBC", "Código de Barra");
 
   // Unibanco.

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include "core/c_global_form.h"
 #include "core/f_notify.h"
 #include "core/u_kolva.h"
 #include "core/u_kolva_janelas.h"
@@ -118,6 +119,25 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaAbaBoleto() {
     ui::TColumn* col = grdBoleto->Columns().Add(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo), c.largura);
     col->TitleAlignment = ui::taCenter;
   }
+  // The justification opens as a read-only memo from its cell.
+  ui::TColumn* justificativa = grdBoleto->Columns().ByField(QStringLiteral("JUSTIFICATIVA"));
+  justificativa->ShowButton = [](const ui::TGridRow& r) { return !r.Value(QStringLiteral("JUSTIFICATIVA")).toString().isEmpty(); };
+  justificativa->ButtonHint = QStringLiteral("Justificativa");
+  grdBoleto->OnCellButtonClick = [this](ui::TColumn*) { MostraJustificativaBoleto(); };
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::MostraJustificativaBoleto() {
+  if (!qryTituloReceberBoleto->Active() || qryTituloReceberBoleto->IsEmpty()) return;
+  std::unique_ptr<TFilter> f(new TFilter(this, QStringLiteral("F_Justificativa_Boleto")));
+  f->SetCaption(QStringLiteral("Justificativa"));
+  f->resize(420, 240);
+  auto* memo = Campo<ui::TDBMemo>(f.get(), QStringLiteral("mmJustificativa"), dsTituloReceberBoleto, QStringLiteral("JUSTIFICATIVA"),
+                                  0, 0, 420, 196);
+  memo->SetReadOnly(true);
+  f->B_OK->SetCaption(QStringLiteral("&Sair"));
+  f->B_OK->SetBounds(330, 204, 80, 26);
+  f->B_Cancela->SetVisible(false);
+  f->ShowModal();
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::AbreBoletos() {
@@ -231,18 +251,25 @@ void TF_Titulo_Receber_Novo_Detalhe::PercorreBoletosLista() {
   TF_Titulo_Receber_Novo& l = *Lista;
   db::TQuery& q = *l.Q_Titulo_Receber;
   std::unique_ptr<TJanelaBoletoTitulo> dialogo;
+  // A homologation failure of any title of the run stays reported: a later title, refused for
+  // another reason or issued by the dialog, does not clear it.
+  bool erroHomologacao = vErroHomologacao;
   struct Volta {
     db::TQuery& q;
     std::unique_ptr<TJanelaBoletoTitulo>& dialogo;
+    bool& erro;
+    bool& flag;
     ~Volta() {
       dialogo.reset();
+      flag = erro || flag;
       q.EnableControls();
     }
-  } volta{q, dialogo};
+  } volta{q, dialogo, erroHomologacao, vErroHomologacao};
   q.DisableControls();
   dialogo = ServicosCobranca().CriaJanelaBoleto(&l);
   auto f = [&](const char* n) -> db::TField& { return q.FieldByName(QString::fromLatin1(n)); };
   for (q.First(); !q.Eof(); q.Next()) {
+    erroHomologacao = erroHomologacao || vErroHomologacao;
     if (f("check").AsInteger() != 1 || f("QTDE_BOLETOS").AsInteger() != 0) continue;
     const double chave = f("CHAVE").AsFloat();
     {

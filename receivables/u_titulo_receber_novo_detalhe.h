@@ -294,6 +294,8 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   void btnNovoBoletoClick(ui::TObject* Sender);
   void btnComplementarClick(ui::TObject* Sender);
   void btnSubstituirBoletoClick(ui::TObject* Sender);
+  // The justification of the current slip row in a read-only memo over the grid.
+  void MostraJustificativaBoleto();
   // The invoice of the title must be authorised before its slip is shown or issued.
   void VerificaSituacaoNota(double chave);
   void AbreBoletos();

@@ -448,14 +448,22 @@ void TF_Titulo_Receber_Novo_Detalhe::AtualizaLinhaTituloReceber() {
     LimpaClausulaIn(43);
     if (lista.State() == db::TDataSetState::dsBrowse) lista.Edit();
     l.Upd_Titulo_Receber->ModifySQL.SetText(QStringLiteral("INSERT INTO kolva.clausula_in(chave, numero) VALUES (43,1)"));
-    for (int i = 0; i < q.FieldCount(); ++i)
-      if (db::TField* f = lista.FindField(q.Fields(i).FieldName())) f->SetValue(q.Fields(i).Value());
-    // Only the row is refreshed: the title's checks do not run.
-    l.vSelecao = true;
-    lista.Post();
-    l.vSelecao = false;
-    lista.ApplyUpdates();
-    lista.CommitUpdates();
+    try {
+      for (int i = 0; i < q.FieldCount(); ++i)
+        if (db::TField* f = lista.FindField(q.Fields(i).FieldName())) f->SetValue(q.Fields(i).Value());
+      // Only the row is refreshed: the title's checks do not run.
+      l.vSelecao = true;
+      lista.Post();
+      l.vSelecao = false;
+      lista.ApplyUpdates();
+      lista.CommitUpdates();
+    } catch (...) {
+      // The values read belong to a transaction that is being rolled back: the row must not keep
+      // them as a change that the title's next save would write.
+      if (lista.State() != db::TDataSetState::dsBrowse) lista.Cancel();
+      lista.CancelUpdates();
+      throw;
+    }
   }
   if (lista.State() == db::TDataSetState::dsBrowse) lista.Edit();
 }

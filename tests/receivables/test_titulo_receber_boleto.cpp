@@ -1,7 +1,9 @@
 // The title window's slip tab: the checks that gate viewing and issuing a slip and the
 // complementary and substitute slips, offscreen on the embedded ERP database. The slip windows of the
 // bank collection are replaced by a recorder of what the tab hands them.
+#include <QApplication>
 #include <QString>
+#include <QTest>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -120,6 +122,35 @@ TEST_F(BoletoTitulo, SubstituteAndComplementarySlipsFollowHistoryAndWithdrawal) 
     EXPECT_FALSE(Clica(w.btnComplementar));
   });
   EXPECT_EQ(chamadas, (std::vector<QString>{QStringLiteral("ver 5001 1"), QStringLiteral("complementar S")}));
+}
+
+// A slip's justification opens whole from its cell, in a memo the user cannot change; a slip without
+// one has no button.
+TEST_F(BoletoTitulo, TheJustificationOfASlipOpensWholeAndReadOnly) {
+  const QString texto = QString(300, QLatin1Char('j'));
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER_BOLETO SET JUSTIFICATIVA = '%1' WHERE ID_TITULO_RECEBER_BOLETO = 901").arg(texto));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO, "
+                      "USUARIO_CRIACAO, DATA_CRIACAO, ORIGEM, VALOR_BOLETO) VALUES (902, 5001, 'C.PDF', 'KOLVA', SYSDATE, 'M', 100)"));
+  NoTitulo([&](TF_Titulo_Receber_Novo_Detalhe& w) {
+    ui::TDBGrid* g = w.grdBoleto;
+    const int coluna = 4;   // "Justificativa"
+    ASSERT_EQ(g->Columns()[coluna]->Title, QStringLiteral("Justificativa"));
+    EXPECT_FALSE(g->CellButtonShown(0, coluna));   // the newest slip has none
+    ASSERT_TRUE(g->CellButtonShown(1, coluna));
+    bool mostrou = false;
+    ui.OnModal(QStringLiteral("F_Justificativa_Boleto"), [&](ui::TForm& f) {
+      mostrou = true;
+      auto* m = f.findChild<ui::TDBMemo*>(QStringLiteral("mmJustificativa"));
+      ASSERT_TRUE(m);
+      EXPECT_EQ(m->Text(), texto);
+      EXPECT_TRUE(m->ReadOnly());
+      f.Close();
+    });
+    QApplication::processEvents();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellButtonRect(1, coluna).center());
+    EXPECT_TRUE(mostrou);
+    EXPECT_FALSE(w.qryTituloReceberBoleto->UpdatesPending());
+  });
 }
 
 // No slip yet: viewing offers to issue one (No: nothing happens); the complementary slip is refused.

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cmath>
 #include <memory>
+#include <sqlite3.h>
 
 #include "tests/common/erp_test_db.h"
 #include "core/u_kolva.h"
@@ -152,6 +153,30 @@ TEST_F(LinhasTitulo, RowRefreshTakesTheServerValuesWithoutWritingTheTitle) {
     EXPECT_EQ(l.State(), db::TDataSetState::dsEdit);
     EXPECT_EQ(F_Titulo_Receber_Novo->Upd_Titulo_Receber->ModifySQL.Text(), modifica);
     EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 43")).toInt(), 1);
+  });
+}
+
+// A refresh that fails inside the instruction's transaction leaves no change of the list row behind:
+// the values it read are rolled back with the instruction, and the title's next save does not write them.
+TEST_F(LinhasTitulo, AFailedRowRefreshLeavesNoPendingChangeOfTheTitle) {
+  char* erro = nullptr;
+  ASSERT_EQ(sqlite3_exec(handle,
+                         "CREATE TEMP TRIGGER recusa_43 BEFORE INSERT ON \"KOLVA.CLAUSULA_IN\" WHEN NEW.CHAVE = 43 "
+                         "BEGIN SELECT RAISE(ABORT, 'ORA-20001: recusado'); END",
+                         nullptr, nullptr, &erro),
+            SQLITE_OK)
+      << (erro ? erro : "");
+  NoTitulo([&](TF_Titulo_Receber_Novo_Detalhe& w) {
+    db::TQuery& l = *F_Titulo_Receber_Novo->Q_Titulo_Receber;
+    const QString modifica = F_Titulo_Receber_Novo->Upd_Titulo_Receber->ModifySQL.Text();
+    database->StartTransaction();
+    exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET VALOR = 80 WHERE SEQUENCIAL_TITULO_RECEBER = 5001"));
+    EXPECT_THROW(w.AtualizaLinhaTituloReceber(), std::exception);
+    database->Rollback();
+    EXPECT_EQ(F_Titulo_Receber_Novo->Upd_Titulo_Receber->ModifySQL.Text(), modifica);
+    EXPECT_FALSE(l.UpdatesPending());
+    EXPECT_EQ(l.FieldByName(QStringLiteral("VALOR")).AsFloat(), 100.0);
+    EXPECT_EQ(one(QStringLiteral("SELECT VALOR FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 5001")).toFloat(), 100.0);
   });
 }
 

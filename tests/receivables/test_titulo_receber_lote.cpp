@@ -141,6 +141,37 @@ TEST_F(LoteTitulos, ARefusalInsideTheRunRestoresTheListsControls) {
   EXPECT_FALSE(F_Titulo_Receber_Novo_Detalhe->ImpressaoBoletoPelaTelaTituloReceber);
 }
 
+// A title whose slip account is not homologated makes the run end with the divergence report, also
+// when a later title of the walk is refused for having no account at all.
+TEST_F(LoteTitulos, AHomologationFailureShowsTheReportWhateverTheLaterTitles) {
+  struct Relatorio : TServicosCobranca {
+    int* vezes;
+    explicit Relatorio(int* v) : vezes(v) {}
+    void ImprimeDivergenciasHomologacao() override { ++*vezes; }
+  };
+  int relatorios = 0;
+  InstalaServicosCobranca(std::make_unique<Relatorio>(&relatorios));
+  titulo(5001, 1, 100);
+  titulo(5002, 1, 200);
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET SEQUENCIAL_CONTA_CORRENTE = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 5002"));
+  exec(QStringLiteral("DELETE FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_ESPECIE_COBRANCA = 1"));
+  auto* l = Lista();
+  ASSERT_TRUE(Localiza(5001));
+  l->Marca(1);
+  ASSERT_TRUE(Localiza(5002));
+  l->Marca(1);
+  ui.AnswerBox(ui::mrYes, QStringLiteral("Confirma a geração dos boletos"));
+  l->b_Boleto->Click();
+  InstalaServicosCobranca(nullptr);
+  auto mensagem = [](int t) {
+    return one(QStringLiteral("SELECT MENSAGEM FROM KOLVA_FIN.TITULO_RECEB_INCONSISTENCIA WHERE SEQUENCIAL_TITULO_RECEBER = %1").arg(t))
+        .toString();
+  };
+  EXPECT_TRUE(mensagem(5001).startsWith(QStringLiteral("ATENÇÃO: Não está homologada a impressão de boleto para a conta")));
+  EXPECT_EQ(mensagem(5002), QStringLiteral("Não foi informado a Conta Corrente no Título a Receber!"));
+  EXPECT_EQ(relatorios, 1);
+}
+
 // The export: the header as it stands, the amounts with a point, an empty settlement date as an empty
 // column, a name with a comma and a quote quoted, Windows-1252 bytes, CRLF, and ".csv" only once.
 TEST_F(LoteTitulos, ExportWritesQuotedWindows1252LinesAndOneCsvEnding) {
