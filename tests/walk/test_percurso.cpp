@@ -1,12 +1,14 @@
 // Every window the host program reaches, walked offscreen on a fresh demo database as a user would:
 // each window opened by its button, every tab page selected, every grid sorted by each of its column
-// titles, the first row of each list opened in its window and closed again without saving. Any error box, unexpected window or exception fails the walk.
+// titles, every lookup opened, the first row of each list opened in its window and closed again
+// without saving. Any error box, unexpected window or exception fails the walk.
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QPushButton>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -230,6 +232,7 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
       QStringList vistas;
       PercorreAbas(f, vistas);
       abas << vistas;
+      Consultas(f);
       if (dentro) dentro(f);
       Fecha(f);
     });
@@ -237,6 +240,27 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
     esperadas.pop_back();
     EXPECT_TRUE(abriu) << janela << " did not open";
     return abriu;
+  }
+
+  // Presses the lookup button of every control of f that has one (when enabled and shown, its tab
+  // selected first): each opens a global lookup window, left without a choice. Every window walked
+  // gets this.
+  void Consultas(ui::TForm& f) {
+    std::vector<ui::TSpeedButton*> botoes;
+    for (QWidget* w : f.findChildren<QWidget*>())
+      if (auto* c = dynamic_cast<ui::TControl*>(w))
+        if (ui::TSpeedButton* b = c->LookupButton(); b && std::find(botoes.begin(), botoes.end(), b) == botoes.end())
+          botoes.push_back(b);
+    // Not list lookups: the attachment window's button chooses a file, and the payee's asks for the
+    // supplier first (walked on titles that have one).
+    const QStringList fora = {QStringLiteral("B_Anexo"), QStringLiteral("btnFavorecido")};
+    for (ui::TSpeedButton* b : botoes) {
+      if (fora.contains(b->objectName())) continue;
+      MostraAbas(b);
+      if (!b->isEnabled() || !b->isVisibleTo(&f)) continue;
+      SCOPED_TRACE(b->objectName().toStdString());
+      AbreEPercorre("F_PesquisaGlobal*", [b] { ui::SafeCall([b] { b->Click(); }); });
+    }
   }
   struct Esperada {
     QString janela;
@@ -460,8 +484,8 @@ TEST_P(Percorre, FromTheContractList) {
 }
 
 // Every demo title receivable, opened in the title window as the other windows open it (through the
-// list, not shown), with the first instruction and comment of each opened in their windows, the add
-// and slip windows, and each lookup of the window (left without a choice).
+// list, not shown), with the first instruction and comment of each opened in their windows, and the
+// add and slip windows.
 TEST_P(Percorre, EveryTitleReceivable) {
   db::TQuery chaves;
   chaves.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA FROM KOLVA_FIN.TITULO_RECEBER ORDER BY 1"));
@@ -472,19 +496,6 @@ TEST_P(Percorre, EveryTitleReceivable) {
       {"TabSheet6", "b_Mod_Comentario", "F_Acompanhamento_Titulo_Receber",
        [] { return TemLinhas(F_Titulo_Receber_Novo_Detalhe->Q_Comentario); }},
       {"TabSheet5", "b_add_instrucao", "F_Titulo_Receber_Novo_Detalhe_Instrucao", {}},
-      {nullptr, "b_cliente", "F_PesquisaGlobal*", {}},
-      {nullptr, "btnCedente", "F_PesquisaGlobal*", {}},
-      {nullptr, "b_emitente", "F_PesquisaGlobal*", {}},
-      {nullptr, "b_representante", "F_PesquisaGlobal*", {}},
-      {nullptr, "b_empresa", "F_PesquisaGlobal*", {}},
-      {nullptr, "b_Local", "F_PesquisaGlobal*", {}},
-      {nullptr, "B_Especie", "F_PesquisaGlobal*", {}},
-      {nullptr, "b_Especie_Cobranca", "F_PesquisaGlobal*", {}},
-      {nullptr, "b_banco", "F_PesquisaGlobal*", {}},
-      {nullptr, "b_conta_corrente", "F_PesquisaGlobal*", {}},
-      {nullptr, "b_empenho", "F_PesquisaGlobal*", {}},
-      {nullptr, "b_objeto_custo", "F_PesquisaGlobal*", {}},
-      {nullptr, "b_indice", "F_PesquisaGlobal*", {}},
       {"TabSheet6", "b_add_adiciona", "F_Acompanhamento_Titulo_Receber", {}},
       // A slip is issued only for an account homologated for the title's collection species, and
       // never once something was received.
@@ -621,31 +632,20 @@ TEST_P(Percorre, EveryBank) {
 
 // Every demo title payable in the editor, opened through the titles payable list, with the first
 // modality row, cost line and attachment of each opened in their windows, the add and invoice
-// windows, and each lookup of the editor (left without a choice).
+// windows and the payee lookup.
 TEST_P(Percorre, EveryTitlePayable) {
   db::TQuery chaves;
   chaves.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.TITULO_PAGAR ORDER BY 1"));
   chaves.Open();
-  std::vector<Linhas> custo = {
-      {nullptr, "b_empenho", "F_PesquisaGlobal*", {}},
-      {nullptr, "b_objeto", "F_PesquisaGlobal*", {}},
-  };
   std::vector<Linhas> linhas = {
       {"TabSheet2", "b_modifica", "F_Titulo_Pagar_Detalhe_Custo",
-       [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar); }, [&](ui::TForm& f) { AbreLinhas(f, custo); }},
+       [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar); }},
       {"TabSheet4", "SpeedButton2", "F_Titulo_Pagar_Detalhe_Modalidade",
        [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_Titulo_Modalidade); }},
       {"tabAnexos", "B_ModificaAnexos", "F_Titulo_Pagar_Detalhe_Anexos",
        [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_TituloPagarAnexos); }},
       {"TabSheet2", "b_adiciona", "F_Titulo_Pagar_Detalhe_Custo", {}},
-      {nullptr, "b_Empresa", "F_PesquisaGlobal*", {}},
-      {nullptr, "B_Local", "F_PesquisaGlobal*", {}},
-      {nullptr, "B_Especie", "F_PesquisaGlobal*", {}},
-      {nullptr, "b_Fornecedor", "F_PesquisaGlobal*", {}},
-      {nullptr, "b_indice", "F_PesquisaGlobal*", {}},
-      {nullptr, "b_Banco", "F_PesquisaGlobal*", {}},
       {nullptr, "btnFavorecido", "F_PesquisaGlobal*", {}},
-      {nullptr, "B_Contrato", "F_PesquisaGlobal*", {}},
       {"TabSheet4", "SpeedButton1", "F_Titulo_Pagar_Detalhe_Modalidade", {}},
       {"TabSheet5", "b_add_ocorrencia", "F_Titulo_Pagar_Detalhe_Ocorrencia", {}},
       {"tabAnexos", "B_AdicionaAnexos", "F_Titulo_Pagar_Detalhe_Anexos", {}},
@@ -675,7 +675,6 @@ TEST_P(Percorre, EveryTitlePayable) {
   ui::FreeAndNil(F_Titulo_Pagar);
   EXPECT_GE(titulos, 20);
   for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
-  for (const Linhas& l : custo) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
 }
 
 // The host's own windows: the two custody windows open on the demo batches and accounts, and the
