@@ -494,6 +494,10 @@ void TF_Titulo_Pagar_Detalhe_Custo::FormClose(ui::TObject* Sender, ui::TCloseAct
         if (EmEdicao(q)) q.Post();
         q.ApplyUpdates();
         q.CommitUpdates();
+      } else {
+        // No: the line goes back to what is stored (a new one goes).
+        if (EmEdicao(q)) q.Cancel();
+        q.CancelUpdates();
       }
     }
   }

@@ -550,6 +550,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(ui::TObject* Sender) {
 // ---- Save ----
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::Grava() {
+  // The merchandise-return wizard's transaction carries the row (also when the close asks to save).
+  if (RetornoMercadoria()) {
+    GravaNaDevolucao();
+    return;
+  }
   if (MainTable && MainTable->FieldValue(QStringLiteral("CODIGO_BANCO_MODALIDADE")).toFloat() == 41) {
     const QString forma = MainTable->FieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).AsString();
     auto* camara = Controle<ui::TRadioGroupCtl>(QStringLiteral("rgpBanrisulCamaraCompensacao"));
@@ -575,8 +580,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::B_GravaClick(ui::TObject* Sender) {
     TF_DetailGrid2::B_GravaClick(Sender);
     return;
   }
+  GravaNaDevolucao();
+  Close();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::GravaNaDevolucao() {
   // The merchandise-return wizard's transaction carries the row: post and apply, nothing else.
-  chaveBradesco();
   ExecutaOnExit();
   try {
     if (EmEdicao(MainTable)) MainTable->Post();
@@ -586,7 +595,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::B_GravaClick(ui::TObject* Sender) {
     if (MainTable->Active() && !EmEdicao(MainTable) && !MainTable->IsEmpty()) MainTable->Edit();
     throw;
   }
-  Close();
 }
 
 // ---- PIX keys ----

@@ -66,6 +66,8 @@ class TF_Titulo_Pagar_Detalhe_Modalidade : public TF_DetailGrid2 {
   void ConfiguraFormaLancamento();
   void AbreListasBanco();
   void Grava() override;
+  // Return mode: posts and applies the row inside the wizard's transaction, without one of its own.
+  void GravaNaDevolucao();
   void B_GravaClick(ui::TObject* Sender) override;
   void PageControl1Change(ui::TObject* Sender);
   // The PIX key memo of a tab: its check on leaving, the typing filter, the key type's change.

@@ -206,7 +206,17 @@ TEST_F(JanelaCusto, ReturnModeSavesInsideTheReturnsTransaction) {
       f.Close();
     });
     F_Titulo_Pagar_Detalhe->b_modifica->Click();
-    if (C().State() == db::TDataSetState::dsEdit) C().Cancel();
+    EXPECT_EQ(C().State(), db::TDataSetState::dsBrowse);
+    EXPECT_DOUBLE_EQ(C().FieldByName(QStringLiteral("VALOR")).AsFloat(), 1000.0);
+    // A new line refused at the close goes: nothing of it is stored by a later save.
+    Adiciona([&](TF_Titulo_Pagar_Detalhe_Custo& j) {
+      C().FieldByName(QStringLiteral("CODIGO_EMPENHO")).SetAsInteger(1);
+      C().FieldByName(QStringLiteral("VALOR")).SetAsFloat(5);
+      ui.AnswerBox(ui::mrNo, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+      j.Close();
+    });
+    EXPECT_EQ(C().State(), db::TDataSetState::dsBrowse);
+    EXPECT_FALSE(C().UpdatesPending());
   });
   EXPECT_TRUE(database->InTransaction());
   EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT VALOR FROM KOLVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2960")).toFloat(), 1000.0);

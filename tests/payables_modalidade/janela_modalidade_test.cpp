@@ -221,6 +221,27 @@ TEST_F(JanelaModalidade, ReturnModeSaveAppliesTheRowInTheCallersTransaction) {
   EXPECT_EQ(linhas(), 0);
 }
 
+// In return mode closing with changes and answering Yes stores the row in the wizard's
+// transaction too: it is neither committed nor rolled back by the window.
+TEST_F(JanelaModalidade, ReturnModeCloseWithYesKeepsTheCallersTransaction) {
+  database->StartTransaction();
+  NovaLinha(
+      [&](Janela& j) {
+        Banco(j, 41, "01");
+        C(j, "VALOR").SetAsFloat(100);
+        ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja gravar"));
+        j.Close();
+        EXPECT_FALSE(j.Visible());
+        EXPECT_TRUE(database->InTransaction());
+        EXPECT_EQ(linhas(), 1);
+      },
+      true);
+  ASSERT_TRUE(database->InTransaction());
+  EXPECT_EQ(linhas(), 1);
+  database->Rollback();
+  EXPECT_EQ(linhas(), 0);
+}
+
 // In return mode "Excl&ui" deletes the row inside the wizard's transaction: it is gone from the
 // database once the editor has closed, and a rollback brings it back.
 TEST_F(JanelaModalidade, ReturnModeDeleteReachesTheDatabaseInTheCallersTransaction) {
