@@ -8,6 +8,7 @@
 #include "core/datamodule.h"
 #include "core/f_erro.h"
 #include "core/f_pesquisaglobal.h"
+#include "core/f_preview.h"
 #include "core/u_kolva.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -42,6 +43,9 @@ void Startup() {
   app.SetMainForm(nullptr);
   // 3. The library's date format.
   rtl::FormatSettings().ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+  // 4. Every report shown on screen opens in the library's preview window, whichever report is
+  //    shown first.
+  RegistraPreview();
   started = true;
 }
 

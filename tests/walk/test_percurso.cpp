@@ -571,6 +571,15 @@ TEST_P(Percorre, TheTitleListsShown) {
   if (!F_Titulo_Pagar->Q_TituloPagar->IsEmpty())
     AbreEPercorre("F_Titulo_Pagar_Detalhe", [&] { ui::SafeCall([&] { F_Titulo_Pagar->B_Altera->Click(); }); });
   Ferramentas(*F_Titulo_Pagar);
+  // The payment receipt of a settled title marked in the grid (the configured layout prints one
+  // receipt a title).
+  ui::SafeCall([&] { F_Titulo_Pagar->AbreTitulo(2003); });
+  if (F_Titulo_Pagar->Q_TituloPagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), {rtl::Variant(2003)})) {
+    F_Titulo_Pagar->DBGrid1->SetCurrentRowSelected(true);
+    if (const auto recibo = Botao(*F_Titulo_Pagar, "B_Recibo")) AbreEPercorre("F_Preview", recibo);
+  } else {
+    ADD_FAILURE() << "the settled title 2003 is not found";
+  }
   Fecha(*F_Titulo_Pagar);
   if (ui::Application().MainForm() == F_Titulo_Pagar) ui::Application().SetMainForm(nullptr);
   ui::FreeAndNil(F_Titulo_Pagar);
@@ -660,6 +669,7 @@ TEST_P(Percorre, EveryTitlePayable) {
       {"tabAnexos", "B_ModificaAnexos", "F_Titulo_Pagar_Detalhe_Anexos",
        [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_TituloPagarAnexos); }},
       {"TabSheet2", "b_adiciona", "F_Titulo_Pagar_Detalhe_Custo", {}},
+      {"TabSheet3", "b_imprimir", "F_Preview", [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_Baixa); }},
       {nullptr, "btnFavorecido", "F_PesquisaGlobal*", {}},
       {"TabSheet4", "SpeedButton1", "F_Titulo_Pagar_Detalhe_Modalidade", {}},
       {"TabSheet5", "b_add_ocorrencia", "F_Titulo_Pagar_Detalhe_Ocorrencia", {}},
