@@ -28,6 +28,8 @@ TF_Titulo_Receber_Inconsistencias::TF_Titulo_Receber_Inconsistencias(ui::TCompon
   grdInconsistencias->SetReadOnly(true);
   ui::TColumn* c = grdInconsistencias->Columns().Add(QStringLiteral("MENSAGEM"), QStringLiteral("Inconsistência"), 620);
   c->TitleAlignment = ui::taCenter;
+  // Each message is shown whole, over as many lines as it needs; the user may still resize a row.
+  grdInconsistencias->setWordWrap(true);
 }
 
 TF_Titulo_Receber_Inconsistencias::~TF_Titulo_Receber_Inconsistencias() {
@@ -42,4 +44,5 @@ void TF_Titulo_Receber_Inconsistencias::FormShow(ui::TObject* Sender) {
     titulo = F_Titulo_Receber_Novo->Q_Titulo_Receber->FieldValue(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
   Q_Inconsistencias->ParamByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).SetValue(titulo);
   Q_Inconsistencias->Open();
+  grdInconsistencias->resizeRowsToContents();
 }

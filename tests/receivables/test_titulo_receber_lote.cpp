@@ -15,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/testkit.h"
 #include "receivables/u_servicos_receber.h"
+#include "receivables/u_titulo_receber_inconsistencias.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
 
@@ -170,6 +171,30 @@ TEST_F(LoteTitulos, AHomologationFailureShowsTheReportWhateverTheLaterTitles) {
   EXPECT_TRUE(mensagem(5001).startsWith(QStringLiteral("ATENÇÃO: Não está homologada a impressão de boleto para a conta")));
   EXPECT_EQ(mensagem(5002), QStringLiteral("Não foi informado a Conta Corrente no Título a Receber!"));
   EXPECT_EQ(relatorios, 1);
+}
+
+// The inconsistency list of a title shows its messages in the order they were written, each whole.
+TEST_F(LoteTitulos, TheInconsistencyListShowsEveryMessageWhole) {
+  titulo(5001, 1, 100);
+  const QString longa = QStringLiteral("ATENÇÃO: Não está homologada a impressão de boleto para a conta \" 123 \", espécie de "
+                                       "cobrança 00001 e não será possível a emissão do boleto, por favor, contacte o "
+                                       "administrador do sistema!");
+  auto* l = Lista();
+  ASSERT_TRUE(Localiza(5001));
+  l->InsereInconsistencia(longa, 5001);
+  l->InsereInconsistencia(QStringLiteral("Não foi informado a Conta Corrente no Título a Receber!"), 5001);
+  bool aberta = false;
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Inconsistencias"), [&](ui::TForm& f) {
+    aberta = true;
+    ui::TDBGrid* g = F_Titulo_Receber_Inconsistencias->grdInconsistencias;
+    ASSERT_EQ(g->RowCount(), 2);
+    EXPECT_EQ(g->CellText(0, 0), longa);
+    EXPECT_EQ(g->CellText(1, 0), QStringLiteral("Não foi informado a Conta Corrente no Título a Receber!"));
+    EXPECT_GT(g->rowHeight(0), g->rowHeight(1));   // the long message takes more than one line
+    f.Close();
+  });
+  l->grd_TituloReceber->OnCellButtonClick(nullptr);
+  EXPECT_TRUE(aberta);
 }
 
 // The export: the header as it stands, the amounts with a point, an empty settlement date as an empty

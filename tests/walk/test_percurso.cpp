@@ -1,12 +1,14 @@
 // Every window the host program reaches, walked offscreen on a fresh demo database as a user would:
 // each window opened by its button, every tab page selected, every grid sorted by each of its column
-// titles, the first row of each list opened in its window and closed again without saving. Any error box, unexpected window or exception fails the walk.
+// titles, every lookup opened, the first row of each list opened in its window and closed again
+// without saving. Any error box, unexpected window or exception fails the walk.
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QPushButton>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -138,6 +140,22 @@ bool TemLinhas(db::TDataSet* d) {
   return true;
 }
 
+// Whether a window's name is the one expected; "F_PesquisaGlobal*" stands for every global lookup
+// window (a lookup runs in whichever of them its caller uses).
+bool Nome(const QString& esperado, const QString& nome) {
+  if (esperado.endsWith(QLatin1Char('*'))) return nome.startsWith(esperado.chopped(1));
+  return esperado == nome;
+}
+
+// Selects the tab pages that hold w, outermost first.
+void MostraAbas(QWidget* w) {
+  std::vector<ui::TTabSheet*> abas;
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (auto* t = dynamic_cast<ui::TTabSheet*>(p)) abas.insert(abas.begin(), t);
+  for (ui::TTabSheet* t : abas)
+    if (t->TabVisible()) ui::SafeCall([&] { t->PageControl()->SetActivePage(t); });
+}
+
 // Picks the contract's open title payable `chave` on the contract window's tab.
 std::function<void(ui::TForm&)> TituloPagar(int chave) {
   return [chave](ui::TForm&) {
@@ -172,7 +190,7 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
     // which fails on it.
     auto modal = ui::Seams().ModalRun;
     ui::Seams().ModalRun = [this, modal](ui::TForm& f) {
-      if (!esperadas.empty() && !esperadas.back().usada && esperadas.back().janela == f.objectName()) {
+      if (!esperadas.empty() && !esperadas.back().usada && Nome(esperadas.back().janela, f.objectName())) {
         esperadas.back().usada = true;
         auto fn = esperadas.back().fn;
         fn(f);
@@ -214,6 +232,7 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
       QStringList vistas;
       PercorreAbas(f, vistas);
       abas << vistas;
+      Consultas(f);
       if (dentro) dentro(f);
       Fecha(f);
     });
@@ -221,6 +240,27 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
     esperadas.pop_back();
     EXPECT_TRUE(abriu) << janela << " did not open";
     return abriu;
+  }
+
+  // Presses the lookup button of every control of f that has one (when enabled and shown, its tab
+  // selected first): each opens a global lookup window, left without a choice. Every window walked
+  // gets this.
+  void Consultas(ui::TForm& f) {
+    std::vector<ui::TSpeedButton*> botoes;
+    for (QWidget* w : f.findChildren<QWidget*>())
+      if (auto* c = dynamic_cast<ui::TControl*>(w))
+        if (ui::TSpeedButton* b = c->LookupButton(); b && std::find(botoes.begin(), botoes.end(), b) == botoes.end())
+          botoes.push_back(b);
+    // Not list lookups: the attachment window's button chooses a file, and the payee's asks for the
+    // supplier first (walked on titles that have one).
+    const QStringList fora = {QStringLiteral("B_Anexo"), QStringLiteral("btnFavorecido")};
+    for (ui::TSpeedButton* b : botoes) {
+      if (fora.contains(b->objectName())) continue;
+      MostraAbas(b);
+      if (!b->isEnabled() || !b->isVisibleTo(&f)) continue;
+      SCOPED_TRACE(b->objectName().toStdString());
+      AbreEPercorre("F_PesquisaGlobal*", [b] { ui::SafeCall([b] { b->Click(); }); });
+    }
   }
   struct Esperada {
     QString janela;
@@ -250,10 +290,22 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
         ui::SafeCall([&] { aba->PageControl()->SetActivePage(aba); });
       }
       auto* b = f.findChild<ui::TSpeedButton*>(QString::fromLatin1(l.botao));
-      if (!b || !b->isEnabled() || !b->isVisibleTo(&f)) continue;
+      if (!b) {
+        ADD_FAILURE() << f.objectName().toStdString() << ": no button " << l.botao;
+        continue;
+      }
+      if (!l.aba) MostraAbas(b);
+      if (!b->isEnabled() || !b->isVisibleTo(&f)) continue;
       if (l.quando && !l.quando()) continue;
+      SCOPED_TRACE(l.botao);
       if (AbreEPercorre(l.janela, [b] { ui::SafeCall([b] { b->Click(); }); }, l.dentro)) ++l.abertas;
     }
+  }
+
+  // A list's filter builder and printed listing, opened from its tool bar and left.
+  void Ferramentas(ui::TForm& lista) {
+    for (const auto& [botao, janela] : {std::pair{"B_Filtro", "F_FiltroGlobal"}, std::pair{"B_Print", "F_Preview"}})
+      if (const auto pressiona = Botao(lista, botao)) AbreEPercorre(janela, pressiona);
   }
 
   // Runs the steps from i on, window after window, each walked through its tabs and closed.
@@ -389,12 +441,51 @@ TEST_P(Percorre, FromTheContractList) {
         << "contract " << p.contrato << " not listed";
     Caminha(p.passos, 0, *F_Contrato);
   }
+  // Each lookup of the contract window, on a contract of each type and a new one (left without a
+  // choice).
+  std::vector<Linhas> consultas;
+  for (const char* b : {"b_tipo", "b_fornecedor", "b_cliente", "b_indice", "b_conta_contabil", "b_banco", "b_conta_corrente",
+                        "BtnBuscaProdutoFinanceiro"})
+    consultas.push_back({nullptr, b, "F_PesquisaGlobal*", {}});
+  for (const auto& [empresa, contrato] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{1, 3}, std::pair{1, 4}, std::pair{1, 5}}) {
+    SCOPED_TRACE(contrato);
+    if (F_Contrato->DBLookupComboBox1->KeyValue().toInt() != empresa) {
+      F_Contrato->DBLookupComboBox1->SetKeyValue(rtl::Variant(empresa));
+      ui::SafeCall([&] { F_Contrato->b_Localiza->Click(); });
+    }
+    ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(contrato)}));
+    AbreEPercorre("F_Contrato_Detalhe", [&] { ui::SafeCall([&] { F_Contrato->B_Altera->Click(); }); },
+                  [&](ui::TForm& f) { AbreLinhas(f, consultas); });
+  }
+  // The type and the parties are chosen on a new contract only: one of no type yet, one for a client
+  // and one of working capital (the type typed in and left).
+  for (int tipo : {0, 2, 4})
+    AbreEPercorre("F_Contrato_Detalhe", [&] { ui::SafeCall([&] { F_Contrato->B_Novo->Click(); }); }, [&](ui::TForm& f) {
+      if (tipo) {
+        F_Contrato_Detalhe->DBEdit1->SetFocus();
+        F_Contrato->Q_Contrato->FieldByName(QStringLiteral("ID_TIPO_CONTRATO")).SetAsInteger(tipo);
+        ui::SafeCall([&] { F_Contrato_Detalhe->DBEdit1->OnExit(F_Contrato_Detalhe->DBEdit1); });
+      }
+      if (tipo == 4) {   // the account and product lookups ask for the date, bank and account first
+        F_Contrato->Q_Contrato->FieldByName(QStringLiteral("DATA")).SetAsDateTime(rtl::Date());
+        F_Contrato->Q_Contrato->FieldByName(QStringLiteral("CAPITAL_CODIGO_BANCO")).SetAsInteger(237);
+        ui::SafeCall([&] { F_Contrato_Detalhe->edtBanco->OnExit(F_Contrato_Detalhe->edtBanco); });
+        F_Contrato->Q_Contrato->FieldByName(QStringLiteral("CAPITAL_NUMERO_CONTA")).SetAsString(QStringLiteral("12345"));
+        ui::SafeCall([&] { F_Contrato_Detalhe->edtContaCorrente->OnExit(F_Contrato_Detalhe->edtContaCorrente); });
+      }
+      QStringList vistas;
+      PercorreAbas(f, vistas);
+      AbreLinhas(f, consultas);
+    });
+  for (const Linhas& l : consultas) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
+  Ferramentas(*F_Contrato);
   Fecha(*F_Contrato);
   EXPECT_GE(abas.size(), 40);
 }
 
 // Every demo title receivable, opened in the title window as the other windows open it (through the
-// list, not shown), with the first instruction and comment of each opened in their windows.
+// list, not shown), with the first instruction and comment of each opened in their windows, and the
+// add and slip windows.
 TEST_P(Percorre, EveryTitleReceivable) {
   db::TQuery chaves;
   chaves.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA FROM KOLVA_FIN.TITULO_RECEBER ORDER BY 1"));
@@ -439,11 +530,11 @@ TEST_P(Percorre, EveryTitleReceivable) {
   AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", [&] { ui::SafeCall([&] { lista->B_Novo->Click(); }); });
   ui::FreeAndNil(F_Titulo_Receber_Novo);
   EXPECT_GE(titulos, 20);
-  for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
+  for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
 }
 
 // The two title lists shown as a user opens them: their own search, their tabs, the first title
-// opened in its window.
+// opened in its window, their filter builder and listing.
 TEST_P(Percorre, TheTitleListsShown) {
   TF_Titulo_Receber_Novo* receber = CriaListaTituloReceber(nullptr);
   ui::SafeCall([&] { receber->Show(); });
@@ -453,6 +544,7 @@ TEST_P(Percorre, TheTitleListsShown) {
   EXPECT_FALSE(receber->Q_Titulo_Receber->IsEmpty()) << "the titles receivable list shows nothing";
   if (!receber->Q_Titulo_Receber->IsEmpty())
     AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", [&] { ui::SafeCall([&] { receber->B_Altera->Click(); }); });
+  Ferramentas(*receber);
   Fecha(*receber);
   ui::FreeAndNil(F_Titulo_Receber_Novo);
 
@@ -463,6 +555,7 @@ TEST_P(Percorre, TheTitleListsShown) {
   EXPECT_FALSE(F_Titulo_Pagar->Q_TituloPagar->IsEmpty()) << "the titles payable list shows nothing";
   if (!F_Titulo_Pagar->Q_TituloPagar->IsEmpty())
     AbreEPercorre("F_Titulo_Pagar_Detalhe", [&] { ui::SafeCall([&] { F_Titulo_Pagar->B_Altera->Click(); }); });
+  Ferramentas(*F_Titulo_Pagar);
   Fecha(*F_Titulo_Pagar);
   if (ui::Application().MainForm() == F_Titulo_Pagar) ui::Application().SetMainForm(nullptr);
   ui::FreeAndNil(F_Titulo_Pagar);
@@ -533,12 +626,13 @@ TEST_P(Percorre, EveryBank) {
   });
   ui::FreeAndNil(lista);
   EXPECT_GE(bancos, 6);
-  for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
-  for (const Linhas& l : campos) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
+  for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
+  for (const Linhas& l : campos) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
 }
 
 // Every demo title payable in the editor, opened through the titles payable list, with the first
-// modality row, cost line and attachment of each opened in their windows.
+// modality row, cost line and attachment of each opened in their windows, the add and invoice
+// windows and the payee lookup.
 TEST_P(Percorre, EveryTitlePayable) {
   db::TQuery chaves;
   chaves.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.TITULO_PAGAR ORDER BY 1"));
@@ -551,6 +645,7 @@ TEST_P(Percorre, EveryTitlePayable) {
       {"tabAnexos", "B_ModificaAnexos", "F_Titulo_Pagar_Detalhe_Anexos",
        [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_TituloPagarAnexos); }},
       {"TabSheet2", "b_adiciona", "F_Titulo_Pagar_Detalhe_Custo", {}},
+      {nullptr, "btnFavorecido", "F_PesquisaGlobal*", {}},
       {"TabSheet4", "SpeedButton1", "F_Titulo_Pagar_Detalhe_Modalidade", {}},
       {"TabSheet5", "b_add_ocorrencia", "F_Titulo_Pagar_Detalhe_Ocorrencia", {}},
       {"tabAnexos", "B_AdicionaAnexos", "F_Titulo_Pagar_Detalhe_Anexos", {}},
@@ -579,7 +674,7 @@ TEST_P(Percorre, EveryTitlePayable) {
   if (ui::Application().MainForm() == F_Titulo_Pagar) ui::Application().SetMainForm(nullptr);
   ui::FreeAndNil(F_Titulo_Pagar);
   EXPECT_GE(titulos, 20);
-  for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.janela << " never opened";
+  for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
 }
 
 // The host's own windows: the two custody windows open on the demo batches and accounts, and the
