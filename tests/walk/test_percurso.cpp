@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTest>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -534,7 +535,7 @@ TEST_P(Percorre, EveryTitleReceivable) {
 }
 
 // The two title lists shown as a user opens them: their own search, their tabs, the first title
-// opened in its window, their filter builder and listing.
+// opened in its window, a title's slip problems, their filter builder and listing.
 TEST_P(Percorre, TheTitleListsShown) {
   TF_Titulo_Receber_Novo* receber = CriaListaTituloReceber(nullptr);
   ui::SafeCall([&] { receber->Show(); });
@@ -544,6 +545,20 @@ TEST_P(Percorre, TheTitleListsShown) {
   EXPECT_FALSE(receber->Q_Titulo_Receber->IsEmpty()) << "the titles receivable list shows nothing";
   if (!receber->Q_Titulo_Receber->IsEmpty())
     AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", [&] { ui::SafeCall([&] { receber->B_Altera->Click(); }); });
+  // The problems of title 1009's refused slip, behind the button of its "Gerado" cell.
+  {
+    ui::TDBGrid* g = receber->grd_TituloReceber;
+    int linha = -1, coluna = -1;
+    for (int i = 0; i < g->RowCount(); ++i)
+      if (g->RowValue(i, QStringLiteral("CHAVE")).toInt() == 1009) linha = i;
+    for (int i = 0; i < g->VisibleColumnCount(); ++i)
+      if (g->VisibleColumn(i)->FieldName == QStringLiteral("GERADO")) coluna = i;
+    ASSERT_GE(linha, 0) << "title 1009 is not listed";
+    ASSERT_GE(coluna, 0);
+    ASSERT_TRUE(g->CellButtonShown(linha, coluna));
+    const QPoint ponto = g->CellButtonRect(linha, coluna).center();
+    AbreEPercorre("F_Titulo_Receber_Inconsistencias", [&] { QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, ponto); });
+  }
   Ferramentas(*receber);
   Fecha(*receber);
   ui::FreeAndNil(F_Titulo_Receber_Novo);

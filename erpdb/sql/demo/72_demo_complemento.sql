@@ -20,3 +20,7 @@ INSERT INTO KOLVA_MAT.NOTA_ENTRADA_ANEXOS (ID_NOTA_ENTRADA_ANEXOS, SEQUENCIAL_NO
 VALUES (3001, 3001, 'NOTA FISCAL DE ENTRADA DIGITALIZADA', 'nfe-3001.pdf', 'KOLVA', TRUNC(SYSDATE) - 20);
 INSERT INTO KOLVA_MAT.NOTA_ENTRADA_ANEXOS (ID_NOTA_ENTRADA_ANEXOS, SEQUENCIAL_NOTA_ENTRADA, DESCRICAO, NOME_ARQUIVO, USUARIO, DATA_CRIACAO)
 VALUES (3002, 3002, 'NOTA FISCAL DE ENTRADA DIGITALIZADA', 'nfe-3002.pdf', 'KOLVA', TRUNC(SYSDATE) - 10);
+-- Title 1009's slip was refused while its Santander account is in homologation: the list shows the
+-- problem behind the title's "Gerado" cell.
+INSERT INTO KOLVA_FIN.TITULO_RECEB_INCONSISTENCIA (ID_TITULO_RECEB_INCONSISTENCIA, SEQUENCIAL_TITULO_RECEBER, MENSAGEM)
+VALUES (50, 1009, 'ATENÇÃO: Não está homologada a impressão de boleto para a conta, espécie de cobrança 00003 e não será possível a emissão do boleto, por favor, contacte o administrador do sistema!');
