@@ -207,6 +207,28 @@ void TF_DetailGridBase::DesfazSomenteLeitura() {
 void TF_DetailGridBase::CicloTransacao(const std::function<void()>& mudanca, bool exclusao,
                                        const std::function<void()>& recupera) {
   db::TDatabase& base = MainTable->Database();
+  if (TransacaoDoChamador && base.InTransaction()) {
+    auto executa = [](const QString& sql) {
+      db::TQuery q;
+      q.SQL.SetText(sql);
+      q.ExecSQL();
+    };
+    executa(QStringLiteral("SAVEPOINT CICLO_DETALHE"));
+    try {
+      mudanca();
+      MainTable->ApplyUpdates();
+      OnCommit(exclusao);
+    } catch (...) {
+      if (base.InTransaction()) executa(QStringLiteral("ROLLBACK TO SAVEPOINT CICLO_DETALHE"));
+      try {
+        recupera();
+      } catch (...) {
+      }
+      throw;
+    }
+    MainTable->CommitUpdates();
+    return;
+  }
   if (!base.InTransaction()) base.StartTransaction();
   try {
     mudanca();

@@ -45,6 +45,10 @@ class TF_DetailGridBase : public ui::TForm {
   // false on a save, true on a delete.
   std::function<void(bool)> OnCommit = [](bool) {};
   std::function<void()> OnCancel = [] {};       // never called by the base
+  // Set by a caller that owns the open transaction (a window it drives): the save and delete cycles
+  // then work inside it behind a savepoint, going back to that savepoint on an error, and neither
+  // commit nor roll back the caller's transaction.
+  bool TransacaoDoChamador = false;
 
   // Layout.
   ui::TPanel* Panel_ToolBar = nullptr;

@@ -363,6 +363,11 @@ void TF_Titulo_Pagar_Detalhe::ReabreTotal() {
 
 void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
   db::TDataSet& t = Titulo();
+  // While a merchandise return drives the editor, its occurrence and attachment windows save inside
+  // the return's transaction.
+  const bool devolucao = Lista && Lista->utiliza_devolucao == 1;
+  if (F_Titulo_Pagar_Detalhe_Ocorrencia) F_Titulo_Pagar_Detalhe_Ocorrencia->TransacaoDoChamador = devolucao;
+  if (F_Titulo_Pagar_Detalhe_Anexos) F_Titulo_Pagar_Detalhe_Anexos->TransacaoDoChamador = devolucao;
   PageObservacao->SetActivePage(tsObservacao);
   ReabreTotal();
   sql_baixa = Q_Baixa->SQL.Text();

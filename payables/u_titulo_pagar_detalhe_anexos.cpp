@@ -84,6 +84,7 @@ void TF_Titulo_Pagar_Detalhe::B_AdicionaAnexosClick(ui::TObject*) {
     if (Lista->utiliza_devolucao == 1) {
       if (t.State() == db::TDataSetState::dsInsert) Gravar(t);
       Q_TituloPagarAnexos->Insert();
+      F_Titulo_Pagar_Detalhe_Anexos->MainTable = Q_TituloPagarAnexos;
       F_Titulo_Pagar_Detalhe_Anexos->ShowModal();
     } else {
       if (t.State() == db::TDataSetState::dsInsert) {
@@ -106,6 +107,7 @@ void TF_Titulo_Pagar_Detalhe::B_ModificaAnexosClick(ui::TObject*) {
       if (!Editando()) t.Edit();
     }
     Q_TituloPagarAnexos->Edit();
+    F_Titulo_Pagar_Detalhe_Anexos->MainTable = Q_TituloPagarAnexos;
     F_Titulo_Pagar_Detalhe_Anexos->ShowModal();
   } else {
     if (t.State() == db::TDataSetState::dsInsert) {

@@ -250,6 +250,69 @@ TEST_F(AbasTituloPagar, OccurrenceChangesTheTitleAndTheReloadWritesNothing) {
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN")).toFloat(), clausulas);
 }
 
+// While a merchandise return drives the editor, an occurrence saved in its window stays inside the
+// return's transaction: the window neither commits nor rolls it back.
+TEST_F(AbasTituloPagar, ReturnModeOccurrenceStaysInTheReturnsTransaction) {
+  auto linhas = [&] {
+    return one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.HISTORICO_OCORRENCIA WHERE SEQUENCIAL_TITULO_PAGAR = 2000")).toInt();
+  };
+  const int antes = linhas();
+  F_Titulo_Pagar->utiliza_devolucao = 1;
+  database->StartTransaction();
+  NoEditor(2000, [&] {
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe_Ocorrencia"), [&](ui::TForm& f) {
+      auto& w = dynamic_cast<TF_Titulo_Pagar_Detalhe_Ocorrencia&>(f);
+      F_Titulo_Pagar_Detalhe->Q_HistoricoOcorrencia->FieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).SetAsInteger(5);
+      w.DBEdit1Exit(w.DBEdit1);
+      w.B_Grava->Click();
+      EXPECT_TRUE(database->InTransaction());
+    });
+    F_Titulo_Pagar_Detalhe->b_add_ocorrencia->Click();
+    EXPECT_EQ(linhas(), antes + 1);
+  });
+  ASSERT_TRUE(database->InTransaction());
+  database->Rollback();
+  EXPECT_EQ(linhas(), antes);
+}
+
+// In return mode an attachment whose file cannot be read when it is stored leaves nothing of it in
+// the return's transaction, which stays open; a readable one is stored there.
+TEST_F(AbasTituloPagar, ReturnModeAttachmentFailureGoesBackToItsSavepoint) {
+  const QString origem = QDir::current().filePath(QStringLiteral("nota devolucao.pdf"));
+  auto escreve = [&] {
+    QFile f(origem);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PDF");
+  };
+  auto anexos = [&] { return one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR_ANEXOS WHERE SEQUENCIAL_TITULO_PAGAR = 2000")).toInt(); };
+  escreve();
+  F_Titulo_Pagar->utiliza_devolucao = 1;
+  database->StartTransaction();
+  ui.AllowErrors();
+  NoEditor(2000, [&] {
+    TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe_Anexos"), [&](ui::TForm& f) {
+      auto& w = dynamic_cast<TF_Titulo_Pagar_Detalhe_Anexos&>(f);
+      ui.ChooseFile(origem);
+      w.B_Anexo->Click();
+      e->Q_TituloPagarAnexos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Nota"));
+      QFile::remove(origem);
+      EXPECT_FALSE(ui::SafeCall([&] { w.B_Grava->Click(); }));
+      EXPECT_TRUE(database->InTransaction());
+      EXPECT_EQ(anexos(), 0);
+      EXPECT_TRUE(w.Visible());
+      escreve();
+      EXPECT_TRUE(ui::SafeCall([&] { w.B_Grava->Click(); }));
+    });
+    e->B_AdicionaAnexos->Click();
+    EXPECT_EQ(anexos(), 1);
+  });
+  ASSERT_TRUE(database->InTransaction());
+  database->Rollback();
+  EXPECT_EQ(anexos(), 0);
+  QFile::remove(origem);
+}
+
 // Title-changing occurrences go newest first; the fixed-day rule's and a logistics occurrence's are
 // refused here; a plain one the user may delete goes.
 TEST_F(AbasTituloPagar, OccurrenceDeletionRules) {
