@@ -702,6 +702,33 @@ TEST_P(Percorre, EveryTitlePayable) {
   for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
 }
 
+// A new payment modality row of the open contract title 9003 for each demo paying bank: the modality
+// window lays out that bank's tabs, which are walked.
+TEST_P(Percorre, TheModalityWindowOfEachPayingBank) {
+  ui::Application().CreateForm(F_Titulo_Pagar);
+  ui::SafeCall([&] { F_Titulo_Pagar->AbreTitulo(9003); });
+  ASSERT_FALSE(F_Titulo_Pagar->Q_TituloPagar->IsEmpty());
+  for (int banco : {1, 33, 237, 341, 756}) {
+    SCOPED_TRACE(banco);
+    QStringList vistas;
+    AbreEPercorre("F_Titulo_Pagar_Detalhe", [&] { ui::SafeCall([&] { F_Titulo_Pagar->B_Altera->Click(); }); }, [&](ui::TForm& editor) {
+      Seleciona(editor, "TabSheet4");
+      if (const auto adiciona = Botao(editor, "SpeedButton1"))
+        AbreEPercorre("F_Titulo_Pagar_Detalhe_Modalidade", adiciona, [&](ui::TForm& f) {
+          auto& m = dynamic_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(f);
+          m.DBEdit2->SetFocus();
+          m.MainTable->FieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).SetAsInteger(banco);
+          ui::SafeCall([&] { m.DBEdit2->OnExit(m.DBEdit2); });
+          PercorreAbas(f, vistas);
+          Consultas(f);
+        });
+    });
+    EXPECT_FALSE(vistas.isEmpty()) << "no tab of the bank's layout";
+  }
+  if (ui::Application().MainForm() == F_Titulo_Pagar) ui::Application().SetMainForm(nullptr);
+  ui::FreeAndNil(F_Titulo_Pagar);
+}
+
 // The host's own windows: the two custody windows open on the demo batches and accounts, and the
 // return window opens the return wizard for each kind of return (with the reason register and its
 // first reason, and the instruction window where the wizard starts on it); each is left without

@@ -24,3 +24,8 @@ VALUES (3002, 3002, 'NOTA FISCAL DE ENTRADA DIGITALIZADA', 'nfe-3002.pdf', 'KOLV
 -- problem behind the title's "Gerado" cell.
 INSERT INTO KOLVA_FIN.TITULO_RECEB_INCONSISTENCIA (ID_TITULO_RECEB_INCONSISTENCIA, SEQUENCIAL_TITULO_RECEBER, MENSAGEM)
 VALUES (50, 1009, 'ATENÇÃO: Não está homologada a impressão de boleto para a conta, espécie de cobrança 00003 e não será possível a emissão do boleto, por favor, contacte o administrador do sistema!');
+-- Santander, Itaú and Sicoob also pay by electronic remittance, as Banco do Brasil and Bradesco
+-- do, so that a payment modality row can be given to each of them (each has its own layout).
+UPDATE KOLVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'c:\pagfor\santander\remessa', RETORNO_PAGAMENTO_ELETRONICO = 'c:\pagfor\santander\retorno' WHERE CODIGO_BANCO = 33 AND REMESSA_PAGAMENTO_ELETRONICO IS NULL;
+UPDATE KOLVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'c:\pagfor\itau\remessa', RETORNO_PAGAMENTO_ELETRONICO = 'c:\pagfor\itau\retorno' WHERE CODIGO_BANCO = 341 AND REMESSA_PAGAMENTO_ELETRONICO IS NULL;
+UPDATE KOLVA_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'c:\pagfor\sicoob\remessa', RETORNO_PAGAMENTO_ELETRONICO = 'c:\pagfor\sicoob\retorno' WHERE CODIGO_BANCO = 756 AND REMESSA_PAGAMENTO_ELETRONICO IS NULL;
