@@ -10,19 +10,13 @@
 // a std::exception (every error of the library derives from it; what() is the UTF-8 message) and
 // should catch it around each call, as our host program does. The silent abort that follows a message
 // box arrives the same way, as rtl::EAbort ("Operation aborted"), and needs no further message.
-#include "contracts/u_contrato.h"
 #include "core/bridge.h"
+#include "core/ligacoes_modulo.h"
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
 #include "platform/rtl/exceptions.h"
 #include "returns/devolucao_host.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
-#include "collection/u_banco.h"
-#include "collection/u_servicos_cobranca.h"
-#include "platform/ui/application.h"
-#include "payables/u_titulo_pagar_detalhe_custo.h"
-#include "receivables/u_titulo_receber_novo.h"
-#include "payables/u_titulo_pagar_detalhe_modalidade.h"
 
 #if defined(__i386__)
 #define KOLVA_EXPORT extern "C" __attribute__((visibility("default"), regparm(3)))
@@ -36,26 +30,7 @@ namespace {
 
 // Start-up runs when the host loads the module.
 __attribute__((constructor)) void KolvaLoad() {
-  // The contract list of the contracts area is the one ex_contrato opens.
-  RegistraListaContrato();
-  // The titles receivable windows issue their slips through the slip issuing window.
-  InstalaServicosCobrancaBoleto();
-  // The contract window reaches its titles receivable through the titles receivable list.
-  InstalaTitulosReceberContrato();
-  // The title payable editor edits its payment modality rows in the modality window.
-  InstalaJanelaModalidade();
-  RegistraCadastroBancos([](bool semDono) {
-    TF_Banco* f = ui::Create<TF_Banco>(semDono ? nullptr : &ui::Application());
-    try {
-      f->ShowModal();
-    } catch (...) {
-      ui::FreeAndNil(f);
-      throw;
-    }
-    ui::FreeAndNil(f);
-  });
-  // ... and its cost lines in the cost window.
-  InstalaJanelaCusto();
+  LigaAreasDoModulo();
   core::bridge::Startup();
 }
 // What the application object still owns goes when the host unloads the module.

@@ -130,7 +130,9 @@ TEST_F(DialogoInstrucao, CampoComplementoPeloTipo) {
     escrito.clear();
     instrucao::ConfiguraComplemento(edit, c.tem, QString::fromLatin1(c.tipo), escreve);
     EXPECT_EQ(edit->Enabled(), c.habilitado);
-    if (c.habilitado) EXPECT_EQ(edit->ReadOnly(), c.somenteLeitura);
+    if (c.habilitado) {
+      EXPECT_EQ(edit->ReadOnly(), c.somenteLeitura);
+    }
     EXPECT_EQ(escrito, QString::fromLatin1(c.ponto));
     EXPECT_EQ(!edit->inputMask().isEmpty(), c.mascara);
   }

@@ -77,7 +77,7 @@ class JanelaInstrucoes : public Instrucoes {
   }
   // The dialog takes a complement and OK.
   void Dialogo(const QString& complemento, const QString& observacao = QStringLiteral("OBS")) {
-    ui.OnModal(QStringLiteral("F_Instrucao_Titulo_Detalhe"), [=](ui::TForm&) {
+    ui.OnModal(QStringLiteral("F_Instrucao_Titulo_Detalhe"), [=, this](ui::TForm&) {
       F_Instrucao_Titulo_Detalhe->DBEdit1->SetText(complemento);
       F_Instrucao_Titulo_Detalhe->DBMemo1->SetText(observacao);
       w->Q_Instrucao->FieldByName(QStringLiteral("COMPLEMENTO")).SetAsString(complemento);

@@ -228,7 +228,9 @@ TEST(Habilitacao, DecisionTable) {
     for (C x : c.desabilitados) EXPECT_FALSE(h[x]) << Nome(x);
     if (c.todosOsOutros)
       for (C x : Todos())
-        if (std::find(c.habilitados.begin(), c.habilitados.end(), x) == c.habilitados.end()) EXPECT_FALSE(h[x]) << Nome(x);
+        if (std::find(c.habilitados.begin(), c.habilitados.end(), x) == c.habilitados.end()) {
+          EXPECT_FALSE(h[x]) << Nome(x);
+        }
   }
 }
 

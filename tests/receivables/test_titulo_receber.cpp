@@ -904,9 +904,13 @@ TEST_F(TitulosReceber, ReceivedAmountsAreSplitByCurrencyOverTheFourSources) {
     ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
       db::TQuery& cfg = *W()->Q_ConfigKolva;
       EXPECT_EQ(cfg.FieldValue(QStringLiteral("moeda_internacional1")).isNull(), c.internacional1.isNull());
-      if (!c.internacional1.isNull()) EXPECT_EQ(cfg.FieldValue(QStringLiteral("moeda_internacional1")).toInt(), c.internacional1.toInt());
+      if (!c.internacional1.isNull()) {
+        EXPECT_EQ(cfg.FieldValue(QStringLiteral("moeda_internacional1")).toInt(), c.internacional1.toInt());
+      }
       EXPECT_EQ(cfg.FieldValue(QStringLiteral("moeda_internacional2")).isNull(), c.internacional2.isNull());
-      if (!c.internacional2.isNull()) EXPECT_EQ(cfg.FieldValue(QStringLiteral("moeda_internacional2")).toInt(), c.internacional2.toInt());
+      if (!c.internacional2.isNull()) {
+        EXPECT_EQ(cfg.FieldValue(QStringLiteral("moeda_internacional2")).toInt(), c.internacional2.toInt());
+      }
       db::TQuery& r = *W()->Q_Resumo;
       ASSERT_EQ(r.IsEmpty(), c.vazio);
       if (!c.vazio) {
@@ -959,12 +963,18 @@ TEST_F(TitulosReceber, HistoryCurrencyPanelsShowTheRowsOfTheCurrenciesReceived) 
       EXPECT_TRUE(W()->pMoedaNacional->Visible());
       EXPECT_EQ(W()->pCotacao->Visible(), c.paineis);
       EXPECT_EQ(W()->pMoedaEstrangeira->Visible(), c.paineis);
-      if (c.paineis) EXPECT_EQ(W()->pMoedaEstrangeira->Caption(), QStringLiteral("US$"));
+      if (c.paineis) {
+        EXPECT_EQ(W()->pMoedaEstrangeira->Caption(), QStringLiteral("US$"));
+      }
       EXPECT_EQ(W()->LbEstrangeira1->Visible(), c.rotulo1 != nullptr);
       EXPECT_EQ(W()->DBEditLiquidadoE1->Visible(), c.rotulo1 != nullptr);
-      if (c.rotulo1) EXPECT_EQ(W()->LbEstrangeira1->Caption(), QString::fromUtf8(c.rotulo1));
+      if (c.rotulo1) {
+        EXPECT_EQ(W()->LbEstrangeira1->Caption(), QString::fromUtf8(c.rotulo1));
+      }
       EXPECT_EQ(W()->LbEstrangeira2->Visible(), c.rotulo2 != nullptr);
-      if (c.rotulo2) EXPECT_EQ(W()->LbEstrangeira2->Caption(), QString::fromUtf8(c.rotulo2));
+      if (c.rotulo2) {
+        EXPECT_EQ(W()->LbEstrangeira2->Caption(), QString::fromUtf8(c.rotulo2));
+      }
       // "Em Aberto" sits right under the last row shown.
       const int linhas = (c.rotulo1 ? 1 : 0) + (c.rotulo2 ? 1 : 0);
       EXPECT_EQ(W()->DBEditEmAberto->Top(), W()->DBEditLiquidadoN->Top() + 24 * (linhas + 1));

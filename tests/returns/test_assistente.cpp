@@ -81,7 +81,9 @@ TEST(AssistentePrecos, PriceRules) {
     SCOPED_TRACE(c.caso);
     const auto r = RecusaPreco(c.p, c.unitario);
     ASSERT_EQ(r.has_value(), c.recusa.has_value());
-    if (r) EXPECT_DOUBLE_EQ(*r, *c.recusa);
+    if (r) {
+      EXPECT_DOUBLE_EQ(*r, *c.recusa);
+    }
   }
   EXPECT_DOUBLE_EQ(r2(0.125), 0.12);   // ties to even
   EXPECT_DOUBLE_EQ(r2(0.135), 0.14);

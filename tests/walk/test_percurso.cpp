@@ -18,6 +18,7 @@
 #include "contracts/u_contrato.h"
 #include "contracts/u_contrato_detalhe.h"
 #include "core/bridge.h"
+#include "core/ligacoes_modulo.h"
 #include "erpdb/erpdb.h"
 #include "host/custodia_janelas.h"
 #include "host/devolucao_janela.h"
@@ -173,16 +174,7 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
     erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("1"), 1);
     erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*LANGUAGE"), QString::number(GetParam()), 2);
     // What the module's start-up and DBSync do, keeping the test's exception handler.
-    RegistraListaContrato();
-    InstalaServicosCobrancaBoleto();
-    InstalaTitulosReceberContrato();
-    InstalaJanelaModalidade();
-    RegistraCadastroBancos([](bool semDono) {
-      TF_Banco* f = ui::Create<TF_Banco>(semDono ? nullptr : &ui::Application());
-      f->ShowModal();
-      ui::FreeAndNil(f);
-    });
-    InstalaJanelaCusto();
+    LigaAreasDoModulo();
     core::bridge::Startup();
     auto handler = ui::Application().OnException;
     core::bridge::DBSync(handle);
