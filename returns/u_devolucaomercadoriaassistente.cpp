@@ -782,6 +782,34 @@ void PropoeInstrucao(TF_Instrucao_Titulo& w, const rtl::Variant& codigo) {
                                  .toString());
 }
 
+// A column of the return's instruction parameters (null when there is no such row or column).
+rtl::Variant ParametroDevolucao(TDevolucaoMercadoriaHost& h, const QString& coluna) {
+  db::TQuery* parametros = h.Parametros();
+  if (!parametros || !parametros->Active() || parametros->IsEmpty() || !parametros->FindField(coluna)) return rtl::Variant();
+  return parametros->FieldByName(coluna).Value();
+}
+
+// The return's figures that the instruction window reads while it runs, the same for both
+// instruction steps.
+void DadosDaDevolucao(TDadosDevolucaoInstrucao& d, TDevolucaoMercadoriaHost& h, int tipo, int extensao) {
+  if (db::TQuery* p = h.Pedido(); p && p->Active() && !p->IsEmpty())
+    d.composicao = p->FieldByName(QStringLiteral("COMPOSICAO")).AsString();
+  if (db::TQuery* t = h.TotaisPedido(); t && t->Active() && !t->IsEmpty()) {
+    d.total_desconto = Numero(t->FieldByName(QStringLiteral("TOTAL_DESCONTO")));
+    d.total_desconto_2 = Numero(t->FieldByName(QStringLiteral("TOTAL_DESCONTO_2")));
+    d.total_valor_icms_st = Numero(t->FieldByName(QStringLiteral("TOTAL_VALOR_ICMS_ST")));
+    d.total_geral = Numero(t->FieldByName(QStringLiteral("TOTAL_GERAL")));
+    d.desconto_sobrepreco = Numero(t->FieldByName(QStringLiteral("DESCONTO_SOBREPRECO")));
+  }
+  d.agrupado = static_cast<int>(h.pedido_agrupado);
+  d.escolha = extensao;
+  d.tipo = tipo;
+  d.classificacao = h.QuebraPeso();
+  d.sequencial_pedido = h.sequencial_pedido;
+  d.id_devolucao_pedido = h.id_devolucao_pedido;
+  d.codigo_instrucao_integral = Numero(ParametroDevolucao(h, QStringLiteral("CODIGO_INSTRUCAO_INTEGRAL")));
+}
+
 }  // namespace
 
 void TF_DevolucaoMercadoriaAssistente::B_InstrucaoClick(ui::TObject* Sender) {
@@ -810,37 +838,13 @@ void TF_DevolucaoMercadoriaAssistente::B_InstrucaoClick(ui::TObject* Sender) {
       const double agrupado = PedidoAgrupado();
       if (agrupado != 0) pedidoTitulos = agrupado;
     }
-    TDadosDevolucaoInstrucao& d = w.dadosDevolucao;
-    if (db::TQuery* p = h->Pedido(); p && p->Active() && !p->IsEmpty())
-      d.composicao = p->FieldByName(QStringLiteral("COMPOSICAO")).AsString();
-    if (db::TQuery* t = h->TotaisPedido(); t && t->Active() && !t->IsEmpty()) {
-      d.total_desconto = Numero(t->FieldByName(QStringLiteral("TOTAL_DESCONTO")));
-      d.total_desconto_2 = Numero(t->FieldByName(QStringLiteral("TOTAL_DESCONTO_2")));
-      d.total_valor_icms_st = Numero(t->FieldByName(QStringLiteral("TOTAL_VALOR_ICMS_ST")));
-      d.total_geral = Numero(t->FieldByName(QStringLiteral("TOTAL_GERAL")));
-      d.desconto_sobrepreco = Numero(t->FieldByName(QStringLiteral("DESCONTO_SOBREPRECO")));
-    }
-    d.agrupado = static_cast<int>(h->pedido_agrupado);
-    d.escolha = extensao;
-    d.tipo = tipo;
-    d.classificacao = h->QuebraPeso();
-    d.sequencial_pedido = h->sequencial_pedido;
-    d.id_devolucao_pedido = h->id_devolucao_pedido;
-    db::TQuery* parametros = h->Parametros();
-    auto parametro = [&](const QString& coluna) {
-      if (!parametros || !parametros->Active() || parametros->IsEmpty() || !parametros->FindField(coluna)) return rtl::Variant();
-      return parametros->FieldByName(coluna).Value();
-    };
-    d.codigo_instrucao_integral = Numero(parametro(QStringLiteral("CODIGO_INSTRUCAO_INTEGRAL")));
+    DadosDaDevolucao(w.dadosDevolucao, *h, tipo, extensao);
     AbreTitulosInstrucao(w, h->InstrucaoTitulo(), pedidoTitulos);
     for (ui::TControl* c : std::initializer_list<ui::TControl*>{w.ComboBox1, w.ComboBox2, w.CheckBox1, w.DBLookupComboBox1,
                                                                 w.B_Pesquisa, w.b_seleciona})
       c->SetEnabled(false);
     const QString coluna = ColunaInstrucao(tipo, extensao, h->QuebraPeso());
-    if (!coluna.isEmpty()) {
-      const rtl::Variant codigo = parametro(coluna);
-      PropoeInstrucao(w, codigo);
-    }
+    if (!coluna.isEmpty()) PropoeInstrucao(w, ParametroDevolucao(*h, coluna));
     w.ShowModal();
   });
 }
@@ -859,24 +863,12 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton6Click(ui::TObject*) {
     TF_Instrucao_Titulo& w = janela.w;
     const int tipo = Tipo();
     const int extensao = Extensao();
-    TDadosDevolucaoInstrucao& d = w.dadosDevolucao;
-    if (db::TQuery* t = h->TotaisPedido(); t && t->Active() && !t->IsEmpty()) {
-      d.total_desconto = Numero(t->FieldByName(QStringLiteral("TOTAL_DESCONTO")));
-      d.total_geral = Numero(t->FieldByName(QStringLiteral("TOTAL_GERAL")));
-    }
-    d.escolha = extensao;
-    d.tipo = tipo;
-    d.classificacao = h->QuebraPeso();
-    d.sequencial_pedido = h->sequencial_pedido;
-    d.id_devolucao_pedido = h->id_devolucao_pedido;
+    DadosDaDevolucao(w.dadosDevolucao, *h, tipo, extensao);
     AbreTitulosInstrucao(w, h->InstrucaoTitulo(), h->sequencial_pedido);
     for (ui::TControl* c : std::initializer_list<ui::TControl*>{w.ComboBox1, w.ComboBox2, w.B_Pesquisa}) c->SetEnabled(false);
     const QString coluna = ColunaInstrucaoIntegral(tipo, extensao);
-    db::TQuery* parametros = h->Parametros();
-    if (!coluna.isEmpty() && parametros && parametros->Active() && !parametros->IsEmpty()) {
-      const rtl::Variant codigo = parametros->FieldByName(coluna).Value();
-      PropoeInstrucao(w, codigo);
-    }
+    if (!coluna.isEmpty() && h->Parametros() && h->Parametros()->Active() && !h->Parametros()->IsEmpty())
+      PropoeInstrucao(w, ParametroDevolucao(*h, coluna));
     w.ShowModal();
   });
 }

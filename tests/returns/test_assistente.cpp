@@ -286,6 +286,45 @@ TEST_F(Assistente, AFailedRegistrationLeavesNothingAndMayBeRetried) {
 }
 
 
+// Both instruction steps hand the instruction window the same figures of the return: the order's
+// composition and totals, the grouped flag and the integral instruction kind of the parameters (3 in
+// the demo), which its closing check and its complements read.
+TEST_F(Assistente, BothInstructionStepsHandTheWindowTheReturnsFigures) {
+  Tipo(0, 1);
+  auto figuras = [&](std::function<void()> passo) {
+    TDadosDevolucaoInstrucao d;
+    ui.OnModal(QStringLiteral("F_Instrucao_Titulo"), [&](ui::TForm& f) {
+      d = F_Instrucao_Titulo->dadosDevolucao;
+      F_Instrucao_Titulo->devolucao = false;  // closes without the return's total check
+      f.Close();
+    });
+    passo();
+    return d;
+  };
+  Abre([&](W& w) {
+    Motivo(w, "1");
+    w.Avancar[6]->Click();
+    Registra(w);
+    const TDadosDevolucaoInstrucao a = figuras([&] { w.B_InstrucaoClick(w.B_Instrucao); });
+    const TDadosDevolucaoInstrucao b = figuras([&] { w.SpeedButton6Click(w.SpeedButton6); });
+    for (const TDadosDevolucaoInstrucao* d : {&a, &b}) {
+      EXPECT_EQ(d->composicao, QStringLiteral("N"));
+      EXPECT_EQ(d->codigo_instrucao_integral, 3);
+      EXPECT_EQ(d->escolha, 1);
+      EXPECT_EQ(d->tipo, 0);
+      EXPECT_EQ(d->sequencial_pedido, 5001);
+      EXPECT_EQ(d->id_devolucao_pedido, janela->id_devolucao_pedido);
+    }
+    EXPECT_EQ(b.agrupado, a.agrupado);
+    EXPECT_EQ(b.total_desconto, a.total_desconto);
+    EXPECT_EQ(b.total_desconto_2, a.total_desconto_2);
+    EXPECT_EQ(b.total_valor_icms_st, a.total_valor_icms_st);
+    EXPECT_EQ(b.total_geral, a.total_geral);
+    EXPECT_EQ(b.desconto_sobrepreco, a.desconto_sobrepreco);
+    w.Close();
+  });
+}
+
 // A grouped order: the registration sends the invoice of the distribution's order that has a title
 // (not that of a distribution without one), each item update the returned order itself; the
 // instruction shows the distribution order's titles, the integral instruction the returned order's.
