@@ -419,11 +419,13 @@ void TF_Titulo_Receber_Novo_Detalhe::AtualizaAposComplemento() {
   FormShow(btnComplementar);
 }
 
-void TF_Titulo_Receber_Novo_Detalhe::btnComplementarClick(ui::TObject*) {
+// What the complement and the substitution check first: the title has a slip (else the notice and
+// false), its invoice's state, and whether it came from a conversion or left the bank.
+bool TF_Titulo_Receber_Novo_Detalhe::VerificaBoletoASubstituir() {
   if (!qryTituloReceberBoleto->Active()) AbreBoletos();
   if (qryTituloReceberBoleto->IsEmpty()) {
     Informa(kSemBoleto);
-    return;
+    return false;
   }
   db::TDataSet& d = Titulo();
   VerificaSituacaoNota(d.FieldByName(QStringLiteral("CHAVE")).AsFloat());
@@ -432,6 +434,12 @@ void TF_Titulo_Receber_Novo_Detalhe::btnComplementarClick(ui::TObject*) {
     q->ParamByName(QStringLiteral("sequencial_titulo_receber")).SetValue(d.FieldValue(QStringLiteral("CHAVE")));
     q->Open();
   }
+  return true;
+}
+
+void TF_Titulo_Receber_Novo_Detalhe::btnComplementarClick(ui::TObject*) {
+  if (!VerificaBoletoASubstituir()) return;
+  db::TDataSet& d = Titulo();
   if (!Q_VerficaConversao->IsEmpty())
     ErroAborta(QStringLiteral("Não é permitido gerar um Boleto Complementar de um Título que foi originado de um Boleto Substituto ou "
                               "Complementar! "));
@@ -454,18 +462,8 @@ void TF_Titulo_Receber_Novo_Detalhe::btnComplementarClick(ui::TObject*) {
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::btnSubstituirBoletoClick(ui::TObject*) {
-  if (!qryTituloReceberBoleto->Active()) AbreBoletos();
-  if (qryTituloReceberBoleto->IsEmpty()) {
-    Informa(kSemBoleto);
-    return;
-  }
+  if (!VerificaBoletoASubstituir()) return;
   db::TDataSet& d = Titulo();
-  VerificaSituacaoNota(d.FieldByName(QStringLiteral("CHAVE")).AsFloat());
-  for (db::TQuery* q : {Q_VerficaConversao, Q_RetiradaBanco}) {
-    q->Close();
-    q->ParamByName(QStringLiteral("sequencial_titulo_receber")).SetValue(d.FieldValue(QStringLiteral("CHAVE")));
-    q->Open();
-  }
   if (!Q_VerficaConversao->IsEmpty())
     ErroAborta(QStringLiteral("Não é permitido gerar um Boleto Substituto de um Título que foi originado de um Boleto Substituto ou "
                               "Complementar! "));

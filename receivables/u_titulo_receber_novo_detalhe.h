@@ -402,6 +402,7 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   void PercorreBoletosLista();
   void AtualizaAposComplemento();
   bool TemHistorico();
+  bool VerificaBoletoASubstituir();
   bool PesquisarConta = false;
   double OldCodBanco = 0, NewCodBanco = 0;
 };
