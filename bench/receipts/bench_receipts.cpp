@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     db::TQuery c;
     c.SQL.SetText(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %1").arg(w.id_liquidacao));
     c.Open();
-    std::printf("round %d: %d marked, %d work rows in %.3f s\n", rodada + 1, marcados, c.Fields(0).AsInteger(), s);
+    std::printf("round %d: %d marked, %lld work rows in %.3f s\n", rodada + 1, marcados, static_cast<long long>(c.Fields(0).AsInteger()), s);
     melhor = std::min(melhor, s);
     delete F_Recebimento_Titulo;
   }

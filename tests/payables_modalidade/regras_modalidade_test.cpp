@@ -363,7 +363,9 @@ TEST(RegrasModalidade, BankTabByBankAndLayout) {
       if (e.Visivel(Q(a.tab))) visiveis << Q(a.tab);
     EXPECT_EQ(visiveis, *c.tab ? QStringList{Q(c.tab)} : QStringList{}) << c.banco << " " << c.leiaute;
     EXPECT_EQ(e.Acao(QStringLiteral("AbreListasBanco")), c.banco == 41 || c.banco == 756) << c.banco;
-    if (c.banco != 41 && c.banco != 756) EXPECT_TRUE(e.vModalidade.isEmpty());
+    if (c.banco != 41 && c.banco != 756) {
+      EXPECT_TRUE(e.vModalidade.isEmpty());
+    }
   }
 }
 

@@ -243,14 +243,18 @@ TEST(SlipFormFill, BankHeaderRules) {
     t.Cedente.ContaBancaria.BancoCorrespondente = c.correspondente;
     TBoleto f;
     PreencherBoleto(f, t);
-    if (c.codigo) EXPECT_EQ(Texto(f, "txtCodigoBanco"), c.codigo) << c.banco;
+    if (c.codigo) {
+      EXPECT_EQ(Texto(f, "txtCodigoBanco"), c.codigo) << c.banco;
+    }
     const QString nome = Texto(f, "txtNomeBanco");
     EXPECT_EQ(nome.isEmpty(), c.nomeVazio) << c.banco;
     const QString legenda = c.legenda ? QString::fromUtf8(c.legenda)
                                       : "Local de Pagamento (Pagável preferencialmente em qualquer Agência " + nome + ")";
     EXPECT_EQ(Texto(f, "lblLocalPagamento"), legenda) << c.banco;
     EXPECT_EQ(Texto(f, "lblLocalPagamento3"), legenda) << c.banco;
-    if (*c.logo) EXPECT_TRUE(f.Imagem(c.logo)->Visible) << c.banco;
+    if (*c.logo) {
+      EXPECT_TRUE(f.Imagem(c.logo)->Visible) << c.banco;
+    }
     int visiveis = 0;
     for (int i = 0; i < f.QRSubDetail1->ComponentCount(); ++i)
       if (auto* img = dynamic_cast<rpt::TRImage*>(f.QRSubDetail1->Component(i)); img && img->Visible) ++visiveis;
@@ -278,7 +282,9 @@ TEST(SlipFormFill, BankHeaderRules) {
       if (auto* img = dynamic_cast<rpt::TRImage*>(f.QRBandComprovanteEntrega->Component(i)); img && img->Visible)
         ++visiveis;
     EXPECT_EQ(visiveis, *c.logo ? 1 : 0) << c.banco;
-    if (*c.logo) EXPECT_TRUE(f.Imagem(c.logo)->Visible) << c.banco;
+    if (*c.logo) {
+      EXPECT_TRUE(f.Imagem(c.logo)->Visible) << c.banco;
+    }
   }
   // 004 in font size 8, the others 10; 033 15.
   TztTitulo t;
@@ -503,7 +509,9 @@ TEST_F(SlipForms, InstructionLinesAnsweredAreThePrintedOnes) {
       return texto.count(QRegularExpression(QString::fromUtf8("Instrução número %1(?!\\d)").arg(i)));
     };
     for (int i = 1; i <= respondidas.size(); ++i) EXPECT_EQ(vezes(i), 2) << i;
-    if (respondidas.size() < n) EXPECT_EQ(vezes(respondidas.size() + 1), 0);
+    if (respondidas.size() < n) {
+      EXPECT_EQ(vezes(respondidas.size() + 1), 0);
+    }
   }
 }
 

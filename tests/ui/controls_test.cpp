@@ -269,7 +269,9 @@ struct CasoSwitch {
 };
 void ConfereSwitch(const std::vector<CasoSwitch>& casos, const std::function<void(bool)>& liga) {
   auto confere = [](const char* o, Esperado e, bool valor) {
-    if (e != Igual) EXPECT_EQ(valor, e == Sim) << o;
+    if (e != Igual) {
+      EXPECT_EQ(valor, e == Sim) << o;
+    }
   };
   liga(false);
   for (const CasoSwitch& k : casos) {
@@ -281,9 +283,13 @@ void ConfereSwitch(const std::vector<CasoSwitch>& casos, const std::function<voi
   liga(true);
   for (const CasoSwitch& k : casos) {
     SCOPED_TRACE(k.c->Name().toStdString());
-    if (k.readOnly == Sim) EXPECT_FALSE(k.c->ReadOnly());
+    if (k.readOnly == Sim) {
+      EXPECT_FALSE(k.c->ReadOnly());
+    }
     EXPECT_TRUE(k.c->Enabled());
-    if (k.tabStop == Nao) EXPECT_TRUE(k.c->TabStop());
+    if (k.tabStop == Nao) {
+      EXPECT_TRUE(k.c->TabStop());
+    }
   }
 }
 }  // namespace
