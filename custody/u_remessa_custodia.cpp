@@ -14,7 +14,15 @@ namespace {
 
 const int kTamanhoRegistro = 250;
 
-QString N(const QString& valor, int tamanho) { return PreencheCampo(valor, QStringLiteral("N"), tamanho, true); }
+// Leading zeros beyond the width are dropped; a value that still does not fit has been refused before.
+QString SemZerosAlem(const QString& valor, int tamanho) {
+  QString v = TrimTexto(valor);
+  while (v.size() > tamanho && v.startsWith(QLatin1Char('0'))) v.remove(0, 1);
+  return v;
+}
+QString N(const QString& valor, int tamanho) {
+  return PreencheCampo(SemZerosAlem(valor, tamanho), QStringLiteral("N"), tamanho, true);
+}
 QString A(const QString& valor, int tamanho) { return PreencheCampo(valor, QStringLiteral("A"), tamanho, true); }
 QString Zeros(int n) { return ReplicaCaracter(QLatin1Char('0'), n); }
 QString AAAAMMDD(rtl::TDateTime d) { return rtl::FormatDateTime(QStringLiteral("yyyymmdd"), d); }
@@ -61,6 +69,40 @@ void ConfereCodificacao(const TChequeRemessaCustodia& c) {
       ErroAborta(QStringLiteral("O campo %1 do item %2 da custódia tem um caractere que o arquivo de remessa não "
                             "comporta: \"%3\"")
                  .arg(QLatin1String(nome), c.idCustodiaChequeItem, *valor));
+}
+
+// A value wider than its place in the record would be cut and name another agency, account or item:
+// it is refused with the field and the item that hold it.
+void ConfereTamanhos(const TChequeRemessaCustodia& c) {
+  struct Campo {
+    const char* nome;
+    const QString* valor;
+    int tamanho;
+    bool numerico;
+  };
+  const bool juridica = c.tipoPessoa == QLatin1String("J");
+  const Campo campos[] = {
+      {"CODIGO_EMPRESA_CUSTODIA", &c.codigoEmpresaCustodia, 6, true},
+      {"CODIGO_FILIAL_CUSTODIA", &c.codigoFilialCustodia, 5, true},
+      {"CODIGO_AGENCIA", &c.codigoAgencia, 5, true},
+      {"NUMERO_CONTA", &c.numeroConta, 13, true},
+      {"DIGITO", &c.digito, 1, false},
+      {"VALOR_CHEQUE", &c.valorCheque, 17, true},
+      {"CGC", &c.cgc, c.emitenteCliente ? (juridica ? 14 : 11) : -1, false},
+      {"ID_CUSTODIA_CHEQUE", &c.idCustodiaCheque, 7, true},
+      {"ID_CUSTODIA_CHEQUE_ITEM", &c.idCustodiaChequeItem, 13, true},
+      {"SEQUENCIAL_LINHA", &c.sequencialLinha, 10, true},
+      {"QTDE_REGISTROS", &c.qtdeRegistros, 9, true},
+      {"VALOR_TOTAL", &c.valorTotal, 17, true},
+      {"TOTAL_LINHAS", &c.totalLinhas, 10, true},
+  };
+  for (const Campo& f : campos) {
+    if (f.tamanho < 0) continue;
+    const QString v = f.numerico ? SemZerosAlem(*f.valor, f.tamanho) : TrimTexto(*f.valor);
+    if (v.size() > f.tamanho)
+      ErroAborta(QStringLiteral("O campo %1 do item %2 da custódia não cabe nas %3 posições do arquivo de remessa: \"%4\"")
+                     .arg(QLatin1String(f.nome), c.idCustodiaChequeItem, QString::number(f.tamanho), TrimTexto(*f.valor)));
+  }
 }
 
 }  // namespace
@@ -197,6 +239,7 @@ void GeraRemessaCustodiaBradesco(TCustodiaHost* const* janela) {
   while (!cheques->Eof()) {
     TChequeRemessaCustodia cheque = LeChequeRemessaCustodia(*cheques);
     ConfereCodificacao(cheque);
+    ConfereTamanhos(cheque);
     cheque.codigoBarra = TrimTexto(cheque.codigoBarra);
     if (cheque.codigoBarra.size() != 30 || !SoDigitos(cheque.codigoBarra))
       ErroAborta(QStringLiteral("O CMC-7 do cheque do item %1 da custódia deve ter 30 dígitos: \"%2\"")

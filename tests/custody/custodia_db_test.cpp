@@ -78,9 +78,9 @@ class CustodiaRemessa : public Custodia {
   void SetUp() override {
     Custodia::SetUp();
     Exec("CREATE TABLE TESTE_REMESSA (ORDEM NUMBER(5), CODIGO_EMPRESA_CUSTODIA NUMBER(6), CODIGO_FILIAL_CUSTODIA NUMBER(5), "
-         "CODIGO_AGENCIA NUMBER(5), NUMERO_CONTA VARCHAR2(13), DIGITO VARCHAR2(1), CODIGO_BARRA VARCHAR2(40), "
-         "VALOR_CHEQUE VARCHAR2(17), DATA DATE, VENCIMENTO DATE, CODIGO_CLIENTE_EMITENTE NUMBER(10), "
-         "TIPO_PESSOA VARCHAR2(1), CGC VARCHAR2(14), ID_CUSTODIA_CHEQUE NUMBER(10), ID_CUSTODIA_CHEQUE_ITEM NUMBER(10), "
+         "CODIGO_AGENCIA NUMBER(10), NUMERO_CONTA VARCHAR2(20), DIGITO VARCHAR2(2), CODIGO_BARRA VARCHAR2(40), "
+         "VALOR_CHEQUE VARCHAR2(20), DATA DATE, VENCIMENTO DATE, CODIGO_CLIENTE_EMITENTE NUMBER(10), "
+         "TIPO_PESSOA VARCHAR2(1), CGC VARCHAR2(20), ID_CUSTODIA_CHEQUE NUMBER(10), ID_CUSTODIA_CHEQUE_ITEM NUMBER(10), "
          "SEQUENCIAL_LINHA NUMBER(10), QTDE_REGISTROS NUMBER(10), VALOR_TOTAL VARCHAR2(17), TOTAL_LINHAS NUMBER(10))");
     janela->master.SQL.SetText("SELECT :ENVIO DATA_ENVIO FROM DUAL");
     janela->master.ParamByName("ENVIO").SetAsDateTime(rtl::EncodeDate(2024, 1, 10) + rtl::EncodeTime(9, 5, 7));
@@ -163,6 +163,47 @@ TEST_F(CustodiaRemessa, CharacterOutsideTheCodePageIsRefused) {
                                                u"remessa não comporta: \"123\u0141\""));
   EXPECT_EQ(caixas[0].Type, ui::mtError);
   EXPECT_FALSE(QFile::exists(janela->arquivo));
+}
+
+// A value wider than its place in the record is refused with its field and item, leaving no file;
+// leading zeros beyond the place are only zeros.
+TEST_F(CustodiaRemessa, ValuesWiderThanTheirFieldAreRefused) {
+  const struct {
+    const char* atribuicao;
+    const char* mensagem;   // empty: the file is written
+  } casos[] = {
+      {"CODIGO_AGENCIA = 123456", "O campo CODIGO_AGENCIA do item 7 da custódia não cabe nas 5 posições do arquivo de remessa: \"123456\""},
+      {"NUMERO_CONTA = '12345678901234'", "O campo NUMERO_CONTA do item 7 da custódia não cabe nas 13 posições do arquivo de remessa: \"12345678901234\""},
+      {"DIGITO = 'XY'", "O campo DIGITO do item 7 da custódia não cabe nas 1 posições do arquivo de remessa: \"XY\""},
+      {"ID_CUSTODIA_CHEQUE = 12345678", "O campo ID_CUSTODIA_CHEQUE do item 7 da custódia não cabe nas 7 posições do arquivo de remessa: \"12345678\""},
+      {"VALOR_CHEQUE = '123456789012345678' WHERE ORDEM = 2", "O campo VALOR_CHEQUE do item 8 da custódia não cabe nas 17 posições do arquivo de remessa: \"123456789012345678\""},
+      {"CGC = '123456789012' WHERE ORDEM = 2", "O campo CGC do item 8 da custódia não cabe nas 11 posições do arquivo de remessa: \"123456789012\""},
+      {"NUMERO_CONTA = '000000000098765'", ""},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.atribuicao);
+    Exec("DELETE FROM TESTE_REMESSA");
+    Cheque(1, kCMC7, "0000000012345", 900, "J", "12345678000195", 7);
+    Cheque(2, "341987610230004561900098765432", "0000000007655", 900, "F", "12345678901", 8);
+    Exec(QStringLiteral("UPDATE TESTE_REMESSA SET %1").arg(QLatin1String(caso.atribuicao)));
+    janela->itens.Close();
+    Abre();
+    QFile::remove(janela->arquivo);
+    caixas.clear();
+    TCustodiaHost* h = host();
+    if (*caso.mensagem == 0) {
+      GeraRemessaCustodiaBradesco(&h);
+      EXPECT_TRUE(caixas.empty());
+      const QList<QByteArray> linhas = LeArquivo(janela->arquivo).split('\n');
+      ASSERT_EQ(linhas.size(), 5);
+      EXPECT_EQ(linhas[0].mid(42, 13), QByteArray("0000000098765"));
+      continue;
+    }
+    EXPECT_THROW(GeraRemessaCustodiaBradesco(&h), rtl::EAbort);
+    ASSERT_EQ(caixas.size(), 1u);
+    EXPECT_EQ(caixas[0].Text, QString::fromUtf8(caso.mensagem));
+    EXPECT_FALSE(QFile::exists(janela->arquivo));
+  }
 }
 
 TEST_F(CustodiaRemessa, EmptyBatchGivesHeaderAndTrailerOnly) {
