@@ -103,6 +103,17 @@ TEST_F(Homologacao, PrimeiroUsoGravaAChaveEmbaralhada) {
   EXPECT_FALSE(ExisteDivergenciaHomologacao(1000));
 }
 
+// A long observation makes a scrambled key far beyond a text column's 4,000 characters: it is kept whole.
+TEST_F(Homologacao, ChaveLongaGuardadaInteira) {
+  TEntradaHomologacao e = Entrada();
+  e.Observacao = QString(3000, QLatin1Char('o'));
+  ValidaHomologacaoBoleto(e);
+  const QString gravada = one("SELECT CHAVE_BOLETO FROM KOLVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 3").toString();
+  EXPECT_GT(gravada.size(), 4000);
+  EXPECT_EQ(CodificaTexto("D", gravada, QString()),
+            MontaChaveHomologacao(e.Linha, e.ParametrosFinanceiro, e.Parametros, e.DadosAgencia, e.PostoAgencia, e.Observacao));
+}
+
 TEST_F(Homologacao, DepoisDeHomologadaCadaAlteracaoViraDivergencia) {
   ValidaHomologacaoBoleto(Entrada());
   exec("UPDATE KOLVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 3");
