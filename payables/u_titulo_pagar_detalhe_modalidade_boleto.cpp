@@ -1,5 +1,7 @@
 // The payment modality window's slip entry: the code edit of each slip sub-tab, its check on leaving,
 // the split by the slip field configuration on Enter, and the field grid of the configured columns.
+#include <vector>
+
 #include "core/u_kolva_janelas.h"
 #include "payables/u_codigo_barras.h"
 #include "payables/u_titulo_pagar_detalhe.h"
@@ -170,12 +172,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaCamposBoleto() {
   pares.Open();
   Q_Grid->Close();
   if (pares.IsEmpty()) return;
-  auto literal = [](const QString& v) {
-    QString r = v;
-    r.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return r;
+  // One template row per field; the field's description, value and name are bound, never pasted into
+  // the text (a stored value may hold quotes or the template's own markers).
+  struct Linha {
+    QString descricao, valor, nome;
   };
-  QStringList linhas;
+  std::vector<Linha> linhas;
   for (pares.First(); !pares.Eof(); pares.Next()) {
     const QString nome = pares.FieldByName(QStringLiteral("NOME_CAMPO")).AsString();
     QString valor;
@@ -185,13 +187,24 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaCamposBoleto() {
     } else {
       valor = QStringLiteral(" ");
     }
-    QString l = SQL_Boleto;
-    l.replace(QStringLiteral("/*DESCRICAO_CAMPO*/"), literal(pares.FieldByName(QStringLiteral("DESCRICAO")).AsString()));
-    l.replace(QStringLiteral("/*VALOR_CAMPO*/"), literal(valor));
-    l.replace(QStringLiteral("/*NOME_CAMPO*/"), literal(nome));
-    linhas << l;
+    linhas.push_back({pares.FieldByName(QStringLiteral("DESCRICAO")).AsString(), valor, nome});
   }
-  Q_Grid->SQL.SetText(linhas.join(QStringLiteral(" UNION ALL ")));
+  QStringList textos;
+  for (size_t i = 0; i < linhas.size(); ++i) {
+    const QString n = QString::number(i + 1);
+    QString l = SQL_Boleto;
+    l.replace(QStringLiteral("'/*DESCRICAO_CAMPO*/'"), QStringLiteral(":DESCRICAO_CAMPO_") + n);
+    l.replace(QStringLiteral("'/*VALOR_CAMPO*/'"), QStringLiteral(":VALOR_CAMPO_") + n);
+    l.replace(QStringLiteral("'/*NOME_CAMPO*/'"), QStringLiteral(":NOME_CAMPO_") + n);
+    textos << l;
+  }
+  Q_Grid->SQL.SetText(textos.join(QStringLiteral(" UNION ALL ")));
+  for (size_t i = 0; i < linhas.size(); ++i) {
+    const QString n = QString::number(i + 1);
+    Q_Grid->ParamByName(QStringLiteral("DESCRICAO_CAMPO_") + n).SetAsString(linhas[i].descricao);
+    Q_Grid->ParamByName(QStringLiteral("VALOR_CAMPO_") + n).SetAsString(linhas[i].valor);
+    Q_Grid->ParamByName(QStringLiteral("NOME_CAMPO_") + n).SetAsString(linhas[i].nome);
+  }
   Q_Grid->Open();
 }
 

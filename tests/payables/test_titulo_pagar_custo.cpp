@@ -292,6 +292,22 @@ TEST_F(Custos, ApportionmentTableAfterConfirmation) {
     EXPECT_FALSE(database->InTransaction());
   });
   EXPECT_EQ(linhas(2950), esperado);
+
+  // Inside a merchandise return's transaction the table's block does not commit: the return's
+  // rollback takes the new lines back.
+  exec(QStringLiteral("DELETE FROM KOLVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2950"));
+  F_Titulo_Pagar->utiliza_devolucao = 1;
+  database->StartTransaction();
+  NoEditor(2950, [&] {
+    F_Titulo_Pagar_Detalhe->Edit2->SetText(QStringLiteral("1"));
+    ui.AnswerBox(ui::mrYes, pergunta);
+    F_Titulo_Pagar_Detalhe->SpeedButton5->Click();
+    EXPECT_GE(C().RecordCount(), 2);
+    EXPECT_TRUE(database->InTransaction());
+  });
+  ASSERT_TRUE(database->InTransaction());
+  database->Rollback();
+  EXPECT_EQ(linhas(2950), QString());
 }
 
 // A species that demands a distribution keeps the editor open until the lines add up to the value,

@@ -411,6 +411,16 @@ TEST_F(JanelaModalidade, SlipCodeIsCheckedSplitAndShownInTheFieldGrid) {
     j.Q_Grid->FieldByName(QStringLiteral("VALOR_CAMPO")).SetAsString(QStringLiteral("17599999"));
     j.SetaValorCampoBoleto(true);
     EXPECT_EQ(C(j, "NOSSO_NUMERO").AsString(), QStringLiteral("17599999"));
+
+    // The row's values reach the grid as they are: quotes and the template's own markers included.
+    const QString estranho = QStringLiteral("1'/*NOME_CAMPO*/:X");
+    C(j, "NOSSO_NUMERO").SetAsString(estranho);
+    j.MontaCamposBoleto();
+    grade.clear();
+    for (j.Q_Grid->First(); !j.Q_Grid->Eof(); j.Q_Grid->Next())
+      grade[j.Q_Grid->FieldByName(QStringLiteral("NOME_CAMPO")).AsString()] = j.Q_Grid->FieldByName(QStringLiteral("VALOR_CAMPO")).AsString();
+    EXPECT_EQ(grade[QStringLiteral("NOSSO_NUMERO")], estranho);
+    EXPECT_EQ(grade[QStringLiteral("VALOR_DOCUMENTO")], QStringLiteral("123,45"));
     ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
     j.Close();
   });
