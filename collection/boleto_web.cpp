@@ -285,7 +285,7 @@ void EnviaBoletos(db::TDataSet& titulos, db::TQuery& observacao, ui::TMemoBox* l
         QString texto = QString::fromUtf8(QJsonDocument(erro).toJson(QJsonDocument::Compact));
         texto.remove(QLatin1Char('{'));
         texto.remove(QLatin1Char('}'));
-        erros << QStringLiteral("Ocorreu um erro:") + texto;
+        erros << QStringLiteral("Ocorreu um erro:") + SemToken(texto, cfg);
       }
     } catch (const EStatusHttp& e) {
       if (e.Codigo == 400) {

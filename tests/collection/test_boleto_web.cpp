@@ -243,6 +243,26 @@ TEST_F(BoletoWeb, CadaRespostaDoRegistro) {
   }
 }
 
+// A refusal whose text echoes the token shows the refusal but not the token, in a box or in the log.
+TEST_F(BoletoWeb, RecusaQueEcoaOTokenNaoOMostra) {
+  AbreTitulo(1000);
+  servico.Servico.Responde = [](const testkit::TRequisicaoHttp& r) {
+    return testkit::TRespostaHttp{
+        200, (R"({"_dados":{"_sucesso":[],"_falha":[{"_erro":{"erros":{"token":"recusado )" + r.Cabecalho("token-sh") + R"("}}}]}})")};
+  };
+  ui.AnswerBox(ui::mrOk, "recusado");
+  collection::EnviaBoletos(titulos, observacao, nullptr);
+  ui::TMemo log(nullptr, "log");
+  collection::EnviaBoletos(titulos, observacao, &log);
+  QStringList textos = Textos();
+  textos << log.toPlainText();
+  ASSERT_EQ(textos.size(), 2);
+  for (const QString& t : textos) {
+    EXPECT_TRUE(t.contains("recusado")) << t.toStdString();
+    EXPECT_FALSE(t.contains(kToken)) << t.toStdString();
+  }
+}
+
 // The log of a calling window: errors in red, then successes in green.
 TEST_F(BoletoWeb, RegistroComLog) {
   AbreTitulo(1000);
