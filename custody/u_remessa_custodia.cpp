@@ -259,7 +259,8 @@ void GeraRemessaCustodiaBradesco(TCustodiaHost* const* janela) {
   }
 
   // Written aside and moved into place: a failure leaves no half-written file behind.
+  // Unbuffered, so that a write cut short (a full disk) shows in the count written.
   QSaveFile arquivo(caminho);
-  if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
+  if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
     throw rtl::Exception(QStringLiteral("Erro de E/S ao gravar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
 }

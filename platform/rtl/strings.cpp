@@ -69,8 +69,9 @@ void TStringList::SaveToFile(const QString& fileName) const {
     }
     bytes += "\r\n";
   }
+  // Unbuffered, so that a write cut short (a full disk) shows in the count written.
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
     throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(fileName, file.errorString()));
 }
 

@@ -2,6 +2,7 @@
 // window played by a small class of the test.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -13,6 +14,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/seams.h"
+#include "tests/common/limite_arquivo.h"
 #include "tests/custody/linha_retorno.h"
 
 namespace {
@@ -204,6 +206,25 @@ TEST_F(CustodiaRemessa, ValuesWiderThanTheirFieldAreRefused) {
     EXPECT_EQ(caixas[0].Text, QString::fromUtf8(caso.mensagem));
     EXPECT_FALSE(QFile::exists(janela->arquivo));
   }
+}
+
+// A write cut short (a full disk) is an error, and the file it was to replace stays as it was.
+TEST_F(CustodiaRemessa, AWriteCutShortKeepsTheEarlierFile) {
+  Cheque(1, kCMC7, "0000000012345", 900, "J", "12345678000195", 7);
+  Abre();
+  {
+    QFile antigo(janela->arquivo);
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("antigo");
+  }
+  TCustodiaHost* h = host();
+  {
+    testes::LimiteDeArquivo limite(300);
+    ASSERT_TRUE(limite.ok());
+    EXPECT_THROW(GeraRemessaCustodiaBradesco(&h), rtl::Exception);
+  }
+  EXPECT_EQ(LeArquivo(janela->arquivo), QByteArray("antigo"));
+  EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(CustodiaRemessa, EmptyBatchGivesHeaderAndTrailerOnly) {

@@ -1,10 +1,7 @@
 // Reports over datasets of the embedded database, rendered to PDF and read back with poppler.
-#include <sys/resource.h>
-
 #include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
-#include <csignal>
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
@@ -14,6 +11,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "report_fixture.h"
+#include "tests/common/limite_arquivo.h"
 
 using namespace rpt;
 using namespace rpt_test;
@@ -522,20 +520,16 @@ TEST(ReportWithoutData, AFailedPdfWriteKeepsTheOldFile) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("antigo");
   }
-  struct rlimit before {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  struct rlimit small = before;
-  small.rlim_cur = 512;
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   bool thrown = false;
-  try {
-    r.ExportToPdf(file);
-  } catch (const rtl::Exception&) {
-    thrown = true;
+  {
+    testes::LimiteDeArquivo limite(512);
+    ASSERT_TRUE(limite.ok());
+    try {
+      r.ExportToPdf(file);
+    } catch (const rtl::Exception&) {
+      thrown = true;
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(thrown);
   QFile kept(file);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

@@ -10,6 +10,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/variant.h"
+#include "tests/common/limite_arquivo.h"
 
 using namespace rtl;
 
@@ -296,6 +297,27 @@ TEST(StringList, FilesInTheWindowsCodePage) {
     lida.Add("antiga");
     lida.LoadFromFile(path);
     EXPECT_EQ(lida.lines(), c.lines) << c.bytes.toStdString();
+  }
+
+  // A write cut short (a full disk) fails and keeps the file it was to replace, with nothing beside it.
+  {
+    TStringList grande;
+    for (int i = 0; i < 10; ++i) grande.Add(QString(398, QLatin1Char('9')));
+    bool falhou = false;
+    {
+      testes::LimiteDeArquivo limite(1024);
+      ASSERT_TRUE(limite.ok());
+      try {
+        grande.SaveToFile(path);
+      } catch (const Exception& e) {
+        falhou = e.message().contains(path);
+      }
+    }
+    EXPECT_TRUE(falhou);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\r\n"));   // the last file of the table above
+    f.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
   }
 
   // A file that cannot be written fails with the file's name and leaves nothing behind.
