@@ -1,4 +1,5 @@
 // Pages to PDF files and printers; the report's output commands.
+#include <QBuffer>
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -39,7 +41,12 @@ TPreviewHandler& previewHandler() {
 }  // namespace
 
 void WritePdf(const TPageList& pages, const QString& fileName, const QString& title) {
-  QPdfWriter writer(fileName);
+  // The document is made in memory, then written aside and moved into place when every byte is
+  // written: a failed write leaves no half file and keeps the file it was to replace.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&buffer);
   writer.setResolution(1200);
   writer.setCreator(QStringLiteral("Kolva"));
   if (!title.isEmpty()) writer.setTitle(title);
@@ -55,6 +62,11 @@ void WritePdf(const TPageList& pages, const QString& fileName, const QString& ti
     p.drawPicture(0, 0, pages[i].Picture);
   }
   if (!p.end())
+    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+  buffer.close();
+  QSaveFile file(fileName);
+  // Unbuffered, so that a short write shows in the count written.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
     throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
 }
 

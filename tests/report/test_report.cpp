@@ -1,5 +1,10 @@
 // Reports over datasets of the embedded database, rendered to PDF and read back with poppler.
+#include <sys/resource.h>
+
 #include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <csignal>
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
@@ -502,6 +507,43 @@ TEST(ReportWithoutData, SlipBandsPrintOnceAndADisabledBandIsLeftOut) {
     EXPECT_EQ(countOf(text, QString::fromUtf8(s)), 1) << s;
   EXPECT_FALSE(text.contains(QStringLiteral("Ficha de Registro")));
   EXPECT_EQ(bandPrints, 1);
+  EXPECT_EQ(pdfPages(file), 1);
+}
+
+// A write that fails half-way (here the process's file size limit) is an error, and the file it was
+// to replace is kept whole, with no partial file beside it.
+TEST(ReportWithoutData, AFailedPdfWriteKeepsTheOldFile) {
+  TReport r;
+  r.TitleBand()->AddLabel(QStringLiteral("Relação de Títulos"), 0, 0);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("relatorio.pdf"));
+  {
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("antigo");
+  }
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 512;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool thrown = false;
+  try {
+    r.ExportToPdf(file);
+  } catch (const rtl::Exception&) {
+    thrown = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(thrown);
+  QFile kept(file);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("antigo"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+  // With the limit lifted the same report replaces it.
+  r.ExportToPdf(file);
   EXPECT_EQ(pdfPages(file), 1);
 }
 
