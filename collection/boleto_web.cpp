@@ -335,7 +335,7 @@ void BuscaBoletos(db::TDataSet& titulos, const QString& origem, const QString& m
           Dados(LeJson(Requisita(cfg, "GET", cfg.Url + QStringLiteral("/api/v1/boletos") + QStringLiteral("?idIntegracao=") + id, nullptr)));
       const QString motivo = Texto(v.toArray().at(0).toObject().value(QStringLiteral("motivo")));
       ui::MessageDlg(QStringLiteral("Atenção! Boleto em situação de Falha, por favor, verifique os dados do título."), ui::mtWarning, ui::mbOK);
-      ui::MessageDlg(motivo, ui::mtError, ui::mbOK);
+      ui::MessageDlg(SemToken(motivo, cfg), ui::mtError, ui::mbOK);
       rtl::Abort();
     }
     const QString protocolo = Protocolo(resposta);

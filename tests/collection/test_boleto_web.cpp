@@ -365,6 +365,12 @@ TEST_F(BoletoWeb, BuscaSemIdVaziaOuComFalha) {
   ui.AnswerBox(ui::mrOk, "Conta do cedente recusada pelo banco");
   EXPECT_THROW(collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x"), rtl::EAbort);
   EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO").toInt(), antes);
+  // A reason that echoes the token shows without it.
+  servico.Motivo = QStringLiteral("recusado; token %1").arg(QString::fromLatin1(kToken));
+  ui.AnswerBox(ui::mrOk, "Boleto em situação de Falha");
+  ui.AnswerBox(ui::mrOk, "recusado; token");
+  EXPECT_THROW(collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x"), rtl::EAbort);
+  for (const QString& t : Textos()) EXPECT_FALSE(t.contains(kToken)) << t.toStdString();
 }
 
 // An id that is not letters, digits, "-" and "_" never reaches an address or a file name.
