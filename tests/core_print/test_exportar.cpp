@@ -12,6 +12,7 @@
 #include "core/c_print_form5.h"
 #include "core/f_relatorio_exportar.h"
 #include "tests/common/erp_test_db.h"
+#include "tests/common/limite_arquivo.h"
 
 namespace {
 
@@ -130,6 +131,20 @@ TEST_F(ExportarTest, PastaInexistenteMostraAMensagemESemArquivo) {
   ui.AnswerBox(ui::mrOk, QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: "
                                         "Office ou OpenOffice."));
   w->exportar_excel2(q, xlsx);
+  EXPECT_FALSE(QFile::exists(xlsx));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// A write cut short (a full disk) is the same error, and leaves no file.
+TEST_F(ExportarTest, GravacaoInterrompidaMostraAMensagemESemArquivo) {
+  const QString xlsx = arquivo(QStringLiteral("cheio.xlsx"));
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: "
+                                        "Office ou OpenOffice."));
+  {
+    testes::LimiteDeArquivo limite(1024);
+    ASSERT_TRUE(limite.ok());
+    w->exportar_excel2(q, xlsx);
+  }
   EXPECT_FALSE(QFile::exists(xlsx));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
