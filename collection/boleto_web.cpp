@@ -395,9 +395,10 @@ QString ImprimeBoletosLote(db::TQuery& titulos, const QString& acao, const QStri
       Protocolo(Requisita(cfg, "POST", cfg.Url + QStringLiteral("/api/v1/boletos/impressao/lote"), &pedido));
   EsperaBoletoWeb(6000);
   const QByteArray pdf = Requisita(cfg, "GET", cfg.UrlImpressao + QStringLiteral("/api/v1/boletos/impressao/lote/") + protocolo, nullptr);
-  // The file of the previous batch is replaced as a whole.
+  // The file of the previous batch is replaced as a whole; unbuffered, so that a write cut short
+  // (a full disk) shows in the count written.
   QSaveFile arquivo(alvo);
-  if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(pdf) != pdf.size() || !arquivo.commit())
+  if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || arquivo.write(pdf) != pdf.size() || !arquivo.commit())
     throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(alvo, arquivo.errorString()));
   ui::ShellExecute(acao == QLatin1String("Print") ? QStringLiteral("print") : QStringLiteral("open"), alvo);
   return alvo;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -81,11 +82,8 @@ class Planilha {
       QFile::remove(parcial_);
       throw rtl::Exception(QString::fromUtf8(lxw_strerror(e)));
     }
-    if (QFile::exists(destino_) && !QFile::remove(destino_)) {
-      QFile::remove(parcial_);
-      throw rtl::Exception(QStringLiteral("Não foi possível substituir o arquivo %1").arg(destino_));
-    }
-    if (!QFile::rename(parcial_, destino_)) {
+    // rename(2) replaces the target in one step: if it fails, the old file is still there.
+    if (std::rename(QFile::encodeName(parcial_).constData(), QFile::encodeName(destino_).constData()) != 0) {
       QFile::remove(parcial_);
       throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(destino_));
     }

@@ -271,9 +271,10 @@ std::shared_ptr<Buffer> ConteudoJuntado(const QStringList& arquivos) {
 }
 
 void GravaJuntado(const std::shared_ptr<Buffer>& conteudo, const QString& destino) {
-  // Written aside and moved into place, so a failure leaves no truncated file behind.
+  // Written aside and moved into place, so a failure leaves no truncated file behind; unbuffered, so
+  // that a write cut short (a full disk) shows in the count written.
   QSaveFile alvo(destino);
-  if (!alvo.open(QIODevice::WriteOnly) ||
+  if (!alvo.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
       alvo.write(reinterpret_cast<const char*>(conteudo->getBuffer()), static_cast<qint64>(conteudo->getSize())) !=
           static_cast<qint64>(conteudo->getSize()) ||
       !alvo.commit())

@@ -218,8 +218,9 @@ void saveImage(const QByteArray& key, bool withDemoData, sqlite3* handle) {
   images()[key] = data;
   const QString name = imageFile(withDemoData);
   if (name.isEmpty()) return;
+  // Unbuffered, so that a write cut short shows in the count and leaves the older image in place.
   QSaveFile out(name);
-  if (out.open(QIODevice::WriteOnly) && out.write(key) == key.size() && out.write(data) == data.size()) out.commit();
+  if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && out.write(key) == key.size() && out.write(data) == data.size()) out.commit();
 }
 
 sqlite3* openImage(const QByteArray& data) {
