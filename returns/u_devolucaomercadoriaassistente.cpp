@@ -40,6 +40,16 @@ struct Libera {
   ~Libera() { ui::FreeAndNil(janela); }
 };
 
+// Runs its action when the scope ends, whichever way (the page buttons a step leaves behind, the
+// windows and flags it made).
+template <class F>
+struct AoSair {
+  F acao;
+  ~AoSair() { acao(); }
+};
+template <class F>
+AoSair(F) -> AoSair<F>;
+
 }  // namespace
 
 TDevolucaoMercadoriaHost* F_DevolucaoMercadoriaHost = nullptr;
@@ -816,16 +826,13 @@ void TF_DevolucaoMercadoriaAssistente::B_InstrucaoClick(ui::TObject* Sender) {
   TDevolucaoMercadoriaHost* h = Host();
   const bool pagina9 = Sender == B_Instrucao9;
   if (pagina9) b_TituloPagar->SetEnabled(false);
-  struct Botoes {
-    TF_DevolucaoMercadoriaAssistente* w;
-    ~Botoes() {
-      w->Voltar[9]->SetEnabled(false);
-      w->Avancar[9]->SetEnabled(true);
-      w->Voltar[1]->SetEnabled(false);
-      w->Avancar[1]->SetEnabled(true);
-      w->Avancar[5]->SetEnabled(true);
-    }
-  } botoes{this};
+  AoSair botoes{[this] {
+    Voltar[9]->SetEnabled(false);
+    Avancar[9]->SetEnabled(true);
+    Voltar[1]->SetEnabled(false);
+    Avancar[1]->SetEnabled(true);
+    Avancar[5]->SetEnabled(true);
+  }};
   Transacao([&] {
     JanelaInstrucao janela(this);
     TF_Instrucao_Titulo& w = janela.w;
@@ -851,13 +858,10 @@ void TF_DevolucaoMercadoriaAssistente::B_InstrucaoClick(ui::TObject* Sender) {
 
 void TF_DevolucaoMercadoriaAssistente::SpeedButton6Click(ui::TObject*) {
   TDevolucaoMercadoriaHost* h = Host();
-  struct Botoes {
-    TF_DevolucaoMercadoriaAssistente* w;
-    ~Botoes() {
-      w->Voltar[2]->SetEnabled(false);
-      w->Avancar[2]->SetEnabled(true);
-    }
-  } botoes{this};
+  AoSair botoes{[this] {
+    Voltar[2]->SetEnabled(false);
+    Avancar[2]->SetEnabled(true);
+  }};
   Transacao([&] {
     JanelaInstrucao janela(this);
     TF_Instrucao_Titulo& w = janela.w;
@@ -875,21 +879,16 @@ void TF_DevolucaoMercadoriaAssistente::SpeedButton6Click(ui::TObject*) {
 
 void TF_DevolucaoMercadoriaAssistente::B_BaixaTituloClick(ui::TObject*) {
   TDevolucaoMercadoriaHost* h = Host();
-  struct Botoes {
-    TF_DevolucaoMercadoriaAssistente* w;
-    ~Botoes() {
-      w->Voltar[3]->SetEnabled(false);
-      w->Avancar[3]->SetEnabled(true);
-    }
-  } botoes{this};
+  AoSair botoes{[this] {
+    Voltar[3]->SetEnabled(false);
+    Avancar[3]->SetEnabled(true);
+  }};
   Transacao([&] {
     F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(this);
-    struct Fim {
-      ~Fim() {
-        if (F_Recebimento_Titulo) F_Recebimento_Titulo->devolucao = false;
-        ui::FreeAndNil(F_Recebimento_Titulo);
-      }
-    } fim;
+    AoSair fim{[] {
+      if (F_Recebimento_Titulo) F_Recebimento_Titulo->devolucao = false;
+      ui::FreeAndNil(F_Recebimento_Titulo);
+    }};
     const int tipo = Tipo();
     const bool integral = (tipo == 0 || tipo == 1) && Extensao() == 1;
     const QString nome = BuscaValor(QStringLiteral("KOLVA_FIN.CLIENTE"), QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("CODIGO_CLIENTE"),
@@ -903,13 +902,10 @@ void TF_DevolucaoMercadoriaAssistente::B_BaixaTituloClick(ui::TObject*) {
 
 void TF_DevolucaoMercadoriaAssistente::b_PedidoClick(ui::TObject*) {
   TDevolucaoMercadoriaHost* h = Host();
-  struct Botoes {
-    TF_DevolucaoMercadoriaAssistente* w;
-    ~Botoes() {
-      w->Voltar[4]->SetEnabled(false);
-      w->Avancar[4]->SetEnabled(true);
-    }
-  } botoes{this};
+  AoSair botoes{[this] {
+    Voltar[4]->SetEnabled(false);
+    Avancar[4]->SetEnabled(true);
+  }};
   Transacao([&] {
     Q_Pedido->Close();
     Q_Pedido->ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(h->sequencial_pedido);
@@ -924,15 +920,12 @@ void TF_DevolucaoMercadoriaAssistente::b_PedidoClick(ui::TObject*) {
 void TF_DevolucaoMercadoriaAssistente::b_TituloReceberClick(ui::TObject*) {
   Transacao([&] {
     TF_Titulo_Receber_Novo* lista = CriaListaTituloReceber(this);
-    struct Fim {
-      TF_DevolucaoMercadoriaAssistente* w;
-      ~Fim() {
-        // The flag matters only while this step adds its title.
-        w->titulo_devolucao = false;
-        ServicosDevolucao().titulo_devolucao = 0;
-        ui::FreeAndNil(F_Titulo_Receber_Novo);
-      }
-    } fim{this};
+    AoSair fim{[this] {
+      // The flag matters only while this step adds its title.
+      titulo_devolucao = false;
+      ServicosDevolucao().titulo_devolucao = 0;
+      ui::FreeAndNil(F_Titulo_Receber_Novo);
+    }};
     lista->Q_Empresa->Open();
     const double empresa = lista->Q_Empresa->IsEmpty() ? 0.0 : Numero(lista->Q_Empresa->FieldByName(QStringLiteral("CODIGO_EMPRESA")));
     lista->AbreTitulo(empresa, 0);
@@ -1061,10 +1054,7 @@ void TF_DevolucaoMercadoriaAssistente::TituloPagar(int pagina) {
 void AbreAssistenteDevolucao(TDevolucaoMercadoriaHost* janela) {
   TDevolucaoMercadoriaHost* anterior = F_DevolucaoMercadoriaHost;
   F_DevolucaoMercadoriaHost = janela;
-  struct Restaura {
-    TDevolucaoMercadoriaHost* anterior;
-    ~Restaura() { F_DevolucaoMercadoriaHost = anterior; }
-  } restaura{anterior};
+  AoSair restaura{[anterior] { F_DevolucaoMercadoriaHost = anterior; }};
   TF_DevolucaoMercadoriaAssistente* w = ui::Create<TF_DevolucaoMercadoriaAssistente>(&ui::Application());
   w->host = janela;
   Libera<TF_DevolucaoMercadoriaAssistente> libera{w};
