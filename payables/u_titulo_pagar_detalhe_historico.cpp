@@ -5,6 +5,7 @@
 #include "core/f_preview.h"
 #include "core/u_kolva.h"
 #include "core/u_kolva_janelas.h"
+#include "payables/u_relatorio_colunas.h"
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_anexos.h"
 #include "payables/u_titulo_pagar_detalhe.h"
@@ -482,16 +483,7 @@ void TF_Titulo_Pagar_Detalhe::MontaRelatorioHistorico() {
   rpt::TReport& r = *RB_Relatorio;
   r.DataSet = Q_Baixa;
   db::TDataSet& t = Titulo();
-  auto rotulo = [](rpt::TReportBand* b, const QString& texto, double x, double y, double w = 0, bool direita = false) {
-    auto* l = b->AddLabel(texto, x, y);
-    l->SetFontSize(7);
-    if (w > 0) {
-      l->AutoSize = false;
-      l->Width = w;
-    }
-    if (direita) l->Alignment = rpt::TAlignment::taRightJustify;
-    return l;
-  };
+  using relatorio::Rotulo;
   rpt::TReportBand* cab = r.PageHeaderBand();
   cab->Height = 90;
   auto* logo = cab->AddImage(0, 0, 90, 40);
@@ -501,19 +493,13 @@ void TF_Titulo_Pagar_Detalhe::MontaRelatorioHistorico() {
   auto* titulo = cab->AddLabel(QStringLiteral("Histórico Pagamento"), 100, 0);
   titulo->SetFontSize(12);
   titulo->SetBold(true);
-  rotulo(cab, QStringLiteral("Empresa: ") + t.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsString(), 100, 22);
-  rotulo(cab, QStringLiteral("Fornecedor: ") + t.FieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).AsString(), 100, 34);
-  rotulo(cab, QStringLiteral("Número: ") + t.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString() + QStringLiteral("   Vencimento: ") +
+  Rotulo(cab, QStringLiteral("Empresa: ") + t.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsString(), 100, 22);
+  Rotulo(cab, QStringLiteral("Fornecedor: ") + t.FieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).AsString(), 100, 34);
+  Rotulo(cab, QStringLiteral("Número: ") + t.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString() + QStringLiteral("   Vencimento: ") +
                   t.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsString() + QStringLiteral("   Valor: ") +
                   rtl::FormatFloat(QStringLiteral(",0.00"), t.FieldByName(QStringLiteral("VALOR")).AsFloat()),
          100, 46);
-  struct Col {
-    const char* campo;
-    const char* titulo;
-    double x, w;
-    bool valor;
-  };
-  const Col cols[] = {{"Conciliado", "Conc.", 0, 24, false},     {"Data", "Data", 26, 52, false},
+  const relatorio::Coluna cols[] = {{"Conciliado", "Conc.", 0, 24, false},     {"Data", "Data", 26, 52, false},
                       {"Codigo_Tipo_Baixa", "Tipo", 80, 26, false}, {"cifra", "Moeda", 108, 30, false},
                       {"Valor_Bruto", "Bruto", 140, 58, true},      {"Acrescimos", "Acréscimos", 200, 54, true},
                       {"Descontos", "Descontos", 256, 54, true},    {"Valor_Liquido", "Líquido", 312, 58, true},
@@ -522,24 +508,15 @@ void TF_Titulo_Pagar_Detalhe::MontaRelatorioHistorico() {
                       {"usuario", "Usuário", 630, 70, false}};
   rpt::TReportBand* det = r.DetailBand();
   det->Height = 14;
-  for (const Col& c : cols) {
-    rotulo(cab, QString::fromUtf8(c.titulo), c.x, 74, c.w, c.valor)->SetBold(true);
-    auto* d = det->AddDBText(QString::fromLatin1(c.campo), c.x, 1, c.w);
-    d->SetFontSize(7);
-    d->AutoSize = false;
-    if (c.valor) {
-      d->DisplayFormat = QStringLiteral(",0.00");
-      d->Alignment = rpt::TAlignment::taRightJustify;
-    }
-  }
+  relatorio::Colunas(cab, 74, det, cols, QStringLiteral(",0.00"));
   // Summary, in inches as the panels it follows: value, net, national and foreign settled, open.
   const double pol = 96.0;
   rpt::TReportBand* soma = r.SummaryBand();
   soma->Height = 1.1 * pol;
   auto linha = [&](const QString& nome, const QString& texto, double topo, const QString& valor) {
-    auto* l = rotulo(soma, texto, 0, topo * pol);
+    auto* l = Rotulo(soma, texto, 0, topo * pol);
     l->Name = QStringLiteral("lb") + nome;
-    auto* v = rotulo(soma, valor, 120, topo * pol, 90, true);
+    auto* v = Rotulo(soma, valor, 120, topo * pol, 90, true);
     v->Name = QStringLiteral("vl") + nome;
   };
   linha(QStringLiteral("Valor"), QStringLiteral("Valor"), 0.1979,

@@ -5,6 +5,7 @@
 
 #include "core/f_preview.h"
 #include "core/u_kolva.h"
+#include "payables/u_relatorio_colunas.h"
 #include "payables/u_titulo_pagar.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -15,12 +16,9 @@ namespace {
 
 const QString kFormatoValor = QStringLiteral("##,##0.00");
 
-struct Coluna {
-  const char* campo;
-  const char* titulo;
-  double left, width;
-  bool valor;
-};
+using relatorio::Coluna;
+using relatorio::Rotulo;
+
 const Coluna kColunas[] = {
     {"CODIGO_EMPRESA", "Emp.", 0, 28, false},       {"SEQUENCIAL_TITULO_PAGAR", "Chave", 30, 40, false},
     {"CODIGO_ESPECIE", "Esp.", 72, 30, false},      {"NUMERO_TITULO", "Número", 104, 80, false},
@@ -29,17 +27,6 @@ const Coluna kColunas[] = {
     {"VALOR", "Vr. Original", 458, 62, true},       {"VALOR_ABERTO", "Vr. Aberto", 522, 62, true},
     {"VALOR_ATUALIZADO", "Vr. Atualizado", 586, 66, true}, {"VALOR_PAGO", "Vr.Pago", 654, 60, true},
 };
-
-rpt::TRLabel* Rotulo(rpt::TReportBand* b, const QString& texto, double x, double y, double w = 0, bool direita = false) {
-  auto* l = b->AddLabel(texto, x, y);
-  l->SetFontSize(7);
-  if (w > 0) {
-    l->AutoSize = false;
-    l->Width = w;
-  }
-  if (direita) l->Alignment = rpt::TAlignment::taRightJustify;
-  return l;
-}
 
 }  // namespace
 
@@ -68,22 +55,10 @@ void TF_Titulo_Pagar::MontaRelatorio() {
   auto* empresa = Rotulo(cab, QString(), 480, 24);
   empresa->Name = QStringLiteral("ppEmpresa");
   empresa->SetFontSize(8);
-  for (const Coluna& c : kColunas) {
-    auto* l = Rotulo(cab, QString::fromUtf8(c.titulo), c.left, 78, c.width, c.valor);
-    l->SetBold(true);
-  }
-  cab->AddShape(rpt::TShapeType::stBottomLine, 0, 92, 716, 2);
   rpt::TReportBand* det = r.DetailBand();
   det->Height = 14;
-  for (const Coluna& c : kColunas) {
-    auto* t = det->AddDBText(QString::fromLatin1(c.campo), c.left, 1, c.width);
-    t->SetFontSize(7);
-    t->AutoSize = false;
-    if (c.valor) {
-      t->DisplayFormat = kFormatoValor;
-      t->Alignment = rpt::TAlignment::taRightJustify;
-    }
-  }
+  relatorio::Colunas(cab, 78, det, kColunas, kFormatoValor);
+  cab->AddShape(rpt::TShapeType::stBottomLine, 0, 92, 716, 2);
   rpt::TReportBand* soma = r.SummaryBand();
   soma->Height = 20;
   soma->AddShape(rpt::TShapeType::stTopLine, 0, 0, 716, 2);
@@ -198,16 +173,7 @@ void TF_Titulo_Pagar::b_solicitacaoClick(ui::TObject*) {
                             {"OBSERVACAO", "Observação", 406, 300, false}};
   rpt::TReportBand* det = rel.DetailBand();
   det->Height = 14;
-  for (const Coluna& c : colunas) {
-    Rotulo(cab, QString::fromUtf8(c.titulo), c.left, 24, c.width, c.valor)->SetBold(true);
-    auto* d = det->AddDBText(QString::fromLatin1(c.campo), c.left, 1, c.width);
-    d->SetFontSize(7);
-    d->AutoSize = false;
-    if (c.valor) {
-      d->DisplayFormat = kFormatoValor;
-      d->Alignment = rpt::TAlignment::taRightJustify;
-    }
-  }
+  relatorio::Colunas(cab, 24, det, colunas, kFormatoValor);
   rel.DeviceType = SolicitacaoDestino;
   rel.OutputFileName = SolicitacaoArquivo;
   rel.PrinterName = SolicitacaoImpressora;
