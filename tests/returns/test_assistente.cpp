@@ -123,6 +123,19 @@ class Assistente : public ErpWindowTest {
     w.B_GerarPedido->Click();
   }
   int Linhas(const QString& sql) { return one(sql).toInt(); }
+  // Runs a step that opens the instruction window, reads the window with `le` and closes it
+  // (without the return's total check).
+  template <class F>
+  auto NaJanelaInstrucao(const std::function<void()>& passo, F le) -> decltype(le()) {
+    decltype(le()) lido{};
+    ui.OnModal(QStringLiteral("F_Instrucao_Titulo"), [&](ui::TForm& f) {
+      lido = le();
+      F_Instrucao_Titulo->devolucao = false;
+      f.Close();
+    });
+    passo();
+    return lido;
+  }
   std::unique_ptr<TF_DevolucaoMercadoria> janela;
 };
 
@@ -292,14 +305,7 @@ TEST_F(Assistente, AFailedRegistrationLeavesNothingAndMayBeRetried) {
 TEST_F(Assistente, BothInstructionStepsHandTheWindowTheReturnsFigures) {
   Tipo(0, 1);
   auto figuras = [&](std::function<void()> passo) {
-    TDadosDevolucaoInstrucao d;
-    ui.OnModal(QStringLiteral("F_Instrucao_Titulo"), [&](ui::TForm& f) {
-      d = F_Instrucao_Titulo->dadosDevolucao;
-      F_Instrucao_Titulo->devolucao = false;  // closes without the return's total check
-      f.Close();
-    });
-    passo();
-    return d;
+    return NaJanelaInstrucao(passo, [] { return F_Instrucao_Titulo->dadosDevolucao; });
   };
   Abre([&](W& w) {
     Motivo(w, "1");
@@ -343,14 +349,12 @@ TEST_F(Assistente, AGroupedOrderUsesItsDistributionOrdersInvoiceAndTitles) {
   EXPECT_EQ(janela->sequencial_nota_saida, 3901);
   Tipo(0);
   auto titulos = [&](std::function<void()> passo) {
-    QStringList chaves;
-    ui.OnModal(QStringLiteral("F_Instrucao_Titulo"), [&](ui::TForm& f) {
+    return NaJanelaInstrucao(passo, [] {
+      QStringList chaves;
       db::TQuery& t = *F_Instrucao_Titulo->Q_Titulo;
       for (t.First(); !t.Eof(); t.Next()) chaves << t.FieldByName(QStringLiteral("Chave")).AsString();
-      f.Close();
+      return chaves;
     });
-    passo();
-    return chaves;
   };
   Abre([&](W& w) {
     Motivo(w, "1");
