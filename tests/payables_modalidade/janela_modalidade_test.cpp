@@ -25,6 +25,14 @@ using Janela = TF_Titulo_Pagar_Detalhe_Modalidade;
 
 class JanelaModalidade : public ErpWindowTest {
  public:
+  // The station's bar-code reader on the given serial port (the test's pseudo-terminal).
+  void LeitorNaPorta(const QString& porta) {
+    exec(QStringLiteral("DELETE FROM KOLVA_PCP.PARAMETRO_BALANCA"));
+    exec(QStringLiteral("INSERT INTO KOLVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, PORTA_LEITOR, BITS_SEGUNDOS_LEITOR, "
+                        "BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) "
+                        "VALUES (1, 'CAIXA01', '%1', 9600, 8, 1, 'Nenhum', 'Nenhum')")
+             .arg(porta));
+  }
   void SetUp() override {
     ErpWindowTest::SetUp();
     exec(QStringLiteral(
@@ -331,11 +339,7 @@ TEST_F(JanelaModalidade, ChoosersWriteTheCodeOfThePickedItem) {
 TEST_F(JanelaModalidade, ReaderPutsACodeIntoTheBanksSlipField) {
   PseudoTerminal pty;
   ASSERT_TRUE(pty.ok());
-  exec(QStringLiteral("DELETE FROM KOLVA_PCP.PARAMETRO_BALANCA"));
-  exec(QStringLiteral("INSERT INTO KOLVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, PORTA_LEITOR, BITS_SEGUNDOS_LEITOR, "
-                      "BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) "
-                      "VALUES (1, 'CAIXA01', '%1', 9600, 8, 1, 'Nenhum', 'Nenhum')")
-           .arg(pty.slave()));
+  LeitorNaPorta(pty.slave());
   const QString codigo = QStringLiteral("34199123400000123451750000012345678901234567");
   NovaLinha([&](Janela& j) {
     Banco(j, 41, "31");
@@ -730,11 +734,7 @@ TEST_F(JanelaModalidade, UtilityBillByBarCodeClearButtonsAndFgts) {
 TEST_F(JanelaModalidade, UtilityBillBarCodeEditShowsAndEditsTheStoredCode) {
   PseudoTerminal pty;
   ASSERT_TRUE(pty.ok());
-  exec(QStringLiteral("DELETE FROM KOLVA_PCP.PARAMETRO_BALANCA"));
-  exec(QStringLiteral("INSERT INTO KOLVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, PORTA_LEITOR, BITS_SEGUNDOS_LEITOR, "
-                      "BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) "
-                      "VALUES (1, 'CAIXA01', '%1', 9600, 8, 1, 'Nenhum', 'Nenhum')")
-           .arg(pty.slave()));
+  LeitorNaPorta(pty.slave());
   const QString antigo = QString::fromLatin1(kModulo11.codigo), novo = QString::fromLatin1(kModulo10.codigo);
   exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
                       "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE, CODIGO_BARRA_BOLETO, LINHA_DIGITAVEL_BOLETO) "
