@@ -78,6 +78,73 @@ std::string constraintName(HandleState* st, const std::string& what) {
   return colon == std::string::npos ? found : found.substr(colon + 1);
 }
 
+// The reference a failed statement broke, named as the server names it: the statement runs again in
+// a savepoint of its own with the references checked only at its end, SQLite lists the rows that
+// break one (PRAGMA foreign_key_check), and the savepoint takes it all back. The name is the one the
+// table's DDL gave the reference, else the child's table and columns; `child` is the table of the
+// row that breaks it. Empty when it cannot be told.
+std::string brokenReference(HandleState* st, sqlite3_stmt* s, std::string& child) {
+  sqlite3* db = st->db;
+  sqlite3_reset(s);
+  if (sqlite3_exec(db, "SAVEPOINT \"__KFKCHECK\"", nullptr, nullptr, nullptr) != SQLITE_OK) return {};
+  sqlite3_exec(db, "PRAGMA defer_foreign_keys = ON", nullptr, nullptr, nullptr);
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+  }
+  sqlite3_reset(s);
+  std::string table, columns;
+  if (rc == SQLITE_DONE) {
+    sqlite3_stmt* q = nullptr;
+    int fk = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA foreign_key_check", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW) {
+      table = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+      fk = sqlite3_column_int(q, 3);
+    }
+    sqlite3_finalize(q);
+    q = nullptr;
+    if (!table.empty() &&
+        sqlite3_prepare_v2(db, ("PRAGMA foreign_key_list(" + adapter::Quote(table) + ")").c_str(), -1, &q, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(q) == SQLITE_ROW)
+        if (sqlite3_column_int(q, 0) == fk)
+          columns += (columns.empty() ? "" : ",") + std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, 3)));
+    }
+    sqlite3_finalize(q);
+  }
+  sqlite3_exec(db, "PRAGMA defer_foreign_keys = OFF", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "ROLLBACK TO \"__KFKCHECK\"", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "RELEASE \"__KFKCHECK\"", nullptr, nullptr, nullptr);
+  if (table.empty() || columns.empty()) return {};
+  child = table;
+  std::string found;
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT CONSTRAINT_NAME FROM \"__KOLVA_CONSTRAINTS\" WHERE TABLE_NAME = ?1 AND COLUMNS = ?2", -1, &q,
+                         nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(q, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(q, 2, ("R:" + columns).c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(q) == SQLITE_ROW) found = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+  }
+  sqlite3_finalize(q);
+  const std::string& name = found.empty() ? table + "." + columns : found;
+  size_t colon = name.find(':');
+  return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
+// A statement that broke a reference fails with the reference's name: ORA-02292 when a parent row
+// went while children keep its key, ORA-02291 when the statement wrote a child without its parent.
+// The text waits as the handle's pending error, since the check ran statements of its own.
+void nameBrokenReference(HandleState* st, sqlite3_stmt* s, int rc, char dml, const std::string& target) {
+  if ((rc & 0xff) != SQLITE_CONSTRAINT || st->pending) return;
+  if (std::string(sqlite3_errmsg(st->db)).rfind("FOREIGN KEY constraint failed", 0) != 0) return;
+  std::string child;
+  const std::string name = brokenReference(st, s, child);
+  if (name.empty()) return;
+  const bool parentGone = dml == 'D' || child != target;
+  st->pending = true;
+  st->pendingCode = parentGone ? 2292 : 2291;
+  st->pendingMessage = parentGone ? "ORA-02292: integrity constraint (" + name + ") violated - child record found"
+                                  : "ORA-02291: integrity constraint (" + name + ") violated - parent key not found";
+}
+
 [[noreturn]] void raiseSqlite(HandleState* st, const std::string& msg, char dml) {
   if (st->pending) {
     st->pending = false;
@@ -782,6 +849,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       int rc = sqlite3_step(s);
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) {
+        nameBrokenReference(st_, s, sqlite3_extended_errcode(db_), tr->dml, tr->target);
         if (!sp) {
           // a statement without a savepoint of its own that failed outside a transaction leaves none
           OraText why = lastError();

@@ -1018,6 +1018,21 @@ FN(fnCharFix) {
   });
 }
 
+// __KCASTLEN(text, n, padded): CAST to VARCHAR2(n) / CHAR(n): a longer text is ORA-25137, a CHAR is
+// padded with blanks to n.
+FN(fnCastLen) {
+  BODY({
+    (void)argc;
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    const int n = sqlite3_value_int(argv[1]);
+    const int chars = utf8Chars(argv[0]);
+    if (chars > n) throw OraError{25137, "ORA-25137: Data value out of range"};
+    std::string t(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    if (sqlite3_value_int(argv[2]) && chars < n) t.append(static_cast<size_t>(n - chars), ' ');
+    sqlite3_result_text(ctx, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+  });
+}
+
 FN(fnDateFix) {
   BODY({
     (void)argc;
@@ -1179,7 +1194,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"SQRT", 1, fnSqrt, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},
       {"__KD2S", 1, fnDateText, true},  {"__KSYSDATE", 0, fnSysdate, false}, {"__KSYSTIMESTAMP", 0, fnSystimestamp, false},
       {"__KUSER", 0, fnUser, false},    {"__KUID", 0, fnUid, false},        {"__KNEXTVAL", 1, fnNextval, false}, {"__KNEXTVAL", 2, fnNextval, false},
-      {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KDATEFIX", 1, fnDateFix, true},
+      {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KCASTLEN", 3, fnCastLen, true}, {"__KDATEFIX", 1, fnDateFix, true},
       {"__KLENCHK", 3, fnLenCheck, false}, {"__KSTORECHK", -1, fnStoreCheck, false},
       {"__KLENFIX", 3, fnLenFix, true}, {"__KCHARFIX", 3, fnCharFix, true},
   };

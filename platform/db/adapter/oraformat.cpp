@@ -430,12 +430,11 @@ bool TryParseNumber(std::string_view textIn, const Nls& nls, double& out) {
   while (e > b && std::isspace(static_cast<unsigned char>(textIn[e - 1]))) --e;
   std::string_view s = textIn.substr(b, e - b);
   if (s.empty()) return false;
-  bool hasDecimal = s.find(nls.decimal) != std::string_view::npos;
+  // only the session's decimal character marks the decimals: under ',.' the text "1.234" is no
+  // number (ORA-01722), never one and 234 thousandths
   for (char c : s) {
     if (c == nls.decimal)
       t.push_back('.');
-    else if (c == '.' && !hasDecimal)
-      t.push_back('.');  // a point is taken as the decimal mark when the text has no comma
     else if (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == 'e' || c == 'E')
       t.push_back(c);
     else

@@ -195,6 +195,8 @@ E decimalStep(const std::string& fn, const E& a, const E& b, ColType t) {
 }
 
 void coerce(E& v, const E& other);
+int literalChars(const E& v);
+void padLiteral(E& v, int n);
 
 struct Item {
   std::string name;
@@ -557,6 +559,16 @@ E Parser::notExpr() {
 }
 
 E Parser::predicate() {
+  if (rownumTop_ && isId("ROWNUM") && peek(1).k == TK::Op && peek(2).k == TK::Num &&
+      (eq(peek(1).s, ">") || eq(peek(1).s, ">="))) {
+    // ROWNUM counts the rows as they are kept: above 1 no row is ever kept, so nothing is selected;
+    // at or above a count of 1 or less every row is
+    const double n = std::strtod(peek(2).s.c_str(), nullptr);
+    const bool none = eq(peek(1).s, ">") ? n >= 1 : n > 1;
+    i_ += 3;
+    if (none) rownumNone_ = true;
+    return {"1", {OraType::Number}};
+  }
   if (rownumTop_ && isId("ROWNUM") && peek(1).k == TK::Op) {
     std::string op = peek(1).s;
     if (eq(op, "=") || eq(op, "<=") || eq(op, "<")) {
@@ -597,6 +609,11 @@ E Parser::predicate() {
       unsupported(op + (all ? " ALL" : " ANY") + " (subquery)");
     }
     E r = additive();
+    if (l.strLit && r.strLit) {
+      // two literals compare blank-padded, as two CHAR values do
+      padLiteral(l, literalChars(r));
+      padLiteral(r, literalChars(l));
+    }
     coerce(r, l);
     coerce(l, r);
     auto plain = [](const E& e) { return e.t.type != OraType::Date && e.t.type != OraType::String; };
@@ -659,6 +676,23 @@ bool isNumberLiteral(const std::string& s) {
          std::isdigit(static_cast<unsigned char>(s[0]));
 }
 
+// The characters of a text literal ('it''s' has 4), and the literal padded with blanks to n of them.
+int literalChars(const E& v) {
+  int chars = 0;
+  for (size_t k = 1; k + 1 < v.sql.size(); ++k) {
+    unsigned char c = static_cast<unsigned char>(v.sql[k]);
+    if (c == '\'' && v.sql[k + 1] == '\'') ++k;
+    if ((c & 0xC0) != 0x80) ++chars;
+  }
+  return chars;
+}
+
+void padLiteral(E& v, int n) {
+  if (v.sql.size() < 2) return;
+  int chars = literalChars(v);
+  if (chars < n) v.sql.insert(v.sql.size() - 1, std::string(static_cast<size_t>(n - chars), ' '));
+}
+
 // A text compared with a number is converted to a number ('007' = 7; a text that is no number is
 // ORA-01722); a literal compared with a CHAR(n) column is blank-padded to n; a date compared with a
 // number is ORA-00932.
@@ -672,14 +706,7 @@ void coerce(E& v, const E& other) {
     return;
   }
   if (other.t.blankPadded && other.t.length > 0 && v.strLit && v.sql.size() >= 2) {
-    int chars = 0;
-    for (size_t k = 1; k + 1 < v.sql.size(); ++k) {
-      unsigned char c = static_cast<unsigned char>(v.sql[k]);
-      if (c == '\'' && v.sql[k + 1] == '\'') ++k;
-      if ((c & 0xC0) != 0x80) ++chars;
-    }
-    if (chars < other.t.length)
-      v.sql.insert(v.sql.size() - 1, std::string(static_cast<size_t>(other.t.length - chars), ' '));
+    padLiteral(v, other.t.length);
     return;
   }
   if (other.t.type == OraType::Date) {
@@ -1091,8 +1118,28 @@ E Parser::chain() {
         if (e.strLit || e.t.type == OraType::String) return {"TO_DATE(" + e.sql + ")", ct};
         return {e.sql, ct};
       }
-      if (ct.type == OraType::Number) return {"CAST(" + e.sql + " AS NUMERIC)", ct};
-      if (ct.type == OraType::String || ct.type == OraType::Clob) return {"CAST(" + e.sql + " AS TEXT)", ct};
+      // Oracle's conversions: text read as TO_NUMBER reads it (the session's decimal character; a text
+      // that is no number is ORA-01722), NUMBER(p,s) rounded to its scale (ORA-01438 above its
+      // precision), a number or date written as TO_CHAR writes it, a text longer than the type ORA-25137.
+      if (ct.type == OraType::Number) {
+        if (e.t.type == OraType::Date) fail(932, "inconsistent datatypes: expected NUMBER got DATE");
+        std::string v = e.t.type == OraType::Number ? wholeSql(e) : "TO_NUMBER(" + e.sql + ")";
+        if (ct.precision > 0)
+          return {"__KNUMFIX(" + v + ", " + std::to_string(ct.precision) + ", " + std::to_string(ct.scale) + ")", ct};
+        if (e.t.type != OraType::Number) return {v, ct};
+        E n = e;
+        n.t = ct;
+        n.isColumn = false;
+        return n;
+      }
+      if (ct.type == OraType::String || ct.type == OraType::Clob) {
+        std::string v = e.t.type == OraType::Number ? "TO_CHAR(" + wholeSql(e) + ")"
+                        : e.t.type == OraType::Date ? "__KD2S(" + e.sql + ")"
+                                                    : "CAST(" + e.sql + " AS TEXT)";
+        if (ct.type == OraType::String && ct.length > 0)
+          v = "__KCASTLEN(" + v + ", " + std::to_string(ct.length) + ", " + (ct.blankPadded ? "1" : "0") + ")";
+        return {v, ct};
+      }
       return {e.sql, ct};
     }
     if (eq(w, "EXTRACT") && isOp("(")) {
@@ -2124,7 +2171,7 @@ std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<s
     std::string item;
     if (isId("CONSTRAINT") || isId("PRIMARY") || isId("UNIQUE") || isId("FOREIGN") || isId("CHECK")) {
       std::string cname;
-      bool keyed = false;
+      bool keyed = false, reference = false;
       if (acceptId("CONSTRAINT")) {
         cname = schemaOf(table) + ident();
         item += "CONSTRAINT " + Quote(cname) + " ";
@@ -2139,6 +2186,7 @@ std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<s
       } else if (acceptId("FOREIGN")) {
         expectId("KEY");
         item += "FOREIGN KEY";
+        reference = true;
       } else if (acceptId("CHECK")) {
         expectOp("(");
         item += "CHECK (" + expr().sql + ")";
@@ -2155,6 +2203,8 @@ std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<s
         expectOp(")");
         item += " (" + l + ")";
         if (keyed && !cname.empty()) extra.push_back(ConstraintInsert(table, cname, plain));
+        // a reference is recorded by its columns marked "R:", apart from a key on the same columns
+        if (reference && !cname.empty()) extra.push_back(ConstraintInsert(table, cname, "R:" + plain));
       }
       if (acceptId("REFERENCES")) {
         std::vector<std::string> parts{ident()};
@@ -2219,6 +2269,7 @@ std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<s
           std::vector<std::string> parts{ident()};
           while (acceptOp(".")) parts.push_back(ident());
           item += " REFERENCES " + Quote(tableName(parts, ""));
+          if (!pendingName.empty()) extra.push_back(ConstraintInsert(table, pendingName, "R:" + c));
           if (acceptOp("(")) {
             item += " (" + Quote(ident()) + ")";
             expectOp(")");

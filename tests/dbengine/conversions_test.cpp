@@ -1,0 +1,110 @@
+// Oracle's conversions and comparisons that the adapter gives the embedded database: CAST and
+// TO_NUMBER under the session's NLS (decimal comma), literal texts compared blank-padded, ROWNUM
+// above 1, and a broken reference named in its error.
+#include <gtest/gtest.h>
+
+#include "platform/db/engine.h"
+#include "platform/rtl/exceptions.h"
+
+namespace {
+
+using db::BoundParam;
+using rtl::Variant;
+
+// The first value of the statement as text ("<null>", "<no row>"), or the error's whole message.
+std::string valueOf(db::Engine& e, const QString& sql, std::vector<BoundParam> binds = {}) {
+  try {
+    db::ResultSet r = e.execute(sql, binds);
+    if (r.rows.empty()) return "<no row>";
+    const Variant& v = r.rows.at(0).at(0);
+    return v.isNull() ? "<null>" : v.toString().toStdString();
+  } catch (const rtl::EDatabaseError& x) {
+    return x.message().toStdString();
+  }
+}
+
+struct Case {
+  const char* expr;
+  const char* expected;   // the value, or the start of the error's message
+};
+
+TEST(OracleConversions, CastToNumberAndLiteralComparisons) {
+  auto e = db::OpenEngine(":memory:");
+  const Case cases[] = {
+      // CAST to NUMBER reads text as TO_NUMBER does; NUMBER(p,s) rounds to its scale
+      {"TO_CHAR(CAST('12,5' AS NUMBER))", "12,5"},
+      {"CAST('abc' AS NUMBER)", "ORA-01722"},
+      {"CAST('1.234' AS NUMBER)", "ORA-01722"},
+      {"TO_CHAR(CAST(2.675 AS NUMBER(10,2)))", "2,68"},
+      {"TO_CHAR(CAST(-2.675 AS NUMBER(10,2)))", "-2,68"},
+      {"TO_CHAR(CAST('12,5' AS NUMBER(3)))", "13"},
+      {"CAST(1234 AS NUMBER(3))", "ORA-01438"},
+      {"TO_CHAR(CAST(1/4 AS NUMBER))", ",25"},
+      // CAST to text writes numbers and dates as TO_CHAR does; a longer text is refused
+      {"CAST(12.5 AS VARCHAR2(10))", "12,5"},
+      {"CAST(12.5 AS VARCHAR2(3))", "ORA-25137"},
+      {"CAST('abcd' AS VARCHAR2(3))", "ORA-25137"},
+      {"CAST('ab' AS CHAR(4)) || '|'", "ab  |"},
+      {"CAST(TO_DATE('05/03/2026', 'DD/MM/YYYY') AS VARCHAR2(20))", "05/03/2026"},
+      {"CAST(NULL AS VARCHAR2(10))", "<null>"},
+      // only the session's decimal character marks the decimals
+      {"TO_NUMBER('1.234')", "ORA-01722"},
+      {"TO_CHAR(TO_NUMBER('1,234'))", "1,234"},
+      {"TO_CHAR(TO_NUMBER(' -7,5 '))", "-7,5"},
+      {"TO_CHAR(TO_NUMBER('1.234,5', '9G999D9'))", "1234,5"},
+      // two literals compare blank-padded
+      {"CASE WHEN 'a ' = 'a' THEN 1 ELSE 0 END", "1"},
+      {"CASE WHEN 'a' <> 'a   ' THEN 1 ELSE 0 END", "0"},
+      {"CASE WHEN 'a' < 'a ' THEN 1 ELSE 0 END", "0"},
+      {"CASE WHEN 'a ' = 'b' THEN 1 ELSE 0 END", "0"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = valueOf(*e, QStringLiteral("SELECT %1 FROM DUAL").arg(QString::fromUtf8(c.expr)));
+    const std::string expected = c.expected;
+    EXPECT_EQ(expected.rfind("ORA-", 0) == 0 ? got.substr(0, expected.size()) : got, expected) << c.expr << " gave " << got;
+  }
+  // a VARCHAR2 value keeps its blanks: it is not padded against a literal
+  e->execute("CREATE TABLE KOLVA.T (ID NUMBER(5), TEXTO VARCHAR2(10))", {});
+  for (int k = 1; k <= 3; ++k) e->execute(QStringLiteral("INSERT INTO KOLVA.T VALUES (%1, 'a ')").arg(k), {});
+  EXPECT_EQ(valueOf(*e, "SELECT COUNT(*) FROM KOLVA.T WHERE TEXTO = 'a'"), "0");
+  EXPECT_EQ(valueOf(*e, "SELECT COUNT(*) FROM KOLVA.T WHERE TEXTO = 'a '"), "3");
+  // ROWNUM numbers the rows kept, so above 1 nothing is ever kept
+  const std::pair<const char*, const char*> rownum[] = {
+      {"ROWNUM > 1", "<no row>"}, {"ROWNUM >= 2", "<no row>"}, {"ROWNUM > 0", "1"}, {"ROWNUM >= 1", "1"}, {"ROWNUM = 2", "<no row>"}};
+  for (const auto& [cond, expected] : rownum)
+    EXPECT_EQ(valueOf(*e, QStringLiteral("SELECT ID FROM KOLVA.T WHERE %1 ORDER BY ID").arg(QLatin1String(cond))), expected) << cond;
+  EXPECT_EQ(valueOf(*e, "SELECT COUNT(*) FROM KOLVA.T WHERE ROWNUM > 1"), "0");
+}
+
+// A delete or update that leaves children without their parent, and a child written without one,
+// fail with the reference's name as the server gives it; the statement alone is taken back.
+TEST(OracleConversions, BrokenReferencesAreNamed) {
+  auto e = db::OpenEngine(":memory:");
+  e->execute("CREATE TABLE KOLVA_FIN.PAI (ID NUMBER(5) PRIMARY KEY)", {});
+  e->execute("CREATE TABLE KOLVA_FIN.FILHO (ID NUMBER(5) PRIMARY KEY, ID_PAI NUMBER(5), "
+             "CONSTRAINT FK_FILHO_PAI FOREIGN KEY (ID_PAI) REFERENCES KOLVA_FIN.PAI (ID))",
+             {});
+  e->execute("CREATE TABLE KOLVA_FIN.NETO (ID NUMBER(5) PRIMARY KEY, ID_PAI NUMBER(5) REFERENCES KOLVA_FIN.PAI (ID))", {});
+  e->execute("INSERT INTO KOLVA_FIN.PAI VALUES (1)", {});
+  e->execute("INSERT INTO KOLVA_FIN.PAI VALUES (2)", {});
+  e->execute("INSERT INTO KOLVA_FIN.FILHO VALUES (10, 1)", {});
+  e->execute("INSERT INTO KOLVA_FIN.NETO VALUES (20, 2)", {});
+  e->startTransaction();
+  e->execute("INSERT INTO KOLVA_FIN.PAI VALUES (3)", {});
+  EXPECT_EQ(valueOf(*e, "DELETE FROM KOLVA_FIN.PAI WHERE ID = 1"),
+            "ORA-02292: integrity constraint (KOLVA_FIN.FK_FILHO_PAI) violated - child record found");
+  EXPECT_EQ(valueOf(*e, "UPDATE KOLVA_FIN.PAI SET ID = 5 WHERE ID = 1"),
+            "ORA-02292: integrity constraint (KOLVA_FIN.FK_FILHO_PAI) violated - child record found");
+  EXPECT_EQ(valueOf(*e, "INSERT INTO KOLVA_FIN.FILHO VALUES (11, 99)"),
+            "ORA-02291: integrity constraint (KOLVA_FIN.FK_FILHO_PAI) violated - parent key not found");
+  EXPECT_EQ(valueOf(*e, "DELETE FROM KOLVA_FIN.PAI WHERE ID = :ID", {{"ID", Variant(2)}}),
+            "ORA-02292: integrity constraint (KOLVA_FIN.NETO.ID_PAI) violated - child record found");
+  // each failed alone: the transaction and its first row stay
+  EXPECT_TRUE(e->inTransaction());
+  e->commit();
+  EXPECT_EQ(valueOf(*e, "SELECT COUNT(*) FROM KOLVA_FIN.PAI"), "3");
+  EXPECT_EQ(valueOf(*e, "SELECT COUNT(*) FROM KOLVA_FIN.FILHO"), "1");
+  EXPECT_EQ(valueOf(*e, "DELETE FROM KOLVA_FIN.PAI WHERE ID = 3"), "<no row>");
+}
+
+}  // namespace
