@@ -143,7 +143,9 @@ TEST_F(EngineTest, MinusAndRownum) {
                 "FROM (SELECT 3 N FROM DUAL) D")
                 .toString(),
             "tres");
-  EXPECT_TRUE(error("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM > 1").contains("ROWNUM"));
+  // above 1 no row is ever numbered, so none is selected; a count that is not a literal is refused
+  EXPECT_TRUE(run("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ROWNUM > 1").rows.empty());
+  EXPECT_TRUE(error("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM > :N").contains("ROWNUM"));
 }
 
 TEST_F(EngineTest, ScalarSubqueryWithTwoRowsIsAnError) {
