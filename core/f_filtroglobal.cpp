@@ -1,6 +1,8 @@
 // The filter builder.
 #include "core/f_filtroglobal.h"
 
+#include <QRegularExpression>
+
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
@@ -70,17 +72,34 @@ bool Literal(db::TFieldType tipo, const QString& valor, QString& literal) {
                 QStringLiteral("', 'DD-MM-YYYY')");
       return true;
     }
-    default: {
-      // A number goes in as a number; anything else only as a quoted text, which the server converts
-      // or refuses, never as part of the statement.
-      const QString t = valor.trimmed();
-      bool ok = false;
-      const double v = t.toDouble(&ok);
-      if (ok && !t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) literal = QString::number(v, 'g', 17);
-      else literal = Texto(valor);
+    default:
+      // A number goes in as a number; for a column of another kind anything else only as a quoted
+      // text, which the server converts or refuses, never as part of the statement.
+      if (Numerico(tipo)) return Numero(valor, literal);
+      if (!Numero(valor, literal)) literal = Texto(valor);
       return true;
-    }
   }
+}
+
+bool Numerico(db::TFieldType tipo) {
+  return tipo == db::TFieldType::ftInteger || tipo == db::TFieldType::ftFloat || tipo == db::TFieldType::ftCurrency ||
+         tipo == db::TFieldType::ftBoolean;
+}
+
+bool Numero(const QString& valor, QString& literal) {
+  literal.clear();
+  static const QRegularExpression forma(QStringLiteral("^([+-]?)(\\d+|\\d{1,3}(?:\\.\\d{3})+)?(?:,(\\d+))?$"));
+  const auto m = forma.match(valor.trimmed());
+  if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return false;
+  QString inteiro = m.captured(2);
+  inteiro.remove(QLatin1Char('.'));
+  literal = (m.captured(1) == QStringLiteral("-") ? QStringLiteral("-") : QString()) + (inteiro.isEmpty() ? QStringLiteral("0") : inteiro);
+  if (!m.captured(3).isEmpty()) literal += QLatin1Char('.') + m.captured(3);
+  return true;
+}
+
+QString NumeroInvalido(const QString& campo) {
+  return QStringLiteral("Valor inválido para o campo %1: informe um número, com vírgula decimal (ex.: 1.234,56).").arg(campo);
 }
 
 QString Ordem(const QStringList& escolhidos) {
@@ -204,6 +223,12 @@ db::TFieldType TF_FiltroGlobal::TipoDoCampo(const QString& campo) const {
   return f ? f->DataType() : db::TFieldType::ftString;
 }
 
+// A typed value that is not of its column's kind: a date, or a number.
+void TF_FiltroGlobal::InvalidoMensagem(const QString& campo) const {
+  if (filtro::Numerico(TipoDoCampo(campo))) ui::MessageDlg(filtro::NumeroInvalido(campo), ui::mtError, ui::mbOK);
+  else ui::MessageDlg(QStringLiteral("Data Inválida!\n\rEstilo válido : DD/MM/AAAA"), ui::mtError, ui::mbOK);
+}
+
 void TF_FiltroGlobal::Acrescenta(const QString& texto) { MemoWhere->SetText(MemoWhere->Text() + texto); }
 
 QString TF_FiltroGlobal::Filtro(db::TQuery* MainTable, bool Oculto) {
@@ -288,7 +313,7 @@ void TF_FiltroGlobal::Compara(const QString& operador, const QString& titulo) {
   if (valor.isEmpty()) return;
   QString lit;
   if (!filtro::Literal(TipoDoCampo(campo), valor, lit)) {
-    ui::MessageDlg(QStringLiteral("Data Inválida!\n\rEstilo válido : DD/MM/AAAA"), ui::mtError, ui::mbOK);
+    InvalidoMensagem(campo);
     return;
   }
   Acrescenta(QStringLiteral(" \"") + campo + QStringLiteral("\" ") + operador + QLatin1Char(' ') + lit);
@@ -315,7 +340,7 @@ void TF_FiltroGlobal::PeriodoClick() {
   QString l1, l2;
   const db::TFieldType t = TipoDoCampo(campo);
   if (!filtro::Literal(t, v1, l1) || !filtro::Literal(t, v2, l2)) {
-    ui::MessageDlg(QStringLiteral("Data Inválida!\n\rEstilo válido : DD/MM/AAAA"), ui::mtError, ui::mbOK);
+    InvalidoMensagem(campo);
     return;
   }
   Acrescenta(QStringLiteral(" \"") + campo + QStringLiteral("\" BETWEEN ") + l1 + QStringLiteral(" AND ") + l2);

@@ -7,7 +7,8 @@
 // the statement with "1 = 0" so that the server checks it.
 //
 // Every value that the buttons put into the condition is a literal of its own: texts in single quotes
-// with inner quotes doubled, dates through TO_DATE of a checked date, numbers only as numbers.
+// with inner quotes doubled, dates through TO_DATE of a checked date, numbers only as numbers read
+// with the decimal comma (a value for a number column that is no number is refused).
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -25,8 +26,16 @@ struct TParametroFiltro {
 bool InputQuery(const QString& caption, const QString& prompt, QString& value);
 
 namespace filtro {
+// Whether a field of this type holds a number (whole, float, money, Boolean).
+bool Numerico(db::TFieldType tipo);
+// A number as a clerk types it (decimal comma, thousands in groups of three with a point:
+// "1.234,56", "-10,5", ",5") as the SQL number literal of the same value ("1234.56"); false for any
+// other text ("1.5", "10 OR 1=1"), which never reaches a statement.
+bool Numero(const QString& valor, QString& literal);
+// What a clerk is told when a value typed for a number column is no number.
+QString NumeroInvalido(const QString& campo);
 // The literal of a typed value for a field of that type; false (and an empty literal) for a date that
-// is not a date.
+// is not a date, or for a number column's value that is no number.
 bool Literal(db::TFieldType tipo, const QString& valor, QString& literal);
 // Text literal in single quotes, inner quotes doubled.
 QString Texto(const QString& valor);
@@ -79,6 +88,7 @@ class TF_FiltroGlobal : public TFilter {
   // The selected column of ListFieldWhere ("" when none) and its type.
   QString CampoSelecionado() const;
   db::TFieldType TipoDoCampo(const QString& campo) const;
+  void InvalidoMensagem(const QString& campo) const;
   void Acrescenta(const QString& texto);
   // Builds ResultCommand and tests it; false (after the error box) when the test fails.
   bool Monta();

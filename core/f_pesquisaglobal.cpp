@@ -1,6 +1,8 @@
 // The shared lookup windows.
 #include "core/f_pesquisaglobal.h"
 
+#include "core/f_filtroglobal.h"
+
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -70,6 +72,23 @@ QString CondicaoPesquisa(const QString& coluna, const QString& operador, const Q
       break;
   }
   return QStringLiteral("WHERE ") + c + QLatin1Char(' ') + Predicado(operador, valor);
+}
+
+bool CondicaoPesquisa(const QString& coluna, const QString& operador, const QString& valor, TCaixa caixa,
+                      db::TFieldType tipo, QString& linha) {
+  static const QStringList ops{QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
+                               QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+  if (!filtro::Numerico(tipo) || !ops.contains(operador)) {
+    linha = CondicaoPesquisa(coluna, operador, valor, caixa);
+    return true;
+  }
+  QString numero;
+  if (!filtro::Numero(valor, numero)) {
+    linha.clear();
+    return false;
+  }
+  linha = QStringLiteral("WHERE ") + Aspas(coluna) + QLatin1Char(' ') + operador + QLatin1Char(' ') + numero + QLatin1Char(' ');
+  return true;
 }
 
 void TrocaCondicao(rtl::TStringList& sql, const QString& linhaWhere) {
@@ -313,11 +332,22 @@ pesquisa::TCaixa TF_PesquisaWrapped::Caixa() const {
   return pesquisa::TCaixa::Maiusculas;
 }
 
+bool TF_PesquisaWrapped::CondicaoDoPainel(QString& linha) {
+  const QString coluna = ComboBox1->Text();
+  const db::TField* campo = Query.FindField(coluna);
+  const db::TFieldType tipo = campo ? campo->DataType() : db::TFieldType::ftString;
+  if (pesquisa::CondicaoPesquisa(coluna, ComboBox2->Text(), Word_Search->Text(), Caixa(), tipo, linha)) return true;
+  ui::MessageDlg(filtro::NumeroInvalido(coluna), ui::mtError, ui::mbOK);
+  if (Word_Search->CanFocus()) Word_Search->SetFocus();
+  return false;
+}
+
 void TF_PesquisaWrapped::Pesquisa() {
+  QString linha;
+  if (!CondicaoDoPainel(linha)) return;
   ui::THourGlass wait;
   Query.Close();
-  pesquisa::TrocaCondicao(Query.SQL, pesquisa::CondicaoPesquisa(ComboBox1->Text(), ComboBox2->Text(),
-                                                                Word_Search->Text(), Caixa()));
+  pesquisa::TrocaCondicao(Query.SQL, linha);
   Query.Open();
 }
 
@@ -576,7 +606,8 @@ void TF_PesquisaGlobal5Report::FormShow(ui::TObject* Sender) {
 }
 
 void TF_PesquisaGlobal5Report::BuscaClick(ui::TObject*) {
-  QString linha = pesquisa::CondicaoPesquisa(ComboBox1->Text(), ComboBox2->Text(), Word_Search->Text(), Caixa());
+  QString linha;
+  if (!CondicaoDoPainel(linha)) return;
   if (pnlAtivo->Visible() && !campoAtivo_.isEmpty()) {
     if (ckAtivos->Checked() && !ckInativos->Checked()) linha += QStringLiteral(" AND ") + campoAtivo_ + QStringLiteral(" = 1 ");
     else if (!ckAtivos->Checked() && ckInativos->Checked()) linha += QStringLiteral(" AND ") + campoAtivo_ + QStringLiteral(" = 0 ");

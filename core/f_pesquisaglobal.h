@@ -37,6 +37,12 @@ enum class TCaixa { Maiusculas, Minusculas, Identico };
 QString Predicado(const QString& operador, const QString& valor);
 // The condition line for a column (without quotes) by the letter-case choice.
 QString CondicaoPesquisa(const QString& coluna, const QString& operador, const QString& valor, TCaixa caixa);
+// The condition line for a column of the given field type: a number column compared with "=", "<",
+// "<=", ">", ">=" or "<>" takes the typed value as a number read with the decimal comma (never as a
+// text, which the database would compare as text, nor wrapped in Upper/Lower); false when the value
+// is no number, and nothing of it reaches the statement. Other columns and operators as above.
+bool CondicaoPesquisa(const QString& coluna, const QString& operador, const QString& valor, TCaixa caixa,
+                      db::TFieldType tipo, QString& linha);
 // Replaces the condition of a wrapped lookup's SQL: the lines from the last "/* Clausula WHERE */" up to
 // the last "/* Clausula ORDER BY */" become the marker and the given condition line.
 void TrocaCondicao(rtl::TStringList& sql, const QString& linhaWhere);
@@ -117,6 +123,9 @@ class TF_PesquisaWrapped : public TF_PesquisaBase {
   ui::TRadioButton* RadioIdentico = nullptr;
 
   pesquisa::TCaixa Caixa() const;
+  // The condition of the search panel for the chosen column; false (after telling the user) when the
+  // value typed for a number column is no number.
+  bool CondicaoDoPainel(QString& linha);
   // Puts the condition for the panel's choice into the SQL and opens the query.
   void Pesquisa();
   void DBGrid1TitleClick(ui::TColumn* Column);

@@ -56,41 +56,63 @@ void ensureScriptTable(sqlite3* handle) {
   }
 }
 
-// A native script runs as it stands, in one transaction of its own.
-void runNative(sqlite3* handle, const char* text) {
-  char* error = nullptr;
-  if (sqlite3_exec(handle, "SAVEPOINT ERPDB_NATIVE", nullptr, nullptr, nullptr) != SQLITE_OK ||
-      sqlite3_exec(handle, text, nullptr, nullptr, &error) != SQLITE_OK) {
-    const QString why = QString::fromUtf8(error ? error : sqlite3_errmsg(handle));
-    sqlite3_free(error);
-    sqlite3_exec(handle, "ROLLBACK TO ERPDB_NATIVE; RELEASE ERPDB_NATIVE", nullptr, nullptr, nullptr);
-    throw rtl::EDatabaseError(why);
-  }
-  // the tables its triggers write into keep the adapter's store step
-  db::server::GuardWritesBelow(handle);
-  sqlite3_exec(handle, "RELEASE ERPDB_NATIVE", nullptr, nullptr, nullptr);
+void recordScript(sqlite3* handle, const char* name) {
+  detail::Select(handle, QStringLiteral("INSERT INTO KOLVA.ERPDB_SCRIPT (NOME) VALUES (:NOME)"),
+                 {db::BoundParam{QStringLiteral("NOME"), Variant(QString::fromUtf8(name))}});
 }
 
+// A native script runs as it stands, in one transaction of its own that also records it.
+void runNative(sqlite3* handle, const char* name, const char* text) {
+  char* error = nullptr;
+  QString why;
+  if (sqlite3_exec(handle, "SAVEPOINT ERPDB_NATIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    why = QString::fromUtf8(sqlite3_errmsg(handle));
+  } else if (sqlite3_exec(handle, text, nullptr, nullptr, &error) != SQLITE_OK) {
+    why = QString::fromUtf8(error ? error : sqlite3_errmsg(handle));
+    sqlite3_free(error);
+  } else {
+    try {
+      // the tables its triggers write into keep the adapter's store step
+      db::server::GuardWritesBelow(handle);
+      recordScript(handle, name);
+      if (sqlite3_exec(handle, "RELEASE ERPDB_NATIVE", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+      why = QString::fromUtf8(sqlite3_errmsg(handle));
+    } catch (const rtl::EDatabaseError& e) {
+      why = e.message();
+    }
+  }
+  if (!sqlite3_get_autocommit(handle)) sqlite3_exec(handle, "ROLLBACK TO ERPDB_NATIVE; RELEASE ERPDB_NATIVE", nullptr, nullptr, nullptr);
+  if (!sqlite3_get_autocommit(handle)) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  throw rtl::EDatabaseError(why);
+}
+
+// Each script runs once, as one transaction that records it: a build or an upgrade cut short (a full
+// disk) leaves every script either wholly done and recorded or not begun, and the next opening goes
+// on from the first script not recorded.
 void runScripts(sqlite3* handle, const std::vector<detail::Script>& scripts, bool native = false) {
   ensureScriptTable(handle);
   for (const auto& s : scripts) {
     if (scriptRun(handle, s.name)) continue;
     try {
+      if (detail::BeforeScript()) detail::BeforeScript()(handle, s.name);
       if (native)
-        runNative(handle, s.text);
+        runNative(handle, s.name, s.text);
       else
-        db::server::RunScript(handle, QString::fromUtf8(s.text));
+        db::server::RunScriptAtomically(handle, QString::fromUtf8(s.text), [&] { recordScript(handle, s.name); });
     } catch (const rtl::EDatabaseError& e) {
       throw rtl::EDatabaseError(QStringLiteral("%1 (%2)").arg(e.message(), QString::fromUtf8(s.name)), e.oraCode());
     }
-    detail::Select(handle, QStringLiteral("INSERT INTO KOLVA.ERPDB_SCRIPT (NOME) VALUES (:NOME)"),
-                   {db::BoundParam{QStringLiteral("NOME"), Variant(QString::fromUtf8(s.name))}});
   }
 }
 
 }  // namespace
 
 namespace detail {
+
+std::function<void(sqlite3*, const char*)>& BeforeScript() {
+  static std::function<void(sqlite3*, const char*)> f;
+  return f;
+}
 
 db::ResultSet Select(sqlite3* handle, const QString& sql, const std::vector<db::BoundParam>& params) {
   Entry& e = entryOf(handle);
@@ -115,7 +137,12 @@ void ForgetSession(sqlite3* handle) { entries().erase(handle); }
 
 namespace {
 // Whether the demo data was loaded into this database (then newer demo scripts are added too).
+// A database built with demo data says so from the start of its build, so that a build cut short
+// before the demo scripts goes on with them.
+const char* const kComDemo = "(dados de demonstracao)";
+
 bool demoLoaded(sqlite3* handle) {
+  if (scriptRun(handle, kComDemo)) return true;
   for (const auto& s : detail::demoScripts())
     if (scriptRun(handle, s.name)) return true;
   return false;
@@ -272,12 +299,25 @@ sqlite3* Open(const QString& path, bool withDemoData) {
     if (handle) sqlite3_close(handle);
     throw rtl::EDatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, why));
   }
+  // SQLite opens a file it may not write read-only without a word; the first write would fail.
+  if (sqlite3_db_readonly(handle, "main") == 1) {
+    sqlite3_close(handle);
+    throw rtl::EDatabaseError(
+        QStringLiteral("ORA-16000: O banco de dados %1 está somente para leitura. Verifique as permissões do arquivo e da "
+                       "pasta em que ele está, ou informe outro arquivo.")
+            .arg(path),
+        16000);
+  }
   try {
     RegisterServer(handle);
     const bool nova = !HasSchema(handle);
     // A new database is built without waiting for the disk after every statement: only a machine
     // failure during the build could damage it, and a new database has nothing to lose yet.
     if (nova) sqlite3_exec(handle, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    if (nova && withDemoData) {
+      ensureScriptTable(handle);
+      if (!scriptRun(handle, kComDemo)) recordScript(handle, kComDemo);
+    }
     CreateSchema(handle);   // on an existing database only the scripts added since
     if (withDemoData && (nova || demoLoaded(handle))) LoadDemoData(handle);
     if (nova) sqlite3_exec(handle, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);

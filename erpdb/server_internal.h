@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the files of erpdb: the packages' registration and their reads of the database.
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "erpdb/dinheiro.h"
@@ -12,6 +13,9 @@ namespace erpdb::detail {
 
 // Runs one Oracle statement on the handle for a server package (through the handle's own engine).
 db::ResultSet Select(sqlite3* handle, const QString& sql, const std::vector<db::BoundParam>& params);
+
+// Called before each build script runs, with its name (tests: a full disk at a chosen script).
+std::function<void(sqlite3*, const char*)>& BeforeScript();
 
 // Registers every server function and procedure of the ERP's packages on the handle.
 void RegisterPackages(sqlite3* handle);

@@ -96,5 +96,9 @@ void GuardWritesBelow(sqlite3* handle);
 // Runs Oracle DDL and DML scripts (statements separated by ";" at line end, blocks ended by "/"
 // on a line of its own) — the way erpdb creates schemas, sequences, views and demo data.
 void RunScript(sqlite3* handle, const QString& script);
+// The same as one transaction: its DDL commits nothing by itself, `atEnd` (the caller's record that
+// the script ran) runs inside it before the commit, and a failure anywhere (a full disk) takes the
+// whole script back, so that a build cut short starts that script again from its beginning.
+void RunScriptAtomically(sqlite3* handle, const QString& script, const std::function<void()>& atEnd);
 
 }  // namespace db::server

@@ -71,13 +71,43 @@ TEST_F(FiltroTest, BotoesEscrevemLiteraisSeguros) {
   Botao("NOME", f->B_Iniciado, {"x' OR 1=1 --"});
   EXPECT_EQ(Linhas(f->Filtro(&lista, true)), 2);   // Pedro and João, nothing more
   f->MemoWhere->SetText(QString());
-  Botao("VALOR", f->B_MaiorIgual, {"1 OR 1=1"});   // not a number: only as a quoted text
-  EXPECT_EQ(f->MemoWhere->Text(), " \"VALOR\" >= '1 OR 1=1'");
+  ui.AnswerBox(ui::mrOk, "Valor inválido para o campo VALOR");
+  Botao("VALOR", f->B_MaiorIgual, {"1 OR 1=1"});   // not a number: refused, nothing written
+  EXPECT_EQ(f->MemoWhere->Text(), QString());
   f->MemoWhere->SetText(QString());
   Botao("VALOR", f->B_Maior, {"300"});
   Botao("DATA", f->B_Periodo, {"01/01/2026", "12/01/2026"});
   EXPECT_EQ(f->MemoWhere->Text(), " \"VALOR\" > 300 \"DATA\" BETWEEN TO_DATE('01/01/2026', 'DD-MM-YYYY') AND "
                                   "TO_DATE('12/01/2026', 'DD-MM-YYYY')");
+}
+
+// A value for a number column is read with the decimal comma and written as a number; the
+// statement finds the rows by their value.
+TEST_F(FiltroTest, NumerosComVirgulaDecimal) {
+  f->Filtro(&lista, true);
+  struct Caso {
+    ui::TSpeedButton* TF_FiltroGlobal::*botao;
+    const char* valor;
+    const char* condicao;
+    int linhas;
+  } casos[] = {
+      {&TF_FiltroGlobal::B_Igual, "100,5", " \"VALOR\" = 100.5", 1},
+      {&TF_FiltroGlobal::B_Menor, "1.000,5", " \"VALOR\" < 1000.5", 5},
+      {&TF_FiltroGlobal::B_Maior, " -,5 ", " \"VALOR\" > -0.5", 5},
+      {&TF_FiltroGlobal::B_MaiorIgual, "402", " \"VALOR\" >= 402", 2},
+  };
+  for (const Caso& c : casos) {
+    f->MemoWhere->SetText(QString());
+    Botao("VALOR", f.get()->*c.botao, {QString::fromUtf8(c.valor)});
+    EXPECT_EQ(f->MemoWhere->Text().toStdString(), c.condicao);
+    EXPECT_EQ(Linhas(f->Filtro(&lista, true)), c.linhas) << c.valor;
+  }
+  for (const char* invalido : {"1.5", "10.5", "12,5,1", "abc", "1e3"}) {
+    f->MemoWhere->SetText(QString());
+    ui.AnswerBox(ui::mrOk, "informe um número, com vírgula decimal");
+    Botao("ID", f->B_Igual, {QString::fromUtf8(invalido)});
+    EXPECT_EQ(f->MemoWhere->Text(), QString()) << invalido;
+  }
 }
 
 TEST_F(FiltroTest, DataInvalidaECampoNaoSelecionado) {

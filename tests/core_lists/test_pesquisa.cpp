@@ -90,6 +90,45 @@ TEST_F(PesquisaTest, IdenticoDistingueCaixaEMaiusculasAlcancaAcentos) {
   }
 }
 
+// A number column is compared with the typed number (decimal comma), never as a text; a value that is
+// no number is refused with a message and leaves the statement and its rows as they were.
+TEST_F(PesquisaTest, ColunaNumericaComparaComONumeroDigitado) {
+  std::unique_ptr<TF_PesquisaGlobal2> w(ui::Create<TF_PesquisaGlobal2>(nullptr));
+  struct Caso {
+    const char* coluna;
+    const char* op;
+    const char* texto;
+    int linhas;   // -2: refused
+  } casos[] = {
+      {"VALOR", "<", "201,5", 2},   {"VALOR", "=", "301,5", 1},     {"VALOR", ">=", "1.000", 0},
+      {"VALOR", "<>", "100,5", 4},  {"ID", ">", "3", 2},             {"ID", "Contendo", "2", 1},
+      {"ID", ">=", "1 OR 1=1", -2}, {"VALOR", "<", "10.5", -2},
+  };
+  for (const Caso& c : casos) {
+    int linhas = -1;
+    QString antes, depois;
+    ui.OnModal("F_PesquisaGlobal2", [&](ui::TForm&) {
+      w->ComboBox1->SetItemIndex(w->ComboBox1->Items().indexOf(QString::fromUtf8(c.coluna)));
+      w->ComboBox2->SetItemIndex(w->ComboBox2->Items().indexOf(QString::fromUtf8(c.op)));
+      w->Word_Search->SetText(QString::fromUtf8(c.texto));
+      antes = w->Query.SQL.Text();
+      if (c.linhas == -2) ui.AnswerBox(ui::mrOk, QStringLiteral("Valor inválido para o campo %1").arg(QString::fromUtf8(c.coluna)));
+      ui::SafeCall([&] { w->B_Busca->Click(); });
+      depois = w->Query.SQL.Text();
+      linhas = w->Query.Active() ? w->Query.RecordCount() : -1;
+      w->SetModalResult(ui::mrCancel);
+    });
+    rtl::Variant r;
+    w->Open(QStringLiteral("SELECT ID, NOME, VALOR FROM KOLVA.TESTE_LISTA"), 1, r);
+    if (c.linhas == -2) {
+      EXPECT_EQ(depois, antes) << c.texto;
+      EXPECT_EQ(linhas, 5) << c.texto;
+    } else {
+      EXPECT_EQ(linhas, c.linhas) << c.coluna << " " << c.op << " " << c.texto;
+    }
+  }
+}
+
 // The caller's values stay bound while the user searches, and no value is left for the next lookup.
 TEST_F(PesquisaTest, ValoresLigadosValemNaPesquisaENaoFicamParaAProxima) {
   std::unique_ptr<TF_PesquisaGlobal2> w(ui::Create<TF_PesquisaGlobal2>(nullptr));

@@ -663,7 +663,7 @@ TEST_F(EngineTest, OneTransactionAtATime) {
   e->startTransaction();
   EXPECT_THROW(e->startTransaction(), rtl::EDatabaseError);
   e->commit();
-  EXPECT_NO_THROW(e->commit());  // nothing open: nothing to do
+  EXPECT_THROW(e->commit(), rtl::EDatabaseError);  // nothing open: a commit that commits nothing is an error
   EXPECT_NO_THROW(e->rollback());
 }
 

@@ -115,6 +115,53 @@ TEST_F(FileDb, FullDiskInsideATransactionLeavesATruthfulState) {
   EXPECT_EQ(ids(*e, "KOLVA_FIN.T"), (std::set<long long>{1}));
 }
 
+// A full disk inside the caller's transaction, by either way a file stops growing (the database's
+// own page limit, the process's file size limit): the failing statement reports that the transaction
+// is rolled back, and nothing after it commits on its own: the handle refuses every statement until
+// the caller ends the transaction, and a commit reports the loss instead of returning quietly.
+TEST_F(FileDb, FullDiskEndsTheTransactionAndTheCallerIsTold) {
+  for (const bool pageLimit : {true, false}) {
+    SCOPED_TRACE(pageLimit ? "max_page_count" : "RLIMIT_FSIZE");
+    auto e = db::OpenEngine(path);
+    e->execute("DELETE FROM KOLVA_FIN.T", {});
+    e->execute("INSERT INTO KOLVA_FIN.T (ID, OBRIG) VALUES (1, 1)", {});
+    e->startTransaction();
+    e->execute("INSERT INTO KOLVA_FIN.T (ID, OBRIG) VALUES (2, 1)", {});
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    if (pageLimit) {
+      ASSERT_EQ(sqlite3_exec(e->handle(), "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    } else {
+      struct rlimit limit = old;
+      limit.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size() + 16 * 1024);
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    const QString why = errorOf([&] {
+      for (int k = 3; k < 2000; ++k)
+        e->execute("INSERT INTO KOLVA_FIN.T (ID, TXT, OBRIG) VALUES (:ID, :TXT, 1)", {{"ID", k}, {"TXT", QString(1500, QLatin1Char('y'))}});
+    });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    if (pageLimit) sqlite3_exec(e->handle(), "PRAGMA max_page_count = 1073741823", nullptr, nullptr, nullptr);
+    EXPECT_TRUE(why.startsWith("ORA-01653") || why.startsWith("ORA-01114")) << why.toStdString();
+    EXPECT_TRUE(why.contains("ORA-02091: transaction rolled back")) << why.toStdString();
+    EXPECT_TRUE(e->inTransaction());
+    // the rest of the save is refused, not committed row by row
+    EXPECT_TRUE(errorOf([&] { e->execute("INSERT INTO KOLVA_FIN.T (ID, OBRIG) VALUES (5000, 1)", {}); }).startsWith("ORA-02091"));
+    EXPECT_TRUE(errorOf([&] { e->execute("BEGIN INSERT INTO KOLVA_FIN.T (ID, OBRIG) VALUES (5001, 1); END;", {}); }).startsWith("ORA-02091"));
+    EXPECT_TRUE(errorOf([&] { e->commit(); }).startsWith("ORA-02091"));
+    EXPECT_FALSE(e->inTransaction());
+    EXPECT_EQ(ids(*e, "KOLVA_FIN.T"), (std::set<long long>{1}));
+    // a commit with no transaction is an error; a new transaction works
+    EXPECT_FALSE(errorOf([&] { e->commit(); }).isEmpty());
+    e->startTransaction();
+    e->execute("INSERT INTO KOLVA_FIN.T (ID, OBRIG) VALUES (2, 1)", {});
+    e->commit();
+    EXPECT_EQ(ids(*e, "KOLVA_FIN.T"), (std::set<long long>{1, 2}));
+  }
+}
+
 TEST_F(FileDb, ReadOnlyFileSaysSo) {
   auto e = db::OpenEngine("file:" + path + "?mode=ro");
   const char* writes[] = {

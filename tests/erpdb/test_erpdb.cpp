@@ -4,8 +4,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <set>
+#include <sqlite3.h>
 
 #include "platform/rtl/exceptions.h"
+#include "erpdb/scripts.h"
+#include "erpdb/server_internal.h"
+#include "tests/common/limite_arquivo.h"
 #include "tests/erpdb/fixture.h"
 
 namespace {
@@ -175,6 +182,144 @@ TEST(ErpDbFile, ReopeningAFileKeepsItsRowsAndRunsNoScriptTwice) {
   engine.reset();
   erpdb::Close(h);
   QFile::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+// The names of the scripts recorded in a database file, and the schema objects and demo rows it holds.
+struct Conteudo {
+  std::set<std::string> scripts;
+  long long objetos = 0, titulosReceber = 0, titulosPagar = 0, contratos = 0;
+  bool operator==(const Conteudo& o) const {
+    return scripts == o.scripts && objetos == o.objetos && titulosReceber == o.titulosReceber && titulosPagar == o.titulosPagar &&
+           contratos == o.contratos;
+  }
+};
+
+Conteudo conteudo(sqlite3* h) {
+  auto e = db::AttachEngine(h);
+  Conteudo c;
+  for (const auto& r : e->execute("SELECT NOME FROM KOLVA.ERPDB_SCRIPT", {}).rows) {
+    EXPECT_TRUE(c.scripts.insert(r.at(0).toString().toStdString()).second) << "recorded twice: " << r.at(0).toString().toStdString();
+  }
+  auto n = [&](const char* sql) { return e->execute(QString::fromLatin1(sql), {}).rows.at(0).at(0).toInt(); };
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM sqlite_schema", -1, &s, nullptr);
+  if (sqlite3_step(s) == SQLITE_ROW) c.objetos = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  c.titulosReceber = n("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER");
+  c.titulosPagar = n("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR");
+  c.contratos = n("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO");
+  return c;
+}
+
+class ErpDbCorte : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    arquivo = dir.filePath(QStringLiteral("erp.db"));
+  }
+  void TearDown() override { erpdb::detail::BeforeScript() = nullptr; }
+  QTemporaryDir dir;
+  QString arquivo;
+};
+
+// A build cut short at each of its scripts in turn: every opening of the file fails at one script
+// (its commit refused, as on a full disk), which leaves nothing of that script and records nothing;
+// the next opening goes on from it. The file ends as a build that was never cut.
+TEST_F(ErpDbCorte, BuildCutAtEveryScriptGoesOnWhenOpenedAgain) {
+  std::vector<std::string> todos;
+  for (const auto* lista : {&erpdb::detail::schemaScripts(), &erpdb::detail::nativeScripts(), &erpdb::detail::demoScripts()})
+    for (const auto& s : *lista) todos.push_back(s.name);
+  int abertura = 0, rodados = 0;
+  std::string cortado;
+  erpdb::detail::BeforeScript() = [&](sqlite3* h, const char* nome) {
+    // the first script an opening runs is the one cut last time: it goes through, the next is cut
+    if (++rodados != (abertura == 1 ? 1 : 2)) {
+      sqlite3_commit_hook(h, nullptr, nullptr);
+      return;
+    }
+    cortado = nome;
+    sqlite3_commit_hook(h, [](void*) { return 1; }, nullptr);
+  };
+  std::vector<std::string> cortes;
+  for (;;) {
+    ++abertura;
+    rodados = 0;
+    cortado.clear();
+    try {
+      sqlite3* h = erpdb::Open(arquivo);
+      sqlite3_commit_hook(h, nullptr, nullptr);
+      erpdb::Close(h);
+      break;
+    } catch (const rtl::EDatabaseError& e) {
+      ASSERT_FALSE(cortado.empty()) << e.message().toStdString();
+      EXPECT_TRUE(e.message().contains(QString::fromStdString(cortado))) << e.message().toStdString();
+      EXPECT_FALSE(e.message().contains("ORA-00955")) << e.message().toStdString();
+      cortes.push_back(cortado);
+    }
+    ASSERT_LE(abertura, static_cast<int>(todos.size()) + 2);
+  }
+  EXPECT_EQ(cortes, todos);
+  erpdb::detail::BeforeScript() = nullptr;
+  sqlite3* h = erpdb::Open(arquivo);
+  const Conteudo cortada = conteudo(h);
+  erpdb::Close(h);
+  sqlite3* nova = erpdb::Open(dir.filePath(QStringLiteral("inteira.db")));
+  const Conteudo inteira = conteudo(nova);
+  erpdb::Close(nova);
+  EXPECT_TRUE(cortada == inteira);
+  EXPECT_EQ(cortada.scripts.size(), todos.size() + 1);   // and the mark of a demo database
+  EXPECT_GT(cortada.titulosReceber, 0);
+}
+
+// A real full disk: the file may grow only so far. Whatever the build had done, opening the file
+// again with room goes on to a whole database, never to "already exists".
+TEST_F(ErpDbCorte, BuildCutByAFullDiskGoesOnWhenOpenedAgain) {
+  sqlite3* nova = erpdb::Open(dir.filePath(QStringLiteral("inteira.db")));
+  const Conteudo inteira = conteudo(nova);
+  erpdb::Close(nova);
+  const qint64 tamanho = QFileInfo(dir.filePath(QStringLiteral("inteira.db"))).size();
+  int cortadas = 0;
+  for (int passo = 1; passo <= 6; ++passo) {
+    QFile::remove(arquivo);
+    {
+      testes::LimiteDeArquivo limite(static_cast<rlim_t>(tamanho * passo / 7));
+      ASSERT_TRUE(limite.ok());
+      try {
+        erpdb::Close(erpdb::Open(arquivo));
+      } catch (const rtl::EDatabaseError& e) {
+        ++cortadas;
+        EXPECT_FALSE(e.message().contains("ORA-00955")) << e.message().toStdString();
+      }
+    }
+    sqlite3* h = nullptr;
+    try {
+      h = erpdb::Open(arquivo);
+    } catch (const rtl::EDatabaseError& e) {
+      ADD_FAILURE() << passo << ": " << e.message().toStdString();
+      continue;
+    }
+    EXPECT_TRUE(conteudo(h) == inteira) << passo;
+    erpdb::Close(h);
+  }
+  EXPECT_GE(cortadas, 4);
+}
+
+// A file the program may not write is refused at the opening, saying why.
+TEST_F(ErpDbCorte, ReadOnlyFileIsRefusedAtTheOpening) {
+  erpdb::Close(erpdb::Open(arquivo));
+  ASSERT_TRUE(QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::ReadUser));
+  if (QFileInfo(arquivo).isWritable()) GTEST_SKIP() << "the test runs with rights that write any file";
+  try {
+    erpdb::Close(erpdb::Open(arquivo));
+    ADD_FAILURE() << "opened";
+  } catch (const rtl::EDatabaseError& e) {
+    EXPECT_EQ(e.oraCode(), 16000);
+    EXPECT_TRUE(e.message().contains("somente para leitura")) << e.message().toStdString();
+  }
 }
 
 }  // namespace

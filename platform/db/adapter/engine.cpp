@@ -272,8 +272,15 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   }
 
   ResultSet execute(const QString& sql, const std::vector<BoundParam>& params) override {
-    if (adapter::IsAnonymousBlock(sql)) return runBlock(sql, params);
-    return run(sql, params);
+    // only the caller's own statements: those that server code runs inside one belong to it
+    const bool own = !st_->txRoot.empty() && st_->blockDepth == 0 && st_->savepointDepth == 0;
+    try {
+      if (adapter::IsAnonymousBlock(sql)) return runBlock(sql, params);
+      return run(sql, params);
+    } catch (const rtl::EDatabaseError& e) {
+      if (own) transactionAfterFailure(e);
+      throw;
+    }
   }
 
   ResultSet runStatement(const QString& oracleSql, const std::vector<BoundParam>& binds) override {
@@ -283,11 +290,18 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   ResultSet callProcedure(const QString& name, const std::vector<BoundParam>& params) override {
     const adapter::ProcedureEntry* p = findProcedure(name);
     if (!p) throw rtl::EDatabaseError("PLS-00201: identifier '" + name.toUpper() + "' must be declared", 201);
+    if (st_->txLost) refuseLost();
     std::vector<Variant> args;
     for (const auto& b : params) args.push_back(b.value);
-    StatementSavepoint sp(this, true);
-    invoke(*p, args);
-    sp.release();
+    const bool own = !st_->txRoot.empty() && st_->blockDepth == 0 && st_->savepointDepth == 0;
+    try {
+      StatementSavepoint sp(this, true);
+      invoke(*p, args);
+      sp.release();
+    } catch (const rtl::EDatabaseError& e) {
+      if (own) transactionAfterFailure(e);
+      throw;
+    }
     ResultSet rs;
     for (size_t k = 0; k < params.size() && k < args.size(); ++k) {
       bool out = params[k].dir != BoundParam::Dir::In;
@@ -323,16 +337,32 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     st_->txRoot = "KOLVA_TX";
   }
   void commit() override {
+    if (st_->txLost) {
+      st_->txLost = false;
+      refuseLost();
+    }
+    if (sqlite3_get_autocommit(db_) && st_->blockDepth == 0)
+      throw rtl::EDatabaseError(QStringLiteral("No transaction is active: there is nothing to commit"), 0);
+    commitStatement();
+  }
+  // COMMIT as a statement: outside a transaction it has nothing to do, as on the server.
+  void commitStatement() {
+    if (st_->txLost) {
+      st_->txLost = false;
+      refuseLost();
+    }
     if (!sqlite3_get_autocommit(db_) && st_->runTx("COMMIT") != SQLITE_OK) raiseDb(st_, db_, 0);
     st_->txRoot.clear();
     // COMMIT inside a block: everything so far is made permanent; the block goes on in a new one
     if (st_->blockDepth > 0) restartBlock();
   }
   void rollback() override {
+    st_->txLost = false;
     rollbackAll();
     if (st_->blockDepth > 0) restartBlock();
   }
-  bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+  // A transaction that ended under the caller stays "in transaction" until the caller ends it.
+  bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0 || st_->txLost; }
   sqlite3* handle() const override { return db_; }
 
  private:
@@ -370,6 +400,28 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   Known last_;
 
   std::string blockSavepoint() const { return "KOLVA_BLK" + std::to_string(st_->blockDepth); }
+
+  [[noreturn]] static void refuseLost() {
+    raise(2091, "transaction rolled back (the database ended it after a failed write: roll back and do the work again)");
+  }
+
+  // After a statement of the caller's transaction failed: on the server the statement fails alone and
+  // the transaction goes on. When the database took the whole transaction back instead (SQLite does
+  // on a full disk or an I/O error, and on a full disk this engine does so always, so that a full
+  // disk has one outcome), the caller is told: the error says the transaction is rolled back, and
+  // the handle refuses every statement until the caller rolls back (or commits, which reports it).
+  void transactionAfterFailure(const rtl::EDatabaseError& e) {
+    const bool full = e.oraCode() == 1653 || e.oraCode() == 1114;
+    if (!full && !sqlite3_get_autocommit(db_)) return;
+    if (!sqlite3_get_autocommit(db_)) {
+      rollbackAll();
+    } else {
+      st_->txRoot.clear();
+      st_->restoreSequences();
+    }
+    st_->txLost = true;
+    throw rtl::EDatabaseError(e.message() + QStringLiteral("\nORA-02091: transaction rolled back"), e.oraCode());
+  }
 
   // An error read off the handle before the clean-up that follows it changes the handle's message.
   struct OraText {
@@ -564,6 +616,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   }
 
   ResultSet runBlock(const QString& sql, const std::vector<BoundParam>& params) {
+    if (st_->txLost) refuseLost();
     ++st_->blockDepth;
     struct Depth {
       HandleState* st;
@@ -758,6 +811,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
     auto tr = translation(sqlText, dateBinds);
     ResultSet rs;
+    if (st_->txLost && tr->kind != Translation::Kind::Commit && tr->kind != Translation::Kind::Rollback) refuseLost();
     switch (tr->kind) {
       case Translation::Kind::Nothing:
         return rs;
@@ -765,7 +819,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         st_->roles.push_back(adapter::ReadSetRole(sqlText.toStdString()));
         return rs;
       case Translation::Kind::Commit:
-        commit();
+        commitStatement();
         return rs;
       case Translation::Kind::Rollback:
         rollback();
@@ -952,7 +1006,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
 
   void runDdl(const Translation& tr) {
     // DDL commits what came before, as Oracle does (inside a block, the block goes on afterwards)
-    if (!sqlite3_get_autocommit(db_)) commit();
+    if (!sqlite3_get_autocommit(db_) && !st_->ddlInTransaction) commit();
     StatementSavepoint sp(this, true);
     for (const auto& s : tr.sql) {
       char* err = nullptr;
@@ -973,7 +1027,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     sp.release();
     if (tr.bumpsSchema) st_->invalidate();
     // and commits itself
-    if (!sqlite3_get_autocommit(db_)) commit();
+    if (!sqlite3_get_autocommit(db_) && !st_->ddlInTransaction) commit();
   }
 };
 

@@ -146,8 +146,39 @@ void CloseHandle(sqlite3* handle) { adapter::CloseHandle(handle); }
 
 void GuardWritesBelow(sqlite3* handle) { adapter::GuardWritesBelow(adapter::StateOf(handle)); }
 
+namespace {
+void runScriptOn(Engine& engine, const QString& script);
+}
+
 void RunScript(sqlite3* handle, const QString& script) {
   auto engine = AttachEngine(handle);
+  runScriptOn(*engine, script);
+}
+
+void RunScriptAtomically(sqlite3* handle, const QString& script, const std::function<void()>& atEnd) {
+  auto engine = AttachEngine(handle);
+  adapter::HandleState* st = adapter::StateOf(handle);
+  engine->startTransaction();
+  st->ddlInTransaction = true;
+  try {
+    runScriptOn(*engine, script);
+    if (atEnd) atEnd();
+    st->ddlInTransaction = false;
+    engine->commit();
+  } catch (...) {
+    st->ddlInTransaction = false;
+    try {
+      engine->rollback();
+    } catch (...) {
+    }
+    st->invalidate();   // the names the script made are gone again
+    throw;
+  }
+}
+
+namespace {
+void runScriptOn(Engine& engine_, const QString& script) {
+  Engine* engine = &engine_;
   QStringList lines = script.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
   QString current;
   auto flush = [&](bool block) {
@@ -174,5 +205,6 @@ void RunScript(sqlite3* handle, const QString& script) {
   }
   flush(adapter::IsAnonymousBlock(current));
 }
+}  // namespace
 
 }  // namespace db::server

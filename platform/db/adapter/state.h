@@ -116,6 +116,13 @@ struct HandleState {
   // rollback of the whole transaction goes back to it, so that what must survive the rollback (the
   // sequences' values) is written again before the write lock is let go.
   std::string txRoot;
+  // The caller's transaction ended under it (a full disk, an I/O error): every statement is refused
+  // with ORA-02091 until the caller ends it (rollback, or a commit that reports the loss), so that
+  // nothing of the rest of its work commits on its own.
+  bool txLost = false;
+  // DDL runs inside the open transaction instead of committing before and after (a script run as
+  // one transaction: db::server::RunScriptAtomically).
+  bool ddlInTransaction = false;
 
   // The roles enabled by SET ROLE, in order (db::server::SessionRoles).
   std::vector<server::RoleSet> roles;
