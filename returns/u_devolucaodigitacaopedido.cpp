@@ -99,9 +99,16 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(ui::TComponent* AOwner)
       "       kolva_fin.pkg_cliente.pedidos_pendentes(:codigo_cliente, :codigo_empresa, :sequencial_pedido) PEDIDOS_PENDENTES\n"
       "  FROM KOLVA_FIN.CLIENTE C LEFT OUTER JOIN KOLVA_FIN.SITUACAO_CLIENTE S ON S.SEQUENCIAL_SITUACAO_CLIENTE = C.SEQUENCIAL_SITUACAO_CLIENTE\n"
       " WHERE C.CODIGO_CLIENTE = :codigo_cliente) X"));
-  Q_Credito_Cliente->AfterOpen = [](db::TDataSet& d) {
+  Q_Credito_Cliente->AfterOpen = [this](db::TDataSet& d) {
     for (const char* f : {"LIMITE_CREDITO", "LIMITE_DEBITO", "SALDO", "LIMITE_PEDIDO"})
       if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral("#,###,###,##0.00");
+    // The situation's texts read their fields again, now formatted.
+    if (GroupSituacaoCliente)
+      for (ui::TDBText* t : GroupSituacaoCliente->findChildren<ui::TDBText*>()) {
+        const QString campo = t->DataField();
+        t->SetDataField(QString());
+        t->SetDataField(campo);
+      }
   };
   DsQ_Credito_Cliente = Make<db::TDataSource>(Q_Credito_Cliente);
 
