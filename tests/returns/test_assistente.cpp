@@ -362,6 +362,38 @@ TEST_F(Assistente, ReturnsOneAfterTheOtherAddOnlyWhatEachTookBack) {
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50011 AND DESCONTO = 62.5")), 1);
 }
 
+// An integral return (type 0, extent 1) goes from the registration to the integral instruction and
+// on to the write-off of the order's titles; finishing there keeps the return.
+TEST_F(Assistente, AnIntegralReturnReachesTheWriteOff) {
+  Tipo(0, 1);
+  Abre([&](W& w) {
+    Motivo(w, "1");
+    w.Avancar[6]->Click();
+    Registra(w);
+    w.Avancar[0]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 2);
+    EXPECT_TRUE(w.Voltar[2]->Enabled());
+    EXPECT_FALSE(w.Avancar[2]->Enabled());
+    const QString preset = NaJanelaInstrucao([&] { w.SpeedButton6->Click(); }, [] { return F_Instrucao_Titulo->Edit_Instrucao->Text(); });
+    EXPECT_EQ(preset, QStringLiteral("3"));   // the integral instruction of company 1
+    EXPECT_TRUE(w.Avancar[2]->Enabled());
+    w.Avancar[2]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 3);
+    ui.OnModal(QStringLiteral("F_Recebimento_Titulo"), [&](ui::TForm& f) {
+      EXPECT_TRUE(F_Recebimento_Titulo->devolucao_integral);
+      f.Close();
+    });
+    w.B_BaixaTitulo->Click();
+    EXPECT_TRUE(w.Avancar[3]->Enabled());
+    w.Avancar[3]->Click();
+  });
+  EXPECT_TRUE(janela->concluido);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE ID_DEVOLUCAO_PEDIDO = %1 AND TIPO_DEVOLUCAO = 'D'")
+                       .arg(janela->id_devolucao_pedido)),
+            1);
+  EXPECT_FALSE(database->InTransaction());
+}
+
 // A returned product that the order lacks fails on the server: nothing of the registration stays.
 TEST_F(Assistente, AFailedRegistrationLeavesNothingAndMayBeRetried) {
   db::TQuery& itens = janela->Q_WorkItemPedido;
