@@ -123,6 +123,10 @@ struct HandleState {
   // DDL runs inside the open transaction instead of committing before and after (a script run as
   // one transaction: db::server::RunScriptAtomically).
   bool ddlInTransaction = false;
+  // A held transaction (Engine::holdTransaction): while it is held, what the code running inside
+  // calls a transaction is a savepoint of it ("heldTx" open), and its commit only releases that.
+  bool held = false;
+  bool heldTx = false;
 
   // The roles enabled by SET ROLE, in order (db::server::SessionRoles).
   std::vector<server::RoleSet> roles;
