@@ -148,6 +148,10 @@ void GuardWritesBelow(sqlite3* handle) { adapter::GuardWritesBelow(adapter::Stat
 
 void RunScript(sqlite3* handle, const QString& script) {
   auto engine = AttachEngine(handle);
+  RunScript(*engine, script);
+}
+
+void RunScript(Engine& engine, const QString& script) {
   QStringList lines = script.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
   QString current;
   auto flush = [&](bool block) {
@@ -160,7 +164,7 @@ void RunScript(sqlite3* handle, const QString& script) {
     probe.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
     probe.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
     if (probe.trimmed().isEmpty()) return;
-    engine->execute(text, {});
+    engine.execute(text, {});
   };
   for (const QString& line : lines) {
     QString t = line.trimmed();
