@@ -212,8 +212,6 @@ class Engine {
 
 // Engine factory: attaches to an open handle (adopting it, the host's connection) or opens a file
 // (":memory:" for a private in-memory database). Both register the adapter's built-in functions.
-// A connection URI "postgresql://USER@HOST:PORT/DATABASE" opens the engine on that PostgreSQL
-// server instead (platform/db/pg); its handle() is nullptr.
 std::unique_ptr<Engine> AttachEngine(sqlite3* handle);
 std::unique_ptr<Engine> OpenEngine(const QString& path);
 

@@ -96,7 +96,5 @@ void GuardWritesBelow(sqlite3* handle);
 // Runs Oracle DDL and DML scripts (statements separated by ";" at line end, blocks ended by "/"
 // on a line of its own) — the way erpdb creates schemas, sequences, views and demo data.
 void RunScript(sqlite3* handle, const QString& script);
-// The same on any engine (a server's too).
-void RunScript(Engine& engine, const QString& script);
 
 }  // namespace db::server

@@ -1,5 +1,6 @@
 // The server side kept on the handle: server functions and procedures, session user and clock,
 // and the script runner.
+#include "platform/db/script.h"
 #include "platform/db/server.h"
 
 #include <sqlite3.h>

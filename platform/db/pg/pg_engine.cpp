@@ -31,10 +31,20 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 1;
+constexpr int kSupportVersion = 2;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
+CREATE OR REPLACE VIEW kolva.dual AS SELECT CAST('X' AS varchar(1)) AS dummy;
+-- an operator of the schema, made unless it exists (so the script runs again over an older version)
+CREATE OR REPLACE FUNCTION kolva_ora.make_operator(op text, l regtype, r regtype, fn text) RETURNS void LANGUAGE plpgsql AS $f$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = op AND oprleft = l AND oprright = r
+                 AND oprnamespace = 'kolva_ora'::regnamespace) THEN
+    EXECUTE format('CREATE OPERATOR kolva_ora.%s (LEFTARG = %s, RIGHTARG = %s, FUNCTION = %s)', op, l, r, fn);
+  END IF;
+END $f$;
+
 CREATE OR REPLACE FUNCTION kolva_ora.num_text(numeric) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT pg_catalog.translate(pg_catalog.regexp_replace(pg_catalog.trim_scale($1)::text, '^(-?)0\.', '\1.'),
                               '.', pg_catalog.substr(pg_catalog.current_setting('kolva.nls_numeric', true) || '.', 1, 1))
@@ -42,6 +52,9 @@ $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.date_text(timestamp) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT pg_catalog.to_char($1, coalesce(pg_catalog.current_setting('kolva.nls_date_format', true), 'DD/MM/YYYY'))
 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.char_text(character) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT pg_catalog.textin(pg_catalog.bpcharout($1)) $f$;
+
 CREATE OR REPLACE FUNCTION kolva_ora.cat(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
   SELECT nullif(pg_catalog.textcat(coalesce($1, ''), coalesce($2, '')), '')
 $f$;
@@ -49,50 +62,46 @@ CREATE OR REPLACE FUNCTION kolva_ora.cat(text, numeric) RETURNS text LANGUAGE sq
   SELECT kolva_ora.cat($1, kolva_ora.num_text($2)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.cat(numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.cat(kolva_ora.num_text($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(text, integer) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cat($1, CAST($2 AS text)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(integer, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cat(CAST($1 AS text), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(text, bigint) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cat($1, CAST($2 AS text)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(bigint, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cat(CAST($1 AS text), $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.cat(text, timestamp) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.cat($1, kolva_ora.date_text($2)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.cat(timestamp, text) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.cat(kolva_ora.date_text($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(text, character) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.cat($1, kolva_ora.char_text($2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(character, text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.cat(kolva_ora.char_text($1), $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.cat(text, anynonarray) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.cat($1, $2::text) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.cat(anynonarray, text) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.cat($1::text, $2) $f$;
-CREATE OPERATOR kolva_ora.|| (LEFTARG = text, RIGHTARG = text, FUNCTION = kolva_ora.cat);
-CREATE OPERATOR kolva_ora.|| (LEFTARG = text, RIGHTARG = numeric, FUNCTION = kolva_ora.cat);
-CREATE OPERATOR kolva_ora.|| (LEFTARG = numeric, RIGHTARG = text, FUNCTION = kolva_ora.cat);
-CREATE OPERATOR kolva_ora.|| (LEFTARG = text, RIGHTARG = timestamp, FUNCTION = kolva_ora.cat);
-CREATE OPERATOR kolva_ora.|| (LEFTARG = timestamp, RIGHTARG = text, FUNCTION = kolva_ora.cat);
-CREATE OPERATOR kolva_ora.|| (LEFTARG = text, RIGHTARG = anynonarray, FUNCTION = kolva_ora.cat);
-CREATE OPERATOR kolva_ora.|| (LEFTARG = anynonarray, RIGHTARG = text, FUNCTION = kolva_ora.cat);
 
 CREATE OR REPLACE FUNCTION kolva_ora.date_add(timestamp, numeric) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
   SELECT CAST(pg_catalog.timestamp_pl_interval($1, pg_catalog.make_interval(secs => CAST($2 * 86400 AS double precision))) AS timestamp(0))
 $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.date_add(numeric, timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
   SELECT kolva_ora.date_add($2, $1) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.date_sub(timestamp, numeric) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
-  SELECT kolva_ora.date_add($1, -$2) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.date_diff(timestamp, timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT CAST(EXTRACT(EPOCH FROM pg_catalog.timestamp_mi($1, $2)) AS numeric) / 86400 $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.date_add(timestamp, integer) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
   SELECT kolva_ora.date_add($1, CAST($2 AS numeric)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.date_add(timestamp, bigint) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
   SELECT kolva_ora.date_add($1, CAST($2 AS numeric)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.date_add(integer, timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
   SELECT kolva_ora.date_add($2, CAST($1 AS numeric)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.date_sub(timestamp, numeric) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.date_add($1, -$2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.date_sub(timestamp, integer) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
   SELECT kolva_ora.date_add($1, -CAST($2 AS numeric)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.date_sub(timestamp, bigint) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
   SELECT kolva_ora.date_add($1, -CAST($2 AS numeric)) $f$;
-CREATE OPERATOR kolva_ora.+ (LEFTARG = timestamp, RIGHTARG = integer, FUNCTION = kolva_ora.date_add);
-CREATE OPERATOR kolva_ora.+ (LEFTARG = timestamp, RIGHTARG = bigint, FUNCTION = kolva_ora.date_add);
-CREATE OPERATOR kolva_ora.+ (LEFTARG = integer, RIGHTARG = timestamp, FUNCTION = kolva_ora.date_add);
-CREATE OPERATOR kolva_ora.- (LEFTARG = timestamp, RIGHTARG = integer, FUNCTION = kolva_ora.date_sub);
-CREATE OPERATOR kolva_ora.- (LEFTARG = timestamp, RIGHTARG = bigint, FUNCTION = kolva_ora.date_sub);
-CREATE OPERATOR kolva_ora.+ (LEFTARG = timestamp, RIGHTARG = numeric, FUNCTION = kolva_ora.date_add);
-CREATE OPERATOR kolva_ora.+ (LEFTARG = numeric, RIGHTARG = timestamp, FUNCTION = kolva_ora.date_add);
-CREATE OPERATOR kolva_ora.- (LEFTARG = timestamp, RIGHTARG = numeric, FUNCTION = kolva_ora.date_sub);
-CREATE OPERATOR kolva_ora.- (LEFTARG = timestamp, RIGHTARG = timestamp, FUNCTION = kolva_ora.date_diff);
+CREATE OR REPLACE FUNCTION kolva_ora.date_diff(timestamp, timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CAST(EXTRACT(EPOCH FROM pg_catalog.timestamp_mi($1, $2)) AS numeric) / 86400 $f$;
 
 CREATE OR REPLACE FUNCTION kolva_ora.div(integer, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
   SELECT pg_catalog.numeric_div($1, $2) $f$;
@@ -102,10 +111,6 @@ CREATE OR REPLACE FUNCTION kolva_ora.div(bigint, integer) RETURNS numeric LANGUA
   SELECT pg_catalog.numeric_div($1, $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.div(integer, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
   SELECT pg_catalog.numeric_div($1, $2) $f$;
-CREATE OPERATOR kolva_ora./ (LEFTARG = integer, RIGHTARG = integer, FUNCTION = kolva_ora.div);
-CREATE OPERATOR kolva_ora./ (LEFTARG = bigint, RIGHTARG = bigint, FUNCTION = kolva_ora.div);
-CREATE OPERATOR kolva_ora./ (LEFTARG = bigint, RIGHTARG = integer, FUNCTION = kolva_ora.div);
-CREATE OPERATOR kolva_ora./ (LEFTARG = integer, RIGHTARG = bigint, FUNCTION = kolva_ora.div);
 
 CREATE OR REPLACE FUNCTION kolva_ora.tn_eq(text, numeric) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_eq($1::numeric, $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.tn_ne(text, numeric) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_ne($1::numeric, $2) $f$;
@@ -119,20 +124,53 @@ CREATE OR REPLACE FUNCTION kolva_ora.nt_lt(numeric, text) RETURNS boolean LANGUA
 CREATE OR REPLACE FUNCTION kolva_ora.nt_le(numeric, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_le($1, $2::numeric) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.nt_gt(numeric, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_gt($1, $2::numeric) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.nt_ge(numeric, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_ge($1, $2::numeric) $f$;
-CREATE OPERATOR kolva_ora.=  (LEFTARG = text, RIGHTARG = numeric, FUNCTION = kolva_ora.tn_eq);
-CREATE OPERATOR kolva_ora.<> (LEFTARG = text, RIGHTARG = numeric, FUNCTION = kolva_ora.tn_ne);
-CREATE OPERATOR kolva_ora.<  (LEFTARG = text, RIGHTARG = numeric, FUNCTION = kolva_ora.tn_lt);
-CREATE OPERATOR kolva_ora.<= (LEFTARG = text, RIGHTARG = numeric, FUNCTION = kolva_ora.tn_le);
-CREATE OPERATOR kolva_ora.>  (LEFTARG = text, RIGHTARG = numeric, FUNCTION = kolva_ora.tn_gt);
-CREATE OPERATOR kolva_ora.>= (LEFTARG = text, RIGHTARG = numeric, FUNCTION = kolva_ora.tn_ge);
-CREATE OPERATOR kolva_ora.=  (LEFTARG = numeric, RIGHTARG = text, FUNCTION = kolva_ora.nt_eq);
-CREATE OPERATOR kolva_ora.<> (LEFTARG = numeric, RIGHTARG = text, FUNCTION = kolva_ora.nt_ne);
-CREATE OPERATOR kolva_ora.<  (LEFTARG = numeric, RIGHTARG = text, FUNCTION = kolva_ora.nt_lt);
-CREATE OPERATOR kolva_ora.<= (LEFTARG = numeric, RIGHTARG = text, FUNCTION = kolva_ora.nt_le);
-CREATE OPERATOR kolva_ora.>  (LEFTARG = numeric, RIGHTARG = text, FUNCTION = kolva_ora.nt_gt);
-CREATE OPERATOR kolva_ora.>= (LEFTARG = numeric, RIGHTARG = text, FUNCTION = kolva_ora.nt_ge);
 
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 1 $f$;
+SELECT kolva_ora.make_operator(o, CAST(l AS regtype), CAST(r AS regtype), f) FROM (VALUES
+  ('||', 'text', 'text', 'kolva_ora.cat'), ('||', 'text', 'numeric', 'kolva_ora.cat'), ('||', 'numeric', 'text', 'kolva_ora.cat'),
+  ('||', 'text', 'integer', 'kolva_ora.cat'), ('||', 'integer', 'text', 'kolva_ora.cat'),
+  ('||', 'text', 'bigint', 'kolva_ora.cat'), ('||', 'bigint', 'text', 'kolva_ora.cat'),
+  ('||', 'text', 'timestamp', 'kolva_ora.cat'), ('||', 'timestamp', 'text', 'kolva_ora.cat'),
+  ('||', 'text', 'character', 'kolva_ora.cat'), ('||', 'character', 'text', 'kolva_ora.cat'),
+  ('||', 'text', 'anynonarray', 'kolva_ora.cat'), ('||', 'anynonarray', 'text', 'kolva_ora.cat'),
+  ('+', 'timestamp', 'numeric', 'kolva_ora.date_add'), ('+', 'numeric', 'timestamp', 'kolva_ora.date_add'),
+  ('+', 'timestamp', 'integer', 'kolva_ora.date_add'), ('+', 'timestamp', 'bigint', 'kolva_ora.date_add'),
+  ('+', 'integer', 'timestamp', 'kolva_ora.date_add'),
+  ('-', 'timestamp', 'numeric', 'kolva_ora.date_sub'), ('-', 'timestamp', 'integer', 'kolva_ora.date_sub'),
+  ('-', 'timestamp', 'bigint', 'kolva_ora.date_sub'), ('-', 'timestamp', 'timestamp', 'kolva_ora.date_diff'),
+  ('/', 'integer', 'integer', 'kolva_ora.div'), ('/', 'bigint', 'bigint', 'kolva_ora.div'),
+  ('/', 'bigint', 'integer', 'kolva_ora.div'), ('/', 'integer', 'bigint', 'kolva_ora.div'),
+  ('=', 'text', 'numeric', 'kolva_ora.tn_eq'), ('<>', 'text', 'numeric', 'kolva_ora.tn_ne'),
+  ('<', 'text', 'numeric', 'kolva_ora.tn_lt'), ('<=', 'text', 'numeric', 'kolva_ora.tn_le'),
+  ('>', 'text', 'numeric', 'kolva_ora.tn_gt'), ('>=', 'text', 'numeric', 'kolva_ora.tn_ge'),
+  ('=', 'numeric', 'text', 'kolva_ora.nt_eq'), ('<>', 'numeric', 'text', 'kolva_ora.nt_ne'),
+  ('<', 'numeric', 'text', 'kolva_ora.nt_lt'), ('<=', 'numeric', 'text', 'kolva_ora.nt_le'),
+  ('>', 'numeric', 'text', 'kolva_ora.nt_gt'), ('>=', 'numeric', 'text', 'kolva_ora.nt_ge')) v(o, l, r, f);
+
+-- TO_CHAR as Oracle writes without a format (the session's decimal character and date format), and
+-- D and G of a number format in the session's characters
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(numeric) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.num_text($1) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(integer) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT CAST($1 AS text) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(bigint) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT CAST($1 AS text) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(double precision) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.num_text(CAST($1 AS numeric)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(timestamp) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.date_text($1) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT CASE WHEN pg_catalog.upper($2) ~ '[DG]'
+              THEN pg_catalog.translate(pg_catalog.to_char($1, $2), '.,',
+                                        coalesce(pg_catalog.current_setting('kolva.nls_numeric', true), ',.'))
+              ELSE pg_catalog.to_char($1, $2) END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(integer, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.to_char(CAST($1 AS numeric), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(bigint, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.to_char(CAST($1 AS numeric), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(double precision, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.to_char(CAST($1 AS numeric), $2) $f$;
+-- TO_DATE of what is a date already (a date bind) is that date
+CREATE OR REPLACE FUNCTION kolva_ora.to_date(timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_date(timestamp, text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
+
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 2 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -163,7 +201,24 @@ std::string field(const PGresult* r, int code) {
   if (msg.rfind("ORA-", 0) == 0 || msg.rfind("PLS-", 0) == 0) throw rtl::EDatabaseError(QString::fromStdString(msg), std::atoi(msg.c_str() + 4));
   auto is = [&](const char* s) { return state == s; };
   auto cls = [&](const char* c) { return state.rfind(c, 0) == 0; };
-  if (is("23505")) raise(1, "unique constraint (" + schema + "." + constraint + ") violated");
+  if (is("23505")) {
+    // a constraint without a name of its own is named by its columns, as Oracle names it
+    std::string c = constraint, detail = field(r, PG_DIAG_MESSAGE_DETAIL);
+    bool generated = c.size() > 5 && (c.compare(c.size() - 5, 5, "_PKEY") == 0 || c.compare(c.size() - 4, 4, "_KEY") == 0);
+    size_t open = detail.find("Key ("), close = detail.find(")=(");
+    if (generated && open != std::string::npos && close != std::string::npos) {
+      std::string cols = upper(detail.substr(open + 5, close - open - 5)), named;
+      size_t from = 0;
+      for (;;) {
+        size_t comma = cols.find(", ", from);
+        named += (named.empty() ? "" : ", ") + schema + "." + table + "." + cols.substr(from, comma - from);
+        if (comma == std::string::npos) break;
+        from = comma + 2;
+      }
+      raise(1, "unique constraint (" + named + ") violated");
+    }
+    raise(1, "unique constraint (" + schema + "." + c + ") violated");
+  }
   if (is("23502")) {
     std::string what = "\"" + schema + "\".\"" + table + "\".\"" + column + "\"";
     if (dml == 'U') raise(1407, "cannot update (" + what + ") to NULL");
@@ -175,16 +230,36 @@ std::string field(const PGresult* r, int code) {
     raise(2291, "integrity constraint (" + schema + "." + constraint + ") violated - parent key not found");
   }
   if (is("23514")) raise(2290, "check constraint (" + schema + "." + constraint + ") violated");
-  if (is("42P01")) raise(942, "table or view does not exist (" + msg + ")");
-  if (is("42703")) raise(904, "invalid identifier (" + msg + ")");
+  // the name in "relation \"kolva_fin.x\" does not exist", "column c.x does not exist", "function f(numeric) ..."
+  auto named = [&](const char* prefix) {
+    std::string n = msg.substr(std::strlen(prefix));
+    size_t end = n.find(" of relation ");
+    if (end == std::string::npos) end = n.find(" does not exist");
+    n = n.substr(0, end);
+    size_t paren = n.find('(');
+    if (paren != std::string::npos) n = n.substr(0, paren);
+    std::string out;
+    for (char ch : n)
+      if (ch != '"') out.push_back(ch);
+    return upper(out);
+  };
+  if (is("42P01")) raise(942, "table or view does not exist (" + (msg.rfind("relation ", 0) == 0 ? named("relation ") : msg) + ")");
+  if (is("42703")) {
+    if (msg.rfind("column ", 0) == 0) raise(904, "\"" + named("column ") + "\": invalid identifier");
+    raise(904, "invalid identifier (" + msg + ")");
+  }
   if (is("42883")) {
     if (msg.rfind("operator", 0) == 0) raise(932, "inconsistent datatypes (" + msg + ")");
+    if (msg.rfind("function ", 0) == 0) raise(904, "\"" + named("function ") + "\": invalid identifier");
     raise(904, "invalid identifier (" + msg + ")");
   }
   if (is("42804") || is("42846") || is("42725")) raise(932, "inconsistent datatypes (" + msg + ")");
   if (is("42702")) raise(918, "column ambiguously defined (" + msg + ")");
   if (is("42P07") || is("42710") || is("42P06") || is("42723")) raise(955, "name is already used by an existing object (" + msg + ")");
-  if (is("42601")) raise(900, "invalid SQL statement (" + msg + ")");
+  if (is("42601")) {
+    if (msg.find("at end of input") != std::string::npos) raise(936, "missing expression");
+    raise(900, "invalid SQL statement (" + msg + ")");
+  }
   if (is("42501")) raise(1031, "insufficient privileges");
   if (is("22012")) raise(1476, "divisor is equal to zero");
   if (is("22001")) raise(12899, "value too large for column (" + msg + ")");
@@ -193,7 +268,17 @@ std::string field(const PGresult* r, int code) {
     if (msg.find("numeric") != std::string::npos || msg.find("integer") != std::string::npos) raise(1722, "invalid number");
     raise(1858, "a non-numeric character was found where a numeric was expected");
   }
-  if (is("22007") || is("22008")) raise(1847, "day of month must be between 1 and last day of month (" + msg + ")");
+  if (is("22007") || is("22008")) {
+    // the day and month of the text the server refused ("31/02/2026"), as Oracle tells them apart
+    int d = 0, m = 0, y = 0;
+    size_t q = msg.find('"');
+    if (q != std::string::npos && std::sscanf(msg.c_str() + q + 1, "%d/%d/%d", &d, &m, &y) == 3) {
+      if (m < 1 || m > 12) raise(1843, "not a valid month");
+      if (d < 1 || d > 31) raise(1847, "day of month must be between 1 and last day of month");
+      raise(1839, "date not valid for month specified");
+    }
+    raise(1847, "day of month must be between 1 and last day of month (" + msg + ")");
+  }
   if (is("21000")) raise(1427, "single-row subquery returns more than one row");
   if (is("55P03")) {
     raise(54, "resource busy and acquire with NOWAIT specified or timeout expired (the row is locked by another session; waited " +
@@ -453,8 +538,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     command("BEGIN");
     try {
       command("SELECT pg_advisory_xact_lock(7243301)");
-      Result again(PQexec(conn_, "SELECT to_regproc('kolva_ora.version') IS NOT NULL"));
-      if (!(again.ok() && std::strcmp(PQgetvalue(again.r, 0, 0), "t") == 0)) {
+      Result again(PQexec(conn_, "SELECT CASE WHEN to_regproc('kolva_ora.version') IS NULL THEN 0 ELSE kolva_ora.version() END"));
+      if (!(again.ok() && PQntuples(again.r) == 1 && std::atoi(PQgetvalue(again.r, 0, 0)) >= kSupportVersion)) {
         Result ext(PQexec(conn_, "SELECT 1 FROM pg_extension WHERE extname = 'orafce'"));
         if (ext.ok() && PQntuples(ext.r) == 0) command("CREATE EXTENSION orafce");
         command(kSupportScript);
@@ -500,10 +585,14 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
           continue;
         case Variant::Type::Boolean:
           texts[k] = v.toBool() ? "1" : "0";
+          types[k] = kInt4;
           break;
-        case Variant::Type::Integer:
-          texts[k] = std::to_string(v.toInt());
+        case Variant::Type::Integer: {
+          const int64_t i = v.toInt();
+          texts[k] = std::to_string(i);
+          types[k] = i >= INT32_MIN && i <= INT32_MAX ? kInt4 : kInt8;
           break;
+        }
         case Variant::Type::Float: {
           char buf[64];
           auto res = std::to_chars(buf, buf + sizeof buf, v.toFloat());

@@ -12,7 +12,8 @@ namespace db::pg {
 // Whether a connection text names a server ("postgresql://..." or "postgres://...").
 bool IsServerUri(const QString& connection);
 
-// Connects to the server named by a libpq connection URI; ORA-12154 (naming the server, never the
+// Connects to the server named by a libpq connection URI (db::OpenEngine does so for a
+// "postgresql://USER@HOST:PORT/DATABASE" text; the engine's handle() is nullptr); ORA-12154 (naming the server, never the
 // password) when it cannot. The database gets the engine's compatibility schema on first use.
 std::unique_ptr<Engine> OpenServerEngine(const QString& uri);
 

@@ -372,7 +372,13 @@ void rewrite(std::vector<Tok>& v, Ctx& c);
 std::vector<Tok> decodeCase(std::vector<Tok> args) {
   auto a = splitCommas(args);
   if (a.size() < 3) throw rtl::EDatabaseError(QStringLiteral("ORA-00938: not enough arguments for function"), 938);
+  // a text first result: a literal, a text function's value or a concatenation
+  static const char* textFunctions[] = {"TO_CHAR", "SUBSTR", "LPAD", "RPAD", "LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER",
+                                        "INITCAP", "REPLACE", "TRANSLATE", "CHR", "CONCAT"};
   bool textual = a[2].size() == 1 && a[2][0].k == Tok::Str;
+  if (a[2].size() == 2 && a[2][1].k == Tok::Group)
+    for (const char* f : textFunctions) textual = textual || a[2][0].is(f);
+  for (const Tok& t : a[2]) textual = textual || t.op("||");
   auto result = [&](std::vector<Tok> r) {
     if (!textual) return r;
     std::vector<Tok> out{word("CAST"), group({group(std::move(r)), word("AS"), word("text")})};
@@ -494,6 +500,35 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
                               group(a[1]),  word("ELSE"), group(a[2]), word("END")};
           v[i] = group(cs);
           v.erase(v.begin() + static_cast<long>(i) + 1);
+        } else if (u == "LISTAGG" && call) {
+          // LISTAGG([DISTINCT] x [, sep]) WITHIN GROUP (ORDER BY ...): string_agg with its order
+          auto a = splitCommas(v[i + 1].kids);
+          if (a.empty()) throw rtl::EDatabaseError(QStringLiteral("ORA-00938: not enough arguments for function"), 938);
+          std::vector<Tok> first = a[0];
+          bool distinct = !first.empty() && first[0].is("DISTINCT");
+          if (distinct) first.erase(first.begin());
+          std::vector<Tok> args;
+          if (distinct) args.push_back(word("DISTINCT"));
+          args.push_back(word("CAST"));
+          args.push_back(group({group(first), word("AS"), word("text")}));
+          args.push_back(opTok(","));
+          if (a.size() > 1) args.insert(args.end(), a[1].begin(), a[1].end());
+          else args.push_back(raw("''"));
+          size_t end = i + 2;
+          if (end + 2 < v.size() + 0 && v[end].is("WITHIN") && v[end + 1].is("GROUP") && v[end + 2].k == Tok::Group) {
+            const auto& order = v[end + 2].kids;
+            if (distinct) {
+              // the server sorts a DISTINCT aggregate by its argument only
+              args.insert(args.end(), {word("ORDER"), word("BY"), word("CAST"), group({group(first), word("AS"), word("text")})});
+            } else {
+              args.insert(args.end(), order.begin(), order.end());
+            }
+            end += 3;
+          }
+          if (end < v.size() && v[end].is("OVER")) unimplemented("LISTAGG as an analytic function");
+          v[i] = word("string_agg");
+          v[i + 1] = group(args);
+          v.erase(v.begin() + static_cast<long>(i) + 2, v.begin() + static_cast<long>(end));
         } else if (u == "DECODE" && call) {
           v[i] = group(decodeCase(v[i + 1].kids));
           v.erase(v.begin() + static_cast<long>(i) + 1);
@@ -625,7 +660,7 @@ void block(std::vector<Tok>& b) {
     if (from && fromEnd == b.size() && k > from && endsFrom(b[k])) fromEnd = k;
     if (where && whereEnd == b.size() && k > where && endsWhere(b[k])) whereEnd = k;
     if (b[k].is("FOR") && k + 1 < b.size() && b[k + 1].is("UPDATE")) forUpdate = k;
-    if (b[k].is("CONNECT") && k + 1 < b.size() && b[k + 1].is("BY")) unimplemented("CONNECT BY");
+    if (b[k].is("CONNECT") && k + 1 < b.size() && b[k + 1].is("BY")) unimplemented("hierarchical query (CONNECT BY)");
   }
   size_t listStart = 1;
   if (listStart < b.size() && b[listStart].is("UNIQUE")) b[listStart] = word("DISTINCT");
@@ -669,6 +704,9 @@ void block(std::vector<Tok>& b) {
     conds.erase(conds.begin() + static_cast<long>(k));
     --k;
   }
+  for (const auto& cd : conds)
+    for (const Tok& t : cd)
+      if (t.is("ROWNUM")) unimplemented("ROWNUM in this condition");
   // Oracle's outer joins: the table marked (+) joins to the others with its conditions
   std::vector<std::pair<std::string, std::vector<Tok>>> outer;  // alias, its conditions
   for (size_t k = 0; k < conds.size(); ++k) {
@@ -826,10 +864,9 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
   }
   std::vector<Tok> flat = tokenize(sql);
   while (!flat.empty() && (flat.back().op(";") || flat.back().op("/"))) flat.pop_back();
-  if (flat.empty()) {
-    st.kind = PgStatement::Kind::Nothing;
-    return st;
-  }
+  for (const Tok& t : flat)
+    if (t.op(";")) throw rtl::EDatabaseError(QStringLiteral("ORA-00933: SQL command not properly ended"), 933);
+  if (flat.empty()) throw rtl::EDatabaseError(QStringLiteral("ORA-00900: invalid SQL statement"), 900);
   size_t pos = 0;
   std::vector<Tok> v = nest(flat, pos, false);
   const Tok& first = v[0];
@@ -863,7 +900,8 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
     st.sessionValue = v[5].k == Tok::Str ? v[5].t : v[5].t;
     return st;
   }
-  if (first.is("SET") || first.is("GRANT") || first.is("REVOKE")) {
+  // rights and comments mean nothing to the system
+  if (first.is("SET") || first.is("GRANT") || first.is("REVOKE") || first.is("COMMENT")) {
     st.kind = PgStatement::Kind::Nothing;
     return st;
   }
@@ -882,6 +920,26 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
       t = 2;
     }
     st.target = objectName(v, t, nullptr);
+    if (first.is("UPDATE")) {
+      // SET A.X = ..., (A.Y, A.Z) = (...): the server names the columns written without their table
+      auto unqualify = [](std::vector<Tok>& w, size_t at) {
+        if (at + 2 < w.size() && w[at].k == Tok::Word && w[at + 1].op(".") && (w[at + 2].k == Tok::Word || w[at + 2].k == Tok::Quoted))
+          w.erase(w.begin() + static_cast<long>(at), w.begin() + static_cast<long>(at) + 2);
+      };
+      size_t set = 0;
+      while (set < v.size() && !v[set].is("SET")) ++set;
+      for (size_t k = set + 1; k < v.size() && !v[k].is("WHERE"); ++k) {
+        if (k == set + 1 || v[k - 1].op(",")) {
+          if (v[k].k == Tok::Group) {
+            auto& g = v[k].kids;
+            for (size_t q = 0; q < g.size(); ++q)
+              if (q == 0 || g[q - 1].op(",")) unqualify(g, q);
+          } else {
+            unqualify(v, k);
+          }
+        }
+      }
+    }
     for (size_t k = 0; k + 1 < v.size(); ++k)
       if (v[k].is("RETURNING")) unimplemented("RETURNING INTO");
   } else if (first.is("CREATE") || first.is("DROP") || first.is("ALTER") || first.is("TRUNCATE") || first.is("COMMENT")) {
