@@ -531,15 +531,22 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     for (size_t k = 0; k < blocks_.size(); ++k) blocks_[k] = true;
   }
 
+  // The version of the database's compatibility schema (0 when it has none). The function is only
+  // called when it exists: a failed statement would spoil the transaction it runs in.
+  int supportVersion() {
+    Result has(PQexec(conn_, "SELECT to_regproc('kolva_ora.version') IS NOT NULL"));
+    if (!has.ok() || PQntuples(has.r) != 1 || std::strcmp(PQgetvalue(has.r, 0, 0), "t") != 0) return 0;
+    Result v(PQexec(conn_, "SELECT kolva_ora.version()"));
+    return v.ok() && PQntuples(v.r) == 1 ? std::atoi(PQgetvalue(v.r, 0, 0)) : 0;
+  }
+
   // The compatibility schema, made (or brought up to date) once per database.
   void prepareDatabase() {
-    Result v(PQexec(conn_, "SELECT CASE WHEN to_regproc('kolva_ora.version') IS NULL THEN 0 ELSE kolva_ora.version() END"));
-    if (v.ok() && PQntuples(v.r) == 1 && std::atoi(PQgetvalue(v.r, 0, 0)) >= kSupportVersion) return;
+    if (supportVersion() >= kSupportVersion) return;
     command("BEGIN");
     try {
       command("SELECT pg_advisory_xact_lock(7243301)");
-      Result again(PQexec(conn_, "SELECT CASE WHEN to_regproc('kolva_ora.version') IS NULL THEN 0 ELSE kolva_ora.version() END"));
-      if (!(again.ok() && PQntuples(again.r) == 1 && std::atoi(PQgetvalue(again.r, 0, 0)) >= kSupportVersion)) {
+      if (supportVersion() < kSupportVersion) {
         Result ext(PQexec(conn_, "SELECT 1 FROM pg_extension WHERE extname = 'orafce'"));
         if (ext.ok() && PQntuples(ext.r) == 0) command("CREATE EXTENSION orafce");
         command(kSupportScript);
