@@ -21,21 +21,21 @@ int main() {
     auto t = std::make_unique<TztTitulo>();
     TztContaBancaria& conta = t->Cedente.ContaBancaria;
     conta.Banco.AtribuiCodigo(bancos[i % 28]);
-    conta.CodigoAgencia = QString::number(1000 + i % 97);
+    conta.CodigoAgencia = QString::number(100 + i % 97);
     conta.DigitoAgencia = QString::number(i % 10);
     conta.PostoAgencia = "05";
-    conta.NumeroConta = QString::number(123450 + i);
+    conta.NumeroConta = QString::number(12345 + i % 80000);
     conta.DigitoConta = QString::number(i % 10);
     conta.TipoContrato = "12";
     conta.NumeroContrato = "1234567";
     conta.DigitoContrato = "8";
     if (i % 5 == 0 && conta.Banco.Codigo() == "237") conta.BancoCorrespondente = "422";
-    t->Cedente.CodigoCedente = QString::number(54321 + i);
+    t->Cedente.CodigoCedente = QString::number(54321 + i % 40000);
     t->Cedente.DigitoCodigoCedente = QString::number((i * 7) % 10);
     t->Cedente.CodigoConvenio = i % 2 ? "1234567" : "123456";
     t->Cedente.CodigoEmpresaBanco = "87654321";
     t->Carteira = QString::number(1 + i % 9);
-    t->NossoNumero = QString::number(1000000 + i * 37);
+    t->NossoNumero = QString::number(100000 + i * 37 % 800000);
     t->Parcela = QString::number(1 + i % 12);
     t->DataJuliana = "0123";
     t->CobrancaRegistrada = i % 3 ? 1 : 0;
@@ -53,7 +53,8 @@ int main() {
     }
   const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   const int total = kTitulos * kVoltas;
-  std::printf("bar code and typed line of %d titles across 28 banks: %.3f s (%.2f us per title)%s\n", total, segundos,
-              segundos * 1e6 / total, segundos < 2.0 ? "" : "  ** over the 2 s budget **");
+  const double porSegundo = total / segundos;
+  std::printf("bar code and typed line of %d titles across 28 banks: %.3f s, %.0f a second (goal 2000000)%s\n", total,
+              segundos, porSegundo, porSegundo >= 2.0e6 ? "" : "  ** below the goal **");
   return soma == size_t(total) * (44 + 54) ? 0 : 1;
 }
