@@ -14,12 +14,13 @@
 #include "bankslip/ztcobranca.h"
 #include "bankslip/ztremessa.h"
 #include "platform/rtl/datetime.h"
+#include "bench/common/curto.h"
 
 using namespace bankslip;
 
 namespace {
 
-constexpr int kTitulos = 100000;
+const int kTitulos = Tamanho(100000, 200);
 
 // Peak resident memory of the process so far, in MB.
 double PicoMb() {
@@ -37,14 +38,14 @@ double Medir(const std::function<void()>& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
 
-// Prints the time and memory beside their goals; false only when the step failed to run (the goals are
-// reported, not asserted).
+// Prints the time and memory beside their goals; a full run over the old 1 s budget fails.
 bool Relatar(const char* oque, double segundos) {
   const double pico = PicoMb();
   const double acrescimo = pico - antesMb;
   std::printf("%s of %d titles: %.3f s (goal 0.5 s), memory +%.0f MB (goal 100 MB, process peak %.0f MB)%s\n", oque,
-              kTitulos, segundos, acrescimo, pico, segundos < 0.5 && acrescimo <= 100 ? "" : "  ** over the goal **");
-  return true;
+              kTitulos, segundos, acrescimo, pico,
+              AcimaDoAlvo(segundos, 0.5) || (!BenchCurto() && acrescimo > 100) ? "  ** over the goal **" : "");
+  return !AcimaDoAlvo(segundos, 1.0);
 }
 
 void PreencherTitulos(TztCobranca& c, const char* banco) {
