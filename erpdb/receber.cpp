@@ -118,15 +118,6 @@ void geraNossoNumero(sqlite3* h, std::vector<Variant>& args) {
 
 // --- Complementary and substitute titles ----------------------------------------------------------
 
-// The configuration value of a column of KOLVA.CONFIG_KOLVA, upper case ("" when it cannot be read).
-QString configuracao(sqlite3* h, const char* coluna) {
-  try {
-    const auto rs = Select(h, QStringLiteral("SELECT UPPER(%1) FROM KOLVA.CONFIG_KOLVA").arg(QLatin1String(coluna)), {});
-    if (!rs.rows.empty() && !rs.rows.front().empty()) return rs.rows.front().front().toString().trimmed();
-  } catch (const rtl::EDatabaseError&) {
-  }
-  return QString();
-}
 
 // A new title born of the source's slip, for what the source still has to receive: the value option
 // "VT" takes the updated value, "VA" the open one (both at today). "C" complements a partly received
