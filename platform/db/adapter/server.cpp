@@ -1,5 +1,6 @@
 // The server side kept on the handle: server functions and procedures, session user and clock,
 // and the script runner.
+#include "platform/db/script.h"
 #include "platform/db/server.h"
 
 #include <sqlite3.h>
@@ -146,13 +147,9 @@ void CloseHandle(sqlite3* handle) { adapter::CloseHandle(handle); }
 
 void GuardWritesBelow(sqlite3* handle) { adapter::GuardWritesBelow(adapter::StateOf(handle)); }
 
-namespace {
-void runScriptOn(Engine& engine, const QString& script);
-}
-
 void RunScript(sqlite3* handle, const QString& script) {
   auto engine = AttachEngine(handle);
-  runScriptOn(*engine, script);
+  RunScript(*engine, script);
 }
 
 void RunScriptAtomically(sqlite3* handle, const QString& script, const std::function<void()>& atEnd) {
@@ -161,7 +158,7 @@ void RunScriptAtomically(sqlite3* handle, const QString& script, const std::func
   engine->startTransaction();
   st->ddlInTransaction = true;
   try {
-    runScriptOn(*engine, script);
+    RunScript(*engine, script);
     if (atEnd) atEnd();
     st->ddlInTransaction = false;
     engine->commit();
@@ -176,9 +173,7 @@ void RunScriptAtomically(sqlite3* handle, const QString& script, const std::func
   }
 }
 
-namespace {
-void runScriptOn(Engine& engine_, const QString& script) {
-  Engine* engine = &engine_;
+void RunScript(Engine& engine, const QString& script) {
   QStringList lines = script.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
   QString current;
   auto flush = [&](bool block) {
@@ -191,7 +186,7 @@ void runScriptOn(Engine& engine_, const QString& script) {
     probe.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
     probe.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
     if (probe.trimmed().isEmpty()) return;
-    engine->execute(text, {});
+    engine.execute(text, {});
   };
   for (const QString& line : lines) {
     QString t = line.trimmed();
@@ -205,6 +200,5 @@ void runScriptOn(Engine& engine_, const QString& script) {
   }
   flush(adapter::IsAnonymousBlock(current));
 }
-}  // namespace
 
 }  // namespace db::server
