@@ -3,6 +3,8 @@
 // above 1, and a broken reference named in its error.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "platform/db/engine.h"
 #include "platform/rtl/exceptions.h"
 
@@ -105,6 +107,58 @@ TEST(OracleConversions, BrokenReferencesAreNamed) {
   EXPECT_EQ(valueOf(*e, "SELECT COUNT(*) FROM KOLVA_FIN.PAI"), "3");
   EXPECT_EQ(valueOf(*e, "SELECT COUNT(*) FROM KOLVA_FIN.FILHO"), "1");
   EXPECT_EQ(valueOf(*e, "DELETE FROM KOLVA_FIN.PAI WHERE ID = 3"), "<no row>");
+}
+
+// A reference added to a table that exists already: refused when the parent's columns are no key, or
+// when a row breaks it (unless NOVALIDATE, which keeps the rows there); in force from then on for
+// every connection and after a new opening, with its delete rule and its name in the errors.
+TEST(OracleConversions, ReferencesAddedToExistingTables) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("ref.db"));
+  {
+    auto e = db::OpenEngine(path);
+    e->execute("CREATE TABLE KOLVA_FIN.PAI (ID NUMBER(5), NOME VARCHAR2(10), CONSTRAINT PK_PAI PRIMARY KEY (ID))", {});
+    e->execute("CREATE TABLE KOLVA_FIN.FILHO (ID NUMBER(5) PRIMARY KEY, ID_PAI NUMBER(5))", {});
+    e->execute("CREATE TABLE KOLVA_FIN.ITEM (ID NUMBER(5) PRIMARY KEY, ID_PAI NUMBER(5))", {});
+    for (const char* sql : {"INSERT INTO KOLVA_FIN.PAI VALUES (1, 'um')", "INSERT INTO KOLVA_FIN.PAI VALUES (2, 'dois')",
+                            "INSERT INTO KOLVA_FIN.FILHO VALUES (10, 1)", "INSERT INTO KOLVA_FIN.FILHO VALUES (11, 9)",
+                            "INSERT INTO KOLVA_FIN.FILHO VALUES (12, NULL)", "INSERT INTO KOLVA_FIN.ITEM VALUES (20, 2)"})
+      e->execute(sql, {});
+    const Case refused[] = {
+        {"ALTER TABLE KOLVA_FIN.FILHO ADD CONSTRAINT FK_FILHO_NOME FOREIGN KEY (ID_PAI) REFERENCES KOLVA_FIN.PAI (NOME)",
+         "ORA-02270: no matching unique or primary key for this column-list"},
+        {"ALTER TABLE KOLVA_FIN.FILHO ADD CONSTRAINT FK_FILHO_PAI FOREIGN KEY (ID_PAI) REFERENCES KOLVA_FIN.PAI (ID)",
+         "ORA-02298: cannot validate (KOLVA_FIN.FK_FILHO_PAI) - parent keys not found"},
+        {"ALTER TABLE KOLVA_FIN.FILHO ADD CONSTRAINT FK_FILHO_X FOREIGN KEY (ID_PAI) REFERENCES KOLVA_FIN.NADA (ID)",
+         "ORA-00942"},
+    };
+    for (const Case& c : refused) EXPECT_EQ(valueOf(*e, c.expr).rfind(c.expected, 0), 0u) << c.expr << ": " << valueOf(*e, c.expr);
+    // a refused reference left nothing behind: the broken row can still be written
+    EXPECT_EQ(valueOf(*e, "INSERT INTO KOLVA_FIN.FILHO VALUES (13, 8)"), "<no row>");
+    e->execute("ALTER TABLE KOLVA_FIN.FILHO ADD CONSTRAINT FK_FILHO_PAI FOREIGN KEY (ID_PAI) REFERENCES KOLVA_FIN.PAI (ID) "
+               "ENABLE NOVALIDATE",
+               {});
+    e->execute("ALTER TABLE KOLVA_FIN.ITEM ADD CONSTRAINT FK_ITEM_PAI FOREIGN KEY (ID_PAI) REFERENCES KOLVA_FIN.PAI "
+               "ON DELETE CASCADE",
+               {});
+    EXPECT_EQ(valueOf(*e, "ALTER TABLE KOLVA_FIN.ITEM ADD CONSTRAINT FK_ITEM_PAI FOREIGN KEY (ID_PAI) REFERENCES KOLVA_FIN.PAI")
+                  .rfind("ORA-02264", 0),
+              0u);
+    // a second connection on the file sees them at once
+    auto other = db::OpenEngine(path);
+    EXPECT_EQ(valueOf(*other, "INSERT INTO KOLVA_FIN.FILHO VALUES (14, 7)"),
+              "ORA-02291: integrity constraint (KOLVA_FIN.FK_FILHO_PAI) violated - parent key not found");
+  }
+  auto e = db::OpenEngine(path);
+  EXPECT_EQ(valueOf(*e, "SELECT COUNT(*) FROM KOLVA_FIN.FILHO WHERE ID IN (11, 13)"), "2");   // kept (NOVALIDATE)
+  EXPECT_EQ(valueOf(*e, "DELETE FROM KOLVA_FIN.PAI WHERE ID = 1"),
+            "ORA-02292: integrity constraint (KOLVA_FIN.FK_FILHO_PAI) violated - child record found");
+  EXPECT_EQ(valueOf(*e, "INSERT INTO KOLVA_FIN.ITEM VALUES (21, 5)"),
+            "ORA-02291: integrity constraint (KOLVA_FIN.FK_ITEM_PAI) violated - parent key not found");
+  EXPECT_EQ(valueOf(*e, "DELETE FROM KOLVA_FIN.PAI WHERE ID = 2"), "<no row>");
+  EXPECT_EQ(valueOf(*e, "SELECT COUNT(*) FROM KOLVA_FIN.ITEM"), "0");   // went with its parent
+  EXPECT_EQ(valueOf(*e, "SELECT COUNT(*) FROM KOLVA_FIN.FILHO"), "4");
 }
 
 }  // namespace

@@ -169,6 +169,50 @@ TEST_F(ErpDb, TitleValues) {
 
 namespace {
 
+// The references the financial rows keep, on the demo data: every demo row finds its parent; what
+// belongs to a title payable goes with it, while its electronic payment items do not stop the
+// delete; a payment, a receipt, an instalment keep what they refer to, and the error names the
+// reference.
+TEST_F(ErpDb, ReferencesKeepTheFinancialRows) {
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(handle, "PRAGMA foreign_key_check", -1, &s, nullptr), SQLITE_OK);
+  std::string quebradas;
+  while (sqlite3_step(s) == SQLITE_ROW) quebradas += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) + " ";
+  sqlite3_finalize(s);
+  EXPECT_EQ(quebradas, "");
+  auto erro = [&](const char* sql) {
+    try {
+      run(QString::fromLatin1(sql));
+    } catch (const rtl::EDatabaseError& e) {
+      return e.message().toStdString();
+    }
+    return std::string("<sem erro>");
+  };
+  // title 2001: a modality row, a cost line and an electronic payment item, no payment
+  ASSERT_GT(one("SELECT COUNT(*) FROM KOLVA_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_TITULO_PAGAR = 2001").toInt(), 0);
+  run("DELETE FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2001");
+  EXPECT_EQ(one("SELECT (SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 2001)"
+                " + (SELECT COUNT(*) FROM KOLVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2001) FROM DUAL")
+                .toInt(),
+            0);
+  const struct {
+    const char* sql;
+    const char* erro;
+  } casos[] = {
+      {"DELETE FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2002",
+       "ORA-02292: integrity constraint (KOLVA_FIN.FK_PAGAMENTO_TITULO_TITULO) violated - child record found"},
+      {"DELETE FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 7",
+       "ORA-02292: integrity constraint (KOLVA_FIN.FK_CONTRATO_PARCELAS_CONTRATO) violated - child record found"},
+      {"DELETE FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1002",
+       "ORA-02292: integrity constraint (KOLVA_FIN.FK_RECEBIMENTO_TITULO_TITULO) violated - child record found"},
+      {"INSERT INTO KOLVA_FIN.MODALIDADE_PAGAMENTO_BANCO (CODIGO_BANCO, TABELA, CODIGO) VALUES (999, 'M', '01')",
+       "ORA-02291: integrity constraint (KOLVA_FIN.FK_MODALIDADE_PAGAMENTO_BANCO) violated - parent key not found"},
+      {"INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (990001, 999999, 1)",
+       "ORA-02291: integrity constraint (KOLVA_FIN.FK_CUSTO_TITULO_PAGAR_TITULO) violated - parent key not found"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(erro(c.sql), c.erro) << c.sql;
+}
+
 TEST(ErpDbFile, ReopeningAFileKeepsItsRowsAndRunsNoScriptTwice) {
   const QString file = QDir::temp().filePath(QStringLiteral("erpdb_reopen_%1.db").arg(QCoreApplication::applicationPid()));
   QFile::remove(file);
@@ -309,6 +353,47 @@ TEST_F(ErpDbCorte, BuildCutByAFullDiskGoesOnWhenOpenedAgain) {
 }
 
 // A file the program may not write is refused at the opening, saying why.
+// A database file built before the references: its next opening adds them without checking the rows
+// it has (a row of another time stays as it is) and gives the demo's payment modalities the banks they
+// name; from then on every write keeps them.
+TEST_F(ErpDbCorte, AFileBuiltBeforeTheReferencesGetsThem) {
+  erpdb::detail::BeforeScript() = [](sqlite3*, const char* nome) {
+    if (std::string(nome) == "schema/95_referencias.sql") throw rtl::EDatabaseError(QStringLiteral("corte"));
+  };
+  EXPECT_THROW(erpdb::Open(arquivo), rtl::EDatabaseError);
+  erpdb::detail::BeforeScript() = nullptr;
+  {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(arquivo.toUtf8().constData(), &h), SQLITE_OK);
+    // what older builds left: a modality of a bank never registered, a cost line of a title gone
+    const char* antigas =
+        "INSERT INTO \"KOLVA_FIN.MODALIDADE_PAGAMENTO_BANCO\" (CODIGO_BANCO, TABELA, CODIGO) VALUES (41, 'M', '98');"
+        "INSERT INTO \"KOLVA_FIN.CUSTO_TITULO_PAGAR\" (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (990001, 999999, 1);";
+    EXPECT_EQ(sqlite3_exec(h, antigas, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+    sqlite3_close(h);
+  }
+  sqlite3* h = erpdb::Open(arquivo);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(h, "PRAGMA foreign_key_check", -1, &s, nullptr), SQLITE_OK);
+  std::vector<std::string> quebradas;
+  while (sqlite3_step(s) == SQLITE_ROW) quebradas.push_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  sqlite3_finalize(s);
+  EXPECT_EQ(quebradas, std::vector<std::string>{"KOLVA_FIN.CUSTO_TITULO_PAGAR"});
+  {
+    auto e = db::AttachEngine(h);
+    EXPECT_EQ(e->execute(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO IN (41, 422, 637)"), {})
+                  .rows.at(0).at(0).toInt(),
+              3);
+    try {
+      e->execute(QStringLiteral("INSERT INTO KOLVA_FIN.MODALIDADE_PAGAMENTO_BANCO (CODIGO_BANCO, TABELA, CODIGO) VALUES (999, 'M', '01')"), {});
+      ADD_FAILURE() << "a modality of a bank that does not exist was written";
+    } catch (const rtl::EDatabaseError& x) {
+      EXPECT_EQ(x.oraCode(), 2291);
+    }
+  }
+  erpdb::Close(h);
+}
+
 TEST_F(ErpDbCorte, ReadOnlyFileIsRefusedAtTheOpening) {
   erpdb::Close(erpdb::Open(arquivo));
   ASSERT_TRUE(QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::ReadUser));

@@ -5,8 +5,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/db/adapter/plsql.h"
@@ -88,6 +91,26 @@ std::string constraintName(HandleState* st, const std::string& what) {
 std::string brokenReference(HandleState* st, sqlite3_stmt* s, std::string& child) {
   sqlite3* db = st->db;
   sqlite3_reset(s);
+  // the rows that broke a reference before (kept when it was added with NOVALIDATE) are not this
+  // statement's
+  auto broken = [db](std::set<std::tuple<std::string, sqlite3_int64, int>>* known, std::string* table, int* fk) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA foreign_key_check", -1, &q, nullptr) == SQLITE_OK)
+      while (sqlite3_step(q) == SQLITE_ROW) {
+        std::tuple<std::string, sqlite3_int64, int> row{reinterpret_cast<const char*>(sqlite3_column_text(q, 0)),
+                                                          sqlite3_column_int64(q, 1), sqlite3_column_int(q, 3)};
+        if (!table) {
+          known->insert(std::move(row));
+        } else if (!known->count(row)) {
+          *table = std::get<0>(row);
+          *fk = std::get<2>(row);
+          break;
+        }
+      }
+    sqlite3_finalize(q);
+  };
+  std::set<std::tuple<std::string, sqlite3_int64, int>> before;
+  broken(&before, nullptr, nullptr);
   if (sqlite3_exec(db, "SAVEPOINT \"__KFKCHECK\"", nullptr, nullptr, nullptr) != SQLITE_OK) return {};
   sqlite3_exec(db, "PRAGMA defer_foreign_keys = ON", nullptr, nullptr, nullptr);
   int rc;
@@ -98,12 +121,7 @@ std::string brokenReference(HandleState* st, sqlite3_stmt* s, std::string& child
   if (rc == SQLITE_DONE) {
     sqlite3_stmt* q = nullptr;
     int fk = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA foreign_key_check", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW) {
-      table = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-      fk = sqlite3_column_int(q, 3);
-    }
-    sqlite3_finalize(q);
-    q = nullptr;
+    broken(&before, &table, &fk);
     if (!table.empty() &&
         sqlite3_prepare_v2(db, ("PRAGMA foreign_key_list(" + adapter::Quote(table) + ")").c_str(), -1, &q, nullptr) == SQLITE_OK) {
       while (sqlite3_step(q) == SQLITE_ROW)
@@ -276,11 +294,12 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   ResultSet execute(const QString& sql, const std::vector<BoundParam>& params) override {
     // only the caller's own statements: those that server code runs inside one belong to it
     const bool own = !st_->txRoot.empty() && st_->blockDepth == 0 && st_->savepointDepth == 0;
+    const uint64_t ends = st_->txEnds;
     try {
       if (adapter::IsAnonymousBlock(sql)) return runBlock(sql, params);
       return run(sql, params);
     } catch (const rtl::EDatabaseError& e) {
-      if (own) transactionAfterFailure(e);
+      if (own) transactionAfterFailure(e, ends);
       throw;
     }
   }
@@ -296,12 +315,13 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     std::vector<Variant> args;
     for (const auto& b : params) args.push_back(b.value);
     const bool own = !st_->txRoot.empty() && st_->blockDepth == 0 && st_->savepointDepth == 0;
+    const uint64_t ends = st_->txEnds;
     try {
       StatementSavepoint sp(this, true);
       invoke(*p, args);
       sp.release();
     } catch (const rtl::EDatabaseError& e) {
-      if (own) transactionAfterFailure(e);
+      if (own) transactionAfterFailure(e, ends);
       throw;
     }
     ResultSet rs;
@@ -369,6 +389,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
     if (!sqlite3_get_autocommit(db_) && st_->runTx("COMMIT") != SQLITE_OK) raiseDb(st_, db_, 0);
     st_->txRoot.clear();
+    ++st_->txEnds;
     // COMMIT inside a block: everything so far is made permanent; the block goes on in a new one
     if (st_->blockDepth > 0) restartBlock();
   }
@@ -384,6 +405,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       return;
     }
     rollbackAll();
+    ++st_->txEnds;
     if (st_->blockDepth > 0) restartBlock();
   }
   // A transaction that ended under the caller stays "in transaction" until the caller ends it.
@@ -475,9 +497,11 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   // on a full disk or an I/O error, and on a full disk this engine does so always, so that a full
   // disk has one outcome), the caller is told: the error says the transaction is rolled back, and
   // the handle refuses every statement until the caller rolls back (or commits, which reports it).
-  void transactionAfterFailure(const rtl::EDatabaseError& e) {
+  void transactionAfterFailure(const rtl::EDatabaseError& e, uint64_t endsBefore) {
     const bool full = e.oraCode() == 1653 || e.oraCode() == 1114;
     if (!full && !sqlite3_get_autocommit(db_)) return;
+    // the code's own COMMIT or ROLLBACK ended the caller's transaction: nothing was taken from it
+    if (!full && st_->txEnds != endsBefore) return;
     if (!sqlite3_get_autocommit(db_)) {
       rollbackAll();
     } else {
@@ -1080,10 +1104,129 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     // other session settings have no meaning here
   }
 
+  // One value of a statement of the adapter's own (the text of a table's declaration, a count).
+  std::optional<std::string> single(const std::string& sql, const std::vector<std::string>& args = {}) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &q, nullptr) != SQLITE_OK) {
+      std::string m = sqlite3_errmsg(db_);
+      sqlite3_finalize(q);
+      OraText{sqlite3_extended_errcode(db_), m}.raise(st_);
+    }
+    for (size_t k = 0; k < args.size(); ++k) sqlite3_bind_text(q, static_cast<int>(k + 1), args[k].c_str(), -1, SQLITE_TRANSIENT);
+    std::optional<std::string> v;
+    const int rc = sqlite3_step(q);
+    if (rc == SQLITE_ROW && sqlite3_column_type(q, 0) != SQLITE_NULL) v = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      std::string m = sqlite3_errmsg(db_);
+      sqlite3_finalize(q);
+      OraText{sqlite3_extended_errcode(db_), m}.raise(st_);
+    }
+    sqlite3_finalize(q);
+    return v;
+  }
+
+  // The columns of a table's primary key, or of one of its unique indexes, in their order.
+  std::vector<std::vector<std::string>> uniqueKeys(const std::string& table) {
+    std::vector<std::vector<std::string>> keys;
+    sqlite3_stmt* q = nullptr;
+    std::vector<std::pair<int, std::string>> pk;
+    if (sqlite3_prepare_v2(db_, ("PRAGMA table_info(" + adapter::Quote(table) + ")").c_str(), -1, &q, nullptr) == SQLITE_OK)
+      while (sqlite3_step(q) == SQLITE_ROW)
+        if (sqlite3_column_int(q, 5) > 0) pk.push_back({sqlite3_column_int(q, 5), reinterpret_cast<const char*>(sqlite3_column_text(q, 1))});
+    sqlite3_finalize(q);
+    std::sort(pk.begin(), pk.end());
+    if (!pk.empty()) {
+      keys.emplace_back();
+      for (auto& [n, c] : pk) keys.back().push_back(c);
+    }
+    std::vector<std::string> indexes;
+    if (sqlite3_prepare_v2(db_, ("PRAGMA index_list(" + adapter::Quote(table) + ")").c_str(), -1, &q, nullptr) == SQLITE_OK)
+      while (sqlite3_step(q) == SQLITE_ROW)
+        if (sqlite3_column_int(q, 2) != 0 && sqlite3_column_int(q, 4) == 0)
+          indexes.push_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 1)));
+    sqlite3_finalize(q);
+    for (const auto& ix : indexes) {
+      keys.emplace_back();
+      if (sqlite3_prepare_v2(db_, ("PRAGMA index_info(" + adapter::Quote(ix) + ")").c_str(), -1, &q, nullptr) == SQLITE_OK)
+        while (sqlite3_step(q) == SQLITE_ROW)
+          if (const unsigned char* c = sqlite3_column_text(q, 2)) keys.back().push_back(reinterpret_cast<const char*>(c));
+      sqlite3_finalize(q);
+    }
+    return keys;
+  }
+
+  // A reference added to an existing table: SQLite keeps references only in a table's declaration, so
+  // the declaration is written again with the reference at its end (the stored rows do not change),
+  // and the schema's version moves on so that every connection reads it anew. Runs inside the DDL's
+  // savepoint: a failure leaves the declaration as it was.
+  void addReference(const std::string& table, const Translation::Reference& ref) {
+    auto eqi = [](const std::string& a, const std::string& b) { return adapter::Upper(a) == adapter::Upper(b); };
+    const std::optional<std::string> decl =
+        single("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1", {table});
+    if (!decl) raise(942, "table or view does not exist (" + table + ")");
+    if (!single("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1", {ref.parent}))
+      raise(942, "table or view does not exist (" + ref.parent + ")");
+    // the parent's columns must be its primary key or a unique key, as on the server
+    const auto keys = uniqueKeys(ref.parent);
+    std::vector<std::string> parentCols = ref.parentColumns;
+    if (parentCols.empty() && !keys.empty()) parentCols = keys.front();
+    bool matches = false;
+    for (const auto& k : keys) {
+      if (k.size() != parentCols.size()) continue;
+      bool all = true;
+      for (const auto& c : parentCols) all = all && std::any_of(k.begin(), k.end(), [&](const std::string& x) { return eqi(x, c); });
+      matches = matches || all;
+    }
+    if (!matches || parentCols.size() != ref.columns.size()) raise(2270, "no matching unique or primary key for this column-list");
+    if (!ref.name.empty() && single("SELECT 1 FROM \"__KOLVA_CONSTRAINTS\" WHERE CONSTRAINT_NAME = ?1", {ref.name}))
+      raise(2264, "name already used by an existing constraint (" + ref.name + ")");
+    if (ref.validate) {
+      // a child row whose columns are all filled must find its parent
+      std::string filled, match;
+      for (size_t k = 0; k < ref.columns.size(); ++k) {
+        filled += (k ? " AND " : "") + std::string("C.") + adapter::Quote(ref.columns[k]) + " IS NOT NULL";
+        match += (k ? " AND " : "") + std::string("P.") + adapter::Quote(parentCols[k]) + " = C." + adapter::Quote(ref.columns[k]);
+      }
+      if (single("SELECT 1 FROM " + adapter::Quote(table) + " C WHERE " + filled + " AND NOT EXISTS (SELECT 1 FROM " + adapter::Quote(ref.parent) +
+                 " P WHERE " + match + ") LIMIT 1"))
+        raise(2298, "cannot validate (" + (ref.name.empty() ? table : ref.name) + ") - parent keys not found");
+    }
+    const size_t close = decl->rfind(')');
+    if (close == std::string::npos) raise(942, "table or view does not exist (" + table + ")");
+    const std::string written = decl->substr(0, close) + ", " + ref.clause + decl->substr(close);
+    const long long version = std::stoll(single("PRAGMA schema_version").value_or("0"));
+    auto exec = [&](const std::string& sql) {
+      char* err = nullptr;
+      if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string m = err ? err : "error";
+        sqlite3_free(err);
+        sqlite3_exec(db_, "PRAGMA writable_schema = RESET", nullptr, nullptr, nullptr);
+        OraText{sqlite3_extended_errcode(db_), m}.raise(st_);
+      }
+    };
+    exec("PRAGMA writable_schema = ON");
+    sqlite3_stmt* q = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "UPDATE sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2", -1, &q, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(q, 1, written.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(q, 2, table.c_str(), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(q) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+    }
+    std::string m = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(db_);
+    sqlite3_finalize(q);
+    if (rc != SQLITE_OK) {
+      sqlite3_exec(db_, "PRAGMA writable_schema = RESET", nullptr, nullptr, nullptr);
+      OraText{sqlite3_extended_errcode(db_), m}.raise(st_);
+    }
+    exec("PRAGMA schema_version = " + std::to_string(version + 1));
+    exec("PRAGMA writable_schema = RESET");
+  }
+
   void runDdl(const Translation& tr) {
     // DDL commits what came before, as Oracle does (inside a block, the block goes on afterwards)
     if (!sqlite3_get_autocommit(db_) && !st_->ddlInTransaction) commit();
     StatementSavepoint sp(this, true);
+    if (tr.reference) addReference(tr.target, *tr.reference);
     for (const auto& s : tr.sql) {
       char* err = nullptr;
       if (sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {

@@ -70,6 +70,15 @@ struct Translation {
   char dml = 0;                                 // 'I', 'U', 'D'
   bool bumpsSchema = false;                     // DDL that changes the catalog
   std::string sessionKey, sessionValue;         // ALTER SESSION SET key = value
+  // ALTER TABLE ADD CONSTRAINT .. FOREIGN KEY: the clause added to the table's declaration, its
+  // columns and the parent's (empty: the parent's primary key), and whether the rows already there
+  // are checked first (not with NOVALIDATE)
+  struct Reference {
+    std::string name, clause, parent;
+    std::vector<std::string> columns, parentColumns;
+    bool validate = true;
+  };
+  std::shared_ptr<Reference> reference;
 };
 
 struct HandleState {
@@ -120,6 +129,9 @@ struct HandleState {
   // with ORA-02091 until the caller ends it (rollback, or a commit that reports the loss), so that
   // nothing of the rest of its work commits on its own.
   bool txLost = false;
+  // Counts the transaction ends the code asked for (COMMIT, ROLLBACK, also inside a block), so that a
+  // transaction a block committed is not taken for one the database ended.
+  uint64_t txEnds = 0;
   // DDL runs inside the open transaction instead of committing before and after (a script run as
   // one transaction: db::server::RunScriptAtomically).
   bool ddlInTransaction = false;

@@ -481,6 +481,7 @@ class Parser {
   std::shared_ptr<Translation> createStmt();
   std::shared_ptr<Translation> dropStmt();
   std::shared_ptr<Translation> alterStmt();
+  void addReference(Translation& tr, const std::string& table, const std::string& cname);
   std::string targetTable(std::string& aliasOut, std::string& tableOut);
   std::string columnDefs(const std::string& table, std::vector<std::pair<std::string, ColType>>& cols,
                          std::vector<std::string>& extra);
@@ -2641,6 +2642,58 @@ std::shared_ptr<Translation> Parser::dropStmt() {
   return tr;
 }
 
+// ALTER TABLE t ADD [CONSTRAINT c] FOREIGN KEY (cols) REFERENCES p [(cols)] [ON DELETE CASCADE | SET NULL]
+// [ENABLE] [VALIDATE | NOVALIDATE]: the engine adds the clause to the table's declaration (SQLite takes
+// a reference only there), after checking the rows the table has unless NOVALIDATE.
+void Parser::addReference(Translation& tr, const std::string& table, const std::string& cname) {
+  auto ref = std::make_shared<Translation::Reference>();
+  ref->name = cname.empty() ? std::string() : schemaOf(table) + cname;
+  std::string cols, plain;
+  expectOp("(");
+  do {
+    std::string c = ident();
+    ref->columns.push_back(c);
+    cols += (cols.empty() ? "" : ", ") + Quote(c);
+    plain += (plain.empty() ? "" : ",") + c;
+  } while (acceptOp(","));
+  expectOp(")");
+  expectId("REFERENCES");
+  std::vector<std::string> parts{ident()};
+  while (acceptOp(".")) parts.push_back(ident());
+  ref->parent = tableName(parts, "");
+  std::string clause = (ref->name.empty() ? std::string() : "CONSTRAINT " + Quote(ref->name) + " ") + "FOREIGN KEY (" + cols +
+                       ") REFERENCES " + Quote(ref->parent);
+  if (acceptOp("(")) {
+    std::string l;
+    do {
+      std::string c = ident();
+      ref->parentColumns.push_back(c);
+      l += (l.empty() ? "" : ", ") + Quote(c);
+    } while (acceptOp(","));
+    expectOp(")");
+    clause += " (" + l + ")";
+  }
+  if (acceptId("ON")) {
+    expectId("DELETE");
+    if (acceptId("CASCADE")) {
+      clause += " ON DELETE CASCADE";
+    } else {
+      expectId("SET");
+      expectId("NULL");
+      clause += " ON DELETE SET NULL";
+    }
+  }
+  for (;;) {
+    if (acceptId("NOVALIDATE")) ref->validate = false;
+    else if (acceptId("VALIDATE")) ref->validate = true;
+    else if (!acceptId("ENABLE")) break;
+  }
+  if (isId("DISABLE") || isId("DEFERRABLE") || isId("INITIALLY")) unsupported("ALTER TABLE ADD FOREIGN KEY " + peek().s);
+  ref->clause = clause;
+  tr.reference = ref;
+  if (!ref->name.empty()) tr.sql.push_back(ConstraintInsert(table, ref->name, "R:" + plain));
+}
+
 std::shared_ptr<Translation> Parser::alterStmt() {
   auto tr = std::make_shared<Translation>();
   expectId("ALTER");
@@ -2666,6 +2719,12 @@ std::shared_ptr<Translation> Parser::alterStmt() {
     if (isId("CONSTRAINT") || isId("PRIMARY") || isId("UNIQUE") || isId("FOREIGN") || isId("CHECK")) {
       std::string cname;
       if (acceptId("CONSTRAINT")) cname = ident();
+      if (acceptId("FOREIGN")) {
+        expectId("KEY");
+        addReference(*tr, t, cname);
+        endOfStatement();
+        return tr;
+      }
       if (acceptId("PRIMARY")) expectId("KEY");
       else if (!acceptId("UNIQUE")) unsupported("ALTER TABLE ADD " + peek().s + " constraint");
       expectOp("(");
