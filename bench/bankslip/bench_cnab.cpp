@@ -11,12 +11,13 @@
 #include "bankslip/ztcobranca.h"
 #include "bankslip/ztremessa.h"
 #include "platform/rtl/datetime.h"
+#include "bench/common/curto.h"
 
 using namespace bankslip;
 
 namespace {
 
-constexpr int kTitulos = 100000;
+const int kTitulos = Tamanho(100000, 200);
 
 double Medir(const std::function<void()>& f) {
   const auto inicio = std::chrono::steady_clock::now();
@@ -25,8 +26,8 @@ double Medir(const std::function<void()>& f) {
 }
 
 bool Relatar(const char* oque, double segundos) {
-  std::printf("%s of %d titles: %.3f s%s\n", oque, kTitulos, segundos, segundos < 1.0 ? "" : "  ** over the 1 s budget **");
-  return segundos < 1.0;
+  std::printf("%s of %d titles: %.3f s%s\n", oque, kTitulos, segundos, AcimaDoAlvo(segundos, 1.0) ? "  ** over the 1 s budget **" : "");
+  return !AcimaDoAlvo(segundos, 1.0);
 }
 
 void PreencherTitulos(TztCobranca& c, const char* banco) {

@@ -8,12 +8,13 @@
 #include <string>
 
 #include "platform/db/engine.h"
+#include "bench/common/curto.h"
 
 namespace {
 
 double seconds(const std::function<void()>& f) {
   double best = 1e9;
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < Tamanho(3, 1); ++k) {
     auto t0 = std::chrono::steady_clock::now();
     f();
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -54,7 +55,7 @@ const char* const kTable =
 }  // namespace
 
 int main() {
-  const int rows = 100000, inserts = 10000;
+  const int rows = Tamanho(100000, 1000), inserts = Tamanho(10000, 100), looks = Tamanho(10000, 100);
   auto e = db::OpenEngine(":memory:");
   sqlite3* h = e->handle();
   e->execute(kTable, {});
@@ -130,8 +131,8 @@ int main() {
                 {"VALOR", (k % 1000) * 0.01 + 1}});
   e->commit();
   exec(raw, "BEGIN");
-  exec(raw, "WITH RECURSIVE C(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM C WHERE K < 100000) "
-            "INSERT INTO N SELECT K, 1, CAST(K AS TEXT), 46000 + K % 365, (K % 1000) * 0.01 + 1, 0.0125 FROM C");
+  exec(raw, ("WITH RECURSIVE C(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM C WHERE K < " + std::to_string(rows) + ") "
+             "INSERT INTO N SELECT K, 1, CAST(K AS TEXT), 46000 + K % 365, (K % 1000) * 0.01 + 1, 0.0125 FROM C").c_str());
   exec(raw, "COMMIT");
 
   auto rawQuery = [&](const char* sql) {
@@ -158,11 +159,11 @@ int main() {
          rawQuery("SELECT SUM(VALOR) OVER (ORDER BY ID) FROM N"));
   {
     double engine = seconds([&] {
-      for (int k = 1; k <= 10000; ++k)
+      for (int k = 1; k <= looks; ++k)
         e->execute("SELECT NUMERO, VALOR FROM KOLVA_FIN.N WHERE ID = :ID", {{"ID", k * 7 % rows + 1}});
     });
     double rawTime = seconds([&] {
-      for (int k = 1; k <= 10000; ++k) {
+      for (int k = 1; k <= looks; ++k) {
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v3(raw, "SELECT NUMERO, VALOR FROM N WHERE ID = ?1", -1, 0, &s, nullptr);
         sqlite3_bind_int(s, 1, k * 7 % rows + 1);
