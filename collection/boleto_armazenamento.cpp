@@ -149,7 +149,8 @@ bool ImprimeBoletosGerados(const QStringList& boletos, int imprimir, bool pelaTe
     // whole, in one rename, once the merge is written.
     const QString juntado =
         boletos.isEmpty() ? QString()
-                          : GravaArquivoSubstituindo(QStringLiteral("Merge.pdf"), [&](const QString& caminho) { JuntaPDFsEm(boletos, caminho); });
+                          : GravaArquivoSubstituindo(QStringLiteral("Merge.pdf"), [&](const QString& caminho) { JuntaPDFsEm(boletos, caminho); },
+                                                   PastaTemporariaProcesso());
     if (juntado.isEmpty()) {
       const QString msg = QStringLiteral("Nenhum Boleto a Ser Impresso!");
       if (pelaTelaTituloReceber) throw rtl::Exception(msg);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <QCoreApplication>
@@ -231,7 +232,7 @@ void EsvaziaPastaTemporariaProcesso() {
 QString GravaArquivoSubstituindo(const QString& nome, const std::function<void(const QString& caminho)>& escreve, const QString& pasta) {
   const QString base = NomeBaseArquivo(nome);
   if (base.isEmpty()) throw rtl::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
-  const QString destino = pasta.isEmpty() ? PastaTemporariaProcesso() : pasta;
+  const QString destino = pasta.isEmpty() ? PastaTemporariaPrivada() : pasta;
   const QString parcial = Rascunho(destino, escreve);
   const QString alvo = destino + base;
   if (::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(alvo).constData()) != 0) {

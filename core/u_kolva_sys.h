@@ -74,7 +74,7 @@ QString NomeBaseArquivo(const QString& nome);
 // pasta: a folder given by one of the functions above (the private temporary folder when empty).
 QString GravaArquivoExclusivo(const QString& nome, const std::function<void(const QString& caminho)>& escreve,
                               const QString& pasta = QString());
-// Writes the file nome (reduced to its base name) in pasta (the process folder when empty), replacing
+// Writes the file nome (reduced to its base name) in pasta (the private temporary folder when empty), replacing
 // an earlier file of that name in one rename once escreve has written the whole content to the
 // scratch path it is given; on an error nothing changes. Returns the path written.
 QString GravaArquivoSubstituindo(const QString& nome, const std::function<void(const QString& caminho)>& escreve,

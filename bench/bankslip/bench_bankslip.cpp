@@ -83,7 +83,8 @@ int main() {
     std::printf("bar code and typed line of %d titles across 28 banks (short form)\n", total);
     return soma == size_t(total) * (44 + 54) ? 0 : 1;
   }
-  std::printf("bar code and typed line of %d titles across 28 banks: %.3f s (%.2f us per title)%s\n", total, segundos,
-              segundos * 1e6 / total, segundos < 2.0 ? "" : "  ** over the 2 s budget **");
+  const double porSegundo = total / segundos;
+  std::printf("bar code and typed line of %d titles across 28 banks: %.3f s, %.0f a second (goal 2000000)%s\n", total,
+              segundos, porSegundo, porSegundo >= 2.0e6 ? "" : "  ** below the goal **");
   return soma == size_t(total) * (44 + 54) ? 0 : 1;
 }
