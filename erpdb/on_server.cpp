@@ -44,7 +44,7 @@ void runScripts(db::Engine& e, const std::vector<const detail::Script*>& scripts
       throw rtl::EDatabaseError(QStringLiteral("%1 (%2)").arg(x.message(), QString::fromUtf8(s->name)), x.oraCode());
     }
     e.execute(QStringLiteral("INSERT INTO KOLVA.ERPDB_SCRIPT (NOME) VALUES (:NOME)"), {bind("NOME", Variant(QString::fromUtf8(s->name)))});
-    e.commit();
+    if (e.inTransaction()) e.commit();
   }
 }
 

@@ -172,7 +172,7 @@ namespace {
 // The references the financial rows keep, on the demo data: every demo row finds its parent; what
 // belongs to a title payable goes with it, while its electronic payment items do not stop the
 // delete; a payment, a receipt, an instalment keep what they refer to, and the error names the
-// reference.
+// reference; a contract's instalments go with it.
 TEST_F(ErpDb, ReferencesKeepTheFinancialRows) {
   sqlite3_stmt* s = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(handle, "PRAGMA foreign_key_check", -1, &s, nullptr), SQLITE_OK);
@@ -201,8 +201,8 @@ TEST_F(ErpDb, ReferencesKeepTheFinancialRows) {
   } casos[] = {
       {"DELETE FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2002",
        "ORA-02292: integrity constraint (KOLVA_FIN.FK_PAGAMENTO_TITULO_TITULO) violated - child record found"},
-      {"DELETE FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 7",
-       "ORA-02292: integrity constraint (KOLVA_FIN.FK_CONTRATO_PARCELAS_CONTRATO) violated - child record found"},
+      {"DELETE FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO = 237",
+       "ORA-02292: integrity constraint (KOLVA_FIN.FK_AGENCIA_BANCO) violated - child record found"},
       {"DELETE FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1002",
        "ORA-02292: integrity constraint (KOLVA_FIN.FK_RECEBIMENTO_TITULO_TITULO) violated - child record found"},
       {"INSERT INTO KOLVA_FIN.MODALIDADE_PAGAMENTO_BANCO (CODIGO_BANCO, TABELA, CODIGO) VALUES (999, 'M', '01')",
@@ -211,6 +211,8 @@ TEST_F(ErpDb, ReferencesKeepTheFinancialRows) {
        "ORA-02291: integrity constraint (KOLVA_FIN.FK_CUSTO_TITULO_PAGAR_TITULO) violated - parent key not found"},
   };
   for (const auto& c : casos) EXPECT_EQ(erro(c.sql), c.erro) << c.sql;
+  run("DELETE FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 4");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 4").toInt(), 0);
 }
 
 TEST(ErpDbFile, ReopeningAFileKeepsItsRowsAndRunsNoScriptTwice) {

@@ -596,10 +596,17 @@ TEST_F(TitulosPagar, DeleteRefusesOtherOriginsAndApprovedTitles) {
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2003")).toInt(), 1);
   EXPECT_FALSE(database->InTransaction());
   exec(QStringLiteral("DELETE FROM KOLVA_FIN.TITULO_PAGAR_APROVACAO WHERE SEQUENCIAL_TITULO_PAGAR = 2003"));
+  // Without approvals the title is still paid: its payment keeps it, and the database names the reference.
   F_Titulo_Pagar->AbreTitulo(2003);
   ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+  ui.AllowErrors();
   ui::SafeCall([] { F_Titulo_Pagar->B_Exclui->Click(); });
-  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2003")).toInt(), 0);
+  ui.AllowErrors(false);
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_TRUE(ui.errors.front().contains(QStringLiteral("FK_PAGAMENTO_TITULO_TITULO"))) << ui.errors.front().toStdString();
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2003")).toInt(), 1);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 2003")).toInt(), 1);
+  EXPECT_FALSE(database->InTransaction());
 }
 
 // The value exits while editing, and the instalment button refuses a value that is not above 0.

@@ -22,7 +22,7 @@ class DivideCodigoTest : public ErpDbTest {
                         "VALUES (907, 'ITAU PADRAO', 341, 1)"));
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, "
                         "VALOR, MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE, NOSSO_NUMERO, VALOR_DOCUMENTO, ID_TIPO_CODBAR) "
-                        "VALUES (1, 55, 200, '31', 237, 'ANTIGO', 9.99, 907)"));
+                        "VALUES (1, 2000, 200, '31', 237, 'ANTIGO', 9.99, 907)"));
     row = std::make_unique<db::TQuery>();
     row->SQL.Add(QStringLiteral("SELECT * FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = 1"));
     row->CachedUpdates = true;

@@ -60,7 +60,7 @@ class LeitorTest : public ErpDbTest {
     ErpDbTest::SetUp();
     ASSERT_TRUE(pty.ok());
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, "
-                        "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE) VALUES (1, 55, '31', 41)"));
+                        "MODALIDADE_PAGAMENTO, CODIGO_BANCO_MODALIDADE) VALUES (1, 2000, '31', 41)"));
     janela = new ui::TForm(nullptr, QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"));
     for (const char* nome : {"edtBanrisulCodBarraTT", "EdtCodBarraBanrisulCtaTriComCodigoBarra", "ed_Codigo_Barra",
                              "edtCodBarBradesco", "edtCodBarItau"})

@@ -44,8 +44,8 @@ class JanelaModalidade : public ErpWindowTest {
     // Its whole value distributed, so the editor saves it before opening a modality row.
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (960, 2960, 1000)"));
     // Paying banks of their own: Banrisul, and Itaú with its layout.
-    exec(QStringLiteral("INSERT INTO KOLVA_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR, REMESSA_PAGAMENTO_ELETRONICO) "
-                        "VALUES (41, 'BANRISUL', 'CNAB 240', 'S')"));
+    exec(QStringLiteral("UPDATE KOLVA_FIN.BANCO SET NOME = 'BANRISUL', LEIAUTE_PAGFOR = 'CNAB 240', REMESSA_PAGAMENTO_ELETRONICO = 'S' "
+                        "WHERE CODIGO_BANCO = 41"));
     exec(QStringLiteral("UPDATE KOLVA_FIN.BANCO SET LEIAUTE_PAGFOR = 'CNAB 240', REMESSA_PAGAMENTO_ELETRONICO = 'S' WHERE CODIGO_BANCO = 341"));
     InstalaJanelaModalidade();
   }

@@ -500,6 +500,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     command("BEGIN");
   }
   void commit() override {
+    // as on the embedded database: a commit the caller asks for with nothing open is an error
+    if (!inTransaction() && blocks_.empty())
+      throw rtl::EDatabaseError(QStringLiteral("No transaction is active: there is nothing to commit"), 0);
     if (inTransaction()) {
       Result r(PQexec(conn_, "COMMIT"));
       if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);

@@ -679,6 +679,7 @@ void block(std::vector<Tok>& b) {
   std::vector<std::vector<Tok>> conds;
   if (where) conds = splitAnd({b.begin() + static_cast<long>(where) + 1, b.begin() + static_cast<long>(whereEnd)});
   // ROWNUM = 1, ROWNUM <= n, ROWNUM < n among the top ANDs: a LIMIT
+  bool noRow = false;
   for (size_t k = 0; k < conds.size(); ++k) {
     auto& cd = conds[k];
     if (cd.size() != 3) continue;
@@ -688,6 +689,14 @@ void block(std::vector<Tok>& b) {
     std::string o = cd[1].t;
     if (right) o = o == "<" ? ">" : o == ">" ? "<" : o == "<=" ? ">=" : o == ">=" ? "<=" : o;
     if (!(val.k == Tok::Num || val.k == Tok::Bind)) continue;
+    // ROWNUM > n (n >= 1), ROWNUM >= n (n > 1): the first row fails it, so no row ever passes
+    if ((o == ">" || o == ">=") && val.k == Tok::Num) {
+      const double n = std::atof(val.t.c_str());
+      if (o == ">" ? n >= 1 : n > 1) noRow = true;
+      conds.erase(conds.begin() + static_cast<long>(k));
+      --k;
+      continue;
+    }
     if (o != "=" && o != "<=" && o != "<") continue;
     if (grouped) unimplemented("ROWNUM in a grouped, aggregated or DISTINCT query");
     if (val.k == Tok::Num) {
@@ -704,6 +713,7 @@ void block(std::vector<Tok>& b) {
     conds.erase(conds.begin() + static_cast<long>(k));
     --k;
   }
+  if (noRow) limit = {word("LIMIT"), Tok{Tok::Num, "0", {}, false}};
   for (const auto& cd : conds)
     for (const Tok& t : cd)
       if (t.is("ROWNUM")) unimplemented("ROWNUM in this condition");
@@ -987,6 +997,17 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
         } else if (v[j].is("MAXVALUE") && j + 1 < v.size() && v[j + 1].k == Tok::Num && v[j + 1].t.size() > 18) {
           v[j] = raw("NO MAXVALUE");
           v.erase(v.begin() + static_cast<long>(j) + 1);
+        }
+      }
+    }
+    if (first.is("ALTER") && at(1, "TABLE") && hasTopWord(v, "FOREIGN")) {
+      // a reference added: ENABLE is the default, NOVALIDATE leaves the rows already there unchecked
+      for (size_t j = 0; j < v.size(); ++j) {
+        if (v[j].is("ENABLE") || v[j].is("VALIDATE")) {
+          v.erase(v.begin() + static_cast<long>(j));
+          --j;
+        } else if (v[j].is("NOVALIDATE")) {
+          v[j] = raw("NOT VALID");
         }
       }
     }
