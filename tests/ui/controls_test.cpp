@@ -122,26 +122,29 @@ TEST_F(WindowTest, GridShowsFormattedColumnsFooterSelectionAndRowColours) {
   EXPECT_EQ(g->CellText(0, 0), "Ana");
 }
 
-// A column without settings takes its width and alignment from its field, as on the desk: the whole
-// text of a VARCHAR2(40), the widest NUMBER(10) and the widest NUMBER(15,2) in its money format.
-TEST_F(WindowTest, GridColumnsWithoutSettingsTakeWidthAndAlignmentFromTheirFields) {
+// A grid sizes each column for its whole title and its widest value (in the column's format), however
+// long its field may be declared; an empty grid falls back on the field's display width (the whole
+// text of a VARCHAR2(40), the widest NUMBER(15,2) in its money format). Numbers are right-aligned and
+// a NUMBER(15,2) read from the database reads as money without being told.
+TEST_F(WindowTest, GridColumnsAreSizedByTitleAndWidestValueAndAlignedByTheirFields) {
   open();
-  q.FieldByName("VALOR").DisplayFormat = ",0.00";
   auto* g = new TDBGrid(form, "G_Campos");
   g->SetBounds(0, 0, 900, 200);
   g->show();
   g->SetDataSource(form->DS);
-  g->Columns().Add("NOME");
+  g->Columns().Add("NOME", "Nome do cliente");
   g->Columns().Add("ID");
   g->Columns().Add("VALOR");
+  g->Columns().Add("NOME", "Fim");
   const QFontMetrics fm = g->fontMetrics();
   auto cabe = [&](int coluna, const QString& texto) { return g->columnWidth(coluna) >= fm.horizontalAdvance(texto); };
-  const QString nome40(40, QLatin1Char('0'));
-  EXPECT_TRUE(cabe(0, nome40)) << g->columnWidth(0);
-  EXPECT_LT(g->columnWidth(0), fm.horizontalAdvance(QString(50, QLatin1Char('0'))));   // sized by the field, not the grid
-  EXPECT_TRUE(cabe(1, "-2147483647")) << g->columnWidth(1);
-  EXPECT_LT(g->columnWidth(1), g->columnWidth(0));
-  EXPECT_TRUE(cabe(2, "9.999.999.999.999,99")) << g->columnWidth(2);
+  EXPECT_TRUE(cabe(0, "Nome do cliente")) << g->columnWidth(0);
+  EXPECT_LT(g->columnWidth(0), fm.horizontalAdvance(QString(40, QLatin1Char('0'))));   // by the values, not the declared size
+  EXPECT_TRUE(cabe(2, "1.234,50")) << g->columnWidth(2);
+  EXPECT_LT(g->columnWidth(2), fm.horizontalAdvance("9.999.999.999.999,99"));
+  // The last column takes what is left of the grid.
+  const int usadas = g->columnWidth(0) + g->columnWidth(1) + g->columnWidth(2) + g->columnWidth(3);
+  EXPECT_GE(usadas + g->verticalHeader()->width() + 2 * g->frameWidth() + 2, g->viewport()->width()) << usadas;
   auto alinhamento = [&](int coluna) {
     return g->model()->data(g->model()->index(0, coluna), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
   };
@@ -149,28 +152,37 @@ TEST_F(WindowTest, GridColumnsWithoutSettingsTakeWidthAndAlignmentFromTheirField
   EXPECT_EQ(alinhamento(1), Qt::AlignRight);
   EXPECT_EQ(alinhamento(2), Qt::AlignRight);
   EXPECT_EQ(g->CellText(1, 2), "1.234,50");
+  EXPECT_EQ(g->CellText(0, 2), "10,50");
 
   // A grid without columns (the lookups) sizes its own columns the same way.
   auto* todos = new TDBGrid(form, "G_Todos");
   todos->SetBounds(0, 0, 900, 200);
   todos->SetDataSource(form->DS);
   ASSERT_EQ(todos->VisibleColumn(1)->FieldName, "NOME");
-  EXPECT_EQ(todos->columnWidth(1), g->columnWidth(0));
+  EXPECT_EQ(todos->columnWidth(3), g->columnWidth(2));
   EXPECT_EQ(todos->VisibleColumn(3)->ShownAlignment(), taRightJustify);
 
+  // An empty grid sizes by the fields: the whole VARCHAR2(40), the widest money value.
+  q.Close();
+  q.SQL.SetText("SELECT ID, NOME, OBS, VALOR, DATA, ATIVO, TIPO FROM KOLVA_FIN.CLIENTE WHERE 1 = 0");
+  q.Open();
+  EXPECT_TRUE(cabe(0, QString(40, QLatin1Char('0')))) << g->columnWidth(0);
+  EXPECT_TRUE(cabe(2, "9.999.999.999.999,99")) << g->columnWidth(2);
   // Within the grid's width: the text column never gets wider than the grid.
   g->SetBounds(0, 0, 150, 200);
   EXPECT_LE(g->columnWidth(0), 150);
-  EXPECT_TRUE(cabe(1, "-2147483647"));
 
-  // An explicit width or alignment wins over the field's.
+  // An explicit width is the least a column takes (a title or value needing more widens it); an
+  // explicit alignment wins over the field's.
   g->Columns()[0]->Width = 50;
+  g->Columns()[1]->Width = 200;
   g->Columns()[2]->Alignment = taLeftJustify;
   g->Columns()[1]->Alignment = taCenter;
   g->Columns().Changed();
-  EXPECT_EQ(g->columnWidth(0), 50);
-  EXPECT_EQ(alinhamento(1), Qt::AlignHCenter);
-  EXPECT_EQ(alinhamento(2), Qt::AlignLeft);
+  EXPECT_TRUE(cabe(0, "Nome do cliente")) << g->columnWidth(0);
+  EXPECT_EQ(g->columnWidth(1), 200);
+  EXPECT_EQ(g->VisibleColumn(1)->ShownAlignment(), taCenter);
+  EXPECT_EQ(g->VisibleColumn(2)->ShownAlignment(), taLeftJustify);
 }
 
 TEST_F(WindowTest, GridCheckColumnAndReadOnly) {
