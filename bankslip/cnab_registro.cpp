@@ -6,6 +6,7 @@
 #include "bankslip/regras_comum.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/messages.h"
 
 namespace bankslip::cnab {
 
@@ -197,7 +198,7 @@ rtl::TDateTime LerData(QStringView texto) {
     if (c != u'0' && c != u' ') vazia = false;
   if (vazia) return 0;
   if ((texto.size() != 6 && texto.size() != 8) || !SoDigitos(texto))
-    throw rtl::EConvertError(QStringLiteral("'%1' is not a valid date").arg(texto.toString()));
+    throw rtl::EConvertError(rtl::InvalidDateMessage(texto.toString()));
   const int dia = int(LerInteiro(texto.mid(0, 2)));
   const int mes = int(LerInteiro(texto.mid(2, 2)));
   int ano = int(LerInteiro(texto.mid(4)));

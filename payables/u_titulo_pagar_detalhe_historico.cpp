@@ -450,6 +450,9 @@ void TF_Titulo_Pagar_Detalhe::AbreAbasHistorico() {
                         Q_TitulosAdiantamento})
     AbreDoTitulo(*q);
   tabTitulosAdiantamento->SetTabVisible(!Q_TitulosAdiantamento->IsEmpty());
+  // The cancelled electronic payments' tab shows only when there are some; this database records
+  // none, so it stays hidden.
+  TabSheet7->SetTabVisible(false);
   Q_TipoBaixa->Close();
   Q_TipoBaixa->ParamByName(QStringLiteral("CHAVE")).SetValue(Titulo().FieldValue(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")));
   Q_TipoBaixa->Open();

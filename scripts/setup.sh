@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libqpdf-dev poppler-utils
   libxlsxwriter-dev python3-openpyxl
-  fonts-dejavu-core
+  fonts-dejavu-core qt6-translations-l10n
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

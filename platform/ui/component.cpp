@@ -378,7 +378,7 @@ bool TControl::Focused() const {
 
 void TControl::SetFocus() {
   if (!CanFocus())
-    throw rtl::Exception(QStringLiteral("Cannot focus a disabled or invisible window"));
+    throw rtl::Exception(QStringLiteral("Este campo está desabilitado ou oculto e não pode receber o cursor agora. Preencha os campos anteriores e tente novamente."));
   auto* f = FormOf(widget_);
   if (f && !f->isVisible()) {
     f->SetActiveControl(this);   // focused when the window shows

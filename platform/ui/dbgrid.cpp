@@ -460,6 +460,8 @@ TColumn* TDBGrid::visibleColumn(int i) const {
 int TDBGrid::VisibleColumnCount() const { return static_cast<int>(model_->visible.size()); }
 
 void TDBGrid::rebuildColumns() {
+  // A row-select grid highlights the whole current row (the colour handler's text on it stays readable).
+  setSelectionBehavior(Options.dgRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
   const int sel = currentIndex().isValid() ? currentIndex().column() : 0;
   model_->begin();
   model_->visible.clear();

@@ -657,3 +657,71 @@ TEST_F(WindowTest, BandedGridDrawsEachBandCaptionOverItsColumns) {
   EXPECT_NE(comTexto, semTexto);
   EXPECT_EQ(g->BandRect(1), banda);
 }
+
+// The toolkit's own texts (the edit menus, the file and print dialogs) follow the interface language.
+TEST_F(WindowTest, ToolkitTextsFollowTheInterfaceLanguage) {
+  struct Caso {
+    int idioma;
+    const char* copiar;
+  } casos[] = {{LangPortuguese, "&Copiar"}, {LangSpanish, "&Copiar"}, {LangEnglish, "&Copy"}};
+  for (const Caso& c : casos) {
+    SetActiveLanguage(c.idioma);
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QString::fromUtf8(c.copiar)) << c.idioma;
+  }
+  SetActiveLanguage(LangPortuguese);
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("Abrir"));
+}
+
+// Labels take the width of their text (a translated caption keeps its room), radio groups the room of
+// their items, check boxes of their captions; a tool bar lays its buttons out by caption with the exit
+// button last.
+TEST_F(WindowTest, ControlsTakeTheRoomTheirTextsNeed) {
+  open();
+  auto* l = new TLabel(form, "L_Auto", "Vencimento");
+  l->SetBounds(10, 10, 20, 10);
+  const QFontMetrics fm = l->fontMetrics();
+  EXPECT_GE(l->width(), fm.horizontalAdvance("Vencimento"));
+  EXPECT_LT(l->width(), fm.horizontalAdvance("Vencimento") + 10);
+  EXPECT_GE(l->height(), fm.height());
+  l->SetCaption("Vencimento Original do Título");
+  EXPECT_GE(l->width(), fm.horizontalAdvance("Vencimento Original do Título"));
+  EXPECT_EQ(l->x(), 10);
+  auto* r = new TLabel(form, "L_Direita", "Total");
+  r->SetAlignment(taRightJustify);
+  r->SetBounds(100, 40, 200, 16);
+  EXPECT_EQ(r->x() + r->width(), 300);   // the right edge stays
+  auto* fixo = new TLabel(form, "L_Fixo", "x");
+  fixo->SetAutoSize(false);
+  fixo->SetBounds(0, 60, 200, 16);
+  EXPECT_EQ(fixo->width(), 200);
+
+  auto* g = new TRadioGroup(form, "RG_Itens", "Origem");
+  g->Columns = 4;
+  g->SetItems({"Diversos", "Previsões", "Faturamento", "Contrato", "Adiantamento", "Mensalidades", "Conversão"});
+  g->SetBounds(0, 80, 200, 30);
+  EXPECT_GE(g->height(), g->minimumSizeHint().height());
+  EXPECT_GE(g->width(), g->minimumSizeHint().width());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  g->layout()->activate();
+  for (int i = 0; i < g->Items().size(); ++i) {
+    EXPECT_TRUE(g->Button(i)->isVisible()) << i;
+    EXPECT_GE(g->Button(i)->height(), g->Button(i)->sizeHint().height()) << i;
+    EXPECT_TRUE(g->rect().contains(g->Button(i)->geometry())) << i;
+  }
+
+  auto* c = new TCheckBox(form, "CB_Longo", "Código de Barra Padrão");
+  c->SetBounds(0, 200, 40, 10);
+  EXPECT_GE(c->width(), c->sizeHint().width());
+
+  auto* bar = new TToolBar(form, "TB_Teste");
+  bar->SetBounds(0, 300, 600, 40);
+  auto* sair = new TSpeedButton(bar, "B_Sair", "&Sair");
+  auto* grava = new TSpeedButton(bar, "B_Grava", "&Grava");
+  auto* longo = new TSpeedButton(bar, "B_Longo", "G&erar Parcelas");
+  grava->SetBounds(0, 0, 10, 10);   // a box given to a bar's button is not used
+  bar->show();
+  bar->layout()->activate();
+  EXPECT_LT(grava->geometry().right(), longo->x());
+  EXPECT_LT(longo->geometry().right(), sair->x());
+  EXPECT_GE(longo->width(), longo->fontMetrics().horizontalAdvance("Gerar Parcelas"));
+}
