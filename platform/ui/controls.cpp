@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -107,13 +108,43 @@ void TLabel::mousePressEvent(QMouseEvent* e) {
   if (OnClick) SafeCall([this] { OnClick(this); });
 }
 
+namespace {
+// A panel shows its caption: along its top edge when it holds controls (so they do not cover it), in
+// its middle when it holds none.
+class PanelCaption : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Paint) return false;
+    auto* panel = static_cast<TPanel*>(o);
+    const QString text = panel->TControl::Caption();
+    if (text.isEmpty()) return false;
+    bool holds = false;
+    for (QObject* c : panel->children())
+      if (auto* w = qobject_cast<QWidget*>(c); w && !w->isWindow() && w->isVisible()) holds = true;
+    QPainter p(panel);
+    p.setPen(panel->palette().color(QPalette::WindowText));
+    const QRect r = panel->contentsRect().adjusted(6, 2, -6, -2);
+    p.drawText(r, holds ? int(Qt::AlignLeft | Qt::AlignTop) : int(Qt::AlignCenter), text);
+    return false;
+  }
+};
+PanelCaption* panelCaption() {
+  static PanelCaption* f = new PanelCaption;
+  return f;
+}
+}  // namespace
+
 TPanel::TPanel(QWidget* parent, const QString& name, const QString& caption)
     : QFrame(parent), TControl(this, QStringLiteral("TPanel"), OwnerFor(parent)) {
   initName(this, name);
   setFrameShape(QFrame::StyledPanel);
+  installEventFilter(panelCaption());
   SetCaption(caption);
 }
-void TPanel::SetCaption(const QString& c) { TControl::SetCaption(c); }
+void TPanel::SetCaption(const QString& c) {
+  TControl::SetCaption(c);
+  update();
+}
 
 TGroupBox::TGroupBox(QWidget* parent, const QString& name, const QString& caption)
     : QGroupBox(parent), TControl(this, QStringLiteral("TGroupBox"), OwnerFor(parent)) {
@@ -297,10 +328,12 @@ void TToolBar::AddSeparator(const QString& name) {
 void TToolBar::AddButton(QWidget* b) {
   auto* l = static_cast<QHBoxLayout*>(layout());
   if (l->indexOf(b) >= 0) return;
-  // Before the closing stretch, and before the exit button when it is already there.
+  // Before the closing stretch, and before the exit button when it is already there (unless the window
+  // set the bar's order itself: then after the others).
   int at = l->count() - 1;
-  for (int i = 0; i < l->count(); ++i)
-    if (QWidget* w = l->itemAt(i)->widget(); w && w->objectName() == QLatin1String("B_Sair")) at = i;
+  if (!property("kolva_ordem").toBool())
+    for (int i = 0; i < l->count(); ++i)
+      if (QWidget* w = l->itemAt(i)->widget(); w && w->objectName() == QLatin1String("B_Sair")) at = i;
   if (auto* tb = qobject_cast<QToolButton*>(b)) {
     tb->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     if (!tb->text().isEmpty()) tb->setMinimumWidth(64);

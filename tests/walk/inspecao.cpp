@@ -106,7 +106,7 @@ class Inspetor {
     for (QWidget* w : filhos) {
       if (Controle(w)) {
         controles.push_back(w);
-        if (pai != janela_ && !DentroDeRolagem(w) && !Decorativo(w) && !area.adjusted(-kFolga, -kFolga, kFolga, kFolga).contains(w->geometry()))
+        if (!DentroDeRolagem(w) && !Decorativo(w) && !area.adjusted(-kFolga, -kFolga, kFolga, kFolga).contains(w->geometry()))
           falta(w, "clipped", Caixa(w->geometry()) + QStringLiteral(" in ") + Caixa(area));
         confere(w);
       }
