@@ -298,7 +298,7 @@ const std::initializer_list<std::pair<const char*, const char*>> kCamara = {{"70
 }  // namespace
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
-  Construtor k{this, Detalhe->DS_Titulo_Modalidade, {}};
+  Construtor k{this, Detalhe->DS_Titulo_Modalidade, {}, {}};
   QHash<QString, ui::TTabSheet*> paginas;
   QHash<QString, ui::TTabSheet*> abas;
   for (const regras::ControleAbas& a : regras::Abas()) {

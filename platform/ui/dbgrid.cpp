@@ -839,6 +839,20 @@ void TDBGrid::updateFooter() {
   footer_->update();
 }
 
+void TDBGrid::updateGeometries() {
+  // The table view gives the headers their margins and no room below the rows; the footer takes its
+  // row there again.
+  QTableView::updateGeometries();
+  if (footer_ && showFooter_) {
+    const QMargins m = viewportMargins();
+    const int h = fontMetrics().height() + 6;
+    if (m.bottom() != h) setViewportMargins(m.left(), m.top(), m.right(), h);
+    const QRect vr = viewport()->geometry();
+    footer_->setGeometry(frameWidth(), vr.bottom() + 1,
+                         width() - 2 * frameWidth() - (verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0), h);
+  }
+}
+
 void TDBGrid::resizeEvent(QResizeEvent* e) {
   if (e) {
     QTableView::resizeEvent(e);

@@ -263,6 +263,7 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   void mouseReleaseEvent(QMouseEvent* e) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void resizeEvent(QResizeEvent* e) override;
+  void updateGeometries() override;   // the headers' margins, and the footer's row below the rows
   void UpdateRecordOnExit() override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
