@@ -699,6 +699,7 @@ TEST_F(WindowTest, ControlsTakeTheRoomTheirTextsNeed) {
   g->Columns = 4;
   g->SetItems({"Diversos", "Previsões", "Faturamento", "Contrato", "Adiantamento", "Mensalidades", "Conversão"});
   g->SetBounds(0, 80, 200, 30);
+  g->show();   // made after its window was shown
   EXPECT_GE(g->height(), g->minimumSizeHint().height());
   EXPECT_GE(g->width(), g->minimumSizeHint().width());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
