@@ -7,6 +7,7 @@
 #include "core/bridge.h"
 #include "core/f_preview.h"
 #include "core/u_kolva.h"
+#include "core/u_kolva_janelas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
@@ -301,13 +302,7 @@ TF_Contrato::~TF_Contrato() {
   if (F_Contrato == this) F_Contrato = nullptr;
 }
 
-void TF_Contrato::PosicionaBotoes() {
-  int x = 2;
-  for (ui::TSpeedButton* b : {B_Novo, B_Altera, B_Exclui, b_Localiza, B_Filtro, B_Print, B_Sair}) {
-    b->SetBounds(x, 2, 70, 36);
-    x += 72;
-  }
-}
+void TF_Contrato::PosicionaBotoes() { BarraBotoes({B_Novo, B_Altera, B_Exclui, b_Localiza, B_Filtro, B_Print, B_Sair}); }
 
 void TF_Contrato::FormCreate(ui::TObject*) {
   MainTable = Q_Contrato;
