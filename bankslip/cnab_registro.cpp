@@ -6,7 +6,6 @@
 #include "bankslip/regras_comum.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
-#include "platform/rtl/messages.h"
 
 namespace bankslip::cnab {
 
