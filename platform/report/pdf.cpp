@@ -20,6 +20,9 @@
 #include <QRawFont>
 #include <QTransform>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -66,10 +69,30 @@ void Hex4(QByteArray& out, unsigned v) {
   out.append(kHex[v & 15]);
 }
 
-// A zlib stream (qCompress puts the length before it).
+// A zlib stream. The compressor of each level is kept for the process (one made per call would cost
+// more than compressing a page).
 QByteArray Deflate(const QByteArray& data, int nivel) {
-  QByteArray z = qCompress(data, nivel);
-  return z.size() >= 4 ? z.mid(4) : QByteArray();
+  struct Compressor {
+    z_stream z{};
+    bool pronto = false;
+  };
+  static Compressor compressores[10];
+  Compressor& c = compressores[std::clamp(nivel, 1, 9)];
+  if (!c.pronto) {
+    if (deflateInit(&c.z, std::clamp(nivel, 1, 9)) != Z_OK) return QByteArray();
+    c.pronto = true;
+  } else if (deflateReset(&c.z) != Z_OK) {
+    return QByteArray();
+  }
+  QByteArray out;
+  out.resize(qsizetype(deflateBound(&c.z, uLong(data.size()))));
+  c.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+  c.z.avail_in = uInt(data.size());
+  c.z.next_out = reinterpret_cast<Bytef*>(out.data());
+  c.z.avail_out = uInt(out.size());
+  if (deflate(&c.z, Z_FINISH) != Z_STREAM_END) return QByteArray();
+  out.resize(qsizetype(c.z.total_out));
+  return out;
 }
 
 quint16 U16(const QByteArray& t, int at) {
