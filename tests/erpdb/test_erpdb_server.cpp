@@ -21,13 +21,20 @@ using rtl::Variant;
 
 kolvatest::PgTestDatabase* database = nullptr;
 db::Engine* server = nullptr;
+QString buildError;   // why the server's database could not be built (every case fails with it)
 
 class ErpOnServer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (kolvatest::ServerUri().isEmpty()) return;
-    database = new kolvatest::PgTestDatabase;
-    server = erpdb::OpenServer(database->uri()).release();
+    try {
+      database = new kolvatest::PgTestDatabase;
+      server = erpdb::OpenServer(database->uri()).release();
+    } catch (const rtl::EDatabaseError& e) {
+      buildError = e.message();
+    } catch (const std::exception& e) {
+      buildError = QString::fromUtf8(e.what());
+    }
   }
   static void TearDownTestSuite() {
     delete server;
@@ -37,6 +44,7 @@ class ErpOnServer : public ::testing::Test {
   }
   void SetUp() override {
     KOLVA_REQUIRE_POSTGRESQL();
+    ASSERT_NE(server, nullptr) << buildError.toStdString();
     handle = erpdb::Open();
     embedded = db::AttachEngine(handle);
   }
@@ -267,6 +275,86 @@ TEST_F(ErpOnServer, TheSessionsCompanyAndVisibleCompaniesOnTheServer) {
   EXPECT_EQ(one(*server, "SELECT COUNT(*) FROM KOLVA.EMPRESAS_PERMITIDAS").toInt(), 0);
   erpdb::SetVisibleCompanies(*server, std::nullopt);
   EXPECT_EQ(one(*server, "SELECT COUNT(*) FROM KOLVA.EMPRESAS_PERMITIDAS").toInt(), todas);
+}
+
+// Compares every value of a statement's rows on both engines (numbers to the thousandth, the rest as
+// text), for each set of binds.
+void sameOnBoth(db::Engine& a, db::Engine& b, const QString& sql, const std::vector<std::vector<db::BoundParam>>& bindSets,
+                size_t minRows) {
+  for (const auto& binds : bindSets) {
+    const auto here = a.execute(sql, binds), there = b.execute(sql, binds);
+    ASSERT_EQ(here.rows.size(), there.rows.size());
+    ASSERT_GE(here.rows.size(), minRows);
+    for (size_t i = 0; i < here.rows.size(); ++i)
+      for (size_t c = 0; c < here.rows[i].size(); ++c) {
+        const Variant &x = here.rows[i][c], &y = there.rows[i][c];
+        const bool number = x.type() == Variant::Type::Integer || x.type() == Variant::Type::Float;
+        if (number && !y.isNull())
+          EXPECT_NEAR(x.toFloat(), y.toFloat(), 0.001) << "row " << i << ", column " << c;
+        else
+          EXPECT_EQ(x.isNull() ? QStringLiteral("<null>") : x.toString(), y.isNull() ? QStringLiteral("<null>") : y.toString())
+              << "row " << i << ", column " << c;
+      }
+  }
+}
+
+// The payable package's values for every demo title, at base dates before and after the due
+// dates, in the title's and in the national currency; an index's value on those dates.
+TEST_F(ErpOnServer, ThePayablePackageGivesTheSameAmountsOnBothEngines) {
+  std::vector<std::vector<db::BoundParam>> dias;
+  for (int d : {-60, 0, 45}) dias.push_back({db::BoundParam{QStringLiteral("D"), Variant(d)}});
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR, P.VALOR_ABERTO(SEQUENCIAL_TITULO_PAGAR), P.VALOR_PAGO(SEQUENCIAL_TITULO_PAGAR), "
+                            "P.VALOR_ABERTO(SEQUENCIAL_TITULO_PAGAR, TRUNC(SYSDATE) + :D), "
+                            "P.VALOR_ATUALIZADO(SEQUENCIAL_TITULO_PAGAR, TRUNC(SYSDATE) + :D), "
+                            "P.VALOR_LIQUIDADO(SEQUENCIAL_TITULO_PAGAR, TRUNC(SYSDATE) + :D), "
+                            "P.VALOR_LIQUIDADO(SEQUENCIAL_TITULO_PAGAR, TRUNC(SYSDATE) + :D, (SELECT MOEDA_NACIONAL FROM KOLVA.CONFIG_KOLVA)), "
+                            "NVL(TRUNC(SYSDATE) - P.DATA_PAGAMENTO(SEQUENCIAL_TITULO_PAGAR), -1), "
+                            "KOLVA_FIN.VALOR_INDICE(CODIGO_INDICE, TRUNC(SYSDATE) + :D) "
+                            "FROM KOLVA_FIN.TITULO_PAGAR ORDER BY SEQUENCIAL_TITULO_PAGAR")
+                 .replace(QStringLiteral("P.VALOR_"), QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_"))
+                 .replace(QStringLiteral("P.DATA_"), QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.DATA_")),
+             dias, 10);
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT CODIGO_CONTA_CONTABIL, KOLVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CODIGO_CONTA_CONTABIL) "
+                            "FROM KOLVA_FIS.CONTA_CONTABIL ORDER BY CODIGO_CONTA_CONTABIL"),
+             {{}}, 2);
+}
+
+// The document texts and the error texts of the KOLVA packages, for a table of inputs.
+TEST_F(ErpOnServer, DocumentAndErrorTextsAreTheSameOnBothEngines) {
+  const char* documentos[][3] = {{"12.345.678/0001-95", "J", "SP"}, {"1234567000195", "J", "MG"}, {"123456789012345", "J", "PR"},
+                                 {"123.456.789-09", "F", "SC"},     {"1234567890", "F", "RS"},   {"12345678X", "F", "RJ"},
+                                 {"isento", "J", "SP"},             {"sem números", "F", "BA"},  {"110042490114", "J", "SP"},
+                                 {"0623079040081", "J", "MG"},      {"1234567890", "J", "RS"},   {"123456789", "J", "SC"}};
+  std::vector<std::vector<db::BoundParam>> docs;
+  for (const auto& d : documentos)
+    docs.push_back({db::BoundParam{QStringLiteral("X"), Variant(QString::fromUtf8(d[0]))},
+                    db::BoundParam{QStringLiteral("T"), Variant(QString::fromUtf8(d[1]))},
+                    db::BoundParam{QStringLiteral("U"), Variant(QString::fromUtf8(d[2]))}});
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT KOLVA.SO_NUMERO(:X), KOLVA.FORMATA_CNPJ(:X), KOLVA.FORMATA_CPF(:X), "
+                            "KOLVA.FORMATA_RG_INSCRICAO(:X, :T, :U) FROM DUAL"),
+             docs, 1);
+  EXPECT_EQ(one(*server, "SELECT KOLVA.FORMATA_CNPJ('1234567000195') FROM DUAL").toString(), QStringLiteral("01.234.567/0001-95"));
+
+  const QString constraint = one(*embedded, "SELECT MIN(NOME_CONSTRAINT) FROM KOLVA.MENSAGEM_ERRO").toString();
+  ASSERT_FALSE(constraint.isEmpty());
+  const QString erros[] = {QStringLiteral("ORA-20005: Título já baixado.\nORA-06512: at line 3"),
+                           QStringLiteral("ORA-00001: unique constraint (KOLVA_FIN.%1) violated").arg(constraint),
+                           QStringLiteral("ORA-00001: unique constraint (KOLVA_FIN.SEM_TEXTO) violated"),
+                           QStringLiteral("ORA-02292: integrity constraint (X.Y) violated - child record found"),
+                           QStringLiteral("ORA-02291: integrity constraint (X.Y) violated - parent key not found"),
+                           QStringLiteral("ORA-01400: cannot insert NULL into (\"KOLVA_FIN\".\"TITULO_PAGAR\".\"VALOR\")"),
+                           QStringLiteral("ORA-01407: cannot update to NULL"),
+                           QStringLiteral("ORA-12899: value too large for column"),
+                           QStringLiteral("ORA-01722: invalid number"),
+                           QStringLiteral("ORA-00054: resource busy"),
+                           QStringLiteral("ORA-00942: table or view does not exist"),
+                           QStringLiteral("  uma falha sem código  ")};
+  std::vector<std::vector<db::BoundParam>> textos;
+  for (const QString& e : erros) textos.push_back({db::BoundParam{QStringLiteral("E"), Variant(e)}});
+  sameOnBoth(*embedded, *server, QStringLiteral("SELECT KOLVA.PKG_ERRO.MENSAGEM_ERRO(:E) FROM DUAL"), textos, 1);
 }
 
 }  // namespace
