@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   database.SetHandle(handle);
 
   Exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, "
-                      "ID_TIPO_CODBAR) VALUES (1, 1, 907)"));
+                      "ID_TIPO_CODBAR) VALUES (1, 2000, 907)"));
   const char* campos[][4] = {{"CODIGO_BANCO", "1", "3", "1"},       {"FATOR_VENCIMENTO", "6", "4", "2"},
                              {"VALOR_DOCUMENTO", "10", "10", "3"},  {"NOSSO_NUMERO", "20", "5", "4"},
                              {"NOSSO_NUMERO", "25", "10", "5"}};
