@@ -7,9 +7,9 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libboost-dev
   postgresql-15 postgresql-15-orafce libpq-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libqpdf-dev poppler-utils
+  libqpdf-dev poppler-utils zlib1g-dev
   libxlsxwriter-dev python3-openpyxl
-  fonts-dejavu-core fonts-liberation2
+  fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
