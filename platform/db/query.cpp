@@ -1,6 +1,8 @@
 // Queries with parameters, update objects and the stored-procedure object.
 #include "platform/db/query.h"
 
+#include <QRegularExpression>
+
 #include "platform/rtl/format.h"
 
 namespace db {
@@ -287,6 +289,124 @@ void TQuery::ExecSQL() {
     if (TParam* p = params_.FindParam(out.name)) p->Value = out.value;
 }
 
+
+// ---------------------------------------------------------------- the lost-update check
+
+// The top level of an UPDATE statement's text: the table (with its alias), the assignments and the
+// condition, cut at SET and WHERE outside quotes, comments and parentheses. Empty when the text is
+// no plain UPDATE.
+struct UpdateParts {
+  QString table;
+  QStringList assignments;   // "COL = expression", in order
+  QString where;
+};
+
+// Calls f(position, length, quoted) for each stretch of the text in turn: code, or a quote or a
+// comment (quoted true).
+template <typename F>
+void eachCode(const QString& sql, F f) {
+  const int n = sql.size();
+  int i = 0, start = 0;
+  while (i < n) {
+    const QChar c = sql[i];
+    int skipTo = -1;
+    if (c == '\'') {
+      int e = i + 1;
+      while (e < n) {
+        if (sql[e] == '\'') {
+          if (e + 1 < n && sql[e + 1] == '\'') {
+            e += 2;
+            continue;
+          }
+          break;
+        }
+        ++e;
+      }
+      skipTo = e + 1;
+    } else if (c == '"') {
+      const int e = sql.indexOf('"', i + 1);
+      skipTo = e < 0 ? n : e + 1;
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      const int e = sql.indexOf('\n', i);
+      skipTo = e < 0 ? n : e;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      const int e = sql.indexOf(QLatin1String("*/"), i + 2);
+      skipTo = e < 0 ? n : e + 2;
+    }
+    if (skipTo < 0) {
+      ++i;
+      continue;
+    }
+    if (i > start) f(start, i - start, false);
+    f(i, std::min(skipTo, n) - i, true);
+    i = start = std::min(skipTo, n);
+  }
+  if (n > start) f(start, n - start, false);
+}
+
+UpdateParts SplitUpdate(const QString& sql) {
+  UpdateParts parts;
+  if (FirstWord(sql) != QLatin1String("UPDATE")) return parts;
+  // the positions of SET, WHERE and the commas of the assignments at depth 0
+  int depth = 0, set = -1, where = -1;
+  std::vector<int> commas;
+  eachCode(sql, [&](int pos, int len, bool quoted) {
+    if (quoted) return;
+    for (int k = pos; k < pos + len; ++k) {
+      const QChar c = sql[k];
+      if (c == '(') ++depth;
+      else if (c == ')') --depth;
+      else if (depth == 0 && c == ',' && set >= 0 && where < 0) commas.push_back(k);
+      else if (depth == 0 && c.isLetter() && (k == 0 || !IsNameChar(sql[k - 1]))) {
+        int e = k;
+        while (e < pos + len && IsNameChar(sql[e])) ++e;
+        const QString w = sql.mid(k, e - k).toUpper();
+        if (w == QLatin1String("SET") && set < 0) set = e;
+        else if (w == QLatin1String("WHERE") && set >= 0 && where < 0) where = k;
+        k = e - 1;
+      }
+    }
+  });
+  if (set < 0) return parts;
+  const int updateEnd = sql.indexOf(QRegularExpression(QStringLiteral("\\bUPDATE\\b"), QRegularExpression::CaseInsensitiveOption)) + 6;
+  const int setWord = set - 3;
+  parts.table = sql.mid(updateEnd, setWord - updateEnd).trimmed();
+  const int setEnd = where < 0 ? sql.size() : where;
+  int from = set;
+  commas.push_back(setEnd);
+  for (int c : commas) {
+    parts.assignments << sql.mid(from, c - from).trimmed();
+    from = c + 1;
+  }
+  if (where >= 0) parts.where = sql.mid(where + 5).trimmed();
+  while (parts.where.endsWith(';')) parts.where.chop(1);
+  return parts;
+}
+
+// The expression with every bind of a new value (":X") made the bind of the value as read (":OLD_X").
+QString AsRead(const QString& expr) {
+  QString out;
+  eachCode(expr, [&](int pos, int len, bool quoted) {
+    if (quoted) {
+      out += expr.mid(pos, len);
+      return;
+    }
+    for (int k = pos; k < pos + len; ++k) {
+      const QChar c = expr[k];
+      out += c;
+      if (c != ':' || (k + 1 < pos + len && expr[k + 1] == ':') || (k > 0 && expr[k - 1] == ':')) continue;
+      int e = k + 1;
+      while (e < pos + len && IsNameChar(expr[e])) ++e;
+      const QString name = expr.mid(k + 1, e - k - 1);
+      if (name.isEmpty()) continue;
+      if (!name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && !name.at(0).isDigit()) out += QStringLiteral("OLD_");
+      out += name;
+      k = e - 1;
+    }
+  });
+  return out;
+}
+
 // ---------------------------------------------------------------- TUpdateSQL
 
 rtl::TStringList& TUpdateSQL::SQL(TUpdateKind kind) {
@@ -297,6 +417,74 @@ rtl::TStringList& TUpdateSQL::SQL(TUpdateKind kind) {
   }
 }
 
+namespace {
+
+// The binds of a statement from the current record of the dataset: ":FIELD" the new value,
+// ":OLD_FIELD" the value as read.
+std::vector<BoundParam> BindRecord(TDataSet* ds, const QString& who, const QString& text) {
+  std::vector<BoundParam> binds;
+  for (const QString& name : TParams::Names(text)) {
+    TField* f = nullptr;
+    bool old = false;
+    if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+      f = ds->FindField(name.mid(4));
+      old = f != nullptr;
+    }
+    if (!f) f = ds->FindField(name);
+    if (!f)
+      throw EDatabaseError(QStringLiteral("%1: parameter '%2' matches no field of %3")
+                               .arg(who, name, ds->Name.isEmpty() ? QStringLiteral("the dataset") : ds->Name));
+    Variant v = old ? ds->currentOldValue(f->Index()) : ds->currentValue(f->Index());
+    binds.push_back(BoundParam{name.toUpper(), v, BoundParam::Dir::In});
+  }
+  return binds;
+}
+
+// Whether every bind of an expression names a data field of the dataset that it read (a value this
+// window read and writes back).
+bool ReadFromFields(TDataSet* ds, const QString& expr) {
+  const QStringList names = TParams::Names(expr);
+  if (names.isEmpty()) return false;
+  for (QString name : names) {
+    if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && ds->FindField(name.mid(4))) name = name.mid(4);
+    TField* f = ds->FindField(name);
+    if (!f || f->FieldKind() != TFieldKind::fkData || f->Unlogged) return false;
+  }
+  return true;
+}
+
+const QString kChangedByAnother = QStringLiteral(
+    "Este registro foi alterado ou excluído por outro usuário depois que esta janela o leu. "
+    "Nada foi gravado: cancele a alteração e abra o registro novamente para ver os dados atuais.");
+
+}  // namespace
+
+// Before a modify statement writes the row, the row must still hold, for every column the
+// statement writes from the window's fields, the value the window read (the statement's expression
+// of the values as read): otherwise another desk changed it since, and writing would put back what
+// that desk wrote over. The check reads the row FOR UPDATE inside the write's transaction (which
+// takes the write lock), so nothing can change it between the check and the write.
+void TUpdateSQL::checkUnchanged(TDatabase& db, const QString& text) {
+  const UpdateParts parts = SplitUpdate(text);
+  if (parts.table.isEmpty() || parts.where.isEmpty()) return;
+  QStringList tests;
+  for (const QString& a : parts.assignments) {
+    const int eq = a.indexOf('=');
+    if (eq <= 0) continue;
+    const QString column = a.left(eq).trimmed();
+    const QString expr = a.mid(eq + 1).trimmed();
+    if (column.startsWith('(') || !ReadFromFields(DataSet, expr)) continue;
+    tests << QStringLiteral("DECODE(%1, %2, 1, 0)").arg(column, AsRead(expr));
+  }
+  if (tests.isEmpty()) return;
+  const QString check = QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE")
+                            .arg(tests.join(QStringLiteral(" * ")), parts.table, parts.where);
+  const QString who = Name.isEmpty() ? QStringLiteral("TUpdateSQL") : Name;
+  ResultSet rs = db.engine().execute(check, BindRecord(DataSet, who, check));
+  if (rs.rows.empty() || rs.rows.front().front().isNull() || rs.rows.front().front().toInt() != 1)
+    throw EDatabaseError(kChangedByAnother);
+}
+
 void TUpdateSQL::Apply(TUpdateKind kind) {
   static const char* kinds[] = {"modify", "insert", "delete"};
   const QString who = Name.isEmpty() ? QStringLiteral("TUpdateSQL") : Name;
@@ -304,21 +492,7 @@ void TUpdateSQL::Apply(TUpdateKind kind) {
   const QString text = SQL(kind).Text();
   if (text.trimmed().isEmpty())
     throw EDatabaseError(QStringLiteral("%1: no %2 statement").arg(who, QLatin1String(kinds[static_cast<int>(kind)])));
-  std::vector<BoundParam> binds;
-  for (const QString& name : TParams::Names(text)) {
-    TField* f = nullptr;
-    bool old = false;
-    if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
-      f = DataSet->FindField(name.mid(4));
-      old = f != nullptr;
-    }
-    if (!f) f = DataSet->FindField(name);
-    if (!f)
-      throw EDatabaseError(QStringLiteral("%1: parameter '%2' matches no field of %3")
-                               .arg(who, name, DataSet->Name.isEmpty() ? QStringLiteral("the dataset") : DataSet->Name));
-    Variant v = old ? DataSet->currentOldValue(f->Index()) : DataSet->currentValue(f->Index());
-    binds.push_back(BoundParam{name.toUpper(), v, BoundParam::Dir::In});
-  }
+  std::vector<BoundParam> binds = BindRecord(DataSet, who, text);
   TDatabase* db = nullptr;
   if (!DatabaseName.isEmpty()) {
     db = TDatabase::Find(DatabaseName);
@@ -328,12 +502,41 @@ void TUpdateSQL::Apply(TUpdateKind kind) {
   } else {
     throw EDatabaseError(QStringLiteral("%1: no database to write to").arg(who));
   }
-  ResultSet rs = db->engine().execute(text, binds);
   const QString word = FirstWord(text);
   const bool dml = word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE");
-  if (dml && rs.rowsAffected == 0)
-    throw EDatabaseError(QStringLiteral("Update failed: the %1 statement of %2 wrote no row")
-                             .arg(QLatin1String(kinds[static_cast<int>(kind)]), who));
+  Engine& e = db->engine();
+  // the check and the write go together: in the caller's transaction, else in one of their own
+  const bool checked = kind == TUpdateKind::ukModify && word == QLatin1String("UPDATE");
+  const bool own = checked && !e.inTransaction();
+  if (own) e.startTransaction();
+  try {
+    if (checked) checkUnchanged(*db, text);
+    ResultSet rs = e.execute(text, binds);
+    if (dml && rs.rowsAffected == 0)
+      throw EDatabaseError(QStringLiteral("Update failed: the %1 statement of %2 wrote no row")
+                               .arg(QLatin1String(kinds[static_cast<int>(kind)]), who));
+  } catch (...) {
+    if (own && e.inTransaction()) {
+      try {
+        e.rollback();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  if (own && e.inTransaction()) {
+    try {
+      e.commit();
+    } catch (...) {
+      if (e.inTransaction()) {
+        try {
+          e.rollback();
+        } catch (...) {
+        }
+      }
+      throw;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- TStoredProc

@@ -173,12 +173,13 @@ TEST_F(CachedTest, UpdateObjectSwappedAndOnUpdateRecord) {
 }
 
 TEST_F(CachedTest, WriteErrorsNameTheirCause) {
-  // A modify statement that finds no row: someone else removed it.
+  // A modify statement whose row someone else removed (or changed) since it was read: refused before
+  // it writes, in the clerk's words.
   exec("DELETE FROM KOLVA_FIN.T WHERE ID = 1");
   q.Edit();
   q.FieldByName("NOME").SetAsString("x");
   q.Post();
-  EXPECT_EQ(ErrorOf([&] { q.ApplyUpdates(); }), "Update failed: the modify statement of Upd_T wrote no row");
+  EXPECT_EQ(ErrorOf([&] { q.ApplyUpdates(); }).toStdString().rfind("Este registro foi alterado ou excluído por outro usuário", 0), 0u);
   q.CancelUpdates();
 
   upd.DeleteSQL.SetText("DELETE KOLVA_FIN.T WHERE ID = :OLD_CODIGO");
