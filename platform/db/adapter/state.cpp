@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <chrono>
 #include <mutex>
@@ -642,7 +643,11 @@ HandleState* StateOf(sqlite3* db) {
   st->lockTimeoutMs = InstallationLockTimeoutMs();
   sqlite3_busy_handler(db, busyWait, st);
   const char* file = sqlite3_db_filename(db, "main");
-  if (file && *file && sqlite3_db_readonly(db, "main") == 0) {
+  // a database in memory (also one made from an image, whose file name is a placeholder) has no file
+  sqlite3_vfs* vfs = nullptr;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs);
+  const bool memory = !file || !*file || (vfs && vfs->zName && std::strcmp(vfs->zName, "memdb") == 0);
+  if (!memory && sqlite3_db_readonly(db, "main") == 0) {
     // Several desks on one file: readers and the one writer do not block each other (write-ahead
     // journal; the mode stays with the file). Another connection in the middle of a transaction on
     // a file still in the old mode keeps it so for now.
