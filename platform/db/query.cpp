@@ -485,6 +485,45 @@ void TUpdateSQL::checkUnchanged(TDatabase& db, const QString& text) {
     throw EDatabaseError(kChangedByAnother);
 }
 
+// After an insert or a modify wrote the row: what the database now holds in each column the modify
+// statement writes from one field (as the database stored it: rounded to the column's scale,
+// truncated to the day, filled by the database), read by the modify statement's condition with the
+// row's new values, becomes that field's value as read once the change is committed, so that the
+// next change of the row is checked against what is stored.
+void TUpdateSQL::readBack(TDatabase& db) {
+  const UpdateParts parts = SplitUpdate(ModifySQL.Text());
+  if (parts.table.isEmpty() || parts.where.isEmpty()) return;
+  QStringList columns;
+  std::vector<int> fields;
+  for (const QString& a : parts.assignments) {
+    const int eq = a.indexOf('=');
+    if (eq <= 0) continue;
+    const QString column = a.left(eq).trimmed();
+    const QStringList names = TParams::Names(a.mid(eq + 1));
+    if (column.startsWith('(') || names.size() != 1 || names.front().startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) continue;
+    TField* f = DataSet->FindField(names.front());
+    if (!f || f->FieldKind() != TFieldKind::fkData || f->Unlogged) continue;
+    columns << column;
+    fields.push_back(f->Index());
+  }
+  if (columns.isEmpty()) return;
+  const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns.join(QStringLiteral(", ")), parts.table, parts.where);
+  std::vector<BoundParam> binds;
+  for (const QString& name : TParams::Names(sql)) {
+    TField* f = DataSet->FindField(name);
+    if (!f && name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) f = DataSet->FindField(name.mid(4));
+    if (!f) return;
+    binds.push_back(BoundParam{name.toUpper(), DataSet->currentValue(f->Index()), BoundParam::Dir::In});
+  }
+  try {
+    const ResultSet rs = db.engine().execute(sql, binds);
+    if (rs.rows.size() != 1) return;
+    for (size_t k = 0; k < fields.size() && k < rs.rows.front().size(); ++k) DataSet->storeCurrentValue(fields[k], rs.rows.front()[k]);
+  } catch (const EDatabaseError&) {
+    // what is read back only spares a later check a false alarm: the write stands without it
+  }
+}
+
 void TUpdateSQL::Apply(TUpdateKind kind) {
   static const char* kinds[] = {"modify", "insert", "delete"};
   const QString who = Name.isEmpty() ? QStringLiteral("TUpdateSQL") : Name;
@@ -515,6 +554,7 @@ void TUpdateSQL::Apply(TUpdateKind kind) {
     if (dml && rs.rowsAffected == 0)
       throw EDatabaseError(QStringLiteral("Update failed: the %1 statement of %2 wrote no row")
                                .arg(QLatin1String(kinds[static_cast<int>(kind)]), who));
+    if (dml && kind != TUpdateKind::ukDelete) readBack(*db);
   } catch (...) {
     if (own && e.inTransaction()) {
       try {

@@ -235,3 +235,33 @@ TEST_F(CachedTest, WithoutCachedUpdatesPostWritesAtOnceOrIsReadOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the database stores for a saved row (NUMBER(12,2) rounds, TRUNC keeps the day) becomes the
+// row's value as read, so that the row saved again from the same dataset is not taken for a row
+// another user changed; a change made below the dataset is.
+TEST_F(CachedTest, SavedRowIsCheckedAgainstWhatWasStored) {
+  upd.ModifySQL.SetText("UPDATE KOLVA_FIN.T SET NOME = :NOME, VALOR = :VALOR, DATA = TRUNC(:DATA) WHERE ID = :OLD_ID");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    q.Locate("ID", {Variant(1)});
+    q.Edit();
+    q.FieldByName("VALOR").SetAsFloat(10.005 + round);
+    q.FieldByName("DATA").SetValue(Variant::fromDateTime(46000.75));
+    save();
+    EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), 10.01 + round);
+    EXPECT_DOUBLE_EQ(q.FieldByName("DATA").Value().toFloat(), 46000);
+  }
+  q.Locate("ID", {Variant(1)});
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("Outra");
+  exec("UPDATE KOLVA_FIN.T SET VALOR = 3 WHERE ID = 1");
+  EXPECT_EQ(ErrorOf([&] { save(); }).toStdString().rfind("Este registro foi alterado ou excluído por outro usuário", 0), 0u);
+  EXPECT_EQ(q.State(), TDataSetState::dsEdit);
+  EXPECT_EQ(q.FieldByName("NOME").AsString(), "Outra");
+  EXPECT_FALSE(database.InTransaction());
+  EXPECT_EQ(one("SELECT VALOR FROM KOLVA_FIN.T WHERE ID = 1").toInt(), 3);
+}
+
+}  // namespace
