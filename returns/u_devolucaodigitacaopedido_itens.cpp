@@ -132,8 +132,8 @@ void TF_DevolucaoDigitacaoPedido::b_adicionaClick(ui::TObject*) {
                                               QStringLiteral("SEQUENCIAL_PRODUTO"),
                                               QStringLiteral(" SEQUENCIAL_PEDIDO = ") + QString::number(static_cast<long long>(pedido)),
                                               produto);
+    // The returned products all come back whatever the item limit: it bounds what the user adds.
     if (!existente.isNull()) continue;
-    VerificaLimiteItens(1);
     const QString unidade = w->FieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).AsString();
     Parametro(ins, "SEQUENCIAL_ITEM_PEDIDO", rtl::Variant(ProximaSequencia(QStringLiteral("KOLVA_VEN.SQ_ITEM_PEDIDO"))));
     Parametro(ins, "SEQUENCIAL_PEDIDO", rtl::Variant(pedido));

@@ -374,8 +374,13 @@ void TF_DevolucaoMercadoriaAssistente::AvancarClick(int p) {
   const int extensao = Extensao();
   switch (p) {
     case 0: {
-      // Rule A.
-      if (tipo == 0 || tipo == 3) {
+      // Rule A. An integral return (type 0 with extent 1) goes on to the integral instruction and
+      // the write-off of the order's titles (pages 2 and 3).
+      if (tipo == 0 && extensao == 1) {
+        MostraPagina(2);
+        Voltar[2]->SetEnabled(true);
+        Avancar[2]->SetEnabled(false);
+      } else if (tipo == 0 || tipo == 3) {
         MostraPagina(1);
         Voltar[1]->SetEnabled(true);
         Avancar[1]->SetCaption(kConcluir);
@@ -461,10 +466,12 @@ void TF_DevolucaoMercadoriaAssistente::AvancarClick(int p) {
       }
       break;
     case 8:
-      if (tipo == 1) {
+      // An integral re-invoicing writes the returned order's titles off (pages 2 and 3); a partial
+      // one chooses between the rebate instruction and a title payable (page 11).
+      if (tipo == 1 && extensao == 0) {
         MostraPagina(11);
         for (ui::TSpeedButton* b : {Cancelar[11], Voltar[11], Avancar[11]}) b->SetEnabled(true);
-      } else if (tipo == 0 && extensao == 1) {
+      } else if ((tipo == 0 || tipo == 1) && extensao == 1) {
         MostraPagina(2);
         Voltar[2]->SetEnabled(true);
         Avancar[2]->SetEnabled(false);
@@ -1030,6 +1037,12 @@ void TF_DevolucaoMercadoriaAssistente::TituloPagar(int pagina) {
       link.ParamByName(QStringLiteral("id_devolucao_pedido")).SetAsFloat(h->id_devolucao_pedido);
       link.ParamByName(QStringLiteral("sequencial_titulo_pagar")).SetAsFloat(gerou_titulo);
       link.ExecSQL();
+    }
+    // No title stored: what the editor wrote for it meanwhile (cost and modality rows) goes back
+    // with the step, so a retry starts clean.
+    if (gerou_titulo == 0) {
+      db::TDatabase* base = db::TDatabase::Find(QStringLiteral("Data_Base"));
+      if (base && base->InTransaction()) base->Rollback();
     }
   });
   const bool criou = gerou_titulo != 0;
