@@ -2,6 +2,9 @@
 #include "platform/db/query.h"
 
 #include <QRegularExpression>
+#include <unordered_map>
+
+#include "platform/db/own_writes.h"
 
 #include "platform/rtl/format.h"
 
@@ -10,6 +13,12 @@ namespace db {
 using rtl::EDatabaseError;
 
 namespace {
+
+// The connection's own-write count when a dataset last read its rows (or read back a row it wrote).
+std::unordered_map<const TDataSet*, uint64_t>& ReadCounts() {
+  static std::unordered_map<const TDataSet*, uint64_t> counts;
+  return counts;
+}
 
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$' || c == '#'; }
 
@@ -190,6 +199,7 @@ TQuery::TQuery() {
 }
 
 TQuery::~TQuery() {
+  ReadCounts().erase(this);
   if (master_ && masterLink_) master_->removeLink(masterLink_.get());
   master_ = nullptr;
   CloseForDestroy();
@@ -257,9 +267,11 @@ ResultSet TQuery::InternalOpen() {
   const QString text = SQL.Text();
   if (text.trimmed().isEmpty()) throw EDatabaseError(Prefixed(Name, QStringLiteral("No SQL statement available")));
   paramsFromMaster();
+  const uint64_t readAt = OwnWriteCount(e.handle());
   ResultSet rs = e.execute(text, params_.bound());
   if (rs.columns.empty())
     throw EDatabaseError(Prefixed(Name, QStringLiteral("The statement returns no result set to open (use ExecSQL)")));
+  ReadCounts()[this] = readAt;
   db.registerDataSet(this);
   registeredDb_ = &db;
   return rs;
@@ -481,8 +493,13 @@ void TUpdateSQL::checkUnchanged(TDatabase& db, const QString& text) {
                             .arg(tests.join(QStringLiteral(" * ")), parts.table, parts.where);
   const QString who = Name.isEmpty() ? QStringLiteral("TUpdateSQL") : Name;
   ResultSet rs = db.engine().execute(check, BindRecord(DataSet, who, check));
-  if (rs.rows.empty() || rs.rows.front().front().isNull() || rs.rows.front().front().toInt() != 1)
-    throw EDatabaseError(kChangedByAnother);
+  if (!rs.rows.empty() && !rs.rows.front().front().isNull() && rs.rows.front().front().toInt() == 1) return;
+  // a row this connection wrote itself since the dataset read it (a window that writes its own row
+  // before it saves the record) is no other user's change
+  const auto read = ReadCounts().find(DataSet);
+  const QString table = parts.table.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0, QString::SectionSkipEmpty);
+  if (!rs.rows.empty() && OwnLastWrite(db.Handle(), table.toStdString()) > (read == ReadCounts().end() ? 0 : read->second)) return;
+  throw EDatabaseError(kChangedByAnother);
 }
 
 // After an insert or a modify wrote the row: what the database now holds in each column the modify
@@ -519,6 +536,7 @@ void TUpdateSQL::readBack(TDatabase& db) {
     const ResultSet rs = db.engine().execute(sql, binds);
     if (rs.rows.size() != 1) return;
     for (size_t k = 0; k < fields.size() && k < rs.rows.front().size(); ++k) DataSet->storeCurrentValue(fields[k], rs.rows.front()[k]);
+    ReadCounts()[DataSet] = OwnWriteCount(db.Handle());
   } catch (const EDatabaseError&) {
     // what is read back only spares a later check a false alarm: the write stands without it
   }

@@ -240,7 +240,9 @@ namespace {
 
 // What the database stores for a saved row (NUMBER(12,2) rounds, TRUNC keeps the day) becomes the
 // row's value as read, so that the row saved again from the same dataset is not taken for a row
-// another user changed; a change made below the dataset is.
+// another user changed; nor is a row this connection changed itself (a window that writes its own
+// row before it saves), while a row deleted since it was read is refused. (A row another connection
+// changed: tests/desks.)
 TEST_F(CachedTest, SavedRowIsCheckedAgainstWhatWasStored) {
   upd.ModifySQL.SetText("UPDATE KOLVA_FIN.T SET NOME = :NOME, VALOR = :VALOR, DATA = TRUNC(:DATA) WHERE ID = :OLD_ID");
   for (int round = 0; round < 2; ++round) {
@@ -257,11 +259,15 @@ TEST_F(CachedTest, SavedRowIsCheckedAgainstWhatWasStored) {
   q.Edit();
   q.FieldByName("NOME").SetAsString("Outra");
   exec("UPDATE KOLVA_FIN.T SET VALOR = 3 WHERE ID = 1");
+  save();
+  EXPECT_EQ(one("SELECT NOME FROM KOLVA_FIN.T WHERE ID = 1").toString(), "Outra");
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("Terceira");
+  exec("DELETE FROM KOLVA_FIN.T WHERE ID = 1");
   EXPECT_EQ(ErrorOf([&] { save(); }).toStdString().rfind("Este registro foi alterado ou excluído por outro usuário", 0), 0u);
   EXPECT_EQ(q.State(), TDataSetState::dsEdit);
-  EXPECT_EQ(q.FieldByName("NOME").AsString(), "Outra");
+  EXPECT_EQ(q.FieldByName("NOME").AsString(), "Terceira");
   EXPECT_FALSE(database.InTransaction());
-  EXPECT_EQ(one("SELECT VALOR FROM KOLVA_FIN.T WHERE ID = 1").toInt(), 3);
 }
 
 }  // namespace

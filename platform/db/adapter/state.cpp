@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/db/own_writes.h"
 #include "platform/rtl/exceptions.h"
 
 namespace db::adapter {
@@ -270,6 +271,16 @@ int busyWait(void* p, int count) {
 }
 
 }  // namespace
+
+// Every row this connection changes: counted, and the table marked with the count.
+static void ownWrite(void* p, int, const char*, const char* table, sqlite3_int64) {
+  auto* st = static_cast<HandleState*>(p);
+  ++st->ownWrites;
+  if (!table) return;
+  const char* dot = std::strrchr(table, '.');
+  std::string name = Upper(dot ? dot + 1 : table);
+  st->ownLastWrite[name] = st->ownWrites;
+}
 
 bool HandleState::takeTurn() {
   if (!waiting) waitDeadlineNs = steadyNs() + int64_t(lockTimeoutMs) * 1000000;
@@ -642,6 +653,7 @@ HandleState* StateOf(sqlite3* db) {
   // a statement waits this long for a database that another connection is writing
   st->lockTimeoutMs = InstallationLockTimeoutMs();
   sqlite3_busy_handler(db, busyWait, st);
+  sqlite3_update_hook(db, ownWrite, st);
   const char* file = sqlite3_db_filename(db, "main");
   // a database in memory (also one made from an image, whose file name is a placeholder) has no file
   sqlite3_vfs* vfs = nullptr;
@@ -660,3 +672,21 @@ HandleState* StateOf(sqlite3* db) {
 }
 
 }  // namespace db::adapter
+
+namespace db {
+
+uint64_t OwnWriteCount(sqlite3* handle) { return handle ? adapter::StateOf(handle)->ownWrites : 0; }
+
+uint64_t OwnLastWrite(sqlite3* handle, const std::string& table) {
+  if (!handle) return 0;
+  adapter::HandleState* st = adapter::StateOf(handle);
+  std::string name = adapter::Upper(table);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name = name.substr(dot + 1);
+  name.erase(0, name.find_first_not_of('"'));
+  while (!name.empty() && name.back() == '"') name.pop_back();
+  auto it = st->ownLastWrite.find(name);
+  return it == st->ownLastWrite.end() ? 0 : it->second;
+}
+
+}  // namespace db

@@ -178,6 +178,11 @@ struct HandleState {
   // How long a statement waits for a database locked by another connection (milliseconds).
   int lockTimeoutMs = 5000;
 
+  // The rows this connection changed itself (db/own_writes.h): the count of them, and the count at
+  // the last change of each table (by its name without schema, upper-case).
+  uint64_t ownWrites = 0;
+  std::unordered_map<std::string, uint64_t> ownLastWrite;
+
   // Steps run just before the handle is closed (server code forgetting what it kept for it).
   std::vector<std::pair<void (*)(sqlite3*, void*), void*>> closeSteps;
 
