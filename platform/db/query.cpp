@@ -490,10 +490,14 @@ void TUpdateSQL::checkUnchanged(TDatabase& db, const QString& text) {
   }
   if (tests.isEmpty()) return;
   const QString check = QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE")
-                            .arg(tests.join(QStringLiteral(" * ")), parts.table, parts.where);
+                            .arg(tests.join(QStringLiteral(", ")), parts.table, parts.where);
   const QString who = Name.isEmpty() ? QStringLiteral("TUpdateSQL") : Name;
   ResultSet rs = db.engine().execute(check, BindRecord(DataSet, who, check));
-  if (!rs.rows.empty() && !rs.rows.front().front().isNull() && rs.rows.front().front().toInt() == 1) return;
+  // one column per written column (a product of them all would nest too deep for a wide table)
+  bool same = !rs.rows.empty();
+  if (same)
+    for (const Variant& v : rs.rows.front()) same = same && !v.isNull() && v.toInt() == 1;
+  if (same) return;
   // a row this connection wrote itself since the dataset read it (a window that writes its own row
   // before it saves the record) is no other user's change
   const auto read = ReadCounts().find(DataSet);
