@@ -486,7 +486,13 @@ void TUpdateSQL::checkUnchanged(TDatabase& db, const QString& text) {
     const QString column = a.left(eq).trimmed();
     const QString expr = a.mid(eq + 1).trimmed();
     if (column.startsWith('(') || !ReadFromFields(DataSet, expr)) continue;
-    tests << QStringLiteral("DECODE(%1, %2, 1, 0)").arg(column, AsRead(expr));
+    // the column holds what the expression makes of the values read, or (an expression of one field
+    // that changes what it is given, as NVL(:X, 0) over a row written otherwise) the value read itself
+    const QStringList names = TParams::Names(expr);
+    if (names.size() == 1)
+      tests << QStringLiteral("GREATEST(DECODE(%1, %2, 1, 0), DECODE(%1, %3, 1, 0))").arg(column, AsRead(expr), AsRead(QLatin1Char(':') + names.front()));
+    else
+      tests << QStringLiteral("DECODE(%1, %2, 1, 0)").arg(column, AsRead(expr));
   }
   if (tests.isEmpty()) return;
   const QString check = QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE")
