@@ -153,14 +153,13 @@ class Log {
   int errors_ = 0;
 };
 
-// One timed operation of a working desk.
+// One timed operation of a working desk (f returns false when it found nothing to do: not counted).
 template <typename F>
 void timed(Log& log, const std::string& op, F f) {
   QElapsedTimer t;
   t.start();
   try {
-    f();
-    log.time(op, t.nsecsElapsed() / 1e6);
+    if (f()) log.time(op, t.nsecsElapsed() / 1e6);
   } catch (const rtl::EDatabaseError& e) {
     log.time(op, t.nsecsElapsed() / 1e6);
     log.refused(op, e);
@@ -177,10 +176,11 @@ double openAmount(Connection& c, long long title) {
       .toFloat();
 }
 
-// What a desk pays of an open amount: now the whole rest, now a part of it.
+// What a desk pays of an open amount: now the whole rest, mostly a small part of it (so that the
+// titles last the desks' whole run).
 double share(std::mt19937& rng, double open) {
-  if (rng() % 4 == 0) return cents(open);
-  return std::max(0.01, cents(open * static_cast<double>(1 + rng() % 30) / 100.0));
+  if (rng() % 20 == 0) return cents(open);
+  return std::max(0.01, cents(open * static_cast<double>(1 + rng() % 30) / 1000.0));
 }
 
 int workDesk(const std::string& role, const QString& file, int ms, unsigned seed, const QString& out) {
@@ -196,7 +196,7 @@ int workDesk(const std::string& role, const QString& file, int ms, unsigned seed
       const long long t = kFirstReceivable + static_cast<long long>(rng() % kReceivables);
       timed(log, "liquidacao", [&] {
         const double open = openAmount(c, t);
-        if (open <= 0) return;
+        if (open <= 0) return false;
         const double v = share(rng, open);
         think(rng, 2000);
         c.run(QString::fromLatin1(kReceiptFatura), {P{QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), Variant(static_cast<int64_t>(t))},
@@ -204,6 +204,7 @@ int workDesk(const std::string& role, const QString& file, int ms, unsigned seed
                                                     P{QStringLiteral("VALOR_LIQUIDO"), Variant(v)},
                                                     P{QStringLiteral("DATA"), Variant::fromDateTime(today())}});
         log.out() << "rec " << t << " " << v << "\n";
+        return true;
       });
     } else if (role == "banco") {
       timed(log, "banco", [&] {
@@ -218,7 +219,7 @@ int workDesk(const std::string& role, const QString& file, int ms, unsigned seed
           const double open = openAmount(c, t);
           if (open > 0) rows.push_back({t, share(rng, open)});
         }
-        if (rows.empty()) return;
+        if (rows.empty()) return false;
         double total = 0;
         for (auto& r : rows) total += r.second;
         c.base.StartTransaction();
@@ -238,6 +239,7 @@ int workDesk(const std::string& role, const QString& file, int ms, unsigned seed
           throw;
         }
         for (auto& r : rows) log.out() << "rec " << r.first << " " << r.second << "\n";
+        return true;
       });
     } else if (role == "pagar") {
       const long long t = kFirstPayable + static_cast<long long>(rng() % kPayables);
@@ -266,6 +268,7 @@ int workDesk(const std::string& role, const QString& file, int ms, unsigned seed
                   << tp.q.FieldByName(QStringLiteral("OBSERVACAO")).AsString() << "\" \""
                   << tp.q.FieldByName(QStringLiteral("NUMERO_TITULO_BANCO")).AsString() << "\" \""
                   << tp.q.FieldByName(QStringLiteral("VALOR")).AsString() << "\"\n";
+        return true;
       });
     } else if (role == "sequencia") {
       timed(log, "nextval", [&] {
@@ -275,6 +278,7 @@ int workDesk(const std::string& role, const QString& file, int ms, unsigned seed
         const Variant v = c.one(QStringLiteral("SELECT KOLVA_FIN.SQ_RECEBIMENTO_TITULO_CHEQUE.NEXTVAL FROM DUAL"));
         if (inWindow) c.base.Rollback();
         log.out() << "seq " << v.toInt() << "\n";
+        return true;
       });
     } else {
       std::fprintf(stderr, "unknown desk role %s\n", role.c_str());

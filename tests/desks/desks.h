@@ -14,9 +14,9 @@
 
 namespace desks {
 
-// The titles the work of the desks runs on (made by PrepareWork): titles receivable 880001.. of
-// 1,000.00 each, titles payable 880101.. of 1,000.00 each.
-constexpr int kReceivables = 12;
+// The titles the work of the desks runs on (made by PrepareWork): titles receivable 880001..880200
+// and titles payable 880101..880106, of 1,000.00 each.
+constexpr int kReceivables = 200;
 constexpr int kPayables = 6;
 constexpr long long kFirstReceivable = 880001;
 constexpr long long kFirstPayable = 880101;
