@@ -5,7 +5,9 @@
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
@@ -28,6 +30,9 @@
 #include "returns/u_devolucaomercadoriaassistente.h"
 #include "returns/u_exportacaoprodutosexpedidos.h"
 #include "platform/db/held.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/dbcontrols.h"
 #include "tests/common/erp_test_db.h"
 
 namespace {
@@ -357,6 +362,38 @@ TEST_F(Assistente, ReturnsOneAfterTheOtherAddOnlyWhatEachTookBack) {
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50011 AND DESCONTO = 62.5")), 1);
 }
 
+// An integral return (type 0, extent 1) goes from the registration to the integral instruction and
+// on to the write-off of the order's titles; finishing there keeps the return.
+TEST_F(Assistente, AnIntegralReturnReachesTheWriteOff) {
+  Tipo(0, 1);
+  Abre([&](W& w) {
+    Motivo(w, "1");
+    w.Avancar[6]->Click();
+    Registra(w);
+    w.Avancar[0]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 2);
+    EXPECT_TRUE(w.Voltar[2]->Enabled());
+    EXPECT_FALSE(w.Avancar[2]->Enabled());
+    const QString preset = NaJanelaInstrucao([&] { w.SpeedButton6->Click(); }, [] { return F_Instrucao_Titulo->Edit_Instrucao->Text(); });
+    EXPECT_EQ(preset, QStringLiteral("3"));   // the integral instruction of company 1
+    EXPECT_TRUE(w.Avancar[2]->Enabled());
+    w.Avancar[2]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 3);
+    ui.OnModal(QStringLiteral("F_Recebimento_Titulo"), [&](ui::TForm& f) {
+      EXPECT_TRUE(F_Recebimento_Titulo->devolucao_integral);
+      f.Close();
+    });
+    w.B_BaixaTitulo->Click();
+    EXPECT_TRUE(w.Avancar[3]->Enabled());
+    w.Avancar[3]->Click();
+  });
+  EXPECT_TRUE(janela->concluido);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE ID_DEVOLUCAO_PEDIDO = %1 AND TIPO_DEVOLUCAO = 'D'")
+                       .arg(janela->id_devolucao_pedido)),
+            1);
+  EXPECT_FALSE(database->InTransaction());
+}
+
 // A returned product that the order lacks fails on the server: nothing of the registration stays.
 TEST_F(Assistente, AFailedRegistrationLeavesNothingAndMayBeRetried) {
   db::TQuery& itens = janela->Q_WorkItemPedido;
@@ -617,6 +654,7 @@ TEST_F(Refaturamento, ClosePathsOfTheEntry) {
       pedido = w.pedido;
       ASSERT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
       // Run twice (after a delete), the order still has one link row and no product twice.
+      ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir o item "));
       e.SpeedButton4->Click();
       EXPECT_TRUE(e.b_adiciona->Enabled());
       e.MainTable->Edit();
@@ -638,7 +676,13 @@ TEST_F(Refaturamento, ClosePathsOfTheEntry) {
       PreencheCabecalho(e);
       e.b_adiciona->Click();
       pedido = w.pedido;
+      // "Excluir" asks about the item it deletes; No keeps it.
+      ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja excluir o item 1001 - "));
       e.SpeedButton4->Click();
+      EXPECT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
+      ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir o item 1001 - "));
+      e.SpeedButton4->Click();
+      ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir o item 1002 - "));
       e.SpeedButton4->Click();
       EXPECT_TRUE(e.Q_Item_Pedido->IsEmpty());
       e.Close();
@@ -807,6 +851,127 @@ TEST_F(Refaturamento, AWholeReturnWalkedFromTheReturnWindow) {
   EXPECT_TRUE(janela->situacao->text().startsWith(QStringLiteral("Devolução ")));
 }
 
+// "&Cancelar" after any step of a whole re-invoicing takes back everything the run wrote: the
+// registration, the new order with its items, link and packing list, the boxes moved to it (and
+// their label records), the instruction and the write-off.
+TEST_F(Refaturamento, CancelAfterAnyStepLeavesTheDatabaseAsItWas) {
+  auto retrato = [&] {
+    QStringList r;
+    for (const char* sql :
+         {"SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO", "SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_ITEM",
+          "SELECT SUM(QUANTIDADE_DEVOLVIDA) || '/' || SUM(DESCONTO) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 5001",
+          "SELECT COUNT(*) FROM KOLVA_VEN.PEDIDO", "SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO", "SELECT COUNT(*) FROM KOLVA_VEN.ROMANEIO",
+          "SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO", "SELECT COUNT(*) FROM KOLVA_VEN.OCORRENCIA_PEDIDO",
+          "SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE SEQUENCIAL_ITEM_PEDIDO IN (50011, 50012)",
+          "SELECT COUNT(*) FROM KOLVA_VEN.CONTROLE_ETIQUETA", "SELECT COUNT(*) FROM KOLVA_FIN.INSTRUCAO_TITULO",
+          "SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA", "SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER",
+          "SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO"})
+      r << one(QString::fromLatin1(sql)).toString();
+    return r;
+  };
+  const QStringList antes = retrato();
+  Tipo(1, 1);
+  for (int passos = 1; passos <= 5; ++passos) {
+    SCOPED_TRACE(testing::Message() << "cancel after step " << passos);
+    int pagina = 0;
+    Abre([&](W& w) {
+      AtePedido(w);   // 1: the registration, then Next to the new order's page
+      pagina = 4;
+      if (passos >= 2) {
+        GeraPedido(w, [&](TF_DevolucaoDigitacaoPedido& e) {
+          PreencheCabecalho(e);
+          e.b_adiciona->Click();
+          Preco(e, 1, 60);
+          Preco(e, 2, 45);
+          e.B_Grava->Click();
+        });
+      }
+      if (passos >= 3) {
+        w.Avancar[4]->Click();
+        ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja exportar todas as caixas"));
+        ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja transferir todas caixas"));
+        w.b_ExpProdutos->Click();
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE SEQUENCIAL_ITEM_PEDIDO IN (50011, 50012)")), 0);
+        pagina = 8;
+      }
+      if (passos >= 4) {
+        w.Avancar[8]->Click();
+        ui.OnModal(QStringLiteral("F_Instrucao_Titulo"), [&](ui::TForm&) {
+          TF_Instrucao_Titulo& i = *F_Instrucao_Titulo;
+          ASSERT_TRUE(i.Q_Titulo->Locate(QStringLiteral("Chave"), {rtl::Variant(1001)}));
+          i.DBGrid1->SetCurrentRowSelected(true);
+          ui.OnModal(QStringLiteral("F_Instrucao_Titulo_Detalhe"), [&](ui::TForm&) {
+            i.Q_Instrucao->FieldByName(QStringLiteral("COMPLEMENTO")).SetAsString(QStringLiteral("100"));
+            F_Instrucao_Titulo_Detalhe->B_OK->Click();
+          });
+          i.b_adicionaClick(nullptr);
+          ui.AnswerBox(ui::mrOk, QStringLiteral("Operação confirmada !"));
+          i.b_confirmarClick(nullptr);
+          ui.AnswerBox(ui::mrYes, QStringLiteral("Valor da Instrução"));
+          i.Close();
+        });
+        w.SpeedButton6->Click();
+        pagina = 2;
+      }
+      if (passos >= 5) {
+        w.Avancar[2]->Click();
+        ui.OnModal(QStringLiteral("F_Recebimento_Titulo"), [&](ui::TForm&) {
+          TF_Recebimento_Titulo& r = *F_Recebimento_Titulo;
+          r.b_pesquisaClick(r.b_pesquisa);
+          ASSERT_TRUE(r.Q_Titulo_Aberto->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), {rtl::Variant(1000)}));
+          r.Edit3->SetText(QStringLiteral("3"));
+          r.Edit3Exit(r.Edit3);
+          ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco_Detalhe"),
+                     [&](ui::TForm& f) { dynamic_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(f).B_Grava->Click(); });
+          r.b_baixarClick(r.b_baixar);
+          r.Close();
+        });
+        w.B_BaixaTitulo->Click();
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 1);
+        pagina = 3;
+      }
+      ASSERT_EQ(w.PaginaAtual(), pagina);
+      EXPECT_NE(retrato(), antes);
+      ui.AnswerBox(ui::mrYes, QStringLiteral("Todo processo já realizado será desfeito!"));
+      w.Cancelar[pagina]->Click();
+    });
+    EXPECT_FALSE(janela->concluido);
+    EXPECT_EQ(retrato(), antes);
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_EQ(janela->Q_WorkItemPedido.RecordCount(), 2);
+  }
+}
+
+// A packing list the database refuses (the load's plate is too long for it) does not keep the
+// entry open: the error is shown, the order stays saved without a packing list and the step ends.
+TEST_F(Refaturamento, APackingListThatCannotBeWrittenLetsTheEntryClose) {
+  janela->placa_veiculo = QStringLiteral("PLACA-LONGA-DEMAIS");
+  Tipo(1, 1);
+  const int romaneios = Romaneios();
+  ui.AllowErrors();
+  Abre([&](W& w) {
+    AtePedido(w);
+    GeraPedido(w, [&](TF_DevolucaoDigitacaoPedido& e) {
+      PreencheCabecalho(e);
+      e.b_adiciona->Click();
+      Preco(e, 1, 60);
+      Preco(e, 2, 45);
+      ui.AnswerBox(ui::mrOk, QStringLiteral("O pedido foi gravado sem romaneio."));
+      e.B_Grava->Click();
+      EXPECT_FALSE(e.Visible());
+    });
+    EXPECT_TRUE(w.Avancar[4]->Enabled());
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND SEQUENCIAL_ROMANEIO IS NULL")
+                         .arg(w.pedido)),
+              1);
+    EXPECT_EQ(Romaneios(), romaneios);
+    w.Close();
+  });
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("PLACA_VEICULO"))) << ui.errors[0].toStdString();
+  EXPECT_FALSE(database->InTransaction());
+}
+
 // Leaving the title payable editor without saving ("Sair", or Esc, then "Não") closes it at once,
 // without the checks of a title that is not kept, and writes nothing; the page lets the user try
 // again.
@@ -925,6 +1090,25 @@ TEST_F(Assistente, DetailsViewerShowsTheReturnReadOnly) {
     EXPECT_EQ(e.MainTable->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsInteger(), 5001);
     EXPECT_TRUE(e.DBEdit4->ReadOnly());
     EXPECT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
+    // Each code shows its description; the order's number and date and the client's situation show.
+    auto texto = [&](const char* nome) {
+      auto* t = e.findChild<ui::TDBText*>(QString::fromLatin1(nome));
+      return t ? t->text() : QStringLiteral("<sem controle>");
+    };
+    for (const char* nome : {"DBText_RAZAO_SOCIAL", "DBText_DESCRICAO_CATEGORIA", "DBText_DESCRICAO_TABELA_PRECO",
+                             "DBText_DESCRICAO_CONDICAO_PAGAMENTO", "DBText_NOME_FANTASIA_CLIENTE",
+                             "DBText_NOME_FANTASIA_REPRESENTANTE", "DBText_Credito_LIMITE_CREDITO", "DBText_Credito_SALDO"}) {
+      EXPECT_FALSE(texto(nome).isEmpty()) << nome;
+      EXPECT_NE(texto(nome), QStringLiteral("<sem controle>")) << nome;
+    }
+    EXPECT_EQ(e.DBTextNumeroPedido->text(), QStringLiteral("5001"));
+    EXPECT_EQ(e.DBTextDataEmissao->text(), rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), rtl::Date() - 25));
+    EXPECT_EQ(e.GroupSituacaoCliente->title(), QStringLiteral("Situação do Cliente "));
+    EXPECT_TRUE(texto("DBText_Credito_SALDO").contains(QLatin1Char(','))) << texto("DBText_Credito_SALDO").toStdString();
+    // The delivery-date panel has its whole height inside the header.
+    e.Panel_Abaixo_DBedits->layout()->activate();
+    EXPECT_EQ(e.Panel_Data->height(), 40);
+    EXPECT_LE(e.Panel_Data->mapTo(e.Panel_Abaixo_DBedits, QPoint(0, e.Panel_Data->height())).y(), e.Panel_Abaixo_DBedits->height());
     f.Close();
   });
   v->b_imprime->Click();
@@ -1193,6 +1377,7 @@ TEST_F(Refaturamento, ARefusedItemDeleteKeepsTheItem) {
       ASSERT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
       const double item = e.Q_Item_Pedido->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).AsFloat();
       exec(QStringLiteral("INSERT INTO KOLVA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, NUMERO_CAIXA) VALUES (99001, %1, 99001)").arg(item));
+      ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir o item "));
       EXPECT_FALSE(ui::SafeCall([&] { e.SpeedButton4->Click(); }));
       EXPECT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
       EXPECT_FALSE(e.Q_Item_Pedido->UpdatesPending());
