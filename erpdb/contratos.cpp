@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "erpdb/dinheiro.h"
 #include "erpdb/server_internal.h"
 #include "platform/db/server.h"
 
@@ -23,7 +24,7 @@ Variant valorAte(sqlite3* h, const QString& tabela, const QString& chave, const 
   if (rs.rows.empty()) return Variant(0.0);
   const auto& r = rs.rows.front();
   if (!base.isNull() && !r[1].isNull() && std::floor(r[1].toFloat()) > std::floor(base.toFloat())) return Variant(0.0);
-  return Variant(r[0].isNull() ? 0.0 : std::round(r[0].toFloat() * 100.0) / 100.0);
+  return detail::Dinheiro(detail::Dec(r[0]));
 }
 
 }  // namespace

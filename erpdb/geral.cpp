@@ -2,6 +2,7 @@
 // the document formatting functions, the replication switches, the return registration, the price
 // table functions and the packed-box package.
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "erpdb/erpdb.h"
@@ -102,6 +103,9 @@ bool tipoDevolucaoValido(const QString& t) {
          t == QLatin1String("O");
 }
 
+// A quantity as the users read it (decimal comma).
+QString numero(double v) { return QString::number(v, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')); }
+
 Variant nullIfZero(const Variant& v) { return v.isNull() || v.toFloat() == 0.0 ? Variant() : v; }
 
 // ---- Returns ----
@@ -150,6 +154,20 @@ void atualizaPedido(sqlite3* h, Args& a) {
                                     {bind("P", pedido), bind("PR", produto)}));
   if (item.isNull())
     refuse(20106, QStringLiteral("O produto %1 não pertence ao pedido %2.").arg(produto.toString(), pedido.toString()));
+  // What can still come back: what was shipped (in kilos for items sold by weight) less what earlier
+  // returns took back. A weight break may return no units when it grants a discount instead.
+  const db::ResultSet saldo = Select(h,
+                                     QStringLiteral("SELECT DECODE(TIPO_UNIDADE_MEDIDA, 'P', NVL(QUANTIDADE_PESO, 0), NVL(QUANTIDADE_EXPEDIDO, 0)), "
+                                                    "NVL(QUANTIDADE_DEVOLVIDA, 0) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = :I"),
+                                     {bind("I", item)});
+  const double expedido = saldo.rows.front().at(0).toFloat(), devolvido = saldo.rows.front().at(1).toFloat();
+  const double devolvivel = std::max(0.0, expedido - devolvido);
+  if (quantidade == 0 && !(tipo == QLatin1String("Q") && desconto > 0))
+    refuse(20108, QStringLiteral("A quantidade devolvida do produto %1 é zero: informe a quantidade que voltou ou tire o item da devolução.")
+                      .arg(produto.toString()));
+  if (quantidade > devolvivel + 1e-9)
+    refuse(20109, QStringLiteral("A quantidade devolvida do produto %1 (%2) passa do que ainda pode voltar (%3: expedido %4 menos %5 já devolvido).")
+                      .arg(produto.toString(), numero(quantidade), numero(devolvivel), numero(expedido), numero(devolvido)));
   Select(h,
          QStringLiteral("INSERT INTO KOLVA_VEN.DEVOLUCAO_PEDIDO_ITEM (ID_DEVOLUCAO_PEDIDO_ITEM, ID_DEVOLUCAO_PEDIDO, SEQUENCIAL_PEDIDO, "
                         "SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PRODUTO, CODIGO_MOTIVO_DEVOLUCAO, TIPO_DEVOLUCAO, DESCONTO, "

@@ -48,6 +48,7 @@
 
 #include "erpdb/erpdb.h"
 
+#include "erpdb/dinheiro.h"
 #include "erpdb/server_internal.h"
 #include "platform/db/server.h"
 #include "platform/rtl/exceptions.h"
@@ -71,7 +72,6 @@ Variant first(const db::ResultSet& rs) {
 }
 
 double num(const Variant& v) { return v.isNull() ? 0.0 : v.toFloat(); }
-double cents(double v) { return std::round(v * 100.0) / 100.0; }
 double today(sqlite3* h) { return std::floor(db::server::ServerNow(h)); }
 
 Variant nationalCurrency(sqlite3* h) {
@@ -125,7 +125,7 @@ void esqueceLeitura(sqlite3* h, void*) {
   if (ultimaLeitura().marca.handle == h) ultimaLeitura() = LeituraLiquidado{};
 }
 
-double valorLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, const Variant& moeda) {
+Decimal valorLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, const Variant& moeda) {
   if (titulo.isNull()) return 0;
   const Variant ate = Variant::fromDateTime((data.isNull() ? today(h) : std::floor(data.toFloat())) + 0.99999);
   LeituraLiquidado& ultima = ultimaLeitura();
@@ -146,18 +146,18 @@ double valorLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, co
   const Variant alvo = moeda.isNull() ? indiceTitulo : moeda;
   const Variant nacional = r0[1];
   auto mesma = [](const Variant& a, const Variant& b) { return (a.isNull() && b.isNull()) || (!a.isNull() && !b.isNull() && a.toInt() == b.toInt()); };
-  double total = 0;
+  Decimal total = 0;
   // Direct payments, each in its own currency at its own rate.
   for (const auto& r : pagos.rows) {
     const Variant moedaPagamento = r[1].isNull() ? indiceTitulo : r[1];
-    const double valor = num(r[0]), cotacao = num(r[2]);
+    const Decimal valor = Dec(r[0]), cotacao = Dec(r[2]);
     if (mesma(moedaPagamento, alvo)) total += valor;
     else if (cotacao > 0 && mesma(moedaPagamento, nacional)) total += valor / cotacao;   // national paid into a foreign amount
     else if (cotacao > 0 && mesma(alvo, nacional)) total += valor * cotacao;              // foreign paid, asked in national
   }
   // Invoice payments are in the title's currency; reversals take back what they reversed.
-  if (mesma(alvo, indiceTitulo)) total += num(r0[2]) - num(r0[3]);
-  return cents(total);
+  if (mesma(alvo, indiceTitulo)) total += Dec(r0[2]) - Dec(r0[3]);
+  return Centavos(total);
 }
 
 // The titles of the key list 0 of a supplier (or client), with a payment on the day when given.
@@ -193,26 +193,26 @@ void substituiCustos(sqlite3* h, const Variant& titulo, const db::ResultSet& lin
   const Variant valorTitulo =
       first(Select(h, QStringLiteral("SELECT VALOR FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"), {bind("T", titulo)}));
   if (valorTitulo.isNull()) throw rtl::EDatabaseError(QStringLiteral("ORA-20001: Título a pagar não encontrado."), 20001);
-  double pesoTotal = 0;
-  for (const auto& r : linhas.rows) pesoTotal += num(r[3]);
+  Decimal pesoTotal = 0;
+  for (const auto& r : linhas.rows) pesoTotal += Dec(r[3]);
   Select(h, QStringLiteral("DELETE FROM KOLVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"), {bind("T", titulo)});
   if (linhas.rows.empty() || pesoTotal == 0) return;
-  const double valor = num(valorTitulo);
-  double distribuido = 0;
+  const Decimal valor = Dec(valorTitulo);
+  Decimal distribuido = 0;
   for (size_t i = 0; i < linhas.rows.size(); ++i) {
     const auto& r = linhas.rows[i];
-    const double parte = i + 1 == linhas.rows.size() ? cents(valor - distribuido) : cents(valor * num(r[3]) / pesoTotal);
+    const Decimal parte = Centavos(i + 1 == linhas.rows.size() ? valor - distribuido : valor * Dec(r[3]) / pesoTotal);
     distribuido += parte;
     Select(h,
            QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, "
                           "CODIGO_OBJETO_CUSTO, ID_HISTORICO, VALOR, ORIGEM) VALUES (KOLVA_FIN.SQ_CUSTO_TITULO_PAGAR.NEXTVAL, :T, :E, :O, :H, :V, :ORIGEM)"),
-           {bind("T", titulo), bind("E", r[0]), bind("O", r[1]), bind("H", r[2]), bind("V", Variant(parte)), bind("ORIGEM", r[4])});
+           {bind("T", titulo), bind("E", r[0]), bind("O", r[1]), bind("H", r[2]), bind("V", Dinheiro(parte)), bind("ORIGEM", r[4])});
   }
 }
 
 }  // namespace
 
-double ValorLiquidadoPagar(sqlite3* h, const Variant& titulo, const Variant& data, const Variant& moeda) {
+Decimal ValorLiquidadoPagar(sqlite3* h, const Variant& titulo, const Variant& data, const Variant& moeda) {
   return valorLiquidado(h, titulo, data, moeda);
 }
 
@@ -260,17 +260,17 @@ void RegisterPagar(sqlite3* h) {
   RegisterFunction(h, pag + "VALOR_PAGO", {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}}, ColumnType::Float,
                    [](sqlite3* hh, const Args& a) -> Variant {
                      if (a[0].isNull()) return Variant(0.0);
-                     return Variant(cents(num(first(Select(
+                     return Dinheiro(Dec(first(Select(
                          hh, QStringLiteral("SELECT VALOR_PAGO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T"),
-                         {bind("T", a[0])})))));
+                         {bind("T", a[0])}))));
                    });
   RegisterFunction(h, pag + "VALOR_LIQUIDADO",
                    {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}, ProcParam{QStringLiteral("P_DATA")}}, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return Variant(valorLiquidado(hh, a[0], a[1], Variant())); });
+                   [](sqlite3* hh, const Args& a) { return Dinheiro(valorLiquidado(hh, a[0], a[1], Variant())); });
   RegisterFunction(h, pag + "VALOR_LIQUIDADO",
                    {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}, ProcParam{QStringLiteral("P_DATA")},
                     ProcParam{QStringLiteral("P_CODIGO_INDICE")}},
-                   ColumnType::Float, [](sqlite3* hh, const Args& a) { return Variant(valorLiquidado(hh, a[0], a[1], a[2])); });
+                   ColumnType::Float, [](sqlite3* hh, const Args& a) { return Dinheiro(valorLiquidado(hh, a[0], a[1], a[2])); });
   RegisterFunction(h, pag + "DATA_PAGAMENTO", {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}}, ColumnType::DateTime,
                    [](sqlite3* hh, const Args& a) -> Variant {
                      if (a[0].isNull()) return Variant();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "erpdb/erpdb.h"
+#include "erpdb/dinheiro.h"
 #include "erpdb/server_internal.h"
 #include "platform/db/server.h"
 #include "platform/rtl/exceptions.h"
@@ -132,13 +133,12 @@ void geraTituloComplementar(sqlite3* h, std::vector<Variant>& a) {
   if (t.empty()) erro(QStringLiteral("Título a receber %1 não encontrado.").arg(origem.toString()));
   if (!t[0].isNull()) erro(QStringLiteral("O título %1 já está liquidado.").arg(origem.toString()));
   const Variant hojeV = Variant::fromDateTime(hoje(h));
-  const double abertoV = ValorAbertoReceber(h, origem, hojeV);
-  const double atualizado =
-      first(Select(h, QStringLiteral("SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(:T, :D) FROM DUAL"),
-                   {bind("T", origem), bind("D", hojeV)}))
-          .toFloat();
-  double valor = opcao == QStringLiteral("VT") ? atualizado : abertoV;
-  if (processo == QStringLiteral("C")) valor = std::round((atualizado - abertoV) * 100.0) / 100.0;
+  const Decimal abertoV = ValorAbertoReceber(h, origem, hojeV);
+  const Decimal atualizado =
+      Dec(first(Select(h, QStringLiteral("SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(:T, :D) FROM DUAL"),
+                       {bind("T", origem), bind("D", hojeV)})));
+  Decimal valor = opcao == QStringLiteral("VT") ? atualizado : abertoV;
+  if (processo == QStringLiteral("C")) valor = Centavos(atualizado - abertoV);
   if (valor <= 0) erro(QStringLiteral("Não há valor a gerar para o título %1.").arg(origem.toString()));
   const Variant novo = nextval(h, "KOLVA_FIN.SQ_TITULO_RECEBER");
   Select(h,
@@ -156,7 +156,7 @@ void geraTituloComplementar(sqlite3* h, std::vector<Variant>& a) {
              "BANCO_CORRESPONDENTE, SEQ_CONTA_CORRESPONDENTE, 'A', VALOR_FECHAMENTO_CAMBIO, '.' "
              "FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T"),
          {bind("N", novo), bind("NUMERO", a[1]), bind("EMPENHO", a[2]), bind("ESPECIE", a[3]), bind("BANCO", a[4]),
-          bind("CONTA", a[5]), bind("VENCIMENTO", a[6].isNull() ? hojeV : a[6]), bind("VALOR", Variant(valor)), bind("T", origem)});
+          bind("CONTA", a[5]), bind("VENCIMENTO", a[6].isNull() ? hojeV : a[6]), bind("VALOR", Dinheiro(valor)), bind("T", origem)});
   const Variant conversao = nextval(h, "KOLVA_FIN.SQ_CONVERSAO_TITULO_RECEBER");
   Select(h,
          QStringLiteral("INSERT INTO KOLVA_FIN.CONVERSAO_TITULO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, CODIGO_CLIENTE) "
@@ -199,7 +199,7 @@ Variant chequeAberto(sqlite3* h, const Args& a) {
   if (c.empty()) return Variant(0.0);
   const double base = a.size() > 1 && !a[1].isNull() ? std::floor(a[1].toFloat()) : hoje(h);
   const bool aberto = !c[2].isNull() || c[1].isNull() || std::floor(c[1].toFloat()) >= base;
-  return Variant(aberto ? std::round((c[0].isNull() ? 0.0 : c[0].toFloat()) * 100.0) / 100.0 : 0.0);
+  return aberto ? Dinheiro(Dec(c[0])) : Variant(0.0);
 }
 
 // Cancels the receipts paid with a cheque (the titles are open again) and deletes the cheque;
@@ -295,14 +295,13 @@ Variant valorLucroPerda(sqlite3* h, const Args& a) {
                                                 "FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T"),
                                  {bind("T", a[0])}));
   if (t.empty()) return Variant();
-  double taxa = t[2].isNull() || t[2].toFloat() == 0 ? 1.0 : t[2].toFloat();
+  Decimal taxa = Dec(t[2]) == 0 ? Decimal(1) : Dec(t[2]);
   try {
     const Variant v = first(Select(h, QStringLiteral("SELECT KOLVA_FIN.VALOR_INDICE(:I, :D) FROM DUAL"), {bind("I", t[1]), bind("D", a[1])}));
-    if (!v.isNull() && v.toFloat() != 0) taxa = v.toFloat();
+    if (!v.isNull() && Dec(v) != 0) taxa = Dec(v);
   } catch (const rtl::EDatabaseError&) {
   }
-  const double valor = (t[0].isNull() ? 0.0 : t[0].toFloat()) * taxa + (t[3].isNull() ? 0.0 : t[3].toFloat());
-  return Variant(std::round(valor * 100.0) / 100.0);
+  return Dinheiro(Dec(t[0]) * taxa + Dec(t[3]));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QString>
 #include <vector>
 
+#include "erpdb/dinheiro.h"
 #include "platform/db/engine.h"
 
 struct sqlite3;
@@ -17,7 +18,7 @@ void RegisterPackages(sqlite3* handle);
 // The value functions of the title packages (titulos.cpp), and the open amount of a title
 // receivable at a base date (every receipt counted when the date is null).
 void RegisterTitulos(sqlite3* handle);
-double ValorAbertoReceber(sqlite3* handle, const rtl::Variant& titulo, const rtl::Variant& base);
+Decimal ValorAbertoReceber(sqlite3* handle, const rtl::Variant& titulo, const rtl::Variant& base);
 // The packages of each part of the ERP: titles receivable, banks and collection (receber.cpp);
 // titles payable, contracts, materials, cost objects and accounting (pagar.cpp); the KOLVA schema,
 // sales and the other schemas, and the MASTER side of the database link (geral.cpp).
@@ -25,7 +26,7 @@ void RegisterReceber(sqlite3* handle);
 void RegisterPagar(sqlite3* handle);
 // What was settled of a title payable up to a day, in a currency (null: the title's), as
 // KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO gives it (pagar.cpp).
-double ValorLiquidadoPagar(sqlite3* handle, const rtl::Variant& titulo, const rtl::Variant& data, const rtl::Variant& moeda);
+Decimal ValorLiquidadoPagar(sqlite3* handle, const rtl::Variant& titulo, const rtl::Variant& data, const rtl::Variant& moeda);
 void RegisterGeral(sqlite3* handle);
 
 // A mark of what the database held when a package kept something it read: it still holds the

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <sqlite3.h>
 
+#include "erpdb/dinheiro.h"
 #include "erpdb/server_internal.h"
 #include "platform/db/server.h"
 #include "platform/rtl/exceptions.h"
@@ -41,7 +42,7 @@ using P = db::BoundParam;
 struct Row {
   bool found = false;
   std::vector<Variant> v;
-  double num(int i) const { return v[i].isNull() ? 0.0 : v[i].toFloat(); }
+  Decimal num(int i) const { return Dec(v[i]); }
   bool null(int i) const { return v[i].isNull(); }
   double day(int i) const { return std::floor(v[i].toFloat()); }
 };
@@ -61,7 +62,8 @@ struct Receber {
   Row t;            // 0 VALOR, 1 ABATIMENTO, 2 VALOR_RECEBIDO, 3 DATA_BAIXA, 4 DATA_VENCIMENTO,
                     // 5 MULTA, 6 MORA_DIARIA, 7 DESPESAS, 8 DESCONTO, 9 DATA_DESCONTO
   struct Recebimento {
-    double bruto, liquido, dia;
+    Decimal bruto, liquido;
+    double dia;
     bool cancelamento;
   };
   std::vector<Recebimento> recebimentos;
@@ -110,7 +112,7 @@ Receber receber(sqlite3* h, const Variant& key) {
     std::stable_sort(rs.rows.begin(), rs.rows.end(),
                      [](const auto& a, const auto& b) { return a[0].toInt() < b[0].toInt(); });
     for (const auto& row : rs.rows) {   // after the order column
-      r.recebimentos.push_back({row[1].isNull() ? 0.0 : row[1].toFloat(), row[2].isNull() ? 0.0 : row[2].toFloat(),
+      r.recebimentos.push_back({Dec(row[1]), Dec(row[2]),
                                 row[3].isNull() ? 0.0 : std::floor(row[3].toFloat()),
                                 row[4].toString() == QStringLiteral("N")});
     }
@@ -161,38 +163,38 @@ bool semData(const Variant& base) { return base.isNull(); }
 double dia(const Variant& base) { return std::floor(base.toFloat()); }
 
 // Received (gross) up to the base date; every receipt when there is no base date.
-double recebido(const Receber& r, const Variant& base) {
+Decimal recebido(const Receber& r, const Variant& base) {
   if (!r.t.found) return 0;
   if (r.recebimentos.empty()) {
     if (semData(base) || r.t.null(3)) return r.t.num(2);
-    return r.t.day(3) <= dia(base) ? r.t.num(2) : 0.0;
+    return r.t.day(3) <= dia(base) ? r.t.num(2) : Decimal(0);
   }
-  double s = 0;
+  Decimal s = 0;
   for (const auto& x : r.recebimentos)
     if (semData(base) || x.dia <= dia(base)) s += x.bruto;
   return s;
 }
 
-double liquidado(const Receber& r, const Variant& base) {
+Decimal liquidado(const Receber& r, const Variant& base) {
   if (!r.t.found) return 0;
   if (r.recebimentos.empty()) return recebido(r, base);
-  double s = 0;
+  Decimal s = 0;
   for (const auto& x : r.recebimentos)
     if (semData(base) || x.dia <= dia(base)) s += x.liquido;
   return s;
 }
 
-double cancelado(const Receber& r) {
-  double s = 0;
+Decimal cancelado(const Receber& r) {
+  Decimal s = 0;
   for (const auto& x : r.recebimentos)
     if (x.cancelamento) s += x.bruto;
   return s;
 }
 
-double aberto(const Receber& r, const Variant& base) {
+Decimal aberto(const Receber& r, const Variant& base) {
   if (!r.t.found) return 0;
   if (!r.t.null(3) && (semData(base) || r.t.day(3) <= dia(base))) return 0;
-  return std::max(0.0, r.t.num(0) - r.t.num(1) - recebido(r, base));
+  return std::max(Decimal(0), r.t.num(0) - r.t.num(1) - recebido(r, base));
 }
 
 double diasAtraso(const Receber& r, const Variant& base) {
@@ -200,25 +202,27 @@ double diasAtraso(const Receber& r, const Variant& base) {
   return std::max(0.0, dia(base) - r.t.day(4));
 }
 
-double multa(const Receber& r, const Variant& base) {
-  const double a = aberto(r, base);
+// Fine and interest as the server computes them: each the exact product, rounded to cents once
+// (the fine, the interest of the days late, and the discount each as its own amount).
+Decimal multa(const Receber& r, const Variant& base) {
+  const Decimal a = aberto(r, base);
   if (a <= 0 || diasAtraso(r, base) <= 0) return 0;
-  return r.multaValor ? r.t.num(5) : a * r.t.num(5) / 100.0;
+  return Centavos(r.multaValor ? r.t.num(5) : a * r.t.num(5) / 100);
 }
 
-double mora(const Receber& r, const Variant& base) {
-  const double a = aberto(r, base);
+Decimal mora(const Receber& r, const Variant& base) {
+  const Decimal a = aberto(r, base);
   if (a <= 0) return 0;
-  const double porDia = r.moraPercentual ? a * r.t.num(6) / 100.0 : r.t.num(6);
-  return diasAtraso(r, base) * porDia;
+  const Decimal porDia = r.moraPercentual ? a * r.t.num(6) / 100 : r.t.num(6);
+  return Centavos(Decimal(static_cast<int64_t>(diasAtraso(r, base))) * porDia);
 }
 
-double atualizado(const Receber& r, const Variant& base) {
-  const double a = aberto(r, base);
+Decimal atualizado(const Receber& r, const Variant& base) {
+  const Decimal a = aberto(r, base);
   if (a <= 0) return 0;
-  double v = a + multa(r, base) + mora(r, base) + r.t.num(7);
-  if (!r.t.null(9) && !semData(base) && dia(base) <= r.t.day(9)) v -= a * r.t.num(8) / 100.0;
-  return std::max(0.0, v);
+  Decimal v = a + multa(r, base) + mora(r, base) + r.t.num(7);
+  if (!r.t.null(9) && !semData(base) && dia(base) <= r.t.day(9)) v -= Centavos(a * r.t.num(8) / 100);
+  return std::max(Decimal(0), v);
 }
 
 // Payable columns: 0 VALOR, 1 VALOR_PAGO, 2 DATA_BAIXA, 3 DATA_VENCIMENTO, 4 VALOR_JUROS, 5 ABATIMENTO;
@@ -258,23 +262,23 @@ void esquecePagar(sqlite3* h, void*) {
 
 // Open = amount - rebate - paid while unsettled; at a base date: 0 when settled by then, else less
 // what was settled up to that day (payments, invoice payments, less reversals).
-double abertoPagar(sqlite3* h, const Pagar& r, const Variant& base) {
+Decimal abertoPagar(sqlite3* h, const Pagar& r, const Variant& base) {
   if (!r.found) return 0;
-  if (base.isNull()) return r.null(2) ? std::max(0.0, r.num(0) - r.num(5) - r.num(1)) : 0.0;
+  if (base.isNull()) return r.null(2) ? std::max(Decimal(0), r.num(0) - r.num(5) - r.num(1)) : Decimal(0);
   if (!r.null(2) && r.day(2) <= std::floor(base.toFloat())) return 0;
-  return std::max(0.0, r.num(0) - r.num(5) - ValorLiquidadoPagar(h, r.chave, base, Variant()));
+  return std::max(Decimal(0), r.num(0) - r.num(5) - ValorLiquidadoPagar(h, r.chave, base, Variant()));
 }
 
-double atualizadoPagar(sqlite3* h, const Pagar& r, const Variant& base) {
-  const double aberto = abertoPagar(h, r, base);
+Decimal atualizadoPagar(sqlite3* h, const Pagar& r, const Variant& base) {
+  const Decimal aberto = abertoPagar(h, r, base);
   if (aberto <= 0) return 0;
   const bool atrasado = !base.isNull() && !r.null(3) && std::floor(base.toFloat()) > r.day(3);
-  return aberto + (atrasado ? r.num(4) : 0.0);
+  return atrasado ? aberto + r.num(4) : aberto;
 }
 
-Variant money(double v) { return Variant(std::round(v * 100.0) / 100.0); }
+Variant money(const Decimal& v) { return Dinheiro(v); }
 
-using Valor = double (*)(const Receber&, const Variant&);
+using Valor = Decimal (*)(const Receber&, const Variant&);
 
 // Registers a receivable value function in its one-argument form (the base date given by `base1`),
 // its two-argument form (title, base date) and, when `tres`, its three-argument form (title, base
@@ -293,8 +297,8 @@ void registraReceber(sqlite3* h, const QString& nome, Valor f, bool baseHoje, bo
 
 }  // namespace
 
-double ValorAbertoReceber(sqlite3* h, const Variant& titulo, const Variant& base) {
-  return std::round(aberto(receber(h, titulo), base) * 100.0) / 100.0;
+Decimal ValorAbertoReceber(sqlite3* h, const Variant& titulo, const Variant& base) {
+  return Centavos(aberto(receber(h, titulo), base));
 }
 
 void RegisterTitulos(sqlite3* h) {

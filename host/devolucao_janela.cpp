@@ -14,7 +14,11 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 #include <exception>
+
+#include "platform/db/database.h"
+#include "platform/db/held.h"
 
 #include "platform/rtl/format.h"
 
@@ -77,15 +81,23 @@ TF_DevolucaoMercadoria::TF_DevolucaoMercadoria(QWidget* parent) : QDialog(parent
   resize(860, 560);
 
   Q_Empresa.SQL.SetText(QStringLiteral("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM KOLVA_FIS.EMPRESA ORDER BY CODIGO_EMPRESA"));
+  // The items that can still come back: what was sold and shipped less what earlier returns took
+  // back (in kilos for items sold by weight). QUANTIDADE and DESCONTO are what this return takes
+  // back and grants, typed by the clerk: all that is left and no discount to begin with.
   Q_WorkItemPedido.SQL.SetText(QStringLiteral(
-      "SELECT I.SEQUENCIAL_ITEM_PEDIDO, I.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.DESCRICAO, I.QUANTIDADE, NVL(I.DESCONTO, 0) DESCONTO,\n"
-      "       I.TIPO_UNIDADE_MEDIDA,\n"
+      "SELECT X.*, X.QUANTIDADE_DEVOLVIVEL QUANTIDADE, CAST(0 AS NUMBER(15,4)) DESCONTO FROM (\n"
+      "SELECT I.SEQUENCIAL_ITEM_PEDIDO, I.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.DESCRICAO, I.QUANTIDADE QUANTIDADE_VENDIDA,\n"
+      "       NVL(I.QUANTIDADE_DEVOLVIDA, 0) QUANTIDADE_JA_DEVOLVIDA, NVL(I.DESCONTO, 0) DESCONTO_PEDIDO,\n"
+      "       GREATEST(LEAST(NVL(I.QUANTIDADE, 0), DECODE(I.TIPO_UNIDADE_MEDIDA, 'P', NVL(I.QUANTIDADE_PESO, 0), NVL(I.QUANTIDADE_EXPEDIDO, 0)))\n"
+      "                - NVL(I.QUANTIDADE_DEVOLVIDA, 0), 0) QUANTIDADE_DEVOLVIVEL,\n"
+      "       I.TIPO_UNIDADE_MEDIDA, NVL(P.PESO_LIQUIDO, 0) PESO_LIQUIDO,\n"
       "       (SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE L WHERE L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO) QUANTIDADE_CAIXAS,\n"
       "       I.VALOR_UNITARIO, I.VALOR_UNITARIO_TABELA, I.UNIDADE_MEDIDA_FATURAMENTO, I.QUANTIDADE_FATURAMENTO,\n"
       "       I.VALOR_UNITARIO_FATURAMENTO\n"
       "  FROM KOLVA_VEN.ITEM_PEDIDO I INNER JOIN KOLVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
-      " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO\n"
-      " ORDER BY P.CODIGO_PRODUTO"));
+      " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO) X\n"
+      " WHERE X.QUANTIDADE_DEVOLVIVEL > 0\n"
+      " ORDER BY X.CODIGO_PRODUTO"));
   // The returned items are the window's own list: taking one out never touches the order.
   Q_WorkItemPedido.CachedUpdates = true;
   Q_Parametros.SQL.SetText(QStringLiteral(
@@ -137,11 +149,14 @@ TF_DevolucaoMercadoria::TF_DevolucaoMercadoria(QWidget* parent) : QDialog(parent
   direita->addWidget(CheckBox1);
   direita->addStretch();
   meio->addLayout(direita);
-  gridItens = new QTableWidget(0, 5, this);
+  gridItens = new QTableWidget(0, kColunas, this);
   gridItens->setObjectName(QStringLiteral("gridItens"));
-  gridItens->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Quantidade"),
-                                        QStringLiteral("Caixas"), QStringLiteral("Valor Unitário")});
-  gridItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  gridItens->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Vendida"),
+                                        QStringLiteral("Já Devolvida"), QStringLiteral("Qtde Devolver"),
+                                        QStringLiteral("Desconto"), QStringLiteral("Caixas"), QStringLiteral("Valor Unitário")});
+  // Only the quantity to return and the discount are typed; the other cells are read-only.
+  gridItens->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
   gridItens->setSelectionBehavior(QAbstractItemView::SelectRows);
   gridItens->horizontalHeader()->setStretchLastSection(true);
   meio->addWidget(gridItens, 1);
@@ -155,8 +170,11 @@ TF_DevolucaoMercadoria::TF_DevolucaoMercadoria(QWidget* parent) : QDialog(parent
   btnAssistente->setEnabled(false);
   auto* fechar = new QPushButton(QStringLiteral("&Fechar"), this);
   situacao = new QLabel(this);
+  lblValor = new QLabel(this);
+  lblValor->setObjectName(QStringLiteral("lblValor"));
   rodape->addWidget(btnRemoveItem);
   rodape->addWidget(btnAssistente);
+  rodape->addWidget(lblValor);
   rodape->addWidget(situacao, 1);
   rodape->addWidget(fechar);
   raiz->addLayout(rodape);
@@ -171,6 +189,7 @@ TF_DevolucaoMercadoria::TF_DevolucaoMercadoria(QWidget* parent) : QDialog(parent
     if (linha >= 0 && Q_WorkItemPedido.Active() && linha < Q_WorkItemPedido.RecordCount()) Q_WorkItemPedido.SetRecNo(linha + 1);
   });
   connect(btnAssistente, &QPushButton::clicked, this, [this] { AssistenteClick(); });
+  connect(gridItens, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { ItemAlterado(item); });
   connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
   F_DevolucaoMercadoria = this;
 }
@@ -188,11 +207,51 @@ void TF_DevolucaoMercadoria::AssistenteClick() {
   }
   concluido = false;
   id_devolucao_pedido = 0;
-  TDevolucaoMercadoriaHost* const self = this;
-  AbreAssistente(&self);
-  situacao->setText(concluido ? QStringLiteral("Devolução %1 registrada.").arg(rtl::FloatToStr(id_devolucao_pedido))
-                              : QStringLiteral("Assistente cancelado."));
-  MostraItens();
+  // The whole run is one held transaction of the connection: finishing commits what the wizard's
+  // steps wrote (here and across the master link), anything else takes all of it back.
+  db::TDatabase* base = db::TDatabase::Find(QStringLiteral("Data_Base"));
+  if (!base || base->InTransaction()) {
+    situacao->setText(QStringLiteral("Há uma transação aberta no banco de dados: conclua-a antes de abrir o assistente."));
+    return;
+  }
+  try {
+    db::HoldTransaction(base->engine());
+  } catch (const std::exception& e) {
+    situacao->setText(QStringLiteral("O assistente não pôde começar: %1 Tente novamente.").arg(QString::fromUtf8(e.what())));
+    return;
+  }
+  const double pedido = sequencial_pedido;
+  QString falha;
+  try {
+    TDevolucaoMercadoriaHost* const self = this;
+    AbreAssistente(&self);
+  } catch (const std::exception& e) {
+    concluido = false;
+    falha = QString::fromUtf8(e.what());
+  } catch (...) {
+    concluido = false;
+  }
+  try {
+    db::EndHeld(base->engine(), concluido);
+  } catch (const std::exception& e) {
+    concluido = false;
+    falha = QString::fromUtf8(e.what());
+  }
+  if (!concluido) id_devolucao_pedido = 0;
+  const double id = id_devolucao_pedido;
+  const bool ok = concluido;
+  // What the order can still return is read again (after a cancel: as it was before).
+  CarregaPedido(pedido);
+  concluido = ok;
+  id_devolucao_pedido = id;
+  if (!falha.isEmpty())
+    situacao->setText(QStringLiteral("A devolução não foi gravada: %1").arg(falha));
+  else if (ok && id > 0)
+    situacao->setText(QStringLiteral("Devolução %1 registrada.").arg(rtl::FloatToStr(id)));
+  else if (ok)
+    situacao->setText(QStringLiteral("Assistente concluído."));
+  else
+    situacao->setText(QStringLiteral("Assistente cancelado: nada do que ele fez foi gravado."));
 }
 
 TF_DevolucaoMercadoria::~TF_DevolucaoMercadoria() {
@@ -237,7 +296,6 @@ bool TF_DevolucaoMercadoria::CarregaPedido(double pedido) {
     Q_WorkItemPedido.Open();
     Q_TotalPedido.ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(pedido);
     Q_TotalPedido.Open();
-    valor_devolucao = Q_TotalPedido.FieldByName(QStringLiteral("TOTAL_GERAL")).AsFloat();
     Q_Parametros.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(empresa);
     Q_Parametros.Open();
     situacao->clear();
@@ -256,17 +314,96 @@ void TF_DevolucaoMercadoria::RemoveItem() {
   MostraItens();
 }
 
-void TF_DevolucaoMercadoria::MostraItens() {
-  gridItens->setRowCount(0);
-  if (!Q_WorkItemPedido.Active()) return;
-  const db::TBookmark atual = Q_WorkItemPedido.GetBookmark();
-  int linha = 0;
-  for (Q_WorkItemPedido.First(); !Q_WorkItemPedido.Eof(); Q_WorkItemPedido.Next(), ++linha) {
-    gridItens->insertRow(linha);
-    const char* campos[] = {"CODIGO_PRODUTO", "DESCRICAO", "QUANTIDADE", "QUANTIDADE_CAIXAS", "VALOR_UNITARIO"};
-    for (int c = 0; c < 5; ++c)
-      gridItens->setItem(linha, c, new QTableWidgetItem(Q_WorkItemPedido.FieldByName(QString::fromLatin1(campos[c])).AsString()));
+namespace {
+
+double Numero(const db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
+double Centavos(double v) { return std::nearbyint(v * 100.0) / 100.0; }
+QString Quantidade(double v) { return rtl::FormatFloat(QStringLiteral("#,##0.####"), v); }
+QString Dinheiro(double v) { return rtl::FormatFloat(QStringLiteral("#,##0.00"), v); }
+
+}  // namespace
+
+void TF_DevolucaoMercadoria::CalculaValor() {
+  // The value of what comes back, as an order's value is reckoned (quantity x net weight x price for
+  // units), plus the discount the return grants.
+  double valor = 0;
+  if (Q_WorkItemPedido.Active()) {
+    const db::TBookmark atual = Q_WorkItemPedido.GetBookmark();
+    for (Q_WorkItemPedido.First(); !Q_WorkItemPedido.Eof(); Q_WorkItemPedido.Next()) {
+      const double q = Numero(Q_WorkItemPedido.FieldByName(QStringLiteral("QUANTIDADE")));
+      const double u = Numero(Q_WorkItemPedido.FieldByName(QStringLiteral("VALOR_UNITARIO")));
+      const bool unidades = Q_WorkItemPedido.FieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).AsString() == QStringLiteral("U");
+      valor += Centavos(unidades ? q * Numero(Q_WorkItemPedido.FieldByName(QStringLiteral("PESO_LIQUIDO"))) * u : q * u);
+      valor += Centavos(Numero(Q_WorkItemPedido.FieldByName(QStringLiteral("DESCONTO"))));
+    }
+    if (Q_WorkItemPedido.BookmarkValid(atual)) Q_WorkItemPedido.GotoBookmark(atual);
   }
-  if (Q_WorkItemPedido.BookmarkValid(atual)) Q_WorkItemPedido.GotoBookmark(atual);
-  else Q_WorkItemPedido.First();
+  valor_devolucao = Centavos(valor);
+  lblValor->setText(QStringLiteral("Valor da devolução: %1").arg(Dinheiro(valor_devolucao)));
+}
+
+void TF_DevolucaoMercadoria::ItemAlterado(QTableWidgetItem* item) {
+  if (mostrando_ || !item || !Q_WorkItemPedido.Active()) return;
+  const int coluna = item->column();
+  if (coluna != kColQuantidade && coluna != kColDesconto) return;
+  const int linha = item->row();
+  if (linha < 0 || linha >= Q_WorkItemPedido.RecordCount()) return;
+  Q_WorkItemPedido.SetRecNo(linha + 1);
+  const QString campo = coluna == kColQuantidade ? QStringLiteral("QUANTIDADE") : QStringLiteral("DESCONTO");
+  const QString produto = Q_WorkItemPedido.FieldByName(QStringLiteral("CODIGO_PRODUTO")).AsString();
+  double valor = 0;
+  QString recusa;
+  if (!rtl::TryStrToFloat(item->text().trimmed().remove(QLatin1Char('.')), valor)) {
+    recusa = QStringLiteral("Valor inválido para o produto %1: digite um número (por exemplo 2 ou 1,5).").arg(produto);
+  } else if (valor < 0) {
+    recusa = QStringLiteral("O produto %1 não aceita valor negativo: digite zero ou mais.").arg(produto);
+  } else if (coluna == kColQuantidade) {
+    const double maximo = Numero(Q_WorkItemPedido.FieldByName(QStringLiteral("QUANTIDADE_DEVOLVIVEL")));
+    if (valor > maximo)
+      recusa = QStringLiteral("O produto %1 tem só %2 a devolver (vendido e expedido menos o já devolvido): digite até %2.")
+                   .arg(produto, Quantidade(maximo));
+  } else if (valor >= 1e11) {
+    recusa = QStringLiteral("O desconto do produto %1 é grande demais para o campo Desconto.").arg(produto);
+  }
+  if (recusa.isEmpty()) {
+    Q_WorkItemPedido.Edit();
+    Q_WorkItemPedido.FieldByName(campo).SetAsFloat(valor);
+    Q_WorkItemPedido.Post();
+    situacao->clear();
+  } else {
+    situacao->setText(recusa);
+  }
+  MostraItens();
+  gridItens->setCurrentCell(linha, coluna);
+}
+
+void TF_DevolucaoMercadoria::MostraItens() {
+  mostrando_ = true;
+  gridItens->setRowCount(0);
+  if (Q_WorkItemPedido.Active()) {
+    const db::TBookmark atual = Q_WorkItemPedido.GetBookmark();
+    int linha = 0;
+    for (Q_WorkItemPedido.First(); !Q_WorkItemPedido.Eof(); Q_WorkItemPedido.Next(), ++linha) {
+      gridItens->insertRow(linha);
+      auto celula = [&](int coluna, const QString& texto, bool numero, bool editavel) {
+        auto* item = new QTableWidgetItem(texto);
+        if (numero) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (!editavel) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        gridItens->setItem(linha, coluna, item);
+      };
+      auto campo = [&](const char* nome) -> const db::TField& { return Q_WorkItemPedido.FieldByName(QString::fromLatin1(nome)); };
+      celula(0, campo("CODIGO_PRODUTO").AsString(), false, false);
+      celula(1, campo("DESCRICAO").AsString(), false, false);
+      celula(2, Quantidade(Numero(campo("QUANTIDADE_VENDIDA"))), true, false);
+      celula(3, Quantidade(Numero(campo("QUANTIDADE_JA_DEVOLVIDA"))), true, false);
+      celula(kColQuantidade, Quantidade(Numero(campo("QUANTIDADE"))), true, true);
+      celula(kColDesconto, Dinheiro(Numero(campo("DESCONTO"))), true, true);
+      celula(6, campo("QUANTIDADE_CAIXAS").AsString(), true, false);
+      celula(7, Dinheiro(Numero(campo("VALOR_UNITARIO"))), true, false);
+    }
+    if (Q_WorkItemPedido.BookmarkValid(atual)) Q_WorkItemPedido.GotoBookmark(atual);
+    else Q_WorkItemPedido.First();
+  }
+  mostrando_ = false;
+  CalculaValor();
 }

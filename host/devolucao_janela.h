@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
 class TF_DevolucaoMercadoria : public QDialog, public TDevolucaoMercadoriaHost {
  public:
@@ -51,20 +52,32 @@ class TF_DevolucaoMercadoria : public QDialog, public TDevolucaoMercadoriaHost {
   QPushButton* btnRemoveItem = nullptr;
   QPushButton* btnAssistente = nullptr;        // opens the return wizard (enabled when AbreAssistente is set)
   QLabel* situacao = nullptr;
+  QLabel* lblValor = nullptr;                  // "Valor da devolução"
+  // The grid's columns that the clerk types: the quantity to return and the discount granted.
+  static constexpr int kColunas = 8, kColQuantidade = 4, kColDesconto = 5;
 
   // Opens the return wizard for this window, given the address of the variable that holds it (the
   // module's ex_devolucao_mercadoria, or the wizard itself where it is linked in). Without it the
   // "Assistente" button stays disabled.
   std::function<void(TDevolucaoMercadoriaHost* const*)> AbreAssistente;
   void DefineAssistente(std::function<void(TDevolucaoMercadoriaHost* const*)> abre);
-  // "Assistente": the wizard for the loaded order; afterwards the status line tells how it ended.
+  // "Assistente": the wizard for the loaded order, run inside one held transaction of the
+  // connection that finishing commits and anything else takes back whole; afterwards the order is
+  // read again and the status line tells how it ended.
   void AssistenteClick();
+  // A typed quantity to return (0 up to what the item can still return) or discount (0 or more);
+  // a refused value stays as it was and the status line says why.
+  void ItemAlterado(QTableWidgetItem* item);
+  // valor_devolucao from the items left: each item's value as an order reckons it (quantity x net
+  // weight x unit price for units, quantity x unit price else) plus the discount granted.
+  void CalculaValor();
 
   // Datasets on the host's "Data_Base".
   db::TQuery Q_Empresa, Q_WorkItemPedido, Q_Parametros, Q_Pedido, Q_TotalPedido, Q_InstrucaoTitulo;
 
  private:
   void MostraItens();
+  bool mostrando_ = false;
 };
 
 extern TF_DevolucaoMercadoria* F_DevolucaoMercadoria;

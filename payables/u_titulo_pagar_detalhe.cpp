@@ -477,10 +477,17 @@ void TF_Titulo_Pagar_Detalhe::B_NovoClick(ui::TObject* Sender) {
 void TF_Titulo_Pagar_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& Action) {
   db::TQuery& t = *Lista->Q_TituloPagar;
   if (Lista->utiliza_devolucao == 1) {
-    if ((t.UpdatesPending() || RegistroAlterado(&t)) &&
+    const bool alterado = t.UpdatesPending() || RegistroAlterado(&t);
+    if (alterado &&
         ui::MessageDlg(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mtConfirmation, ui::mbYesNo) == ui::mrYes) {
       if (EmEdicao(&t)) t.Post();
       t.ApplyUpdates();
+    } else if (alterado || t.State() == db::TDataSetState::dsInsert) {
+      // Left without saving: the title is dropped and its checks do not run, so the editor closes
+      // and the return may try again (the return takes back what the editor wrote meanwhile).
+      if (EmEdicao(&t)) t.Cancel();
+      t.CancelUpdates();
+      return;
     }
   } else {
     TF_DetailGrid2::FormClose(Sender, Action);

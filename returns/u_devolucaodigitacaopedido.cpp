@@ -2,10 +2,15 @@
 // The items and their prices are in u_devolucaodigitacaopedido_itens.cpp.
 #include "returns/u_devolucaodigitacaopedido.h"
 
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "platform/db/database.h"
 #include "platform/rtl/datetime.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "returns/devolucao_host.h"
 #include "returns/u_aprovacaotitulopagardetalhe.h"
@@ -58,7 +63,7 @@ void Habilita(ui::TEditBox* e, ui::TSpeedButton* b, bool sim) {
 TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(ui::TComponent* AOwner)
     : TF_DetailGrid2(AOwner, QStringLiteral("F_DevolucaoDigitacaoPedido")) {
   SetCaption(QStringLiteral("Digitação Pedido"));
-  resize(900, 640);
+  resize(900, 680);
   ToolBar1->AddSeparator(QStringLiteral("ToolButton_Devolucao"));
   b_devolucao = new ui::TSpeedButton(ToolBar1, QStringLiteral("b_devolucao"), QStringLiteral("&Devolução"));
   b_devolucao->OnClick = [this](ui::TObject* s) { b_devolucaoClick(s); };
@@ -94,9 +99,16 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(ui::TComponent* AOwner)
       "       kolva_fin.pkg_cliente.pedidos_pendentes(:codigo_cliente, :codigo_empresa, :sequencial_pedido) PEDIDOS_PENDENTES\n"
       "  FROM KOLVA_FIN.CLIENTE C LEFT OUTER JOIN KOLVA_FIN.SITUACAO_CLIENTE S ON S.SEQUENCIAL_SITUACAO_CLIENTE = C.SEQUENCIAL_SITUACAO_CLIENTE\n"
       " WHERE C.CODIGO_CLIENTE = :codigo_cliente) X"));
-  Q_Credito_Cliente->AfterOpen = [](db::TDataSet& d) {
+  Q_Credito_Cliente->AfterOpen = [this](db::TDataSet& d) {
     for (const char* f : {"LIMITE_CREDITO", "LIMITE_DEBITO", "SALDO", "LIMITE_PEDIDO"})
       if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral("#,###,###,##0.00");
+    // The situation's texts read their fields again, now formatted.
+    if (GroupSituacaoCliente)
+      for (ui::TDBText* t : GroupSituacaoCliente->findChildren<ui::TDBText*>()) {
+        const QString campo = t->DataField();
+        t->SetDataField(QString());
+        t->SetDataField(campo);
+      }
   };
   DsQ_Credito_Cliente = Make<db::TDataSource>(Q_Credito_Cliente);
 
@@ -157,65 +169,106 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(ui::TComponent* AOwner)
   // Header.
   db::TDataSource* ds = nullptr;   // bound in the show handler (the wizard's DS_Pedido)
   (void)ds;
+  // The header: the field panels stacked (a hidden panel takes no room) beside the client's situation.
   Panel_Abaixo_DBedits = new ui::TPanel(this, QStringLiteral("Panel_Abaixo_DBedits"));
-  Panel_Abaixo_DBedits->SetBounds(0, 44, 900, 262);
-  int y = 4;
+  Panel_Abaixo_DBedits->SetBounds(0, 44, 900, 300);
+  auto* cabecalho = new QHBoxLayout(Panel_Abaixo_DBedits);
+  cabecalho->setContentsMargins(0, 4, 4, 0);
+  auto* campos = new ui::TPanel(Panel_Abaixo_DBedits, QStringLiteral("Panel_Campos"));
+  auto* pilha = new QVBoxLayout(campos);
+  pilha->setContentsMargins(0, 0, 0, 0);
+  pilha->setSpacing(0);
+  cabecalho->addWidget(campos, 1);
   auto painel = [&](const QString& nome, int altura) {
-    auto* p = new ui::TPanel(Panel_Abaixo_DBedits, nome);
-    p->SetBounds(0, y, 900, altura);
-    y += altura;
+    auto* p = new ui::TPanel(campos, nome);
+    p->setFixedHeight(altura);
+    pilha->addWidget(p);
     return p;
   };
-  auto campo = [&](ui::TPanel* p, int x, const QString& rotulo, const QString& nome, ui::TSpeedButton** botao,
-                   const QString& nomeBotao) {
+  // A code field with its label, look-up button and the description of the code beside it.
+  auto campo = [&](ui::TPanel* p, int x, int y, const QString& rotulo, const QString& nome, ui::TSpeedButton** botao,
+                   const QString& nomeBotao, const QString& descricao) {
     auto* l = new ui::TLabel(p, QStringLiteral("Label_") + nome, rotulo);
-    l->SetBounds(x, 0, 120, 14);
+    l->SetBounds(x, y, 120, 14);
     auto* e = new ui::TDBEdit(p, nome);
-    e->SetBounds(x, 14, 80, 22);
+    e->SetBounds(x, y + 14, 80, 22);
     if (botao) {
       *botao = new ui::TSpeedButton(p, nomeBotao, QStringLiteral("..."));
-      (*botao)->SetBounds(x + 82, 14, 22, 22);
+      (*botao)->SetBounds(x + 82, y + 14, 22, 22);
       e->SetLookupButton(*botao);
     }
+    auto* d = new ui::TDBText(p, QStringLiteral("DBText_") + descricao);
+    d->SetBounds(x + 108, y + 17, 144, 18);
+    descricoes_.push_back({d, descricao});
     return e;
   };
+  auto texto = [&](ui::TPanel* p, int x, const QString& rotulo, const QString& nome, const QString& campoPedido, int largura) {
+    auto* l = new ui::TLabel(p, QStringLiteral("Label_") + nome, rotulo);
+    l->SetBounds(x, 0, 120, 14);
+    auto* d = new ui::TDBText(p, nome);
+    d->SetBounds(x, 17, largura, 18);
+    descricoes_.push_back({d, campoPedido});
+    return d;
+  };
   Panel_Empresa = painel(QStringLiteral("Panel_Empresa"), 40);
-  DBEdit2 = campo(Panel_Empresa, 8, QStringLiteral("Empresa"), QStringLiteral("DBEdit2"), &SpeedButton1, QStringLiteral("SpeedButton1"));
+  DBEdit2 = campo(Panel_Empresa, 8, 0, QStringLiteral("Empresa"), QStringLiteral("DBEdit2"), &SpeedButton1, QStringLiteral("SpeedButton1"),
+                  QStringLiteral("RAZAO_SOCIAL"));
+  DBTextNumeroPedido = texto(Panel_Empresa, 270, QStringLiteral("Pedido"), QStringLiteral("DBTextNumeroPedido"),
+                             QStringLiteral("NUMERO_PEDIDO"), 100);
   Panel_Secao = painel(QStringLiteral("Panel_Secao"), 40);
-  DBEdit9 = campo(Panel_Secao, 8, QStringLiteral("Seção"), QStringLiteral("DBEdit9"), &b_secao, QStringLiteral("b_secao"));
-  Panel_Categoria_Tabela_Condi_Esp = painel(QStringLiteral("Panel_Categoria_Tabela_Condi_Esp"), 40);
-  DBEdit3 = campo(Panel_Categoria_Tabela_Condi_Esp, 8, QStringLiteral("Categoria"), QStringLiteral("DBEdit3"), &B_Categoria,
-                  QStringLiteral("B_Categoria"));
-  DBEdit5 = campo(Panel_Categoria_Tabela_Condi_Esp, 140, QStringLiteral("Tabela Preço"), QStringLiteral("DBEdit5"), &B_TabelaPreco,
-                  QStringLiteral("B_TabelaPreco"));
-  DBEdit6 = campo(Panel_Categoria_Tabela_Condi_Esp, 272, QStringLiteral("Condição Pagamento"), QStringLiteral("DBEdit6"),
-                  &B_CondicaoPagamento, QStringLiteral("B_CondicaoPagamento"));
-  DBEdit11 = campo(Panel_Categoria_Tabela_Condi_Esp, 404, QStringLiteral("Espécie Pagamento"), QStringLiteral("DBEdit11"),
-                   &B_EspeciePagamento, QStringLiteral("B_EspeciePagamento"));
+  DBEdit9 = campo(Panel_Secao, 8, 0, QStringLiteral("Seção"), QStringLiteral("DBEdit9"), &b_secao, QStringLiteral("b_secao"),
+                  QStringLiteral("DESCRICAO_SECAO_COMERCIAL"));
+  Panel_Categoria_Tabela_Condi_Esp = painel(QStringLiteral("Panel_Categoria_Tabela_Condi_Esp"), 80);
+  DBEdit3 = campo(Panel_Categoria_Tabela_Condi_Esp, 8, 0, QStringLiteral("Categoria"), QStringLiteral("DBEdit3"), &B_Categoria,
+                  QStringLiteral("B_Categoria"), QStringLiteral("DESCRICAO_CATEGORIA"));
+  DBEdit5 = campo(Panel_Categoria_Tabela_Condi_Esp, 270, 0, QStringLiteral("Tabela Preço"), QStringLiteral("DBEdit5"), &B_TabelaPreco,
+                  QStringLiteral("B_TabelaPreco"), QStringLiteral("DESCRICAO_TABELA_PRECO"));
+  DBEdit6 = campo(Panel_Categoria_Tabela_Condi_Esp, 8, 40, QStringLiteral("Condição Pagamento"), QStringLiteral("DBEdit6"),
+                  &B_CondicaoPagamento, QStringLiteral("B_CondicaoPagamento"), QStringLiteral("DESCRICAO_CONDICAO_PAGAMENTO"));
+  DBEdit11 = campo(Panel_Categoria_Tabela_Condi_Esp, 270, 40, QStringLiteral("Espécie Pagamento"), QStringLiteral("DBEdit11"),
+                   &B_EspeciePagamento, QStringLiteral("B_EspeciePagamento"), QStringLiteral("DESCRICAO_ESPECIE_COBRANCA"));
   b_adiciona = new ui::TSpeedButton(Panel_Categoria_Tabela_Condi_Esp, QStringLiteral("b_adiciona"), QStringLiteral("&Adiciona Itens"));
-  b_adiciona->SetBounds(540, 10, 110, 26);
+  b_adiciona->SetBounds(528, 10, 110, 26);
   b_Composicao = new ui::TSpeedButton(Panel_Categoria_Tabela_Condi_Esp, QStringLiteral("b_Composicao"), QStringLiteral("&Composição"));
-  b_Composicao->SetBounds(656, 10, 110, 26);
+  b_Composicao->SetBounds(528, 50, 110, 26);
   b_Composicao->SetEnabled(false);
   Panel_AgenteCliente = painel(QStringLiteral("Panel_AgenteCliente"), 40);
-  DBEdit4 = campo(Panel_AgenteCliente, 8, QStringLiteral("Cliente"), QStringLiteral("DBEdit4"), &b_Cliente, QStringLiteral("b_Cliente"));
-  DBEdit1 = campo(Panel_AgenteCliente, 300, QStringLiteral("Agente"), QStringLiteral("DBEdit1"), &b_representante,
-                  QStringLiteral("b_representante"));
+  DBEdit4 = campo(Panel_AgenteCliente, 8, 0, QStringLiteral("Cliente"), QStringLiteral("DBEdit4"), &b_Cliente, QStringLiteral("b_Cliente"),
+                  QStringLiteral("NOME_FANTASIA_CLIENTE"));
+  DBEdit1 = campo(Panel_AgenteCliente, 270, 0, QStringLiteral("Agente"), QStringLiteral("DBEdit1"), &b_representante,
+                  QStringLiteral("b_representante"), QStringLiteral("NOME_FANTASIA_REPRESENTANTE"));
   Panel_EquipeVenda = painel(QStringLiteral("Panel_EquipeVenda"), 40);
-  dbEquipeVenda = campo(Panel_EquipeVenda, 8, QStringLiteral("Equipe de Venda"), QStringLiteral("dbEquipeVenda"), &b_EquipeVenda,
-                        QStringLiteral("b_EquipeVenda"));
+  dbEquipeVenda = campo(Panel_EquipeVenda, 8, 0, QStringLiteral("Equipe de Venda"), QStringLiteral("dbEquipeVenda"), &b_EquipeVenda,
+                        QStringLiteral("b_EquipeVenda"), QStringLiteral("DESCRICAO_EQUIPE_VENDA"));
   Panel_RegiaoVenda = painel(QStringLiteral("Panel_RegiaoVenda"), 40);
-  DBEdit7 = campo(Panel_RegiaoVenda, 8, QStringLiteral("Região de Venda"), QStringLiteral("DBEdit7"), &SpeedButton2,
-                  QStringLiteral("SpeedButton2"));
+  DBEdit7 = campo(Panel_RegiaoVenda, 8, 0, QStringLiteral("Região de Venda"), QStringLiteral("DBEdit7"), &SpeedButton2,
+                  QStringLiteral("SpeedButton2"), QStringLiteral("REGIAO_VENDA"));
   Panel_Data = painel(QStringLiteral("Panel_Data"), 40);
+  DBTextDataEmissao = texto(Panel_Data, 8, QStringLiteral("Data"), QStringLiteral("DBTextDataEmissao"), QStringLiteral("DATA_EMISSAO"), 90);
   CheckBox1 = new ui::TCheckBox(Panel_Data, QStringLiteral("CheckBox1"), QStringLiteral("Data Entrega"));
-  CheckBox1->SetBounds(200, 14, 100, 20);
+  CheckBox1->SetBounds(120, 14, 110, 20);
   AdrockDBDateTimeEdit1 = new ui::TDBDateEdit(Panel_Data, QStringLiteral("AdrockDBDateTimeEdit1"));
-  AdrockDBDateTimeEdit1->SetBounds(304, 14, 100, 22);
+  AdrockDBDateTimeEdit1->SetBounds(234, 14, 110, 22);
   CheckBox1->OnClick = [this](ui::TObject* s) { CheckBox1Click(s); };
+  pilha->addStretch(1);
+  // "Situação do Cliente ": the client's credit of Q_Credito_Cliente.
+  GroupSituacaoCliente = new ui::TGroupBox(Panel_Abaixo_DBedits, QStringLiteral("GroupSituacaoCliente"), QStringLiteral("Situação do Cliente "));
+  GroupSituacaoCliente->setFixedWidth(250);
+  auto* situacao = new QFormLayout(GroupSituacaoCliente);
+  const std::pair<const char*, const char*> credito[] = {{"Limite Crédito", "LIMITE_CREDITO"}, {"Débito", "LIMITE_DEBITO"},
+                                                         {"Saldo", "SALDO"}, {"Situação", "DESCRICAO"},
+                                                         {"Limite p/ Pedido", "LIMITE_PEDIDO"}};
+  for (const auto& [rotulo, nome] : credito) {
+    auto* d = new ui::TDBText(GroupSituacaoCliente, QStringLiteral("DBText_Credito_") + QString::fromLatin1(nome));
+    d->SetDataSource(DsQ_Credito_Cliente);
+    d->SetDataField(QString::fromLatin1(nome));
+    if (QString::fromLatin1(nome) != QStringLiteral("DESCRICAO")) d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    situacao->addRow(QString::fromUtf8(rotulo), d);
+  }
+  cabecalho->addWidget(GroupSituacaoCliente, 0, Qt::AlignTop);
 
   PageControl1 = new ui::TPageControl(this, QStringLiteral("PageControl1"));
-  PageControl1->SetBounds(0, 310, 900, 320);
+  PageControl1->SetBounds(0, 348, 900, 320);
   TabProdutos = new ui::TTabSheet(PageControl1, QStringLiteral("TabProdutos"), QStringLiteral("&Produtos"));
   TabObservacoes = new ui::TTabSheet(PageControl1, QStringLiteral("TabObservacoes"), QStringLiteral("&Observações"));
   TabDescontos = new ui::TTabSheet(PageControl1, QStringLiteral("TabDescontos"), QStringLiteral("Descontos"));
@@ -350,6 +403,10 @@ void TF_DevolucaoDigitacaoPedido::FormShow(ui::TObject* Sender) {
   DBEdit1->SetDataField(QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE"));
   dbEquipeVenda->SetDataField(QStringLiteral("CODIGO_EQUIPE_VENDA"));
   DBEdit7->SetDataField(QStringLiteral("SEQUENCIAL_REGIAO_VENDA"));
+  for (const auto& [texto, campo] : descricoes_) {
+    texto->SetDataSource(a->DS_Pedido);
+    texto->SetDataField(campo);
+  }
   AdrockDBDateTimeEdit1->SetDataSource(a->DS_Pedido);
   AdrockDBDateTimeEdit1->SetDataField(QStringLiteral("DATA_ENTREGA"));
   DBMemoObservacao->SetDataSource(a->DS_Pedido);
@@ -850,16 +907,20 @@ void TF_DevolucaoDigitacaoPedido::FormClose(ui::TObject* Sender, ui::TCloseActio
   }
   // A saved order leaves with its packing list.
   if (efetivado) {
-    const double romaneio = ProximaSequencia(QStringLiteral("Kolva_Ven.SQ_Romaneio"));
+    // The packing list and the orders it takes are one block: written together or not at all.
     db::TQuery r;
     r.SQL.SetText(QStringLiteral(
+        "BEGIN\n"
         "Insert Into /*PRG #5122*/ Kolva_Ven.Romaneio (Sequencial_Romaneio, Codigo_Empresa, Data, Data_Saida, Sequencial_Regiao_Venda,\n"
         "  Usuario_visto, Observacoes, placa_veiculo, numero_lacre, sequencial_transportadora, liberado)\n"
         "Values (:Sequencial_Romaneio, :Codigo_Empresa, SYSDATE, :Data_Saida, :Sequencial_Regiao_Venda, :Usuario_visto, :Observacoes,\n"
-        "  :placa_veiculo, :numero_lacre, :sequencial_transportadora, 1)"));
+        "  :placa_veiculo, :numero_lacre, :sequencial_transportadora, 1);\n"
+        "update /*PRG #5122*/ kolva_ven.pedido set ordem_carregamento = :ordem_carregamento, sequencial_romaneio = :Sequencial_Romaneio\n"
+        " where sequencial_pedido in (select c.numero from kolva.clausula_in c where c.chave = 0);\n"
+        "END;"));
     auto o = Abre(QStringLiteral("SELECT CODIGO_EMPRESA, DATA_EMISSAO, SEQUENCIAL_REGIAO_VENDA FROM KOLVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :P"),
                   {{"P", rtl::Variant(pedido)}});
-    r.ParamByName(QStringLiteral("Sequencial_Romaneio")).SetAsFloat(romaneio);
+    r.ParamByName(QStringLiteral("ordem_carregamento")).SetAsInteger(0);
     r.ParamByName(QStringLiteral("Codigo_Empresa")).SetValue(o->IsEmpty() ? rtl::Variant() : o->Fields(0).Value());
     r.ParamByName(QStringLiteral("Data_Saida")).SetValue(o->IsEmpty() ? rtl::Variant() : o->Fields(1).Value());
     r.ParamByName(QStringLiteral("Data_Saida")).DataType = db::TFieldType::ftDateTime;
@@ -874,13 +935,21 @@ void TF_DevolucaoDigitacaoPedido::FormClose(ui::TObject* Sender, ui::TCloseActio
       r.ParamByName(QStringLiteral("sequencial_transportadora")).Clear();
       r.ParamByName(QStringLiteral("sequencial_transportadora")).DataType = db::TFieldType::ftFloat;
     }
-    r.ExecSQL();
-    db::TQuery u;
-    u.SQL.SetText(QStringLiteral(
-        "update /*PRG #5122*/ kolva_ven.pedido set ordem_carregamento = :ordem_carregamento, sequencial_romaneio = :sequencial_romaneio\n"
-        " where sequencial_pedido in (select c.numero from kolva.clausula_in c where c.chave = 0)"));
-    u.ParamByName(QStringLiteral("ordem_carregamento")).SetAsInteger(0);
-    u.ParamByName(QStringLiteral("sequencial_romaneio")).SetAsFloat(romaneio);
-    u.ExecSQL();
+    // A packing list that cannot be written does not keep the window: the order stays saved without
+    // it and the user is told why (a second close would only fail the same way).
+    efetivado = false;
+    try {
+      r.ParamByName(QStringLiteral("Sequencial_Romaneio")).SetAsFloat(ProximaSequencia(QStringLiteral("Kolva_Ven.SQ_Romaneio")));
+      r.ExecSQL();
+    } catch (const rtl::EAbort&) {
+      throw;
+    } catch (const std::exception& e) {
+      // The cause in the error window, then what it means for the order.
+      ui::Application().HandleException(e);
+      ui::MessageDlg(QStringLiteral("O pedido foi gravado sem romaneio. Corrija os dados da carga (placa, lacre, transportadora) "
+                                    "na janela de devolução e gere o pedido de novo, ou cancele o assistente para desfazer a "
+                                    "devolução."),
+                     ui::mtWarning, ui::mbOK);
+    }
   }
 }

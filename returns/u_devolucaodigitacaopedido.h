@@ -9,6 +9,8 @@
 // the items are written at once, each post or delete applied.
 #include <QString>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/c_detailgrid.h"
 #include "core/f_pesquisaglobal.h"
@@ -63,6 +65,9 @@ class TF_DevolucaoDigitacaoPedido : public TF_DetailGrid2 {
                    *b_representante = nullptr, *b_EquipeVenda = nullptr, *SpeedButton2 = nullptr;
   ui::TSpeedButton* b_adiciona = nullptr;
   ui::TSpeedButton* b_Composicao = nullptr;
+  ui::TDBText* DBTextNumeroPedido = nullptr;       // "Pedido"
+  ui::TDBText* DBTextDataEmissao = nullptr;        // "Data"
+  ui::TGroupBox* GroupSituacaoCliente = nullptr;   // "Situação do Cliente "
   ui::TCheckBox* CheckBox1 = nullptr;              // "Data Entrega"
   ui::TDBDateEdit* AdrockDBDateTimeEdit1 = nullptr;
   // Pages.
@@ -146,7 +151,8 @@ class TF_DevolucaoDigitacaoPedido : public TF_DetailGrid2 {
   bool vRepresentanteDigitando = false;
   double vCodigoRepresentanteConectado = 0;
   QString vTipoRepresentante;
-  bool linkEscrito_ = false;   // the link row to the return is written once per order
+  bool linkEscrito_ = false;
+  std::vector<std::pair<ui::TDBText*, QString>> descricoes_;   // the order's texts beside their fields   // the link row to the return is written once per order
 };
 
 extern TF_DevolucaoDigitacaoPedido* F_DevolucaoDigitacaoPedido;

@@ -1,6 +1,5 @@
 // The items of the returned order: taken over from the returned items, split into the components
 // of a composite product, and priced against the order's price table before each post.
-#include <QCoreApplication>
 #include <cmath>
 
 #include "core/u_kolva.h"
@@ -132,8 +131,8 @@ void TF_DevolucaoDigitacaoPedido::b_adicionaClick(ui::TObject*) {
                                               QStringLiteral("SEQUENCIAL_PRODUTO"),
                                               QStringLiteral(" SEQUENCIAL_PEDIDO = ") + QString::number(static_cast<long long>(pedido)),
                                               produto);
+    // The returned products all come back whatever the item limit: it bounds what the user adds.
     if (!existente.isNull()) continue;
-    VerificaLimiteItens(1);
     const QString unidade = w->FieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).AsString();
     Parametro(ins, "SEQUENCIAL_ITEM_PEDIDO", rtl::Variant(ProximaSequencia(QStringLiteral("KOLVA_VEN.SQ_ITEM_PEDIDO"))));
     Parametro(ins, "SEQUENCIAL_PEDIDO", rtl::Variant(pedido));
@@ -201,8 +200,14 @@ void TF_DevolucaoDigitacaoPedido::b_ComposicaoClick(ui::TObject*) {
 
 void TF_DevolucaoDigitacaoPedido::SpeedButton4Click(ui::TObject*) {
   if (!Q_Item_Pedido->Active() || Q_Item_Pedido->IsEmpty()) return;
-  if (EmEdicao(*Q_Item_Pedido)) Q_Item_Pedido->Cancel();
-  Q_Item_Pedido->Delete();
+  // The item asked about is the one deleted: the record being edited, which the grid shows.
+  db::TDataSet& i = *Q_Item_Pedido;
+  if (ui::MessageDlg(QStringLiteral("Deseja excluir o item ") + i.FieldByName(QStringLiteral("CODIGO_PRODUTO")).AsString() +
+                         QStringLiteral(" - ") + i.FieldByName(QStringLiteral("NOME")).AsString() + QStringLiteral(" do pedido?"),
+                     ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+    return;
+  if (EmEdicao(i)) i.Cancel();
+  i.Delete();
 }
 
 void TF_DevolucaoDigitacaoPedido::DBGrid1ColEnter(ui::TObject*) { EditaItem(); }
@@ -222,7 +227,8 @@ void TF_DevolucaoDigitacaoPedido::DBGrid1ColExit(ui::TColumn* Column) {
 }
 
 void TF_DevolucaoDigitacaoPedido::DBGrid1KeyDown(ui::Word& Key) {
-  QCoreApplication::processEvents();
+  // No pending messages are run here: the keys typed meanwhile would be handled inside this one and
+  // get lost.
   ui::TColumn* c = DBGrid1->SelectedColumn();
   if (!c || c->FieldName != QStringLiteral("TIPO_UNIDADE_MEDIDA") || !EmEdicao(*Q_Item_Pedido)) return;
   switch (Key) {
@@ -255,6 +261,14 @@ void TF_DevolucaoDigitacaoPedido::Q_Item_PedidoBeforePost(db::TDataSet& d) {
   // 3.
   const rtl::Variant produto = d.FieldValue(QStringLiteral("SEQUENCIAL_PRODUTO"));
   const rtl::Variant tabela = p.FieldValue(QStringLiteral("SEQUENCIAL_TABELA_PRECO"));
+  if (tabela.isNull() || tabela.toFloat() == 0) {
+    // Nothing to check the product against yet: the order's table (or the section that gives it).
+    const bool porSecao = Panel_Secao->Visible() || (Q_Cliente->Active() && !Q_Cliente->IsEmpty() &&
+                                                     Q_Cliente->FieldByName(QStringLiteral("TEM_SECAO")).AsInteger() > 0);
+    ui::Erro(porSecao && p.FieldByName(QStringLiteral("ID_SECAO_COMERCIAL")).IsNull()
+                 ? QStringLiteral("Escolha a seção comercial do pedido antes de informar os preços dos itens: a tabela de preço vem dela.")
+                 : QStringLiteral("Escolha a tabela de preço do pedido antes de informar os preços dos itens."));
+  }
   {
     db::TQuery q;
     q.SQL.SetText(QStringLiteral(" select /*PRG #5122*/ * from kolva_ven.item_preco \n"

@@ -66,12 +66,12 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente(ui::TComponen
   Q_Pedido->Name = QStringLiteral("Q_Pedido");
   const QString ramo = QStringLiteral(
       "SELECT /* PRG #5123 */ P.*, TRUNC(P.DATA_EMISSAO) EMISSAO, RV.DESCRICAO REGIAO_VENDA,\n"
-      "       EC.CODIGO_ENTIDADE CODIGO_ENTIDADE_CLIENTE, ECD.CGC CGC_CLIENTE, EC.FANTASIA NOME_FANTASIA_CLIENTE,\n"
+      "       EC.CODIGO_ENTIDADE CODIGO_ENTIDADE_CLIENTE, ECD.CGC CGC_CLIENTE, NVL(EC.FANTASIA, EC.NOME) NOME_FANTASIA_CLIENTE,\n"
       "       EC.NOME RAZAO_SOCIAL_CLIENTE, C.SEQUENCIAL_SITUACAO_CLIENTE, SC.DESCRICAO DESCRICAO_SITUACAO_CLIENTE,\n"
       "       C.SEQUENCIAL_TABELA_PRECO TABELA_CLIENTE, TP.NUMERO_TABELA, TP.DESCRICAO DESCRICAO_TABELA_PRECO,\n"
       "       CP.CODIGO_CONDICAO_PAGAMENTO, CP.DESCRICAO DESCRICAO_CONDICAO_PAGAMENTO,\n"
       "       ER.CODIGO_ENTIDADE CODIGO_ENTIDADE_REPRESENTANTE, ER.NOME RAZAO_SOCIAL_REPRESENTANTE,\n"
-      "       ER.FANTASIA NOME_FANTASIA_REPRESENTANTE, ESP.DESCRICAO DESCRICAO_ESPECIE_COBRANCA,\n"
+      "       NVL(ER.FANTASIA, ER.NOME) NOME_FANTASIA_REPRESENTANTE, ESP.DESCRICAO DESCRICAO_ESPECIE_COBRANCA,\n"
       "       CAT.DESCRICAO DESCRICAO_CATEGORIA, SEC.DESCRICAO DESCRICAO_SECAO_COMERCIAL, ROM.NUMERO_LACRE,\n"
       "       EMP.RAZAO_SOCIAL, R.PERCENTUAL_LIMITE_PEDIDO,\n"
       "       NVL((SELECT SUM(DECODE(I.TIPO_UNIDADE_MEDIDA, 'U', I.QUANTIDADE * NVL(PR.PESO_LIQUIDO, 0) * I.VALOR_UNITARIO,\n"
@@ -374,8 +374,13 @@ void TF_DevolucaoMercadoriaAssistente::AvancarClick(int p) {
   const int extensao = Extensao();
   switch (p) {
     case 0: {
-      // Rule A.
-      if (tipo == 0 || tipo == 3) {
+      // Rule A. An integral return (type 0 with extent 1) goes on to the integral instruction and
+      // the write-off of the order's titles (pages 2 and 3).
+      if (tipo == 0 && extensao == 1) {
+        MostraPagina(2);
+        Voltar[2]->SetEnabled(true);
+        Avancar[2]->SetEnabled(false);
+      } else if (tipo == 0 || tipo == 3) {
         MostraPagina(1);
         Voltar[1]->SetEnabled(true);
         Avancar[1]->SetCaption(kConcluir);
@@ -461,10 +466,12 @@ void TF_DevolucaoMercadoriaAssistente::AvancarClick(int p) {
       }
       break;
     case 8:
-      if (tipo == 1) {
+      // An integral re-invoicing writes the returned order's titles off (pages 2 and 3); a partial
+      // one chooses between the rebate instruction and a title payable (page 11).
+      if (tipo == 1 && extensao == 0) {
         MostraPagina(11);
         for (ui::TSpeedButton* b : {Cancelar[11], Voltar[11], Avancar[11]}) b->SetEnabled(true);
-      } else if (tipo == 0 && extensao == 1) {
+      } else if ((tipo == 0 || tipo == 1) && extensao == 1) {
         MostraPagina(2);
         Voltar[2]->SetEnabled(true);
         Avancar[2]->SetEnabled(false);
@@ -1030,6 +1037,12 @@ void TF_DevolucaoMercadoriaAssistente::TituloPagar(int pagina) {
       link.ParamByName(QStringLiteral("id_devolucao_pedido")).SetAsFloat(h->id_devolucao_pedido);
       link.ParamByName(QStringLiteral("sequencial_titulo_pagar")).SetAsFloat(gerou_titulo);
       link.ExecSQL();
+    }
+    // No title stored: what the editor wrote for it meanwhile (cost and modality rows) goes back
+    // with the step, so a retry starts clean.
+    if (gerou_titulo == 0) {
+      db::TDatabase* base = db::TDatabase::Find(QStringLiteral("Data_Base"));
+      if (base && base->InTransaction()) base->Rollback();
     }
   });
   const bool criou = gerou_titulo != 0;

@@ -12,8 +12,9 @@
 // Transactions: every step that writes is one transaction of the wizard on the shared connection.
 // The wizard starts it before it runs the step (or opens the step's window, which in return mode
 // applies without committing), commits it when the step ends normally and rolls it back when the
-// step fails, so a step is written whole or not at all. Steps already done stay when the user
-// cancels later: the return window decides what else to undo (see docs/layers/returns.md).
+// step fails, so a step is written whole or not at all. The host's return window runs the whole
+// wizard inside a held transaction of the connection (the steps' transactions are savepoints of
+// it): finishing keeps everything, a cancel takes everything back (see docs/layers/returns.md).
 #include <QString>
 #include <array>
 #include <functional>

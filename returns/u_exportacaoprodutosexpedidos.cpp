@@ -129,6 +129,20 @@ void Erro(const QString& texto) {
   rtl::Abort();
 }
 
+// Opens a query at the master database; when the link to it is down the user is told so, and what
+// to do, instead of the server's text.
+void AbreNoMaster(db::TQuery& q, double pedido) {
+  try {
+    q.Open();
+  } catch (const rtl::EDatabaseError& e) {
+    if (e.oraCode() != 2019 && !e.message().contains(QStringLiteral("ORA-02019"))) throw;
+    Erro(QStringLiteral("O pedido %1 não está neste banco de dados e o banco de dados principal (MASTER) não pode ser "
+                        "acessado agora. Verifique a ligação com o banco principal e tente novamente, ou informe um "
+                        "pedido deste banco.")
+             .arg(rtl::FloatToStr(pedido)));
+  }
+}
+
 double Numero(const QString& t) {
   bool ok = false;
   const double v = t.trimmed().toDouble(&ok);
@@ -319,7 +333,8 @@ bool Cliente(const QString& link, double pedido, const QString& excluidos, QStri
   if (!excluidos.isEmpty()) sql += QStringLiteral(" AND NVL(P.SITUACAO, 'A') NOT IN (%1)").arg(excluidos);
   q.SQL.SetText(sql);
   q.ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(pedido);
-  q.Open();
+  if (link.isEmpty()) q.Open();
+  else AbreNoMaster(q, pedido);
   if (q.IsEmpty()) return false;
   razao = q.Fields(0).AsString();
   return true;
@@ -407,7 +422,8 @@ void TF_ExportacaoProdutosExpedidos::ItemExit(bool origem) {
                         .arg(link));
     q.ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(pedido);
     q.ParamByName(QStringLiteral("CODIGO_PRODUTO")).SetAsFloat(codigo);
-    q.Open();
+    if (link.isEmpty()) q.Open();
+    else AbreNoMaster(q, pedido);
     if (q.IsEmpty()) return false;
     descricao = q.Fields(0).AsString();
     seq = q.Fields(1).AsFloat();

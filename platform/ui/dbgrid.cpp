@@ -538,6 +538,15 @@ int TDBGrid::fieldDisplayChars(const TColumn& c) const {
   }
 }
 
+namespace {
+// The highlighted cell is the current one: a move the dataset refused leaves both where they were.
+void keepSelectionOnCurrent(QTableView* v) {
+  const QModelIndex c = v->currentIndex();
+  if (c.isValid() && v->selectionModel() && !v->selectionModel()->isSelected(c))
+    v->selectionModel()->select(c, QItemSelectionModel::ClearAndSelect);
+}
+}  // namespace
+
 void TDBGrid::reload() {
   db::TDataSet* ds = DataSet();
   model_->begin();
@@ -644,17 +653,45 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
   }
   if (current.row() != previous.row()) {
     db::TDataSet* ds = DataSet();
-    const db::TBookmark b = model_->rows[current.row()].bookmark;
+    const int alvo = current.row();
+    db::TBookmark b = model_->rows[alvo].bookmark;
     if (ds && ds->Active() && b && ds->GetBookmark() != b) {
-      syncing_ = true;
-      const bool ok = SafeCall([&] { ds->GotoBookmark(b); });
-      syncing_ = false;
-      if (!ok) {
-        syncCurrentFromDataSet();
-        return;
+      // The row being left is posted first. Its handlers may open the rows again (new bookmarks):
+      // the row the user went to is then the one now at the same place.
+      if (ds->State() == db::TDataSetState::dsEdit || ds->State() == db::TDataSetState::dsInsert) {
+        syncing_ = true;
+        const bool posted = SafeCall([&] {
+          updateData(*ds);
+          if (ds->Modified()) ds->Post();
+          else ds->Cancel();
+        });
+        syncing_ = false;
+        if (!posted) {
+          // Refused: the grid stays on the record being edited.
+          syncCurrentFromDataSet();
+          return;
+        }
+        reload();
+        if (alvo >= static_cast<int>(model_->rows.size()) || !model_->rows[alvo].bookmark) {
+          syncCurrentFromDataSet();
+          return;
+        }
+        b = model_->rows[alvo].bookmark;
+        syncing_ = true;
+        setCurrentIndex(model_->index(alvo, std::min(current.column(), std::max(0, VisibleColumnCount() - 1))));
+        syncing_ = false;
       }
-      // A post on leaving the row may have changed the rows.
-      if (ds->GetBookmark() != b) syncCurrentFromDataSet();
+      if (ds->GetBookmark() != b) {
+        syncing_ = true;
+        const bool ok = SafeCall([&] { ds->GotoBookmark(b); });
+        syncing_ = false;
+        if (!ok) {
+          syncCurrentFromDataSet();
+          return;
+        }
+        // A post on leaving the row may have changed the rows.
+        if (ds->GetBookmark() != b) syncCurrentFromDataSet();
+      }
     }
   }
   if (current.column() != previous.column() && OnColEnter) SafeCall([this] { OnColEnter(this); });
@@ -1029,6 +1066,7 @@ void TDBGrid::keyPressEvent(QKeyEvent* e) {
     }
   }
   QTableView::keyPressEvent(e);
+  keepSelectionOnCurrent(this);
 }
 
 void TDBGrid::mousePressEvent(QMouseEvent* e) {
@@ -1036,6 +1074,7 @@ void TDBGrid::mousePressEvent(QMouseEvent* e) {
   const bool onButton = e->button() == Qt::LeftButton && at.isValid() &&
                         CellButtonRect(at.row(), at.column()).contains(e->position().toPoint());
   QTableView::mousePressEvent(e);
+  keepSelectionOnCurrent(this);
   if (onButton) {
     if (OnCellButtonClick && currentIndex().row() == at.row())
       SafeCall([this, at] { OnCellButtonClick(visibleColumn(at.column())); });

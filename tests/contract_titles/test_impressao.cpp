@@ -77,14 +77,14 @@ TEST_F(ImpressaoTitulos, PayablesPrintTheGridsRowsAtTheBaseDateWithTheirCostRows
   // The cost rows: two under 9001 (by the cost object's name), one under 9003.
   EXPECT_EQ(texto.count(QStringLiteral("Valor Rateado:")), 3) << texto.toStdString();
   EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral(
-      "CT1-01[^\\n]*\\n\\s*Empenho: 4 - MATÉRIA-PRIMA\\s+Objeto de Custo:\\s+5 - PRODUÇÃO - CORTE\\s+Valor Rateado:\\s+4.000,00\\n"
-      "\\s*Empenho: 4 - MATÉRIA-PRIMA\\s+Objeto de Custo:\\s+4 - PRODUÇÃO - LAMINAÇÃO\\s+Valor Rateado:\\s+6.000,00\\n"))))
+      "CT1-01[^\\n]*\\n\\s*Empenho:\\s+4 - MATÉRIA-PRIMA\\s+Objeto de Custo:\\s+5 - PRODUÇÃO - CORTE\\s+Valor Rateado:\\s+4.000,00\\n"
+      "\\s*Empenho:\\s+4 - MATÉRIA-PRIMA\\s+Objeto de Custo:\\s+4 - PRODUÇÃO - LAMINAÇÃO\\s+Valor Rateado:\\s+6.000,00\\n"))))
       << texto.toStdString();
   EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral(
-      "CT1-03[^\\n]*\\n\\s*Empenho: 4 - MATÉRIA-PRIMA\\s+Objeto de Custo:\\s+4 - PRODUÇÃO - LAMINAÇÃO\\s+Valor Rateado:\\s+7.000,00\\n"))));
+      "CT1-03[^\\n]*\\n\\s*Empenho:\\s+4 - MATÉRIA-PRIMA\\s+Objeto de Custo:\\s+4 - PRODUÇÃO - LAMINAÇÃO\\s+Valor Rateado:\\s+7.000,00\\n"))));
   EXPECT_FALSE(texto.contains(QStringLiteral("ALUGUÉIS")));
   EXPECT_FALSE(texto.contains(QStringLiteral("3.000,00")));
-  EXPECT_TRUE(texto.contains(QStringLiteral("Emissão: ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
+  EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("Emissão:\\s+") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))));
   EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("Pag\\.: 1\\b"))));
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/db/engine.h"
+#include "platform/db/held.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {
@@ -350,6 +351,58 @@ TEST(Savepoints, RollbackToTakesBackOnlyWhatFollowedTheSavepoint) {
   e->startTransaction();
   EXPECT_EQ(errorOf([&] { e->execute("BEGIN SAVEPOINT S4; END;", {}); }), QStringLiteral("PLS-00103: unsupported construct: SAVEPOINT"));
   e->rollback();
+}
+
+}  // namespace
+
+namespace {
+
+// A held transaction: the transactions of the code running inside (on any engine of the handle) are
+// savepoints of it, each committed or taken back on its own; the end of the hold commits or takes
+// back everything, and the numbers handed out meanwhile are not given again.
+TEST(HeldTransaction, InnerTransactionsAreStepsOfOneTransaction) {
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "taken back");
+    auto e = db::OpenEngine(":memory:");
+    auto library = db::AttachEngine(e->handle());   // the module's engine on the host's handle
+    e->execute("CREATE TABLE KOLVA_FIN.S (ID NUMBER(10) PRIMARY KEY)", {});
+    e->execute("CREATE SEQUENCE KOLVA_FIN.SQ_S", {});
+    e->execute("INSERT INTO KOLVA_FIN.S (ID) VALUES (KOLVA_FIN.SQ_S.NEXTVAL)", {});   // 1, before the hold
+    auto insere = [&](db::Engine& x) { x.execute("INSERT INTO KOLVA_FIN.S (ID) VALUES (KOLVA_FIN.SQ_S.NEXTVAL)", {}); };
+    db::HoldTransaction(*e);
+    EXPECT_THROW(db::HoldTransaction(*e), rtl::EDatabaseError);
+    EXPECT_TRUE(db::Held(*library));
+    EXPECT_FALSE(library->inTransaction());
+    insere(*library);                              // 2, a statement on its own
+    library->startTransaction();
+    EXPECT_TRUE(library->inTransaction());
+    EXPECT_THROW(library->startTransaction(), rtl::EDatabaseError);
+    insere(*library);                              // 3
+    library->commit();
+    EXPECT_FALSE(library->inTransaction());
+    library->startTransaction();
+    insere(*library);                              // 4, taken back with its step
+    library->rollback();
+    EXPECT_FALSE(library->inTransaction());
+    // a failing statement takes back only itself; a block's COMMIT commits nothing for good
+    EXPECT_TRUE(errorOf([&] { library->execute("INSERT INTO KOLVA_FIN.S (ID) VALUES (3)", {}); }).startsWith("ORA-00001"));
+    library->startTransaction();
+    library->execute("BEGIN INSERT INTO KOLVA_FIN.S (ID) VALUES (KOLVA_FIN.SQ_S.NEXTVAL); COMMIT; END;", {});   // 5
+    library->commit();
+    EXPECT_EQ(ids(*e, "KOLVA_FIN.S"), (std::set<long long>{1, 2, 3, 5}));
+    EXPECT_TRUE(db::Held(*e));
+    db::EndHeld(*e, keep);
+    EXPECT_FALSE(db::Held(*e));
+    EXPECT_FALSE(db::Held(*library));
+    EXPECT_FALSE(e->inTransaction());
+    EXPECT_EQ(ids(*e, "KOLVA_FIN.S"), keep ? (std::set<long long>{1, 2, 3, 5}) : (std::set<long long>{1}));
+    EXPECT_EQ(one(*e, "SELECT KOLVA_FIN.SQ_S.NEXTVAL FROM DUAL"), 6);
+    // afterwards transactions are the connection's own again
+    e->startTransaction();
+    insere(*e);
+    e->rollback();
+    EXPECT_FALSE(e->inTransaction());
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <cmath>
 
+#include "platform/report/render_p.h"
 #include "platform/report/report.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -570,12 +571,15 @@ TEST_F(ReportDb, CheckBoxesPrintTheirStateAndCaption) {
   r.Prepare();
   ASSERT_EQ(r.Pages().size(), 1u);
   const QImage img = PageToImage(r.Pages()[0], 2.0);
-  // Dark pixels inside each square, its border left out.
+  // Dark pixels inside each square, its border left out; the square's side follows the caption's
+  // line height, whatever font the machine gives.
+  const double lh = QFontMetricsF(detail::LayoutFont(DefaultFont())).height() / detail::kTextScale;
+  const double lado = std::max(8.0, lh - 4), topo = (lh - lado) / 2;
   auto escuros = [&](double left) {
     int n = 0;
-    const double x0 = (mm(10) + left + 3) * 2, y0 = (mm(10) + 4) * 2;
-    for (int x = static_cast<int>(x0); x < static_cast<int>(x0 + 12); ++x)
-      for (int y = static_cast<int>(y0); y < static_cast<int>(y0 + 10); ++y)
+    const double x0 = (mm(10) + left + 2) * 2, y0 = (mm(10) + topo + 2) * 2, lim = (lado - 4) * 2;
+    for (int x = static_cast<int>(x0); x < static_cast<int>(x0 + lim); ++x)
+      for (int y = static_cast<int>(y0); y < static_cast<int>(y0 + lim); ++y)
         if (qGray(img.pixel(x, y)) < 128) ++n;
     return n;
   };

@@ -5,7 +5,11 @@
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -25,6 +29,10 @@
 #include "returns/u_devolucaoexportacaoprodutosmanual.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
 #include "returns/u_exportacaoprodutosexpedidos.h"
+#include "platform/db/held.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/dbcontrols.h"
 #include "tests/common/erp_test_db.h"
 
 namespace {
@@ -123,6 +131,15 @@ class Assistente : public ErpWindowTest {
     w.B_GerarPedido->Click();
   }
   int Linhas(const QString& sql) { return one(sql).toInt(); }
+  // The database error an action raises ("" when none).
+  static QString ErroDe(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return QString::fromUtf8(e.what());
+    }
+    return QString();
+  }
   // Runs a step that opens the instruction window, reads the window with `le` and closes it
   // (without the return's total check).
   template <class F>
@@ -164,8 +181,10 @@ TEST_F(Assistente, OpensFromTheReturnWindowAndStartsOnTheReason) {
     w.Voltar[0]->Click();
     w.Cancelar[6]->Click();
   });
+  // The cancel took the returned items out; the window reads the order again afterwards.
   EXPECT_FALSE(janela->concluido);
-  EXPECT_TRUE(janela->Q_WorkItemPedido.IsEmpty());
+  EXPECT_EQ(janela->Q_WorkItemPedido.RecordCount(), 2);
+  EXPECT_EQ(janela->situacao->text(), QStringLiteral("Assistente cancelado: nada do que ele fez foi gravado."));
 }
 
 TEST_F(Assistente, TypeTwoStartsOnTheInstructionPageAndTypeFiveStays) {
@@ -240,8 +259,14 @@ TEST_F(Assistente, CancelStopsWhenARemovePressRemovesNothing) {
   EXPECT_EQ(travada->Q_WorkItemPedido.RecordCount(), 2);
 }
 
+// The registration writes the return and its items at once, adding what this return takes back to
+// the order's items; leaving the wizard without finishing takes it all back.
 TEST_F(Assistente, RegistrationWritesTheReturnAndItsItemsInOneGo) {
   Tipo(0);
+  // The clerk returns one of the two units still returnable of 50011 with a discount of 10,00.
+  janela->gridItens->item(0, TF_DevolucaoMercadoria::kColQuantidade)->setText(QStringLiteral("1"));
+  janela->gridItens->item(0, TF_DevolucaoMercadoria::kColDesconto)->setText(QStringLiteral("10"));
+  double id = 0;
   Abre([&](W& w) {
     Motivo(w, "1");
     w.Avancar[6]->Click();
@@ -251,21 +276,121 @@ TEST_F(Assistente, RegistrationWritesTheReturnAndItsItemsInOneGo) {
     EXPECT_FALSE(w.Voltar[0]->Enabled());
     EXPECT_TRUE(w.Avancar[0]->Enabled());
     EXPECT_EQ(w.tipo_devolucao, QStringLiteral("D"));
+    id = janela->id_devolucao_pedido;
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE ID_DEVOLUCAO_PEDIDO = %1 AND SEQUENCIAL_PEDIDO = 5001 "
+                                    "AND CODIGO_MOTIVO_DEVOLUCAO = 1 AND TIPO_DEVOLUCAO = 'D' AND SEQUENCIAL_PEDIDO_ABATIMENTO IS NULL")
+                         .arg(id)),
+              1);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_ITEM WHERE ID_DEVOLUCAO_PEDIDO = %1").arg(id)), 2);
+    // 50011 had 1 returned and 55,00 of discount: now 2 and 65,00; 50012 gives back both units.
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE (SEQUENCIAL_ITEM_PEDIDO = 50011 AND "
+                                    "QUANTIDADE_DEVOLVIDA = 2 AND DESCONTO = 65) OR (SEQUENCIAL_ITEM_PEDIDO = 50012 AND "
+                                    "QUANTIDADE_DEVOLVIDA = 2 AND DESCONTO = 0)")),
+              2);
     w.Avancar[0]->Click();
     EXPECT_EQ(w.PaginaAtual(), 1);
     EXPECT_EQ(w.Avancar[1]->Caption(), QStringLiteral("&Concluir"));
     EXPECT_FALSE(w.Avancar[1]->Enabled());
     w.Close();
   });
-  const double id = janela->id_devolucao_pedido;
   ASSERT_GT(id, 0);
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE ID_DEVOLUCAO_PEDIDO = %1 AND SEQUENCIAL_PEDIDO = 5001 "
-                                  "AND CODIGO_MOTIVO_DEVOLUCAO = 1 AND TIPO_DEVOLUCAO = 'D' AND SEQUENCIAL_PEDIDO_ABATIMENTO IS NULL")
-                       .arg(id)),
+  EXPECT_EQ(janela->id_devolucao_pedido, 0);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE ID_DEVOLUCAO_PEDIDO = %1").arg(id)), 0);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50011 AND "
+                                  "QUANTIDADE_DEVOLVIDA = 1 AND DESCONTO = 55")),
             1);
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_ITEM WHERE ID_DEVOLUCAO_PEDIDO = %1").arg(id)), 2);
-  // Item 50011 had returned 1 before; its returned quantity (3) is added.
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT QUANTIDADE_DEVOLVIDA FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50011")), 4);
+  EXPECT_FALSE(database->InTransaction());
+  EXPECT_FALSE(db::Held(database->engine()));
+}
+
+// Returns registered one after the other: each adds only what it took back and granted; what was
+// shipped less what came back bounds the next, and the server refuses more, or nothing.
+TEST_F(Assistente, ReturnsOneAfterTheOtherAddOnlyWhatEachTookBack) {
+  Tipo(0);
+  auto registra = [&] {
+    Abre([&](W& w) {
+      Motivo(w, "1");
+      w.Avancar[6]->Click();
+      Registra(w);
+      w.Avancar[0]->Click();
+      ui.OnModal(QStringLiteral("F_Instrucao_Titulo"), [&](ui::TForm& f) {
+        F_Instrucao_Titulo->devolucao = false;
+        f.Close();
+      });
+      w.B_Instrucao->Click();
+      w.Avancar[1]->Click();
+    });
+    EXPECT_TRUE(janela->concluido);
+  };
+  // First one unit of 50011, then the other unit with 50012's two: the order's discount stays.
+  janela->gridItens->item(0, TF_DevolucaoMercadoria::kColQuantidade)->setText(QStringLiteral("1"));
+  janela->gridItens->setCurrentCell(1, 0);
+  janela->btnRemoveItem->click();
+  registra();
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50011 AND "
+                                  "QUANTIDADE_DEVOLVIDA = 2 AND DESCONTO = 55")),
+            1);
+  ASSERT_EQ(janela->Q_WorkItemPedido.RecordCount(), 2);
+  EXPECT_DOUBLE_EQ(janela->Q_WorkItemPedido.FieldByName(QStringLiteral("QUANTIDADE")).AsFloat(), 1);
+  registra();
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 5001 AND "
+                                  "QUANTIDADE_DEVOLVIDA = QUANTIDADE AND DESCONTO = DECODE(SEQUENCIAL_ITEM_PEDIDO, 50011, 55, 0)")),
+            2);
+  // Nothing is left to return.
+  EXPECT_TRUE(janela->Q_WorkItemPedido.IsEmpty());
+  // The server bounds what a caller hands it: more than is left, or nothing.
+  const struct {
+    const char* quantidade;
+    const char* tipo;
+    const char* desconto;
+    const char* erro;
+  } casos[] = {
+      {"1", "D", "0", "ORA-20109: A quantidade devolvida do produto 1 (1) passa do que ainda pode voltar (0: expedido 3 menos 3 já devolvido)."},
+      {"0", "D", "5", "ORA-20108: A quantidade devolvida do produto 1 é zero"},
+      {"0", "Q", "0", "ORA-20108"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.quantidade);
+    const QString erro = ErroDe([&] {
+      exec(QStringLiteral("BEGIN kolva_ven.pkg_devolucao_pedido.atualiza_pedido(6001, 5001, 1, 1, '%1', %2, %3, NULL); END;")
+               .arg(QString::fromLatin1(c.tipo), QString::fromLatin1(c.desconto), QString::fromLatin1(c.quantidade)));
+    });
+    EXPECT_TRUE(erro.startsWith(QString::fromUtf8(c.erro))) << erro.toStdString();
+  }
+  // A weight break may give a discount without units.
+  exec(QStringLiteral("BEGIN kolva_ven.pkg_devolucao_pedido.atualiza_pedido(6002, 5001, 3, 1, 'Q', 7.5, 0, NULL); END;"));
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50011 AND DESCONTO = 62.5")), 1);
+}
+
+// An integral return (type 0, extent 1) goes from the registration to the integral instruction and
+// on to the write-off of the order's titles; finishing there keeps the return.
+TEST_F(Assistente, AnIntegralReturnReachesTheWriteOff) {
+  Tipo(0, 1);
+  Abre([&](W& w) {
+    Motivo(w, "1");
+    w.Avancar[6]->Click();
+    Registra(w);
+    w.Avancar[0]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 2);
+    EXPECT_TRUE(w.Voltar[2]->Enabled());
+    EXPECT_FALSE(w.Avancar[2]->Enabled());
+    const QString preset = NaJanelaInstrucao([&] { w.SpeedButton6->Click(); }, [] { return F_Instrucao_Titulo->Edit_Instrucao->Text(); });
+    EXPECT_EQ(preset, QStringLiteral("3"));   // the integral instruction of company 1
+    EXPECT_TRUE(w.Avancar[2]->Enabled());
+    w.Avancar[2]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 3);
+    ui.OnModal(QStringLiteral("F_Recebimento_Titulo"), [&](ui::TForm& f) {
+      EXPECT_TRUE(F_Recebimento_Titulo->devolucao_integral);
+      f.Close();
+    });
+    w.B_BaixaTitulo->Click();
+    EXPECT_TRUE(w.Avancar[3]->Enabled());
+    w.Avancar[3]->Click();
+  });
+  EXPECT_TRUE(janela->concluido);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE ID_DEVOLUCAO_PEDIDO = %1 AND TIPO_DEVOLUCAO = 'D'")
+                       .arg(janela->id_devolucao_pedido)),
+            1);
   EXPECT_FALSE(database->InTransaction());
 }
 
@@ -376,7 +501,7 @@ TEST_F(Assistente, AGroupedOrderUsesItsDistributionOrdersInvoiceAndTitles) {
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_ITEM WHERE ID_DEVOLUCAO_PEDIDO = %1 AND SEQUENCIAL_PEDIDO = 5001")
                        .arg(id)),
             2);
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT QUANTIDADE_DEVOLVIDA FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50011")), 4);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT QUANTIDADE_DEVOLVIDA FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50011")), 3);
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 5003 AND QUANTIDADE_DEVOLVIDA > 0")), 0);
   EXPECT_FALSE(database->InTransaction());
 }
@@ -529,6 +654,7 @@ TEST_F(Refaturamento, ClosePathsOfTheEntry) {
       pedido = w.pedido;
       ASSERT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
       // Run twice (after a delete), the order still has one link row and no product twice.
+      ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir o item "));
       e.SpeedButton4->Click();
       EXPECT_TRUE(e.b_adiciona->Enabled());
       e.MainTable->Edit();
@@ -550,7 +676,13 @@ TEST_F(Refaturamento, ClosePathsOfTheEntry) {
       PreencheCabecalho(e);
       e.b_adiciona->Click();
       pedido = w.pedido;
+      // "Excluir" asks about the item it deletes; No keeps it.
+      ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja excluir o item 1001 - "));
       e.SpeedButton4->Click();
+      EXPECT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
+      ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir o item 1001 - "));
+      e.SpeedButton4->Click();
+      ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir o item 1002 - "));
       e.SpeedButton4->Click();
       EXPECT_TRUE(e.Q_Item_Pedido->IsEmpty());
       e.Close();
@@ -632,10 +764,9 @@ TEST_F(Refaturamento, AWholeReturnWalkedFromTheReturnWindow) {
     ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja transferir todas caixas"));
     w.b_ExpProdutos->Click();
     w.Avancar[8]->Click();
-    ASSERT_EQ(w.PaginaAtual(), 11);
-    w.RadioGroup1->SetItemIndex(0);
-    w.Avancar[11]->Click();
-    ASSERT_EQ(w.PaginaAtual(), 1);
+    // The integral instruction on the returned order's title, then the write-off (pages 2 and 3).
+    ASSERT_EQ(w.PaginaAtual(), 2);
+    EXPECT_FALSE(w.Avancar[2]->Enabled());
     ui.OnModal(QStringLiteral("F_Instrucao_Titulo"), [&](ui::TForm&) {
       TF_Instrucao_Titulo& i = *F_Instrucao_Titulo;
       EXPECT_TRUE(i.devolucao);
@@ -654,9 +785,16 @@ TEST_F(Refaturamento, AWholeReturnWalkedFromTheReturnWindow) {
       ui.AnswerBox(ui::mrYes, QStringLiteral("Valor da Instrução"));
       i.Close();
     });
-    w.B_Instrucao->Click();
-    EXPECT_TRUE(w.Avancar[1]->Enabled());
-    EXPECT_FALSE(w.Voltar[1]->Enabled());
+    w.SpeedButton6->Click();
+    EXPECT_TRUE(w.Avancar[2]->Enabled());
+    EXPECT_FALSE(w.Voltar[2]->Enabled());
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 1001 "
+                                    "AND CODIGO_INSTRUCAO_COBRANCA = 3")),
+              1);
+    w.Avancar[2]->Click();
+    ASSERT_EQ(w.PaginaAtual(), 3);
+    EXPECT_TRUE(w.Voltar[3]->Enabled());
+    EXPECT_FALSE(w.Avancar[3]->Enabled());
     // The write-off of the client's title in the settlement window, in return mode.
     ui.OnModal(QStringLiteral("F_Recebimento_Titulo"), [&](ui::TForm&) {
       TF_Recebimento_Titulo& r = *F_Recebimento_Titulo;
@@ -674,7 +812,9 @@ TEST_F(Refaturamento, AWholeReturnWalkedFromTheReturnWindow) {
       r.Close();
     });
     w.B_BaixaTitulo->Click();
-    w.Avancar[1]->Click();   // "&Concluir"
+    EXPECT_FALSE(w.Voltar[3]->Enabled());
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 1);
+    w.Avancar[3]->Click();   // "&Concluir"
   });
   EXPECT_TRUE(janela->concluido);
   EXPECT_FALSE(database->InTransaction());
@@ -703,7 +843,7 @@ TEST_F(Refaturamento, AWholeReturnWalkedFromTheReturnWindow) {
                        .arg(pedido)),
             5);
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE SEQUENCIAL_ITEM_PEDIDO IN (50011, 50012)")), 0);
-  // The rebate instruction on the order's title 1001 and the write-off of the client's title 1000.
+  // The integral instruction on the order's title 1001 and the write-off of the client's title 1000.
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.INSTRUCAO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = 1001 "
                                   "AND CODIGO_INSTRUCAO_COBRANCA = 3")),
             1);
@@ -711,34 +851,171 @@ TEST_F(Refaturamento, AWholeReturnWalkedFromTheReturnWindow) {
   EXPECT_TRUE(janela->situacao->text().startsWith(QStringLiteral("Devolução ")));
 }
 
-// Closing the title payable editor without saving creates no title and no link; the page lets the
-// user try again.
+// "&Cancelar" after any step of a whole re-invoicing takes back everything the run wrote: the
+// registration, the new order with its items, link and packing list, the boxes moved to it (and
+// their label records), the instruction and the write-off.
+TEST_F(Refaturamento, CancelAfterAnyStepLeavesTheDatabaseAsItWas) {
+  auto retrato = [&] {
+    QStringList r;
+    for (const char* sql :
+         {"SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO", "SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_ITEM",
+          "SELECT SUM(QUANTIDADE_DEVOLVIDA) || '/' || SUM(DESCONTO) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 5001",
+          "SELECT COUNT(*) FROM KOLVA_VEN.PEDIDO", "SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO", "SELECT COUNT(*) FROM KOLVA_VEN.ROMANEIO",
+          "SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO", "SELECT COUNT(*) FROM KOLVA_VEN.OCORRENCIA_PEDIDO",
+          "SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE SEQUENCIAL_ITEM_PEDIDO IN (50011, 50012)",
+          "SELECT COUNT(*) FROM KOLVA_VEN.CONTROLE_ETIQUETA", "SELECT COUNT(*) FROM KOLVA_FIN.INSTRUCAO_TITULO",
+          "SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA", "SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER",
+          "SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO"})
+      r << one(QString::fromLatin1(sql)).toString();
+    return r;
+  };
+  const QStringList antes = retrato();
+  Tipo(1, 1);
+  for (int passos = 1; passos <= 5; ++passos) {
+    SCOPED_TRACE(testing::Message() << "cancel after step " << passos);
+    int pagina = 0;
+    Abre([&](W& w) {
+      AtePedido(w);   // 1: the registration, then Next to the new order's page
+      pagina = 4;
+      if (passos >= 2) {
+        GeraPedido(w, [&](TF_DevolucaoDigitacaoPedido& e) {
+          PreencheCabecalho(e);
+          e.b_adiciona->Click();
+          Preco(e, 1, 60);
+          Preco(e, 2, 45);
+          e.B_Grava->Click();
+        });
+      }
+      if (passos >= 3) {
+        w.Avancar[4]->Click();
+        ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja exportar todas as caixas"));
+        ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja transferir todas caixas"));
+        w.b_ExpProdutos->Click();
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE SEQUENCIAL_ITEM_PEDIDO IN (50011, 50012)")), 0);
+        pagina = 8;
+      }
+      if (passos >= 4) {
+        w.Avancar[8]->Click();
+        ui.OnModal(QStringLiteral("F_Instrucao_Titulo"), [&](ui::TForm&) {
+          TF_Instrucao_Titulo& i = *F_Instrucao_Titulo;
+          ASSERT_TRUE(i.Q_Titulo->Locate(QStringLiteral("Chave"), {rtl::Variant(1001)}));
+          i.DBGrid1->SetCurrentRowSelected(true);
+          ui.OnModal(QStringLiteral("F_Instrucao_Titulo_Detalhe"), [&](ui::TForm&) {
+            i.Q_Instrucao->FieldByName(QStringLiteral("COMPLEMENTO")).SetAsString(QStringLiteral("100"));
+            F_Instrucao_Titulo_Detalhe->B_OK->Click();
+          });
+          i.b_adicionaClick(nullptr);
+          ui.AnswerBox(ui::mrOk, QStringLiteral("Operação confirmada !"));
+          i.b_confirmarClick(nullptr);
+          ui.AnswerBox(ui::mrYes, QStringLiteral("Valor da Instrução"));
+          i.Close();
+        });
+        w.SpeedButton6->Click();
+        pagina = 2;
+      }
+      if (passos >= 5) {
+        w.Avancar[2]->Click();
+        ui.OnModal(QStringLiteral("F_Recebimento_Titulo"), [&](ui::TForm&) {
+          TF_Recebimento_Titulo& r = *F_Recebimento_Titulo;
+          r.b_pesquisaClick(r.b_pesquisa);
+          ASSERT_TRUE(r.Q_Titulo_Aberto->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), {rtl::Variant(1000)}));
+          r.Edit3->SetText(QStringLiteral("3"));
+          r.Edit3Exit(r.Edit3);
+          ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco_Detalhe"),
+                     [&](ui::TForm& f) { dynamic_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(f).B_Grava->Click(); });
+          r.b_baixarClick(r.b_baixar);
+          r.Close();
+        });
+        w.B_BaixaTitulo->Click();
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 1);
+        pagina = 3;
+      }
+      ASSERT_EQ(w.PaginaAtual(), pagina);
+      EXPECT_NE(retrato(), antes);
+      ui.AnswerBox(ui::mrYes, QStringLiteral("Todo processo já realizado será desfeito!"));
+      w.Cancelar[pagina]->Click();
+    });
+    EXPECT_FALSE(janela->concluido);
+    EXPECT_EQ(retrato(), antes);
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_EQ(janela->Q_WorkItemPedido.RecordCount(), 2);
+  }
+}
+
+// A packing list the database refuses (the load's plate is too long for it) does not keep the
+// entry open: the error is shown, the order stays saved without a packing list and the step ends.
+TEST_F(Refaturamento, APackingListThatCannotBeWrittenLetsTheEntryClose) {
+  janela->placa_veiculo = QStringLiteral("PLACA-LONGA-DEMAIS");
+  Tipo(1, 1);
+  const int romaneios = Romaneios();
+  ui.AllowErrors();
+  Abre([&](W& w) {
+    AtePedido(w);
+    GeraPedido(w, [&](TF_DevolucaoDigitacaoPedido& e) {
+      PreencheCabecalho(e);
+      e.b_adiciona->Click();
+      Preco(e, 1, 60);
+      Preco(e, 2, 45);
+      ui.AnswerBox(ui::mrOk, QStringLiteral("O pedido foi gravado sem romaneio."));
+      e.B_Grava->Click();
+      EXPECT_FALSE(e.Visible());
+    });
+    EXPECT_TRUE(w.Avancar[4]->Enabled());
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND SEQUENCIAL_ROMANEIO IS NULL")
+                         .arg(w.pedido)),
+              1);
+    EXPECT_EQ(Romaneios(), romaneios);
+    w.Close();
+  });
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("PLACA_VEICULO"))) << ui.errors[0].toStdString();
+  EXPECT_FALSE(database->InTransaction());
+}
+
+// Leaving the title payable editor without saving ("Sair", or Esc, then "Não") closes it at once,
+// without the checks of a title that is not kept, and writes nothing; the page lets the user try
+// again.
 TEST_F(Assistente, ATitlePayableNotSavedLeavesNothing) {
   Tipo(7);
   const int titulos = Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR"));
+  const int custos = Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CUSTO_TITULO_PAGAR"));
   Abre([&](W& w) {
     Motivo(w, "1");
     w.Avancar[6]->Click();
     Registra(w);
-    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm& f) {
-      db::TQuery& t = *F_Titulo_Pagar->Q_TituloPagar;
-      EXPECT_EQ(t.State(), db::TDataSetState::dsInsert);
-      EXPECT_EQ(t.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsInteger(), 1);
-      EXPECT_EQ(t.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger(), 1);
-      // The user leaves the new title unsaved (the editor's own close checks are not this test's).
-      t.Cancel();
-      F_Titulo_Pagar_Detalhe->AtivaOuDesativa = false;
-      f.Close();
-    });
-    w.Avancar[0]->Click();
-    EXPECT_EQ(w.gerou_titulo, 0);
-    EXPECT_EQ(w.Avancar[0]->Caption(), QStringLiteral("&Avançar"));
-    EXPECT_TRUE(w.Avancar[0]->Enabled());
-    EXPECT_TRUE(w.Cancelar[0]->Enabled());
+    for (const bool esc : {false, true}) {
+      SCOPED_TRACE(esc ? "Esc" : "Sair");
+      ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm& f) {
+        db::TQuery& t = *F_Titulo_Pagar->Q_TituloPagar;
+        EXPECT_EQ(t.State(), db::TDataSetState::dsInsert);
+        EXPECT_EQ(t.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsInteger(), 1);
+        EXPECT_EQ(t.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger(), 1);
+        EXPECT_DOUBLE_EQ(t.FieldByName(QStringLiteral("VALOR")).AsFloat(), janela->valor_devolucao);
+        ui.AnswerBox(ui::mrNo, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+        if (esc) QTest::keyClick(&f, Qt::Key_Escape);
+        else F_Titulo_Pagar_Detalhe->B_Sair->Click();
+        EXPECT_FALSE(f.Visible());
+        if (f.Visible()) {
+          F_Titulo_Pagar_Detalhe->AtivaOuDesativa = false;
+          f.Close();
+        }
+      });
+      w.Avancar[0]->Click();
+      EXPECT_EQ(w.gerou_titulo, 0);
+      EXPECT_EQ(w.Avancar[0]->Caption(), QStringLiteral("&Avançar"));
+      EXPECT_TRUE(w.Avancar[0]->Enabled());
+      EXPECT_TRUE(w.Cancelar[0]->Enabled());
+      EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR")), titulos);
+      EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CUSTO_TITULO_PAGAR")), custos);
+      EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_PAGAR")), 0);
+      EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE ID_DEVOLUCAO_PEDIDO = %1")
+                           .arg(janela->id_devolucao_pedido)),
+                1);
+    }
     w.Close();
   });
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR")), titulos);
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_PAGAR")), 0);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE SEQUENCIAL_PEDIDO = 5001")), 2);
   EXPECT_FALSE(database->InTransaction());
 }
 
@@ -776,7 +1053,7 @@ TEST_F(Assistente, ASavedTitlePayableIsLinkedToTheReturnAndNextFinishes) {
   EXPECT_TRUE(janela->concluido);
   ASSERT_GT(chave, 0);
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = %1 AND CODIGO_FORNECEDOR = 1 "
-                                  "AND CODIGO_EMPRESA = 1 AND NUMERO_TITULO = 'DEV-5001' AND VALOR = 190")
+                                  "AND CODIGO_EMPRESA = 1 AND NUMERO_TITULO = 'DEV-5001' AND VALOR = 4200")
                        .arg(chave)),
             1);
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_PAGAR WHERE ID_DEVOLUCAO_PEDIDO = %1 "
@@ -813,6 +1090,25 @@ TEST_F(Assistente, DetailsViewerShowsTheReturnReadOnly) {
     EXPECT_EQ(e.MainTable->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsInteger(), 5001);
     EXPECT_TRUE(e.DBEdit4->ReadOnly());
     EXPECT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
+    // Each code shows its description; the order's number and date and the client's situation show.
+    auto texto = [&](const char* nome) {
+      auto* t = e.findChild<ui::TDBText*>(QString::fromLatin1(nome));
+      return t ? t->text() : QStringLiteral("<sem controle>");
+    };
+    for (const char* nome : {"DBText_RAZAO_SOCIAL", "DBText_DESCRICAO_CATEGORIA", "DBText_DESCRICAO_TABELA_PRECO",
+                             "DBText_DESCRICAO_CONDICAO_PAGAMENTO", "DBText_NOME_FANTASIA_CLIENTE",
+                             "DBText_NOME_FANTASIA_REPRESENTANTE", "DBText_Credito_LIMITE_CREDITO", "DBText_Credito_SALDO"}) {
+      EXPECT_FALSE(texto(nome).isEmpty()) << nome;
+      EXPECT_NE(texto(nome), QStringLiteral("<sem controle>")) << nome;
+    }
+    EXPECT_EQ(e.DBTextNumeroPedido->text(), QStringLiteral("5001"));
+    EXPECT_EQ(e.DBTextDataEmissao->text(), rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), rtl::Date() - 25));
+    EXPECT_EQ(e.GroupSituacaoCliente->title(), QStringLiteral("Situação do Cliente "));
+    EXPECT_TRUE(texto("DBText_Credito_SALDO").contains(QLatin1Char(','))) << texto("DBText_Credito_SALDO").toStdString();
+    // The delivery-date panel has its whole height inside the header.
+    e.Panel_Abaixo_DBedits->layout()->activate();
+    EXPECT_EQ(e.Panel_Data->height(), 40);
+    EXPECT_LE(e.Panel_Data->mapTo(e.Panel_Abaixo_DBedits, QPoint(0, e.Panel_Data->height())).y(), e.Panel_Abaixo_DBedits->height());
     f.Close();
   });
   v->b_imprime->Click();
@@ -978,7 +1274,7 @@ TEST_F(Refaturamento, BoxTransferRefusedOrLeftToTheUser) {
   });
   Tipo(1, 0);
   Abre([&](W& w) {
-    atePagina8(w, true);   // the first walk's order is of the same client and day
+    atePagina8(w, false);   // the first walk's order went with its cancel
     int vistas = 0;
     ui.OnModal(QStringLiteral("F_ExportacaoProdutosExpedidos"), [&](ui::TForm& f) {
       ++vistas;
@@ -1031,32 +1327,36 @@ TEST_F(Refaturamento, ManualExportTypesTheNewOrdersShippedQuantities) {
     });
     w.b_ExpManual->Click();
     EXPECT_EQ(F_DevolucaoExportacaoProdutosManual, nullptr);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND SEQUENCIAL_PRODUTO = 1 "
+                                    "AND QUANTIDADE_EXPEDIDO = 2 AND QUANTIDADE_PESO = 41.5 AND QUANTIDADE_FATURAR = 2 AND QUANTIDADE = 3")
+                         .arg(pedido)),
+              1);
     w.Avancar[8]->Click();
-    EXPECT_EQ(w.PaginaAtual(), 11);
+    EXPECT_EQ(w.PaginaAtual(), 2);   // an integral re-invoicing goes on to the write-off
     w.Close();
   });
+  // Left without finishing: the new order and what was typed for it are gone.
   EXPECT_FALSE(database->InTransaction());
-  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND SEQUENCIAL_PRODUTO = 1 "
-                                  "AND QUANTIDADE_EXPEDIDO = 2 AND QUANTIDADE_PESO = 41.5 AND QUANTIDADE_FATURAR = 2 AND QUANTIDADE = 3")
-                       .arg(pedido)),
-            1);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = %1").arg(pedido)), 0);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1").arg(pedido)), 0);
 }
 
 
-// The item limit refuses new items once the order would pass it; a change of a saved item passes.
-TEST_F(Refaturamento, ItemLimitRefusesOnlyNewItems) {
+// The item limit bounds what the user adds, never the returned products: "&Adiciona Itens" brings
+// every one of them in past the limit, and a change of a saved item passes.
+TEST_F(Refaturamento, ItemLimitDoesNotCutTheReturnedProducts) {
   exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET LIMITE_ITENS_PEDIDO = 1"));
   Tipo(1, 1);
   Abre([&](W& w) {
     AtePedido(w);
     GeraPedido(w, [&](TF_DevolucaoDigitacaoPedido& e) {
       PreencheCabecalho(e);
-      ui.AnswerBox(ui::mrOk, QStringLiteral("Quantidade de itens maior que a quantidade permitida."));
-      EXPECT_FALSE(ui::SafeCall([&] { e.b_adiciona->Click(); }));
-      EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1").arg(w.pedido)), 1);
-      e.AbreItens();
-      Preco(e, 1, 60);   // the order is at its limit: a change still passes
+      e.b_adiciona->Click();
+      EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1").arg(w.pedido)), 2);
+      EXPECT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
+      Preco(e, 1, 60);   // the order is past its limit: a change still passes
       EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND VALOR_UNITARIO = 60").arg(w.pedido)), 1);
+      Preco(e, 2, 45);
       e.B_Grava->Click();
     });
     w.Close();
@@ -1077,6 +1377,7 @@ TEST_F(Refaturamento, ARefusedItemDeleteKeepsTheItem) {
       ASSERT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
       const double item = e.Q_Item_Pedido->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).AsFloat();
       exec(QStringLiteral("INSERT INTO KOLVA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, NUMERO_CAIXA) VALUES (99001, %1, 99001)").arg(item));
+      ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir o item "));
       EXPECT_FALSE(ui::SafeCall([&] { e.SpeedButton4->Click(); }));
       EXPECT_EQ(e.Q_Item_Pedido->RecordCount(), 2);
       EXPECT_FALSE(e.Q_Item_Pedido->UpdatesPending());

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QKeyEvent>
 #include <QTest>
 
 #include "core/f_pesquisaglobal.h"
@@ -59,7 +60,10 @@ class Entrada : public ErpDbTest {
         script(e);
         if (e.Q_Item_Pedido->Active() && e.Q_Item_Pedido->State() != db::TDataSetState::dsBrowse) e.Q_Item_Pedido->Cancel();
         if (e.MainTable->State() != db::TDataSetState::dsBrowse) e.MainTable->Cancel();
-        for (int n = 0; n < 10 && e.Q_Item_Pedido->Active() && !e.Q_Item_Pedido->IsEmpty(); ++n) e.SpeedButton4->Click();
+        for (int n = 0; n < 10 && e.Q_Item_Pedido->Active() && !e.Q_Item_Pedido->IsEmpty(); ++n) {
+          ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir o item "));
+          e.SpeedButton4->Click();
+        }
         e.Close();
       });
       w.b_Pedido->Click();
@@ -480,6 +484,91 @@ TEST_F(Entrada, UnitKeysOfTheItemGrid) {
     ASSERT_TRUE(i.Locate(QStringLiteral("SEQUENCIAL_PRODUTO"), {rtl::Variant(1)}));
     EXPECT_EQ(unidade(), QStringLiteral("KG"));
     EXPECT_DOUBLE_EQ(i.FieldByName(QStringLiteral("VALOR_TOTAL")).AsFloat(), 180.0);
+  });
+}
+
+// Prices typed into the item grid as a clerk types them, every key queued at once: each row keeps
+// what was typed in it when the user moves on by a click (the post's reopening of the items does not
+// lose the row clicked), a refused price keeps the grid on the record being edited, and "Excluir"
+// asks about that record.
+TEST_F(Entrada, PricesTypedInTheGridStayInTheirRows) {
+  NaEntrada([&](E& e) {
+    Cabecalho(e);
+    e.b_adiciona->Click();
+    db::TQuery& i = *e.Q_Item_Pedido;
+    ASSERT_EQ(i.RecordCount(), 2);
+    const QString pedido = QString::number(e.MainTable->FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).AsInteger());
+    auto preco = [&](int produto) {
+      return one(QStringLiteral("SELECT VALOR_UNITARIO FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND SEQUENCIAL_PRODUTO = %2")
+                     .arg(pedido)
+                     .arg(produto))
+          .toFloat();
+    };
+    const int unitario = 5;
+    QApplication::setActiveWindow(&e);
+    e.DBGrid1->setFocus();
+    auto clica = [&](int linha) {
+      const QRect r = e.DBGrid1->visualRect(e.DBGrid1->model()->index(linha, unitario));
+      QTest::mouseClick(e.DBGrid1->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    // The keys reach the window all at once and go where the focus is when each is handled.
+    auto digita = [&](const QString& texto) {
+      for (const QChar c : texto) {
+        const int k = c == QLatin1Char('\t') ? Qt::Key_Tab : Qt::Key_0 + (c.unicode() - '0');
+        const QString t = c == QLatin1Char('\t') ? QString() : QString(c);
+        QCoreApplication::postEvent(e.windowHandle(), new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier, t));
+        QCoreApplication::postEvent(e.windowHandle(), new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier, t));
+      }
+      QCoreApplication::processEvents();
+    };
+    clica(0);
+    digita(QStringLiteral("60\t"));
+    clica(1);
+    EXPECT_DOUBLE_EQ(preco(1), 60);
+    EXPECT_EQ(e.DBGrid1->currentIndex().row(), 1);
+    EXPECT_EQ(i.FieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).AsInteger(), 2);
+    digita(QStringLiteral("45\t"));
+    clica(0);
+    EXPECT_DOUBLE_EQ(preco(2), 45);
+    EXPECT_EQ(i.FieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).AsInteger(), 1);
+    // Below the table's minimum: refused, and the grid shows the record still being edited.
+    digita(QStringLiteral("40\t"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Valor unitário não pode ser menor que 49,90 !"));
+    clica(1);
+    EXPECT_DOUBLE_EQ(preco(1), 60);
+    EXPECT_EQ(i.State(), db::TDataSetState::dsEdit);
+    EXPECT_EQ(i.FieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(i.FieldByName(QStringLiteral("VALOR_UNITARIO")).AsFloat(), 40);
+    EXPECT_EQ(e.DBGrid1->currentIndex().row(), 0);
+    const QModelIndexList marcadas = e.DBGrid1->selectionModel()->selectedIndexes();
+    ASSERT_EQ(marcadas.size(), 1);
+    EXPECT_EQ(marcadas[0].row(), 0);
+    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja excluir o item 1001 - "));
+    e.SpeedButton4->Click();
+    EXPECT_EQ(i.RecordCount(), 2);
+    i.Cancel();
+  });
+}
+
+// A price typed before the order has its price table says what to choose first: the commercial
+// section, for a client whose sections give the table.
+TEST_F(Entrada, APriceWithoutTableOrSectionSaysWhatToChooseFirst) {
+  NaEntrada([&](E& e) {
+    Define(e, {{"CODIGO_CLIENTE", 1}, {"CODIGO_ENTIDADE_CLIENTE", 111}, {"CODIGO_REPRESENTANTE", 1},
+               {"CODIGO_ENTIDADE_REPRESENTANTE", 1}, {"SEQUENCIAL_SITUACAO_CLIENTE", 1}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 1},
+               {"CODIGO_CONDICAO_PAGAMENTO", 28}, {"ID_ESPECIE_COBRANCA", 1}, {"SEQUENCIAL_REGIAO_VENDA", 1}});
+    e.DBEdit4Exit(e.DBEdit4);
+    ASSERT_FALSE(e.B_TabelaPreco->Enabled());   // client 1's sections give the table
+    e.b_adiciona->Click();
+    db::TQuery& i = *e.Q_Item_Pedido;
+    ASSERT_EQ(i.RecordCount(), 2);
+    ASSERT_TRUE(i.Locate(QStringLiteral("SEQUENCIAL_PRODUTO"), {rtl::Variant(1)}));
+    if (i.State() == db::TDataSetState::dsBrowse) i.Edit();
+    i.FieldByName(QStringLiteral("VALOR_UNITARIO")).SetAsFloat(60);
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Escolha a seção comercial do pedido antes de informar os preços dos itens: a tabela de preço vem dela."));
+    EXPECT_FALSE(ui::SafeCall([&] { i.Post(); }));
+    EXPECT_EQ(i.State(), db::TDataSetState::dsEdit);
+    i.Cancel();
   });
 }
 

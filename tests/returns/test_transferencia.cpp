@@ -2,6 +2,7 @@
 // wizard drives it (public fields, exit handlers, the hidden ">>" press) or as the user does.
 #include <QApplication>
 
+#include "platform/db/server.h"
 #include "returns/u_exportacaoprodutosexpedidos.h"
 #include "tests/common/erp_test_db.h"
 
@@ -270,6 +271,18 @@ TEST_F(Transferencia, RefusalsOfTheOrderAndProductFields) {
   ui.AnswerBox(ui::mrOk, QStringLiteral("Selecione o item de destino!"));
   ui::SafeCall([&] { f->btnOrigemDestinoTodos->Click(); });
   EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE SEQUENCIAL_ITEM_PEDIDO = 59011")), 2);
+}
+
+// With the link to the master database down, an order that is not local is not taken for missing:
+// the user is told that the master cannot be reached and what to do; a local order still works.
+TEST_F(Transferencia, AMasterThatCannotBeReachedIsSaidSo) {
+  db::server::SetDatabaseLinkAvailable(handle, "MASTER", false);
+  ui.AnswerBox(ui::mrOk, QStringLiteral("O pedido 900001 não está neste banco de dados e o banco de dados principal (MASTER) não pode "
+                                        "ser acessado agora. Verifique a ligação com o banco principal e tente novamente"));
+  EXPECT_FALSE(ComoAssistente("5901", "900001", false));
+  EXPECT_FALSE(f->Q_Destino->Active());
+  EXPECT_TRUE(ComoAssistente("5901", "5003", false));
+  db::server::SetDatabaseLinkAvailable(handle, "MASTER", true);
 }
 
 }  // namespace

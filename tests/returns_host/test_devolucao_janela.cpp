@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QLabel>
 #include <memory>
 
 #include "host/devolucao_janela.h"
@@ -63,7 +64,6 @@ TEST_F(JanelaDevolucao, LoadsTheReturnedOrderAndLendsItsMembers) {
   // Totals: 3 x 55.00 + 2 x 40.00 less the discount of 55.00 of the first item.
   EXPECT_DOUBLE_EQ(host.TotaisPedido()->FieldByName(QStringLiteral("TOTAL_DESCONTO")).AsFloat(), 55);
   EXPECT_DOUBLE_EQ(host.TotaisPedido()->FieldByName(QStringLiteral("TOTAL_GERAL")).AsFloat(), 190);
-  EXPECT_DOUBLE_EQ(host.valor_devolucao, 190);
   EXPECT_EQ(host.Pedido()->FieldByName(QStringLiteral("COMPOSICAO")).AsString(), QStringLiteral("N"));
   ASSERT_EQ(host.Parametros()->RecordCount(), 1);
   for (const char* c : {"codigo_instrucao_parcial", "codigo_instrucao_integral", "codigo_bonificacao", "classificacao_sem_envio",
@@ -88,6 +88,64 @@ TEST_F(JanelaDevolucao, LoadsTheReturnedOrderAndLendsItsMembers) {
   EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 5001")), 2);
   // The wizard is not built yet: its button is there, disabled.
   EXPECT_FALSE(j.btnAssistente->isEnabled());
+}
+
+// Each item offers what it can still return (sold and shipped less what earlier returns took back)
+// and no discount; the clerk types the quantity and the discount, within those bounds, and the
+// return's value follows the items left: quantity x net weight x price for units, plus the discount.
+TEST_F(JanelaDevolucao, TheClerkTypesWhatComesBackAndTheValueFollows) {
+  TF_DevolucaoMercadoria& j = *janela;
+  exec(QStringLiteral("INSERT INTO KOLVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE, "
+                      "VALOR_UNITARIO, TIPO_UNIDADE_MEDIDA, QUANTIDADE_EXPEDIDO, QUANTIDADE_PESO, QUANTIDADE_DEVOLVIDA) "
+                      "SELECT 50013, 5001, 3, 10, 20, 'P', 1, 10, 10 FROM DUAL"));   // all of it came back before
+  ASSERT_TRUE(j.CarregaPedido(5001));
+  db::TQuery& itens = j.Q_WorkItemPedido;
+  ASSERT_EQ(itens.RecordCount(), 2);   // the item returned whole is not offered
+  auto linha = [&](int r) {
+    itens.SetRecNo(r + 1);
+    return std::make_pair(itens.FieldByName(QStringLiteral("QUANTIDADE")).AsFloat(), itens.FieldByName(QStringLiteral("DESCONTO")).AsFloat());
+  };
+  // 50011: 3 sold and shipped, 1 returned before; 50012: 2 and none.
+  EXPECT_EQ(linha(0), std::make_pair(2.0, 0.0));
+  EXPECT_EQ(linha(1), std::make_pair(2.0, 0.0));
+  EXPECT_EQ(j.gridItens->item(0, 3)->text(), QStringLiteral("1"));
+  EXPECT_DOUBLE_EQ(j.valor_devolucao, 2 * 20 * 55.0 + 2 * 25 * 40.0);
+  EXPECT_EQ(j.lblValor->text(), QStringLiteral("Valor da devolução: 4.200,00"));
+  const struct {
+    int linha, coluna;
+    const char* texto;
+    std::pair<double, double> fica;
+    const char* situacao;
+  } casos[] = {
+      {0, TF_DevolucaoMercadoria::kColQuantidade, "3", {2, 0}, "O produto 1001 tem só 2 a devolver"},
+      {0, TF_DevolucaoMercadoria::kColQuantidade, "-1", {2, 0}, "não aceita valor negativo"},
+      {0, TF_DevolucaoMercadoria::kColQuantidade, "dois", {2, 0}, "digite um número"},
+      {0, TF_DevolucaoMercadoria::kColQuantidade, "1,5", {1.5, 0}, ""},
+      {0, TF_DevolucaoMercadoria::kColDesconto, "12,50", {1.5, 12.5}, ""},
+      {0, TF_DevolucaoMercadoria::kColDesconto, "-3", {1.5, 12.5}, "não aceita valor negativo"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    j.gridItens->item(c.linha, c.coluna)->setText(QString::fromUtf8(c.texto));
+    EXPECT_EQ(linha(c.linha), c.fica);
+    if (*c.situacao) {
+      EXPECT_TRUE(j.situacao->text().contains(QString::fromUtf8(c.situacao))) << j.situacao->text().toStdString();
+    } else {
+      EXPECT_TRUE(j.situacao->text().isEmpty());
+    }
+  }
+  EXPECT_EQ(j.gridItens->item(0, TF_DevolucaoMercadoria::kColDesconto)->text(), QStringLiteral("12,50"));
+  EXPECT_DOUBLE_EQ(j.valor_devolucao, 1.5 * 20 * 55 + 12.5 + 2 * 25 * 40.0);
+  // Without product 2 the value is the first item's alone; only the typed columns can be edited.
+  j.gridItens->setCurrentCell(1, 0);
+  j.btnRemoveItem->click();
+  EXPECT_DOUBLE_EQ(j.valor_devolucao, 1662.5);
+  EXPECT_FALSE(j.gridItens->item(0, 2)->flags() & Qt::ItemIsEditable);
+  EXPECT_TRUE(j.gridItens->item(0, TF_DevolucaoMercadoria::kColQuantidade)->flags() & Qt::ItemIsEditable);
+  // Nothing of it reaches the order before the wizard registers the return.
+  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50011 "
+                                 "AND QUANTIDADE_DEVOLVIDA = 1 AND DESCONTO = 55")),
+            1);
 }
 
 TEST_F(JanelaDevolucao, AnOrderThatDoesNotExistLeavesTheWindowEmpty) {

@@ -1,6 +1,7 @@
 // The engine: runs adapted statements on the handle with Oracle's transaction behaviour
 // (statement-level atomicity, DDL that commits first) and reports errors in Oracle's words.
 #include "platform/db/engine.h"
+#include "platform/db/held.h"
 
 #include <sqlite3.h>
 
@@ -245,6 +246,11 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
 
   void startTransaction() override {
     if (inTransaction()) throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
+    if (st_->held) {
+      if (st_->runTx("SAVEPOINT " + std::string(kHeldTx)) != SQLITE_OK) raiseDb(st_, db_, 0);
+      st_->heldTx = true;
+      return;
+    }
     // the write lock is taken at once (waiting for another writer), so that no statement of the
     // transaction fails later for a lock it could have waited for
     if (st_->runTx("BEGIN IMMEDIATE") != SQLITE_OK) raiseDb(st_, db_, 0);
@@ -256,16 +262,70 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     st_->txRoot = "KOLVA_TX";
   }
   void commit() override {
+    if (st_->held) {
+      // Inside a block the block's own savepoint lies above the inner transaction's: what the
+      // block wrote stays in the held transaction as it is.
+      if (st_->heldTx && st_->blockDepth == 0) {
+        if (st_->runTx("RELEASE " + std::string(kHeldTx)) != SQLITE_OK) raiseDb(st_, db_, 0);
+        st_->heldTx = false;
+      }
+      return;
+    }
     if (!sqlite3_get_autocommit(db_) && st_->runTx("COMMIT") != SQLITE_OK) raiseDb(st_, db_, 0);
     st_->txRoot.clear();
     // COMMIT inside a block: everything so far is made permanent; the block goes on in a new one
     if (st_->blockDepth > 0) restartBlock();
   }
   void rollback() override {
+    if (st_->held) {
+      if (st_->blockDepth > 0) {
+        // a ROLLBACK inside a block takes back what the block did so far
+        if (st_->runTx("ROLLBACK TO " + blockSavepoint()) == SQLITE_OK) st_->restoreSequences();
+        return;
+      }
+      if (st_->heldTx) rollbackHeldTx();
+      return;
+    }
     rollbackAll();
     if (st_->blockDepth > 0) restartBlock();
   }
-  bool inTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+  bool inTransaction() const override {
+    if (st_->held && sqlite3_get_autocommit(db_) == 0) return st_->heldTx;
+    return sqlite3_get_autocommit(db_) == 0;
+  }
+  void holdTransaction() {
+    if (st_->held || sqlite3_get_autocommit(db_) == 0)
+      throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
+    startTransaction();
+    if (st_->runTx("SAVEPOINT " + std::string(kHeld)) != SQLITE_OK) {
+      OraText why = lastError();
+      rollbackAll();
+      why.raise(st_);
+    }
+    st_->held = true;
+    st_->heldTx = false;
+  }
+  void endHeld(bool keep) {
+    if (!st_->held) return;
+    st_->held = false;
+    st_->heldTx = false;
+    if (sqlite3_get_autocommit(db_)) {
+      // SQLite ended the transaction itself (a full disk, an I/O error)
+      st_->txRoot.clear();
+      return;
+    }
+    if (keep) {
+      if (st_->runTx("COMMIT") != SQLITE_OK) {
+        OraText why = lastError();
+        rollbackAll();
+        why.raise(st_);
+      }
+      st_->txRoot.clear();
+      return;
+    }
+    rollbackAll();
+  }
+  bool held() const { return st_->held && sqlite3_get_autocommit(db_) == 0; }
   sqlite3* handle() const override { return db_; }
 
  private:
@@ -303,6 +363,17 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   Known last_;
 
   std::string blockSavepoint() const { return "KOLVA_BLK" + std::to_string(st_->blockDepth); }
+
+  // The savepoints of a held transaction: the hold itself and the transaction of the code inside.
+  static constexpr const char* kHeld = "KOLVA_HELD";
+  static constexpr const char* kHeldTx = "KOLVA_HELD_TX";
+  void rollbackHeldTx() {
+    st_->heldTx = false;
+    if (sqlite3_get_autocommit(db_)) return;
+    if (st_->runTx("ROLLBACK TO " + std::string(kHeldTx)) != SQLITE_OK) raiseDb(st_, db_, 0);
+    st_->restoreSequences();
+    if (st_->runTx("RELEASE " + std::string(kHeldTx)) != SQLITE_OK) raiseDb(st_, db_, 0);
+  }
 
   // An error read off the handle before the clean-up that follows it changes the handle's message.
   struct OraText {
@@ -910,6 +981,10 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
 };
 
 }  // namespace
+
+void HoldTransaction(Engine& e) { static_cast<EngineImpl&>(e).holdTransaction(); }
+void EndHeld(Engine& e, bool commit) { static_cast<EngineImpl&>(e).endHeld(commit); }
+bool Held(const Engine& e) { return static_cast<const EngineImpl&>(e).held(); }
 
 std::unique_ptr<Engine> AttachEngine(sqlite3* handle) {
   if (!handle) throw rtl::EDatabaseError(QStringLiteral("No database handle to attach to"), 0);

@@ -116,6 +116,10 @@ struct HandleState {
   // rollback of the whole transaction goes back to it, so that what must survive the rollback (the
   // sequences' values) is written again before the write lock is let go.
   std::string txRoot;
+  // A held transaction (Engine::holdTransaction): while it is held, what the code running inside
+  // calls a transaction is a savepoint of it ("heldTx" open), and its commit only releases that.
+  bool held = false;
+  bool heldTx = false;
 
   // The roles enabled by SET ROLE, in order (db::server::SessionRoles).
   std::vector<server::RoleSet> roles;
