@@ -56,6 +56,19 @@ bool TztRegraBanco::PublicaOperacao(QStringView nome) const {
   return false;
 }
 
+QString TztRegraBanco::CodigoBanco() const {
+  // The slip routines ask for the code many times per slip: the three-digit codes come from a table
+  // made once, without a text of their own each time.
+  static const auto* const kCodigos = [] {
+    auto* t = new QString[1000];
+    for (int n = 0; n < 1000; ++n) t[n] = QStringLiteral("%1").arg(n, 3, 10, QChar('0'));
+    return t;
+  }();
+  const QString nome = ClassName();
+  if (const int n = NumeroCodigo(QStringView(nome).right(3)); n >= 0) return kCodigos[n];
+  return nome.right(3);
+}
+
 void TztRegraBanco::FormatarBoleto(const TztTitulo& t, QString& a, QString& n, QString& c, QString& e, QString& u) {
   FormatarBoletoBanco(CodigoBanco(), t, a, n, c, e, u);
 }
@@ -233,11 +246,11 @@ const QString& ValorCampo(const TztTitulo& t, Campo campo) {
 
 void ConferirCampo(const QString& valor, int n, Campo campo, const TztTitulo& t) {
   const QStringView texto = Aparado(valor);
-  const QString banco = FormatarCampo(t.Cedente.ContaBancaria.Banco.Codigo(), 3, false, QChar('0'));
+  const auto banco = [&t] { return FormatarCampo(t.Cedente.ContaBancaria.Banco.Codigo(), 3, false, QChar('0')); };
   for (QChar ch : texto)
     if (ch < u'0' || ch > u'9')
       throw rtl::EConvertError(QString::fromUtf8("%1 %2 não é um número; o boleto do banco %3 não pode ser gerado.")
-                                   .arg(QString::fromUtf8(NomeCampo(campo)), texto.toString(), banco));
+                                   .arg(QString::fromUtf8(NomeCampo(campo)), texto.toString(), banco()));
   const qsizetype excesso = texto.size() - n;
   for (qsizetype i = 0; i < excesso; ++i)
     if (texto[i] != u'0')
@@ -245,7 +258,7 @@ void ConferirCampo(const QString& valor, int n, Campo campo, const TztTitulo& t)
                                              "o boleto não pode ser gerado.")
                                .arg(QString::fromUtf8(NomeCampo(campo)), texto.toString())
                                .arg(n)
-                               .arg(QString::fromUtf8(n == 1 ? "dígito" : "dígitos"), banco));
+                               .arg(QString::fromUtf8(n == 1 ? "dígito" : "dígitos"), banco()));
 }
 
 CampoZ ZC(const TztTitulo& t, Campo campo, int n) {

@@ -41,7 +41,8 @@ class TztRegraBanco {
   // The error of the banks without remittance or return files ("%s - %s": code and name).
   [[noreturn]] void RemessaIndisponivel();
   [[noreturn]] void RetornoIndisponivel(const char* arquivo = "retorno");
-  QString CodigoBanco() const { return ClassName().right(3); }
+  // The last three characters of the class's name (the bank's code).
+  QString CodigoBanco() const;
 };
 
 // The slip texts of a bank whose rule class keeps the base's FormatarBoleto: writes the five boxes

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <array>
 
 #include "bankslip/regras_comum.h"
 #include "bankslip/ztbancos.h"
@@ -325,6 +326,13 @@ namespace {
 // Bank code of the title's account, as three digits. An account of bank 229 is served by the
 // rules of bank 237 (229 is one of Bradesco's correspondent banks).
 QString CodigoBancoTitulo(const QString& codigo) {
+  // The usual case: already three digits.
+  if (codigo.size() == 3) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(codigo.constData());
+    if (p[0] >= u'0' && p[0] <= u'9' && p[1] >= u'0' && p[1] <= u'9' && p[2] >= u'0' && p[2] <= u'9' &&
+        !(p[0] == u'2' && p[1] == u'2' && p[2] == u'9'))
+      return codigo;
+  }
   QString c = FormatarCampo(codigo, 3, false, QChar('0'));
   if (c == QLatin1StringView("229")) c = QStringLiteral("237");
   return c;
@@ -521,17 +529,35 @@ std::unique_ptr<TztCobCodBar> TztTitulo::MontaCodigoBarra() {
                              .arg(campoLivre.size()));
   ChaveASBACE = banco == QLatin1StringView("021") ? campoLivre : QString();
 
-  QString corpo;
-  corpo.reserve(44);
-  corpo += banco;
-  corpo += u'9';
-  corpo += QStringView(fator, 4);
-  corpo += QStringView(valor, tamanhoValor);
-  corpo += campoLivre;
-  // General check digit: 11 - (sum mod 11), where 0, 10 and 11 become 1.
-  const int d = 11 - RestoModulo11(corpo, 9);
-  corpo.insert(4, QChar(char16_t(d >= 10 || d == 0 ? u'1' : u'0' + d)));
-  resultado->Codigo = corpo;
+  // The 44 digits are put together in a buffer: bank, currency, (check digit), factor, value, free field.
+  char16_t corpo[44];
+  std::copy(banco.constData(), banco.constData() + 3, reinterpret_cast<QChar*>(corpo));
+  corpo[3] = u'9';
+  corpo[4] = u'0';
+  std::copy(fator, fator + 4, corpo + 5);
+  std::copy(valor, valor + tamanhoValor, corpo + 9);
+  std::copy(campoLivre.constData(), campoLivre.constData() + 25, reinterpret_cast<QChar*>(corpo + 19));
+  // General check digit over the other 43: 11 - (sum mod 11), where 0, 10 and 11 become 1 (weights 2 to
+  // 9 from the right, position 5 left out).
+  static constexpr auto kPesos = [] {
+    std::array<int, 44> p{};
+    int peso = 2;
+    for (int i = 43; i >= 0; --i) {
+      if (i == 4) continue;
+      p[i] = peso;
+      if (++peso > 9) peso = 2;
+    }
+    return p;
+  }();
+  int soma = 0;
+  for (int i = 43; i >= 0; --i) {
+    const unsigned v = unsigned(corpo[i]) - u'0';
+    if (v > 9 && i != 4) FalhaConversaoInteiro(QChar(corpo[i]));
+    soma += int(v) * kPesos[i];
+  }
+  const int d = 11 - soma % 11;
+  corpo[4] = char16_t(d >= 10 || d == 0 ? u'1' : u'0' + d);
+  resultado->Codigo = QString(reinterpret_cast<const QChar*>(corpo), 44);
   return resultado;
 }
 
@@ -540,38 +566,52 @@ std::unique_ptr<TztCobCodBar> TztTitulo::MontaCodigoBarra() {
 
 QString TztCobCodBar::MontaLinhaDigitavel() const {
   if (Codigo.size() != 44) return QString();
-  for (QChar c : Codigo)
-    if (c < u'0' || c > u'9') return QString();
   const char16_t* c = reinterpret_cast<const char16_t*>(Codigo.constData());
+  unsigned char d[44];
+  bool digitos = true;
+  for (int i = 0; i < 44; ++i) {
+    const unsigned v = unsigned(c[i]) - u'0';
+    digitos &= v <= 9;
+    d[i] = static_cast<unsigned char>(v);
+  }
+  if (!digitos) return QString();
+  // Modulus 10 with weights 2, 1, 2, ... from the right; a doubled digit counts its two digits.
+  static constexpr unsigned char kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+  const auto dv = [](int soma) { return char16_t(u'0' + (10 - soma % 10) % 10); };
   // Field 1: bank, currency and free-field positions 1-5; fields 2 and 3: positions 6-15 and 16-25.
-  char16_t campo1[9];
-  std::copy(c, c + 4, campo1);
-  std::copy(c + 19, c + 24, campo1 + 4);
-  const int dv1 = DigitoModulo10(QStringView(campo1, 9));
-  const int dv2 = DigitoModulo10(QStringView(c + 24, 10));
-  const int dv3 = DigitoModulo10(QStringView(c + 34, 10));
+  const int soma1 = kDobro[d[23]] + d[22] + kDobro[d[21]] + d[20] + kDobro[d[19]] + d[3] + kDobro[d[2]] + d[1] +
+                    kDobro[d[0]];
+  int soma2 = 0, soma3 = 0;
+  for (int i = 0; i < 10; i += 2) {
+    soma2 += d[24 + i] + kDobro[d[25 + i]];
+    soma3 += d[34 + i] + kDobro[d[35 + i]];
+  }
+  const char16_t dv1 = dv(soma1);
+  const char16_t dv2 = dv(soma2);
+  const char16_t dv3 = dv(soma3);
 
-  QString r(54, Qt::Uninitialized);
-  char16_t* o = reinterpret_cast<char16_t*>(r.data());
-  o = std::copy(campo1, campo1 + 5, o);
+  char16_t r[54];
+  char16_t* o = r;
+  o = std::copy(c, c + 4, o);
+  *o++ = c[19];
   *o++ = u'.';
-  o = std::copy(campo1 + 5, campo1 + 9, o);
-  *o++ = char16_t(u'0' + dv1);
+  o = std::copy(c + 20, c + 24, o);
+  *o++ = dv1;
   *o++ = u' ';
   o = std::copy(c + 24, c + 29, o);
   *o++ = u'.';
   o = std::copy(c + 29, c + 34, o);
-  *o++ = char16_t(u'0' + dv2);
+  *o++ = dv2;
   *o++ = u' ';
   o = std::copy(c + 34, c + 39, o);
   *o++ = u'.';
   o = std::copy(c + 39, c + 44, o);
-  *o++ = char16_t(u'0' + dv3);
+  *o++ = dv3;
   *o++ = u' ';
   *o++ = c[4];
   *o++ = u' ';
   std::copy(c + 5, c + 19, o);
-  return r;
+  return QString(reinterpret_cast<const QChar*>(r), 54);
 }
 
 QImage TztCobCodBar::Imagem() const {

@@ -1,13 +1,13 @@
 #pragma once
 // The host bridge: what runs when the host loads the library, the work behind the five exports
-// (core/exports.cpp holds the exported C entry points themselves), and the release before unloading.
+// (module/exports.cpp holds the exported C entry points themselves), and the release before unloading.
 //
 // Start-up creates, owned by the library's application object and in this order, the lookup windows
 // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report (header
 // "core/f_pesquisaglobal.h" declaring the four), the error window F_Erro ("core/f_erro.h", handler
 // TF_Erro::Translate(const std::exception&)) and the data module. LibExit frees them again (each
 // global cleared before its object is freed). The custody exports go straight to the custody area
-// (core/exports.cpp).
+// (module/exports.cpp).
 #include "platform/rtl/datetime.h"
 
 struct sqlite3;

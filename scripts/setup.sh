@@ -2,13 +2,13 @@
 # Installs what the build and the tests need, when it is missing. Safe to run again.
 set -euo pipefail
 PACKAGES=(
-  g++ cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev
+  g++ cmake ninja-build ccache mold pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
   libsqlite3-dev sqlite3 libboost-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libqpdf-dev poppler-utils
   libxlsxwriter-dev python3-openpyxl
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

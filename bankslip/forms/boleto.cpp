@@ -72,7 +72,7 @@ QImage LogoBanco(const QString& codigo, const QString& nomeCurto) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(40, 40, 40));
     p.drawRoundedRect(QRectF(2, 6, 150, h - 12), 14, 14);
-    QFont f(QStringLiteral("Arial"));
+    QFont f(rpt::PrintFamily());
     f.setBold(true);
     f.setPixelSize(54);
     p.setFont(f);

@@ -6,6 +6,7 @@
 
 #include "bankslip/ztbancos.h"
 #include "bankslip/ztcobranca.h"
+#include "bench/common/curto.h"
 #include "platform/rtl/datetime.h"
 
 using namespace bankslip;
@@ -14,34 +15,59 @@ int main() {
   const char* bancos[] = {"707", "237", "001", "004", "275", "356", "033", "341", "453", "422",
                           "399", "479", "409", "347", "653", "745", "748", "756", "104", "246",
                           "212", "643", "224", "021", "604", "329", "457", "094"};
-  constexpr int kTitulos = 1000;
-  constexpr int kVoltas = 1000;
-  std::vector<std::unique_ptr<TztTitulo>> titulos;
-  for (int i = 0; i < kTitulos; ++i) {
-    auto t = std::make_unique<TztTitulo>();
-    TztContaBancaria& conta = t->Cedente.ContaBancaria;
+  const int kTitulos = 1000;
+  const int kVoltas = Tamanho(1000, 5);
+  // Each bank's fields have their own widths, which the engine checks: a title gets the widest
+  // values its bank takes (the first of the fillings below that it accepts).
+  auto preenche = [&](TztTitulo& t, int i, int largura) {
+    TztContaBancaria& conta = t.Cedente.ContaBancaria;
     conta.Banco.AtribuiCodigo(bancos[i % 28]);
-    conta.CodigoAgencia = QString::number(1000 + i % 97);
+    conta.CodigoAgencia = QString::number(1000 + i % 97).right(largura >= 2 ? 3 : 4);
     conta.DigitoAgencia = QString::number(i % 10);
     conta.PostoAgencia = "05";
-    conta.NumeroConta = QString::number(123450 + i);
+    conta.NumeroConta = QString::number(123450 + i).right(largura == 0 ? 7 : largura == 1 ? 5 : 4);
     conta.DigitoConta = QString::number(i % 10);
     conta.TipoContrato = "12";
     conta.NumeroContrato = "1234567";
     conta.DigitoContrato = "8";
     if (i % 5 == 0 && conta.Banco.Codigo() == "237") conta.BancoCorrespondente = "422";
-    t->Cedente.CodigoCedente = QString::number(54321 + i);
-    t->Cedente.DigitoCodigoCedente = QString::number((i * 7) % 10);
-    t->Cedente.CodigoConvenio = i % 2 ? "1234567" : "123456";
-    t->Cedente.CodigoEmpresaBanco = "87654321";
-    t->Carteira = QString::number(1 + i % 9);
-    t->NossoNumero = QString::number(1000000 + i * 37);
-    t->Parcela = QString::number(1 + i % 12);
-    t->DataJuliana = "0123";
-    t->CobrancaRegistrada = i % 3 ? 1 : 0;
-    t->DataVencimento = rtl::EncodeDate(2024, 1, 1) + i % 900;
-    t->ValorDocumento = 10.0 + i * 1.37;
-    titulos.push_back(std::move(t));
+    t.Cedente.CodigoCedente = QString::number(54321 + i).right(largura == 0 ? 7 : largura == 1 ? 5 : 4);
+    t.Cedente.DigitoCodigoCedente = QString::number((i * 7) % 10);
+    t.Cedente.CodigoConvenio = i % 2 ? "1234567" : "123456";
+    if (largura >= 2) t.Cedente.CodigoConvenio = "1234";
+    t.Cedente.CodigoEmpresaBanco = "87654321";
+    t.Carteira = QString::number(1 + i % 9);
+    t.NossoNumero = QString::number(1000000 + i * 37).right(largura == 0 ? 7 : largura == 1 ? 6 : 5);
+    t.Parcela = QString::number(1 + i % 12);
+    t.DataJuliana = "0123";
+    t.CobrancaRegistrada = i % 3 ? 1 : 0;
+    t.DataVencimento = rtl::EncodeDate(2024, 1, 1) + i % 900;
+    t.ValorDocumento = 10.0 + i * 1.37;
+  };
+  std::vector<std::unique_ptr<TztTitulo>> titulos;
+  int recusados = 0;
+  for (int i = 0; i < kTitulos; ++i) {
+    bool aceito = false;
+    QString erro;
+    for (int largura = 0; largura < 3 && !aceito; ++largura) {
+      auto t = std::make_unique<TztTitulo>();
+      preenche(*t, i, largura);
+      try {
+        t->CodigoBarra();
+        titulos.push_back(std::move(t));
+        aceito = true;
+      } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
+      }
+    }
+    if (!aceito) {
+      ++recusados;
+      std::fprintf(stderr, "bank %s: %s\n", bancos[i % 28], qPrintable(erro));
+    }
+  }
+  if (recusados) {
+    std::printf("%d of %d titles refused by their bank's rules\n", recusados, kTitulos);
+    return 1;
   }
 
   size_t soma = 0;
@@ -53,7 +79,12 @@ int main() {
     }
   const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   const int total = kTitulos * kVoltas;
-  std::printf("bar code and typed line of %d titles across 28 banks: %.3f s (%.2f us per title)%s\n", total, segundos,
-              segundos * 1e6 / total, segundos < 2.0 ? "" : "  ** over the 2 s budget **");
+  if (BenchCurto()) {
+    std::printf("bar code and typed line of %d titles across 28 banks (short form)\n", total);
+    return soma == size_t(total) * (44 + 54) ? 0 : 1;
+  }
+  const double porSegundo = total / segundos;
+  std::printf("bar code and typed line of %d titles across 28 banks: %.3f s, %.0f a second (goal 2000000)%s\n", total,
+              segundos, porSegundo, porSegundo >= 2.0e6 ? "" : "  ** below the goal **");
   return soma == size_t(total) * (44 + 54) ? 0 : 1;
 }

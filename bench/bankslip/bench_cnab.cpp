@@ -1,8 +1,11 @@
 // Remittance and return files of 100,000 titles: writing a CNAB400 remittance of banks 341 and 104,
-// reading a CNAB400 return of bank 341 and a CNAB240 return of bank 104 (each within 1 s).
+// reading a CNAB400 return of bank 341 and a CNAB240 return of bank 104. Goal: each under 0.5 s, with
+// at most 100 MB of memory (the growth of the process's peak while the step runs, beside the peak).
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,22 +14,38 @@
 #include "bankslip/ztcobranca.h"
 #include "bankslip/ztremessa.h"
 #include "platform/rtl/datetime.h"
+#include "bench/common/curto.h"
 
 using namespace bankslip;
 
 namespace {
 
-constexpr int kTitulos = 100000;
+const int kTitulos = Tamanho(100000, 200);
+
+// Peak resident memory of the process so far, in MB.
+double PicoMb() {
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  return uso.ru_maxrss / 1024.0;
+}
+
+double antesMb = 0;  // the peak before the step measured last
 
 double Medir(const std::function<void()>& f) {
+  antesMb = PicoMb();
   const auto inicio = std::chrono::steady_clock::now();
   f();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
 
+// Prints the time and memory beside their goals; a full run over the old 1 s budget fails.
 bool Relatar(const char* oque, double segundos) {
-  std::printf("%s of %d titles: %.3f s%s\n", oque, kTitulos, segundos, segundos < 1.0 ? "" : "  ** over the 1 s budget **");
-  return segundos < 1.0;
+  const double pico = PicoMb();
+  const double acrescimo = pico - antesMb;
+  std::printf("%s of %d titles: %.3f s (goal 0.5 s), memory +%.0f MB (goal 100 MB, process peak %.0f MB)%s\n", oque,
+              kTitulos, segundos, acrescimo, pico,
+              AcimaDoAlvo(segundos, 0.5) || (!BenchCurto() && acrescimo > 100) ? "  ** over the goal **" : "");
+  return !AcimaDoAlvo(segundos, 1.0);
 }
 
 void PreencherTitulos(TztCobranca& c, const char* banco) {

@@ -16,12 +16,13 @@
 #include "platform/ui/application.h"
 #include "platform/ui/seams.h"
 #include "tests/collection/servico_boleto_falso.h"
+#include "bench/common/curto.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ui::EnsureQApplication();
-  const int n = 100;
+  const int n = Tamanho(100, 5);
   BaseErp erp;
   TServicoBoletoFalso servico;
   qputenv("KOLVA_BOLETO_WEB_URL", servico.Servico.Endereco().toUtf8());
@@ -95,5 +96,5 @@ int main(int argc, char** argv) {
               s >= 2.0 ? "  OVER THE 2 s TARGET" : "");
   collection::DefineEsperaBoletoWeb(nullptr);
   ui::Seams() = ui::TSeams();
-  return 0;
+  return guardados == n && !lote.isEmpty() ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cmath>
+#include <vector>
 #include <cstdio>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/ui/application.h"
 #include "platform/ui/seams.h"
+#include "bench/common/curto.h"
 
 namespace {
 
@@ -91,7 +93,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ui::EnsureQApplication();
   double porSlip250 = 0;
-  for (int n : {250, 500, 1000}) {
+  const std::vector<int> tamanhos = BenchCurto() ? std::vector<int>{5} : std::vector<int>{250, 500, 1000};
+  for (int n : tamanhos) {
     const double s = Rodada(n);
     const double porSlip = s * 1000.0 / n;
     if (n == 250) porSlip250 = porSlip;

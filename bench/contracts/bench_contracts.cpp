@@ -11,6 +11,7 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
+#include "bench/common/curto.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
   db::TDatabase* base = erp.base.get();
 
   // 10,000 contracts of company 1 in the last year, of every type, some with titles.
-  const int n = 10000;
+  const int n = Tamanho(10000, 50);
   base->StartTransaction();
   {
     db::TQuery q;

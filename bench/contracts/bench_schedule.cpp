@@ -14,6 +14,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/seams.h"
+#include "bench/common/curto.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   BaseErp erp;
   RegistraListaContrato();
 
-  const int n = 360;
+  const int n = Tamanho(360, 6);
   exec(QStringLiteral("UPDATE KOLVA_FIN.TIPO_CONTRATO SET CODIGO_FORNECEDOR_TIT = 1, CODIGO_CONTA_CONTABIL_TIT = 105, "
                       "PREFIXO_DOCUMENTO_TIT = 'CG' WHERE ID_TIPO_CONTRATO = 4"));
   exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, CODIGO_EMPRESA, "

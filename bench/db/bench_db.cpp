@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
+#include "bench/common/curto.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ long long Count(const QString& table) {
 }  // namespace
 
 int main() {
+  const int kLinhas = Tamanho(100000, 1000), kPostados = Tamanho(10000, 100);
   db::TDatabase database;
   database.SetDatabaseName("Data_Base");
   database.Open();
@@ -35,10 +37,10 @@ int main() {
   Exec("CREATE TABLE KOLVA_FIN.C (ID NUMBER(10) NOT NULL PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(15,2), DATA DATE)");
   // 100,000 rows by doubling.
   Exec("INSERT INTO KOLVA_FIN.B (ID, NOME, VALOR, DATA) VALUES (1, 'Nome 1', 1.5, TO_DATE('01/01/2025', 'DD/MM/YYYY'))");
-  while (Count("KOLVA_FIN.B") < 100000)
+  while (Count("KOLVA_FIN.B") < kLinhas)
     Exec("INSERT INTO KOLVA_FIN.B (ID, NOME, VALOR, DATA) SELECT ID + (SELECT MAX(ID) FROM KOLVA_FIN.B), "
          "'Nome ' || ID, VALOR + 1, DATA + 1 FROM KOLVA_FIN.B");
-  Exec("DELETE FROM KOLVA_FIN.B WHERE ID > 100000");
+  Exec(QStringLiteral("DELETE FROM KOLVA_FIN.B WHERE ID > %1").arg(kLinhas));
 
   int failures = 0;
   for (int k = 0; k < 2 && qEnvironmentVariableIsSet("KOLVA_BENCH_ENGINE"); ++k) {
@@ -66,7 +68,7 @@ int main() {
     const double total = t.nsecsElapsed() / 1e9;
     std::printf("open %lld rows: %.3f s; open and walk: %.3f s (limit 0.5 s) [sum %.0f, %lld chars]\n", n,
                 opened / 1e9, total, sum, chars);
-    if (n != 100000 || total >= 0.5) ++failures;
+    if (n != kLinhas || AcimaDoAlvo(total, 0.5)) ++failures;
   }
   // The same walk straight on SQLite and through a query, in one run (best of three each).
   {
@@ -112,15 +114,15 @@ int main() {
         return look.text ? rtl::Variant(QStringLiteral("Nome %1").arg(k)) : rtl::Variant(k);
       };
       t.start();
-      bool found = q.Locate(look.fields, {key(99999)});
+      bool found = q.Locate(look.fields, {key(kLinhas - 1)});
       const double first = t.nsecsElapsed() / 1e6;
       t.start();
-      found = q.Locate(look.fields, {key(99998)}) && found;
+      found = q.Locate(look.fields, {key(kLinhas - 2)}) && found;
       const double second = t.nsecsElapsed() / 1e6;
-      const int n = 2000;
+      const int n = Tamanho(2000, 50);
       int hits = 0;
       t.start();
-      for (int k = 1; k <= n; ++k) hits += q.Locate(look.fields, {key((k * 7919) % 100000 + 1)});
+      for (int k = 1; k <= n; ++k) hits += q.Locate(look.fields, {key((k * 7919) % kLinhas + 1)});
       std::printf("Locate by %s on 100,000 rows: first %.3f ms (a pass), second %.3f ms (builds the index), then "
                   "%.4f ms each (target well under 1 ms) [%d found]\n",
                   look.fields, first, second, t.nsecsElapsed() / 1e6 / n, hits + (found ? 2 : 0));
@@ -137,7 +139,7 @@ int main() {
     q.UpdateObject = &upd;
     q.Open();
     const rtl::TDateTime day = rtl::EncodeDate(2025, 1, 1);
-    for (int i = 1; i <= 10000; ++i) {
+    for (int i = 1; i <= kPostados; ++i) {
       q.Append();
       q.FieldByName("ID").SetAsInteger(i);
       q.FieldByName("NOME").SetAsString(QStringLiteral("Linha %1").arg(i));
@@ -154,7 +156,7 @@ int main() {
     const long long written = Count("KOLVA_FIN.C");
     std::printf("post 10000 rows: %.3f s; post, apply and commit: %.3f s (limit 1 s) [%lld rows written]\n",
                 posted / 1e9, total, written);
-    if (written != 10000 || total >= 1.0) ++failures;
+    if (written != kPostados || AcimaDoAlvo(total, 1.0)) ++failures;
   }
   return failures == 0 ? 0 : 1;
 }

@@ -11,8 +11,11 @@
 #include "platform/db/adapter/translate.h"
 #include "platform/db/engine.h"
 #include "platform/db/server.h"
+#include "bench/common/curto.h"
 
 namespace {
+
+const int kLinhas = Tamanho(100000, 1000);
 
 double secondsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -37,7 +40,7 @@ void againstRawSqlite() {
   e->execute("CREATE TABLE KOLVA_FIN.R (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(15,2), DATA DATE)", {});
   // a plain table of the same shape for SQLite alone (no store triggers)
   sqlite3_exec(h, "CREATE TABLE RAW (ID INTEGER PRIMARY KEY, NOME TEXT, VALOR REAL, DATA REAL)", nullptr, nullptr, nullptr);
-  const int n = 10000;
+  const int n = Tamanho(10000, 100);
   int round = 0;
   // SQLite alone, on a plain table and on the adapter's table (its key is an index of its own)
   const char* rawTable = "RAW";
@@ -76,9 +79,9 @@ void againstRawSqlite() {
   // 100,000 rows for the walk
   sqlite3_exec(h, "DELETE FROM RAW; DELETE FROM \"KOLVA_FIN.R\"", nullptr, nullptr, nullptr);
   sqlite3_exec(h,
-               "WITH RECURSIVE C(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM C WHERE K < 100000) "
-               "INSERT INTO RAW SELECT K, 'Nome ' || K, K * 1.25, 46000 + K % 365 FROM C;"
-               "INSERT INTO \"KOLVA_FIN.R\" SELECT * FROM RAW",
+               ("WITH RECURSIVE C(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM C WHERE K < " + std::to_string(kLinhas) + ") "
+                "INSERT INTO RAW SELECT K, 'Nome ' || K, K * 1.25, 46000 + K % 365 FROM C;"
+                "INSERT INTO \"KOLVA_FIN.R\" SELECT * FROM RAW").c_str(),
                nullptr, nullptr, nullptr);
   double check = 0;
   auto rawWalk = [&] {
@@ -97,12 +100,12 @@ void againstRawSqlite() {
       check += static_cast<double>(row[0].toInt()) + row[1].toString().size() + row[2].toFloat() + row[3].toDateTime();
   };
   const double rawW = best(3, rawWalk), engW = best(3, engineWalk);
-  const int keys = 20000;
+  const int keys = Tamanho(20000, 200);
   auto rawByKey = [&] {
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(h, "SELECT ID, NOME, VALOR, DATA FROM \"KOLVA_FIN.R\" WHERE ID = ?1", -1, &s, nullptr);
     for (int k = 1; k <= keys; ++k) {
-      sqlite3_bind_int64(s, 1, (k * 7919) % 100000 + 1);
+      sqlite3_bind_int64(s, 1, (k * 7919) % kLinhas + 1);
       while (sqlite3_step(s) == SQLITE_ROW)
         check += sqlite3_column_double(s, 2) + sqlite3_column_bytes(s, 1) + (sqlite3_column_text(s, 1) ? 1 : 0);
       sqlite3_reset(s);
@@ -112,7 +115,7 @@ void againstRawSqlite() {
   auto engineByKey = [&] {
     for (int k = 1; k <= keys; ++k) {
       db::ResultSet r = e->execute("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.R WHERE ID = :ID",
-                                   {{"ID", (k * 7919) % 100000 + 1}});
+                                   {{"ID", (k * 7919) % kLinhas + 1}});
       for (const auto& row : r.rows) check += row[2].toFloat() + row[1].toString().size() + 1;
     }
   };
@@ -175,7 +178,7 @@ int main() {
   {
     auto t0 = std::chrono::steady_clock::now();
     e->startTransaction();
-    for (int k = 1; k <= 100000; ++k)
+    for (int k = 1; k <= kLinhas; ++k)
       e->execute("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, NUMERO_TITULO, "
                  "DATA_VENCIMENTO, VALOR) VALUES (:SEQ, :EMP, :NUM, :VENC, :VALOR)",
                  {{"SEQ", k}, {"EMP", 1}, {"NUM", QString::number(k)}, {"VENC", rtl::Variant::fromDateTime(46000 + k % 365)},
@@ -196,7 +199,7 @@ int main() {
   {
     auto t0 = std::chrono::steady_clock::now();
     e->startTransaction();
-    for (int k = 1; k <= 10000; ++k)
+    for (int k = 1; k <= Tamanho(10000, 100); ++k)
       e->execute("UPDATE KOLVA_FIN.TITULO_RECEBER SET VALOR = :VALOR, SITUACAO = :SITUACAO WHERE "
                  "SEQUENCIAL_TITULO_RECEBER = :OLD_SEQUENCIAL_TITULO_RECEBER",
                  {{"VALOR", k * 2.5}, {"SITUACAO", "A"}, {"OLD_SEQUENCIAL_TITULO_RECEBER", k}});

@@ -1,5 +1,6 @@
 // Figures of NUMBER handling, each against raw SQLite in the same run: raw and engine inserts into a
-// table of NUMBER columns, a 100,000-row walk, a select by key, and decimal sums and arithmetic.
+// table of NUMBER columns, a 100,000-row walk, a select by key, and decimal sums and arithmetic. The raw
+// statements are prepared once, as the engine keeps its own prepared.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -8,12 +9,13 @@
 #include <string>
 
 #include "platform/db/engine.h"
+#include "bench/common/curto.h"
 
 namespace {
 
 double seconds(const std::function<void()>& f) {
   double best = 1e9;
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < Tamanho(3, 1); ++k) {
     auto t0 = std::chrono::steady_clock::now();
     f();
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -43,8 +45,12 @@ double stepAll(sqlite3_stmt* s) {
   return check;
 }
 
-void report(const char* what, double engine, double raw) {
-  std::printf("  %-52s %9.3f ms  raw %9.3f ms  %5.2fx\n", what, engine * 1e3, raw * 1e3, engine / raw);
+// The ratio beside its goal (0: no goal for that figure).
+void report(const char* what, double engine, double raw, double goal = 0) {
+  const double ratio = engine / raw;
+  std::printf("  %-52s %9.3f ms  raw %9.3f ms  %5.2fx", what, engine * 1e3, raw * 1e3, ratio);
+  if (goal > 0) std::printf("  (goal %.1fx)%s", goal, ratio <= goal ? "" : "  ** over the goal **");
+  std::printf("\n");
 }
 
 const char* const kTable =
@@ -54,7 +60,7 @@ const char* const kTable =
 }  // namespace
 
 int main() {
-  const int rows = 100000, inserts = 10000;
+  const int rows = Tamanho(100000, 1000), inserts = Tamanho(10000, 100), looks = Tamanho(10000, 100);
   auto e = db::OpenEngine(":memory:");
   sqlite3* h = e->handle();
   e->execute(kTable, {});
@@ -104,9 +110,10 @@ int main() {
     });
     double rawTime = seconds([&] {
       exec(raw, "BEGIN");
+      // Prepared once, as the engine keeps its statements.
+      sqlite3_stmt* s = nullptr;
+      sqlite3_prepare_v3(raw, "INSERT INTO N VALUES (?1, ?2, ?3, ?4, ?5, ?6)", -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
       for (int k = 1; k <= inserts; ++k) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v3(raw, "INSERT INTO N VALUES (?1, ?2, ?3, ?4, ?5, ?6)", -1, 0, &s, nullptr);
         sqlite3_bind_int(s, 1, k);
         sqlite3_bind_int(s, 2, 1);
         std::string n = std::to_string(k);
@@ -115,11 +122,12 @@ int main() {
         sqlite3_bind_double(s, 5, k * 1.25);
         sqlite3_bind_double(s, 6, 0.0125);
         sqlite3_step(s);
-        sqlite3_finalize(s);
+        sqlite3_reset(s);
       }
+      sqlite3_finalize(s);
       exec(raw, "ROLLBACK");
     });
-    report("10,000 inserts through the engine", engine, rawTime);
+    report("10,000 inserts through the engine", engine, rawTime, 2.0);
   }
   // 100,000 rows for the reads
   e->startTransaction();
@@ -130,8 +138,8 @@ int main() {
                 {"VALOR", (k % 1000) * 0.01 + 1}});
   e->commit();
   exec(raw, "BEGIN");
-  exec(raw, "WITH RECURSIVE C(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM C WHERE K < 100000) "
-            "INSERT INTO N SELECT K, 1, CAST(K AS TEXT), 46000 + K % 365, (K % 1000) * 0.01 + 1, 0.0125 FROM C");
+  exec(raw, ("WITH RECURSIVE C(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM C WHERE K < " + std::to_string(rows) + ") "
+             "INSERT INTO N SELECT K, 1, CAST(K AS TEXT), 46000 + K % 365, (K % 1000) * 0.01 + 1, 0.0125 FROM C").c_str());
   exec(raw, "COMMIT");
 
   auto rawQuery = [&](const char* sql) {
@@ -144,9 +152,10 @@ int main() {
   auto engineQuery = [&](const char* sql) { return seconds([&] { e->execute(sql, {}); }); };
   report("walk 100,000 rows",
          engineQuery("SELECT ID, NUMERO, VENCIMENTO, VALOR FROM KOLVA_FIN.N ORDER BY ID"),
-         rawQuery("SELECT ID, NUMERO, VENCIMENTO, VALOR FROM N ORDER BY ID"));
+         rawQuery("SELECT ID, NUMERO, VENCIMENTO, VALOR FROM N ORDER BY ID"), 1.3);
   report("SUM and AVG of NUMBER(15,2) over 100,000 rows",
-         engineQuery("SELECT SUM(VALOR), AVG(VALOR) FROM KOLVA_FIN.N"), rawQuery("SELECT SUM(VALOR), AVG(VALOR) FROM N"));
+         engineQuery("SELECT SUM(VALOR), AVG(VALOR) FROM KOLVA_FIN.N"), rawQuery("SELECT SUM(VALOR), AVG(VALOR) FROM N"),
+         2.0);
   report("SUM of whole numbers over 100,000 rows", engineQuery("SELECT SUM(ID) FROM KOLVA_FIN.N"),
          rawQuery("SELECT SUM(ID) FROM N"));
   report("VALOR * TAXA + 1 over 100,000 rows", engineQuery("SELECT VALOR * TAXA + 1 FROM KOLVA_FIN.N"),
@@ -158,19 +167,19 @@ int main() {
          rawQuery("SELECT SUM(VALOR) OVER (ORDER BY ID) FROM N"));
   {
     double engine = seconds([&] {
-      for (int k = 1; k <= 10000; ++k)
+      for (int k = 1; k <= looks; ++k)
         e->execute("SELECT NUMERO, VALOR FROM KOLVA_FIN.N WHERE ID = :ID", {{"ID", k * 7 % rows + 1}});
     });
     double rawTime = seconds([&] {
-      for (int k = 1; k <= 10000; ++k) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v3(raw, "SELECT NUMERO, VALOR FROM N WHERE ID = ?1", -1, 0, &s, nullptr);
+      sqlite3_stmt* s = nullptr;
+      sqlite3_prepare_v3(raw, "SELECT NUMERO, VALOR FROM N WHERE ID = ?1", -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+      for (int k = 1; k <= looks; ++k) {
         sqlite3_bind_int(s, 1, k * 7 % rows + 1);
         stepAll(s);
-        sqlite3_finalize(s);
       }
+      sqlite3_finalize(s);
     });
-    report("10,000 selects by key", engine, rawTime);
+    report("selects by key", engine, rawTime, 1.5);
   }
   sqlite3_close(raw);
   return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "erpdb/erpdb.h"
+#include "bench/common/curto.h"
 
 int main() {
   QTemporaryDir dir;
@@ -18,7 +19,7 @@ int main() {
   erpdb::Close(built);
 
   std::vector<qint64> times;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < Tamanho(5, 1); ++i) {
     t.restart();
     sqlite3* handle = erpdb::Open();
     times.push_back(t.elapsed());

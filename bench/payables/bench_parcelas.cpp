@@ -12,6 +12,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/seams.h"
+#include "bench/common/curto.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
   F_Titulo_Pagar->AbreTitulo(2990);
   F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
   TF_GerarParcelasContasPagar& janela = *F_GerarParcelasContasPagar;
-  janela.Edit1->SetText(QStringLiteral("360"));
+  const int parcelas = Tamanho(360, 6);
+  janela.Edit1->SetText(QString::number(parcelas));
   janela.Label6->SetVisible(false);
   janela.AdrockRadioGroup1->SetItemIndex(2);
   janela.cxDateEdit1->SetDate(rtl::Date() + 30);
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
                                                 "WHERE T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR AND T.NUMERO_TITULO LIKE 'BENCH-%/360' "
                                                 "AND T.SEQUENCIAL_TITULO_PAGAR <> 2990"));
   std::printf("bench_parcelas: %lld instalments with %lld cost lines in %.3f s (%.2f ms each; target < 1.000 s): %s\n", titulos, custos, t,
-              t / std::max(1LL, titulos) * 1e3, t < 1.0 && titulos == 360 ? "ok" : "SLOW");
+              t / std::max(1LL, titulos) * 1e3, t < 1.0 && titulos == parcelas ? "ok" : "SLOW");
   delete F_Titulo_Pagar;
-  return 0;
+  return titulos == parcelas ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
+#include "bench/common/curto.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
   int linhas1 = 0, linhas2 = 0;
   Insere(*base, 0, 1000);
   const double t1 = AbreLista(app, linhas1), r1 = LeituraSimples();
-  Insere(*base, 1000, 10000);
+  Insere(*base, 1000, Tamanho(10000, 100));
   const double t2 = AbreLista(app, linhas2), r2 = LeituraSimples();
   const double porLinha1 = t1 / linhas1 * 1e6, porLinha2 = t2 / linhas2 * 1e6;
   std::printf("%d titles: %.3f s (%.1f us a row), plain read %.3f s, ratio %.1f\n", linhas1, t1, porLinha1, r1, t1 / r1);

@@ -8,6 +8,7 @@
 #include "payables/u_codigo_barras.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
+#include "bench/common/curto.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
 
   const QString coleta = QStringLiteral("86650000001234512345678202512310000000000000");
   const QString boleto = QStringLiteral("34199123400000123451750000012345678901234567");
-  constexpr int kCodigos = 100000;
+  const int kCodigos = Tamanho(100000, 1000);
   double soma = 0;
   const auto inicio = std::chrono::steady_clock::now();
   for (int i = 0; i < kCodigos; ++i) soma += DecodificaCodBarFEBRABAN(coleta, 0).Valor;

@@ -9,7 +9,9 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
+#include "platform/ui/seams.h"
 #include "receivables/u_recebimento_titulo.h"
+#include "bench/common/curto.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -20,7 +22,7 @@ int main(int argc, char** argv) {
   base->SetHandle(handle);
   erpdb::SetCompany(handle, rtl::Variant(1));
 
-  const int n = 1000;
+  const int n = Tamanho(1000, 20);
   base->StartTransaction();
   {
     db::TQuery q;
@@ -38,6 +40,12 @@ int main(int argc, char** argv) {
   }
   base->Commit();
 
+  // Kind "C" opens the cheque window once the work rows are written: the benchmark closes it at once.
+  ui::Seams().ModalRun = [](ui::TForm& f) { f.AbortModal(ui::mrCancel); };
+  ui::Seams().MessageBox = [](const ui::TMessageBox& b) {
+    std::fprintf(stderr, "box: %s\n", qPrintable(b.PlainText()));
+    return (b.Buttons & ui::mbYes) ? ui::mrYes : ui::mrOk;
+  };
   double melhor = 1e9;
   for (int rodada = 0; rodada < 3; ++rodada) {
     F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());

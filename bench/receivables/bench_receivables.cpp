@@ -15,6 +15,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "receivables/u_titulo_receber_novo.h"
+#include "bench/common/curto.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
   db::TDatabase* base = erp.base.get();
 
   // 10,000 open titles of companies 1 and 2, in reais and dollars, some with slips.
-  const int n = 10000;
+  const int n = Tamanho(10000, 100);
   base->StartTransaction();
   {
     db::TQuery q;

@@ -9,6 +9,7 @@
 #include "platform/db/query.h"
 #include "platform/report/report.h"
 #include "platform/rtl/datetime.h"
+#include "bench/common/curto.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
     db::TQuery ins;
     ins.SQL.SetText(QStringLiteral("INSERT INTO TITULO (ID, CLIENTE, VALOR, VENCIMENTO) VALUES (:ID, :CLIENTE, :VALOR, :VENCIMENTO)"));
     database.StartTransaction();
-    for (int i = 1; i <= 1000; ++i) {
+    for (int i = 1; i <= Tamanho(1000, 50); ++i) {
       ins.ParamByName(QStringLiteral("ID")).SetAsInteger(i);
       ins.ParamByName(QStringLiteral("CLIENTE")).SetAsString(QStringLiteral("CLIENTE NUMERO %1 LTDA").arg(i % 37));
       ins.ParamByName(QStringLiteral("VALOR")).SetAsFloat(i * 13.27);
@@ -67,5 +68,5 @@ int main(int argc, char** argv) {
   r.ExportToPdf(file);
   const double secs = t.nsecsElapsed() / 1e9;
   std::printf("1000-row listing to PDF: %d pages in %.3f s (target < 2 s)\n", r.PageCount(), secs);
-  return secs < 2.0 ? 0 : 1;
+  return AcimaDoAlvo(secs, 2.0) ? 1 : 0;
 }

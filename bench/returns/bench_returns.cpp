@@ -12,6 +12,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/seams.h"
 #include "returns/u_exportacaoprodutosexpedidos.h"
+#include "bench/common/curto.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
   db::TDatabase* base = erp.base.get();
   ui::Seams().MessageBox = [](const ui::TMessageBox&) { return ui::mrYes; };
 
-  const int n = 1000;
+  const int n = Tamanho(1000, 10);
   base->StartTransaction();
   {
     db::TQuery q;

@@ -1,6 +1,7 @@
 // Report model (bands, components, groups) and the run that lays the bands out on pages.
 #include "platform/report/report.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
@@ -18,8 +19,25 @@ namespace rpt {
 // Text measurement. Text is laid out with pixel-sized fonts ten times the layout size, so that the
 // measures are the same whichever device the pages end on (no hinting, no device resolution).
 
+const QString& PrintFamily() {
+  static const QString familia = QStringLiteral("Liberation Sans");
+  return familia;
+}
+
+void CheckPrintFont() {
+  static bool conferida = false;
+  if (conferida) return;
+  const QString dada = QFontInfo(QFont(PrintFamily())).family();
+  if (dada.compare(PrintFamily(), Qt::CaseInsensitive) != 0)
+    throw rtl::Exception(QStringLiteral("A fonte \"%1\" dos relatórios e boletos não está instalada nesta máquina "
+                                        "(o sistema ofereceu \"%2\"). Instale o pacote fonts-liberation2 "
+                                        "(scripts/setup.sh) e imprima de novo.")
+                             .arg(PrintFamily(), dada));
+  conferida = true;
+}
+
 QFont DefaultFont() {
-  QFont f(QStringLiteral("Arial"));
+  QFont f(PrintFamily());
   f.setPointSizeF(10);
   return f;
 }
@@ -429,6 +447,7 @@ TReportComponent* TReport::FindComponent(const QString& name) const {
 }
 
 void TReport::Prepare() {
+  CheckPrintFont();
   pages_.clear();
   prepared_ = false;
   currentPage_ = 0;

@@ -54,7 +54,12 @@ double LineHeight(const QFont& font);
 // Breaks a text into lines no wider than width: at blanks where possible, inside a word only when the
 // word alone is wider than the line; line breaks in the text are kept. Blanks at a break are dropped.
 QStringList WrapText(const QString& text, const QFont& font, double width);
-// The font the components start with (Arial 10).
+// The family every printed layout uses: installed by the set-up and asked for by its own name, so
+// that the pages are the same on every machine (a machine maps "Arial" to whatever it has).
+const QString& PrintFamily();
+// Throws, naming the package to install, when the machine would give another family instead.
+void CheckPrintFont();
+// The font the components start with (the print family, 10 points).
 QFont DefaultFont();
 
 // ---------------------------------------------------------------------------------------------

@@ -213,3 +213,20 @@ TEST_F(BoletoEmail, JanelaEmitePelaJanelaDeEmissao) {
   for (const auto& c : ui.shell) QFile::remove(c.File);
   ui::FreeAndNil(j);
 }
+
+namespace {
+class BoletoEmailDemo : public ErpUiTest {};
+}  // namespace
+
+// The demo data as it is lets the slip e-mail be tried: company 1 mails its slips and client 1 (title
+// 1000) has a financial address.
+TEST_F(BoletoEmailDemo, TheDemoSlipOfTitle1000IsQueuedToItsClient) {
+  exec("DELETE FROM KOLVA.NOTIFICACAO_ANEXO");
+  exec("DELETE FROM KOLVA.NOTIFICACAO");
+  auto* janela = ui::Create<TF_eDocImpressaoBoleto>(nullptr);
+  EXPECT_TRUE(janela->GerarNotificacaoEnvioBoleto(1000, true));
+  ui::FreeAndNil(janela);
+  ASSERT_EQ(one("SELECT COUNT(*) FROM KOLVA.NOTIFICACAO").toInt(), 1);
+  EXPECT_EQ(one("SELECT DESTINATARIO FROM KOLVA.NOTIFICACAO").toString(), "financeiro@bompreco.com.br");
+  EXPECT_EQ(one("SELECT REMETENTE FROM KOLVA.NOTIFICACAO").toString(), "financeiro@kolva.com.br");
+}

@@ -36,6 +36,9 @@ inline QString pdfText(const QString& file, int page = 0) {
 
 inline QString pdfInfo(const QString& file) { return run(QStringLiteral("pdfinfo"), {file}); }
 
+// The fonts a PDF uses, one line each ("name type encoding emb sub uni ...").
+inline QString pdfFonts(const QString& file) { return run(QStringLiteral("pdffonts"), {file}); }
+
 inline int pdfPages(const QString& file) {
   auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(pdfInfo(file));
   return m.hasMatch() ? m.captured(1).toInt() : -1;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QRegularExpression>
 #include <QImage>
 #include <QPrinter>
 #include <cmath>
@@ -591,4 +593,22 @@ TEST_F(ReportDb, CheckBoxesPrintTheirStateAndCaption) {
   EXPECT_TRUE(text.contains(QStringLiteral("Abertos"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Liquidados")));
   (void)nao;
+}
+
+// Every printed text is in the project's own font, embedded in the file, whatever the machine maps
+// "Arial" to; no other family stands in.
+TEST_F(ReportDb, PrintedPagesUseTheEmbeddedPrintFamily) {
+  TReport r;
+  r.TitleBand()->AddLabel(QStringLiteral("Títulos à Pagar"), 0, 0);
+  EXPECT_EQ(QFontInfo(DefaultFont()).family(), PrintFamily());
+  const QString file = pdf(QStringLiteral("fonte.pdf"));
+  r.ExportToPdf(file);
+  const QStringList linhas = pdfFonts(file).split(u'\n', Qt::SkipEmptyParts).mid(2);
+  ASSERT_FALSE(linhas.isEmpty());
+  for (const QString& l : linhas) {
+    EXPECT_TRUE(l.contains(QStringLiteral("LiberationSans"))) << l.toStdString();
+    // The columns "emb sub uni object ID": embedded.
+    EXPECT_TRUE(l.contains(QRegularExpression(QStringLiteral("\\syes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"))))
+        << l.toStdString();
+  }
 }

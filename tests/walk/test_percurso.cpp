@@ -18,7 +18,7 @@
 #include "contracts/u_contrato.h"
 #include "contracts/u_contrato_detalhe.h"
 #include "core/bridge.h"
-#include "core/ligacoes_modulo.h"
+#include "module/ligacoes_modulo.h"
 #include "erpdb/erpdb.h"
 #include "host/custodia_janelas.h"
 #include "host/devolucao_janela.h"

@@ -1,4 +1,4 @@
-#include "core/ligacoes_modulo.h"
+#include "module/ligacoes_modulo.h"
 
 #include "collection/u_banco.h"
 #include "collection/u_servicos_cobranca.h"

@@ -11,7 +11,7 @@
 // should catch it around each call, as our host program does. The silent abort that follows a message
 // box arrives the same way, as rtl::EAbort ("Operation aborted"), and needs no further message.
 #include "core/bridge.h"
-#include "core/ligacoes_modulo.h"
+#include "module/ligacoes_modulo.h"
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
 #include "platform/rtl/exceptions.h"
