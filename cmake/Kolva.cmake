@@ -22,18 +22,33 @@ function(kolva_library target)
   endif()
 endfunction()
 
-# kolva_test(<name> <sources...> LIBS <libs...>)
+# kolva_test(<name> <sources...> LIBS <libs...> [LABELS <labels...>] [FILTER <gtest filter>] [PREFIX <prefix>])
 # One GoogleTest executable; every window test runs on Qt's offscreen platform, and each test program
-# in a temporary folder of its own (tests/common/private_tmp.cpp).
+# in a temporary folder of its own (tests/common/private_tmp.cpp). LABELS postgresql: the tests run
+# on the test server named by KOLVA_TEST_POSTGRESQL (and skip without it). FILTER: only the tests it
+# selects are registered. PREFIX: put before every test's name (a second program running the same
+# tests elsewhere).
 function(kolva_test name)
-  cmake_parse_arguments(K "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(K "" "FILTER;PREFIX" "LIBS;LABELS" ${ARGN})
   add_executable(${name} ${K_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/tests/common/private_tmp.cpp)
   target_link_libraries(${name} PRIVATE ${K_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOLVA_TEST=1"
-    DISCOVERY_TIMEOUT 60)
+  if(K_LABELS)
+    if(NOT K_FILTER)
+      set(K_FILTER "*")
+    endif()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      TEST_FILTER "${K_FILTER}"
+      TEST_PREFIX "${K_PREFIX}"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOLVA_TEST=1" LABELS "${K_LABELS}"
+      DISCOVERY_TIMEOUT 60)
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOLVA_TEST=1"
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # kolva_area_library(<target> [SUBDIRS <dirs...>] [EXCLUDE <files...>] LIBS <libs...>)

@@ -167,6 +167,7 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
 }
 
 bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo, const QString& Caminho, bool Enviar) {
+  NotificacaoEnfileirada = false;
   if (!Enviar) return true;
   {
     db::TQuery q;
@@ -229,14 +230,16 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
     notificacao->ListaAnexos.push_back(anexo);
     entidade.adicionarTag(QStringLiteral("<LISTA_ANEXO>"), anexo.nomeArquivo);
   }
-  // Nothing queued is no success: without recipient or sender the caller reports the failure.
-  if (destinatarios.trimmed().isEmpty() || F("REMETENTE_DEFAULT").AsString().trimmed().isEmpty()) return false;
+  // Without recipient or sender nothing is queued, and the issuing goes on (its output, in invoice
+  // mode, depends on this answer).
+  if (destinatarios.trimmed().isEmpty() || F("REMETENTE_DEFAULT").AsString().trimmed().isEmpty()) return true;
   TListaNotificacoes lista;
   lista.push_back(std::move(notificacao));
   auto* composer = ui::Create<TF_Notify>(this);
   bool resultado = false;
   try {
     resultado = composer->notificar(lista);
+    NotificacaoEnfileirada = resultado;
   } catch (...) {
     ui::FreeAndNil(composer);
     throw;
@@ -370,6 +373,14 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
         Result = true;
       }
     } else {
+      // A slip asks for a payment: a title whose value is nothing or less gets none, and is refused
+      // before it takes an our-number.
+      const double valorBoleto = F("VALOR").AsFloat();
+      const long long centavosBoleto = std::llround(valorBoleto * 100.0);
+      if (centavosBoleto <= 0)
+        throw rtl::Exception((centavosBoleto < 0 ? QStringLiteral("O valor do documento (%1) é negativo; o boleto não pode ser gerado.")
+                                                 : QStringLiteral("O valor do documento (%1) não é positivo; o boleto não pode ser gerado."))
+                                 .arg(rtl::FormatFloat(QStringLiteral(",0.00"), valorBoleto)));
       Seq_Titulo = titulo;
       Codigo_Banco = F("CODIGO_BANCO").AsFloat();
       Banco_Correspondente = F("BANCO_CORRESPONDENTE").Value();

@@ -52,11 +52,13 @@ class TF_eDocImpressaoBoleto : public TFilter {
   bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar);
   QString carregarBoleto(double SequencialTitulo);
   // Queues the e-mail of a title's slip to the payer, with the slip attached (Caminho, or else the
-  // title's stored slip). True when there was nothing to send (Enviar false, the company sends no
-  // slip e-mails) or the notification was queued; false when the composer could not queue it or
-  // the title has no recipient address or its template no sender.
+  // title's stored slip). False only when the composer could not queue it; true also when there was
+  // nothing to send (Enviar false, the company sends no slip e-mails, the title has no recipient
+  // address or its template no sender). NotificacaoEnfileirada tells afterwards whether a
+  // notification was queued.
   bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, const QString& Caminho, bool Enviar);
   bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, bool Enviar);
+  bool NotificacaoEnfileirada = false;
 
   // The title of the last slip built (a new one for every title).
   const bankslip::TztTitulo* ztBoleto() const { return ztBoleto_.get(); }

@@ -324,7 +324,8 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto::Executa(bool visualizar) {
 void TF_Titulo_Receber_Novo_Detalhe_Boleto::B_EnviaClick(ui::TObject*) {
   if (!B_Envia->Enabled()) return;
   auto notifica = [this](const QString& falha) {
-    if (eDocImpressaoBoleto->GerarNotificacaoEnvioBoleto(SequencialTitulo, true))
+    // Success is a notification in the queue: a title without recipient or sender has none.
+    if (eDocImpressaoBoleto->GerarNotificacaoEnvioBoleto(SequencialTitulo, true) && eDocImpressaoBoleto->NotificacaoEnfileirada)
       ui::MessageDlg(QStringLiteral("Notificação de Envio de E-mail gerado com sucesso!"), ui::mtInformation, ui::mbOK);
     else
       ui::MessageDlg(falha, ui::mtError, ui::mbOK);

@@ -445,7 +445,7 @@ void TF_Contrato::B_ExcluiClick(ui::TObject* Sender) {
                    ui::mtError, ui::mbOK);
     return;
   }
-  F_Contrato_Detalhe->ExcluiRegistro(Q_Contrato);
+  F_Contrato_Detalhe->ExcluiContrato(Q_Contrato);
 }
 
 // A working-capital contract's titles payable hang on its instalment schedule, not on the contract's

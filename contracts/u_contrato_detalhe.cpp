@@ -47,6 +47,9 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
   resize(900, 640);
   db::TDataSource* ds = lista->DS_Contrato;
   BarraBotoes({B_Novo, B_Grava, B_Sair});
+  OnCommit = [this](bool exclusao) {
+    if (exclusao && !contratoExcluido.isNull()) ExcluiDependentes(contratoExcluido);
+  };
 
   // Header.
   auto* cab = new ui::TPanel(this, QStringLiteral("Panel_Cabecalho"));
@@ -330,6 +333,39 @@ void TF_Contrato_Detalhe::AbreTitulos() {
   Q_CentroCusto->Close();
   Q_CentroCusto->ParamByName(QStringLiteral("ID_CONTRATO")).SetValue(id);
   Q_CentroCusto->Open();
+}
+
+void TF_Contrato_Detalhe::ExcluiContrato(db::TQuery* contratos) {
+  contratoExcluido = contratos->FieldValue(QStringLiteral("ID_CONTRATO"));
+  struct Limpa {
+    rtl::Variant& v;
+    ~Limpa() { v = rtl::Variant(); }
+  } limpa{contratoExcluido};
+  ExcluiRegistro(contratos);
+}
+
+void TF_Contrato_Detalhe::ExcluiDependentes(const rtl::Variant& contrato) {
+  auto executa = [&contrato](const QString& sql) -> long long {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.ParamByName(QStringLiteral("ID_CONTRATO")).SetValue(contrato);
+    if (sql.startsWith(QLatin1String("SELECT"))) {
+      q.Open();
+      return q.Fields(0).AsInteger();
+    }
+    q.ExecSQL();
+    return 0;
+  };
+  // A title that another desk gave the contract since the list looked refuses, as the list does.
+  if (executa(QStringLiteral(
+          "SELECT /*PRG #3557*/ (SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE ID_CONTRATO = :ID_CONTRATO)\n"
+          "     + (SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE ID_CONTRATO = :ID_CONTRATO)\n"
+          "     + (SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS CP INNER JOIN KOLVA_FIN.TITULO_PAGAR TP\n"
+          "          ON TP.SEQUENCIAL_TITULO_PAGAR = CP.SEQUENCIAL_TITULO_PAGAR WHERE CP.ID_CONTRATO = :ID_CONTRATO)\n"
+          "  FROM DUAL")) > 0)
+    ErroAborta(QStringLiteral("Não é possível excluir este contrato, pois existem títulos cadastrados para ele."));
+  executa(QStringLiteral("DELETE /*PRG #3557*/ FROM KOLVA_FIN.ANEXOS_CONTRATO WHERE ID_CONTRATO = :ID_CONTRATO"));
+  executa(QStringLiteral("DELETE /*PRG #3557*/ FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = :ID_CONTRATO"));
 }
 
 void TF_Contrato_Detalhe::FormShow(ui::TObject* Sender) {

@@ -234,6 +234,9 @@ class TF_Contrato_Detalhe : public TF_DetailGrid2 {
   void LayoutPorTipo(const QString& tipo);
   // Reopens the title queries for the list's current contract.
   void AbreTitulos();
+  // The base's delete operation on the list's current contract, which takes the contract's
+  // attachments and instalment rows with it in the same transaction.
+  void ExcluiContrato(db::TQuery* contratos);
 
  private:
   void CriaCapitalGiro();
@@ -247,12 +250,17 @@ class TF_Contrato_Detalhe : public TF_DetailGrid2 {
   bool ValidaCamposGeracao();
   bool ValidaTipoContratoGeracao();
   void ValidaExclusaoParcelas();
+  // The contract's stored instalments that have their title payable (those the schedule shows).
+  int ParcelasGravadas() const;
   double AvaliaPlanilha(int& k);
   void AbreProduto(double banco, double conta, rtl::TDateTime data, double produto);
   bool Editando() const;
   db::TDataSet& Contrato() const;
+  // Inside the delete's transaction: refuses a contract that has titles by now, deletes the rest.
+  void ExcluiDependentes(const rtl::Variant& contrato);
   int vMoedaNacional = 0;
   double vTipoOld = 0;
+  rtl::Variant contratoExcluido;   // the contract being deleted (null otherwise)
 };
 
 extern TF_Contrato_Detalhe* F_Contrato_Detalhe;

@@ -279,6 +279,14 @@ void TF_Contrato_Detalhe::GeraParcelas() {
   if (!ValidaCamposGeracao()) rtl::Abort();
   if (!ValidaTipoContratoGeracao()) rtl::Abort();
   db::TDataSet& c = Contrato();
+  db::TQuery& p = *Q_PagarCapital;
+  // One schedule per contract: a schedule already stored (by another desk, or the instalments that a
+  // generation wrote before it failed) is never written a second time.
+  if (ParcelasGravadas() > 0) {
+    AbreParcelas();
+    HabilitaParcelas(p.IsEmpty());
+    ErroAborta(QStringLiteral("Atenção! As Parcelas deste Contrato já foram Geradas! Exclua as Parcelas para gerá-las novamente. "));
+  }
   bool ok = false;
   const int n = edtPrazo->Text().trimmed().toInt(&ok);
   const int total = ok ? n : 0;
@@ -289,31 +297,54 @@ void TF_Contrato_Detalhe::GeraParcelas() {
                      Q_ProdutoFinanceiro->FieldByName(QStringLiteral("FORMULA_VALIDA")).AsString() != QStringLiteral("S");
   const rtl::Variant id = c.FieldValue(QStringLiteral("ID_CONTRATO"));
   double acumulado = 0;
-  db::TQuery& p = *Q_PagarCapital;
-  for (int i = 1; i <= total; ++i) {
-    if (i > 1) {
-      try {
-        d = IncMes(1, d);
-      } catch (const std::exception&) {
+  try {
+    for (int i = 1; i <= total; ++i) {
+      if (i > 1) {
+        try {
+          d = IncMes(1, d);
+        } catch (const std::exception&) {
+        }
       }
+      const double amortizacao = i < total ? ArredondaParcela(valor / total) : ArredondaParcela(valor - acumulado);
+      p.Append();
+      p.FieldByName(QStringLiteral("ID_CONTRATO")).SetValue(id);
+      p.FieldByName(QStringLiteral("NUMERO_PARCELA")).SetAsString(QString::number(i));
+      p.FieldByName(QStringLiteral("DATA_VENCIMENTO")).SetAsDateTime(d);
+      p.FieldByName(QStringLiteral("VALOR_AMORTIZACAO")).SetAsFloat(amortizacao);
+      if (juros) p.FieldByName(QStringLiteral("VALOR_JUROS")).SetValue(c.FieldValue(QStringLiteral("CAPITAL_JUROS")));
+      p.FieldByName(QStringLiteral("VALOR_PARCELA")).SetAsFloat(amortizacao);
+      p.FieldByName(QStringLiteral("DATA_LIQUIDACAO")).Clear();
+      p.FieldByName(QStringLiteral("LIQUIDACAO_AMORTIZACAO")).SetAsFloat(0);
+      p.FieldByName(QStringLiteral("LIQUIDACAO_JUROS")).SetAsFloat(0);
+      p.Post();
+      p.ApplyUpdates();
+      p.CommitUpdates();
+      acumulado += NumeroOuZero(p.FieldByName(QStringLiteral("VALOR_AMORTIZACAO")));
     }
-    const double amortizacao = i < total ? ArredondaParcela(valor / total) : ArredondaParcela(valor - acumulado);
-    p.Append();
-    p.FieldByName(QStringLiteral("ID_CONTRATO")).SetValue(id);
-    p.FieldByName(QStringLiteral("NUMERO_PARCELA")).SetAsString(QString::number(i));
-    p.FieldByName(QStringLiteral("DATA_VENCIMENTO")).SetAsDateTime(d);
-    p.FieldByName(QStringLiteral("VALOR_AMORTIZACAO")).SetAsFloat(amortizacao);
-    if (juros) p.FieldByName(QStringLiteral("VALOR_JUROS")).SetValue(c.FieldValue(QStringLiteral("CAPITAL_JUROS")));
-    p.FieldByName(QStringLiteral("VALOR_PARCELA")).SetAsFloat(amortizacao);
-    p.FieldByName(QStringLiteral("DATA_LIQUIDACAO")).Clear();
-    p.FieldByName(QStringLiteral("LIQUIDACAO_AMORTIZACAO")).SetAsFloat(0);
-    p.FieldByName(QStringLiteral("LIQUIDACAO_JUROS")).SetAsFloat(0);
-    p.Post();
-    p.ApplyUpdates();
-    p.CommitUpdates();
-    acumulado += NumeroOuZero(p.FieldByName(QStringLiteral("VALOR_AMORTIZACAO")));
+  } catch (...) {
+    // The instalments written so far stay; the one that failed is not kept in the cache, so nothing
+    // of it is written later, and the buttons follow what the database holds.
+    if (p.State() != db::TDataSetState::dsBrowse) p.Cancel();
+    p.CancelUpdates();
+    try {
+      AbreParcelas();
+      HabilitaParcelas(p.IsEmpty());
+    } catch (...) {
+    }
+    throw;
   }
   HabilitaParcelas(p.IsEmpty());
+}
+
+int TF_Contrato_Detalhe::ParcelasGravadas() const {
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral(
+      "SELECT /*PRG#3558*/ COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS P INNER JOIN KOLVA_FIN.TITULO_PAGAR TP\n"
+      "    ON TP.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR\n"
+      " WHERE P.ID_CONTRATO = :ID_CONTRATO"));
+  q.ParamByName(QStringLiteral("ID_CONTRATO")).SetValue(Contrato().FieldValue(QStringLiteral("ID_CONTRATO")));
+  q.Open();
+  return q.Fields(0).AsInteger();
 }
 
 double TF_Contrato_Detalhe::AvaliaPlanilha(int& k) {
@@ -362,7 +393,8 @@ double TF_Contrato_Detalhe::AvaliaPlanilha(int& k) {
   }
   planilha.Calcula();
   try {
-    GravaArquivoExclusivo(nome, [&](const QString& caminho) { planilha.Grava(caminho); });
+    // Each pass writes its workbooks anew under the same names.
+    GravaArquivoSubstituindo(nome, [&](const QString& caminho) { planilha.Grava(caminho); });
   } catch (const rtl::Exception&) {
     // The file is a record of the calculation only.
   }

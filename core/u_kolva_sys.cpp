@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <QCoreApplication>
@@ -143,11 +144,11 @@ QString NomeBaseArquivo(const QString& nome) {
   return n;
 }
 
-QString GravaArquivoExclusivo(const QString& nome, const std::function<void(const QString& caminho)>& escreve) {
-  const QString base = NomeBaseArquivo(nome);
-  if (base.isEmpty()) throw rtl::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
-  const QString pasta = PastaTemporariaPrivada();
-  // The scratch file has a name of its own that no caller can ask for.
+namespace {
+
+// The content written by escreve into a scratch file of the private temporary folder, with a name of
+// its own that no caller can ask for (mode 0600); nothing is left behind when escreve throws.
+QString GravaRascunho(const QString& pasta, const std::function<void(const QString& caminho)>& escreve) {
   QString parcial;
   for (int n = 0;; ++n) {
     parcial = pasta + QStringLiteral(".~%1-%2.part").arg(QCoreApplication::applicationPid()).arg(n);
@@ -162,6 +163,32 @@ QString GravaArquivoExclusivo(const QString& nome, const std::function<void(cons
     throw;
   }
   ::chmod(QFile::encodeName(parcial).constData(), 0600);
+  return parcial;
+}
+
+}  // namespace
+
+QString GravaArquivoSubstituindo(const QString& nome, const std::function<void(const QString& caminho)>& escreve) {
+  const QString base = NomeBaseArquivo(nome);
+  if (base.isEmpty()) throw rtl::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
+  const QString pasta = PastaTemporariaPrivada();
+  const QString parcial = GravaRascunho(pasta, escreve);
+  const QString alvo = pasta + base;
+  // rename(2) puts the new file in place in one step; in the private folder the name can only be an
+  // earlier file of this user (a link there is replaced itself, never followed).
+  if (::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(alvo).constData()) != 0) {
+    const QString erro = QString::fromLocal8Bit(std::strerror(errno));
+    QFile::remove(parcial);
+    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(alvo, erro));
+  }
+  return alvo;
+}
+
+QString GravaArquivoExclusivo(const QString& nome, const std::function<void(const QString& caminho)>& escreve) {
+  const QString base = NomeBaseArquivo(nome);
+  if (base.isEmpty()) throw rtl::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
+  const QString pasta = PastaTemporariaPrivada();
+  const QString parcial = GravaRascunho(pasta, escreve);
   const QFileInfo info(base);
   const QString raiz = info.completeBaseName(), ext = info.suffix();
   for (int n = 1; n <= 1000; ++n) {

@@ -64,6 +64,10 @@ QString NomeBaseArquivo(const QString& nome);
 // content to the path it is given (a scratch file beside the target); the finished file is then put in
 // place exclusively (mode 0600). Returns the path written; throws rtl::Exception (nothing is left behind).
 QString GravaArquivoExclusivo(const QString& nome, const std::function<void(const QString& caminho)>& escreve);
+// The same, replacing a file of that name: the finished file takes the name in one step, so a failure
+// leaves the earlier file as it was (used for files the program itself names and writes anew on each
+// run). Returns the path written; throws rtl::Exception (nothing of the new file is left behind).
+QString GravaArquivoSubstituindo(const QString& nome, const std::function<void(const QString& caminho)>& escreve);
 // The bytes of a stored attachment written for viewing. The stored name must be a plain file name:
 // an empty name, "." or "..", a folder separator or a control character is refused (a name from the
 // database never leads anywhere but the private temporary folder). The file is new (GravaArquivoExclusivo:

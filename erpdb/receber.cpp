@@ -118,17 +118,21 @@ void geraNossoNumero(sqlite3* h, std::vector<Variant>& args) {
 
 // --- Complementary and substitute titles ----------------------------------------------------------
 
-// A new title born of the source's slip: "S" substitutes the source (which is settled by the
-// conversion that links them), "C" complements it (the source stays open and the new title carries
-// what the updated value adds to the open one). The value option "VT" takes the updated value, "VA"
-// the open one. The new title is linked as the destination of a conversion (ORIGEM "B"). Its
-// arguments: source, number, ledger account, collection species, bank, account, due date, process
-// and value option.
+
+// A new title born of the source's slip, for what the source still has to receive: the value option
+// "VT" takes the updated value, "VA" the open one (both at today). "C" complements a partly received
+// source, "S" substitutes it; either way the conversion that links them settles the source for its
+// open amount, so the remaining value is owed once, on the new title. The new title is linked as the
+// destination of the conversion (ORIGEM "B"). Its fine and daily interest follow the source's: a
+// percentage as it is, an amount in proportion to the new title's value. Its arguments: source,
+// number, ledger account, collection species, bank, account, due date, process and value option.
 void geraTituloComplementar(sqlite3* h, std::vector<Variant>& a) {
   const Variant origem = a[0];
   const QString processo = a[7].toString().trimmed().toUpper();
   const QString opcao = a[8].toString().trimmed().toUpper();
-  const auto t = firstRow(Select(h, QStringLiteral("SELECT DATA_BAIXA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T"),
+  const auto t = firstRow(Select(h,
+                                 QStringLiteral("SELECT DATA_BAIXA, VALOR, MULTA, MORA_DIARIA FROM KOLVA_FIN.TITULO_RECEBER "
+                                                "WHERE SEQUENCIAL_TITULO_RECEBER = :T"),
                                  {bind("T", origem)}));
   if (t.empty()) erro(QStringLiteral("Título a receber %1 não encontrado.").arg(origem.toString()));
   if (!t[0].isNull()) erro(QStringLiteral("O título %1 já está liquidado.").arg(origem.toString()));
@@ -137,9 +141,15 @@ void geraTituloComplementar(sqlite3* h, std::vector<Variant>& a) {
   const Decimal atualizado =
       Dec(first(Select(h, QStringLiteral("SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(:T, :D) FROM DUAL"),
                        {bind("T", origem), bind("D", hojeV)})));
-  Decimal valor = opcao == QStringLiteral("VT") ? atualizado : abertoV;
-  if (processo == QStringLiteral("C")) valor = Centavos(atualizado - abertoV);
+  const Decimal valor = Centavos(opcao == QStringLiteral("VT") ? atualizado : abertoV);
   if (valor <= 0) erro(QStringLiteral("Não há valor a gerar para o título %1.").arg(origem.toString()));
+  const Decimal valorOrigem = Dec(t[1]);
+  auto proporcional = [&](const Variant& v) {
+    if (v.isNull() || valorOrigem <= 0) return v;
+    return Variant(db::adapter::DecimalToDouble(db::adapter::RoundDecimal(Dec(v) * valor / valorOrigem, 4)));
+  };
+  const Variant multa = configuracao(h, "CALCULO_MULTA") == QStringLiteral("METODO_C") ? proporcional(t[2]) : t[2];
+  const Variant mora = configuracao(h, "CALCULO_MORA") == QStringLiteral("METODO_C") ? t[3] : proporcional(t[3]);
   const Variant novo = nextval(h, "KOLVA_FIN.SQ_TITULO_RECEBER");
   Select(h,
          QStringLiteral(
@@ -152,11 +162,12 @@ void geraTituloComplementar(sqlite3* h, std::vector<Variant>& a) {
              "SELECT :N, :NUMERO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, CODIGO_CLIENTE_EMITENTE, "
              "CODIGO_REPRESENTANTE, NVL(:EMPENHO, CODIGO_EMPENHO), CODIGO_OBJETO_CUSTO, SEQUENCIAL_ESPECIE_TITULO, "
              "NVL(:ESPECIE, ID_ESPECIE_COBRANCA), CODIGO_INDICE, TRUNC(SYSDATE), TRUNC(:VENCIMENTO), TRUNC(:VENCIMENTO), :VALOR, "
-             "MULTA, MORA_DIARIA, 0, 0, 0, 0, 'O', 0, NVL(:BANCO, CODIGO_BANCO), NVL(:CONTA, SEQUENCIAL_CONTA_CORRENTE), "
+             ":MULTA, :MORA, 0, 0, 0, 0, 'O', 0, NVL(:BANCO, CODIGO_BANCO), NVL(:CONTA, SEQUENCIAL_CONTA_CORRENTE), "
              "BANCO_CORRESPONDENTE, SEQ_CONTA_CORRESPONDENTE, 'A', VALOR_FECHAMENTO_CAMBIO, '.' "
              "FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T"),
          {bind("N", novo), bind("NUMERO", a[1]), bind("EMPENHO", a[2]), bind("ESPECIE", a[3]), bind("BANCO", a[4]),
-          bind("CONTA", a[5]), bind("VENCIMENTO", a[6].isNull() ? hojeV : a[6]), bind("VALOR", Dinheiro(valor)), bind("T", origem)});
+          bind("CONTA", a[5]), bind("VENCIMENTO", a[6].isNull() ? hojeV : a[6]), bind("VALOR", Dinheiro(valor)), bind("MULTA", multa),
+          bind("MORA", mora), bind("T", origem)});
   const Variant conversao = nextval(h, "KOLVA_FIN.SQ_CONVERSAO_TITULO_RECEBER");
   Select(h,
          QStringLiteral("INSERT INTO KOLVA_FIN.CONVERSAO_TITULO_RECEBER (SEQUENCIAL_CONVERSAO, DATA, CODIGO_CLIENTE) "

@@ -40,4 +40,7 @@ struct Marca {
   bool operator==(const Marca& o) const { return alteracoes >= 0 && handle == o.handle && alteracoes == o.alteracoes && versao == o.versao; }
 };
 
+// The configuration value of a column of KOLVA.CONFIG_KOLVA, upper case ("" when it cannot be read).
+QString configuracao(sqlite3* h, const char* coluna);
+
 }  // namespace erpdb::detail

@@ -71,15 +71,6 @@ struct Receber {
   bool moraPercentual = false;   // CALCULO_MORA "METODO_C": MORA_DIARIA is a percentage
 };
 
-// The configuration value of a column of KOLVA.CONFIG_KOLVA, upper case ("" when it cannot be read).
-QString configuracao(sqlite3* h, const char* coluna) {
-  try {
-    const auto rs = Select(h, QStringLiteral("SELECT UPPER(%1) FROM KOLVA.CONFIG_KOLVA").arg(QLatin1String(coluna)), {});
-    if (!rs.rows.empty() && !rs.rows.front().empty()) return rs.rows.front().front().toString().trimmed();
-  } catch (const rtl::EDatabaseError&) {
-  }
-  return QString();
-}
 
 struct Metodos {
   Marca marca;
@@ -324,6 +315,16 @@ void RegisterTitulos(sqlite3* h) {
                    [](sqlite3* hh, const Args& a) { return money(abertoPagar(hh, pagar(hh, a[0]), a[1])); });
   RegisterFunction(h, pag + "VALOR_ATUALIZADO", 2, ColumnType::Float,
                    [](sqlite3* hh, const Args& a) { return money(atualizadoPagar(hh, pagar(hh, a[0]), a[1])); });
+}
+
+// The configuration value of a column of KOLVA.CONFIG_KOLVA, upper case ("" when it cannot be read).
+QString configuracao(sqlite3* h, const char* coluna) {
+  try {
+    const auto rs = Select(h, QStringLiteral("SELECT UPPER(%1) FROM KOLVA.CONFIG_KOLVA").arg(QLatin1String(coluna)), {});
+    if (!rs.rows.empty() && !rs.rows.front().empty()) return rs.rows.front().front().toString().trimmed();
+  } catch (const rtl::EDatabaseError&) {
+  }
+  return QString();
 }
 
 }  // namespace erpdb::detail

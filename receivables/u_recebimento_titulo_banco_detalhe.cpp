@@ -1,10 +1,13 @@
 // The receipt row detail window.
 #include "receivables/u_recebimento_titulo_banco_detalhe.h"
 
+#include <cmath>
+
 #include "core/u_kolva.h"
 #include "core/u_kolva_mensagens.h"
 #include "platform/db/query.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "receivables/u_recebimento_titulo.h"
 
 TF_Recebimento_Titulo_Banco_Detalhe* F_Recebimento_Titulo_Banco_Detalhe = nullptr;
@@ -202,6 +205,35 @@ void TF_Recebimento_Titulo_Banco_Detalhe::B_GravaClick(ui::TObject* Sender) {
     Close();
   }
   Tag = 1;
+}
+
+void TF_Recebimento_Titulo_Banco_Detalhe::Grava() {
+  // A settled receipt being re-accounted keeps its amounts as they are stored.
+  if (MainTable && MainTable->Active() && !somente_contas) {
+    db::TDataSet& d = *MainTable;
+    auto centavos = [](double v) { return std::llround(v * 100.0); };
+    const double bruto = Valor(d, "VALOR_BRUTO");
+    const double liquido = Valor(d, "VALOR_LIQUIDO");
+    // The amount the user types gets the focus back; an empty message is a declined question.
+    auto recusa = [this](const QString& mensagem) {
+      ui::TControl* campo = rb_Bruto->Checked() ? static_cast<ui::TControl*>(DBEdit1) : DBEdit6;
+      if (campo->CanFocus()) campo->SetFocus();
+      if (mensagem.isEmpty()) rtl::Abort();
+      ErroAborta(mensagem);
+    };
+    if (centavos(bruto) <= 0) recusa(QStringLiteral("O Valor Bruto deve ser maior que zero! Informe o valor recebido do título."));
+    if (centavos(liquido) < 0)
+      recusa(QStringLiteral("O Valor Líquido não pode ser negativo! Verifique os acréscimos e os descontos."));
+    const db::TField* aberto = d.FindField(QStringLiteral("VALOR_ABERTO"));
+    if (aberto && !aberto->IsNull() && centavos(bruto) > centavos(aberto->AsFloat()) &&
+        ui::MessageDlg(QStringLiteral("O Valor Bruto (%1) é maior que o Valor em Aberto do título (%2).\n"
+                                      "Deseja gravar o recebimento assim mesmo?")
+                           .arg(rtl::FormatFloat(QStringLiteral("#,##0.00"), bruto),
+                                rtl::FormatFloat(QStringLiteral("#,##0.00"), aberto->AsFloat())),
+                       ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+      recusa(QString());
+  }
+  TF_DetailGrid2::Grava();
 }
 
 void TF_Recebimento_Titulo_Banco_Detalhe::B_SairClick(ui::TObject* Sender) {

@@ -51,6 +51,9 @@ class TF_Recebimento_Titulo_Banco_Detalhe : public TF_DetailGrid2 {
   void FormClose(ui::TObject* Sender, ui::TCloseAction& Action) override;
   void B_GravaClick(ui::TObject* Sender) override;
   void B_SairClick(ui::TObject* Sender) override;
+  // The save also checks the amounts: a gross of nothing or less and a negative net are refused, a
+  // gross above the title's open amount is written only when the user confirms it.
+  void Grava() override;
   void Verifica_Opcao(ui::TObject* Sender);
   // Bruto: net := gross + additions - discounts; Líquido: gross := net - additions + discounts.
   void Atualiza_Valor();

@@ -134,6 +134,13 @@ TF_Recebimento_Titulo_Cheque_Detalhe::TF_Recebimento_Titulo_Cheque_Detalhe(ui::T
     ComLed1->setToolTip(ligado ? QStringLiteral("Leitor Ativado") : QStringLiteral("Leitor Desativado"));
   };
   ComLed1->setToolTip(QStringLiteral("Leitor Desativado"));
+  // A reader that goes away (unplugged) says so; its light goes off with the port, and "Configurar"
+  // connects it again.
+  ComPort1->OnConnectionLost = [](QObject*, const QString&) {
+    ui::MessageDlg(QStringLiteral("A conexão com o leitor de cheques foi perdida!\n"
+                                  "Verifique o leitor e conecte-o novamente pelo botão \"Configurar\" desta Tela!"),
+                   ui::mtError, ui::mbOK);
+  };
 }
 
 TF_Recebimento_Titulo_Cheque_Detalhe::~TF_Recebimento_Titulo_Cheque_Detalhe() {

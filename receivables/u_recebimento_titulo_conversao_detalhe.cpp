@@ -76,7 +76,11 @@ TF_Recebimento_Titulo_Conversao_Detalhe::TF_Recebimento_Titulo_Conversao_Detalhe
     b->SetBounds(bx, 0, 80, 40);
     bx += 80;
   }
-  db::TDataSource* ds = F_Recebimento_Titulo_Conversao ? F_Recebimento_Titulo_Conversao->DS_Titulo_Destino : nullptr;
+  // The controls edit the new titles of the conversion window that owns this window (created while
+  // that window is being built, before its global refers to it).
+  auto* conversao = dynamic_cast<TF_Recebimento_Titulo_Conversao*>(AOwner);
+  if (!conversao) conversao = F_Recebimento_Titulo_Conversao;
+  db::TDataSource* ds = conversao ? conversao->DS_Titulo_Destino : nullptr;
   auto rotulo = [this](const QString& t, int x, int y, int w = 110, const QString& nome = QString()) {
     auto* l = new ui::TLabel(this, nome, t);
     l->SetBounds(x, y, w, 16);

@@ -5,6 +5,7 @@ PACKAGES=(
   g++ cmake ninja-build ccache mold pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
   libsqlite3-dev sqlite3 libboost-dev
+  postgresql-15 postgresql-15-orafce libpq-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libqpdf-dev poppler-utils
   libxlsxwriter-dev python3-openpyxl

@@ -2,6 +2,10 @@
 
 #include <QPainter>
 #include <QSerialPort>
+#include <QSocketNotifier>
+#include <poll.h>
+
+#include "platform/ui/application.h"
 
 namespace serial {
 
@@ -50,9 +54,26 @@ TComPort::TComPort(ui::TComponent* owner, const QString& name)
     : QObject(owner ? owner->Object() : nullptr), ui::TComponent(this, QStringLiteral("TComPort"), owner), serial_(new QSerialPort(this)) {
   if (!name.isEmpty()) setObjectName(name);
   connect(serial_, &QSerialPort::readyRead, this, &TComPort::readAvailable);
+  // The port reports a device that went away as a resource error; it is closed after the port has
+  // finished the read in which it found out.
+  connect(serial_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+    if (e != QSerialPort::ResourceError || !serial_->isOpen()) return;
+    const QString reason = serial_->errorString();
+    QMetaObject::invokeMethod(this, [this, reason] { lost(reason); }, Qt::QueuedConnection);
+  });
+}
+
+void TComPort::lost(const QString& reason) {
+  if (!serial_->isOpen()) return;
+  stopWatchingHangup();
+  serial_->clearError();
+  serial_->close();
+  emit ConnectionChanged(false);
+  if (OnConnectionLost) ui::SafeCall([this, &reason] { OnConnectionLost(this, reason); });
 }
 
 TComPort::~TComPort() {
+  stopWatchingHangup();
   if (serial_->isOpen()) serial_->close();
 }
 
@@ -77,13 +98,38 @@ void TComPort::Open() {
     serial_->close();
     throw;
   }
+  watchHangup();
   emit ConnectionChanged(true);
 }
 
 void TComPort::Close() {
   if (!serial_->isOpen()) return;
+  stopWatchingHangup();
   serial_->close();
   emit ConnectionChanged(false);
+}
+
+// A terminal whose other side went away reads as its end (no error from the port): the hang-up is
+// watched on the port's descriptor itself.
+void TComPort::watchHangup() {
+  stopWatchingHangup();
+  const qintptr fd = serial_->handle();
+  if (fd < 0) return;
+  hangup_ = new QSocketNotifier(fd, QSocketNotifier::Exception, this);
+  connect(hangup_, &QSocketNotifier::activated, this, [this, fd] {
+    pollfd p{static_cast<int>(fd), POLLPRI, 0};
+    if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+    if (hangup_) hangup_->setEnabled(false);
+    const QString reason = QStringLiteral("o dispositivo foi desconectado");
+    QMetaObject::invokeMethod(this, [this, reason] { lost(reason); }, Qt::QueuedConnection);
+  });
+}
+
+void TComPort::stopWatchingHangup() {
+  if (!hangup_) return;
+  hangup_->setEnabled(false);
+  hangup_->deleteLater();
+  hangup_ = nullptr;
 }
 
 void TComPort::applySettings() {

@@ -28,6 +28,7 @@
 #include "platform/ui/component.h"
 
 class QSerialPort;
+class QSocketNotifier;
 
 namespace serial {
 
@@ -88,6 +89,11 @@ class TComPort : public QObject, public ui::TComponent {
   // The system path the port name stands for ("COM2" and "ttyS1" name devices under /dev).
   static QString DevicePath(const QString& port);
 
+  // The device of an open port went away (unplugged, its terminal closed): the port has been closed
+  // (ConnectionChanged(false) came first) and the system's reason is given. Opening the port again,
+  // once the device is back, reconnects.
+  std::function<void(QObject* sender, const QString& reason)> OnConnectionLost;
+
  signals:
   // The connection opened (true) or closed (false).
   void ConnectionChanged(bool connected);
@@ -99,7 +105,11 @@ class TComPort : public QObject, public ui::TComponent {
   template <class T>
   void change(T& setting, T value);
   void readAvailable();
+  void lost(const QString& reason);
+  void watchHangup();
+  void stopWatchingHangup();
   QSerialPort* serial_;
+  QSocketNotifier* hangup_ = nullptr;
   QString port_ = QStringLiteral("COM1");
   int baudRate_ = br9600;
   TDataBits dataBits_ = TDataBits::dbEight;

@@ -90,6 +90,42 @@ TEST_F(BoletoComplementar, PropostaGeraImprimeEDesfaz) {
   EXPECT_TRUE(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.ITEM_CONVERSAO_RECEBER WHERE SEQUENCIAL_TITULO_DESTINO = %1").arg(gerado)).toInt() == 0);
 }
 
+// The title created carries the value the window shows for the option chosen, and the conversion
+// settles the source until it is undone; a partly received title that is not overdue gets one too.
+TEST_F(BoletoComplementar, OTituloGeradoLevaOValorMostradoDaOpcaoEscolhida) {
+  auto gera = [&](int opcao, const QString& esperado) {
+    SCOPED_TRACE(opcao);
+    Abre([&](TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar& w) {
+      w.cxRadioGroupValor->Button(opcao)->click();
+      const QString mostrado = w.txtValor->Caption();
+      if (!esperado.isEmpty()) {
+        EXPECT_EQ(mostrado, esperado);
+      }
+      ui.AnswerBox(ui::mrOk, QString::fromUtf8("Conversão realizada com sucesso!"));
+      w.B_Gravar->Click();
+      const double gerado = w.TituloGerado();
+      ASSERT_GT(gerado, 0);
+      EXPECT_EQ(rtl::FormatFloat("###,###,##0.00",
+                                 one(QStringLiteral("SELECT VALOR FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = %1")
+                                         .arg(gerado))
+                                     .toFloat()),
+                mostrado);
+      EXPECT_FALSE(one("SELECT DATA_BAIXA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1002").isNull());
+      ui.AnswerBox(ui::mrYes, "Deseja realmente desfazer");
+      ui.AnswerBox(ui::mrOk, QString::fromUtf8("Conversão desfeita com sucesso!"));
+      w.B_Gravar->Click();
+      EXPECT_TRUE(one("SELECT DATA_BAIXA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1002").isNull());
+    });
+  };
+  // 4,000.00 with 1,500.00 received, overdue: the open 2,500.00, or that with its fine and interest.
+  gera(0, "2.500,00");
+  gera(1, QString());
+  exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET DATA_VENCIMENTO = TRUNC(SYSDATE) + 10 WHERE SEQUENCIAL_TITULO_RECEBER = 1002");
+  F_Titulo_Receber_Novo->AbreTitulo(0, 1002);
+  gera(0, "2.500,00");
+  gera(1, "2.500,00");
+}
+
 TEST_F(BoletoComplementar, EspecieDeCobrancaFixaOBancoEChecagens) {
   Abre([&](TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar& w) {
     w.edtEspecieCobranca->SetText("2");   // "CO" of bank 1

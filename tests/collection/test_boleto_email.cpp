@@ -82,7 +82,8 @@ TEST_F(BoletoEmail, FilaComDestinatariosTagsEAnexo) {
   EXPECT_EQ(a.FieldByName("ANEXO").Value().toBlob(), QByteArray("%PDF-1.4 anexo"));
 }
 
-// What is not sent, and what answers failure because nothing could be queued.
+// What is not sent answers success, with nothing queued: no e-mail asked for, a company that sends
+// none, a client without a "FI" address, a template without sender.
 TEST_F(BoletoEmail, NadaAEnviarOuSemDestinatario) {
   const QString arquivo = Pdf("%PDF");
   EXPECT_TRUE(janela->GerarNotificacaoEnvioBoleto(1000, arquivo, false));
@@ -90,15 +91,18 @@ TEST_F(BoletoEmail, NadaAEnviarOuSemDestinatario) {
   EXPECT_TRUE(janela->GerarNotificacaoEnvioBoleto(1000, arquivo, true));
   exec("UPDATE KOLVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1 WHERE CODIGO_EMPRESA = 1");
   exec("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 12 WHERE CODIGO_CLIENTE = 1");   // no "FI" address
-  EXPECT_FALSE(janela->GerarNotificacaoEnvioBoleto(1000, arquivo, true));
+  EXPECT_TRUE(janela->GerarNotificacaoEnvioBoleto(1000, arquivo, true));
+  EXPECT_FALSE(janela->NotificacaoEnfileirada);
   exec("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 11 WHERE CODIGO_CLIENTE = 1");
   exec("UPDATE KOLVA.PROCESSO_NOTIFICACAO SET REMETENTE_DEFAULT = ' ' WHERE ID_PROCESSO_NOTIFICACAO = 1");
-  EXPECT_FALSE(janela->GerarNotificacaoEnvioBoleto(1000, arquivo, true));
+  EXPECT_TRUE(janela->GerarNotificacaoEnvioBoleto(1000, arquivo, true));
+  EXPECT_FALSE(janela->NotificacaoEnfileirada);
   EXPECT_EQ(Notificacoes(), 0);
   // Without a file and without a stored slip: queued, without attachment.
   exec("UPDATE KOLVA.PROCESSO_NOTIFICACAO SET REMETENTE_DEFAULT = 'financeiro@kolva.com.br' WHERE ID_PROCESSO_NOTIFICACAO = 1");
   exec("DELETE FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
   EXPECT_TRUE(janela->GerarNotificacaoEnvioBoleto(1000, true));
+  EXPECT_TRUE(janela->NotificacaoEnfileirada);
   EXPECT_EQ(Notificacoes(), 1);
   EXPECT_EQ(Anexos(), 0);
   EXPECT_TRUE(one("SELECT MENSAGEM FROM KOLVA.NOTIFICACAO").toString().contains("<LISTA_ANEXO>"));
@@ -113,13 +117,44 @@ TEST_F(BoletoEmail, EmissaoEnviaEReenvia) {
   Emite(1000, "N", false);
   EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(), boletos);
   EXPECT_EQ(Notificacoes(), 2);
-  // A re-send that cannot be queued suppresses the output of the call.
+  // A client without an address to send to: nothing queued, and the slip is still output.
   exec("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 12 WHERE CODIGO_CLIENTE = 1");
+  for (const auto& c : ui.shell) QFile::remove(c.File);
   ui.shell.clear();
   LimpaClausulaIn(10);
   InsereClausulaIn(10, 1000);
-  EXPECT_FALSE(janela->GerarBoleto("M", "N", 0, std::floor(rtl::Now()), "", false, true, false));
-  EXPECT_TRUE(ui.shell.empty());
+  EXPECT_TRUE(janela->GerarBoleto("M", "N", 0, std::floor(rtl::Now()), "", false, true, false));
+  EXPECT_EQ(Notificacoes(), 2);
+  EXPECT_EQ(ui.shell.size(), 1u);
+  for (const auto& c : ui.shell) QFile::remove(c.File);
+}
+
+// Issuing an invoice's slips with e-mail for a client without a "FI" address: both slips are stored
+// and the merged file is output, with nothing queued.
+TEST_F(BoletoEmail, FaturamentoSemEnderecoEmiteEImprime) {
+  exec("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 12 WHERE CODIGO_CLIENTE = 1");
+  exec("INSERT INTO KOLVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, CODIGO_CLIENTE, NOTA_SAIDA, DATA_EMISSAO, VALOR_TOTAL) "
+       "VALUES (7001, 1, 1, 7001, TRUNC(SYSDATE), 3000)");
+  exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET SEQUENCIAL_NOTA_SAIDA = 7001 WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
+  exec("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, "
+       "SEQUENCIAL_ESPECIE_TITULO, ID_ESPECIE_COBRANCA, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, CODIGO_INDICE, DATA_EMISSAO, "
+       "DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, MULTA, MORA_DIARIA, ORIGEM, SITUACAO_APROVACAO, SEQUENCIAL_NOTA_SAIDA) "
+       "SELECT 1998, 'NF1001-02', CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_ESPECIE_TITULO, ID_ESPECIE_COBRANCA, "
+       "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO + 30, DATA_VENCIMENTO + 30, VALOR, MULTA, "
+       "MORA_DIARIA, ORIGEM, SITUACAO_APROVACAO, 7001 FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
+  exec("DELETE FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
+  const auto boletos = [] {
+    return one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER IN (1000, 1998)").toInt();
+  };
+  const auto antes = boletos();
+  LimpaClausulaIn(9);
+  InsereClausulaIn(9, 7001);
+  janela->Imprimir = 0;
+  EXPECT_TRUE(janela->GerenciarGeracaoBoleto(TOperacaoBoleto::opEnviar, true, false));
+  EXPECT_EQ(boletos(), antes + 2);
+  EXPECT_EQ(Notificacoes(), 0);
+  ASSERT_EQ(ui.shell.size(), 1u);
+  EXPECT_EQ(ui.shell[0].Verb, "open");
   for (const auto& c : ui.shell) QFile::remove(c.File);
 }
 

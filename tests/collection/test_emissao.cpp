@@ -97,6 +97,38 @@ TEST_F(Emissao, SemTitulosFalha) {
   EXPECT_THROW(janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, false, false), rtl::EAbort);
 }
 
+// A title whose value is not positive gets no slip: refused with the value, before it takes an
+// our-number, with nothing stored.
+TEST_F(Emissao, ValorNaoPositivoRecusaOBoleto) {
+  const QString nossoNumero = "SELECT NVL(NUMERO_TITULO_BANCO, '-') FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000";
+  const QString boletos = "SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000";
+  const struct {
+    const char* valor;
+    const char* mensagem;
+  } casos[] = {
+      {"0", "O valor do documento (0,00) não é positivo; o boleto não pode ser gerado."},
+      {"0.004", "O valor do documento (0,00) não é positivo; o boleto não pode ser gerado."},
+      {"-5", "O valor do documento (-5,00) é negativo; o boleto não pode ser gerado."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.valor);
+    exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET VALOR = %1 WHERE SEQUENCIAL_TITULO_RECEBER = 1000").arg(c.valor));
+    const QString numero = one(nossoNumero).toString();
+    const auto antes = one(boletos).toInt();
+    LimpaClausulaIn(10);
+    InsereClausulaIn(10, 1000);
+    try {
+      janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, false, false);
+      ADD_FAILURE() << "sem exceção";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(c.mensagem));
+    }
+    EXPECT_EQ(one(nossoNumero).toString(), numero);
+    EXPECT_EQ(one(boletos).toInt(), antes);
+    EXPECT_TRUE(ui.shell.empty());
+  }
+}
+
 TEST_F(Emissao, DivergenciaDeHomologacaoRecusaOBoleto) {
   // Bradesco's configuration (species 1, account 1) is homologated with no key recorded: any key differs.
   LimpaClausulaIn(10);

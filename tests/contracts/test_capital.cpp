@@ -6,6 +6,7 @@
 #include <QTest>
 #include <cmath>
 #include <memory>
+#include <sqlite3.h>
 
 #include "core/bridge.h"
 #include "core/u_kolva.h"
@@ -285,6 +286,66 @@ TEST_F(Capital, GenerationSplitsTheValueAndDatesMonthByMonth) {
             12);
 }
 
+// The database refuses the third instalment (as a lock that times out does): the two written stay,
+// nothing of the third is left pending, the buttons follow what is stored, and a second press writes
+// no second schedule. Deleting the two and generating again gives one whole schedule.
+TEST_F(Capital, GenerationThatFailsPartWayKeepsWhatWasWrittenAndNeverMakesASecondSchedule) {
+  Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
+  Atribui(201);
+  char* erro = nullptr;
+  ASSERT_EQ(sqlite3_exec(handle,
+                         "CREATE TEMP TRIGGER recusa_parcela_3 BEFORE INSERT ON \"KOLVA_FIN.CONTRATO_PARCELAS\" "
+                         "WHEN CAST(NEW.NUMERO_PARCELA AS INTEGER) = 3 "
+                         "BEGIN SELECT RAISE(ABORT, 'ORA-00054: recurso ocupado e obtido com NOWAIT especificado'); END",
+                         nullptr, nullptr, &erro),
+            SQLITE_OK)
+      << (erro ? erro : "");
+  const QString titulos = QStringLiteral(
+      "SELECT COUNT(*), SUM(T.VALOR) FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.NUMERO_TITULO LIKE 'CG60-%'");
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
+    w.edtPrazo->SetText(QStringLiteral("5"));
+    w.edtPrazo->DoExit();
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
+    QString falha;
+    try {
+      w.btnGeraParcela->Click();
+    } catch (const rtl::Exception& e) {
+      falha = e.message();
+    }
+    EXPECT_TRUE(falha.contains(QStringLiteral("ORA-00054"))) << falha.toStdString();
+    EXPECT_EQ(w.Q_PagarCapital->RecordCount(), 2);
+    EXPECT_FALSE(w.Q_PagarCapital->UpdatesPending());
+    EXPECT_FALSE(w.btnGeraParcela->Enabled());
+    EXPECT_TRUE(w.btnExcluirParcelas->Enabled());
+    EXPECT_TRUE(w.btnModificaParcelas->Enabled());
+    EXPECT_EQ(one(titulos).toInt(), 2);
+
+    // The cause gone, the generation asked for again (a second desk, or a call past the button):
+    // refused, nothing written.
+    ASSERT_EQ(sqlite3_exec(handle, "DROP TRIGGER temp.recusa_parcela_3", nullptr, nullptr, nullptr), SQLITE_OK);
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Atenção! As Parcelas deste Contrato já foram Geradas!"));
+    EXPECT_THROW(w.btnGeraParcelaClick(w.btnGeraParcela), rtl::EAbort);
+    EXPECT_EQ(Coluna("NUMERO_PARCELA"), (std::vector<double>{1, 2}));
+    EXPECT_FALSE(w.btnGeraParcela->Enabled());
+
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Excluir Parcelas?"));
+    EXPECT_TRUE(Clica(w.btnExcluirParcelas));
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
+    EXPECT_TRUE(Clica(w.btnGeraParcela));
+  });
+  // Reopened: one schedule of five instalments, and their titles carry the contract's value.
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
+    EXPECT_EQ(w.Q_PagarCapital->RecordCount(), 5);
+    EXPECT_FALSE(w.btnGeraParcela->Enabled());
+  });
+  EXPECT_EQ(Coluna("NUMERO_PARCELA"), (std::vector<double>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(Coluna("VALOR_AMORTIZACAO"), (std::vector<double>{200, 200, 200, 200, 200}));
+  EXPECT_EQ(one(titulos).toInt(), 5);
+  EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT SUM(T.VALOR) FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.NUMERO_TITULO LIKE 'CG60-%'")).toFloat(),
+                   1000.0);
+}
+
 TEST_F(Capital, GenerationChecksTheFieldsAndTheType) {
   Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
   Atribui(201);
@@ -417,6 +478,18 @@ TEST_F(Capital, InterestByTheProductFormulaWithItsWorkbooks) {
   EXPECT_EQ(l[7], QStringLiteral("FF0000FF"));
   EXPECT_EQ(l[8], QStringLiteral("Sheet1!$B$2"));
   EXPECT_EQ(l[9], QStringLiteral("6.67"));
+
+  // A second generation writes its workbooks anew under the same names: no copies pile up.
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Excluir Parcelas?"));
+    EXPECT_TRUE(Clica(w.btnExcluirParcelas));
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
+    EXPECT_TRUE(Clica(w.btnGeraParcela));
+  });
+  QStringList depois;
+  for (const QString& f : Arquivos())
+    if (!antes.contains(f)) depois << f;
+  EXPECT_EQ(depois, novos);
   for (const QString& f : novos) QFile::remove(PastaTemporariaPrivada() + f);
 }
 

@@ -3,6 +3,8 @@
 #include <QTest>
 #include <cmath>
 #include <memory>
+#include <sqlite3.h>
+#include <vector>
 
 #include "core/bridge.h"
 #include "core/f_filtroglobal.h"
@@ -234,6 +236,50 @@ TEST_F(Contratos, DeleteOfAWorkingCapitalContractWithInstalmentTitlesIsRefused) 
   F_Contrato->B_Exclui->Click();
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 60")).toInt(), 0);
   EXPECT_FALSE(database->InTransaction());
+}
+
+// A contract without titles goes together with its attachments (and their files' bytes) and its
+// instalment rows, in the delete's one transaction: when the database refuses a step, the contract,
+// its attachments, its instalments and the list's row all stay.
+TEST_F(Contratos, DeletingAContractTakesItsAttachmentsAndInstalmentsInOneTransaction) {
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, ID_TIPO_CONTRATO, DESCRICAO, DATA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, CODIGO_INDICE) "
+                      "VALUES (60, 4, 'Capital de Giro sem títulos', TRUNC(SYSDATE) - 2, 3, 1, 1)"));
+  // A type that names no title supplier: its instalments get no title.
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TIPO_CONTRATO SET CODIGO_FORNECEDOR_TIT = NULL WHERE ID_TIPO_CONTRATO = 4"));
+  for (int i : {1, 2}) {
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.ANEXOS_CONTRATO (ID_ANEXO, ID_CONTRATO, NOME_ARQUIVO, OBSERVACAO, ARQUIVO) "
+                        "VALUES (90%1, 60, 'aditivo%1.pdf', 'assinado', '%PDF-1.4 aditivo')").arg(i));
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONTRATO_PARCELAS (ID_CONTRATO, NUMERO_PARCELA, DATA_VENCIMENTO, VALOR_AMORTIZACAO) "
+                        "VALUES (60, %1, TRUNC(SYSDATE) + 30 * %1, 500)").arg(i));
+  }
+  ASSERT_EQ(one(QStringLiteral("SELECT COUNT(SEQUENCIAL_TITULO_PAGAR) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 60")).toInt(), 0);
+  auto resta = [&] {
+    return std::vector<long long>{count(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 60")),
+                                  count(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.ANEXOS_CONTRATO WHERE ID_CONTRATO = 60")),
+                                  count(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 60"))};
+  };
+  AbreLista();
+  char* erro = nullptr;
+  ASSERT_EQ(sqlite3_exec(handle,
+                         "CREATE TEMP TRIGGER recusa_exclusao BEFORE DELETE ON \"KOLVA_FIN.CONTRATO_PARCELAS\" "
+                         "BEGIN SELECT RAISE(ABORT, 'ORA-00054: recurso ocupado'); END",
+                         nullptr, nullptr, &erro),
+            SQLITE_OK)
+      << (erro ? erro : "");
+  ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(60)}));
+  ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+  EXPECT_ANY_THROW(F_Contrato->B_Exclui->Click());
+  EXPECT_EQ(resta(), (std::vector<long long>{1, 2, 2}));
+  EXPECT_FALSE(database->InTransaction());
+  EXPECT_FALSE(F_Contrato->Q_Contrato->UpdatesPending());
+  EXPECT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(60)}));
+
+  ASSERT_EQ(sqlite3_exec(handle, "DROP TRIGGER temp.recusa_exclusao", nullptr, nullptr, nullptr), SQLITE_OK);
+  ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+  F_Contrato->B_Exclui->Click();
+  EXPECT_EQ(resta(), (std::vector<long long>{0, 0, 0}));
+  EXPECT_FALSE(database->InTransaction());
+  EXPECT_FALSE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(60)}));
 }
 
 // The first path a user takes: open a contract, change it, save. The update statement writes the

@@ -265,6 +265,21 @@ TEST(Sys, ExclusiveFilesGoToThePrivateFolderUnderTheirBaseName) {
   EXPECT_TRUE(QDir(pasta).entryList({QStringLiteral(".~*.part")}, QDir::Files | QDir::Hidden).isEmpty());
   QFile::remove(a);
   QFile::remove(b);
+
+  // Replacing: the same name each time, the last content, and a failing writer keeps the earlier file.
+  const QString r1 = GravaArquivoSubstituindo(QStringLiteral("../") + nome, escreve("um"));
+  const QString r2 = GravaArquivoSubstituindo(nome, escreve("dois"));
+  EXPECT_EQ(r1, pasta + nome);
+  EXPECT_EQ(r2, pasta + nome);
+  EXPECT_THROW(GravaArquivoSubstituindo(nome, [](const QString&) { throw rtl::Exception(QStringLiteral("x")); }),
+               rtl::Exception);
+  QFile fr(r2);
+  ASSERT_TRUE(fr.open(QIODevice::ReadOnly));
+  EXPECT_EQ(fr.readAll(), QByteArray("dois"));
+  EXPECT_EQ(QFileInfo(r2).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+  EXPECT_EQ(QDir(pasta).entryList({QStringLiteral("exclusivo_%1*").arg(QCoreApplication::applicationPid())}, QDir::Files).size(), 1);
+  EXPECT_TRUE(QDir(pasta).entryList({QStringLiteral(".~*.part")}, QDir::Files | QDir::Hidden).isEmpty());
+  QFile::remove(r2);
 }
 
 TEST(Sys, StoredAttachmentsAreWrittenByteForByteAndHostileNamesRefused) {

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include "tests/common/test_engine.h"
 #include "platform/db/engine.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -73,7 +74,7 @@ class ConstructsTest : public ::testing::Test {
     return rows.join(';');
   }
 
-  std::unique_ptr<db::Engine> e = db::OpenEngine(":memory:");
+  std::unique_ptr<db::Engine> e = kolvatest::OpenTestEngine();
 };
 
 TEST_F(ConstructsTest, StatementsGiveOraclesResults) {

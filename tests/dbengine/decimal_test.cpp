@@ -2,6 +2,7 @@
 // expression and the text Oracle gives for it (the session's decimal comma), worked out by hand.
 #include <gtest/gtest.h>
 
+#include "tests/common/test_engine.h"
 #include "platform/db/engine.h"
 #include "platform/rtl/exceptions.h"
 
@@ -145,7 +146,7 @@ const Case kExpressions[] = {
 };
 
 TEST(DecimalNumbers, ExpressionsGiveOraclesResults) {
-  auto e = db::OpenEngine(":memory:");
+  auto e = kolvatest::OpenTestEngine();
   expectCases(*e, std::begin(kExpressions), std::end(kExpressions), true);
   // binds are read the same way
   EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(:A + :B) FROM DUAL", {{"A", 0.1}, {"B", 0.2}}).toStdString(), ",3");
@@ -153,7 +154,7 @@ TEST(DecimalNumbers, ExpressionsGiveOraclesResults) {
 }
 
 TEST(DecimalNumbers, MoneySumsOverManyRows) {
-  auto e = db::OpenEngine(":memory:");
+  auto e = kolvatest::OpenTestEngine();
   e->execute("CREATE TABLE KOLVA_FIN.M (ID NUMBER(10), V NUMBER(15,2), G NUMBER(2))", {});
   e->startTransaction();
   for (int k = 1; k <= 1024; ++k)
@@ -199,7 +200,7 @@ TEST(DecimalNumbers, MoneySumsOverManyRows) {
 }
 
 TEST(DecimalNumbers, BlockVariablesAddAndRoundInDecimal) {
-  auto e = db::OpenEngine(":memory:");
+  auto e = kolvatest::OpenTestEngine();
   db::ResultSet r = e->execute(
       "DECLARE\n"
       "  v_total NUMBER := 0;\n"
@@ -223,7 +224,7 @@ TEST(DecimalNumbers, BlockVariablesAddAndRoundInDecimal) {
 }
 
 TEST(DecimalNumbers, NumberColumnsRoundOnStore) {
-  auto e = db::OpenEngine(":memory:");
+  auto e = kolvatest::OpenTestEngine();
   e->execute("CREATE TABLE KOLVA_FIN.P (ID NUMBER(5), A NUMBER(15,2), B NUMBER(5,2), C NUMBER(5), D NUMBER)", {});
   struct Store {
     const char* column;
@@ -255,7 +256,7 @@ TEST(DecimalNumbers, NumberColumnsRoundOnStore) {
 }
 
 TEST(OracleComparisons, TextNumbersCharColumnsAndDates) {
-  auto e = db::OpenEngine(":memory:");
+  auto e = kolvatest::OpenTestEngine();
   e->execute("CREATE TABLE KOLVA_FIN.T (ID NUMBER(5), COD VARCHAR2(10), SIGLA CHAR(5), DATA DATE)", {});
   e->execute("INSERT INTO KOLVA_FIN.T VALUES (1, '007', 'AB', TO_DATE('10/06/2026'))", {});
   e->execute("INSERT INTO KOLVA_FIN.T VALUES (2, '12', 'XYZ', TO_DATE('15/12/2026'))", {});

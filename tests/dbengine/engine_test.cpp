@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "tests/common/test_engine.h"
 #include "platform/db/engine.h"
 #include "platform/db/server.h"
 #include "platform/rtl/datetime.h"
@@ -19,7 +20,7 @@ namespace {
 
 class EngineTest : public ::testing::Test {
  protected:
-  std::unique_ptr<db::Engine> e = db::OpenEngine(":memory:");
+  std::unique_ptr<db::Engine> e = kolvatest::OpenTestEngine();
 
   ResultSet run(const QString& sql, std::vector<BoundParam> p = {}) { return e->execute(sql, p); }
   Variant one(const QString& sql, std::vector<BoundParam> p = {}) {

@@ -1,6 +1,7 @@
 // Oracle's built-ins with Oracle's semantics, one expression per case, evaluated on the engine.
 #include <gtest/gtest.h>
 
+#include "tests/common/test_engine.h"
 #include "platform/db/engine.h"
 #include "platform/rtl/exceptions.h"
 
@@ -117,7 +118,7 @@ const Case kCases[] = {
 };
 
 TEST(OracleBuiltins, GiveOraclesResults) {
-  auto e = db::OpenEngine(":memory:");
+  auto e = kolvatest::OpenTestEngine();
   for (const Case& c : kCases) {
     QString got;
     try {
@@ -130,7 +131,7 @@ TEST(OracleBuiltins, GiveOraclesResults) {
 }
 
 TEST(OracleBuiltins, BadConversionsFailWithOraclesErrors) {
-  auto e = db::OpenEngine(":memory:");
+  auto e = kolvatest::OpenTestEngine();
   const std::pair<const char*, const char*> bad[] = {
       {"TO_DATE('31/02/2026')", "ORA-01839"},  // a day the month does not have
       {"TO_DATE('29/02/2026')", "ORA-01839"},
@@ -153,7 +154,7 @@ TEST(OracleBuiltins, BadConversionsFailWithOraclesErrors) {
 }
 
 TEST(OracleBuiltins, DateExpressionsReportDateColumns) {
-  auto e = db::OpenEngine(":memory:");
+  auto e = kolvatest::OpenTestEngine();
   db::ResultSet r = e->execute(
       "SELECT SYSDATE, TRUNC(SYSDATE) HOJE, TO_DATE('01/02/2026') D, ADD_MONTHS(SYSDATE, 1), LAST_DAY(SYSDATE), "
       "NVL(NULL, SYSDATE) N, GREATEST(SYSDATE, SYSDATE - 1) G, DECODE(1, 1, SYSDATE) DD, "
@@ -168,7 +169,7 @@ TEST(OracleBuiltins, DateExpressionsReportDateColumns) {
 }
 
 TEST(OracleBuiltins, SessionLanguageSwitchesMonthNames) {
-  auto e = db::OpenEngine(":memory:");
+  auto e = kolvatest::OpenTestEngine();
   EXPECT_EQ(eval(*e, "TO_CHAR(TO_DATE('05/03/2026'), 'FMMonth')"), QString::fromUtf8("Março"));
   e->execute("ALTER SESSION SET NLS_DATE_LANGUAGE = 'AMERICAN'", {});
   EXPECT_EQ(eval(*e, "TO_CHAR(TO_DATE('05/03/2026'), 'FMMonth')"), "March");
@@ -180,7 +181,7 @@ namespace {
 
 // Number format models on values that show the rounding, grouping and sign rules.
 TEST(OracleBuiltins, NumberFormatModels) {
-  auto e = db::OpenEngine(":memory:");
+  auto e = kolvatest::OpenTestEngine();
   const std::pair<const char*, const char*> cases[] = {
       {"TO_CHAR(1234567.891, 'FM999G999G990D00')", "1.234.567,89"},
       {"TO_CHAR(0, 'FM990D00')", "0,00"},

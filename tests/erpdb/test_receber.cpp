@@ -442,12 +442,26 @@ TEST_F(Receber, ComplementaryAndSubstituteTitles) {
   const QString gerado = QStringLiteral(
       "SELECT T.VALOR FROM KOLVA_FIN.TITULO_RECEBER T, KOLVA_FIN.ITEM_CONVERSAO_RECEBER I WHERE I.SEQUENCIAL_TITULO_DESTINO = "
       "T.SEQUENCIAL_TITULO_RECEBER AND I.ORIGEM = 'B' AND T.NUMERO_TITULO = :N");
+  // The new title carries the value of the option; its daily interest (an amount here) follows its
+  // value, its fine (a percentage) stays; the conversion settles the source.
   run(gera, {P{"T", Variant(1001)}, P{"N", Variant("C-1")}, P{"O", Variant("C")}, P{"V", Variant("VT")}});
-  EXPECT_DOUBLE_EQ(one(gerado, {P{"N", Variant("C-1")}}).toFloat(), std::round((atualizado - aberto) * 100) / 100);
-  EXPECT_TRUE(one("SELECT DATA_BAIXA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001").isNull());
+  EXPECT_DOUBLE_EQ(one(gerado, {P{"N", Variant("C-1")}}).toFloat(), std::round(atualizado * 100) / 100);
+  EXPECT_DOUBLE_EQ(one("SELECT MORA_DIARIA FROM KOLVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = 'C-1'").toFloat(),
+                   std::round(0.76 * std::round(atualizado * 100) / 100 / 2300 * 10000) / 10000);
+  EXPECT_DOUBLE_EQ(one("SELECT MULTA FROM KOLVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = 'C-1'").toFloat(), 2);
+  EXPECT_FALSE(one("SELECT DATA_BAIXA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001").isNull());
 
   run("begin kolva_fin.pkg_titulo_receber.exclui_titulo_complementar(:t); commit; end;", {P{"T", Variant(1001)}});
   EXPECT_TRUE(one(gerado, {P{"N", Variant("C-1")}}).isNull());
+  EXPECT_TRUE(one("SELECT DATA_BAIXA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001").isNull());
+
+  // A partly received title that is not overdue: the open value, 2,500.00 of 4,000.00.
+  run("UPDATE KOLVA_FIN.TITULO_RECEBER SET DATA_VENCIMENTO = TRUNC(SYSDATE) + 10 WHERE SEQUENCIAL_TITULO_RECEBER = 1002");
+  run(gera, {P{"T", Variant(1002)}, P{"N", Variant("C-2")}, P{"O", Variant("C")}, P{"V", Variant("VA")}});
+  EXPECT_DOUBLE_EQ(one(gerado, {P{"N", Variant("C-2")}}).toFloat(), 2500);
+  EXPECT_DOUBLE_EQ(one("SELECT MORA_DIARIA FROM KOLVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO = 'C-2'").toFloat(), 0.825);
+  run("begin kolva_fin.pkg_titulo_receber.exclui_titulo_complementar(:t); commit; end;", {P{"T", Variant(1002)}});
+  EXPECT_DOUBLE_EQ(num("select KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(1002) from dual"), 2500);
 
   run(gera, {P{"T", Variant(1001)}, P{"N", Variant("S-1")}, P{"O", Variant("S")}, P{"V", Variant("VT")}});
   EXPECT_DOUBLE_EQ(one(gerado, {P{"N", Variant("S-1")}}).toFloat(), atualizado);

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "tests/common/test_engine.h"
 #include "platform/db/adapter/plsql.h"
 #include "platform/db/engine.h"
 #include "platform/db/server.h"
@@ -17,7 +18,7 @@ namespace {
 class PlsqlBlock : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine = db::OpenEngine(QStringLiteral(":memory:"));
+    engine = kolvatest::OpenTestEngine();
     exec("CREATE TABLE TITULO (ID NUMBER(10) PRIMARY KEY, CODIGO NUMBER(10), VALOR NUMBER(12,2), SITUACAO VARCHAR2(1))");
     exec("CREATE TABLE VINCULO (ID NUMBER(10) PRIMARY KEY, ID_TITULO NUMBER(10), PEDIDO NUMBER(10))");
     exec("CREATE SEQUENCE SQ_VINCULO START WITH 1 INCREMENT BY 1");

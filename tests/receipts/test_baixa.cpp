@@ -280,6 +280,54 @@ TEST_F(Baixa, DetailAmountRuleAndMissingAccount) {
   EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000")), 0);
 }
 
+// The gross amount typed into the detail window: nothing or a negative amount is refused and the
+// window stays; more than the title has open asks first, and only a confirmed amount is written.
+TEST_F(Baixa, TypedGrossAmountIsCheckedBeforeTheReceiptIsWritten) {
+  BuscaChave(1000);   // 1,500.00 open
+  Tipo(3);
+  ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Banco_Detalhe"), [&](ui::TForm& f) {
+    auto& d = dynamic_cast<TF_Recebimento_Titulo_Banco_Detalhe&>(f);
+    auto digita = [&](const QString& texto) {
+      d.DBEdit1->SetFocus();
+      QApplication::processEvents();
+      d.DBEdit1->selectAll();
+      QTest::keyClicks(d.DBEdit1, texto);
+    };
+    const struct {
+      const char* digitado;
+      ui::TModalResult resposta;
+      const char* mensagem;
+    } recusas[] = {
+        {"0", ui::mrOk, "O Valor Bruto deve ser maior que zero!"},
+        {"-100,00", ui::mrOk, "O Valor Bruto deve ser maior que zero!"},
+        {"2000,00", ui::mrNo, "O Valor Bruto (2.000,00) é maior que o Valor em Aberto do título (1.500,00)."},
+    };
+    for (const auto& r : recusas) {
+      SCOPED_TRACE(r.digitado);
+      digita(QString::fromUtf8(r.digitado));
+      ui.AnswerBox(r.resposta, QString::fromUtf8(r.mensagem));
+      EXPECT_THROW(d.B_GravaClick(d.B_Grava), rtl::EAbort);
+      EXPECT_TRUE(d.Visible());
+      EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO WHERE VALOR_BRUTO <> 1500")), 0);
+    }
+    // Discounts above what is received leave a negative net.
+    digita(QStringLiteral("100,00"));
+    W().Q_Recebimento_Titulo->FieldByName(QStringLiteral("DESCONTO1")).SetAsFloat(150);
+    W().Q_Recebimento_Titulo->FieldByName(QStringLiteral("CONTA_CD1")).SetAsString(QStringLiteral("1.1.01"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("O Valor Líquido não pode ser negativo!"));
+    EXPECT_THROW(d.B_GravaClick(d.B_Grava), rtl::EAbort);
+    W().Q_Recebimento_Titulo->FieldByName(QStringLiteral("DESCONTO1")).SetAsFloat(0);
+    // Confirmed: the typed amount is written.
+    digita(QStringLiteral("1600,00"));
+    ui.AnswerBox(ui::mrYes, QStringLiteral("é maior que o Valor em Aberto do título"));
+    d.B_Grava->Click();
+  });
+  W().b_baixar->Click();
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
+                                  "AND VALOR_BRUTO = 1600 AND VALOR_LIQUIDO = 1600")),
+            1);
+}
+
 TEST_F(Baixa, ForbiddenSpeciesStopsBeforeAnyWorkRow) {
   exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET ID_ESPECIE_COBRANCA = 6 WHERE SEQUENCIAL_TITULO_RECEBER = 1000"));
   BuscaChave(1000);

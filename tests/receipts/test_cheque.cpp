@@ -254,6 +254,54 @@ TEST_F(Cheque, TypedLinesAndTheManualEntry) {
   });
 }
 
+// The reader unplugged while a cheque is entered: the loss is told, the light goes off, and
+// "Configurar" connects the reader again (here where it came back), which then reads a cheque.
+TEST_F(Cheque, AReaderThatGoesAwaySaysSoAndConnectsAgain) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET UTILIZA_LEITOR_CHEQUE = 1"));
+  exec(QStringLiteral("INSERT INTO KOLVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, TIPO_LEITOR, PORTA_LEITOR, "
+                      "BITS_SEGUNDOS_LEITOR, BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) "
+                      "VALUES (%1, '%2', 'S', '%3', 9600, 8, 1, 'Nenhum', 'Nenhum')")
+           .arg(EmpresaAtual().toInt())
+           .arg(NomeEstacao().toUpper(), pty.slave()));
+  Baixa([&](TF_Recebimento_Titulo_Cheque& r) {
+    ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Cheque_Detalhe"), [&](ui::TForm& f) {
+      auto& d = dynamic_cast<TF_Recebimento_Titulo_Cheque_Detalhe&>(f);
+      ASSERT_TRUE(d.ComPort1->Connected());
+      ASSERT_TRUE(d.ComLed1->State());
+      const size_t caixas = ui.boxes.size();
+      ui.AnswerBox(ui::mrOk, QStringLiteral("A conexão com o leitor de cheques foi perdida!"));
+      pty.unplug();
+      ASSERT_TRUE(WaitFor([&] { return ui.boxes.size() > caixas; }));
+      EXPECT_FALSE(d.ComPort1->Connected());
+      EXPECT_FALSE(d.ComLed1->State());
+      EXPECT_EQ(d.ComLed1->toolTip(), QStringLiteral("Leitor Desativado"));
+
+      PseudoTerminal outro;
+      ASSERT_TRUE(outro.ok());
+      ui.OnModal(QStringLiteral("F_ComSetup"), [&](ui::TForm& s) {
+        auto& setup = static_cast<serial::TComSetupForm&>(s);
+        setup.cbPorta->SetText(outro.slave());
+        setup.btnOk->Click();
+      });
+      d.B_Porta->Click();
+      EXPECT_TRUE(d.ComPort1->Connected());
+      EXPECT_TRUE(d.ComLed1->State());
+      EXPECT_EQ(d.ComLed1->toolTip(), QStringLiteral("Leitor Ativado"));
+      db::TDataSet& c = *d.MainTable;
+      outro.send(std::string("\x02<") + kGrupos + ":\x03");
+      ASSERT_TRUE(WaitFor([&] { return !c.FieldByName(QStringLiteral("CODIGO_BARRA")).IsNull(); }));
+      EXPECT_EQ(c.FieldByName(QStringLiteral("CODIGO_BARRA")).AsString(), QString::fromLatin1(kLinha));
+      ui.AnswerBox(ui::mrNo, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+      d.B_Sair->Click();
+    });
+    r.b_adiciona->Click();
+    r.B_Cancela->Click();
+  });
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CHEQUE_PRE")), cheques);
+}
+
 TEST_F(Cheque, StationSettingsOnThePort) {
   PseudoTerminal pty;
   ASSERT_TRUE(pty.ok());

@@ -7,6 +7,7 @@
 #include "core/u_kolva.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_recebimento_titulo_conversao.h"
 #include "receivables/u_recebimento_titulo_conversao_detalhe.h"
@@ -95,6 +96,45 @@ TEST_F(Conversao, ProposalsAndTheConfirmation) {
   EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (1971, 1972) "
                                  "AND DATA_BAIXA IS NOT NULL")),
             2);
+}
+
+// The new-title window shows its title and takes what the clerk types into its fields: the due date
+// and the value typed are the ones stored.
+TEST_F(Conversao, TheNewTitleWindowShowsItsTitleAndStoresWhatIsTyped) {
+  const double vencimento = rtl::Date() + 45;
+  double chave = 0;
+  Baixa([&](TF_Recebimento_Titulo_Conversao& c) {
+    ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Conversao_Detalhe"), [&](ui::TForm& f) {
+      auto& d = dynamic_cast<TF_Recebimento_Titulo_Conversao_Detalhe&>(f);
+      chave = d.MainTable->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsFloat();
+      EXPECT_EQ(d.DBText_Chave->Caption(), rtl::FloatToStr(chave));
+      EXPECT_EQ(d.DBEdit_Especie->Text(), QStringLiteral("NPR"));
+      EXPECT_EQ(d.DBEdit_NumeroBanco->Text(), QStringLiteral("."));
+      EXPECT_TRUE(d.DBEdit_Valor->Text().startsWith(QStringLiteral("500")));
+      auto digita = [](ui::TEditBox* e, const QString& texto) {
+        e->SetFocus();
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+      };
+      digita(d.DBEdit_VencimentoOriginal, rtl::DateToStr(vencimento));
+      digita(d.DBEdit_Valor, QStringLiteral("350,25"));   // leaving the due date copied it into "Vencimento"
+      EXPECT_EQ(d.DBEdit_Vencimento->Text(), rtl::DateToStr(vencimento));
+      d.B_Grava->Click();
+    });
+    c.b_adiciona->Click();
+    EXPECT_EQ(c.lbTotalTitulo->Caption(), QStringLiteral("350,25"));
+    NovoTitulo(c, 149.75);
+    c.B_OK->Click();
+  });
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral("SELECT VALOR, DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO FROM KOLVA_FIN.TITULO_RECEBER "
+                               "WHERE SEQUENCIAL_TITULO_RECEBER = :T"));
+  q.ParamByName(QStringLiteral("T")).SetAsFloat(chave);
+  q.Open();
+  ASSERT_FALSE(q.IsEmpty());
+  EXPECT_DOUBLE_EQ(q.Fields(0).AsFloat(), 350.25);
+  EXPECT_DOUBLE_EQ(q.Fields(1).AsDateTime(), vencimento);
+  EXPECT_DOUBLE_EQ(q.Fields(2).AsDateTime(), vencimento);
 }
 
 TEST_F(Conversao, DifferenceAndLeavingWithoutConfirming) {

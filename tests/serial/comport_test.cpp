@@ -74,6 +74,41 @@ TEST_F(SerialTest, APortThatCannotBeOpenedThrowsAndStaysClosed) {
   EXPECT_THROW(port->WriteStr(QStringLiteral("x")), serial::EComPort);
 }
 
+// A device that goes away while the port is open: the port closes, the light goes off, the loss is
+// told once, and opening the port where the device is back connects it again.
+TEST_F(SerialTest, ADeviceThatGoesAwayClosesThePortAndIsTold) {
+  TComLed led(nullptr, QStringLiteral("ComLed1"));
+  led.SetComPort(port.get());
+  std::vector<QString> perdas;
+  port->OnConnectionLost = [&](QObject* sender, const QString& motivo) {
+    EXPECT_EQ(sender, port.get());
+    EXPECT_FALSE(port->Connected());
+    perdas.push_back(motivo);
+  };
+  port->Open();
+  ASSERT_TRUE(led.State());
+  pty.unplug();
+  ASSERT_TRUE(WaitFor([&] { return !perdas.empty(); }));
+  EXPECT_FALSE(port->Connected());
+  EXPECT_FALSE(led.State());
+  WaitFor([] { return false; }, 100);
+  EXPECT_EQ(perdas.size(), 1u);
+
+  PseudoTerminal outro;
+  ASSERT_TRUE(outro.ok());
+  port->SetPort(outro.slave());
+  port->Open();
+  EXPECT_TRUE(led.State());
+  TComDataPacket packet(nullptr, QStringLiteral("ComDataPacket1"));
+  packet.SetComPort(port.get());
+  packet.StopString = QStringLiteral("\r\n");
+  QString lido;
+  packet.OnPacket = [&](QObject*, const QString& t) { lido = t; };
+  outro.send("123\r\n");
+  ASSERT_TRUE(WaitFor([&] { return !lido.isEmpty(); }));
+  EXPECT_EQ(lido, QStringLiteral("123"));
+}
+
 TEST(SerialDevicePath, BareNamesAreDevicesUnderDev) {
   EXPECT_EQ(TComPort::DevicePath(QStringLiteral("COM2")), QStringLiteral("/dev/COM2"));
   EXPECT_EQ(TComPort::DevicePath(QStringLiteral("ttyS1")), QStringLiteral("/dev/ttyS1"));

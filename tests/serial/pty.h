@@ -32,6 +32,11 @@ class PseudoTerminal {
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   bool ok() const { return master_ >= 0 && !slave_.isEmpty(); }
+  // The device goes away (unplugged): its side of the terminal is closed.
+  void unplug() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
   // The path the port opens.
   const QString& slave() const { return slave_; }
 

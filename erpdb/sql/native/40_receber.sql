@@ -109,12 +109,11 @@ BEGIN
 END;
 
 -- A conversion settles each origin title by a receipt of the conversion kind (the first settlement
--- kind of TIPO "V" offered to receivables) for its open amount, dated as the conversion; an origin
--- of ORIGEM "C" (a complementary slip) stays open. Undoing
+-- kind of TIPO "V" offered to receivables) for its open amount, dated as the conversion. Undoing
 -- the conversion (deleting its items) takes those receipts back, so the origin titles are open
 -- again, and deletes the new titles of the conversion that have no receipt of their own.
 CREATE TRIGGER "KOLVA_FIN.__ITEM_CONVERSAO_RECEBER_AI" AFTER INSERT ON "KOLVA_FIN.ITEM_CONVERSAO_RECEBER"
-WHEN NEW.SEQUENCIAL_TITULO_ORIGEM IS NOT NULL AND COALESCE(NEW.ORIGEM, ' ') <> 'C'
+WHEN NEW.SEQUENCIAL_TITULO_ORIGEM IS NOT NULL
 BEGIN
   INSERT INTO "KOLVA_FIN.RECEBIMENTO_FATURA" (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA,
                                              VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, DATA)

@@ -12,6 +12,7 @@
 #include "platform/db/adapter/plsql.h"
 #include "platform/db/adapter/state.h"
 #include "platform/db/adapter/translate.h"
+#include "platform/db/pg/pg_engine.h"
 #include "platform/db/server.h"
 #include "platform/rtl/exceptions.h"
 
@@ -992,6 +993,7 @@ std::unique_ptr<Engine> AttachEngine(sqlite3* handle) {
 }
 
 std::unique_ptr<Engine> OpenEngine(const QString& path) {
+  if (pg::IsServerUri(path)) return pg::OpenServerEngine(path);
   sqlite3* db = nullptr;
   QByteArray p = path.toUtf8();
   int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);

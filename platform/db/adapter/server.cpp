@@ -1,5 +1,6 @@
 // The server side kept on the handle: server functions and procedures, session user and clock,
 // and the script runner.
+#include "platform/db/script.h"
 #include "platform/db/server.h"
 
 #include <sqlite3.h>
@@ -148,6 +149,10 @@ void GuardWritesBelow(sqlite3* handle) { adapter::GuardWritesBelow(adapter::Stat
 
 void RunScript(sqlite3* handle, const QString& script) {
   auto engine = AttachEngine(handle);
+  RunScript(*engine, script);
+}
+
+void RunScript(Engine& engine, const QString& script) {
   QStringList lines = script.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
   QString current;
   auto flush = [&](bool block) {
@@ -160,7 +165,7 @@ void RunScript(sqlite3* handle, const QString& script) {
     probe.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
     probe.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
     if (probe.trimmed().isEmpty()) return;
-    engine->execute(text, {});
+    engine.execute(text, {});
   };
   for (const QString& line : lines) {
     QString t = line.trimmed();

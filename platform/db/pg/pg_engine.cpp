@@ -1,0 +1,854 @@
+// The engine on a PostgreSQL server through libpq. Statements are translated (pg_translate.h) and
+// run with Oracle's behaviour: every statement and block is atomic also inside an open transaction
+// (a savepoint around it, since the server would otherwise spoil the whole transaction), DDL commits
+// first, and errors come in Oracle's words from the server's SQLSTATEs.
+#include "platform/db/pg/pg_engine.h"
+
+#include <libpq-fe.h>
+
+#include <QRegularExpression>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/db/adapter/plsql.h"
+#include "platform/db/adapter/state.h"
+#include "platform/db/pg/pg_translate.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+
+namespace db::pg {
+
+namespace {
+
+// What every database served by this engine holds besides the ERP's own schemas: Oracle's meaning of
+// operators the server defines otherwise. The schema comes before pg_catalog in the search path, so
+// its operators take the place of the server's ones of the same argument types:
+// - "||" treats NULL as the empty text, and the empty result is NULL;
+// - a date plus or minus a number of days, and the difference of two dates in days;
+// - the division of whole numbers is exact (7 / 2 is 3.5);
+// - a text compared with a number compares as numbers ('007' = 7).
+// Numbers and dates joined to text read as Oracle writes them without a format (the session's
+// decimal character; the session's date format).
+constexpr int kSupportVersion = 2;
+const char* kSupportScript = R"SQL(
+CREATE SCHEMA IF NOT EXISTS kolva_ora;
+CREATE SCHEMA IF NOT EXISTS kolva;
+CREATE OR REPLACE VIEW kolva.dual AS SELECT CAST('X' AS varchar(1)) AS dummy;
+-- an operator of the schema, made unless it exists (so the script runs again over an older version)
+CREATE OR REPLACE FUNCTION kolva_ora.make_operator(op text, l regtype, r regtype, fn text) RETURNS void LANGUAGE plpgsql AS $f$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = op AND oprleft = l AND oprright = r
+                 AND oprnamespace = 'kolva_ora'::regnamespace) THEN
+    EXECUTE format('CREATE OPERATOR kolva_ora.%s (LEFTARG = %s, RIGHTARG = %s, FUNCTION = %s)', op, l, r, fn);
+  END IF;
+END $f$;
+
+CREATE OR REPLACE FUNCTION kolva_ora.num_text(numeric) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT pg_catalog.translate(pg_catalog.regexp_replace(pg_catalog.trim_scale($1)::text, '^(-?)0\.', '\1.'),
+                              '.', pg_catalog.substr(pg_catalog.current_setting('kolva.nls_numeric', true) || '.', 1, 1))
+$f$;
+CREATE OR REPLACE FUNCTION kolva_ora.date_text(timestamp) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT pg_catalog.to_char($1, coalesce(pg_catalog.current_setting('kolva.nls_date_format', true), 'DD/MM/YYYY'))
+$f$;
+CREATE OR REPLACE FUNCTION kolva_ora.char_text(character) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT pg_catalog.textin(pg_catalog.bpcharout($1)) $f$;
+
+CREATE OR REPLACE FUNCTION kolva_ora.cat(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT nullif(pg_catalog.textcat(coalesce($1, ''), coalesce($2, '')), '')
+$f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(text, numeric) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cat($1, kolva_ora.num_text($2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cat(kolva_ora.num_text($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(text, integer) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cat($1, CAST($2 AS text)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(integer, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cat(CAST($1 AS text), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(text, bigint) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cat($1, CAST($2 AS text)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(bigint, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cat(CAST($1 AS text), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(text, timestamp) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cat($1, kolva_ora.date_text($2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(timestamp, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cat(kolva_ora.date_text($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(text, character) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.cat($1, kolva_ora.char_text($2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(character, text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.cat(kolva_ora.char_text($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(text, anynonarray) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cat($1, $2::text) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cat(anynonarray, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cat($1::text, $2) $f$;
+
+CREATE OR REPLACE FUNCTION kolva_ora.date_add(timestamp, numeric) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CAST(pg_catalog.timestamp_pl_interval($1, pg_catalog.make_interval(secs => CAST($2 * 86400 AS double precision))) AS timestamp(0))
+$f$;
+CREATE OR REPLACE FUNCTION kolva_ora.date_add(numeric, timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.date_add($2, $1) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.date_add(timestamp, integer) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.date_add($1, CAST($2 AS numeric)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.date_add(timestamp, bigint) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.date_add($1, CAST($2 AS numeric)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.date_add(integer, timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.date_add($2, CAST($1 AS numeric)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.date_sub(timestamp, numeric) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.date_add($1, -$2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.date_sub(timestamp, integer) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.date_add($1, -CAST($2 AS numeric)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.date_sub(timestamp, bigint) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.date_add($1, -CAST($2 AS numeric)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.date_diff(timestamp, timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CAST(EXTRACT(EPOCH FROM pg_catalog.timestamp_mi($1, $2)) AS numeric) / 86400 $f$;
+
+CREATE OR REPLACE FUNCTION kolva_ora.div(integer, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT pg_catalog.numeric_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(bigint, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT pg_catalog.numeric_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(bigint, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT pg_catalog.numeric_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(integer, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT pg_catalog.numeric_div($1, $2) $f$;
+
+CREATE OR REPLACE FUNCTION kolva_ora.tn_eq(text, numeric) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_eq($1::numeric, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_ne(text, numeric) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_ne($1::numeric, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_lt(text, numeric) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_lt($1::numeric, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_le(text, numeric) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_le($1::numeric, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_gt(text, numeric) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_gt($1::numeric, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_ge(text, numeric) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_ge($1::numeric, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_eq(numeric, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_eq($1, $2::numeric) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_ne(numeric, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_ne($1, $2::numeric) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_lt(numeric, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_lt($1, $2::numeric) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_le(numeric, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_le($1, $2::numeric) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_gt(numeric, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_gt($1, $2::numeric) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_ge(numeric, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_ge($1, $2::numeric) $f$;
+
+SELECT kolva_ora.make_operator(o, CAST(l AS regtype), CAST(r AS regtype), f) FROM (VALUES
+  ('||', 'text', 'text', 'kolva_ora.cat'), ('||', 'text', 'numeric', 'kolva_ora.cat'), ('||', 'numeric', 'text', 'kolva_ora.cat'),
+  ('||', 'text', 'integer', 'kolva_ora.cat'), ('||', 'integer', 'text', 'kolva_ora.cat'),
+  ('||', 'text', 'bigint', 'kolva_ora.cat'), ('||', 'bigint', 'text', 'kolva_ora.cat'),
+  ('||', 'text', 'timestamp', 'kolva_ora.cat'), ('||', 'timestamp', 'text', 'kolva_ora.cat'),
+  ('||', 'text', 'character', 'kolva_ora.cat'), ('||', 'character', 'text', 'kolva_ora.cat'),
+  ('||', 'text', 'anynonarray', 'kolva_ora.cat'), ('||', 'anynonarray', 'text', 'kolva_ora.cat'),
+  ('+', 'timestamp', 'numeric', 'kolva_ora.date_add'), ('+', 'numeric', 'timestamp', 'kolva_ora.date_add'),
+  ('+', 'timestamp', 'integer', 'kolva_ora.date_add'), ('+', 'timestamp', 'bigint', 'kolva_ora.date_add'),
+  ('+', 'integer', 'timestamp', 'kolva_ora.date_add'),
+  ('-', 'timestamp', 'numeric', 'kolva_ora.date_sub'), ('-', 'timestamp', 'integer', 'kolva_ora.date_sub'),
+  ('-', 'timestamp', 'bigint', 'kolva_ora.date_sub'), ('-', 'timestamp', 'timestamp', 'kolva_ora.date_diff'),
+  ('/', 'integer', 'integer', 'kolva_ora.div'), ('/', 'bigint', 'bigint', 'kolva_ora.div'),
+  ('/', 'bigint', 'integer', 'kolva_ora.div'), ('/', 'integer', 'bigint', 'kolva_ora.div'),
+  ('=', 'text', 'numeric', 'kolva_ora.tn_eq'), ('<>', 'text', 'numeric', 'kolva_ora.tn_ne'),
+  ('<', 'text', 'numeric', 'kolva_ora.tn_lt'), ('<=', 'text', 'numeric', 'kolva_ora.tn_le'),
+  ('>', 'text', 'numeric', 'kolva_ora.tn_gt'), ('>=', 'text', 'numeric', 'kolva_ora.tn_ge'),
+  ('=', 'numeric', 'text', 'kolva_ora.nt_eq'), ('<>', 'numeric', 'text', 'kolva_ora.nt_ne'),
+  ('<', 'numeric', 'text', 'kolva_ora.nt_lt'), ('<=', 'numeric', 'text', 'kolva_ora.nt_le'),
+  ('>', 'numeric', 'text', 'kolva_ora.nt_gt'), ('>=', 'numeric', 'text', 'kolva_ora.nt_ge')) v(o, l, r, f);
+
+-- TO_CHAR as Oracle writes without a format (the session's decimal character and date format), and
+-- D and G of a number format in the session's characters
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(numeric) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.num_text($1) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(integer) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT CAST($1 AS text) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(bigint) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT CAST($1 AS text) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(double precision) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.num_text(CAST($1 AS numeric)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(timestamp) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.date_text($1) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT CASE WHEN pg_catalog.upper($2) ~ '[DG]'
+              THEN pg_catalog.translate(pg_catalog.to_char($1, $2), '.,',
+                                        coalesce(pg_catalog.current_setting('kolva.nls_numeric', true), ',.'))
+              ELSE pg_catalog.to_char($1, $2) END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(integer, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.to_char(CAST($1 AS numeric), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(bigint, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.to_char(CAST($1 AS numeric), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(double precision, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.to_char(CAST($1 AS numeric), $2) $f$;
+-- TO_DATE of what is a date already (a date bind) is that date
+CREATE OR REPLACE FUNCTION kolva_ora.to_date(timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_date(timestamp, text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
+
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 2 $f$;
+)SQL";
+
+[[noreturn]] void raise(int code, const std::string& text) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "ORA-%05d: ", code);
+  throw rtl::EDatabaseError(QString::fromStdString(buf + text), code);
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string field(const PGresult* r, int code) {
+  const char* f = PQresultErrorField(r, code);
+  return f ? f : "";
+}
+
+// The server's error in Oracle's words.
+[[noreturn]] void raiseServer(const PGresult* r, PGconn* conn, char dml, int lockTimeoutMs) {
+  std::string state = r ? field(r, PG_DIAG_SQLSTATE) : "";
+  std::string msg = r ? field(r, PG_DIAG_MESSAGE_PRIMARY) : "";
+  if (msg.empty()) msg = PQerrorMessage(conn);
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+  std::string schema = upper(field(r, PG_DIAG_SCHEMA_NAME)), table = upper(field(r, PG_DIAG_TABLE_NAME)),
+              column = upper(field(r, PG_DIAG_COLUMN_NAME)), constraint = upper(field(r, PG_DIAG_CONSTRAINT_NAME));
+  // server code raising an Oracle error keeps its words and code
+  if (msg.rfind("ORA-", 0) == 0 || msg.rfind("PLS-", 0) == 0) throw rtl::EDatabaseError(QString::fromStdString(msg), std::atoi(msg.c_str() + 4));
+  auto is = [&](const char* s) { return state == s; };
+  auto cls = [&](const char* c) { return state.rfind(c, 0) == 0; };
+  if (is("23505")) {
+    // a constraint without a name of its own is named by its columns, as Oracle names it
+    std::string c = constraint, detail = field(r, PG_DIAG_MESSAGE_DETAIL);
+    bool generated = c.size() > 5 && (c.compare(c.size() - 5, 5, "_PKEY") == 0 || c.compare(c.size() - 4, 4, "_KEY") == 0);
+    size_t open = detail.find("Key ("), close = detail.find(")=(");
+    if (generated && open != std::string::npos && close != std::string::npos) {
+      std::string cols = upper(detail.substr(open + 5, close - open - 5)), named;
+      size_t from = 0;
+      for (;;) {
+        size_t comma = cols.find(", ", from);
+        named += (named.empty() ? "" : ", ") + schema + "." + table + "." + cols.substr(from, comma - from);
+        if (comma == std::string::npos) break;
+        from = comma + 2;
+      }
+      raise(1, "unique constraint (" + named + ") violated");
+    }
+    raise(1, "unique constraint (" + schema + "." + c + ") violated");
+  }
+  if (is("23502")) {
+    std::string what = "\"" + schema + "\".\"" + table + "\".\"" + column + "\"";
+    if (dml == 'U') raise(1407, "cannot update (" + what + ") to NULL");
+    raise(1400, "cannot insert NULL into (" + what + ")");
+  }
+  if (is("23503")) {
+    if (dml == 'D' || msg.find("still referenced") != std::string::npos)
+      raise(2292, "integrity constraint (" + schema + "." + constraint + ") violated - child record found");
+    raise(2291, "integrity constraint (" + schema + "." + constraint + ") violated - parent key not found");
+  }
+  if (is("23514")) raise(2290, "check constraint (" + schema + "." + constraint + ") violated");
+  // the name in "relation \"kolva_fin.x\" does not exist", "column c.x does not exist", "function f(numeric) ..."
+  auto named = [&](const char* prefix) {
+    std::string n = msg.substr(std::strlen(prefix));
+    size_t end = n.find(" of relation ");
+    if (end == std::string::npos) end = n.find(" does not exist");
+    n = n.substr(0, end);
+    size_t paren = n.find('(');
+    if (paren != std::string::npos) n = n.substr(0, paren);
+    std::string out;
+    for (char ch : n)
+      if (ch != '"') out.push_back(ch);
+    return upper(out);
+  };
+  if (is("42P01")) raise(942, "table or view does not exist (" + (msg.rfind("relation ", 0) == 0 ? named("relation ") : msg) + ")");
+  if (is("42703")) {
+    if (msg.rfind("column ", 0) == 0) raise(904, "\"" + named("column ") + "\": invalid identifier");
+    raise(904, "invalid identifier (" + msg + ")");
+  }
+  if (is("42883")) {
+    if (msg.rfind("operator", 0) == 0) raise(932, "inconsistent datatypes (" + msg + ")");
+    if (msg.rfind("function ", 0) == 0) raise(904, "\"" + named("function ") + "\": invalid identifier");
+    raise(904, "invalid identifier (" + msg + ")");
+  }
+  if (is("42804") || is("42846") || is("42725")) raise(932, "inconsistent datatypes (" + msg + ")");
+  if (is("42702")) raise(918, "column ambiguously defined (" + msg + ")");
+  if (is("42P07") || is("42710") || is("42P06") || is("42723")) raise(955, "name is already used by an existing object (" + msg + ")");
+  if (is("42601")) {
+    if (msg.find("at end of input") != std::string::npos) raise(936, "missing expression");
+    raise(900, "invalid SQL statement (" + msg + ")");
+  }
+  if (is("42501")) raise(1031, "insufficient privileges");
+  if (is("22012")) raise(1476, "divisor is equal to zero");
+  if (is("22001")) raise(12899, "value too large for column (" + msg + ")");
+  if (is("22003")) raise(1438, "value larger than specified precision allowed for this column");
+  if (is("22P02")) {
+    if (msg.find("numeric") != std::string::npos || msg.find("integer") != std::string::npos) raise(1722, "invalid number");
+    raise(1858, "a non-numeric character was found where a numeric was expected");
+  }
+  if (is("22007") || is("22008")) {
+    // the day and month of the text the server refused ("31/02/2026"), as Oracle tells them apart
+    int d = 0, m = 0, y = 0;
+    size_t q = msg.find('"');
+    if (q != std::string::npos && std::sscanf(msg.c_str() + q + 1, "%d/%d/%d", &d, &m, &y) == 3) {
+      if (m < 1 || m > 12) raise(1843, "not a valid month");
+      if (d < 1 || d > 31) raise(1847, "day of month must be between 1 and last day of month");
+      raise(1839, "date not valid for month specified");
+    }
+    raise(1847, "day of month must be between 1 and last day of month (" + msg + ")");
+  }
+  if (is("21000")) raise(1427, "single-row subquery returns more than one row");
+  if (is("55P03")) {
+    raise(54, "resource busy and acquire with NOWAIT specified or timeout expired (the row is locked by another session; waited " +
+                  std::to_string(lockTimeoutMs / 1000) + " s)");
+  }
+  if (is("40P01")) raise(60, "deadlock detected while waiting for resource");
+  if (is("40001")) raise(8177, "can't serialize access for this transaction");
+  if (is("3B001") || is("25P01")) raise(1086, "savepoint never established in this session or is invalid");
+  if (is("55000") && msg.find("currval") != std::string::npos) raise(8002, "sequence CURRVAL is not yet defined in this session");
+  if (is("57014")) raise(1013, "user requested cancel of current operation");
+  if (cls("08") || state.empty()) raise(3113, "end-of-file on communication channel (" + msg + ")");
+  if (cls("53")) raise(1653, "unable to extend table (" + msg + ")");
+  raise(604, "error occurred at recursive SQL level 1: " + msg);
+}
+
+constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+                   kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+
+rtl::TDateTime parseTimestamp(const char* s) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+  double sec = 0;
+  int n = std::sscanf(s, "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &sec);
+  if (n < 3) return 0;
+  double t = rtl::EncodeDate(y, mo, d);
+  double frac = (h * 3600.0 + mi * 60.0 + sec) / 86400.0;
+  return t >= 0 ? t + frac : t - frac;
+}
+
+QString textOf(const char* p, int n) {
+  unsigned char any = 0;
+  for (int k = 0; k < n; ++k) any |= static_cast<unsigned char>(p[k]);
+  if (any & 0x80) return QString::fromUtf8(p, n);
+  QString s(n, Qt::Uninitialized);
+  char16_t* out = reinterpret_cast<char16_t*>(s.data());
+  for (int k = 0; k < n; ++k) out[k] = static_cast<unsigned char>(p[k]);
+  return s;
+}
+
+struct ColumnKind {
+  ColumnInfo info;
+  unsigned oid = 0;
+  bool wholeNumber = false;
+};
+
+ColumnKind columnOf(const PGresult* r, int c) {
+  ColumnKind k;
+  std::string name = PQfname(r, c);
+  bool hasUpper = false;
+  for (char ch : name) hasUpper = hasUpper || std::isupper(static_cast<unsigned char>(ch));
+  k.info.name = QString::fromUtf8(hasUpper ? name : upper(name));
+  k.oid = PQftype(r, c);
+  int mod = PQfmod(r, c);
+  switch (k.oid) {
+    case kBool:
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+      k.info.type = ColumnType::Integer;
+      k.wholeNumber = true;
+      break;
+    case kFloat4:
+    case kFloat8:
+      k.info.type = ColumnType::Float;
+      break;
+    case kNumeric:
+      if (mod >= 4) {
+        k.info.precision = ((mod - 4) >> 16) & 0xffff;
+        k.info.scale = (mod - 4) & 0xffff;
+      }
+      k.wholeNumber = k.info.scale == 0 && k.info.precision > 0;
+      k.info.type = k.wholeNumber ? ColumnType::Integer : ColumnType::Float;
+      break;
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+      k.info.type = ColumnType::DateTime;
+      break;
+    case kBytea:
+      k.info.type = ColumnType::Blob;
+      break;
+    case kBpchar:
+    case kVarchar:
+      k.info.type = ColumnType::String;
+      if (mod >= 4) k.info.size = mod - 4;
+      break;
+    default:
+      k.info.type = ColumnType::String;
+  }
+  return k;
+}
+
+Variant valueOf(const PGresult* r, int row, int c, const ColumnKind& k) {
+  if (PQgetisnull(r, row, c)) return Variant();
+  const char* p = PQgetvalue(r, row, c);
+  int n = PQgetlength(r, row, c);
+  switch (k.oid) {
+    case kBool:
+      return Variant(static_cast<int64_t>(p[0] == 't' ? 1 : 0));
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+      return Variant(static_cast<int64_t>(std::strtoll(p, nullptr, 10)));
+    case kFloat4:
+    case kFloat8:
+      return Variant(std::strtod(p, nullptr));
+    case kNumeric: {
+      if (k.wholeNumber) {
+        int64_t v = 0;
+        auto res = std::from_chars(p, p + n, v);
+        if (res.ec == std::errc() && res.ptr == p + n) return Variant(v);
+      }
+      return Variant(std::strtod(p, nullptr));
+    }
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+      return Variant::fromDateTime(parseTimestamp(p));
+    case kBytea: {
+      size_t len = 0;
+      unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(p), &len);
+      QByteArray out(reinterpret_cast<const char*>(b), static_cast<qsizetype>(len));
+      PQfreemem(b);
+      return Variant(out);
+    }
+    default:
+      if (n == 0) return Variant();  // the empty text is NULL
+      return Variant(textOf(p, n));
+  }
+}
+
+struct Result {
+  PGresult* r = nullptr;
+  Result() = default;
+  explicit Result(PGresult* p) : r(p) {}
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  Result(Result&& o) noexcept : r(o.r) { o.r = nullptr; }
+  ~Result() {
+    if (r) PQclear(r);
+  }
+  bool ok() const {
+    auto s = PQresultStatus(r);
+    return r && (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK);
+  }
+};
+
+class PgEngine final : public Engine, public adapter::StatementRunner {
+ public:
+  explicit PgEngine(PGconn* conn) : conn_(conn) {
+    lockTimeoutMs_ = adapter::InstallationLockTimeoutMs();
+    prepareDatabase();
+    command("SET search_path = kolva, kolva_ora, oracle, pg_catalog, public");
+    command("SET DateStyle = 'ISO, DMY'");
+    command("SET lock_timeout = " + std::to_string(lockTimeoutMs_));
+    command("SET kolva.username = 'KOLVA'");
+    command("SET kolva.nls_numeric = ',.'");
+    command("SET kolva.nls_date_format = 'DD/MM/YYYY'");
+    command("SET orafce.nls_date_format = 'DD/MM/YYYY'");
+  }
+  ~PgEngine() override { PQfinish(conn_); }
+
+  ResultSet execute(const QString& sql, const std::vector<BoundParam>& params) override {
+    if (adapter::IsAnonymousBlock(sql)) return runBlock(sql, params);
+    return run(sql, params);
+  }
+  ResultSet runStatement(const QString& sql, const std::vector<BoundParam>& binds) override { return run(sql, binds); }
+
+  ResultSet callProcedure(const QString& name, const std::vector<BoundParam>& params) override {
+    std::vector<Variant> args;
+    for (const auto& p : params) args.push_back(p.value);
+    std::vector<BoundParam::Dir> dirs;
+    for (const auto& p : params) dirs.push_back(p.dir);
+    call(name, args, dirs);
+    ResultSet rs;
+    for (size_t k = 0; k < params.size(); ++k)
+      if (params[k].dir != BoundParam::Dir::In) rs.outParams.push_back({params[k].name, args[k], params[k].dir});
+    return rs;
+  }
+  void callProcedure(const QString& name, std::vector<Variant>& args) override {
+    std::vector<BoundParam::Dir> dirs;
+    for (const auto& p : procedureParams(name)) dirs.push_back(p.dir);
+    dirs.resize(args.size(), BoundParam::Dir::In);
+    call(name, args, dirs);
+  }
+  bool isProcedure(const QString& name) override { return !serverName(name).empty(); }
+  std::vector<server::ProcParam> procedureParams(const QString& name) override {
+    std::string pgName = serverName(name);
+    std::vector<server::ProcParam> out;
+    if (pgName.empty()) return out;
+    Result r(PQexecParams(conn_,
+                          "SELECT coalesce(proargmodes::text[], array_fill('i'::text, array[pronargs])), "
+                          "coalesce(proargnames, array_fill(''::text, array[pronargs])) FROM pg_proc WHERE oid = $1::regproc",
+                          1, nullptr, paramsOf({pgName}).data(), nullptr, nullptr, 0));
+    if (!r.ok() || PQntuples(r.r) == 0) return out;
+    QStringList modes = QString::fromUtf8(PQgetvalue(r.r, 0, 0)).remove('{').remove('}').split(',');
+    QStringList names = QString::fromUtf8(PQgetvalue(r.r, 0, 1)).remove('{').remove('}').split(',');
+    for (int k = 0; k < modes.size(); ++k) {
+      server::ProcParam p;
+      p.name = k < names.size() ? names[k].toUpper() : QString();
+      p.dir = modes[k] == "o" ? BoundParam::Dir::Out : modes[k] == "b" ? BoundParam::Dir::InOut : BoundParam::Dir::In;
+      out.push_back(p);
+    }
+    return out;
+  }
+
+  void startTransaction() override {
+    if (inTransaction()) throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
+    command("BEGIN");
+  }
+  void commit() override {
+    if (inTransaction()) {
+      Result r(PQexec(conn_, "COMMIT"));
+      if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
+    }
+    restartBlock();
+  }
+  void rollback() override {
+    if (inTransaction()) command("ROLLBACK");
+    restartBlock();
+  }
+  bool inTransaction() const override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+  sqlite3* handle() const override { return nullptr; }
+
+ private:
+  PGconn* conn_;
+  int lockTimeoutMs_ = 5000;
+  PgNames names_;
+  std::unordered_map<QString, std::shared_ptr<const PgStatement>> cache_;
+  std::unordered_map<std::string, std::string> procNames_;  // Oracle name -> server name ("" when none)
+  // The open blocks: whether each began its own transaction (else it runs in a savepoint); a COMMIT
+  // or ROLLBACK inside a block ends the transaction, and the block goes on in a new one of its own.
+  std::vector<bool> blocks_;
+
+  static std::vector<const char*> paramsOf(const std::vector<std::string>& v) {
+    std::vector<const char*> p;
+    for (const auto& s : v) p.push_back(s.c_str());
+    return p;
+  }
+
+  void command(const std::string& sql) {
+    Result r(PQexec(conn_, sql.c_str()));
+    if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
+  }
+
+  void restartBlock() {
+    if (blocks_.empty()) return;
+    command("BEGIN");
+    for (size_t k = 0; k < blocks_.size(); ++k) blocks_[k] = true;
+  }
+
+  // The version of the database's compatibility schema (0 when it has none). The function is only
+  // called when it exists: a failed statement would spoil the transaction it runs in.
+  int supportVersion() {
+    Result has(PQexec(conn_, "SELECT to_regproc('kolva_ora.version') IS NOT NULL"));
+    if (!has.ok() || PQntuples(has.r) != 1 || std::strcmp(PQgetvalue(has.r, 0, 0), "t") != 0) return 0;
+    Result v(PQexec(conn_, "SELECT kolva_ora.version()"));
+    return v.ok() && PQntuples(v.r) == 1 ? std::atoi(PQgetvalue(v.r, 0, 0)) : 0;
+  }
+
+  // The compatibility schema, made (or brought up to date) once per database.
+  void prepareDatabase() {
+    if (supportVersion() >= kSupportVersion) return;
+    command("BEGIN");
+    try {
+      command("SELECT pg_advisory_xact_lock(7243301)");
+      if (supportVersion() < kSupportVersion) {
+        Result ext(PQexec(conn_, "SELECT 1 FROM pg_extension WHERE extname = 'orafce'"));
+        if (ext.ok() && PQntuples(ext.r) == 0) command("CREATE EXTENSION orafce");
+        command(kSupportScript);
+      }
+      command("COMMIT");
+    } catch (...) {
+      PQexec(conn_, "ROLLBACK");
+      throw;
+    }
+  }
+
+  const BoundParam* bound(const std::vector<BoundParam>& params, const std::string& name) {
+    QString n = QString::fromStdString(name);
+    for (const auto& p : params) {
+      QString pn = p.name.startsWith(':') ? p.name.mid(1) : p.name;
+      if (pn.compare(n, Qt::CaseInsensitive) == 0) return &p;
+    }
+    return nullptr;
+  }
+
+  std::shared_ptr<const PgStatement> translation(const QString& sql) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) return it->second;
+    auto st = std::make_shared<const PgStatement>(TranslateForPostgres(sql.toStdString(), names_));
+    if (st->kind != PgStatement::Kind::Nothing) {
+      if (cache_.size() > 2000) cache_.clear();
+      cache_[sql] = st;
+    }
+    return st;
+  }
+
+  // One statement with its binds; the result read whole.
+  ResultSet exec(const std::string& sql, const std::vector<const Variant*>& values, char dml) {
+    const size_t n = values.size();
+    std::vector<std::string> texts(n);
+    std::vector<const char*> ptrs(n, nullptr);
+    std::vector<unsigned> types(n, 0);
+    std::vector<int> lengths(n, 0), formats(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+      const Variant& v = *values[k];
+      switch (v.type()) {
+        case Variant::Type::Null:
+          continue;
+        case Variant::Type::Boolean:
+          texts[k] = v.toBool() ? "1" : "0";
+          types[k] = kInt4;
+          break;
+        case Variant::Type::Integer: {
+          const int64_t i = v.toInt();
+          texts[k] = std::to_string(i);
+          types[k] = i >= INT32_MIN && i <= INT32_MAX ? kInt4 : kInt8;
+          break;
+        }
+        case Variant::Type::Float: {
+          char buf[64];
+          auto res = std::to_chars(buf, buf + sizeof buf, v.toFloat());
+          texts[k].assign(buf, res.ptr);
+          types[k] = kNumeric;
+          break;
+        }
+        case Variant::Type::DateTime: {
+          int y, mo, d, h, mi, s, ms;
+          rtl::DecodeDate(v.toDateTime(), y, mo, d);
+          rtl::DecodeTime(v.toDateTime(), h, mi, s, ms);
+          char buf[40];
+          std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+          texts[k] = buf;
+          types[k] = kTimestamp;
+          break;
+        }
+        case Variant::Type::String: {
+          QByteArray u = v.toString().toUtf8();
+          if (u.isEmpty()) continue;  // the empty text is NULL
+          texts[k] = u.toStdString();
+          break;
+        }
+        case Variant::Type::Blob: {
+          QByteArray b = v.toBlob();
+          if (b.isEmpty()) continue;
+          texts[k] = b.toStdString();
+          types[k] = kBytea;
+          formats[k] = 1;
+          lengths[k] = static_cast<int>(b.size());
+          break;
+        }
+      }
+      ptrs[k] = texts[k].c_str();
+    }
+    Result r(PQexecParams(conn_, sql.c_str(), static_cast<int>(n), types.data(), ptrs.data(), lengths.data(), formats.data(), 0));
+    if (!r.ok()) raiseServer(r.r, conn_, dml, lockTimeoutMs_);
+    ResultSet rs;
+    const int cols = PQnfields(r.r), rows = PQntuples(r.r);
+    std::vector<ColumnKind> kinds;
+    for (int c = 0; c < cols; ++c) {
+      kinds.push_back(columnOf(r.r, c));
+      rs.columns.push_back(kinds.back().info);
+    }
+    auto& block = rs.rows.block();
+    block.reserve(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+    for (int row = 0; row < rows; ++row)
+      for (int c = 0; c < cols; ++c) block.push_back(valueOf(r.r, row, c, kinds[static_cast<size_t>(c)]));
+    rs.rows.viewBlock(static_cast<size_t>(cols));
+    const char* affected = PQcmdTuples(r.r);
+    if (affected && *affected) rs.rowsAffected = std::atoll(affected);
+    return rs;
+  }
+
+  // A statement inside an open transaction goes back alone when it fails, as on Oracle.
+  template <class F>
+  ResultSet atomic(F&& f) {
+    if (!inTransaction()) return f();
+    command("SAVEPOINT kolva_stmt");
+    try {
+      ResultSet rs = f();
+      command("RELEASE SAVEPOINT kolva_stmt");
+      return rs;
+    } catch (...) {
+      if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        Result back(PQexec(conn_, "ROLLBACK TO SAVEPOINT kolva_stmt"));
+        Result rel(PQexec(conn_, "RELEASE SAVEPOINT kolva_stmt"));
+      }
+      throw;
+    }
+  }
+
+  ResultSet run(const QString& sql, const std::vector<BoundParam>& params) {
+    auto st = translation(sql);
+    ResultSet rs;
+    switch (st->kind) {
+      case PgStatement::Kind::Nothing:
+        return rs;
+      case PgStatement::Kind::Commit:
+        commit();
+        return rs;
+      case PgStatement::Kind::Rollback:
+        rollback();
+        return rs;
+      case PgStatement::Kind::Savepoint:
+        if (!inTransaction()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
+        command("SAVEPOINT \"kolva_usr_" + st->target + "\"");
+        return rs;
+      case PgStatement::Kind::RollbackTo: {
+        if (!inTransaction()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
+        Result r(PQexec(conn_, ("ROLLBACK TO SAVEPOINT \"kolva_usr_" + st->target + "\"").c_str()));
+        if (!r.ok()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
+        return rs;
+      }
+      case PgStatement::Kind::AlterSession:
+        alterSession(*st);
+        return rs;
+      case PgStatement::Kind::Ddl: {
+        // DDL commits what came before, and itself
+        if (inTransaction()) commit();
+        for (const auto& s : st->schemas) command("CREATE SCHEMA IF NOT EXISTS \"" + s + "\"");
+        std::vector<const Variant*> none;
+        rs = exec(st->sql, none, 0);
+        if (inTransaction()) commit();
+        return rs;
+      }
+      default:
+        break;
+    }
+    std::vector<const Variant*> values;
+    for (const auto& b : st->binds) {
+      const BoundParam* p = bound(params, b);
+      if (!p) raise(1008, "not all variables bound (:" + b + ")");
+      values.push_back(&p->value);
+    }
+    return atomic([&] { return exec(st->sql, values, st->dml); });
+  }
+
+  ResultSet runBlock(const QString& sql, const std::vector<BoundParam>& params) {
+    const bool own = !inTransaction();
+    command(own ? "BEGIN" : "SAVEPOINT kolva_block");
+    blocks_.push_back(own);
+    try {
+      ResultSet rs = adapter::RunAnonymousBlock(*this, sql, params);
+      bool mine = blocks_.back();
+      blocks_.pop_back();
+      command(mine ? "COMMIT" : "RELEASE SAVEPOINT kolva_block");
+      return rs;
+    } catch (...) {
+      bool mine = blocks_.back();
+      blocks_.pop_back();
+      if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        if (mine) {
+          Result r(PQexec(conn_, "ROLLBACK"));
+        } else {
+          Result r(PQexec(conn_, "ROLLBACK TO SAVEPOINT kolva_block"));
+          Result rel(PQexec(conn_, "RELEASE SAVEPOINT kolva_block"));
+        }
+      }
+      throw;
+    }
+  }
+
+  void alterSession(const PgStatement& st) {
+    auto literal = [](const std::string& v) {
+      std::string o = "'";
+      for (char c : v) {
+        if (c == '\'') o.push_back('\'');
+        o.push_back(c);
+      }
+      return o + "'";
+    };
+    if (st.sessionKey == "NLS_NUMERIC_CHARACTERS") {
+      if (st.sessionValue.size() < 2) raise(12705, "Cannot access NLS data files or invalid environment specified");
+      command("SET kolva.nls_numeric = " + literal(st.sessionValue));
+    } else if (st.sessionKey == "NLS_DATE_FORMAT") {
+      command("SET kolva.nls_date_format = " + literal(st.sessionValue));
+      command("SET orafce.nls_date_format = " + literal(st.sessionValue));
+    } else if (st.sessionKey == "CURRENT_SCHEMA") {
+      std::string schema;
+      for (char c : st.sessionValue) schema.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+      command("SET search_path = \"" + schema + "\", kolva_ora, oracle, pg_catalog, public");
+      names_.user = upper(st.sessionValue);
+      cache_.clear();
+    }
+    // other session settings have no meaning here
+  }
+
+  // The server's name of an Oracle procedure ("KOLVA_FIN.PKG_X.P" -> "kolva_fin$pkg_x.p"; "PKG_X.P"
+  // -> a package of the session's schema, else a procedure of schema PKG_X); empty when none.
+  std::string serverName(const QString& oracleName) {
+    std::string key = upper(oracleName.toStdString());
+    auto it = procNames_.find(key);
+    if (it != procNames_.end()) return it->second;
+    QStringList parts = QString::fromStdString(key).toLower().split('.');
+    std::vector<std::string> candidates;
+    if (parts.size() == 3) candidates.push_back((parts[0] + "$" + parts[1] + "." + parts[2]).toStdString());
+    if (parts.size() == 2) {
+      candidates.push_back(QString::fromStdString(names_.user).toLower().toStdString() + "$" + (parts[0] + "." + parts[1]).toStdString());
+      candidates.push_back((parts[0] + "." + parts[1]).toStdString());
+    }
+    if (parts.size() == 1) candidates.push_back(parts[0].toStdString());
+    std::string found;
+    for (const auto& c : candidates) {
+      Result r(PQexecParams(conn_, "SELECT to_regproc($1) IS NOT NULL", 1, nullptr, paramsOf({c}).data(), nullptr, nullptr, 0));
+      if (r.ok() && std::strcmp(PQgetvalue(r.r, 0, 0), "t") == 0) {
+        found = c;
+        break;
+      }
+    }
+    procNames_[key] = found;
+    return found;
+  }
+
+  void call(const QString& name, std::vector<Variant>& args, const std::vector<BoundParam::Dir>& dirs) {
+    std::string pgName = serverName(name);
+    if (pgName.empty()) throw rtl::EDatabaseError("PLS-00201: identifier '" + name.toUpper() + "' must be declared", 201);
+    std::string sql = "CALL " + pgName + "(";
+    std::vector<const Variant*> values;
+    Variant null;
+    for (size_t k = 0; k < args.size(); ++k) {
+      sql += (k ? ", $" : "$") + std::to_string(k + 1);
+      values.push_back(dirs[k] == BoundParam::Dir::Out ? &null : &args[k]);
+    }
+    sql += ")";
+    ResultSet rs = atomic([&] { return exec(sql, values, 0); });
+    if (rs.rows.empty()) return;
+    size_t col = 0;
+    for (size_t k = 0; k < args.size() && col < rs.rows[0].size(); ++k)
+      if (dirs[k] != BoundParam::Dir::In) args[k] = rs.rows[0][col++];
+  }
+};
+
+}  // namespace
+
+bool IsServerUri(const QString& c) {
+  return c.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) || c.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+QString WithoutPassword(const QString& uri) {
+  static const QRegularExpression password(QStringLiteral("^([a-zA-Z]+://[^:@/]*):[^@/]*@"));
+  QString s = uri;
+  s.replace(password, QStringLiteral("\\1@"));
+  static const QRegularExpression param(QStringLiteral("([?&]password=)[^&]*"), QRegularExpression::CaseInsensitiveOption);
+  s.replace(param, QStringLiteral("\\1***"));
+  return s;
+}
+
+std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
+  QByteArray u = uri.toUtf8();
+  PGconn* conn = PQconnectdb(u.constData());
+  if (!conn || PQstatus(conn) != CONNECTION_OK) {
+    QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory");
+    why = why.section('\n', 0, 0);
+    if (conn) PQfinish(conn);
+    throw rtl::EDatabaseError("ORA-12154: TNS:could not resolve the connect identifier specified (" + WithoutPassword(uri) + ": " +
+                                  why + ")",
+                              12154);
+  }
+  PQsetClientEncoding(conn, "UTF8");
+  // the server's notices (an object that already exists, ...) are not the program's output
+  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+  try {
+    return std::make_unique<PgEngine>(conn);
+  } catch (...) {
+    // the engine did not take the connection over
+    PQfinish(conn);
+    throw;
+  }
+}
+
+}  // namespace db::pg

@@ -1,0 +1,23 @@
+#pragma once
+// The engine on a PostgreSQL server (libpq): the same Oracle SQL and anonymous blocks as on the
+// embedded database, adapted for the server (pg_translate.h), with Oracle's statement atomicity,
+// transactions and error words.
+#include <QString>
+#include <memory>
+
+#include "platform/db/engine.h"
+
+namespace db::pg {
+
+// Whether a connection text names a server ("postgresql://..." or "postgres://...").
+bool IsServerUri(const QString& connection);
+
+// Connects to the server named by a libpq connection URI (db::OpenEngine does so for a
+// "postgresql://USER@HOST:PORT/DATABASE" text; the engine's handle() is nullptr); ORA-12154 (naming the server, never the
+// password) when it cannot. The database gets the engine's compatibility schema on first use.
+std::unique_ptr<Engine> OpenServerEngine(const QString& uri);
+
+// The URI without its password, for messages.
+QString WithoutPassword(const QString& uri);
+
+}  // namespace db::pg

@@ -1,0 +1,1032 @@
+// Oracle SQL to PostgreSQL on the token tree of one statement (see pg_translate.h).
+#include "platform/db/pg/pg_translate.h"
+
+#include <QString>
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <cstring>
+
+#include "platform/rtl/exceptions.h"
+
+namespace db::pg {
+
+namespace {
+
+[[noreturn]] void unimplemented(const std::string& what) {
+  throw rtl::EDatabaseError(QString::fromStdString("ORA-03001: unimplemented feature: " + what), 3001);
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+struct Tok {
+  enum Kind { Word, Quoted, Str, Num, Bind, Op, Group, Raw };
+  Kind k = Word;
+  std::string t;          // Word: as written; Quoted/Str: the content; Bind: the name (upper-case)
+  std::vector<Tok> kids;  // Group: what is between the parentheses
+  bool exact = false;     // Quoted: keep the letter case (an alias the translation made)
+  bool is(const char* w) const { return k == Word && t.size() == std::strlen(w) && upper(t) == w; }
+  bool op(const char* o) const { return k == Op && t == o; }
+};
+
+Tok word(const std::string& w) { return Tok{Tok::Word, w, {}, false}; }
+Tok raw(const std::string& s) { return Tok{Tok::Raw, s, {}, false}; }
+Tok opTok(const std::string& s) { return Tok{Tok::Op, s, {}, false}; }
+Tok group(std::vector<Tok> kids) { return Tok{Tok::Group, {}, std::move(kids), false}; }
+
+bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
+bool identChar(char c) { return identStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$' || c == '#'; }
+
+// The flat token list of a statement (comments and blanks dropped).
+std::vector<Tok> tokenize(const std::string& s) {
+  std::vector<Tok> out;
+  size_t i = 0, n = s.size();
+  auto quoted = [&](size_t start) {  // '...' with '' inside, from the opening quote
+    std::string v;
+    size_t j = start + 1;
+    for (;;) {
+      if (j >= n) throw rtl::EDatabaseError(QStringLiteral("ORA-01756: quoted string not properly terminated"), 1756);
+      if (s[j] == '\'') {
+        if (j + 1 < n && s[j + 1] == '\'') {
+          v.push_back('\'');
+          j += 2;
+          continue;
+        }
+        break;
+      }
+      v.push_back(s[j++]);
+    }
+    i = j + 1;
+    return v;
+  };
+  while (i < n) {
+    char c = s[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+    } else if (c == '-' && i + 1 < n && s[i + 1] == '-') {
+      while (i < n && s[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+      size_t e = s.find("*/", i + 2);
+      i = e == std::string::npos ? n : e + 2;
+    } else if (c == '\'') {
+      out.push_back(Tok{Tok::Str, quoted(i), {}, false});
+    } else if ((c == 'q' || c == 'Q' || ((c == 'n' || c == 'N') && i + 1 < n && (s[i + 1] == 'q' || s[i + 1] == 'Q'))) &&
+               s.find('\'', i) == i + ((c == 'n' || c == 'N') ? 2 : 1) && s.find('\'', i) + 1 < n) {
+      // q'[...]': the closing delimiter is the opening one's mate, followed by a quote
+      size_t q = s.find('\'', i);
+      char open = s[q + 1];
+      char close = open == '[' ? ']' : open == '(' ? ')' : open == '{' ? '}' : open == '<' ? '>' : open;
+      size_t e = s.find(std::string(1, close) + "'", q + 2);
+      if (e == std::string::npos) throw rtl::EDatabaseError(QStringLiteral("ORA-01756: quoted string not properly terminated"), 1756);
+      out.push_back(Tok{Tok::Str, s.substr(q + 2, e - q - 2), {}, false});
+      i = e + 2;
+    } else if ((c == 'n' || c == 'N') && i + 1 < n && s[i + 1] == '\'') {
+      ++i;
+      out.push_back(Tok{Tok::Str, quoted(i), {}, false});
+    } else if (c == '"') {
+      size_t e = s.find('"', i + 1);
+      if (e == std::string::npos) throw rtl::EDatabaseError(QStringLiteral("ORA-01740: missing double quote in identifier"), 1740);
+      out.push_back(Tok{Tok::Quoted, s.substr(i + 1, e - i - 1), {}, false});
+      i = e + 1;
+    } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+               (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])) &&
+                (out.empty() || out.back().k == Tok::Op))) {
+      size_t j = i;
+      while (j < n && (std::isdigit(static_cast<unsigned char>(s[j])) || (s[j] == '.' && !(j + 1 < n && s[j + 1] == '.')))) ++j;
+      if (j < n && (s[j] == 'e' || s[j] == 'E') && j + 1 < n &&
+          (std::isdigit(static_cast<unsigned char>(s[j + 1])) ||
+           ((s[j + 1] == '+' || s[j + 1] == '-') && j + 2 < n && std::isdigit(static_cast<unsigned char>(s[j + 2]))))) {
+        j += 2;
+        while (j < n && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+      }
+      out.push_back(Tok{Tok::Num, s.substr(i, j - i), {}, false});
+      i = j;
+    } else if (identStart(c)) {
+      size_t j = i;
+      while (j < n && identChar(s[j])) ++j;
+      out.push_back(word(s.substr(i, j - i)));
+      i = j;
+    } else if (c == ':' && i + 1 < n && (identChar(s[i + 1]) || s[i + 1] == '"')) {
+      size_t j = i + 1;
+      std::string name;
+      if (s[j] == '"') {
+        size_t e = s.find('"', j + 1);
+        if (e == std::string::npos) e = n;
+        name = s.substr(j + 1, e - j - 1);
+        j = e + 1;
+      } else {
+        while (j < n && identChar(s[j])) ++j;
+        name = upper(s.substr(i + 1, j - i - 1));
+      }
+      out.push_back(Tok{Tok::Bind, name, {}, false});
+      i = j;
+    } else {
+      static const char* two[] = {"||", "<=", ">=", "<>", "!=", "^=", "=>", ":=", "..", "**"};
+      std::string o(1, c);
+      for (const char* t : two)
+        if (s.compare(i, 2, t) == 0) o = t;
+      if (o == "^=" || o == "!=") {
+        out.push_back(opTok("<>"));
+      } else {
+        out.push_back(opTok(o));
+      }
+      i += o.size();
+    }
+  }
+  return out;
+}
+
+// Parentheses into groups.
+std::vector<Tok> nest(const std::vector<Tok>& flat, size_t& i, bool inner) {
+  std::vector<Tok> out;
+  while (i < flat.size()) {
+    const Tok& t = flat[i++];
+    if (t.op("(")) {
+      out.push_back(group(nest(flat, i, true)));
+    } else if (t.op(")")) {
+      if (!inner) throw rtl::EDatabaseError(QStringLiteral("ORA-00933: SQL command not properly ended"), 933);
+      return out;
+    } else {
+      out.push_back(t);
+    }
+  }
+  if (inner) throw rtl::EDatabaseError(QStringLiteral("ORA-00907: missing right parenthesis"), 907);
+  return out;
+}
+
+bool upperName(const std::string& s) {
+  bool letter = false;
+  for (char c : s) {
+    if (std::isupper(static_cast<unsigned char>(c))) letter = true;
+    else if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#')) return false;
+  }
+  return letter;
+}
+
+std::string quoteLiteral(const std::string& v) {
+  std::string o = "'";
+  for (char c : v) {
+    if (c == '\'') o.push_back('\'');
+    o.push_back(c);
+  }
+  return o + "'";
+}
+
+void writeToks(const std::vector<Tok>& v, std::string& out);
+void writeTok(const Tok& t, std::string& out) {
+  switch (t.k) {
+    case Tok::Word:
+    case Tok::Num:
+    case Tok::Op:
+    case Tok::Raw:
+      out += t.t;
+      break;
+    case Tok::Quoted:
+      out += '"';
+      out += (!t.exact && upperName(t.t)) ? lower(t.t) : t.t;
+      out += '"';
+      break;
+    case Tok::Str:
+      out += quoteLiteral(t.t);
+      break;
+    case Tok::Bind:
+      out += ':' + t.t;  // replaced by $n before emission
+      break;
+    case Tok::Group:
+      out += '(';
+      writeToks(t.kids, out);
+      out += ')';
+      break;
+  }
+}
+void writeToks(const std::vector<Tok>& v, std::string& out) {
+  for (size_t k = 0; k < v.size(); ++k) {
+    const Tok& t = v[k];
+    if (k > 0) {
+      const Tok& p = v[k - 1];
+      bool tight = t.op(".") || p.op(".") || (t.k == Tok::Group && (p.k == Tok::Word || p.k == Tok::Quoted || p.k == Tok::Raw)) ||
+                   t.op(",");
+      if (!tight) out += ' ';
+    }
+    writeTok(t, out);
+  }
+}
+std::string text(const std::vector<Tok>& v) {
+  std::string s;
+  writeToks(v, s);
+  return s;
+}
+
+// Oracle's name of a select item without an alias: its text without blanks, unquoted words in capitals.
+void oracleName(const std::vector<Tok>& v, std::string& out) {
+  for (const Tok& t : v) {
+    switch (t.k) {
+      case Tok::Word:
+        out += upper(t.t);
+        break;
+      case Tok::Quoted:
+        out += '"' + t.t + '"';
+        break;
+      case Tok::Str:
+        out += quoteLiteral(t.t);
+        break;
+      case Tok::Bind:
+        out += ':' + t.t;
+        break;
+      case Tok::Group:
+        out += '(';
+        oracleName(t.kids, out);
+        out += ')';
+        break;
+      default:
+        out += t.t;
+    }
+  }
+}
+
+// Splits a list at top-level commas.
+std::vector<std::vector<Tok>> splitCommas(const std::vector<Tok>& v) {
+  std::vector<std::vector<Tok>> parts(1);
+  for (const Tok& t : v) {
+    if (t.op(","))
+      parts.emplace_back();
+    else
+      parts.back().push_back(t);
+  }
+  if (parts.size() == 1 && parts[0].empty()) parts.clear();
+  return parts;
+}
+std::vector<Tok> joinWith(const std::vector<std::vector<Tok>>& parts, const std::vector<Tok>& sep) {
+  std::vector<Tok> out;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k) out.insert(out.end(), sep.begin(), sep.end());
+    out.insert(out.end(), parts[k].begin(), parts[k].end());
+  }
+  return out;
+}
+
+// Splits a condition at its top-level ANDs (the AND of a BETWEEN stays).
+std::vector<std::vector<Tok>> splitAnd(const std::vector<Tok>& v) {
+  std::vector<std::vector<Tok>> parts(1);
+  int between = 0;
+  for (const Tok& t : v) {
+    if (t.is("BETWEEN")) ++between;
+    if (t.is("AND")) {
+      if (between > 0) {
+        --between;
+      } else {
+        parts.emplace_back();
+        continue;
+      }
+    }
+    parts.back().push_back(t);
+  }
+  return parts;
+}
+
+bool hasTopWord(const std::vector<Tok>& v, const char* w) {
+  for (const Tok& t : v)
+    if (t.is(w)) return true;
+  return false;
+}
+
+struct Ctx {
+  const PgNames& names;
+  std::vector<std::string> binds;
+  bool ddl = false;
+};
+
+std::string LinkName(const std::string& link, std::vector<std::string> parts, const std::string& linkUser) {
+  // parts: [schema,] name  or  schema, package, name
+  if (parts.size() == 1) parts.insert(parts.begin(), linkUser);
+  if (parts.size() == 3) return LinkSchema(link, upper(parts[0]) + "$" + upper(parts[1])) + "." + lower(parts[2]);
+  return LinkSchema(link, parts[0]) + "." + lower(parts.back());
+}
+
+
+// An Oracle type written at v[i] (with its group, when it has one) in PostgreSQL's words; returns the
+// number of tokens it took (0 when v[i] is no Oracle type).
+size_t mapType(std::vector<Tok>& v, size_t i) {
+  Tok& t = v[i];
+  if (t.k != Tok::Word) return 0;
+  std::string u = upper(t.t);
+  bool grouped = i + 1 < v.size() && v[i + 1].k == Tok::Group;
+  if (u == "VARCHAR2" || u == "NVARCHAR2") {
+    t = word("varchar");
+    if (grouped) {
+      auto& k = v[i + 1].kids;  // VARCHAR2(10 CHAR | BYTE)
+      if (k.size() == 2 && (k[1].is("CHAR") || k[1].is("BYTE"))) k.pop_back();
+    }
+    return grouped ? 2 : 1;
+  }
+  if (u == "CHAR" && grouped) {
+    auto& k = v[i + 1].kids;
+    if (k.size() == 2 && (k[1].is("CHAR") || k[1].is("BYTE"))) k.pop_back();
+    return 2;
+  }
+  if (u == "NUMBER") {
+    t = word("numeric");
+    if (grouped) {
+      auto& k = v[i + 1].kids;  // NUMBER(*, s)
+      if (!k.empty() && k[0].op("*")) k[0] = Tok{Tok::Num, "38", {}, false};
+    }
+    return grouped ? 2 : 1;
+  }
+  if (u == "INTEGER" || u == "INT" || u == "SMALLINT") {
+    t = raw("numeric(38,0)");
+    return 1;
+  }
+  if (u == "DATE") {
+    t = raw("timestamp(0)");
+    return 1;
+  }
+  if (u == "CLOB" || u == "NCLOB" || (u == "LONG" && !(i + 1 < v.size() && v[i + 1].is("RAW")))) {
+    t = word("text");
+    return 1;
+  }
+  if (u == "BLOB" || u == "RAW" || u == "LONG") {
+    t = word("bytea");
+    if (u == "LONG") v.erase(v.begin() + static_cast<long>(i) + 1);  // LONG RAW
+    else if (grouped) v.erase(v.begin() + static_cast<long>(i) + 1);
+    return 1;
+  }
+  if (u == "FLOAT" || u == "BINARY_DOUBLE" || u == "BINARY_FLOAT") {
+    t = raw("double precision");
+    if (grouped) v.erase(v.begin() + static_cast<long>(i) + 1);
+    return 1;
+  }
+  return 0;
+}
+
+void rewrite(std::vector<Tok>& v, Ctx& c);
+
+// DECODE(e, s1, r1, ..., [d]) as CASE; a text first result makes every result text (Oracle gives the
+// whole the type of the first result).
+std::vector<Tok> decodeCase(std::vector<Tok> args) {
+  auto a = splitCommas(args);
+  if (a.size() < 3) throw rtl::EDatabaseError(QStringLiteral("ORA-00938: not enough arguments for function"), 938);
+  // a text first result: a literal, a text function's value or a concatenation
+  static const char* textFunctions[] = {"TO_CHAR", "SUBSTR", "LPAD", "RPAD", "LTRIM", "RTRIM", "TRIM", "UPPER", "LOWER",
+                                        "INITCAP", "REPLACE", "TRANSLATE", "CHR", "CONCAT"};
+  bool textual = a[2].size() == 1 && a[2][0].k == Tok::Str;
+  if (a[2].size() == 2 && a[2][1].k == Tok::Group)
+    for (const char* f : textFunctions) textual = textual || a[2][0].is(f);
+  for (const Tok& t : a[2]) textual = textual || t.op("||");
+  auto result = [&](std::vector<Tok> r) {
+    if (!textual) return r;
+    std::vector<Tok> out{word("CAST"), group({group(std::move(r)), word("AS"), word("text")})};
+    return out;
+  };
+  std::vector<Tok> out{word("CASE")};
+  size_t k = 1;
+  for (; k + 1 < a.size(); k += 2) {
+    out.push_back(word("WHEN"));
+    const auto& s = a[k];
+    bool literal = s.size() == 1 && (s[0].k == Tok::Str || s[0].k == Tok::Num);
+    bool isNull = s.size() == 1 && s[0].is("NULL");
+    if (isNull) {
+      out.push_back(group(a[0]));
+      out.push_back(word("IS"));
+      out.push_back(word("NULL"));
+    } else if (literal) {
+      out.push_back(group(a[0]));
+      out.push_back(opTok("="));
+      out.push_back(s[0]);
+    } else {
+      // equal, or both null
+      std::vector<Tok> cond{group(a[0]), word("IS"), word("NOT"), word("DISTINCT"), word("FROM"), group(s)};
+      out.insert(out.end(), cond.begin(), cond.end());
+    }
+    out.push_back(word("THEN"));
+    out.push_back(group(result(a[k + 1])));
+  }
+  if (k < a.size()) {
+    out.push_back(word("ELSE"));
+    out.push_back(group(result(a[k])));
+  }
+  out.push_back(word("END"));
+  return out;
+}
+
+// The local rewrites of one level (groups were rewritten before).
+void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
+  for (size_t i = 0; i < v.size(); ++i) {
+    Tok& t = v[i];
+    const bool dotBefore = i > 0 && v[i - 1].op(".");
+    const bool dotAfter = i + 1 < v.size() && v[i + 1].op(".");
+    const bool call = i + 1 < v.size() && v[i + 1].k == Tok::Group;
+    switch (t.k) {
+      case Tok::Str:
+        if (t.t.empty()) t = word("NULL");  // the empty text is NULL
+        break;
+      case Tok::Word: {
+        if (dotBefore) break;
+        // a dotted name: sequences, database links, package members
+        std::vector<std::string> parts{t.t};
+        size_t j = i + 1;
+        std::string link;
+        while (j + 1 < v.size() && v[j].op(".") && (v[j + 1].k == Tok::Word || v[j + 1].k == Tok::Quoted)) {
+          parts.push_back(v[j + 1].k == Tok::Quoted ? v[j + 1].t : v[j + 1].t);
+          j += 2;
+          if (j + 1 < v.size() && v[j].op("@") && v[j + 1].k == Tok::Word && link.empty()) {
+            link = upper(v[j + 1].t);
+            j += 2;
+          }
+        }
+        if (link.empty() && j + 1 < v.size() && v[j].op("@") && v[j + 1].k == Tok::Word) {
+          link = upper(v[j + 1].t);
+          j += 2;
+        }
+        std::string last = upper(parts.back());
+        if (parts.size() >= 2 && (last == "NEXTVAL" || last == "CURRVAL")) {
+          parts.pop_back();
+          std::string seq;
+          if (!link.empty()) {
+            seq = LinkName(link, parts, c.names.user);
+          } else {
+            for (auto& p : parts) seq += (seq.empty() ? "" : ".") + lower(p);
+          }
+          std::string fn = last == "NEXTVAL" ? "nextval" : "currval";
+          v.erase(v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(j));
+          v[i] = raw(fn + "(" + quoteLiteral(seq) + ")");
+          break;
+        }
+        if (!link.empty()) {
+          // a name followed by parentheses is a call, unless it names what a statement writes or makes
+          bool object = i > 0 && (v[i - 1].is("INTO") || v[i - 1].is("TABLE") || v[i - 1].is("VIEW") || v[i - 1].is("UPDATE") ||
+                                  v[i - 1].is("FROM") || v[i - 1].is("JOIN") || v[i - 1].is("ON") || v[i - 1].is("INDEX"));
+          bool callAfter = !object && j < v.size() && v[j].k == Tok::Group;
+          std::string name = LinkName(link, parts, c.names.user);
+          if (callAfter && parts.size() == 2) {
+            // PKG.F@LINK: a package of the link's user
+            name = LinkName(link, {c.names.user, parts[0], parts[1]}, c.names.user);
+          }
+          v.erase(v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(j));
+          v[i] = raw(name);
+          break;
+        }
+        if (parts.size() == 3 && j < v.size() && v[j].k == Tok::Group) {
+          // SCHEMA.PACKAGE.MEMBER(...): the package is a schema of its own
+          std::string name = lower(parts[0]) + "$" + lower(parts[1]) + "." + lower(parts[2]);
+          v.erase(v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(j));
+          v[i] = raw(name);
+          break;
+        }
+        if (dotAfter) break;
+        std::string u = upper(t.t);
+        if (u == "SYSDATE") {
+          t = raw("CAST(statement_timestamp() AS timestamp(0))");
+        } else if (u == "SYSTIMESTAMP") {
+          t = raw("statement_timestamp()");
+        } else if (u == "USER" && !call) {
+          t = raw("current_setting('kolva.username')");
+        } else if (u == "MINUS") {
+          t = word("EXCEPT");
+        } else if (u == "ROWNUM") {
+          t = raw("row_number() OVER ()");
+        } else if (u == "NVL" && call) {
+          t = word("COALESCE");
+        } else if (u == "NVL2" && call) {
+          auto a = splitCommas(v[i + 1].kids);
+          if (a.size() != 3) throw rtl::EDatabaseError(QStringLiteral("ORA-00909: invalid number of arguments"), 909);
+          std::vector<Tok> cs{word("CASE"), word("WHEN"), group(a[0]), word("IS"), word("NOT"), word("NULL"), word("THEN"),
+                              group(a[1]),  word("ELSE"), group(a[2]), word("END")};
+          v[i] = group(cs);
+          v.erase(v.begin() + static_cast<long>(i) + 1);
+        } else if (u == "LISTAGG" && call) {
+          // LISTAGG([DISTINCT] x [, sep]) WITHIN GROUP (ORDER BY ...): string_agg with its order
+          auto a = splitCommas(v[i + 1].kids);
+          if (a.empty()) throw rtl::EDatabaseError(QStringLiteral("ORA-00938: not enough arguments for function"), 938);
+          std::vector<Tok> first = a[0];
+          bool distinct = !first.empty() && first[0].is("DISTINCT");
+          if (distinct) first.erase(first.begin());
+          std::vector<Tok> args;
+          if (distinct) args.push_back(word("DISTINCT"));
+          args.push_back(word("CAST"));
+          args.push_back(group({group(first), word("AS"), word("text")}));
+          args.push_back(opTok(","));
+          if (a.size() > 1) args.insert(args.end(), a[1].begin(), a[1].end());
+          else args.push_back(raw("''"));
+          size_t end = i + 2;
+          if (end + 2 < v.size() + 0 && v[end].is("WITHIN") && v[end + 1].is("GROUP") && v[end + 2].k == Tok::Group) {
+            const auto& order = v[end + 2].kids;
+            if (distinct) {
+              // the server sorts a DISTINCT aggregate by its argument only
+              args.insert(args.end(), {word("ORDER"), word("BY"), word("CAST"), group({group(first), word("AS"), word("text")})});
+            } else {
+              args.insert(args.end(), order.begin(), order.end());
+            }
+            end += 3;
+          }
+          if (end < v.size() && v[end].is("OVER")) unimplemented("LISTAGG as an analytic function");
+          v[i] = word("string_agg");
+          v[i + 1] = group(args);
+          v.erase(v.begin() + static_cast<long>(i) + 2, v.begin() + static_cast<long>(end));
+        } else if (u == "DECODE" && call) {
+          v[i] = group(decodeCase(v[i + 1].kids));
+          v.erase(v.begin() + static_cast<long>(i) + 1);
+        } else if (u == "CAST" && call) {
+          auto& k = v[i + 1].kids;
+          for (size_t a = 0; a + 1 < k.size(); ++a)
+            if (k[a].is("AS")) {
+              mapType(k, a + 1);
+              break;
+            }
+        } else if (c.ddl) {
+          mapType(v, i);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+bool isSetOp(const Tok& t) { return t.is("UNION") || t.is("INTERSECT") || t.is("MINUS") || t.is("EXCEPT"); }
+bool endsFrom(const Tok& t) {
+  return t.is("WHERE") || t.is("GROUP") || t.is("HAVING") || t.is("ORDER") || t.is("CONNECT") || t.is("START") ||
+         t.is("FOR") || t.is("FETCH") || t.is("OFFSET") || t.is("LIMIT") || t.is("WINDOW");
+}
+bool joinWord(const Tok& t) {
+  return t.is("JOIN") || t.is("LEFT") || t.is("RIGHT") || t.is("INNER") || t.is("FULL") || t.is("CROSS") || t.is("ON") ||
+         t.is("NATURAL") || t.is("OUTER");
+}
+bool endsWhere(const Tok& t) { return endsFrom(t) && !t.is("WHERE"); }
+
+const char* kValueWords[] = {"NULL", "SYSDATE", "SYSTIMESTAMP", "USER", "ROWNUM", "LEVEL", "UID", "TRUE", "FALSE"};
+bool valueWord(const Tok& t) {
+  for (const char* w : kValueWords)
+    if (t.is(w)) return true;
+  return false;
+}
+
+// Gives every select item without an alias the name Oracle gives it.
+void nameItems(std::vector<Tok>& items) {
+  auto parts = splitCommas(items);
+  for (auto& it : parts) {
+    if (it.empty()) continue;
+    const Tok& last = it.back();
+    bool columnRef = it.size() % 2 == 1;
+    for (size_t k = 0; columnRef && k < it.size(); ++k)
+      columnRef = k % 2 ? it[k].op(".") : (it[k].k == Tok::Word || it[k].k == Tok::Quoted || it[k].op("*"));
+    if (columnRef && !(it.size() == 1 && valueWord(it[0]))) {
+      // a column (its last part names it); a sequence's value is named after NEXTVAL or CURRVAL
+      continue;
+    }
+    bool aliased = it.size() >= 2 && (last.k == Tok::Quoted || (last.k == Tok::Word && !valueWord(last) && !last.is("END"))) &&
+                   !it[it.size() - 2].op(".") && (it[it.size() - 2].k != Tok::Op);
+    if (aliased) continue;
+    std::string name;
+    oracleName(it, name);
+    it.push_back(word("AS"));
+    Tok alias{Tok::Quoted, name, {}, true};
+    it.push_back(alias);
+  }
+  items = joinWith(parts, {opTok(",")});
+}
+
+bool aggregateCall(const std::vector<Tok>& v) {
+  static const char* aggs[] = {"COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG", "STDDEV", "VARIANCE"};
+  for (size_t k = 0; k + 1 < v.size(); ++k)
+    if (v[k + 1].k == Tok::Group)
+      for (const char* a : aggs)
+        if (v[k].is(a) && !(k + 2 < v.size() && v[k + 2].is("OVER"))) return true;
+  return false;
+}
+
+// The alias by which the rest of the statement names a FROM item.
+std::string itemAlias(const std::vector<Tok>& item) {
+  if (item.empty()) return {};
+  const Tok& last = item.back();
+  if (item.size() >= 2 && (last.k == Tok::Word || last.k == Tok::Quoted) && !item[item.size() - 2].op(".") &&
+      !item[item.size() - 2].op("@"))
+    return upper(last.t);
+  // a table without alias: its own name (after the schema, before a link)
+  for (size_t k = item.size(); k-- > 0;) {
+    if (item[k].op("@")) {
+      if (k > 0) return upper(item[k - 1].t);
+    }
+  }
+  if (last.k == Tok::Word || last.k == Tok::Quoted) return upper(last.t);
+  return {};
+}
+
+// The table a (+) marker belongs to in one condition ("B" of "B.X (+) = A.Y"); markers are removed.
+// Empty when the condition has none.
+std::string outerAlias(std::vector<Tok>& cond) {
+  std::string alias;
+  for (size_t k = 0; k < cond.size(); ++k) {
+    Tok& t = cond[k];
+    if (t.k != Tok::Group) continue;
+    if (t.kids.size() == 1 && t.kids[0].op("+")) {
+      if (k < 3 || !cond[k - 2].op(".") || cond[k - 3].k != Tok::Word)
+        unimplemented("(+) on a column not qualified by its table");
+      std::string a = upper(cond[k - 3].t);
+      if (!alias.empty() && alias != a) unimplemented("(+) on two tables in one condition");
+      alias = a;
+      cond.erase(cond.begin() + static_cast<long>(k));
+      --k;
+      continue;
+    }
+    // a marker deeper down (inside a function or under OR)
+    std::function<bool(const std::vector<Tok>&)> deep = [&](const std::vector<Tok>& kids) {
+      for (const Tok& x : kids) {
+        if (x.k != Tok::Group) continue;
+        if (x.kids.size() == 1 && x.kids[0].op("+")) return true;
+        if (deep(x.kids)) return true;
+      }
+      return false;
+    };
+    if (deep(t.kids)) unimplemented("(+) inside a function or under OR");
+  }
+  if (!alias.empty() && hasTopWord(cond, "OR")) unimplemented("(+) under OR");
+  return alias;
+}
+
+// One query block, from its SELECT to the end of its branch: ROWNUM limits and (+) joins.
+void block(std::vector<Tok>& b) {
+  size_t from = 0, where = 0, whereEnd = b.size(), fromEnd = b.size(), forUpdate = b.size();
+  for (size_t k = 1; k < b.size(); ++k) {
+    if (!from && b[k].is("FROM")) from = k;
+    else if (from && !where && b[k].is("WHERE")) where = k;
+    if (from && fromEnd == b.size() && k > from && endsFrom(b[k])) fromEnd = k;
+    if (where && whereEnd == b.size() && k > where && endsWhere(b[k])) whereEnd = k;
+    if (b[k].is("FOR") && k + 1 < b.size() && b[k + 1].is("UPDATE")) forUpdate = k;
+    if (b[k].is("CONNECT") && k + 1 < b.size() && b[k + 1].is("BY")) unimplemented("hierarchical query (CONNECT BY)");
+  }
+  size_t listStart = 1;
+  if (listStart < b.size() && b[listStart].is("UNIQUE")) b[listStart] = word("DISTINCT");
+  bool distinct = listStart < b.size() && b[listStart].is("DISTINCT");
+  if (distinct || (listStart < b.size() && b[listStart].is("ALL"))) ++listStart;
+  size_t listEnd = from ? from : b.size();
+  for (size_t k = listStart; k < listEnd; ++k)
+    if (b[k].is("INTO")) {
+      listEnd = k;
+      break;
+    }
+  std::vector<Tok> items(b.begin() + static_cast<long>(listStart), b.begin() + static_cast<long>(listEnd));
+  bool grouped = distinct || aggregateCall(items) || hasTopWord(b, "GROUP") || hasTopWord(b, "HAVING");
+
+  std::vector<Tok> limit;
+  std::vector<std::vector<Tok>> conds;
+  if (where) conds = splitAnd({b.begin() + static_cast<long>(where) + 1, b.begin() + static_cast<long>(whereEnd)});
+  // ROWNUM = 1, ROWNUM <= n, ROWNUM < n among the top ANDs: a LIMIT
+  for (size_t k = 0; k < conds.size(); ++k) {
+    auto& cd = conds[k];
+    if (cd.size() != 3) continue;
+    bool left = cd[0].is("ROWNUM"), right = cd[2].is("ROWNUM");
+    if (!left && !right) continue;
+    const Tok& val = left ? cd[2] : cd[0];
+    std::string o = cd[1].t;
+    if (right) o = o == "<" ? ">" : o == ">" ? "<" : o == "<=" ? ">=" : o == ">=" ? "<=" : o;
+    if (!(val.k == Tok::Num || val.k == Tok::Bind)) continue;
+    if (o != "=" && o != "<=" && o != "<") continue;
+    if (grouped) unimplemented("ROWNUM in a grouped, aggregated or DISTINCT query");
+    if (val.k == Tok::Num) {
+      double n = std::atof(val.t.c_str());
+      long long lim = o == "=" ? (n == 1 ? 1 : 0) : o == "<=" ? static_cast<long long>(n) : static_cast<long long>(std::ceil(n) - 1);
+      if (lim < 0) lim = 0;
+      limit = {word("LIMIT"), Tok{Tok::Num, std::to_string(lim), {}, false}};
+    } else {
+      std::vector<Tok> e{word("CAST"), group({word("floor"), group({val}), word("AS"), word("bigint")})};
+      if (o == "<") e = {word("CAST"), group({word("ceil"), group({val}), opTok("-"), Tok{Tok::Num, "1", {}, false}, word("AS"), word("bigint")})};
+      if (o == "=") unimplemented("ROWNUM = bind");
+      limit = {word("LIMIT"), group(e)};
+    }
+    conds.erase(conds.begin() + static_cast<long>(k));
+    --k;
+  }
+  for (const auto& cd : conds)
+    for (const Tok& t : cd)
+      if (t.is("ROWNUM")) unimplemented("ROWNUM in this condition");
+  // Oracle's outer joins: the table marked (+) joins to the others with its conditions
+  std::vector<std::pair<std::string, std::vector<Tok>>> outer;  // alias, its conditions
+  for (size_t k = 0; k < conds.size(); ++k) {
+    std::string a = outerAlias(conds[k]);
+    if (a.empty()) continue;
+    size_t o = 0;
+    while (o < outer.size() && outer[o].first != a) ++o;
+    if (o == outer.size()) outer.push_back({a, {}});
+    if (!outer[o].second.empty()) outer[o].second.push_back(word("AND"));
+    outer[o].second.push_back(group(conds[k]));
+    conds.erase(conds.begin() + static_cast<long>(k));
+    --k;
+  }
+  std::vector<Tok> fromPart;
+  if (from) fromPart.assign(b.begin() + static_cast<long>(from) + 1, b.begin() + static_cast<long>(fromEnd));
+  // an inline view without alias gets one (the server asks for it)
+  for (size_t k = 0; k < fromPart.size(); ++k) {
+    const Tok& g = fromPart[k];
+    if (g.k != Tok::Group || g.kids.empty() || !(g.kids[0].is("SELECT") || g.kids[0].is("WITH"))) continue;
+    const bool named = k + 1 < fromPart.size() && (fromPart[k + 1].k == Tok::Quoted ||
+                                                   (fromPart[k + 1].k == Tok::Word && !joinWord(fromPart[k + 1])));
+    if (!named) fromPart.insert(fromPart.begin() + static_cast<long>(k) + 1, raw("\"__kv" + std::to_string(k) + "\""));
+  }
+  if (!outer.empty()) {
+    auto fromItems = splitCommas(fromPart);
+    std::vector<std::vector<Tok>> inner;
+    std::vector<Tok> joined;
+    std::vector<char> used(outer.size(), 0);
+    std::vector<std::pair<size_t, size_t>> outerItems;  // item, outer entry
+    for (size_t k = 0; k < fromItems.size(); ++k) {
+      std::string a = itemAlias(fromItems[k]);
+      size_t o = 0;
+      while (o < outer.size() && outer[o].first != a) ++o;
+      if (o < outer.size()) {
+        used[o] = 1;
+        outerItems.push_back({k, o});
+      } else {
+        inner.push_back(fromItems[k]);
+      }
+    }
+    for (size_t o = 0; o < outer.size(); ++o)
+      if (!used[o]) unimplemented("(+) on a table not in FROM");
+    if (inner.empty()) unimplemented("(+) on every table of FROM");
+    joined = joinWith(inner, {word("CROSS"), word("JOIN")});
+    for (auto [k, o] : outerItems) {
+      joined.push_back(word("LEFT"));
+      joined.push_back(word("JOIN"));
+      joined.insert(joined.end(), fromItems[k].begin(), fromItems[k].end());
+      joined.push_back(word("ON"));
+      joined.insert(joined.end(), outer[o].second.begin(), outer[o].second.end());
+    }
+    fromPart = joined;
+  }
+  // the block again
+  std::vector<Tok> out(b.begin(), b.begin() + static_cast<long>(listStart));
+  out.insert(out.end(), items.begin(), items.end());
+  out.insert(out.end(), b.begin() + static_cast<long>(listEnd), b.begin() + static_cast<long>(from ? from + 1 : listEnd));
+  if (from) {
+    out.insert(out.end(), fromPart.begin(), fromPart.end());
+    if (!conds.empty()) {
+      out.push_back(word("WHERE"));
+      auto w = joinWith(conds, {word("AND")});
+      out.insert(out.end(), w.begin(), w.end());
+    }
+    size_t restFrom = where ? whereEnd : fromEnd;
+    size_t cut = std::min(forUpdate, b.size());
+    if (cut < restFrom) cut = restFrom;
+    out.insert(out.end(), b.begin() + static_cast<long>(restFrom), b.begin() + static_cast<long>(cut));
+    out.insert(out.end(), limit.begin(), limit.end());
+    out.insert(out.end(), b.begin() + static_cast<long>(cut), b.end());
+  }
+  b = std::move(out);
+}
+
+// The select list of the first query block of a level, named as Oracle names its items (the
+// level's result: top-level query, inline view, subquery).
+void nameFirstBlock(std::vector<Tok>& v) {
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (!v[i].is("SELECT")) continue;
+    size_t s = i + 1;
+    if (s < v.size() && (v[s].is("DISTINCT") || v[s].is("UNIQUE") || v[s].is("ALL"))) ++s;
+    size_t e = s;
+    while (e < v.size() && !v[e].is("FROM") && !v[e].is("INTO") && !isSetOp(v[e])) ++e;
+    std::vector<Tok> items(v.begin() + static_cast<long>(s), v.begin() + static_cast<long>(e));
+    nameItems(items);
+    v.erase(v.begin() + static_cast<long>(s), v.begin() + static_cast<long>(e));
+    v.insert(v.begin() + static_cast<long>(s), items.begin(), items.end());
+    return;
+  }
+}
+
+// Every query block of one level.
+void blocks(std::vector<Tok>& v) {
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (!v[i].is("SELECT")) continue;
+    size_t e = i + 1;
+    while (e < v.size() && !isSetOp(v[e])) ++e;
+    std::vector<Tok> b(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(e));
+    block(b);
+    v.erase(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(e));
+    v.insert(v.begin() + static_cast<long>(i), b.begin(), b.end());
+    i += b.size() - 1;
+  }
+}
+
+void rewrite(std::vector<Tok>& v, Ctx& c) {
+  // the items are named before anything inside them changes (the name is the Oracle text)
+  nameFirstBlock(v);
+  for (auto& t : v)
+    if (t.k == Tok::Group) rewrite(t.kids, c);
+  blocks(v);
+  rewriteLevel(v, c);
+}
+
+// Binds as $1.., numbered in the order they are first written.
+void numberBinds(std::vector<Tok>& v, Ctx& c) {
+  for (Tok& t : v) {
+    if (t.k == Tok::Group) {
+      numberBinds(t.kids, c);
+    } else if (t.k == Tok::Bind) {
+      size_t n = 0;
+      while (n < c.binds.size() && c.binds[n] != t.t) ++n;
+      if (n == c.binds.size()) c.binds.push_back(t.t);
+      t = raw("$" + std::to_string(n + 1));
+    }
+  }
+}
+
+std::string objectName(const std::vector<Tok>& v, size_t i, std::string* schema) {
+  std::string name;
+  if (i < v.size()) name = upper(v[i].t);
+  if (i + 2 < v.size() && v[i + 1].op(".")) {
+    if (schema) *schema = lower(v[i].t);
+    name += "." + upper(v[i + 2].t);
+  }
+  return name;
+}
+
+}  // namespace
+
+std::string LinkSchema(const std::string& link, const std::string& schema) {
+  if (link.empty()) return lower(schema);
+  return lower(link) + "$" + lower(schema);
+}
+
+PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
+  PgStatement st;
+  // SET ROLE carries a password: nothing of it is read
+  {
+    size_t p = sql.find_first_not_of(" \t\r\n");
+    if (p != std::string::npos && upper(sql.substr(p, 8)) == "SET ROLE") {
+      st.kind = PgStatement::Kind::Nothing;
+      return st;
+    }
+  }
+  std::vector<Tok> flat = tokenize(sql);
+  while (!flat.empty() && (flat.back().op(";") || flat.back().op("/"))) flat.pop_back();
+  for (const Tok& t : flat)
+    if (t.op(";")) throw rtl::EDatabaseError(QStringLiteral("ORA-00933: SQL command not properly ended"), 933);
+  if (flat.empty()) throw rtl::EDatabaseError(QStringLiteral("ORA-00900: invalid SQL statement"), 900);
+  size_t pos = 0;
+  std::vector<Tok> v = nest(flat, pos, false);
+  const Tok& first = v[0];
+  auto at = [&](size_t k, const char* w) { return k < v.size() && v[k].is(w); };
+  if (first.is("COMMIT")) {
+    st.kind = PgStatement::Kind::Commit;
+    return st;
+  }
+  if (first.is("ROLLBACK")) {
+    size_t k = 1;
+    if (at(k, "WORK")) ++k;
+    if (at(k, "TO")) {
+      ++k;
+      if (at(k, "SAVEPOINT")) ++k;
+      st.kind = PgStatement::Kind::RollbackTo;
+      st.target = k < v.size() ? (v[k].k == Tok::Quoted ? v[k].t : upper(v[k].t)) : "";
+      return st;
+    }
+    st.kind = PgStatement::Kind::Rollback;
+    return st;
+  }
+  if (first.is("SAVEPOINT")) {
+    st.kind = PgStatement::Kind::Savepoint;
+    st.target = v.size() > 1 ? (v[1].k == Tok::Quoted ? v[1].t : upper(v[1].t)) : "";
+    return st;
+  }
+  if (first.is("ALTER") && at(1, "SESSION")) {
+    st.kind = PgStatement::Kind::AlterSession;
+    if (!at(2, "SET") || v.size() < 6 || !v[4].op("=")) throw rtl::EDatabaseError(QStringLiteral("ORA-00922: missing or invalid option"), 922);
+    st.sessionKey = upper(v[3].t);
+    st.sessionValue = v[5].k == Tok::Str ? v[5].t : v[5].t;
+    return st;
+  }
+  // rights and comments mean nothing to the system
+  if (first.is("SET") || first.is("GRANT") || first.is("REVOKE") || first.is("COMMENT")) {
+    st.kind = PgStatement::Kind::Nothing;
+    return st;
+  }
+  Ctx c{names, {}, false};
+  if (first.is("SELECT") || first.is("WITH")) {
+    st.kind = PgStatement::Kind::Query;
+  } else if (first.is("INSERT") || first.is("UPDATE") || first.is("DELETE") || first.is("MERGE") || first.is("LOCK")) {
+    st.kind = PgStatement::Kind::Dml;
+    st.dml = first.is("INSERT") ? 'I' : first.is("UPDATE") ? 'U' : first.is("DELETE") ? 'D' : 'M';
+    size_t t = 1;
+    if (first.is("INSERT") || first.is("MERGE")) {
+      if (at(1, "ALL")) unimplemented("INSERT ALL");
+      t = 2;  // INTO
+    } else if (first.is("DELETE")) {
+      if (!at(1, "FROM")) v.insert(v.begin() + 1, word("FROM"));
+      t = 2;
+    }
+    st.target = objectName(v, t, nullptr);
+    if (first.is("UPDATE")) {
+      // SET A.X = ..., (A.Y, A.Z) = (...): the server names the columns written without their table
+      auto unqualify = [](std::vector<Tok>& w, size_t at) {
+        if (at + 2 < w.size() && w[at].k == Tok::Word && w[at + 1].op(".") && (w[at + 2].k == Tok::Word || w[at + 2].k == Tok::Quoted))
+          w.erase(w.begin() + static_cast<long>(at), w.begin() + static_cast<long>(at) + 2);
+      };
+      size_t set = 0;
+      while (set < v.size() && !v[set].is("SET")) ++set;
+      for (size_t k = set + 1; k < v.size() && !v[k].is("WHERE"); ++k) {
+        if (k == set + 1 || v[k - 1].op(",")) {
+          if (v[k].k == Tok::Group) {
+            auto& g = v[k].kids;
+            for (size_t q = 0; q < g.size(); ++q)
+              if (q == 0 || g[q - 1].op(",")) unqualify(g, q);
+          } else {
+            unqualify(v, k);
+          }
+        }
+      }
+    }
+    for (size_t k = 0; k + 1 < v.size(); ++k)
+      if (v[k].is("RETURNING")) unimplemented("RETURNING INTO");
+  } else if (first.is("CREATE") || first.is("DROP") || first.is("ALTER") || first.is("TRUNCATE") || first.is("COMMENT")) {
+    st.kind = PgStatement::Kind::Ddl;
+    c.ddl = true;
+    if (first.is("CREATE") && hasTopWord(v, "TRIGGER")) unimplemented("CREATE TRIGGER");
+    // the object made or changed, and its schema (made when missing)
+    size_t k = 1;
+    while (k < v.size() && (v[k].is("OR") || v[k].is("REPLACE") || v[k].is("UNIQUE") || v[k].is("GLOBAL") ||
+                            v[k].is("TEMPORARY") || v[k].is("FORCE") || v[k].is("PUBLIC")))
+      ++k;
+    bool index = at(k, "INDEX");
+    ++k;  // TABLE, VIEW, SEQUENCE, INDEX
+    if (at(k, "IF")) k += at(k + 1, "NOT") ? 3 : 2;
+    std::string schema;
+    st.target = objectName(v, k, &schema);
+    // an object at a database link lives in the link's schemas
+    for (size_t j = k + 1; j + 1 < v.size() && j <= k + 3; ++j)
+      if (v[j].op("@") && v[j + 1].k == Tok::Word) {
+        schema = LinkSchema(upper(v[j + 1].t), schema.empty() ? names.user : schema);
+        break;
+      }
+    // an index lives in its table's schema
+    if (index && k + 2 < v.size() && v[k + 1].op(".")) v.erase(v.begin() + static_cast<long>(k), v.begin() + static_cast<long>(k) + 2);
+    if (first.is("CREATE") && !schema.empty()) st.schemas.push_back(schema);
+    if (first.is("DROP")) {
+      // CASCADE CONSTRAINTS, PURGE
+      for (size_t j = 0; j < v.size(); ++j)
+        if (v[j].is("CONSTRAINTS") || v[j].is("PURGE")) {
+          v.erase(v.begin() + static_cast<long>(j));
+          --j;
+        }
+    }
+    if (first.is("CREATE") && at(1, "SEQUENCE")) {
+      for (size_t j = 0; j < v.size(); ++j) {
+        if (v[j].is("NOCACHE") || v[j].is("NOORDER") || v[j].is("ORDER")) {
+          v.erase(v.begin() + static_cast<long>(j));
+          --j;
+        } else if (v[j].is("NOCYCLE")) {
+          v[j] = raw("NO CYCLE");
+        } else if (v[j].is("NOMAXVALUE")) {
+          v[j] = raw("NO MAXVALUE");
+        } else if (v[j].is("NOMINVALUE")) {
+          v[j] = raw("NO MINVALUE");
+        } else if (v[j].is("MAXVALUE") && j + 1 < v.size() && v[j + 1].k == Tok::Num && v[j + 1].t.size() > 18) {
+          v[j] = raw("NO MAXVALUE");
+          v.erase(v.begin() + static_cast<long>(j) + 1);
+        }
+      }
+    }
+    if (first.is("ALTER") && at(1, "TABLE")) {
+      // ADD (a type, b type) -> ADD COLUMN a type, ADD COLUMN b type; MODIFY (a type) -> ALTER COLUMN a TYPE type
+      for (size_t j = 0; j + 1 < v.size(); ++j) {
+        if ((v[j].is("ADD") || v[j].is("MODIFY")) && v[j + 1].k == Tok::Group) {
+          bool modify = v[j].is("MODIFY");
+          auto cols = splitCommas(v[j + 1].kids);
+          std::vector<Tok> out;
+          for (size_t q = 0; q < cols.size(); ++q) {
+            if (q) out.push_back(opTok(","));
+            if (modify) {
+              out.push_back(word("ALTER"));
+              out.push_back(word("COLUMN"));
+              out.push_back(cols[q][0]);
+              out.push_back(word("TYPE"));
+              out.insert(out.end(), cols[q].begin() + 1, cols[q].end());
+            } else {
+              out.push_back(word("ADD"));
+              out.push_back(word("COLUMN"));
+              out.insert(out.end(), cols[q].begin(), cols[q].end());
+            }
+          }
+          v.erase(v.begin() + static_cast<long>(j), v.begin() + static_cast<long>(j) + 2);
+          v.insert(v.begin() + static_cast<long>(j), out.begin(), out.end());
+        } else if (v[j].is("MODIFY")) {
+          v[j] = raw("ALTER COLUMN");
+          if (j + 2 < v.size()) v.insert(v.begin() + static_cast<long>(j) + 2, word("TYPE"));
+        }
+      }
+    }
+  } else {
+    throw rtl::EDatabaseError(QStringLiteral("ORA-00900: invalid SQL statement"), 900);
+  }
+  rewrite(v, c);
+  numberBinds(v, c);
+  st.sql = text(v);
+  st.binds = std::move(c.binds);
+  return st;
+}
+
+}  // namespace db::pg

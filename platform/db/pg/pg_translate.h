@@ -1,0 +1,38 @@
+#pragma once
+// Oracle SQL to PostgreSQL: a rewrite on the token tree of one statement. The server does the typing
+// and most of the functions itself (the orafce extension and the engine's own compatibility schema,
+// pg_engine.cpp); what is rewritten here is what the server cannot be taught: the empty text as
+// NULL, sequences, ROWNUM, outer joins written with (+), DECODE, the names Oracle gives result
+// columns, the database link, binds and the Oracle type names of DDL.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace db::pg {
+
+struct PgStatement {
+  enum class Kind { Query, Dml, Ddl, Commit, Rollback, Savepoint, RollbackTo, AlterSession, Nothing };
+  Kind kind = Kind::Query;
+  std::string sql;                  // PostgreSQL text; binds as $1.. in the order of `binds`
+  std::vector<std::string> binds;   // distinct bind names, upper-case without the colon
+  std::string target;               // DML: the table written; savepoints: the name; DDL: the object
+  char dml = 0;                     // 'I', 'U', 'D'
+  std::vector<std::string> schemas; // DDL: the schemas the statement creates objects in
+  std::string sessionKey, sessionValue;
+};
+
+// What the translation asks of the connection (kept out of the translation itself so that it stays a
+// function of the text).
+struct PgNames {
+  std::string user = "KOLVA";  // the session's schema: where unqualified names of a link go
+};
+
+// Translates one statement. Throws rtl::EDatabaseError ("ORA-03001: unimplemented feature: ...")
+// naming a construct it cannot adapt, never quoting the statement.
+PgStatement TranslateForPostgres(const std::string& oracleSql, const PgNames& names = {});
+
+// The PostgreSQL schema of an Oracle schema reached through a database link ("MASTER", "KOLVA_FIN"
+// -> "master$kolva_fin"); without a link, the schema itself in lower case.
+std::string LinkSchema(const std::string& link, const std::string& schema);
+
+}  // namespace db::pg

@@ -1,0 +1,64 @@
+#pragma once
+// The engine a database-layer test runs on: a private in-memory embedded database, or, in the test
+// programs built to run the same tests on the server (KOLVA_TEST_ON_POSTGRESQL), a database of the
+// test's own on the server named by KOLVA_TEST_POSTGRESQL, dropped when the engine goes.
+#include <memory>
+
+#include "platform/db/engine.h"
+
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+#include <gtest/gtest.h>
+
+#include "tests/common/pg_test_db.h"
+#endif
+
+namespace kolvatest {
+
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+// An engine that owns the database it works on.
+class ServerTestEngine final : public db::Engine {
+ public:
+  ServerTestEngine() : base_(std::make_unique<PgTestDatabase>()), e_(db::OpenEngine(base_->uri())) {}
+  ~ServerTestEngine() override {
+    e_.reset();
+    base_.reset();
+  }
+  db::ResultSet execute(const QString& sql, const std::vector<db::BoundParam>& params) override { return e_->execute(sql, params); }
+  db::ResultSet callProcedure(const QString& name, const std::vector<db::BoundParam>& params) override {
+    return e_->callProcedure(name, params);
+  }
+  void startTransaction() override { e_->startTransaction(); }
+  void commit() override { e_->commit(); }
+  void rollback() override { e_->rollback(); }
+  bool inTransaction() const override { return e_->inTransaction(); }
+  sqlite3* handle() const override { return e_->handle(); }
+  const QString& uri() const { return base_->uri(); }
+
+ private:
+  std::unique_ptr<PgTestDatabase> base_;
+  std::unique_ptr<db::Engine> e_;
+};
+
+// Without a test server, every test of the program skips.
+class SkipWithoutServer : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (ServerUri().isEmpty()) GTEST_SKIP() << "KOLVA_TEST_POSTGRESQL is not set";
+  }
+};
+inline const bool kSkipWithoutServer = [] {
+  ::testing::AddGlobalTestEnvironment(new SkipWithoutServer);
+  return true;
+}();
+
+constexpr bool kOnServer = true;
+inline std::unique_ptr<db::Engine> OpenTestEngine() {
+  if (ServerUri().isEmpty()) throw std::runtime_error("KOLVA_TEST_POSTGRESQL is not set");
+  return std::make_unique<ServerTestEngine>();
+}
+#else
+constexpr bool kOnServer = false;
+inline std::unique_ptr<db::Engine> OpenTestEngine() { return db::OpenEngine(QStringLiteral(":memory:")); }
+#endif
+
+}  // namespace kolvatest

@@ -1,0 +1,288 @@
+// The engine on a PostgreSQL server: the library's Oracle SQL run on a database of the test's own.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "platform/db/database.h"
+#include "platform/db/engine.h"
+#include "platform/db/query.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+#include "tests/common/pg_test_db.h"
+
+using db::BoundParam;
+using db::ColumnType;
+using db::ResultSet;
+using rtl::Variant;
+
+namespace {
+
+class PgEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KOLVA_REQUIRE_POSTGRESQL();
+    base = std::make_unique<kolvatest::PgTestDatabase>();
+    e = db::OpenEngine(base->uri());
+  }
+  void TearDown() override {
+    e.reset();
+    base.reset();
+  }
+
+  ResultSet run(const QString& sql, std::vector<BoundParam> p = {}) { return e->execute(sql, p); }
+  Variant one(const QString& sql, std::vector<BoundParam> p = {}) {
+    ResultSet r = run(sql, std::move(p));
+    EXPECT_EQ(r.rows.size(), 1u) << sql.toStdString();
+    return r.rows.empty() ? Variant() : r.rows[0][0];
+  }
+  long long count(const QString& table) { return one("SELECT COUNT(*) FROM " + table).toInt(); }
+  QString error(const QString& sql, std::vector<BoundParam> p = {}) {
+    try {
+      run(sql, std::move(p));
+    } catch (const rtl::EDatabaseError& x) {
+      return x.message();
+    }
+    return QStringLiteral("<no error>");
+  }
+  void contracts() {
+    run("CREATE TABLE KOLVA_FIN.CONTRATO (ID_CONTRATO NUMBER(10) NOT NULL, DESCRICAO VARCHAR2(40), "
+        "VALOR NUMBER(15,2), DATA DATE, CODIGO VARCHAR2(10), CONSTRAINT PK_CONTRATO PRIMARY KEY (ID_CONTRATO))");
+    run("INSERT INTO KOLVA_FIN.CONTRATO VALUES (1, 'um', 10, TO_DATE('01/12/2026', 'DD/MM/YYYY'), '007')");
+    run("INSERT INTO KOLVA_FIN.CONTRATO VALUES (2, 'dois', 20, TO_DATE('02/12/2026', 'DD/MM/YYYY'), 'A2')");
+    run("INSERT INTO KOLVA_FIN.CONTRATO VALUES (3, 'tres', 30.25, TO_DATE('03/12/2026', 'DD/MM/YYYY'), NULL)");
+  }
+
+  std::unique_ptr<kolvatest::PgTestDatabase> base;
+  std::unique_ptr<db::Engine> e;
+};
+
+TEST_F(PgEngineTest, ColumnsComeBackNamedAndTypedAsOracleGivesThem) {
+  contracts();
+  ResultSet r = run(
+      "select c.id_contrato, descricao, valor, data, data + 1 amanha, nvl(valor, 0), c.descricao \"Descrição\", "
+      "count(*) over () from Kolva_Fin.Contrato c where id_contrato = 3");
+  ASSERT_EQ(r.rows.size(), 1u);
+  QStringList names;
+  for (auto& c : r.columns) names << c.name;
+  EXPECT_EQ(names.join('|'), QString::fromUtf8("ID_CONTRATO|DESCRICAO|VALOR|DATA|AMANHA|NVL(VALOR,0)|Descrição|COUNT(*)OVER()"));
+  EXPECT_EQ(r.columns[0].type, ColumnType::Integer);
+  EXPECT_EQ(r.columns[1].type, ColumnType::String);
+  EXPECT_EQ(r.columns[1].size, 40);
+  EXPECT_EQ(r.columns[2].type, ColumnType::Float);
+  EXPECT_EQ(r.columns[2].precision, 15);
+  EXPECT_EQ(r.columns[2].scale, 2);
+  EXPECT_EQ(r.columns[3].type, ColumnType::DateTime);
+  EXPECT_EQ(r.columns[4].type, ColumnType::DateTime);
+  EXPECT_EQ(r.rows[0][0].toInt(), 3);
+  EXPECT_DOUBLE_EQ(r.rows[0][2].toFloat(), 30.25);
+  EXPECT_DOUBLE_EQ(r.rows[0][3].toDateTime(), rtl::EncodeDate(2026, 12, 3));
+  EXPECT_DOUBLE_EQ(r.rows[0][4].toDateTime(), rtl::EncodeDate(2026, 12, 4));
+}
+
+// Oracle's meanings that the server gives otherwise, one expression each.
+TEST_F(PgEngineTest, OracleSemanticsOfExpressions) {
+  contracts();
+  struct Case {
+    const char* sql;
+    const char* expected;  // the value as text; "<null>" for NULL
+  };
+  const Case cases[] = {
+      {"SELECT 'a' || NULL || 'b' FROM DUAL", "ab"},
+      {"SELECT NULL || '' FROM DUAL", "<null>"},
+      {"SELECT NVL('', 'vazio') FROM DUAL", "vazio"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE CODIGO = ''", "0"},
+      {"SELECT 7 / 2 FROM DUAL", "3,5"},
+      {"SELECT DECODE(12, 0, '01', 12) FROM DUAL", "12"},
+      {"SELECT DECODE(NULL, NULL, 'nulo', 'outro') FROM DUAL", "nulo"},
+      {"SELECT DECODE(ID_CONTRATO, 1, 'um', 2, 'dois', 'outro') FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 3", "outro"},
+      {"SELECT CASE WHEN CODIGO = 7 THEN 1 ELSE 0 END FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1", "1"},
+      {"SELECT TO_CHAR(DATA + 30, 'DD/MM/YYYY') FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 2", "01/01/2027"},
+      {"SELECT MAX(DATA) - MIN(DATA) FROM KOLVA_FIN.CONTRATO", "2"},
+      {"SELECT TO_CHAR(DATA + 0.5, 'DD/MM/YYYY HH24:MI') FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1", "01/12/2026 12:00"},
+      {"SELECT TO_CHAR(ADD_MONTHS(TO_DATE('31/01/2026', 'DD/MM/YYYY'), 1), 'DD/MM/YYYY') FROM DUAL", "28/02/2026"},
+      {"SELECT 'Valor ' || VALOR FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 3", "Valor 30,25"},
+      {"SELECT 'Dia ' || DATA FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 3", "Dia 03/12/2026"},
+      {"SELECT NVL2(CODIGO, 'tem', 'falta') FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 3", "falta"},
+      {"SELECT q'[it's]' FROM DUAL", "it's"},
+      {"SELECT COUNT(*) FROM (SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO MINUS SELECT 2 FROM DUAL)", "2"},
+  };
+  for (const Case& c : cases) {
+    QString got;
+    try {
+      Variant v = one(c.sql);
+      got = v.isNull() ? QStringLiteral("<null>") : v.toString();
+    } catch (const rtl::EDatabaseError& x) {
+      got = x.message();
+    }
+    EXPECT_EQ(got.toStdString(), c.expected) << c.sql;
+  }
+}
+
+TEST_F(PgEngineTest, RownumOuterJoinsAndSequences) {
+  contracts();
+  run("CREATE TABLE KOLVA_FIN.PARCELA (ID_CONTRATO NUMBER(10), NUMERO NUMBER(3), VALOR NUMBER(15,2))");
+  run("INSERT INTO KOLVA_FIN.PARCELA VALUES (1, 1, 5)");
+  run("INSERT INTO KOLVA_FIN.PARCELA VALUES (1, 2, 5)");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM (SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM <= 2)").toInt(), 2);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM (SELECT * FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO > 1 AND ROWNUM = 1)").toInt(), 1);
+  EXPECT_EQ(run("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO WHERE ROWNUM < :N", {{"N", Variant(int64_t(3))}}).rows.size(), 2u);
+  EXPECT_TRUE(error("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE ROWNUM <= 2").contains("ORA-03001"));
+  // the contracts without instalments come with NULLs; a condition on the outer table stays in the join
+  ResultSet r = run(
+      "SELECT C.ID_CONTRATO, P.NUMERO FROM KOLVA_FIN.CONTRATO C, KOLVA_FIN.PARCELA P "
+      "WHERE P.ID_CONTRATO (+) = C.ID_CONTRATO AND P.NUMERO (+) = 2 ORDER BY C.ID_CONTRATO");
+  ASSERT_EQ(r.rows.size(), 3u);
+  EXPECT_EQ(r.rows[0][1].toInt(), 2);
+  EXPECT_TRUE(r.rows[1][1].isNull());
+  EXPECT_TRUE(r.rows[2][1].isNull());
+  run("CREATE SEQUENCE KOLVA_FIN.SQ_CONTRATO START WITH 10 INCREMENT BY 1 NOCACHE NOCYCLE");
+  EXPECT_EQ(one("SELECT KOLVA_FIN.SQ_CONTRATO.NEXTVAL FROM DUAL").toInt(), 10);
+  run("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, DESCRICAO) VALUES (KOLVA_FIN.SQ_CONTRATO.NEXTVAL, 'novo')");
+  EXPECT_EQ(one("SELECT KOLVA_FIN.SQ_CONTRATO.CURRVAL FROM DUAL").toInt(), 11);
+  // a number handed out inside a transaction that went back is not handed out again
+  e->startTransaction();
+  EXPECT_EQ(one("SELECT KOLVA_FIN.SQ_CONTRATO.NEXTVAL FROM DUAL").toInt(), 12);
+  e->rollback();
+  EXPECT_EQ(one("SELECT KOLVA_FIN.SQ_CONTRATO.NEXTVAL FROM DUAL").toInt(), 13);
+}
+
+TEST_F(PgEngineTest, ErrorsComeInOracleWords) {
+  contracts();
+  struct Case {
+    const char* sql;
+    const char* starts;
+  };
+  const Case cases[] = {
+      {"INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO) VALUES (1)", "ORA-00001: unique constraint (KOLVA_FIN.PK_CONTRATO) violated"},
+      {"INSERT INTO KOLVA_FIN.CONTRATO (DESCRICAO) VALUES ('x')",
+       "ORA-01400: cannot insert NULL into (\"KOLVA_FIN\".\"CONTRATO\".\"ID_CONTRATO\")"},
+      {"UPDATE KOLVA_FIN.CONTRATO SET ID_CONTRATO = NULL WHERE ID_CONTRATO = 1",
+       "ORA-01407: cannot update (\"KOLVA_FIN\".\"CONTRATO\".\"ID_CONTRATO\") to NULL"},
+      {"SELECT * FROM KOLVA_FIN.NADA", "ORA-00942"},
+      {"SELECT NADA FROM KOLVA_FIN.CONTRATO", "ORA-00904"},
+      {"SELECT 1 / 0 FROM DUAL", "ORA-01476"},
+      {"SELECT (SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO) FROM DUAL", "ORA-01427"},
+      {"SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :FALTA", "ORA-01008: not all variables bound (:FALTA)"},
+      {"INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, DESCRICAO) VALUES (9, RPAD('x', 41, 'x'))", "ORA-12899"},
+      {"SELECT TO_NUMBER('abc') FROM DUAL", "ORA-01722"},
+      {"SAVEPOINT FORA", "ORA-01086"},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(error(c.sql).startsWith(c.starts)) << c.sql << "\n got: " << error(c.sql).toStdString();
+}
+
+// Every statement and block is atomic, also inside an open transaction (the server would otherwise
+// refuse everything after a failed statement until the transaction ends).
+TEST_F(PgEngineTest, StatementsAndBlocksAreAtomicInsideATransaction) {
+  contracts();
+  e->startTransaction();
+  EXPECT_TRUE(e->inTransaction());
+  run("UPDATE KOLVA_FIN.CONTRATO SET VALOR = 11 WHERE ID_CONTRATO = 1");
+  EXPECT_TRUE(error("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO) SELECT ID_CONTRATO + 2 FROM KOLVA_FIN.CONTRATO").startsWith("ORA-00001"));
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 3);
+  EXPECT_TRUE(error("BEGIN UPDATE KOLVA_FIN.CONTRATO SET VALOR = 99; INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO) VALUES (2); END;")
+                  .startsWith("ORA-00001"));
+  EXPECT_EQ(one("SELECT VALOR FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 2").toFloat(), 20);
+  // a handler takes the failure, and the block goes on
+  ResultSet b = run(
+      "DECLARE V NUMBER; BEGIN INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO) VALUES (1); "
+      "EXCEPTION WHEN DUP_VAL_ON_INDEX THEN UPDATE KOLVA_FIN.CONTRATO SET VALOR = :NOVO WHERE ID_CONTRATO = 1; END;",
+      {{"NOVO", Variant(12.5)}});
+  e->commit();
+  EXPECT_FALSE(e->inTransaction());
+  EXPECT_DOUBLE_EQ(one("SELECT VALOR FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1").toFloat(), 12.5);
+  // a savepoint of the caller's own
+  e->startTransaction();
+  run("DELETE FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 3");
+  run("SAVEPOINT ANTES");
+  run("DELETE FROM KOLVA_FIN.CONTRATO");
+  run("ROLLBACK TO SAVEPOINT ANTES");
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 2);
+  // DDL commits what came before
+  run("CREATE TABLE KOLVA_FIN.OUTRA (X NUMBER)");
+  EXPECT_FALSE(e->inTransaction());
+  e->rollback();
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 2);
+}
+
+// Two desks on one database: a row written by one desk's open transaction blocks that row only; the
+// second desk waits up to the lock timeout, then gets ORA-00054.
+TEST_F(PgEngineTest, AnOpenTransactionBlocksOnlyTheRowsItWrote) {
+  contracts();
+  qputenv("KOLVA_LOCK_TIMEOUT", "1");
+  auto other = db::OpenEngine(base->uri());
+  qunsetenv("KOLVA_LOCK_TIMEOUT");
+  e->startTransaction();
+  run("UPDATE KOLVA_FIN.CONTRATO SET VALOR = 1 WHERE ID_CONTRATO = 1");
+  other->startTransaction();
+  other->execute("UPDATE KOLVA_FIN.CONTRATO SET VALOR = 2 WHERE ID_CONTRATO = 2", {});
+  QString why;
+  try {
+    other->execute("UPDATE KOLVA_FIN.CONTRATO SET VALOR = 3 WHERE ID_CONTRATO = 1", {});
+  } catch (const rtl::EDatabaseError& x) {
+    why = x.message();
+  }
+  EXPECT_TRUE(why.startsWith("ORA-00054")) << why.toStdString();
+  // the failed statement went back alone: the desk's own earlier write stays and commits
+  EXPECT_TRUE(other->inTransaction());
+  other->commit();
+  e->commit();
+  EXPECT_EQ(one("SELECT VALOR FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1").toFloat(), 1);
+  EXPECT_EQ(one("SELECT VALOR FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 2").toFloat(), 2);
+}
+
+TEST_F(PgEngineTest, BindsAndTheDatabaseLink) {
+  contracts();
+  ResultSet r = run("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO WHERE DATA >= :D AND VALOR > :V AND DESCRICAO <> :T ORDER BY 1",
+                    {{"D", Variant::fromDateTime(rtl::EncodeDate(2026, 12, 2))}, {"V", Variant(19.99)}, {"T", Variant(QStringLiteral("tres"))}});
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(r.rows[0][0].toInt(), 2);
+  // an empty text bound is NULL
+  run("UPDATE KOLVA_FIN.CONTRATO SET DESCRICAO = :T WHERE ID_CONTRATO = 1", {{"T", Variant(QString())}});
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO WHERE DESCRICAO IS NULL"), 1);
+  // the master database: its schemas apart from ours, reached by the link's name
+  run("CREATE TABLE KOLVA_FIN.CONTRATO@MASTER (ID_CONTRATO NUMBER(10), DESCRICAO VARCHAR2(40))");
+  run("CREATE SEQUENCE KOLVA_FIN.SQ_M@MASTER START WITH 900000");
+  run("INSERT INTO KOLVA_FIN.CONTRATO@MASTER (ID_CONTRATO, DESCRICAO) SELECT KOLVA_FIN.SQ_M.NEXTVAL@MASTER, DESCRICAO "
+      "FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 2");
+  EXPECT_EQ(one("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO@MASTER").toInt(), 900000);
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 3);
+}
+
+// The dataset layer over the server: a database component opened on the server's URI.
+TEST_F(PgEngineTest, QueriesOfTheDatasetLayerRunOnTheServer) {
+  contracts();
+  db::TDatabase database;
+  database.Name = QStringLiteral("Database1");
+  database.SetDatabaseName(QStringLiteral("Data_Base"));
+  database.Params.Add("DATABASE FILE=" + base->uri());
+  database.Open();
+  EXPECT_EQ(database.Handle(), nullptr);
+  db::TQuery q;
+  q.SQL.Add("SELECT ID_CONTRATO, DESCRICAO, VALOR FROM KOLVA_FIN.CONTRATO WHERE VALOR >= :MINIMO ORDER BY ID_CONTRATO");
+  q.ParamByName("MINIMO").SetValue(Variant(int64_t(20)));
+  q.Open();
+  QStringList got;
+  for (; !q.Eof(); q.Next()) got << q.FieldByName("DESCRICAO").AsString() + ":" + q.FieldByName("VALOR").AsString();
+  EXPECT_EQ(got.join(' '), QStringLiteral("dois:20 tres:30,25"));
+  q.Close();
+  database.StartTransaction();
+  db::TQuery u;
+  u.SQL.Add("UPDATE KOLVA_FIN.CONTRATO SET VALOR = VALOR * 2");
+  u.ExecSQL();
+  EXPECT_EQ(u.RowsAffected(), 3);
+  database.Rollback();
+  EXPECT_EQ(one("SELECT SUM(VALOR) FROM KOLVA_FIN.CONTRATO").toFloat(), 60.25);
+}
+
+TEST(PgEngineConnection, AServerThatCannotBeReachedIsOra12154WithoutThePassword) {
+  QString why;
+  try {
+    db::OpenEngine(QStringLiteral("postgresql://kolva:segredo@127.0.0.1:1/nada?connect_timeout=2"));
+  } catch (const rtl::EDatabaseError& x) {
+    why = x.message();
+  }
+  EXPECT_TRUE(why.startsWith("ORA-12154")) << why.toStdString();
+  EXPECT_FALSE(why.contains("segredo")) << why.toStdString();
+}
+
+}  // namespace
