@@ -32,7 +32,10 @@ class TztBanco237 final : public TztRegraBanco {
     const QString& correspondente = conta.BancoCorrespondente;
     QString base = ZC(t, Campo::Carteira, 2);
     if (correspondente == QLatin1StringView("320")) {
-      base += ZC(t, Campo::AgenciaCorrespondente, 2) + NossoNumeroCampo(t, 9, CodigoBanco());
+      // The correspondent agency enters the digit with its rightmost two digits only.
+      const QString& agencia = conta.CodigoAgenciaCorrespondente;
+      ConferirCampo(agencia, static_cast<int>(agencia.size()), Campo::AgenciaCorrespondente, t);
+      base += Z(agencia, 2) + NossoNumeroCampo(t, 9, CodigoBanco());
     } else if (correspondente == QLatin1StringView("422")) {
       const QString nn = NossoNumeroCampo(t, 8, CodigoBanco());
       base += AnoCorrente2() + nn + Modulo11Safra(nn);
@@ -49,7 +52,7 @@ class TztBanco237 final : public TztRegraBanco {
     const QString& correspondente = conta.BancoCorrespondente;
     // A long beneficiary code is never cut.
     const int largura = qMax<int>(7, cedente.CodigoCedente.size());
-    AAgenciaCodigoCedente = Z(conta.CodigoAgencia, 4) + u'-' + conta.DigitoAgencia + u'/' +
+    AAgenciaCodigoCedente = ZC(t, Campo::Agencia, 4) + u'-' + conta.DigitoAgencia + u'/' +
                             Z(cedente.CodigoCedente, largura) + u'-' + cedente.DigitoCodigoCedente;
 
     if (correspondente.isEmpty() && conta.NossoNumeroRegraPadrao == 1) {

@@ -11,7 +11,9 @@ class TztBanco347 final : public TztRegraBanco {
   QString GetNomeBanco() override { return QStringLiteral("SUDAMERIS"); }
 
   QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    return Modulo11Base9(ZC(t, Campo::Carteira, 2) + NossoNumeroCampo(t, 6, CodigoBanco()));
+    // Our number enters the bar code with 13 digits and its digit with the rightmost 6.
+    ConferirLarguraNossoNumero(t.NossoNumero, 13, CodigoBanco());
+    return Modulo11Base9(ZC(t, Campo::Carteira, 2) + Z(t.NossoNumero, 6));
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {

@@ -47,7 +47,7 @@ class TztBanco399 final : public TztRegraBanco {
     // The last three characters of our number do not enter the bar code.
     const QString numero = t.NossoNumero.left(qMax<qsizetype>(0, t.NossoNumero.size() - 3));
     ConferirLarguraNossoNumero(numero, 13, CodigoBanco());
-    return ZC(t, Campo::CodigoCedente, 7) + Z(numero, 13) + Z(t.DataJuliana, 4) + u'2';
+    return ZC(t, Campo::CodigoCedente, 7) + Z(numero, 13) + ZC(t, Campo::DataJuliana, 4) + u'2';
   }
 
   void FormatarBoleto(const TztTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
@@ -61,7 +61,7 @@ class TztBanco399 final : public TztRegraBanco {
       numeroConta = Z(conta.NumeroConta, 6);
       digitoConta = conta.DigitoConta;
     }
-    AAgenciaCodigoCedente = Z(conta.CodigoAgencia, 4) + u'/' + numeroConta + u'-' + digitoConta;
+    AAgenciaCodigoCedente = ZC(t, Campo::Agencia, 4) + u'/' + numeroConta + u'-' + digitoConta;
     ANossoNumero = Z(t.NossoNumero, 10) + u'-' + t.CalcularDigitoNossoNumero();
     AUsoBanco = conta.UsoBanco.trimmed();
   }

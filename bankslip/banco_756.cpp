@@ -1,5 +1,6 @@
 // Rules of bank 756 (Sicoob: weights 3, 1, 9, 7).
 #include "bankslip/regras_comum.h"
+#include "platform/rtl/exceptions.h"
 
 namespace bankslip::regras {
 
@@ -27,8 +28,14 @@ class TztBanco756 final : public TztRegraBanco {
                                 NossoNumeroCampo(t, 7, CodigoBanco()));
   }
 
-  // The instalment is left-aligned: "1" gives 100. The beneficiary code loses only its leading zeros.
+  // The instalment is left-aligned: "1" gives 100; it must be digits, at most 3 of them. The
+  // beneficiary code loses only its leading zeros.
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
+    ConferirCampo(t.Parcela, 3, Campo::Parcela, t);
+    if (t.Parcela.trimmed().size() > 3)
+      throw rtl::Exception(QString::fromUtf8("A parcela %1 tem mais de 3 dígitos, o tamanho do campo do banco 756; o boleto não pode "
+                                             "ser gerado.")
+                               .arg(t.Parcela.trimmed()));
     return ZC(t, Campo::Carteira, 1) + ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Carteira, 2) +
            ZC(t, Campo::CodigoCedente, 6) + ZC(t, Campo::DigitoCodigoCedente, 1) +
            NossoNumeroCampo(t, 7, CodigoBanco()) + t.CalcularDigitoNossoNumero() +

@@ -139,7 +139,7 @@ bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, rtl::TStringList& remessa, c
     Registro r(400, codigo, &t);
     r.Literal(QLatin1StringView("1"))
         .Literal(CodigoInscricao(t.Cedente.TipoInscricao))
-        .Numero(t.Cedente.NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
+        .Documento(t.Cedente.NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
         .Numero(conta.CodigoAgencia, 4, "A agência")
         .Literal(QLatin1StringView("00"))
         .Numero(conta.NumeroConta, 5, "A conta")
@@ -153,7 +153,7 @@ bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, rtl::TStringList& remessa, c
         .Literal(QLatin1StringView("I"))
         .Literal(CodigoOcorrencia(t))
         .Identificador(t.NumeroDocumento, 10, "O número do documento")
-        .Data(t.DataVencimento, false, "A data de vencimento")
+        .Data(t.DataVencimento, false, "A data de vencimento", true)
         .Valor(t.ValorDocumento, 13, "O valor do documento")
         .Numero(conta.Banco.Codigo(), 3, "O código do banco")
         .Zeros(5)
@@ -167,7 +167,7 @@ bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, rtl::TStringList& remessa, c
         .Valor(t.ValorIOF, 13, "O valor do IOF")
         .Valor(t.ValorAbatimento, 13, "O valor do abatimento")
         .Literal(CodigoInscricao(t.Sacado.TipoInscricao))
-        .Numero(t.Sacado.NumeroCPFCGC, 14, "O CPF/CNPJ do sacado")
+        .Documento(t.Sacado.NumeroCPFCGC, 14, "O CPF/CNPJ do sacado")
         .Texto(t.Sacado.Nome, 30)
         .Brancos(10)
         .Texto(endereco.Rua + u' ' + endereco.Numero + u' ' + endereco.Complemento, 40)
@@ -199,12 +199,16 @@ bool LerRetornoCNAB400Itau(TztCobranca& cobranca, const rtl::TStringList& retorn
   if (Trecho(h, 77, 79) != codigo)
     throw rtl::Exception(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2").arg(codigo, nome));
   const QString nomeCedente = Trecho(h, 47, 76).trimmed().toString();
-  cobranca.DataArquivo = LerData(Trecho(h, 95, 100));
-  cobranca.NumeroArquivo = int(LerInteiro(Trecho(h, 109, 113).trimmed()));
+  const LinhaRetorno cabecalho(h, 1);
+  cabecalho.ConfereTamanho(400);
+  cobranca.DataArquivo = cabecalho.Data(95, 100, "data do arquivo");
+  cobranca.NumeroArquivo = int(cabecalho.Inteiro(109, 113, "número do arquivo", true));
 
   for (int i = 1; i < retorno.Count() - 1; ++i) {
     const QString& l = retorno[i];
     if (!l.startsWith(u'1')) continue;
+    const LinhaRetorno L(l, i + 1);
+    L.ConfereTamanho(400);
     TztTitulo t;
     TztCedente& cedente = t.Cedente;
     TztContaBancaria& conta = cedente.ContaBancaria;
@@ -220,17 +224,17 @@ bool LerRetornoCNAB400Itau(TztCobranca& cobranca, const rtl::TStringList& retorn
     t.SeuNumero = TrechoTexto(l, 38, 62);
     t.NossoNumero = TrechoTexto(l, 63, 70);
     t.Carteira = TrechoTexto(l, 83, 85);
-    t.TipoOcorrencia = OcorrenciaRetorno(LerInteiro(Trecho(l, 109, 110)));
-    t.ValorDocumento = LerValor(Trecho(l, 153, 165));
+    t.TipoOcorrencia = OcorrenciaRetorno(L.Inteiro(109, 110, "código de ocorrência"));
+    t.ValorDocumento = L.Valor(153, 165, "valor do título");
     const QStringView especie = Trecho(l, 174, 175);
     t.EspecieDocumento = especie.trimmed().isEmpty() ? edOutros : EspecieRetorno(especie);
-    t.ValorDespesaCobranca = LerValor(Trecho(l, 176, 188));
-    t.ValorIOF = LerValor(Trecho(l, 215, 227));
-    t.ValorAbatimento = LerValor(Trecho(l, 228, 240));
-    t.ValorDesconto = LerValor(Trecho(l, 241, 253));
-    t.ValorMoraJuros = LerValor(Trecho(l, 267, 279));
-    t.ValorOutrosCreditos = LerValor(Trecho(l, 280, 292).trimmed());
-    t.DataCredito = LerData(Trecho(l, 296, 301));
+    t.ValorDespesaCobranca = L.Valor(176, 188, "tarifa de cobrança");
+    t.ValorIOF = L.Valor(215, 227, "valor do IOF");
+    t.ValorAbatimento = L.Valor(228, 240, "valor do abatimento");
+    t.ValorDesconto = L.Valor(241, 253, "valor do desconto");
+    t.ValorMoraJuros = L.Valor(267, 279, "valor de mora/juros");
+    t.ValorOutrosCreditos = L.Valor(280, 292, "outros créditos", true);
+    t.DataCredito = L.Data(296, 301, "data do crédito");
     t.Sacado.TipoInscricao = tiOutro;
     t.Sacado.Nome = TrechoTexto(l, 325, 354);
     titulos.Add(t);

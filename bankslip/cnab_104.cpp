@@ -205,7 +205,7 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, rtl::TStringList& remessa) {
         .Literal(QLatin1StringView("0"))
         .Brancos(9)
         .Literal(InscricaoCedente240(cedente.TipoInscricao))
-        .Numero(cedente.NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
+        .Documento(cedente.NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
         .Numero(cedente.CodigoCedente, 16, "O código do cedente")
         .Brancos(4);
     ContaCorrente240(r, conta)
@@ -228,7 +228,7 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, rtl::TStringList& remessa) {
     r.Literal(QLatin1StringView("1040001"))
         .Literal(QLatin1StringView("1R0100020 "))
         .Literal(InscricaoCedente240(cedente.TipoInscricao))
-        .Numero(cedente.NumeroCPFCGC, 15, "O CPF/CNPJ do cedente")
+        .Documento(cedente.NumeroCPFCGC, 15, "O CPF/CNPJ do cedente")
         .Numero(cedente.CodigoCedente, 16, "O código do cedente")
         .Brancos(4);
     ContaCorrente240(r, conta)
@@ -262,7 +262,7 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, rtl::TStringList& remessa) {
           .Literal(Emissao240(t.EmissaoBoleto))
           .Numero(t.SeuNumero, 11, "O seu número")
           .Brancos(4)
-          .Data(t.DataVencimento, true, "A data de vencimento")
+          .Data(t.DataVencimento, true, "A data de vencimento", true)
           .Valor(t.ValorDocumento, 15, "O valor do documento")
           .Zeros(5)
           .Brancos(1)
@@ -298,7 +298,7 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, rtl::TStringList& remessa) {
           .Literal(QLatin1StringView("Q "))
           .Literal(movimento)
           .Literal(InscricaoSacado240(s.TipoInscricao))
-          .Numero(s.NumeroCPFCGC, 15, "O CPF/CNPJ do sacado")
+          .Documento(s.NumeroCPFCGC, 15, "O CPF/CNPJ do sacado")
           .Texto(s.Nome, 40)
           .Texto(e.Rua + u' ' + e.Numero + u' ' + e.Complemento, 40)
           .Texto(e.Bairro, 15)
@@ -374,7 +374,7 @@ bool GerarRemessaCNAB400(TztCobranca& cobranca, rtl::TStringList& remessa) {
     Registro r(400, kCodigo, &t);
     r.Literal(QLatin1StringView("1"))
         .Literal(Inscricao400(t.Cedente.TipoInscricao))
-        .Numero(t.Cedente.NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
+        .Documento(t.Cedente.NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
         .Numero(conta.CodigoAgencia, 4, "A agência")
         .Numero(conta.NumeroConta, 11, "A conta")
         .Identificador(conta.DigitoConta, 1, "O dígito da conta")
@@ -388,7 +388,7 @@ bool GerarRemessaCNAB400(TztCobranca& cobranca, rtl::TStringList& remessa) {
         .Numero(t.Carteira, 2, "A carteira")
         .Literal(QLatin1StringView("01"))
         .Identificador(t.SeuNumero, 10, "O seu número")
-        .Data(t.DataVencimento, false, "A data de vencimento")
+        .Data(t.DataVencimento, false, "A data de vencimento", true)
         .Valor(t.ValorDocumento, 13, "O valor do documento")
         .Numero(conta.Banco.Codigo(), 3, "O código do banco")
         .Zeros(5)
@@ -397,7 +397,7 @@ bool GerarRemessaCNAB400(TztCobranca& cobranca, rtl::TStringList& remessa) {
         .Brancos(4)
         .Zeros(13 + 6 + 13 + 13 + 13)
         .Literal(Inscricao400(t.Sacado.TipoInscricao))
-        .Numero(t.Sacado.NumeroCPFCGC, 14, "O CPF/CNPJ do sacado")
+        .Documento(t.Sacado.NumeroCPFCGC, 14, "O CPF/CNPJ do sacado")
         .Texto(t.Sacado.Nome, 40)
         .Texto(e.Rua + u' ' + e.Numero + u' ' + e.Complemento, 40)
         .Texto(e.Bairro, 12)
@@ -435,8 +435,10 @@ void LerRetornoCNAB240(TztCobranca& cobranca, const rtl::TStringList& retorno) {
     Erro(QStringLiteral("Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout CNAB240"));
   const QString& lote = retorno.Count() > 1 ? retorno[1] : QString();
   if (Trecho(lote, 9, 11) != QLatin1StringView("T01")) Erro(QStringLiteral("Este não é um lote de retorno de cobrança"));
-  cobranca.DataArquivo = LerData(Trecho(lote, 192, 199));
-  cobranca.NumeroArquivo = int(LerInteiro(Trecho(lote, 184, 191).trimmed()));
+  const LinhaRetorno cabecalhoLote(lote, 2);
+  cabecalhoLote.ConfereTamanho(240);
+  cobranca.DataArquivo = cabecalhoLote.Data(192, 199, "data do arquivo");
+  cobranca.NumeroArquivo = int(cabecalhoLote.Inteiro(184, 191, "número do arquivo", true));
 
   // The beneficiary and its account, from the file header, on every title.
   TztTitulo cabecalho;
@@ -463,28 +465,31 @@ void LerRetornoCNAB240(TztCobranca& cobranca, const rtl::TStringList& retorno) {
       ++i;
       continue;
     }
+    const LinhaRetorno T(l, i + 1);
+    T.ConfereTamanho(240);
     TztTitulo t;
     t.Cedente.Assign(cabecalho.Cedente);
     t.TipoOcorrencia = Ocorrencia240(Trecho(l, 16, 17));
     t.NossoNumero = TrechoTexto(l, 47, 56);
     t.SeuNumero = TrechoTexto(l, 59, 69);
-    t.DataVencimento = LerData(Trecho(l, 74, 81));
-    t.ValorDocumento = LerValor(Trecho(l, 82, 96));
+    t.DataVencimento = T.Data(74, 81, "data de vencimento");
+    t.ValorDocumento = T.Valor(82, 96, "valor do título");
     t.Sacado.TipoInscricao = Inscricao240Lida(Trecho(l, 133, 133));
     t.Sacado.NumeroCPFCGC = TrechoTexto(l, 134, 148);
     t.Sacado.Nome = Trecho(l, 149, 188).trimmed().toString();
-    t.ValorDespesaCobranca = LerValor(Trecho(l, 199, 213));
+    t.ValorDespesaCobranca = T.Valor(199, 213, "tarifa de cobrança");
     t.MotivoRejeicaoComando = TrechoTexto(l, 214, 223);
     ++i;
     if (i < fim && Trecho(retorno[i], 14, 14) == QLatin1StringView("U")) {
-      const QString& u = retorno[i];
-      t.ValorMoraJuros = LerValor(Trecho(u, 18, 32));
-      t.ValorDesconto = LerValor(Trecho(u, 33, 47));
-      t.ValorAbatimento = LerValor(Trecho(u, 48, 62));
-      t.ValorIOF = LerValor(Trecho(u, 63, 77));
-      t.ValorOutrasDespesas = LerValor(Trecho(u, 108, 122).trimmed());
-      t.ValorOutrosCreditos = LerValor(Trecho(u, 123, 137).trimmed());
-      t.DataCredito = LerData(Trecho(u, 146, 153));
+      const LinhaRetorno U(retorno[i], i + 1);
+      U.ConfereTamanho(240);
+      t.ValorMoraJuros = U.Valor(18, 32, "valor de mora/juros");
+      t.ValorDesconto = U.Valor(33, 47, "valor do desconto");
+      t.ValorAbatimento = U.Valor(48, 62, "valor do abatimento");
+      t.ValorIOF = U.Valor(63, 77, "valor do IOF");
+      t.ValorOutrasDespesas = U.Valor(108, 122, "outras despesas", true);
+      t.ValorOutrosCreditos = U.Valor(123, 137, "outros créditos", true);
+      t.DataCredito = U.Data(146, 153, "data do crédito");
       ++i;
     }
     titulos.Add(t);
@@ -506,12 +511,15 @@ void LerRetornoCNAB400(TztCobranca& cobranca, const rtl::TStringList& retorno) {
   if (Trecho(h, 77, 79) != kCodigo)
     Erro(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2").arg(kCodigo, kNome));
   const QString nomeCedente = Trecho(h, 47, 76).trimmed().toString();
-  cobranca.DataArquivo = LerData(Trecho(h, 95, 100));
-  cobranca.NumeroArquivo = int(LerInteiro(Trecho(h, 390, 394).trimmed()));
+  const LinhaRetorno cabecalho(h, 1);
+  cobranca.DataArquivo = cabecalho.Data(95, 100, "data do arquivo");
+  cobranca.NumeroArquivo = int(cabecalho.Inteiro(390, 394, "número do arquivo", true));
 
   for (int i = 1; i < retorno.Count() - 1; ++i) {
     const QString& l = retorno[i];
     if (!l.startsWith(u'1')) continue;
+    const LinhaRetorno L(l, i + 1);
+    L.ConfereTamanho(400);
     TztTitulo t;
     TztCedente& c = t.Cedente;
     c.TipoInscricao = Inscricao400Lida(Trecho(l, 2, 3));
@@ -519,21 +527,21 @@ void LerRetornoCNAB400(TztCobranca& cobranca, const rtl::TStringList& retorno) {
     c.ContaBancaria.Banco.AtribuiCodigo(kCodigo);
     c.Nome = nomeCedente;
     t.SeuNumero = TrechoTexto(l, 38, 62);
-    t.ValorDocumento = LerValor(Trecho(l, 153, 165));
-    t.ValorIOF = LerValor(Trecho(l, 215, 227));
-    t.ValorAbatimento = LerValor(Trecho(l, 228, 240));
-    t.ValorDesconto = LerValor(Trecho(l, 241, 253));
-    t.ValorMoraJuros = LerValor(Trecho(l, 267, 279));
-    t.ValorOutrosCreditos = LerValor(Trecho(l, 280, 292).trimmed());
+    t.ValorDocumento = L.Valor(153, 165, "valor do título");
+    t.ValorIOF = L.Valor(215, 227, "valor do IOF");
+    t.ValorAbatimento = L.Valor(228, 240, "valor do abatimento");
+    t.ValorDesconto = L.Valor(241, 253, "valor do desconto");
+    t.ValorMoraJuros = L.Valor(267, 279, "valor de mora/juros");
+    t.ValorOutrosCreditos = L.Valor(280, 292, "outros créditos", true);
     t.NossoNumero = TrechoTexto(l, 63, 72);
     c.ContaBancaria.CodigoAgencia = TrechoTexto(l, 18, 21);
     c.ContaBancaria.NumeroConta = TrechoTexto(l, 22, 32);
     c.ContaBancaria.DigitoConta = TrechoTexto(l, 33, 33);
-    t.TipoOcorrencia = Ocorrencia400(LerInteiro(Trecho(l, 80, 82)));
+    t.TipoOcorrencia = Ocorrencia400(L.Inteiro(80, 82, "código de ocorrência"));
     t.MotivoRejeicaoComando = TrechoTexto(l, 80, 82);
     t.Carteira = TrechoTexto(l, 107, 108);
-    t.ValorDespesaCobranca = LerValor(Trecho(l, 176, 188));
-    t.DataCredito = LerData(Trecho(l, 294, 299));
+    t.ValorDespesaCobranca = L.Valor(176, 188, "tarifa de cobrança");
+    t.DataCredito = L.Data(294, 299, "data do crédito");
     t.Sacado.Nome = TrechoTexto(l, 325, 354);
     titulos.Add(t);
   }

@@ -65,6 +65,8 @@ Registro& Registro::Identificador(const QString& texto, int n, const char* campo
 
 Registro& Registro::Numero(const QString& valor, int n, const char* campo) {
   QStringView t = Aparado(valor);
+  if (!SoDigitos(t))
+    Recusar(QStringLiteral("%1 %2 não é um número (só dígitos cabem no campo)").arg(QString::fromUtf8(campo), t.toString()));
   qsizetype zeros = 0;
   while (zeros < t.size() - n && t[zeros] == u'0') ++zeros;
   if (t.size() - zeros > n)
@@ -74,6 +76,17 @@ Registro& Registro::Numero(const QString& valor, int n, const char* campo) {
   Reservar(n);
   regras::EscreverCampo(out_, valor, n, false, QChar('0'));
   return *this;
+}
+
+Registro& Registro::Documento(const QString& valor, int n, const char* campo) {
+  QString digitos;
+  digitos.reserve(valor.size());
+  for (QChar c : valor)
+    if (c != u'.' && c != u'-' && c != u'/' && c != u' ') digitos += c;
+  const QStringView t = Aparado(digitos);
+  if (!SoDigitos(t))
+    Recusar(QStringLiteral("%1 %2 não é um número (só dígitos cabem no campo)").arg(QString::fromUtf8(campo), Aparado(valor).toString()));
+  return Numero(digitos, n, campo);
 }
 
 Registro& Registro::Inteiro(qint64 valor, int n, const char* campo) {
@@ -113,14 +126,20 @@ Registro& Registro::Valor(double valor, int n, const char* campo) {
   return *this;
 }
 
-Registro& Registro::Data(rtl::TDateTime data, bool anoCom4, const char* campo) {
+Registro& Registro::Data(rtl::TDateTime data, bool anoCom4, const char* campo, bool obrigatoria) {
   const int n = anoCom4 ? 8 : 6;
-  if (data == 0) return Zeros(n);
+  if (data == 0) {
+    if (obrigatoria) Recusar(QStringLiteral("%1 não foi informada").arg(QString::fromUtf8(campo)));
+    return Zeros(n);
+  }
   if (!std::isfinite(data) || data < 1 || data >= 2958466)
     Recusar(QStringLiteral("%1 não é uma data válida").arg(QString::fromUtf8(campo)));
-  Reservar(n);
   int ano, mes, dia;
   rtl::DecodeDate(data, ano, mes, dia);
+  if (!anoCom4 && (ano < 1970 || ano > 2069))
+    Recusar(QStringLiteral("%1 %2 não cabe no campo de ano com dois dígitos (anos de 1970 a 2069)")
+                .arg(QString::fromUtf8(campo), rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), data)));
+  Reservar(n);
   auto dois = [this](int v) {
     *out_++ = QChar(char16_t(u'0' + v / 10 % 10));
     *out_++ = QChar(char16_t(u'0' + v % 10));
@@ -182,27 +201,60 @@ QString CodigoBanco3(const TztTitulo& t) {
   return FormatarCampo(t.Cedente.ContaBancaria.Banco.Codigo(), 3, false, QChar('0'));
 }
 
-qint64 LerInteiro(QStringView texto) {
-  if (!texto.isEmpty() && texto.size() <= 18 && SoDigitos(texto)) {
-    qint64 v = 0;
-    for (QChar c : texto) v = v * 10 + (c.unicode() - u'0');
-    return v;
-  }
-  return rtl::StrToInt(texto.toString());  // blanks around and a sign are allowed; anything else fails
+const LinhaRetorno& LinhaRetorno::ConfereTamanho(int tamanho) const {
+  if (texto_.size() != tamanho)
+    throw rtl::Exception(QStringLiteral("Linha %1 do arquivo retorno: o registro tem %2 caracteres em vez de %3. Verifique se o arquivo "
+                                        "está completo e não foi alterado.")
+                             .arg(numero_)
+                             .arg(texto_.size())
+                             .arg(tamanho));
+  return *this;
 }
 
-rtl::TDateTime LerData(QStringView texto) {
+void LinhaRetorno::Erro(int ini, int fim, const char* campo, const QString& motivo) const {
+  throw rtl::EConvertError(QStringLiteral("Linha %1 do arquivo retorno, posições %2 a %3 (%4): %5.")
+                               .arg(numero_)
+                               .arg(ini)
+                               .arg(fim)
+                               .arg(QString::fromUtf8(campo), motivo));
+}
+
+qint64 LinhaRetorno::Inteiro(int ini, int fim, const char* campo, bool aparar) const {
+  QStringView t = Trecho(texto_, ini, fim);
+  if (t.size() < fim - ini + 1) Erro(ini, fim, campo, QStringLiteral("a linha termina antes do campo"));
+  if (aparar) t = t.trimmed();
+  if (!t.isEmpty() && t.size() <= 18 && SoDigitos(t)) {
+    qint64 v = 0;
+    for (QChar c : t) v = v * 10 + (c.unicode() - u'0');
+    return v;
+  }
+  if (t.isEmpty()) Erro(ini, fim, campo, QStringLiteral("o campo está em branco"));
+  if (t.front() == u'-' && SoDigitos(t.mid(1)))
+    Erro(ini, fim, campo, QStringLiteral("'%1' é negativo; o campo não tem sinal").arg(t.toString()));
+  Erro(ini, fim, campo, QStringLiteral("'%1' não é um número").arg(t.toString()));
+}
+
+rtl::TDateTime LinhaRetorno::Data(int ini, int fim, const char* campo) const {
+  const QStringView texto = Trecho(texto_, ini, fim);
+  if (texto.size() < fim - ini + 1) Erro(ini, fim, campo, QStringLiteral("a linha termina antes do campo"));
   bool vazia = true;
   for (QChar c : texto)
     if (c != u'0' && c != u' ') vazia = false;
   if (vazia) return 0;
-  if ((texto.size() != 6 && texto.size() != 8) || !SoDigitos(texto))
-    throw rtl::EConvertError(QStringLiteral("'%1' is not a valid date").arg(texto.toString()));
-  const int dia = int(LerInteiro(texto.mid(0, 2)));
-  const int mes = int(LerInteiro(texto.mid(2, 2)));
-  int ano = int(LerInteiro(texto.mid(4)));
+  const QString formato = texto.size() == 8 ? QStringLiteral("ddmmaaaa") : QStringLiteral("ddmmaa");
+  auto invalida = [&] { Erro(ini, fim, campo, QStringLiteral("'%1' não é uma data válida (%2)").arg(texto.toString(), formato)); };
+  if ((texto.size() != 6 && texto.size() != 8) || !SoDigitos(texto)) invalida();
+  auto numero = [&](qsizetype de, qsizetype n) {
+    int v = 0;
+    for (QChar c : texto.mid(de, n)) v = v * 10 + (c.unicode() - u'0');
+    return v;
+  };
+  const int dia = numero(0, 2), mes = numero(2, 2);
+  int ano = numero(4, texto.size() - 4);
   if (texto.size() == 6) ano += ano > 69 ? 1900 : 2000;
-  return rtl::EncodeDate(ano, mes, dia);
+  rtl::TDateTime data = 0;
+  if (!rtl::TryEncodeDate(ano, mes, dia, data)) invalida();
+  return data;
 }
 
 }  // namespace bankslip::cnab

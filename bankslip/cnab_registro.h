@@ -23,15 +23,20 @@ class Registro {
   Registro& Texto(const QString& texto, int n);
   // Left-aligned with blank fill; refused when wider than n.
   Registro& Identificador(const QString& texto, int n, const char* campo);
-  // Right-aligned with zero fill; refused when it has more than n characters besides leading zeros.
+  // Right-aligned with zero fill; refused when it holds anything but digits or has more than n
+  // digits besides leading zeros.
   Registro& Numero(const QString& valor, int n, const char* campo);
+  // A tax number (CPF or CNPJ) as Numero, after its punctuation (".", "-", "/" and blanks) is dropped.
+  Registro& Documento(const QString& valor, int n, const char* campo);
   Registro& Inteiro(qint64 valor, int n, const char* campo);
   Registro& Brancos(int n);
   Registro& Zeros(int n);
   // Whole cents in n digits; a negative amount, an infinity or one too wide is refused.
   Registro& Valor(double valor, int n, const char* campo);
-  // "ddmmyy" (anoCom4 false) or "ddmmyyyy"; an unset date (0) is written as zeros.
-  Registro& Data(rtl::TDateTime data, bool anoCom4, const char* campo);
+  // "ddmmyy" (anoCom4 false) or "ddmmyyyy"; an unset date (0) is written as zeros, or refused when
+  // obrigatoria. "ddmmyy" holds the years 1970 to 2069 (as the return readers read them back); a date
+  // outside them is refused.
+  Registro& Data(rtl::TDateTime data, bool anoCom4, const char* campo, bool obrigatoria = false);
   // "hhmmss".
   Registro& Hora(rtl::TDateTime data);
   // The state right-aligned in 2 characters with blank fill.
@@ -62,13 +67,31 @@ inline QStringView Trecho(const QString& linha, int ini, int fim) {
 }
 inline QString TrechoTexto(const QString& linha, int ini, int fim) { return Trecho(linha, ini, fim).toString(); }
 
-// A whole number; anything else fails with the run-time's conversion error.
-qint64 LerInteiro(QStringView texto);
-// An amount in whole cents, as a value.
-inline double LerValor(QStringView texto) { return double(LerInteiro(texto)) / 100.0; }
-// A date "ddmmyy" (a year above 69 is 19yy, any other 20yy) or "ddmmyyyy". Zeros or blanks, which
-// the banks write for dates that do not apply (no credit yet), read as no date (0).
-rtl::TDateTime LerData(QStringView texto);
+// One line of a return file as its fields are read. A field that is not what it holds (a letter in
+// a number, a sign on an amount, an impossible date, a line cut short) fails with the line, the
+// positions and the field named.
+class LinhaRetorno {
+ public:
+  // numero: the line's number in the file, from 1.
+  LinhaRetorno(const QString& texto, int numero) : texto_(texto), numero_(numero) {}
+  const QString& Texto() const { return texto_; }
+  // A record of another length than the layout's is refused.
+  const LinhaRetorno& ConfereTamanho(int tamanho) const;
+  // A whole number of digits only (blanks around it allowed when aparar).
+  qint64 Inteiro(int ini, int fim, const char* campo, bool aparar = false) const;
+  // An amount in whole cents, as a value; never negative.
+  double Valor(int ini, int fim, const char* campo, bool aparar = false) const {
+    return double(Inteiro(ini, fim, campo, aparar)) / 100.0;
+  }
+  // A date "ddmmyy" (a year above 69 is 19yy, any other 20yy) or "ddmmyyyy". Zeros or blanks, which
+  // the banks write for dates that do not apply (no credit yet), read as no date (0).
+  rtl::TDateTime Data(int ini, int fim, const char* campo) const;
+
+ private:
+  [[noreturn]] void Erro(int ini, int fim, const char* campo, const QString& motivo) const;
+  const QString& texto_;
+  int numero_;
+};
 
 // The CNAB400 files of banks 341 and 653 (one layout; codigo and nome are the class's own).
 bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, rtl::TStringList& remessa, const QString& codigo,

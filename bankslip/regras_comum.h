@@ -53,7 +53,8 @@ void ConferirLarguraNossoNumero(const QString& parte, int n, const QString& codi
 // The numbers of the account and the agreement that enter the bar code.
 enum class Campo {
   Agencia, DigitoAgencia, PostoAgencia, AgenciaCorrespondente, Conta, DigitoConta, ContaComDigito, Carteira,
-  CodigoCedente, DigitoCodigoCedente, Convenio, CodigoEmpresaBanco, TipoContrato, Contrato, DigitoContrato
+  CodigoCedente, DigitoCodigoCedente, Convenio, CodigoEmpresaBanco, TipoContrato, Contrato, DigitoContrato,
+  DataJuliana, Parcela
 };
 // The title's property behind a field.
 const QString& ValorCampo(const TztTitulo& titulo, Campo campo);

@@ -7,7 +7,9 @@ namespace bankslip {
 
 namespace {
 
+using regras::Campo;
 using regras::Z;
+using regras::ZC;
 
 // Left-aligned with blanks / right-aligned with blanks.
 QString E(const QString& v, int n) { return FormatarCampo(v, n, true, QChar(' ')); }
@@ -75,20 +77,23 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
   const bool comDigito = conta.ImprimirDigitoBoleto == 1;
   const QString dm = QStringLiteral("DM");
   auto dv = [&t] { return t.CalcularDigitoNossoNumero(); };
+  // An agency or a beneficiary code wider than its box is refused as in the bar code, never cut.
+  auto AG = [&t](int n) { return ZC(t, Campo::Agencia, n); };
+  auto CD = [&t](int n) { return ZC(t, Campo::CodigoCedente, n); };
 
   bool ok = false;
   const int n = codigo.size() == 3 ? codigo.toInt(&ok) : -1;
   if (!ok) return false;
   switch (n) {
     case 707:
-      ag = Z(agencia, 4) + u'-' + conta.DigitoAgencia + u'/' + Z(cod, 7) + u'-' + dc;
-      nn = Z(agencia, 4) + conta.DigitoAgencia + u'/' + Z(t.Carteira, 3) + u'/' + Z(nosso, 10) + u'-' + dv();
+      ag = AG(4) + u'-' + conta.DigitoAgencia + u'/' + CD(7) + u'-' + dc;
+      nn = AG(4) + conta.DigitoAgencia + u'/' + Z(t.Carteira, 3) + u'/' + Z(nosso, 10) + u'-' + dv();
       cart = Z(t.Carteira, 3);
       esp = dm;
       uso = conta.UsoBanco;
       return true;
     case 1:
-      ag = Z(agencia, 4) + u'-' + conta.DigitoAgencia + u'/' + Z(cod, 8) + u'-' + dc;
+      ag = AG(4) + u'-' + conta.DigitoAgencia + u'/' + CD(8) + u'-' + dc;
       nn = Z(nosso, ced.CodigoConvenio.size() == 7 ? 17 : 11);
       if (comDigito) nn += u'-' + dv();
       cart = Z(t.Carteira, 2);
@@ -96,29 +101,29 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
       uso = conta.UsoBanco.trimmed();
       return true;
     case 4:
-      ag = Z(agencia, 4) + u'-' + conta.DigitoAgencia + u'/' + Z(cod, 7) + u'-' + dc;
+      ag = AG(4) + u'-' + conta.DigitoAgencia + u'/' + CD(7) + u'-' + dc;
       nn = Z(nosso, 7) + u'-' + dv();
       cart = Z(t.Carteira, 2);
       esp = dm;
       uso = conta.UsoBanco.trimmed();
       return true;
     case 275:
-      ag = Z(agencia, 4) + u'/' + Z(conta.NumeroConta, 7) + u'-' + conta.DigitoConta;
+      ag = AG(4) + u'/' + ZC(t, Campo::Conta, 7) + u'-' + conta.DigitoConta;
       nn = Z(nosso, 15) + u'-' + dv();
       cart = Z(t.Carteira, 1);
       esp.clear();
       uso = conta.UsoBanco.trimmed();
       return true;
     case 356:
-      ag = Z(agencia, 4) + u'/' + Z(conta.NumeroConta, 7) + u'-' +
-           regras::Modulo10(Z(nosso, 7) + Z(agencia, 4) + Z(conta.NumeroConta, 7));
+      ag = AG(4) + u'/' + ZC(t, Campo::Conta, 7) + u'-' +
+           regras::Modulo10(Z(nosso, 7) + AG(4) + ZC(t, Campo::Conta, 7));
       nn = Z(nosso, 7);
       cart = Z(t.Carteira, 2);
       esp = dm;
       uso = conta.UsoBanco.trimmed();
       return true;
     case 33: {
-      ag = Z(agencia, 4) + u'/' + Z(cod, cod.size() > 7 ? 9 : 7);
+      ag = AG(4) + u'/' + CD(cod.size() > 7 ? 9 : 7);
       // Our number in the width of the bank's free field: 12 digits, or 7 for the short form.
       const int largura = nosso.size() > 7 ? 12 : 7;
       nn = Z(nosso, largura) + u'-' + dv();
@@ -128,21 +133,21 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
       return true;
     }
     case 341:
-      ag = Z(agencia, 4) + u'/' + Z(cod, 5) + u'-' + dc;
+      ag = AG(4) + u'/' + CD(5) + u'-' + dc;
       nn = Z(t.Carteira, 3) + u'/' + Z(nosso, 8) + u'-' + dv();
       cart = Z(t.Carteira, 3);
       esp = dm;
       uso = conta.UsoBanco.trimmed();
       return true;
     case 453:
-      ag = Z(agencia, 4) + u' ' + Z(conta.TipoConta, 2) + u'.' + Z(conta.NumeroConta, 7) + u'-' + conta.DigitoConta;
+      ag = AG(4) + u' ' + Z(conta.TipoConta, 2) + u'.' + ZC(t, Campo::Conta, 7) + u'-' + conta.DigitoConta;
       nn = Z(nosso, 7) + u'-' + dv();
       cart = QStringLiteral("CV");
       esp = dm;
       uso = Z(conta.UsoBanco, 10);
       return true;
     case 422:
-      ag = Z(agencia, 5) + u'/' + Z(cod, 8) + u'-' + Z(dc, 1);
+      ag = AG(5) + u'/' + CD(8) + u'-' + ZC(t, Campo::DigitoCodigoCedente, 1);
       nn = Z(nosso, 8) + u'-' + dv();
       cart = Z(t.Carteira, 2);
       esp = dm;
@@ -156,7 +161,7 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
       uso = conta.UsoBanco.trimmed();
       return true;
     case 409: {
-      ag = D(agencia, 4) + u'-' + Z(conta.DigitoAgencia, 1) + u'/' + Z(cod, 6) + u'-' + Z(dc, 1);
+      ag = D(agencia, 4) + u'-' + ZC(t, Campo::DigitoAgencia, 1) + u'/' + CD(6) + u'-' + ZC(t, Campo::DigitoCodigoCedente, 1);
       const QString d = dv();
       nn = QStringLiteral("1/") + Z(nosso, 10) + d + u'/' + Modulo11Base9(QStringLiteral("1") + Z(nosso, 10) + d);
       cart = E(t.Carteira, 3);
@@ -165,35 +170,35 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
       return true;
     }
     case 347:
-      ag = Z(agencia, 4) + u'.' + Z(cod, 7) + u'.' + regras::Modulo10(Z(nosso, 13) + Z(agencia, 4) + Z(cod, 7));
+      ag = AG(4) + u'.' + CD(7) + u'.' + regras::Modulo10(Z(nosso, 13) + AG(4) + CD(7));
       nn = Z(nosso, 13);
       cart = E(t.Carteira, 2);
       esp = Especie347(t.EspecieDocumento);
       uso = conta.UsoBanco.trimmed();
       return true;
     case 653:
-      ag = Z(agencia, 4) + u'/' + Z(cod, 9) + u'-' + dc;
+      ag = AG(4) + u'/' + CD(9) + u'-' + dc;
       nn = Z(nosso, 8);
       cart = Z(t.Carteira, 3);
       esp = dm;
       uso = conta.UsoBanco.trimmed();
       return true;
     case 745:
-      ag = Z(agencia, 4) + u'/' + Z(ced.CodigoConvenio.trimmed(), 9);
+      ag = AG(4) + u'/' + ZC(t, Campo::Convenio, 9);
       nn = Z(nosso, 10) + u'-' + dv();
       if (t.EspecieDocumento == edDuplicataMercantil) esp = dm;
       else if (t.EspecieDocumento == edDuplicataMercantialIndicacao) esp = QStringLiteral("DMI");
       uso = conta.UsoBanco.trimmed();
       return true;
     case 748:
-      ag = Z(agencia, 4) + u'.' + conta.PostoAgencia + u'.' + Z(cod, 5);
+      ag = AG(4) + u'.' + conta.PostoAgencia + u'.' + CD(5);
       nn = Z(nosso.mid(0, 2), 2) + u'/' + Z(nosso.mid(2, 6), 6) + u'-' + dv();
       cart = Z(t.Carteira, 3);
       esp = dm;
       UsoBanco7(conta, uso);
       return true;
     case 756:
-      ag = Z(agencia, 4) + u'/' + Z(LimparZerosEsquerda(cod), 6) + dc;
+      ag = AG(4) + u'/' + Z(LimparZerosEsquerda(cod), 6) + dc;
       nn = Z(nosso, 7);
       if (comDigito) nn += u'-' + dv();
       cart = Z(t.Carteira, 1);
@@ -201,7 +206,7 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
       uso = conta.UsoBanco.trimmed();
       return true;
     case 104:
-      ag = Z(agencia, 4) + u'/' + Z(cod, ced.Cedente7posicoes ? 7 : 6) + u'-' + dc;
+      ag = AG(4) + u'/' + CD(ced.Cedente7posicoes ? 7 : 6) + u'-' + dc;
       nn = Z(nosso, 17) + u'-' + dv();
       cart = E(t.Carteira, 2);
       esp = Especie104(t.EspecieDocumento);
@@ -211,51 +216,51 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
     case 212:
     case 604:
       if (n == 604)
-        ag = Z(agencia, 4) + Z(conta.DigitoAgencia, 1) + u'/' + Z(cod, 8) + Z(dc, 1);
+        ag = AG(4) + ZC(t, Campo::DigitoAgencia, 1) + u'/' + CD(8) + ZC(t, Campo::DigitoCodigoCedente, 1);
       else
-        ag = Z(agencia, 5) + u'/' + Z(cod, 8) + dc;
-      nn = Z(agencia, 4) + Z(conta.DigitoAgencia, 1) + u'/' + Z(t.Carteira, 3) + u'/' + Z(nosso, 10) + u'-' + dv();
+        ag = AG(5) + u'/' + CD(8) + dc;
+      nn = AG(4) + ZC(t, Campo::DigitoAgencia, 1) + u'/' + Z(t.Carteira, 3) + u'/' + Z(nosso, 10) + u'-' + dv();
       cart = Z(t.Carteira, 3);
       esp = dm;
       uso = conta.UsoBanco.trimmed();
       return true;
     case 643:
-      ag = Z(agencia, 4) + u'/' + Z(cod, 7);
-      nn = Z(agencia, 4) + u'/' + Z(t.Carteira, 3) + u'/' + Z(nosso, 10) + dv();
+      ag = AG(4) + u'/' + CD(7);
+      nn = AG(4) + u'/' + Z(t.Carteira, 3) + u'/' + Z(nosso, 10) + dv();
       cart = Z(t.Carteira, 3);
       esp = dm;
       uso = conta.UsoBanco;
       return true;
     case 224:
-      ag = Z(agencia, 4) + u'/' + Z(cod, 9) + dc;
-      nn = Z(agencia, 4) + u'/' + Z(t.Carteira, 3) + u'/' + Z(nosso, 10) + u'-' + dv();
+      ag = AG(4) + u'/' + CD(9) + dc;
+      nn = AG(4) + u'/' + Z(t.Carteira, 3) + u'/' + Z(nosso, 10) + u'-' + dv();
       cart = Z(t.Carteira, 3);
       esp = dm;
       uso = conta.UsoBanco;
       return true;
     case 21:
-      ag = Z(agencia, 4) + u'/' + Z(cod, 11) + u'-' + dc;
+      ag = AG(4) + u'/' + CD(11) + u'-' + dc;
       nn = Z(nosso, 8) + u'-' + dv();
       cart = Z(t.Carteira, 2);
       esp = dm;
       uso = conta.UsoBanco.trimmed();
       return true;
     case 329:
-      ag = Z(agencia, 4) + u'/' + Z(cod, LarguraCedente(ced)) + u'-' + dc;
+      ag = AG(4) + u'/' + Z(cod, LarguraCedente(ced)) + u'-' + dc;
       nn = Z(nosso.left(11), 11) + u'-' + dv();
       cart = Z(t.Carteira, 3);
       esp = dm;
       UsoBanco7(conta, uso);
       return true;
     case 457:
-      ag = Z(agencia, 4) + u'-' + conta.DigitoAgencia + u'/' + Z(cod, LarguraCedente(ced)) + u'-' + dc;
+      ag = AG(4) + u'-' + conta.DigitoAgencia + u'/' + Z(cod, LarguraCedente(ced)) + u'-' + dc;
       nn = Z(t.Carteira, 2) + u'/' + Z(nosso, 11) + u'-' + dv();
       cart = Z(t.Carteira, 2);
       esp = dm;
       uso = conta.UsoBanco;
       return true;
     case 94:
-      ag = Z(agencia, 4) + u'-' + conta.DigitoAgencia + u'/' + Z(cod, LarguraCedente(ced)) + u'-' + dc;
+      ag = AG(4) + u'-' + conta.DigitoAgencia + u'/' + Z(cod, LarguraCedente(ced)) + u'-' + dc;
       nn = Z(nosso.left(10), 10) + u'-' + dv();
       cart = Z(t.Carteira, 2);
       esp = dm;

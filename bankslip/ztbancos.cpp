@@ -207,6 +207,8 @@ const char* NomeCampo(Campo campo) {
     case Campo::TipoContrato: return "O tipo de contrato";
     case Campo::Contrato: return "O contrato";
     case Campo::DigitoContrato: return "O dígito do contrato";
+    case Campo::DataJuliana: return "A data juliana";
+    case Campo::Parcela: return "A parcela";
   }
   return "O campo";
 }
@@ -240,6 +242,8 @@ const QString& ValorCampo(const TztTitulo& t, Campo campo) {
     case Campo::TipoContrato: return conta.TipoContrato;
     case Campo::Contrato: return conta.NumeroContrato;
     case Campo::DigitoContrato: return conta.DigitoContrato;
+    case Campo::DataJuliana: return t.DataJuliana;
+    case Campo::Parcela: return t.Parcela;
   }
   return conta.CodigoAgencia;
 }

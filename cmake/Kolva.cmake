@@ -33,21 +33,26 @@ function(kolva_test name)
   add_executable(${name} ${K_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/tests/common/private_tmp.cpp)
   target_link_libraries(${name} PRIVATE ${K_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(NOT K_FILTER)
+    set(K_FILTER "*")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "${K_FILTER}"
+    TEST_PREFIX "${K_PREFIX}"
+    TEST_LIST ${name}_TESTS
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOLVA_TEST=1"
+    DISCOVERY_TIMEOUT 60)
   if(K_LABELS)
-    if(NOT K_FILTER)
-      set(K_FILTER "*")
-    endif()
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      TEST_FILTER "${K_FILTER}"
-      TEST_PREFIX "${K_PREFIX}"
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOLVA_TEST=1" LABELS "${K_LABELS}"
-      DISCOVERY_TIMEOUT 60)
-  else()
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOLVA_TEST=1"
-      DISCOVERY_TIMEOUT 60)
+    # The discovery flattens its PROPERTIES into one list, so a value that is itself a list (the
+    # ENVIRONMENT above) shifts every name/value pair after it and a LABELS given there is lost: the
+    # labels are set by a file of our own that ctest reads after the discovered tests.
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${labels_file}
+      "if(${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${K_LABELS}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
   endif()
 endfunction()
 

@@ -111,11 +111,16 @@ QString CarregarBoleto(double sequencialTitulo) {
       nome = QStringLiteral("Tit") + rtl::FloatToStr(sequencialTitulo) + digitos + QStringLiteral(".pdf");
     }
     const QByteArray pdf = q.FieldByName(QStringLiteral("BOLETO_IMPRESSO")).Value().toBlob();
-    return GravaArquivoExclusivo(nome, [&](const QString& caminho) {
-      QFile f(caminho);
-      if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.flush())
-        throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(caminho));
-    });
+    // A stored slip that is no whole PDF (none stored, a cut one) is no slip to reuse, send or merge.
+    if (!PdfCompleto(pdf)) return QString();
+    return GravaArquivoExclusivo(
+        nome,
+        [&](const QString& caminho) {
+          QFile f(caminho);
+          if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.flush())
+            throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(caminho));
+        },
+        PastaTemporariaProcesso());
   } catch (const std::exception&) {
     return QString();
   }
@@ -140,10 +145,12 @@ bool ImprimeBoletosGerados(const QStringList& boletos, int imprimir, bool pelaTe
         "SELECT /*PRG# 9070*/ MODO_EMISSAO_DOCUMENTO_EDOC FROM KOLVA_RH.FUNCIONARIO WHERE TRIM(USERNAME) = TRIM(USER)"));
     q.Open();
     const bool modoVisualizar = !q.IsEmpty() && q.Fields(0).AsString() == QLatin1String("V");
-    // The merge of an empty list is no merge at all.
+    // The merge of an empty list is no merge at all. "Merge.pdf" of the process folder is replaced
+    // whole, in one rename, once the merge is written.
     const QString juntado =
         boletos.isEmpty() ? QString()
-                          : GravaArquivoExclusivo(QStringLiteral("Merge.pdf"), [&](const QString& caminho) { JuntaPDFsEm(boletos, caminho); });
+                          : GravaArquivoSubstituindo(QStringLiteral("Merge.pdf"), [&](const QString& caminho) { JuntaPDFsEm(boletos, caminho); },
+                                                   PastaTemporariaProcesso());
     if (juntado.isEmpty()) {
       const QString msg = QStringLiteral("Nenhum Boleto a Ser Impresso!");
       if (pelaTelaTituloReceber) throw rtl::Exception(msg);

@@ -1,6 +1,8 @@
 #include "collection/boleto_web.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -10,13 +12,17 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringEncoder>
-#include <QThread>
+#include <QTimer>
 #include <QUrl>
+
+#include <limits>
+#include <memory>
 
 #include "collection/boleto_web_json.h"
 #include "core/u_kolva_sys.h"
@@ -81,9 +87,23 @@ QByteArray Ansi(const QString& texto) {
   return r;
 }
 
+// The beginning of a text that may be long (a service's error page): what a message box shows.
+QString Inicio(const QString& texto) {
+  constexpr int kMaximo = 600;
+  if (texto.size() <= kMaximo) return texto;
+  return texto.left(kMaximo) + QStringLiteral(" [...] (texto com %1 caracteres, cortado)").arg(texto.size());
+}
+
+QString Megabytes(qint64 bytes) { return rtl::FormatFloat(QStringLiteral("#,##0"), double(bytes) / (1024.0 * 1024.0)) + QStringLiteral(" MB"); }
+
 // One request on a fresh client: the content type, basic authentication without credentials and
-// the three headers of the service, as the service expects them written.
-QByteArray Requisita(const TConfiguracaoBoletoWeb& cfg, const QByteArray& metodo, const QString& endereco, const QByteArray* corpo) {
+// the three headers of the service, as the service expects them written. The time limit bounds
+// the whole request (a service that drips its answer is cut as one that keeps silent), an answer
+// above its limit is refused while it arrives, and a connection that breaks is reported as such,
+// even after the status line came.
+QByteArray Requisita(const TConfiguracaoBoletoWeb& cfg, const QByteArray& metodo, const QString& endereco, const QByteArray* corpo,
+                     qint64 limite = kLimiteRespostaTexto) {
+  if (TProgressoBoletoWeb::Cancelado()) rtl::Abort();
   QNetworkAccessManager rede;
   rede.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
   QNetworkRequest r{QUrl(endereco)};
@@ -92,27 +112,91 @@ QByteArray Requisita(const TConfiguracaoBoletoWeb& cfg, const QByteArray& metodo
   r.setRawHeader(QByteArrayLiteral("cnpj-sh"), QByteArrayLiteral(" ") + cfg.CnpjSh.toLatin1());
   r.setRawHeader(QByteArrayLiteral("token-sh"), cfg.TokenSh.toLatin1());
   r.setRawHeader(QByteArrayLiteral("cnpj-cedente"), cfg.CnpjCedente.toLatin1());
-  r.setTransferTimeout(cfg.TempoLimiteMs);
   r.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
   QNetworkReply* resposta = corpo ? rede.sendCustomRequest(r, metodo, *corpo) : rede.sendCustomRequest(r, metodo);
+  std::unique_ptr<QNetworkReply> dono(resposta);
+  QByteArray dados;
+  bool grande = false, esgotado = false;
+  auto recebe = [&] {
+    dados += resposta->readAll();
+    if (dados.size() > limite) {
+      grande = true;
+      resposta->abort();
+    }
+  };
+  QObject::connect(resposta, &QNetworkReply::readyRead, resposta, recebe);
+  QObject::connect(resposta, &QNetworkReply::metaDataChanged, resposta, [&] {
+    const QVariant tamanho = resposta->header(QNetworkRequest::ContentLengthHeader);
+    if (tamanho.isValid() && tamanho.toLongLong() > limite) {
+      grande = true;
+      resposta->abort();
+    }
+  });
   QEventLoop laco;
+  QTimer prazo;
+  prazo.setSingleShot(true);
+  QObject::connect(&prazo, &QTimer::timeout, resposta, [&] {
+    esgotado = true;
+    resposta->abort();
+  });
+  // The loop wakes up now and then, so that user input (the cancel button) is let in only while
+  // the progress window shows and holds the other windows.
+  QTimer fatia;
+  QObject::connect(&fatia, &QTimer::timeout, &laco, &QEventLoop::quit);
   QObject::connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
-  if (!resposta->isFinished()) laco.exec(QEventLoop::ExcludeUserInputEvents);
-  const QByteArray dados = resposta->isOpen() ? resposta->readAll() : QByteArray();
+  prazo.start(cfg.TempoLimiteMs);
+  fatia.start(100);
+  bool cancelado = false;
+  while (!resposta->isFinished()) {
+    laco.exec(TProgressoBoletoWeb::Visivel() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    if (!resposta->isFinished() && TProgressoBoletoWeb::Cancelado()) {
+      cancelado = true;
+      resposta->abort();
+    }
+  }
+  prazo.stop();
+  fatia.stop();
+  if (!grande && resposta->isOpen()) recebe();
   const QVariant status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const QNetworkReply::NetworkError erro = resposta->error();
   const QString textoErro = resposta->errorString();
-  delete resposta;
-  if (!status.isValid()) {
-    if (erro == QNetworkReply::OperationCanceledError || erro == QNetworkReply::TimeoutError)
-      throw rtl::Exception(QStringLiteral("O serviço de boletos não respondeu a tempo (%1).").arg(QUrl(endereco).path()));
-    throw rtl::Exception(SemToken(QStringLiteral("Falha na comunicação com o serviço de boletos: %1").arg(textoErro), cfg));
-  }
+  const QString caminho = QUrl(endereco).path();
+  if (cancelado || (TProgressoBoletoWeb::Cancelado() && erro == QNetworkReply::OperationCanceledError)) rtl::Abort();
+  if (esgotado)
+    throw rtl::Exception(QStringLiteral("O serviço de boletos não respondeu no tempo limite de %1 s (%2). Tente de novo mais tarde "
+                                        "ou aumente KOLVA_BOLETO_WEB_TEMPO_LIMITE.")
+                             .arg(rtl::FormatFloat(QStringLiteral("0.#"), cfg.TempoLimiteMs / 1000.0), caminho));
+  if (grande)
+    throw rtl::Exception(QStringLiteral("A resposta do serviço de boletos (%1) passa de %2 e foi recusada; nada foi gravado.")
+                             .arg(caminho, Megabytes(limite)));
+  // A failure of the connection itself (refused, reset, cut short, a protocol fault): the status
+  // line, when one came, tells nothing about the body.
+  const bool falhaRede = (erro >= QNetworkReply::ConnectionRefusedError && erro <= QNetworkReply::UnknownProxyError) ||
+                         erro == QNetworkReply::ProtocolFailure || erro == QNetworkReply::UnknownNetworkError;
+  if (falhaRede || !status.isValid())
+    throw rtl::Exception(SemToken(QStringLiteral("A conexão com o serviço de boletos falhou ou foi interrompida (%1): %2. Verifique a rede e "
+                                                 "tente de novo.")
+                                      .arg(caminho, textoErro),
+                                  cfg));
   const int codigo = status.toInt();
   if (codigo < 200 || codigo > 299)
     throw EStatusHttp(codigo, dados,
-                      SemToken(QStringLiteral("HTTP/1.1 %1: %2").arg(codigo).arg(QString::fromUtf8(dados)), cfg));
+                      SemToken(QStringLiteral("O serviço de boletos respondeu HTTP %1 (%2): %3").arg(codigo).arg(caminho, Inicio(QString::fromUtf8(dados))),
+                               cfg));
   return dados;
+}
+
+// A slip PDF as it must be stored: its header at the start and its end mark at the end. A body cut
+// short, an HTML page or an empty answer is refused with what it was.
+void ConferePdf(const QByteArray& pdf, const QString& oQue) {
+  if (PdfCompleto(pdf)) return;
+  QString recebido;
+  const QByteArray inicio = pdf.left(512).trimmed().toLower();
+  if (pdf.trimmed().isEmpty()) recebido = QStringLiteral("uma resposta vazia");
+  else if (inicio.startsWith("<")) recebido = QStringLiteral("uma página HTML (%1 bytes)").arg(pdf.size());
+  else if (pdf.startsWith("%PDF-")) recebido = QStringLiteral("um PDF incompleto (%1 bytes)").arg(pdf.size());
+  else recebido = QStringLiteral("%1 bytes que não são um PDF").arg(pdf.size());
+  throw rtl::Exception(QStringLiteral("O serviço de boletos devolveu %1 em vez do PDF %2; nada foi gravado. Tente de novo.").arg(recebido, oQue));
 }
 
 QJsonDocument LeJson(const QByteArray& corpo) {
@@ -181,14 +265,79 @@ TConfiguracaoBoletoWeb ConfiguracaoBoletoWeb() {
   return c;
 }
 
+namespace {
+
+struct TJanelaProgresso {
+  QProgressDialog* janela = nullptr;
+  QTimer* mostra = nullptr;
+  bool cancelado = false;
+};
+TJanelaProgresso* g_progresso = nullptr;
+
+}  // namespace
+
+TProgressoBoletoWeb::TProgressoBoletoWeb(const QString& etapa) {
+  if (g_progresso) {
+    Etapa(etapa);
+    return;
+  }
+  dono_ = true;
+  g_progresso = new TJanelaProgresso;
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    auto* j = new QProgressDialog(etapa, QStringLiteral("Cancelar"), 0, 0);
+    j->setObjectName(QStringLiteral("ProgressoBoletoWeb"));
+    j->setWindowTitle(QStringLiteral("Serviço de boletos"));
+    j->setWindowModality(Qt::ApplicationModal);
+    j->setAutoClose(false);
+    j->setAutoReset(false);
+    j->setMinimumDuration(std::numeric_limits<int>::max());
+    j->hide();
+    QObject::connect(j, &QProgressDialog::canceled, j, [] {
+      if (g_progresso) g_progresso->cancelado = true;
+    });
+    g_progresso->janela = j;
+    // Short work never shows a window.
+    g_progresso->mostra = new QTimer(j);
+    g_progresso->mostra->setSingleShot(true);
+    QObject::connect(g_progresso->mostra, &QTimer::timeout, j, [j] { j->show(); });
+    g_progresso->mostra->start(400);
+  }
+}
+
+TProgressoBoletoWeb::~TProgressoBoletoWeb() {
+  if (!dono_) return;
+  TJanelaProgresso* p = g_progresso;
+  g_progresso = nullptr;
+  delete p->janela;
+  delete p;
+}
+
+void TProgressoBoletoWeb::Etapa(const QString& texto) {
+  if (g_progresso && g_progresso->janela) g_progresso->janela->setLabelText(texto);
+}
+
+bool TProgressoBoletoWeb::Cancelado() { return g_progresso && g_progresso->cancelado; }
+
+bool TProgressoBoletoWeb::Visivel() { return g_progresso && g_progresso->janela && g_progresso->janela->isVisible(); }
+
 void DefineEsperaBoletoWeb(std::function<void(int)> espera) { Espera() = std::move(espera); }
 
 void EsperaBoletoWeb(int ms) {
+  if (TProgressoBoletoWeb::Cancelado()) rtl::Abort();
   if (Espera()) {
     Espera()(ms);
     return;
   }
-  QThread::msleep(static_cast<unsigned long>(ms));
+  QEventLoop laco;
+  QTimer fatia;
+  QObject::connect(&fatia, &QTimer::timeout, &laco, &QEventLoop::quit);
+  fatia.start(100);
+  QElapsedTimer relogio;
+  relogio.start();
+  while (relogio.elapsed() < ms) {
+    laco.exec(TProgressoBoletoWeb::Visivel() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    if (TProgressoBoletoWeb::Cancelado()) rtl::Abort();
+  }
 }
 
 bool IdIntegracaoValido(const QString& id) {
@@ -252,11 +401,17 @@ bool GravaBoletoTitulo(const TDadosBoleto& d, const QString& origem, const QStri
 
 void EnviaBoletos(db::TDataSet& titulos, db::TQuery& observacao, ui::TMemoBox* log) {
   const TConfiguracaoBoletoWeb cfg = ConfiguracaoBoletoWeb();
+  TProgressoBoletoWeb progresso(QStringLiteral("Registrando os boletos no serviço de boletos..."));
   const QJsonArray lista = QJsonDocument::fromJson(MontaJSONTitulos(MapaTitulos(), titulos, observacao).toUtf8()).array();
   titulos.First();
   QStringList erros, sucessos;
+  int n = 0;
   for (const QJsonValue& elemento : lista) {
     const QString nosso = Campo(titulos, "NUMERO_TITULO_BANCO");
+    TProgressoBoletoWeb::Etapa(QStringLiteral("Registrando o boleto %1 de %2 (nosso número %3) no serviço de boletos...")
+                                   .arg(++n)
+                                   .arg(lista.size())
+                                   .arg(nosso));
     const QByteArray corpo =
         Ansi(QStringLiteral("[") + QString::fromUtf8(QJsonDocument(elemento.toObject()).toJson(QJsonDocument::Compact)) + QStringLiteral("]"));
     try {
@@ -285,7 +440,7 @@ void EnviaBoletos(db::TDataSet& titulos, db::TQuery& observacao, ui::TMemoBox* l
         QString texto = QString::fromUtf8(QJsonDocument(erro).toJson(QJsonDocument::Compact));
         texto.remove(QLatin1Char('{'));
         texto.remove(QLatin1Char('}'));
-        erros << QStringLiteral("Ocorreu um erro:") + SemToken(texto, cfg);
+        erros << QStringLiteral("Ocorreu um erro:") + SemToken(Inicio(texto), cfg);
       }
     } catch (const EStatusHttp& e) {
       if (e.Codigo == 400) {
@@ -293,7 +448,7 @@ void EnviaBoletos(db::TDataSet& titulos, db::TQuery& observacao, ui::TMemoBox* l
           erros << QStringLiteral("Boleto com o título nosso número ") + nosso + QStringLiteral(" não foi incluído. ")
                 << QStringLiteral("Verifique os campos Cedente Conta Número, Cedente Código Banco e/ou Cedente Convenio Número. Campos Obrigatórios. ");
         } else {
-          ui::ShowMessage(SemToken(QString::fromUtf8(e.Corpo), cfg));
+          ui::ShowMessage(SemToken(Inicio(QString::fromUtf8(e.Corpo)), cfg));
         }
         ui::MessageDlg(QStringLiteral(" Boleto ") + nosso + QStringLiteral(" não Gerado, Verifique os campos Cedente Conta Número, ") +
                            QStringLiteral("Cedente Código Banco e/ou Cedente Convenio Número. Campos Obrigatórios."),
@@ -306,6 +461,9 @@ void EnviaBoletos(db::TDataSet& titulos, db::TQuery& observacao, ui::TMemoBox* l
           ui::MessageDlg(QStringLiteral(" Boleto ") + nosso + QStringLiteral(" não Gerado, Número do Banco, Conta e/ou Dígito Verificador Inválidos. "),
                          ui::mtWarning, ui::mbOK);
         }
+      } else {
+        // Any other refusal is told, with the beginning of what the service said.
+        erros << QStringLiteral("Boleto com título nosso número ") + nosso + QStringLiteral(" não foi incluído: ") + e.message();
       }
     }
     titulos.Next();
@@ -321,9 +479,12 @@ void EnviaBoletos(db::TDataSet& titulos, db::TQuery& observacao, ui::TMemoBox* l
 
 void BuscaBoletos(db::TDataSet& titulos, const QString& origem, const QString& modo, const QString& justificativa) {
   const TConfiguracaoBoletoWeb cfg = ConfiguracaoBoletoWeb();
+  TProgressoBoletoWeb progresso(QStringLiteral("Buscando os boletos no serviço de boletos..."));
   for (titulos.First(); !titulos.Eof(); titulos.Next()) {
     const QString id = IdDaLinha(titulos);
     if (id.isEmpty()) continue;
+    const QString nosso = Campo(titulos, "NUMERO_TITULO_BANCO");
+    TProgressoBoletoWeb::Etapa(QStringLiteral("Solicitando a impressão do boleto (nosso número %1)...").arg(nosso));
     const QJsonValue encontrados =
         Dados(LeJson(Requisita(cfg, "GET", cfg.Url + QStringLiteral("/api/v1/boletos") + QStringLiteral("?IdIntegracao=") + id, nullptr)));
     if (encontrados.isArray() && encontrados.toArray().isEmpty()) continue;
@@ -335,12 +496,15 @@ void BuscaBoletos(db::TDataSet& titulos, const QString& origem, const QString& m
           Dados(LeJson(Requisita(cfg, "GET", cfg.Url + QStringLiteral("/api/v1/boletos") + QStringLiteral("?idIntegracao=") + id, nullptr)));
       const QString motivo = Texto(v.toArray().at(0).toObject().value(QStringLiteral("motivo")));
       ui::MessageDlg(QStringLiteral("Atenção! Boleto em situação de Falha, por favor, verifique os dados do título."), ui::mtWarning, ui::mbOK);
-      ui::MessageDlg(SemToken(motivo, cfg), ui::mtError, ui::mbOK);
+      ui::MessageDlg(SemToken(Inicio(motivo), cfg), ui::mtError, ui::mbOK);
       rtl::Abort();
     }
     const QString protocolo = Protocolo(resposta);
+    TProgressoBoletoWeb::Etapa(QStringLiteral("Aguardando o PDF do boleto (nosso número %1)...").arg(nosso));
     EsperaBoletoWeb(5000);
-    const QByteArray pdf = Requisita(cfg, "GET", cfg.UrlImpressao + QStringLiteral("/api/v1/boletos/impressao/lote/") + protocolo, nullptr);
+    const QByteArray pdf =
+        Requisita(cfg, "GET", cfg.UrlImpressao + QStringLiteral("/api/v1/boletos/impressao/lote/") + protocolo, nullptr, kLimiteRespostaPdf);
+    ConferePdf(pdf, QStringLiteral("do boleto do título nosso número %1").arg(nosso));
     const double chave = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsFloat();
     bool grava = modo == QLatin1String("TITULOS_RECEBER");
     if (modo == QLatin1String("E-DOC")) {
@@ -365,8 +529,9 @@ void BuscaBoletos(db::TDataSet& titulos, const QString& origem, const QString& m
 
 QString ImprimeBoletosLote(db::TQuery& titulos, const QString& acao, const QString& pasta, ui::TMemoBox* log) {
   const TConfiguracaoBoletoWeb cfg = ConfiguracaoBoletoWeb();
+  TProgressoBoletoWeb progresso(QStringLiteral("Solicitando os boletos ao serviço de boletos..."));
   const QString nome = QStringLiteral("DORVELANPlugBoleto.pdf");
-  const QString alvo = pasta.isEmpty() ? PastaTemporariaPrivada() + nome : QDir(pasta).filePath(nome);
+  const QString alvo = pasta.isEmpty() ? PastaTemporariaProcesso() + nome : QDir(pasta).filePath(nome);
   titulos.Close();
   titulos.Open();
   QStringList ids;
@@ -374,13 +539,14 @@ QString ImprimeBoletosLote(db::TQuery& titulos, const QString& acao, const QStri
     const QString id = IdDaLinha(titulos);
     if (!id.isEmpty()) ids << id;
   }
-  auto nadaAImprimir = [&] {
-    const QString texto = QStringLiteral("Não foi possível solicitar os Boletos");
+  auto nadaAImprimir = [&](const QString& motivo) {
+    const QString texto = QStringLiteral("Não foi possível solicitar os Boletos") + motivo;
     if (log) Registra(log, {texto}, "red");
     else ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
     return QString();
   };
-  if (ids.isEmpty()) return nadaAImprimir();
+  if (ids.isEmpty())
+    return nadaAImprimir(QStringLiteral(": nenhum dos títulos está registrado no serviço de boletos. Verifique as mensagens do registro."));
   const QJsonValue dados = Dados(LeJson(Requisita(
       cfg, "GET", cfg.Url + QStringLiteral("/api/v1/boletos") + QStringLiteral("?IdIntegracao=") + ids.join(QLatin1Char(',')), nullptr)));
   QStringList pedidos;
@@ -388,19 +554,23 @@ QString ImprimeBoletosLote(db::TQuery& titulos, const QString& acao, const QStri
     const QString id = Texto(v.toObject().value(QStringLiteral("idintegracao"))).trimmed();
     if (IdIntegracaoValido(id)) pedidos << id;
   }
-  if (pedidos.isEmpty()) return nadaAImprimir();
+  if (pedidos.isEmpty()) return nadaAImprimir(QStringLiteral(": o serviço de boletos não encontrou os boletos registrados dos títulos."));
   titulos.First();
   const QByteArray pedido = Ansi(MontaJSONImpressao(titulos, MapaImpressao(), pedidos));
   const QString protocolo =
       Protocolo(Requisita(cfg, "POST", cfg.Url + QStringLiteral("/api/v1/boletos/impressao/lote"), &pedido));
+  TProgressoBoletoWeb::Etapa(QStringLiteral("Aguardando o PDF dos boletos..."));
   EsperaBoletoWeb(6000);
-  const QByteArray pdf = Requisita(cfg, "GET", cfg.UrlImpressao + QStringLiteral("/api/v1/boletos/impressao/lote/") + protocolo, nullptr);
+  const QByteArray pdf =
+      Requisita(cfg, "GET", cfg.UrlImpressao + QStringLiteral("/api/v1/boletos/impressao/lote/") + protocolo, nullptr, kLimiteRespostaPdf);
+  ConferePdf(pdf, QStringLiteral("dos boletos"));
   // The file of the previous batch is replaced as a whole; unbuffered, so that a write cut short
   // (a full disk) shows in the count written.
   QSaveFile arquivo(alvo);
   if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || arquivo.write(pdf) != pdf.size() || !arquivo.commit())
     throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(alvo, arquivo.errorString()));
-  ui::ShellExecute(acao == QLatin1String("Print") ? QStringLiteral("print") : QStringLiteral("open"), alvo);
+  if (acao == QLatin1String("Print")) ImprimeArquivo(alvo);
+  else AbreArquivo(alvo);
   return alvo;
 }
 

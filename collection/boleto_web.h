@@ -7,9 +7,12 @@
 //   collection::BuscaBoletos(*Q_SolicitaPlugBoleto, "FINANCEIRO", "TITULOS_RECEBER", justificativa);
 //   collection::ImprimeBoletosLote(*Q_SolicitaPlugBoleto, "Open", QString(), nullptr);
 //
-// Every request blocks until its answer (user input is held meanwhile). The service's addresses and
-// header values are installation settings (ConfiguracaoBoletoWeb); the token is never shown, logged
-// or written into a message.
+// Every request waits for its answer within the time limit; meanwhile a progress window tells what
+// the service is doing and holds the other windows, and its "Cancelar" ends the work (the silent
+// abort) between or inside requests. Answers above their size limit are refused, and a slip PDF is
+// stored or saved only when it is complete. The service's addresses and header values are
+// installation settings (ConfiguracaoBoletoWeb); the token is never shown, logged or written into a
+// message.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -35,7 +38,8 @@ namespace collection {
 //   KOLVA_BOLETO_WEB_CNPJ_SH         boleto_web_cnpj_sh         software house's tax number (14 digits)
 //   KOLVA_BOLETO_WEB_TOKEN_SH        boleto_web_token_sh        software house's token (32 lower-case hex)
 //   KOLVA_BOLETO_WEB_CNPJ_CEDENTE    boleto_web_cnpj_cedente    payee's tax number (14 digits)
-//   KOLVA_BOLETO_WEB_TEMPO_LIMITE    boleto_web_tempo_limite    seconds a request may take (60 by default)
+//   KOLVA_BOLETO_WEB_TEMPO_LIMITE    boleto_web_tempo_limite    seconds a request may take, from the
+//                                                               request to the last byte (60 by default)
 struct TConfiguracaoBoletoWeb {
   QString Url, UrlImpressao, CnpjSh, TokenSh, CnpjCedente;
   int TempoLimiteMs = 60000;
@@ -44,8 +48,33 @@ struct TConfiguracaoBoletoWeb {
 // its value).
 TConfiguracaoBoletoWeb ConfiguracaoBoletoWeb();
 
+// The largest answers taken: a slip PDF (one slip or a batch) and any other answer (JSON, an error
+// text).
+constexpr qint64 kLimiteRespostaPdf = 32LL * 1024 * 1024;
+constexpr qint64 kLimiteRespostaTexto = 2LL * 1024 * 1024;
+
+// The progress window of the service's work. The first one alive owns the window; nested ones (a
+// slip window that registers, fetches and prints in turn) only change its text. It shows after a
+// moment, application-modal, with the step being done and a "Cancelar" button; a cancel makes the
+// running request and the next steps end with the silent abort.
+class TProgressoBoletoWeb {
+ public:
+  explicit TProgressoBoletoWeb(const QString& etapa);
+  ~TProgressoBoletoWeb();
+  TProgressoBoletoWeb(const TProgressoBoletoWeb&) = delete;
+  TProgressoBoletoWeb& operator=(const TProgressoBoletoWeb&) = delete;
+  // The step shown by the window alive (nothing without one).
+  static void Etapa(const QString& texto);
+  static bool Cancelado();
+  static bool Visivel();
+
+ private:
+  bool dono_ = false;
+};
+
 // The fixed waits before a PDF is fetched (5 s for one slip, 6 s for a batch) go through this seam,
 // so that tests do not sleep. nullptr puts the real wait back.
+// The real wait lets the progress window's cancel in.
 void DefineEsperaBoletoWeb(std::function<void(int milissegundos)> espera);
 void EsperaBoletoWeb(int milissegundos);
 

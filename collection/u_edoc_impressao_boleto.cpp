@@ -160,6 +160,26 @@ const char kSqlDadosEmail[] = R"SQL(SELECT /*PRG# 9070*/ P.ENVIAR_EMAIL_BOLETO, 
   LEFT JOIN KOLVA_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = T.SEQUENCIAL_NOTA_SAIDA
  WHERE T.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER)SQL";
 
+// Every address the slip e-mail goes to passes the composer's address check (no control character
+// among them, so no address can add lines to the message's header): a bad one stops the e-mail with
+// the address named, as an exception on behalf of the title window, otherwise as a warning (the
+// answer is then false: nothing was queued).
+bool ConfereEmailsBoleto(const QString& destinatarios, const QString& cliente, bool comoExcecao) {
+  for (const QString& endereco : destinatarios.split(QLatin1Char(';'))) {
+    if (endereco.trimmed().isEmpty() || validarEmail(endereco.trimmed())) continue;
+    QString visivel;
+    for (QChar c : endereco)
+      visivel += c.unicode() < 32 || c.unicode() == 127 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
+    const QString texto = QStringLiteral("O e-mail \"%1\" do cliente %2 é inválido. Corrija os e-mails do tipo Financeiro do cliente; "
+                                         "o boleto não foi enviado.")
+                              .arg(visivel, cliente);
+    if (comoExcecao) throw rtl::Exception(texto);
+    ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo, bool Enviar) {
@@ -198,6 +218,8 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
     ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
     return true;
   }
+  if (!ConfereEmailsBoleto(destinatarios, d.FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString(), ImpressaoBoletoPelaTelaTituloReceber))
+    return false;
   auto F = [&](const char* c) { return d.FieldByName(QString::fromLatin1(c)); };
   auto notificacao = std::make_unique<TNotificacoes>();
   notificacao->chave = F("SEQUENCIAL_TITULO_RECEBER").Value();

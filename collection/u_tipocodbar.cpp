@@ -137,8 +137,9 @@ void TF_Config_Boleto::DBEdit_CampoExit(ui::TObject*) {
   const db::TField& campo = d->FieldByName(QStringLiteral("NOME_CAMPO"));
   if (Vazio(campo)) return;
   if (!configboleto::CampoValido(campo.AsString())) {
+    // The silent abort stops a save that ran this check, so that its own check does not say it again.
     ui::MessageDlg(kInvalido, ui::mtError, ui::mbOK);
-    return;
+    rtl::Abort();
   }
   db::TField& descricao = d->FieldByName(QStringLiteral("DESCRICAO"));
   if (d->State() == db::TDataSetState::dsInsert && Vazio(descricao)) descricao.SetAsString(campo.AsString());

@@ -44,8 +44,8 @@ class TF_Config_Boleto : public TF_DetailGrid2 {
   ui::TDBRadioGroup* RG_Tipo = nullptr;         // 0 "Código Barra", 1 "Linha Digitável"
 
   void b_campoClick(ui::TObject* Sender);
-  // A non-empty name must be a slip column of the modality row; a valid name fills an empty
-  // description of a new row.
+  // A non-empty name must be a slip column of the modality row (else the message and the silent
+  // abort); a valid name fills an empty description of a new row.
   void DBEdit_CampoExit(ui::TObject* Sender);
 
  private:

@@ -241,6 +241,8 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto::BoletoWeb(bool visualizar) {
     }
     AbreParametrosPlugBoleto();
   }
+  // One progress window for the whole: registration, fetch and print.
+  collection::TProgressoBoletoWeb progresso(QStringLiteral("Registrando o boleto no serviço de boletos..."));
   collection::EnviaBoletos(*Q_ParametrosPlugBoleto, *Q_Obs_Banco, nullptr);
   Q_SolicitaPlugBoleto->Close();
   Q_SolicitaPlugBoleto->Open();

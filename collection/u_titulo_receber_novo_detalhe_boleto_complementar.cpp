@@ -632,6 +632,7 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::b_imprimeClick(ui::TObj
     const QString tipo = r.IsEmpty() ? QString() : r.Fields(0).AsString().trimmed();
     if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA")) {
       habilitaQueriesPlugBoleto();
+      collection::TProgressoBoletoWeb progresso(QStringLiteral("Registrando o boleto no serviço de boletos..."));
       collection::EnviaBoletos(*Q_ParametrosPlugBoleto, *Q_Obs_Banco, nullptr);
       Q_SolicitaPlugBoleto->Close();
       Q_SolicitaPlugBoleto->ParamByName(QStringLiteral("TITULO_RECEBER")).SetValue(Q_ParametrosPlugBoleto->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).Value());

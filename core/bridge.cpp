@@ -146,6 +146,8 @@ void Unload() {
     DataModule_Library = nullptr;
     delete dm;
   }
+  // The slips and merged files of this process go; what the clerk was given to open stays.
+  EsvaziaPastaTemporariaProcesso();
 }
 
 }  // namespace core::bridge

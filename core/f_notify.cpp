@@ -60,8 +60,12 @@ bool validarEmail(const QString& email) {
   const auto marca = [](QChar c) { return c == QLatin1Char('.') || c == QLatin1Char('@'); };
   if (marca(email.front()) || marca(email.back())) return false;
   if (email.contains(QStringLiteral("@.")) || email.contains(QStringLiteral(".@"))) return false;
+  // A control character (a line break above all) would let an address add lines to the message's
+  // header when the queue is sent.
   for (QChar c : email)
-    if (kProibidos.contains(c)) return false;
+    if (kProibidos.contains(c) || c.unicode() < 32 || c.unicode() == 127 || c.category() == QChar::Other_Control ||
+        c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+      return false;
   return true;
 }
 

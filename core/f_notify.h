@@ -79,7 +79,8 @@ class TNotificacoes {
 using TListaNotificacoes = std::vector<std::unique_ptr<TNotificacoes>>;
 
 // The address check: at least 8 characters, exactly one "@", at least one ".", neither "." nor "@" first
-// or last, no "." next to the "@", none of the characters an address may not hold.
+// or last, no "." next to the "@", none of the characters an address may not hold and no control
+// character.
 bool validarEmail(const QString& email);
 
 // The file's size in bytes (64-bit); -1 when it does not exist.

@@ -1,6 +1,7 @@
 #include "core/u_kolva_sys.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <memory>
+#include <set>
 #define POINTERHOLDER_TRANSITION 4  // qpdf: std::shared_ptr throughout
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -50,6 +52,12 @@ QString Mensagem(const std::exception& e) {
 
 QString Local(const QString& caminho) { return QDir::toNativeSeparators(caminho); }
 
+// The files of this process handed to the shell.
+std::set<QString>& Entregues() {
+  static std::set<QString> e;
+  return e;
+}
+
 }  // namespace
 
 QString NomeEstacao() {
@@ -63,11 +71,13 @@ QString NomeEstacao() {
 
 bool AbreArquivo(const QString& arquivo, quintptr janela) {
   if (arquivo.isEmpty() || !QFileInfo::exists(arquivo)) return false;
+  Entregues().insert(QFileInfo(arquivo).absoluteFilePath());
   return ui::ShellExecute(QStringLiteral("open"), arquivo);
 }
 
 bool ImprimeArquivo(const QString& arquivo, quintptr janela) {
   if (arquivo.isEmpty() || !QFileInfo::exists(arquivo)) return false;
+  Entregues().insert(QFileInfo(arquivo).absoluteFilePath());
   return ui::ShellExecute(QStringLiteral("print"), arquivo);
 }
 
@@ -146,9 +156,9 @@ QString NomeBaseArquivo(const QString& nome) {
 
 namespace {
 
-// The content written by escreve into a scratch file of the private temporary folder, with a name of
-// its own that no caller can ask for (mode 0600); nothing is left behind when escreve throws.
-QString GravaRascunho(const QString& pasta, const std::function<void(const QString& caminho)>& escreve) {
+// A scratch file of its own in pasta that no caller can ask for, written by escreve (mode 0600);
+// removed again when escreve fails.
+QString Rascunho(const QString& pasta, const std::function<void(const QString& caminho)>& escreve) {
   QString parcial;
   for (int n = 0;; ++n) {
     parcial = pasta + QStringLiteral(".~%1-%2.part").arg(QCoreApplication::applicationPid()).arg(n);
@@ -166,16 +176,65 @@ QString GravaRascunho(const QString& pasta, const std::function<void(const QStri
   return parcial;
 }
 
+QString& PastaDoProcesso() {
+  static QString p;
+  return p;
+}
+
+// A folder "p<pid>" whose process is gone.
+bool PastaOrfa(const QString& nome) {
+  if (!nome.startsWith(QLatin1Char('p'))) return false;
+  bool ok = false;
+  const qint64 pid = nome.mid(1).toLongLong(&ok);
+  if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid()) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The folders left by the user's processes that no longer run.
+void RemovePastasOrfas(const QString& privada) {
+  const QDir dir(privada);
+  for (const QString& nome : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+    if (PastaOrfa(nome)) QDir(dir.filePath(nome)).removeRecursively();
+}
+
 }  // namespace
 
-QString GravaArquivoSubstituindo(const QString& nome, const std::function<void(const QString& caminho)>& escreve) {
+QString PastaTemporariaProcesso() {
+  QString& pasta = PastaDoProcesso();
+  const QString privada = PastaTemporariaPrivada();
+  const bool primeira = pasta.isEmpty();
+  pasta = privada + QStringLiteral("p%1/").arg(QCoreApplication::applicationPid());
+  const QByteArray nativo = QFile::encodeName(pasta.chopped(1));
+  if (::mkdir(nativo.constData(), 0700) != 0 && errno != EEXIST)
+    throw rtl::Exception(QStringLiteral("Não foi possível criar a pasta temporária \"%1\": %2")
+                             .arg(pasta, QString::fromLocal8Bit(std::strerror(errno))));
+  struct stat st {};
+  if (::lstat(nativo.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    throw rtl::Exception(QStringLiteral("A pasta temporária \"%1\" não é uma pasta do usuário.").arg(pasta));
+  if (primeira) RemovePastasOrfas(privada);
+  return pasta;
+}
+
+void EsvaziaPastaTemporariaProcesso() {
+  const QString pasta = PastaDoProcesso();
+  if (pasta.isEmpty()) return;
+  QDir dir(pasta);
+  for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    if (!Entregues().count(f.absoluteFilePath())) QFile::remove(f.absoluteFilePath());
+  dir.rmdir(dir.absolutePath());   // only when empty
+  try {
+    RemovePastasOrfas(PastaTemporariaPrivada());
+  } catch (const std::exception&) {
+    // Nothing to clean where the private folder cannot be had.
+  }
+}
+
+QString GravaArquivoSubstituindo(const QString& nome, const std::function<void(const QString& caminho)>& escreve, const QString& pasta) {
   const QString base = NomeBaseArquivo(nome);
   if (base.isEmpty()) throw rtl::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
-  const QString pasta = PastaTemporariaPrivada();
-  const QString parcial = GravaRascunho(pasta, escreve);
-  const QString alvo = pasta + base;
-  // rename(2) puts the new file in place in one step; in the private folder the name can only be an
-  // earlier file of this user (a link there is replaced itself, never followed).
+  const QString destino = pasta.isEmpty() ? PastaTemporariaPrivada() : pasta;
+  const QString parcial = Rascunho(destino, escreve);
+  const QString alvo = destino + base;
   if (::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(alvo).constData()) != 0) {
     const QString erro = QString::fromLocal8Bit(std::strerror(errno));
     QFile::remove(parcial);
@@ -184,11 +243,11 @@ QString GravaArquivoSubstituindo(const QString& nome, const std::function<void(c
   return alvo;
 }
 
-QString GravaArquivoExclusivo(const QString& nome, const std::function<void(const QString& caminho)>& escreve) {
+QString GravaArquivoExclusivo(const QString& nome, const std::function<void(const QString& caminho)>& escreve, const QString& pastaDada) {
   const QString base = NomeBaseArquivo(nome);
   if (base.isEmpty()) throw rtl::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
-  const QString pasta = PastaTemporariaPrivada();
-  const QString parcial = GravaRascunho(pasta, escreve);
+  const QString pasta = pastaDada.isEmpty() ? PastaTemporariaPrivada() : pastaDada;
+  const QString parcial = Rascunho(pasta, escreve);
   const QFileInfo info(base);
   const QString raiz = info.completeBaseName(), ext = info.suffix();
   for (int n = 1; n <= 1000; ++n) {
@@ -309,6 +368,10 @@ void GravaJuntado(const std::shared_ptr<Buffer>& conteudo, const QString& destin
 }
 
 }  // namespace
+
+bool PdfCompleto(const QByteArray& conteudo) {
+  return conteudo.startsWith("%PDF-") && conteudo.right(1024).contains("%%EOF");
+}
 
 QString JuntaPDFs(const QStringList& arquivos, const QString& nome) {
   if (nome.isEmpty() || nome.contains(QLatin1Char('/')) || nome.contains(QLatin1Char('\\')) ||

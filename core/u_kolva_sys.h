@@ -56,6 +56,14 @@ QString PastaTemporaria();
 // user, not a symbolic link), with its trailing separator; created when missing. Throws
 // rtl::Exception when it cannot be made private.
 QString PastaTemporariaPrivada();
+// This process's own folder "p<pid>" in the private temporary folder (mode 0700), with its trailing
+// separator; created when missing. The first call also removes the folders of the user's processes
+// that no longer run. The slips, their merged files and the web service's batch go here.
+QString PastaTemporariaProcesso();
+// Empties this process's folder when the module unloads. The files handed to the shell (opened or
+// printed: the clerk may still have them open) are kept; the folder goes when nothing is left. The
+// folders of processes that no longer run go too.
+void EsvaziaPastaTemporariaProcesso();
 // A name from outside (the database, a peer) reduced to its base name: no folder part, no control
 // character; "" for a name that has none left ("", ".", "..").
 QString NomeBaseArquivo(const QString& nome);
@@ -63,11 +71,14 @@ QString NomeBaseArquivo(const QString& nome);
 // an existing file: a name already taken gets "_2", "_3", ... before its extension. escreve writes the
 // content to the path it is given (a scratch file beside the target); the finished file is then put in
 // place exclusively (mode 0600). Returns the path written; throws rtl::Exception (nothing is left behind).
-QString GravaArquivoExclusivo(const QString& nome, const std::function<void(const QString& caminho)>& escreve);
-// The same, replacing a file of that name: the finished file takes the name in one step, so a failure
-// leaves the earlier file as it was (used for files the program itself names and writes anew on each
-// run). Returns the path written; throws rtl::Exception (nothing of the new file is left behind).
-QString GravaArquivoSubstituindo(const QString& nome, const std::function<void(const QString& caminho)>& escreve);
+// pasta: a folder given by one of the functions above (the private temporary folder when empty).
+QString GravaArquivoExclusivo(const QString& nome, const std::function<void(const QString& caminho)>& escreve,
+                              const QString& pasta = QString());
+// Writes the file nome (reduced to its base name) in pasta (the private temporary folder when empty), replacing
+// an earlier file of that name in one rename once escreve has written the whole content to the
+// scratch path it is given; on an error nothing changes. Returns the path written.
+QString GravaArquivoSubstituindo(const QString& nome, const std::function<void(const QString& caminho)>& escreve,
+                                 const QString& pasta = QString());
 // The bytes of a stored attachment written for viewing. The stored name must be a plain file name:
 // an empty name, "." or "..", a folder separator or a control character is refused (a name from the
 // database never leads anywhere but the private temporary folder). The file is new (GravaArquivoExclusivo:
@@ -83,6 +94,10 @@ QString PastaDadosComuns();
 
 // Whether the library file can be loaded (it is loaded and released at once).
 bool DLLDisponivel(const QString& arquivo);
+
+// Whether the bytes are a whole PDF file: its header at the start and its end mark in its last
+// kilobyte (a file cut short, an HTML page or an empty one is not).
+bool PdfCompleto(const QByteArray& conteudo);
 
 // Merges the PDF files of the list, in list order, into the file nome (a plain file name) in the
 // temporary folder and returns its path. Throws rtl::Exception when a file cannot be read or the

@@ -437,6 +437,13 @@ bool TF_Titulo_Receber_Novo_Detalhe::VerificaBoletoASubstituir() {
   return true;
 }
 
+namespace {
+// Without a cancellation instruction configured there is no instruction to look for: say what is missing.
+const QString kSemInstrucaoRetirada = QStringLiteral(
+    "Operação não permitida! A instrução de retirada do banco não está configurada: informe o código da instrução de cancelamento "
+    "nos parâmetros de venda da empresa e tente de novo.");
+}  // namespace
+
 void TF_Titulo_Receber_Novo_Detalhe::btnComplementarClick(ui::TObject*) {
   if (!VerificaBoletoASubstituir()) return;
   db::TDataSet& d = Titulo();
@@ -457,8 +464,11 @@ void TF_Titulo_Receber_Novo_Detalhe::btnComplementarClick(ui::TObject*) {
   const QString instrucao = Q_ParametrosVenda->Active() && !Q_ParametrosVenda->IsEmpty()
                                 ? Q_ParametrosVenda->FieldByName(QStringLiteral("codigo_instrucao_cancelamento")).AsString()
                                 : QString();
-  Informa(QStringLiteral("Operação não permitida! O título não possui a instrução (") + instrucao +
-          QStringLiteral(") de retirada do banco, ou já está baixado. Por favor verifique!"));
+  if (instrucao.trimmed().isEmpty())
+    Informa(kSemInstrucaoRetirada);
+  else
+    Informa(QStringLiteral("Operação não permitida! O título não possui a instrução (") + instrucao +
+            QStringLiteral(") de retirada do banco, ou já está baixado. Por favor verifique!"));
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::btnSubstituirBoletoClick(ui::TObject*) {
@@ -490,7 +500,11 @@ void TF_Titulo_Receber_Novo_Detalhe::btnSubstituirBoletoClick(ui::TObject*) {
     Informa(QStringLiteral("Operação não permitida porque o título já foi baixado. Por favor verifique!"));
     return;
   }
-  if (retirada == 0)
-    Informa(QStringLiteral("Operação não permitida! O título não possui a instrução (") + instrucao +
-            QStringLiteral(") de retirada do banco. Por favor verifique!"));
+  if (retirada == 0) {
+    if (instrucao.trimmed().isEmpty())
+      Informa(kSemInstrucaoRetirada);
+    else
+      Informa(QStringLiteral("Operação não permitida! O título não possui a instrução (") + instrucao +
+              QStringLiteral(") de retirada do banco. Por favor verifique!"));
+  }
 }

@@ -600,7 +600,9 @@ QStringList LinhasInstrucao(const TztTitulo& t, TTipoFormBoleto tipo) {
   return r;
 }
 
+// The payer's tax number with its caption; nothing when there is none (no empty mask).
 QString DocumentoSacado(const TztPessoa& p) {
+  if (p.NumeroCPFCGC.trimmed().isEmpty()) return QString();
   switch (p.TipoInscricao) {
     case tiPessoaFisica:
       return QStringLiteral("CPF: ") + FormatarMascara(QStringLiteral("!000\\.000\\.000\\-00;0; "), p.NumeroCPFCGC);
@@ -608,6 +610,28 @@ QString DocumentoSacado(const TztPessoa& p) {
       return QStringLiteral("CNPJ: ") + FormatarMascara(QStringLiteral("!00\\.000\\.000\\/0000\\-00;0; "), p.NumeroCPFCGC);
     default: return p.NumeroCPFCGC;
   }
+}
+
+// The parts of an address line that have something, joined by their separators: an empty address
+// prints nothing, not a stray "," or "-".
+QString Junta(std::initializer_list<std::pair<QString, QString>> partes) {
+  QString r;
+  for (const auto& [separador, parte] : partes) {
+    if (parte.trimmed().isEmpty()) continue;
+    if (!r.isEmpty()) r += separador;
+    r += parte;
+  }
+  return r;
+}
+
+QString RuaSacado(const TztEndereco& e) {
+  return Junta({{QString(), e.Rua}, {QStringLiteral(", "), e.Numero}, {QStringLiteral("   "), e.Complemento}});
+}
+
+QString CidadeSacado(const TztEndereco& e) {
+  const QString cep = e.CEP().trimmed().isEmpty() ? QString() : FormatarMascara(QStringLiteral("00000-000;0; "), e.CEP());
+  const QString quatro(4, QLatin1Char(' '));
+  return Junta({{QString(), cep}, {quatro, e.Bairro}, {quatro, e.Cidade}, {quatro, e.Estado()}});
 }
 
 bool Em(const QString& v, std::initializer_list<const char*> lista) {
@@ -825,15 +849,8 @@ class Preenchimento {
     const TztPessoa& sacado = t_.Sacado;
     Set(QStringLiteral("txtSacado"), s, sacado.Nome.toUpper());
     Set(QStringLiteral("txtSacadoCPFCNPJ"), s, DocumentoSacado(sacado));
-    Set(QStringLiteral("txtSacadoRuaNumeroComplemento"), s,
-        (sacado.Endereco.Rua + QStringLiteral(", ") + sacado.Endereco.Numero + QStringLiteral("   ") +
-         sacado.Endereco.Complemento)
-            .toUpper());
-    Set(QStringLiteral("txtSacadoCEPBairroCidadeEstado"), s,
-        (FormatarMascara(QStringLiteral("00000-000;0; "), sacado.Endereco.CEP()) + QStringLiteral("    ") +
-         sacado.Endereco.Bairro + QStringLiteral("    ") + sacado.Endereco.Cidade + QStringLiteral("    ") +
-         sacado.Endereco.Estado())
-            .toUpper());
+    Set(QStringLiteral("txtSacadoRuaNumeroComplemento"), s, RuaSacado(sacado.Endereco).toUpper());
+    Set(QStringLiteral("txtSacadoCEPBairroCidadeEstado"), s, CidadeSacado(sacado.Endereco).toUpper());
     QString baixa = nosso_;
     if (semRegistro || (EhBoleto() && banco_ == QLatin1StringView("399") && t_.CobrancaRegistrada == 0)) baixa.clear();
     Set(QStringLiteral("txtCodigoBaixa"), s, baixa);
@@ -1015,7 +1032,7 @@ QString NomeArquivoBoleto(const TztTitulo& titulo, rtl::TDateTime quando) {
 }
 
 QString PastaBoletos() {
-  QString pasta = PastaTemporariaPrivada();
+  QString pasta = PastaTemporariaProcesso();
   pasta.chop(1);
   return pasta;
 }

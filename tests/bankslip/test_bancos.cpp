@@ -436,4 +436,67 @@ TEST_F(BankslipRegrasBancos, NonDigitNamesItsField) {
   }
 }
 
+// An agency or a beneficiary code wider than its box on the slip, where the bar code does not use
+// it, is refused with the field's name as the bar-code fields are, never printed cut.
+TEST_F(BankslipRegrasBancos, SlipBoxesWiderThanTheirFieldAreRefused) {
+  const struct {
+    const char* banco;
+    const char* campo;
+    const char* valor;
+    const char* mensagem;
+  } casos[] = {
+      {"341", "CodCed", "1234567", "O código do cedente 1234567 tem mais de 5 dígitos, o tamanho do campo do banco 341"},
+      {"001", "Ag", "12345", "A agência 12345 tem mais de 4 dígitos, o tamanho do campo do banco 001"},
+      {"033", "Ag", "98765", "A agência 98765 tem mais de 4 dígitos, o tamanho do campo do banco 033"},
+      {"104", "Ag", "12345", "A agência 12345 tem mais de 4 dígitos, o tamanho do campo do banco 104"},
+      {"653", "CodCed", "1234567890", "O código do cedente 1234567890 tem mais de 9 dígitos, o tamanho do campo do banco 653"},
+      {"707", "CodCed", "12345678", "O código do cedente 12345678 tem mais de 7 dígitos, o tamanho do campo do banco 707"},
+      {"745", "Ag", "12345", "A agência 12345 tem mais de 4 dígitos, o tamanho do campo do banco 745"},
+      {"453", "Conta", "12345678", "A conta 12345678 tem mais de 7 dígitos, o tamanho do campo do banco 453"},
+      {"237", "Ag", "0012345", "A agência 0012345 tem mais de 4 dígitos, o tamanho do campo do banco 237"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.banco) + " " + c.campo + "=" + c.valor);
+    CasoBanco caso{c.banco, "", {{"NN", "1"}, {c.campo, c.valor}}, {2024, 3, 15}, 10, "", "", "", ""};
+    TztTitulo t;
+    PreencherTitulo(t, caso);
+    QString ag, nn, cart, esp, uso;
+    try {
+      t.TextosBoleto(ag, nn, cart, esp, uso);
+      ADD_FAILURE() << "printed as " << ag.toStdString();
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(c.mensagem) + QString::fromUtf8("; o boleto não pode ser gerado."));
+    }
+  }
+  // Leading zeros beyond the box change nothing.
+  TztTitulo t;
+  PreencherTitulo(t, CasoBanco{"341", "", {{"NN", "1"}, {"Ag", "057"}, {"CodCed", "0034567"}, {"DCodCed", "8"}}, {2024, 3, 15}, 10, "", "", "", ""});
+  QString ag, nn, cart, esp, uso;
+  t.TextosBoleto(ag, nn, cart, esp, uso);
+  EXPECT_EQ(ag, "0057/34567-8");
+}
+
+// Valid slips that print: bank 237 through correspondent 320 takes only the rightmost two digits of
+// the correspondent agency into our number's digit; bank 347 takes our number with up to 13 digits
+// into the bar code and its rightmost 6 into the digit.
+TEST_F(BankslipRegrasBancos, WideValuesThatTheRulesTakeInPart) {
+  TztTitulo t;
+  PreencherTitulo(t, CasoBanco{"237", "", {{"NN", "2"}, {"Cart", "19"}, {"Corr", "320"}, {"AgCorr", "1234"}}, {2024, 3, 15}, 10, "", "", "", ""});
+  const QString comAgencia = t.CalcularDigitoNossoNumero();
+  EXPECT_EQ(t.CodigoBarra()->Codigo.size(), 44);
+  t.Cedente.ContaBancaria.CodigoAgenciaCorrespondente = "34";
+  EXPECT_EQ(t.CalcularDigitoNossoNumero(), comAgencia);
+  t.Cedente.ContaBancaria.CodigoAgenciaCorrespondente = "12X4";
+  EXPECT_THROW(t.CalcularDigitoNossoNumero(), rtl::EConvertError);
+
+  TztTitulo s;
+  PreencherTitulo(s, CasoBanco{"347", "", {{"NN", "1234567890123"}, {"Cart", "01"}}, {2024, 3, 15}, 10, "", "", "", ""});
+  const QString digito = s.CalcularDigitoNossoNumero();
+  EXPECT_EQ(s.CodigoBarra()->Codigo.mid(31, 13), "1234567890123");
+  s.NossoNumero = "890123";
+  EXPECT_EQ(s.CalcularDigitoNossoNumero(), digito);
+  s.NossoNumero = "12345678901234";
+  EXPECT_THROW(s.CalcularDigitoNossoNumero(), rtl::Exception);
+}
+
 }  // namespace

@@ -357,6 +357,12 @@ TEST_F(Cnab104, RefusalsLeaveNoFile) {
        "O título (Nosso Número: 123456789) não pertence ao banco 104 (Caixa Econ. Federal)"},
       {"CNAB400 title of bank 341", laCNAB400, [](TztTitulo& t) { t.Cedente.ContaBancaria.Banco.AtribuiCodigo("341"); },
        "Titulo não pertence ao banco 104 - Caixa Econ. Federal"},
+      {"CNAB240 letter in our number", laCNAB240, [](TztTitulo& t) { t.NossoNumero = "0000000007A"; },
+       "O nosso número 0000000007A não é um número (só dígitos cabem no campo)"},
+      {"CNAB240 letter in the payer's CPF", laCNAB240, [](TztTitulo& t) { t.Sacado.NumeroCPFCGC = "0123.456.789-0X"; },
+       "O CPF/CNPJ do sacado 0123.456.789-0X não é um número"},
+      {"CNAB400 unset due date", laCNAB400, [](TztTitulo& t) { t.DataVencimento = 0; }, "A data de vencimento não foi informada"},
+      {"CNAB240 unset due date", laCNAB240, [](TztTitulo& t) { t.DataVencimento = 0; }, "A data de vencimento não foi informada"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -532,6 +538,15 @@ TEST_F(Cnab104, Cnab240ReturnOccurrencesAndBadFiles) {
     l.Set(r.linha, QString(l[r.linha]).replace(r.posicao - 1, t.size(), t));
     EXPECT_EQ(MensagemDe([&] { regra->LerRetorno(&cobranca, l); }), QString::fromUtf8(r.mensagem));
   }
+  // A negative amount or a cut segment names its line, positions and field.
+  rtl::TStringList negativo(Retorno240());
+  negativo.Set(3, QString(negativo[3]).replace(17, 15, "-00000000000100"));
+  EXPECT_TRUE(MensagemDe([&] { regra->LerRetorno(&cobranca, negativo); })
+                  .startsWith(QString::fromUtf8("Linha 4 do arquivo retorno, posições 18 a 32 (valor de mora/juros): '-00000000000100' é negativo")));
+  rtl::TStringList cortada(Retorno240());
+  cortada.Set(2, cortada[2].left(239));
+  EXPECT_TRUE(MensagemDe([&] { regra->LerRetorno(&cobranca, cortada); })
+                  .startsWith(QString::fromUtf8("Linha 3 do arquivo retorno: o registro tem 239 caracteres em vez de 240.")));
   rtl::TStringList curta(QStringList{"104"});
   EXPECT_EQ(MensagemDe([&] { regra->LerRetorno(&cobranca, curta); }), QString::fromUtf8("Tamanho de registro inválido: 3"));
   EXPECT_EQ(cobranca.LayoutArquivo, laOutro);

@@ -2,6 +2,8 @@
 // position (the tables below are written from the layout, values worked out by hand).
 #include "cnab_teste.h"
 
+#include <cstring>
+
 #include "bankslip/ztbancos.h"
 #include "platform/rtl/datetime.h"
 
@@ -183,6 +185,16 @@ TEST_F(Cnab400, RefusedTitlesLeaveNoFile) {
        "Ocorrência inválida em remessa - Nosso número: 1234567 / Seu número: DOC-1"},
       {"second title of bank 237", [](TztTitulo& t) { t.Cedente.ContaBancaria.Banco.AtribuiCodigo("237"); },
        "Titulo não pertence ao banco 341 - Banco Itaú S.A."},
+      {"letter in our number", [](TztTitulo& t) { t.NossoNumero = "12A45678"; },
+       "O nosso número 12A45678 não é um número (só dígitos cabem no campo); o arquivo remessa do banco 341 não pode ser gerado "
+       "(Nosso número: 12A45678 / Seu número: DOC-1)."},
+      {"letter in the agency", [](TztTitulo& t) { t.Cedente.ContaBancaria.CodigoAgencia = "00A7"; },
+       "A agência 00A7 não é um número (só dígitos cabem no campo)"},
+      {"letter in the payer's CPF", [](TztTitulo& t) { t.Sacado.NumeroCPFCGC = "123.456.78X-09"; },
+       "O CPF/CNPJ do sacado 123.456.78X-09 não é um número"},
+      {"unset due date", [](TztTitulo& t) { t.DataVencimento = 0; }, "A data de vencimento não foi informada"},
+      {"due date past 2069", [](TztTitulo& t) { t.DataVencimento = rtl::EncodeDate(2100, 1, 1); },
+       "A data de vencimento 01/01/2100 não cabe no campo de ano com dois dígitos (anos de 1970 a 2069)"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -370,3 +382,50 @@ TEST_F(Cnab400, Bank653ReadsItsOwnReturns) {
 }
 
 }  // namespace
+
+// Tax numbers go in with their digits only: a punctuated CPF or CNPJ is written as its number.
+TEST_F(Cnab400, PunctuatedTaxNumbersGiveTheirDigits) {
+  TztTitulo t;
+  TituloItau(t);
+  t.Cedente.NumeroCPFCGC = "12.345.678/0001-95";
+  t.Sacado.NumeroCPFCGC = "123.456.789-09";
+  cobranca.Titulos().Add(t);
+  ASSERT_TRUE(cobranca.GerarRemessa());
+  const QStringList r = LerRegistros(cobranca.NomeArquivo);
+  ASSERT_EQ(r.size(), 3);
+  EXPECT_EQ(r[1].mid(3, 14), "12345678000195");
+  EXPECT_EQ(r[1].mid(220, 14), "00012345678909");
+}
+
+// Every field the reader refuses names the line, the positions and the field; a record of another
+// length is refused whole.
+TEST_F(Cnab400, ReturnErrorsNameLinePositionsAndField) {
+  const std::unique_ptr<TztRegraBanco> regra = ProcurarClassePorCodigo("341")();
+  struct {
+    int ini;
+    const char* texto;   // nullptr: the line is cut to `ini` characters
+    const char* mensagem;
+  } casos[] = {
+      {153, "-000000123456",
+       "Linha 2 do arquivo retorno, posições 153 a 165 (valor do título): '-000000123456' é negativo; o campo não tem sinal."},
+      {153, "00000001234X6", "Linha 2 do arquivo retorno, posições 153 a 165 (valor do título): '00000001234X6' não é um número."},
+      {296, "321326", "Linha 2 do arquivo retorno, posições 296 a 301 (data do crédito): '321326' não é uma data válida (ddmmaa)."},
+      {109, "0A", "Linha 2 do arquivo retorno, posições 109 a 110 (código de ocorrência): '0A' não é um número."},
+      {200, nullptr, "Linha 2 do arquivo retorno: o registro tem 200 caracteres em vez de 400."},
+      {399, nullptr, "Linha 2 do arquivo retorno: o registro tem 399 caracteres em vez de 400."},
+  };
+  for (const auto& c : casos) {
+    rtl::TStringList l(RetornoItau());
+    QString linha = l[1];
+    if (c.texto) linha.replace(c.ini - 1, int(std::strlen(c.texto)), QString::fromLatin1(c.texto));
+    else linha.truncate(c.ini);
+    l.Set(1, linha);
+    const QString m = MensagemDe([&] { regra->LerRetorno(&cobranca, l); });
+    EXPECT_TRUE(m.startsWith(QString::fromUtf8(c.mensagem))) << m.toStdString();
+  }
+  // The header's fields too.
+  rtl::TStringList h(RetornoItau());
+  h.Set(0, QString(h[0]).replace(94, 6, "311326"));
+  EXPECT_TRUE(MensagemDe([&] { regra->LerRetorno(&cobranca, h); })
+                  .startsWith(QString::fromUtf8("Linha 1 do arquivo retorno, posições 95 a 100 (data do arquivo)")));
+}

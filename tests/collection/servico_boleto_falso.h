@@ -17,7 +17,7 @@ struct TServicoBoletoFalso {
   bool ConsultaVazia = false;
   QString Motivo = QStringLiteral("Conta do cedente recusada pelo banco");   // of a failed slip
   int AtrasoLentoMs = 3000;
-  QByteArray Pdf = "%PDF-1.4\n% boleto do servico\n";
+  QByteArray Pdf = "%PDF-1.4\n% boleto do servico\n%%EOF\n";
   std::set<QString> Registrados;
   QStringList CorposRegistro;   // the registration bodies, read as windows-1252
   int Sequencia = 0;

@@ -1,12 +1,14 @@
 // Storage and output of issued slips on the embedded demo database; files are read back.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#define POINTERHOLDER_TRANSITION 4  // qpdf: std::shared_ptr throughout
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
@@ -97,7 +99,7 @@ TEST_F(Armazenamento, GravaELeOBoletoMaisRecente) {
 
   const QString lido = CarregarBoleto(1001);
   EXPECT_EQ(QFileInfo(lido).fileName(), "segundo.pdf");
-  EXPECT_EQ(QFileInfo(lido).absolutePath() + "/", PastaTemporariaPrivada());
+  EXPECT_EQ(QFileInfo(lido).absolutePath() + "/", PastaTemporariaProcesso());
   EXPECT_EQ(Le(lido), Le(segundo));
   // Reading it again never writes over the first copy.
   const QString outra = CarregarBoleto(1001);
@@ -125,7 +127,7 @@ TEST_F(Armazenamento, NomesGuardadosViramNomesDeBase) {
              .arg(QString::fromUtf8(c.guardado)));
     const QString caminho = CarregarBoleto(1001);
     ASSERT_FALSE(caminho.isEmpty());
-    EXPECT_EQ(QFileInfo(caminho).absolutePath() + "/", PastaTemporariaPrivada());
+    EXPECT_EQ(QFileInfo(caminho).absolutePath() + "/", PastaTemporariaProcesso());
     EXPECT_TRUE(QFileInfo(caminho).fileName().startsWith(QString::fromUtf8(c.comeca))) << caminho.toStdString();
     if (QString::fromUtf8(c.comeca) == "Tit1001") {
       // "Tit", the key, the digits of the date and time (14 of "dd/mm/yyyy hh:nn:ss", or 8 at midnight), ".pdf".
@@ -172,8 +174,8 @@ TEST_F(Armazenamento, JuntaOsBoletosDaChamada) {
   ASSERT_EQ(ui.shell.size(), 1u);
   EXPECT_EQ(ui.shell[0].Verb, "print");
   const QString juntado = ui.shell[0].File;
-  EXPECT_TRUE(QFileInfo(juntado).fileName().startsWith("Merge"));
-  EXPECT_EQ(QFileInfo(juntado).absolutePath() + "/", PastaTemporariaPrivada());
+  EXPECT_EQ(QFileInfo(juntado).fileName(), "Merge.pdf");
+  EXPECT_EQ(QFileInfo(juntado).absolutePath() + "/", PastaTemporariaProcesso());
   EXPECT_EQ(Paginas(juntado), 3);
 
   // Imprimir 0 opens it; an employee who views documents gets it opened even when printing was asked.
@@ -184,8 +186,12 @@ TEST_F(Armazenamento, JuntaOsBoletosDaChamada) {
   ASSERT_EQ(ui.shell.size(), 3u);
   EXPECT_EQ(ui.shell[1].Verb, "open");
   EXPECT_EQ(ui.shell[2].Verb, "open");
-  EXPECT_NE(ui.shell[2].File, juntado);   // a new file each call, never over the last one
-  for (const auto& c : ui.shell) QFile::remove(c.File);
+  // Each call replaces the process's one merged file.
+  EXPECT_EQ(ui.shell[2].File, juntado);
+  ASSERT_TRUE(ImprimeBoletosGerados({boletos[1]}, 0, false));
+  EXPECT_EQ(ui.shell[3].File, juntado);
+  EXPECT_EQ(Paginas(juntado), 2);
+  EXPECT_EQ(QDir(PastaTemporariaProcesso()).entryList({"Merge*"}, QDir::Files).size(), 1);
 }
 
 TEST_F(Armazenamento, ListaVaziaNaoTemOQueJuntar) {
@@ -200,4 +206,31 @@ TEST_F(Armazenamento, ListaVaziaNaoTemOQueJuntar) {
   f.close();
   EXPECT_FALSE(ImprimeBoletosGerados({pasta.filePath("x.pdf")}, 1, false));
   EXPECT_TRUE(ui.shell.empty());
+}
+
+// Each process has its own folder, emptied when the module unloads except for what the clerk was
+// given to open or print; folders of processes that no longer run go too.
+TEST_F(Armazenamento, PastaDoProcessoEsvaziadaAoDescarregar) {
+  const QString propria = PastaTemporariaProcesso();
+  EXPECT_EQ(propria, PastaTemporariaPrivada() + QStringLiteral("p%1/").arg(QCoreApplication::applicationPid()));
+  ASSERT_TRUE(GravaBoletoGerado(Boleto(Pdf("descarregado.pdf")), 0));
+  const QString solto = CarregarBoleto(1001);
+  ASSERT_TRUE(ImprimeBoletoGerado(1001, true));
+  const QString aberto = ui.shell.at(0).File;
+  ASSERT_TRUE(ImprimeBoletosGerados({aberto}, 1, false));
+  const QString juntado = ui.shell.at(1).File;
+  for (const QString& f : {solto, aberto, juntado}) EXPECT_TRUE(f.startsWith(propria)) << f.toStdString();
+  const QString orfa = PastaTemporariaPrivada() + "p999999999/";
+  ASSERT_TRUE(QDir().mkpath(orfa));
+  QFile velho(orfa + "Merge.pdf");
+  ASSERT_TRUE(velho.open(QIODevice::WriteOnly));
+  velho.close();
+
+  EsvaziaPastaTemporariaProcesso();
+  EXPECT_FALSE(QFileInfo::exists(solto));
+  EXPECT_TRUE(QFileInfo::exists(aberto));
+  EXPECT_TRUE(QFileInfo::exists(juntado));
+  EXPECT_FALSE(QFileInfo::exists(orfa));
+  QFile::remove(aberto);
+  QFile::remove(juntado);
 }

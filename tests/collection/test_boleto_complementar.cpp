@@ -70,7 +70,7 @@ TEST_F(BoletoComplementar, PropostaGeraImprimeEDesfaz) {
     // With a stored slip the print goes to the shell, never to the slip window, and undoing is refused.
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO, "
                         "BOLETO_IMPRESSO, DATA_CRIACAO, ORIGEM) VALUES (KOLVA_FIN.SQ_TITULO_RECEBER_BOLETO.NEXTVAL, %1, 'gerado.pdf', "
-                        "'%PDF-1.4', SYSDATE, 'M')").arg(gerado));
+                        "'%PDF-1.4 %%EOF', SYSDATE, 'M')").arg(gerado));
     w.b_imprime->Click();
     ASSERT_EQ(ui.shell.size(), 1u);
     EXPECT_EQ(ui.shell[0].Verb, "print");

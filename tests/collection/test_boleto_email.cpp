@@ -249,6 +249,35 @@ TEST_F(BoletoEmail, JanelaEmitePelaJanelaDeEmissao) {
   ui::FreeAndNil(j);
 }
 
+// An address the address check refuses, or one with a control character (a line break would add
+// lines to the message's header), stops the e-mail: nothing is queued and the address is named.
+TEST_F(BoletoEmail, EnderecoInvalidoNaoEnfileira) {
+  const QString arquivo = Pdf("%PDF-1.4 anexo\n%%EOF\n");
+  const QString casos[] = {"contas@horizonte.com.br\r\nBcc: todos@fora.com", "contas@horizonte.com.br\nX", "conta\tx@horizonte.com.br",
+                           "sem-arroba.com.br", "acentuação@horizonte.com.br", "a@b.c"};
+  for (const QString& email : casos) {
+    db::TQuery u;
+    u.SQL.SetText("UPDATE KOLVA_VEN.ENTIDADE_EMAIL SET EMAIL = :EMAIL WHERE ID_ENTIDADE = 11 AND EMAIL = 'contas@horizonte.com.br'");
+    u.ParamByName("EMAIL").SetAsString(email);
+    u.ExecSQL();
+    ui.AnswerBox(ui::mrOk, "é inválido. Corrija os e-mails do tipo Financeiro do cliente");
+    EXPECT_FALSE(janela->GerarNotificacaoEnvioBoleto(1000, arquivo, true)) << email.toStdString();
+    EXPECT_EQ(Notificacoes(), 0) << email.toStdString();
+    // Control characters show escaped in the message.
+    EXPECT_FALSE(ui.BoxTexts().last().contains(QLatin1Char('\r'))) << ui.BoxTexts().last().toStdString();
+    // On behalf of the title window the refusal is the exception.
+    janela->ImpressaoBoletoPelaTelaTituloReceber = true;
+    EXPECT_THROW(janela->GerarNotificacaoEnvioBoleto(1000, arquivo, true), rtl::Exception);
+    janela->ImpressaoBoletoPelaTelaTituloReceber = false;
+    u.SQL.SetText("UPDATE KOLVA_VEN.ENTIDADE_EMAIL SET EMAIL = 'contas@horizonte.com.br' WHERE ID_ENTIDADE = 11 AND EMAIL = :EMAIL");
+    u.ParamByName("EMAIL").SetAsString(email);
+    u.ExecSQL();
+  }
+  EXPECT_TRUE(ui.BoxTexts().first().contains("\\x0d\\x0a")) << ui.BoxTexts().first().toStdString();
+  EXPECT_TRUE(janela->GerarNotificacaoEnvioBoleto(1000, arquivo, true));
+  EXPECT_EQ(Notificacoes(), 1);
+}
+
 namespace {
 class BoletoEmailDemo : public ErpUiTest {};
 }  // namespace

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -219,9 +223,9 @@ TEST_F(BoletoWeb, CadaRespostaDoRegistro) {
       {R::Falha, {QString::fromUtf8("Ocorreu um erro:\"CedenteContaNumero\":\"Número inválido \\\"12\\\"\"")}, {}},
       {R::Status400, {QString::fromUtf8("Campos obrigatórios não informados"), "não Gerado, Verifique os campos Cedente Conta Número"}, {}},
       {R::Status403, {QString::fromUtf8("não Gerado, Número do Banco, Conta e/ou Dígito Verificador Inválidos")}, {}},
-      {R::Status500, {}, {}},
+      {R::Status500, {QString::fromUtf8("não foi incluído: O serviço de boletos respondeu HTTP 500")}, {}},
       {R::IdHostil, {QString::fromUtf8("identificação inválida")}, {}},
-      {R::Lento, {}, QString::fromUtf8("não respondeu a tempo")},
+      {R::Lento, {}, QString::fromUtf8("não respondeu no tempo limite de 1 s")},
       {R::Malformado, {}, QString::fromUtf8("não é um JSON válido")},
   };
   AbreTitulo(1000);
@@ -306,7 +310,7 @@ TEST_F(BoletoWeb, BuscaGuardaEImprimeOLote) {
   EXPECT_EQ(esperas, std::vector<int>({5000, 5000, 5000}));
 
   // The batch: a file of an earlier batch is replaced; the shell opens the new one.
-  const QString alvo = PastaTemporariaPrivada() + "DORVELANPlugBoleto.pdf";
+  const QString alvo = PastaTemporariaProcesso() + "DORVELANPlugBoleto.pdf";
   {
     QFile antigo(alvo);
     ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
@@ -478,4 +482,161 @@ TEST_F(BoletoWeb, ChecagensDaJanela) {
   EXPECT_FALSE(servico.Servico.Requisicoes.empty());
   EXPECT_EQ(ui.shell.back().Verb, "print");
   ui::FreeAndNil(j);
+}
+
+// A slip PDF that is not whole (cut by a reset, an HTML page, an empty body, no end mark) is neither
+// stored for the title nor saved as the batch file: the error says what came, and nothing changes.
+TEST_F(BoletoWeb, SoPdfCompletoEGuardado) {
+  AbreTitulo(1000);
+  collection::EnviaBoletos(titulos, observacao, nullptr);
+  solicita.Close();
+  solicita.Open();
+  const QByteArray inteiro = "%PDF-1.4\n" + QByteArray(1000, 'x') + "\n%%EOF\n";
+  struct Caso {
+    testkit::TRespostaHttp resposta;
+    const char* diz;
+  } casos[] = {
+      {{200, inteiro, "application/pdf", 0, 200}, "falhou ou foi interrompida"},
+      {{200, "<html><body>Manutenção</body></html>", "text/html"}, "página HTML"},
+      {{200, "", "application/pdf"}, "resposta vazia"},
+      {{200, "%PDF-1.4\nsem fim", "application/pdf"}, "PDF incompleto"},
+  };
+  const QString alvo = PastaTemporariaProcesso() + "DORVELANPlugBoleto.pdf";
+  auto linhas = [&] { return one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(); };
+  const int antes = linhas();
+  for (const Caso& c : casos) {
+    {
+      QFile antigo(alvo);
+      ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+      antigo.write("lote anterior");
+    }
+    servico.Impressao.Responde = [&](const testkit::TRequisicaoHttp&) { return c.resposta; };
+    for (int vez = 0; vez < 2; ++vez) {
+      try {
+        if (vez == 0) collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x");
+        else collection::ImprimeBoletosLote(solicita, "Open", QString(), nullptr);
+        ADD_FAILURE() << c.diz << " aceito";
+      } catch (const rtl::Exception& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.diz))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains("JSON")) << e.message().toStdString();
+      }
+    }
+    EXPECT_EQ(linhas(), antes) << c.diz;
+    QFile f(alvo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "lote anterior") << c.diz;
+  }
+  EXPECT_TRUE(ui.shell.empty());
+}
+
+// An answer above its limit is refused before it is stored or shown; a long error text shows only
+// its beginning.
+TEST_F(BoletoWeb, RespostasGrandesDemais) {
+  qputenv("KOLVA_BOLETO_WEB_TEMPO_LIMITE", "60");   // the test's server takes its time to build 32 MB
+  AbreTitulo(1000);
+  collection::EnviaBoletos(titulos, observacao, nullptr);
+  solicita.Close();
+  solicita.Open();
+  const int antes = one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO").toInt();
+  servico.Impressao.Responde = [](const testkit::TRequisicaoHttp&) {
+    return testkit::TRespostaHttp{200, "%PDF-1.4\n" + QByteArray(collection::kLimiteRespostaPdf, 'x') + "\n%%EOF\n", "application/pdf"};
+  };
+  try {
+    collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x");
+    ADD_FAILURE() << "PDF enorme aceito";
+  } catch (const rtl::Exception& e) {
+    EXPECT_TRUE(e.message().contains("passa de 32 MB")) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains("/api/v1/boletos/impressao/lote/P7x-91")) << e.message().toStdString();
+  }
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO").toInt(), antes);
+
+  // An error text above the limit is refused; a long one below it shows its beginning.
+  servico.Servico.Responde = [](const testkit::TRequisicaoHttp&) {
+    return testkit::TRespostaHttp{500, QByteArray(collection::kLimiteRespostaTexto + 1, 'e'), "text/plain"};
+  };
+  EXPECT_THROW(collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x"), rtl::Exception);
+  servico.Servico.Responde = [](const testkit::TRequisicaoHttp&) {
+    return testkit::TRespostaHttp{500, "Erro interno: " + QByteArray(100000, 'e'), "text/plain"};
+  };
+  try {
+    collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x");
+    ADD_FAILURE() << "500 aceito";
+  } catch (const collection::EStatusHttp& e) {
+    EXPECT_EQ(e.Codigo, 500);
+    EXPECT_TRUE(e.message().contains("HTTP 500")) << e.message().left(200).toStdString();
+    EXPECT_TRUE(e.message().contains("Erro interno")) << e.message().left(200).toStdString();
+    EXPECT_LT(e.message().size(), 1000);
+  }
+}
+
+// The time limit bounds the whole request: an answer that drips one byte at a time is cut at the
+// limit, not after it came whole.
+TEST_F(BoletoWeb, TempoLimiteDaRequisicaoInteira) {
+  AbreTitulo(1000);
+  servico.Servico.Responde = [](const testkit::TRequisicaoHttp&) {
+    testkit::TRespostaHttp r{200, R"({"_dados":{"_sucesso":[{"idintegracao":"Ab-9_x","situacao":"SALVO"}],"_falha":[]}})"};
+    r.GotejaMs = 100;   // about 9 s for the whole answer
+    return r;
+  };
+  QElapsedTimer relogio;
+  relogio.start();
+  try {
+    collection::EnviaBoletos(titulos, observacao, nullptr);
+    ADD_FAILURE() << "resposta gotejada aceita";
+  } catch (const rtl::Exception& e) {
+    EXPECT_TRUE(e.message().contains("tempo limite de 1 s (/api/v1/boletos/lote)")) << e.message().toStdString();
+  }
+  EXPECT_LT(relogio.elapsed(), 5000);
+  EXPECT_TRUE(one("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").isNull());
+}
+
+// Long work shows its progress window; its "Cancelar" ends the work at once with nothing changed.
+TEST_F(BoletoWeb, ProgressoECancelamento) {
+  qputenv("KOLVA_BOLETO_WEB_TEMPO_LIMITE", "60");
+  AbreTitulo(1000);
+  servico.Servico.Responde = [](const testkit::TRequisicaoHttp&) {
+    testkit::TRespostaHttp r{200, R"({"_dados":{"_sucesso":[{"idintegracao":"Ab-9_x","situacao":"SALVO"}],"_falha":[]}})"};
+    r.GotejaMs = 200;
+    return r;
+  };
+  QString etapa;
+  QTimer procura;
+  QObject::connect(&procura, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) {
+        etapa = p->labelText();
+        EXPECT_EQ(p->windowModality(), Qt::ApplicationModal);
+        if (auto* b = p->findChild<QPushButton*>()) b->click();
+      }
+  });
+  procura.start(50);
+  QElapsedTimer relogio;
+  relogio.start();
+  EXPECT_THROW(collection::EnviaBoletos(titulos, observacao, nullptr), rtl::EAbort);
+  procura.stop();
+  EXPECT_LT(relogio.elapsed(), 5000);
+  EXPECT_TRUE(etapa.contains("Registrando o boleto 1 de 1 (nosso número 00000002491)")) << etapa.toStdString();
+  EXPECT_TRUE(one("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").isNull());
+  // The window is gone with the work.
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
+}
+
+// A connection reset during the registration is a broken connection, not a malformed answer; a
+// batch print of titles none of which is registered says why.
+TEST_F(BoletoWeb, MensagensVerdadeiras) {
+  AbreTitulo(1000);
+  servico.Servico.Responde = [](const testkit::TRequisicaoHttp&) {
+    testkit::TRespostaHttp r{200, R"({"_dados":{"_sucesso":[{"idintegracao":"Ab-9_x","situacao":"SALVO"}],"_falha":[]}})"};
+    r.CortaAposBytes = 20;
+    return r;
+  };
+  try {
+    collection::EnviaBoletos(titulos, observacao, nullptr);
+    ADD_FAILURE() << "conexão cortada aceita";
+  } catch (const rtl::Exception& e) {
+    EXPECT_TRUE(e.message().contains("falhou ou foi interrompida")) << e.message().toStdString();
+    EXPECT_FALSE(e.message().contains("JSON")) << e.message().toStdString();
+  }
+  ui.AnswerBox(ui::mrOk, "Não foi possível solicitar os Boletos: nenhum dos títulos está registrado");
+  EXPECT_EQ(collection::ImprimeBoletosLote(solicita, "Print", QString(), nullptr), QString());
 }

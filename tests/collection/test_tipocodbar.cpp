@@ -149,10 +149,17 @@ TEST_F(TiposCodBar, FieldNameMustBeASlipColumnOfTheModalityRow) {
         cfg.DBEdit_Descricao->SetFocus();
         t.Q_Config_Boleto->FieldByName(QStringLiteral("NOME_CAMPO")).SetAsString(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));
         ui.AnswerBox(ui::mrOk, QStringLiteral("Nome de Campo Inválido!"));
-        cfg.DBEdit_CampoExit(nullptr);
+        EXPECT_THROW(cfg.DBEdit_CampoExit(nullptr), rtl::EAbort);
         EXPECT_TRUE(t.Q_Config_Boleto->FieldByName(QStringLiteral("DESCRICAO")).IsNull());
         ui.AnswerBox(ui::mrOk, QStringLiteral("Nome de Campo Inválido!"));
         EXPECT_FALSE(Clica(cfg.B_Grava));
+        EXPECT_EQ(t.Q_Config_Boleto->State(), TDataSetState::dsInsert);
+        // Saved from the name field itself: its exit check and the save's own say it once.
+        const size_t caixas = ui.boxes.size();
+        cfg.DBEdit_Campo->SetFocus();
+        ui.AnswerBox(ui::mrOk, QStringLiteral("Nome de Campo Inválido!"));
+        EXPECT_FALSE(Clica(cfg.B_Grava));
+        EXPECT_EQ(ui.boxes.size(), caixas + 1);
         EXPECT_EQ(t.Q_Config_Boleto->State(), TDataSetState::dsInsert);
         t.Q_Config_Boleto->Cancel();
         cfg.Close();

@@ -3,7 +3,8 @@
 // listens on a free port of 127.0.0.1, answers every request through the test's handler (status,
 // body, an optional delay) and records each request as it arrived: method, path with query, the raw
 // header lines and the body bytes. It runs on the test's own thread: a client that waits in an
-// event loop (as the library's blocking requests do) lets it answer.
+// event loop (as the library's blocking requests do) lets it answer. An answer can also misbehave:
+// the connection cut after a number of body bytes (a reset), or the bytes dripped one at a time.
 //
 //   testkit::TServidorHttpLocal servidor;
 //   servidor.Responde = [](const testkit::TRequisicaoHttp& r) { return testkit::TRespostaHttp{200, "{}"}; };
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace testkit {
@@ -44,6 +46,9 @@ struct TRespostaHttp {
   QByteArray Corpo;
   QByteArray Tipo = "application/json";
   int AtrasoMs = 0;   // the answer is written after this delay (a slow service)
+  int CortaAposBytes = -1;   // >= 0: the connection is reset after this many body bytes
+  int GotejaMs = 0;          // > 0: one byte every this many milliseconds
+  qint64 TamanhoAnunciado = -1;   // >= 0: the Content-Length sent instead of the body's own
 };
 
 class TServidorHttpLocal : public QObject {
@@ -93,8 +98,34 @@ class TServidorHttpLocal : public QObject {
       if (!p) return;
       QByteArray t = "HTTP/1.1 " + QByteArray::number(resposta.Status) + " Status\r\n";
       t += "Content-Type: " + resposta.Tipo + "\r\n";
-      t += "Content-Length: " + QByteArray::number(resposta.Corpo.size()) + "\r\n";
+      t += "Content-Length: " +
+           QByteArray::number(resposta.TamanhoAnunciado >= 0 ? resposta.TamanhoAnunciado : resposta.Corpo.size()) + "\r\n";
       t += "Connection: close\r\n\r\n";
+      if (resposta.CortaAposBytes >= 0) {
+        p->write(t + resposta.Corpo.left(resposta.CortaAposBytes));
+        p->flush();
+        p->waitForBytesWritten(1000);
+        p->abort();
+        return;
+      }
+      if (resposta.GotejaMs > 0) {
+        p->write(t);
+        p->flush();
+        auto resto = std::make_shared<QByteArray>(resposta.Corpo);
+        auto* relogio = new QTimer(p);
+        QObject::connect(relogio, &QTimer::timeout, p, [p, resto, relogio] {
+          if (resto->isEmpty()) {
+            relogio->stop();
+            p->disconnectFromHost();
+            return;
+          }
+          p->write(resto->left(1));
+          p->flush();
+          resto->remove(0, 1);
+        });
+        relogio->start(resposta.GotejaMs);
+        return;
+      }
       t += resposta.Corpo;
       p->write(t);
       p->flush();

@@ -108,7 +108,7 @@ TEST_F(BoletoTitulo, SubstituteAndComplementarySlipsFollowHistoryAndWithdrawal) 
     EXPECT_TRUE(Clica(w.btnVisualizaBoleto));
     ui.AnswerBox(ui::mrOk, QStringLiteral("não possui histórico de recebimento! Por favor utilize a opção Substituir!"));
     EXPECT_TRUE(Clica(w.btnComplementar));
-    ui.AnswerBox(ui::mrOk, QStringLiteral("de retirada do banco. Por favor verifique!"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("A instrução de retirada do banco não está configurada"));
     EXPECT_TRUE(Clica(w.btnSubstituirBoleto));
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_INSTRUCAO_RECEBER, SEQUENCIAL_TITULO_RECEBER, "
                         "CODIGO_INSTRUCAO_COBRANCA, DATA, DATA_CRIACAO) VALUES (901, 5001, 4, SYSDATE, SYSDATE)"));
@@ -122,6 +122,18 @@ TEST_F(BoletoTitulo, SubstituteAndComplementarySlipsFollowHistoryAndWithdrawal) 
     EXPECT_FALSE(Clica(w.btnComplementar));
   });
   EXPECT_EQ(chamadas, (std::vector<QString>{QStringLiteral("ver 5001 1"), QStringLiteral("complementar S")}));
+}
+
+// With a cancellation instruction configured the refusal names it; without one it says what is
+// missing (never an empty "()").
+TEST_F(BoletoTitulo, SubstituteNamesTheConfiguredInstruction) {
+  exec(QStringLiteral("UPDATE KOLVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 901"));
+  exec(QStringLiteral("UPDATE KOLVA_VEN.PARAMETROS SET CODIGO_INSTRUCAO_CANCELAMENTO = 7"));
+  NoTitulo([&](TF_Titulo_Receber_Novo_Detalhe& w) {
+    ui.AnswerBox(ui::mrOk, QStringLiteral("O título não possui a instrução (7) de retirada do banco. Por favor verifique!"));
+    EXPECT_TRUE(Clica(w.btnSubstituirBoleto));
+  });
+  for (const QString& t : ui.BoxTexts()) EXPECT_FALSE(t.contains(QStringLiteral("()"))) << t.toStdString();
 }
 
 // A slip's justification opens whole from its cell, in a memo the user cannot change; a slip without

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -212,6 +214,25 @@ TEST(SlipFormFill, BoxesOfTheBradescoSlip) {
   // Two bands by default: payer's receipt and compensation slip.
   EXPECT_FALSE(f.QRBandComprovanteEntrega->Enabled);
   EXPECT_FALSE(f.QRFichaRegistro->Enabled);
+}
+
+// A payer without tax number or address prints nothing there (no empty mask, no stray "," or "-");
+// the parts that are there keep their separators.
+TEST(SlipFormFill, EmptyPayerTaxNumberAndAddressPrintNothing) {
+  TztTitulo t;
+  Preparar(t);
+  t.Sacado.NumeroCPFCGC.clear();
+  t.Sacado.Endereco = TztEndereco();
+  TBoleto f;
+  PreencherBoleto(f, t);
+  for (const char* caixa : {"txtSacadoCPFCNPJ", "txtSacadoRuaNumeroComplemento", "txtSacadoCEPBairroCidadeEstado"})
+    EXPECT_EQ(Texto(f, caixa), "") << caixa;
+  t.Sacado.Endereco.Rua = "Rua XV";
+  t.Sacado.Endereco.Cidade = "Curitiba";
+  TBoleto g;
+  PreencherBoleto(g, t);
+  EXPECT_EQ(Texto(g, "txtSacadoRuaNumeroComplemento"), "RUA XV");
+  EXPECT_EQ(Texto(g, "txtSacadoCEPBairroCidadeEstado"), "CURITIBA");
 }
 
 TEST(SlipFormFill, BankHeaderRules) {
@@ -458,7 +479,9 @@ TEST_F(SlipForms, PdfHoldsTheSlipTextsOnOneA4Page) {
   const QString caminho = GerarPDF(t, "X", "", mensagem);
   ASSERT_FALSE(caminho.isEmpty());
   const QFileInfo info(caminho);
-  EXPECT_EQ(info.absolutePath(), QDir(tmp_.path()).absolutePath() + "/kolva-" + QString::number(getuid()));
+  // The process's own folder inside the user's private one.
+  EXPECT_EQ(info.absolutePath(), QDir(tmp_.path()).absolutePath() + "/kolva-" + QString::number(getuid()) + "/p" +
+                                     QString::number(QCoreApplication::applicationPid()));
   EXPECT_TRUE(info.fileName().startsWith("Tit12345678902NF4711"));
   EXPECT_EQ(mensagem, "Não receber após 30 dias do vencimento\r\n");
   struct stat st {};
@@ -629,7 +652,7 @@ TEST_F(SlipForms, FolderPlantedByAnotherIsRefused) {
   ASSERT_TRUE(QDir().mkdir(pasta));
   QFile::setPermissions(pasta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                    QFile::ExeOther | QFile::WriteGroup);
-  EXPECT_EQ(PastaBoletos(), pasta);
+  EXPECT_EQ(PastaBoletos(), pasta + "/p" + QString::number(QCoreApplication::applicationPid()));
   struct stat st {};
   ASSERT_EQ(stat(QFile::encodeName(pasta).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
