@@ -465,6 +465,94 @@ bool ReadFromFields(TDataSet* ds, const QString& expr) {
   return true;
 }
 
+// Where the fields of a query come from: for each name of the top select list, whether it is a
+// plain column of the table the update writes (written "COL", "X.COL" with X that table's alias or
+// name, with or without "AS name"). A field read through an expression (DECODE(I.UNIDADE, 'U',
+// 'UN', ...), NVL, a sum) or from another table of the join says nothing of what the row holds, and
+// the check leaves its column alone. Empty (every field counted as read from its column) when the
+// dataset is no query or its text is no plain SELECT.
+struct SelectOrigins {
+  bool known = false;                       // the select list was read
+  bool star = false;                        // "*" of the written table: any field not listed is its column
+  std::unordered_map<QString, QString> plain;   // field name -> column name, upper case
+};
+
+SelectOrigins OriginsOf(TDataSet* ds, const QString& table) {
+  SelectOrigins o;
+  auto* q = dynamic_cast<TQuery*>(ds);
+  if (!q) return o;
+  const QString sql = q->SQL.Text();
+  if (FirstWord(sql) != QLatin1String("SELECT")) return o;
+  // the select list and the FROM clause at depth 0
+  int depth = 0, select = -1, from = -1, fromEnd = -1;
+  std::vector<int> commas;
+  eachCode(sql, [&](int pos, int len, bool quoted) {
+    if (quoted || fromEnd >= 0) return;
+    for (int k = pos; k < pos + len; ++k) {
+      const QChar c = sql[k];
+      if (c == '(') ++depth;
+      else if (c == ')') --depth;
+      else if (depth == 0 && c == ',' && select >= 0 && from < 0) commas.push_back(k);
+      else if (depth == 0 && c.isLetter() && (k == 0 || !IsNameChar(sql[k - 1]))) {
+        int e = k;
+        while (e < pos + len && IsNameChar(sql[e])) ++e;
+        const QString w = sql.mid(k, e - k).toUpper();
+        if (w == QLatin1String("SELECT") && select < 0) select = e;
+        else if (w == QLatin1String("FROM") && select >= 0 && from < 0) from = e;
+        else if (from >= 0 && (w == QLatin1String("WHERE") || w == QLatin1String("GROUP") || w == QLatin1String("ORDER") ||
+                               w == QLatin1String("UNION") || w == QLatin1String("CONNECT") || w == QLatin1String("START")))
+          fromEnd = k;
+        k = e - 1;
+      }
+    }
+  });
+  if (select < 0 || from < 0) return o;
+  // the names the written table goes by in the FROM clause
+  const QString fromText = sql.mid(from, (fromEnd < 0 ? sql.size() : fromEnd) - from);
+  QString bare = table;
+  bare.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/")));
+  bare = bare.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toUpper();
+  const QString shortName = bare.section(QLatin1Char('.'), -1);
+  QStringList names{bare, shortName};
+  const QRegularExpression aliasRe(QStringLiteral("(?:^|[\\s,(])(?:\\w+\\.)?%1\\s+(?:AS\\s+)?(\\w+)").arg(QRegularExpression::escape(shortName)),
+                                   QRegularExpression::CaseInsensitiveOption);
+  for (auto it = aliasRe.globalMatch(fromText); it.hasNext();) {
+    const QString alias = it.next().captured(1).toUpper();
+    if (alias != QLatin1String("WHERE") && alias != QLatin1String("JOIN") && alias != QLatin1String("ON")) names << alias;
+  }
+  const QRegularExpression plainRe(QStringLiteral("^(?:(\\w+(?:\\.\\w+)?)\\.)?(\\w+|\\*)(?:\\s+(?:AS\\s+)?(\\w+))?$"),
+                                   QRegularExpression::CaseInsensitiveOption);
+  int start = select;
+  commas.push_back(from - 4);
+  for (int c : commas) {
+    QString item = sql.mid(start, c - start);
+    start = c + 1;
+    item.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+    item = item.simplified();
+    if (item.startsWith(QLatin1String("DISTINCT "), Qt::CaseInsensitive)) item = item.mid(9);
+    const auto m = plainRe.match(item);
+    if (!m.hasMatch()) continue;   // an expression
+    const QString qualifier = m.captured(1).toUpper();
+    const QString column = m.captured(2).toUpper();
+    const bool ofTable = qualifier.isEmpty() || names.contains(qualifier);
+    if (column == QLatin1String("*")) {
+      if (ofTable) o.star = true;
+      continue;
+    }
+    if (ofTable) o.plain[(m.captured(3).isEmpty() ? column : m.captured(3).toUpper())] = column;
+  }
+  o.known = true;
+  return o;
+}
+
+// Whether the field that feeds the column was read from that column.
+bool ReadFromColumn(const SelectOrigins& o, const QString& field, const QString& column) {
+  if (!o.known) return true;
+  const auto it = o.plain.find(field.toUpper());
+  if (it != o.plain.end()) return it->second == column.toUpper();
+  return o.star;
+}
+
 const QString kChangedByAnother = QStringLiteral(
     "Este registro foi alterado ou excluído por outro usuário depois que esta janela o leu. "
     "Nada foi gravado: cancele a alteração e abra o registro novamente para ver os dados atuais.");
@@ -480,6 +568,7 @@ void TUpdateSQL::checkUnchanged(TDatabase& db, const QString& text) {
   const UpdateParts parts = SplitUpdate(text);
   if (parts.table.isEmpty() || parts.where.isEmpty()) return;
   QStringList tests;
+  const SelectOrigins origins = OriginsOf(DataSet, parts.table);
   for (const QString& a : parts.assignments) {
     const int eq = a.indexOf('=');
     if (eq <= 0) continue;
@@ -489,6 +578,13 @@ void TUpdateSQL::checkUnchanged(TDatabase& db, const QString& text) {
     // the column holds what the expression makes of the values read, or (an expression of one field
     // that changes what it is given, as NVL(:X, 0) over a row written otherwise) the value read itself
     const QStringList names = TParams::Names(expr);
+    const QString bareColumn = column.section(QLatin1Char('.'), -1);
+    bool fromColumns = true;
+    for (const QString& n : names) {
+      const QString field = n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && DataSet->FindField(n.mid(4)) ? n.mid(4) : n;
+      fromColumns = fromColumns && ReadFromColumn(origins, field, names.size() == 1 ? bareColumn : field);
+    }
+    if (!fromColumns) continue;
     if (names.size() == 1)
       tests << QStringLiteral("GREATEST(DECODE(%1, %2, 1, 0), DECODE(%1, %3, 1, 0))").arg(column, AsRead(expr), AsRead(QLatin1Char(':') + names.front()));
     else

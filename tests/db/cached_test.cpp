@@ -271,3 +271,30 @@ TEST_F(CachedTest, SavedRowIsCheckedAgainstWhatWasStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// A field read through an expression (or from another table of the join) tells nothing of what the
+// written column holds: the row is saved although the column differs from the value shown.
+TEST_F(CachedTest, AFieldReadThroughAnExpressionIsNotTakenForAChange) {
+  TUpdateSQL u;
+  u.ModifySQL.SetText("UPDATE KOLVA_FIN.T SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID");
+  TQuery x;
+  x.Name = "Q_X";
+  x.SQL.Add("SELECT T.ID, DECODE(T.NOME, 'Ana', 'ANA', T.NOME) NOME, T.VALOR AS VALOR FROM KOLVA_FIN.T T ORDER BY T.ID");
+  x.CachedUpdates = true;
+  x.UpdateObject = &u;
+  x.Open();
+  ASSERT_TRUE(x.Locate("ID", {Variant(1)}));
+  EXPECT_EQ(x.FieldByName("NOME").AsString(), "ANA");
+  x.Edit();
+  x.FieldByName("VALOR").SetAsFloat(7);
+  database.StartTransaction();
+  x.Post();
+  x.ApplyUpdates();
+  database.Commit();
+  x.CommitUpdates();
+  EXPECT_EQ(one("SELECT NOME || ':' || VALOR FROM KOLVA_FIN.T WHERE ID = 1").toString(), "ANA:7");
+}
+
+}  // namespace
