@@ -28,6 +28,9 @@ class TztBanco104 final : public TztRegraBanco {
   bool GerarRemessa(TztCobranca* ACobranca, rtl::TStringList& Remessa) override {
     return cnab::GerarRemessa104(*ACobranca, Remessa);
   }
+  bool GerarRemessaEm(TztCobranca* ACobranca, TztSaidaRemessa& Saida) override {
+    return cnab::GerarRemessa104(*ACobranca, Saida);
+  }
   bool LerRetorno(TztCobranca* ACobranca, const rtl::TStringList& Retorno) override {
     return cnab::LerRetorno104(*ACobranca, Retorno);
   }

@@ -27,6 +27,9 @@ class TztBanco341 final : public TztRegraBanco {
   bool GerarRemessa(TztCobranca* ACobranca, rtl::TStringList& Remessa) override {
     return cnab::GerarRemessaCNAB400Itau(*ACobranca, Remessa, CodigoBanco(), GetNomeBanco());
   }
+  bool GerarRemessaEm(TztCobranca* ACobranca, TztSaidaRemessa& Saida) override {
+    return cnab::GerarRemessaCNAB400Itau(*ACobranca, Saida, CodigoBanco(), GetNomeBanco());
+  }
   bool LerRetorno(TztCobranca* ACobranca, const rtl::TStringList& Retorno) override {
     return cnab::LerRetornoCNAB400Itau(*ACobranca, Retorno, CodigoBanco(), GetNomeBanco());
   }

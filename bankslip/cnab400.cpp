@@ -103,13 +103,19 @@ TTipoInscricao InscricaoRetorno(QStringView codigo) {
 bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, rtl::TStringList& remessa, const QString& codigo,
                              const QString& nome) {
   remessa.Clear();
+  SaidaLista saida;
+  if (!GerarRemessaCNAB400Itau(cobranca, saida, codigo, nome)) return false;
+  remessa = rtl::TStringList(saida.linhas);
+  return true;
+}
+
+bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, TztSaidaRemessa& saida, const QString& codigo,
+                             const QString& nome) {
   // The banks' one layout; a collection that asks for another gets no file.
   if (cobranca.LayoutArquivo != laCNAB400) return false;
   const TztTituloList& titulos = cobranca.Titulos();
   if (titulos.Count() == 0) throw rtl::Exception(QStringLiteral("Não há títulos para gerar remessa"));
 
-  QStringList linhas;
-  linhas.reserve(titulos.Count() + 2);
   {
     const TztTitulo& t = titulos[0];
     const TztContaBancaria& conta = t.Cedente.ContaBancaria;
@@ -127,7 +133,7 @@ bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, rtl::TStringList& remessa, c
         .Data(cobranca.DataArquivo, false, "A data do arquivo")
         .Brancos(294)
         .Literal(QLatin1StringView("000001"));
-    linhas.append(r.Fim());
+    saida.Linha(r.Fim());
   }
 
   for (int i = 0; i < titulos.Count(); ++i) {
@@ -177,13 +183,12 @@ bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, rtl::TStringList& remessa, c
         .Estado(endereco.Estado())
         .Brancos(43)
         .Inteiro(i + 2, 6, "O número sequencial do registro");
-    linhas.append(r.Fim());
+    saida.Linha(r.Fim());
   }
 
   Registro r(400, codigo, nullptr);
   r.Literal(QLatin1StringView("9")).Brancos(393).Inteiro(titulos.Count() + 2, 6, "O número sequencial do registro");
-  linhas.append(r.Fim());
-  remessa = rtl::TStringList(linhas);
+  saida.Linha(r.Fim());
   return true;
 }
 

@@ -188,8 +188,7 @@ qint64 DiasAposVencimento(const TztTitulo& t, rtl::TDateTime data) {
   return qint64(rtl::DateOf(data) - rtl::DateOf(t.DataVencimento));
 }
 
-bool GerarRemessaCNAB240(TztCobranca& cobranca, rtl::TStringList& remessa) {
-  remessa.Clear();
+bool GerarRemessaCNAB240(TztCobranca& cobranca, TztSaidaRemessa& saida) {
   const TztTituloList& titulos = cobranca.Titulos();
   if (titulos.Count() == 0) Erro(QStringLiteral("Não há títulos para gerar remessa"));
   const TztTitulo& primeiro = titulos[0];
@@ -197,8 +196,6 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, rtl::TStringList& remessa) {
   const TztCedente& cedente = primeiro.Cedente;
   const TztContaBancaria& conta = cedente.ContaBancaria;
 
-  QStringList linhas;
-  linhas.reserve(titulos.Count() * 2 + 4);
   {
     Registro r(240, kCodigo, nullptr);
     r.Literal(QLatin1StringView("1040000"))
@@ -221,7 +218,7 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, rtl::TStringList& remessa) {
         .Brancos(20)
         .Texto(cobranca.TipoMovimento == tmRemessaTeste ? QStringLiteral("REMESSA-TESTE") : QString(), 20)
         .Brancos(29);
-    linhas.append(r.Fim());
+    saida.Linha(r.Fim());
   }
   {
     Registro r(240, kCodigo, nullptr);
@@ -237,7 +234,7 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, rtl::TStringList& remessa) {
         .Inteiro(cobranca.NumeroArquivo, 8, "O número do arquivo")
         .Data(cobranca.DataArquivo, true, "A data do arquivo")
         .Brancos(41);
-    linhas.append(r.Fim());
+    saida.Linha(r.Fim());
   }
 
   for (int i = 0; i < titulos.Count(); ++i) {
@@ -287,7 +284,7 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, rtl::TStringList& remessa) {
       else
         r.Literal(QLatin1StringView("2000"));
       r.Literal(QLatin1StringView("09")).Brancos(11);
-      linhas.append(r.Fim());
+      saida.Linha(r.Fim());
     }
     {
       const TztPessoa& s = t.Sacado;
@@ -308,14 +305,14 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, rtl::TStringList& remessa) {
           .Literal(QLatin1StringView("0"))
           .Zeros(15)
           .Brancos(71);
-      linhas.append(r.Fim());
+      saida.Linha(r.Fim());
     }
   }
   {
     Registro r(240, kCodigo, nullptr);
     r.Literal(QLatin1StringView("10400015"))
         .Brancos(9)
-        .Inteiro(linhas.size(), 6, "O número de registros do lote")
+        .Inteiro(saida.Linhas(), 6, "O número de registros do lote")
         .Zeros(6)
         .Zeros(17)
         .Brancos(23)
@@ -323,28 +320,24 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, rtl::TStringList& remessa) {
         .Zeros(17)
         .Brancos(31)
         .Brancos(117);
-    linhas.append(r.Fim());
+    saida.Linha(r.Fim());
   }
   {
     Registro r(240, kCodigo, nullptr);
     r.Literal(QLatin1StringView("10499999"))
         .Brancos(9)
         .Literal(QLatin1StringView("000001"))
-        .Inteiro(linhas.size() + 1, 6, "O número de registros do arquivo")
+        .Inteiro(saida.Linhas() + 1, 6, "O número de registros do arquivo")
         .Brancos(6)
         .Brancos(205);
-    linhas.append(r.Fim());
+    saida.Linha(r.Fim());
   }
-  remessa = rtl::TStringList(linhas);
   return true;
 }
 
-bool GerarRemessaCNAB400(TztCobranca& cobranca, rtl::TStringList& remessa) {
-  remessa.Clear();
+bool GerarRemessaCNAB400(TztCobranca& cobranca, TztSaidaRemessa& saida) {
   const TztTituloList& titulos = cobranca.Titulos();
   if (titulos.Count() == 0) Erro(QStringLiteral("Não há títulos para gerar remessa"));
-  QStringList linhas;
-  linhas.reserve(titulos.Count() + 2);
   {
     const TztTitulo& t = titulos[0];
     const TztContaBancaria& conta = t.Cedente.ContaBancaria;
@@ -362,7 +355,7 @@ bool GerarRemessaCNAB400(TztCobranca& cobranca, rtl::TStringList& remessa) {
         .Brancos(289)
         .Inteiro(cobranca.NumeroArquivo, 5, "O número do arquivo")
         .Literal(QLatin1StringView("000001"));
-    linhas.append(r.Fim());
+    saida.Linha(r.Fim());
   }
   for (int i = 0; i < titulos.Count(); ++i) {
     const TztTitulo& t = titulos[i];
@@ -408,12 +401,11 @@ bool GerarRemessaCNAB400(TztCobranca& cobranca, rtl::TStringList& remessa) {
         .Brancos(22)
         .Literal(QLatin1StringView("00001"))
         .Inteiro(i + 2, 6, "O número sequencial do registro");
-    linhas.append(r.Fim());
+    saida.Linha(r.Fim());
   }
   Registro r(400, kCodigo, nullptr);
   r.Literal(QLatin1StringView("9")).Brancos(393).Inteiro(titulos.Count() + 2, 6, "O número sequencial do registro");
-  linhas.append(r.Fim());
-  remessa = rtl::TStringList(linhas);
+  saida.Linha(r.Fim());
   return true;
 }
 
@@ -549,15 +541,22 @@ void LerRetornoCNAB400(TztCobranca& cobranca, const rtl::TStringList& retorno) {
 
 }  // namespace
 
-bool GerarRemessa104(TztCobranca& cobranca, rtl::TStringList& remessa) {
+bool GerarRemessa104(TztCobranca& cobranca, TztSaidaRemessa& saida) {
   switch (cobranca.LayoutArquivo) {
-    case laCNAB240: return GerarRemessaCNAB240(cobranca, remessa);
-    case laCNAB400: return GerarRemessaCNAB400(cobranca, remessa);
+    case laCNAB240: return GerarRemessaCNAB240(cobranca, saida);
+    case laCNAB400: return GerarRemessaCNAB400(cobranca, saida);
     default:
       // A layout this bank does not write: failure, and no file.
-      remessa.Clear();
       return false;
   }
+}
+
+bool GerarRemessa104(TztCobranca& cobranca, rtl::TStringList& remessa) {
+  remessa.Clear();
+  SaidaLista saida;
+  if (!GerarRemessa104(cobranca, saida)) return false;
+  remessa = rtl::TStringList(saida.linhas);
+  return true;
 }
 
 bool LerRetorno104(TztCobranca& cobranca, const rtl::TStringList& retorno) {

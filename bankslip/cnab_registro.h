@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "bankslip/ztbancos.h"
 #include "bankslip/ztremessa.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/strings.h"
@@ -93,12 +94,24 @@ class LinhaRetorno {
   int numero_;
 };
 
+// The lines of a remittance gathered in a list (the rule classes' GerarRemessa).
+class SaidaLista : public TztSaidaRemessa {
+ public:
+  QStringList linhas;
+
+ protected:
+  void Escrever(const QString& linha) override { linhas.append(linha); }
+};
+
 // The CNAB400 files of banks 341 and 653 (one layout; codigo and nome are the class's own).
+bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, TztSaidaRemessa& saida, const QString& codigo,
+                             const QString& nome);
 bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, rtl::TStringList& remessa, const QString& codigo,
                              const QString& nome);
 bool LerRetornoCNAB400Itau(TztCobranca& cobranca, const rtl::TStringList& retorno, const QString& codigo,
                            const QString& nome);
 // The CNAB240 and CNAB400 files of bank 104.
+bool GerarRemessa104(TztCobranca& cobranca, TztSaidaRemessa& saida);
 bool GerarRemessa104(TztCobranca& cobranca, rtl::TStringList& remessa);
 bool LerRetorno104(TztCobranca& cobranca, const rtl::TStringList& retorno);
 

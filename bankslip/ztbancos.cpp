@@ -77,6 +77,13 @@ bool TztRegraBanco::LerRetorno(TztCobranca*, const rtl::TStringList&) { return f
 
 bool TztRegraBanco::GerarRemessa(TztCobranca*, rtl::TStringList&) { return false; }
 
+bool TztRegraBanco::GerarRemessaEm(TztCobranca* ACobranca, TztSaidaRemessa& Saida) {
+  rtl::TStringList linhas;
+  if (!GerarRemessa(ACobranca, linhas)) return false;
+  for (int i = 0; i < linhas.Count(); ++i) Saida.Linha(linhas[i]);
+  return true;
+}
+
 void TztRegraBanco::RemessaIndisponivel() {
   throw rtl::Exception(QStringLiteral("Geração de arquivo remessa não está disponível para o banco %1 - %2")
                            .arg(CodigoBanco(), GetNomeBanco()));

@@ -15,6 +15,24 @@ namespace bankslip {
 
 class TztCobranca;  // the collection of titles behind the remittance and return files
 
+// Where the lines of a remittance go, one after the other, as they are made (a file, a list).
+class TztSaidaRemessa {
+ public:
+  virtual ~TztSaidaRemessa() = default;
+  void Linha(const QString& linha) {
+    ++linhas_;
+    Escrever(linha);
+  }
+  // Lines given so far.
+  int Linhas() const { return linhas_; }
+
+ protected:
+  virtual void Escrever(const QString& linha) = 0;
+
+ private:
+  int linhas_ = 0;
+};
+
 // Base of every rule class. A rule class holds no data; each call may be made on a new instance.
 class TztRegraBanco {
  public:
@@ -36,6 +54,9 @@ class TztRegraBanco {
   // Banks without remittance and return files keep these: nothing is read or written, result false.
   virtual bool LerRetorno(TztCobranca* ACobranca, const rtl::TStringList& Retorno);
   virtual bool GerarRemessa(TztCobranca* ACobranca, rtl::TStringList& Remessa);
+  // The remittance's lines given to Saida as they are made, so that a large file is never held whole.
+  // The base gives the lines of GerarRemessa; the banks with files write them straight.
+  virtual bool GerarRemessaEm(TztCobranca* ACobranca, TztSaidaRemessa& Saida);
 
  protected:
   // The error of the banks without remittance or return files ("%s - %s": code and name).

@@ -3,6 +3,8 @@
 #include "bankslip/ztremessa.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
 
 #include "bankslip/ztbancos.h"
 #include "platform/rtl/exceptions.h"
@@ -73,21 +75,72 @@ std::unique_ptr<TztRegraBanco> RegraDoBanco(const QString& codigo, QStringView o
   return regra;
 }
 
+// The remittance file written as its lines come, in the encoding and with the line ends of
+// rtl::TStringList::SaveToFile. The lines are kept in a buffer of about a megabyte; the file is
+// opened when the buffer first fills (so that a small file is written only once it is whole) and is
+// moved into place by Concluir. Without Concluir nothing is left on disk.
+class SaidaArquivo : public TztSaidaRemessa {
+ public:
+  explicit SaidaArquivo(const QString& nome) : arquivo_(nome), ansi_("windows-1252") { buffer_.reserve(kBuffer + 1024); }
+
+  void Concluir() {
+    Gravar();
+    if (!arquivo_.commit()) Falhar();
+  }
+
+ protected:
+  void Escrever(const QString& l) override {
+    // Plain ASCII, the usual content of a bank file, is copied as it is.
+    const char16_t* p = reinterpret_cast<const char16_t*>(l.constData());
+    const qsizetype n = l.size();
+    qsizetype i = 0;
+    while (i < n && p[i] < 128) ++i;
+    if (i == n) {
+      const qsizetype at = buffer_.size();
+      buffer_.resize(at + n);
+      char* o = buffer_.data() + at;
+      for (qsizetype k = 0; k < n; ++k) o[k] = char(p[k]);
+    } else {
+      buffer_ += ansi_.isValid() ? QByteArray(ansi_.encode(l)) : l.toLatin1();
+    }
+    buffer_ += "\r\n";
+    if (buffer_.size() >= kBuffer) Gravar();
+  }
+
+ private:
+  static constexpr qsizetype kBuffer = 1 << 20;
+
+  void Gravar() {
+    // Unbuffered, so that a write cut short (a full disk) shows in the count written.
+    if (!arquivo_.isOpen() && !arquivo_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) Falhar();
+    if (arquivo_.write(buffer_) != buffer_.size()) Falhar();
+    buffer_.resize(0);   // the buffer keeps its room
+  }
+  [[noreturn]] void Falhar() {
+    throw rtl::Exception(
+        QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo_.fileName(), arquivo_.errorString()));
+  }
+
+  QSaveFile arquivo_;
+  QStringEncoder ansi_;
+  QByteArray buffer_;
+};
+
 }  // namespace
 
 bool TztCobranca::GerarRemessa() {
   if (titulos_.Count() == 0)
     throw rtl::Exception(
         QStringLiteral("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"));
-  rtl::TStringList remessa;
   if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste) TipoMovimento = tmRemessa;
   const QString codigo = FormatarCampo(titulos_[0].Cedente.ContaBancaria.Banco.Codigo(), 3, false, QChar('0'));
   const std::unique_ptr<TztRegraBanco> regra =
       RegraDoBanco(codigo, u"GerarRemessa", "A geração de arquivo remessa para o banco %1 não está disponível");
-  // The lines are built in full before anything is written: a title that the bank refuses leaves
-  // no file behind, and the file appears only once it is complete.
-  const bool feito = regra->GerarRemessa(this, remessa);
-  if (feito) remessa.SaveToFile(NomeArquivo);
+  // The lines go to the file as they are made, but the file appears only once it is complete: a
+  // title that the bank refuses leaves no file behind (nor the one it was to replace).
+  SaidaArquivo arquivo(NomeArquivo);
+  const bool feito = regra->GerarRemessaEm(this, arquivo);
+  if (feito) arquivo.Concluir();
   return feito;
 }
 

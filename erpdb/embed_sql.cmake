@@ -1,7 +1,7 @@
-# Writes OUT: a C++ source holding every script of SQL_DIR/schema, SQL_DIR/native and SQL_DIR/demo as a
+# Writes OUT: a C++ source holding every script of SQL_DIR/schema, SQL_DIR/native, SQL_DIR/server and SQL_DIR/demo as a
 # raw string.
 set(body "// Generated from erpdb/sql by embed_sql.cmake; edit the .sql files instead.\n#include \"erpdb/scripts.h\"\n\nnamespace erpdb::detail {\n")
-foreach(kind schema native demo)
+foreach(kind schema native server demo)
   file(GLOB files ${SQL_DIR}/${kind}/*.sql)
   list(SORT files)
   string(APPEND body "\nconst std::vector<Script>& ${kind}Scripts() {\n  static const std::vector<Script> scripts = {\n")

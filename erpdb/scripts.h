@@ -16,5 +16,8 @@ const std::vector<Script>& demoScripts();
 // the effects the library leaves to the server): plain SQLite SQL on the stored table names
 // ("KOLVA_FIN.TITULO_RECEBER"), run as it stands after the schema scripts.
 const std::vector<Script>& nativeScripts();
+// The same on a PostgreSQL server (server packages as PL/pgSQL functions, the triggers), in the
+// server's own SQL: the scripts named "server/0*" run before the schema scripts, the others after.
+const std::vector<Script>& serverScripts();
 
 }  // namespace erpdb::detail

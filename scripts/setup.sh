@@ -7,7 +7,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libboost-dev
   postgresql-15 postgresql-15-orafce libpq-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libqpdf-dev poppler-utils
+  libqpdf-dev poppler-utils zlib1g-dev
   libxlsxwriter-dev python3-openpyxl
   fonts-dejavu-core fonts-liberation2
 )

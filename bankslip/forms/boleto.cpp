@@ -9,7 +9,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 #include "core/u_kolva_sys.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/report/pdf.h"
 
 namespace bankslip {
 
@@ -1054,23 +1054,9 @@ QString GerarArquivoPDF(TBoletoForm& form, const QString& caminho, const QString
   }
   if (!arquivo.isOpen()) throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(caminho));
   arquivo.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-  bool ok = false;
-  {
-    QPdfWriter writer(&arquivo);
-    writer.setResolution(1200);
-    writer.setCreator(QStringLiteral("Kolva"));
-    writer.setTitle(form.Title);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter p;
-    if (p.begin(&writer)) {
-      const rpt::TPageList& paginas = form.Pages();
-      for (size_t i = 0; i < paginas.size(); ++i) {
-        if (i > 0) writer.newPage();
-        p.drawPicture(0, 0, paginas[i].Picture);
-      }
-      ok = p.end();
-    }
-  }
+  // Our own PDF writer: the fonts' subsets are made once in the process and copied into each file.
+  const QByteArray bytes = rpt::PdfDocument(form.Pages(), form.Title);
+  const bool ok = !bytes.isEmpty() && arquivo.write(bytes) == bytes.size() && arquivo.flush();
   arquivo.close();
   if (!ok || arquivo.error() != QFileDevice::NoError) {
     arquivo.remove();

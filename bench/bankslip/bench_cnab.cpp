@@ -1,15 +1,20 @@
 // Remittance and return files of 100,000 titles: writing a CNAB400 remittance of banks 341 and 104,
 // reading a CNAB400 return of bank 341 and a CNAB240 return of bank 104. Goal: each under 0.5 s, with
-// at most 100 MB of memory (the growth of the process's peak while the step runs, beside the peak).
+// at most 100 MB of memory (the resident memory that the step adds while it runs, beside the process's peak).
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
+#include <atomic>
+#include <algorithm>
 
 #include "bankslip/ztcobranca.h"
 #include "bankslip/ztremessa.h"
@@ -29,19 +34,45 @@ double PicoMb() {
   return uso.ru_maxrss / 1024.0;
 }
 
-double antesMb = 0;  // the peak before the step measured last
+// Resident memory now, in MB.
+double ResidenteMb() {
+  long paginas = 0, residentes = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &paginas, &residentes) != 2) residentes = 0;
+    std::fclose(f);
+  }
+  return residentes * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
+}
 
+double acrescimoMb = 0;  // the memory the step measured last took above what the process held before it
+
+// The step's time; its memory is the highest resident size seen while it runs (sampled every
+// millisecond) less the resident size before it, so that a step after a larger one is measured too.
 double Medir(const std::function<void()>& f) {
-  antesMb = PicoMb();
+  malloc_trim(0);
+  const double antes = ResidenteMb();
+  std::atomic<bool> fim{false};
+  std::atomic<double> maior{antes};
+  std::thread amostrador([&] {
+    while (!fim.load()) {
+      const double r = ResidenteMb();
+      if (r > maior.load()) maior.store(r);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
   const auto inicio = std::chrono::steady_clock::now();
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  fim.store(true);
+  amostrador.join();
+  acrescimoMb = std::max(0.0, std::max(maior.load(), ResidenteMb()) - antes);
+  return s;
 }
 
 // Prints the time and memory beside their goals; a full run over the old 1 s budget fails.
 bool Relatar(const char* oque, double segundos) {
   const double pico = PicoMb();
-  const double acrescimo = pico - antesMb;
+  const double acrescimo = acrescimoMb;
   std::printf("%s of %d titles: %.3f s (goal 0.5 s), memory +%.0f MB (goal 100 MB, process peak %.0f MB)%s\n", oque,
               kTitulos, segundos, acrescimo, pico,
               AcimaDoAlvo(segundos, 0.5) || (!BenchCurto() && acrescimo > 100) ? "  ** over the goal **" : "");

@@ -1,12 +1,10 @@
 // Pages to PDF files and printers; the report's output commands.
-#include <QBuffer>
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -16,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/report/pdf.h"
 #include "platform/report/report.h"
 #include "platform/report/viewer.h"
 #include "platform/rtl/exceptions.h"
@@ -43,30 +42,11 @@ TPreviewHandler& previewHandler() {
 void WritePdf(const TPageList& pages, const QString& fileName, const QString& title) {
   // The document is made in memory, then written aside and moved into place when every byte is
   // written: a failed write leaves no half file and keeps the file it was to replace.
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QPdfWriter writer(&buffer);
-  writer.setResolution(1200);
-  writer.setCreator(QStringLiteral("Kolva"));
-  if (!title.isEmpty()) writer.setTitle(title);
-  writer.setPageLayout(layoutFor(pages.empty() ? QSizeF(210, 297) : pages.front().SizeMm));
-  QPainter p;
-  if (!p.begin(&writer))
-    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
-  for (size_t i = 0; i < pages.size(); ++i) {
-    if (i > 0) {
-      writer.setPageLayout(layoutFor(pages[i].SizeMm));
-      writer.newPage();
-    }
-    p.drawPicture(0, 0, pages[i].Picture);
-  }
-  if (!p.end())
-    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
-  buffer.close();
+  const QByteArray bytes = PdfDocument(pages, title);
   QSaveFile file(fileName);
   // Unbuffered, so that a short write shows in the count written.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
+  if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+      !file.commit())
     throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
 }
 

@@ -213,6 +213,38 @@ TEST_F(Cnab400, RefusedTitlesLeaveNoFile) {
   }
 }
 
+// A remittance larger than the writer's buffer goes to disk while it is made: its bytes are those of
+// the rule's lines saved as a list, and a title refused after the first megabyte still leaves the
+// file that was there before and nothing else.
+TEST_F(Cnab400, LargeRemittanceWrittenAsItIsMadeLeavesNoFileWhenRefused) {
+  for (int i = 0; i < 3000; ++i) {
+    TztTitulo t;
+    TituloItau(t);
+    t.NossoNumero = QString::number(1000000 + i);
+    t.Sacado.Nome = QString::fromUtf8("Cliente número %1").arg(i);   // not ASCII: the encoding is kept
+    cobranca.Titulos().Add(t);
+  }
+  ASSERT_TRUE(cobranca.GerarRemessa());
+  rtl::TStringList linhas;
+  ASSERT_TRUE(ProcurarClassePorCodigo("341")()->GerarRemessa(&cobranca, linhas));
+  const QString lista = dir.filePath("lista.txt");
+  linhas.SaveToFile(lista);
+  QFile a(cobranca.NomeArquivo), b(lista);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+  const QByteArray bytes = a.readAll();
+  EXPECT_GT(bytes.size(), 1 << 20);
+  EXPECT_EQ(bytes, b.readAll());
+  a.close();
+  QFile::remove(lista);
+
+  GravarArquivo(cobranca.NomeArquivo, {"anterior"});
+  cobranca.Titulos()[2999].NossoNumero = "123456789";
+  const QString m = MensagemDe([&] { cobranca.GerarRemessa(); });
+  EXPECT_TRUE(m.startsWith(QString::fromUtf8("O nosso número 123456789 tem mais de 8 dígitos"))) << m.toStdString();
+  EXPECT_EQ(LerRegistros(cobranca.NomeArquivo), QStringList{"anterior"});
+  EXPECT_EQ(Arquivos(), QStringList{"itau.rem"});
+}
+
 TEST_F(Cnab400, LayoutsTheBankDoesNotWriteGiveNoFile) {
   TztTitulo t;
   TituloItau(t);

@@ -465,6 +465,15 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     dirs.resize(args.size(), BoundParam::Dir::In);
     call(name, args, dirs);
   }
+  // PostgreSQL's own SQL, as it stands (several statements: one transaction, or one step of the
+  // open one).
+  void runNative(const std::string& sql) {
+    atomic([&] {
+      command(sql);
+      return ResultSet{};
+    });
+  }
+
   bool isProcedure(const QString& name) override { return !serverName(name).empty(); }
   std::vector<server::ProcParam> procedureParams(const QString& name) override {
     std::string pgName = serverName(name);
@@ -814,6 +823,12 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
 };
 
 }  // namespace
+
+void RunServerScript(Engine& engine, const QString& sql) {
+  auto* server = dynamic_cast<PgEngine*>(&engine);
+  if (!server) throw rtl::EDatabaseError(QStringLiteral("ORA-03001: unimplemented feature: a server script on the embedded database"), 3001);
+  server->runNative(sql.toStdString());
+}
 
 bool IsServerUri(const QString& c) {
   return c.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) || c.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);

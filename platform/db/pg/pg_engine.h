@@ -17,6 +17,11 @@ bool IsServerUri(const QString& connection);
 // password) when it cannot. The database gets the engine's compatibility schema on first use.
 std::unique_ptr<Engine> OpenServerEngine(const QString& uri);
 
+// Runs a script of PostgreSQL's own SQL on a server engine (statements separated by ";", as psql
+// takes them; dollar-quoted bodies) in one transaction, or as one step of the engine's open
+// transaction. The server's error in Oracle's words; ORA-03001 on another engine.
+void RunServerScript(Engine& engine, const QString& sql);
+
 // The URI without its password, for messages.
 QString WithoutPassword(const QString& uri);
 

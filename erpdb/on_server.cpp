@@ -1,0 +1,116 @@
+// Building the ERP database on a PostgreSQL server, and the session's settings there.
+#include "erpdb/on_server.h"
+
+#include "erpdb/scripts.h"
+#include "platform/db/pg/pg_engine.h"
+#include "platform/db/script.h"
+#include "platform/rtl/exceptions.h"
+
+namespace erpdb {
+
+namespace {
+
+using rtl::Variant;
+
+db::BoundParam bind(const char* name, const Variant& v) { return db::BoundParam{QString::fromLatin1(name), v}; }
+
+void ensureScriptTable(db::Engine& e) {
+  try {
+    e.execute(QStringLiteral("SELECT COUNT(*) FROM KOLVA.ERPDB_SCRIPT"), {});
+  } catch (const rtl::EDatabaseError&) {
+    e.execute(QStringLiteral("CREATE TABLE KOLVA.ERPDB_SCRIPT (NOME VARCHAR2(200) NOT NULL)"), {});
+  }
+}
+
+bool scriptRun(db::Engine& e, const char* name) {
+  const auto rs = e.execute(QStringLiteral("SELECT COUNT(*) FROM KOLVA.ERPDB_SCRIPT WHERE NOME = :NOME"),
+                            {bind("NOME", Variant(QString::fromUtf8(name)))});
+  return !rs.rows.empty() && rs.rows.front().front().toInt() > 0;
+}
+
+bool isEarlyServerScript(const char* name) { return QString::fromUtf8(name).startsWith(QLatin1String("server/0")); }
+
+enum class Kind { Oracle, Server };
+
+void runScripts(db::Engine& e, const std::vector<const detail::Script*>& scripts, Kind kind) {
+  for (const auto* s : scripts) {
+    if (scriptRun(e, s->name)) continue;
+    try {
+      if (kind == Kind::Server)
+        db::pg::RunServerScript(e, QString::fromUtf8(s->text));
+      else
+        db::server::RunScript(e, QString::fromUtf8(s->text));
+    } catch (const rtl::EDatabaseError& x) {
+      throw rtl::EDatabaseError(QStringLiteral("%1 (%2)").arg(x.message(), QString::fromUtf8(s->name)), x.oraCode());
+    }
+    e.execute(QStringLiteral("INSERT INTO KOLVA.ERPDB_SCRIPT (NOME) VALUES (:NOME)"), {bind("NOME", Variant(QString::fromUtf8(s->name)))});
+    e.commit();
+  }
+}
+
+std::vector<const detail::Script*> pick(const std::vector<detail::Script>& all, int early) {
+  std::vector<const detail::Script*> out;
+  for (const auto& s : all)
+    if (early < 0 || isEarlyServerScript(s.name) == (early == 1)) out.push_back(&s);
+  return out;
+}
+
+bool demoLoaded(db::Engine& e) {
+  for (const auto& s : detail::demoScripts())
+    if (scriptRun(e, s.name)) return true;
+  return false;
+}
+
+void setting(db::Engine& e, const char* name, const QString& value) {
+  e.execute(QStringLiteral("SELECT set_config(:NOME, :VALOR, FALSE) FROM DUAL"),
+            {bind("NOME", Variant(QString::fromLatin1(name))), bind("VALOR", Variant(value.isEmpty() ? QStringLiteral(" ") : value))});
+}
+
+QString flag(const Variant& v) { return v.isNull() ? QStringLiteral("0") : QString::number(v.toInt()); }
+
+}  // namespace
+
+bool HasSchema(db::Engine& server) {
+  try {
+    server.execute(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CONFIG_KOLVA"), {});
+    return true;
+  } catch (const rtl::EDatabaseError&) {
+    return false;
+  }
+}
+
+void BuildOnServer(db::Engine& server, bool withDemoData) {
+  const bool nova = !HasSchema(server);
+  ensureScriptTable(server);
+  runScripts(server, pick(detail::serverScripts(), 1), Kind::Server);
+  runScripts(server, pick(detail::schemaScripts(), -1), Kind::Oracle);
+  runScripts(server, pick(detail::serverScripts(), 0), Kind::Server);
+  if (withDemoData && (nova || demoLoaded(server))) runScripts(server, pick(detail::demoScripts(), -1), Kind::Oracle);
+}
+
+std::unique_ptr<db::Engine> OpenServer(const QString& uri, bool withDemoData) {
+  auto engine = db::pg::OpenServerEngine(uri);
+  BuildOnServer(*engine, withDemoData);
+  return engine;
+}
+
+void SetCompany(db::Engine& server, const Variant& company) {
+  setting(server, "kolva.empresa", company.isNull() ? QStringLiteral("NULL") : QString::number(company.toInt()));
+}
+
+void SetRights(db::Engine& server, const Variant& noInsert, const Variant& noUpdate, const Variant& noDelete) {
+  setting(server, "kolva.no_insert", flag(noInsert));
+  setting(server, "kolva.no_update", flag(noUpdate));
+  setting(server, "kolva.no_delete", flag(noDelete));
+}
+
+void SetVisibleCompanies(db::Engine& server, const std::optional<std::set<long long>>& companies) {
+  QString list;
+  if (companies) {
+    list = QStringLiteral(",");
+    for (long long c : *companies) list += QString::number(c) + QLatin1Char(',');
+  }
+  setting(server, "kolva.empresas_visiveis", list);
+}
+
+}  // namespace erpdb

@@ -1,0 +1,249 @@
+-- More of the ERP's server packages on a PostgreSQL server (see 00_pacotes.sql), made after the
+-- schema scripts (their SQL bodies read tables that must exist): the session's
+-- language settings, error texts, document texts, ledger accounts and the value functions of
+-- titles payable.
+
+CREATE SCHEMA IF NOT EXISTS kolva_fis;
+CREATE SCHEMA IF NOT EXISTS kolva$pkg_erro;
+CREATE SCHEMA IF NOT EXISTS kolva_fis$pkg_conta_contabil;
+CREATE SCHEMA IF NOT EXISTS kolva_fin$pkg_titulo_pagar;
+
+-- The session's language settings as the ERP uses them (the engine's own settings of the session).
+CREATE OR REPLACE PROCEDURE kolva.set_nls_parameters()
+LANGUAGE sql AS $$
+  SELECT set_config('kolva.nls_numeric', ',.', false), set_config('kolva.nls_date_format', 'DD/MM/YYYY', false),
+         set_config('kolva.nls_language', 'BRAZILIAN PORTUGUESE', false)
+$$;
+
+-- The user text for a raw database error text: the server's own message (ORA-20000..20999) as it
+-- stands, a constraint's text of KOLVA.MENSAGEM_ERRO, or a Portuguese text for the common errors.
+CREATE OR REPLACE FUNCTION kolva$pkg_erro.mensagem_erro(p_texto text) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  m text[];
+  codigo integer;
+  texto text;
+  nome text;
+  propria text;
+  coluna text;
+BEGIN
+  m := regexp_match(p_texto, 'ORA-([0-9]{5}):\s*(.*)$');
+  IF m IS NULL THEN RETURN nullif(trim(p_texto), ''); END IF;
+  codigo := CAST(m[1] AS integer);
+  -- the text of this error alone, without the lines of the calls that raised it
+  texto := trim(regexp_replace(m[2], '\s*ORA-[0-9]{5}:.*$', ''));
+  IF codigo BETWEEN 20000 AND 20999 THEN RETURN nullif(texto, ''); END IF;
+  IF codigo IN (1, 2290, 2291, 2292) THEN
+    nome := replace((regexp_match(texto, '\(([A-Za-z0-9_$#".]+)\)'))[1], '"', '');
+    IF nome IS NOT NULL THEN
+      SELECT e.mensagem INTO propria FROM kolva.mensagem_erro e
+       WHERE upper(e.nome_constraint) IN (upper(nome), upper(regexp_replace(nome, '^.*\.', ''))) LIMIT 1;
+    END IF;
+    IF coalesce(propria, '') <> '' THEN RETURN propria; END IF;
+    RETURN CASE codigo
+             WHEN 1 THEN 'Registro já cadastrado.'
+             WHEN 2292 THEN 'O registro não pode ser excluído ou alterado: existem registros que dependem dele.'
+             WHEN 2291 THEN 'O registro informado não existe no cadastro relacionado.'
+             ELSE 'Valor não permitido para o registro.' END;
+  END IF;
+  IF codigo IN (1400, 1407) THEN
+    coluna := (regexp_match(texto, '\("?[^"()]*"?\."?[^"()]*"?\."?([^"()]+)"?\)'))[1];
+    IF coluna IS NULL THEN RETURN 'Campo obrigatório não informado.'; END IF;
+    RETURN 'Campo obrigatório não informado: ' || coluna || '.';
+  END IF;
+  RETURN CASE codigo
+           WHEN 12899 THEN 'Valor maior que o tamanho permitido para o campo.'
+           WHEN 1438 THEN 'Valor numérico maior que o permitido para o campo.'
+           WHEN 1722 THEN 'Número inválido.'
+           WHEN 54 THEN 'Registro em uso por outro usuário. Tente novamente.'
+           ELSE nullif(trim(p_texto), '') END;
+END $$;
+
+-- Document texts: the digits of a text; a company's tax number "99.999.999/9999-99" and a person's
+-- "999.999.999-99", padded with zeros on the left (a longer number stays as typed); an identity card
+-- "99.999.999-9" or a state registration in its state's layout, "ISENTO" as it stands. An empty
+-- result is a null.
+CREATE OR REPLACE FUNCTION kolva.so_numero(p_texto text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT nullif(regexp_replace(p_texto, '[^0-9]', '', 'g'), '') $$;
+
+CREATE OR REPLACE FUNCTION kolva.__mascara(p_digitos text, p_mascara text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+  saida text := '';
+  k integer := 1;
+  c text;
+BEGIN
+  IF p_digitos IS NULL OR length(p_digitos) <> length(p_mascara) - length(replace(p_mascara, '9', '')) THEN
+    RETURN p_digitos;
+  END IF;
+  FOREACH c IN ARRAY regexp_split_to_array(p_mascara, '') LOOP
+    IF c = '9' THEN
+      saida := saida || substr(p_digitos, k, 1);
+      k := k + 1;
+    ELSE
+      saida := saida || c;
+    END IF;
+  END LOOP;
+  RETURN saida;
+END $$;
+
+CREATE OR REPLACE FUNCTION kolva.__documento(p_texto text, p_tamanho integer, p_mascara text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN kolva.so_numero(p_texto) IS NULL THEN NULL
+              WHEN length(kolva.so_numero(p_texto)) > p_tamanho THEN nullif(trim(p_texto), '')
+              ELSE kolva.__mascara(lpad(kolva.so_numero(p_texto), p_tamanho, '0'), p_mascara) END
+$$;
+
+CREATE OR REPLACE FUNCTION kolva.formata_cnpj(p_cnpj text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT kolva.__documento(p_cnpj, 14, '99.999.999/9999-99') $$;
+CREATE OR REPLACE FUNCTION kolva.formata_cpf(p_cpf text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT kolva.__documento(p_cpf, 11, '999.999.999-99') $$;
+
+CREATE OR REPLACE FUNCTION kolva.formata_rg_inscricao(p_documento text, p_tipo_pessoa text, p_uf text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+  digitado text := trim(p_documento);
+  sinais text;
+  digitos text;
+BEGIN
+  IF coalesce(digitado, '') = '' THEN RETURN NULL; END IF;
+  IF upper(digitado) = 'ISENTO' THEN RETURN 'ISENTO'; END IF;
+  IF upper(trim(coalesce(p_tipo_pessoa, ''))) <> 'J' THEN
+    sinais := regexp_replace(upper(digitado), '[^0-9X]', '', 'g');
+    IF length(sinais) = 9 AND position('X' IN left(sinais, 8)) = 0 THEN
+      RETURN substr(sinais, 1, 2) || '.' || substr(sinais, 3, 3) || '.' || substr(sinais, 6, 3) || '-' || substr(sinais, 9, 1);
+    END IF;
+    RETURN digitado;
+  END IF;
+  digitos := coalesce(kolva.so_numero(digitado), '');
+  RETURN nullif(CASE upper(trim(coalesce(p_uf, '')))
+                  WHEN 'SP' THEN kolva.__mascara(digitos, '999.999.999.999')
+                  WHEN 'MG' THEN kolva.__mascara(digitos, '999.999.999/9999')
+                  WHEN 'PR' THEN kolva.__mascara(digitos, '99999999-99')
+                  WHEN 'RS' THEN kolva.__mascara(digitos, '999/9999999')
+                  WHEN 'SC' THEN kolva.__mascara(digitos, '999.999.999')
+                  WHEN 'RJ' THEN kolva.__mascara(digitos, '99.999.99-9')
+                  ELSE digitos END, '');
+END $$;
+
+-- Ledger accounts: 1 when the account has accounts below it.
+CREATE OR REPLACE FUNCTION kolva_fis$pkg_conta_contabil.possui_filhos(p_conta numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  IF p_conta IS NULL THEN RETURN 0; END IF;
+  RETURN CASE WHEN EXISTS (SELECT 1 FROM kolva_fis.conta_contabil WHERE codigo_conta_contabil_pai = p_conta) THEN 1 ELSE 0 END;
+END $$;
+
+-- Titles payable. Settled up to a day, in a currency (the title's when none): the direct payments,
+-- each in its own currency at its own rate (national into foreign: divided by it; foreign into
+-- national: multiplied), plus the invoice payments less the reversals when the title's currency is
+-- asked. Open = amount - rebate - paid while unsettled (at a base date: 0 when settled by then, else
+-- less what was settled up to that day); updated = open + VALOR_JUROS past the due date.
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_liquidado(p_titulo numeric, p_data timestamp, p_moeda numeric) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  t record;
+  p record;
+  ate timestamp := date_trunc('day', coalesce(p_data, CAST(statement_timestamp() AS timestamp))) + interval '1 day' - interval '1 second';
+  alvo numeric;
+  moeda numeric;
+  total numeric := 0;
+BEGIN
+  IF p_titulo IS NULL THEN RETURN 0; END IF;
+  SELECT x.codigo_indice indice, (SELECT c.moeda_nacional FROM kolva.config_kolva c LIMIT 1) nacional,
+         (SELECT sum(pf.valor_liquido) FROM kolva_fin.pagamento_fatura pf WHERE pf.sequencial_titulo_pagar = p_titulo AND pf.data <= ate) faturas,
+         (SELECT sum(et.valor_liquido) FROM kolva_fin.estorno_pagamento_titulo et, kolva_fin.estorno_pagamento e
+           WHERE e.id_estorno_pagamento = et.id_estorno_pagamento AND et.sequencial_titulo_pagar = p_titulo AND e.data_estorno <= ate) estornos
+    INTO t FROM kolva_fin.titulo_pagar x WHERE x.sequencial_titulo_pagar = p_titulo;
+  IF NOT FOUND THEN RETURN 0; END IF;
+  alvo := coalesce(p_moeda, t.indice);
+  FOR p IN SELECT g.valor_liquido, g.moeda_pagamento, g.valor_cotacao FROM kolva_fin.pagamento_titulo g
+            WHERE g.sequencial_titulo_pagar = p_titulo AND g.data_pagamento <= ate LOOP
+    moeda := coalesce(p.moeda_pagamento, t.indice);
+    IF moeda IS NOT DISTINCT FROM alvo THEN
+      total := total + coalesce(p.valor_liquido, 0);
+    ELSIF coalesce(p.valor_cotacao, 0) > 0 AND moeda IS NOT DISTINCT FROM t.nacional THEN
+      total := total + coalesce(p.valor_liquido, 0) / p.valor_cotacao;
+    ELSIF coalesce(p.valor_cotacao, 0) > 0 AND alvo IS NOT DISTINCT FROM t.nacional THEN
+      total := total + coalesce(p.valor_liquido, 0) * p.valor_cotacao;
+    END IF;
+  END LOOP;
+  IF alvo IS NOT DISTINCT FROM t.indice THEN
+    total := total + coalesce(t.faturas, 0) - coalesce(t.estornos, 0);
+  END IF;
+  RETURN round(total, 2);
+END $$;
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_liquidado(p_titulo numeric, p_data timestamp) RETURNS numeric
+LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_pagar.valor_liquidado(p_titulo, p_data, NULL) $$;
+
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_aberto(p_titulo numeric, p_base timestamp) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE t record;
+BEGIN
+  IF p_titulo IS NULL THEN RETURN 0; END IF;
+  SELECT coalesce(valor, 0) valor, coalesce(valor_pago, 0) pago, date_trunc('day', data_baixa) baixa, coalesce(abatimento, 0) abatimento
+    INTO t FROM kolva_fin.titulo_pagar WHERE sequencial_titulo_pagar = p_titulo;
+  IF NOT FOUND THEN RETURN 0; END IF;
+  IF p_base IS NULL THEN
+    RETURN CASE WHEN t.baixa IS NULL THEN round(greatest(0, t.valor - t.abatimento - t.pago), 2) ELSE 0 END;
+  END IF;
+  IF t.baixa IS NOT NULL AND t.baixa <= date_trunc('day', p_base) THEN RETURN 0; END IF;
+  RETURN round(greatest(0, t.valor - t.abatimento - kolva_fin$pkg_titulo_pagar.valor_liquidado(p_titulo, p_base, NULL)), 2);
+END $$;
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_aberto(p_titulo numeric) RETURNS numeric
+LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_pagar.valor_aberto(p_titulo, NULL) $$;
+
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_atualizado(p_titulo numeric, p_base timestamp) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  aberto numeric := kolva_fin$pkg_titulo_pagar.valor_aberto(p_titulo, p_base);
+  t record;
+BEGIN
+  IF aberto <= 0 THEN RETURN 0; END IF;
+  SELECT date_trunc('day', data_vencimento) vencimento, coalesce(valor_juros, 0) juros INTO t
+    FROM kolva_fin.titulo_pagar WHERE sequencial_titulo_pagar = p_titulo;
+  IF p_base IS NOT NULL AND t.vencimento IS NOT NULL AND date_trunc('day', p_base) > t.vencimento THEN
+    RETURN round(aberto + t.juros, 2);
+  END IF;
+  RETURN aberto;
+END $$;
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_atualizado(p_titulo numeric) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT kolva_fin$pkg_titulo_pagar.valor_atualizado(p_titulo, date_trunc('day', CAST(statement_timestamp() AS timestamp)))
+$$;
+
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_pago(p_titulo numeric) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce(round((SELECT coalesce(valor_pago, 0) FROM kolva_fin.titulo_pagar WHERE sequencial_titulo_pagar = p_titulo), 2), 0)
+$$;
+
+-- The day of the latest payment of a title (null without one).
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.data_pagamento(p_titulo numeric) RETURNS timestamp
+LANGUAGE sql STABLE AS $$
+  SELECT max(d) FROM (SELECT date_trunc('day', data_pagamento) d FROM kolva_fin.pagamento_titulo WHERE sequencial_titulo_pagar = p_titulo
+                      UNION ALL SELECT date_trunc('day', data) FROM kolva_fin.pagamento_fatura WHERE sequencial_titulo_pagar = p_titulo) x
+$$;
+
+-- 1 when the short due date of the title was released for the user, else 0.
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.liberacaovencimentopagar(p_empresa numeric, p_fornecedor numeric, p_numero text,
+                                                                             p_usuario text, p_data timestamp) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN EXISTS (SELECT 1 FROM kolva_fin.liberacao_vencimento_pagar
+                            WHERE codigo_empresa = p_empresa AND codigo_fornecedor = p_fornecedor AND numero_titulo = p_numero
+                              AND upper(usuario_liberado) = upper(p_usuario) AND date_trunc('day', data_vencimento) = date_trunc('day', p_data))
+              THEN 1 ELSE 0 END
+$$;
+
+-- The index's value on a date: 1 for the national currency (or no index); else the latest movement
+-- on or before the day (the server's day when none is given); null when there is none.
+CREATE OR REPLACE FUNCTION kolva_fin.valor_indice(p_indice numeric, p_data timestamp) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  ate timestamp := date_trunc('day', coalesce(p_data, CAST(statement_timestamp() AS timestamp))) + interval '1 day' - interval '1 second';
+  v numeric;
+BEGIN
+  IF p_indice IS NULL OR p_indice IS NOT DISTINCT FROM (SELECT c.moeda_nacional FROM kolva.config_kolva c LIMIT 1) THEN RETURN 1; END IF;
+  SELECT m.valor INTO v FROM kolva_fin.movimento_indice m
+   WHERE m.codigo_indice = p_indice AND m.data <= ate ORDER BY m.data DESC LIMIT 1;
+  RETURN v;
+END $$;

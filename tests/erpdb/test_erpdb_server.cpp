@@ -1,0 +1,360 @@
+// The ERP database on a PostgreSQL server: built from the same scripts as the embedded one, it holds
+// the same rows and views, and its triggers and packages give the same results for the same steps.
+// Every case runs on both engines; the server's database is built once for the program and each
+// case's writes are rolled back.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "erpdb/erpdb.h"
+#include "erpdb/on_server.h"
+#include "platform/db/engine.h"
+#include "platform/rtl/exceptions.h"
+#include "tests/common/pg_test_db.h"
+
+namespace {
+
+using rtl::Variant;
+
+kolvatest::PgTestDatabase* database = nullptr;
+db::Engine* server = nullptr;
+QString buildError;   // why the server's database could not be built (every case fails with it)
+
+class ErpOnServer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (kolvatest::ServerUri().isEmpty()) return;
+    try {
+      database = new kolvatest::PgTestDatabase;
+      server = erpdb::OpenServer(database->uri()).release();
+    } catch (const rtl::EDatabaseError& e) {
+      buildError = e.message();
+    } catch (const std::exception& e) {
+      buildError = QString::fromUtf8(e.what());
+    }
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+    delete database;
+    database = nullptr;
+  }
+  void SetUp() override {
+    KOLVA_REQUIRE_POSTGRESQL();
+    ASSERT_NE(server, nullptr) << buildError.toStdString();
+    handle = erpdb::Open();
+    embedded = db::AttachEngine(handle);
+  }
+  void TearDown() override {
+    if (server && server->inTransaction()) server->rollback();
+    embedded.reset();
+    if (handle) erpdb::Close(handle);
+  }
+
+  // Runs the same steps on each engine (on the server inside a transaction that TearDown rolls back).
+  void onBoth(const std::function<void(db::Engine&, const char*)>& steps) {
+    steps(*embedded, "embedded");
+    server->startTransaction();
+    steps(*server, "server");
+  }
+
+  static Variant one(db::Engine& e, const QString& sql, const std::vector<db::BoundParam>& params = {}) {
+    const auto rs = e.execute(sql, params);
+    return rs.rows.empty() || rs.rows.front().empty() ? Variant() : rs.rows.front().front();
+  }
+
+  sqlite3* handle = nullptr;
+  std::unique_ptr<db::Engine> embedded;
+};
+
+// The tables and views the embedded build made (the server's own work objects and the embedded
+// engine's catalog views aside).
+QStringList objectsOf(sqlite3* h) {
+  QStringList out;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(h,
+                     "SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') AND name LIKE '%.%' "
+                     "AND instr(name, '.__') = 0 AND name <> 'KOLVA.ERPDB_SCRIPT' AND name NOT LIKE 'SYS.%' ORDER BY name",
+                     -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    // "MASTER:KOLVA.X" is a table of the master database, reached as KOLVA.X@MASTER
+    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    out << (name.contains(':') ? name.section(':', 1) + '@' + name.section(':', 0, 0) : name);
+  }
+  sqlite3_finalize(st);
+  return out;
+}
+
+TEST_F(ErpOnServer, HoldsTheSameRowsInEveryTableAndViewAndABuildAgainAddsNothing) {
+  const QStringList objects = objectsOf(handle);
+  ASSERT_GT(objects.size(), 100);
+  QStringList differ;
+  for (const QString& name : objects) {
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + name;
+    long long here = one(*embedded, sql).toInt(), there = -1;
+    try {
+      there = one(*server, sql).toInt();
+    } catch (const rtl::EDatabaseError& e) {
+      differ << name + ": " + e.message();
+      continue;
+    }
+    if (here != there) differ << QStringLiteral("%1: %2 embedded, %3 on the server").arg(name).arg(here).arg(there);
+  }
+  EXPECT_TRUE(differ.isEmpty()) << differ.join('\n').toStdString();
+
+  const long long scripts = one(*server, "SELECT COUNT(*) FROM KOLVA.ERPDB_SCRIPT").toInt();
+  erpdb::BuildOnServer(*server);
+  EXPECT_EQ(one(*server, "SELECT COUNT(*) FROM KOLVA.ERPDB_SCRIPT").toInt(), scripts);
+  EXPECT_EQ(one(*server, "SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER").toInt(),
+            one(*embedded, "SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER").toInt());
+}
+
+// A title follows its receipts: partly received stays open, fully received is settled on the day of
+// its latest receipt by the session user, and with its receipts deleted it is open again, each
+// deletion written to the cancellation history.
+TEST_F(ErpOnServer, ATitleIsSettledByItsReceiptsAndOpenAgainWithoutThem) {
+  onBoth([](db::Engine& e, const char* where) {
+    SCOPED_TRACE(where);
+    const Variant titulo = one(e,
+                               "SELECT MIN(SEQUENCIAL_TITULO_RECEBER) FROM KOLVA_FIN.TITULO_RECEBER T WHERE DATA_BAIXA IS NULL "
+                               "AND VALOR > 100 AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.RECEBIMENTO_TITULO R "
+                               "WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)");
+    ASSERT_FALSE(titulo.isNull());
+    const std::vector<db::BoundParam> k{{QStringLiteral("T"), titulo}};
+    const double valor = one(e, "SELECT VALOR - NVL(ABATIMENTO, 0) - NVL(VALOR_RECEBIDO, 0) FROM KOLVA_FIN.TITULO_RECEBER "
+                                "WHERE SEQUENCIAL_TITULO_RECEBER = :T", k).toFloat();
+    const long long historico = one(e, "SELECT COUNT(*) FROM KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA").toInt();
+    const QString insert = QStringLiteral(
+        "INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, "
+        "VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, DATA, MOEDA_RECEBIMENTO) "
+        "VALUES (:D, :T, 1, :V, :V, 0, 0, 0, 0, TRUNC(SYSDATE) - :D, 1)");
+    e.execute(insert, {{QStringLiteral("T"), titulo}, {QStringLiteral("V"), Variant(100.0)}, {QStringLiteral("D"), Variant(5)}});
+    const QString estado = QStringLiteral(
+        "SELECT VALOR_RECEBIDO, NVL(TRUNC(SYSDATE) - TRUNC(DATA_BAIXA), -1), NVL(USUARIO_BAIXA, '-'), "
+        "KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(SEQUENCIAL_TITULO_RECEBER) "
+        "FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T");
+    auto row = e.execute(estado, k).rows.at(0);
+    EXPECT_DOUBLE_EQ(row[0].toFloat(), 100.0);
+    EXPECT_EQ(row[1].toInt(), -1);
+    EXPECT_NEAR(row[3].toFloat(), valor - 100.0, 0.001);
+
+    e.execute(insert, {{QStringLiteral("T"), titulo}, {QStringLiteral("V"), Variant(valor - 100.0)}, {QStringLiteral("D"), Variant(2)}});
+    row = e.execute(estado, k).rows.at(0);
+    EXPECT_NEAR(row[0].toFloat(), valor, 0.001);
+    EXPECT_EQ(row[1].toInt(), 2);
+    EXPECT_EQ(row[2].toString(), one(e, "SELECT USER FROM DUAL").toString());
+    EXPECT_DOUBLE_EQ(row[3].toFloat(), 0.0);
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :T AND DATA_CRIACAO IS NOT NULL", k)
+                  .toInt(), 2);
+
+    e.execute("DELETE FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :T", k);
+    row = e.execute(estado, k).rows.at(0);
+    EXPECT_DOUBLE_EQ(row[0].toFloat(), 0.0);
+    EXPECT_EQ(row[1].toInt(), -1);
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA").toInt(), historico + 2);
+  });
+}
+
+// A contract instalment gets its key and a title payable that follows its amortisation, and takes
+// the open title with it when deleted.
+TEST_F(ErpOnServer, AContractInstalmentKeepsItsTitlePayable) {
+  onBoth([](db::Engine& e, const char* where) {
+    SCOPED_TRACE(where);
+    e.execute(QStringLiteral("INSERT INTO KOLVA_FIN.CONTRATO_PARCELAS (ID_CONTRATO, NUMERO_PARCELA, DATA_VENCIMENTO, VALOR_AMORTIZACAO, VALOR_JUROS, "
+              "VALOR_PARCELA, LIQUIDACAO_AMORTIZACAO, LIQUIDACAO_JUROS) VALUES (7, '7', TRUNC(SYSDATE) + 30, 2500.555, 10.1, 2500, 0, 0)"), {});
+    const auto rs = e.execute(QStringLiteral("SELECT P.ID_CONTRATO_PARCELAS, T.SEQUENCIAL_TITULO_PAGAR, T.VALOR, T.NUMERO_TITULO, T.ORIGEM, "
+                              "TRUNC(T.DATA_VENCIMENTO) - TRUNC(SYSDATE) FROM KOLVA_FIN.CONTRATO_PARCELAS P, KOLVA_FIN.TITULO_PAGAR T "
+                              "WHERE T.SEQUENCIAL_TITULO_PAGAR = P.SEQUENCIAL_TITULO_PAGAR AND P.ID_CONTRATO = 7 AND P.NUMERO_PARCELA = 7"), {});
+    ASSERT_EQ(rs.rows.size(), 1u);
+    const auto& r = rs.rows[0];
+    EXPECT_FALSE(r[0].isNull());
+    EXPECT_DOUBLE_EQ(r[2].toFloat(), 2500.56);
+    EXPECT_TRUE(r[3].toString().endsWith(QStringLiteral("7-7"))) << r[3].toString().toStdString();
+    EXPECT_EQ(r[4].toString(), QStringLiteral("T"));
+    EXPECT_EQ(r[5].toInt(), 30);
+    const std::vector<db::BoundParam> k{db::BoundParam{QStringLiteral("P"), Variant(r[0])}};
+    const std::vector<db::BoundParam> t{db::BoundParam{QStringLiteral("T"), Variant(r[1])}};
+    e.execute("UPDATE KOLVA_FIN.CONTRATO_PARCELAS SET VALOR_AMORTIZACAO = 3000 WHERE ID_CONTRATO_PARCELAS = :P", k);
+    EXPECT_DOUBLE_EQ(one(e, "SELECT VALOR FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T", t).toFloat(), 3000.0);
+    e.execute("DELETE FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO_PARCELAS = :P", k);
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T", t).toInt(), 0);
+  });
+}
+
+// An occurrence that changes its title applies the change (a due date in either layout, a rebate
+// with a decimal comma, nothing for a complement that is no date) and takes it back when deleted.
+TEST_F(ErpOnServer, AnOccurrenceChangesItsTitleAndDeletingItTakesTheChangeBack) {
+  onBoth([](db::Engine& e, const char* where) {
+    SCOPED_TRACE(where);
+    const Variant titulo = one(e, "SELECT MIN(SEQUENCIAL_TITULO_PAGAR) FROM KOLVA_FIN.TITULO_PAGAR WHERE DATA_BAIXA IS NULL");
+    const std::vector<db::BoundParam> k{{QStringLiteral("T"), titulo}};
+    const QString estado = QStringLiteral(
+        "SELECT TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY'), NVL(ABATIMENTO, 0) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T");
+    const auto antes = e.execute(estado, k).rows.at(0);
+    struct Caso {
+      int id;
+      int ocorrencia;
+      const char* complemento;
+      const char* vencimento;   // nullptr: unchanged
+      double abatimento;        // added
+    };
+    const Caso casos[] = {{900001, 1, "31/12/2031", "31/12/2031", 0},
+                          {900002, 1, "01022032", "01/02/2032", 0},
+                          {900003, 1, "31/02/2032", "01/02/2032", 0},
+                          {900004, 4, "1.250,50", "01/02/2032", 1250.50}};
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.complemento);
+      e.execute("INSERT INTO KOLVA_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR, SEQUENCIAL_TITULO_PAGAR, DATA, "
+                "USUARIO, COMPLEMENTO) VALUES (:I, :O, :T, SYSDATE, USER, :C)",
+                {{QStringLiteral("I"), Variant(c.id)}, {QStringLiteral("O"), Variant(c.ocorrencia)}, {QStringLiteral("T"), titulo},
+                 {QStringLiteral("C"), Variant(QString::fromUtf8(c.complemento))}});
+      const auto agora = e.execute(estado, k).rows.at(0);
+      EXPECT_EQ(agora[0].toString(), QString::fromUtf8(c.vencimento));
+      EXPECT_NEAR(agora[1].toFloat(), antes[1].toFloat() + c.abatimento, 0.001);
+    }
+    e.execute(QStringLiteral("DELETE FROM KOLVA_FIN.HISTORICO_OCORRENCIA WHERE ID_HISTORICO_OCORRENCIA = 900004"), {});
+    e.execute(QStringLiteral("DELETE FROM KOLVA_FIN.HISTORICO_OCORRENCIA WHERE ID_HISTORICO_OCORRENCIA = 900003"), {});
+    e.execute(QStringLiteral("DELETE FROM KOLVA_FIN.HISTORICO_OCORRENCIA WHERE ID_HISTORICO_OCORRENCIA = 900002"), {});
+    e.execute(QStringLiteral("DELETE FROM KOLVA_FIN.HISTORICO_OCORRENCIA WHERE ID_HISTORICO_OCORRENCIA = 900001"), {});
+    const auto depois = e.execute(estado, k).rows.at(0);
+    EXPECT_EQ(depois[0].toString(), antes[0].toString());
+    EXPECT_NEAR(depois[1].toFloat(), antes[1].toFloat(), 0.001);
+  });
+}
+
+// The value functions of the receivable package give, for every demo title, the same amounts on
+// both engines: open, received, settled and cancelled with every receipt, and open, received,
+// updated, fine and interest at base dates before and after the due dates.
+TEST_F(ErpOnServer, TheReceivablePackageGivesTheSameAmountsOnBothEngines) {
+  const QString sql = QStringLiteral(
+      "SELECT SEQUENCIAL_TITULO_RECEBER, P.VALOR_ABERTO(SEQUENCIAL_TITULO_RECEBER), P.VALOR_RECEBIDO(SEQUENCIAL_TITULO_RECEBER), "
+      "P.VALOR_LIQUIDADO(SEQUENCIAL_TITULO_RECEBER), P.VALOR_CANCELADO(SEQUENCIAL_TITULO_RECEBER), "
+      "P.VALOR_ABERTO(SEQUENCIAL_TITULO_RECEBER, TRUNC(SYSDATE) + :D), P.VALOR_RECEBIDO(SEQUENCIAL_TITULO_RECEBER, TRUNC(SYSDATE) + :D), "
+      "P.VALOR_ATUALIZADO(SEQUENCIAL_TITULO_RECEBER, TRUNC(SYSDATE) + :D), P.VALOR_MULTA(SEQUENCIAL_TITULO_RECEBER, TRUNC(SYSDATE) + :D), "
+      "P.VALOR_MORA(SEQUENCIAL_TITULO_RECEBER, TRUNC(SYSDATE) + :D), KOLVA_FIN.VALOR_RECEBIDO(SEQUENCIAL_TITULO_RECEBER) "
+      "FROM KOLVA_FIN.TITULO_RECEBER ORDER BY SEQUENCIAL_TITULO_RECEBER");
+  QString packaged = sql;
+  packaged.replace(QStringLiteral("P.VALOR_"), QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_"));
+  int compared = 0;
+  for (int dias : {-40, 0, 45}) {
+    const std::vector<db::BoundParam> d{{QStringLiteral("D"), Variant(dias)}};
+    const auto here = embedded->execute(packaged, d), there = server->execute(packaged, d);
+    ASSERT_EQ(here.rows.size(), there.rows.size());
+    ASSERT_GT(here.rows.size(), 10u);
+    for (size_t i = 0; i < here.rows.size(); ++i)
+      for (size_t c = 1; c < here.rows[i].size(); ++c) {
+        EXPECT_NEAR(here.rows[i][c].toFloat(), there.rows[i][c].toFloat(), 0.001)
+            << "title " << here.rows[i][0].toInt() << ", column " << c << ", base date today " << dias;
+        ++compared;
+      }
+  }
+  EXPECT_GT(compared, 300);
+}
+
+// The session's company and visible companies: set by the package's procedure or by the host, read
+// by the package and by the view of permitted companies.
+TEST_F(ErpOnServer, TheSessionsCompanyAndVisibleCompaniesOnTheServer) {
+  EXPECT_EQ(one(*server, "SELECT KOLVA.PKG_KOLVA.GET_EMPRESA() FROM DUAL").toInt(), 1);
+  server->execute("BEGIN KOLVA.PKG_KOLVA.SET_EMPRESA(2); END;", {});
+  EXPECT_EQ(one(*server, "SELECT KOLVA.PKG_KOLVA.GET_EMPRESA() FROM DUAL").toInt(), 2);
+  erpdb::SetCompany(*server, Variant(1));
+  EXPECT_EQ(one(*server, "SELECT KOLVA.PKG_KOLVA.GET_EMPRESA() FROM DUAL").toInt(), 1);
+  erpdb::SetRights(*server, Variant(0), Variant(1), Variant(0));
+  EXPECT_EQ(one(*server, "SELECT KOLVA.PKG_KOLVA.GET_NO_UPDATE() FROM DUAL").toInt(), 1);
+  erpdb::SetRights(*server, Variant(0), Variant(0), Variant(0));
+
+  const long long todas = one(*server, "SELECT COUNT(*) FROM KOLVA_FIS.EMPRESA").toInt();
+  EXPECT_EQ(one(*server, "SELECT COUNT(*) FROM KOLVA.EMPRESAS_PERMITIDAS").toInt(), todas);
+  erpdb::SetVisibleCompanies(*server, std::set<long long>{1});
+  EXPECT_EQ(one(*server, "SELECT COUNT(*) FROM KOLVA.EMPRESAS_PERMITIDAS").toInt(), 1);
+  EXPECT_EQ(one(*server, "SELECT KOLVA.PERMISSAO_EMPRESA(2) FROM DUAL").toInt(), 0);
+  erpdb::SetVisibleCompanies(*server, std::set<long long>{});
+  EXPECT_EQ(one(*server, "SELECT COUNT(*) FROM KOLVA.EMPRESAS_PERMITIDAS").toInt(), 0);
+  erpdb::SetVisibleCompanies(*server, std::nullopt);
+  EXPECT_EQ(one(*server, "SELECT COUNT(*) FROM KOLVA.EMPRESAS_PERMITIDAS").toInt(), todas);
+}
+
+// Compares every value of a statement's rows on both engines (numbers to the thousandth, the rest as
+// text), for each set of binds.
+void sameOnBoth(db::Engine& a, db::Engine& b, const QString& sql, const std::vector<std::vector<db::BoundParam>>& bindSets,
+                size_t minRows) {
+  for (const auto& binds : bindSets) {
+    const auto here = a.execute(sql, binds), there = b.execute(sql, binds);
+    ASSERT_EQ(here.rows.size(), there.rows.size());
+    ASSERT_GE(here.rows.size(), minRows);
+    for (size_t i = 0; i < here.rows.size(); ++i)
+      for (size_t c = 0; c < here.rows[i].size(); ++c) {
+        const Variant &x = here.rows[i][c], &y = there.rows[i][c];
+        const bool number = x.type() == Variant::Type::Integer || x.type() == Variant::Type::Float;
+        if (number && !y.isNull())
+          EXPECT_NEAR(x.toFloat(), y.toFloat(), 0.001) << "row " << i << ", column " << c;
+        else
+          EXPECT_EQ(x.isNull() ? QStringLiteral("<null>") : x.toString(), y.isNull() ? QStringLiteral("<null>") : y.toString())
+              << "row " << i << ", column " << c;
+      }
+  }
+}
+
+// The payable package's values for every demo title, at base dates before and after the due
+// dates, in the title's and in the national currency; an index's value on those dates.
+TEST_F(ErpOnServer, ThePayablePackageGivesTheSameAmountsOnBothEngines) {
+  std::vector<std::vector<db::BoundParam>> dias;
+  for (int d : {-60, 0, 45}) dias.push_back({db::BoundParam{QStringLiteral("D"), Variant(d)}});
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR, P.VALOR_ABERTO(SEQUENCIAL_TITULO_PAGAR), P.VALOR_PAGO(SEQUENCIAL_TITULO_PAGAR), "
+                            "P.VALOR_ABERTO(SEQUENCIAL_TITULO_PAGAR, TRUNC(SYSDATE) + :D), "
+                            "P.VALOR_ATUALIZADO(SEQUENCIAL_TITULO_PAGAR, TRUNC(SYSDATE) + :D), "
+                            "P.VALOR_LIQUIDADO(SEQUENCIAL_TITULO_PAGAR, TRUNC(SYSDATE) + :D), "
+                            "P.VALOR_LIQUIDADO(SEQUENCIAL_TITULO_PAGAR, TRUNC(SYSDATE) + :D, (SELECT MOEDA_NACIONAL FROM KOLVA.CONFIG_KOLVA)), "
+                            "NVL(TRUNC(SYSDATE) - P.DATA_PAGAMENTO(SEQUENCIAL_TITULO_PAGAR), -1), "
+                            "KOLVA_FIN.VALOR_INDICE(CODIGO_INDICE, TRUNC(SYSDATE) + :D) "
+                            "FROM KOLVA_FIN.TITULO_PAGAR ORDER BY SEQUENCIAL_TITULO_PAGAR")
+                 .replace(QStringLiteral("P.VALOR_"), QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_"))
+                 .replace(QStringLiteral("P.DATA_"), QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.DATA_")),
+             dias, 10);
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT CODIGO_CONTA_CONTABIL, KOLVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CODIGO_CONTA_CONTABIL) "
+                            "FROM KOLVA_FIS.CONTA_CONTABIL ORDER BY CODIGO_CONTA_CONTABIL"),
+             {{}}, 2);
+}
+
+// The document texts and the error texts of the KOLVA packages, for a table of inputs.
+TEST_F(ErpOnServer, DocumentAndErrorTextsAreTheSameOnBothEngines) {
+  const char* documentos[][3] = {{"12.345.678/0001-95", "J", "SP"}, {"1234567000195", "J", "MG"}, {"123456789012345", "J", "PR"},
+                                 {"123.456.789-09", "F", "SC"},     {"1234567890", "F", "RS"},   {"12345678X", "F", "RJ"},
+                                 {"isento", "J", "SP"},             {"sem números", "F", "BA"},  {"110042490114", "J", "SP"},
+                                 {"0623079040081", "J", "MG"},      {"1234567890", "J", "RS"},   {"123456789", "J", "SC"}};
+  std::vector<std::vector<db::BoundParam>> docs;
+  for (const auto& d : documentos)
+    docs.push_back({db::BoundParam{QStringLiteral("X"), Variant(QString::fromUtf8(d[0]))},
+                    db::BoundParam{QStringLiteral("T"), Variant(QString::fromUtf8(d[1]))},
+                    db::BoundParam{QStringLiteral("U"), Variant(QString::fromUtf8(d[2]))}});
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT KOLVA.SO_NUMERO(:X), KOLVA.FORMATA_CNPJ(:X), KOLVA.FORMATA_CPF(:X), "
+                            "KOLVA.FORMATA_RG_INSCRICAO(:X, :T, :U) FROM DUAL"),
+             docs, 1);
+  EXPECT_EQ(one(*server, "SELECT KOLVA.FORMATA_CNPJ('1234567000195') FROM DUAL").toString(), QStringLiteral("01.234.567/0001-95"));
+
+  const QString constraint = one(*embedded, "SELECT MIN(NOME_CONSTRAINT) FROM KOLVA.MENSAGEM_ERRO").toString();
+  ASSERT_FALSE(constraint.isEmpty());
+  const QString erros[] = {QStringLiteral("ORA-20005: Título já baixado.\nORA-06512: at line 3"),
+                           QStringLiteral("ORA-00001: unique constraint (KOLVA_FIN.%1) violated").arg(constraint),
+                           QStringLiteral("ORA-00001: unique constraint (KOLVA_FIN.SEM_TEXTO) violated"),
+                           QStringLiteral("ORA-02292: integrity constraint (X.Y) violated - child record found"),
+                           QStringLiteral("ORA-02291: integrity constraint (X.Y) violated - parent key not found"),
+                           QStringLiteral("ORA-01400: cannot insert NULL into (\"KOLVA_FIN\".\"TITULO_PAGAR\".\"VALOR\")"),
+                           QStringLiteral("ORA-01407: cannot update to NULL"),
+                           QStringLiteral("ORA-12899: value too large for column"),
+                           QStringLiteral("ORA-01722: invalid number"),
+                           QStringLiteral("ORA-00054: resource busy"),
+                           QStringLiteral("ORA-00942: table or view does not exist"),
+                           QStringLiteral("  uma falha sem código  ")};
+  std::vector<std::vector<db::BoundParam>> textos;
+  for (const QString& e : erros) textos.push_back({db::BoundParam{QStringLiteral("E"), Variant(e)}});
+  sameOnBoth(*embedded, *server, QStringLiteral("SELECT KOLVA.PKG_ERRO.MENSAGEM_ERRO(:E) FROM DUAL"), textos, 1);
+}
+
+}  // namespace
