@@ -293,13 +293,14 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
 
   ResultSet execute(const QString& sql, const std::vector<BoundParam>& params) override {
     // only the caller's own statements: those that server code runs inside one belong to it
-    const bool own = !st_->txRoot.empty() && st_->blockDepth == 0 && st_->savepointDepth == 0;
+    const bool own = (!st_->txRoot.empty() || st_->txDeferred) && st_->blockDepth == 0 && st_->savepointDepth == 0;
     const uint64_t ends = st_->txEnds;
+    const bool begun = sqlite3_get_autocommit(db_) == 0;
     try {
       if (adapter::IsAnonymousBlock(sql)) return runBlock(sql, params);
       return run(sql, params);
     } catch (const rtl::EDatabaseError& e) {
-      if (own) transactionAfterFailure(e, ends);
+      if (own) transactionAfterFailure(e, ends, begun);
       throw;
     }
   }
@@ -314,14 +315,15 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     if (st_->txLost) refuseLost();
     std::vector<Variant> args;
     for (const auto& b : params) args.push_back(b.value);
-    const bool own = !st_->txRoot.empty() && st_->blockDepth == 0 && st_->savepointDepth == 0;
+    const bool own = (!st_->txRoot.empty() || st_->txDeferred) && st_->blockDepth == 0 && st_->savepointDepth == 0;
     const uint64_t ends = st_->txEnds;
+    const bool begun = sqlite3_get_autocommit(db_) == 0;
     try {
       StatementSavepoint sp(this, true);
       invoke(*p, args);
       sp.release();
     } catch (const rtl::EDatabaseError& e) {
-      if (own) transactionAfterFailure(e, ends);
+      if (own) transactionAfterFailure(e, ends, begun);
       throw;
     }
     ResultSet rs;
@@ -346,6 +348,9 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     return p ? p->params : std::vector<server::ProcParam>{};
   }
 
+  // The transaction is deferred: it holds nothing (and blocks no other connection) until its first
+  // write, which takes the write lock (waiting for another writer in turn) before it runs. Its
+  // reads before then see what was committed before each of them, as on the server.
   void startTransaction() override {
     if (inTransaction()) throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
     if (st_->held) {
@@ -353,22 +358,16 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       st_->heldTx = true;
       return;
     }
-    // the write lock is taken at once (waiting for another writer), so that no statement of the
-    // transaction fails later for a lock it could have waited for
-    if (st_->runTx("BEGIN IMMEDIATE") != SQLITE_OK) raiseDb(st_, db_, 0);
-    if (st_->runTx("SAVEPOINT KOLVA_TX") != SQLITE_OK) {
-      OraText why = lastError();
-      st_->runTx("ROLLBACK");
-      why.raise(st_);
-    }
-    st_->txRoot = "KOLVA_TX";
+    st_->txRoot.clear();
+    st_->txDeferred = true;
+    st_->deferredRoot = "KOLVA_TX";
   }
   void commit() override {
     if (st_->txLost) {
       st_->txLost = false;
       refuseLost();
     }
-    if (!st_->held && sqlite3_get_autocommit(db_) && st_->blockDepth == 0)
+    if (!st_->held && !inTransaction() && st_->blockDepth == 0)
       throw rtl::EDatabaseError(QStringLiteral("No transaction is active: there is nothing to commit"), 0);
     commitStatement();
   }
@@ -388,6 +387,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       return;
     }
     if (!sqlite3_get_autocommit(db_) && st_->runTx("COMMIT") != SQLITE_OK) raiseDb(st_, db_, 0);
+    st_->txDeferred = false;
     st_->txRoot.clear();
     ++st_->txEnds;
     // COMMIT inside a block: everything so far is made permanent; the block goes on in a new one
@@ -412,12 +412,14 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   bool inTransaction() const override {
     if (st_->txLost) return true;
     if (st_->held && sqlite3_get_autocommit(db_) == 0) return st_->heldTx;
-    return sqlite3_get_autocommit(db_) == 0;
+    return sqlite3_get_autocommit(db_) == 0 || st_->txDeferred;
   }
   void holdTransaction() {
     if (st_->held || sqlite3_get_autocommit(db_) == 0)
       throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
+    // a held transaction takes the write lock at once
     startTransaction();
+    beginDeferred();
     if (st_->runTx("SAVEPOINT " + std::string(kHeld)) != SQLITE_OK) {
       OraText why = lastError();
       rollbackAll();
@@ -497,11 +499,19 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   // on a full disk or an I/O error, and on a full disk this engine does so always, so that a full
   // disk has one outcome), the caller is told: the error says the transaction is rolled back, and
   // the handle refuses every statement until the caller rolls back (or commits, which reports it).
-  void transactionAfterFailure(const rtl::EDatabaseError& e, uint64_t endsBefore) {
+  void transactionAfterFailure(const rtl::EDatabaseError& e, uint64_t endsBefore, bool begunBefore) {
     const bool full = e.oraCode() == 1653 || e.oraCode() == 1114;
     if (!full && !sqlite3_get_autocommit(db_)) return;
     // the code's own COMMIT or ROLLBACK ended the caller's transaction: nothing was taken from it
     if (!full && st_->txEnds != endsBefore) return;
+    // a deferred transaction that had written nothing before the statement lost nothing: it goes on,
+    // deferred again
+    if (!full && !begunBefore) {
+      st_->txRoot.clear();
+      st_->restoreSequences();
+      st_->txDeferred = true;
+      return;
+    }
     if (!sqlite3_get_autocommit(db_)) {
       rollbackAll();
     } else {
@@ -550,6 +560,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   void rollbackAll() {
     const std::string root = std::move(st_->txRoot);
     st_->txRoot.clear();
+    st_->txDeferred = false;
     if (sqlite3_get_autocommit(db_)) return;
     if (!st_->issued.empty() && !root.empty() && st_->runTx("ROLLBACK TO " + root) == SQLITE_OK) {
       st_->restoreSequences();
@@ -557,6 +568,23 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
     if (!sqlite3_get_autocommit(db_) && st_->runTx("ROLLBACK") != SQLITE_OK) raiseDb(st_, db_, 0);
     st_->restoreSequences();
+  }
+
+  // The first write of a deferred transaction: the write lock, then the savepoint that begins it.
+  void beginDeferred() {
+    if (!st_->txDeferred) return;
+    if (!sqlite3_get_autocommit(db_)) {
+      st_->txDeferred = false;
+      return;
+    }
+    if (st_->beginImmediate() != SQLITE_OK) raiseDb(st_, db_, 0);
+    if (st_->runTx("SAVEPOINT " + st_->deferredRoot) != SQLITE_OK) {
+      OraText why = lastError();
+      st_->runTx("ROLLBACK");
+      why.raise(st_);
+    }
+    st_->txRoot = st_->deferredRoot;
+    st_->txDeferred = false;
   }
 
   // The caller's savepoints: SQLite savepoints inside the open transaction, under names of their own
@@ -570,6 +598,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   }
   void savepoint(const std::string& name) {
     refuseSavepointInside();
+    // a savepoint marks a place to go back to: a deferred transaction begins there
+    beginDeferred();
     if (sqlite3_get_autocommit(db_)) return;
     if (st_->runTx("SAVEPOINT " + userSavepoint(name)) != SQLITE_OK) raiseDb(st_, db_, 0);
   }
@@ -590,7 +620,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   // A block goes on after a COMMIT or ROLLBACK inside it in a transaction of its own again.
   void restartBlock() {
     const std::string name = blockSavepoint();
-    if (st_->runTx("BEGIN IMMEDIATE") != SQLITE_OK) raiseDb(st_, db_, 0);
+    if (st_->beginImmediate() != SQLITE_OK) raiseDb(st_, db_, 0);
     if (st_->runTx("SAVEPOINT " + name) != SQLITE_OK) {
       OraText why = lastError();
       st_->runTx("ROLLBACK");
@@ -609,14 +639,18 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     EngineImpl* e;
     std::string name;
     bool open = false;
-    Savepoint(EngineImpl* eng, std::string n, bool writes) : e(eng), name(std::move(n)) {
+    // `autonomous`: a statement whose only write is a sequence's NEXTVAL; in a deferred transaction
+    // it commits by itself (a number handed out is never taken back anyway), so that taking a key
+    // does not hold the write lock while the clerk goes on typing.
+    Savepoint(EngineImpl* eng, std::string n, bool writes, bool autonomous = false) : e(eng), name(std::move(n)) {
       HandleState* st = e->st_;
+      if (writes && !autonomous) e->beginDeferred();
       const bool autocommit = sqlite3_get_autocommit(e->db_) != 0;
       bool began = false;
       if (autocommit) {
         st->txRoot.clear();
         if (writes) {
-          if (st->runTx("BEGIN IMMEDIATE") != SQLITE_OK) raiseDb(st, e->db_, 0);
+          if (st->beginImmediate() != SQLITE_OK) raiseDb(st, e->db_, 0);
           began = true;
         }
       }
@@ -666,8 +700,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
   };
   struct StatementSavepoint : Savepoint {
-    StatementSavepoint(EngineImpl* eng, bool writes)
-        : Savepoint(eng, "KOLVA_SP" + std::to_string(eng->st_->savepointDepth + 1), writes) {
+    StatementSavepoint(EngineImpl* eng, bool writes, bool autonomous = false)
+        : Savepoint(eng, "KOLVA_SP" + std::to_string(eng->st_->savepointDepth + 1), writes, autonomous) {
       ++e->st_->savepointDepth;
     }
     ~StatementSavepoint() {
@@ -940,17 +974,43 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         break;
     }
     Prepared prep = prepare(tr->sql[0], tr->dml);
+    // a query whose only write is NEXTVAL takes its numbers on its own in a deferred transaction
+    const bool autonomous = prep.writes && tr->dml == 0 && !tr->forUpdate;
+    try {
+      if (tr->dml != 0 || tr->forUpdate) beginDeferred();
+    } catch (...) {
+      done(prep);
+      throw;
+    }
     const bool autocommit = sqlite3_get_autocommit(db_) != 0;
     std::optional<StatementSavepoint> sp;
     if (!prep.entry || prep.entry->savepoint) {
       try {
-        sp.emplace(this, prep.writes);
+        sp.emplace(this, prep.writes || tr->forUpdate, autonomous);
       } catch (...) {
         done(prep);
         throw;
       }
     } else if (autocommit) {
       st_->txRoot.clear();
+    }
+    // a plain write that takes the write lock as it starts takes it in turn
+    struct Turn {
+      HandleState* st = nullptr;
+      void release() {
+        if (st) st->releaseTurn();
+        st = nullptr;
+      }
+      ~Turn() { release(); }
+    } turn;
+    if (prep.writes && !sp && sqlite3_txn_state(db_, "main") != SQLITE_TXN_WRITE) {
+      turn.st = st_;
+      if (!st_->takeTurn()) {
+        done(prep);
+        turn.release();
+        adapter::OraError env = adapter::EnvironmentError(SQLITE_BUSY, "database is locked", "", st_->lockTimeoutMs);
+        throw rtl::EDatabaseError(QString::fromStdString(env.message), env.code);
+      }
     }
     // the statement is reset before its savepoint is rolled back
     struct Guard {
@@ -1001,6 +1061,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       block.reserve(std::min<size_t>(prep.entry->lastRows, 1u << 22) * static_cast<size_t>(n));
     for (;;) {
       int rc = sqlite3_step(s);
+      turn.release();
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) {
         nameBrokenReference(st_, s, sqlite3_extended_errcode(db_), tr->dml, tr->target);
@@ -1224,7 +1285,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
 
   void runDdl(const Translation& tr) {
     // DDL commits what came before, as Oracle does (inside a block, the block goes on afterwards)
-    if (!sqlite3_get_autocommit(db_) && !st_->ddlInTransaction) commit();
+    if (inTransaction() && !st_->ddlInTransaction) commit();
     StatementSavepoint sp(this, true);
     if (tr.reference) addReference(tr.target, *tr.reference);
     for (const auto& s : tr.sql) {
@@ -1272,7 +1333,12 @@ std::unique_ptr<Engine> OpenEngine(const QString& path) {
     throw rtl::EDatabaseError("ORA-12154: TNS:could not resolve the connect identifier specified (" + path + ": " + m + ")",
                               12154);
   }
-  return std::make_unique<EngineImpl>(db, true);
+  try {
+    return std::make_unique<EngineImpl>(db, true);
+  } catch (...) {
+    adapter::CloseHandle(db);
+    throw;
+  }
 }
 
 }  // namespace db
