@@ -163,6 +163,39 @@ TEST_F(FileDb, FullDiskEndsTheTransactionAndTheCallerIsTold) {
   }
 }
 
+// The deferred transaction meets the full-disk rule: a failed statement before its first write
+// loses nothing (the transaction goes on, and another desk writes meanwhile); a write failing for a
+// full disk ends it with ORA-02091, and its rollback lets the other desk write again.
+TEST_F(FileDb, DeferredTransactionAndAFullDisk) {
+  auto e = db::OpenEngine(path);
+  auto other = db::OpenEngine(path);
+  e->execute("DELETE FROM KOLVA_FIN.T", {});
+  e->startTransaction();
+  EXPECT_TRUE(errorOf([&] { e->execute("SELECT NADA FROM KOLVA_FIN.T", {}); }).startsWith("ORA-00904"));
+  EXPECT_TRUE(e->inTransaction());
+  other->execute("INSERT INTO KOLVA_FIN.T (ID, OBRIG) VALUES (1, 1)", {});   // not blocked by the deferred one
+  e->execute("INSERT INTO KOLVA_FIN.T (ID, OBRIG) VALUES (2, 1)", {});
+  e->commit();
+  EXPECT_EQ(ids(*e, "KOLVA_FIN.T"), (std::set<long long>{1, 2}));
+
+  e->startTransaction();
+  ASSERT_EQ(sqlite3_exec(e->handle(), "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+  const QString why = errorOf([&] {
+    for (int k = 10; k < 2000; ++k)
+      e->execute("INSERT INTO KOLVA_FIN.T (ID, TXT, OBRIG) VALUES (:ID, :TXT, 1)", {{"ID", k}, {"TXT", QString(1500, QLatin1Char('y'))}});
+  });
+  sqlite3_exec(e->handle(), "PRAGMA max_page_count = 1073741823", nullptr, nullptr, nullptr);
+  EXPECT_TRUE(why.startsWith("ORA-01653") || why.startsWith("ORA-01114")) << why.toStdString();
+  EXPECT_TRUE(why.contains("ORA-02091: transaction rolled back")) << why.toStdString();
+  EXPECT_TRUE(e->inTransaction());
+  EXPECT_TRUE(errorOf([&] { e->execute("INSERT INTO KOLVA_FIN.T (ID, OBRIG) VALUES (4, 1)", {}); }).startsWith("ORA-02091"));
+  e->rollback();
+  EXPECT_FALSE(e->inTransaction());
+  EXPECT_FALSE(errorOf([&] { e->commit(); }).isEmpty());
+  other->execute("INSERT INTO KOLVA_FIN.T (ID, OBRIG) VALUES (5, 1)", {});   // the lock went with the rollback
+  EXPECT_EQ(ids(*e, "KOLVA_FIN.T"), (std::set<long long>{1, 2, 5}));
+}
+
 TEST_F(FileDb, ReadOnlyFileSaysSo) {
   auto e = db::OpenEngine("file:" + path + "?mode=ro");
   const char* writes[] = {
