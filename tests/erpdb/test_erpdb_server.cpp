@@ -70,8 +70,8 @@ class ErpOnServer : public ::testing::Test {
   std::unique_ptr<db::Engine> embedded;
 };
 
-// The tables and views the embedded build made (the server's own work objects and the embedded
-// engine's catalog views aside).
+// The tables and views the embedded build made (the server's own work objects and the dictionary
+// views, which list each engine's own objects, aside).
 QStringList objectsOf(sqlite3* h) {
   QStringList out;
   sqlite3_stmt* st = nullptr;
