@@ -362,7 +362,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner,
   Panel_Pesquisa = new ui::TPanel(this, QStringLiteral("Panel_Pesquisa"));
   Panel_Pesquisa->SetAlign(ui::alTop);
   Panel_Pesquisa->SetBounds(0, 44, 1100, 80);
-  new ui::TLabel(Panel_Pesquisa, QStringLiteral("Label1"), QStringLiteral("Empresa"));
+  (new ui::TLabel(Panel_Pesquisa, QStringLiteral("Label1"), QStringLiteral("Empresa")))->SetBounds(8, 2, 60, 16);
   Combo_Empresa = new ui::TDBLookupComboBox(Panel_Pesquisa, QStringLiteral("Combo_Empresa"));
   Combo_Empresa->KeyField = QStringLiteral("CODIGO_EMPRESA");
   Combo_Empresa->ListField = QStringLiteral("RAZAO_SOCIAL");
@@ -395,14 +395,14 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner,
   RadioIdentico = new ui::TRadioButton(Panel_Pesquisa, QStringLiteral("RadioIdentico"), QStringLiteral("&Idêntico"));
   RadioIdentico->SetBounds(484, 50, 100, 20);
   CheckBox1 = new ui::TCheckBox(Panel_Pesquisa, QStringLiteral("CheckBox1"), QStringLiteral("Abertos"));
-  CheckBox1->SetBounds(860, 4, 100, 18);
+  CheckBox1->SetBounds(860, 0, 100, 20);
   CheckBox1->SetChecked(true);
   CheckBox2 = new ui::TCheckBox(Panel_Pesquisa, QStringLiteral("CheckBox2"), QStringLiteral("Liquidados"));
-  CheckBox2->SetBounds(860, 22, 100, 18);
+  CheckBox2->SetBounds(860, 20, 100, 20);
   CheckBox3 = new ui::TCheckBox(Panel_Pesquisa, QStringLiteral("CheckBox3"), QStringLiteral("Vencidos"));
-  CheckBox3->SetBounds(860, 40, 100, 18);
+  CheckBox3->SetBounds(860, 40, 100, 20);
   CheckBox4 = new ui::TCheckBox(Panel_Pesquisa, QStringLiteral("CheckBox4"), QStringLiteral("PagFor"));
-  CheckBox4->SetBounds(860, 58, 100, 18);
+  CheckBox4->SetBounds(860, 60, 100, 20);
   QObject::connect(CheckBox2, &QCheckBox::clicked, CheckBox2, [this](bool) { CheckBox2Click(CheckBox2); });
   QObject::connect(CheckBox4, &QCheckBox::clicked, CheckBox4, [this](bool) { CheckBox4Click(CheckBox4); });
 
