@@ -12,6 +12,7 @@
 #include "bankslip/ztbancos.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/messages.h"
 
 namespace bankslip {
 
@@ -21,7 +22,7 @@ namespace {
 [[noreturn]] void FalhaConversaoInteiro(QChar c) {
   const QString texto(c);
   rtl::StrToInt(texto);  // raises the run-time's own EConvertError
-  throw rtl::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+  throw rtl::EConvertError(rtl::InvalidIntegerMessage(texto));
 }
 
 inline int ValorDigito(QChar c) {

@@ -7,6 +7,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/messages.h"
 
 namespace collection {
 
@@ -275,7 +276,7 @@ TResultadoMapeamento MapeiaBoleto(TztTitulo& b, const TLinhaBoleto& l, const TCo
     } else {
       bool ok = false;
       const qulonglong n = digitos.toULongLong(&ok);
-      if (!ok) throw rtl::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(digitos));
+      if (!ok) throw rtl::EConvertError(rtl::InvalidIntegerMessage(digitos));
       b.SacadoAvalista.NumeroCPFCGC = QStringLiteral("%1").arg(n, 14, 10, QLatin1Char('0'));
     }
   }

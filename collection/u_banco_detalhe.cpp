@@ -311,6 +311,7 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(ui::TComponent* AOwner, TF_Banco* lista)
     Grid_TipoCodBar->SetBounds(8, 8, 640, 400);
     Grid_TipoCodBar->SetDataSource(DS_TipoCodBar);
     Grid_TipoCodBar->SetReadOnly(true);
+    Grid_TipoCodBar->Options.dgRowSelect = true;   // the current row highlighted whole, its white text readable
     Grid_TipoCodBar->Columns().Add(QStringLiteral("ID_TIPO_CODBAR"), QStringLiteral("Código"), 70);
     Grid_TipoCodBar->Columns().Add(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 520);
     // The bank's default type in blue (white on the selected row).

@@ -1,5 +1,7 @@
 #include "collection/u_titulo_receber_novo_detalhe_boleto_complementar.h"
 
+#include <QGridLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "collection/boleto_web.h"
@@ -26,18 +28,6 @@ db::TQuery* Consulta(ui::TForm* dono, const QString& nome, const QString& sql) {
   return q;
 }
 
-ui::TLabel* Rotulo(ui::TForm* f, const QString& nome, const QString& texto, int x, int y, int w = 120) {
-  auto* l = new ui::TLabel(f, nome, texto);
-  l->SetBounds(x, y, w, 18);
-  return l;
-}
-
-ui::TEdit* Campo(ui::TForm* f, const QString& nome, int x, int y, int w = 90) {
-  auto* e = new ui::TEdit(f, nome);
-  e->SetBounds(x, y, w, 22);
-  return e;
-}
-
 void Aviso(const QString& texto, ui::TControl* foco) {
   ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
   if (foco && foco->CanFocus()) foco->SetFocus();
@@ -57,13 +47,6 @@ void ExecutaBloco(const QString& sql, const std::function<void(db::TQuery&)>& pa
     if (base->InTransaction()) base->Rollback();
     throw;
   }
-}
-
-ui::TSpeedButton* Lupa(ui::TForm* f, ui::TEdit* campo, const QString& nome) {
-  auto* b = new ui::TSpeedButton(f, nome, QStringLiteral("..."));
-  b->SetBounds(campo->Left() + campo->Width() + 2, campo->Top(), 22, 22);
-  campo->SetLookupButton(b);
-  return b;
 }
 
 // The global look-up window over sql; the value of column resultado of the chosen row, Null when
@@ -113,43 +96,92 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::TF_Titulo_Receber_Novo_Detal
   b_detalhe->OnClick = [this](ui::TObject* s) { b_detalheClick(s); };
   b_imprime->OnClick = [this](ui::TObject* s) { b_imprimeClick(s); };
 
-  Rotulo(this, QStringLiteral("lblCliente"), QStringLiteral("Cliente"), 10, 50, 60);
-  txtCliente = Rotulo(this, QStringLiteral("txtCliente"), QString(), 110, 50, 360);
-  Rotulo(this, QStringLiteral("lblTitulo"), QStringLiteral("Título"), 10, 76, 90);
-  edtTitulo = Campo(this, QStringLiteral("edtTitulo"), 110, 74, 140);
-  Rotulo(this, QStringLiteral("lblContaContabil"), QStringLiteral("Conta Contábil"), 10, 102, 90);
-  edtContaContabil = Campo(this, QStringLiteral("edtContaContabil"), 110, 100);
-  txtDescricaoContaContabil = Rotulo(this, QStringLiteral("txtDescricaoContaContabil"), QString(), 210, 102, 260);
-  Rotulo(this, QStringLiteral("lblEspecie"), QStringLiteral("Espécie Cobrança"), 10, 128, 90);
-  edtEspecieCobranca = Campo(this, QStringLiteral("edtEspecieCobranca"), 110, 126);
-  txtDescricaoEspecieCobranca = Rotulo(this, QStringLiteral("txtDescricaoEspecieCobranca"), QString(), 210, 128, 260);
-  Rotulo(this, QStringLiteral("lblBanco"), QStringLiteral("Banco"), 10, 154, 90);
-  edtBanco = Campo(this, QStringLiteral("edtBanco"), 110, 152);
-  txtDescricaoBanco = Rotulo(this, QStringLiteral("txtDescricaoBanco"), QString(), 210, 154, 260);
-  Rotulo(this, QStringLiteral("lblConta"), QStringLiteral("Conta Corrente"), 10, 180, 90);
-  edtContaCorrente = Campo(this, QStringLiteral("edtContaCorrente"), 110, 178);
-  txtDescricaoContaCorrente = Rotulo(this, QStringLiteral("txtDescricaoContaCorrente"), QString(), 210, 180, 260);
-  Rotulo(this, QStringLiteral("lblVencimento"), QStringLiteral("Vencimento"), 10, 206, 90);
-  edtDataVencimento = new ui::TDateEdit(this, QStringLiteral("edtDataVencimento"));
-  edtDataVencimento->SetBounds(110, 204, 110, 22);
-  cxRadioGroupValor = new ui::TRadioGroup(this, QStringLiteral("cxRadioGroupValor"), QStringLiteral("Valor"));
+  // The base's chart button has no part in this window; its details button leaves Alt+D to "&Desfazer".
+  b_grafico->SetVisible(false);
+  b_detalhe->SetCaption(QStringLiteral("De&talhes"));
+
+  // The choices, a row each: label, edit, look-up button, description.
+  auto* dados = new ui::TPanel(this, QStringLiteral("pnlDados"));
+  dados->setFrameShape(QFrame::NoFrame);
+  dados->SetAlign(ui::alClient);
+  auto* grade = new QGridLayout(dados);
+  grade->setContentsMargins(10, 8, 10, 8);
+  grade->setHorizontalSpacing(6);
+  grade->setVerticalSpacing(4);
+  int linha = 0;
+  auto rotulo = [&](const char* nome, const char* texto) {
+    auto* l = new ui::TLabel(dados, QString::fromLatin1(nome), QString::fromUtf8(texto));
+    grade->addWidget(l, linha, 0);
+    return l;
+  };
+  auto descricao = [&](const char* nome) {
+    auto* l = new ui::TLabel(dados, QString::fromLatin1(nome));
+    l->setMinimumWidth(220);
+    grade->addWidget(l, linha, 3);
+    return l;
+  };
+  auto campo = [&](const char* nome, int largura) {
+    auto* e = new ui::TEdit(dados, QString::fromLatin1(nome));
+    e->setFixedWidth(largura);
+    grade->addWidget(e, linha, 1);
+    return e;
+  };
+  auto lupa = [&](ui::TEdit* e, const char* nome) {
+    auto* b = new ui::TSpeedButton(dados, QString::fromLatin1(nome), QStringLiteral("..."));
+    e->SetLookupButton(b);
+    grade->addWidget(b, linha, 2);
+    return b;
+  };
+  rotulo("lblCliente", "Cliente");
+  txtCliente = new ui::TLabel(dados, QStringLiteral("txtCliente"));
+  txtCliente->setMinimumWidth(300);
+  grade->addWidget(txtCliente, linha++, 1, 1, 3);
+  rotulo("lblTitulo", "Título");
+  edtTitulo = campo("edtTitulo", 140);
+  ++linha;
+  rotulo("lblContaContabil", "Conta Contábil");
+  edtContaContabil = campo("edtContaContabil", 90);
+  b_conta_contabil = lupa(edtContaContabil, "b_conta_contabil");
+  txtDescricaoContaContabil = descricao("txtDescricaoContaContabil");
+  ++linha;
+  rotulo("lblEspecie", "Espécie Cobrança");
+  edtEspecieCobranca = campo("edtEspecieCobranca", 90);
+  b_especie_cobranca = lupa(edtEspecieCobranca, "b_especie_cobranca");
+  txtDescricaoEspecieCobranca = descricao("txtDescricaoEspecieCobranca");
+  ++linha;
+  rotulo("lblBanco", "Banco");
+  edtBanco = campo("edtBanco", 90);
+  b_banco = lupa(edtBanco, "b_banco");
+  txtDescricaoBanco = descricao("txtDescricaoBanco");
+  ++linha;
+  rotulo("lblConta", "Conta Corrente");
+  edtContaCorrente = campo("edtContaCorrente", 90);
+  b_conta_corrente = lupa(edtContaCorrente, "b_conta_corrente");
+  txtDescricaoContaCorrente = descricao("txtDescricaoContaCorrente");
+  ++linha;
+  rotulo("lblVencimento", "Vencimento");
+  edtDataVencimento = new ui::TDateEdit(dados, QStringLiteral("edtDataVencimento"));
+  edtDataVencimento->setFixedWidth(110);
+  grade->addWidget(edtDataVencimento, linha++, 1, 1, 2);
+  cxRadioGroupValor = new ui::TRadioGroup(dados, QStringLiteral("cxRadioGroupValor"), QStringLiteral("Valor"));
   cxRadioGroupValor->SetItems({QStringLiteral("Aberto"), QStringLiteral("Atualizado")});
   cxRadioGroupValor->Values = {QStringLiteral("VA"), QStringLiteral("VT")};
   cxRadioGroupValor->SetItemIndex(1);
-  cxRadioGroupValor->SetBounds(10, 232, 200, 60);
   cxRadioGroupValor->OnChange = [this](ui::TObject* s) { cxRadioGroupValorClick(s); };
-  txtValor = Rotulo(this, QStringLiteral("txtValor"), QString(), 230, 250, 160);
-  b_conta_contabil = Lupa(this, edtContaContabil, QStringLiteral("b_conta_contabil"));
-  b_especie_cobranca = Lupa(this, edtEspecieCobranca, QStringLiteral("b_especie_cobranca"));
-  b_banco = Lupa(this, edtBanco, QStringLiteral("b_banco"));
-  b_conta_corrente = Lupa(this, edtContaCorrente, QStringLiteral("b_conta_corrente"));
-  for (ui::TLabel* l : {txtDescricaoContaContabil, txtDescricaoEspecieCobranca, txtDescricaoBanco, txtDescricaoContaCorrente})
-    l->SetBounds(l->Left() + 24, l->Top(), l->Width() - 24, l->Height());
+  grade->addWidget(cxRadioGroupValor, linha, 0, 1, 3);
+  txtValor = new ui::TLabel(dados, QStringLiteral("txtValor"));
+  txtValor->setMinimumWidth(120);
+  grade->addWidget(txtValor, linha++, 3, Qt::AlignLeft | Qt::AlignVCenter);
+  grade->setColumnStretch(3, 1);
+  grade->setRowStretch(linha, 1);
   b_conta_contabil->OnClick = [this](ui::TObject* s) { b_conta_contabilClick(s); };
   b_especie_cobranca->OnClick = [this](ui::TObject* s) { b_especie_cobrancaClick(s); };
   b_banco->OnClick = [this](ui::TObject* s) { b_bancoClick(s); };
   b_conta_corrente->OnClick = [this](ui::TObject* s) { b_conta_correnteClick(s); };
-  resize(490, 310);
+  // As large as the rows need below the tool bar, and not smaller.
+  const QSize precisa = grade->minimumSize();
+  setMinimumSize(std::max(precisa.width(), ToolBar1->minimumSizeHint().width()), precisa.height() + Panel_ToolBar->height());
+  resize(std::max(560, minimumWidth()), std::max(320, minimumHeight()));
 
   edtContaContabil->OnExit = [this](ui::TObject* s) { edtContaContabilExit(s); };
   edtEspecieCobranca->OnExit = [this](ui::TObject* s) { edtEspecieCobrancaExit(s); };

@@ -1,10 +1,13 @@
 // The contract list.
 #include "contracts/u_contrato.h"
 
+#include <tuple>
+
 #include "contracts/u_contrato_detalhe.h"
 #include "core/bridge.h"
 #include "core/f_preview.h"
 #include "core/u_kolva.h"
+#include "core/u_kolva_janelas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
@@ -172,56 +175,52 @@ TF_Contrato::TF_Contrato(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner, QString
     h->AddLabel(QString(), 460, 48)->Name = QStringLiteral("lblDataInicial");
     h->AddLabel(QStringLiteral("a"), 540, 48);
     h->AddLabel(QString(), 555, 48)->Name = QStringLiteral("lblDataFinal");
+    // Each column of the two detail lines has its own room, the headings over their columns (the money
+    // columns right-aligned), so no text runs into the next.
     const struct {
       const char* texto;
-      double x;
-      bool direita;
-    } cab1[] = {{"Contrato", 0, false},   {"Tipo", 50, false},      {"Data", 80, false},
-                {"Vencimento", 140, false}, {"Favorecido", 205, false}, {"Valor", 420, true},
-                {"Liquidado", 490, true},  {"Em Aberto", 560, true},  {"Valor Atualizado", 640, true}},
-      cab2[] = {{"Grupo", 0, false}, {"Cota", 50, false}, {"Descrição", 110, false}, {"Data", 300, false},
-                {"Contemplação", 330, false}};
-    for (const auto& c : cab1) {
-      auto* l = h->AddLabel(QString::fromUtf8(c.texto), c.x, 76);
-      l->SetBold(true);
-      if (c.direita) {
-        l->AutoSize = false;
-        l->Width = 70;
-        l->Left = c.x - 70 + 60;
-        l->Alignment = rpt::TAlignment::taRightJustify;
-      }
-    }
-    for (const auto& c : cab2) h->AddLabel(QString::fromUtf8(c.texto), c.x, 94)->SetBold(true);
-    rpt::TReportBand* d = r.DetailBand();
-    d->Height = 36;
-    const struct {
       const char* campo;
       double x, w;
       bool dinheiro;
-    } det[] = {{"ID_CONTRATO", 0, 45, false},       {"ID_TIPO_CONTRATO", 50, 25, false}, {"DATA", 80, 60, false},
-               {"DATA_VENCIMENTO", 140, 60, false}, {"FAVORECIDO_SACADO", 205, 200, false}, {"VALOR", 410, 70, true},
-               {"VALOR_LIQUIDADO", 480, 70, true},  {"VALOR_ABERTO", 550, 70, true},  {"VALOR_ATUALIZADO", 630, 70, true}};
-    for (const auto& c : det) {
-      auto* t = d->AddDBText(QString::fromLatin1(c.campo), c.x, 2, c.w);
+    } linha1[] = {{"Contrato", "ID_CONTRATO", 0, 52, false},
+                  {"Tipo", "ID_TIPO_CONTRATO", 56, 30, false},
+                  {"Data", "DATA", 90, 64, false},
+                  {"Vencimento", "DATA_VENCIMENTO", 158, 68, false},
+                  {"Favorecido", "FAVORECIDO_SACADO", 230, 156, false},
+                  {"Valor", "VALOR", 390, 76, true},
+                  {"Liquidado", "VALOR_LIQUIDADO", 470, 76, true},
+                  {"Em Aberto", "VALOR_ABERTO", 550, 76, true},
+                  {"Valor Atualizado", "VALOR_ATUALIZADO", 630, 88, true}},
+      linha2[] = {{"Grupo", "GRUPO", 0, 52, false},
+                  {"Cota", "COTA", 56, 60, false},
+                  {"Descrição", "DESCRICAO_TIPO_CONTRATO", 120, 296, false},
+                  {"Data Contemplação", "DATA_CONTEMPLACAO", 420, 100, false}};
+    rpt::TReportBand* d = r.DetailBand();
+    d->Height = 36;
+    auto coluna = [&](const auto& c, double yCabecalho, double yDetalhe) {
+      auto* l = h->AddLabel(QString::fromUtf8(c.texto), c.x, yCabecalho);
+      l->SetBold(true);
+      l->AutoSize = false;
+      l->Width = c.w;
+      auto* t = d->AddDBText(QString::fromLatin1(c.campo), c.x, yDetalhe, c.w);
       t->AutoSize = false;
       if (c.dinheiro) {
+        l->Alignment = rpt::TAlignment::taRightJustify;
         t->DisplayFormat = QStringLiteral("#,##0.00");
         t->Alignment = rpt::TAlignment::taRightJustify;
       }
-    }
-    d->AddDBText(QStringLiteral("GRUPO"), 0, 18, 45);
-    d->AddDBText(QStringLiteral("COTA"), 50, 18, 55);
-    d->AddDBText(QStringLiteral("DESCRICAO_TIPO_CONTRATO"), 110, 18, 185);
-    d->AddDBText(QStringLiteral("DATA_CONTEMPLACAO"), 300, 18, 70);
+    };
+    for (const auto& c : linha1) coluna(c, 76, 2);
+    for (const auto& c : linha2) coluna(c, 94, 18);
     rpt::TReportBand* sum = r.SummaryBand();
     sum->Height = 24;
-    for (const auto& [campo, x] : {std::pair{"VALOR_ABERTO", 550.0}, std::pair{"VALOR_ATUALIZADO", 630.0}}) {
+    for (const auto& [campo, x, w] : {std::tuple{"VALOR_ABERTO", 550.0, 76.0}, std::tuple{"VALOR_ATUALIZADO", 630.0, 88.0}}) {
       auto* c = sum->Add<rpt::TRDBCalc>();
       c->DataField = QString::fromLatin1(campo);
       c->DisplayFormat = QStringLiteral("#,##0.00");
       c->AutoSize = false;
       c->Alignment = rpt::TAlignment::taRightJustify;
-      c->SetBounds(x, 4, 70, 17);
+      c->SetBounds(x, 4, w, 17);
     }
     rpt::TReportBand* rod = r.PageFooterBand();
     rod->Height = 22;
@@ -303,13 +302,7 @@ TF_Contrato::~TF_Contrato() {
   if (F_Contrato == this) F_Contrato = nullptr;
 }
 
-void TF_Contrato::PosicionaBotoes() {
-  int x = 2;
-  for (ui::TSpeedButton* b : {B_Novo, B_Altera, B_Exclui, b_Localiza, B_Filtro, B_Print, B_Sair}) {
-    b->SetBounds(x, 2, 70, 36);
-    x += 72;
-  }
-}
+void TF_Contrato::PosicionaBotoes() { BarraBotoes({B_Novo, B_Altera, B_Exclui, b_Localiza, B_Filtro, B_Print, B_Sair}); }
 
 void TF_Contrato::FormCreate(ui::TObject*) {
   MainTable = Q_Contrato;

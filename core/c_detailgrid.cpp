@@ -42,6 +42,7 @@ TF_DetailGridBase::TF_DetailGridBase(ui::TComponent* AOwner, const QString& name
   Panel_ToolBar->SetBounds(0, 0, 640, 44);
   ToolBar1 = new ui::TToolBar(Panel_ToolBar, QStringLiteral("ToolBar1"));
   ToolBar1->SetBounds(0, 0, 640, 42);
+  ToolBar1->SetAlign(ui::alClient);
   B_Novo = new ui::TSpeedButton(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"));
   B_Grava = new ui::TSpeedButton(ToolBar1, QStringLiteral("B_Grava"), QStringLiteral("&Grava"));
   B_Sair = new ui::TSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"));

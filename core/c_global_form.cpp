@@ -16,10 +16,13 @@ void MontaToolBar(W* w) {
   w->Panel_ToolBar->SetBounds(0, 0, 600, 44);
   w->Bevel_Panel = new ui::TBevel(w->Panel_ToolBar, QStringLiteral("Bevel_Panel"));
   w->Bevel_Panel->SetBounds(0, 0, 600, 2);
+  w->Bevel_Panel->SetAlign(ui::alTop);
   w->Panel_TopToolBar = new ui::TPanel(w->Panel_ToolBar, QStringLiteral("Panel_TopToolBar"));
   w->Panel_TopToolBar->SetBounds(0, 2, 600, 42);
+  w->Panel_TopToolBar->SetAlign(ui::alClient);
   w->ToolBar1 = new ui::TToolBar(w->Panel_TopToolBar, QStringLiteral("ToolBar1"));
   w->ToolBar1->SetBounds(0, 0, 600, 42);
+  w->ToolBar1->SetAlign(ui::alClient);
 }
 
 ui::TSpeedButton* Botao(ui::TToolBar* bar, const QString& name, const QString& caption, const QString& hint = {}) {

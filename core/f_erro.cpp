@@ -1,6 +1,10 @@
 // The error window and the exception handler.
 #include "core/f_erro.h"
 
+#include <QColor>
+#include <QPixmap>
+#include <QStyle>
+
 #include "core/f_processar_inconsistencia.h"
 #include "platform/db/query.h"
 #include "platform/rtl/exceptions.h"
@@ -31,10 +35,17 @@ TF_Erro::TF_Erro(ui::TComponent* AOwner, const QString& name) : TForm(AOwner, na
   SetColor(ui::clWhite);
   SetCaption(QStringLiteral("Mensagem"));
   resize(440, 200);
+  // The two pictures: the error sign beside the message and the coloured strip along the top edge.
   Image1 = new ui::TImage(this, QStringLiteral("Image1"));
   Image1->SetBounds(12, 12, 48, 48);
+  Image1->Stretch = true;
+  Image1->SetPicture(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
   Image2 = new ui::TImage(this, QStringLiteral("Image2"));
   Image2->SetBounds(0, 0, 440, 6);
+  Image2->Stretch = true;
+  QPixmap faixa(440, 6);
+  faixa.fill(QColor(0xC0, 0x20, 0x20));
+  Image2->SetPicture(faixa);
   Memo1 = new ui::TMemo(this, QStringLiteral("Memo1"));
   Memo1->SetBounds(72, 12, 356, 140);
   Memo1->SetReadOnly(true);

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/messages.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ int Digito(const QString& texto, int posicao) {
   if (posicao > texto.size()) return 0;
   const QChar c = texto.at(posicao - 1);
   if (!EhDigito(c))
-    throw rtl::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(c));
+    throw rtl::EConvertError(rtl::InvalidIntegerMessage(c));
   return c.unicode() - '0';
 }
 
@@ -97,7 +99,7 @@ QString SoNumeros15(const QString& texto) {
   if (digitos.isEmpty()) return QStringLiteral("000000000000000");
   bool ok = false;
   const qlonglong numero = digitos.toLongLong(&ok);
-  if (!ok) throw rtl::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(digitos));
+  if (!ok) throw rtl::EConvertError(rtl::InvalidIntegerMessage(digitos));
   return QStringLiteral("%1").arg(numero, 15, 10, QLatin1Char('0'));
 }
 

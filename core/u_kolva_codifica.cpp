@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/messages.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ int ValorHex(const QString& par) {
     }
     valor = valor * 16 + d;
   }
-  if (!ok) throw rtl::EConvertError(QStringLiteral("'$%1' is not a valid integer value").arg(par));
+  if (!ok) throw rtl::EConvertError(rtl::InvalidIntegerMessage(QLatin1Char('$') + par));
   return valor;
 }
 

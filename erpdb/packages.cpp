@@ -62,6 +62,14 @@ QString MensagemErro(sqlite3* handle, const QString& raw) {
 
   if (code >= 20000 && code <= 20999) return text;   // the server's own message to the user
   switch (code) {
+    case 604: {
+      // A fault inside a statement the server ran for this one: the inner error, told as it is told
+      // alone; what has no text of its own is said plainly.
+      const QString inner = raw.mid(m.capturedEnd()).section(QLatin1Char(':'), 1, -1).trimmed();
+      if (head.match(inner).hasMatch()) return MensagemErro(handle, inner);
+      return QStringLiteral("Erro no banco de dados: %1. Tente novamente; se o erro continuar, informe o suporte técnico.")
+          .arg(inner.isEmpty() ? text : inner);
+    }
     case 1: {
       const QString own = constraintText(handle, constraintName(text));
       return own.isEmpty() ? QStringLiteral("Registro já cadastrado.") : own;
@@ -85,8 +93,14 @@ QString MensagemErro(sqlite3* handle, const QString& raw) {
       return col.isEmpty() ? QStringLiteral("Campo obrigatório não informado.")
                            : QStringLiteral("Campo obrigatório não informado: %1.").arg(col);
     }
-    case 12899:
-      return QStringLiteral("Valor maior que o tamanho permitido para o campo.");
+    case 12899: {
+      static const QRegularExpression limite(QStringLiteral("column (\\S+) \\(actual: (\\d+), maximum: (\\d+)\\)"));
+      const auto lm = limite.match(text);
+      if (!lm.hasMatch()) return QStringLiteral("Valor maior que o tamanho permitido para o campo.");
+      const QString col = lm.captured(1).section(QLatin1Char('.'), -1).remove(QLatin1Char('"'));
+      return QStringLiteral("Valor maior que o tamanho permitido para o campo %1: no máximo %2 caracteres (foram %3). Encurte o texto.")
+          .arg(col, lm.captured(3), lm.captured(2));
+    }
     case 1438:
       return QStringLiteral("Valor numérico maior que o permitido para o campo.");
     case 1722:

@@ -97,7 +97,7 @@ double ValorAtualizadoTituloPagar(const ValoresTituloPagar& t, rtl::TDateTime ho
 TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titulo_Pagar* lista)
     : TF_DetailGrid2(AOwner, QStringLiteral("F_Titulo_Pagar_Detalhe")), Lista(lista) {
   SetCaption(QStringLiteral("Título Pagar Detalhe"));
-  resize(1000, 700);
+  resize(1000, 720);
   db::TDataSource* ds = lista->DS_TituloPagar;
   const int bx = BarraBotoes({B_Novo, B_Grava, B_Sair});
   b_parcela = new ui::TSpeedButton(ToolBar1, QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"));
@@ -107,12 +107,12 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
 
   // Header.
   Panel1 = new ui::TPanel(this, QStringLiteral("Panel1"));
-  Panel1->SetBounds(0, 44, 1000, 120);
+  Panel1->SetBounds(0, 44, 1000, 136);
   RG_Origem = new ui::TDBRadioGroup(Panel1, QStringLiteral("RG_Origem"), QStringLiteral("Origem"));
   RG_Origem->SetDataSource(ds);
   RG_Origem->SetDataField(QStringLiteral("ORIGEM"));
   RG_Origem->Columns = 4;
-  RG_Origem->SetBounds(8, 4, 560, 56);
+  RG_Origem->SetBounds(8, 4, 560, 76);
   Rotulo(Panel1, QStringLiteral("Empresa"), 580, 4);
   DBEdit20 = Campo<ui::TDBEdit>(Panel1, QStringLiteral("DBEdit20"), ds, QStringLiteral("CODIGO_EMPRESA"), 580, 20, 50);
   b_Empresa = Botao(Panel1, QStringLiteral("b_Empresa"), 632, 20);
@@ -127,24 +127,24 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
   DBEdit15->SetLookupButton(B_Especie);
   Rotulo(Panel1, QStringLiteral("Número"), 820, 4);
   DBEdit1 = Campo<ui::TDBEdit>(Panel1, QStringLiteral("DBEdit1"), ds, QStringLiteral("NUMERO_TITULO"), 820, 20, 160);
-  Rotulo(Panel1, QStringLiteral("Fornecedor"), 8, 64);
-  DBEdit2 = Campo<ui::TDBEdit>(Panel1, QStringLiteral("DBEdit2"), ds, QStringLiteral("CODIGO_FORNECEDOR"), 8, 80, 70);
-  b_Fornecedor = Botao(Panel1, QStringLiteral("b_Fornecedor"), 80, 80);
+  Rotulo(Panel1, QStringLiteral("Fornecedor"), 8, 84);
+  DBEdit2 = Campo<ui::TDBEdit>(Panel1, QStringLiteral("DBEdit2"), ds, QStringLiteral("CODIGO_FORNECEDOR"), 8, 100, 70);
+  b_Fornecedor = Botao(Panel1, QStringLiteral("b_Fornecedor"), 80, 100);
   DBEdit2->SetLookupButton(b_Fornecedor);
-  auto* nome = Campo<ui::TDBEdit>(Panel1, QStringLiteral("DBEditRazaoSocialFornecedor"), ds, QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), 108, 80, 360);
+  auto* nome = Campo<ui::TDBEdit>(Panel1, QStringLiteral("DBEditRazaoSocialFornecedor"), ds, QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), 108, 100, 360);
   nome->SetReadOnly(true);
   nome->SetTabStop(false);
-  auto* cgc = Campo<ui::TDBEdit>(Panel1, QStringLiteral("DBEditCgcFornecedor"), ds, QStringLiteral("CGC_FORNECEDOR"), 472, 80, 160);
+  auto* cgc = Campo<ui::TDBEdit>(Panel1, QStringLiteral("DBEditCgcFornecedor"), ds, QStringLiteral("CGC_FORNECEDOR"), 472, 100, 160);
   cgc->SetReadOnly(true);
   cgc->SetTabStop(false);
-  DBEdit18 = Campo<ui::TDBEdit>(Panel1, QStringLiteral("DBEdit18"), ds, QStringLiteral("ID_CONTRATO"), 640, 80, 70);
+  DBEdit18 = Campo<ui::TDBEdit>(Panel1, QStringLiteral("DBEdit18"), ds, QStringLiteral("ID_CONTRATO"), 640, 100, 70);
   DBEdit18->SetVisible(false);
-  dbdtDocumento = Campo<ui::TDBEdit>(Panel1, QStringLiteral("dbdtDocumento"), ds, QStringLiteral("DOCUMENTO"), 720, 80, 100);
+  dbdtDocumento = Campo<ui::TDBEdit>(Panel1, QStringLiteral("dbdtDocumento"), ds, QStringLiteral("DOCUMENTO"), 720, 100, 100);
   dbdtDocumento->SetVisible(false);
 
   // Tabs, in order.
   PageControl1 = new ui::TPageControl(this, QStringLiteral("PageControl1"));
-  PageControl1->SetBounds(0, 168, 1000, 530);
+  PageControl1->SetBounds(0, 184, 1000, 530);
   auto aba = [&](const char* nomeAba, const char* titulo) {
     return new ui::TTabSheet(PageControl1, QString::fromLatin1(nomeAba), QString::fromUtf8(titulo));
   };

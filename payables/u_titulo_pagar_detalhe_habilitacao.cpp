@@ -131,14 +131,10 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle() {
   if (!h[C::Parcela]) b_parcela->SetEnabled(false);
   B_Novo->SetEnabled(h[C::Novo]);
   Novo1->SetEnabled(h[C::Novo]);
-  // A contract title's bar has no "Novo": the other buttons move to the left.
+  // A contract title's bar has no "Novo": the bar lays the other buttons out from the left.
   B_Novo->SetVisible(!h.barraContrato);
   Novo1->SetVisible(!h.barraContrato);
   Novo1->SetShortCut(h.barraContrato ? 0 : ui::TextToShortCut(QStringLiteral("Insert")));
-  const int x0 = h.barraContrato ? 0 : 80, x1 = h.barraContrato ? 76 : 160, x2 = h.barraContrato ? 160 : 248;
-  B_Grava->SetBounds(x0, B_Grava->Top(), B_Grava->Width(), B_Grava->Height());
-  B_Sair->SetBounds(x1, B_Sair->Top(), B_Sair->Width(), B_Sair->Height());
-  b_parcela->SetBounds(x2, b_parcela->Top(), b_parcela->Width(), b_parcela->Height());
   const bool custo = static_cast<bool>(F_Titulo_Pagar_Detalhe_Custo);
   b_adiciona->SetEnabled(custo && h[C::CustoAdiciona]);
   b_modifica->SetEnabled(custo && h[C::CustoModifica]);

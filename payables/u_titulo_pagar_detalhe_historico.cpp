@@ -1,6 +1,7 @@
 // The title payable editor's payment history: its rows of five kinds with their open and settled
 // values, the settled totals per currency, the reversal colours and the printed history.
 #include <cmath>
+#include <utility>
 
 #include "core/f_preview.h"
 #include "core/u_kolva.h"
@@ -116,6 +117,13 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
       DBText11->SetDataField(QStringLiteral("VALOR_ATUALIZADO"));
     }
   };
+  for (const auto& [campo, titulo] : {std::pair{"CONCILIADO", "Conc."}, {"DATA", "Data"}, {"CODIGO_TIPO_BAIXA", "Tipo"},
+                                       {"CIFRA", "Moeda"}, {"VALOR_BRUTO", "Bruto"}, {"ACRESCIMOS", "Acréscimos"},
+                                       {"DESCONTOS", "Descontos"}, {"VALOR_LIQUIDO", "Líquido"}, {"VALOR_COTACAO", "Cotação"},
+                                       {"CODIGO_BANCO", "Banco"}, {"CODIGO_AGENCIA", "Agência"}, {"NUMERO_CONTA", "Conta"},
+                                       {"SITUACAO", "Situação"}, {"DOCUMENTO", "Documento"}, {"OBSERVACAO", "Observações"},
+                                       {"USUARIO", "Usuário"}, {"DATA_CRIACAO", "Data Criação"}})
+    DBGridBaixa->Columns().Add(QString::fromLatin1(campo), QString::fromUtf8(titulo));
   DBGridBaixa->OnGetRowColor = [](const ui::TGridRow& row, ui::TColor&, ui::TColor& fonte) {
     fonte = row.Value(QStringLiteral("Estorno")).toInt() == 1 ? ui::clRed : ui::clBlack;
   };
@@ -326,6 +334,11 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
   }
   DBGridNotaEntrada = grade(GroupNotaEntrada, "DBGridNotaEntrada", DS_NotaEntrada, 44, 410);
   DBGridNotaEntrada->OnDblClick = [this](ui::TObject* s) { B_ModificaAnexosClick(s); };
+  for (const auto& [campo, titulo] : {std::pair{"NUMERO_DOCUMENTO", "Número"}, {"ESPECIE", "Espécie"}, {"SERIE", "Série"},
+                                       {"DATA_ENTRADA", "Entrada"}, {"DATA_EMISSAO", "Emissão"}, {"CATEGORIA", "Categoria"},
+                                       {"VALOR_TOTAL", "Total"}, {"VALOR_PAGO", "Pago"}, {"ADIANTAMENTO", "Adiantamento"},
+                                       {"ORDEM_COMPRA", "Ordens de Compra"}})
+    DBGridNotaEntrada->Columns().Add(QString::fromLatin1(campo), QString::fromUtf8(titulo));
   SpeedButton6 = new ui::TSpeedButton(GroupNotaEntrada, QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"));
   SpeedButton6->SetBounds(4, 16, 100, 24);
   SpeedButton6->OnClick = [this](ui::TObject* s) { SpeedButton6Click(s); };
@@ -450,6 +463,9 @@ void TF_Titulo_Pagar_Detalhe::AbreAbasHistorico() {
                         Q_TitulosAdiantamento})
     AbreDoTitulo(*q);
   tabTitulosAdiantamento->SetTabVisible(!Q_TitulosAdiantamento->IsEmpty());
+  // The cancelled electronic payments' tab shows only when there are some; this database records
+  // none, so it stays hidden.
+  TabSheet7->SetTabVisible(false);
   Q_TipoBaixa->Close();
   Q_TipoBaixa->ParamByName(QStringLiteral("CHAVE")).SetValue(Titulo().FieldValue(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")));
   Q_TipoBaixa->Open();

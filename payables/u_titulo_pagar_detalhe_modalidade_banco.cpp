@@ -211,6 +211,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaCamposBanco() {
     auto* botao = new ui::TSpeedButton(pai, L(t.botao), QStringLiteral("..."));
     botao->SetHint(QStringLiteral("Pesquisa Banco"));
     botao->SetBounds(ed->Left() + ed->Width() + 4, ed->Top(), 24, 24);
+    rotulo->setMinimumWidth(240);
+    AoLado(ed->Widget(), {botao, rotulo});
     ed->SetLookupButton(botao);
     const TipoCodBar* tp = &t;
     ed->OnExit = [this, tp](ui::TObject*) { SaiTipoCodBar(tp->edit); };

@@ -92,6 +92,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaCamposBoleto() {
       codigo->Clear();
       if (codigo->CanFocus()) codigo->SetFocus();
     };
+    CobreControles(pagina);
   }
 }
 

@@ -1,7 +1,12 @@
 // The payment modality window's layout: one tab per paying bank with its payment-form chooser, payee
 // panels and sub-tabs, each control named as the field rules name it.
+#include <QComboBox>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <tuple>
 
 #include "core/u_kolva_janelas.h"
@@ -15,21 +20,36 @@ namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
 
-// Places controls one below the other in their parent, growing a panel to hold them.
+// Lays controls out one below the other in their parent, each parent a column of its own: a panel grows
+// to hold what it gets, a bank tab gives its sub-tabs the room left below its fields, and a sub-tab
+// page scrolls when what it holds is taller than the window.
 class Fluxo {
  public:
-  QRect Proximo(QWidget* pai, int w, int h) {
-    int& y = y_[pai];
-    if (y == 0) y = 4;
-    const QRect r(8, y, w, h);
-    y += h + 4;
-    if (auto* p = dynamic_cast<ui::TPanel*>(pai)) p->resize(std::max(p->width(), w + 16), y + 4);
-    if (auto* g = dynamic_cast<QGroupBox*>(pai)) g->resize(std::max(g->width(), w + 16), y + 20);
-    return r;
+  QVBoxLayout* Coluna(QWidget* pai) {
+    if (QVBoxLayout* l = colunas_.value(pai)) return l;
+    QWidget* dentro = pai;
+    auto* pagina = dynamic_cast<ui::TTabSheet*>(pai);
+    if (pagina && pagina->PageControl() && pagina->PageControl()->objectName() != QLatin1String("PageControl1")) {
+      auto* area = new QScrollArea(pai);
+      area->setObjectName(QStringLiteral("Rolagem_") + pai->objectName());
+      area->setWidgetResizable(true);
+      area->setFrameShape(QFrame::NoFrame);
+      dentro = new QWidget;
+      area->setWidget(dentro);
+      auto* toda = new QVBoxLayout(pai);
+      toda->setContentsMargins(0, 0, 0, 0);
+      toda->addWidget(area);
+    }
+    auto* l = new QVBoxLayout(dentro);
+    l->setContentsMargins(8, 4, 8, 4);
+    l->setSpacing(3);
+    l->setAlignment(Qt::AlignTop);
+    colunas_[pai] = l;
+    return l;
   }
 
  private:
-  QHash<QWidget*, int> y_;
+  QHash<QWidget*, QVBoxLayout*> colunas_;
 };
 
 // Swallows every key typed into a chooser (Tab and Shift+Tab still move on); only its list changes it.
@@ -56,15 +76,39 @@ struct Construtor {
   db::TDataSource* ds;
   Fluxo fluxo;
 
+  QHash<QWidget*, QWidget*> ultimoCampo;   // per parent, the field made last (its button goes beside it)
+
+  // Adds c to its parent's column: a field takes the width asked for, a memo its size too, a panel or a
+  // page control the whole width (a page control also the room left); the rest what they need.
   template <class T>
   T* Poe(T* c, int w, int h) {
-    const QRect r = fluxo.Proximo(c->parentWidget(), w, h);
-    c->SetBounds(r.x(), r.y(), r.width(), r.height());
+    QWidget* pai = c->parentWidget();
+    QVBoxLayout* l = fluxo.Coluna(pai);
+    const bool campo = dynamic_cast<QLineEdit*>(static_cast<QWidget*>(c)) || dynamic_cast<QComboBox*>(static_cast<QWidget*>(c));
+    if (campo) c->setFixedWidth(w);
+    if (dynamic_cast<QPlainTextEdit*>(static_cast<QWidget*>(c))) c->setFixedSize(w, h);
+    if (dynamic_cast<serial::TComLed*>(static_cast<QWidget*>(c))) c->setFixedSize(w, h);
+    if (dynamic_cast<ui::TPageControl*>(static_cast<QWidget*>(c))) {
+      c->setMinimumHeight(200);
+      l->addWidget(c, 1);
+    } else if (dynamic_cast<ui::TPanel*>(static_cast<QWidget*>(c))) {
+      l->addWidget(c);
+    } else {
+      l->addWidget(c, 0, Qt::AlignLeft);
+    }
+    ultimoCampo[pai] = campo ? static_cast<QWidget*>(c) : nullptr;
     return c;
   }
   ui::TPanel* Painel(QWidget* pai, const char* nome) { return Poe(new ui::TPanel(pai, L(nome)), 600, 8); }
   ui::TLabel* Rotulo(QWidget* pai, const char* nome, const char* texto) {
-    return Poe(new ui::TLabel(pai, nome ? L(nome) : QString(), L(texto)), 300, 16);
+    auto* r = new ui::TLabel(pai, nome ? L(nome) : QString(), L(texto));
+    // A name shown for the field just made (a bank's name after its code and buttons) goes beside it.
+    if (!*texto && ultimoCampo.value(pai)) {
+      r->setMinimumWidth(240);
+      AoLado(ultimoCampo.value(pai), {r});
+      return r;
+    }
+    return Poe(r, 300, 16);
   }
   ui::TDBEdit* Edit(QWidget* pai, const char* nome, const char* campo, const char* rotulo = nullptr) {
     if (rotulo) Rotulo(pai, nullptr, rotulo);
@@ -114,8 +158,14 @@ struct Construtor {
     c->SetDataField(L(campo));
     return Poe(c, 300, 24);
   }
+  // A button beside the field made last on its parent (a lookup's "..." or a register's "+").
   ui::TSpeedButton* Botao(QWidget* pai, const char* nome, const char* texto = "...") {
-    return Poe(new ui::TSpeedButton(pai, L(nome), L(texto)), 90, 24);
+    auto* b = new ui::TSpeedButton(pai, L(nome), L(texto));
+    if (QWidget* campo = ultimoCampo.value(pai)) {
+      AoLado(campo, {b});
+      return b;
+    }
+    return Poe(b, 90, 24);
   }
   ui::TEdit* Texto(QWidget* pai, const char* nome, const char* rotulo) {
     Rotulo(pai, nullptr, rotulo);
@@ -248,7 +298,7 @@ const std::initializer_list<std::pair<const char*, const char*>> kCamara = {{"70
 }  // namespace
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaLeiaute() {
-  Construtor k{this, Detalhe->DS_Titulo_Modalidade, {}};
+  Construtor k{this, Detalhe->DS_Titulo_Modalidade, {}, {}};
   QHash<QString, ui::TTabSheet*> paginas;
   QHash<QString, ui::TTabSheet*> abas;
   for (const regras::ControleAbas& a : regras::Abas()) {

@@ -63,9 +63,11 @@ const TF_Titulo_Pagar_Detalhe_Modalidade::ControlesTributo* TF_Titulo_Pagar_Deta
 // The controls of each sub-tab beside the bar-code edit and the reader's light the layout put there.
 void TF_Titulo_Pagar_Detalhe_Modalidade::CriaContasTributos() {
   for (const ControlesTributo& c : TabelaTributo()) {
-    auto* pagina = Controle<ui::TTabSheet>(L(c.aba));
+    auto* aba = Controle<ui::TTabSheet>(L(c.aba));
     auto* codigo = Controle<ui::TEditBox>(L(c.codigo));
-    if (!pagina || !codigo) continue;
+    if (!aba || !codigo) continue;
+    // Beside the column of fields, on the same (scrolling) area as the bar-code edit.
+    QWidget* pagina = codigo->parentWidget();
     const int x = 450;
     auto* layout = new ui::TRadioGroup(pagina, L(c.layout), QStringLiteral(" Tipo Lay-Out "));
     layout->SetItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
@@ -130,6 +132,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaContasTributos() {
         cx += 160;
       }
     }
+    CobreControles(pagina);
   }
 }
 

@@ -280,6 +280,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
   AdrockDBRadioGroup1 = new ui::TDBRadioGroup(c, QStringLiteral("AdrockDBRadioGroup1"), QStringLiteral("Origem"));
   AdrockDBRadioGroup1->SetDataSource(ds);
   AdrockDBRadioGroup1->SetDataField(QStringLiteral("ORIGEM"));
+  AdrockDBRadioGroup1->Columns = 3;   // its seven items in three rows
   AdrockDBRadioGroup1->SetBounds(660, 170, 330, 76);
   AdrockDBRadioGroup1->OnChange = [this](ui::TObject* s) { AdrockDBRadioGroup1Change(s); };
   lblDocumentoOrigem = Rotulo(c, QStringLiteral("Documento Origem"), 8, 220, QStringLiteral("lblDocumentoOrigem"));

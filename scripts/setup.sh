@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libqpdf-dev poppler-utils zlib1g-dev
   libxlsxwriter-dev python3-openpyxl
-  fonts-dejavu-core fonts-liberation2
+  fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

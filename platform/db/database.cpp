@@ -95,7 +95,7 @@ void TDatabase::Close() {
 bool TDatabase::Connected() const { return d_->engine != nullptr; }
 
 Engine& TDatabase::engine() {
-  if (!d_->engine) throw EDatabaseError(QStringLiteral("Database '%1' not connected").arg(databaseName_));
+  if (!d_->engine) throw EDatabaseError(QStringLiteral("O banco de dados '%1' não está conectado. Feche a janela e abra o módulo novamente.").arg(databaseName_));
   return *d_->engine;
 }
 

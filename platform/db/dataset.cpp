@@ -228,6 +228,10 @@ void TField::SetAsString(const QString& s) {
   }
 }
 
+bool TField::IsMoney() const {
+  return type_ == TFieldType::ftCurrency || ((type_ == TFieldType::ftFloat) && Scale == 2);
+}
+
 QString TField::DisplayText() const {
   Variant v = Value();
   if (v.isNull()) return QString();
@@ -493,6 +497,9 @@ void TDataSet::bindFields(const ResultSet& rs, std::vector<int>& columnOf) {
     if (!f) f = std::make_unique<TField>(this, name, type);
     if (!f->declared_ || f->declaredType_ == TFieldType::ftUnknown) f->type_ = type;
     if (!f->declared_ || f->Size == 0) f->Size = col.size;
+    f->Precision = col.precision;
+    f->Scale = col.scale;
+    if (f->type_ == TFieldType::ftFloat && f->Scale == 2 && f->DisplayFormat.isEmpty()) f->DisplayFormat = QStringLiteral(",0.00");
     next.push_back(std::move(f));
     columnOf.push_back(static_cast<int>(c));
   }

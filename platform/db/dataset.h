@@ -70,6 +70,11 @@ class TField {
   QString DisplayLabel;         // defaults to the field name
   int DisplayWidth = 0;
   int Size = 0;
+  // A number column's declared precision and scale (NUMBER(p,s); 0 and -1 when not known). A column
+  // of two decimals holds money (as a currency field does): read without a format of its own, it
+  // shows ",0.00" ("1.234,50").
+  int Precision = 0, Scale = -1;
+  bool IsMoney() const;
   bool Visible = true;
   bool ReadOnly = false;
   bool Required = false;

@@ -1,5 +1,7 @@
 #include "platform/rtl/format.h"
 
+#include "platform/rtl/messages.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -586,15 +588,28 @@ bool TryStrToDateTime(const QString& s, TDateTime& out) {
   return false;
 }
 
+QString InvalidIntegerMessage(const QString& text) {
+  return QStringLiteral("'%1' não é um número inteiro válido. Digite apenas algarismos.").arg(text);
+}
+QString InvalidFloatMessage(const QString& text) {
+  return QStringLiteral("'%1' não é um número válido. Digite o valor com vírgula decimal, como 1.234,56.").arg(text);
+}
+QString InvalidDateMessage(const QString& text) {
+  return QStringLiteral("'%1' não é uma data válida. Digite uma data existente, como dd/mm/aaaa.").arg(text);
+}
+QString InvalidDateTimeMessage(const QString& text) {
+  return QStringLiteral("'%1' não é uma data e hora válida. Digite uma data existente, como dd/mm/aaaa hh:mm.").arg(text);
+}
+
 TDateTime StrToDate(const QString& s) {
   TDateTime r;
-  if (!TryStrToDate(s, r)) throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(s));
+  if (!TryStrToDate(s, r)) throw EConvertError(InvalidDateMessage(s));
   return r;
 }
 
 TDateTime StrToDateTime(const QString& s) {
   TDateTime r;
-  if (!TryStrToDateTime(s, r)) throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+  if (!TryStrToDateTime(s, r)) throw EConvertError(InvalidDateTimeMessage(s));
   return r;
 }
 
@@ -667,7 +682,7 @@ bool TryStrToFloat(const QString& s, double& out) {
 
 double StrToFloat(const QString& s) {
   double d;
-  if (!TryStrToFloat(s, d)) throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+  if (!TryStrToFloat(s, d)) throw EConvertError(InvalidFloatMessage(s));
   return d;
 }
 
@@ -701,7 +716,7 @@ bool TryStrToInt(const QString& s, int64_t& out) {
 
 int64_t StrToInt(const QString& s) {
   int64_t v;
-  if (!TryStrToInt(s, v)) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+  if (!TryStrToInt(s, v)) throw EConvertError(InvalidIntegerMessage(s));
   return v;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/messages.h"
 
 namespace rtl {
 
@@ -87,7 +88,7 @@ int64_t Variant::toInt() const {
       if (TryStrToInt(s_(), i)) return i;
       double d;
       if (TryStrToFloat(s_(), d)) return RoundToInt(d);
-      throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s_()));
+      throw EConvertError(InvalidIntegerMessage(s_()));
     }
     case Type::Blob: break;
   }
@@ -104,7 +105,7 @@ double Variant::toFloat() const {
     case Type::String: {
       double d;
       if (TryStrToFloat(s_(), d)) return d;
-      throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s_()));
+      throw EConvertError(InvalidFloatMessage(s_()));
     }
     case Type::Blob: break;
   }

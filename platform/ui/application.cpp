@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -11,6 +12,9 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
+#include "platform/ui/language.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/toolkit_translation.h"
 #include "platform/ui/seams.h"
 
 namespace ui {
@@ -42,6 +46,15 @@ class Dispatcher : public QObject {
         lastPress_ = nullptr;
         lastTarget_ = nullptr;
         return false;
+      case QEvent::ContextMenu: {
+        // A control with a pop-up menu of its own shows that menu instead of its widget's.
+        auto* w = qobject_cast<QWidget*>(o);
+        TControl* c = w && FormOf(w) ? ControlOf(w) : nullptr;
+        if (!c || !c->PopupMenu() || c->Widget()->isWindow()) return false;
+        const QPoint at = static_cast<QContextMenuEvent*>(e)->globalPos();
+        c->PopupMenu()->Popup(at.x(), at.y());
+        return true;
+      }
       case QEvent::FocusOut: {
         auto* w = qobject_cast<QWidget*>(o);
         if (!w || restoring_) return false;
@@ -115,6 +128,7 @@ void EnsureQApplication() {
   static char arg0[] = "kolva";
   static char* argv[] = {arg0, nullptr};
   new QApplication(argc, argv);
+  InstallToolkitTranslation(ActiveLanguage());
 }
 
 TApplication::TApplication() : TComponent(&anchor_, QStringLiteral("TApplication"), nullptr) {

@@ -1,6 +1,7 @@
 #include "platform/ui/component.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QHash>
 #include <QVariant>
 #include <algorithm>
@@ -377,7 +378,7 @@ bool TControl::Focused() const {
 
 void TControl::SetFocus() {
   if (!CanFocus())
-    throw rtl::Exception(QStringLiteral("Cannot focus a disabled or invisible window"));
+    throw rtl::Exception(QStringLiteral("Este campo está desabilitado ou oculto e não pode receber o cursor agora. Preencha os campos anteriores e tente novamente."));
   auto* f = FormOf(widget_);
   if (f && !f->isVisible()) {
     f->SetActiveControl(this);   // focused when the window shows
@@ -390,9 +391,40 @@ int TControl::Left() const { return widget_->x(); }
 int TControl::Top() const { return widget_->y(); }
 int TControl::Width() const { return widget_->width(); }
 int TControl::Height() const { return widget_->height(); }
-void TControl::SetBounds(int left, int top, int width, int height) { widget_->setGeometry(left, top, width, height); }
-void TControl::SetWidth(int w) { widget_->resize(w, widget_->height()); }
-void TControl::SetHeight(int h) { widget_->resize(widget_->width(), h); }
+void TControl::SetBounds(int left, int top, int width, int height) {
+  asked_ = QRect(left, top, width, height);
+  AdjustBounds(left, top, width, height);
+  placed_ = QRect(left, top, width, height);
+  widget_->setGeometry(placed_);
+}
+void TControl::SetWidth(int w) { SetBounds(widget_->x(), widget_->y(), w, widget_->height()); }
+void TControl::SetHeight(int h) { SetBounds(widget_->x(), widget_->y(), widget_->width(), h); }
+void TControl::AdjustBounds(int&, int&, int&, int&) const {}
+namespace {
+bool layoutHolds(QLayout* l, QWidget* w) {
+  if (!l) return false;
+  for (int i = 0; i < l->count(); ++i) {
+    QLayoutItem* it = l->itemAt(i);
+    if (it->widget() == w) return true;
+    if (layoutHolds(it->layout(), w)) return true;
+  }
+  return false;
+}
+}  // namespace
+bool TControl::InParentLayout() const {
+  QWidget* p = widget_->parentWidget();
+  return p && !widget_->isWindow() && layoutHolds(p->layout(), widget_);
+}
+void TControl::ReadjustBounds() {
+  if (widget_->isWindow() || InParentLayout()) return;
+  // From the box last asked for, unless the control was moved since by other means.
+  const QRect from = !asked_.isNull() && widget_->geometry() == placed_ ? asked_ : widget_->geometry();
+  int l = from.x(), t = from.y(), w = from.width(), h = from.height();
+  AdjustBounds(l, t, w, h);
+  if (asked_.isNull() || widget_->geometry() != placed_) asked_ = from;
+  placed_ = QRect(l, t, w, h);
+  if (placed_ != widget_->geometry()) widget_->setGeometry(placed_);
+}
 
 void TControl::SetPopupMenu(TPopupMenu* m) { popupMenu_ = m; }
 

@@ -18,6 +18,7 @@
 // are the controls whose Parent it is, in creation order.
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -143,6 +144,8 @@ class TControl : public TComponent {
   virtual void SetFocus();            // EInvalidOperation-like error when it cannot take the focus
 
   int Left() const, Top() const, Width() const, Height() const;
+  // Places the control. A control that sizes itself (a label from its text, a radio group from its
+  // items, a check box from its caption) adjusts the size asked for in AdjustBounds.
   void SetBounds(int left, int top, int width, int height);
   void SetWidth(int w);
   void SetHeight(int h);
@@ -175,6 +178,14 @@ class TControl : public TComponent {
   virtual bool HandleKeyPress(QChar& key);
 
  protected:
+  // The size a control takes when placed with SetBounds (left and top may move too, as a right-aligned
+  // label keeps its right edge). The default keeps what was asked for.
+  virtual void AdjustBounds(int& left, int& top, int& width, int& height) const;
+  // Applies AdjustBounds to the present geometry (after a caption, font or item change), unless a
+  // layout manages the control.
+  void ReadjustBounds();
+  // Whether a layout of the parent places this control.
+  bool InParentLayout() const;
   // The data-aware controls write their pending value here (before OnExit).
   virtual void UpdateRecordOnExit() {}
   void applyColors();
@@ -187,6 +198,7 @@ class TControl : public TComponent {
   TPopupMenu* popupMenu_ = nullptr;
   TSpeedButton* lookupButton_ = nullptr;
   bool visible_ = true;
+  QRect asked_, placed_;   // the box SetBounds was given and the one it placed
 };
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -53,10 +54,42 @@ void TLabel::SetCaption(const QString& c) {
   // A carriage return breaks the line, as the caption of a label always did.
   if (texto.contains('\r')) texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
   setText(texto);
+  ReadjustBounds();
 }
 void TLabel::SetColor(TColor c) {
   TControl::SetColor(c);
   setAutoFillBackground(c != clDefault);
+}
+void TLabel::SetAutoSize(bool a) {
+  autoSize_ = a;
+  ReadjustBounds();
+}
+void TLabel::SetWordWrap(bool w) {
+  setWordWrap(w);
+  ReadjustBounds();
+}
+void TLabel::AdjustBounds(int& left, int&, int& width, int& height) const {
+  if (!autoSize_) return;
+  if (wordWrap()) {
+    height = std::max(height, heightForWidth(width));
+    return;
+  }
+  const QSize need = sizeHint();
+  height = std::max(height, need.height());
+  // An empty or coloured label keeps its box (a value shown later, a colour swatch).
+  if (text().isEmpty()) return;
+  if (Color() != clDefault) {
+    width = std::max(width, need.width());
+    return;
+  }
+  const int right = left + width, centre = left + width / 2;
+  width = need.width();
+  if (alignment_ == taRightJustify) left = right - width;
+  else if (alignment_ == taCenter) left = centre - width / 2;
+}
+void TLabel::changeEvent(QEvent* e) {
+  QLabel::changeEvent(e);
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) ReadjustBounds();
 }
 void TLabel::SetFocusControl(TControl* c) {
   if (c) setBuddy(c->Widget());
@@ -64,6 +97,7 @@ void TLabel::SetFocusControl(TControl* c) {
 void TLabel::SetAlignment(TAlignment a) {
   alignment_ = a;
   setAlignment((a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+  ReadjustBounds();
 }
 void TLabel::mouseDoubleClickEvent(QMouseEvent* e) {
   QLabel::mouseDoubleClickEvent(e);
@@ -74,13 +108,43 @@ void TLabel::mousePressEvent(QMouseEvent* e) {
   if (OnClick) SafeCall([this] { OnClick(this); });
 }
 
+namespace {
+// A panel shows its caption: along its top edge when it holds controls (so they do not cover it), in
+// its middle when it holds none.
+class PanelCaption : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Paint) return false;
+    auto* panel = static_cast<TPanel*>(o);
+    const QString text = panel->TControl::Caption();
+    if (text.isEmpty()) return false;
+    bool holds = false;
+    for (QObject* c : panel->children())
+      if (auto* w = qobject_cast<QWidget*>(c); w && !w->isWindow() && w->isVisible()) holds = true;
+    QPainter p(panel);
+    p.setPen(panel->palette().color(QPalette::WindowText));
+    const QRect r = panel->contentsRect().adjusted(6, 2, -6, -2);
+    p.drawText(r, holds ? int(Qt::AlignLeft | Qt::AlignTop) : int(Qt::AlignCenter), text);
+    return false;
+  }
+};
+PanelCaption* panelCaption() {
+  static PanelCaption* f = new PanelCaption;
+  return f;
+}
+}  // namespace
+
 TPanel::TPanel(QWidget* parent, const QString& name, const QString& caption)
     : QFrame(parent), TControl(this, QStringLiteral("TPanel"), OwnerFor(parent)) {
   initName(this, name);
   setFrameShape(QFrame::StyledPanel);
+  installEventFilter(panelCaption());
   SetCaption(caption);
 }
-void TPanel::SetCaption(const QString& c) { TControl::SetCaption(c); }
+void TPanel::SetCaption(const QString& c) {
+  TControl::SetCaption(c);
+  update();
+}
 
 TGroupBox::TGroupBox(QWidget* parent, const QString& name, const QString& caption)
     : QGroupBox(parent), TControl(this, QStringLiteral("TGroupBox"), OwnerFor(parent)) {
@@ -229,6 +293,7 @@ TSpeedButton::TSpeedButton(QWidget* parent, const QString& name, const QString& 
     QPointer<QToolButton> self(this);
     SafeCall([this, self] { if (self) Click(); });
   });
+  if (auto* bar = qobject_cast<TToolBar*>(parent)) bar->AddButton(this);
 }
 void TSpeedButton::SetCaption(const QString& c) {
   TControl::SetCaption(c);
@@ -259,6 +324,21 @@ void TToolBar::AddSeparator(const QString& name) {
   auto* b = new TToolButton(this, name, QString());
   b->setEnabled(false);
   b->setFixedWidth(8);
+}
+void TToolBar::AddButton(QWidget* b) {
+  auto* l = static_cast<QHBoxLayout*>(layout());
+  if (l->indexOf(b) >= 0) return;
+  // Before the closing stretch, and before the exit button when it is already there (unless the window
+  // set the bar's order itself: then after the others).
+  int at = l->count() - 1;
+  if (!property("kolva_ordem").toBool())
+    for (int i = 0; i < l->count(); ++i)
+      if (QWidget* w = l->itemAt(i)->widget(); w && w->objectName() == QLatin1String("B_Sair")) at = i;
+  if (auto* tb = qobject_cast<QToolButton*>(b)) {
+    tb->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    if (!tb->text().isEmpty()) tb->setMinimumWidth(64);
+  }
+  l->insertWidget(at, b);
 }
 
 TButton::TButton(QWidget* parent, const QString& name, const QString& caption)
@@ -532,6 +612,8 @@ void TEditBox::loadFromField() {
     modified_ = false;
     return;
   }
+  // Numbers (money above all) read right-aligned, in whichever kind of edit shows them.
+  if (f->DataType() == db::TFieldType::ftFloat || f->DataType() == db::TFieldType::ftCurrency) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QString t;
   if (!f->IsNull()) {
     const bool focused = hasFocus();
@@ -747,6 +829,13 @@ TCheckBoxCtl::~TCheckBoxCtl() = default;
 void TCheckBoxCtl::SetCaption(const QString& c) {
   TControl::SetCaption(c);
   setText(c);
+  ReadjustBounds();
+}
+void TCheckBoxCtl::AdjustBounds(int&, int&, int& width, int& height) const {
+  if (text().isEmpty()) return;
+  const QSize need = sizeHint();
+  width = std::max(width, need.width());
+  height = std::max(height, need.height());
 }
 void TCheckBoxCtl::SetChecked(bool c) { setChecked(c); }
 
@@ -811,19 +900,39 @@ TRadioButton::TRadioButton(QWidget* parent, const QString& name, const QString& 
 void TRadioButton::SetCaption(const QString& c) {
   TControl::SetCaption(c);
   setText(c);
+  ReadjustBounds();
+}
+void TRadioButton::AdjustBounds(int&, int&, int& width, int& height) const {
+  if (text().isEmpty()) return;
+  const QSize need = sizeHint();
+  width = std::max(width, need.width());
+  height = std::max(height, need.height());
 }
 
 // ---------------------------------------------------------------------------------------------
 TRadioGroupCtl::TRadioGroupCtl(QWidget* parent, const QString& name, const QString& className, const QString& caption)
     : QGroupBox(parent), TControl(this, className, OwnerFor(parent)) {
   initName(this, name);
-  new QGridLayout(this);
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(8, 2, 8, 4);
+  grid->setHorizontalSpacing(12);
+  grid->setVerticalSpacing(0);
   SetCaption(caption);
 }
 TRadioGroupCtl::~TRadioGroupCtl() = default;
 void TRadioGroupCtl::SetCaption(const QString& c) {
   TControl::SetCaption(c);
   setTitle(c);
+  ReadjustBounds();
+}
+void TRadioGroupCtl::AdjustBounds(int&, int&, int& width, int& height) const {
+  const QSize need = minimumSizeHint();
+  width = std::max(width, need.width());
+  height = std::max(height, need.height());
+}
+void TRadioGroupCtl::changeEvent(QEvent* e) {
+  QGroupBox::changeEvent(e);
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) ReadjustBounds();
 }
 void TRadioGroupCtl::SetItems(const QStringList& items) {
   items_ = items;
@@ -841,6 +950,7 @@ void TRadioGroupCtl::rebuild() {
     b->installEventFilter(this);
     grid->addWidget(b, rows ? i % rows : i, rows ? i / rows : 0);
     connect(b, &QRadioButton::clicked, this, [this, i] { clickedSlot(i); });
+    b->show();   // items made while the group is shown are shown too, and count in its layout before
     buttons_.push_back(b);
   }
   const int keep = itemIndex_;
@@ -848,6 +958,8 @@ void TRadioGroupCtl::rebuild() {
   loading_ = true;
   if (keep >= 0 && keep < static_cast<int>(buttons_.size())) SetItemIndex(keep);
   loading_ = false;
+  grid->invalidate();
+  ReadjustBounds();
 }
 void TRadioGroupCtl::SetItemIndex(int i) {
   if (i < -1 || i >= static_cast<int>(buttons_.size())) i = -1;

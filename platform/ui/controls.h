@@ -46,6 +46,11 @@ class TFieldDataLink;
 QString QtCaption(const QString& delphiCaption);
 
 // TLabel / TStaticText. A carriage return in the caption breaks the shown line.
+// With AutoSize (the default) the label is as wide as its text in the current font, whatever width it
+// was placed with, and re-sizes itself when its caption or font changes (a translated caption keeps
+// its room): a right-aligned label keeps its right edge, a centred one its centre. A label without a
+// caption or with a background colour keeps the box it was given (grown to its text when needed); a
+// word-wrapped one keeps its width and grows to its lines.
 class TLabel : public QLabel, public TControl {
   Q_OBJECT
  public:
@@ -57,11 +62,17 @@ class TLabel : public QLabel, public TControl {
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment a);
   bool Transparent = true;
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool a);
+  void SetWordWrap(bool w);
 
  protected:
+  void AdjustBounds(int& left, int& top, int& width, int& height) const override;
+  void changeEvent(QEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   TAlignment alignment_ = taLeftJustify;
+  bool autoSize_ = true;
 };
 
 // TPanel (also the tool bar panels of the base windows).
@@ -169,12 +180,16 @@ class TToolButton : public TSpeedButton {
   TToolButton(QWidget* parent, const QString& name = {}, const QString& caption = {});
 };
 
-// The tool bar (TToolBar): a row of buttons; a panel that lays its children out left to right.
+// The tool bar (TToolBar): a row of buttons laid out left to right, each as wide as its caption needs
+// (the box a button is placed with is not used). Buttons come in the order they are made, except that
+// the exit button "B_Sair" always closes the row; hidden buttons take no room.
 class TToolBar : public QFrame, public TControl {
   Q_OBJECT
  public:
   TToolBar(QWidget* parent, const QString& name = {});
   void AddSeparator(const QString& name = {});
+  // Takes a button into the row (speed buttons made on the bar come in by themselves).
+  void AddButton(QWidget* b);
 };
 
 // TButton / TBitBtn: a windowed push button.
@@ -404,6 +419,7 @@ class TMemo : public TMemoBox {
 };
 
 // Check boxes, with or without a field (ValueChecked / ValueUnchecked are the field's texts).
+// A check box is never placed narrower or lower than its caption needs.
 class TCheckBoxCtl : public QCheckBox, public TControl {
   Q_OBJECT
  public:
@@ -427,6 +443,7 @@ class TCheckBoxCtl : public QCheckBox, public TControl {
  protected:
   void UpdateRecordOnExit() override;
   void nextCheckState() override;
+  void AdjustBounds(int& left, int& top, int& width, int& height) const override;
 
  private:
   void loadFromField();
@@ -448,10 +465,15 @@ class TRadioButton : public QRadioButton, public TControl {
   void SetCaption(const QString& c) override;
   bool Checked() const { return isChecked(); }
   void SetChecked(bool c) { setChecked(c); }
+
+ protected:
+  void AdjustBounds(int& left, int& top, int& width, int& height) const override;
 };
 
 // Radio groups: Items are the captions; ItemIndex the chosen one (-1 none); with a field, Values
 // are the field's texts per item (the captions when Values is empty). Single items can be disabled.
+// The group lays its items out itself, in Columns columns filled top to bottom, and is never placed
+// smaller than its items need (the box asked for grows).
 class TRadioGroupCtl : public QGroupBox, public TControl {
   Q_OBJECT
  public:
@@ -482,6 +504,8 @@ class TRadioGroupCtl : public QGroupBox, public TControl {
  protected:
   void UpdateRecordOnExit() override;
   bool eventFilter(QObject* o, QEvent* e) override;
+  void AdjustBounds(int& left, int& top, int& width, int& height) const override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void rebuild();

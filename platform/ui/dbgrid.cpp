@@ -65,20 +65,23 @@ TAlignment TColumn::ShownAlignment() const {
 }
 
 int TColumn::ShownWidth() const {
-  if (Width > 0 || !grid_) return Width > 0 ? Width : 64;
+  if (!grid_) return Width > 0 ? Width : 64;
   const QFontMetrics fm = grid_->fontMetrics();
-  const int charWidth = std::max(fm.averageCharWidth(), fm.horizontalAdvance(QLatin1Char('0')));
-  constexpr int kPadding = 8;   // the cell's margins
-  int w = grid_->fieldDisplayChars(*this) * charWidth + kPadding;
+  constexpr int kPadding = 8;    // the cell's margins
+  constexpr int kWidest = 320;   // a long text does not take the grid on its own
+  int w = grid_->contentWidth(*this, fm);
+  w = std::min(w + kPadding, std::max(kWidest, Width));
   if (grid_->Options.dgTitles) {
     QString title = Title;
     if (title.isEmpty()) {
       const db::TField* f = Field();
       title = f ? (f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel) : FieldName;
     }
-    w = std::max(w, fm.horizontalAdvance(title) + kPadding);
+    // The title whole, with room for the sort mark.
+    w = std::max(w, fm.horizontalAdvance(title) + kPadding + (grid_->Options.dgSortByTitle ? 12 : 0));
   }
-  // Within the grid: a wide text column never pushes the others out of sight on its own.
+  if (Width > 0) return std::max(w, Width);
+  // Within the grid: a wide column without a width of its own never pushes the others out of sight.
   int client = grid_->width() - 2 * grid_->frameWidth();
   if (!grid_->verticalHeader()->isHidden()) client -= grid_->verticalHeader()->sizeHint().width();
   if (client > kPadding) w = std::min(w, client);
@@ -416,6 +419,7 @@ TDBGrid::TDBGrid(QWidget* parent, const QString& name, const QString& className)
   setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
   verticalHeader()->setDefaultSectionSize(20);
   horizontalHeader()->setSectionsClickable(true);
+  horizontalHeader()->setStretchLastSection(true);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGrid::titleClickedSlot);
   setItemDelegate(new CellButtonDelegate(this));
   horizontalHeader()->viewport()->installEventFilter(this);
@@ -456,6 +460,8 @@ TColumn* TDBGrid::visibleColumn(int i) const {
 int TDBGrid::VisibleColumnCount() const { return static_cast<int>(model_->visible.size()); }
 
 void TDBGrid::rebuildColumns() {
+  // A row-select grid highlights the whole current row (the colour handler's text on it stays readable).
+  setSelectionBehavior(Options.dgRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
   const int sel = currentIndex().isValid() ? currentIndex().column() : 0;
   model_->begin();
   model_->visible.clear();
@@ -501,6 +507,25 @@ void TDBGrid::rebuildColumns() {
 
 void TDBGrid::applyColumnWidths() {
   for (int i = 0; i < static_cast<int>(model_->visible.size()); ++i) setColumnWidth(i, model_->visible[i]->ShownWidth());
+}
+
+// The width of what a column shows, in pixels: its widest value on the rows read (in the column's
+// format), else, for an empty grid, the field's display width in characters (its DisplayWidth, its size
+// for texts, the widest formatted number or date). A picture or check column holds no text.
+int TDBGrid::contentWidth(const TColumn& c, const QFontMetrics& fm) const {
+  const int charWidth = std::max(fm.averageCharWidth(), fm.horizontalAdvance(QLatin1Char('0')));
+  if (c.CheckBox || !c.Pictures.empty()) return 16;
+  const db::TField* f = c.Field();
+  if (!f) return 10 * charWidth;
+  const int col = static_cast<int>(std::find(model_->visible.begin(), model_->visible.end(), &c) - model_->visible.begin());
+  if (f->DisplayWidth <= 0 && col < static_cast<int>(model_->visible.size()) && !model_->rows.empty()) {
+    int widest = 0;
+    const int n = std::min<int>(static_cast<int>(model_->rows.size()), 1000);
+    for (int r = 0; r < n; ++r) widest = std::max(widest, fm.horizontalAdvance(model_->text(r, col)));
+    if (c.ShowButton) widest += 20;
+    return std::max(widest, 2 * charWidth);
+  }
+  return fieldDisplayChars(c) * charWidth;
 }
 
 // The display width in characters of a column without an explicit width: the field's DisplayWidth
@@ -762,16 +787,54 @@ void TDBGrid::InvertSelection() {
   viewport()->update();
 }
 
+namespace {
+// The footer row of the sums: one cell under each column, following the columns as they are resized
+// and scrolled, below the rows and above the horizontal scroll bar, so it is always in sight.
+class FooterBar : public QWidget {
+ public:
+  explicit FooterBar(TDBGrid* g) : QWidget(g), grid_(g) { setObjectName(QStringLiteral("Footer")); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Button));
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(0, 0, width(), 0);
+    p.setPen(palette().color(QPalette::ButtonText));
+    for (int i = 0; i < grid_->VisibleColumnCount(); ++i) {
+      const QRect r = grid_->FooterRect(i);
+      const QString t = grid_->FooterTextOf(i);
+      if (t.isEmpty() || r.isEmpty()) continue;
+      p.drawText(r.adjusted(4, 0, -4, 0), static_cast<int>(qtAlign(grid_->VisibleColumn(i)->ShownAlignment())), t);
+    }
+  }
+
+ private:
+  TDBGrid* grid_;
+};
+}  // namespace
+
 void TDBGrid::SetShowFooter(bool s) {
   showFooter_ = s;
   if (s && !footer_) {
-    footer_ = new QWidget(this);
-    new QHBoxLayout(footer_);
-    footer_->layout()->setContentsMargins(0, 0, 0, 0);
+    footer_ = new FooterBar(this);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_, qOverload<>(&QWidget::update));
   }
   if (footer_) footer_->setVisible(s);
-  setViewportMargins(0, 0, 0, s ? 20 : 0);
+  setViewportMargins(0, 0, 0, s ? fontMetrics().height() + 6 : 0);
   updateFooter();
+}
+
+QString TDBGrid::FooterTextOf(int visibleColumn) const {
+  TColumn* c = this->visibleColumn(visibleColumn);
+  for (int i = 0; c && i < columns_.Count(); ++i)
+    if (columns_[i] == c) return FooterText(i);
+  return {};
+}
+
+QRect TDBGrid::FooterRect(int visibleColumn) const {
+  if (!footer_ || !showFooter_ || visibleColumn < 0 || visibleColumn >= VisibleColumnCount()) return {};
+  const int x = columnViewportPosition(visibleColumn) + viewport()->x() - footer_->x();
+  return QRect(x, 0, columnWidth(visibleColumn), footer_->height());
 }
 
 double TDBGrid::FooterValue(int columnIndex) const {
@@ -809,22 +872,22 @@ QString TDBGrid::FooterText(int columnIndex) const {
 
 void TDBGrid::updateFooter() {
   if (!footer_ || !showFooter_) return;
-  for (QLabel* l : footerLabels_) delete l;
-  footerLabels_.clear();
-  auto* lay = static_cast<QHBoxLayout*>(footer_->layout());
-  // The stretch of the last round goes too, or every update would leave one more behind.
-  while (QLayoutItem* it = lay->takeAt(0)) delete it;
-  for (TColumn* c : model_->visible) {
-    auto* l = new QLabel(footer_);
-    l->setFixedWidth(c->ShownWidth());
-    l->setAlignment(qtAlign(c->ShownAlignment()));
-    for (int i = 0; i < columns_.Count(); ++i)
-      if (columns_[i] == c) l->setText(FooterText(i));
-    lay->addWidget(l);
-    footerLabels_.push_back(l);
-  }
-  lay->addStretch();
   resizeEvent(nullptr);
+  footer_->update();
+}
+
+void TDBGrid::updateGeometries() {
+  // The table view gives the headers their margins and no room below the rows; the footer takes its
+  // row there again.
+  QTableView::updateGeometries();
+  if (footer_ && showFooter_) {
+    const QMargins m = viewportMargins();
+    const int h = fontMetrics().height() + 6;
+    if (m.bottom() != h) setViewportMargins(m.left(), m.top(), m.right(), h);
+    const QRect vr = viewport()->geometry();
+    footer_->setGeometry(frameWidth(), vr.bottom() + 1,
+                         width() - 2 * frameWidth() - (verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0), h);
+  }
 }
 
 void TDBGrid::resizeEvent(QResizeEvent* e) {
@@ -838,7 +901,10 @@ void TDBGrid::resizeEvent(QResizeEvent* e) {
   }
   if (footer_ && showFooter_) {
     const QRect vr = viewport()->geometry();
-    footer_->setGeometry(vr.left(), vr.bottom() + 1, vr.width(), 20);
+    footer_->setGeometry(frameWidth(), vr.bottom() + 1, width() - 2 * frameWidth() -
+                         (verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0),
+                         fontMetrics().height() + 6);
+    footer_->raise();
   }
 }
 

@@ -13,6 +13,7 @@
 // other way round. Without columns the grid shows every visible field. Cells are edited in place
 // unless the grid, the column or the field is read-only (typing puts the dataset into editing;
 // leaving the cell writes the field).
+#include <QFontMetrics>
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
@@ -79,10 +80,12 @@ class TColumn {
   bool Hyperlink = false;
   TDBGrid* Grid() const { return grid_; }
   db::TField* Field() const;
-  // The width and alignment the grid shows. Without an explicit width the column takes its field's
-  // display width in characters (the field's DisplayWidth when set, else its size for texts and the
-  // width of a formatted value for numbers and dates), at least the title's, and no more than the
-  // grid's client width. Without an explicit alignment numbers are right-aligned, the rest left.
+  // The width and alignment the grid shows. A column is as wide as its whole title and its widest
+  // value on the rows read (on an empty grid, its field's display width: the field's DisplayWidth, its
+  // size for texts, the widest formatted number or date), up to 320 pixels for the values; an explicit
+  // Width is the least it takes. A column without a width of its own stays within the grid's client
+  // width. The last column stretches to the grid's right edge. Without an explicit alignment numbers
+  // are right-aligned, the rest left.
   int ShownWidth() const;
   TAlignment ShownAlignment() const;
 
@@ -201,6 +204,11 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   void SetShowFooter(bool s);
   double FooterValue(int columnIndex) const;   // index into Columns()
   QString FooterText(int columnIndex) const;
+  // The footer cell under a visible column, as the grid shows it: its text and where it is drawn in
+  // the grid (empty when the grid has no footer).
+  QString FooterTextOf(int visibleColumn) const;
+  QRect FooterRect(int visibleColumn) const;
+  QWidget* FooterWidget() const { return showFooter_ ? footer_ : nullptr; }
   // Band captions of a banded view, by TColumn::Band. With any caption set the title row grows a
   // second line above the column titles, where each run of adjacent columns of one band shows its
   // band's caption (an empty caption draws an empty band).
@@ -255,6 +263,7 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   void mouseReleaseEvent(QMouseEvent* e) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void resizeEvent(QResizeEvent* e) override;
+  void updateGeometries() override;   // the headers' margins, and the footer's row below the rows
   void UpdateRecordOnExit() override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -279,6 +288,7 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   void rebuildColumns();
   void applyColumnWidths();
   int fieldDisplayChars(const TColumn& c) const;
+  int contentWidth(const TColumn& c, const QFontMetrics& fm) const;
   void updateFooter();
   void titleClickedSlot(int section);
   TColumn* visibleColumn(int i) const;
@@ -302,7 +312,6 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   bool showFooter_ = false;
   bool syncing_ = false;
   QWidget* footer_ = nullptr;
-  std::vector<QLabel*> footerLabels_;
 };
 
 // The grid pack's grid and its table views stand for the same grid here.

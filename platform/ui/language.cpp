@@ -1,5 +1,9 @@
 #include "platform/ui/language.h"
+#include "platform/ui/toolkit_translation.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <algorithm>
 
 #include "platform/ui/controls.h"
@@ -18,6 +22,31 @@ int& activeLanguage() {
 int ActiveLanguage() { return activeLanguage(); }
 void SetActiveLanguage(int language) {
   if (language >= 1 && language <= 3) activeLanguage() = language;
+  InstallToolkitTranslation(activeLanguage());
+}
+
+void InstallToolkitTranslation(int language) {
+  static QTranslator* installed = nullptr;
+  static int installedLanguage = 0;
+  if (!QCoreApplication::instance()) return;
+  if (installed && installedLanguage == language) return;
+  if (installed) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
+    installed = nullptr;
+  }
+  installedLanguage = language;
+  const QString file = language == LangPortuguese ? QStringLiteral("qtbase_pt_BR")
+                       : language == LangSpanish  ? QStringLiteral("qtbase_es")
+                                                  : QString();
+  if (file.isEmpty()) return;   // the toolkit speaks English by itself
+  auto* t = new QTranslator;
+  if (t->load(file, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(t);
+    installed = t;
+  } else {
+    delete t;
+  }
 }
 
 TsiLangDispatcher::TsiLangDispatcher() = default;

@@ -63,7 +63,7 @@ TEST(BankslipCheckDigits, NonDigitFailsWithConversionError) {
     Modulo10(u"1X");
     FAIL();
   } catch (const rtl::EConvertError& e) {
-    EXPECT_EQ(e.message(), "'X' is not a valid integer value");
+    EXPECT_EQ(e.message(), "'X' não é um número inteiro válido. Digite apenas algarismos.");
   }
 }
 

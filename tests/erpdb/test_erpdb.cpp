@@ -77,6 +77,13 @@ TEST_F(ErpDb, ErrorTextsForTheUser) {
        "O registro não pode ser excluído ou alterado: existem registros que dependem dele."},
       {"ORA-00942: table or view does not exist", "ORA-00942: table or view does not exist"},
       {"Tipo de dado inválido!", "Tipo de dado inválido!"},
+      {"ORA-12899: value too large for column \"KOLVA_FIN\".\"TITULO_PAGAR\".\"OBSERVACAO\" (actual: 2001, maximum: 2000)",
+       "Valor maior que o tamanho permitido para o campo OBSERVACAO: no máximo 2000 caracteres (foram 2001). Encurte o texto."},
+      // A fault inside a statement run for another: the inner error, without the recursive prefix.
+      {"ORA-00604: error occurred at recursive SQL level 1: ORA-00001: unique constraint (KOLVA.PK_OUTRA) violated",
+       "Registro já cadastrado."},
+      {"ORA-00604: error occurred at recursive SQL level 1: no such column: X",
+       "Erro no banco de dados: no such column: X. Tente novamente; se o erro continuar, informe o suporte técnico."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(erpdb::MensagemErro(handle, QString::fromUtf8(c.raw)), QString::fromUtf8(c.user)) << c.raw;

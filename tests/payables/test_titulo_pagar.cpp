@@ -263,12 +263,15 @@ TEST_F(TitulosPagar, PagForPictureFollowsTheWaitingPayment) {
   EXPECT_EQ(fig.topLeft(), cell.topLeft() + QPoint(14, 2));
   EXPECT_EQ(fig.width(), std::min(17, cell.width() - 14));
   EXPECT_EQ(fig.height(), std::min(16, cell.height() - 2));
-  // Mouse released over the grid: the column is 40 wide again.
+  // Mouse released over the grid: the column is 40 wide again (or as wide as its whole title "PagFor").
+  const int estreita = g->columnWidth(10);
+  EXPECT_GE(estreita, 40);
+  EXPECT_LT(estreita, 120);
   g->VisibleColumn(10)->Width = 120;
   g->Columns().Changed();
   QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, cell.center());
   EXPECT_EQ(g->VisibleColumn(10)->Width, 40);
-  EXPECT_EQ(g->columnWidth(10), 40);
+  EXPECT_EQ(g->columnWidth(10), estreita);
 }
 
 // The payment history of one title on a small fixture: invoice payments (one the rebate of a

@@ -1,6 +1,7 @@
 // The title payable editor's enabling rules: the decision as a table of situations, then applied
 // to the controls of an editor opened on the embedded ERP database.
 #include <QApplication>
+#include <QLayout>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -376,17 +377,20 @@ TEST_F(HabilitacaoEditor, ContractTitleBar) {
     EXPECT_FALSE(e.B_Novo->Enabled());
     EXPECT_FALSE(e.Novo1->Visible());
     EXPECT_EQ(e.Novo1->ShortCut(), 0);
-    EXPECT_EQ(e.B_Grava->Left(), 0);
-    EXPECT_EQ(e.B_Sair->Left(), 76);
-    EXPECT_EQ(e.b_parcela->Left(), 160);
+    e.ToolBar1->layout()->activate();
+    EXPECT_LE(e.B_Grava->Left(), 2);   // first on the bar
+    EXPECT_GT(e.B_Sair->Left(), e.B_Grava->Left() + e.B_Grava->Width() - 1);
+    EXPECT_GT(e.b_parcela->Left(), e.B_Sair->Left() + e.B_Sair->Width() - 1);
   });
   exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET ORIGEM = 'D' WHERE SEQUENCIAL_TITULO_PAGAR = 2000"));
   abre([](TF_Titulo_Pagar_Detalhe& e) {
     EXPECT_TRUE(e.B_Novo->Visible());
     EXPECT_TRUE(e.Novo1->Visible());
     EXPECT_EQ(e.Novo1->ShortCut(), ui::TextToShortCut(QStringLiteral("Insert")));
-    EXPECT_EQ(e.B_Grava->Left(), 80);
-    EXPECT_EQ(e.B_Sair->Left(), 160);
+    e.ToolBar1->layout()->activate();
+    EXPECT_LE(e.B_Novo->Left(), 2);
+    EXPECT_GT(e.B_Grava->Left(), e.B_Novo->Left() + e.B_Novo->Width() - 1);
+    EXPECT_GT(e.B_Sair->Left(), e.B_Grava->Left() + e.B_Grava->Width() - 1);
   });
 }
 

@@ -122,26 +122,29 @@ TEST_F(WindowTest, GridShowsFormattedColumnsFooterSelectionAndRowColours) {
   EXPECT_EQ(g->CellText(0, 0), "Ana");
 }
 
-// A column without settings takes its width and alignment from its field, as on the desk: the whole
-// text of a VARCHAR2(40), the widest NUMBER(10) and the widest NUMBER(15,2) in its money format.
-TEST_F(WindowTest, GridColumnsWithoutSettingsTakeWidthAndAlignmentFromTheirFields) {
+// A grid sizes each column for its whole title and its widest value (in the column's format), however
+// long its field may be declared; an empty grid falls back on the field's display width (the whole
+// text of a VARCHAR2(40), the widest NUMBER(15,2) in its money format). Numbers are right-aligned and
+// a NUMBER(15,2) read from the database reads as money without being told.
+TEST_F(WindowTest, GridColumnsAreSizedByTitleAndWidestValueAndAlignedByTheirFields) {
   open();
-  q.FieldByName("VALOR").DisplayFormat = ",0.00";
   auto* g = new TDBGrid(form, "G_Campos");
   g->SetBounds(0, 0, 900, 200);
   g->show();
   g->SetDataSource(form->DS);
-  g->Columns().Add("NOME");
+  g->Columns().Add("NOME", "Nome do cliente");
   g->Columns().Add("ID");
   g->Columns().Add("VALOR");
+  g->Columns().Add("NOME", "Fim");
   const QFontMetrics fm = g->fontMetrics();
   auto cabe = [&](int coluna, const QString& texto) { return g->columnWidth(coluna) >= fm.horizontalAdvance(texto); };
-  const QString nome40(40, QLatin1Char('0'));
-  EXPECT_TRUE(cabe(0, nome40)) << g->columnWidth(0);
-  EXPECT_LT(g->columnWidth(0), fm.horizontalAdvance(QString(50, QLatin1Char('0'))));   // sized by the field, not the grid
-  EXPECT_TRUE(cabe(1, "-2147483647")) << g->columnWidth(1);
-  EXPECT_LT(g->columnWidth(1), g->columnWidth(0));
-  EXPECT_TRUE(cabe(2, "9.999.999.999.999,99")) << g->columnWidth(2);
+  EXPECT_TRUE(cabe(0, "Nome do cliente")) << g->columnWidth(0);
+  EXPECT_LT(g->columnWidth(0), fm.horizontalAdvance(QString(40, QLatin1Char('0'))));   // by the values, not the declared size
+  EXPECT_TRUE(cabe(2, "1.234,50")) << g->columnWidth(2);
+  EXPECT_LT(g->columnWidth(2), fm.horizontalAdvance("9.999.999.999.999,99"));
+  // The last column takes what is left of the grid.
+  const int usadas = g->columnWidth(0) + g->columnWidth(1) + g->columnWidth(2) + g->columnWidth(3);
+  EXPECT_GE(usadas + g->verticalHeader()->width() + 2 * g->frameWidth() + 2, g->viewport()->width()) << usadas;
   auto alinhamento = [&](int coluna) {
     return g->model()->data(g->model()->index(0, coluna), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
   };
@@ -149,28 +152,37 @@ TEST_F(WindowTest, GridColumnsWithoutSettingsTakeWidthAndAlignmentFromTheirField
   EXPECT_EQ(alinhamento(1), Qt::AlignRight);
   EXPECT_EQ(alinhamento(2), Qt::AlignRight);
   EXPECT_EQ(g->CellText(1, 2), "1.234,50");
+  EXPECT_EQ(g->CellText(0, 2), "10,50");
 
   // A grid without columns (the lookups) sizes its own columns the same way.
   auto* todos = new TDBGrid(form, "G_Todos");
   todos->SetBounds(0, 0, 900, 200);
   todos->SetDataSource(form->DS);
   ASSERT_EQ(todos->VisibleColumn(1)->FieldName, "NOME");
-  EXPECT_EQ(todos->columnWidth(1), g->columnWidth(0));
+  EXPECT_EQ(todos->columnWidth(3), g->columnWidth(2));
   EXPECT_EQ(todos->VisibleColumn(3)->ShownAlignment(), taRightJustify);
 
+  // An empty grid sizes by the fields: the whole VARCHAR2(40), the widest money value.
+  q.Close();
+  q.SQL.SetText("SELECT ID, NOME, OBS, VALOR, DATA, ATIVO, TIPO FROM KOLVA_FIN.CLIENTE WHERE 1 = 0");
+  q.Open();
+  EXPECT_TRUE(cabe(0, QString(40, QLatin1Char('0')))) << g->columnWidth(0);
+  EXPECT_TRUE(cabe(2, "9.999.999.999.999,99")) << g->columnWidth(2);
   // Within the grid's width: the text column never gets wider than the grid.
   g->SetBounds(0, 0, 150, 200);
   EXPECT_LE(g->columnWidth(0), 150);
-  EXPECT_TRUE(cabe(1, "-2147483647"));
 
-  // An explicit width or alignment wins over the field's.
+  // An explicit width is the least a column takes (a title or value needing more widens it); an
+  // explicit alignment wins over the field's.
   g->Columns()[0]->Width = 50;
+  g->Columns()[1]->Width = 200;
   g->Columns()[2]->Alignment = taLeftJustify;
   g->Columns()[1]->Alignment = taCenter;
   g->Columns().Changed();
-  EXPECT_EQ(g->columnWidth(0), 50);
-  EXPECT_EQ(alinhamento(1), Qt::AlignHCenter);
-  EXPECT_EQ(alinhamento(2), Qt::AlignLeft);
+  EXPECT_TRUE(cabe(0, "Nome do cliente")) << g->columnWidth(0);
+  EXPECT_EQ(g->columnWidth(1), 200);
+  EXPECT_EQ(g->VisibleColumn(1)->ShownAlignment(), taCenter);
+  EXPECT_EQ(g->VisibleColumn(2)->ShownAlignment(), taLeftJustify);
 }
 
 TEST_F(WindowTest, GridCheckColumnAndReadOnly) {
@@ -644,4 +656,73 @@ TEST_F(WindowTest, BandedGridDrawsEachBandCaptionOverItsColumns) {
   const QImage semTexto = h->viewport()->grab().toImage().copy(banda);
   EXPECT_NE(comTexto, semTexto);
   EXPECT_EQ(g->BandRect(1), banda);
+}
+
+// The toolkit's own texts (the edit menus, the file and print dialogs) follow the interface language.
+TEST_F(WindowTest, ToolkitTextsFollowTheInterfaceLanguage) {
+  struct Caso {
+    int idioma;
+    const char* copiar;
+  } casos[] = {{LangPortuguese, "&Copiar"}, {LangSpanish, "&Copiar"}, {LangEnglish, "&Copy"}};
+  for (const Caso& c : casos) {
+    SetActiveLanguage(c.idioma);
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QString::fromUtf8(c.copiar)) << c.idioma;
+  }
+  SetActiveLanguage(LangPortuguese);
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("Abrir"));
+}
+
+// Labels take the width of their text (a translated caption keeps its room), radio groups the room of
+// their items, check boxes of their captions; a tool bar lays its buttons out by caption with the exit
+// button last.
+TEST_F(WindowTest, ControlsTakeTheRoomTheirTextsNeed) {
+  open();
+  auto* l = new TLabel(form, "L_Auto", "Vencimento");
+  l->SetBounds(10, 10, 20, 10);
+  const QFontMetrics fm = l->fontMetrics();
+  EXPECT_GE(l->width(), fm.horizontalAdvance("Vencimento"));
+  EXPECT_LT(l->width(), fm.horizontalAdvance("Vencimento") + 10);
+  EXPECT_GE(l->height(), fm.height());
+  l->SetCaption("Vencimento Original do Título");
+  EXPECT_GE(l->width(), fm.horizontalAdvance("Vencimento Original do Título"));
+  EXPECT_EQ(l->x(), 10);
+  auto* r = new TLabel(form, "L_Direita", "Total");
+  r->SetAlignment(taRightJustify);
+  r->SetBounds(100, 40, 200, 16);
+  EXPECT_EQ(r->x() + r->width(), 300);   // the right edge stays
+  auto* fixo = new TLabel(form, "L_Fixo", "x");
+  fixo->SetAutoSize(false);
+  fixo->SetBounds(0, 60, 200, 16);
+  EXPECT_EQ(fixo->width(), 200);
+
+  auto* g = new TRadioGroup(form, "RG_Itens", "Origem");
+  g->Columns = 4;
+  g->SetItems({"Diversos", "Previsões", "Faturamento", "Contrato", "Adiantamento", "Mensalidades", "Conversão"});
+  g->SetBounds(0, 80, 200, 30);
+  g->show();   // made after its window was shown
+  EXPECT_GE(g->height(), g->minimumSizeHint().height());
+  EXPECT_GE(g->width(), g->minimumSizeHint().width());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  g->layout()->activate();
+  for (int i = 0; i < g->Items().size(); ++i) {
+    EXPECT_TRUE(g->Button(i)->isVisible()) << i;
+    EXPECT_GE(g->Button(i)->height(), g->Button(i)->sizeHint().height()) << i;
+    EXPECT_TRUE(g->rect().contains(g->Button(i)->geometry())) << i;
+  }
+
+  auto* c = new TCheckBox(form, "CB_Longo", "Código de Barra Padrão");
+  c->SetBounds(0, 200, 40, 10);
+  EXPECT_GE(c->width(), c->sizeHint().width());
+
+  auto* bar = new TToolBar(form, "TB_Teste");
+  bar->SetBounds(0, 300, 600, 40);
+  auto* sair = new TSpeedButton(bar, "B_Sair", "&Sair");
+  auto* grava = new TSpeedButton(bar, "B_Grava", "&Grava");
+  auto* longo = new TSpeedButton(bar, "B_Longo", "G&erar Parcelas");
+  grava->SetBounds(0, 0, 10, 10);   // a box given to a bar's button is not used
+  bar->show();
+  bar->layout()->activate();
+  EXPECT_LT(grava->geometry().right(), longo->x());
+  EXPECT_LT(longo->geometry().right(), sair->x());
+  EXPECT_GE(longo->width(), longo->fontMetrics().horizontalAdvance("Gerar Parcelas"));
 }

@@ -2,6 +2,10 @@
 // each window opened by its button, every tab page selected, every grid sorted by each of its column
 // titles, every lookup opened, the first row of each list opened in its window and closed again
 // without saving. Any error box, unexpected window or exception fails the walk.
+//
+// On every window and every page shown the layout is checked (inspecao.h), at the window's own size
+// and, for a window the clerk may size, at 1280 x 800: a fault fails the walk with the window, the
+// control and the rule, unless the window is still listed below among those not yet mended.
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -10,7 +14,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -40,8 +46,56 @@
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
+#include "tests/walk/inspecao.h"
 
 namespace {
+
+// The windows whose layout still breaks a rule, with the rules they break: their faults are not
+// failures yet. A window mended is taken off the list (or loses the rule it now keeps).
+const std::map<QString, QStringList>& AindaNaoConferidas() {
+  static const std::map<QString, QStringList> lista = {
+#include "tests/walk/inspecao_pendentes.inc"
+  };
+  return lista;
+}
+
+// The faults found during one test, each (window, control, rule) once.
+struct Achados {
+  std::map<QString, inspecao::Falta> faltas;
+  void inspeciona(QWidget* janela) {
+    auto junta = [&] {
+      for (inspecao::Falta& f : inspecao::Inspeciona(janela))
+        faltas.emplace(f.janela + QLatin1Char('|') + f.controle + QLatin1Char('|') + f.regra, std::move(f));
+    };
+    junta();
+    auto* form = qobject_cast<ui::TForm*>(janela);
+    if (form && form->BorderStyle() == ui::bsSizeable && janela->size() != QSize(inspecao::kLarguraTela, inspecao::kAlturaTela)) {
+      const QSize antes = janela->size();
+      janela->resize(inspecao::kLarguraTela, inspecao::kAlturaTela);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      junta();
+      janela->resize(antes);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+  }
+  // Fails on every fault of a window and rule not listed; with KOLVA_INSPECAO set, lists them all.
+  void relata() {
+    const bool todas = qEnvironmentVariableIsSet("KOLVA_INSPECAO");
+    for (const auto& [chave, f] : faltas) {
+      const auto it = AindaNaoConferidas().find(f.janela);
+      const bool pendente = it != AindaNaoConferidas().end() && (it->second.contains(f.regra) || it->second.contains(QStringLiteral("*")));
+      if (todas) printf("INSPECAO %s | %s | %s | %s\n", qPrintable(f.janela), qPrintable(f.controle), qPrintable(f.regra), qPrintable(f.detalhe));
+      if (!pendente)
+        ADD_FAILURE() << f.janela.toStdString() << ": " << f.controle.toStdString() << ": " << f.regra.toStdString() << ": "
+                      << f.detalhe.toStdString();
+    }
+    faltas.clear();
+  }
+};
+Achados* achados = nullptr;
+void Inspeciona(QWidget* janela) {
+  if (achados && janela) achados->inspeciona(janela);
+}
 
 // One step of a walk: on the window reached so far, select the tab `aba` (when given), then press
 // `botao`, which opens the window `janela`.
@@ -88,6 +142,7 @@ void PercorrePaginas(ui::TPageControl* pc, QStringList& vistas) {
     ui::SafeCall([&] { pc->SetActivePage(p); });
     vistas << p->objectName();
     ClicaTitulos(p, pc);
+    Inspeciona(pc->window());
     for (auto* dentro : p->findChildren<ui::TPageControl*>())
       if (ControleAcima(dentro) == pc) PercorrePaginas(dentro, vistas);
   }
@@ -100,6 +155,7 @@ void PercorrePaginas(ui::TPageControl* pc, QStringList& vistas) {
 
 void PercorreAbas(ui::TForm& f, QStringList& vistas) {
   ClicaTitulos(&f, nullptr);
+  Inspeciona(&f);
   for (auto* pc : f.findChildren<ui::TPageControl*>())
     if (!ControleAcima(pc)) PercorrePaginas(pc, vistas);
 }
@@ -169,6 +225,7 @@ std::function<void(ui::TForm&)> TituloPagar(int chave) {
 class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterface<int> {
  public:
   void SetUp() override {
+    achados = &achadosDoTeste;
     handle = erpdb::Open();
     erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
     erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("1"), 1);
@@ -203,6 +260,8 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
     };
   }
   void TearDown() override {
+    achados = nullptr;
+    achadosDoTeste.relata();
     if (F_Contrato) {
       if (ui::Application().MainForm() == F_Contrato) ui::Application().SetMainForm(nullptr);
       delete F_Contrato;
@@ -325,6 +384,7 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
   }
 
   sqlite3* handle = nullptr;
+  Achados achadosDoTeste;
   QStringList perguntas;   // the save questions answered No
   QStringList abas;        // the tab pages selected
 };

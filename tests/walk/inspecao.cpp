@@ -1,0 +1,259 @@
+#include "tests/walk/inspecao.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTextDocument>
+
+#include "platform/db/dataset.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/component.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+
+namespace inspecao {
+
+namespace {
+
+constexpr int kFolga = 1;   // a pixel of rounding
+
+ui::TControl* Controle(QWidget* w) { return dynamic_cast<ui::TControl*>(ui::ComponentOf(w)); }
+
+QString Caminho(QWidget* w, QWidget* janela) {
+  QStringList partes;
+  for (QWidget* p = w; p && p != janela; p = p->parentWidget())
+    if (Controle(p)) partes.prepend(p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
+  return partes.join(QLatin1Char('/'));
+}
+
+QString Caixa(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+QString SemAtalho(QString t) {
+  t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  t.remove(QLatin1Char('&'));
+  t.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+  return t;
+}
+
+// Where a group box holds its controls: below its caption, inside its frame.
+QRect AreaDoGrupo(QGroupBox* g) {
+  QStyleOptionGroupBox o;
+  o.initFrom(g);
+  o.text = g->title();
+  o.lineWidth = 1;
+  o.midLineWidth = 0;
+  o.textAlignment = g->alignment();
+  o.subControls = QStyle::SC_GroupBoxFrame;
+  if (!g->title().isEmpty()) o.subControls |= QStyle::SC_GroupBoxLabel;
+  if (g->isCheckable()) o.subControls |= QStyle::SC_GroupBoxCheckBox;
+  o.features = g->isFlat() ? QStyleOptionFrame::Flat : QStyleOptionFrame::None;
+  return g->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxContents, g);
+}
+
+// Where a parent's controls may lie.
+QRect Area(QWidget* pai) {
+  if (auto* g = qobject_cast<QGroupBox*>(pai)) return AreaDoGrupo(g);
+  return pai->rect();
+}
+
+bool Decorativo(QWidget* w) {
+  ui::TControl* c = Controle(w);
+  return c && (c->ClassNameIs(QStringLiteral("TBevel")) || c->ClassNameIs(QStringLiteral("TShape")));
+}
+
+// The content widget of a scroll area is as large as it needs, whatever the area shows.
+bool DentroDeRolagem(QWidget* w) {
+  QWidget* p = w->parentWidget();
+  return p && qobject_cast<QAbstractScrollArea*>(p->parentWidget()) &&
+         static_cast<QAbstractScrollArea*>(p->parentWidget())->viewport() == p;
+}
+
+class Inspetor {
+ public:
+  Inspetor(QWidget* janela) : janela_(janela), nome_(janela->objectName()) {}
+
+  std::vector<Falta> faltas;
+
+  void falta(QWidget* w, const char* regra, const QString& detalhe) {
+    faltas.push_back({nome_, Caminho(w, janela_), QString::fromLatin1(regra), detalhe});
+  }
+
+  void janela() {
+    if (janela_->width() > kLarguraTela || janela_->height() > kAlturaTela)
+      falta(janela_, "off-screen", QStringLiteral("%1x%2 on %3x%4").arg(janela_->width()).arg(janela_->height()).arg(kLarguraTela).arg(kAlturaTela));
+    percorre(janela_);
+  }
+
+  void percorre(QWidget* pai) {
+    std::vector<QWidget*> filhos;
+    for (QObject* o : pai->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (!w || w->isWindow() || !w->isVisible()) continue;
+      if (qobject_cast<QAbstractItemView*>(pai)) continue;   // a grid's own parts
+      filhos.push_back(w);
+    }
+    const QRect area = Area(pai);
+    std::vector<QWidget*> controles;
+    for (QWidget* w : filhos) {
+      if (Controle(w)) {
+        controles.push_back(w);
+        if (!DentroDeRolagem(w) && !Decorativo(w) && !area.adjusted(-kFolga, -kFolga, kFolga, kFolga).contains(w->geometry()))
+          falta(w, "clipped", Caixa(w->geometry()) + QStringLiteral(" in ") + Caixa(area));
+        confere(w);
+      }
+      percorre(w);
+    }
+    for (size_t i = 0; i < controles.size(); ++i)
+      for (size_t j = i + 1; j < controles.size(); ++j) {
+        QWidget* a = controles[i];
+        QWidget* b = controles[j];
+        if (Decorativo(a) || Decorativo(b)) continue;
+        const QRect r = a->geometry().intersected(b->geometry());
+        if (r.width() > kFolga && r.height() > kFolga)
+          falta(b, "overlap", Caminho(a, janela_) + QStringLiteral(" at ") + Caixa(r));
+      }
+  }
+
+  void confere(QWidget* w) {
+    legenda(w);
+    if (auto* g = dynamic_cast<ui::TRadioGroupCtl*>(w)) radios(g);
+    if (auto* e = dynamic_cast<ui::TEditBox*>(w)) dinheiroEdit(e);
+    if (auto* t = dynamic_cast<ui::TDBText*>(w)) dinheiroTexto(t);
+    if (auto* g = dynamic_cast<ui::TDBGrid*>(w)) grade(g);
+  }
+
+  void legenda(QWidget* w) {
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      if (l->text().isEmpty() || l->wordWrap() || Qt::mightBeRichText(l->text())) return;
+      const QSize precisa = l->fontMetrics().size(Qt::TextShowMnemonic, l->text());
+      const QRect cabe = l->contentsRect();
+      if (precisa.width() > cabe.width() + kFolga || precisa.height() > cabe.height() + kFolga)
+        falta(w, "caption", QStringLiteral("\"%1\" needs %2x%3 in %4x%5").arg(l->text()).arg(precisa.width()).arg(precisa.height()).arg(cabe.width()).arg(cabe.height()));
+      return;
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      if (b->text().isEmpty()) return;
+      int precisa;
+      if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) precisa = b->sizeHint().width();
+      else precisa = b->fontMetrics().horizontalAdvance(SemAtalho(b->text())) + 6 + (b->icon().isNull() ? 0 : b->iconSize().width());
+      if (precisa > b->width() + kFolga)
+        falta(w, "caption", QStringLiteral("\"%1\" needs %2 in %3").arg(b->text()).arg(precisa).arg(b->width()));
+      return;
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+      if (g->title().isEmpty()) return;
+      const int precisa = g->fontMetrics().horizontalAdvance(SemAtalho(g->title())) + 16;
+      if (precisa > g->width() + kFolga)
+        falta(w, "caption", QStringLiteral("\"%1\" needs %2 in %3").arg(g->title()).arg(precisa).arg(g->width()));
+    }
+  }
+
+  void radios(ui::TRadioGroupCtl* g) {
+    const QRect area = AreaDoGrupo(g).adjusted(-kFolga, -kFolga, kFolga, kFolga);
+    for (int i = 0; i < g->Items().size(); ++i) {
+      QRadioButton* b = g->Button(i);
+      const QSize precisa = b->sizeHint();
+      if (!b->isVisible() || !area.contains(b->geometry()) || b->height() + kFolga < precisa.height() ||
+          b->width() + kFolga < precisa.width())
+        falta(g, "radio-items", QStringLiteral("\"%1\" at %2, needs %3x%4, group area %5")
+                                    .arg(b->text(), Caixa(b->geometry()))
+                                    .arg(precisa.width())
+                                    .arg(precisa.height())
+                                    .arg(Caixa(area)));
+    }
+  }
+
+  static QString Dinheiro(double v) { return rtl::FormatFloat(QStringLiteral(",0.00"), v); }
+
+  void dinheiroEdit(ui::TEditBox* e) {
+    db::TField* f = e->Field();
+    if (!f || !f->IsMoney()) return;
+    if (!(e->alignment() & Qt::AlignRight)) falta(e, "money", f->FieldName() + QStringLiteral(" not right-aligned"));
+    if (!f->IsNull() && !e->hasFocus() && e->text() != Dinheiro(f->AsFloat()))
+      falta(e, "money", QStringLiteral("%1 shows \"%2\" for %3").arg(f->FieldName(), e->text(), Dinheiro(f->AsFloat())));
+  }
+
+  void dinheiroTexto(ui::TDBText* t) {
+    db::TDataSource* ds = t->DataSource();
+    db::TDataSet* d = ds ? ds->DataSet() : nullptr;
+    db::TField* f = d && d->Active() ? d->FindField(t->DataField()) : nullptr;
+    if (!f || !f->IsMoney() || f->IsNull()) return;
+    if (t->text() != Dinheiro(f->AsFloat()))
+      falta(t, "money", QStringLiteral("%1 shows \"%2\" for %3").arg(f->FieldName(), t->text(), Dinheiro(f->AsFloat())));
+  }
+
+  void grade(ui::TDBGrid* g) {
+    QHeaderView* h = g->horizontalHeader();
+    const QFontMetrics fmTitulo(h->font());
+    const QFontMetrics fm(g->font());
+    const int linhas = std::min(g->RowCount(), 200);
+    for (int i = 0; i < g->VisibleColumnCount(); ++i) {
+      if (h->isSectionHidden(i)) continue;
+      ui::TColumn* c = g->VisibleColumn(i);
+      const QString titulo = g->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+      const int largura = g->columnWidth(i);
+      if (g->Options.dgTitles && fmTitulo.horizontalAdvance(titulo) + 6 > largura + kFolga)
+        falta(g, "header", QStringLiteral("column \"%1\" is %2 wide for its title").arg(titulo).arg(largura));
+      if (c->CheckBox || !c->Pictures.empty()) continue;
+      int maior = 0;
+      for (int r = 0; r < linhas; ++r) maior = std::max(maior, fm.horizontalAdvance(g->CellText(r, i)));
+      if (maior + 4 > largura + kFolga && largura < 320)
+        falta(g, "header", QStringLiteral("column \"%1\" is %2 wide for a value of %3").arg(titulo).arg(largura).arg(maior));
+      db::TField* f = c->Field();
+      if (f && f->IsMoney()) {
+        if (c->ShownAlignment() != ui::taRightJustify) falta(g, "money", QStringLiteral("column \"%1\" not right-aligned").arg(titulo));
+        for (int r = 0; r < std::min(linhas, 20); ++r) {
+          const rtl::Variant v = g->RowValue(r, c->FieldName);
+          if (v.isNull()) continue;
+          if (g->CellText(r, i) != Dinheiro(v.toFloat())) {
+            falta(g, "money", QStringLiteral("column \"%1\" shows \"%2\" for %3").arg(titulo, g->CellText(r, i), Dinheiro(v.toFloat())));
+            break;
+          }
+        }
+      }
+    }
+    if (!g->ShowFooter()) return;
+    QWidget* rodape = g->FooterWidget();
+    if (!rodape || !rodape->isVisible()) {
+      falta(g, "footer", QStringLiteral("footer not shown"));
+      return;
+    }
+    const QRect r = rodape->geometry();
+    if (!g->rect().contains(r)) falta(g, "footer", QStringLiteral("footer at %1 outside the grid").arg(Caixa(r)));
+    QScrollBar* barra = g->horizontalScrollBar();
+    if (barra->isVisible()) {
+      const QRect rb(barra->mapTo(g, QPoint(0, 0)), barra->size());
+      if (rb.intersects(r)) falta(g, "footer", QStringLiteral("footer under the scroll bar"));
+    }
+    for (int i = 0; i < g->VisibleColumnCount(); ++i) {
+      const QString t = g->FooterTextOf(i);
+      if (t.isEmpty()) continue;
+      const QRect celula = g->FooterRect(i);
+      if (celula.width() < fm.horizontalAdvance(t) + 8 - kFolga)
+        falta(g, "footer", QStringLiteral("sum \"%1\" cut to %2").arg(t).arg(celula.width()));
+    }
+  }
+
+ private:
+  QWidget* janela_;
+  QString nome_;
+};
+
+}  // namespace
+
+std::vector<Falta> Inspeciona(QWidget* janela) {
+  Inspetor i(janela);
+  i.janela();
+  return std::move(i.faltas);
+}
+
+}  // namespace inspecao

@@ -1,0 +1,33 @@
+#pragma once
+// What a clerk sees of a window, checked on its widgets as they are laid out: the rules every window
+// the walk reaches keeps, at its own size and on a screen of 1280 x 800.
+//
+//   overlap      no visible control overlaps a visible sibling
+//   clipped      no visible control runs past its parent (past a group box's caption line and frame)
+//   off-screen   the window fits a screen of 1280 x 800
+//   caption      every label, button, check box and group caption fits its control
+//   radio-items  every item of a radio group is visible, whole, inside the group
+//   money        money (two-decimal numbers) reads "#,##0.00", right-aligned, in edits and grids
+//   header       every grid header shows its whole caption, and each column its widest value up to
+//                the grid's cap
+//   footer       a grid's footer sums are in sight, under their columns, clear of the scroll bar
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+namespace inspecao {
+
+struct Falta {
+  QString janela;     // the window's name
+  QString controle;   // the control's path of names below the window
+  QString regra;      // one of the rules above
+  QString detalhe;    // what was measured
+};
+
+// The faults of the window as it is shown now (only what is visible is looked at).
+std::vector<Falta> Inspeciona(QWidget* janela);
+
+// The screen the windows are checked against.
+constexpr int kLarguraTela = 1280, kAlturaTela = 800;
+
+}  // namespace inspecao
