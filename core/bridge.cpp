@@ -76,6 +76,31 @@ void DBSync(sqlite3* handle) {
   DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(static_cast<int>(idioma));
 }
 
+void DBSyncServidor(const QString& uri) {
+  ui::TApplication& app = ui::Application();
+  app.CreateHandle();
+  app.OnException = [](const std::exception& e) {
+    if (F_Erro) F_Erro->Translate(e);
+  };
+  if (!DataModule_Library) throw rtl::Exception(QStringLiteral("DBSync: a biblioteca não foi iniciada."));
+  db::TDatabase& database = DataModule_Library->Database1;
+  database.CloseDataSets();
+  database.Close();
+  database.SetHandle(nullptr);
+  // A connection of the library's own to the server, first to read the host's session rows.
+  database.Params.SetText(QString());
+  database.Params.SetValues(QStringLiteral("DATABASE FILE"), uri);
+  database.Open();
+  const QString linhas = SincronizaSessao();
+  database.Close();
+  database.Params.SetText(linhas);
+  database.Params.SetValues(QStringLiteral("DATABASE FILE"), uri);
+  database.Open();
+  int64_t idioma = 1;
+  if (!rtl::TryStrToInt(database.Params.Values(QStringLiteral("LANGUAGE")).trimmed(), idioma)) idioma = 1;
+  DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(static_cast<int>(idioma));
+}
+
 bool RelogioDivergente(rtl::TDateTime servidor, rtl::TDateTime local) {
   // In whole seconds, the server clock's resolution, so that exactly three hours is not lost to
   // the fraction of a second between the two readings.

@@ -8,6 +8,8 @@
 // TF_Erro::Translate(const std::exception&)) and the data module. LibExit frees them again (each
 // global cleared before its object is freed). The custody exports go straight to the custody area
 // (module/exports.cpp).
+#include <QString>
+
 #include "platform/rtl/datetime.h"
 
 struct sqlite3;
@@ -28,6 +30,10 @@ bool Started();
 
 // DBSync: adopts the host's open database handle, its session parameter rows and language.
 void DBSync(sqlite3* handle);
+// The same on a PostgreSQL server: the library connects to the server named by the connection URI
+// (the host's own, whose application name marks the session parameter rows of the host's desk),
+// reads and removes those rows, and connects again with them as its parameters.
+void DBSyncServidor(const QString& uri);
 
 // ex_contrato: opens the contract list, modally after the server clock check, or non-modally; with no
 // list registered it raises "A lista de contratos não está disponível.".

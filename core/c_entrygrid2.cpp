@@ -72,6 +72,7 @@ TF_EntryGrid2::TF_EntryGrid2(ui::TComponent* AOwner, const QString& name) : TFor
   Panel_ToolBar->SetBounds(0, 0, 760, 42);
   ToolBar1 = new ui::TToolBar(Panel_ToolBar, QStringLiteral("ToolBar1"));
   ToolBar1->SetBounds(0, 0, 760, 42);
+  ToolBar1->SetAlign(ui::alClient);
   B_Novo = Botao(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Cria um novo registro"), 2);
   B_Altera = Botao(ToolBar1, QStringLiteral("B_Altera"), QStringLiteral("&Altera"), QStringLiteral("Altera o registro corrente"), 74);
   B_Exclui = Botao(ToolBar1, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"), QStringLiteral("Exclui o registro corrente"), 146);

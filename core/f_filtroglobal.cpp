@@ -108,20 +108,20 @@ namespace {
 ui::TSpeedButton* Botao(ui::TGroupBox* g, const QString& name, const QString& caption, const QString& hint, int i) {
   auto* b = new ui::TSpeedButton(g, name, caption);
   if (!hint.isEmpty()) b->SetHint(hint);
-  b->SetBounds(8 + (i % 4) * 80, 20 + (i / 4) * 30, 76, 26);
+  b->SetBounds(8 + (i % 4) * 100, 20 + (i / 4) * 30, 96, 26);
   return b;
 }
 }  // namespace
 
 TF_FiltroGlobal::TF_FiltroGlobal(ui::TComponent* AOwner) : TFilter(AOwner, QStringLiteral("F_FiltroGlobal")) {
   SetCaption(QStringLiteral("Filtro"));
-  resize(560, 440);
+  resize(600, 440);
   B_OK->SetBounds(4, 4, 70, 28);
   B_Cancela->SetBounds(78, 4, 70, 28);
   Query1.Name = QStringLiteral("Query1");
 
   PageControl1 = new ui::TPageControl(this, QStringLiteral("PageControl1"));
-  PageControl1->SetBounds(0, 36, 560, 404);
+  PageControl1->SetBounds(0, 36, 600, 404);
   TabSheet1 = new ui::TTabSheet(PageControl1, QStringLiteral("TabSheet1"), QStringLiteral("Critério de Seleção"));
   TabSheet2 = new ui::TTabSheet(PageControl1, QStringLiteral("TabSheet2"), QStringLiteral("Classificação"));
 
@@ -133,13 +133,13 @@ TF_FiltroGlobal::TF_FiltroGlobal(ui::TComponent* AOwner) : TFilter(AOwner, QStri
   auto* l2 = new ui::TLabel(TabSheet1, QStringLiteral("Label2"), QStringLiteral("Critério"));
   l2->SetBounds(180, 4, 150, 18);
   MemoWhere = new ui::TMemo(TabSheet1, QStringLiteral("MemoWhere"));
-  MemoWhere->SetBounds(180, 24, 370, 120);
+  MemoWhere->SetBounds(180, 24, 410, 120);
   B_Limpar = new ui::TSpeedButton(TabSheet1, QStringLiteral("B_Limpar"), QStringLiteral("&Limpar"));
   B_Limpar->SetBounds(180, 148, 80, 26);
   B_Restaurar = new ui::TSpeedButton(TabSheet1, QStringLiteral("B_Restaurar"), QStringLiteral("&Restaurar"));
   B_Restaurar->SetBounds(264, 148, 80, 26);
   GroupBox1 = new ui::TGroupBox(TabSheet1, QStringLiteral("GroupBox1"), QStringLiteral("Operadores"));
-  GroupBox1->SetBounds(180, 180, 370, 170);
+  GroupBox1->SetBounds(180, 180, 410, 170);
   int i = 0;
   B_Igual = Botao(GroupBox1, QStringLiteral("B_Igual"), QStringLiteral("="), QStringLiteral("Igual"), i++);
   B_Diferente = Botao(GroupBox1, QStringLiteral("B_Diferente"), QStringLiteral("<>"), QStringLiteral("Diferente"), i++);

@@ -1,6 +1,8 @@
 // The host's own window.
 #include "host/host_window.h"
 
+#include <cstdio>
+
 #include "host/custodia_janelas.h"
 #include "host/devolucao_janela.h"
 
@@ -52,6 +54,8 @@ bool HostWindow::call(const QString& what, const std::function<void()>& fn) {
   } catch (const std::exception& e) {
     const QString text = QString::fromUtf8(e.what());
     if (text != QLatin1String("Operation aborted"))   // the silent abort follows a message already shown
+      std::fprintf(stderr, "kolva_host: %s: %s\n", what.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    if (text != QLatin1String("Operation aborted"))
       QMessageBox::critical(this, QStringLiteral("Kolva ERP"), QStringLiteral("%1: %2").arg(what, text));
     return false;
   }

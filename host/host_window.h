@@ -14,6 +14,8 @@ struct HostExports {
   void (*LibExit)() = nullptr;
   // The return wizard of a return window (optional: without it "Assistente" stays disabled).
   void (*ex_devolucao_mercadoria)(void*) = nullptr;
+  // DBSync for a session on a PostgreSQL server (its connection URI).
+  void (*DBSyncServidor)(const char*) = nullptr;
 };
 
 class HostWindow : public QMainWindow {

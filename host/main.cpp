@@ -1,8 +1,11 @@
 // kolva_host: stands in for the host ERP. It opens (or creates) the embedded demo database, writes
 // the session parameter rows, loads the financial module, hands over its database session with
 // DBSync, opens the contract list with ex_contrato and releases the module with LibExit.
+// With --db postgresql://USER@HOST:PORT/DATABASE it runs on that server instead: the ERP database is
+// built and filled there when it is empty, the session rows are written under an application name
+// of this desk's own, and the module connects with the same URI (DBSyncServidor).
 //
-//   kolva_host --module build/libkolva_financeiro.so [--db PATH] [--language N] [--company N]
+//   kolva_host --module build/libkolva_financeiro.so [--db PATH|URI] [--language N] [--company N]
 //              [--non-modal] [--quit-after-contract]
 #include <dlfcn.h>
 
@@ -12,13 +15,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QStandardPaths>
+#include <QUrl>
+#include <QUrlQuery>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <tuple>
 
 #include "erpdb/erpdb.h"
+#include "erpdb/on_server.h"
 #include "host/host_window.h"
 #include "platform/db/database.h"
+#include "platform/db/pg/pg_engine.h"
+#include "platform/rtl/exceptions.h"
 
 namespace {
 
@@ -27,6 +38,56 @@ bool resolve(void* module, const char* name, F& out) {
   out = reinterpret_cast<F>(dlsym(module, name));
   if (!out) std::fprintf(stderr, "kolva_host: the module has no export %s\n", name);
   return out != nullptr;
+}
+
+// The server's URI with an application name of this desk and process: the module's connection,
+// made with the same URI, finds the session rows that this one wrote.
+QString deskUri(const QString& uri) {
+  QUrl url(uri);
+  QUrlQuery query(url);
+  query.removeAllQueryItems(QStringLiteral("application_name"));
+  query.addQueryItem(QStringLiteral("application_name"),
+                     QStringLiteral("kolva-%1-%2").arg(QSysInfo::machineHostName()).arg(QCoreApplication::applicationPid()));
+  url.setQuery(query);
+  return url.toString(QUrl::FullyEncoded);
+}
+
+// The host on a server: builds and fills the ERP database when it is empty, writes the session rows,
+// hands the session over and opens the contract list.
+int runOnServer(const QCommandLineParser& parser, const QString& uri, void* module, HostExports& exports, bool modal, bool quit) {
+  if (!exports.DBSyncServidor) {
+    std::fprintf(stderr, "kolva_host: the module has no export DBSyncServidor\n");
+    return 1;
+  }
+  const QString session = deskUri(uri);
+  try {
+    std::unique_ptr<db::Engine> server = erpdb::OpenServer(session);
+    for (const auto& [name, value, order] : {std::tuple{"*BDE*DEFAULT COMPANY", parser.value(QStringLiteral("company")), 1},
+                                             std::tuple{"*BDE*LANGUAGE", parser.value(QStringLiteral("language")), 2}})
+      server->execute(QStringLiteral("INSERT INTO KOLVA.KOLVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)"),
+                      {db::BoundParam{QStringLiteral("NAME"), rtl::Variant(QString::fromLatin1(name))},
+                       db::BoundParam{QStringLiteral("C_VALUE"), rtl::Variant(value)},
+                       db::BoundParam{QStringLiteral("N_VALUE"), rtl::Variant(order)}});
+  } catch (const rtl::EDatabaseError& e) {
+    std::fprintf(stderr, "kolva_host: %s\n", db::pg::WithoutPassword(e.message()).toLocal8Bit().constData());
+    return 1;
+  }
+  int rc = 0;
+  {
+    // The host's custody windows read the host's own embedded handle: not offered on a server.
+    HostWindow window(exports, /*custodyAvailable=*/false, modal);
+    window.show();
+    const QByteArray text = session.toUtf8();
+    if (!window.call(QStringLiteral("DBSync"), [&] { exports.DBSyncServidor(text.constData()); })) {
+      rc = 1;
+    } else {
+      window.openContracts();
+      if (!quit) rc = QApplication::exec();
+    }
+    window.call(QStringLiteral("LibExit"), [&] { exports.LibExit(); });
+  }
+  (void)module;
+  return rc;
 }
 
 }  // namespace
@@ -42,7 +103,9 @@ int main(int argc, char** argv) {
                                      QStringLiteral("libkolva_financeiro.so"));
   const QString defaultDb =
       QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("kolva/demo.db"));
-  const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("The demo database file."), QStringLiteral("PATH"), defaultDb);
+  const QCommandLineOption dbOpt(QStringLiteral("db"),
+                                 QStringLiteral("The demo database file, or a PostgreSQL server's URI (postgresql://USER@HOST:PORT/DATABASE)."),
+                                 QStringLiteral("PATH"), defaultDb);
   const QCommandLineOption languageOpt(QStringLiteral("language"), QStringLiteral("Interface language (1-3)."), QStringLiteral("N"),
                                        QStringLiteral("1"));
   const QCommandLineOption companyOpt(QStringLiteral("company"), QStringLiteral("Default company."), QStringLiteral("N"),
@@ -53,8 +116,24 @@ int main(int argc, char** argv) {
   parser.addOptions({moduleOpt, dbOpt, languageOpt, companyOpt, nonModalOpt, quitOpt});
   parser.process(app);
 
-  // The ERP's database session.
   const QString dbPath = parser.value(dbOpt);
+  const bool onServer = db::pg::IsServerUri(dbPath);
+  if (onServer) {
+    const QByteArray modulePath = parser.value(moduleOpt).toLocal8Bit();
+    void* module = dlopen(modulePath.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+      std::fprintf(stderr, "kolva_host: cannot load %s: %s\n", modulePath.constData(), dlerror());
+      return 1;
+    }
+    HostExports exports;
+    if (!resolve(module, "ex_contrato", exports.ex_contrato) || !resolve(module, "LibExit", exports.LibExit) ||
+        !resolve(module, "DBSyncServidor", exports.DBSyncServidor))
+      return 1;
+    exports.ex_devolucao_mercadoria = reinterpret_cast<void (*)(void*)>(dlsym(module, "ex_devolucao_mercadoria"));
+    return runOnServer(parser, dbPath, module, exports, !parser.isSet(nonModalOpt), parser.isSet(quitOpt));
+  }
+
+  // The ERP's database session.
   if (dbPath != QLatin1String(":memory:")) QDir().mkpath(QFileInfo(dbPath).absolutePath());
   sqlite3* handle = nullptr;
   try {
@@ -62,8 +141,10 @@ int main(int argc, char** argv) {
       handle = erpdb::Open(dbPath);
     } catch (const std::exception& e) {
       // The default demo database was made by a build whose schema scripts differ from these: it is
-      // kept beside under another name and made anew. A database named by --db is never touched.
+      // kept beside under another name and made anew. A database named by --db is never touched,
+      // nor one that another program holds locked (it is in use, not stale).
       if (dbPath != defaultDb || !QFileInfo::exists(dbPath)) throw;
+      if (const auto* d = dynamic_cast<const rtl::EDatabaseError*>(&e); d && d->oraCode() == 54) throw;
       const QString kept = dbPath + QStringLiteral(".") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
       if (!QFile::rename(dbPath, kept)) throw;
       std::fprintf(stderr, "kolva_host: the demo database could not be opened (%s); it was kept as %s and made anew\n", e.what(),

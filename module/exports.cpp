@@ -41,6 +41,13 @@ __attribute__((destructor)) void KolvaUnload() { core::bridge::Unload(); }
 // (ignored, the host's open database handle, ignored)
 KOLVA_EXPORT void DBSync(void* /*ignorado*/, sqlite3* handle, void* /*ignorado2*/) { core::bridge::DBSync(handle); }
 
+// (connection URI of a PostgreSQL server, UTF-8) DBSync for a host that runs on a server: the
+// library connects to it itself and takes the session rows the host wrote there.
+KOLVA_EXPORT void DBSyncServidor(const char* uri) {
+  if (!uri || !*uri) throw rtl::Exception(QStringLiteral("Servidor de banco de dados não informado."));
+  core::bridge::DBSyncServidor(QString::fromUtf8(uri));
+}
+
 // (ignored, modal flag in the low byte of the second argument)
 KOLVA_EXPORT void ex_contrato(void* /*ignorado*/, unsigned int modal) {
   core::bridge::ExContrato((modal & 0xFFu) != 0);

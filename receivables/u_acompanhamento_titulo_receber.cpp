@@ -20,6 +20,7 @@ TF_Acompanhamento_Titulo_Receber::TF_Acompanhamento_Titulo_Receber(ui::TComponen
   cbProxAcompanhamento->OnClick = [this](ui::TObject* s) { cbProxAcompanhamentoClick(s); };
   DBEDATA_PROX_OCORRENCIA =
       Campo<ui::TDBDateEdit>(p, QStringLiteral("DBEDATA_PROX_OCORRENCIA"), ds, QStringLiteral("DATA_PROX_OCORRENCIA"), 212, 256, 110);
+  AoLado(cbProxAcompanhamento, {DBEDATA_PROX_OCORRENCIA});
   FirstTabField = DBRichEdit1;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
+#include "core/u_kolva_janelas.h"
 #include "platform/db/database.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -128,10 +129,9 @@ void TContaCorrente::limpaDados() {
 TF_Instrucao_Titulo::TF_Instrucao_Titulo(ui::TComponent* AOwner) : TF_Single_Form(AOwner, QStringLiteral("F_Instrucao_Titulo")) {
   SetCaption(QStringLiteral("Instruções"));
   resize(900, 680);
-  b_confirmar = new ui::TSpeedButton(this, QStringLiteral("b_confirmar"), QStringLiteral("&Confirmar"));
-  b_confirmar->SetBounds(0, 0, 80, 40);
+  b_confirmar = new ui::TSpeedButton(ToolBar1, QStringLiteral("b_confirmar"), QStringLiteral("&Confirmar"));
   b_confirmar->OnClick = [this](ui::TObject* s) { b_confirmarClick(s); };
-  B_Sair->SetBounds(80, 0, 80, 40);
+  BarraBotoes({b_confirmar, B_Sair});
 
   auto consulta = [this](const char* nome, const QString& sql) {
     db::TQuery* q = Make<db::TQuery>();
@@ -206,12 +206,12 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(ui::TComponent* AOwner) : TF_Single_For
   Word_Search = Texto(g, QStringLiteral("Word_Search"), 508, 20, 160);
   Word_Search->SetCharCase(ui::ecUpperCase);
   rbMaiusculas = new ui::TRadioButton(g, QStringLiteral("rbMaiusculas"), QStringLiteral("&Maiúsculas"));
-  rbMaiusculas->SetBounds(672, 4, 100, 18);
+  rbMaiusculas->SetBounds(508, 0, 100, 20);
   rbMaiusculas->SetChecked(true);
   rbMinusculas = new ui::TRadioButton(g, QStringLiteral("rbMinusculas"), QStringLiteral("Mi&núsculas"));
-  rbMinusculas->SetBounds(672, 22, 100, 18);
+  rbMinusculas->SetBounds(612, 0, 100, 20);
   rbIdentico = new ui::TRadioButton(g, QStringLiteral("rbIdentico"), QStringLiteral("&Idêntico"));
-  rbIdentico->SetBounds(672, 40, 100, 18);
+  rbIdentico->SetBounds(716, 0, 100, 20);
   CheckBox1 = new ui::TCheckBox(g, QStringLiteral("CheckBox1"), QStringLiteral("Período"));
   CheckBox1->SetBounds(8, 50, 80, 20);
   auto* grupoPeriodo = new QButtonGroup(g);

@@ -142,7 +142,7 @@ void TF_Recebimento_Titulo::CriaLiquidados() {
   movimento->SetAlign(ui::alTop);
   movimento->SetBounds(0, 56, 890, 200);
   DBGrid_Baixa = new ui::TDBGrid(movimento, QStringLiteral("DBGrid_Baixa"));
-  DBGrid_Baixa->SetBounds(8, 18, 870, 150);
+  DBGrid_Baixa->SetBounds(8, 20, 870, 150);
   DBGrid_Baixa->SetReadOnly(true);
   DBGrid_Baixa->SetDataSource(DS_Baixa);
   auto& c1 = DBGrid_Baixa->Columns();
@@ -159,7 +159,7 @@ void TF_Recebimento_Titulo::CriaLiquidados() {
   auto* detalhes = new ui::TGroupBox(TS_Liquidados, QStringLiteral("GroupBox_Detalhes"), QStringLiteral("Detalhes do Movimento"));
   detalhes->SetAlign(ui::alClient);
   DBGrid2 = new ui::TDBGrid(detalhes, QStringLiteral("DBGrid2"));
-  DBGrid2->SetBounds(8, 18, 870, 200);
+  DBGrid2->SetBounds(8, 20, 870, 200);
   DBGrid2->SetReadOnly(true);
   DBGrid2->SetDataSource(DS_Detalhe);
   auto& c2 = DBGrid2->Columns();

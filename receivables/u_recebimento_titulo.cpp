@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/u_kolva.h"
+#include "core/u_kolva_janelas.h"
 #include "core/u_kolva_mensagens.h"
 #include "platform/db/database.h"
 #include "platform/rtl/exceptions.h"
@@ -64,16 +65,16 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo(ui::TComponent* AOwner)
   Panel_ToolBar->SetAlign(ui::alTop);
   Panel_ToolBar->SetBounds(0, 0, 900, 42);
   B_Sair->SetBounds(2, 2, 70, 36);
-  b_detalhes = new ui::TSpeedButton(Panel_ToolBar, QStringLiteral("b_detalhes"));
+  b_detalhes = new ui::TSpeedButton(ToolBar1, QStringLiteral("b_detalhes"));
   b_detalhes->SetCaption(QStringLiteral("&Detalhes"));
   b_detalhes->SetBounds(74, 2, 70, 36);
-  b_baixar = new ui::TSpeedButton(Panel_ToolBar, QStringLiteral("b_baixar"));
+  b_baixar = new ui::TSpeedButton(ToolBar1, QStringLiteral("b_baixar"));
   b_baixar->SetCaption(QStringLiteral("&Baixar"));
   b_baixar->SetBounds(146, 2, 70, 36);
   b_baixar->OnClick = [this](ui::TObject* s) { b_baixarClick(s); };
-  b_imprime = new ui::TSpeedButton(Panel_ToolBar, QStringLiteral("b_imprime"));
+  b_imprime = new ui::TSpeedButton(ToolBar1, QStringLiteral("b_imprime"));
   b_imprime->SetCaption(QStringLiteral("Im&prime"));
-  b_imprime->SetBounds(218, 2, 70, 36);
+  BarraBotoes({B_Sair, b_detalhes, b_baixar, b_imprime});
 
   auto consulta = [this](const char* nome, const QString& sql) {
     auto* q = Make<db::TQuery>();
@@ -234,37 +235,40 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo(ui::TComponent* AOwner)
 
   Edit1 = new ui::TEdit(painel, QStringLiteral("Edit1"));
   Edit1->SetHint(QStringLiteral("Tecle insert para inserir um título"));
-  Edit1->SetBounds(8, 56, 100, 24);
+  Edit1->SetBounds(8, 62, 100, 24);
   Edit1->OnExit = [this](ui::TObject* s) { Edit1Exit(s); };
   Edit4 = new ui::TEdit(painel, QStringLiteral("Edit4"));
-  Edit4->SetBounds(8, 56, 160, 24);
+  Edit4->SetBounds(8, 62, 160, 24);
   Edit4->OnExit = [this](ui::TObject* s) { Edit4Exit(s); };
   Edit2 = new ui::TEdit(painel, QStringLiteral("Edit2"));
-  Edit2->SetBounds(8, 56, 80, 24);
+  Edit2->SetBounds(8, 62, 80, 24);
   Edit2->OnExit = [this](ui::TObject* s) { Edit2Exit(s); };
   b_cliente = new ui::TSpeedButton(painel, QStringLiteral("b_cliente"));
-  b_cliente->SetBounds(90, 56, 24, 24);
+  b_cliente->SetCaption(QStringLiteral("..."));
+  b_cliente->SetBounds(90, 62, 24, 24);
   Label2 = new ui::TLabel(painel, QStringLiteral("Label2"));
-  Label2->SetBounds(118, 60, 240, 16);
+  Label2->SetBounds(118, 66, 240, 16);
+  Label_Mes = rotulo(QStringLiteral("&Mês"), 364, 45, 40);
   Edit_Mes = new ui::TEdit(painel, QStringLiteral("Edit_Mes"));
-  Edit_Mes->SetBounds(364, 56, 40, 24);
+  Label_Mes->SetFocusControl(Edit_Mes);
+  Edit_Mes->SetBounds(364, 62, 40, 24);
   Edit_Mes->OnExit = [this](ui::TObject* s) { b_pesquisaClick(s); };
   DataInicial = new ui::TDateEdit(painel, QStringLiteral("DataInicial"));
-  DataInicial->SetBounds(8, 56, 100, 24);
+  DataInicial->SetBounds(8, 62, 100, 24);
   DataFinal = new ui::TDateEdit(painel, QStringLiteral("DataFinal"));
-  DataFinal->SetBounds(112, 56, 100, 24);
+  DataFinal->SetBounds(112, 62, 100, 24);
   b_pesquisa = new ui::TSpeedButton(painel, QStringLiteral("b_pesquisa"));
   b_pesquisa->SetCaption(QStringLiteral("Pesquisa"));
-  b_pesquisa->SetBounds(412, 56, 70, 24);
+  b_pesquisa->SetBounds(412, 62, 70, 24);
   b_pesquisa->OnClick = [this](ui::TObject* s) { b_pesquisaClick(s); };
-  rotulo(QStringLiteral("T&ipo Baixa"), 500, 40);
+  rotulo(QStringLiteral("T&ipo Baixa"), 500, 45);
   Edit3 = new ui::TEdit(painel, QStringLiteral("Edit3"));
-  Edit3->SetBounds(500, 56, 50, 24);
+  Edit3->SetBounds(500, 62, 50, 24);
   Edit3->OnExit = [this](ui::TObject* s) { Edit3Exit(s); };
   b_tipo_baixa = new ui::TSpeedButton(painel, QStringLiteral("b_tipo_baixa"));
-  b_tipo_baixa->SetBounds(552, 56, 24, 24);
+  b_tipo_baixa->SetBounds(552, 62, 24, 24);
   Label_Tipo = new ui::TLabel(painel, QStringLiteral("Label_Tipo"));
-  Label_Tipo->SetBounds(580, 60, 200, 16);
+  Label_Tipo->SetBounds(580, 66, 200, 16);
 
   DBGrid1 = new ui::TDBGrid(TS_Pendentes, QStringLiteral("DBGrid1"));
   DBGrid1->SetAlign(ui::alClient);
@@ -360,7 +364,7 @@ void TF_Recebimento_Titulo::ComboBox1Change(ui::TObject*) {
   const int i = ComboBox1->ItemIndex();
   Edit1->SetVisible(i == 0);
   Edit4->SetVisible(i == 1 || i == 4);
-  for (ui::TControl* c : std::initializer_list<ui::TControl*>{Edit2, b_cliente, Label2, Edit_Mes}) c->SetVisible(i == 2 || i == 5);
+  for (ui::TControl* c : std::initializer_list<ui::TControl*>{Edit2, b_cliente, Label2, Edit_Mes, Label_Mes}) c->SetVisible(i == 2 || i == 5);
   DataInicial->SetVisible(i == 3);
   DataFinal->SetVisible(i == 3);
   b_pesquisa->SetVisible(i == 2 || i == 3 || i == 5);

@@ -101,6 +101,7 @@ class TF_Recebimento_Titulo : public TF_Single_Form {
   ui::TLabel* Label2 = nullptr;    // its name
   ui::TSpeedButton* b_cliente = nullptr;
   ui::TEdit* Edit_Mes = nullptr;
+  ui::TLabel* Label_Mes = nullptr;   // "&Mês" over Edit_Mes
   ui::TDateEdit* DataInicial = nullptr;
   ui::TDateEdit* DataFinal = nullptr;
   ui::TSpeedButton* b_pesquisa = nullptr;

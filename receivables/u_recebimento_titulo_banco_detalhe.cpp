@@ -40,15 +40,15 @@ TF_Recebimento_Titulo_Banco_Detalhe::TF_Recebimento_Titulo_Banco_Detalhe(ui::TCo
     auto* l = new ui::TLabel(this, QString(), t);
     l->SetBounds(x, y, 110, 16);
   };
-  auto texto = [this, ds](const char* nome, const char* campo, int x, int y) {
-    return ui::Bound<ui::TDBText>(this, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y, 110, 16);
+  auto texto = [this, ds](const char* nome, const char* campo, int x, int y, int w = 110) {
+    return ui::Bound<ui::TDBText>(this, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y, w, 16);
   };
   auto edit = [this, ds](const char* nome, const char* campo, int x, int y, int w = 100) {
     return ui::Bound<ui::TDBEdit>(this, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y, w, 24);
   };
   rotulo(QStringLiteral("Título"), 8, 48);
-  DBText_Especie = texto("DBText_Especie", "CODIGO_ESPECIE", 8, 66);
-  DBText_Titulo = texto("DBText_Titulo", "NUMERO_TITULO", 60, 66);
+  DBText_Especie = texto("DBText_Especie", "CODIGO_ESPECIE", 8, 66, 48);
+  DBText_Titulo = texto("DBText_Titulo", "NUMERO_TITULO", 60, 66, 110);
   rotulo(QStringLiteral("Vencimento"), 180, 48);
   DBText_Vencimento = texto("DBText_Vencimento", "DATA_VENCIMENTO", 180, 66);
   rotulo(QStringLiteral("Valor"), 300, 48);

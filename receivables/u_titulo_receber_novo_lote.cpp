@@ -40,13 +40,21 @@ QString Ponto(double v) {
 }  // namespace
 
 void TF_Titulo_Receber_Novo::CriaAcoes() {
+  // The selection and slip buttons at the right of the bar, each as wide as its caption; the panel
+  // keeps room for the reopening button, which shows only for some titles.
   pnlAcoes = new ui::TPanel(Panel_ToolBar, QStringLiteral("pnlAcoes"));
   pnlAcoes->SetBounds(450, 0, 640, 42);
-  int x = 0;
+  pnlAcoes->SetAlign(ui::alRight);
+  auto* linha = new QHBoxLayout(pnlAcoes);
+  linha->setContentsMargins(2, 2, 2, 2);
+  linha->setSpacing(2);
+  int largura = 4;
   auto botao = [&](const char* nome, const char* texto) {
     auto* b = new ui::TSpeedButton(pnlAcoes, QString::fromLatin1(nome), QString::fromUtf8(texto));
-    b->SetBounds(x, 2, 104, 36);
-    x += 106;
+    b->setMinimumWidth(std::max(64, b->fontMetrics().horizontalAdvance(QString::fromUtf8(texto).remove(QLatin1Char('&'))) + 16));
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    linha->addWidget(b);
+    largura += b->minimumWidth() + 2;
     return b;
   };
   b_SelecionarTodos = botao("b_SelecionarTodos", "Selecionar Todos");
@@ -55,6 +63,8 @@ void TF_Titulo_Receber_Novo::CriaAcoes() {
   b_Boleto = botao("b_Boleto", "&Boleto");
   b_exportar = botao("b_exportar", "E&xportar");
   b_reabertura = botao("b_reabertura", "&Reabertura");
+  linha->addStretch();
+  pnlAcoes->SetWidth(largura);
   b_reabertura->SetVisible(false);
   b_reabertura->SetEnabled(false);
   b_SelecionarTodos->OnClick = [this](ui::TObject*) { MarcaTodos(1); };

@@ -258,6 +258,8 @@ TEST_F(ErpOnServer, TheReceivablePackageGivesTheSameAmountsOnBothEngines) {
 // by the package and by the view of permitted companies.
 TEST_F(ErpOnServer, TheSessionsCompanyAndVisibleCompaniesOnTheServer) {
   EXPECT_EQ(one(*server, "SELECT KOLVA.PKG_KOLVA.GET_EMPRESA() FROM DUAL").toInt(), 1);
+  // a package function without arguments may be called without parentheses, as the library does
+  EXPECT_EQ(one(*server, "SELECT kolva.pkg_kolva.get_NO_UPDATE, KOLVA.PKG_KOLVA.Get_Empresa FROM DUAL").toInt(), 0);
   server->execute("BEGIN KOLVA.PKG_KOLVA.SET_EMPRESA(2); END;", {});
   EXPECT_EQ(one(*server, "SELECT KOLVA.PKG_KOLVA.GET_EMPRESA() FROM DUAL").toInt(), 2);
   erpdb::SetCompany(*server, Variant(1));

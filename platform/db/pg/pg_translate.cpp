@@ -479,6 +479,14 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
           v[i] = raw(name);
           break;
         }
+        if (parts.size() == 3 && upper(parts[1]).rfind("PKG_", 0) == 0) {
+          // SCHEMA.PKG_X.MEMBER without arguments: a call (the ERP's packages are all named PKG_*;
+          // any other three-part name is a schema's table's column)
+          std::string name = lower(parts[0]) + "$" + lower(parts[1]) + "." + lower(parts[2]) + "()";
+          v.erase(v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(j));
+          v[i] = raw(name);
+          break;
+        }
         if (dotAfter) break;
         std::string u = upper(t.t);
         if (u == "SYSDATE") {
