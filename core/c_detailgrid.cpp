@@ -119,6 +119,10 @@ void TF_DetailGridBase::ExecutaOnExit() {
   if (c->CanFocus()) c->SetFocus();
 }
 
+void TF_DetailGridBase::AssumeEditorFocado() {
+  if (ui::TControl* c = ActiveControl()) c->UpdateRecord();
+}
+
 void TF_DetailGridBase::B_SairClick(ui::TObject*) { Close(); }
 void TF_DetailGridBase::Novo1Click(ui::TObject*) { B_Novo->Click(); }
 void TF_DetailGridBase::Grava1Click(ui::TObject*) { B_Grava->Click(); }
@@ -346,6 +350,9 @@ void TF_DetailGrid2::FormShow(ui::TObject*) {
 }
 
 void TF_DetailGrid2::FormClose(ui::TObject*, ui::TCloseAction& Action) {
+  // The text still in the focused editor is a change too (Sair is clicked without leaving it, Esc
+  // is pressed while typing).
+  if (MainTable && !NO_Update) AssumeEditorFocado();
   if (!PrecisaPerguntar()) return;
   switch (ui::MessageDlg(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mtConfirmation,
                          ui::mbYesNoCancel)) {
@@ -420,6 +427,7 @@ void TF_DetailGrid5::FormShow(ui::TObject*) {
 void TF_DetailGrid5::FormClose(ui::TObject*, ui::TCloseAction& Action) {
   if (!MainTable || NO_Update) return;
   if (EmEdicao(MainTable)) ExecutaOnExit();
+  AssumeEditorFocado();   // a memo or a combo being typed in: its text is a change too
   if (!PrecisaPerguntar()) return;
   switch (ui::MessageDlg(siLang->GetText(QStringLiteral("IDS_1")), ui::mtConfirmation, ui::mbYesNoCancel)) {
     case ui::mrYes: Grava(); break;

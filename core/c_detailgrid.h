@@ -76,6 +76,9 @@ class TF_DetailGridBase : public ui::TForm {
   void Cancela();        // cancels MainTable's cached updates
   // Runs the exit check of the data-aware edit box being typed in before the record is posted.
   void ExecutaOnExit();
+  // Writes what was typed into the focused data-aware control (an edit box, a memo, a combo) into
+  // its field, so that a close sees it as a change and asks.
+  void AssumeEditorFocado();
 
   // Handlers bound in the layout.
   virtual void B_NovoClick(ui::TObject* Sender) = 0;

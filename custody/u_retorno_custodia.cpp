@@ -216,11 +216,31 @@ void LeRetornoCustodiaBradesco(TCustodiaHost* const* janela) {
     }
   }
 
+  // Inside a transaction of the host the apply joins it: a savepoint taken first is where an error
+  // goes back to, so that no row of this file stays in the host's transaction for its next save.
+  // (Outside one, the apply runs in a transaction of its own that an error rolls back.)
+  const QString nomeBase = itens->UpdateObject && !itens->UpdateObject->DatabaseName.isEmpty()
+                               ? itens->UpdateObject->DatabaseName
+                               : itens->DatabaseName;
+  db::TDatabase* base = db::TDatabase::Find(nomeBase);
+  const bool transacaoDoHost = base && base->Connected() && base->InTransaction();
+  auto executa = [base](const char* sql) {
+    db::TQuery q;
+    q.DatabaseName = base->DatabaseName();
+    q.SQL.SetText(QString::fromLatin1(sql));
+    q.ExecSQL();
+  };
+  if (transacaoDoHost) executa("SAVEPOINT RETORNO_CUSTODIA");
   try {
     itens->ApplyUpdates();
-  } catch (const rtl::EAbort&) {
-    throw;
   } catch (const std::exception& e) {
+    if (transacaoDoHost && base->InTransaction()) {
+      try {
+        executa("ROLLBACK TO SAVEPOINT RETORNO_CUSTODIA");
+      } catch (...) {
+      }
+    }
+    if (dynamic_cast<const rtl::EAbort*>(&e)) throw;
     ErroImportacaoRetorno(*master, *itens, MensagemDaExcecao(e));
   }
 }

@@ -9,10 +9,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "erpdb/scripts.h"
 #include "erpdb/server_internal.h"
@@ -68,7 +73,12 @@ void runNative(sqlite3* handle, const char* text) {
   }
   // the tables its triggers write into keep the adapter's store step
   db::server::GuardWritesBelow(handle);
-  sqlite3_exec(handle, "RELEASE ERPDB_NATIVE", nullptr, nullptr, nullptr);
+  if (sqlite3_exec(handle, "RELEASE ERPDB_NATIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // a refused commit is an error, and leaves no transaction open
+    const QString why = QString::fromUtf8(sqlite3_errmsg(handle));
+    if (!sqlite3_get_autocommit(handle)) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw rtl::EDatabaseError(why);
+  }
 }
 
 void runScripts(sqlite3* handle, const std::vector<detail::Script>& scripts, bool native = false) {
@@ -243,6 +253,34 @@ sqlite3* openImage(const QByteArray& data) {
   return handle;
 }
 
+// Building a database file, or adding the scripts it lacks, is exclusive: the opener holds a lock on
+// the first byte of the side file "<database>-kolva-lock" (the adapter's writers take their turn on
+// another byte of it) while it checks and builds, so a second program opening the same new file
+// waits for the first to finish and then finds the database built.
+class BuildLock {
+ public:
+  explicit BuildLock(const QString& path) {
+    const QByteArray name = (QFileInfo(path).absoluteFilePath() + QStringLiteral("-kolva-lock")).toLocal8Bit();
+    fd_ = open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) return;   // a folder that cannot be written: nobody else can build there either
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = 0;
+    l.l_len = 1;
+    while (fcntl(fd_, F_OFD_SETLKW, &l) != 0 && errno == EINTR) {
+    }
+  }
+  ~BuildLock() {
+    if (fd_ >= 0) close(fd_);   // closing lets the lock go
+  }
+  BuildLock(const BuildLock&) = delete;
+  BuildLock& operator=(const BuildLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 sqlite3* Open(const QString& path, bool withDemoData) {
@@ -262,6 +300,8 @@ sqlite3* Open(const QString& path, bool withDemoData) {
       return handle;
     }
   }
+  std::optional<BuildLock> building;
+  if (!privateMemory) building.emplace(path);
   sqlite3* handle = nullptr;
   const QByteArray file = path.toUtf8();
   openingOwn = true;

@@ -141,8 +141,10 @@ int main(int argc, char** argv) {
       handle = erpdb::Open(dbPath);
     } catch (const std::exception& e) {
       // The default demo database was made by a build whose schema scripts differ from these: it is
-      // kept beside under another name and made anew. A database named by --db is never touched.
+      // kept beside under another name and made anew. A database named by --db is never touched,
+      // nor one that another program holds locked (it is in use, not stale).
       if (dbPath != defaultDb || !QFileInfo::exists(dbPath)) throw;
+      if (const auto* d = dynamic_cast<const rtl::EDatabaseError*>(&e); d && d->oraCode() == 54) throw;
       const QString kept = dbPath + QStringLiteral(".") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
       if (!QFile::rename(dbPath, kept)) throw;
       std::fprintf(stderr, "kolva_host: the demo database could not be opened (%s); it was kept as %s and made anew\n", e.what(),

@@ -146,6 +146,25 @@ void Informa(const QString& msg) {
   rtl::Abort();
 }
 
+// A title with settlements keeps them: its payments (by bank or by invoice, with an advance), the
+// advance compensations and the reversals of its payments, or a settlement date.
+const QString kTemBaixas = QStringLiteral(
+    "SELECT /*PRG #4043*/ COUNT(*) FROM (\n"
+    "SELECT 1 X FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T\n"
+    "UNION ALL SELECT 1 FROM KOLVA_FIN.PAGAMENTO_FATURA WHERE SEQUENCIAL_TITULO_PAGAR = :T\n"
+    "UNION ALL SELECT 1 FROM KOLVA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO WHERE SEQUENCIAL_TITULO_PAGAR = :T\n"
+    "UNION ALL SELECT 1 FROM KOLVA_FIN.ADIANTAMENTO_FORNECEDOR_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T\n"
+    "UNION ALL SELECT 1 FROM KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T\n"
+    "UNION ALL SELECT 1 FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T AND DATA_BAIXA IS NOT NULL)");
+const QString kMensagemTemBaixas = QStringLiteral(
+    "Atenção! Não é permitido excluir um título que possui baixas (pagamentos)! Estorne as baixas do título antes de excluí-lo.");
+
+// What belongs to a title and goes with it: its payment modalities, cost lines, occurrences,
+// attachments and approval history.
+const char* const kDependentes[] = {"KOLVA_FIN.TITULO_PAGAR_MODALIDADE", "KOLVA_FIN.CUSTO_TITULO_PAGAR",
+                                    "KOLVA_FIN.HISTORICO_OCORRENCIA", "KOLVA_FIN.TITULO_PAGAR_ANEXOS",
+                                    "KOLVA_FIN.TITULO_PAGAR_APROVACAO"};
+
 }  // namespace
 
 QString SqlTituloPagar() {
@@ -329,6 +348,10 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner,
   Q_TituloPagar->AfterInsert = [this](db::TDataSet& d) { Q_TituloPagarAfterInsert(d); };
   Q_TituloPagar->BeforePost = [this](db::TDataSet& d) { Q_TituloPagarBeforePost(d); };
   Q_TituloPagar->BeforeDelete = [this](db::TDataSet& d) { Q_TituloPagarBeforeDelete(d); };
+  // The delete of a title takes what belongs to it along, in the transaction of the apply.
+  Q_TituloPagar->OnUpdateRecord = [](db::TDataSet& d, db::TUpdateKind kind, bool&) {
+    if (kind == db::TUpdateKind::ukDelete) ExcluiDependentesTitulo(d.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).OldValue());
+  };
   DS_TituloPagar = Make<db::TDataSource>(Q_TituloPagar);
   DS_TituloPagar->Name = QStringLiteral("DS_TituloPagar");
 
@@ -852,6 +875,12 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(db::TDataSet& d) {
   }
   // 2. Supplier name.
   if (Vazio(f("RAZAO_SOCIAL_FORNECEDOR"))) ui::Erro(QStringLiteral("Fornecedor inexistente ou inativo!"));
+  // A title pays something: a value of zero or below (a return that owes the client, a value never
+  // typed) is no title payable.
+  if (f("VALOR").IsNull() || f("VALOR").AsFloat() <= 0) {
+    if (F_Titulo_Pagar_Detalhe && F_Titulo_Pagar_Detalhe->DBEdit7->CanFocus()) F_Titulo_Pagar_Detalhe->DBEdit7->SetFocus();
+    ui::Erro(QStringLiteral("O valor do título deve ser maior que zero! Informe o valor do título."));
+  }
   // 3. Species key from its code.
   f("SEQUENCIAL_ESPECIE_TITULO").SetValue(Um(QStringLiteral("SELECT /*PRG #4043*/ SEQUENCIAL_ESPECIE_TITULO FROM KOLVA_FIN.ESPECIE_TITULO "
                                                             "WHERE Codigo_especie = :C"),
@@ -981,6 +1010,24 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeDelete(db::TDataSet& d) {
     if (conta("V") > 0) Informa(QStringLiteral("Atenção! Não é permitido excluir um título já vistado!"));
     if (conta("R") > 0) Informa(QStringLiteral("Atenção! Não é permitido excluir um título reprovado!"));
   }
+  // A settled or partly paid title keeps its payments: deleting it would leave them without a title.
+  if (Um(kTemBaixas, {{QStringLiteral("T"), d.FieldValue(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))}}).toInt() > 0)
+    Informa(kMensagemTemBaixas);
+}
+
+void ExcluiDependentesTitulo(const rtl::Variant& chave) {
+  // Checked again where it is written: a payment recorded by another desk after the question was
+  // answered refuses the delete instead of losing its title.
+  QString bloco = QStringLiteral("DECLARE\n  n NUMBER;\nBEGIN\n  ") + QString(kTemBaixas).replace(QStringLiteral(" COUNT(*) FROM"), QStringLiteral(" COUNT(*) INTO n FROM")) +
+                  QStringLiteral(";\n  IF n > 0 THEN\n    RAISE_APPLICATION_ERROR(-20001, '") + kMensagemTemBaixas +
+                  QStringLiteral("');\n  END IF;\n");
+  for (const char* t : kDependentes)
+    bloco += QStringLiteral("  DELETE /*PRG #4043*/ FROM %1 WHERE SEQUENCIAL_TITULO_PAGAR = :T;\n").arg(QString::fromLatin1(t));
+  bloco += QStringLiteral("END;");
+  db::TQuery q;
+  q.SQL.SetText(bloco);
+  q.ParamByName(QStringLiteral("T")).SetValue(chave);
+  q.ExecSQL();
 }
 
 void TF_Titulo_Pagar::Registra_Log_Kolva(QString& texto, const QString& acao, const QString& janela) {

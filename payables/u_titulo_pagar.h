@@ -127,3 +127,8 @@ extern TF_Titulo_Pagar* F_Titulo_Pagar;
 
 // The statement of Q_TituloPagar, with its marked sections all off.
 QString SqlTituloPagar();
+
+// Deletes what belongs to a title payable (its modality rows, cost lines, occurrences, attachments
+// and approval rows); refused with an error when the title has settlements. The delete of a row of
+// Q_TituloPagar runs it just before the title's own delete, in the same transaction.
+void ExcluiDependentesTitulo(const rtl::Variant& chave);

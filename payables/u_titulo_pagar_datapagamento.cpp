@@ -2,6 +2,7 @@
 #include "payables/u_titulo_pagar_datapagamento.h"
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 
 #include "core/u_kolva.h"
@@ -597,7 +598,16 @@ void TF_Titulo_Pagar_DataPagamento::MontaRelatorios() {
     pe.y = 8;
     rodape(pe, *v, 'D', QStringLiteral("1ª Via"));
     g->Footer()->Height = pe.y;
-    g->Header()->BeforePrint = [this](rpt::TReportBand&, bool&) { ReferenciaEValor(viasD_, false); };
+    g->Header()->BeforePrint = [this](rpt::TReportBand&, bool&) {
+      ReferenciaEValor(viasD_, false);
+      formasDImpressas_ = false;
+    };
+    // The receipt rows of a supplier are one per settlement state of its titles; the day's payments
+    // are the supplier's, listed once under its total.
+    r.DetailBand()->BeforePrint = [this](rpt::TReportBand&, bool& imprime) {
+      imprime = !formasDImpressas_;
+      formasDImpressas_ = true;
+    };
     r.BeforePrint = [this](rpt::TReport& rr) { CarregaLogotipos(rr); };
   }
 
@@ -660,7 +670,9 @@ void TF_Titulo_Pagar_DataPagamento::MontaRelatorios() {
     d->BeforePrint = [this, valor, acrescimos, descontos, liquido](rpt::TReportBand&, bool&) {
       db::TQuery& q = *Q_Recibo_layoutA;
       auto n = [&q](const char* c) { return Numero(q.FieldByName(QString::fromLatin1(c))); };
-      const double dias = n("DIAS");
+      // Before the due date the days are negative: no fine and no discount by the day then (an
+      // addition or a deduction below zero would turn into its opposite).
+      const double dias = std::max(0.0, n("DIAS"));
       const double acr = dias * n("MULTA") + n("JUROS_DIA") + n("VALOR_JUROS");
       const double des = dias * n("DESCONTO") + n("ABATIMENTO") + n("DESCONTO_DIA");
       valor->Caption = rtl::FormatFloat(kValor, n("VALOR"));

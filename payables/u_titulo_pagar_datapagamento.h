@@ -84,6 +84,7 @@ class TF_Titulo_Pagar_DataPagamento : public TFilter {
   std::vector<std::unique_ptr<Via>> vias_;
   QList<Via*> viasB_, viasC_, viasD_, viasE_, viasF_;
   Via* viaA_ = nullptr;
+  bool formasDImpressas_ = false;   // layout D: the supplier's payment list is printed
 };
 
 extern TF_Titulo_Pagar_DataPagamento* F_Titulo_Pagar_DataPagamento;

@@ -179,10 +179,21 @@ void TF_Titulo_Pagar::b_solicitacaoClick(ui::TObject*) {
   rel.PrinterName = SolicitacaoImpressora;
   rel.ShowPrintDialog = false;
   rel.Copies = PrintDialog1.Copies;
-  // The titles are marked only once their request has been printed.
-  if (!rel.Print()) return;
-  db::TQuery marca;
-  marca.SQL.SetText(QStringLiteral("UPDATE /*PRG #4043*/ KOLVA_FIN.TITULO_PAGAR SET PEDIDO_CHEQUE = 1 WHERE SEQUENCIAL_TITULO_PAGAR IN (") + lista +
-                    QStringLiteral(")"));
-  marca.ExecSQL();
+  auto marca = [&lista] {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("UPDATE /*PRG #4043*/ KOLVA_FIN.TITULO_PAGAR SET PEDIDO_CHEQUE = 1 WHERE SEQUENCIAL_TITULO_PAGAR IN (") +
+                  lista + QStringLiteral(")"));
+    q.ExecSQL();
+  };
+  // The titles are marked as requested also when the print fails (the request may have reached the
+  // printer in part); the print's error then goes on to the user. A print cancelled in its dialog
+  // marks nothing.
+  bool impresso = false;
+  try {
+    impresso = rel.Print();
+  } catch (...) {
+    marca();
+    throw;
+  }
+  if (impresso) marca();
 }

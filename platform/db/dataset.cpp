@@ -20,6 +20,9 @@ struct TDataSet::Row {
   db::Row old;                // the values as read, while the row has a cached change
   TUpdateStatus status = TUpdateStatus::usUnmodified;
   unsigned long long seq = 0;  // order of the row's first cached change
+  // What the database holds for fields of the row after its change was applied (read back by the
+  // update object): CommitUpdates takes them as the values read.
+  std::vector<std::pair<int, Variant>> stored;
 };
 
 struct TDataSet::Impl {
@@ -39,6 +42,7 @@ struct TDataSet::Impl {
   enum class Ctx { None, Calc, Filter, Apply } ctx = Ctx::None;
   db::Row* ctxValues = nullptr;
   const db::Row* ctxOld = nullptr;
+  std::vector<std::pair<int, Variant>>* ctxStored = nullptr;
   bool ctxOldNull = false;
 
   std::vector<DataSetObserver*> observers;
@@ -377,18 +381,22 @@ void TDataSet::rebuildView() {
     if (r->status != TUpdateStatus::usDeleted && accepts(r)) d.view.push_back(r);
 }
 
-void TDataSet::applyOne(TUpdateKind kind, db::Row* newValues, const db::Row* oldValues) {
+void TDataSet::applyOne(TUpdateKind kind, db::Row* newValues, const db::Row* oldValues,
+                        std::vector<std::pair<int, Variant>>* stored) {
   Impl& d = *d_;
   auto savedCtx = d.ctx;
   auto savedValues = d.ctxValues;
   auto savedOld = d.ctxOld;
+  auto savedStored = d.ctxStored;
   d.ctx = Impl::Ctx::Apply;
   d.ctxValues = newValues;
   d.ctxOld = oldValues;
+  d.ctxStored = stored;
   auto restore = [&] {
     d.ctx = savedCtx;
     d.ctxValues = savedValues;
     d.ctxOld = savedOld;
+    d.ctxStored = savedStored;
   };
   try {
     bool handled = false;
@@ -405,6 +413,11 @@ void TDataSet::InternalApplyRecord(TUpdateKind kind) {
   if (!UpdateObject) throw EDatabaseError(Prefixed(Name, QStringLiteral("Cannot modify a read-only dataset")));
   UpdateObject->DataSet = this;
   UpdateObject->Apply(kind);
+}
+
+void TDataSet::storeCurrentValue(int i, const Variant& v) {
+  Impl& d = *d_;
+  if (d.ctx == Impl::Ctx::Apply && d.ctxStored) d.ctxStored->emplace_back(i, v);
 }
 
 Variant TDataSet::currentValue(int i) const {
@@ -1042,11 +1055,13 @@ void TDataSet::Post() {
     if (f->kind_ == TFieldKind::fkData && f->Required && d.buf[f->index_].isNull())
       throw EDatabaseError(Prefixed(Name, QStringLiteral("Field '%1' must have a value").arg(f->DisplayLabel)));
   Row* row = nullptr;
+  std::vector<std::pair<int, Variant>> stored;   // a write at once: what the database holds now
   if (state_ == TDataSetState::dsInsert) {
-    if (!CachedUpdates) applyOne(TUpdateKind::ukInsert, &d.buf, nullptr);
+    if (!CachedUpdates) applyOne(TUpdateKind::ukInsert, &d.buf, nullptr, &stored);
     Row& r = d.store.emplace_back();
     r.id = d.nextId++;
     r.values = std::move(d.buf);
+    for (auto& [i, v] : stored) r.values[i] = v;
     if (CachedUpdates) {
       r.status = TUpdateStatus::usInserted;
       r.seq = d.nextSeq++;
@@ -1075,13 +1090,14 @@ void TDataSet::Post() {
     if (semRegistro) {
       // Nothing to log or write.
     } else if (!CachedUpdates) {
-      applyOne(TUpdateKind::ukModify, &d.buf, &row->values);
+      applyOne(TUpdateKind::ukModify, &d.buf, &row->values, &stored);
     } else if (row->status == TUpdateStatus::usUnmodified) {
       row->old = row->values;
       row->status = TUpdateStatus::usModified;
       row->seq = d.nextSeq++;
     }
     row->values = std::move(d.buf);
+    for (auto& [i, v] : stored) row->values[i] = v;
     d_->touch();
   }
   d.buf.clear();
@@ -1174,9 +1190,10 @@ void TDataSet::ApplyUpdates() {
   if (own) db->StartTransaction();
   try {
     for (Row* r : pending) {
+      r->stored.clear();
       switch (r->status) {
-        case TUpdateStatus::usInserted: applyOne(TUpdateKind::ukInsert, &r->values, nullptr); break;
-        case TUpdateStatus::usModified: applyOne(TUpdateKind::ukModify, &r->values, &r->old); break;
+        case TUpdateStatus::usInserted: applyOne(TUpdateKind::ukInsert, &r->values, nullptr, &r->stored); break;
+        case TUpdateStatus::usModified: applyOne(TUpdateKind::ukModify, &r->values, &r->old, &r->stored); break;
         case TUpdateStatus::usDeleted: applyOne(TUpdateKind::ukDelete, &r->values, &r->old); break;
         case TUpdateStatus::usUnmodified: break;
       }
@@ -1215,6 +1232,14 @@ void TDataSet::CommitUpdates() {
     r->status = TUpdateStatus::usUnmodified;
     r->old.clear();
     r->seq = 0;
+    // the values the database took (rounded to a column's scale, filled by the database) are the
+    // values read from now on, so that the next change is checked against what is stored
+    if (!r->stored.empty()) {
+      for (auto& [i, v] : r->stored) r->values[i] = v;
+      r->stored.clear();
+      calcValues(r->values);
+      d_->touch();
+    }
   }
 }
 
@@ -1234,6 +1259,7 @@ void TDataSet::CancelUpdates() {
       changed = true;
       continue;
     }
+    r->stored.clear();
     if (r->status != TUpdateStatus::usUnmodified) {
       if (!r->old.empty()) r->values = std::move(r->old);
       d_->touch();

@@ -236,6 +236,10 @@ class TDataSet {
   Variant currentValue(int fieldIndex) const;
   const Variant* currentValuePtr(int fieldIndex) const;
   Variant currentOldValue(int fieldIndex) const;
+  // While a change is applied: the value the database now holds for a field of the row (the update
+  // object reads it back after writing); it becomes the value as read once the change is committed
+  // (at once for a write without cached updates).
+  void storeCurrentValue(int fieldIndex, const Variant& v);
 
  private:
   friend class TField;
@@ -249,7 +253,8 @@ class TDataSet {
   void calcValues(db::Row& values);
   bool accepts(Row* r);
   void rebuildView();
-  void applyOne(TUpdateKind kind, db::Row* newValues, const db::Row* oldValues);
+  void applyOne(TUpdateKind kind, db::Row* newValues, const db::Row* oldValues,
+                std::vector<std::pair<int, Variant>>* stored = nullptr);
   void bindFields(const ResultSet& rs, std::vector<int>& columnOf);
   void loadRows(ResultSet& rs, const std::vector<int>& columnOf);
   void resetRows();

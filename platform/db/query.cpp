@@ -1,6 +1,11 @@
 // Queries with parameters, update objects and the stored-procedure object.
 #include "platform/db/query.h"
 
+#include <QRegularExpression>
+#include <unordered_map>
+
+#include "platform/db/own_writes.h"
+
 #include "platform/rtl/format.h"
 
 namespace db {
@@ -8,6 +13,12 @@ namespace db {
 using rtl::EDatabaseError;
 
 namespace {
+
+// The connection's own-write count when a dataset last read its rows (or read back a row it wrote).
+std::unordered_map<const TDataSet*, uint64_t>& ReadCounts() {
+  static std::unordered_map<const TDataSet*, uint64_t> counts;
+  return counts;
+}
 
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$' || c == '#'; }
 
@@ -188,6 +199,7 @@ TQuery::TQuery() {
 }
 
 TQuery::~TQuery() {
+  ReadCounts().erase(this);
   if (master_ && masterLink_) master_->removeLink(masterLink_.get());
   master_ = nullptr;
   CloseForDestroy();
@@ -255,9 +267,11 @@ ResultSet TQuery::InternalOpen() {
   const QString text = SQL.Text();
   if (text.trimmed().isEmpty()) throw EDatabaseError(Prefixed(Name, QStringLiteral("No SQL statement available")));
   paramsFromMaster();
+  const uint64_t readAt = OwnWriteCount(e.handle());
   ResultSet rs = e.execute(text, params_.bound());
   if (rs.columns.empty())
     throw EDatabaseError(Prefixed(Name, QStringLiteral("The statement returns no result set to open (use ExecSQL)")));
+  ReadCounts()[this] = readAt;
   db.registerDataSet(this);
   registeredDb_ = &db;
   return rs;
@@ -287,6 +301,124 @@ void TQuery::ExecSQL() {
     if (TParam* p = params_.FindParam(out.name)) p->Value = out.value;
 }
 
+
+// ---------------------------------------------------------------- the lost-update check
+
+// The top level of an UPDATE statement's text: the table (with its alias), the assignments and the
+// condition, cut at SET and WHERE outside quotes, comments and parentheses. Empty when the text is
+// no plain UPDATE.
+struct UpdateParts {
+  QString table;
+  QStringList assignments;   // "COL = expression", in order
+  QString where;
+};
+
+// Calls f(position, length, quoted) for each stretch of the text in turn: code, or a quote or a
+// comment (quoted true).
+template <typename F>
+void eachCode(const QString& sql, F f) {
+  const int n = sql.size();
+  int i = 0, start = 0;
+  while (i < n) {
+    const QChar c = sql[i];
+    int skipTo = -1;
+    if (c == '\'') {
+      int e = i + 1;
+      while (e < n) {
+        if (sql[e] == '\'') {
+          if (e + 1 < n && sql[e + 1] == '\'') {
+            e += 2;
+            continue;
+          }
+          break;
+        }
+        ++e;
+      }
+      skipTo = e + 1;
+    } else if (c == '"') {
+      const int e = sql.indexOf('"', i + 1);
+      skipTo = e < 0 ? n : e + 1;
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      const int e = sql.indexOf('\n', i);
+      skipTo = e < 0 ? n : e;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      const int e = sql.indexOf(QLatin1String("*/"), i + 2);
+      skipTo = e < 0 ? n : e + 2;
+    }
+    if (skipTo < 0) {
+      ++i;
+      continue;
+    }
+    if (i > start) f(start, i - start, false);
+    f(i, std::min(skipTo, n) - i, true);
+    i = start = std::min(skipTo, n);
+  }
+  if (n > start) f(start, n - start, false);
+}
+
+UpdateParts SplitUpdate(const QString& sql) {
+  UpdateParts parts;
+  if (FirstWord(sql) != QLatin1String("UPDATE")) return parts;
+  // the positions of SET, WHERE and the commas of the assignments at depth 0
+  int depth = 0, set = -1, where = -1;
+  std::vector<int> commas;
+  eachCode(sql, [&](int pos, int len, bool quoted) {
+    if (quoted) return;
+    for (int k = pos; k < pos + len; ++k) {
+      const QChar c = sql[k];
+      if (c == '(') ++depth;
+      else if (c == ')') --depth;
+      else if (depth == 0 && c == ',' && set >= 0 && where < 0) commas.push_back(k);
+      else if (depth == 0 && c.isLetter() && (k == 0 || !IsNameChar(sql[k - 1]))) {
+        int e = k;
+        while (e < pos + len && IsNameChar(sql[e])) ++e;
+        const QString w = sql.mid(k, e - k).toUpper();
+        if (w == QLatin1String("SET") && set < 0) set = e;
+        else if (w == QLatin1String("WHERE") && set >= 0 && where < 0) where = k;
+        k = e - 1;
+      }
+    }
+  });
+  if (set < 0) return parts;
+  const int updateEnd = sql.indexOf(QRegularExpression(QStringLiteral("\\bUPDATE\\b"), QRegularExpression::CaseInsensitiveOption)) + 6;
+  const int setWord = set - 3;
+  parts.table = sql.mid(updateEnd, setWord - updateEnd).trimmed();
+  const int setEnd = where < 0 ? sql.size() : where;
+  int from = set;
+  commas.push_back(setEnd);
+  for (int c : commas) {
+    parts.assignments << sql.mid(from, c - from).trimmed();
+    from = c + 1;
+  }
+  if (where >= 0) parts.where = sql.mid(where + 5).trimmed();
+  while (parts.where.endsWith(';')) parts.where.chop(1);
+  return parts;
+}
+
+// The expression with every bind of a new value (":X") made the bind of the value as read (":OLD_X").
+QString AsRead(const QString& expr) {
+  QString out;
+  eachCode(expr, [&](int pos, int len, bool quoted) {
+    if (quoted) {
+      out += expr.mid(pos, len);
+      return;
+    }
+    for (int k = pos; k < pos + len; ++k) {
+      const QChar c = expr[k];
+      out += c;
+      if (c != ':' || (k + 1 < pos + len && expr[k + 1] == ':') || (k > 0 && expr[k - 1] == ':')) continue;
+      int e = k + 1;
+      while (e < pos + len && IsNameChar(expr[e])) ++e;
+      const QString name = expr.mid(k + 1, e - k - 1);
+      if (name.isEmpty()) continue;
+      if (!name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && !name.at(0).isDigit()) out += QStringLiteral("OLD_");
+      out += name;
+      k = e - 1;
+    }
+  });
+  return out;
+}
+
 // ---------------------------------------------------------------- TUpdateSQL
 
 rtl::TStringList& TUpdateSQL::SQL(TUpdateKind kind) {
@@ -297,6 +429,225 @@ rtl::TStringList& TUpdateSQL::SQL(TUpdateKind kind) {
   }
 }
 
+namespace {
+
+// The binds of a statement from the current record of the dataset: ":FIELD" the new value,
+// ":OLD_FIELD" the value as read.
+std::vector<BoundParam> BindRecord(TDataSet* ds, const QString& who, const QString& text) {
+  std::vector<BoundParam> binds;
+  for (const QString& name : TParams::Names(text)) {
+    TField* f = nullptr;
+    bool old = false;
+    if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+      f = ds->FindField(name.mid(4));
+      old = f != nullptr;
+    }
+    if (!f) f = ds->FindField(name);
+    if (!f)
+      throw EDatabaseError(QStringLiteral("%1: parameter '%2' matches no field of %3")
+                               .arg(who, name, ds->Name.isEmpty() ? QStringLiteral("the dataset") : ds->Name));
+    Variant v = old ? ds->currentOldValue(f->Index()) : ds->currentValue(f->Index());
+    binds.push_back(BoundParam{name.toUpper(), v, BoundParam::Dir::In});
+  }
+  return binds;
+}
+
+// Whether every bind of an expression names a data field of the dataset that it read (a value this
+// window read and writes back).
+bool ReadFromFields(TDataSet* ds, const QString& expr) {
+  const QStringList names = TParams::Names(expr);
+  if (names.isEmpty()) return false;
+  for (QString name : names) {
+    if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && ds->FindField(name.mid(4))) name = name.mid(4);
+    TField* f = ds->FindField(name);
+    if (!f || f->FieldKind() != TFieldKind::fkData || f->Unlogged) return false;
+  }
+  return true;
+}
+
+// Where the fields of a query come from: for each name of the top select list, whether it is a
+// plain column of the table the update writes (written "COL", "X.COL" with X that table's alias or
+// name, with or without "AS name"). A field read through an expression (DECODE(I.UNIDADE, 'U',
+// 'UN', ...), NVL, a sum) or from another table of the join says nothing of what the row holds, and
+// the check leaves its column alone. Empty (every field counted as read from its column) when the
+// dataset is no query or its text is no plain SELECT.
+struct SelectOrigins {
+  bool known = false;                       // the select list was read
+  bool star = false;                        // "*" of the written table: any field not listed is its column
+  std::unordered_map<QString, QString> plain;   // field name -> column name, upper case
+};
+
+SelectOrigins OriginsOf(TDataSet* ds, const QString& table) {
+  SelectOrigins o;
+  auto* q = dynamic_cast<TQuery*>(ds);
+  if (!q) return o;
+  const QString sql = q->SQL.Text();
+  if (FirstWord(sql) != QLatin1String("SELECT")) return o;
+  // the select list and the FROM clause at depth 0
+  int depth = 0, select = -1, from = -1, fromEnd = -1;
+  std::vector<int> commas;
+  eachCode(sql, [&](int pos, int len, bool quoted) {
+    if (quoted || fromEnd >= 0) return;
+    for (int k = pos; k < pos + len; ++k) {
+      const QChar c = sql[k];
+      if (c == '(') ++depth;
+      else if (c == ')') --depth;
+      else if (depth == 0 && c == ',' && select >= 0 && from < 0) commas.push_back(k);
+      else if (depth == 0 && c.isLetter() && (k == 0 || !IsNameChar(sql[k - 1]))) {
+        int e = k;
+        while (e < pos + len && IsNameChar(sql[e])) ++e;
+        const QString w = sql.mid(k, e - k).toUpper();
+        if (w == QLatin1String("SELECT") && select < 0) select = e;
+        else if (w == QLatin1String("FROM") && select >= 0 && from < 0) from = e;
+        else if (from >= 0 && (w == QLatin1String("WHERE") || w == QLatin1String("GROUP") || w == QLatin1String("ORDER") ||
+                               w == QLatin1String("UNION") || w == QLatin1String("CONNECT") || w == QLatin1String("START")))
+          fromEnd = k;
+        k = e - 1;
+      }
+    }
+  });
+  if (select < 0 || from < 0) return o;
+  // the names the written table goes by in the FROM clause
+  const QString fromText = sql.mid(from, (fromEnd < 0 ? sql.size() : fromEnd) - from);
+  QString bare = table;
+  bare.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/")));
+  bare = bare.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toUpper();
+  const QString shortName = bare.section(QLatin1Char('.'), -1);
+  QStringList names{bare, shortName};
+  const QRegularExpression aliasRe(QStringLiteral("(?:^|[\\s,(])(?:\\w+\\.)?%1\\s+(?:AS\\s+)?(\\w+)").arg(QRegularExpression::escape(shortName)),
+                                   QRegularExpression::CaseInsensitiveOption);
+  for (auto it = aliasRe.globalMatch(fromText); it.hasNext();) {
+    const QString alias = it.next().captured(1).toUpper();
+    if (alias != QLatin1String("WHERE") && alias != QLatin1String("JOIN") && alias != QLatin1String("ON")) names << alias;
+  }
+  const QRegularExpression plainRe(QStringLiteral("^(?:(\\w+(?:\\.\\w+)?)\\.)?(\\w+|\\*)(?:\\s+(?:AS\\s+)?(\\w+))?$"),
+                                   QRegularExpression::CaseInsensitiveOption);
+  int start = select;
+  commas.push_back(from - 4);
+  for (int c : commas) {
+    QString item = sql.mid(start, c - start);
+    start = c + 1;
+    item.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+    item = item.simplified();
+    if (item.startsWith(QLatin1String("DISTINCT "), Qt::CaseInsensitive)) item = item.mid(9);
+    const auto m = plainRe.match(item);
+    if (!m.hasMatch()) continue;   // an expression
+    const QString qualifier = m.captured(1).toUpper();
+    const QString column = m.captured(2).toUpper();
+    const bool ofTable = qualifier.isEmpty() || names.contains(qualifier);
+    if (column == QLatin1String("*")) {
+      if (ofTable) o.star = true;
+      continue;
+    }
+    if (ofTable) o.plain[(m.captured(3).isEmpty() ? column : m.captured(3).toUpper())] = column;
+  }
+  o.known = true;
+  return o;
+}
+
+// Whether the field that feeds the column was read from that column.
+bool ReadFromColumn(const SelectOrigins& o, const QString& field, const QString& column) {
+  if (!o.known) return true;
+  const auto it = o.plain.find(field.toUpper());
+  if (it != o.plain.end()) return it->second == column.toUpper();
+  return o.star;
+}
+
+const QString kChangedByAnother = QStringLiteral(
+    "Este registro foi alterado ou excluído por outro usuário depois que esta janela o leu. "
+    "Nada foi gravado: cancele a alteração e abra o registro novamente para ver os dados atuais.");
+
+}  // namespace
+
+// Before a modify statement writes the row, the row must still hold, for every column the
+// statement writes from the window's fields, the value the window read (the statement's expression
+// of the values as read): otherwise another desk changed it since, and writing would put back what
+// that desk wrote over. The check reads the row FOR UPDATE inside the write's transaction (which
+// takes the write lock), so nothing can change it between the check and the write.
+void TUpdateSQL::checkUnchanged(TDatabase& db, const QString& text) {
+  const UpdateParts parts = SplitUpdate(text);
+  if (parts.table.isEmpty() || parts.where.isEmpty()) return;
+  QStringList tests;
+  const SelectOrigins origins = OriginsOf(DataSet, parts.table);
+  for (const QString& a : parts.assignments) {
+    const int eq = a.indexOf('=');
+    if (eq <= 0) continue;
+    const QString column = a.left(eq).trimmed();
+    const QString expr = a.mid(eq + 1).trimmed();
+    if (column.startsWith('(') || !ReadFromFields(DataSet, expr)) continue;
+    // the column holds what the expression makes of the values read, or (an expression of one field
+    // that changes what it is given, as NVL(:X, 0) over a row written otherwise) the value read itself
+    const QStringList names = TParams::Names(expr);
+    const QString bareColumn = column.section(QLatin1Char('.'), -1);
+    bool fromColumns = true;
+    for (const QString& n : names) {
+      const QString field = n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && DataSet->FindField(n.mid(4)) ? n.mid(4) : n;
+      fromColumns = fromColumns && ReadFromColumn(origins, field, names.size() == 1 ? bareColumn : field);
+    }
+    if (!fromColumns) continue;
+    if (names.size() == 1)
+      tests << QStringLiteral("GREATEST(DECODE(%1, %2, 1, 0), DECODE(%1, %3, 1, 0))").arg(column, AsRead(expr), AsRead(QLatin1Char(':') + names.front()));
+    else
+      tests << QStringLiteral("DECODE(%1, %2, 1, 0)").arg(column, AsRead(expr));
+  }
+  if (tests.isEmpty()) return;
+  const QString check = QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE")
+                            .arg(tests.join(QStringLiteral(", ")), parts.table, parts.where);
+  const QString who = Name.isEmpty() ? QStringLiteral("TUpdateSQL") : Name;
+  ResultSet rs = db.engine().execute(check, BindRecord(DataSet, who, check));
+  // one column per written column (a product of them all would nest too deep for a wide table)
+  bool same = !rs.rows.empty();
+  if (same)
+    for (const Variant& v : rs.rows.front()) same = same && !v.isNull() && v.toInt() == 1;
+  if (same) return;
+  // a row this connection wrote itself since the dataset read it (a window that writes its own row
+  // before it saves the record) is no other user's change
+  const auto read = ReadCounts().find(DataSet);
+  const QString table = parts.table.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0, QString::SectionSkipEmpty);
+  if (!rs.rows.empty() && OwnLastWrite(db.Handle(), table.toStdString()) > (read == ReadCounts().end() ? 0 : read->second)) return;
+  throw EDatabaseError(kChangedByAnother);
+}
+
+// After an insert or a modify wrote the row: what the database now holds in each column the modify
+// statement writes from one field (as the database stored it: rounded to the column's scale,
+// truncated to the day, filled by the database), read by the modify statement's condition with the
+// row's new values, becomes that field's value as read once the change is committed, so that the
+// next change of the row is checked against what is stored.
+void TUpdateSQL::readBack(TDatabase& db) {
+  const UpdateParts parts = SplitUpdate(ModifySQL.Text());
+  if (parts.table.isEmpty() || parts.where.isEmpty()) return;
+  QStringList columns;
+  std::vector<int> fields;
+  for (const QString& a : parts.assignments) {
+    const int eq = a.indexOf('=');
+    if (eq <= 0) continue;
+    const QString column = a.left(eq).trimmed();
+    const QStringList names = TParams::Names(a.mid(eq + 1));
+    if (column.startsWith('(') || names.size() != 1 || names.front().startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) continue;
+    TField* f = DataSet->FindField(names.front());
+    if (!f || f->FieldKind() != TFieldKind::fkData || f->Unlogged) continue;
+    columns << column;
+    fields.push_back(f->Index());
+  }
+  if (columns.isEmpty()) return;
+  const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns.join(QStringLiteral(", ")), parts.table, parts.where);
+  std::vector<BoundParam> binds;
+  for (const QString& name : TParams::Names(sql)) {
+    TField* f = DataSet->FindField(name);
+    if (!f && name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) f = DataSet->FindField(name.mid(4));
+    if (!f) return;
+    binds.push_back(BoundParam{name.toUpper(), DataSet->currentValue(f->Index()), BoundParam::Dir::In});
+  }
+  try {
+    const ResultSet rs = db.engine().execute(sql, binds);
+    if (rs.rows.size() != 1) return;
+    for (size_t k = 0; k < fields.size() && k < rs.rows.front().size(); ++k) DataSet->storeCurrentValue(fields[k], rs.rows.front()[k]);
+    ReadCounts()[DataSet] = OwnWriteCount(db.Handle());
+  } catch (const EDatabaseError&) {
+    // what is read back only spares a later check a false alarm: the write stands without it
+  }
+}
+
 void TUpdateSQL::Apply(TUpdateKind kind) {
   static const char* kinds[] = {"modify", "insert", "delete"};
   const QString who = Name.isEmpty() ? QStringLiteral("TUpdateSQL") : Name;
@@ -304,21 +655,7 @@ void TUpdateSQL::Apply(TUpdateKind kind) {
   const QString text = SQL(kind).Text();
   if (text.trimmed().isEmpty())
     throw EDatabaseError(QStringLiteral("%1: no %2 statement").arg(who, QLatin1String(kinds[static_cast<int>(kind)])));
-  std::vector<BoundParam> binds;
-  for (const QString& name : TParams::Names(text)) {
-    TField* f = nullptr;
-    bool old = false;
-    if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
-      f = DataSet->FindField(name.mid(4));
-      old = f != nullptr;
-    }
-    if (!f) f = DataSet->FindField(name);
-    if (!f)
-      throw EDatabaseError(QStringLiteral("%1: parameter '%2' matches no field of %3")
-                               .arg(who, name, DataSet->Name.isEmpty() ? QStringLiteral("the dataset") : DataSet->Name));
-    Variant v = old ? DataSet->currentOldValue(f->Index()) : DataSet->currentValue(f->Index());
-    binds.push_back(BoundParam{name.toUpper(), v, BoundParam::Dir::In});
-  }
+  std::vector<BoundParam> binds = BindRecord(DataSet, who, text);
   TDatabase* db = nullptr;
   if (!DatabaseName.isEmpty()) {
     db = TDatabase::Find(DatabaseName);
@@ -328,12 +665,42 @@ void TUpdateSQL::Apply(TUpdateKind kind) {
   } else {
     throw EDatabaseError(QStringLiteral("%1: no database to write to").arg(who));
   }
-  ResultSet rs = db->engine().execute(text, binds);
   const QString word = FirstWord(text);
   const bool dml = word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE");
-  if (dml && rs.rowsAffected == 0)
-    throw EDatabaseError(QStringLiteral("Update failed: the %1 statement of %2 wrote no row")
-                             .arg(QLatin1String(kinds[static_cast<int>(kind)]), who));
+  Engine& e = db->engine();
+  // the check and the write go together: in the caller's transaction, else in one of their own
+  const bool checked = kind == TUpdateKind::ukModify && word == QLatin1String("UPDATE");
+  const bool own = checked && !e.inTransaction();
+  if (own) e.startTransaction();
+  try {
+    if (checked) checkUnchanged(*db, text);
+    ResultSet rs = e.execute(text, binds);
+    if (dml && rs.rowsAffected == 0)
+      throw EDatabaseError(QStringLiteral("Update failed: the %1 statement of %2 wrote no row")
+                               .arg(QLatin1String(kinds[static_cast<int>(kind)]), who));
+    if (dml && kind != TUpdateKind::ukDelete) readBack(*db);
+  } catch (...) {
+    if (own && e.inTransaction()) {
+      try {
+        e.rollback();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  if (own && e.inTransaction()) {
+    try {
+      e.commit();
+    } catch (...) {
+      if (e.inTransaction()) {
+        try {
+          e.rollback();
+        } catch (...) {
+        }
+      }
+      throw;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- TStoredProc

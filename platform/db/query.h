@@ -119,6 +119,13 @@ class TUpdateSQL {
   void Apply(TUpdateKind kind);
   // When set, the statements run on this database instead of DataSet's.
   QString DatabaseName;
+
+ private:
+  // A modify statement refuses to write over a row that another connection changed since the
+  // dataset read it (the columns the statement writes from the dataset's fields).
+  void checkUnchanged(TDatabase& db, const QString& text);
+  // After a write: what the database stored, as the values read from now on.
+  void readBack(TDatabase& db);
 };
 
 // The stored-procedure object: ordered in/out parameters.

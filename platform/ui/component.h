@@ -171,6 +171,9 @@ class TControl : public TComponent {
   TKeyPressEvent OnKeyPress;
   void DoEnter();
   virtual void DoExit();
+  // Writes what was typed into a data-aware control into its field now, without the exit handler
+  // (leaving the control does the same first); other controls have nothing to write.
+  void UpdateRecord() { UpdateRecordOnExit(); }
 
   // Called by the key dispatcher after the window's key preview, before the widget sees the key.
   // Returns true when the key was consumed.

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QShortcutEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 
@@ -302,6 +303,19 @@ void TSpeedButton::SetCaption(const QString& c) {
 void TSpeedButton::Click() {
   if (OnClick) OnClick(this);
 }
+
+namespace {
+// A button's own accelerator, pressed: the click comes now. (Qt would animate the press and click
+// some 100 ms later, after keys typed in between.) An accelerator that several buttons of the window
+// share is left to Qt, which moves the focus between them.
+bool CliqueDoAtalho(QAbstractButton* b, QEvent* e) {
+  if (e->type() != QEvent::Shortcut || static_cast<QShortcutEvent*>(e)->isAmbiguous()) return false;
+  if (b->isEnabled() && b->isVisible()) b->click();
+  return true;
+}
+}  // namespace
+
+bool TSpeedButton::event(QEvent* e) { return CliqueDoAtalho(this, e) || QToolButton::event(e); }
 void TSpeedButton::SetDown(bool d) {
   setCheckable(true);
   setChecked(d);
@@ -355,6 +369,7 @@ void TButton::SetCaption(const QString& c) {
   TControl::SetCaption(c);
   setText(c);
 }
+bool TButton::event(QEvent* e) { return CliqueDoAtalho(this, e) || QPushButton::event(e); }
 void TButton::Click() {
   if (OnClick) OnClick(this);
   if (ModalResult != mrNone)

@@ -172,6 +172,11 @@ class TSpeedButton : public QToolButton, public TControl {
   int GroupIndex = 0;
   bool Flat = true;
   void SetGlyph(const QPixmap& p) { setIcon(QIcon(p)); }
+
+ protected:
+  // The accelerator of the caption ("&Grava": Alt+G) clicks at once, not after a click animation,
+  // so that a key pressed right after it (Esc) comes second.
+  bool event(QEvent* e) override;
 };
 
 class TToolButton : public TSpeedButton {
@@ -201,6 +206,9 @@ class TButton : public QPushButton, public TControl {
   void Click();
   TModalResult ModalResult = mrNone;   // set on the window when clicked
   bool Default = false, Cancel = false;
+
+ protected:
+  bool event(QEvent* e) override;   // the caption's accelerator clicks at once, as a speed button's
 };
 
 class TBitBtn : public TButton {

@@ -236,6 +236,65 @@ TYPED_TEST(DetalheTest, EnterPassaAdianteMasOMemoGuardaOEnter) {
   this->w->NovoRegistro(&this->lista);
 }
 
+// A fast typist presses Alt+G and Esc together: the save acts when its key is pressed, with the
+// text typed so far, and the Esc that follows finds the window closed. Nothing asks, nothing is lost,
+// and no late click comes afterwards.
+TYPED_TEST(DetalheTest, AltGEEscJuntosGravamOQueFoiDigitado) {
+  this->lista.Open();
+  int gravacoes = 0;
+  this->w->OnCommit = [&](bool) { ++gravacoes; };
+  this->ui.OnModal(QStringLiteral("F_TesteDetalhe"), [&](ui::TForm&) {
+    this->lista.FieldByName(QStringLiteral("ID")).SetAsInteger(4);
+    this->w->E_Nome->SetFocus();
+    ui::testkit::Type(this->w->E_Nome, QStringLiteral("Veloz"));
+    // No event is processed between the two keys.
+    ui::testkit::Press(this->w.get(), Qt::Key_G, Qt::AltModifier);
+    EXPECT_FALSE(this->w->isVisible());
+    ui::testkit::Press(this->w.get(), Qt::Key_Escape);
+  });
+  this->w->NovoRegistro(&this->lista);
+  QTest::qWait(250);   // longer than a button's click animation
+  EXPECT_TRUE(this->ui.boxes.empty());
+  EXPECT_EQ(gravacoes, 1);
+  EXPECT_EQ(this->one(QStringLiteral("SELECT NOME FROM KOLVA.TESTE_BASE WHERE ID = 4")).toString(), QStringLiteral("Veloz"));
+  EXPECT_EQ(this->lista.State(), TDataSetState::dsBrowse);
+}
+
+// A close takes the text still in the focused editor into its field first: Esc while typing in an
+// edit box, or a mouse click on "Sair" after typing in a memo (the button takes no focus), asks the
+// question, and Yes saves what was typed.
+TYPED_TEST(DetalheTest, FecharComTextoNoEditorFocadoPergunta) {
+  auto* memo = new ui::TDBMemo(this->w.get(), QStringLiteral("M_Nome"));
+  memo->SetBounds(220, 60, 200, 50);
+  memo->SetDataSource(&this->fonte);
+  memo->SetDataField(QStringLiteral("NOME"));
+  this->exec(QStringLiteral("INSERT INTO KOLVA.TESTE_BASE (ID, NOME) VALUES (1, 'Um')"));
+  this->lista.Open();
+  struct Caso {
+    ui::TControl* editor;
+    bool esc;   // else a mouse click on "Sair"
+    const char* digitado;
+  } casos[] = {{this->w->E_Nome, true, " editado"}, {memo, false, " no memo"}};
+  QString esperado = QStringLiteral("Um");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.digitado);
+    esperado += QString::fromUtf8(c.digitado);
+    this->ui.AnswerBox(ui::mrYes, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+    this->ui.OnModal(QStringLiteral("F_TesteDetalhe"), [&](ui::TForm&) {
+      c.editor->SetFocus();
+      QTest::keyClick(c.editor->Widget(), Qt::Key_End);
+      ui::testkit::Type(c.editor->Widget(), QString::fromUtf8(c.digitado));
+      if (c.esc) ui::testkit::Press(c.editor->Widget(), Qt::Key_Escape);
+      else QTest::mouseClick(this->w->B_Sair, Qt::LeftButton);
+      EXPECT_FALSE(this->w->isVisible());
+    });
+    this->w->AlteraRegistro(&this->lista);
+    EXPECT_EQ(this->ui.boxes.size(), 1u);
+    this->ui.boxes.clear();
+    EXPECT_EQ(this->one(QStringLiteral("SELECT NOME FROM KOLVA.TESTE_BASE WHERE ID = 1")).toString(), esperado);
+  }
+}
+
 // ---- Delete ----
 
 using ExclusaoTest = BasesFixture;

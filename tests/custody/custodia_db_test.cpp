@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
@@ -451,6 +452,48 @@ TEST_F(CustodiaRetorno, AFailingApplyCancelsTheFile) {
   EXPECT_EQ(janela->itens.RecordCount(), 0);
   EXPECT_FALSE(janela->itens.UpdatesPending());
   EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM").toInt(), 1);
+}
+
+// Inside a transaction the host keeps open, a second row that the database refuses takes the first
+// row of the file back with it: the host's transaction holds only the host's own work, and its next
+// commit writes no row of the file.
+TEST_F(CustodiaRetorno, InsideTheHostsTransactionARefusedRowLeavesNoRowOfTheFile) {
+  char* erro = nullptr;
+  ASSERT_EQ(sqlite3_exec(handle,
+                         "CREATE TEMP TRIGGER recusa_item_11 BEFORE INSERT ON \"KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM\" "
+                         "WHEN NEW.ID_CUSTODIA_CHEQUE_ITEM = 11 BEGIN SELECT RAISE(ABORT, 'ORA-20001: item recusado'); END",
+                         nullptr, nullptr, &erro),
+            SQLITE_OK)
+      << (erro ? erro : "");
+  database->StartTransaction();
+  Exec("INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM (ID_CUSTODIA_RETORNO_ITEM, ID_CUSTODIA_CHEQUE_RETORNO, "
+       "ID_CUSTODIA_CHEQUE_ITEM) VALUES (1000, 70, 9)");   // the host's own work in its transaction
+  Arquivo({kCabecalho, LinhaCheque("0000000000007"), LinhaCheque("0000000000011")});
+  TCustodiaHost* h = janela.get();
+  EXPECT_THROW(LeRetornoCustodiaBradesco(&h), rtl::EAbort);
+  ASSERT_EQ(caixas.size(), 1u);
+  EXPECT_EQ(caixas[0].Text, QStringLiteral("Não foi possível importar os dados do arquivo selecionado! ORA-20001: item recusado"));
+  EXPECT_TRUE(database->InTransaction());   // still the host's to commit or roll back
+  EXPECT_EQ(janela->master.State(), db::TDataSetState::dsEdit);
+  EXPECT_EQ(janela->itens.RecordCount(), 0);
+  EXPECT_FALSE(janela->itens.UpdatesPending());
+  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM WHERE ID_CUSTODIA_CHEQUE_RETORNO = 77").toInt(), 0);
+  database->Commit();
+  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM").toInt(), 1);
+  EXPECT_EQ(Um("SELECT ID_CUSTODIA_CHEQUE_ITEM FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM").toInt(), 9);
+
+  // The same file once the cause is gone, again inside a transaction of the host: both rows join it.
+  sqlite3_exec(handle, "DROP TRIGGER recusa_item_11", nullptr, nullptr, nullptr);
+  caixas.clear();
+  janela->master.Close();
+  janela->itens.Close();
+  database->StartTransaction();
+  Arquivo({kCabecalho, LinhaCheque("0000000000007"), LinhaCheque("0000000000011")});
+  Le();
+  EXPECT_TRUE(caixas.empty());
+  EXPECT_TRUE(database->InTransaction());
+  database->Commit();
+  EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM WHERE ID_CUSTODIA_CHEQUE_RETORNO = 77").toInt(), 2);
 }
 
 TEST_F(CustodiaRetorno, AnItemReturnedByAnEarlierFileIsRefused) {

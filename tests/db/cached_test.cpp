@@ -173,12 +173,13 @@ TEST_F(CachedTest, UpdateObjectSwappedAndOnUpdateRecord) {
 }
 
 TEST_F(CachedTest, WriteErrorsNameTheirCause) {
-  // A modify statement that finds no row: someone else removed it.
+  // A modify statement whose row someone else removed (or changed) since it was read: refused before
+  // it writes, in the clerk's words.
   exec("DELETE FROM KOLVA_FIN.T WHERE ID = 1");
   q.Edit();
   q.FieldByName("NOME").SetAsString("x");
   q.Post();
-  EXPECT_EQ(ErrorOf([&] { q.ApplyUpdates(); }), "Update failed: the modify statement of Upd_T wrote no row");
+  EXPECT_EQ(ErrorOf([&] { q.ApplyUpdates(); }).toStdString().rfind("Este registro foi alterado ou excluído por outro usuário", 0), 0u);
   q.CancelUpdates();
 
   upd.DeleteSQL.SetText("DELETE KOLVA_FIN.T WHERE ID = :OLD_CODIGO");
@@ -231,6 +232,69 @@ TEST_F(CachedTest, WithoutCachedUpdatesPostWritesAtOnceOrIsReadOnly) {
   expr.FieldByName("DOBRO").SetAsFloat(1);
   expr.Post();
   EXPECT_EQ(expr.FieldByName("GRITO").AsString(), "oi");
+}
+
+}  // namespace
+
+namespace {
+
+// What the database stores for a saved row (NUMBER(12,2) rounds, TRUNC keeps the day) becomes the
+// row's value as read, so that the row saved again from the same dataset is not taken for a row
+// another user changed; nor is a row this connection changed itself (a window that writes its own
+// row before it saves), while a row deleted since it was read is refused. (A row another connection
+// changed: tests/desks.)
+TEST_F(CachedTest, SavedRowIsCheckedAgainstWhatWasStored) {
+  upd.ModifySQL.SetText("UPDATE KOLVA_FIN.T SET NOME = :NOME, VALOR = :VALOR, DATA = TRUNC(:DATA) WHERE ID = :OLD_ID");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    q.Locate("ID", {Variant(1)});
+    q.Edit();
+    q.FieldByName("VALOR").SetAsFloat(10.005 + round);
+    q.FieldByName("DATA").SetValue(Variant::fromDateTime(46000.75));
+    save();
+    EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), 10.01 + round);
+    EXPECT_DOUBLE_EQ(q.FieldByName("DATA").Value().toFloat(), 46000);
+  }
+  q.Locate("ID", {Variant(1)});
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("Outra");
+  exec("UPDATE KOLVA_FIN.T SET VALOR = 3 WHERE ID = 1");
+  save();
+  EXPECT_EQ(one("SELECT NOME FROM KOLVA_FIN.T WHERE ID = 1").toString(), "Outra");
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("Terceira");
+  exec("DELETE FROM KOLVA_FIN.T WHERE ID = 1");
+  EXPECT_EQ(ErrorOf([&] { save(); }).toStdString().rfind("Este registro foi alterado ou excluído por outro usuário", 0), 0u);
+  EXPECT_EQ(q.State(), TDataSetState::dsEdit);
+  EXPECT_EQ(q.FieldByName("NOME").AsString(), "Terceira");
+  EXPECT_FALSE(database.InTransaction());
+}
+
+}  // namespace
+
+namespace {
+
+// A field read through an expression (or from another table of the join) tells nothing of what the
+// written column holds: the row is saved although the column differs from the value shown.
+TEST_F(CachedTest, AFieldReadThroughAnExpressionIsNotTakenForAChange) {
+  TUpdateSQL u;
+  u.ModifySQL.SetText("UPDATE KOLVA_FIN.T SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID");
+  TQuery x;
+  x.Name = "Q_X";
+  x.SQL.Add("SELECT T.ID, DECODE(T.NOME, 'Ana', 'ANA', T.NOME) NOME, T.VALOR AS VALOR FROM KOLVA_FIN.T T ORDER BY T.ID");
+  x.CachedUpdates = true;
+  x.UpdateObject = &u;
+  x.Open();
+  ASSERT_TRUE(x.Locate("ID", {Variant(1)}));
+  EXPECT_EQ(x.FieldByName("NOME").AsString(), "ANA");
+  x.Edit();
+  x.FieldByName("VALOR").SetAsFloat(7);
+  database.StartTransaction();
+  x.Post();
+  x.ApplyUpdates();
+  database.Commit();
+  x.CommitUpdates();
+  EXPECT_EQ(one("SELECT NOME || ':' || VALOR FROM KOLVA_FIN.T WHERE ID = 1").toString(), "ANA:7");
 }
 
 }  // namespace

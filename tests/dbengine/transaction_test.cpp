@@ -131,31 +131,29 @@ TEST_F(FileDb, ReadOnlyFileSaysSo) {
   EXPECT_EQ(one(*e, "SELECT COUNT(*) FROM KOLVA_FIN.T"), 0);
 }
 
-// A commit refused (another connection still reading, past the lock timeout) leaves the
-// transaction open, as inTransaction says, and a rollback then ends it.
+// A commit refused (a reference checked only at commit) leaves the transaction open, as
+// inTransaction says, and a rollback then ends it. (A reader no longer refuses a commit: the file
+// keeps a write-ahead journal.)
 TEST_F(FileDb, RefusedCommitIsReportedAndRollsBack) {
-  LockTimeout timeout("0.2");
   auto e = db::OpenEngine(path);
-  sqlite3* reader = nullptr;
-  ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &reader), SQLITE_OK);
-  sqlite3_stmt* s = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT * FROM \"KOLVA_FIN.T\"", -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(e->handle(),
+                         "CREATE TABLE \"KOLVA_FIN.ITEM\" (ID INTEGER PRIMARY KEY, "
+                         "T NUMBER(10) REFERENCES \"KOLVA_FIN.T\" (ID) DEFERRABLE INITIALLY DEFERRED)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
   e->execute("INSERT INTO KOLVA_FIN.T (ID, OBRIG) VALUES (1, 1)", {});
-  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);  // the reader holds its read lock while it is on a row
   e->startTransaction();
   e->execute("INSERT INTO KOLVA_FIN.T (ID, OBRIG) VALUES (2, 1)", {});
+  e->execute("INSERT INTO KOLVA_FIN.ITEM (ID, T) VALUES (1, 99)", {});
   const QString why = errorOf([&] { e->commit(); });
-  EXPECT_TRUE(why.startsWith("ORA-00054")) << why.toStdString();
-  EXPECT_TRUE(why.contains("locked by another connection")) << why.toStdString();
+  EXPECT_TRUE(why.startsWith("ORA-02291")) << why.toStdString();
   EXPECT_TRUE(e->inTransaction());
   e->rollback();
   EXPECT_FALSE(e->inTransaction());
   // an autocommitted statement whose commit is refused reports it and leaves no transaction
-  const QString single = errorOf([&] { e->execute("INSERT INTO KOLVA_FIN.T (ID, OBRIG) VALUES (3, 1)", {}); });
-  EXPECT_TRUE(single.startsWith("ORA-00054")) << single.toStdString();
+  const QString single = errorOf([&] { e->execute("INSERT INTO KOLVA_FIN.ITEM (ID, T) VALUES (2, 99)", {}); });
+  EXPECT_TRUE(single.startsWith("ORA-02291")) << single.toStdString();
   EXPECT_FALSE(e->inTransaction());
-  sqlite3_finalize(s);
-  sqlite3_close(reader);
   EXPECT_EQ(ids(*e, "KOLVA_FIN.T"), (std::set<long long>{1}));
   e->execute("INSERT INTO KOLVA_FIN.T (ID, OBRIG) VALUES (4, 1)", {});
   EXPECT_EQ(ids(*db::OpenEngine(path), "KOLVA_FIN.T"), (std::set<long long>{1, 4}));
@@ -221,7 +219,13 @@ TEST_F(FileDb, SecondWriterTimesOutWithOra00054) {
     EXPECT_TRUE(why.contains("locked by another connection")) << why.toStdString();
     EXPECT_FALSE(library->inTransaction());
   }
-  EXPECT_TRUE(errorOf([&] { library->startTransaction(); }).startsWith("ORA-00054"));
+  // a transaction takes nothing until it writes: its first write waits and fails the same way, and
+  // the transaction stays open for the caller to roll back
+  library->startTransaction();
+  EXPECT_TRUE(library->inTransaction());
+  EXPECT_EQ(one(*library, "SELECT COUNT(*) FROM KOLVA_FIN.T"), 0);
+  EXPECT_TRUE(errorOf([&] { library->execute(statements[0], {}); }).startsWith("ORA-00054"));
+  library->rollback();
   EXPECT_FALSE(library->inTransaction());
   host->commit();
   for (const char* sql : statements) library->execute(sql, {});

@@ -141,6 +141,35 @@ TEST_F(Recibo, EachLayoutWritesOutTheAmountOfItsFigures) {
   }
 }
 
+// Layout D: one copy a supplier, and each of the day's payments listed once, also when the supplier
+// has a settled and an open title (two receipt rows).
+TEST_F(Recibo, LayoutDListsEachPaymentOnceUnderTheSuppliersTotal) {
+  Layout("LAYOUT_D");
+  const QString pdf = Imprime({2901, 2902});
+  ASSERT_EQ(rpt_test::pdfPages(pdf), 1);
+  const QString texto = Pagina(pdf, 1);
+  EXPECT_EQ(texto.count(QStringLiteral("Através das formas de pagamento:")), 1) << texto.toStdString();
+  EXPECT_EQ(texto.count(QStringLiteral(" do Banco ")), 2) << texto.toStdString();   // 980.50 and 200.00
+  EXPECT_TRUE(texto.contains(QStringLiteral("1.180,50")));
+}
+
+// Layout A before the due date: the days to it are no fine and no discount, so neither additions
+// nor deductions go below zero.
+TEST_F(Recibo, LayoutABeforeTheDueDateHasNoNegativeAdditions) {
+  Layout("LAYOUT_A");
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET DATA_VENCIMENTO = TRUNC(SYSDATE) + 5, MULTA = 3.5, DESCONTO = 1 "
+                      "WHERE SEQUENCIAL_TITULO_PAGAR = 2902"));
+  // The page as laid out: each caption on the line of its amount.
+  const QString texto = rpt_test::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Imprime({2902}), QStringLiteral("-")});
+  EXPECT_FALSE(texto.contains(QRegularExpression(QStringLiteral("-\\s*[\\d.]+,\\d\\d")))) << texto.toStdString();
+  for (const char* linha : {"ACRÉSCIMOS", "DESCONTOS"}) {
+    const QRegularExpressionMatch m =
+        QRegularExpression(QString::fromUtf8(linha) + QStringLiteral("\\.+\\s+R\\$\\s+(\\S+)")).match(texto);
+    ASSERT_TRUE(m.hasMatch()) << linha << ": " << texto.toStdString();
+    EXPECT_EQ(m.captured(1), QStringLiteral("0,00")) << linha;
+  }
+}
+
 TEST_F(Recibo, EachSupplierItsOwnTotalAndTheClosingBySettlement) {
   Layout("LAYOUT_F");
   const QString pdf = Imprime({2901, 2902, 2903});

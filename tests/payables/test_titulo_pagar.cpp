@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <sqlite3.h>
 
 #include "tests/common/erp_test_db.h"
 #include "core/u_kolva.h"
@@ -471,6 +472,10 @@ TEST_F(TitulosPagar, EachCheckBeforeSaveRefusesWithItsMessage) {
   const std::vector<Caso> casos = {
       {"numero", [](TitulosPagar& t) { t.F("NUMERO_TITULO").Clear(); }, QStringLiteral("Numero do Titulo Precisa Ser Preenchido !")},
       {"fornecedor", [](TitulosPagar& t) { t.F("RAZAO_SOCIAL_FORNECEDOR").Clear(); }, QStringLiteral("Fornecedor inexistente ou inativo!")},
+      {"valor zero", [](TitulosPagar& t) { t.F("VALOR").SetAsFloat(0); },
+       QStringLiteral("O valor do título deve ser maior que zero! Informe o valor do título.")},
+      {"valor negativo", [](TitulosPagar& t) { t.F("VALOR").SetAsFloat(-195); },
+       QStringLiteral("O valor do título deve ser maior que zero! Informe o valor do título.")},
       {"fornecedor inativo", [](TitulosPagar& t) { t.F("CODIGO_FORNECEDOR").SetAsInteger(8); },
        QStringLiteral("ATENÇÃO: Este fornecedor está inativo !")},
       {"contrato", [](TitulosPagar& t) { t.F("ORIGEM").SetAsString(QStringLiteral("T")); }, QStringLiteral("É necessário informar o contrato !")},
@@ -499,12 +504,13 @@ TEST_F(TitulosPagar, EachCheckBeforeSaveRefusesWithItsMessage) {
       Preenche();
       c.estraga(*this);
       const QString numero = F("NUMERO_TITULO").AsString();
+      const double valor = F("VALOR").AsFloat();
       ui.AnswerBox(ui::mrOk, c.mensagem);
       EXPECT_FALSE(Grava());
       EXPECT_TRUE(F_Titulo_Pagar_Detalhe->Visible());
       EXPECT_EQ(F_Titulo_Pagar->Q_TituloPagar->State(), TDataSetState::dsInsert);
       EXPECT_EQ(F("NUMERO_TITULO").AsString(), numero);
-      EXPECT_DOUBLE_EQ(F("VALOR").AsFloat(), 321.45);
+      EXPECT_DOUBLE_EQ(F("VALOR").AsFloat(), valor);
       EXPECT_FALSE(database->InTransaction());
       Fecha();
     });
@@ -579,7 +585,7 @@ TEST_F(TitulosPagar, DrivenHiddenForOneTitleAndEdited) {
   F_Titulo_Pagar->B_Altera->Click();
 }
 
-// Deleting: titles of other windows' origins are refused; an expense title asks and goes.
+// Deleting: titles of other windows' origins are refused, and so are approved and paid titles.
 TEST_F(TitulosPagar, DeleteRefusesOtherOriginsAndApprovedTitles) {
   AbreLista();
   F_Titulo_Pagar->AbreTitulo(2000);   // origin "M"
@@ -599,10 +605,103 @@ TEST_F(TitulosPagar, DeleteRefusesOtherOriginsAndApprovedTitles) {
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2003")).toInt(), 1);
   EXPECT_FALSE(database->InTransaction());
   exec(QStringLiteral("DELETE FROM KOLVA_FIN.TITULO_PAGAR_APROVACAO WHERE SEQUENCIAL_TITULO_PAGAR = 2003"));
+  // Without approvals the title is still paid in full: its payment keeps it.
   F_Titulo_Pagar->AbreTitulo(2003);
   ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Atenção! Não é permitido excluir um título que possui baixas (pagamentos)!"));
   ui::SafeCall([] { F_Titulo_Pagar->B_Exclui->Click(); });
-  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2003")).toInt(), 0);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2003")).toInt(), 1);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 2003")).toInt(), 1);
+}
+
+// A title with a payment cannot be deleted; a title without one goes with every row that belongs to
+// it, in one transaction: a database that refuses the title's own delete keeps them all.
+TEST_F(TitulosPagar, DeleteRefusesAPaidTitleAndTakesItsRowsAlongInOneTransaction) {
+  exec(QStringLiteral(
+      "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_FORNECEDOR, "
+      "SEQUENCIAL_ESPECIE_TITULO, NUMERO_TITULO, NUMERO_TITULO_BANCO, ORIGEM, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
+      "DATA_VENCIMENTO, VALOR, VALOR_PAGO, SITUACAO_APROVACAO, USUARIO_CRIACAO) "
+      "VALUES (2960, 1, 1, 6, 1, 'EXC-01', '.', 'D', 1, TRUNC(SYSDATE), TRUNC(SYSDATE) + 10, TRUNC(SYSDATE) + 10, 500, 0, 'N', 'KOLVA')"));
+  exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET APROVACAO_PAGAMENTO = 0"));   // an endorsement does not refuse
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.OCORRENCIA_PAGAR (ID_OCORRENCIA_PAGAR, DESCRICAO, TIPO_COMPLEMENTO, ATUALIZA_TITULO) "
+                      "VALUES (990, 'AVISO', 'V', 0)"));
+  const QStringList dependentes = {
+      "INSERT INTO KOLVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (960, 2960, 500)",
+      "INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (960, 2960, 500)",
+      "INSERT INTO KOLVA_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR, SEQUENCIAL_TITULO_PAGAR, DATA) "
+      "VALUES (960, 990, 2960, SYSDATE)",
+      "INSERT INTO KOLVA_FIN.TITULO_PAGAR_ANEXOS (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, NOME_ARQUIVO) VALUES (960, 2960, 'nf.pdf')",
+      "INSERT INTO KOLVA_FIN.TITULO_PAGAR_APROVACAO (ID_TITULO_PAGAR_APROVACAO, SEQUENCIAL_TITULO_PAGAR, TIPO) VALUES (960, 2960, 'V')"};
+  for (const QString& sql : dependentes) exec(sql);
+  auto restantes = [&] {
+    int n = 0;
+    for (const char* t : {"TITULO_PAGAR", "TITULO_PAGAR_MODALIDADE", "CUSTO_TITULO_PAGAR", "HISTORICO_OCORRENCIA",
+                          "TITULO_PAGAR_ANEXOS", "TITULO_PAGAR_APROVACAO", "PAGAMENTO_TITULO", "PAGAMENTO_FATURA"})
+      n += one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.%1 WHERE SEQUENCIAL_TITULO_PAGAR = 2960").arg(QString::fromLatin1(t))).toInt();
+    return n;
+  };
+  AbreLista();
+  const QString temBaixas = QStringLiteral("Atenção! Não é permitido excluir um título que possui baixas (pagamentos)!");
+  // Paid by bank, or by invoice: refused, nothing goes.
+  for (const QString& pagamento :
+       {QStringLiteral("INSERT INTO KOLVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, "
+                       "DATA_PAGAMENTO, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (960, 2960, 1, SYSDATE, 200, 200)"),
+        QStringLiteral("INSERT INTO KOLVA_FIN.PAGAMENTO_FATURA (SEQUENCIAL_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, "
+                       "DATA, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (960, 2960, 1, SYSDATE, 200, 200)")}) {
+    exec(pagamento);
+    F_Titulo_Pagar->AbreTitulo(2960);
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+    ui.AnswerBox(ui::mrOk, temBaixas);
+    ui::SafeCall([] { F_Titulo_Pagar->B_Exclui->Click(); });
+    EXPECT_EQ(restantes(), 7);
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_EQ(F_Titulo_Pagar->Q_TituloPagar->RecordCount(), 1);
+    exec(QStringLiteral("DELETE FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 2960"));
+    exec(QStringLiteral("DELETE FROM KOLVA_FIN.PAGAMENTO_FATURA WHERE SEQUENCIAL_TITULO_PAGAR = 2960"));
+  }
+  ASSERT_EQ(restantes(), 5 + 1);
+  // The database refuses the title's own delete: the rows deleted before it come back.
+  char* erro = nullptr;
+  ASSERT_EQ(sqlite3_exec(handle,
+                         "CREATE TEMP TRIGGER recusa_2960 BEFORE DELETE ON \"KOLVA_FIN.TITULO_PAGAR\" "
+                         "WHEN OLD.SEQUENCIAL_TITULO_PAGAR = 2960 BEGIN SELECT RAISE(ABORT, 'ORA-20001: título bloqueado'); END",
+                         nullptr, nullptr, &erro),
+            SQLITE_OK)
+      << (erro ? erro : "");
+  F_Titulo_Pagar->AbreTitulo(2960);
+  ui.AllowErrors();
+  ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+  EXPECT_FALSE(ui::SafeCall([] { F_Titulo_Pagar->B_Exclui->Click(); }));
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("título bloqueado"))) << ui.errors[0].toStdString();
+  EXPECT_EQ(restantes(), 6);
+  EXPECT_FALSE(database->InTransaction());
+  // Without the refusal everything goes.
+  sqlite3_exec(handle, "DROP TRIGGER recusa_2960", nullptr, nullptr, nullptr);
+  F_Titulo_Pagar->AbreTitulo(2960);
+  ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
+  F_Titulo_Pagar->B_Exclui->Click();
+  EXPECT_EQ(restantes(), 0);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.OCORRENCIA_PAGAR WHERE ID_OCORRENCIA_PAGAR = 990")).toInt(), 1);
+}
+
+// The write checks again: a payment that reached the title after the question was answered (another
+// desk's) refuses the delete there, and nothing of the title goes.
+TEST_F(TitulosPagar, TheDeletesWriteRefusesATitleWithPayments) {
+  exec(QStringLiteral(
+      "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_FORNECEDOR, "
+      "SEQUENCIAL_ESPECIE_TITULO, NUMERO_TITULO, ORIGEM, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO, VALOR) "
+      "VALUES (2961, 1, 1, 6, 1, 'EXC-02', 'D', 1, TRUNC(SYSDATE), TRUNC(SYSDATE) + 10, 300)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (961, 2961, 300)"));
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, "
+                      "DATA_PAGAMENTO, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (961, 2961, 1, SYSDATE, 300, 300)"));
+  try {
+    ExcluiDependentesTitulo(rtl::Variant(2961));
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("possui baixas"))) << e.what();
+  }
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2961")).toInt(), 1);
 }
 
 // The value exits while editing, and the instalment button refuses a value that is not above 0.

@@ -406,9 +406,9 @@ TEST_F(AbasTituloPagar, ListingPrintsTheGridsTitlesAndTotals) {
   QFile::remove(pdf);
 }
 
-// The cheque request prints the selected titles and marks exactly those, and only once printed: a
-// print that fails marks nothing.
-TEST_F(AbasTituloPagar, ChequeRequestMarksOnlyThePrintedTitles) {
+// The cheque request prints the selected titles and marks exactly those, also when the print fails
+// (the print's error then reaches the user).
+TEST_F(AbasTituloPagar, ChequeRequestMarksTheSelectedTitlesAlsoWhenThePrintFails) {
   exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET PEDIDO_CHEQUE = 0"));
   F_Titulo_Pagar->AbreTitulo(0, 1, QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("S"));
   db::TQuery& t = *F_Titulo_Pagar->Q_TituloPagar;
@@ -430,11 +430,14 @@ TEST_F(AbasTituloPagar, ChequeRequestMarksOnlyThePrintedTitles) {
     for (; !q.Eof(); q.Next()) l << QString::number(q.Fields(0).AsInteger());
     return l;
   };
-  // A printer that does not exist: the error reaches the user and nothing is marked.
+  // A printer that does not exist: the titles are marked and the error reaches the user.
   F_Titulo_Pagar->SolicitacaoImpressora = QStringLiteral("impressora-que-nao-existe");
   ui.AllowErrors();
   EXPECT_FALSE(ui::SafeCall([] { F_Titulo_Pagar->b_solicitacao->Click(); }));
-  EXPECT_TRUE(marcados().isEmpty());
+  EXPECT_EQ(marcados(), escolhidos);
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_EQ(ui.errors[0], QStringLiteral("Impressora \"impressora-que-nao-existe\" não encontrada."));
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET PEDIDO_CHEQUE = 0"));
   // To a file: printed, then marked.
   const QString pdf = QDir::current().filePath(QStringLiteral("solicitacao.pdf"));
   F_Titulo_Pagar->SolicitacaoDestino = rpt::TDeviceType::dtPdfFile;

@@ -245,6 +245,9 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     return p ? p->params : std::vector<server::ProcParam>{};
   }
 
+  // The transaction is deferred: it holds nothing (and blocks no other connection) until its first
+  // write, which takes the write lock (waiting for another writer in turn) before it runs. Its
+  // reads before then see what was committed before each of them, as on the server.
   void startTransaction() override {
     if (inTransaction()) throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
     if (st_->held) {
@@ -252,15 +255,9 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       st_->heldTx = true;
       return;
     }
-    // the write lock is taken at once (waiting for another writer), so that no statement of the
-    // transaction fails later for a lock it could have waited for
-    if (st_->runTx("BEGIN IMMEDIATE") != SQLITE_OK) raiseDb(st_, db_, 0);
-    if (st_->runTx("SAVEPOINT KOLVA_TX") != SQLITE_OK) {
-      OraText why = lastError();
-      st_->runTx("ROLLBACK");
-      why.raise(st_);
-    }
-    st_->txRoot = "KOLVA_TX";
+    st_->txRoot.clear();
+    st_->txDeferred = true;
+    st_->deferredRoot = "KOLVA_TX";
   }
   void commit() override {
     if (st_->held) {
@@ -273,6 +270,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       return;
     }
     if (!sqlite3_get_autocommit(db_) && st_->runTx("COMMIT") != SQLITE_OK) raiseDb(st_, db_, 0);
+    st_->txDeferred = false;
     st_->txRoot.clear();
     // COMMIT inside a block: everything so far is made permanent; the block goes on in a new one
     if (st_->blockDepth > 0) restartBlock();
@@ -292,12 +290,14 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   }
   bool inTransaction() const override {
     if (st_->held && sqlite3_get_autocommit(db_) == 0) return st_->heldTx;
-    return sqlite3_get_autocommit(db_) == 0;
+    return sqlite3_get_autocommit(db_) == 0 || st_->txDeferred;
   }
   void holdTransaction() {
     if (st_->held || sqlite3_get_autocommit(db_) == 0)
       throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
+    // a held transaction takes the write lock at once
     startTransaction();
+    beginDeferred();
     if (st_->runTx("SAVEPOINT " + std::string(kHeld)) != SQLITE_OK) {
       OraText why = lastError();
       rollbackAll();
@@ -403,6 +403,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   void rollbackAll() {
     const std::string root = std::move(st_->txRoot);
     st_->txRoot.clear();
+    st_->txDeferred = false;
     if (sqlite3_get_autocommit(db_)) return;
     if (!st_->issued.empty() && !root.empty() && st_->runTx("ROLLBACK TO " + root) == SQLITE_OK) {
       st_->restoreSequences();
@@ -410,6 +411,23 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
     if (!sqlite3_get_autocommit(db_) && st_->runTx("ROLLBACK") != SQLITE_OK) raiseDb(st_, db_, 0);
     st_->restoreSequences();
+  }
+
+  // The first write of a deferred transaction: the write lock, then the savepoint that begins it.
+  void beginDeferred() {
+    if (!st_->txDeferred) return;
+    if (!sqlite3_get_autocommit(db_)) {
+      st_->txDeferred = false;
+      return;
+    }
+    if (st_->beginImmediate() != SQLITE_OK) raiseDb(st_, db_, 0);
+    if (st_->runTx("SAVEPOINT " + st_->deferredRoot) != SQLITE_OK) {
+      OraText why = lastError();
+      st_->runTx("ROLLBACK");
+      why.raise(st_);
+    }
+    st_->txRoot = st_->deferredRoot;
+    st_->txDeferred = false;
   }
 
   // The caller's savepoints: SQLite savepoints inside the open transaction, under names of their own
@@ -423,6 +441,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   }
   void savepoint(const std::string& name) {
     refuseSavepointInside();
+    // a savepoint marks a place to go back to: a deferred transaction begins there
+    beginDeferred();
     if (sqlite3_get_autocommit(db_)) return;
     if (st_->runTx("SAVEPOINT " + userSavepoint(name)) != SQLITE_OK) raiseDb(st_, db_, 0);
   }
@@ -443,7 +463,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   // A block goes on after a COMMIT or ROLLBACK inside it in a transaction of its own again.
   void restartBlock() {
     const std::string name = blockSavepoint();
-    if (st_->runTx("BEGIN IMMEDIATE") != SQLITE_OK) raiseDb(st_, db_, 0);
+    if (st_->beginImmediate() != SQLITE_OK) raiseDb(st_, db_, 0);
     if (st_->runTx("SAVEPOINT " + name) != SQLITE_OK) {
       OraText why = lastError();
       st_->runTx("ROLLBACK");
@@ -462,14 +482,18 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     EngineImpl* e;
     std::string name;
     bool open = false;
-    Savepoint(EngineImpl* eng, std::string n, bool writes) : e(eng), name(std::move(n)) {
+    // `autonomous`: a statement whose only write is a sequence's NEXTVAL; in a deferred transaction
+    // it commits by itself (a number handed out is never taken back anyway), so that taking a key
+    // does not hold the write lock while the clerk goes on typing.
+    Savepoint(EngineImpl* eng, std::string n, bool writes, bool autonomous = false) : e(eng), name(std::move(n)) {
       HandleState* st = e->st_;
+      if (writes && !autonomous) e->beginDeferred();
       const bool autocommit = sqlite3_get_autocommit(e->db_) != 0;
       bool began = false;
       if (autocommit) {
         st->txRoot.clear();
         if (writes) {
-          if (st->runTx("BEGIN IMMEDIATE") != SQLITE_OK) raiseDb(st, e->db_, 0);
+          if (st->beginImmediate() != SQLITE_OK) raiseDb(st, e->db_, 0);
           began = true;
         }
       }
@@ -519,8 +543,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
   };
   struct StatementSavepoint : Savepoint {
-    StatementSavepoint(EngineImpl* eng, bool writes)
-        : Savepoint(eng, "KOLVA_SP" + std::to_string(eng->st_->savepointDepth + 1), writes) {
+    StatementSavepoint(EngineImpl* eng, bool writes, bool autonomous = false)
+        : Savepoint(eng, "KOLVA_SP" + std::to_string(eng->st_->savepointDepth + 1), writes, autonomous) {
       ++e->st_->savepointDepth;
     }
     ~StatementSavepoint() {
@@ -791,17 +815,43 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         break;
     }
     Prepared prep = prepare(tr->sql[0], tr->dml);
+    // a query whose only write is NEXTVAL takes its numbers on its own in a deferred transaction
+    const bool autonomous = prep.writes && tr->dml == 0 && !tr->forUpdate;
+    try {
+      if (tr->dml != 0 || tr->forUpdate) beginDeferred();
+    } catch (...) {
+      done(prep);
+      throw;
+    }
     const bool autocommit = sqlite3_get_autocommit(db_) != 0;
     std::optional<StatementSavepoint> sp;
     if (!prep.entry || prep.entry->savepoint) {
       try {
-        sp.emplace(this, prep.writes);
+        sp.emplace(this, prep.writes || tr->forUpdate, autonomous);
       } catch (...) {
         done(prep);
         throw;
       }
     } else if (autocommit) {
       st_->txRoot.clear();
+    }
+    // a plain write that takes the write lock as it starts takes it in turn
+    struct Turn {
+      HandleState* st = nullptr;
+      void release() {
+        if (st) st->releaseTurn();
+        st = nullptr;
+      }
+      ~Turn() { release(); }
+    } turn;
+    if (prep.writes && !sp && sqlite3_txn_state(db_, "main") != SQLITE_TXN_WRITE) {
+      turn.st = st_;
+      if (!st_->takeTurn()) {
+        done(prep);
+        turn.release();
+        adapter::OraError env = adapter::EnvironmentError(SQLITE_BUSY, "database is locked", "", st_->lockTimeoutMs);
+        throw rtl::EDatabaseError(QString::fromStdString(env.message), env.code);
+      }
     }
     // the statement is reset before its savepoint is rolled back
     struct Guard {
@@ -852,6 +902,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       block.reserve(std::min<size_t>(prep.entry->lastRows, 1u << 22) * static_cast<size_t>(n));
     for (;;) {
       int rc = sqlite3_step(s);
+      turn.release();
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) {
         if (!sp) {
@@ -956,7 +1007,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
 
   void runDdl(const Translation& tr) {
     // DDL commits what came before, as Oracle does (inside a block, the block goes on afterwards)
-    if (!sqlite3_get_autocommit(db_)) commit();
+    if (inTransaction()) commit();
     StatementSavepoint sp(this, true);
     for (const auto& s : tr.sql) {
       char* err = nullptr;
@@ -1003,7 +1054,12 @@ std::unique_ptr<Engine> OpenEngine(const QString& path) {
     throw rtl::EDatabaseError("ORA-12154: TNS:could not resolve the connect identifier specified (" + path + ": " + m + ")",
                               12154);
   }
-  return std::make_unique<EngineImpl>(db, true);
+  try {
+    return std::make_unique<EngineImpl>(db, true);
+  } catch (...) {
+    adapter::CloseHandle(db);
+    throw;
+  }
 }
 
 }  // namespace db

@@ -7,10 +7,18 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <random>
+#include <thread>
 #include <unordered_map>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/db/own_writes.h"
 #include "platform/rtl/exceptions.h"
 
 namespace db::adapter {
@@ -158,9 +166,11 @@ ColType FromColumnInfo(const ColumnInfo& c) {
 }
 
 HandleState::~HandleState() {
+  if (sideFd >= 0) close(sideFd);
   if (seqNext) sqlite3_finalize(seqNext);
   if (seqRead) sqlite3_finalize(seqRead);
   if (seqRestore) sqlite3_finalize(seqRestore);
+  if (seqBehind) sqlite3_finalize(seqBehind);
   for (auto& [sql, s] : txStatements) sqlite3_finalize(s);
   magic = 0;
 }
@@ -184,6 +194,14 @@ int HandleState::runTx(const std::string& sql) {
 
 void HandleState::restoreSequences() {
   if (issued.empty()) return;
+  // only a row that a rollback took back is written (reading it first takes no write lock, so a
+  // failed statement that never had the lock does not wait for it a second time)
+  if (!seqBehind &&
+      sqlite3_prepare_v3(db,
+                         "SELECT 1 FROM \"__KOLVA_SEQUENCES\" WHERE NAME = ?1 AND "
+                         "((INCREMENT > 0 AND VALUE < ?2) OR (INCREMENT < 0 AND VALUE > ?2))",
+                         -1, SQLITE_PREPARE_PERSISTENT, &seqBehind, nullptr) != SQLITE_OK)
+    return;
   if (!seqRestore &&
       sqlite3_prepare_v3(db,
                          "UPDATE \"__KOLVA_SEQUENCES\" SET VALUE = ?2 WHERE NAME = ?1 AND "
@@ -191,11 +209,107 @@ void HandleState::restoreSequences() {
                          -1, SQLITE_PREPARE_PERSISTENT, &seqRestore, nullptr) != SQLITE_OK)
     return;
   for (const auto& [name, value] : issued) {
+    sqlite3_bind_text(seqBehind, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(seqBehind, 2, value);
+    const bool behind = sqlite3_step(seqBehind) == SQLITE_ROW;
+    sqlite3_reset(seqBehind);
+    if (!behind) continue;
     sqlite3_bind_text(seqRestore, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(seqRestore, 2, value);
     sqlite3_step(seqRestore);
     sqlite3_reset(seqRestore);
   }
+}
+
+namespace {
+
+int64_t steadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A short pause of a waiting connection: a fraction of a millisecond, a little different for each
+// waiter, so that the waiters do not wake together.
+void pause(int count) {
+  thread_local std::minstd_rand rng(static_cast<unsigned>(steadyNs()) ^ static_cast<unsigned>(getpid()));
+  const int base = count < 10 ? 50 : count < 100 ? 200 : 1000;
+  std::this_thread::sleep_for(std::chrono::microseconds(base + static_cast<int>(rng() % static_cast<unsigned>(base))));
+}
+
+// The byte of the side file that is the turn of the writers, and the one that is held while a new
+// database is built (erpdb).
+constexpr off_t kTurnByte = 1;
+
+bool lockByte(int fd, off_t byte, bool wait) {
+  struct flock l {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  l.l_start = byte;
+  l.l_len = 1;
+  return fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &l) == 0;
+}
+
+void unlockByte(int fd, off_t byte) {
+  struct flock l {};
+  l.l_type = F_UNLCK;
+  l.l_whence = SEEK_SET;
+  l.l_start = byte;
+  l.l_len = 1;
+  fcntl(fd, F_OFD_SETLK, &l);
+}
+
+// SQLite's busy handler: waits in short pauses until the deadline of the wait in progress (or one
+// lock timeout from the first call).
+int busyWait(void* p, int count) {
+  auto* st = static_cast<HandleState*>(p);
+  const int64_t now = steadyNs();
+  // a wait the engine began (for the turn, then the lock) keeps its deadline; any other wait for a
+  // lock begins with count 0
+  if (!st->waiting && count == 0) st->busyDeadlineNs = now + int64_t(st->lockTimeoutMs) * 1000000;
+  if (now >= (st->waiting ? st->waitDeadlineNs : st->busyDeadlineNs)) return 0;
+  pause(count);
+  return 1;
+}
+
+}  // namespace
+
+// Every row this connection changes: counted, and the table marked with the count.
+static void ownWrite(void* p, int, const char*, const char* table, sqlite3_int64) {
+  auto* st = static_cast<HandleState*>(p);
+  ++st->ownWrites;
+  if (!table) return;
+  const char* dot = std::strrchr(table, '.');
+  std::string name = Upper(dot ? dot + 1 : table);
+  st->ownLastWrite[name] = st->ownWrites;
+}
+
+bool HandleState::takeTurn() {
+  if (!waiting) waitDeadlineNs = steadyNs() + int64_t(lockTimeoutMs) * 1000000;
+  waiting = true;
+  if (sideFd < 0 || turnHeld) return true;
+  for (int count = 0;; ++count) {
+    if (lockByte(sideFd, kTurnByte, false)) {
+      turnHeld = true;
+      return true;
+    }
+    if (steadyNs() >= waitDeadlineNs) return false;
+    pause(count);
+  }
+}
+
+void HandleState::releaseTurn() {
+  if (turnHeld) unlockByte(sideFd, kTurnByte);
+  turnHeld = false;
+  waiting = false;
+}
+
+int HandleState::beginImmediate() {
+  if (!takeTurn()) {
+    releaseTurn();
+    return SQLITE_BUSY;
+  }
+  const int rc = runTx("BEGIN IMMEDIATE");
+  releaseTurn();
+  return rc;
 }
 
 void HandleState::setPending(const std::string& message, int code) {
@@ -336,7 +450,7 @@ void Exec(sqlite3* db, const std::string& sql) {
   }
 }
 
-void EnsureSystemTables(sqlite3* db) {
+void EnsureSystemTables(sqlite3* db, int lockTimeoutMs) {
   const char* ddl =
       "CREATE TABLE IF NOT EXISTS \"__KOLVA_COLUMNS\" (TABLE_NAME TEXT NOT NULL, COLUMN_NAME TEXT NOT NULL, "
       "DATA_TYPE TEXT, DATA_PRECISION INTEGER, DATA_SCALE INTEGER, DATA_LENGTH INTEGER, COLUMN_ID INTEGER, "
@@ -380,12 +494,39 @@ void EnsureSystemTables(sqlite3* db) {
       "('SYS.ALL_USERS', 'USERNAME', 'VARCHAR2', 0, -1, 128, 1), "
       "('SYS.ALL_USERS', 'USER_ID', 'NUMBER', 0, -1, 0, 2), "
       "('SYS.ALL_USERS', 'CREATED', 'DATE', 0, -1, 0, 3);";
+  // What is there already is only read: an opening writes nothing (and waits for no lock) unless
+  // the file lacks the adapter's tables.
+  sqlite3_stmt* probe = nullptr;
+  bool complete = false;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT (SELECT COUNT(*) FROM sqlite_schema WHERE name IN ('__KOLVA_COLUMNS', "
+                         "'__KOLVA_CONSTRAINTS', '__KOLVA_GUARDED', '__KOLVA_SEQUENCES', 'KOLVA.DUAL', "
+                         "'SYS.ALL_TAB_COLUMNS', 'SYS.ALL_USERS')) = 7 AND EXISTS (SELECT 1 FROM \"KOLVA.DUAL\") AND "
+                         "EXISTS (SELECT 1 FROM \"__KOLVA_COLUMNS\" WHERE TABLE_NAME = 'SYS.ALL_USERS' AND "
+                         "COLUMN_NAME = 'CREATED')",
+                         -1, &probe, nullptr) == SQLITE_OK &&
+      sqlite3_step(probe) == SQLITE_ROW)
+    complete = sqlite3_column_int(probe, 0) != 0;
+  sqlite3_finalize(probe);
+  if (complete) return;
   char* err = nullptr;
-  bool autocommit = sqlite3_get_autocommit(db) != 0;
-  if (autocommit) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  const bool autocommit = sqlite3_get_autocommit(db) != 0;
+  if (autocommit && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const OraError env = EnvironmentError(sqlite3_extended_errcode(db), sqlite3_errmsg(db), "", lockTimeoutMs);
+    throw rtl::EDatabaseError(QString::fromStdString(env.code ? env.message : std::string(sqlite3_errmsg(db))), env.code);
+  }
   int rc = sqlite3_exec(db, ddl, nullptr, nullptr, &err);
   sqlite3_free(err);
-  if (autocommit) sqlite3_exec(db, rc == SQLITE_OK ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!autocommit) return;
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    // a refused commit is an error, and no transaction is left open behind it
+    const int code = sqlite3_extended_errcode(db);
+    const std::string why = sqlite3_errmsg(db);
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    const OraError env = EnvironmentError(code, why, "", lockTimeoutMs);
+    throw rtl::EDatabaseError(QString::fromStdString(env.code ? env.message : why), env.code);
+  }
 }
 
 OraError EnvironmentError(int sqliteCode, const std::string& message, const std::string& target, int lockTimeoutMs) {
@@ -445,7 +586,7 @@ void CloseHandle(sqlite3* db) {
     st->closeSteps.clear();
     for (auto& [fn, data] : steps) fn(db, data);
     // the state's own statements would keep the handle from closing
-    for (sqlite3_stmt** p : {&st->seqNext, &st->seqRead, &st->seqRestore}) {
+    for (sqlite3_stmt** p : {&st->seqNext, &st->seqRead, &st->seqRestore, &st->seqBehind}) {
       sqlite3_finalize(*p);
       *p = nullptr;
     }
@@ -511,10 +652,41 @@ HandleState* StateOf(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   // a statement waits this long for a database that another connection is writing
   st->lockTimeoutMs = InstallationLockTimeoutMs();
-  sqlite3_busy_timeout(db, st->lockTimeoutMs);
-  EnsureSystemTables(db);
+  sqlite3_busy_handler(db, busyWait, st);
+  sqlite3_update_hook(db, ownWrite, st);
+  const char* file = sqlite3_db_filename(db, "main");
+  // a database in memory (also one made from an image, whose file name is a placeholder) has no file
+  sqlite3_vfs* vfs = nullptr;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs);
+  const bool memory = !file || !*file || (vfs && vfs->zName && std::strcmp(vfs->zName, "memdb") == 0);
+  if (!memory && sqlite3_db_readonly(db, "main") == 0) {
+    // Several desks on one file: readers and the one writer do not block each other (write-ahead
+    // journal; the mode stays with the file). Another connection in the middle of a transaction on
+    // a file still in the old mode keeps it so for now.
+    if (sqlite3_get_autocommit(db)) sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    st->sideFd = open((std::string(file) + "-kolva-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  }
   remember(db, st);
+  EnsureSystemTables(db, st->lockTimeoutMs);
   return st;
 }
 
 }  // namespace db::adapter
+
+namespace db {
+
+uint64_t OwnWriteCount(sqlite3* handle) { return handle ? adapter::StateOf(handle)->ownWrites : 0; }
+
+uint64_t OwnLastWrite(sqlite3* handle, const std::string& table) {
+  if (!handle) return 0;
+  adapter::HandleState* st = adapter::StateOf(handle);
+  std::string name = adapter::Upper(table);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name = name.substr(dot + 1);
+  name.erase(0, name.find_first_not_of('"'));
+  while (!name.empty() && name.back() == '"') name.pop_back();
+  auto it = st->ownLastWrite.find(name);
+  return it == st->ownLastWrite.end() ? 0 : it->second;
+}
+
+}  // namespace db

@@ -69,6 +69,9 @@ struct Translation {
   std::string target;                           // DML: the table written; DDL: the object; a savepoint's name
   char dml = 0;                                 // 'I', 'U', 'D'
   bool bumpsSchema = false;                     // DDL that changes the catalog
+  // SELECT ... FOR UPDATE: the rows read are the ones the transaction goes on to write, so the
+  // statement takes the write lock (begins the deferred transaction) before it reads
+  bool forUpdate = false;
   std::string sessionKey, sessionValue;         // ALTER SESSION SET key = value
 };
 
@@ -129,6 +132,29 @@ struct HandleState {
   std::unordered_map<std::string, sqlite3_stmt*> txStatements;
   // Runs one of them; returns SQLite's result code (the handle's error message tells why).
   int runTx(const std::string& sql);
+  // BEGIN IMMEDIATE: the write lock, taken in turn with the other connections (below).
+  int beginImmediate();
+
+  // A transaction that the caller started and that has written nothing yet: SQLite holds no
+  // transaction for it, so it blocks no other connection, and each of its reads sees what was
+  // committed before it (as on the server). Its first write begins the SQLite transaction, with
+  // the write lock, under the savepoint `deferredRoot`.
+  bool txDeferred = false;
+  std::string deferredRoot;
+
+  // Writers of one database file take the write lock in turn: before it asks for the lock, a
+  // connection takes the file's turn (a lock on a byte of the side file "<database>-kolva-lock",
+  // held only while it waits for the write lock), so a connection that writes again at once queues
+  // behind one that is already waiting instead of passing it. Every wait (for the turn and for the
+  // lock) ends at one deadline, the lock timeout after the wait began.
+  int sideFd = -1;          // the side file (-1: a database in memory, or no side file)
+  bool turnHeld = false;
+  bool waiting = false;          // between takeTurn and releaseTurn
+  int64_t waitDeadlineNs = 0;    // steady clock: the end of that wait
+  int64_t busyDeadlineNs = 0;    // the end of a wait for a lock that SQLite began by itself
+  // Takes the turn (false: the deadline passed first); releaseTurn lets it go and ends the wait.
+  bool takeTurn();
+  void releaseTurn();
 
   // Sequences. A value once handed out is never handed out again, also after a rollback took the
   // sequence's row back: `issued` keeps the last value this connection handed out of each sequence,
@@ -136,6 +162,7 @@ struct HandleState {
   sqlite3_stmt* seqNext = nullptr;
   sqlite3_stmt* seqRead = nullptr;
   sqlite3_stmt* seqRestore = nullptr;
+  sqlite3_stmt* seqBehind = nullptr;
   std::unordered_map<std::string, int64_t> issued;
   void restoreSequences();   // writes `issued` back where the table is behind it (errors ignored)
   // NEXTVAL of one sequence named twice in one row is one value: the statement being run carries a
@@ -150,6 +177,11 @@ struct HandleState {
 
   // How long a statement waits for a database locked by another connection (milliseconds).
   int lockTimeoutMs = 5000;
+
+  // The rows this connection changed itself (db/own_writes.h): the count of them, and the count at
+  // the last change of each table (by its name without schema, upper-case).
+  uint64_t ownWrites = 0;
+  std::unordered_map<std::string, uint64_t> ownLastWrite;
 
   // Steps run just before the handle is closed (server code forgetting what it kept for it).
   std::vector<std::pair<void (*)(sqlite3*, void*), void*>> closeSteps;
@@ -184,7 +216,10 @@ struct HandleState {
 HandleState* StateOf(sqlite3* db);
 void RegisterBuiltins(sqlite3* db, HandleState* st);  // functions.cpp
 void RegisterListagg(sqlite3* db, HandleState* st);   // listagg.cpp
-void EnsureSystemTables(sqlite3* db);
+// The adapter's own tables and dictionary views; an opening that finds them writes nothing. A
+// failure (another connection holding the lock past the timeout) is an error and leaves no
+// transaction open.
+void EnsureSystemTables(sqlite3* db, int lockTimeoutMs = 5000);
 
 // Runs one SQLite statement without results; throws rtl::EDatabaseError on failure.
 void Exec(sqlite3* db, const std::string& sql);

@@ -240,6 +240,7 @@ class Parser {
   bool rownumNone_ = false;
   bool inSelectList_ = false;
   bool storeDefaults_ = false;   // CREATE TABLE: column defaults go through the store step
+  bool forUpdate_ = false;       // SELECT ... FOR UPDATE
   // Oracle's outer join: FROM segments of the current select and the (+) conditions of its WHERE
   struct Segment {
     std::string sql;
@@ -1617,6 +1618,7 @@ QueryResult Parser::query(bool scalar) {
   if (isId("ORDER")) tail = " " + orderBy();
   if (isId("FOR") && isId("UPDATE", 1)) {
     i_ += 2;
+    forUpdate_ = true;
     if (acceptId("OF")) {
       do {
         ident();
@@ -2714,6 +2716,7 @@ std::shared_ptr<Translation> Parser::statement() {
         tr->itemBinds.push_back(it.bind);
       }
       tr->binds = binds_;
+      tr->forUpdate = forUpdate_;
       return tr;
     }
     fail(900, "invalid SQL statement");
@@ -2786,6 +2789,7 @@ std::shared_ptr<Translation> Parser::statement() {
     fail(900, "invalid SQL statement");
   }
   tr->binds = binds_;
+  tr->forUpdate = forUpdate_;
   return tr;
 }
 
