@@ -129,8 +129,11 @@ QString PastaTemporaria() {
   return pasta;
 }
 
-QString PastaTemporariaPrivada() {
-  const QString pasta = QDir::tempPath() + QStringLiteral("/kolva-") + QString::number(::getuid());
+namespace {
+
+// The folder pasta (no final separator) made with mode 0700 when it is not there, and checked to be
+// a real folder of this user (no link, no one else's); its mode is put back to 0700 when it is wider.
+void FazPastaDoUsuario(const QString& pasta) {
   const QByteArray nativo = QFile::encodeName(pasta);
   if (::mkdir(nativo.constData(), 0700) != 0 && errno != EEXIST)
     throw rtl::Exception(QStringLiteral("Não foi possível criar a pasta temporária \"%1\": %2")
@@ -140,6 +143,13 @@ QString PastaTemporariaPrivada() {
     throw rtl::Exception(QStringLiteral("A pasta temporária \"%1\" não é uma pasta do usuário.").arg(pasta));
   if ((st.st_mode & 077) != 0 && ::chmod(nativo.constData(), 0700) != 0)
     throw rtl::Exception(QStringLiteral("A pasta temporária \"%1\" não pode ser reservada ao usuário.").arg(pasta));
+}
+
+}  // namespace
+
+QString PastaTemporariaPrivada() {
+  const QString pasta = QDir::tempPath() + QStringLiteral("/kolva-") + QString::number(::getuid());
+  FazPastaDoUsuario(pasta);
   return pasta + QLatin1Char('/');
 }
 
@@ -204,13 +214,7 @@ QString PastaTemporariaProcesso() {
   const QString privada = PastaTemporariaPrivada();
   const bool primeira = pasta.isEmpty();
   pasta = privada + QStringLiteral("p%1/").arg(QCoreApplication::applicationPid());
-  const QByteArray nativo = QFile::encodeName(pasta.chopped(1));
-  if (::mkdir(nativo.constData(), 0700) != 0 && errno != EEXIST)
-    throw rtl::Exception(QStringLiteral("Não foi possível criar a pasta temporária \"%1\": %2")
-                             .arg(pasta, QString::fromLocal8Bit(std::strerror(errno))));
-  struct stat st {};
-  if (::lstat(nativo.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-    throw rtl::Exception(QStringLiteral("A pasta temporária \"%1\" não é uma pasta do usuário.").arg(pasta));
+  FazPastaDoUsuario(pasta.chopped(1));
   if (primeira) RemovePastasOrfas(privada);
   return pasta;
 }

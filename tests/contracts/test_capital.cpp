@@ -15,6 +15,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "tests/contracts/fixture.h"
+#include "tests/common/sqlite_nativo.h"
 
 namespace {
 
@@ -292,14 +293,10 @@ TEST_F(Capital, GenerationSplitsTheValueAndDatesMonthByMonth) {
 TEST_F(Capital, GenerationThatFailsPartWayKeepsWhatWasWrittenAndNeverMakesASecondSchedule) {
   Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
   Atribui(201);
-  char* erro = nullptr;
-  ASSERT_EQ(sqlite3_exec(handle,
-                         "CREATE TEMP TRIGGER recusa_parcela_3 BEFORE INSERT ON \"KOLVA_FIN.CONTRATO_PARCELAS\" "
-                         "WHEN CAST(NEW.NUMERO_PARCELA AS INTEGER) = 3 "
-                         "BEGIN SELECT RAISE(ABORT, 'ORA-00054: recurso ocupado e obtido com NOWAIT especificado'); END",
-                         nullptr, nullptr, &erro),
-            SQLITE_OK)
-      << (erro ? erro : "");
+  ASSERT_TRUE(ExecutaNativo(handle,
+                           "CREATE TEMP TRIGGER recusa_parcela_3 BEFORE INSERT ON \"KOLVA_FIN.CONTRATO_PARCELAS\" "
+                           "WHEN CAST(NEW.NUMERO_PARCELA AS INTEGER) = 3 "
+                           "BEGIN SELECT RAISE(ABORT, 'ORA-00054: recurso ocupado e obtido com NOWAIT especificado'); END"));
   const QString titulos = QStringLiteral(
       "SELECT COUNT(*), SUM(T.VALOR) FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.NUMERO_TITULO LIKE 'CG60-%'");
   Edita(kContrato, [&](TF_Contrato_Detalhe& w) {

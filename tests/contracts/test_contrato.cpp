@@ -13,6 +13,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "tests/contracts/fixture.h"
+#include "tests/common/sqlite_nativo.h"
 
 namespace {
 
@@ -259,13 +260,9 @@ TEST_F(Contratos, DeletingAContractTakesItsAttachmentsAndInstalmentsInOneTransac
                                   count(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 60"))};
   };
   AbreLista();
-  char* erro = nullptr;
-  ASSERT_EQ(sqlite3_exec(handle,
-                         "CREATE TEMP TRIGGER recusa_exclusao BEFORE DELETE ON \"KOLVA_FIN.CONTRATO_PARCELAS\" "
-                         "BEGIN SELECT RAISE(ABORT, 'ORA-00054: recurso ocupado'); END",
-                         nullptr, nullptr, &erro),
-            SQLITE_OK)
-      << (erro ? erro : "");
+  ASSERT_TRUE(ExecutaNativo(handle,
+                           "CREATE TEMP TRIGGER recusa_exclusao BEFORE DELETE ON \"KOLVA_FIN.CONTRATO_PARCELAS\" "
+                           "BEGIN SELECT RAISE(ABORT, 'ORA-00054: recurso ocupado'); END"));
   ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(60)}));
   ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
   EXPECT_ANY_THROW(F_Contrato->B_Exclui->Click());

@@ -9,6 +9,7 @@
 #include "core/u_kolva.h"
 #include "platform/ui/application.h"
 #include "tests/contracts/fixture.h"
+#include "tests/common/sqlite_nativo.h"
 
 namespace {
 
@@ -108,13 +109,9 @@ TEST_F(Empenho, ACommitmentTypedOnARowIsCopiedDownAndOkRewritesTheMatchingCostRo
 
 TEST_F(Empenho, AnUnknownCommitmentIsEmptiedWithAWarningAndAFailingRowDoesNotStopTheOthers) {
   // The database refuses any change to title 9104's interest.
-  char* erro = nullptr;
-  ASSERT_EQ(sqlite3_exec(handle,
-                         "CREATE TEMP TRIGGER recusa_9104 BEFORE UPDATE OF VALOR_JUROS ON \"KOLVA_FIN.TITULO_PAGAR\" "
-                         "WHEN NEW.SEQUENCIAL_TITULO_PAGAR = 9104 BEGIN SELECT RAISE(ABORT, 'ORA-20001: título bloqueado'); END",
-                         nullptr, nullptr, &erro),
-            SQLITE_OK)
-      << (erro ? erro : "");
+  ASSERT_TRUE(ExecutaNativo(handle,
+                           "CREATE TEMP TRIGGER recusa_9104 BEFORE UPDATE OF VALOR_JUROS ON \"KOLVA_FIN.TITULO_PAGAR\" "
+                           "WHEN NEW.SEQUENCIAL_TITULO_PAGAR = 9104 BEGIN SELECT RAISE(ABORT, 'ORA-20001: título bloqueado'); END"));
   Abre(true, [&](TF_Contrato_Detalhe_Empenho& w) {
     ui.AnswerBox(ui::mrOk, QStringLiteral("Empenho informado inexistente!"));
     Digita(w.DTVPagar, 0, QStringLiteral("CODIGO_EMPENHO_NOVO"), QStringLiteral("999"));

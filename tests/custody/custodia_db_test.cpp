@@ -17,6 +17,7 @@
 #include "platform/ui/seams.h"
 #include "tests/common/limite_arquivo.h"
 #include "tests/custody/linha_retorno.h"
+#include "tests/common/sqlite_nativo.h"
 
 namespace {
 
@@ -458,13 +459,9 @@ TEST_F(CustodiaRetorno, AFailingApplyCancelsTheFile) {
 // row of the file back with it: the host's transaction holds only the host's own work, and its next
 // commit writes no row of the file.
 TEST_F(CustodiaRetorno, InsideTheHostsTransactionARefusedRowLeavesNoRowOfTheFile) {
-  char* erro = nullptr;
-  ASSERT_EQ(sqlite3_exec(handle,
-                         "CREATE TEMP TRIGGER recusa_item_11 BEFORE INSERT ON \"KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM\" "
-                         "WHEN NEW.ID_CUSTODIA_CHEQUE_ITEM = 11 BEGIN SELECT RAISE(ABORT, 'ORA-20001: item recusado'); END",
-                         nullptr, nullptr, &erro),
-            SQLITE_OK)
-      << (erro ? erro : "");
+  ASSERT_TRUE(ExecutaNativo(handle,
+                           "CREATE TEMP TRIGGER recusa_item_11 BEFORE INSERT ON \"KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM\" "
+                           "WHEN NEW.ID_CUSTODIA_CHEQUE_ITEM = 11 BEGIN SELECT RAISE(ABORT, 'ORA-20001: item recusado'); END"));
   database->StartTransaction();
   Exec("INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM (ID_CUSTODIA_RETORNO_ITEM, ID_CUSTODIA_CHEQUE_RETORNO, "
        "ID_CUSTODIA_CHEQUE_ITEM) VALUES (1000, 70, 9)");   // the host's own work in its transaction

@@ -17,6 +17,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testkit.h"
+#include "tests/common/sqlite_nativo.h"
 
 namespace {
 
@@ -661,13 +662,9 @@ TEST_F(TitulosPagar, DeleteRefusesAPaidTitleAndTakesItsRowsAlongInOneTransaction
   }
   ASSERT_EQ(restantes(), 5 + 1);
   // The database refuses the title's own delete: the rows deleted before it come back.
-  char* erro = nullptr;
-  ASSERT_EQ(sqlite3_exec(handle,
-                         "CREATE TEMP TRIGGER recusa_2960 BEFORE DELETE ON \"KOLVA_FIN.TITULO_PAGAR\" "
-                         "WHEN OLD.SEQUENCIAL_TITULO_PAGAR = 2960 BEGIN SELECT RAISE(ABORT, 'ORA-20001: título bloqueado'); END",
-                         nullptr, nullptr, &erro),
-            SQLITE_OK)
-      << (erro ? erro : "");
+  ASSERT_TRUE(ExecutaNativo(handle,
+                           "CREATE TEMP TRIGGER recusa_2960 BEFORE DELETE ON \"KOLVA_FIN.TITULO_PAGAR\" "
+                           "WHEN OLD.SEQUENCIAL_TITULO_PAGAR = 2960 BEGIN SELECT RAISE(ABORT, 'ORA-20001: título bloqueado'); END"));
   F_Titulo_Pagar->AbreTitulo(2960);
   ui.AllowErrors();
   ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));

@@ -17,6 +17,7 @@
 #include "receivables/u_servicos_receber.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
+#include "tests/common/sqlite_nativo.h"
 
 namespace {
 
@@ -159,13 +160,9 @@ TEST_F(LinhasTitulo, RowRefreshTakesTheServerValuesWithoutWritingTheTitle) {
 // A refresh that fails inside the instruction's transaction leaves no change of the list row behind:
 // the values it read are rolled back with the instruction, and the title's next save does not write them.
 TEST_F(LinhasTitulo, AFailedRowRefreshLeavesNoPendingChangeOfTheTitle) {
-  char* erro = nullptr;
-  ASSERT_EQ(sqlite3_exec(handle,
-                         "CREATE TEMP TRIGGER recusa_43 BEFORE INSERT ON \"KOLVA.CLAUSULA_IN\" WHEN NEW.CHAVE = 43 "
-                         "BEGIN SELECT RAISE(ABORT, 'ORA-20001: recusado'); END",
-                         nullptr, nullptr, &erro),
-            SQLITE_OK)
-      << (erro ? erro : "");
+  ASSERT_TRUE(ExecutaNativo(handle,
+                           "CREATE TEMP TRIGGER recusa_43 BEFORE INSERT ON \"KOLVA.CLAUSULA_IN\" WHEN NEW.CHAVE = 43 "
+                           "BEGIN SELECT RAISE(ABORT, 'ORA-20001: recusado'); END"));
   NoTitulo([&](TF_Titulo_Receber_Novo_Detalhe& w) {
     db::TQuery& l = *F_Titulo_Receber_Novo->Q_Titulo_Receber;
     const QString modifica = F_Titulo_Receber_Novo->Upd_Titulo_Receber->ModifySQL.Text();
