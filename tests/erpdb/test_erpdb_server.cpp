@@ -70,8 +70,8 @@ class ErpOnServer : public ::testing::Test {
   std::unique_ptr<db::Engine> embedded;
 };
 
-// The tables and views the embedded build made (the server's own work objects and the embedded
-// engine's catalog views aside).
+// The tables and views the embedded build made (the server's own work objects and the dictionary
+// views, which list each engine's own objects, aside).
 QStringList objectsOf(sqlite3* h) {
   QStringList out;
   sqlite3_stmt* st = nullptr;
@@ -114,7 +114,7 @@ TEST_F(ErpOnServer, HoldsTheSameRowsInEveryTableAndViewAndABuildAgainAddsNothing
 
 // A title follows its receipts: partly received stays open, fully received is settled on the day of
 // its latest receipt by the session user, and with its receipts deleted it is open again, each
-// deletion written to the cancellation history.
+// deletion written to the cancellation history; a settled title refuses a further receipt.
 TEST_F(ErpOnServer, ATitleIsSettledByItsReceiptsAndOpenAgainWithoutThem) {
   onBoth([](db::Engine& e, const char* where) {
     SCOPED_TRACE(where);
@@ -149,6 +149,13 @@ TEST_F(ErpOnServer, ATitleIsSettledByItsReceiptsAndOpenAgainWithoutThem) {
     EXPECT_DOUBLE_EQ(row[3].toFloat(), 0.0);
     EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :T AND DATA_CRIACAO IS NOT NULL", k)
                   .toInt(), 2);
+    // a settled title takes no further receipt (another desk settled it since this one read it)
+    try {
+      e.execute(insert, {{QStringLiteral("T"), titulo}, {QStringLiteral("V"), Variant(1.0)}, {QStringLiteral("D"), Variant(1)}});
+      ADD_FAILURE() << "a second settlement was written";
+    } catch (const rtl::EDatabaseError& x) {
+      EXPECT_TRUE(x.message().contains(QStringLiteral("ORA-20090"))) << x.message().toStdString();
+    }
 
     e.execute("DELETE FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :T", k);
     row = e.execute(estado, k).rows.at(0);

@@ -79,6 +79,30 @@ TEST_F(PgEngineTest, ColumnsComeBackNamedAndTypedAsOracleGivesThem) {
   EXPECT_DOUBLE_EQ(r.rows[0][4].toDateTime(), rtl::EncodeDate(2026, 12, 4));
 }
 
+// The dictionary views give a table's columns as the embedded engine's views give them.
+TEST_F(PgEngineTest, TheDictionaryViewsDescribeTablesAsOnTheEmbeddedEngine) {
+  auto embedded = db::OpenEngine(QStringLiteral(":memory:"));
+  const QString ddl = QStringLiteral("CREATE TABLE KOLVA_FIN.MODALIDADE (CODIGO NUMBER(10) NOT NULL, NOME VARCHAR2(30), "
+                                     "VALOR NUMBER(15,2), DATA DATE, CONSTRAINT PK_MODALIDADE PRIMARY KEY (CODIGO))");
+  const QString sql = QStringLiteral(
+      "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, COLUMN_ID FROM %1 "
+      "WHERE OWNER = 'KOLVA_FIN' AND TABLE_NAME = 'MODALIDADE' ORDER BY COLUMN_ID");
+  run(ddl);
+  embedded->execute(ddl, {});
+  for (const char* view : {"ALL_TAB_COLUMNS", "SYS.ALL_TAB_COLUMNS"}) {
+    SCOPED_TRACE(view);
+    const auto here = embedded->execute(sql.arg(QLatin1String(view)), {}), there = run(sql.arg(QLatin1String(view)));
+    ASSERT_EQ(there.rows.size(), 4u);
+    ASSERT_EQ(here.rows.size(), there.rows.size());
+    for (size_t i = 0; i < here.rows.size(); ++i)
+      for (size_t c = 0; c < here.rows[i].size(); ++c)
+        EXPECT_EQ(here.rows[i][c].isNull() ? QStringLiteral("<null>") : here.rows[i][c].toString(),
+                  there.rows[i][c].isNull() ? QStringLiteral("<null>") : there.rows[i][c].toString())
+            << "row " << i << ", column " << c;
+  }
+  EXPECT_EQ(one("SELECT COUNT(*) FROM ALL_USERS WHERE USERNAME = 'KOLVA_FIN'").toInt(), 1);
+}
+
 // Oracle's meanings that the server gives otherwise, one expression each.
 TEST_F(PgEngineTest, OracleSemanticsOfExpressions) {
   contracts();

@@ -31,7 +31,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 2;
+constexpr int kSupportVersion = 3;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -170,7 +170,36 @@ CREATE OR REPLACE FUNCTION kolva_ora.to_char(double precision, text) RETURNS tex
 CREATE OR REPLACE FUNCTION kolva_ora.to_date(timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_date(timestamp, text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
 
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 2 $f$;
+-- The dictionary views as Oracle names them, over the server's catalog: every schema is a user (the
+-- server's own schemas, the link's master$ schemas and the packages' schema$package ones aside).
+CREATE OR REPLACE VIEW kolva_ora.all_tab_columns AS
+  SELECT CAST(upper(c.table_schema) AS varchar(128)) AS owner, CAST(upper(c.table_name) AS varchar(128)) AS table_name,
+         CAST(upper(c.column_name) AS varchar(128)) AS column_name,
+         CAST(CASE WHEN c.data_type IN ('character varying', 'text') THEN 'VARCHAR2' WHEN c.data_type = 'character' THEN 'CHAR'
+                   WHEN c.data_type IN ('numeric', 'integer', 'bigint', 'smallint') THEN 'NUMBER'
+                   WHEN c.data_type LIKE 'timestamp%' OR c.data_type = 'date' THEN 'DATE'
+                   WHEN c.data_type = 'bytea' THEN 'BLOB' ELSE upper(c.data_type) END AS varchar(128)) AS data_type,
+         CAST(CASE WHEN c.character_maximum_length IS NOT NULL THEN c.character_maximum_length
+                   WHEN c.data_type IN ('numeric', 'integer', 'bigint', 'smallint') THEN 22
+                   WHEN c.data_type LIKE 'timestamp%' OR c.data_type = 'date' THEN 7 ELSE 4000 END AS numeric) AS data_length,
+         CAST(CASE WHEN c.data_type = 'numeric' THEN c.numeric_precision END AS numeric) AS data_precision,
+         CAST(CASE WHEN c.data_type = 'numeric' AND c.numeric_precision IS NOT NULL THEN c.numeric_scale END AS numeric) AS data_scale,
+         CAST(CASE WHEN c.is_nullable = 'YES' THEN 'Y' ELSE 'N' END AS varchar(1)) AS nullable,
+         CAST(c.ordinal_position AS numeric) AS column_id
+    FROM information_schema.columns c
+   WHERE c.table_schema NOT IN ('pg_catalog', 'information_schema', 'kolva_ora', 'oracle', 'public', 'pg_toast')
+     AND position('$' IN c.table_schema) = 0;
+CREATE OR REPLACE VIEW kolva_ora.all_users AS
+  SELECT CAST(upper(n.nspname) AS varchar(128)) AS username, CAST(100 + row_number() OVER (ORDER BY n.nspname) AS numeric) AS user_id,
+         CAST(NULL AS timestamp(0)) AS created
+    FROM pg_catalog.pg_namespace n
+   WHERE n.nspname NOT IN ('pg_catalog', 'information_schema', 'kolva_ora', 'oracle', 'public', 'pg_toast', 'sys')
+     AND n.nspname NOT LIKE 'pg\_%' AND position('$' IN n.nspname) = 0;
+CREATE SCHEMA IF NOT EXISTS sys;
+CREATE OR REPLACE VIEW sys.all_tab_columns AS SELECT * FROM kolva_ora.all_tab_columns;
+CREATE OR REPLACE VIEW sys.all_users AS SELECT * FROM kolva_ora.all_users;
+
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 3 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
