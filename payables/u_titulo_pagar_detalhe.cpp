@@ -203,8 +203,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
   DBDateEdit4 = Campo<ui::TDBDateEdit>(t, QStringLiteral("DBDateEdit4"), ds, QStringLiteral("DATA_DESCONTO"), 256, 108, 100);
   Rotulo(t, QStringLiteral("Banco"), 364, 92);
   DBEdit10 = Campo<ui::TDBEdit>(t, QStringLiteral("DBEdit10"), ds, QStringLiteral("CODIGO_BANCO"), 364, 108, 50);
-  Rotulo(t, QStringLiteral("Nº Título Banco"), 422, 92);
-  DBEdit11 = Campo<ui::TDBEdit>(t, QStringLiteral("DBEdit11"), ds, QStringLiteral("NUMERO_TITULO_BANCO"), 422, 108, 140);
+  Rotulo(t, QStringLiteral("Nº Título Banco"), 444, 92);
+  DBEdit11 = Campo<ui::TDBEdit>(t, QStringLiteral("DBEdit11"), ds, QStringLiteral("NUMERO_TITULO_BANCO"), 444, 108, 120);
   Rotulo(t, QStringLiteral("Taxa Boleto"), 570, 92);
   dbEdtTaxaBoleto = Campo<ui::TRxDBCalcEdit>(t, QStringLiteral("dbEdtTaxaBoleto"), ds, QStringLiteral("TAXA_BOLETO"), 570, 108, 90);
   pnlFechamentoCambio = new ui::TPanel(t, QStringLiteral("pnlFechamentoCambio"), QStringLiteral("Fechamento Câmbio"));

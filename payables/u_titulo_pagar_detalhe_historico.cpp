@@ -175,7 +175,7 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
   l->SetBounds(210, 52, 90, 16);
   DBText11 = texto(TabSheet3, QStringLiteral("DBText11"), DSQ_Baixa, QStringLiteral("Valor_Aberto"), 310, 52);
   lbLegenda = new ui::TLabel(TabSheet3, QStringLiteral("lbLegenda"), QStringLiteral("Liquidação    Estorno"));
-  lbLegenda->SetBounds(0, 80, 200, 16);
+  lbLegenda->SetBounds(210, 78, 200, 16);
   b_imprimir->OnClick = [this](ui::TObject* s) { b_imprimirClick(s); };
 
   // "Conversão": the origin and destination titles of the conversion that made this title; the
@@ -300,11 +300,11 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
     int x = 4;
     for (const auto& [campo, titulo] : totais) {
       auto* l = new ui::TLabel(p_Total, QStringLiteral("lb") + QString::fromLatin1(campo), QString::fromUtf8(titulo));
-      l->SetBounds(x, 6, 80, 16);
+      l->SetBounds(x, 6, 96, 16);
       auto* t = new ui::TDBText(p_Total, QStringLiteral("DBText") + QString::fromLatin1(campo));
       t->SetDataSource(DS_Total);
       t->SetDataField(QString::fromLatin1(campo));
-      t->SetBounds(x + 82, 6, 100, 16);
+      t->SetBounds(x + 100, 6, 120, 16);
       x += 240;
     }
   }
@@ -332,18 +332,23 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
                                                            {"VALOR_PAGO", "Valor Pago"}};
     for (const auto& [campo, titulo] : colunas) DBGridTipoBaixa->Columns().Add(QString::fromLatin1(campo), QString::fromUtf8(titulo));
   }
-  DBGridNotaEntrada = grade(GroupNotaEntrada, "DBGridNotaEntrada", DS_NotaEntrada, 44, 410);
+  // The invoice buttons in a row over the grid, which takes the rest of the group whatever its height.
+  auto* botoesNota = new ui::TPanel(GroupNotaEntrada, QStringLiteral("pnlBotoesNotaEntrada"));
+  botoesNota->SetBounds(0, 20, 990, 28);
+  botoesNota->SetAlign(ui::alTop);
+  DBGridNotaEntrada = grade(GroupNotaEntrada, "DBGridNotaEntrada", DS_NotaEntrada, 48, 400);
+  DBGridNotaEntrada->SetAlign(ui::alClient);
   DBGridNotaEntrada->OnDblClick = [this](ui::TObject* s) { B_ModificaAnexosClick(s); };
   for (const auto& [campo, titulo] : {std::pair{"NUMERO_DOCUMENTO", "Número"}, {"ESPECIE", "Espécie"}, {"SERIE", "Série"},
                                        {"DATA_ENTRADA", "Entrada"}, {"DATA_EMISSAO", "Emissão"}, {"CATEGORIA", "Categoria"},
                                        {"VALOR_TOTAL", "Total"}, {"VALOR_PAGO", "Pago"}, {"ADIANTAMENTO", "Adiantamento"},
                                        {"ORDEM_COMPRA", "Ordens de Compra"}})
     DBGridNotaEntrada->Columns().Add(QString::fromLatin1(campo), QString::fromUtf8(titulo));
-  SpeedButton6 = new ui::TSpeedButton(GroupNotaEntrada, QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"));
-  SpeedButton6->SetBounds(4, 16, 100, 24);
+  SpeedButton6 = new ui::TSpeedButton(botoesNota, QStringLiteral("SpeedButton6"), QStringLiteral("&Vencimentos"));
+  SpeedButton6->SetBounds(2, 2, 100, 24);
   SpeedButton6->OnClick = [this](ui::TObject* s) { SpeedButton6Click(s); };
-  B_AnexosNotaEntrada = new ui::TSpeedButton(GroupNotaEntrada, QStringLiteral("B_AnexosNotaEntrada"), QStringLiteral(" &Anexos"));
-  B_AnexosNotaEntrada->SetBounds(106, 16, 100, 24);
+  B_AnexosNotaEntrada = new ui::TSpeedButton(botoesNota, QStringLiteral("B_AnexosNotaEntrada"), QStringLiteral(" &Anexos"));
+  B_AnexosNotaEntrada->SetBounds(104, 2, 100, 24);
   B_AnexosNotaEntrada->OnClick = [this](ui::TObject* s) { B_AnexosNotaEntradaClick(s); };
 
   // "Títulos de Adiantamento": the advance titles whose balance paid this title, with the total paid.

@@ -64,16 +64,33 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaCamposBoleto() {
       const QString t = ed->Name() == QLatin1String("edtCodBarCtb") ? ed->Text().trimmed() : ed->Text();
       if (!t.isEmpty() && t != QLatin1String("!")) SetarCodBarraBoleto();
     };
-    int y = 330;
+    // The bar-code block goes below the page's fields when the page lays them out in a column, else
+    // at its place on the right.
+    QWidget* bloco = pagina;
+    int x = 500, y = 330;
+    if (auto* coluna = qobject_cast<QVBoxLayout*>(pagina->layout())) {
+      auto* p = new ui::TPanel(pagina, QString());
+      p->setFixedSize(380, 144);
+      coluna->addWidget(p, 0, Qt::AlignLeft);
+      bloco = p;
+      x = y = 0;
+      // The page (in a scroll area) as tall as every item of its column, those shown later included.
+      const QMargins m = coluna->contentsMargins();
+      int altura = m.top() + m.bottom();
+      for (int i = 0; i < coluna->count(); ++i)
+        if (QWidget* w = coluna->itemAt(i)->widget())
+          altura += std::max({w->minimumHeight(), w->minimumSizeHint().height(), w->height()}) + coluna->spacing();
+      pagina->setMinimumHeight(std::max(pagina->minimumHeight(), altura));
+    }
     if (!Controle(L(c.rotulo))) {
-      auto* r = new ui::TLabel(pagina, L(c.rotulo), QStringLiteral("Código de Barra"));
-      r->SetBounds(500, y, 200, 16);
+      auto* r = new ui::TLabel(bloco, L(c.rotulo), QStringLiteral("Código de Barra"));
+      r->SetBounds(x, y, 200, 16);
     }
     auto* layout = Controle<ui::TRadioGroupCtl>(L(c.layout));
     if (!layout) {
-      layout = new ui::TRadioGroup(pagina, L(c.layout), QStringLiteral(" Tipo Lay-Out "));
+      layout = new ui::TRadioGroup(bloco, L(c.layout), QStringLiteral(" Tipo Lay-Out "));
       layout->SetItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
-      layout->SetBounds(500, y + 20, 220, 64);
+      layout->SetBounds(x, y + 20, 220, 64);
     }
     layout->SetItemIndex(0);
     const QString rotulo = L(c.rotulo);
@@ -81,13 +98,13 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CriaCamposBoleto() {
       if (auto* r = Controle(rotulo)) r->SetCaption(layout->Items().value(layout->ItemIndex()));
       MontaCamposBoleto();
     };
-    auto* grade = Campo<ui::TDBEdit>(pagina, L(c.grade), DS_Grid, QStringLiteral("VALOR_CAMPO"), 500, y + 110, 300);
+    auto* grade = Campo<ui::TDBEdit>(bloco, L(c.grade), DS_Grid, QStringLiteral("VALOR_CAMPO"), x, y + 116, 300);
     grade->OnExit = [this](ui::TObject*) { SetaValorCampoBoleto(false); };
-    auto* descricao = Campo<ui::TDBEdit>(pagina, QString(), DS_Grid, QStringLiteral("DESCRICAO_CAMPO"), 500, y + 86, 300);
+    auto* descricao = Campo<ui::TDBEdit>(bloco, QString(), DS_Grid, QStringLiteral("DESCRICAO_CAMPO"), x, y + 92, 300);
     descricao->SetReadOnly(true);
     descricao->SetTabStop(false);
-    auto* limpa = new ui::TSpeedButton(pagina, L(c.limpa), QStringLiteral("Limpa"));
-    limpa->SetBounds(810, y + 110, 60, 24);
+    auto* limpa = new ui::TSpeedButton(bloco, L(c.limpa), QStringLiteral("Limpa"));
+    limpa->SetBounds(x + 310, y + 116, 60, 24);
     limpa->OnClick = [this, codigo](ui::TObject*) {
       codigo->Clear();
       if (codigo->CanFocus()) codigo->SetFocus();

@@ -238,11 +238,12 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
   QWidget* c = Panel_Cabecalho;
   auto codigo = [&](const char* rotulo, const char* nome, const char* campo, const char* botao, const char* nomeDesc,
                     const char* campoDesc, int x, int y, ui::TDBEdit*& edit, ui::TSpeedButton*& b, ui::TDBEdit*& desc) {
-    Rotulo(c, QString::fromUtf8(rotulo), x, y);
+    ui::TLabel* r = Rotulo(c, QString::fromUtf8(rotulo), x, y);
     edit = Campo<ui::TDBEdit>(c, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y + 16, 70);
     b = Botao(c, QString::fromLatin1(botao), x + 72, y + 16);
     edit->SetLookupButton(b);
     desc = Mostra(Campo<ui::TDBEdit>(c, QString::fromLatin1(nomeDesc), ds, QString::fromLatin1(campoDesc), x + 98, y + 16, 220));
+    return r;
   };
   codigo("Local", "DBEdit11", "CODIGO_EMPRESA_LOCAL", "b_Local", "DBEditNomeLocal", "RAZAO_SOCIAL_EMPRESA_ORIGEM", 8, 0,
          DBEdit11, b_Local, DBEditNomeLocal);
@@ -264,19 +265,19 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
          "RAZAO_SOCIAL_REPRESENTANTE", 330, 88, DBEdit16, b_representante, DBEditNomeRepresentante);
   codigo("Cedente", "edtCedente", "CODIGO_CEDENTE", "btnCedente", "DBEditNomeCedente", "RAZAO_SOCIAL_CEDENTE", 660, 88,
          edtCedente, btnCedente, DBEditNomeCedente);
-  codigo("Empenho", "DBEdit3", "CODIGO_EMPENHO", "b_empenho", "DBEditDescricaoEmpenho", "DESCRICAO_EMPENHO", 8, 132, DBEdit3,
+  lblEmpenho = codigo("Empenho", "DBEdit3", "CODIGO_EMPENHO", "b_empenho", "DBEditDescricaoEmpenho", "DESCRICAO_EMPENHO", 8, 132, DBEdit3,
          b_empenho, DBEditDescricaoEmpenho);
-  lblEmpenho = Rotulo(c, QStringLiteral("Empenho"), 8, 132, QStringLiteral("lblEmpenho"));
-  codigo("Objeto Custo", "DBEdit15", "CODIGO_OBJETO_CUSTO", "b_objeto_custo", "DBEditDescricaoObjetoCusto",
+  lblEmpenho->SetName(QStringLiteral("lblEmpenho"));
+  lblObjetoCusto = codigo("Objeto Custo", "DBEdit15", "CODIGO_OBJETO_CUSTO", "b_objeto_custo", "DBEditDescricaoObjetoCusto",
          "DESCRICAO_OBJETO_CUSTO", 330, 132, DBEdit15, b_objeto_custo, DBEditDescricaoObjetoCusto);
-  lblObjetoCusto = Rotulo(c, QStringLiteral("Objeto Custo"), 330, 132, QStringLiteral("lblObjetoCusto"));
+  lblObjetoCusto->SetName(QStringLiteral("lblObjetoCusto"));
   codigo("Espécie Cobrança", "DBEdit8", "ID_ESPECIE_COBRANCA", "b_Especie_Cobranca", "DBEditDescricaoEspecieCobranca",
          "DESCRICAO_ESPECIE_COBRANCA", 660, 132, DBEdit8, b_Especie_Cobranca, DBEditDescricaoEspecieCobranca);
   codigo("Banco", "DBEdit27", "CODIGO_BANCO", "b_banco", "DBEditNomeBanco", "NOME_BANCO", 8, 176, DBEdit27, b_banco,
          DBEditNomeBanco);
-  codigo("Conta Corrente", "DBEdit17", "NUMERO_CONTA", "b_conta_corrente", "DBEditNomeConta", "NOME_CONTA_CORRENTE", 330, 176,
+  lblContaCorrente = codigo("Conta Corrente", "DBEdit17", "NUMERO_CONTA", "b_conta_corrente", "DBEditNomeConta", "NOME_CONTA_CORRENTE", 330, 176,
          DBEdit17, b_conta_corrente, DBEditNomeConta);
-  lblContaCorrente = Rotulo(c, QStringLiteral("Conta Corrente"), 330, 176, QStringLiteral("lblContaCorrente"));
+  lblContaCorrente->SetName(QStringLiteral("lblContaCorrente"));
   AdrockDBRadioGroup1 = new ui::TDBRadioGroup(c, QStringLiteral("AdrockDBRadioGroup1"), QStringLiteral("Origem"));
   AdrockDBRadioGroup1->SetDataSource(ds);
   AdrockDBRadioGroup1->SetDataField(QStringLiteral("ORIGEM"));
@@ -330,14 +331,14 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
   AdrockDBDateTimeEdit2 =
       Campo<ui::TDBDateEdit>(t, QStringLiteral("AdrockDBDateTimeEdit2"), ds, QStringLiteral("DATA_VENCIMENTO_ORIGINAL"), 116, 20, 100);
   AdrockDBDateTimeEdit2->OnExit = [this](ui::TObject* s) { AdrockDBDateTimeEdit2Exit(s); };
-  Rotulo(t, QStringLiteral("Vencimento"), 224, 4);
-  DBDateEdit3 = Campo<ui::TDBDateEdit>(t, QStringLiteral("DBDateEdit3"), ds, QStringLiteral("DATA_VENCIMENTO"), 224, 20, 100);
-  Rotulo(t, QStringLiteral("Valor"), 332, 4);
-  DBEdit4 = Campo<ui::TRxDBCalcEdit>(t, QStringLiteral("DBEdit4"), ds, QStringLiteral("VALOR"), 332, 20, 110);
-  Rotulo(t, QStringLiteral("Multa"), 450, 4);
-  DBEditMulta = Campo<ui::TRxDBCalcEdit>(t, QStringLiteral("DBEditMulta"), ds, QStringLiteral("MULTA"), 450, 20, 90);
-  Rotulo(t, QStringLiteral("Mora Diária"), 548, 4);
-  DBEditMora = Campo<ui::TRxDBCalcEdit>(t, QStringLiteral("DBEditMora"), ds, QStringLiteral("MORA_DIARIA"), 548, 20, 90);
+  Rotulo(t, QStringLiteral("Vencimento"), 240, 4);
+  DBDateEdit3 = Campo<ui::TDBDateEdit>(t, QStringLiteral("DBDateEdit3"), ds, QStringLiteral("DATA_VENCIMENTO"), 240, 20, 100);
+  Rotulo(t, QStringLiteral("Valor"), 348, 4);
+  DBEdit4 = Campo<ui::TRxDBCalcEdit>(t, QStringLiteral("DBEdit4"), ds, QStringLiteral("VALOR"), 348, 20, 110);
+  Rotulo(t, QStringLiteral("Multa"), 466, 4);
+  DBEditMulta = Campo<ui::TRxDBCalcEdit>(t, QStringLiteral("DBEditMulta"), ds, QStringLiteral("MULTA"), 466, 20, 90);
+  Rotulo(t, QStringLiteral("Mora Diária"), 564, 4);
+  DBEditMora = Campo<ui::TRxDBCalcEdit>(t, QStringLiteral("DBEditMora"), ds, QStringLiteral("MORA_DIARIA"), 564, 20, 90);
   Rotulo(t, QStringLiteral("Desconto"), 8, 48);
   DBEditDesconto = Campo<ui::TRxDBCalcEdit>(t, QStringLiteral("DBEditDesconto"), ds, QStringLiteral("DESCONTO"), 8, 64, 90);
   Rotulo(t, QStringLiteral("%  até"), 104, 48);

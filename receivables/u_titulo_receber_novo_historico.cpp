@@ -305,8 +305,8 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaAbasHistorico() {
                   {"Data", "DATA", 106, 4, 90},
                   {"Empresa", "CODIGO_EMPRESA", 204, 4, 60},
                   {"Empresa Coligada", "CODIGO_EMPRESA_COLIGADA", 272, 4, 90},
-                  {"Agente", "CODIGO_REPRESENTANTE", 370, 4, 70},
-                  {"Qtd. Títulos", "QTD_TITULOS", 448, 4, 80},
+                  {"Agente", "CODIGO_REPRESENTANTE", 386, 4, 70},
+                  {"Qtd. Títulos", "QTD_TITULOS", 464, 4, 80},
                   {"Banco", "NOME_BANCO", 8, 48, 300},
                   {"Conta Corrente", "CONTA_CORRENTE", 316, 48, 300},
                   {"Carteira", "CARTEIRA", 624, 48, 300},
@@ -375,7 +375,7 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaAbasHistorico() {
                       {"DATA_VENCIMENTO", "Vencimento", 90},
                       {"VALOR", "Valor", 100}});
   for (ui::TDBGrid* g : {grdOrigem, grdDestino}) {
-    g->SetBounds(4, 18, 980, 156);
+    g->SetBounds(6, 20, 978, 154);
     ui::TColumn* valor = g->Columns().ByField(QStringLiteral("VALOR"));
     valor->FooterKind = ui::TColumn::skSum;
     valor->FooterFormat = QStringLiteral(",0.00");

@@ -61,7 +61,10 @@ void PrintPages(const TPageList& pages, QPrinter& printer) {
       printer.setPageLayout(layoutFor(pages[i].SizeMm));
       printer.newPage();
     }
-    p.drawPicture(0, 0, pages[i].Picture);
+    p.save();
+    p.scale(printer.logicalDpiX() / kUnitsPerInch, printer.logicalDpiY() / kUnitsPerInch);
+    pages[i].Paint(p);
+    p.restore();
   }
   p.end();
 }
@@ -77,9 +80,8 @@ QImage PageToImage(const TReportPage& page, double pixelsPerUnit) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  // drawPicture maps the picture's resolution to the image's; the scale comes on top.
-  p.scale(pixelsPerUnit * kUnitsPerInch / img.logicalDpiX(), pixelsPerUnit * kUnitsPerInch / img.logicalDpiY());
-  p.drawPicture(0, 0, page.Picture);
+  p.scale(pixelsPerUnit, pixelsPerUnit);
+  page.Paint(p);
   p.end();
   return img;
 }

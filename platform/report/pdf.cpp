@@ -1,6 +1,6 @@
-// Report pages to PDF through our own paint engine. The pages' pictures are played onto a device of
-// 1200 dots an inch (as the printer and the PDF writer of Qt report), and the engine writes each
-// drawing as PDF operators in device coordinates under one matrix that maps them to points.
+// Report pages to PDF through our own paint engine. The pages are painted on a device of 1200 dots an
+// inch (as the printer and the PDF writer of Qt report), and the engine writes each drawing as PDF
+// operators in device coordinates under one matrix that maps them to points.
 //
 // Fonts: a TrueType font is embedded as a subset of its glyph table (glyph numbers kept, so that the
 // glyphs are shown by their own numbers through the Identity encoding) with its widths and a map back
@@ -946,7 +946,8 @@ QByteArray PdfDocument(const TPageList& pages, const QString& title) {
     motor.alturaPontos = pontos.height();
     QPainter p;
     if (!p.begin(&dispositivo)) return QByteArray();
-    p.drawPicture(0, 0, pagina.Picture);
+    p.scale(kDpi / kUnitsPerInch, kDpi / kUnitsPerInch);
+    pagina.Paint(p);
     if (!p.end()) return QByteArray();
     const int conteudo = doc.Novo(), objPagina = doc.Novo();
     ComecarObjeto(doc.out, doc.offsets, conteudo);

@@ -1,6 +1,5 @@
-// The report run: band prints laid out on pages, then painted into one picture per page.
+// The report run: band prints laid out on pages, each page kept as its drawing operations.
 #include <QPainter>
-#include <QPicture>
 #include <algorithm>
 #include <cmath>
 
@@ -476,6 +475,18 @@ void Renderer::printRecord() {
     if (r_.subs_[i]->Enabled) printSubDetail(r_.subs_[i].get());
 }
 
+void TReportPage::Paint(QPainter& p) const {
+  if (!Ops) return;
+  detail::PaintContext ctx;
+  ctx.page = Number;
+  ctx.pageCount = PageCount;
+  ctx.when = PrintDateTime;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  for (const Op& op : *Ops) detail::PaintOp(p, op, ctx);
+  p.restore();
+}
+
 void Renderer::finish() {
   const int n = static_cast<int>(pages_.size());
   const QSizeF sizeMm(r_.Page.PageWidthMm(), r_.Page.PageHeightMm());
@@ -488,17 +499,10 @@ void Renderer::finish() {
   for (int i = 0; i < n; ++i) {
     TReportPage page;
     page.SizeMm = sizeMm;
-    ctx.page = i + 1;
-    {
-      QPainter p(&page.Picture);
-      // The picture counts in its own resolution; the layout in 1/96 inch.
-      const double k = page.Picture.logicalDpiX() / kUnitsPerInch;
-      if (std::abs(k - 1.0) > 1e-9) p.scale(k, page.Picture.logicalDpiY() / kUnitsPerInch);
-      p.setRenderHint(QPainter::Antialiasing, false);
-      for (const Op& op : pages_[i]) detail::PaintOp(p, op, ctx);
-    }
-    const double k = page.Picture.logicalDpiX() / kUnitsPerInch;
-    page.Picture.setBoundingRect(QRect(0, 0, static_cast<int>(std::ceil(pageW_ * k)), static_cast<int>(std::ceil(pageH_ * k))));
+    page.Number = i + 1;
+    page.PageCount = n;
+    page.PrintDateTime = ctx.when;
+    page.Ops = std::make_shared<const std::vector<Op>>(std::move(pages_[i]));
     out.push_back(std::move(page));
   }
   pages_.clear();

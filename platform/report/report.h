@@ -1,6 +1,6 @@
 #pragma once
-// Banded reports over datasets, rendered on Qt's painter into a list of pages (one QPicture per
-// page) that go to the preview viewer, to a printer or to a PDF file.
+// Banded reports over datasets, laid out into a list of pages (the drawing operations of each page)
+// that are painted on Qt's painter for the preview viewer, a printer or a PDF file.
 //
 // Geometry of bands and components is in layout units of 1/96 inch (the screen pixels of the report
 // designers: a grid column 100 wide is a text 100 wide); mm() converts millimetres. Paper and margins
@@ -16,7 +16,8 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
-#include <QPicture>
+
+class QPainter;
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -357,9 +358,20 @@ class TSubDetail {
 // ---------------------------------------------------------------------------------------------
 // Pages and output.
 
+namespace detail {
+struct Op;
+}
+
+// A laid-out page: its drawing operations, painted on demand on any painter (screen image, printer,
+// PDF), so that a page is never recorded in between.
 struct TReportPage {
-  QPicture Picture;     // painter coordinates in layout units, origin at the sheet's top left corner
   QSizeF SizeMm;        // the sheet (orientation applied)
+  // Paints the page; the painter's coordinates are layout units from the sheet's top left corner.
+  void Paint(QPainter& painter) const;
+
+  std::shared_ptr<const std::vector<detail::Op>> Ops;
+  int Number = 0, PageCount = 0;     // for the page-dependent texts
+  rtl::TDateTime PrintDateTime = 0;
 };
 using TPageList = std::vector<TReportPage>;
 
