@@ -49,19 +49,35 @@ void Startup() {
   started = true;
 }
 
-void DBSync(sqlite3* handle) {
+namespace {
+
+// The first steps of every hand-over: the owner window of the library's dialogs, the error window as
+// the application's exception handler, and nothing of an earlier session left open.
+db::TDatabase& PreparaSincronizacao() {
   ui::TApplication& app = ui::Application();
-  // 1. The owner window of the library's dialogs.
   app.CreateHandle();
-  // 2. The error window becomes the application's exception handler.
   app.OnException = [](const std::exception& e) {
     if (F_Erro) F_Erro->Translate(e);
   };
   if (!DataModule_Library) throw rtl::Exception(QStringLiteral("DBSync: a biblioteca não foi iniciada."));
   db::TDatabase& database = DataModule_Library->Database1;
-  // 3. Nothing of an earlier session stays open.
   database.CloseDataSets();
   database.Close();
+  return database;
+}
+
+// The interface language of the session's parameters (1 when it has none).
+void AplicaIdiomaDaSessao(db::TDatabase& database) {
+  int64_t idioma = 1;
+  if (!rtl::TryStrToInt(database.Params.Values(QStringLiteral("LANGUAGE")).trimmed(), idioma)) idioma = 1;
+  DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(static_cast<int>(idioma));
+}
+
+}  // namespace
+
+void DBSync(sqlite3* handle) {
+  // 1.-3. The dialogs' owner, the exception handler, nothing of an earlier session open.
+  db::TDatabase& database = PreparaSincronizacao();
   // 4. The host's open connection (no connect step of our own).
   database.SetHandle(handle);
   // 5. The host's session parameters.
@@ -71,21 +87,11 @@ void DBSync(sqlite3* handle) {
   database.Params.SetText(linhas);
   database.SetHandle(handle);
   // 7. The interface language.
-  int64_t idioma = 1;
-  if (!rtl::TryStrToInt(database.Params.Values(QStringLiteral("LANGUAGE")).trimmed(), idioma)) idioma = 1;
-  DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(static_cast<int>(idioma));
+  AplicaIdiomaDaSessao(database);
 }
 
 void DBSyncServidor(const QString& uri) {
-  ui::TApplication& app = ui::Application();
-  app.CreateHandle();
-  app.OnException = [](const std::exception& e) {
-    if (F_Erro) F_Erro->Translate(e);
-  };
-  if (!DataModule_Library) throw rtl::Exception(QStringLiteral("DBSync: a biblioteca não foi iniciada."));
-  db::TDatabase& database = DataModule_Library->Database1;
-  database.CloseDataSets();
-  database.Close();
+  db::TDatabase& database = PreparaSincronizacao();
   database.SetHandle(nullptr);
   // A connection of the library's own to the server, first to read the host's session rows.
   database.Params.SetText(QString());
@@ -96,9 +102,7 @@ void DBSyncServidor(const QString& uri) {
   database.Params.SetText(linhas);
   database.Params.SetValues(QStringLiteral("DATABASE FILE"), uri);
   database.Open();
-  int64_t idioma = 1;
-  if (!rtl::TryStrToInt(database.Params.Values(QStringLiteral("LANGUAGE")).trimmed(), idioma)) idioma = 1;
-  DataModule_Library->siLangDispatcher_Main.SetActiveLanguage(static_cast<int>(idioma));
+  AplicaIdiomaDaSessao(database);
 }
 
 bool RelogioDivergente(rtl::TDateTime servidor, rtl::TDateTime local) {
