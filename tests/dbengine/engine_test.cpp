@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "tests/common/engine_calls.h"
 #include "tests/common/test_engine.h"
 #include "platform/db/engine.h"
 #include "platform/db/server.h"
@@ -18,25 +19,10 @@ using rtl::Variant;
 
 namespace {
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public ::testing::Test, protected kolvatest::EngineCalls {
  protected:
-  std::unique_ptr<db::Engine> e = kolvatest::OpenTestEngine();
+  EngineTest() { e = kolvatest::OpenTestEngine(); }
 
-  ResultSet run(const QString& sql, std::vector<BoundParam> p = {}) { return e->execute(sql, p); }
-  Variant one(const QString& sql, std::vector<BoundParam> p = {}) {
-    ResultSet r = run(sql, std::move(p));
-    EXPECT_EQ(r.rows.size(), 1u) << sql.toStdString();
-    return r.rows.empty() ? Variant() : r.rows[0][0];
-  }
-  long long count(const QString& table) { return one("SELECT COUNT(*) FROM " + table).toInt(); }
-  QString error(const QString& sql, std::vector<BoundParam> p = {}) {
-    try {
-      run(sql, std::move(p));
-    } catch (const rtl::EDatabaseError& x) {
-      return x.message();
-    }
-    return QStringLiteral("<no error>");
-  }
   void contracts() {
     run("CREATE TABLE KOLVA_FIN.CONTRATO (ID_CONTRATO NUMBER(10) NOT NULL, DESCRICAO VARCHAR2(40), "
         "VALOR NUMBER(15,2), DATA DATE, CONSTRAINT PK_CONTRATO PRIMARY KEY (ID_CONTRATO))");

@@ -9,6 +9,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/common/pg_test_db.h"
+#include "tests/common/engine_calls.h"
 
 using db::BoundParam;
 using db::ColumnType;
@@ -17,7 +18,7 @@ using rtl::Variant;
 
 namespace {
 
-class PgEngineTest : public ::testing::Test {
+class PgEngineTest : public ::testing::Test, protected kolvatest::EngineCalls {
  protected:
   void SetUp() override {
     KOLVA_REQUIRE_POSTGRESQL();
@@ -29,21 +30,6 @@ class PgEngineTest : public ::testing::Test {
     base.reset();
   }
 
-  ResultSet run(const QString& sql, std::vector<BoundParam> p = {}) { return e->execute(sql, p); }
-  Variant one(const QString& sql, std::vector<BoundParam> p = {}) {
-    ResultSet r = run(sql, std::move(p));
-    EXPECT_EQ(r.rows.size(), 1u) << sql.toStdString();
-    return r.rows.empty() ? Variant() : r.rows[0][0];
-  }
-  long long count(const QString& table) { return one("SELECT COUNT(*) FROM " + table).toInt(); }
-  QString error(const QString& sql, std::vector<BoundParam> p = {}) {
-    try {
-      run(sql, std::move(p));
-    } catch (const rtl::EDatabaseError& x) {
-      return x.message();
-    }
-    return QStringLiteral("<no error>");
-  }
   void contracts() {
     run("CREATE TABLE KOLVA_FIN.CONTRATO (ID_CONTRATO NUMBER(10) NOT NULL, DESCRICAO VARCHAR2(40), "
         "VALOR NUMBER(15,2), DATA DATE, CODIGO VARCHAR2(10), CONSTRAINT PK_CONTRATO PRIMARY KEY (ID_CONTRATO))");
@@ -53,7 +39,6 @@ class PgEngineTest : public ::testing::Test {
   }
 
   std::unique_ptr<kolvatest::PgTestDatabase> base;
-  std::unique_ptr<db::Engine> e;
 };
 
 TEST_F(PgEngineTest, ColumnsComeBackNamedAndTypedAsOracleGivesThem) {

@@ -3,7 +3,7 @@
 // titles, every lookup opened, the first row of each list opened in its window and closed again
 // without saving. Any error box, unexpected window or exception fails the walk.
 //
-// On every window and every page shown the layout is checked (inspecao.h), at the window's own size
+// On every window and every page shown the layout is checked (leiaute.h), at the window's own size
 // and, for a window the clerk may size, at 1280 x 800: a fault fails the walk with the window, the
 // control and the rule, unless the window is still listed below among those not yet mended.
 #include <QAbstractButton>
@@ -46,7 +46,7 @@
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
-#include "tests/walk/inspecao.h"
+#include "tests/walk/leiaute.h"
 
 namespace {
 
@@ -54,37 +54,37 @@ namespace {
 // failures yet. A window mended is taken off the list (or loses the rule it now keeps).
 const std::map<QString, QStringList>& AindaNaoConferidas() {
   static const std::map<QString, QStringList> lista = {
-#include "tests/walk/inspecao_pendentes.inc"
+#include "tests/walk/leiaute_pendentes.inc"
   };
   return lista;
 }
 
 // The faults found during one test, each (window, control, rule) once.
 struct Achados {
-  std::map<QString, inspecao::Falta> faltas;
-  void inspeciona(QWidget* janela) {
+  std::map<QString, leiaute::Falta> faltas;
+  void verificaLeiaute(QWidget* janela) {
     auto junta = [&] {
-      for (inspecao::Falta& f : inspecao::Inspeciona(janela))
+      for (leiaute::Falta& f : leiaute::VerificaLeiaute(janela))
         faltas.emplace(f.janela + QLatin1Char('|') + f.controle + QLatin1Char('|') + f.regra, std::move(f));
     };
     junta();
     auto* form = qobject_cast<ui::TForm*>(janela);
-    if (form && form->BorderStyle() == ui::bsSizeable && janela->size() != QSize(inspecao::kLarguraTela, inspecao::kAlturaTela)) {
+    if (form && form->BorderStyle() == ui::bsSizeable && janela->size() != QSize(leiaute::kLarguraTela, leiaute::kAlturaTela)) {
       const QSize antes = janela->size();
-      janela->resize(inspecao::kLarguraTela, inspecao::kAlturaTela);
+      janela->resize(leiaute::kLarguraTela, leiaute::kAlturaTela);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       junta();
       janela->resize(antes);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
   }
-  // Fails on every fault of a window and rule not listed; with KOLVA_INSPECAO set, lists them all.
+  // Fails on every fault of a window and rule not listed; with KOLVA_LEIAUTE set, lists them all.
   void relata() {
-    const bool todas = qEnvironmentVariableIsSet("KOLVA_INSPECAO");
+    const bool todas = qEnvironmentVariableIsSet("KOLVA_LEIAUTE");
     for (const auto& [chave, f] : faltas) {
       const auto it = AindaNaoConferidas().find(f.janela);
       const bool pendente = it != AindaNaoConferidas().end() && (it->second.contains(f.regra) || it->second.contains(QStringLiteral("*")));
-      if (todas) printf("INSPECAO %s | %s | %s | %s\n", qPrintable(f.janela), qPrintable(f.controle), qPrintable(f.regra), qPrintable(f.detalhe));
+      if (todas) printf("LEIAUTE %s | %s | %s | %s\n", qPrintable(f.janela), qPrintable(f.controle), qPrintable(f.regra), qPrintable(f.detalhe));
       if (!pendente)
         ADD_FAILURE() << f.janela.toStdString() << ": " << f.controle.toStdString() << ": " << f.regra.toStdString() << ": "
                       << f.detalhe.toStdString();
@@ -93,8 +93,8 @@ struct Achados {
   }
 };
 Achados* achados = nullptr;
-void Inspeciona(QWidget* janela) {
-  if (achados && janela) achados->inspeciona(janela);
+void VerificaLeiaute(QWidget* janela) {
+  if (achados && janela) achados->verificaLeiaute(janela);
 }
 
 // One step of a walk: on the window reached so far, select the tab `aba` (when given), then press
@@ -142,7 +142,7 @@ void PercorrePaginas(ui::TPageControl* pc, QStringList& vistas) {
     ui::SafeCall([&] { pc->SetActivePage(p); });
     vistas << p->objectName();
     ClicaTitulos(p, pc);
-    Inspeciona(pc->window());
+    VerificaLeiaute(pc->window());
     for (auto* dentro : p->findChildren<ui::TPageControl*>())
       if (ControleAcima(dentro) == pc) PercorrePaginas(dentro, vistas);
   }
@@ -155,7 +155,7 @@ void PercorrePaginas(ui::TPageControl* pc, QStringList& vistas) {
 
 void PercorreAbas(ui::TForm& f, QStringList& vistas) {
   ClicaTitulos(&f, nullptr);
-  Inspeciona(&f);
+  VerificaLeiaute(&f);
   for (auto* pc : f.findChildren<ui::TPageControl*>())
     if (!ControleAcima(pc)) PercorrePaginas(pc, vistas);
 }

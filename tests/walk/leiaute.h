@@ -15,7 +15,7 @@
 #include <QWidget>
 #include <vector>
 
-namespace inspecao {
+namespace leiaute {
 
 struct Falta {
   QString janela;     // the window's name
@@ -25,9 +25,9 @@ struct Falta {
 };
 
 // The faults of the window as it is shown now (only what is visible is looked at).
-std::vector<Falta> Inspeciona(QWidget* janela);
+std::vector<Falta> VerificaLeiaute(QWidget* janela);
 
 // The screen the windows are checked against.
 constexpr int kLarguraTela = 1280, kAlturaTela = 800;
 
-}  // namespace inspecao
+}  // namespace leiaute

@@ -1,4 +1,4 @@
-#include "tests/walk/inspecao.h"
+#include "tests/walk/leiaute.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -20,7 +20,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 
-namespace inspecao {
+namespace leiaute {
 
 namespace {
 
@@ -250,10 +250,10 @@ class Inspetor {
 
 }  // namespace
 
-std::vector<Falta> Inspeciona(QWidget* janela) {
+std::vector<Falta> VerificaLeiaute(QWidget* janela) {
   Inspetor i(janela);
   i.janela();
   return std::move(i.faltas);
 }
 
-}  // namespace inspecao
+}  // namespace leiaute
