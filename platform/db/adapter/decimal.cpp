@@ -247,16 +247,13 @@ std::string StoredDigitsText(const Decimal& v) {
 
 StoredKind StoredKindOf(const Decimal& v, int64_t& out, double& dbl) {
   static const Decimal lo(std::numeric_limits<int64_t>::min()), hi(std::numeric_limits<int64_t>::max());
-  if (v.backend().isint() && v >= lo && v <= hi) {
+  if (v.backend().isint()) {
+    if (v < lo || v > hi) return StoredKind::Digits;  // a whole number keeps its digits, never "1E19"
     out = v.convert_to<int64_t>();
     return StoredKind::Integer;
   }
-  ShortestDigits d = DigitsOf(v);
-  if (d.digits.size() > 17) return StoredKind::Digits;
   dbl = DecimalToDouble(v);
-  if (d.digits.size() <= 15) return StoredKind::Double;  // 15 digits always come back from the double
-  ShortestDigits s = ShortestOf(dbl);
-  return s.digits == d.digits && s.exponent == d.exponent ? StoredKind::Double : StoredKind::Digits;
+  return std::isfinite(dbl) && DecimalOf(dbl) == v ? StoredKind::Double : StoredKind::Digits;
 }
 
 bool FitsScale(double v, int scale, int intDigits) {

@@ -123,10 +123,9 @@ Decimal decOf(sqlite3_value* v, const Nls& nls) {
 
 // A value in the form it is kept in: a 64-bit integer, the double whose shortest form it is, else
 // its digits (stored_number.h), so that every value has one form.
-void resultStored(sqlite3_context* ctx, const Decimal& in) {
-  if (in.backend().order() >= 126) throw OraError{1426, "ORA-01426: numeric overflow"};
-  if (in != 0 && in.backend().order() < -130) return sqlite3_result_int64(ctx, 0);
-  Decimal d = DigitsOf(in).digits.size() > 40 ? OracleDigits(in) : in;
+void resultStored(sqlite3_context* ctx, const Decimal& d, bool rounded = false) {
+  if (d.backend().order() >= 126) throw OraError{1426, "ORA-01426: numeric overflow"};
+  if (d != 0 && d.backend().order() < -130) return sqlite3_result_int64(ctx, 0);
   int64_t i;
   double x;
   switch (StoredKindOf(d, i, x)) {
@@ -136,6 +135,11 @@ void resultStored(sqlite3_context* ctx, const Decimal& in) {
       return sqlite3_result_double(ctx, x);
     case StoredKind::Digits:
       break;
+  }
+  if (!rounded) {
+    // no more than the server's digits (a sum of long values may have more)
+    Decimal r = OracleDigits(d);
+    if (r != d) return resultStored(ctx, r, true);
   }
   std::string b = StoredNumberBlob(StoredDigitsText(d));
   sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
