@@ -366,4 +366,177 @@ TEST_F(ErpOnServer, DocumentAndErrorTextsAreTheSameOnBothEngines) {
   sameOnBoth(*embedded, *server, QStringLiteral("SELECT KOLVA.PKG_ERRO.MENSAGEM_ERRO(:E) FROM DUAL"), textos, 1);
 }
 
+
+// The message of the error a statement raises ("" when it runs).
+QString errorOf(db::Engine& e, const QString& sql, const std::vector<db::BoundParam>& binds = {}) {
+  try {
+    e.execute(sql, binds);
+  } catch (const rtl::EDatabaseError& x) {
+    return x.message().section(QLatin1Char('\n'), 0, 0);
+  }
+  return QString();
+}
+
+db::BoundParam param(const char* name, const Variant& v) { return db::BoundParam{QString::fromLatin1(name), v}; }
+
+// The reading functions of the receivable, collection and cheque packages, for every demo title,
+// kind, account and cheque and for a table of inputs (the session user on a kind's list or not,
+// separators and formats of a title number, the banks' widths of a beneficiary code, due dates on
+// each day of a week).
+TEST_F(ErpOnServer, TheReceivablePackagesReadTheSameOnBothEngines) {
+  // a settlement kind restricted to another user, and one to the session's
+  for (db::Engine* e : {embedded.get(), server}) {
+    if (e == server) server->startTransaction();
+    e->execute("INSERT INTO KOLVA_FIN.TIPO_BAIXA_USUARIO (CODIGO_TIPO_BAIXA, USUARIO) VALUES (1, 'OUTRO')", {});
+    e->execute("INSERT INTO KOLVA_FIN.TIPO_BAIXA_USUARIO (CODIGO_TIPO_BAIXA, USUARIO) VALUES (2, 'kolva')", {});
+    e->execute("INSERT INTO KOLVA_FIN.INSTRUCAO_COBRANCA_USUARIO (CODIGO_INSTRUCAO_COBRANCA, USUARIO) VALUES (2, 'OUTRO')", {});
+  }
+  const QString r = QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.");
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER, %1POSSUI_RETIRADA_BANCO(SEQUENCIAL_TITULO_RECEBER), "
+                            "%1CODIGO_TRANSACAO(SEQUENCIAL_TITULO_RECEBER, 'N'), %1CODIGO_TRANSACAO(SEQUENCIAL_TITULO_RECEBER, 'V'), "
+                            "KOLVA_FIN.DESCRICAO_TITULO_RECEBER(SEQUENCIAL_TITULO_RECEBER), KOLVA_FIN.PARCELA(SEQUENCIAL_TITULO_RECEBER), "
+                            "KOLVA_FIN.CARTEIRA_ATUAL(SEQUENCIAL_TITULO_RECEBER), "
+                            "KOLVA_FIN.VALOR_TITULO_LUCRO_PERDA(SEQUENCIAL_TITULO_RECEBER, TRUNC(SYSDATE)), "
+                            "KOLVA_FIN.DESCRICAO_REPRESENTANTE(CODIGO_REPRESENTANTE), "
+                            "KOLVA_FIN.PKG_CLIENTE.PEDIDOS_PENDENTES(CODIGO_CLIENTE, CODIGO_EMPRESA, NULL) "
+                            "FROM KOLVA_FIN.TITULO_RECEBER ORDER BY SEQUENCIAL_TITULO_RECEBER")
+                 .arg(r),
+             {{}}, 10);
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT B.CODIGO_TIPO_BAIXA, C.SEQUENCIAL_CONTA_CORRENTE, KOLVA_FIN.PKG_TIPO_BAIXA.PERMISSAO_USUARIO(B.CODIGO_TIPO_BAIXA), "
+                            "KOLVA_FIN.PKG_TIPO_BAIXA.PERMISSAO_CONTA_CORRENTE(B.CODIGO_TIPO_BAIXA, C.SEQUENCIAL_CONTA_CORRENTE) "
+                            "FROM KOLVA_FIN.TIPO_BAIXA B, KOLVA_FIN.CONTA_CORRENTE C ORDER BY 1, 2"),
+             {{}}, 4);
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT CODIGO_INSTRUCAO_COBRANCA, KOLVA_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO(CODIGO_INSTRUCAO_COBRANCA), "
+                            "KOLVA_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO(NULL), KOLVA_FIN.PKG_TIPO_BAIXA.PERMISSAO_CONTA_CORRENTE(1, NULL) "
+                            "FROM KOLVA_FIN.INSTRUCAO_COBRANCA ORDER BY 1"),
+             {{}}, 3);
+  EXPECT_EQ(one(*server, "SELECT KOLVA_FIN.PKG_TIPO_BAIXA.PERMISSAO_USUARIO(2) + 10 * KOLVA_FIN.PKG_TIPO_BAIXA.PERMISSAO_USUARIO(1) FROM DUAL")
+                .toInt(), 1);
+  std::vector<std::vector<db::BoundParam>> dias;
+  for (int d : {-10, 0, 26, 31, 50, 100}) dias.push_back({param("D", Variant(d))});
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT SEQUENCIAL_CHEQUE_PRE, KOLVA_FIN.PKG_CHEQUE_PRE.VALOR_ABERTO(SEQUENCIAL_CHEQUE_PRE), "
+                            "KOLVA_FIN.PKG_CHEQUE_PRE.VALOR_ABERTO(SEQUENCIAL_CHEQUE_PRE, TRUNC(SYSDATE) + :D), "
+                            "TO_CHAR(KOLVA_FIN.PKG_FINANCEIRO.VENCIMENTO_PRORROGADO(1, TRUNC(SYSDATE) + :D + SEQUENCIAL_CHEQUE_PRE + 0.5), 'DD/MM/YYYY') "
+                            "FROM KOLVA_FIN.CHEQUE_PRE UNION ALL SELECT -1, KOLVA_FIN.PKG_CHEQUE_PRE.VALOR_ABERTO(-1), 0, "
+                            "TO_CHAR(KOLVA_FIN.PKG_FINANCEIRO.VENCIMENTO_PRORROGADO(1, NULL), 'DD/MM/YYYY') FROM DUAL ORDER BY 1"),
+             dias, 5);
+
+  struct Numero {
+    Variant parcela;
+    const char *separador, *formato;
+  };
+  const Numero numeros[] = {{Variant(3), "", ""},      {Variant(12), "/", "000"}, {Variant(7), "", "0"},
+                            {Variant(123), "-", "00"}, {Variant(), "/", "00"},    {Variant(2), ".", ""}};
+  std::vector<std::vector<db::BoundParam>> formatos;
+  for (const Numero& n : numeros)
+    formatos.push_back({param("P", n.parcela), param("S", Variant(QString::fromLatin1(n.separador))),
+                        param("F", Variant(QString::fromLatin1(n.formato)))});
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT CODIGO_EMPRESA, %1FORMATANUMEROTITULORECEBER(CODIGO_EMPRESA, ' NF123 ', :P, :S, :F) "
+                            "FROM KOLVA_FIN.PARAMETROS UNION ALL SELECT -1, %1FORMATANUMEROTITULORECEBER(-1, 'NF9', :P, :S, :F) FROM DUAL "
+                            "ORDER BY 1")
+                 .arg(r),
+             formatos, 2);
+  const char* cedentes[][2] = {{"237", "12.345-6"}, {"341", "1234"}, {"756", "12345678"}, {"104", ""}, {"999", "0012"}, {"1", "9"}};
+  std::vector<std::vector<db::BoundParam>> codigos;
+  for (const auto& c : cedentes)
+    codigos.push_back({param("B", Variant(static_cast<int64_t>(QString::fromLatin1(c[0]).toLongLong()))), param("C", Variant(QString::fromLatin1(c[1])))});
+  sameOnBoth(*embedded, *server, QStringLiteral("SELECT KOLVA_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:B, :C) FROM DUAL"), codigos, 1);
+  EXPECT_EQ(one(*server, "SELECT KOLVA_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(341, '12-3') FROM DUAL").toString(), QStringLiteral("000123"));
+}
+
+// The writing procedures of the receivable packages on both engines: an our-number is given once,
+// from the bank's or the account's counter; a complementary title takes the open value of its source,
+// which the conversion settles, and undoing it opens the source again; deleting a cheque opens the
+// titles it paid and is refused for one in custody; a credit-bureau item gets one slip title.
+TEST_F(ErpOnServer, TheReceivableProceduresWriteTheSameOnBothEngines) {
+  onBoth([](db::Engine& e, const char* where) {
+    SCOPED_TRACE(where);
+    const QString r = QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.");
+    // our-number: the bank's counter or the account's, never below the account's first number
+    const Variant titulo = one(e, "SELECT MIN(SEQUENCIAL_TITULO_RECEBER) FROM KOLVA_FIN.TITULO_RECEBER WHERE DATA_BAIXA IS NULL "
+                                  "AND CODIGO_BANCO IS NOT NULL");
+    ASSERT_FALSE(titulo.isNull());
+    const std::vector<db::BoundParam> t{param("T", titulo)};
+    const Variant banco = one(e, "SELECT CODIGO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T", t);
+    const Variant conta = one(e, "SELECT NVL(T.SEQUENCIAL_CONTA_CORRENTE, B.SEQUENCIAL_CONTA_CORRENTE) FROM KOLVA_FIN.TITULO_RECEBER T, "
+                                 "KOLVA_FIN.BANCO B WHERE B.CODIGO_BANCO = T.CODIGO_BANCO AND T.SEQUENCIAL_TITULO_RECEBER = :T", t);
+    struct Caso {
+      const char* numeracao;
+      int contador, inicio, esperado;
+    };
+    for (const Caso& c : {Caso{"B", 41, 1, 42}, Caso{"C", 7, 1, 8}, Caso{"C", 7, 500, 500}}) {
+      SCOPED_TRACE(c.numeracao);
+      e.execute("UPDATE KOLVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '.' WHERE SEQUENCIAL_TITULO_RECEBER = :T", t);
+      e.execute("UPDATE KOLVA_FIN.BANCO SET TIPO_NUMERACAO_BOLETO = :N, NUMERO_BOLETO = :V WHERE CODIGO_BANCO = :B",
+                {param("N", Variant(c.numeracao)), param("V", Variant(c.contador)), param("B", banco)});
+      e.execute("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NUMERO_BOLETO = :V, NOSSO_NUMERO_INI = :I WHERE SEQUENCIAL_CONTA_CORRENTE = :C",
+                {param("V", Variant(c.contador)), param("I", Variant(c.inicio)), param("C", conta)});
+      e.execute("BEGIN " + r + "GERANOSSONUMERO(:T); " + r + "GERANOSSONUMERO(:T); END;", t);
+      EXPECT_EQ(one(e, "SELECT NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T", t).toString(),
+                QString::number(c.esperado));
+      const QString contador = c.numeracao[0] == 'B' ? QStringLiteral("SELECT NUMERO_BOLETO FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO = :B")
+                                                     : QStringLiteral("SELECT NUMERO_BOLETO FROM KOLVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = :B");
+      EXPECT_EQ(one(e, contador, {param("B", c.numeracao[0] == 'B' ? banco : conta)}).toInt(), c.esperado);
+    }
+    EXPECT_EQ(errorOf(e, "BEGIN " + r + "GERANOSSONUMERO(-5); END;"), QStringLiteral("ORA-20001: Título a receber -5 não encontrado."));
+
+    // a complementary title for the open value; the conversion settles the source; undone, it is open again
+    const double aberto = one(e, "SELECT " + r + "VALOR_ABERTO(:T, TRUNC(SYSDATE)) FROM DUAL", t).toFloat();
+    ASSERT_GT(aberto, 0);
+    const long long titulos = one(e, "SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER").toInt();
+    e.execute("BEGIN " + r + "GERA_TITULO_COMPLEMENTAR(:T, 'COMPL-1', NULL, NULL, NULL, NULL, TRUNC(SYSDATE) + 10, 'C', 'VA'); END;", t);
+    const auto novo = e.execute("SELECT N.VALOR, N.ORIGEM, TRUNC(N.DATA_VENCIMENTO) - TRUNC(SYSDATE), N.NUMERO_TITULO_BANCO, "
+                                "NVL(TRUNC(SYSDATE) - TRUNC(O.DATA_BAIXA), -1), " + r + "VALOR_ABERTO(O.SEQUENCIAL_TITULO_RECEBER) "
+                                "FROM KOLVA_FIN.TITULO_RECEBER N, KOLVA_FIN.TITULO_RECEBER O "
+                                "WHERE N.NUMERO_TITULO = 'COMPL-1' AND O.SEQUENCIAL_TITULO_RECEBER = :T", t).rows;
+    ASSERT_EQ(novo.size(), 1u);
+    EXPECT_NEAR(novo[0][0].toFloat(), aberto, 0.001);
+    EXPECT_EQ(novo[0][1].toString(), QStringLiteral("O"));
+    EXPECT_EQ(novo[0][2].toInt(), 10);
+    EXPECT_EQ(novo[0][3].toString(), QStringLiteral("."));
+    EXPECT_EQ(novo[0][4].toInt(), 0);
+    EXPECT_DOUBLE_EQ(novo[0][5].toFloat(), 0.0);
+    EXPECT_EQ(errorOf(e, "BEGIN " + r + "GERA_TITULO_COMPLEMENTAR(:T, 'COMPL-2', NULL, NULL, NULL, NULL, NULL, 'C', 'VA'); END;", t),
+              QStringLiteral("ORA-20001: O título %1 já está liquidado.").arg(titulo.toString()));
+    e.execute("BEGIN " + r + "EXCLUI_TITULO_COMPLEMENTAR(:T); END;", t);
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER").toInt(), titulos);
+    EXPECT_NEAR(one(e, "SELECT " + r + "VALOR_ABERTO(:T, TRUNC(SYSDATE)) FROM DUAL", t).toFloat(), aberto, 0.001);
+
+    // a cheque that paid a title: deleted, the title is open again; one in custody stays
+    const Variant pago = one(e, "SELECT MIN(R.SEQUENCIAL_TITULO_RECEBER) FROM KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE R, "
+                                "KOLVA_FIN.LINK_RECEBIMENTO_CHEQUE L WHERE L.ID_RECEBIMENTO_TITULO_CHEQUE = R.ID_RECEBIMENTO_TITULO_CHEQUE "
+                                "AND L.SEQUENCIAL_CHEQUE_PRE = 20");
+    ASSERT_FALSE(pago.isNull());
+    const std::vector<db::BoundParam> p{param("T", pago)};
+    const double antes = one(e, "SELECT " + r + "VALOR_ABERTO(:T) FROM DUAL", p).toFloat();
+    e.execute("BEGIN KOLVA_FIN.PKG_CHEQUE_PRE.EXCLUIR(20); END;", {});
+    EXPECT_NEAR(one(e, "SELECT " + r + "VALOR_ABERTO(:T) FROM DUAL", p).toFloat(), antes + 600, 0.001);
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIN.CHEQUE_PRE WHERE SEQUENCIAL_CHEQUE_PRE = 20").toInt(), 0);
+    EXPECT_EQ(errorOf(e, "BEGIN KOLVA_FIN.PKG_CHEQUE_PRE.EXCLUIR(1); END;"),
+              QStringLiteral("ORA-20001: O cheque 1 está em custódia e não pode ser excluído."));
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIN.CHEQUE_PRE WHERE SEQUENCIAL_CHEQUE_PRE = 1").toInt(), 1);
+
+    // a credit-bureau item's slip title, made once
+    e.execute("INSERT INTO KOLVA_FIN.SERASA_PEFIN_ITEM (ID_SERASA_PEFIN_ITEM, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_VENCIMENTO, VALOR_BOLETO) "
+              "VALUES (9001, 1, 1, TRUNC(SYSDATE) + 5, 321.45)", {});
+    const Variant boleto = one(e, "SELECT KOLVA_FIN.PKG_SERASA_PEFIN_ITEM.GERA_BOLETO_PEFIN(9001) FROM DUAL");
+    ASSERT_FALSE(boleto.isNull());
+    EXPECT_EQ(one(e, "SELECT KOLVA_FIN.PKG_SERASA_PEFIN_ITEM.GERA_BOLETO_PEFIN(9001) FROM DUAL").toInt(), boleto.toInt());
+    const auto b = e.execute("SELECT NUMERO_TITULO, VALOR, ORIGEM, TRUNC(DATA_EMISSAO) - TRUNC(SYSDATE) FROM KOLVA_FIN.TITULO_RECEBER "
+                             "WHERE SEQUENCIAL_TITULO_RECEBER = :B", {param("B", boleto)}).rows;
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0][0].toString(), QStringLiteral("PEFIN-9001"));
+    EXPECT_DOUBLE_EQ(b[0][1].toFloat(), 321.45);
+    EXPECT_EQ(b[0][2].toString(), QStringLiteral("D"));
+    EXPECT_EQ(b[0][3].toInt(), 0);
+    EXPECT_EQ(errorOf(e, "SELECT KOLVA_FIN.PKG_SERASA_PEFIN_ITEM.GERA_BOLETO_PEFIN(9002) FROM DUAL"),
+              QStringLiteral("ORA-20001: Item 9002 da negativação não encontrado."));
+  });
+}
+
 }  // namespace
