@@ -539,4 +539,99 @@ TEST_F(ErpOnServer, TheReceivableProceduresWriteTheSameOnBothEngines) {
   });
 }
 
+// The reading functions of the payable, materials and cost packages for every demo title, supplier,
+// commitment, occurrence and invoice: the receipt texts over the key list of the titles (with and
+// without a payment day), who a title pays, a supplier's state, a commitment's ledger account, the
+// right to an occurrence, the orders of an invoice and what was paid counting by a base date.
+TEST_F(ErpOnServer, ThePayablePackagesReadTheSameOnBothEngines) {
+  for (db::Engine* e : {embedded.get(), server}) {
+    if (e == server) server->startTransaction();
+    e->execute("DELETE FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 0", {});
+    e->execute("INSERT INTO KOLVA.CLAUSULA_IN (CHAVE, NUMERO) SELECT 0, SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.TITULO_PAGAR", {});
+  }
+  const QString p = QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.");
+  std::vector<std::vector<db::BoundParam>> dias;
+  for (int d : {-30, 0, -3}) dias.push_back({param("D", Variant(d))});
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT F.CODIGO_FORNECEDOR, %1CONCATENA_NUMERO_TITULO(F.CODIGO_FORNECEDOR, TRUNC(SYSDATE) + :D), "
+                            "%1CONCATENA_DATA_EMISSAO(F.CODIGO_FORNECEDOR, TRUNC(SYSDATE) + :D), "
+                            "%1CONCATENA_DATA_VENCIMENTO(F.CODIGO_FORNECEDOR, TRUNC(SYSDATE) + :D), "
+                            "%1CONCATENA_OBS_TITULO_RECIBO(F.CODIGO_FORNECEDOR, TRUNC(SYSDATE) + :D), "
+                            "%1CONCATENA_NUMERO_TITULO(F.CODIGO_FORNECEDOR, NULL), %1CONCATENA_DATA_VENCIMENTO(F.CODIGO_FORNECEDOR, NULL), "
+                            "KOLVA_MAT.SITUACAO_FORNECEDOR(F.CODIGO_FORNECEDOR) FROM KOLVA_MAT.FORNECEDOR F "
+                            "UNION ALL SELECT -1, NULL, NULL, NULL, NULL, NULL, NULL, KOLVA_MAT.SITUACAO_FORNECEDOR(-1) FROM DUAL ORDER BY 1")
+                 .arg(p),
+             dias, 3);
+  EXPECT_FALSE(one(*server, "SELECT MAX(" + p + "CONCATENA_NUMERO_TITULO(CODIGO_FORNECEDOR, NULL)) FROM KOLVA_MAT.FORNECEDOR").isNull());
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR, KOLVA_FIN.DESCRICAO_TITULO(SEQUENCIAL_TITULO_PAGAR), "
+                            "%1VALOR_PAGO(SEQUENCIAL_TITULO_PAGAR, TRUNC(SYSDATE) + :D), %1VALOR_PAGO(SEQUENCIAL_TITULO_PAGAR, NULL), "
+                            "KOLVA_FIN.PROCURA_CONTA_EMPENHO(CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO), "
+                            "KOLVA_FIN.PROCURA_CONTA_EMPENHO(CODIGO_EMPENHO, CODIGO_EMPRESA, NULL) "
+                            "FROM KOLVA_FIN.TITULO_PAGAR ORDER BY 1")
+                 .arg(p),
+             dias, 10);
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT E.CODIGO_EMPENHO, M.CODIGO_EMPRESA, O.CODIGO_OBJETO_CUSTO, "
+                            "KOLVA_FIN.PROCURA_CONTA_EMPENHO(E.CODIGO_EMPENHO, M.CODIGO_EMPRESA, O.CODIGO_OBJETO_CUSTO) "
+                            "FROM KOLVA_GER.EMPENHO E, KOLVA_FIS.EMPRESA M, KOLVA_GER.OBJETO_CUSTO O ORDER BY 1, 2, 3"),
+             {{}}, 4);
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT ID_OCORRENCIA_PAGAR, KOLVA_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(ID_OCORRENCIA_PAGAR) "
+                            "FROM KOLVA_FIN.OCORRENCIA_PAGAR UNION ALL SELECT -1, KOLVA_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(-1) FROM DUAL "
+                            "ORDER BY 1"),
+             {{}}, 3);
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, KOLVA_MAT.PKG_ORDEM_COMPRA_ENTREGUE.CONCATENA_ORDEM_COMPRA(SEQUENCIAL_NOTA_ENTRADA) "
+                            "FROM KOLVA_MAT.NOTA_ENTRADA ORDER BY 1"),
+             {{}}, 2);
+}
+
+// The cost lines of a title payable from an invoice's cost lines or a cost-sharing table's items:
+// in proportion to the title's value, in cents, the last line taking the remainder; refused for an
+// unknown title and for a table without items, leaving the lines as they were.
+TEST_F(ErpOnServer, TheCostLinesOfATitlePayableAreReplacedTheSameOnBothEngines) {
+  onBoth([](db::Engine& e, const char* where) {
+    SCOPED_TRACE(where);
+    const Variant titulo = one(e, "SELECT MIN(SEQUENCIAL_TITULO_PAGAR) FROM KOLVA_FIN.TITULO_PAGAR WHERE DATA_BAIXA IS NULL");
+    const std::vector<db::BoundParam> t{param("T", titulo)};
+    e.execute("UPDATE KOLVA_FIN.TITULO_PAGAR SET VALOR = 1000.01 WHERE SEQUENCIAL_TITULO_PAGAR = :T", t);
+    const QString linhas = QStringLiteral(
+        "SELECT CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, ID_HISTORICO, VALOR, NVL(ORIGEM, '-') FROM KOLVA_FIN.CUSTO_TITULO_PAGAR "
+        "WHERE SEQUENCIAL_TITULO_PAGAR = :T ORDER BY ID_CUSTO_TITULO_PAGAR");
+    // invoice 3000: 6000 and 3000, two thirds and one third
+    e.execute("BEGIN KOLVA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(3000, :T, NULL); END;", t);
+    auto rs = e.execute(linhas, t).rows;
+    ASSERT_EQ(rs.size(), 2u);
+    EXPECT_DOUBLE_EQ(rs[0][3].toFloat(), 666.67);
+    EXPECT_DOUBLE_EQ(rs[1][3].toFloat(), 333.34);
+    EXPECT_EQ(rs[0][1].toInt(), 4);
+    EXPECT_EQ(rs[1][1].toInt(), 5);
+    EXPECT_EQ(rs[1][4].toString(), QStringLiteral("M"));
+    // a table's items take their percentages
+    const auto itens = e.execute("SELECT PERCENTUAL FROM KOLVA_GER.TABELA_RATEIO_ITEM WHERE ID_TABELA_RATEIO = 1 ORDER BY ID_TABELA_RATEIO_ITEM", {}).rows;
+    ASSERT_GE(itens.size(), 2u);
+    e.execute("BEGIN KOLVA_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_CUSTO_TITULO_PAGAR(1, :T); END;", t);
+    rs = e.execute(linhas, t).rows;
+    ASSERT_EQ(rs.size(), itens.size());
+    double soma = 0, pesos = 0;
+    for (const auto& i : itens) pesos += i[0].toFloat();
+    for (size_t k = 0; k < rs.size(); ++k) {
+      soma += rs[k][3].toFloat();
+      if (k + 1 < rs.size()) {
+        EXPECT_NEAR(rs[k][3].toFloat(), 1000.01 * itens[k][0].toFloat() / pesos, 0.005);
+      }
+      EXPECT_EQ(rs[k][4].toString(), QStringLiteral("-"));
+    }
+    EXPECT_NEAR(soma, 1000.01, 1e-6);
+    // refusals leave the lines as they were
+    e.execute("INSERT INTO KOLVA_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO, CODIGO_EMPRESA, ATIVO) VALUES (99, 'VAZIA', 1, 1)", {});
+    EXPECT_EQ(errorOf(e, "BEGIN KOLVA_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_CUSTO_TITULO_PAGAR(99, :T); END;", t),
+              QStringLiteral("ORA-20002: Tabela de rateio 99 sem itens."));
+    EXPECT_EQ(errorOf(e, "BEGIN KOLVA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(3000, -7, NULL); END;"),
+              QStringLiteral("ORA-20001: Título a pagar não encontrado."));
+    EXPECT_EQ(e.execute(linhas, t).rows.size(), itens.size());
+  });
+}
+
 }  // namespace
