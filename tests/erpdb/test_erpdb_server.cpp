@@ -17,6 +17,7 @@
 
 namespace {
 
+using erpdb::SessionOf;
 using rtl::Variant;
 
 kolvatest::PgTestDatabase* database = nullptr;
@@ -415,6 +416,16 @@ TEST_F(ErpOnServer, TheReceivablePackagesReadTheSameOnBothEngines) {
              {{}}, 3);
   EXPECT_EQ(one(*server, "SELECT KOLVA_FIN.PKG_TIPO_BAIXA.PERMISSAO_USUARIO(2) + 10 * KOLVA_FIN.PKG_TIPO_BAIXA.PERMISSAO_USUARIO(1) FROM DUAL")
                 .toInt(), 1);
+  // instruction kinds the session may not give
+  SessionOf(handle).deniedInstructions = {1, 3};
+  erpdb::SetDeniedInstructions(*server, {1, 3});
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT CODIGO_INSTRUCAO_COBRANCA, KOLVA_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO(CODIGO_INSTRUCAO_COBRANCA) "
+                            "FROM KOLVA_FIN.INSTRUCAO_COBRANCA ORDER BY 1"),
+             {{}}, 3);
+  EXPECT_EQ(one(*server, "SELECT KOLVA_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO(3) FROM DUAL").toInt(), 0);
+  erpdb::SetDeniedInstructions(*server, {});
+  EXPECT_EQ(one(*server, "SELECT KOLVA_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO(3) FROM DUAL").toInt(), 1);
   std::vector<std::vector<db::BoundParam>> dias;
   for (int d : {-10, 0, 26, 31, 50, 100}) dias.push_back({param("D", Variant(d))});
   sameOnBoth(*embedded, *server,
@@ -632,6 +643,126 @@ TEST_F(ErpOnServer, TheCostLinesOfATitlePayableAreReplacedTheSameOnBothEngines) 
               QStringLiteral("ORA-20001: Título a pagar não encontrado."));
     EXPECT_EQ(e.execute(linhas, t).rows.size(), itens.size());
   });
+}
+
+// The sales packages on both engines: a return and its products (added to earlier returns of the
+// product), its instruction, and the same refusals with the same texts; the packed boxes setting
+// their item's quantities and moving their reception checks; the replication switch; the prices of
+// a table; the invoices of an order; the accounting inconsistencies kept until written or dropped.
+TEST_F(ErpOnServer, TheSalesPackagesGiveTheSameOnBothEngines) {
+  std::vector<QStringList> recusas;
+  onBoth([&](db::Engine& e, const char* where) {
+    SCOPED_TRACE(where);
+    std::vector<db::BoundParam> saida{db::BoundParam{QStringLiteral("ID"), Variant(), db::BoundParam::Dir::Out}};
+    const auto rs = e.execute("BEGIN KOLVA_VEN.PKG_DEVOLUCAO_PEDIDO.INCLUI_DEVOLUCAO(5002, NULL, 1, 'R', NULL, :ID); END;", saida);
+    ASSERT_EQ(rs.outParams.size(), 1u);
+    const Variant id = rs.outParams[0].value;
+    ASSERT_FALSE(id.isNull());
+    EXPECT_EQ(one(e, "SELECT TIPO_DEVOLUCAO || USUARIO FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE ID_DEVOLUCAO_PEDIDO = :ID", {param("ID", id)})
+                  .toString(), QStringLiteral("RKOLVA"));
+    const QString item = QStringLiteral("BEGIN kolva_ven.pkg_devolucao_pedido.atualiza_pedido(:ID, 5002, 1, :PRODUTO, :TIPO, :DESCONTO, :QTD, NULL); END;");
+    auto produto = [&](int prod, const char* tipo, double desconto, double quantidade) {
+      return std::vector<db::BoundParam>{param("ID", id), param("PRODUTO", Variant(prod)), param("TIPO", Variant(tipo)),
+                                         param("DESCONTO", Variant(desconto)), param("QTD", Variant(quantidade))};
+    };
+    e.execute(item, produto(1, "R", 10.5, 1));
+    e.execute(item, produto(1, "r", 4.25, 0.5));
+    e.execute(item, produto(1, "Q", 2, 0));
+    const auto it = e.execute("SELECT QUANTIDADE_DEVOLVIDA, DESCONTO, TIPO_DEVOLUCAO FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50021", {})
+                        .rows.at(0);
+    EXPECT_DOUBLE_EQ(it[0].toFloat(), 1.5);
+    EXPECT_DOUBLE_EQ(it[1].toFloat(), 16.75);
+    EXPECT_EQ(it[2].toString(), QStringLiteral("Q"));
+    e.execute("BEGIN kolva_ven.pkg_devolucao_pedido.relaciona_instrucao(:ID, 77); kolva_ven.pkg_devolucao_pedido.relaciona_instrucao(0, 78); END;",
+              {param("ID", id)});
+    EXPECT_EQ(one(e, "SELECT SUM(SEQUENCIAL_INSTRUCAO_RECEBER) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO WHERE ID_DEVOLUCAO_PEDIDO IN (:ID, 0)",
+                  {param("ID", id)}).toInt(), 77);
+    const long long itens = one(e, "SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_ITEM").toInt();
+    QStringList textos;
+    for (const auto& binds : {produto(2, "D", 0, 1), produto(1, "X", 0, 1), produto(1, "D", -1, 1), produto(1, "D", 0, 0),
+                              produto(1, "D", 0, 1000.25)})
+      textos << errorOf(e, item, binds);
+    textos << errorOf(e, item, {param("ID", Variant(-3)), param("PRODUTO", Variant(1)), param("TIPO", Variant("D")),
+                                param("DESCONTO", Variant(0)), param("QTD", Variant(1))});
+    for (const char* chamada : {"INCLUI_DEVOLUCAO(99999, NULL, 1, 'D', NULL, :ID)", "INCLUI_DEVOLUCAO(5002, NULL, 1, 'O', 0, :ID)",
+                                "RELACIONA_INSTRUCAO(-3, 5); :ID := 0", "RELACIONA_INSTRUCAO(6001, NULL); :ID := 0"})
+      textos << errorOf(e, QStringLiteral("BEGIN KOLVA_VEN.PKG_DEVOLUCAO_PEDIDO.%1; END;").arg(QLatin1String(chamada)), saida);
+    for (const QString& t : textos) EXPECT_TRUE(t.startsWith(QLatin1String("ORA-201"))) << t.toStdString();
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_ITEM").toInt(), itens);
+    recusas.push_back(textos);
+
+    // packed boxes: the item follows its boxes; a box's reception checks follow it
+    const Variant caixa = one(e, "SELECT MIN(ID_ITEM_PEDIDO_LOTE) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE");
+    const Variant doItem = one(e, "SELECT SEQUENCIAL_ITEM_PEDIDO FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE ID_ITEM_PEDIDO_LOTE = :B",
+                               {param("B", caixa)});
+    e.execute("UPDATE KOLVA_VEN.ITEM_PEDIDO SET QUANTIDADE_EXPEDIDO = 0, QUANTIDADE_PESO = 0 WHERE SEQUENCIAL_ITEM_PEDIDO = :I",
+              {param("I", doItem)});
+    e.execute("BEGIN KOLVA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_ITEM_PEDIDO(:I); END;", {param("I", doItem)});
+    const auto soma = e.execute("SELECT SUM(NVL(QUANTIDADE, 1)), SUM(PESO) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE SEQUENCIAL_ITEM_PEDIDO = :I",
+                                {param("I", doItem)}).rows.at(0);
+    const auto agora = e.execute("SELECT QUANTIDADE_EXPEDIDO, QUANTIDADE_PESO, QUANTIDADE_FATURAR FROM KOLVA_VEN.ITEM_PEDIDO "
+                                 "WHERE SEQUENCIAL_ITEM_PEDIDO = :I", {param("I", doItem)}).rows.at(0);
+    EXPECT_DOUBLE_EQ(agora[0].toFloat(), soma[0].toFloat());
+    EXPECT_NEAR(agora[1].toFloat(), soma[1].toFloat(), 1e-9);
+    EXPECT_DOUBLE_EQ(agora[2].toFloat(), soma[0].toFloat());
+    e.execute("INSERT INTO KOLVA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, SEQUENCIAL_PEDIDO, NUMERO_CAIXA) "
+              "SELECT 9001, 5003, NUMERO_CAIXA FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE ID_ITEM_PEDIDO_LOTE = :B", {param("B", caixa)});
+    e.execute("BEGIN KOLVA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_CONSIST_ITEM_RECEPCAO(:B); END;", {param("B", caixa)});
+    EXPECT_EQ(one(e, "SELECT C.SEQUENCIAL_PEDIDO - I.SEQUENCIAL_PEDIDO + 10 * (C.ID_ITEM_PEDIDO_LOTE - :B) FROM KOLVA_VEN.CONSISTENCIA_ITEM_RECEPCAO C, "
+                     "KOLVA_VEN.ITEM_PEDIDO I WHERE C.ID_CONSISTENCIA_ITEM_RECEPCAO = 9001 AND I.SEQUENCIAL_ITEM_PEDIDO = :I",
+                  {param("B", caixa), param("I", doItem)}).toInt(), 0);
+    EXPECT_EQ(errorOf(e, "BEGIN KOLVA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_CONSIST_ITEM_RECEPCAO(-4); END;"),
+              QStringLiteral("ORA-20110: Caixa -4 não encontrada."));
+
+    // the replication switch is a row while it is on
+    e.execute("BEGIN KOLVA.PKG_RPL.ENABLE_REPLICATION_MODE; END;", {});
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO WHERE USUARIO = USER").toInt(), 1);
+    e.execute("BEGIN KOLVA.PKG_RPL.DISABLE_REPLICATION_MODE; END;", {});
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO").toInt(), 0);
+
+    // inconsistencies wait until written, or are dropped
+    const long long gravadas = one(e, "SELECT COUNT(*) FROM KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO").toInt();
+    const QString adiciona = QStringLiteral("KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ADICIONA_INCONSISTENCIA(1, TRUNC(SYSDATE), :C, 'NF', '12', 'sem conta');");
+    e.execute("BEGIN " + adiciona + " " + adiciona + " KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA; "
+              "KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA; END;", {param("C", Variant("TR-1"))});
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO").toInt(), gravadas + 2);
+    e.execute("BEGIN " + adiciona + " KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA; "
+              "KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA; END;", {param("C", Variant("TR-2"))});
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO WHERE CHAVE = 'TR-2'").toInt(), 0);
+  });
+  ASSERT_EQ(recusas.size(), 2u);
+  EXPECT_EQ(recusas[0].join('\n').toStdString(), recusas[1].join('\n').toStdString());
+
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT P.SEQUENCIAL_PEDIDO, KOLVA_VEN.NOTAS_PEDIDO(P.SEQUENCIAL_PEDIDO), I.SEQUENCIAL_PRODUTO, "
+                            "KOLVA_VEN.PKG_TABELA_PRECO.VALOR_UNITARIO_TABELA(T.SEQUENCIAL_TABELA_PRECO, I.SEQUENCIAL_PRODUTO, 0, 0, 0, 0), "
+                            "KOLVA_MAT.COMPOSICAO_VIRTUAL(R.CODIGO_MATERIAL) FROM KOLVA_VEN.PEDIDO P, KOLVA_VEN.ITEM_PEDIDO I, "
+                            "KOLVA_VEN.TABELA_PRECO T, KOLVA_VEN.PRODUTO R WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO "
+                            "AND R.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO ORDER BY 1, 3, T.SEQUENCIAL_TABELA_PRECO"),
+             {{}}, 4);
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT CODIGO_MATERIAL, KOLVA_MAT.COMPOSICAO_VIRTUAL@MASTER(CODIGO_MATERIAL) FROM KOLVA_VEN.PRODUTO@MASTER ORDER BY 1"),
+             {{}}, 1);
+  std::vector<std::vector<db::BoundParam>> precos;
+  for (int t : {10, 11, 12})
+    for (int p : {1, 2, 4}) precos.push_back({param("T", Variant(t)), param("P", Variant(p))});
+  // the same rows as the embedded engine's table function (the server reads it as a function in FROM)
+  const QString ppl = QStringLiteral("KOLVA_VEN.PKG_TABELA_PRECO.PPL_TABELA_PRECO(:T, :P, 1, 1, 2, SYSDATE, 0, 1, 1, NULL, NULL, 40)");
+  size_t linhas = 0;
+  for (const auto& binds : precos) {
+    const auto here = embedded->execute("SELECT PPL.* FROM TABLE(" + ppl + ") PPL", binds);
+    const auto there = server->execute("SELECT PPL.* FROM " + ppl + " PPL", binds);
+    ASSERT_EQ(here.rows.size(), there.rows.size());
+    linhas += here.rows.size();
+    for (size_t i = 0; i < here.rows.size(); ++i) {
+      ASSERT_EQ(here.rows[i].size(), there.rows[i].size());
+      for (size_t c = 0; c < here.rows[i].size(); ++c)
+        EXPECT_EQ(here.rows[i][c].isNull() ? QStringLiteral("<null>") : QString::number(here.rows[i][c].toFloat()),
+                  there.rows[i][c].isNull() ? QStringLiteral("<null>") : QString::number(there.rows[i][c].toFloat()))
+            << "column " << c;
+    }
+  }
+  EXPECT_GE(linhas, 3u);
 }
 
 }  // namespace
