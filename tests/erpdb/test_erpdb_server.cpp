@@ -532,6 +532,13 @@ TEST_F(ErpOnServer, TheReceivableProceduresWriteTheSameOnBothEngines) {
               QStringLiteral("ORA-20001: O cheque 1 está em custódia e não pode ser excluído."));
     EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIN.CHEQUE_PRE WHERE SEQUENCIAL_CHEQUE_PRE = 1").toInt(), 1);
 
+    // a cheque receipt cancelled on its own takes its links to the cheques with it
+    const Variant recibo = one(e, "SELECT MIN(L.ID_RECEBIMENTO_TITULO_CHEQUE) FROM KOLVA_FIN.LINK_RECEBIMENTO_CHEQUE L");
+    ASSERT_FALSE(recibo.isNull());
+    e.execute("DELETE FROM KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE WHERE ID_RECEBIMENTO_TITULO_CHEQUE = :R", {param("R", recibo)});
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIN.LINK_RECEBIMENTO_CHEQUE WHERE ID_RECEBIMENTO_TITULO_CHEQUE = :R", {param("R", recibo)})
+                  .toInt(), 0);
+
     // a credit-bureau item's slip title, made once
     e.execute("INSERT INTO KOLVA_FIN.SERASA_PEFIN_ITEM (ID_SERASA_PEFIN_ITEM, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_VENCIMENTO, VALOR_BOLETO) "
               "VALUES (9001, 1, 1, TRUNC(SYSDATE) + 5, 321.45)", {});
