@@ -3,7 +3,10 @@
 // Every case runs on both engines; the server's database is built once for the program and each
 // case's writes are rolled back.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QStringList>
 #include <functional>
@@ -11,6 +14,7 @@
 
 #include "erpdb/erpdb.h"
 #include "erpdb/on_server.h"
+#include "platform/db/pg/pg_engine.h"
 #include "platform/db/engine.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/common/pg_test_db.h"
@@ -770,6 +774,127 @@ TEST_F(ErpOnServer, TheSalesPackagesGiveTheSameOnBothEngines) {
     }
   }
   EXPECT_GE(linhas, 3u);
+}
+
+const char* kPagamento =
+    "INSERT INTO KOLVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, DATA_PAGAMENTO, "
+    "VALOR_BRUTO, VALOR_LIQUIDO, MOEDA_PAGAMENTO) VALUES (KOLVA_FIN.SQ_PAGAMENTO_TITULO.NEXTVAL, :T, 1, TRUNC(SYSDATE), :V, :V, :M)";
+
+// A title payable of 1,000.00 in the national currency without payments, for the payment checks.
+Variant tituloParaPagar(db::Engine& e) {
+  const auto rs = e.execute(
+      "SELECT MIN(SEQUENCIAL_TITULO_PAGAR) FROM KOLVA_FIN.TITULO_PAGAR T WHERE DATA_BAIXA IS NULL AND NOT EXISTS "
+         "(SELECT 1 FROM KOLVA_FIN.PAGAMENTO_TITULO P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) AND NOT EXISTS "
+         "(SELECT 1 FROM KOLVA_FIN.PAGAMENTO_FATURA F WHERE F.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)", {});
+  const Variant titulo = rs.rows.at(0).at(0);
+  e.execute("UPDATE KOLVA_FIN.TITULO_PAGAR SET VALOR = 1000, ABATIMENTO = 0, CODIGO_INDICE = 1 WHERE SEQUENCIAL_TITULO_PAGAR = :T",
+            {param("T", titulo)});
+  return titulo;
+}
+
+// A payment of a title payable is written only for what is still open in the title's currency: its
+// direct and invoice payments less the reversals; a payment in another currency is not checked.
+TEST_F(ErpOnServer, APaymentIsWrittenOnlyForWhatIsStillOpen) {
+  onBoth([](db::Engine& e, const char* where) {
+    SCOPED_TRACE(where);
+    const Variant titulo = tituloParaPagar(e);
+    ASSERT_FALSE(titulo.isNull());
+    const QString fatura = QStringLiteral(
+        "INSERT INTO KOLVA_FIN.PAGAMENTO_FATURA (SEQUENCIAL_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, DATA, VALOR_BRUTO, "
+        "VALOR_LIQUIDO) VALUES (KOLVA_FIN.SQ_PAGAMENTO_FATURA.NEXTVAL, :T, 1, TRUNC(SYSDATE), :V, :V)");
+    struct Passo {
+      const char* oque;
+      double valor;
+      int moeda;    // 0: the fatura table
+      bool aceito;
+    };
+    const Passo passos[] = {{"direto", 600, 1, true},     {"fatura", 400.01, 0, false}, {"fatura", 400, 0, true},
+                            {"direto", 0.01, 1, false},   {"outra moeda", 50, 2, true}, {"estorno", 100, 1, true},
+                            {"direto", 100.01, 1, false}, {"direto", 100, 1, true},     {"fatura", 0.01, 0, false}};
+    for (const Passo& p : passos) {
+      SCOPED_TRACE(p.oque + std::string(" ") + std::to_string(p.valor));
+      if (std::string(p.oque) == "estorno") {
+        e.execute("INSERT INTO KOLVA_FIN.ESTORNO_PAGAMENTO (ID_ESTORNO_PAGAMENTO, DATA_ESTORNO) VALUES (9001, TRUNC(SYSDATE))", {});
+        e.execute("INSERT INTO KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO (ID_ESTORNO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, VALOR_BRUTO, VALOR_LIQUIDO) "
+                  "VALUES (9001, :T, :V, :V)", {param("T", titulo), param("V", Variant(p.valor))});
+        continue;
+      }
+      const QString erro = p.moeda == 0 ? errorOf(e, fatura, {param("T", titulo), param("V", Variant(p.valor))})
+                                        : errorOf(e, kPagamento, {param("T", titulo), param("V", Variant(p.valor)), param("M", Variant(p.moeda))});
+      if (p.aceito)
+        EXPECT_EQ(erro, QString());
+      else
+        EXPECT_TRUE(erro.startsWith(QStringLiteral("ORA-20091: Título a pagar já liquidado"))) << erro.toStdString();
+    }
+  });
+}
+
+// Two desks, two processes, pay one title payable at once. The second desk's check waits for the
+// first desk's transaction and then sees its payment, so the title is never paid twice; with the
+// first desk's transaction still open past the lock timeout, the second gets ORA-00054 and writes
+// nothing.
+TEST_F(ErpOnServer, ASecondDeskWaitsForTheFirstOnesPaymentAndIsRefused) {
+  // the desks commit: the title is put back as it was at the end
+  const auto antes = server->execute("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR, ABATIMENTO, CODIGO_INDICE FROM KOLVA_FIN.TITULO_PAGAR "
+                                     "WHERE SEQUENCIAL_TITULO_PAGAR = (SELECT MIN(SEQUENCIAL_TITULO_PAGAR) FROM KOLVA_FIN.TITULO_PAGAR "
+                                     "WHERE DATA_BAIXA IS NULL)", {}).rows;
+  const Variant titulo = tituloParaPagar(*server);
+  ASSERT_FALSE(titulo.isNull());
+  ASSERT_EQ(antes.size(), 1u);
+  ASSERT_EQ(antes[0][0].toInt(), titulo.toInt());
+  const std::vector<db::BoundParam> t{param("T", titulo)};
+  struct Caso {
+    int segura;        // how long the first desk keeps its transaction open, in ms
+    int espera;        // the second desk's lock timeout, in ms
+    const char* erro;  // what the second desk is told
+  };
+  for (const Caso& c : {Caso{600, 20000, "ORA-20091"}, Caso{20000, 300, "ORA-00054"}}) {
+    SCOPED_TRACE(c.erro);
+    server->execute("DELETE FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T", t);
+    if (server->inTransaction()) server->commit();
+    int pronto[2], sai[2];
+    ASSERT_EQ(pipe(pronto), 0);
+    ASSERT_EQ(pipe(sai), 0);
+    const pid_t desk = fork();
+    ASSERT_GE(desk, 0);
+    if (desk == 0) {
+      // the first desk: its own connection, a payment of the whole title in an open transaction
+      int codigo = 0;
+      try {
+        auto primeira = db::pg::OpenServerEngine(database->uri());
+        primeira->startTransaction();
+        primeira->execute(kPagamento, {param("T", titulo), param("V", Variant(1000.0)), param("M", Variant(1))});
+        (void)!write(pronto[1], "p", 1);
+        pollfd f{sai[0], POLLIN, 0};
+        poll(&f, 1, c.segura);
+        primeira->commit();
+      } catch (...) {
+        codigo = 1;
+      }
+      _exit(codigo);
+    }
+    char b = 0;
+    ASSERT_EQ(read(pronto[0], &b, 1), 1);
+    server->execute(QStringLiteral("SELECT set_config('lock_timeout', '%1', FALSE) FROM DUAL").arg(c.espera), {});
+    const QString erro = errorOf(*server, kPagamento, {param("T", titulo), param("V", Variant(1.0)), param("M", Variant(1))});
+    (void)!write(sai[1], "s", 1);
+    int status = -1;
+    waitpid(desk, &status, 0);
+    server->execute("SELECT set_config('lock_timeout', '5000', FALSE) FROM DUAL", {});
+    EXPECT_TRUE(erro.startsWith(QLatin1String(c.erro))) << erro.toStdString();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (server->inTransaction()) server->rollback();
+    EXPECT_DOUBLE_EQ(one(*server, "SELECT NVL(SUM(VALOR_BRUTO), 0) FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T", t)
+                         .toFloat(), 1000.0);
+    close(pronto[0]);
+    close(pronto[1]);
+    close(sai[0]);
+    close(sai[1]);
+  }
+  server->execute("DELETE FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T", t);
+  server->execute("UPDATE KOLVA_FIN.TITULO_PAGAR SET VALOR = :V, ABATIMENTO = :A, CODIGO_INDICE = :I WHERE SEQUENCIAL_TITULO_PAGAR = :T",
+                  {param("V", antes[0][1]), param("A", antes[0][2]), param("I", antes[0][3]), param("T", titulo)});
+  if (server->inTransaction()) server->commit();
 }
 
 }  // namespace
