@@ -829,71 +829,96 @@ TEST_F(ErpOnServer, APaymentIsWrittenOnlyForWhatIsStillOpen) {
   });
 }
 
-// Two desks, two processes, pay one title payable at once. The second desk's check waits for the
-// first desk's transaction and then sees its payment, so the title is never paid twice; with the
-// first desk's transaction still open past the lock timeout, the second gets ORA-00054 and writes
-// nothing.
-TEST_F(ErpOnServer, ASecondDeskWaitsForTheFirstOnesPaymentAndIsRefused) {
-  // the desks commit: the title is put back as it was at the end
+// Two desks in two processes write one statement each at once: the first in a transaction it keeps
+// open for `segura` ms (then commits), the second once the first has written, with a lock timeout of
+// `espera` ms. Gives what the second desk was told ("" when it wrote).
+QString duasMesas(const QString& sql, const std::vector<db::BoundParam>& primeira, const std::vector<db::BoundParam>& segunda,
+                  int segura, int espera) {
+  int pronto[2], sai[2];
+  if (pipe(pronto) != 0 || pipe(sai) != 0) return QStringLiteral("pipe");
+  const pid_t desk = fork();
+  if (desk == 0) {
+    int codigo = 0;
+    try {
+      auto outra = db::pg::OpenServerEngine(database->uri());
+      outra->startTransaction();
+      outra->execute(sql, primeira);
+      (void)!write(pronto[1], "p", 1);
+      pollfd f{sai[0], POLLIN, 0};
+      poll(&f, 1, segura);
+      outra->commit();
+    } catch (...) {
+      codigo = 1;
+    }
+    _exit(codigo);
+  }
+  char b = 0;
+  QString erro = QStringLiteral("the first desk did not write");
+  if (desk > 0 && read(pronto[0], &b, 1) == 1) {
+    server->execute(QStringLiteral("SELECT set_config('lock_timeout', '%1', FALSE) FROM DUAL").arg(espera), {});
+    erro = errorOf(*server, sql, segunda);
+    server->execute("SELECT set_config('lock_timeout', '5000', FALSE) FROM DUAL", {});
+    if (server->inTransaction()) server->rollback();
+  }
+  (void)!write(sai[1], "s", 1);
+  int status = -1;
+  if (desk > 0) waitpid(desk, &status, 0);
+  for (int fd : {pronto[0], pronto[1], sai[0], sai[1]}) close(fd);
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) erro += QStringLiteral(" (the first desk failed)");
+  return erro;
+}
+
+// Two desks pay one title payable, or receive one title receivable, at once. The second desk's check
+// waits for the first desk's transaction and then sees its payment or receipt, so the title is never
+// settled twice; with the first desk's transaction still open past the lock timeout, the second
+// gets ORA-00054. Either way only the first desk's row is written.
+TEST_F(ErpOnServer, ASecondDeskWaitsForTheFirstOnesSettlementAndIsRefused) {
+  // the desks commit: what they change is put back at the end
   const auto antes = server->execute("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR, ABATIMENTO, CODIGO_INDICE FROM KOLVA_FIN.TITULO_PAGAR "
                                      "WHERE SEQUENCIAL_TITULO_PAGAR = (SELECT MIN(SEQUENCIAL_TITULO_PAGAR) FROM KOLVA_FIN.TITULO_PAGAR "
                                      "WHERE DATA_BAIXA IS NULL)", {}).rows;
-  const Variant titulo = tituloParaPagar(*server);
-  ASSERT_FALSE(titulo.isNull());
+  const Variant pagar = tituloParaPagar(*server);
   ASSERT_EQ(antes.size(), 1u);
-  ASSERT_EQ(antes[0][0].toInt(), titulo.toInt());
-  const std::vector<db::BoundParam> t{param("T", titulo)};
+  ASSERT_EQ(antes[0][0].toInt(), pagar.toInt());
+  const Variant receber = one(*server, "SELECT MIN(SEQUENCIAL_TITULO_RECEBER) FROM KOLVA_FIN.TITULO_RECEBER T WHERE DATA_BAIXA IS NULL "
+                                       "AND VALOR > 100 AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.__RECEBIMENTOS R "
+                                       "WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)");
+  ASSERT_FALSE(receber.isNull());
+  const Variant aberto = one(*server, "SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:T) FROM DUAL", {param("T", receber)});
+  const Variant historico = one(*server, "SELECT NVL(MAX(ID_HISTORICO_CANCELAMENTO), 0) FROM KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA");
+  if (server->inTransaction()) server->commit();
+  const QString recebimento = QStringLiteral(
+      "INSERT INTO KOLVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, "
+      "ACRESCIMO2, DESCONTO1, DESCONTO2, DATA) VALUES (:T, 3, :V, :V, 0, 0, 0, 0, TRUNC(SYSDATE))");
   struct Caso {
-    int segura;        // how long the first desk keeps its transaction open, in ms
-    int espera;        // the second desk's lock timeout, in ms
-    const char* erro;  // what the second desk is told
+    const char* lado;
+    int segura, espera;
+    const char* erro;
   };
-  for (const Caso& c : {Caso{600, 20000, "ORA-20091"}, Caso{20000, 300, "ORA-00054"}}) {
-    SCOPED_TRACE(c.erro);
-    server->execute("DELETE FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T", t);
+  for (const Caso& c : {Caso{"pagar", 600, 20000, "ORA-20091"}, Caso{"pagar", 20000, 300, "ORA-00054"},
+                        Caso{"receber", 600, 20000, "ORA-20090"}, Caso{"receber", 20000, 300, "ORA-00054"}}) {
+    SCOPED_TRACE(std::string(c.lado) + " " + c.erro);
+    const bool aPagar = std::string(c.lado) == "pagar";
+    const Variant titulo = aPagar ? pagar : receber;
+    const double total = aPagar ? 1000.0 : aberto.toFloat();
+    const QString limpa = aPagar ? QStringLiteral("DELETE FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T")
+                                 : QStringLiteral("DELETE FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = :T");
+    server->execute(limpa, {param("T", titulo)});
     if (server->inTransaction()) server->commit();
-    int pronto[2], sai[2];
-    ASSERT_EQ(pipe(pronto), 0);
-    ASSERT_EQ(pipe(sai), 0);
-    const pid_t desk = fork();
-    ASSERT_GE(desk, 0);
-    if (desk == 0) {
-      // the first desk: its own connection, a payment of the whole title in an open transaction
-      int codigo = 0;
-      try {
-        auto primeira = db::pg::OpenServerEngine(database->uri());
-        primeira->startTransaction();
-        primeira->execute(kPagamento, {param("T", titulo), param("V", Variant(1000.0)), param("M", Variant(1))});
-        (void)!write(pronto[1], "p", 1);
-        pollfd f{sai[0], POLLIN, 0};
-        poll(&f, 1, c.segura);
-        primeira->commit();
-      } catch (...) {
-        codigo = 1;
-      }
-      _exit(codigo);
-    }
-    char b = 0;
-    ASSERT_EQ(read(pronto[0], &b, 1), 1);
-    server->execute(QStringLiteral("SELECT set_config('lock_timeout', '%1', FALSE) FROM DUAL").arg(c.espera), {});
-    const QString erro = errorOf(*server, kPagamento, {param("T", titulo), param("V", Variant(1.0)), param("M", Variant(1))});
-    (void)!write(sai[1], "s", 1);
-    int status = -1;
-    waitpid(desk, &status, 0);
-    server->execute("SELECT set_config('lock_timeout', '5000', FALSE) FROM DUAL", {});
+    const QString erro =
+        aPagar ? duasMesas(kPagamento, {param("T", titulo), param("V", Variant(total)), param("M", Variant(1))},
+                           {param("T", titulo), param("V", Variant(1.0)), param("M", Variant(1))}, c.segura, c.espera)
+               : duasMesas(recebimento, {param("T", titulo), param("V", Variant(total))}, {param("T", titulo), param("V", Variant(1.0))},
+                           c.segura, c.espera);
     EXPECT_TRUE(erro.startsWith(QLatin1String(c.erro))) << erro.toStdString();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    if (server->inTransaction()) server->rollback();
-    EXPECT_DOUBLE_EQ(one(*server, "SELECT NVL(SUM(VALOR_BRUTO), 0) FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T", t)
-                         .toFloat(), 1000.0);
-    close(pronto[0]);
-    close(pronto[1]);
-    close(sai[0]);
-    close(sai[1]);
+    const QString soma = aPagar ? QStringLiteral("SELECT NVL(SUM(VALOR_BRUTO), 0) FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T")
+                                : QStringLiteral("SELECT NVL(SUM(VALOR_BRUTO), 0) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = :T");
+    EXPECT_NEAR(one(*server, soma, {param("T", titulo)}).toFloat(), total, 1e-9);
+    server->execute(limpa, {param("T", titulo)});
   }
-  server->execute("DELETE FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T", t);
   server->execute("UPDATE KOLVA_FIN.TITULO_PAGAR SET VALOR = :V, ABATIMENTO = :A, CODIGO_INDICE = :I WHERE SEQUENCIAL_TITULO_PAGAR = :T",
-                  {param("V", antes[0][1]), param("A", antes[0][2]), param("I", antes[0][3]), param("T", titulo)});
+                  {param("V", antes[0][1]), param("A", antes[0][2]), param("I", antes[0][3]), param("T", pagar)});
+  server->execute("DELETE FROM KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA WHERE ID_HISTORICO_CANCELAMENTO > :H", {param("H", historico)});
   if (server->inTransaction()) server->commit();
 }
 
