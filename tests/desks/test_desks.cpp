@@ -14,6 +14,7 @@
 #include "platform/db/database.h"
 #include "platform/db/engine.h"
 #include "platform/db/query.h"
+#include "tests/common/pg_test_db.h"
 #include "tests/desks/desks.h"
 
 namespace {
@@ -22,13 +23,7 @@ using desks::Desk;
 using rtl::Variant;
 
 class Desks : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    file = dir.filePath(QStringLiteral("erp.db"));
-  }
-  void prepare() { desks::PrepareWork(file); }
-  std::string path() const { return file.toStdString(); }
+ public:
   // A fresh connection of the test's own on the file, for what the desks left behind.
   struct Reader {
     std::unique_ptr<db::Engine> e;
@@ -39,6 +34,14 @@ class Desks : public ::testing::Test {
       return rs.rows.empty() ? Variant() : rs.rows.front().front();
     }
   };
+
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    file = dir.filePath(QStringLiteral("erp.db"));
+  }
+  void prepare() { desks::PrepareWork(file); }
+  std::string path() const { return file.toStdString(); }
   static bool ok(const std::string& answer) { return answer.rfind("ok", 0) == 0; }
   QTemporaryDir dir;
   QString file;
@@ -48,15 +51,17 @@ class Desks : public ::testing::Test {
 // than it was open for, every bank movement holds exactly its receipts, every saved change of a
 // title payable was made over the values the desk had read (none lost without a refusal), the
 // sequence values are unique, nobody waited for a lock in vain, and the file is sound.
-TEST_F(Desks, FiveDesksKeepTheBooks) {
-  prepare();
+// The books the desks keep on `file` (a database file or a server's URI), their logs in `dir`.
+void fiveDesksKeepTheBooks(const QString& file, const QTemporaryDir& dir) {
+  desks::PrepareWork(file);
+  const std::string path = file.toStdString();
   const std::vector<std::string> roles{"liquida", "banco", "pagar", "pagar", "sequencia"};
   std::vector<std::unique_ptr<Desk>> running;
   std::vector<QString> logs;
   for (size_t k = 0; k < roles.size(); ++k) {
     logs.push_back(dir.filePath(QStringLiteral("desk%1.log").arg(k)));
     running.push_back(std::make_unique<Desk>(
-        std::vector<std::string>{roles[k], path(), "2500", std::to_string(11 + k), logs.back().toStdString()}));
+        std::vector<std::string>{roles[k], path, "2500", std::to_string(11 + k), logs.back().toStdString()}));
   }
   for (auto& d : running) EXPECT_EQ(d->wait(), 0);
   const desks::Results r = desks::ReadResults(logs);
@@ -68,7 +73,7 @@ TEST_F(Desks, FiveDesksKeepTheBooks) {
     EXPECT_EQ(s.failed, 0);
   }
 
-  Reader db(file);
+  Desks::Reader db(file);
   // the titles receivable: what the desks wrote, what the rows say and what the title says agree
   for (int k = 0; k < desks::kReceivables; ++k) {
     const long long t = desks::kFirstReceivable + k;
@@ -126,11 +131,26 @@ TEST_F(Desks, FiveDesksKeepTheBooks) {
                                   "GROUP BY SEQUENCIAL_RECEBIMENTO_FATURA HAVING COUNT(*) > 1)"))
                 .toInt(),
             0);
+}
+
+TEST_F(Desks, FiveDesksKeepTheBooks) {
+  fiveDesksKeepTheBooks(file, dir);
+  Reader db(file);
   sqlite3_stmt* s = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db.e->handle(), "PRAGMA integrity_check", -1, &s, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok");
   sqlite3_finalize(s);
+}
+
+// The same five desks on a PostgreSQL server, each desk a process with its own connection: the same
+// books, and no desk waits the lock timeout for another's unrelated rows.
+TEST(DesksOnServer, FiveDesksKeepTheBooks) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  kolvatest::PgTestDatabase database;
+  fiveDesksKeepTheBooks(database.uri(), dir);
 }
 
 // Another program reads in a long transaction (a backup, a database browser) past the lock timeout
