@@ -153,6 +153,7 @@ TEST(DesksOnServer, FiveDesksKeepTheBooks) {
   fiveDesksKeepTheBooks(database.uri(), dir);
 }
 
+
 // Another program reads in a long transaction (a backup, a database browser) past the lock timeout
 // while a desk starts: the desk opens, is outside any transaction, and what it writes stays written.
 TEST_F(Desks, OpeningBesideALongReader) {
@@ -278,10 +279,10 @@ TEST_F(Desks, TwoProgramsCreateOneNewFile) {
 // Desk A opens title payable 2000 and edits its observation; desk B opens it, changes the amount
 // and the bank number and saves; A's save is refused with the message, A stays in editing with
 // what the clerk typed, and B's change stands. After reading the title again A saves.
-TEST_F(Desks, LostUpdateIsRefused) {
-  prepare();
-  Desk a({"script", path()});
-  Desk b({"script", path()});
+void lostUpdateIsRefused(const QString& file) {
+  const std::string path = file.toStdString();
+  Desk a({"script", path});
+  Desk b({"script", path});
   ASSERT_EQ(a.readLine(), "pronto");
   ASSERT_EQ(b.readLine(), "pronto");
   ASSERT_EQ(a.ask("abre 2000"), "ok");
@@ -294,7 +295,7 @@ TEST_F(Desks, LostUpdateIsRefused) {
   EXPECT_EQ(refused.rfind("erro Este registro foi alterado ou excluído por outro usuário", 0), 0u) << refused;
   EXPECT_EQ(a.ask("estado"), "ok edit -");
   EXPECT_EQ(a.ask("valor OBSERVACAO"), "ok NOTA DE A");
-  Reader db(file);
+  Desks::Reader db(file);
   auto row = db.rows(QStringLiteral("SELECT VALOR, NUMERO_TITULO_BANCO, OBSERVACAO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2000"))
                  .rows.front();
   EXPECT_NEAR(row[0].toFloat(), 1499.99, 0.001);
@@ -318,14 +319,19 @@ TEST_F(Desks, LostUpdateIsRefused) {
   EXPECT_EQ(b.ask("sai"), "ok");
 }
 
+TEST_F(Desks, LostUpdateIsRefused) {
+  prepare();
+  lostUpdateIsRefused(file);
+}
+
 // Two desks find title 1000 open for 1,500.00 and both settle it: the first settlement is written,
 // the second is refused at its write with the message and nothing of it is written (its bank
 // movement goes back with its transaction), whichever way it settles. The same for two payments
 // of one title payable.
-TEST_F(Desks, TitleIsSettledOnce) {
-  prepare();
-  Desk a({"script", path()});
-  Desk b({"script", path()});
+void titleIsSettledOnce(const QString& file) {
+  const std::string path = file.toStdString();
+  Desk a({"script", path});
+  Desk b({"script", path});
   ASSERT_EQ(a.readLine(), "pronto");
   ASSERT_EQ(b.readLine(), "pronto");
   for (Desk* d : {&a, &b}) EXPECT_EQ(d->ask("sql SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(1000) FROM DUAL"), "ok 1500");
@@ -350,7 +356,7 @@ TEST_F(Desks, TitleIsSettledOnce) {
   answer = b.ask("sql INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE (ID_RECEBIMENTO_TITULO_CHEQUE, SEQUENCIAL_TITULO_RECEBER, "
                  "CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, DATA) VALUES (990001, 1000, 2, 1500, 1500, TRUNC(SYSDATE))");
   EXPECT_EQ(answer.rfind(refusal, 0), 0u) << answer;
-  Reader db(file);
+  Desks::Reader db(file);
   EXPECT_NEAR(db.one(QStringLiteral("SELECT VALOR_RECEBIDO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000")).toFloat(), 1500, 0.001);
   EXPECT_EQ(db.one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = 990001")).toInt(), 0);
   EXPECT_EQ(db.one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE WHERE SEQUENCIAL_TITULO_RECEBER = 1000")).toInt(), 0);
@@ -369,6 +375,27 @@ TEST_F(Desks, TitleIsSettledOnce) {
   EXPECT_EQ(answer.rfind("erro ORA-20091: Título a pagar já liquidado", 0), 0u) << answer;
   EXPECT_EQ(a.ask("sai"), "ok");
   EXPECT_EQ(b.ask("sai"), "ok");
+}
+
+TEST_F(Desks, TitleIsSettledOnce) {
+  prepare();
+  titleIsSettledOnce(file);
+}
+
+// Two desks on a server: a change saved over one another desk made since it was read is refused, and
+// a title settled or paid by one desk is refused to the other.
+TEST(DesksOnServer, LostUpdateIsRefused) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  kolvatest::PgTestDatabase database;
+  desks::PrepareWork(database.uri());
+  lostUpdateIsRefused(database.uri());
+}
+
+TEST(DesksOnServer, TitleIsSettledOnce) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  kolvatest::PgTestDatabase database;
+  desks::PrepareWork(database.uri());
+  titleIsSettledOnce(database.uri());
 }
 
 }  // namespace
