@@ -16,7 +16,7 @@ class TztBanco104 final : public TztRegraBanco {
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztCedente& cedente = t.Cedente;
+    const TztCedente& cedente = t.Cedente();
     const QString n = NossoNumeroCampo(t, 17, CodigoBanco());
     const QString c = cedente.Cedente7posicoes ? ZC(t, Campo::CodigoCedente, 7).Texto()
                                                : QString(ZC(t, Campo::CodigoCedente, 6) + ZC(t, Campo::DigitoCodigoCedente, 1));

@@ -118,7 +118,7 @@ bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, TztSaidaRemessa& saida, cons
 
   {
     const TztTitulo& t = titulos[0];
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    const TztContaBancaria& conta = t.Cedente().ContaBancaria();
     Registro r(400, codigo, nullptr);
     r.Literal(QLatin1StringView("01REMESSA01"))
         .Texto(QStringLiteral("COBRANCA"), 15)
@@ -127,7 +127,7 @@ bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, TztSaidaRemessa& saida, cons
         .Numero(conta.NumeroConta, 5, "A conta")
         .Identificador(conta.DigitoConta, 1, "O dígito da conta")
         .Brancos(8)
-        .Texto(t.Cedente.Nome, 30)
+        .Texto(t.Cedente().Nome, 30)
         .Numero(conta.Banco.Codigo(), 3, "O código do banco")
         .Texto(nome, 15)
         .Data(cobranca.DataArquivo, false, "A data do arquivo")
@@ -140,12 +140,12 @@ bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, TztSaidaRemessa& saida, cons
     const TztTitulo& t = titulos[i];
     if (CodigoBanco3(t) != codigo)
       throw rtl::Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(codigo, nome));
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-    const TztEndereco& endereco = t.Sacado.Endereco;
+    const TztContaBancaria& conta = t.Cedente().ContaBancaria();
+    const TztEndereco& endereco = t.Sacado.Endereco();
     Registro r(400, codigo, &t);
     r.Literal(QLatin1StringView("1"))
-        .Literal(CodigoInscricao(t.Cedente.TipoInscricao))
-        .Documento(t.Cedente.NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
+        .Literal(CodigoInscricao(t.Cedente().TipoInscricao))
+        .Documento(t.Cedente().NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
         .Numero(conta.CodigoAgencia, 4, "A agência")
         .Literal(QLatin1StringView("00"))
         .Numero(conta.NumeroConta, 5, "A conta")
@@ -215,8 +215,8 @@ bool LerRetornoCNAB400Itau(TztCobranca& cobranca, const rtl::TStringList& retorn
     const LinhaRetorno L(l, i + 1);
     L.ConfereTamanho(400);
     TztTitulo t;
-    TztCedente& cedente = t.Cedente;
-    TztContaBancaria& conta = cedente.ContaBancaria;
+    TztCedente& cedente = t.Cedente();
+    TztContaBancaria& conta = cedente.ContaBancaria();
     cedente.TipoInscricao = InscricaoRetorno(Trecho(l, 2, 3));
     cedente.NumeroCPFCGC = TrechoTexto(l, 4, 17);
     conta.Banco.AtribuiCodigo(codigo);

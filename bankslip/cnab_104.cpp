@@ -193,8 +193,8 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, TztSaidaRemessa& saida) {
   if (titulos.Count() == 0) Erro(QStringLiteral("Não há títulos para gerar remessa"));
   const TztTitulo& primeiro = titulos[0];
   ConferirTitulo240(primeiro);
-  const TztCedente& cedente = primeiro.Cedente;
-  const TztContaBancaria& conta = cedente.ContaBancaria;
+  const TztCedente& cedente = primeiro.Cedente();
+  const TztContaBancaria& conta = cedente.ContaBancaria();
 
   {
     Registro r(240, kCodigo, nullptr);
@@ -240,7 +240,7 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, TztSaidaRemessa& saida) {
   for (int i = 0; i < titulos.Count(); ++i) {
     const TztTitulo& t = titulos[i];
     ConferirTitulo240(t);
-    const TztContaBancaria& c = t.Cedente.ContaBancaria;
+    const TztContaBancaria& c = t.Cedente().ContaBancaria();
     const QLatin1StringView movimento = Movimento240(t);
     const bool mora = t.ValorMoraJuros > 0;
     const bool desconto = t.ValorDesconto > 0;
@@ -288,7 +288,7 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, TztSaidaRemessa& saida) {
     }
     {
       const TztPessoa& s = t.Sacado;
-      const TztEndereco& e = s.Endereco;
+      const TztEndereco& e = s.Endereco();
       Registro r(240, kCodigo, &t);
       r.Literal(QLatin1StringView("10400013"))
           .Inteiro(2 * i + 2, 5, "O número sequencial do registro")
@@ -340,7 +340,7 @@ bool GerarRemessaCNAB400(TztCobranca& cobranca, TztSaidaRemessa& saida) {
   if (titulos.Count() == 0) Erro(QStringLiteral("Não há títulos para gerar remessa"));
   {
     const TztTitulo& t = titulos[0];
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    const TztContaBancaria& conta = t.Cedente().ContaBancaria();
     Registro r(400, kCodigo, nullptr);
     r.Literal(QLatin1StringView("01REMESSA01"))
         .Texto(QStringLiteral("COBRANCA"), 15)
@@ -348,7 +348,7 @@ bool GerarRemessaCNAB400(TztCobranca& cobranca, TztSaidaRemessa& saida) {
         .Numero(conta.NumeroConta, 11, "A conta")
         .Identificador(conta.DigitoConta, 1, "O dígito da conta")
         .Brancos(4)
-        .Texto(t.Cedente.Nome, 30)
+        .Texto(t.Cedente().Nome, 30)
         .Numero(conta.Banco.Codigo(), 3, "O código do banco")
         .Texto(QStringLiteral("C ECON FEDERAL"), 15)
         .Data(cobranca.DataArquivo, false, "A data do arquivo")
@@ -362,12 +362,12 @@ bool GerarRemessaCNAB400(TztCobranca& cobranca, TztSaidaRemessa& saida) {
     if (CodigoBanco3(t) != kCodigo) Erro(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(kCodigo, kNome));
     // The layout carries the registration of a title only.
     if (t.TipoOcorrencia != toRemessaRegistrar) OcorrenciaInvalida(t);
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-    const TztEndereco& e = t.Sacado.Endereco;
+    const TztContaBancaria& conta = t.Cedente().ContaBancaria();
+    const TztEndereco& e = t.Sacado.Endereco();
     Registro r(400, kCodigo, &t);
     r.Literal(QLatin1StringView("1"))
-        .Literal(Inscricao400(t.Cedente.TipoInscricao))
-        .Documento(t.Cedente.NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
+        .Literal(Inscricao400(t.Cedente().TipoInscricao))
+        .Documento(t.Cedente().NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
         .Numero(conta.CodigoAgencia, 4, "A agência")
         .Numero(conta.NumeroConta, 11, "A conta")
         .Identificador(conta.DigitoConta, 1, "O dígito da conta")
@@ -435,16 +435,16 @@ void LerRetornoCNAB240(TztCobranca& cobranca, const rtl::TStringList& retorno) {
   // The beneficiary and its account, from the file header, on every title.
   TztTitulo cabecalho;
   {
-    TztCedente& c = cabecalho.Cedente;
+    TztCedente& c = cabecalho.Cedente();
     c.TipoInscricao = Inscricao240Lida(Trecho(h, 18, 18));
     c.NumeroCPFCGC = TrechoTexto(h, 19, 32);
     c.CodigoCedente = TrechoTexto(h, 33, 48);
-    c.ContaBancaria.CodigoAgencia = TrechoTexto(h, 53, 57);
-    c.ContaBancaria.DigitoAgencia = TrechoTexto(h, 58, 58);
-    c.ContaBancaria.NumeroConta = TrechoTexto(h, 59, 70);
-    c.ContaBancaria.DigitoConta = TrechoTexto(h, 71, 71);
+    c.ContaBancaria().CodigoAgencia = TrechoTexto(h, 53, 57);
+    c.ContaBancaria().DigitoAgencia = TrechoTexto(h, 58, 58);
+    c.ContaBancaria().NumeroConta = TrechoTexto(h, 59, 70);
+    c.ContaBancaria().DigitoConta = TrechoTexto(h, 71, 71);
     c.Nome = Trecho(h, 73, 102).trimmed().toString();
-    c.ContaBancaria.Banco.AtribuiCodigo(TrechoTexto(h, 1, 3));
+    c.ContaBancaria().Banco.AtribuiCodigo(TrechoTexto(h, 1, 3));
   }
 
   // Every title starts from the header alone: the fields its own segments leave out stay empty
@@ -460,7 +460,7 @@ void LerRetornoCNAB240(TztCobranca& cobranca, const rtl::TStringList& retorno) {
     const LinhaRetorno T(l, i + 1);
     T.ConfereTamanho(240);
     TztTitulo t;
-    t.Cedente.Assign(cabecalho.Cedente);
+    t.Cedente().Assign(cabecalho.Cedente());
     t.TipoOcorrencia = Ocorrencia240(Trecho(l, 16, 17));
     t.NossoNumero = TrechoTexto(l, 47, 56);
     t.SeuNumero = TrechoTexto(l, 59, 69);
@@ -513,10 +513,10 @@ void LerRetornoCNAB400(TztCobranca& cobranca, const rtl::TStringList& retorno) {
     const LinhaRetorno L(l, i + 1);
     L.ConfereTamanho(400);
     TztTitulo t;
-    TztCedente& c = t.Cedente;
+    TztCedente& c = t.Cedente();
     c.TipoInscricao = Inscricao400Lida(Trecho(l, 2, 3));
     c.NumeroCPFCGC = TrechoTexto(l, 4, 17);
-    c.ContaBancaria.Banco.AtribuiCodigo(kCodigo);
+    c.ContaBancaria().Banco.AtribuiCodigo(kCodigo);
     c.Nome = nomeCedente;
     t.SeuNumero = TrechoTexto(l, 38, 62);
     t.ValorDocumento = L.Valor(153, 165, "valor do título");
@@ -526,9 +526,9 @@ void LerRetornoCNAB400(TztCobranca& cobranca, const rtl::TStringList& retorno) {
     t.ValorMoraJuros = L.Valor(267, 279, "valor de mora/juros");
     t.ValorOutrosCreditos = L.Valor(280, 292, "outros créditos", true);
     t.NossoNumero = TrechoTexto(l, 63, 72);
-    c.ContaBancaria.CodigoAgencia = TrechoTexto(l, 18, 21);
-    c.ContaBancaria.NumeroConta = TrechoTexto(l, 22, 32);
-    c.ContaBancaria.DigitoConta = TrechoTexto(l, 33, 33);
+    c.ContaBancaria().CodigoAgencia = TrechoTexto(l, 18, 21);
+    c.ContaBancaria().NumeroConta = TrechoTexto(l, 22, 32);
+    c.ContaBancaria().DigitoConta = TrechoTexto(l, 33, 33);
     t.TipoOcorrencia = Ocorrencia400(L.Inteiro(80, 82, "código de ocorrência"));
     t.MotivoRejeicaoComando = TrechoTexto(l, 80, 82);
     t.Carteira = TrechoTexto(l, 107, 108);

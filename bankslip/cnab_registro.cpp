@@ -198,7 +198,7 @@ void OcorrenciaInvalida(const TztTitulo& t) {
 }
 
 QString CodigoBanco3(const TztTitulo& t) {
-  return FormatarCampo(t.Cedente.ContaBancaria.Banco.Codigo(), 3, false, QChar('0'));
+  return FormatarCampo(t.Cedente().ContaBancaria().Banco.Codigo(), 3, false, QChar('0'));
 }
 
 const LinhaRetorno& LinhaRetorno::ConfereTamanho(int tamanho) const {

@@ -133,7 +133,7 @@ bool TztCobranca::GerarRemessa() {
     throw rtl::Exception(
         QStringLiteral("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"));
   if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste) TipoMovimento = tmRemessa;
-  const QString codigo = FormatarCampo(titulos_[0].Cedente.ContaBancaria.Banco.Codigo(), 3, false, QChar('0'));
+  const QString codigo = FormatarCampo(titulos_[0].Cedente().ContaBancaria().Banco.Codigo(), 3, false, QChar('0'));
   const std::unique_ptr<TztRegraBanco> regra =
       RegraDoBanco(codigo, u"GerarRemessa", "A geração de arquivo remessa para o banco %1 não está disponível");
   // The lines go to the file as they are made, but the file appears only once it is complete: a
@@ -270,12 +270,12 @@ void LinhasPessoa(rtl::TStringList& r, const TztPessoa& p, const TztCedente* ced
       r.Add(QStringLiteral(" Nome / Inscrição: ") + p.Nome + QStringLiteral(" / ") + p.NumeroCPFCGC);
       break;
   }
-  const TztEndereco& e = p.Endereco;
+  const TztEndereco& e = p.Endereco();
   if (!QString(e.Rua + e.Numero + e.Complemento + e.Bairro + e.Cidade + e.Estado() + e.CEP()).trimmed().isEmpty())
     r.Add(QStringLiteral(" Endereço        : ") + e.Rua + u' ' + e.Numero + u' ' + e.Complemento +
           QStringLiteral(" - ") + e.Bairro + QStringLiteral(" - ") + e.Cidade + QStringLiteral(" - ") + e.Estado() +
           QStringLiteral(" - ") + FormatarMascara(QStringLiteral("#####\\-##;0; "), e.CEP()));
-  const TztContaBancaria& c = p.ContaBancaria;
+  const TztContaBancaria& c = p.ContaBancaria();
   if (!c.Banco.Codigo().trimmed().isEmpty())
     r.Add(QStringLiteral(" Banco/Ag./Conta : ") + c.Banco.Codigo() + u'-' + c.Banco.Digito() + QStringLiteral(" - ") +
           c.Banco.Nome() + QStringLiteral(" / ") + c.CodigoAgencia.trimmed() + QStringLiteral(" / ") +
@@ -300,7 +300,7 @@ void LinhasTitulo(rtl::TStringList& r, const TztTitulo& t) {
   texto("Seu número       : ", t.SeuNumero);
   if (!t.NossoNumero.trimmed().isEmpty()) {
     QString nosso = t.NossoNumero;
-    if (t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1) nosso += u'-' + t.CalcularDigitoNossoNumero();
+    if (t.Cedente().ContaBancaria().ImprimirDigitoBoleto == 1) nosso += u'-' + t.CalcularDigitoNossoNumero();
     r.Add(QStringLiteral("Nosso número     : ") + nosso);
   }
   texto("Carteira         : ", t.Carteira);
@@ -338,7 +338,7 @@ void LinhasTitulo(rtl::TStringList& r, const TztTitulo& t) {
   data("Baixar em        : ", t.DataBaixa);
 
   r.Add(QStringLiteral("CEDENTE"));
-  LinhasPessoa(r, t.Cedente, &t.Cedente);
+  LinhasPessoa(r, t.Cedente(), &t.Cedente());
   r.Add(QStringLiteral("SACADO"));
   LinhasPessoa(r, t.Sacado, nullptr);
   if (!t.Instrucoes.lines().join(QString()).trimmed().isEmpty()) {

@@ -82,21 +82,21 @@ bool Relatar(const char* oque, double segundos) {
 void PreencherTitulos(TztCobranca& c, const char* banco) {
   for (int i = 0; i < kTitulos; ++i) {
     TztTitulo t;
-    t.Cedente.TipoInscricao = tiPessoaJuridica;
-    t.Cedente.NumeroCPFCGC = "12345678000195";
-    t.Cedente.Nome = QString::fromUtf8("Kolva Comércio Ltda");
-    t.Cedente.ContaBancaria.Banco.AtribuiCodigo(banco);
-    t.Cedente.ContaBancaria.CodigoAgencia = "0057";
-    t.Cedente.ContaBancaria.NumeroConta = "12345";
-    t.Cedente.ContaBancaria.DigitoConta = "6";
+    t.Cedente().TipoInscricao = tiPessoaJuridica;
+    t.Cedente().NumeroCPFCGC = "12345678000195";
+    t.Cedente().Nome = QString::fromUtf8("Kolva Comércio Ltda");
+    t.Cedente().ContaBancaria().Banco.AtribuiCodigo(banco);
+    t.Cedente().ContaBancaria().CodigoAgencia = "0057";
+    t.Cedente().ContaBancaria().NumeroConta = "12345";
+    t.Cedente().ContaBancaria().DigitoConta = "6";
     t.Sacado.NumeroCPFCGC = QString::number(10000000000LL + i);
     t.Sacado.Nome = QStringLiteral("Cliente número %1").arg(i);
-    t.Sacado.Endereco.Rua = "Rua das Flores";
-    t.Sacado.Endereco.Numero = QString::number(i % 2000);
-    t.Sacado.Endereco.Bairro = "Centro";
-    t.Sacado.Endereco.SetCEP("01310100");
-    t.Sacado.Endereco.Cidade = QString::fromUtf8("São Paulo");
-    t.Sacado.Endereco.SetEstado("SP");
+    t.Sacado.Endereco().Rua = "Rua das Flores";
+    t.Sacado.Endereco().Numero = QString::number(i % 2000);
+    t.Sacado.Endereco().Bairro = "Centro";
+    t.Sacado.Endereco().SetCEP("01310100");
+    t.Sacado.Endereco().Cidade = QString::fromUtf8("São Paulo");
+    t.Sacado.Endereco().SetEstado("SP");
     t.SeuNumero = QString::number(i);
     t.NossoNumero = QString::number(1000000 + i);
     t.NumeroDocumento = QString::number(i);

@@ -58,7 +58,7 @@ class BankslipCollection : public ::testing::Test {
   QStringList Arquivos() const { return QDir(dir.path()).entryList(QDir::Files); }
   void AdicionarTitulo(const char* banco) {
     TztTitulo t;
-    t.Cedente.ContaBancaria.Banco.AtribuiCodigo(banco);
+    t.Cedente().ContaBancaria().Banco.AtribuiCodigo(banco);
     cobranca.Titulos().Add(t);
   }
   QTemporaryDir dir;
@@ -157,12 +157,12 @@ TEST(BankslipCollectionReport, LinesOfATitle) {
   t->ValorDesconto = 5;  // no discount date
   t->ValorMoraJuros = 1.23;
   t->DataMoraJuros = rtl::EncodeDate(2026, 3, 16);
-  t->Cedente.TipoInscricao = tiPessoaJuridica;
-  t->Cedente.Nome = "Kolva";
-  t->Cedente.NumeroCPFCGC = "12345678000195";
-  t->Cedente.CodigoCedente = " 12345 ";
-  t->Cedente.DigitoCodigoCedente = "6";
-  TztContaBancaria& conta = t->Cedente.ContaBancaria;
+  t->Cedente().TipoInscricao = tiPessoaJuridica;
+  t->Cedente().Nome = "Kolva";
+  t->Cedente().NumeroCPFCGC = "12345678000195";
+  t->Cedente().CodigoCedente = " 12345 ";
+  t->Cedente().DigitoCodigoCedente = "6";
+  TztContaBancaria& conta = t->Cedente().ContaBancaria();
   conta.Banco.AtribuiCodigo("341");
   conta.CodigoAgencia = "0057";
   conta.NumeroConta = "12345";
@@ -171,12 +171,12 @@ TEST(BankslipCollectionReport, LinesOfATitle) {
   t->Sacado.TipoInscricao = tiPessoaFisica;
   t->Sacado.Nome = QString::fromUtf8("José");
   t->Sacado.NumeroCPFCGC = "12345678909";
-  t->Sacado.Endereco.Rua = "Rua A";
-  t->Sacado.Endereco.Numero = "10";
-  t->Sacado.Endereco.Bairro = "Centro";
-  t->Sacado.Endereco.Cidade = "Santos";
-  t->Sacado.Endereco.SetEstado("SP");
-  t->Sacado.Endereco.SetCEP("11010100");
+  t->Sacado.Endereco().Rua = "Rua A";
+  t->Sacado.Endereco().Numero = "10";
+  t->Sacado.Endereco().Bairro = "Centro";
+  t->Sacado.Endereco().Cidade = "Santos";
+  t->Sacado.Endereco().SetEstado("SP");
+  t->Sacado.Endereco().SetCEP("11010100");
   t->Instrucoes.Add("Linha 1");
   t->Instrucoes.Add("Linha 2");
   c.Titulos().Insert(0, t);
