@@ -32,6 +32,10 @@ class TztBanco104 final : public TztRegraBanco {
     return cnab::GerarRemessa104(*ACobranca, Saida);
   }
   bool LerRetorno(TztCobranca* ACobranca, const rtl::TStringList& Retorno) override {
+    TztLinhasRetorno linhas(Retorno);
+    return LerRetornoDe(ACobranca, linhas);
+  }
+  bool LerRetornoDe(TztCobranca* ACobranca, TztLinhasRetorno& Retorno) override {
     return cnab::LerRetorno104(*ACobranca, Retorno);
   }
 };

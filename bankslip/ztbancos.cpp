@@ -75,6 +75,17 @@ void TztRegraBanco::FormatarBoleto(const TztTitulo& t, QString& a, QString& n, Q
 
 bool TztRegraBanco::LerRetorno(TztCobranca*, const rtl::TStringList&) { return false; }
 
+bool TztRegraBanco::LerRetornoDe(TztCobranca* ACobranca, TztLinhasRetorno& Retorno) {
+  rtl::TStringList linhas;
+  if (!Retorno.Vazio()) {
+    QStringList todas;
+    do todas.append(Retorno.Linha());
+    while (Retorno.Avancar());
+    linhas = rtl::TStringList(todas);
+  }
+  return LerRetorno(ACobranca, linhas);
+}
+
 bool TztRegraBanco::GerarRemessa(TztCobranca*, rtl::TStringList&) { return false; }
 
 bool TztRegraBanco::GerarRemessaEm(TztCobranca* ACobranca, TztSaidaRemessa& Saida) {

@@ -117,7 +117,6 @@ class TztParte {
   }
   // Takes the other's part as it stands; the two go apart when either is written.
   void Compartilhar(const TztParte& outra) { p_ = outra.p_; }
-  bool MesmaDe(const TztParte& outra) const { return p_ == outra.p_; }
   // The part's Assign from the other's, skipped when neither was ever written.
   void Atribuir(const TztParte& outra) {
     if (p_ || outra.p_) Escrever().Assign(outra.Ler());

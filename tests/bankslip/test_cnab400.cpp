@@ -3,6 +3,7 @@
 #include "cnab_teste.h"
 
 #include <cstring>
+#include <utility>
 
 #include "bankslip/ztbancos.h"
 #include "platform/rtl/datetime.h"
@@ -403,6 +404,36 @@ TEST_F(Cnab400, BadReturnFilesOfBank341) {
   rtl::TStringList vazio(QStringList{RetornoItau()[0], Linha(400, {{1, "9"}})});
   EXPECT_TRUE(regra->LerRetorno(&cobranca, vazio));
   EXPECT_EQ(cobranca.Titulos().Count(), 0);
+}
+
+// The titles of one return hold their beneficiary once while the lines name the same one; a line
+// that names another gives its title that one, and writing one title's beneficiary changes no other.
+TEST_F(Cnab400, TitlesOfAReturnKeepTheirOwnBeneficiary) {
+  QStringList linhas = RetornoItau();
+  linhas[3].replace(17, 4, "0099");  // the second title's agency
+  cobranca.NomeArquivo = dir.filePath("itau.ret");
+  GravarArquivo(cobranca.NomeArquivo, linhas);
+  ASSERT_TRUE(cobranca.LerRetorno());
+  ASSERT_EQ(cobranca.Titulos().Count(), 4);
+  const TztTituloList& titulos = cobranca.Titulos();
+  const char* agencias[] = {"0057", "0099", "0057", "0057"};
+  for (int i = 0; i < 4; ++i) {
+    const TztTitulo& t = titulos[i];
+    EXPECT_EQ(t.Cedente().ContaBancaria().CodigoAgencia, agencias[i]) << i;
+    EXPECT_EQ(t.Cedente().ContaBancaria().NumeroConta, "12345") << i;
+    EXPECT_EQ(t.Cedente().Nome, "KOLVA COMERCIO LTDA") << i;
+  }
+
+  titulos[2].Cedente().Nome = "OUTRO";
+  titulos[2].Cedente().ContaBancaria().NumeroConta = "777";
+  EXPECT_EQ(std::as_const(titulos[3]).Cedente().Nome, "KOLVA COMERCIO LTDA");
+  EXPECT_EQ(std::as_const(titulos[3]).Cedente().ContaBancaria().NumeroConta, "12345");
+  EXPECT_EQ(std::as_const(titulos[2]).Cedente().ContaBancaria().NumeroConta, "777");
+  TztTitulo copia;
+  copia.Assign(titulos[3]);
+  copia.Cedente().ContaBancaria().CodigoAgencia = "1111";
+  EXPECT_EQ(std::as_const(titulos[3]).Cedente().ContaBancaria().CodigoAgencia, "0057");
+  EXPECT_EQ(std::as_const(copia).Cedente().Nome, "KOLVA COMERCIO LTDA");
 }
 
 TEST_F(Cnab400, Bank653ReadsItsOwnReturns) {
