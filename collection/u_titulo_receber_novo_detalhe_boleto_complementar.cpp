@@ -139,26 +139,22 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::TF_Titulo_Receber_Novo_Detal
   rotulo("lblTitulo", "Título");
   edtTitulo = campo("edtTitulo", 140);
   ++linha;
-  rotulo("lblContaContabil", "Conta Contábil");
-  edtContaContabil = campo("edtContaContabil", 90);
-  b_conta_contabil = lupa(edtContaContabil, "b_conta_contabil");
-  txtDescricaoContaContabil = descricao("txtDescricaoContaContabil");
-  ++linha;
-  rotulo("lblEspecie", "Espécie Cobrança");
-  edtEspecieCobranca = campo("edtEspecieCobranca", 90);
-  b_especie_cobranca = lupa(edtEspecieCobranca, "b_especie_cobranca");
-  txtDescricaoEspecieCobranca = descricao("txtDescricaoEspecieCobranca");
-  ++linha;
-  rotulo("lblBanco", "Banco");
-  edtBanco = campo("edtBanco", 90);
-  b_banco = lupa(edtBanco, "b_banco");
-  txtDescricaoBanco = descricao("txtDescricaoBanco");
-  ++linha;
-  rotulo("lblConta", "Conta Corrente");
-  edtContaCorrente = campo("edtContaCorrente", 90);
-  b_conta_corrente = lupa(edtContaCorrente, "b_conta_corrente");
-  txtDescricaoContaCorrente = descricao("txtDescricaoContaCorrente");
-  ++linha;
+  // A code looked up: label, edit, "..." and the description it finds.
+  auto consulta = [&](const char* rotuloNome, const char* texto, const char* editNome, ui::TEdit*& e, const char* botaoNome,
+                      ui::TSpeedButton*& b, const char* descricaoNome, ui::TLabel*& d) {
+    rotulo(rotuloNome, texto);
+    e = campo(editNome, 90);
+    b = lupa(e, botaoNome);
+    d = descricao(descricaoNome);
+    ++linha;
+  };
+  consulta("lblContaContabil", "Conta Contábil", "edtContaContabil", edtContaContabil, "b_conta_contabil", b_conta_contabil,
+           "txtDescricaoContaContabil", txtDescricaoContaContabil);
+  consulta("lblEspecie", "Espécie Cobrança", "edtEspecieCobranca", edtEspecieCobranca, "b_especie_cobranca", b_especie_cobranca,
+           "txtDescricaoEspecieCobranca", txtDescricaoEspecieCobranca);
+  consulta("lblBanco", "Banco", "edtBanco", edtBanco, "b_banco", b_banco, "txtDescricaoBanco", txtDescricaoBanco);
+  consulta("lblConta", "Conta Corrente", "edtContaCorrente", edtContaCorrente, "b_conta_corrente", b_conta_corrente,
+           "txtDescricaoContaCorrente", txtDescricaoContaCorrente);
   rotulo("lblVencimento", "Vencimento");
   edtDataVencimento = new ui::TDateEdit(dados, QStringLiteral("edtDataVencimento"));
   edtDataVencimento->setFixedWidth(110);

@@ -2,6 +2,8 @@
 // financial product in force for the account, with the derived header values.
 #include <cmath>
 
+#include <QGridLayout>
+
 #include "contracts/u_contrato.h"
 #include "contracts/u_contrato_detalhe.h"
 #include "core/f_pesquisaglobal.h"
@@ -104,8 +106,13 @@ void TF_Contrato_Detalhe::CriaCapitalGiro() {
   lblSpread = Texto(p, QStringLiteral("lblSpread"), ds, QStringLiteral("SPREAD"), 440, 110, 70);
   Rotulo(p, QStringLiteral("%"), 512, 110, 12);
 
+  // The totals: a caption and its value a row each, the sums under a line; the group is as wide as
+  // its longest caption needs (the tab's layout is made with the instalments group).
   auto* valores = new ui::TGroupBox(tab_capitalGiro, QStringLiteral("gbValores"), QStringLiteral("Valores"));
-  valores->SetBounds(690, 150, 200, 220);
+  auto* grade = new QGridLayout(valores);
+  grade->setContentsMargins(8, 4, 8, 6);
+  grade->setHorizontalSpacing(8);
+  grade->setVerticalSpacing(6);
   const struct {
     const char* nome;
     const char* campo;
@@ -120,16 +127,25 @@ void TF_Contrato_Detalhe::CriaCapitalGiro() {
       {"lblTotalJurosApropriar", "TOTAL_JUROS_APROPRIAR", "Juros a Apropriar", &lblTotalJurosApropriar},
       {"lblTotalValorPendenteGeral", "TOTAL_VALOR_PENDENTE_GERAL", "", &lblTotalValorPendenteGeral},
   };
-  int y = 18;
+  int linha = 0;
   for (const auto& t : textos) {
-    if (*t.titulo) Rotulo(valores, QString::fromUtf8(t.titulo), 6, y, 110);
-    else {
-      auto* linha = new ui::TBevel(valores);
-      linha->SetBounds(110, y - 2, 84, 2);
+    if (*t.titulo) {
+      grade->addWidget(new ui::TLabel(valores, QString(), QString::fromUtf8(t.titulo)), linha, 0);
+    } else {
+      auto* traco = new ui::TBevel(valores);
+      traco->setFixedHeight(2);
+      grade->addWidget(traco, linha++, 1);
     }
-    *t.alvo = Texto(valores, QString::fromLatin1(t.nome), ds, QString::fromLatin1(t.campo), 110, y, 84);
-    y += 28;
+    auto* valor = new ui::TDBText(valores, QString::fromLatin1(t.nome));
+    valor->SetDataSource(ds);
+    valor->SetDataField(QString::fromLatin1(t.campo));
+    valor->setMinimumWidth(90);
+    valor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grade->addWidget(valor, linha++, 1);
+    *t.alvo = valor;
   }
+  grade->setColumnStretch(1, 1);
+  grade->setRowStretch(linha, 1);
 
   Q_Conta = Make<db::TQuery>();
   Q_Conta->Name = QStringLiteral("Q_Conta");

@@ -2,6 +2,8 @@
 // by the product's spreadsheet formula, the totals, and the deletion of the schedule.
 #include <cmath>
 
+#include <QBoxLayout>
+
 #include "contracts/u_contrato.h"
 #include "contracts/u_contrato_detalhe.h"
 #include "core/formula.h"
@@ -98,7 +100,6 @@ double TF_Contrato_Detalhe::ArredondaParcela(double valor) {
 
 void TF_Contrato_Detalhe::CriaParcelas() {
   gbParcelas = new ui::TGroupBox(tab_capitalGiro, QStringLiteral("gbParcelas"), QStringLiteral(" Parcelas "));
-  gbParcelas->SetBounds(0, 150, 686, 230);
 
   Q_PagarCapital = Make<db::TQuery>();
   Q_PagarCapital->Name = QStringLiteral("Q_PagarCapital");
@@ -132,7 +133,6 @@ void TF_Contrato_Detalhe::CriaParcelas() {
       "  WHERE OPERACAO  = 'CG'"));
 
   cxGridDBBTV = new ui::TcxGrid(gbParcelas, QStringLiteral("cxGridDBBTV"));
-  cxGridDBBTV->SetBounds(6, 18, 674, 166);
   cxGridDBBTV->SetDataSource(ds_PagarCapital);
   cxGridDBBTV->SetReadOnly(true);
   cxGridDBBTV->Bands = {QString(), QStringLiteral("Liquidação")};
@@ -175,11 +175,28 @@ void TF_Contrato_Detalhe::CriaParcelas() {
   btnGeraParcela = new ui::TSpeedButton(gbParcelas, QStringLiteral("btnGeraParcela"), QStringLiteral("Gerar Parcelas"));
   btnModificaParcelas = new ui::TSpeedButton(gbParcelas, QStringLiteral("btnModificaParcelas"), QStringLiteral("Modifica"));
   btnExcluirParcelas = new ui::TSpeedButton(gbParcelas, QStringLiteral("btnExcluirParcelas"), QStringLiteral("Exclui"));
-  int x = 6;
+  // The grid over its buttons; the header's fields above the instalments, the totals beside them.
+  auto* coluna = new QVBoxLayout(gbParcelas);
+  coluna->setContentsMargins(6, 4, 6, 6);
+  coluna->addWidget(cxGridDBBTV, 1);
+  auto* botoes = new QHBoxLayout;
   for (ui::TSpeedButton* b : {btnGeraParcela, btnModificaParcelas, btnExcluirParcelas}) {
-    b->SetBounds(x, 190, 110, 32);
-    x += 114;
+    b->setMinimumSize(110, 32);
+    botoes->addWidget(b);
   }
+  botoes->addStretch(1);
+  coluna->addLayout(botoes);
+  auto* aba = new QVBoxLayout(tab_capitalGiro);
+  aba->setContentsMargins(0, 0, 0, 0);
+  aba->setSpacing(0);
+  pnlCapitalGiro->setFixedHeight(150);
+  pnlCapitalGiro->setMinimumWidth(690);
+  aba->addWidget(pnlCapitalGiro);
+  auto* baixo = new QHBoxLayout;
+  baixo->setSpacing(4);
+  baixo->addWidget(gbParcelas, 1);
+  if (auto* valores = tab_capitalGiro->findChild<QWidget*>(QStringLiteral("gbValores"), Qt::FindDirectChildrenOnly)) baixo->addWidget(valores);
+  aba->addLayout(baixo, 1);
   btnGeraParcela->OnClick = [this](ui::TObject* s) { btnGeraParcelaClick(s); };
   btnModificaParcelas->OnClick = [this](ui::TObject* s) { btnModificaParcelasClick(s); };
   btnExcluirParcelas->OnClick = [this](ui::TObject* s) { btnExcluirParcelasClick(s); };

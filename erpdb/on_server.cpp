@@ -113,4 +113,13 @@ void SetVisibleCompanies(db::Engine& server, const std::optional<std::set<long l
   setting(server, "kolva.empresas_visiveis", list);
 }
 
+void SetDeniedInstructions(db::Engine& server, const std::set<long long>& kinds) {
+  QString list;
+  if (!kinds.empty()) {
+    list = QStringLiteral(",");
+    for (long long k : kinds) list += QString::number(k) + QLatin1Char(',');
+  }
+  setting(server, "kolva.instrucoes_negadas", list);
+}
+
 }  // namespace erpdb

@@ -29,5 +29,7 @@ std::unique_ptr<db::Engine> OpenServer(const QString& uri, bool withDemoData = t
 void SetCompany(db::Engine& server, const rtl::Variant& company);
 void SetRights(db::Engine& server, const rtl::Variant& noInsert, const rtl::Variant& noUpdate, const rtl::Variant& noDelete);
 void SetVisibleCompanies(db::Engine& server, const std::optional<std::set<long long>>& companies);
+// The collection instruction kinds the session may not give (Session::deniedInstructions).
+void SetDeniedInstructions(db::Engine& server, const std::set<long long>& kinds);
 
 }  // namespace erpdb

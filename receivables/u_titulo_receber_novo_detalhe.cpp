@@ -74,7 +74,7 @@ bool TF_Titulo_Receber_Novo_Detalhe::EmDevolucao() { return ServicosDevolucao().
 TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* AOwner, TF_Titulo_Receber_Novo* lista)
     : TF_DetailGrid2(AOwner, QStringLiteral("F_Titulo_Receber_Novo_Detalhe")), Lista(lista) {
   SetCaption(QStringLiteral("Detalhes do Título a Receber"));
-  resize(1000, 700);
+  resize(1020, 714);
   db::TDataSource* ds = lista->DS_Titulo_Receber;
 
   // Queries.
@@ -234,7 +234,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
 
   // Header.
   Panel_Cabecalho = new ui::TPanel(this, QStringLiteral("Panel_Cabecalho"));
-  Panel_Cabecalho->SetBounds(0, 44, 1000, 250);
+  Panel_Cabecalho->SetBounds(0, 44, 1020, 266);
   QWidget* c = Panel_Cabecalho;
   auto codigo = [&](const char* rotulo, const char* nome, const char* campo, const char* botao, const char* nomeDesc,
                     const char* campoDesc, int x, int y, ui::TDBEdit*& edit, ui::TSpeedButton*& b, ui::TDBEdit*& desc) {
@@ -282,7 +282,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
   AdrockDBRadioGroup1->SetDataSource(ds);
   AdrockDBRadioGroup1->SetDataField(QStringLiteral("ORIGEM"));
   AdrockDBRadioGroup1->Columns = 3;   // its seven items in three rows
-  AdrockDBRadioGroup1->SetBounds(660, 170, 330, 76);
+  AdrockDBRadioGroup1->SetBounds(660, 174, 350, 89);
   AdrockDBRadioGroup1->OnChange = [this](ui::TObject* s) { AdrockDBRadioGroup1Change(s); };
   lblDocumentoOrigem = Rotulo(c, QStringLiteral("Documento Origem"), 8, 220, QStringLiteral("lblDocumentoOrigem"));
   DBEditDocumentoOrigem = Mostra(Campo<ui::TDBEdit>(c, QStringLiteral("DBEditDocumentoOrigem"), DS_Documento,
@@ -307,7 +307,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
 
   // Tabs.
   PageControl1 = new ui::TPageControl(this, QStringLiteral("PageControl1"));
-  PageControl1->SetBounds(0, 296, 1000, 400);
+  PageControl1->SetBounds(0, 312, 1020, 400);
   auto aba = [this](const char* nome, const char* titulo) {
     return new ui::TTabSheet(PageControl1, QString::fromLatin1(nome), QString::fromUtf8(titulo));
   };

@@ -414,8 +414,9 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaAbasHistorico() {
   Q_Comissao_Transferida = consulta("Q_Comissao_Transferida", kComissaoTransferida);
   Q_Comissao_Transferida->BeforeOpen = [this](db::TDataSet& d) { Q_Comissao_TransferidaBeforeOpen(d); };
   Pnl_ComissaoConversao = new ui::TPanel(TabSheet8, QStringLiteral("Pnl_ComissaoConversao"));
+  // Shown in the grid's place for a title converted into others; collapsed and hidden otherwise.
   Pnl_ComissaoConversao->SetBounds(0, 0, 990, 0);
-  // It covers the commission grid while it is shown.
+  Pnl_ComissaoConversao->SetVisible(false);
   Pnl_ComissaoConversao->SetColor(ui::clBtnFace);
   Pnl_ComissaoConversao->setAutoFillBackground(true);
   auto* aviso = new ui::TLabel(Pnl_ComissaoConversao, QStringLiteral("Lbl_ComissaoTransferida"),
@@ -532,6 +533,8 @@ void TF_Titulo_Receber_Novo_Detalhe::Q_Comissao_TransferidaBeforeOpen(db::TDataS
 void TF_Titulo_Receber_Novo_Detalhe::RecolhePainelComissao() {
   Pnl_ComissaoConversao->SetAlign(ui::alNone);
   Pnl_ComissaoConversao->SetHeight(0);
+  Pnl_ComissaoConversao->SetVisible(false);
+  grdComissao->SetVisible(true);
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::AbreComissaoTransferida() {
@@ -539,8 +542,9 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreComissaoTransferida() {
   q.Close();
   q.Open();
   if (q.IsEmpty()) return;
+  grdComissao->SetVisible(false);
+  Pnl_ComissaoConversao->SetVisible(true);
   Pnl_ComissaoConversao->SetAlign(ui::alClient);
-  Pnl_ComissaoConversao->raise();
   QString titulos;
   const int numero = q.FieldByName(QStringLiteral("numero_titulo")).Index();
   const int chave = q.FieldByName(QStringLiteral("sequencial_titulo_receber")).Index();

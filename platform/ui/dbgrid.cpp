@@ -71,6 +71,12 @@ int TColumn::ShownWidth() const {
   constexpr int kWidest = 320;   // a long text does not take the grid on its own
   int w = grid_->contentWidth(*this, fm);
   w = std::min(w + kPadding, std::max(kWidest, Width));
+  // The footer's sum whole under its column.
+  if (FooterKind != skNone && grid_->ShowFooter()) {
+    const TDBGridColumns& cols = grid_->Columns();
+    for (int i = 0; i < cols.Count(); ++i)
+      if (cols[i] == this) w = std::max(w, fm.horizontalAdvance(grid_->FooterText(i)) + kPadding);
+  }
   if (grid_->Options.dgTitles) {
     QString title = Title;
     if (title.isEmpty()) {

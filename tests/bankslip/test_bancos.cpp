@@ -64,6 +64,33 @@ QString CampoLivre(const TztTitulo& t) {
   return regra->GetCampoLivreCodigoBarra(t);
 }
 
+// What a slip refused for a field ends with.
+const char* const kSemBoleto = "; o boleto não pode ser gerado.";
+
+// Expects `gera` to refuse the title with an `Erro` whose whole message is `mensagem`.
+template <class Erro = rtl::Exception, class Gera>
+void EsperaRecusa(TztTitulo& t, Gera gera, const QString& mensagem) {
+  try {
+    gera(t);
+    ADD_FAILURE() << "accepted";
+  } catch (const Erro& e) {
+    EXPECT_EQ(e.message(), mensagem);
+  }
+}
+
+// A title of the bank with our number 1 and one field set to a value its rules refuse, and the
+// message that names the field.
+struct CampoRecusado {
+  const char* banco;
+  const char* campo;
+  const char* valor;
+  const char* mensagem;
+};
+
+void PreencherTitulo(TztTitulo& t, const CampoRecusado& c) {
+  PreencherTitulo(t, CasoBanco{c.banco, "", {{"NN", "1"}, {c.campo, c.valor}}, {2024, 3, 15}, 10, "", "", "", ""});
+}
+
 TEST_F(BankslipRegrasBancos, EveryBankDigitFreeFieldBarCodeAndTypedLine) {
   QSet<QString> bancos;
   for (const CasoBanco& c : CasosBancos()) {
@@ -305,16 +332,13 @@ TEST_F(BankslipRegrasBancos, OurNumberWiderThanItsFieldIsRefused) {
     if (c.cabe) {
       EXPECT_EQ(t.CodigoBarra()->Codigo.size(), 44) << c.banco << " " << c.nosso;
     } else {
-      try {
-        t.CodigoBarra();
-        ADD_FAILURE() << c.banco << " " << c.nosso;
-      } catch (const rtl::Exception& e) {
-        EXPECT_EQ(e.message(), QString::fromUtf8("O nosso número %1 tem mais de %2 dígitos, o tamanho do campo do banco %3; "
-                                                 "o boleto não pode ser gerado.")
-                                   .arg(c.nosso)
-                                   .arg(std::strlen(c.nosso) - 1)
-                                   .arg(c.banco));
-      }
+      SCOPED_TRACE(std::string(c.banco) + " " + c.nosso);
+      EsperaRecusa(t, [](TztTitulo& x) { x.CodigoBarra(); },
+                   QString::fromUtf8("O nosso número %1 tem mais de %2 dígitos, o tamanho do campo do banco %3")
+                           .arg(c.nosso)
+                           .arg(std::strlen(c.nosso) - 1)
+                           .arg(c.banco) +
+                       QString::fromUtf8(kSemBoleto));
     }
   }
   // Unregistered HSBC drops the last three characters: 16 fit, 17 do not.
@@ -389,12 +413,7 @@ TEST_F(BankslipRegrasBancos, AccountNumbersWiderThanTheirFieldAreRefused) {
       EXPECT_EQ(t.CodigoBarra()->Codigo.size(), 44);
       continue;
     }
-    try {
-      t.CodigoBarra();
-      ADD_FAILURE() << "accepted";
-    } catch (const rtl::Exception& e) {
-      EXPECT_EQ(e.message(), QString::fromUtf8(c.mensagem) + QString::fromUtf8("; o boleto não pode ser gerado."));
-    }
+    EsperaRecusa(t, [](TztTitulo& x) { x.CodigoBarra(); }, QString::fromUtf8(c.mensagem) + QString::fromUtf8(kSemBoleto));
   }
 }
 
@@ -410,12 +429,7 @@ TEST_F(BankslipRegrasBancos, LeadingZerosBeyondTheWidthChangeNothing) {
 
 // A character that is not a digit names its field.
 TEST_F(BankslipRegrasBancos, NonDigitNamesItsField) {
-  const struct {
-    const char* banco;
-    const char* campo;
-    const char* valor;
-    const char* mensagem;
-  } casos[] = {
+  const CampoRecusado casos[] = {
       {"237", "Cart", "A9", "A carteira A9 não é um número; o boleto do banco 237 não pode ser gerado."},
       {"237", "Ag", "12-4", "A agência 12-4 não é um número; o boleto do banco 237 não pode ser gerado."},
       {"341", "Conta", "1 2", "A conta 1 2 não é um número; o boleto do banco 341 não pode ser gerado."},
@@ -424,27 +438,16 @@ TEST_F(BankslipRegrasBancos, NonDigitNamesItsField) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.banco) + " " + c.campo);
-    CasoBanco caso{c.banco, "", {{"NN", "1"}, {c.campo, c.valor}}, {2024, 3, 15}, 10, "", "", "", ""};
     TztTitulo t;
-    PreencherTitulo(t, caso);
-    try {
-      t.CodigoBarra();
-      ADD_FAILURE() << "accepted";
-    } catch (const rtl::EConvertError& e) {
-      EXPECT_EQ(e.message(), QString::fromUtf8(c.mensagem));
-    }
+    PreencherTitulo(t, c);
+    EsperaRecusa<rtl::EConvertError>(t, [](TztTitulo& x) { x.CodigoBarra(); }, QString::fromUtf8(c.mensagem));
   }
 }
 
 // An agency or a beneficiary code wider than its box on the slip, where the bar code does not use
 // it, is refused with the field's name as the bar-code fields are, never printed cut.
 TEST_F(BankslipRegrasBancos, SlipBoxesWiderThanTheirFieldAreRefused) {
-  const struct {
-    const char* banco;
-    const char* campo;
-    const char* valor;
-    const char* mensagem;
-  } casos[] = {
+  const CampoRecusado casos[] = {
       {"341", "CodCed", "1234567", "O código do cedente 1234567 tem mais de 5 dígitos, o tamanho do campo do banco 341"},
       {"001", "Ag", "12345", "A agência 12345 tem mais de 4 dígitos, o tamanho do campo do banco 001"},
       {"033", "Ag", "98765", "A agência 98765 tem mais de 4 dígitos, o tamanho do campo do banco 033"},
@@ -457,16 +460,15 @@ TEST_F(BankslipRegrasBancos, SlipBoxesWiderThanTheirFieldAreRefused) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.banco) + " " + c.campo + "=" + c.valor);
-    CasoBanco caso{c.banco, "", {{"NN", "1"}, {c.campo, c.valor}}, {2024, 3, 15}, 10, "", "", "", ""};
     TztTitulo t;
-    PreencherTitulo(t, caso);
-    QString ag, nn, cart, esp, uso;
-    try {
-      t.TextosBoleto(ag, nn, cart, esp, uso);
-      ADD_FAILURE() << "printed as " << ag.toStdString();
-    } catch (const rtl::Exception& e) {
-      EXPECT_EQ(e.message(), QString::fromUtf8(c.mensagem) + QString::fromUtf8("; o boleto não pode ser gerado."));
-    }
+    PreencherTitulo(t, c);
+    EsperaRecusa(
+        t,
+        [](TztTitulo& x) {
+          QString ag, nn, cart, esp, uso;
+          x.TextosBoleto(ag, nn, cart, esp, uso);
+        },
+        QString::fromUtf8(c.mensagem) + QString::fromUtf8(kSemBoleto));
   }
   // Leading zeros beyond the box change nothing.
   TztTitulo t;

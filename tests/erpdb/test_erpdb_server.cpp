@@ -17,6 +17,7 @@
 
 namespace {
 
+using erpdb::SessionOf;
 using rtl::Variant;
 
 kolvatest::PgTestDatabase* database = nullptr;
@@ -364,6 +365,404 @@ TEST_F(ErpOnServer, DocumentAndErrorTextsAreTheSameOnBothEngines) {
   std::vector<std::vector<db::BoundParam>> textos;
   for (const QString& e : erros) textos.push_back({db::BoundParam{QStringLiteral("E"), Variant(e)}});
   sameOnBoth(*embedded, *server, QStringLiteral("SELECT KOLVA.PKG_ERRO.MENSAGEM_ERRO(:E) FROM DUAL"), textos, 1);
+}
+
+
+// The message of the error a statement raises ("" when it runs).
+QString errorOf(db::Engine& e, const QString& sql, const std::vector<db::BoundParam>& binds = {}) {
+  try {
+    e.execute(sql, binds);
+  } catch (const rtl::EDatabaseError& x) {
+    return x.message().section(QLatin1Char('\n'), 0, 0);
+  }
+  return QString();
+}
+
+db::BoundParam param(const char* name, const Variant& v) { return db::BoundParam{QString::fromLatin1(name), v}; }
+
+// The reading functions of the receivable, collection and cheque packages, for every demo title,
+// kind, account and cheque and for a table of inputs (the session user on a kind's list or not,
+// separators and formats of a title number, the banks' widths of a beneficiary code, due dates on
+// each day of a week).
+TEST_F(ErpOnServer, TheReceivablePackagesReadTheSameOnBothEngines) {
+  // a settlement kind restricted to another user, and one to the session's
+  for (db::Engine* e : {embedded.get(), server}) {
+    if (e == server) server->startTransaction();
+    e->execute("INSERT INTO KOLVA_FIN.TIPO_BAIXA_USUARIO (CODIGO_TIPO_BAIXA, USUARIO) VALUES (1, 'OUTRO')", {});
+    e->execute("INSERT INTO KOLVA_FIN.TIPO_BAIXA_USUARIO (CODIGO_TIPO_BAIXA, USUARIO) VALUES (2, 'kolva')", {});
+    e->execute("INSERT INTO KOLVA_FIN.INSTRUCAO_COBRANCA_USUARIO (CODIGO_INSTRUCAO_COBRANCA, USUARIO) VALUES (2, 'OUTRO')", {});
+  }
+  const QString r = QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.");
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER, %1POSSUI_RETIRADA_BANCO(SEQUENCIAL_TITULO_RECEBER), "
+                            "%1CODIGO_TRANSACAO(SEQUENCIAL_TITULO_RECEBER, 'N'), %1CODIGO_TRANSACAO(SEQUENCIAL_TITULO_RECEBER, 'V'), "
+                            "KOLVA_FIN.DESCRICAO_TITULO_RECEBER(SEQUENCIAL_TITULO_RECEBER), KOLVA_FIN.PARCELA(SEQUENCIAL_TITULO_RECEBER), "
+                            "KOLVA_FIN.CARTEIRA_ATUAL(SEQUENCIAL_TITULO_RECEBER), "
+                            "KOLVA_FIN.VALOR_TITULO_LUCRO_PERDA(SEQUENCIAL_TITULO_RECEBER, TRUNC(SYSDATE)), "
+                            "KOLVA_FIN.DESCRICAO_REPRESENTANTE(CODIGO_REPRESENTANTE), "
+                            "KOLVA_FIN.PKG_CLIENTE.PEDIDOS_PENDENTES(CODIGO_CLIENTE, CODIGO_EMPRESA, NULL) "
+                            "FROM KOLVA_FIN.TITULO_RECEBER ORDER BY SEQUENCIAL_TITULO_RECEBER")
+                 .arg(r),
+             {{}}, 10);
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT B.CODIGO_TIPO_BAIXA, C.SEQUENCIAL_CONTA_CORRENTE, KOLVA_FIN.PKG_TIPO_BAIXA.PERMISSAO_USUARIO(B.CODIGO_TIPO_BAIXA), "
+                            "KOLVA_FIN.PKG_TIPO_BAIXA.PERMISSAO_CONTA_CORRENTE(B.CODIGO_TIPO_BAIXA, C.SEQUENCIAL_CONTA_CORRENTE) "
+                            "FROM KOLVA_FIN.TIPO_BAIXA B, KOLVA_FIN.CONTA_CORRENTE C ORDER BY 1, 2"),
+             {{}}, 4);
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT CODIGO_INSTRUCAO_COBRANCA, KOLVA_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO(CODIGO_INSTRUCAO_COBRANCA), "
+                            "KOLVA_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO(NULL), KOLVA_FIN.PKG_TIPO_BAIXA.PERMISSAO_CONTA_CORRENTE(1, NULL) "
+                            "FROM KOLVA_FIN.INSTRUCAO_COBRANCA ORDER BY 1"),
+             {{}}, 3);
+  EXPECT_EQ(one(*server, "SELECT KOLVA_FIN.PKG_TIPO_BAIXA.PERMISSAO_USUARIO(2) + 10 * KOLVA_FIN.PKG_TIPO_BAIXA.PERMISSAO_USUARIO(1) FROM DUAL")
+                .toInt(), 1);
+  // instruction kinds the session may not give
+  SessionOf(handle).deniedInstructions = {1, 3};
+  erpdb::SetDeniedInstructions(*server, {1, 3});
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT CODIGO_INSTRUCAO_COBRANCA, KOLVA_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO(CODIGO_INSTRUCAO_COBRANCA) "
+                            "FROM KOLVA_FIN.INSTRUCAO_COBRANCA ORDER BY 1"),
+             {{}}, 3);
+  EXPECT_EQ(one(*server, "SELECT KOLVA_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO(3) FROM DUAL").toInt(), 0);
+  erpdb::SetDeniedInstructions(*server, {});
+  EXPECT_EQ(one(*server, "SELECT KOLVA_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO(3) FROM DUAL").toInt(), 1);
+  std::vector<std::vector<db::BoundParam>> dias;
+  for (int d : {-10, 0, 26, 31, 50, 100}) dias.push_back({param("D", Variant(d))});
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT SEQUENCIAL_CHEQUE_PRE, KOLVA_FIN.PKG_CHEQUE_PRE.VALOR_ABERTO(SEQUENCIAL_CHEQUE_PRE), "
+                            "KOLVA_FIN.PKG_CHEQUE_PRE.VALOR_ABERTO(SEQUENCIAL_CHEQUE_PRE, TRUNC(SYSDATE) + :D), "
+                            "TO_CHAR(KOLVA_FIN.PKG_FINANCEIRO.VENCIMENTO_PRORROGADO(1, TRUNC(SYSDATE) + :D + SEQUENCIAL_CHEQUE_PRE + 0.5), 'DD/MM/YYYY') "
+                            "FROM KOLVA_FIN.CHEQUE_PRE UNION ALL SELECT -1, KOLVA_FIN.PKG_CHEQUE_PRE.VALOR_ABERTO(-1), 0, "
+                            "TO_CHAR(KOLVA_FIN.PKG_FINANCEIRO.VENCIMENTO_PRORROGADO(1, NULL), 'DD/MM/YYYY') FROM DUAL ORDER BY 1"),
+             dias, 5);
+
+  struct Numero {
+    Variant parcela;
+    const char *separador, *formato;
+  };
+  const Numero numeros[] = {{Variant(3), "", ""},      {Variant(12), "/", "000"}, {Variant(7), "", "0"},
+                            {Variant(123), "-", "00"}, {Variant(), "/", "00"},    {Variant(2), ".", ""}};
+  std::vector<std::vector<db::BoundParam>> formatos;
+  for (const Numero& n : numeros)
+    formatos.push_back({param("P", n.parcela), param("S", Variant(QString::fromLatin1(n.separador))),
+                        param("F", Variant(QString::fromLatin1(n.formato)))});
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT CODIGO_EMPRESA, %1FORMATANUMEROTITULORECEBER(CODIGO_EMPRESA, ' NF123 ', :P, :S, :F) "
+                            "FROM KOLVA_FIN.PARAMETROS UNION ALL SELECT -1, %1FORMATANUMEROTITULORECEBER(-1, 'NF9', :P, :S, :F) FROM DUAL "
+                            "ORDER BY 1")
+                 .arg(r),
+             formatos, 2);
+  const char* cedentes[][2] = {{"237", "12.345-6"}, {"341", "1234"}, {"756", "12345678"}, {"104", ""}, {"999", "0012"}, {"1", "9"}};
+  std::vector<std::vector<db::BoundParam>> codigos;
+  for (const auto& c : cedentes)
+    codigos.push_back({param("B", Variant(static_cast<int64_t>(QString::fromLatin1(c[0]).toLongLong()))), param("C", Variant(QString::fromLatin1(c[1])))});
+  sameOnBoth(*embedded, *server, QStringLiteral("SELECT KOLVA_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(:B, :C) FROM DUAL"), codigos, 1);
+  EXPECT_EQ(one(*server, "SELECT KOLVA_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE(341, '12-3') FROM DUAL").toString(), QStringLiteral("000123"));
+}
+
+// The writing procedures of the receivable packages on both engines: an our-number is given once,
+// from the bank's or the account's counter; a complementary title takes the open value of its source,
+// which the conversion settles, and undoing it opens the source again; deleting a cheque opens the
+// titles it paid and is refused for one in custody; a credit-bureau item gets one slip title.
+TEST_F(ErpOnServer, TheReceivableProceduresWriteTheSameOnBothEngines) {
+  onBoth([](db::Engine& e, const char* where) {
+    SCOPED_TRACE(where);
+    const QString r = QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.");
+    // our-number: the bank's counter or the account's, never below the account's first number
+    const Variant titulo = one(e, "SELECT MIN(SEQUENCIAL_TITULO_RECEBER) FROM KOLVA_FIN.TITULO_RECEBER WHERE DATA_BAIXA IS NULL "
+                                  "AND CODIGO_BANCO IS NOT NULL");
+    ASSERT_FALSE(titulo.isNull());
+    const std::vector<db::BoundParam> t{param("T", titulo)};
+    const Variant banco = one(e, "SELECT CODIGO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T", t);
+    const Variant conta = one(e, "SELECT NVL(T.SEQUENCIAL_CONTA_CORRENTE, B.SEQUENCIAL_CONTA_CORRENTE) FROM KOLVA_FIN.TITULO_RECEBER T, "
+                                 "KOLVA_FIN.BANCO B WHERE B.CODIGO_BANCO = T.CODIGO_BANCO AND T.SEQUENCIAL_TITULO_RECEBER = :T", t);
+    struct Caso {
+      const char* numeracao;
+      int contador, inicio, esperado;
+    };
+    for (const Caso& c : {Caso{"B", 41, 1, 42}, Caso{"C", 7, 1, 8}, Caso{"C", 7, 500, 500}}) {
+      SCOPED_TRACE(c.numeracao);
+      e.execute("UPDATE KOLVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '.' WHERE SEQUENCIAL_TITULO_RECEBER = :T", t);
+      e.execute("UPDATE KOLVA_FIN.BANCO SET TIPO_NUMERACAO_BOLETO = :N, NUMERO_BOLETO = :V WHERE CODIGO_BANCO = :B",
+                {param("N", Variant(c.numeracao)), param("V", Variant(c.contador)), param("B", banco)});
+      e.execute("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NUMERO_BOLETO = :V, NOSSO_NUMERO_INI = :I WHERE SEQUENCIAL_CONTA_CORRENTE = :C",
+                {param("V", Variant(c.contador)), param("I", Variant(c.inicio)), param("C", conta)});
+      e.execute("BEGIN " + r + "GERANOSSONUMERO(:T); " + r + "GERANOSSONUMERO(:T); END;", t);
+      EXPECT_EQ(one(e, "SELECT NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T", t).toString(),
+                QString::number(c.esperado));
+      const QString contador = c.numeracao[0] == 'B' ? QStringLiteral("SELECT NUMERO_BOLETO FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO = :B")
+                                                     : QStringLiteral("SELECT NUMERO_BOLETO FROM KOLVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = :B");
+      EXPECT_EQ(one(e, contador, {param("B", c.numeracao[0] == 'B' ? banco : conta)}).toInt(), c.esperado);
+    }
+    EXPECT_EQ(errorOf(e, "BEGIN " + r + "GERANOSSONUMERO(-5); END;"), QStringLiteral("ORA-20001: Título a receber -5 não encontrado."));
+
+    // a complementary title for the open value; the conversion settles the source; undone, it is open again
+    const double aberto = one(e, "SELECT " + r + "VALOR_ABERTO(:T, TRUNC(SYSDATE)) FROM DUAL", t).toFloat();
+    ASSERT_GT(aberto, 0);
+    const long long titulos = one(e, "SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER").toInt();
+    e.execute("BEGIN " + r + "GERA_TITULO_COMPLEMENTAR(:T, 'COMPL-1', NULL, NULL, NULL, NULL, TRUNC(SYSDATE) + 10, 'C', 'VA'); END;", t);
+    const auto novo = e.execute("SELECT N.VALOR, N.ORIGEM, TRUNC(N.DATA_VENCIMENTO) - TRUNC(SYSDATE), N.NUMERO_TITULO_BANCO, "
+                                "NVL(TRUNC(SYSDATE) - TRUNC(O.DATA_BAIXA), -1), " + r + "VALOR_ABERTO(O.SEQUENCIAL_TITULO_RECEBER) "
+                                "FROM KOLVA_FIN.TITULO_RECEBER N, KOLVA_FIN.TITULO_RECEBER O "
+                                "WHERE N.NUMERO_TITULO = 'COMPL-1' AND O.SEQUENCIAL_TITULO_RECEBER = :T", t).rows;
+    ASSERT_EQ(novo.size(), 1u);
+    EXPECT_NEAR(novo[0][0].toFloat(), aberto, 0.001);
+    EXPECT_EQ(novo[0][1].toString(), QStringLiteral("O"));
+    EXPECT_EQ(novo[0][2].toInt(), 10);
+    EXPECT_EQ(novo[0][3].toString(), QStringLiteral("."));
+    EXPECT_EQ(novo[0][4].toInt(), 0);
+    EXPECT_DOUBLE_EQ(novo[0][5].toFloat(), 0.0);
+    EXPECT_EQ(errorOf(e, "BEGIN " + r + "GERA_TITULO_COMPLEMENTAR(:T, 'COMPL-2', NULL, NULL, NULL, NULL, NULL, 'C', 'VA'); END;", t),
+              QStringLiteral("ORA-20001: O título %1 já está liquidado.").arg(titulo.toString()));
+    e.execute("BEGIN " + r + "EXCLUI_TITULO_COMPLEMENTAR(:T); END;", t);
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER").toInt(), titulos);
+    EXPECT_NEAR(one(e, "SELECT " + r + "VALOR_ABERTO(:T, TRUNC(SYSDATE)) FROM DUAL", t).toFloat(), aberto, 0.001);
+
+    // a cheque that paid a title: deleted, the title is open again; one in custody stays
+    const Variant pago = one(e, "SELECT MIN(R.SEQUENCIAL_TITULO_RECEBER) FROM KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE R, "
+                                "KOLVA_FIN.LINK_RECEBIMENTO_CHEQUE L WHERE L.ID_RECEBIMENTO_TITULO_CHEQUE = R.ID_RECEBIMENTO_TITULO_CHEQUE "
+                                "AND L.SEQUENCIAL_CHEQUE_PRE = 20");
+    ASSERT_FALSE(pago.isNull());
+    const std::vector<db::BoundParam> p{param("T", pago)};
+    const double antes = one(e, "SELECT " + r + "VALOR_ABERTO(:T) FROM DUAL", p).toFloat();
+    e.execute("BEGIN KOLVA_FIN.PKG_CHEQUE_PRE.EXCLUIR(20); END;", {});
+    EXPECT_NEAR(one(e, "SELECT " + r + "VALOR_ABERTO(:T) FROM DUAL", p).toFloat(), antes + 600, 0.001);
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIN.CHEQUE_PRE WHERE SEQUENCIAL_CHEQUE_PRE = 20").toInt(), 0);
+    EXPECT_EQ(errorOf(e, "BEGIN KOLVA_FIN.PKG_CHEQUE_PRE.EXCLUIR(1); END;"),
+              QStringLiteral("ORA-20001: O cheque 1 está em custódia e não pode ser excluído."));
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIN.CHEQUE_PRE WHERE SEQUENCIAL_CHEQUE_PRE = 1").toInt(), 1);
+
+    // a credit-bureau item's slip title, made once
+    e.execute("INSERT INTO KOLVA_FIN.SERASA_PEFIN_ITEM (ID_SERASA_PEFIN_ITEM, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_VENCIMENTO, VALOR_BOLETO) "
+              "VALUES (9001, 1, 1, TRUNC(SYSDATE) + 5, 321.45)", {});
+    const Variant boleto = one(e, "SELECT KOLVA_FIN.PKG_SERASA_PEFIN_ITEM.GERA_BOLETO_PEFIN(9001) FROM DUAL");
+    ASSERT_FALSE(boleto.isNull());
+    EXPECT_EQ(one(e, "SELECT KOLVA_FIN.PKG_SERASA_PEFIN_ITEM.GERA_BOLETO_PEFIN(9001) FROM DUAL").toInt(), boleto.toInt());
+    const auto b = e.execute("SELECT NUMERO_TITULO, VALOR, ORIGEM, TRUNC(DATA_EMISSAO) - TRUNC(SYSDATE) FROM KOLVA_FIN.TITULO_RECEBER "
+                             "WHERE SEQUENCIAL_TITULO_RECEBER = :B", {param("B", boleto)}).rows;
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0][0].toString(), QStringLiteral("PEFIN-9001"));
+    EXPECT_DOUBLE_EQ(b[0][1].toFloat(), 321.45);
+    EXPECT_EQ(b[0][2].toString(), QStringLiteral("D"));
+    EXPECT_EQ(b[0][3].toInt(), 0);
+    EXPECT_EQ(errorOf(e, "SELECT KOLVA_FIN.PKG_SERASA_PEFIN_ITEM.GERA_BOLETO_PEFIN(9002) FROM DUAL"),
+              QStringLiteral("ORA-20001: Item 9002 da negativação não encontrado."));
+  });
+}
+
+// The reading functions of the payable, materials and cost packages for every demo title, supplier,
+// commitment, occurrence and invoice: the receipt texts over the key list of the titles (with and
+// without a payment day), who a title pays, a supplier's state, a commitment's ledger account, the
+// right to an occurrence, the orders of an invoice and what was paid counting by a base date.
+TEST_F(ErpOnServer, ThePayablePackagesReadTheSameOnBothEngines) {
+  for (db::Engine* e : {embedded.get(), server}) {
+    if (e == server) server->startTransaction();
+    e->execute("DELETE FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 0", {});
+    e->execute("INSERT INTO KOLVA.CLAUSULA_IN (CHAVE, NUMERO) SELECT 0, SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.TITULO_PAGAR", {});
+  }
+  const QString p = QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.");
+  std::vector<std::vector<db::BoundParam>> dias;
+  for (int d : {-30, 0, -3}) dias.push_back({param("D", Variant(d))});
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT F.CODIGO_FORNECEDOR, %1CONCATENA_NUMERO_TITULO(F.CODIGO_FORNECEDOR, TRUNC(SYSDATE) + :D), "
+                            "%1CONCATENA_DATA_EMISSAO(F.CODIGO_FORNECEDOR, TRUNC(SYSDATE) + :D), "
+                            "%1CONCATENA_DATA_VENCIMENTO(F.CODIGO_FORNECEDOR, TRUNC(SYSDATE) + :D), "
+                            "%1CONCATENA_OBS_TITULO_RECIBO(F.CODIGO_FORNECEDOR, TRUNC(SYSDATE) + :D), "
+                            "%1CONCATENA_NUMERO_TITULO(F.CODIGO_FORNECEDOR, NULL), %1CONCATENA_DATA_VENCIMENTO(F.CODIGO_FORNECEDOR, NULL), "
+                            "KOLVA_MAT.SITUACAO_FORNECEDOR(F.CODIGO_FORNECEDOR) FROM KOLVA_MAT.FORNECEDOR F "
+                            "UNION ALL SELECT -1, NULL, NULL, NULL, NULL, NULL, NULL, KOLVA_MAT.SITUACAO_FORNECEDOR(-1) FROM DUAL ORDER BY 1")
+                 .arg(p),
+             dias, 3);
+  EXPECT_FALSE(one(*server, "SELECT MAX(" + p + "CONCATENA_NUMERO_TITULO(CODIGO_FORNECEDOR, NULL)) FROM KOLVA_MAT.FORNECEDOR").isNull());
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR, KOLVA_FIN.DESCRICAO_TITULO(SEQUENCIAL_TITULO_PAGAR), "
+                            "%1VALOR_PAGO(SEQUENCIAL_TITULO_PAGAR, TRUNC(SYSDATE) + :D), %1VALOR_PAGO(SEQUENCIAL_TITULO_PAGAR, NULL), "
+                            "KOLVA_FIN.PROCURA_CONTA_EMPENHO(CODIGO_EMPENHO, CODIGO_EMPRESA, CODIGO_OBJETO_CUSTO), "
+                            "KOLVA_FIN.PROCURA_CONTA_EMPENHO(CODIGO_EMPENHO, CODIGO_EMPRESA, NULL) "
+                            "FROM KOLVA_FIN.TITULO_PAGAR ORDER BY 1")
+                 .arg(p),
+             dias, 10);
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT E.CODIGO_EMPENHO, M.CODIGO_EMPRESA, O.CODIGO_OBJETO_CUSTO, "
+                            "KOLVA_FIN.PROCURA_CONTA_EMPENHO(E.CODIGO_EMPENHO, M.CODIGO_EMPRESA, O.CODIGO_OBJETO_CUSTO) "
+                            "FROM KOLVA_GER.EMPENHO E, KOLVA_FIS.EMPRESA M, KOLVA_GER.OBJETO_CUSTO O ORDER BY 1, 2, 3"),
+             {{}}, 4);
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT ID_OCORRENCIA_PAGAR, KOLVA_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(ID_OCORRENCIA_PAGAR) "
+                            "FROM KOLVA_FIN.OCORRENCIA_PAGAR UNION ALL SELECT -1, KOLVA_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(-1) FROM DUAL "
+                            "ORDER BY 1"),
+             {{}}, 3);
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, KOLVA_MAT.PKG_ORDEM_COMPRA_ENTREGUE.CONCATENA_ORDEM_COMPRA(SEQUENCIAL_NOTA_ENTRADA) "
+                            "FROM KOLVA_MAT.NOTA_ENTRADA ORDER BY 1"),
+             {{}}, 2);
+}
+
+// The cost lines of a title payable from an invoice's cost lines or a cost-sharing table's items:
+// in proportion to the title's value, in cents, the last line taking the remainder; refused for an
+// unknown title and for a table without items, leaving the lines as they were.
+TEST_F(ErpOnServer, TheCostLinesOfATitlePayableAreReplacedTheSameOnBothEngines) {
+  onBoth([](db::Engine& e, const char* where) {
+    SCOPED_TRACE(where);
+    const Variant titulo = one(e, "SELECT MIN(SEQUENCIAL_TITULO_PAGAR) FROM KOLVA_FIN.TITULO_PAGAR WHERE DATA_BAIXA IS NULL");
+    const std::vector<db::BoundParam> t{param("T", titulo)};
+    e.execute("UPDATE KOLVA_FIN.TITULO_PAGAR SET VALOR = 1000.01 WHERE SEQUENCIAL_TITULO_PAGAR = :T", t);
+    const QString linhas = QStringLiteral(
+        "SELECT CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, ID_HISTORICO, VALOR, NVL(ORIGEM, '-') FROM KOLVA_FIN.CUSTO_TITULO_PAGAR "
+        "WHERE SEQUENCIAL_TITULO_PAGAR = :T ORDER BY ID_CUSTO_TITULO_PAGAR");
+    // invoice 3000: 6000 and 3000, two thirds and one third
+    e.execute("BEGIN KOLVA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(3000, :T, NULL); END;", t);
+    auto rs = e.execute(linhas, t).rows;
+    ASSERT_EQ(rs.size(), 2u);
+    EXPECT_DOUBLE_EQ(rs[0][3].toFloat(), 666.67);
+    EXPECT_DOUBLE_EQ(rs[1][3].toFloat(), 333.34);
+    EXPECT_EQ(rs[0][1].toInt(), 4);
+    EXPECT_EQ(rs[1][1].toInt(), 5);
+    EXPECT_EQ(rs[1][4].toString(), QStringLiteral("M"));
+    // a table's items take their percentages
+    const auto itens = e.execute("SELECT PERCENTUAL FROM KOLVA_GER.TABELA_RATEIO_ITEM WHERE ID_TABELA_RATEIO = 1 ORDER BY ID_TABELA_RATEIO_ITEM", {}).rows;
+    ASSERT_GE(itens.size(), 2u);
+    e.execute("BEGIN KOLVA_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_CUSTO_TITULO_PAGAR(1, :T); END;", t);
+    rs = e.execute(linhas, t).rows;
+    ASSERT_EQ(rs.size(), itens.size());
+    double soma = 0, pesos = 0;
+    for (const auto& i : itens) pesos += i[0].toFloat();
+    for (size_t k = 0; k < rs.size(); ++k) {
+      soma += rs[k][3].toFloat();
+      if (k + 1 < rs.size()) {
+        EXPECT_NEAR(rs[k][3].toFloat(), 1000.01 * itens[k][0].toFloat() / pesos, 0.005);
+      }
+      EXPECT_EQ(rs[k][4].toString(), QStringLiteral("-"));
+    }
+    EXPECT_NEAR(soma, 1000.01, 1e-6);
+    // refusals leave the lines as they were
+    e.execute("INSERT INTO KOLVA_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO, CODIGO_EMPRESA, ATIVO) VALUES (99, 'VAZIA', 1, 1)", {});
+    EXPECT_EQ(errorOf(e, "BEGIN KOLVA_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_CUSTO_TITULO_PAGAR(99, :T); END;", t),
+              QStringLiteral("ORA-20002: Tabela de rateio 99 sem itens."));
+    EXPECT_EQ(errorOf(e, "BEGIN KOLVA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(3000, -7, NULL); END;"),
+              QStringLiteral("ORA-20001: Título a pagar não encontrado."));
+    EXPECT_EQ(e.execute(linhas, t).rows.size(), itens.size());
+  });
+}
+
+// The sales packages on both engines: a return and its products (added to earlier returns of the
+// product), its instruction, and the same refusals with the same texts; the packed boxes setting
+// their item's quantities and moving their reception checks; the replication switch; the prices of
+// a table; the invoices of an order; the accounting inconsistencies kept until written or dropped.
+TEST_F(ErpOnServer, TheSalesPackagesGiveTheSameOnBothEngines) {
+  std::vector<QStringList> recusas;
+  onBoth([&](db::Engine& e, const char* where) {
+    SCOPED_TRACE(where);
+    std::vector<db::BoundParam> saida{db::BoundParam{QStringLiteral("ID"), Variant(), db::BoundParam::Dir::Out}};
+    const auto rs = e.execute("BEGIN KOLVA_VEN.PKG_DEVOLUCAO_PEDIDO.INCLUI_DEVOLUCAO(5002, NULL, 1, 'R', NULL, :ID); END;", saida);
+    ASSERT_EQ(rs.outParams.size(), 1u);
+    const Variant id = rs.outParams[0].value;
+    ASSERT_FALSE(id.isNull());
+    EXPECT_EQ(one(e, "SELECT TIPO_DEVOLUCAO || USUARIO FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE ID_DEVOLUCAO_PEDIDO = :ID", {param("ID", id)})
+                  .toString(), QStringLiteral("RKOLVA"));
+    const QString item = QStringLiteral("BEGIN kolva_ven.pkg_devolucao_pedido.atualiza_pedido(:ID, 5002, 1, :PRODUTO, :TIPO, :DESCONTO, :QTD, NULL); END;");
+    auto produto = [&](int prod, const char* tipo, double desconto, double quantidade) {
+      return std::vector<db::BoundParam>{param("ID", id), param("PRODUTO", Variant(prod)), param("TIPO", Variant(tipo)),
+                                         param("DESCONTO", Variant(desconto)), param("QTD", Variant(quantidade))};
+    };
+    e.execute(item, produto(1, "R", 10.5, 1));
+    e.execute(item, produto(1, "r", 4.25, 0.5));
+    e.execute(item, produto(1, "Q", 2, 0));
+    const auto it = e.execute("SELECT QUANTIDADE_DEVOLVIDA, DESCONTO, TIPO_DEVOLUCAO FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50021", {})
+                        .rows.at(0);
+    EXPECT_DOUBLE_EQ(it[0].toFloat(), 1.5);
+    EXPECT_DOUBLE_EQ(it[1].toFloat(), 16.75);
+    EXPECT_EQ(it[2].toString(), QStringLiteral("Q"));
+    e.execute("BEGIN kolva_ven.pkg_devolucao_pedido.relaciona_instrucao(:ID, 77); kolva_ven.pkg_devolucao_pedido.relaciona_instrucao(0, 78); END;",
+              {param("ID", id)});
+    EXPECT_EQ(one(e, "SELECT SUM(SEQUENCIAL_INSTRUCAO_RECEBER) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_INSTRUCAO WHERE ID_DEVOLUCAO_PEDIDO IN (:ID, 0)",
+                  {param("ID", id)}).toInt(), 77);
+    const long long itens = one(e, "SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_ITEM").toInt();
+    QStringList textos;
+    for (const auto& binds : {produto(2, "D", 0, 1), produto(1, "X", 0, 1), produto(1, "D", -1, 1), produto(1, "D", 0, 0),
+                              produto(1, "D", 0, 1000.25)})
+      textos << errorOf(e, item, binds);
+    textos << errorOf(e, item, {param("ID", Variant(-3)), param("PRODUTO", Variant(1)), param("TIPO", Variant("D")),
+                                param("DESCONTO", Variant(0)), param("QTD", Variant(1))});
+    for (const char* chamada : {"INCLUI_DEVOLUCAO(99999, NULL, 1, 'D', NULL, :ID)", "INCLUI_DEVOLUCAO(5002, NULL, 1, 'O', 0, :ID)",
+                                "RELACIONA_INSTRUCAO(-3, 5); :ID := 0", "RELACIONA_INSTRUCAO(6001, NULL); :ID := 0"})
+      textos << errorOf(e, QStringLiteral("BEGIN KOLVA_VEN.PKG_DEVOLUCAO_PEDIDO.%1; END;").arg(QLatin1String(chamada)), saida);
+    for (const QString& t : textos) EXPECT_TRUE(t.startsWith(QLatin1String("ORA-201"))) << t.toStdString();
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_ITEM").toInt(), itens);
+    recusas.push_back(textos);
+
+    // packed boxes: the item follows its boxes; a box's reception checks follow it
+    const Variant caixa = one(e, "SELECT MIN(ID_ITEM_PEDIDO_LOTE) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE");
+    const Variant doItem = one(e, "SELECT SEQUENCIAL_ITEM_PEDIDO FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE ID_ITEM_PEDIDO_LOTE = :B",
+                               {param("B", caixa)});
+    e.execute("UPDATE KOLVA_VEN.ITEM_PEDIDO SET QUANTIDADE_EXPEDIDO = 0, QUANTIDADE_PESO = 0 WHERE SEQUENCIAL_ITEM_PEDIDO = :I",
+              {param("I", doItem)});
+    e.execute("BEGIN KOLVA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_ITEM_PEDIDO(:I); END;", {param("I", doItem)});
+    const auto soma = e.execute("SELECT SUM(NVL(QUANTIDADE, 1)), SUM(PESO) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE SEQUENCIAL_ITEM_PEDIDO = :I",
+                                {param("I", doItem)}).rows.at(0);
+    const auto agora = e.execute("SELECT QUANTIDADE_EXPEDIDO, QUANTIDADE_PESO, QUANTIDADE_FATURAR FROM KOLVA_VEN.ITEM_PEDIDO "
+                                 "WHERE SEQUENCIAL_ITEM_PEDIDO = :I", {param("I", doItem)}).rows.at(0);
+    EXPECT_DOUBLE_EQ(agora[0].toFloat(), soma[0].toFloat());
+    EXPECT_NEAR(agora[1].toFloat(), soma[1].toFloat(), 1e-9);
+    EXPECT_DOUBLE_EQ(agora[2].toFloat(), soma[0].toFloat());
+    e.execute("INSERT INTO KOLVA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, SEQUENCIAL_PEDIDO, NUMERO_CAIXA) "
+              "SELECT 9001, 5003, NUMERO_CAIXA FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE ID_ITEM_PEDIDO_LOTE = :B", {param("B", caixa)});
+    e.execute("BEGIN KOLVA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_CONSIST_ITEM_RECEPCAO(:B); END;", {param("B", caixa)});
+    EXPECT_EQ(one(e, "SELECT C.SEQUENCIAL_PEDIDO - I.SEQUENCIAL_PEDIDO + 10 * (C.ID_ITEM_PEDIDO_LOTE - :B) FROM KOLVA_VEN.CONSISTENCIA_ITEM_RECEPCAO C, "
+                     "KOLVA_VEN.ITEM_PEDIDO I WHERE C.ID_CONSISTENCIA_ITEM_RECEPCAO = 9001 AND I.SEQUENCIAL_ITEM_PEDIDO = :I",
+                  {param("B", caixa), param("I", doItem)}).toInt(), 0);
+    EXPECT_EQ(errorOf(e, "BEGIN KOLVA_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_CONSIST_ITEM_RECEPCAO(-4); END;"),
+              QStringLiteral("ORA-20110: Caixa -4 não encontrada."));
+
+    // the replication switch is a row while it is on
+    e.execute("BEGIN KOLVA.PKG_RPL.ENABLE_REPLICATION_MODE; END;", {});
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO WHERE USUARIO = USER").toInt(), 1);
+    e.execute("BEGIN KOLVA.PKG_RPL.DISABLE_REPLICATION_MODE; END;", {});
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO").toInt(), 0);
+
+    // inconsistencies wait until written, or are dropped
+    const long long gravadas = one(e, "SELECT COUNT(*) FROM KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO").toInt();
+    const QString adiciona = QStringLiteral("KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ADICIONA_INCONSISTENCIA(1, TRUNC(SYSDATE), :C, 'NF', '12', 'sem conta');");
+    e.execute("BEGIN " + adiciona + " " + adiciona + " KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA; "
+              "KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA; END;", {param("C", Variant("TR-1"))});
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO").toInt(), gravadas + 2);
+    e.execute("BEGIN " + adiciona + " KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA; "
+              "KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA; END;", {param("C", Variant("TR-2"))});
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO WHERE CHAVE = 'TR-2'").toInt(), 0);
+  });
+  ASSERT_EQ(recusas.size(), 2u);
+  EXPECT_EQ(recusas[0].join('\n').toStdString(), recusas[1].join('\n').toStdString());
+
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT P.SEQUENCIAL_PEDIDO, KOLVA_VEN.NOTAS_PEDIDO(P.SEQUENCIAL_PEDIDO), I.SEQUENCIAL_PRODUTO, "
+                            "KOLVA_VEN.PKG_TABELA_PRECO.VALOR_UNITARIO_TABELA(T.SEQUENCIAL_TABELA_PRECO, I.SEQUENCIAL_PRODUTO, 0, 0, 0, 0), "
+                            "KOLVA_MAT.COMPOSICAO_VIRTUAL(R.CODIGO_MATERIAL) FROM KOLVA_VEN.PEDIDO P, KOLVA_VEN.ITEM_PEDIDO I, "
+                            "KOLVA_VEN.TABELA_PRECO T, KOLVA_VEN.PRODUTO R WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO "
+                            "AND R.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO ORDER BY 1, 3, T.SEQUENCIAL_TABELA_PRECO"),
+             {{}}, 4);
+  sameOnBoth(*embedded, *server,
+             QStringLiteral("SELECT CODIGO_MATERIAL, KOLVA_MAT.COMPOSICAO_VIRTUAL@MASTER(CODIGO_MATERIAL) FROM KOLVA_VEN.PRODUTO@MASTER ORDER BY 1"),
+             {{}}, 1);
+  std::vector<std::vector<db::BoundParam>> precos;
+  for (int t : {10, 11, 12})
+    for (int p : {1, 2, 4}) precos.push_back({param("T", Variant(t)), param("P", Variant(p))});
+  // the same rows as the embedded engine's table function (the server reads it as a function in FROM)
+  const QString ppl = QStringLiteral("KOLVA_VEN.PKG_TABELA_PRECO.PPL_TABELA_PRECO(:T, :P, 1, 1, 2, SYSDATE, 0, 1, 1, NULL, NULL, 40)");
+  size_t linhas = 0;
+  for (const auto& binds : precos) {
+    const auto here = embedded->execute("SELECT PPL.* FROM TABLE(" + ppl + ") PPL", binds);
+    const auto there = server->execute("SELECT PPL.* FROM " + ppl + " PPL", binds);
+    ASSERT_EQ(here.rows.size(), there.rows.size());
+    linhas += here.rows.size();
+    for (size_t i = 0; i < here.rows.size(); ++i) {
+      ASSERT_EQ(here.rows[i].size(), there.rows[i].size());
+      for (size_t c = 0; c < here.rows[i].size(); ++c)
+        EXPECT_EQ(here.rows[i][c].isNull() ? QStringLiteral("<null>") : QString::number(here.rows[i][c].toFloat()),
+                  there.rows[i][c].isNull() ? QStringLiteral("<null>") : QString::number(there.rows[i][c].toFloat()))
+            << "column " << c;
+    }
+  }
+  EXPECT_GE(linhas, 3u);
 }
 
 }  // namespace

@@ -344,16 +344,21 @@ TEST_F(HistoricoTitulo, CommissionMovedToConversionTitlesShowsThePanel) {
     mostra(w, w.TabSheet8);
     EXPECT_EQ(w.Pnl_ComissaoConversao->Align, ui::alClient);
     EXPECT_EQ(w.Pnl_ComissaoConversao->Height(), w.TabSheet8->height());
+    EXPECT_TRUE(w.Pnl_ComissaoConversao->isVisible());
+    EXPECT_FALSE(w.grdComissao->isVisible());   // the panel takes the grid's place
     EXPECT_EQ(w.Lbl_TituloConversao->Caption(), QStringLiteral("T5502, chave 5502\rT5503, chave 5503\r"));
     EXPECT_EQ(w.Lbl_TituloConversao->text(), QStringLiteral("T5502, chave 5502\nT5503, chave 5503\n"));
     w.PageControl1->SetActivePage(w.TabSheet9);
     EXPECT_EQ(w.Pnl_ComissaoConversao->Align, ui::alNone);
     EXPECT_EQ(w.Pnl_ComissaoConversao->Height(), 0);
+    EXPECT_FALSE(w.Pnl_ComissaoConversao->isVisible());
   });
   exec(QStringLiteral("UPDATE KOLVA_FIN.TIPO_BAIXA SET GERAR_ESTORNO_COMISSAO = 0 WHERE CODIGO_TIPO_BAIXA = 4"));
   NoTitulo(5501, [&](TF_Titulo_Receber_Novo_Detalhe& w) {
     mostra(w, w.TabSheet8);
     EXPECT_EQ(w.Pnl_ComissaoConversao->Height(), 0);
+    EXPECT_FALSE(w.Pnl_ComissaoConversao->isVisible());
+    EXPECT_TRUE(w.grdComissao->isVisible());
     EXPECT_TRUE(w.Q_Comissao_Transferida->IsEmpty());
   });
 }

@@ -144,7 +144,16 @@ class Inspetor {
       if (b->text().isEmpty()) return;
       int precisa;
       if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) precisa = b->sizeHint().width();
-      else precisa = b->fontMetrics().horizontalAdvance(SemAtalho(b->text())) + 6 + (b->icon().isNull() ? 0 : b->iconSize().width());
+      else {
+        // A caption of several lines needs its widest line, and its lines' height.
+        const QStringList linhas = SemAtalho(b->text()).split(QLatin1Char('\n'));
+        int larga = 0;
+        for (const QString& l : linhas) larga = std::max(larga, b->fontMetrics().horizontalAdvance(l));
+        precisa = larga + 6 + (b->icon().isNull() ? 0 : b->iconSize().width());
+        const int alta = static_cast<int>(linhas.size()) * b->fontMetrics().lineSpacing();
+        if (linhas.size() > 1 && alta > b->height() + kFolga)
+          falta(w, "caption", QStringLiteral("\"%1\" needs %2 high in %3").arg(b->text()).arg(alta).arg(b->height()));
+      }
       if (precisa > b->width() + kFolga)
         falta(w, "caption", QStringLiteral("\"%1\" needs %2 in %3").arg(b->text()).arg(precisa).arg(b->width()));
       return;
