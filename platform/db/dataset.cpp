@@ -110,13 +110,40 @@ TFieldType FromValue(const Variant& v) {
   }
 }
 
+// A number typed with more significant digits than a double holds (a slip's number of 20 digits):
+// it stays the text of the number, which the database reads with every digit.
+bool isLongNumber(const QString& typed, bool whole) {
+  const QString s = typed.trimmed();
+  int digits = 0, at = 0;
+  bool point = false;
+  if (!s.isEmpty() && (s[0] == QLatin1Char('-') || s[0] == QLatin1Char('+'))) at = 1;
+  if (at == s.size()) return false;
+  for (; at < s.size(); ++at) {
+    const QChar c = s[at];
+    if (c.isDigit() && c.unicode() < 128) {
+      if (digits || c != QLatin1Char('0')) ++digits;
+    } else if (!whole && !point && c == rtl::FormatSettings().DecimalSeparator) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits > 15;
+}
+
 // A value as a field of the type keeps it.
 Variant Convert(TFieldType t, const Variant& v) {
   if (v.isNull()) return v;
   switch (t) {
-    case TFieldType::ftInteger: return v.type() == Variant::Type::Integer ? v : Variant(v.toInt());
+    case TFieldType::ftInteger:
+      if (v.type() == Variant::Type::Integer) return v;
+      if (v.type() == Variant::Type::String && isLongNumber(v.toString(), true)) return v;
+      return Variant(v.toInt());
     case TFieldType::ftFloat:
-    case TFieldType::ftCurrency: return v.type() == Variant::Type::Float ? v : Variant(v.toFloat());
+    case TFieldType::ftCurrency:
+      if (v.type() == Variant::Type::Float) return v;
+      if (v.type() == Variant::Type::String && isLongNumber(v.toString(), false)) return v;
+      return Variant(v.toFloat());
     case TFieldType::ftString:
     case TFieldType::ftMemo: {
       if (v.type() == Variant::Type::String) return v.toString().isEmpty() ? Variant() : v;
@@ -217,9 +244,17 @@ void TField::SetAsString(const QString& s) {
     return;
   }
   switch (type_) {
-    case TFieldType::ftInteger: SetValue(Variant(rtl::StrToInt(s))); return;
+    case TFieldType::ftInteger: {
+      int64_t i;
+      if (!rtl::TryStrToInt(s, i) && isLongNumber(s, true)) return SetValue(Variant(s.trimmed()));
+      SetValue(Variant(rtl::StrToInt(s)));
+      return;
+    }
     case TFieldType::ftFloat:
-    case TFieldType::ftCurrency: SetValue(Variant(rtl::StrToFloat(s))); return;
+    case TFieldType::ftCurrency:
+      if (isLongNumber(s, false)) return SetValue(Variant(s.trimmed()));
+      SetValue(Variant(rtl::StrToFloat(s)));
+      return;
     case TFieldType::ftDateTime:
       if (s.trimmed().isEmpty()) {
         SetValue(Variant());

@@ -298,3 +298,38 @@ TEST_F(CachedTest, AFieldReadThroughAnExpressionIsNotTakenForAChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slip's number of 20 digits is beyond what a double or a 64-bit integer holds: the window shows
+// it whole, and a number typed in its place is saved whole.
+TEST_F(DbTest, NumbersOfTwentyDigitsAreShownAndSavedWhole) {
+  exec("CREATE TABLE KOLVA_FIN.FAIXA (ID NUMBER(10) PRIMARY KEY, INICIO NUMBER(20), TAXA NUMBER(38,10))");
+  exec("INSERT INTO KOLVA_FIN.FAIXA (ID, INICIO, TAXA) VALUES (1, 12345678901234567890, 1234567890.1234567891)");
+  TUpdateSQL u;
+  u.ModifySQL.SetText("UPDATE KOLVA_FIN.FAIXA SET INICIO = :INICIO, TAXA = :TAXA WHERE ID = :OLD_ID");
+  TQuery q;
+  q.SQL.Add("SELECT ID, INICIO, TAXA FROM KOLVA_FIN.FAIXA");
+  q.UpdateObject = &u;
+  q.Open();
+  EXPECT_EQ(q.FieldByName("INICIO").AsString(), "12345678901234567890");
+  EXPECT_EQ(q.FieldByName("INICIO").DisplayText(), "12345678901234567890");
+  EXPECT_EQ(q.FieldByName("TAXA").AsString(), "1234567890,1234567891");
+  q.Edit();
+  q.FieldByName("INICIO").SetAsString("99999999999999999999");
+  q.FieldByName("TAXA").SetAsString("0,0000000001");
+  q.Post();
+  EXPECT_EQ(one("SELECT TO_CHAR(INICIO) FROM KOLVA_FIN.FAIXA WHERE ID = 1").toString(), "99999999999999999999");
+  EXPECT_EQ(one("SELECT TO_CHAR(TAXA) FROM KOLVA_FIN.FAIXA WHERE ID = 1").toString(), ",0000000001");
+  // saved again from what was read back: the row is found unchanged by its values as read
+  q.Close();
+  q.Open();
+  q.Edit();
+  q.FieldByName("TAXA").SetAsString("2");
+  q.Post();
+  EXPECT_EQ(one("SELECT TO_CHAR(INICIO) || ' ' || TO_CHAR(TAXA) FROM KOLVA_FIN.FAIXA WHERE ID = 1").toString(),
+            "99999999999999999999 2");
+  EXPECT_THROW(q.FieldByName("INICIO").SetAsString("1234x"), rtl::EConvertError);
+}
+
+}  // namespace

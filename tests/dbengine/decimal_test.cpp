@@ -255,6 +255,78 @@ TEST(DecimalNumbers, NumberColumnsRoundOnStore) {
   EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(B) FROM KOLVA_FIN.P WHERE ID = 11").toStdString(), ",13");
 }
 
+// Values that a double does not hold are kept whole: a quotient's 40 digits, a NUMBER(38,10) of 20
+// digits, NUMBER(20,0) numbers beyond 64 bits, a sum beyond 10^16 with its cents.
+TEST(DecimalNumbers, ValuesBeyondADoubleAreKeptWhole) {
+  auto e = kolvatest::OpenTestEngine();
+  e->execute("CREATE TABLE KOLVA_FIN.X (ID NUMBER(5), V NUMBER, W NUMBER(38,10), N NUMBER(20,0), M NUMBER(15,2))", {});
+  e->execute("CREATE INDEX KOLVA_FIN.X_N ON KOLVA_FIN.X (N)", {});
+  e->execute("INSERT INTO KOLVA_FIN.X (ID, V) VALUES (1, 100 / 3)", {});
+  e->execute("INSERT INTO KOLVA_FIN.X (ID, V) VALUES (2, 0)", {});
+  e->execute("UPDATE KOLVA_FIN.X SET V = 1 / 3 WHERE ID = 2", {});
+  e->execute("INSERT INTO KOLVA_FIN.X (ID, W) VALUES (3, 1234567890.1234567891)", {});
+  e->execute("INSERT INTO KOLVA_FIN.X (ID, N) VALUES (4, 12345678901234567890)", {});
+  e->execute("INSERT INTO KOLVA_FIN.X (ID, N) VALUES (5, 99999999999999999999)", {});
+  e->execute("INSERT INTO KOLVA_FIN.X (ID, N, W) VALUES (6, :N, :W)",
+             {{"N", QStringLiteral("18446744073709551617")}, {"W", QStringLiteral("-0,0000000001")}});
+  e->execute("INSERT INTO KOLVA_FIN.X (ID, N) VALUES (7, 9223372036854775807)", {});
+  const Case cases[] = {
+      {"SELECT TO_CHAR(TRUNC(V * 3, 2)) FROM KOLVA_FIN.X WHERE ID = 1", "99,99"},
+      {"SELECT TO_CHAR(V) FROM KOLVA_FIN.X WHERE ID = 1", "33,33333333333333333333333333333333333333"},
+      {"SELECT TO_CHAR(ID) FROM KOLVA_FIN.X WHERE V = 1 / 3", "2"},
+      {"SELECT TO_CHAR(ID) FROM KOLVA_FIN.X WHERE 1 / 3 = V", "2"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.X WHERE V <> 1 / 3", "1"},
+      {"SELECT TO_CHAR(ID) FROM KOLVA_FIN.X WHERE V > 0.3 AND V < 0.34", "2"},
+      {"SELECT TO_CHAR(ID) FROM KOLVA_FIN.X WHERE V BETWEEN 33 AND 34", "1"},
+      {"SELECT TO_CHAR(ID) FROM KOLVA_FIN.X WHERE V > 1 / 3 AND V < 34", "1"},
+      {"SELECT TO_CHAR(W) FROM KOLVA_FIN.X WHERE ID = 3", "1234567890,1234567891"},
+      {"SELECT TO_CHAR(W * 10) FROM KOLVA_FIN.X WHERE ID = 3", "12345678901,234567891"},
+      {"SELECT TO_CHAR(ID) FROM KOLVA_FIN.X WHERE W = 1234567890.1234567891", "3"},
+      {"SELECT TO_CHAR(W) FROM KOLVA_FIN.X WHERE ID = 6", "-,0000000001"},
+      {"SELECT TO_CHAR(ID) FROM KOLVA_FIN.X WHERE N = 12345678901234567890", "4"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.X WHERE N = 12345678901234567891", "0"},
+      {"SELECT TO_CHAR(ID) FROM KOLVA_FIN.X WHERE N IN (99999999999999999999, 1)", "5"},
+      {"SELECT TO_CHAR(ID) FROM KOLVA_FIN.X WHERE N = 18446744073709551617", "6"},
+      {"SELECT TO_CHAR(ID) FROM KOLVA_FIN.X WHERE N > 18446744073709551616 AND N < 18446744073709551618", "6"},
+      {"SELECT TO_CHAR(N + 1) FROM KOLVA_FIN.X WHERE ID = 4", "12345678901234567891"},
+      {"SELECT TO_CHAR(N + 1) FROM KOLVA_FIN.X WHERE ID = 7", "9223372036854775808"},
+      {"SELECT N || '' FROM KOLVA_FIN.X WHERE ID = 5", "99999999999999999999"},
+      {"SELECT TO_CHAR(MAX(ID)) FROM KOLVA_FIN.X WHERE N > 1000", "7"},
+      {"INSERT INTO KOLVA_FIN.X (ID, N) VALUES (8, 123456789012345678901)", "ORA-01438"},
+      // TO_NUMBER keeps every digit of the text
+      {"SELECT TO_CHAR(TO_NUMBER('12345678901234567890,12')) FROM DUAL", "12345678901234567890,12"},
+      {"SELECT TO_CHAR(TO_NUMBER('1.234.567.890.123.456.789,5', '9G999G999G999G999G999G999D9')) FROM DUAL",
+       "1234567890123456789,5"},
+      {"SELECT TO_CHAR(TO_NUMBER('0,1') + TO_NUMBER('0,2')) FROM DUAL", ",3"},
+      {"SELECT TO_CHAR(TO_NUMBER('-,33333333333333333333') * 3) FROM DUAL", "-,99999999999999999999"},
+      {"SELECT TO_CHAR(TO_NUMBER('1.234')) FROM DUAL", "ORA-01722"},
+  };
+  expectCases(*e, std::begin(cases), std::end(cases), false);
+  // the values reach the caller whole, as the text of the number, and go back whole
+  db::ResultSet r = e->execute("SELECT V, W, N FROM KOLVA_FIN.X WHERE ID IN (1, 3, 4) ORDER BY ID", {});
+  ASSERT_EQ(r.rows.size(), 3u);
+  EXPECT_EQ(r.rows.at(0).at(0).toString().toStdString(), "33,33333333333333333333333333333333333333");
+  EXPECT_EQ(r.rows.at(1).at(1).toString().toStdString(), "1234567890,1234567891");
+  EXPECT_EQ(r.rows.at(2).at(2).toString().toStdString(), "12345678901234567890");
+  EXPECT_NEAR(r.rows.at(2).at(2).toFloat(), 1.2345678901234567e19, 1e4);
+  EXPECT_EQ(r.columns.at(2).type, db::ColumnType::Integer);
+  Variant n = r.rows.at(2).at(2);
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(ID) FROM KOLVA_FIN.X WHERE N = :N", {{"N", n}}).toStdString(), "4");
+  e->execute("UPDATE KOLVA_FIN.X SET N = :N + 1 WHERE ID = 5", {{"N", n}});
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(N) FROM KOLVA_FIN.X WHERE ID = 5").toStdString(), "12345678901234567891");
+
+  // a sum of money beyond 10^16 keeps its cents
+  e->startTransaction();
+  for (int k = 0; k < 1001; ++k)
+    e->execute("INSERT INTO KOLVA_FIN.X (ID, M) VALUES (:ID, :M)", {{"ID", 100 + k}, {"M", 9999999999999.99}});
+  e->execute("INSERT INTO KOLVA_FIN.X (ID, M) VALUES (99, 0.03)", {});
+  e->commit();
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(SUM(M)) FROM KOLVA_FIN.X").toStdString(), "10009999999999990,02");
+  EXPECT_EQ(firstValue(*e, "SELECT SUM(M) FROM KOLVA_FIN.X").toStdString(), "10009999999999990,02");
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(SUM(M) - 10009999999999990) FROM KOLVA_FIN.X").toStdString(), ",02");
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(SUM(M)) FROM KOLVA_FIN.X WHERE ID < 101").toStdString(), "10000000000000,02");
+}
+
 TEST(OracleComparisons, TextNumbersCharColumnsAndDates) {
   auto e = kolvatest::OpenTestEngine();
   e->execute("CREATE TABLE KOLVA_FIN.T (ID NUMBER(5), COD VARCHAR2(10), SIGLA CHAR(5), DATA DATE)", {});

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace db::adapter {
 
@@ -222,6 +223,37 @@ ShortestDigits DigitsOf(const Decimal& v) {
   }
   std::string s = v.str(45, std::ios_base::scientific);  // "-3.3333e-01"
   return fromScientific(s.c_str());
+}
+
+std::string StoredDigitsText(const Decimal& v) {
+  ShortestDigits d = DigitsOf(v);
+  const int n = static_cast<int>(d.digits.size());
+  std::string out = d.negative ? "-" : "";
+  if (d.exponent >= 0 && n + d.exponent <= 64) {
+    out += d.digits;
+    out.append(static_cast<size_t>(d.exponent), '0');
+  } else if (d.exponent < 0 && n + d.exponent > 0) {
+    out += d.digits.substr(0, static_cast<size_t>(n + d.exponent)) + "." +
+           d.digits.substr(static_cast<size_t>(n + d.exponent));
+  } else if (d.exponent < 0 && 2 - d.exponent <= 64) {
+    out += "0." + std::string(static_cast<size_t>(-(n + d.exponent)), '0') + d.digits;
+  } else {
+    out += d.digits.substr(0, 1);
+    if (n > 1) out += "." + d.digits.substr(1);
+    out += "e" + std::to_string(d.exponent + n - 1);
+  }
+  return out;
+}
+
+StoredKind StoredKindOf(const Decimal& v, int64_t& out, double& dbl) {
+  static const Decimal lo(std::numeric_limits<int64_t>::min()), hi(std::numeric_limits<int64_t>::max());
+  if (v.backend().isint()) {
+    if (v < lo || v > hi) return StoredKind::Digits;  // a whole number keeps its digits, never "1E19"
+    out = v.convert_to<int64_t>();
+    return StoredKind::Integer;
+  }
+  dbl = DecimalToDouble(v);
+  return std::isfinite(dbl) && DecimalOf(dbl) == v ? StoredKind::Double : StoredKind::Digits;
 }
 
 bool FitsScale(double v, int scale, int intDigits) {

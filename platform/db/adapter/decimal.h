@@ -46,6 +46,19 @@ ShortestDigits DigitsOf(const Decimal& v);
 std::string DecimalToText(const Decimal& v, const Nls& nls);
 std::string FormatDecimal(const Decimal& v, std::string_view fmt, const Nls& nls);
 
+// The text a kept number carries (stored_number.h): its digits with a point and no needless zero,
+// in fixed notation up to 64 characters ("-12345678901234567890", "0.0333"), else "3.33e-101".
+std::string StoredDigitsText(const Decimal& v);
+// Whether v is a 64-bit integer (out) or the shortest form of a double (dbl); neither: it is kept
+// by its digits.
+enum class StoredKind { Integer, Double, Digits };
+StoredKind StoredKindOf(const Decimal& v, int64_t& out, double& dbl);
+
+// TO_NUMBER with every digit of the text (rounded to the server's 40), with or without a format;
+// the same texts as ParseNumber / TryParseNumber are numbers.
+bool TryParseDecimal(std::string_view text, const Nls& nls, Decimal& out);
+Decimal ParseDecimal(std::string_view text, std::string_view fmt, const Nls& nls);  // throws OraError
+
 // Whether v has no more than `scale` decimal places and stays below 10^intDigits in magnitude:
 // then a NUMBER(p, s) column stores it unchanged.
 bool FitsScale(double v, int scale, int intDigits);

@@ -14,6 +14,7 @@
 
 #include "platform/db/adapter/plsql.h"
 #include "platform/db/adapter/state.h"
+#include "platform/db/adapter/stored_number.h"
 #include "platform/db/adapter/translate.h"
 #include "platform/db/pg/pg_engine.h"
 #include "platform/db/server.h"
@@ -1085,7 +1086,11 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         sqlite3_value* v = sqlite3_column_value(s, c);
         int vt = sqlite3_value_type(v);
         if (vt != SQLITE_NULL) {
-          if (seen[c] == SQLITE_NULL || (seen[c] == SQLITE_INTEGER && vt == SQLITE_FLOAT)) seen[c] = vt;
+          // a number kept by its digits is a number
+          int kind = vt == SQLITE_BLOB && !adapter::StoredNumberDigits(sqlite3_value_blob(v), sqlite3_value_bytes(v)).empty()
+                         ? SQLITE_FLOAT
+                         : vt;
+          if (seen[c] == SQLITE_NULL || (seen[c] == SQLITE_INTEGER && kind == SQLITE_FLOAT)) seen[c] = kind;
         }
         block.emplace_back(value(v, vt, (*types)[c]));
       }
@@ -1125,6 +1130,11 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       }
       case SQLITE_BLOB: {
         const void* p = sqlite3_value_blob(v);
+        // a number beyond a double's digits reaches the library whole, as the text of the number
+        if (t.type != adapter::OraType::Blob) {
+          std::string_view digits = adapter::StoredNumberDigits(p, sqlite3_value_bytes(v));
+          if (!digits.empty()) return Variant(adapter::StoredNumberText(digits));
+        }
         return Variant(QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v)));
       }
       default: {

@@ -10,6 +10,7 @@
 
 #include "platform/db/adapter/decimal.h"
 #include "platform/db/adapter/state.h"
+#include "platform/db/adapter/stored_number.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 
@@ -27,6 +28,9 @@ bool isNumeric(sqlite3_value* v) {
   return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
 
+// A NUMBER kept by its digits (stored_number.h).
+bool storedOf(sqlite3_value* v, Decimal& out, int* digits = nullptr);
+
 std::string textOf(sqlite3_value* v, const Nls& nls) {
   switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
@@ -35,6 +39,11 @@ std::string textOf(sqlite3_value* v, const Nls& nls) {
       return NumberToText(sqlite3_value_double(v), nls);
     case SQLITE_NULL:
       return {};
+    case SQLITE_BLOB: {
+      Decimal d;
+      if (storedOf(v, d)) return DecimalToText(d, nls);
+      [[fallthrough]];
+    }
     default: {
       const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
       return p ? std::string(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string();
@@ -48,6 +57,11 @@ double numOf(sqlite3_value* v, const Nls& nls) {
       return static_cast<double>(sqlite3_value_int64(v));
     case SQLITE_FLOAT:
       return sqlite3_value_double(v);
+    case SQLITE_BLOB: {
+      Decimal k;
+      if (storedOf(v, k)) return DecimalToDouble(k);
+      [[fallthrough]];
+    }
     default: {
       double d = 0;
       if (!TryParseNumber(textOf(v, nls), nls, d)) throw OraError{1722, "ORA-01722: invalid number"};
@@ -62,11 +76,26 @@ double numOf(sqlite3_value* v, const Nls& nls) {
 constexpr unsigned kExactSubtype = 'D';
 static_assert(std::is_trivially_destructible_v<Decimal> && std::is_standard_layout_v<Decimal>);
 
+bool storedOf(sqlite3_value* v, Decimal& out, int* digits) {
+  if (sqlite3_value_type(v) != SQLITE_BLOB || sqlite3_value_subtype(v) == kExactSubtype) return false;
+  std::string_view text = StoredNumberDigits(sqlite3_value_blob(v), sqlite3_value_bytes(v));
+  if (text.empty()) return false;
+  out = Decimal(std::string(text));
+  if (digits) {
+    int n = 0;
+    for (char c : text.substr(0, text.find('e')))
+      if (c >= '0' && c <= '9' && (n || c != '0')) ++n;
+    *digits = n;
+  }
+  return true;
+}
+
 // The value is the bytes of the decimal and one byte with the most significant digits it may have.
+// A number kept by its digits is whole too.
 bool exactOf(sqlite3_value* v, Decimal& out, int* digits = nullptr) {
-  if (sqlite3_value_type(v) != SQLITE_BLOB || sqlite3_value_subtype(v) != kExactSubtype ||
-      sqlite3_value_bytes(v) != static_cast<int>(sizeof(Decimal) + 1))
-    return false;
+  if (sqlite3_value_type(v) != SQLITE_BLOB) return false;
+  if (sqlite3_value_subtype(v) != kExactSubtype || sqlite3_value_bytes(v) != static_cast<int>(sizeof(Decimal) + 1))
+    return storedOf(v, out, digits);
   const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(v));
   std::memcpy(static_cast<void*>(&out), p, sizeof(Decimal));
   if (digits) *digits = p[sizeof(Decimal)];
@@ -84,9 +113,36 @@ Decimal decOf(sqlite3_value* v, const Nls& nls) {
       return DecimalOf(sqlite3_value_double(v));
     case SQLITE_BLOB:
       throw OraError{932, "ORA-00932: inconsistent datatypes: expected NUMBER got BLOB"};
-    default:
-      return DecimalOf(numOf(v, nls));
+    default: {
+      Decimal d;
+      if (!TryParseDecimal(textOf(v, nls), nls, d)) throw OraError{1722, "ORA-01722: invalid number"};
+      return d;
+    }
   }
+}
+
+// A value in the form it is kept in: a 64-bit integer, the double whose shortest form it is, else
+// its digits (stored_number.h), so that every value has one form.
+void resultStored(sqlite3_context* ctx, const Decimal& d, bool rounded = false) {
+  if (d.backend().order() >= 126) throw OraError{1426, "ORA-01426: numeric overflow"};
+  if (d != 0 && d.backend().order() < -130) return sqlite3_result_int64(ctx, 0);
+  int64_t i;
+  double x;
+  switch (StoredKindOf(d, i, x)) {
+    case StoredKind::Integer:
+      return sqlite3_result_int64(ctx, i);
+    case StoredKind::Double:
+      return sqlite3_result_double(ctx, x);
+    case StoredKind::Digits:
+      break;
+  }
+  if (!rounded) {
+    // no more than the server's digits (a sum of long values may have more)
+    Decimal r = OracleDigits(d);
+    if (r != d) return resultStored(ctx, r, true);
+  }
+  std::string b = StoredNumberBlob(StoredDigitsText(d));
+  sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
 }
 
 // Oracle's NUMBER range: above 1E126 is an overflow, below 1E-130 is zero.
@@ -102,6 +158,8 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
     sqlite3_result_int64(ctx, 0);
     return;
   }
+  // a whole part of more than 15 digits keeps every digit (a double no longer holds its cents)
+  if (order >= 15) return resultStored(ctx, d);
   sqlite3_result_double(ctx, DecimalToDouble(d));
 }
 
@@ -168,7 +226,24 @@ FN(fnNvl2) {
 }
 
 // Compares two values the way DECODE / GREATEST do: numerically when the reference is a number.
+bool isStored(sqlite3_value* v) {
+  return sqlite3_value_type(v) == SQLITE_BLOB &&
+         !StoredNumberDigits(sqlite3_value_blob(v), sqlite3_value_bytes(v)).empty();
+}
+
 int compareAs(sqlite3_value* ref, sqlite3_value* a, sqlite3_value* b, const Nls& nls) {
+  if (isStored(a) || isStored(b) || isStored(ref)) {
+    // a number kept by its digits compares by all of them, also with the text of a number
+    auto read = [&nls](sqlite3_value* v, Decimal& d) {
+      if (isNumeric(v) || isStored(v)) {
+        d = decOf(v, nls);
+        return true;
+      }
+      return TryParseDecimal(textOf(v, nls), nls, d);
+    };
+    Decimal x, y;
+    if (read(a, x) && read(b, y)) return x < y ? -1 : x > y ? 1 : 0;
+  }
   if (isNumeric(ref)) {
     double x = numOf(a, nls), y = numOf(b, nls);
     return x < y ? -1 : x > y ? 1 : 0;
@@ -330,13 +405,16 @@ FN(fnToNumber) {
       sqlite3_result_null(ctx);
       return;
     }
-    if (isNumeric(argv[0])) {
+    if (isNumeric(argv[0]) || isStored(argv[0])) {
       sqlite3_result_value(ctx, argv[0]);
       return;
     }
+    Decimal whole;
+    if (exactOf(argv[0], whole)) return resultStored(ctx, whole);
+    // every digit of the text (up to the server's 40), kept as the column would keep it
     Nls nls = nlsArg(ctx, argc, argv, 2);
     std::string fmt = argc > 1 ? textOf(argv[1], nls) : std::string();
-    resultNumber(ctx, ParseNumber(textOf(argv[0], nls), fmt, nls));
+    resultStored(ctx, ParseDecimal(textOf(argv[0], nls), fmt, nls));
   });
 }
 
@@ -861,19 +939,33 @@ FN(fnNumFix) {
     (void)argc;
     int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
-    if (type == SQLITE_BLOB) throw OraError{932, "ORA-00932: inconsistent datatypes"};
+    Decimal whole;
+    const bool exact = type == SQLITE_BLOB && exactOf(argv[0], whole);
+    if (type == SQLITE_BLOB && !exact) throw OraError{932, "ORA-00932: inconsistent datatypes"};
     int p = sqlite3_value_int(argv[1]), s = sqlite3_value_int(argv[2]);
     if (s < 0 || p <= 0) {
-      if (type == SQLITE_TEXT) return resultNumber(ctx, numOf(argv[0], NLS));
+      if (type == SQLITE_TEXT || exact) return resultStored(ctx, exact ? whole : decOf(argv[0], NLS));
       return sqlite3_result_value(ctx, argv[0]);
     }
     // the usual case: a value that already fits is stored as it came
-    if (type != SQLITE_TEXT && FitsScale(sqlite3_value_double(argv[0]), s, p - s))
+    if (type != SQLITE_TEXT && !exact && FitsScale(sqlite3_value_double(argv[0]), s, p - s))
       return sqlite3_result_value(ctx, argv[0]);
-    Decimal v = RoundDecimal(decOf(argv[0], NLS), s);
+    Decimal v = RoundDecimal(exact ? whole : decOf(argv[0], NLS), s);
     if (p - s <= 126 && abs(v) >= Decimal("1e" + std::to_string(p - s)))
       throw OraError{1438, "ORA-01438: value larger than specified precision allowed for this column"};
-    resultDecimal(ctx, v);
+    resultStored(ctx, v);
+  });
+}
+// __KSTORED(x): a NUMBER value in the form a column keeps it, the whole value of an expression
+// included, for an equality with a column.
+FN(fnStored) {
+  BODY({
+    (void)argc;
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Decimal whole;
+    if (exactOf(argv[0], whole)) return resultStored(ctx, whole);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) return resultStored(ctx, decOf(argv[0], NLS));
+    sqlite3_result_value(ctx, argv[0]);
   });
 }
 // __KSTORECHK(kinds, NEW.a, NEW.b, ...): whether any column of the row needs the store step, asked
@@ -1142,7 +1234,10 @@ void sumResult(sqlite3_context* ctx, bool average, bool last) {
       sqlite3_result_int64(ctx, a->whole);
     else {
       Decimal total = a->exact ? a->sum() : Decimal(a->whole);
-      resultDecimal(ctx, average ? OracleDigits(total / Decimal(a->count)) : total);
+      if (average)
+        resultDecimal(ctx, OracleDigits(total / Decimal(a->count)));
+      else
+        resultStored(ctx, total);  // a sum keeps its cents however large it grows
     }
   });
   if (a && last) a->sum().~Decimal();
@@ -1194,7 +1289,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"SQRT", 1, fnSqrt, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},
       {"__KD2S", 1, fnDateText, true},  {"__KSYSDATE", 0, fnSysdate, false}, {"__KSYSTIMESTAMP", 0, fnSystimestamp, false},
       {"__KUSER", 0, fnUser, false},    {"__KUID", 0, fnUid, false},        {"__KNEXTVAL", 1, fnNextval, false}, {"__KNEXTVAL", 2, fnNextval, false},
-      {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KCASTLEN", 3, fnCastLen, true}, {"__KDATEFIX", 1, fnDateFix, true},
+      {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KSTORED", 1, fnStored, true}, {"__KCASTLEN", 3, fnCastLen, true}, {"__KDATEFIX", 1, fnDateFix, true},
       {"__KLENCHK", 3, fnLenCheck, false}, {"__KSTORECHK", -1, fnStoreCheck, false},
       {"__KLENFIX", 3, fnLenFix, true}, {"__KCHARFIX", 3, fnCharFix, true},
   };

@@ -423,8 +423,10 @@ std::string FormatDecimal(const Decimal& v, std::string_view fmtIn, const Nls& n
   return res;
 }
 
-bool TryParseNumber(std::string_view textIn, const Nls& nls, double& out) {
-  std::string t;
+namespace {
+
+// The text of a number as strtod reads it, under the session's characters; false when it is none.
+bool plainNumberText(std::string_view textIn, const Nls& nls, std::string& t) {
   size_t b = 0, e = textIn.size();
   while (b < e && std::isspace(static_cast<unsigned char>(textIn[b]))) ++b;
   while (e > b && std::isspace(static_cast<unsigned char>(textIn[e - 1]))) --e;
@@ -441,8 +443,44 @@ bool TryParseNumber(std::string_view textIn, const Nls& nls, double& out) {
       return false;
   }
   char* end = nullptr;
-  out = std::strtod(t.c_str(), &end);
+  std::strtod(t.c_str(), &end);
   return end && *end == 0 && !t.empty() && t != "." && t != "-" && t != "+";
+}
+
+// The same under a format: its decimal and group characters (the session's for D and G).
+void formattedNumberText(std::string_view text, std::string_view fmtIn, const Nls& nls, std::string& t) {
+  std::string f = upperAscii(fmtIn);
+  bool nlsChars = f.find('D') != std::string::npos || f.find('G') != std::string::npos;
+  char dec = nlsChars ? nls.decimal : '.';
+  char grp = nlsChars ? nls.group : ',';
+  for (char c : text) {
+    if (c == grp || c == ' ' || c == '$') continue;
+    t.push_back(c == dec ? '.' : c);
+  }
+  if (t.empty()) fail(1722, "invalid number");
+  char* end = nullptr;
+  std::strtod(t.c_str(), &end);
+  if (!end || *end != 0) fail(1722, "invalid number");
+}
+
+// strtod took the text, so the decimal type reads it too.
+Decimal decimalOfText(std::string t) {
+  if (!t.empty() && t[0] == '+') t.erase(0, 1);
+  if (!t.empty() && t[0] == '.') t.insert(0, "0");
+  if (t.size() > 1 && t[0] == '-' && t[1] == '.') t.insert(1, "0");
+  for (char c : t)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E')
+      fail(1722, "invalid number");
+  return OracleDigits(Decimal(t));
+}
+
+}  // namespace
+
+bool TryParseNumber(std::string_view textIn, const Nls& nls, double& out) {
+  std::string t;
+  if (!plainNumberText(textIn, nls, t)) return false;
+  out = std::strtod(t.c_str(), nullptr);
+  return true;
 }
 
 double ParseNumber(std::string_view text, std::string_view fmtIn, const Nls& nls) {
@@ -451,20 +489,26 @@ double ParseNumber(std::string_view text, std::string_view fmtIn, const Nls& nls
     if (!TryParseNumber(text, nls, v)) fail(1722, "invalid number");
     return v;
   }
-  std::string f = upperAscii(fmtIn);
-  bool nlsChars = f.find('D') != std::string::npos || f.find('G') != std::string::npos;
-  char dec = nlsChars ? nls.decimal : '.';
-  char grp = nlsChars ? nls.group : ',';
   std::string t;
-  for (char c : text) {
-    if (c == grp || c == ' ' || c == '$') continue;
-    t.push_back(c == dec ? '.' : c);
+  formattedNumberText(text, fmtIn, nls, t);
+  return std::strtod(t.c_str(), nullptr);
+}
+
+bool TryParseDecimal(std::string_view text, const Nls& nls, Decimal& out) {
+  std::string t;
+  if (!plainNumberText(text, nls, t)) return false;
+  out = decimalOfText(std::move(t));
+  return true;
+}
+
+Decimal ParseDecimal(std::string_view text, std::string_view fmtIn, const Nls& nls) {
+  std::string t;
+  if (fmtIn.empty()) {
+    if (!plainNumberText(text, nls, t)) fail(1722, "invalid number");
+  } else {
+    formattedNumberText(text, fmtIn, nls, t);
   }
-  if (t.empty()) fail(1722, "invalid number");
-  char* end = nullptr;
-  v = std::strtod(t.c_str(), &end);
-  if (!end || *end != 0) fail(1722, "invalid number");
-  return v;
+  return decimalOfText(std::move(t));
 }
 
 bool IsDateFormat(std::string_view fmt) {

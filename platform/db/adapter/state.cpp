@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/db/adapter/stored_number.h"
 #include "platform/db/own_writes.h"
 #include "platform/rtl/exceptions.h"
 
@@ -33,8 +34,11 @@ Variant ArgumentOf(sqlite3_value* v) {
       return Variant(sqlite3_value_double(v));
     case SQLITE_TEXT:
       return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
-    case SQLITE_BLOB:
+    case SQLITE_BLOB: {
+      std::string_view digits = StoredNumberDigits(sqlite3_value_blob(v), sqlite3_value_bytes(v));
+      if (!digits.empty()) return Variant(StoredNumberText(digits));
       return Variant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    }
     default:
       return Variant();
   }

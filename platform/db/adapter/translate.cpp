@@ -194,6 +194,14 @@ E decimalStep(const std::string& fn, const E& a, const E& b, ColType t) {
   return e;
 }
 
+// Whether a NUMBER column may keep values by their digits (stored_number.h): one whose precision
+// allows more than a double holds. Such values sort after every other number in the embedded
+// database, so an order comparison with the column goes through the decimal comparison.
+bool mayKeepDigits(const E& e) {
+  if (!e.isColumn || e.t.type != OraType::Number) return false;
+  return !(e.t.precision > 0 && (e.t.precision <= 15 || (e.t.scale == 0 && e.t.precision <= 18)));
+}
+
 void coerce(E& v, const E& other);
 int literalChars(const E& v);
 void padLiteral(E& v, int n);
@@ -620,13 +628,26 @@ E Parser::predicate() {
     coerce(l, r);
     auto plain = [](const E& e) { return e.t.type != OraType::Date && e.t.type != OraType::String; };
     if ((hasWhole(l) || hasWhole(r)) && plain(l) && plain(r)) {
-      // NUMBER arithmetic compares by its whole decimal value; the comparison of the doubles, which
-      // the decimal one implies, stays in front for the indexes
+      // NUMBER arithmetic compares by its whole decimal value
       std::string cmp = "__KCMP(" + wholeSql(l) + ", " + wholeSql(r) + ")";
-      if (eq(op, "<>")) return {"NOT (" + l.sql + " = " + r.sql + " AND " + cmp + " = 0)", {OraType::Number}};
+      if (eq(op, "=") || eq(op, "<>")) {
+        // against a value as a column keeps it: one value has one kept form, so the equality of
+        // the database finds it, through an index too
+        std::string same = hasWhole(l) && hasWhole(r) ? cmp + " = 0"
+                           : hasWhole(r)             ? l.sql + " = __KSTORED(" + r.exact + ")"
+                                                     : "__KSTORED(" + l.exact + ") = " + r.sql;
+        return {eq(op, "=") ? "(" + same + ")" : "NOT (" + same + ")", {OraType::Number}};
+      }
+      // the comparison of the doubles, which the decimal one implies, stays in front for the index
+      // of a column that keeps only doubles
+      const E& other = hasWhole(l) ? r : l;
+      if (hasWhole(l) == hasWhole(r) || !other.isColumn || mayKeepDigits(other))
+        return {"(" + cmp + " " + op + " 0)", {OraType::Number}};
       std::string loose = eq(op, "<") ? "<=" : eq(op, ">") ? ">=" : op;
       return {"(" + l.sql + " " + loose + " " + r.sql + " AND " + cmp + " " + op + " 0)", {OraType::Number}};
     }
+    if (!eq(op, "=") && !eq(op, "<>") && (mayKeepDigits(l) || mayKeepDigits(r)) && plain(l) && plain(r))
+      return {"(__KCMP(" + l.sql + ", " + r.sql + ") " + op + " 0)", {OraType::Number}};
     return {l.sql + " " + op + " " + r.sql, {OraType::Number}};
   }
   if (acceptId("IN")) {
@@ -641,7 +662,8 @@ E Parser::predicate() {
       E e = expr();
       coerce(e, l);
       numbers = numbers || e.t.type == OraType::Number;
-      list += (list.empty() ? "" : ", ") + e.sql;
+      // a number with more digits than a double holds, as a column keeps it
+      list += (list.empty() ? "" : ", ") + (hasWhole(e) ? "__KSTORED(" + e.exact + ")" : e.sql);
     } while (acceptOp(","));
     expectOp(")");
     if (numbers && l.t.type == OraType::String) coerce(l, E{"", {OraType::Number}});
@@ -655,6 +677,11 @@ E Parser::predicate() {
       coerce(l, E{"", {OraType::Number}});
     coerce(a, l);
     coerce(b, l);
+    if (mayKeepDigits(l) ||
+        ((hasWhole(a) || hasWhole(b)) && l.t.type != OraType::Date && l.t.type != OraType::String)) {
+      std::string in = "(__KCMP(" + l.sql + ", " + wholeSql(a) + ") >= 0 AND __KCMP(" + l.sql + ", " + wholeSql(b) + ") <= 0)";
+      return {neg ? "NOT " + in : in, {OraType::Number}};
+    }
     return {l.sql + (neg ? " NOT BETWEEN " : " BETWEEN ") + a.sql + " AND " + b.sql, {OraType::Number}};
   }
   if (acceptId("LIKE")) {
@@ -2040,14 +2067,17 @@ std::shared_ptr<Translation> Parser::insertStmt() {
     for (auto& t : targets) t.second = ColType{};
   if (acceptId("VALUES")) {
     expectOp("(");
-    std::vector<std::string> values;
-    do values.push_back(expr().sql);
+    std::vector<E> values;
+    do values.push_back(expr());
     while (acceptOp(","));
     expectOp(")");
     std::string v;
     for (size_t k = 0; k < values.size(); ++k) {
       const bool known = values.size() == targets.size();
-      v += (k ? ", " : "") + (known ? StoreValue(tr->target, targets[k].first, targets[k].second, values[k]) : values[k]);
+      // a NUMBER column takes the whole value of an arithmetic expression, all its digits
+      const std::string& value =
+          known && targets[k].second.type == OraType::Number ? wholeSql(values[k]) : values[k].sql;
+      v += (k ? ", " : "") + (known ? StoreValue(tr->target, targets[k].first, targets[k].second, value) : value);
     }
     s += " VALUES (" + v + ")";
   } else if (isId("SELECT") || isId("WITH") || isOp("(")) {
@@ -2098,7 +2128,9 @@ std::shared_ptr<Translation> Parser::updateStmt() {
       std::string c = ident();
       while (acceptOp(".")) c = ident();  // T.COL = ...: the qualifier goes
       expectOp("=");
-      a = Quote(c) + " = " + StoreValue(tr->target, c, typeOf(c), expr().sql);
+      ColType ct = typeOf(c);
+      E value = expr();
+      a = Quote(c) + " = " + StoreValue(tr->target, c, ct, ct.type == OraType::Number ? wholeSql(value) : value.sql);
     }
     sets += (sets.empty() ? "" : ", ") + a;
   } while (acceptOp(","));
