@@ -3,7 +3,10 @@
 // Every case runs on both engines; the server's database is built once for the program and each
 // case's writes are rolled back.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QStringList>
 #include <functional>
@@ -11,6 +14,7 @@
 
 #include "erpdb/erpdb.h"
 #include "erpdb/on_server.h"
+#include "platform/db/pg/pg_engine.h"
 #include "platform/db/engine.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/common/pg_test_db.h"
@@ -532,6 +536,13 @@ TEST_F(ErpOnServer, TheReceivableProceduresWriteTheSameOnBothEngines) {
               QStringLiteral("ORA-20001: O cheque 1 está em custódia e não pode ser excluído."));
     EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIN.CHEQUE_PRE WHERE SEQUENCIAL_CHEQUE_PRE = 1").toInt(), 1);
 
+    // a cheque receipt cancelled on its own takes its links to the cheques with it
+    const Variant recibo = one(e, "SELECT MIN(L.ID_RECEBIMENTO_TITULO_CHEQUE) FROM KOLVA_FIN.LINK_RECEBIMENTO_CHEQUE L");
+    ASSERT_FALSE(recibo.isNull());
+    e.execute("DELETE FROM KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE WHERE ID_RECEBIMENTO_TITULO_CHEQUE = :R", {param("R", recibo)});
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA_FIN.LINK_RECEBIMENTO_CHEQUE WHERE ID_RECEBIMENTO_TITULO_CHEQUE = :R", {param("R", recibo)})
+                  .toInt(), 0);
+
     // a credit-bureau item's slip title, made once
     e.execute("INSERT INTO KOLVA_FIN.SERASA_PEFIN_ITEM (ID_SERASA_PEFIN_ITEM, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_VENCIMENTO, VALOR_BOLETO) "
               "VALUES (9001, 1, 1, TRUNC(SYSDATE) + 5, 321.45)", {});
@@ -763,6 +774,152 @@ TEST_F(ErpOnServer, TheSalesPackagesGiveTheSameOnBothEngines) {
     }
   }
   EXPECT_GE(linhas, 3u);
+}
+
+const char* kPagamento =
+    "INSERT INTO KOLVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, DATA_PAGAMENTO, "
+    "VALOR_BRUTO, VALOR_LIQUIDO, MOEDA_PAGAMENTO) VALUES (KOLVA_FIN.SQ_PAGAMENTO_TITULO.NEXTVAL, :T, 1, TRUNC(SYSDATE), :V, :V, :M)";
+
+// A title payable of 1,000.00 in the national currency without payments, for the payment checks.
+Variant tituloParaPagar(db::Engine& e) {
+  const auto rs = e.execute(
+      "SELECT MIN(SEQUENCIAL_TITULO_PAGAR) FROM KOLVA_FIN.TITULO_PAGAR T WHERE DATA_BAIXA IS NULL AND NOT EXISTS "
+         "(SELECT 1 FROM KOLVA_FIN.PAGAMENTO_TITULO P WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) AND NOT EXISTS "
+         "(SELECT 1 FROM KOLVA_FIN.PAGAMENTO_FATURA F WHERE F.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)", {});
+  const Variant titulo = rs.rows.at(0).at(0);
+  e.execute("UPDATE KOLVA_FIN.TITULO_PAGAR SET VALOR = 1000, ABATIMENTO = 0, CODIGO_INDICE = 1 WHERE SEQUENCIAL_TITULO_PAGAR = :T",
+            {param("T", titulo)});
+  return titulo;
+}
+
+// A payment of a title payable is written only for what is still open in the title's currency: its
+// direct and invoice payments less the reversals; a payment in another currency is not checked.
+TEST_F(ErpOnServer, APaymentIsWrittenOnlyForWhatIsStillOpen) {
+  onBoth([](db::Engine& e, const char* where) {
+    SCOPED_TRACE(where);
+    const Variant titulo = tituloParaPagar(e);
+    ASSERT_FALSE(titulo.isNull());
+    const QString fatura = QStringLiteral(
+        "INSERT INTO KOLVA_FIN.PAGAMENTO_FATURA (SEQUENCIAL_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, DATA, VALOR_BRUTO, "
+        "VALOR_LIQUIDO) VALUES (KOLVA_FIN.SQ_PAGAMENTO_FATURA.NEXTVAL, :T, 1, TRUNC(SYSDATE), :V, :V)");
+    struct Passo {
+      const char* oque;
+      double valor;
+      int moeda;    // 0: the fatura table
+      bool aceito;
+    };
+    const Passo passos[] = {{"direto", 600, 1, true},     {"fatura", 400.01, 0, false}, {"fatura", 400, 0, true},
+                            {"direto", 0.01, 1, false},   {"outra moeda", 50, 2, true}, {"estorno", 100, 1, true},
+                            {"direto", 100.01, 1, false}, {"direto", 100, 1, true},     {"fatura", 0.01, 0, false}};
+    for (const Passo& p : passos) {
+      SCOPED_TRACE(p.oque + std::string(" ") + std::to_string(p.valor));
+      if (std::string(p.oque) == "estorno") {
+        e.execute("INSERT INTO KOLVA_FIN.ESTORNO_PAGAMENTO (ID_ESTORNO_PAGAMENTO, DATA_ESTORNO) VALUES (9001, TRUNC(SYSDATE))", {});
+        e.execute("INSERT INTO KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO (ID_ESTORNO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, VALOR_BRUTO, VALOR_LIQUIDO) "
+                  "VALUES (9001, :T, :V, :V)", {param("T", titulo), param("V", Variant(p.valor))});
+        continue;
+      }
+      const QString erro = p.moeda == 0 ? errorOf(e, fatura, {param("T", titulo), param("V", Variant(p.valor))})
+                                        : errorOf(e, kPagamento, {param("T", titulo), param("V", Variant(p.valor)), param("M", Variant(p.moeda))});
+      if (p.aceito)
+        EXPECT_EQ(erro, QString());
+      else
+        EXPECT_TRUE(erro.startsWith(QStringLiteral("ORA-20091: Título a pagar já liquidado"))) << erro.toStdString();
+    }
+  });
+}
+
+// Two desks in two processes write one statement each at once: the first in a transaction it keeps
+// open for `segura` ms (then commits), the second once the first has written, with a lock timeout of
+// `espera` ms. Gives what the second desk was told ("" when it wrote).
+QString duasMesas(const QString& sql, const std::vector<db::BoundParam>& primeira, const std::vector<db::BoundParam>& segunda,
+                  int segura, int espera) {
+  int pronto[2], sai[2];
+  if (pipe(pronto) != 0 || pipe(sai) != 0) return QStringLiteral("pipe");
+  const pid_t desk = fork();
+  if (desk == 0) {
+    int codigo = 0;
+    try {
+      auto outra = db::pg::OpenServerEngine(database->uri());
+      outra->startTransaction();
+      outra->execute(sql, primeira);
+      (void)!write(pronto[1], "p", 1);
+      pollfd f{sai[0], POLLIN, 0};
+      poll(&f, 1, segura);
+      outra->commit();
+    } catch (...) {
+      codigo = 1;
+    }
+    _exit(codigo);
+  }
+  char b = 0;
+  QString erro = QStringLiteral("the first desk did not write");
+  if (desk > 0 && read(pronto[0], &b, 1) == 1) {
+    server->execute(QStringLiteral("SELECT set_config('lock_timeout', '%1', FALSE) FROM DUAL").arg(espera), {});
+    erro = errorOf(*server, sql, segunda);
+    server->execute("SELECT set_config('lock_timeout', '5000', FALSE) FROM DUAL", {});
+    if (server->inTransaction()) server->rollback();
+  }
+  (void)!write(sai[1], "s", 1);
+  int status = -1;
+  if (desk > 0) waitpid(desk, &status, 0);
+  for (int fd : {pronto[0], pronto[1], sai[0], sai[1]}) close(fd);
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) erro += QStringLiteral(" (the first desk failed)");
+  return erro;
+}
+
+// Two desks pay one title payable, or receive one title receivable, at once. The second desk's check
+// waits for the first desk's transaction and then sees its payment or receipt, so the title is never
+// settled twice; with the first desk's transaction still open past the lock timeout, the second
+// gets ORA-00054. Either way only the first desk's row is written.
+TEST_F(ErpOnServer, ASecondDeskWaitsForTheFirstOnesSettlementAndIsRefused) {
+  // the desks commit: what they change is put back at the end
+  const auto antes = server->execute("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR, ABATIMENTO, CODIGO_INDICE FROM KOLVA_FIN.TITULO_PAGAR "
+                                     "WHERE SEQUENCIAL_TITULO_PAGAR = (SELECT MIN(SEQUENCIAL_TITULO_PAGAR) FROM KOLVA_FIN.TITULO_PAGAR "
+                                     "WHERE DATA_BAIXA IS NULL)", {}).rows;
+  const Variant pagar = tituloParaPagar(*server);
+  ASSERT_EQ(antes.size(), 1u);
+  ASSERT_EQ(antes[0][0].toInt(), pagar.toInt());
+  const Variant receber = one(*server, "SELECT MIN(SEQUENCIAL_TITULO_RECEBER) FROM KOLVA_FIN.TITULO_RECEBER T WHERE DATA_BAIXA IS NULL "
+                                       "AND VALOR > 100 AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.__RECEBIMENTOS R "
+                                       "WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)");
+  ASSERT_FALSE(receber.isNull());
+  const Variant aberto = one(*server, "SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:T) FROM DUAL", {param("T", receber)});
+  const Variant historico = one(*server, "SELECT NVL(MAX(ID_HISTORICO_CANCELAMENTO), 0) FROM KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA");
+  if (server->inTransaction()) server->commit();
+  const QString recebimento = QStringLiteral(
+      "INSERT INTO KOLVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, "
+      "ACRESCIMO2, DESCONTO1, DESCONTO2, DATA) VALUES (:T, 3, :V, :V, 0, 0, 0, 0, TRUNC(SYSDATE))");
+  struct Caso {
+    const char* lado;
+    int segura, espera;
+    const char* erro;
+  };
+  for (const Caso& c : {Caso{"pagar", 600, 20000, "ORA-20091"}, Caso{"pagar", 20000, 300, "ORA-00054"},
+                        Caso{"receber", 600, 20000, "ORA-20090"}, Caso{"receber", 20000, 300, "ORA-00054"}}) {
+    SCOPED_TRACE(std::string(c.lado) + " " + c.erro);
+    const bool aPagar = std::string(c.lado) == "pagar";
+    const Variant titulo = aPagar ? pagar : receber;
+    const double total = aPagar ? 1000.0 : aberto.toFloat();
+    const QString limpa = aPagar ? QStringLiteral("DELETE FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T")
+                                 : QStringLiteral("DELETE FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = :T");
+    server->execute(limpa, {param("T", titulo)});
+    if (server->inTransaction()) server->commit();
+    const QString erro =
+        aPagar ? duasMesas(kPagamento, {param("T", titulo), param("V", Variant(total)), param("M", Variant(1))},
+                           {param("T", titulo), param("V", Variant(1.0)), param("M", Variant(1))}, c.segura, c.espera)
+               : duasMesas(recebimento, {param("T", titulo), param("V", Variant(total))}, {param("T", titulo), param("V", Variant(1.0))},
+                           c.segura, c.espera);
+    EXPECT_TRUE(erro.startsWith(QLatin1String(c.erro))) << erro.toStdString();
+    const QString soma = aPagar ? QStringLiteral("SELECT NVL(SUM(VALOR_BRUTO), 0) FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T")
+                                : QStringLiteral("SELECT NVL(SUM(VALOR_BRUTO), 0) FROM KOLVA_FIN.RECEBIMENTO_FATURA WHERE SEQUENCIAL_TITULO_RECEBER = :T");
+    EXPECT_NEAR(one(*server, soma, {param("T", titulo)}).toFloat(), total, 1e-9);
+    server->execute(limpa, {param("T", titulo)});
+  }
+  server->execute("UPDATE KOLVA_FIN.TITULO_PAGAR SET VALOR = :V, ABATIMENTO = :A, CODIGO_INDICE = :I WHERE SEQUENCIAL_TITULO_PAGAR = :T",
+                  {param("V", antes[0][1]), param("A", antes[0][2]), param("I", antes[0][3]), param("T", pagar)});
+  server->execute("DELETE FROM KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA WHERE ID_HISTORICO_CANCELAMENTO > :H", {param("H", historico)});
+  if (server->inTransaction()) server->commit();
 }
 
 }  // namespace

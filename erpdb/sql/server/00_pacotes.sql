@@ -127,40 +127,31 @@ END $$;
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.hoje() RETURNS timestamp
 LANGUAGE sql STABLE AS $$ SELECT date_trunc('day', CAST(statement_timestamp() AS timestamp)) $$;
 
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_aberto(p_titulo numeric) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('A', p_titulo, NULL) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_aberto(p_titulo numeric, p_base timestamp) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('A', p_titulo, p_base) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_aberto(p_titulo numeric, p_base timestamp, p_moeda numeric) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('A', p_titulo, p_base) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_recebido(p_titulo numeric) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('R', p_titulo, NULL) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_recebido(p_titulo numeric, p_base timestamp) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('R', p_titulo, p_base) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_recebido(p_titulo numeric, p_base timestamp, p_moeda numeric) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('R', p_titulo, p_base) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_liquidado(p_titulo numeric) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('L', p_titulo, NULL) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_liquidado(p_titulo numeric, p_base timestamp) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('L', p_titulo, p_base) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_liquidado(p_titulo numeric, p_base timestamp, p_moeda numeric) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('L', p_titulo, p_base) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_atualizado(p_titulo numeric) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('U', p_titulo, kolva_fin$pkg_titulo_receber.hoje()) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_atualizado(p_titulo numeric, p_base timestamp) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('U', p_titulo, p_base) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_atualizado(p_titulo numeric, p_base timestamp, p_moeda numeric) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('U', p_titulo, p_base) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_multa(p_titulo numeric) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('M', p_titulo, kolva_fin$pkg_titulo_receber.hoje()) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_multa(p_titulo numeric, p_base timestamp) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('M', p_titulo, p_base) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_mora(p_titulo numeric) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('J', p_titulo, kolva_fin$pkg_titulo_receber.hoje()) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_mora(p_titulo numeric, p_base timestamp) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('J', p_titulo, p_base) $$;
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor_cancelado(p_titulo numeric) RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('C', p_titulo, NULL) $$;
+-- The package's members over valor(): each with the title alone (at today's date for the amounts
+-- that grow with time, else counting every receipt), with a base date, and with a currency (the
+-- title's currency is the one counted).
+DO $$
+DECLARE
+  m record;
+  sem_data text;
+BEGIN
+  FOR m IN SELECT * FROM (VALUES ('valor_aberto', 'A', false, true), ('valor_recebido', 'R', false, true),
+                                 ('valor_liquidado', 'L', false, true), ('valor_atualizado', 'U', true, true),
+                                 ('valor_multa', 'M', true, false), ('valor_mora', 'J', true, false),
+                                 ('valor_cancelado', 'C', false, false)) AS x(nome, tipo, hoje, com_moeda)
+  LOOP
+    sem_data := CASE WHEN m.hoje THEN 'kolva_fin$pkg_titulo_receber.hoje()' ELSE 'NULL' END;
+    EXECUTE format('CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.%I(p_titulo numeric) RETURNS numeric '
+                   'LANGUAGE sql STABLE AS %L', m.nome, format('SELECT kolva_fin$pkg_titulo_receber.valor(%L, p_titulo, %s)', m.tipo, sem_data));
+    CONTINUE WHEN m.tipo = 'C';
+    EXECUTE format('CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.%I(p_titulo numeric, p_base timestamp) RETURNS numeric '
+                   'LANGUAGE sql STABLE AS %L', m.nome, format('SELECT kolva_fin$pkg_titulo_receber.valor(%L, p_titulo, p_base)', m.tipo));
+    CONTINUE WHEN NOT m.com_moeda;
+    EXECUTE format('CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.%I(p_titulo numeric, p_base timestamp, p_moeda numeric) '
+                   'RETURNS numeric LANGUAGE sql STABLE AS %L', m.nome,
+                   format('SELECT kolva_fin$pkg_titulo_receber.valor(%L, p_titulo, p_base)', m.tipo));
+  END LOOP;
+END $$;
 -- KOLVA_FIN.VALOR_RECEBIDO: the received value of a title, every receipt counted.
 CREATE OR REPLACE FUNCTION kolva_fin.valor_recebido(p_titulo numeric) RETURNS numeric
 LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_receber.valor('R', p_titulo, NULL) $$;

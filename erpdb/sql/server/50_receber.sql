@@ -48,14 +48,7 @@ BEGIN
    WHERE t.sequencial_titulo_receber = p_titulo;
 END $$;
 
--- Before a receipt row is stored: its creation date and user (and the invoice receipt's key: the
--- insert of a receipt names none, the database gives it one).
-CREATE OR REPLACE FUNCTION kolva_fin.__recebimento_fatura_chave() RETURNS trigger
-LANGUAGE plpgsql AS $$
-BEGIN
-  NEW.sequencial_recebimento_fatura := coalesce(NEW.sequencial_recebimento_fatura, nextval('kolva_fin.sq_recebimento_fatura'));
-  RETURN NEW;
-END $$;
+-- Before a receipt row is stored: its creation date and user.
 CREATE OR REPLACE FUNCTION kolva_fin.__recebimento_antes() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
@@ -86,29 +79,39 @@ BEGIN
   RETURN NULL;
 END $$;
 
-CREATE TRIGGER recebimento_titulo_bi BEFORE INSERT ON kolva_fin.recebimento_titulo
-  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_antes();
-CREATE TRIGGER recebimento_titulo_aiud AFTER INSERT OR DELETE OR UPDATE OF sequencial_titulo_receber, valor_bruto, valor_liquido, data,
-  codigo_tipo_baixa ON kolva_fin.recebimento_titulo FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_depois();
-CREATE TRIGGER recebimento_fatura_bi BEFORE INSERT ON kolva_fin.recebimento_fatura
-  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_antes();
-CREATE TRIGGER recebimento_fatura_bi_chave BEFORE INSERT ON kolva_fin.recebimento_fatura
-  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_fatura_chave();
-CREATE TRIGGER recebimento_fatura_aiud AFTER INSERT OR DELETE OR UPDATE OF sequencial_titulo_receber, valor_bruto, valor_liquido, data,
-  codigo_tipo_baixa ON kolva_fin.recebimento_fatura FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_depois();
--- A cancelled cheque receipt takes its links to the cheques with it.
+-- The values a row gets when its insert names none: pairs of a column and its value, "agora" (the
+-- server's clock), "usuario" (the session user), "seq:<sequence>" (its next value) or
+-- "coluna:<column>" (the row's own value of that column).
+CREATE OR REPLACE FUNCTION kolva.__padroes() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  linha jsonb := to_jsonb(NEW);
+  valor text;
+  k integer := 0;
+BEGIN
+  WHILE k + 1 < TG_NARGS LOOP
+    IF linha ->> TG_ARGV[k] IS NULL THEN
+      valor := TG_ARGV[k + 1];
+      linha := linha || jsonb_build_object(TG_ARGV[k],
+                 CASE WHEN valor = 'agora' THEN to_jsonb(kolva_fin.__agora())
+                      WHEN valor = 'usuario' THEN to_jsonb(kolva_fin.__usuario())
+                      WHEN valor LIKE 'seq:%' THEN to_jsonb(nextval(substr(valor, 5)))
+                      WHEN valor LIKE 'coluna:%' THEN linha -> substr(valor, 8) END);
+    END IF;
+    k := k + 2;
+  END LOOP;
+  NEW := jsonb_populate_record(NEW, linha);
+  RETURN NEW;
+END $$;
+
+-- A cancelled cheque receipt takes its links to the cheques with it (before it goes: the links
+-- refer to it).
 CREATE OR REPLACE FUNCTION kolva_fin.__recebimento_cheque_links() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
   DELETE FROM kolva_fin.link_recebimento_cheque WHERE id_recebimento_titulo_cheque = OLD.id_recebimento_titulo_cheque;
-  RETURN NULL;
+  RETURN OLD;
 END $$;
-CREATE TRIGGER recebimento_cheque_ad_links AFTER DELETE ON kolva_fin.recebimento_titulo_cheque
-  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_cheque_links();
-CREATE TRIGGER recebimento_cheque_bi BEFORE INSERT ON kolva_fin.recebimento_titulo_cheque
-  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_antes();
-CREATE TRIGGER recebimento_cheque_aiud AFTER INSERT OR DELETE OR UPDATE OF sequencial_titulo_receber, valor_bruto, valor_liquido, data,
-  codigo_tipo_baixa ON kolva_fin.recebimento_titulo_cheque FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_depois();
 
 -- A conversion settles each origin title by a receipt of the conversion kind (the first settlement
 -- kind of TIPO "V" offered to receivables) for its open amount, dated as the conversion. Undoing
@@ -144,36 +147,32 @@ BEGIN
   END IF;
   RETURN NULL;
 END $$;
+
+-- When each rule runs. The same triggers on the three tables of receipts; the invoice receipt's key
+-- (the insert of a receipt names none, the database gives it one); the creation date and user of a
+-- title and of an instruction, and a title's first due date; the key of a homologation row.
+DO $$
+DECLARE t record;
+BEGIN
+  FOR t IN SELECT * FROM (VALUES ('recebimento_titulo', 'recebimento_titulo'), ('recebimento_fatura', 'recebimento_fatura'),
+                                 ('recebimento_cheque', 'recebimento_titulo_cheque')) AS x(nome, tabela)
+  LOOP
+    EXECUTE format('CREATE TRIGGER %I BEFORE INSERT ON kolva_fin.%I FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_antes()',
+                   t.nome || '_bi', t.tabela);
+    EXECUTE format('CREATE TRIGGER %I AFTER INSERT OR DELETE OR UPDATE OF sequencial_titulo_receber, valor_bruto, valor_liquido, data, '
+                   'codigo_tipo_baixa ON kolva_fin.%I FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_depois()', t.nome || '_aiud', t.tabela);
+  END LOOP;
+END $$;
+CREATE TRIGGER recebimento_fatura_bi_chave BEFORE INSERT ON kolva_fin.recebimento_fatura
+  FOR EACH ROW EXECUTE FUNCTION kolva.__padroes('sequencial_recebimento_fatura', 'seq:kolva_fin.sq_recebimento_fatura');
+CREATE TRIGGER recebimento_cheque_bd_links BEFORE DELETE ON kolva_fin.recebimento_titulo_cheque
+  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_cheque_links();
 CREATE TRIGGER item_conversao_receber_aid AFTER INSERT OR DELETE ON kolva_fin.item_conversao_receber
   FOR EACH ROW EXECUTE FUNCTION kolva_fin.__item_conversao();
-
--- The creation date and user of a title, and the first due date when none is given.
-CREATE OR REPLACE FUNCTION kolva_fin.__titulo_receber_antes() RETURNS trigger
-LANGUAGE plpgsql AS $$
-BEGIN
-  NEW.data_criacao := coalesce(NEW.data_criacao, kolva_fin.__agora());
-  NEW.usuario_criacao := coalesce(NEW.usuario_criacao, kolva_fin.__usuario());
-  NEW.data_vencimento_original := coalesce(NEW.data_vencimento_original, NEW.data_vencimento);
-  RETURN NEW;
-END $$;
 CREATE TRIGGER titulo_receber_bi BEFORE INSERT ON kolva_fin.titulo_receber
-  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__titulo_receber_antes();
-
--- The key of a homologation row and the creation columns of an instruction.
-CREATE OR REPLACE FUNCTION kolva_fin.__homologacao_antes() RETURNS trigger
-LANGUAGE plpgsql AS $$
-BEGIN
-  NEW.id_homologacao_boleto := coalesce(NEW.id_homologacao_boleto, nextval('kolva_fin.sq_homologacao_boleto'));
-  RETURN NEW;
-END $$;
+  FOR EACH ROW EXECUTE FUNCTION kolva.__padroes('data_criacao', 'agora', 'usuario_criacao', 'usuario',
+                                                'data_vencimento_original', 'coluna:data_vencimento');
 CREATE TRIGGER homologacao_boleto_bi BEFORE INSERT ON kolva_fin.homologacao_boleto
-  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__homologacao_antes();
-CREATE OR REPLACE FUNCTION kolva_fin.__instrucao_antes() RETURNS trigger
-LANGUAGE plpgsql AS $$
-BEGIN
-  NEW.data_criacao := coalesce(NEW.data_criacao, kolva_fin.__agora());
-  NEW.usuario_criacao := coalesce(NEW.usuario_criacao, kolva_fin.__usuario());
-  RETURN NEW;
-END $$;
+  FOR EACH ROW EXECUTE FUNCTION kolva.__padroes('id_homologacao_boleto', 'seq:kolva_fin.sq_homologacao_boleto');
 CREATE TRIGGER instrucao_titulo_bi BEFORE INSERT ON kolva_fin.instrucao_titulo
-  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__instrucao_antes();
+  FOR EACH ROW EXECUTE FUNCTION kolva.__padroes('data_criacao', 'agora', 'usuario_criacao', 'usuario');

@@ -45,8 +45,6 @@ BEGIN
   END IF;
   RETURN NEW;
 END $$;
-CREATE TRIGGER trg_contrato_parcelas_bi BEFORE INSERT ON kolva_fin.contrato_parcelas
-  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__contrato_parcelas_antes();
 
 -- A changed amortisation, interest or due date reaches the open title (and its one cost line).
 CREATE OR REPLACE FUNCTION kolva_fin.__contrato_parcelas_depois() RETURNS trigger
@@ -79,8 +77,6 @@ BEGIN
   END IF;
   RETURN NULL;
 END $$;
-CREATE TRIGGER trg_contrato_parcelas_aud AFTER DELETE OR UPDATE OF valor_amortizacao, valor_juros, data_vencimento
-  ON kolva_fin.contrato_parcelas FOR EACH ROW EXECUTE FUNCTION kolva_fin.__contrato_parcelas_depois();
 
 -- Occurrences that change their title (catalogue ATUALIZA_TITULO = 1): the database applies the
 -- change when the occurrence is recorded and takes it back when the occurrence is deleted. What was
@@ -123,8 +119,6 @@ BEGIN
   END IF;
   RETURN NEW;
 END $$;
-CREATE TRIGGER trg_historico_ocorrencia_bi BEFORE INSERT ON kolva_fin.historico_ocorrencia
-  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__historico_ocorrencia_antes();
 
 CREATE OR REPLACE FUNCTION kolva_fin.__historico_ocorrencia_depois() RETURNS trigger
 LANGUAGE plpgsql AS $$
@@ -142,5 +136,13 @@ BEGIN
    WHERE sequencial_titulo_pagar = OLD.sequencial_titulo_pagar;
   RETURN NULL;
 END $$;
+
+-- When each rule runs.
+CREATE TRIGGER trg_contrato_parcelas_bi BEFORE INSERT ON kolva_fin.contrato_parcelas
+  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__contrato_parcelas_antes();
+CREATE TRIGGER trg_contrato_parcelas_aud AFTER DELETE OR UPDATE OF valor_amortizacao, valor_juros, data_vencimento
+  ON kolva_fin.contrato_parcelas FOR EACH ROW EXECUTE FUNCTION kolva_fin.__contrato_parcelas_depois();
+CREATE TRIGGER trg_historico_ocorrencia_bi BEFORE INSERT ON kolva_fin.historico_ocorrencia
+  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__historico_ocorrencia_antes();
 CREATE TRIGGER trg_historico_ocorrencia_ad AFTER DELETE ON kolva_fin.historico_ocorrencia
   FOR EACH ROW EXECUTE FUNCTION kolva_fin.__historico_ocorrencia_depois();

@@ -22,12 +22,6 @@ BEGIN
   END IF;
   RETURN NEW;
 END $$;
-CREATE TRIGGER recebimento_titulo_bi_aberto BEFORE INSERT ON kolva_fin.recebimento_titulo
-  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_aberto();
-CREATE TRIGGER recebimento_fatura_bi_aberto BEFORE INSERT ON kolva_fin.recebimento_fatura
-  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_aberto();
-CREATE TRIGGER recebimento_cheque_bi_aberto BEFORE INSERT ON kolva_fin.recebimento_titulo_cheque
-  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_aberto();
 
 -- Open = amount - rebate - what was paid in the title's currency (the gross amounts of its direct
 -- and invoice payments less those reversed). A payment in another currency is not checked here.
@@ -59,7 +53,17 @@ BEGIN
   END IF;
   RETURN NEW;
 END $$;
-CREATE TRIGGER pagamento_titulo_bi_aberto BEFORE INSERT ON kolva_fin.pagamento_titulo
-  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__pagamento_aberto();
-CREATE TRIGGER pagamento_fatura_bi_aberto BEFORE INSERT ON kolva_fin.pagamento_fatura
-  FOR EACH ROW EXECUTE FUNCTION kolva_fin.__pagamento_aberto();
+
+-- The checks before each receipt and each payment is stored.
+DO $$
+DECLARE t record;
+BEGIN
+  FOR t IN SELECT * FROM (VALUES ('recebimento_titulo', 'recebimento_titulo', 'recebimento'), ('recebimento_fatura', 'recebimento_fatura', 'recebimento'),
+                                 ('recebimento_cheque', 'recebimento_titulo_cheque', 'recebimento'),
+                                 ('pagamento_titulo', 'pagamento_titulo', 'pagamento'), ('pagamento_fatura', 'pagamento_fatura', 'pagamento'))
+                        AS x(nome, tabela, lado)
+  LOOP
+    EXECUTE format('CREATE TRIGGER %I BEFORE INSERT ON kolva_fin.%I FOR EACH ROW EXECUTE FUNCTION kolva_fin.%I()', t.nome || '_bi_aberto',
+                   t.tabela, '__' || t.lado || '_aberto');
+  END LOOP;
+END $$;
