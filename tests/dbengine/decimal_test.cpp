@@ -315,6 +315,22 @@ TEST(DecimalNumbers, ValuesBeyondADoubleAreKeptWhole) {
   e->execute("UPDATE KOLVA_FIN.X SET N = :N + 1 WHERE ID = 5", {{"N", n}});
   EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(N) FROM KOLVA_FIN.X WHERE ID = 5").toStdString(), "12345678901234567891");
 
+  // kept values sort among the others by their value
+  e->execute("CREATE TABLE KOLVA_FIN.O (ID NUMBER(5), V NUMBER)", {});
+  const char* values[] = {"1.25", "-1 / 3", "12345678901234567890", "0", "-0.5", "1 / 3", "-12345678901234567890",
+                          "0.34", "-0.3", "5", "1.2", "NULL", "-12345678901234567891"};
+  int id = 0;
+  for (const char* v : values)
+    e->execute(QStringLiteral("INSERT INTO KOLVA_FIN.O (ID, V) VALUES (%1, %2)").arg(++id).arg(v), {});
+  auto order = [&](const char* sql) {
+    QStringList ids;
+    for (const auto& row : e->execute(QString::fromUtf8(sql), {}).rows) ids << row.at(0).toString();
+    return ids.join(' ').toStdString();
+  };
+  EXPECT_EQ(order("SELECT ID FROM KOLVA_FIN.O ORDER BY V"), "13 7 5 2 9 4 6 8 11 1 10 3 12");
+  EXPECT_EQ(order("SELECT ID FROM KOLVA_FIN.O ORDER BY V DESC"), "12 3 10 1 11 8 6 4 9 2 5 7 13");
+  EXPECT_EQ(order("SELECT ID FROM KOLVA_FIN.X WHERE N IS NOT NULL ORDER BY N, ID"), "7 4 5 6");
+
   // a sum of money beyond 10^16 keeps its cents
   e->startTransaction();
   for (int k = 0; k < 1001; ++k)

@@ -956,6 +956,44 @@ FN(fnNumFix) {
     resultStored(ctx, v);
   });
 }
+// __KORDER(x): a key whose bytes sort as the numbers do, for ORDER BY of a column that may keep
+// numbers by their digits (which the database itself sorts after every other number): the sign, the
+// power of ten of the first digit and the digits, all turned over for a negative number (which
+// ends in 0xFF, so that a longer one with the same first digits, larger in size, comes first).
+FN(fnOrderKey) {
+  BODY({
+    (void)argc;
+    int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (type == SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
+    ShortestDigits d;
+    Decimal whole;
+    if (type == SQLITE_INTEGER) {
+      d = DigitsOf(Decimal(static_cast<int64_t>(sqlite3_value_int64(argv[0]))));
+    } else if (type == SQLITE_FLOAT) {
+      d = ShortestOf(sqlite3_value_double(argv[0]));
+    } else if (exactOf(argv[0], whole)) {
+      d = DigitsOf(whole);
+    } else {
+      return sqlite3_result_value(ctx, argv[0]);
+    }
+    std::string key;
+    if (d.digits == "0") {
+      key.push_back('\x80');
+    } else {
+      const int order = d.exponent + static_cast<int>(d.digits.size()) - 1 + 0x4000;
+      key.push_back(d.negative ? '\x40' : '\xC0');
+      key.push_back(static_cast<char>((order >> 8) & 0xFF));
+      key.push_back(static_cast<char>(order & 0xFF));
+      key += d.digits;
+      if (d.negative) {
+        for (size_t k = 1; k < key.size(); ++k) key[k] = static_cast<char>(~static_cast<unsigned char>(key[k]));
+        key.push_back('\xFF');
+      }
+    }
+    sqlite3_result_blob(ctx, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  });
+}
 // __KSTORED(x): a NUMBER value in the form a column keeps it, the whole value of an expression
 // included, for an equality with a column.
 FN(fnStored) {
@@ -1289,7 +1327,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"SQRT", 1, fnSqrt, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},
       {"__KD2S", 1, fnDateText, true},  {"__KSYSDATE", 0, fnSysdate, false}, {"__KSYSTIMESTAMP", 0, fnSystimestamp, false},
       {"__KUSER", 0, fnUser, false},    {"__KUID", 0, fnUid, false},        {"__KNEXTVAL", 1, fnNextval, false}, {"__KNEXTVAL", 2, fnNextval, false},
-      {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KSTORED", 1, fnStored, true}, {"__KCASTLEN", 3, fnCastLen, true}, {"__KDATEFIX", 1, fnDateFix, true},
+      {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KSTORED", 1, fnStored, true}, {"__KORDER", 1, fnOrderKey, true}, {"__KCASTLEN", 3, fnCastLen, true}, {"__KDATEFIX", 1, fnDateFix, true},
       {"__KLENCHK", 3, fnLenCheck, false}, {"__KSTORECHK", -1, fnStoreCheck, false},
       {"__KLENFIX", 3, fnLenFix, true}, {"__KCHARFIX", 3, fnCharFix, true},
   };

@@ -244,6 +244,7 @@ class Parser {
   std::vector<std::string> binds_;
   const std::string& dateBinds_;  // ",A,B,": the binds that hold dates
   Scope* scope_ = nullptr;
+  std::vector<ScopeEntry> lastCore_;  // the FROM items of the select last read, for its ORDER BY
   std::vector<std::string> ctes_;
   bool rownumTop_ = false;
   std::string rownumLimit_;
@@ -440,7 +441,7 @@ class Parser {
   size_t findFrom() const;
   std::string fromList();
   std::string fromItem();
-  std::string orderBy();
+  std::string orderBy(bool keys = true, const std::vector<Item>* items = nullptr);
   std::vector<std::string> exprList();
 
   // --- expressions
@@ -1444,7 +1445,10 @@ E Parser::listagg(const std::vector<E>& a, bool distinct, const std::vector<std:
   return {"__KLISTAGG('" + ordem + "', __KCAT(" + measure + "), " + sep + keys + ")", {OraType::String, 0, -1, 4000}};
 }
 
-std::string Parser::orderBy() {
+// `keys`: an item may be sorted by an expression of its own (not in a compound query, whose ORDER BY
+// names result columns).
+// `items`: the query's result columns, which name the types of the items that name them.
+std::string Parser::orderBy(bool keys, const std::vector<Item>* items) {
   expectId("ORDER");
   acceptId("SIBLINGS");
   expectId("BY");
@@ -1466,7 +1470,12 @@ std::string Parser::orderBy() {
         nulls = " NULLS LAST";
       }
     }
-    s += (first ? "" : ", ") + e.sql + (desc ? " DESC" : "") + nulls;
+    // a column that may keep numbers by their digits sorts by a key in the order of the numbers
+    if (items && e.isColumn && e.t.type == OraType::Unknown)
+      for (const Item& it : *items)
+        if (Upper(it.name) == Upper(e.colName)) e.t = it.t;
+    const std::string key = keys && mayKeepDigits(e) ? "__KORDER(" + e.sql + ")" : e.sql;
+    s += (first ? "" : ", ") + key + (desc ? " DESC" : "") + nulls;
     first = false;
   } while (acceptOp(","));
   return s;
@@ -1690,7 +1699,14 @@ QueryResult Parser::query(bool scalar) {
       body += branches[k].sql;
   }
   std::string tail;
-  if (isId("ORDER")) tail = " " + orderBy();
+  if (isId("ORDER")) {
+    // the items of a single select's ORDER BY are typed by its FROM items
+    Scope sc{branches.size() == 1 ? lastCore_ : std::vector<ScopeEntry>{}, scope_};
+    Scope* saved = scope_;
+    scope_ = &sc;
+    tail = " " + orderBy(branches.size() == 1, &r.items);
+    scope_ = saved;
+  }
   if (isId("FOR") && isId("UPDATE", 1)) {
     i_ += 2;
     forUpdate_ = true;
@@ -1938,6 +1954,7 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
   rownumNone_ = savedNone;
   aggSeen_ = savedAgg;
   windowSeen_ = savedWin;
+  lastCore_ = sc.entries;
   scope_ = savedScope;
   return r;
 }
