@@ -11,7 +11,7 @@ class TztBanco001 final : public TztRegraBanco {
   QString GetNomeBanco() override { return QStringLiteral("Banco do Brasil SA"); }
 
   // Agreements of exactly seven characters carry a 17-digit our number.
-  static bool Convenio7(const TztTitulo& t) { return t.Cedente.CodigoConvenio.size() == 7; }
+  static bool Convenio7(const TztTitulo& t) { return t.Cedente().CodigoConvenio.size() == 7; }
 
   QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
     return Modulo11Base9(NossoNumeroCampo(t, Convenio7(t) ? 17 : 11, CodigoBanco()));

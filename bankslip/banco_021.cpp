@@ -53,7 +53,7 @@ class TztBanco021 final : public TztRegraBanco {
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    const TztContaBancaria& conta = t.Cedente().ContaBancaria();
     ConferirCampo(conta.NumeroConta + conta.DigitoConta, 11, Campo::ContaComDigito, t);
     const QString chave = NossoNumeroCampo(t, 8, CodigoBanco()) + Z(conta.NumeroConta.left(11) + conta.DigitoConta, 11) +
                           QStringLiteral("4021");

@@ -16,7 +16,7 @@ class TztBanco104 final : public TztRegraBanco {
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztCedente& cedente = t.Cedente;
+    const TztCedente& cedente = t.Cedente();
     const QString n = NossoNumeroCampo(t, 17, CodigoBanco());
     const QString c = cedente.Cedente7posicoes ? ZC(t, Campo::CodigoCedente, 7).Texto()
                                                : QString(ZC(t, Campo::CodigoCedente, 6) + ZC(t, Campo::DigitoCodigoCedente, 1));
@@ -32,6 +32,10 @@ class TztBanco104 final : public TztRegraBanco {
     return cnab::GerarRemessa104(*ACobranca, Saida);
   }
   bool LerRetorno(TztCobranca* ACobranca, const rtl::TStringList& Retorno) override {
+    TztLinhasRetorno linhas(Retorno);
+    return LerRetornoDe(ACobranca, linhas);
+  }
+  bool LerRetornoDe(TztCobranca* ACobranca, TztLinhasRetorno& Retorno) override {
     return cnab::LerRetorno104(*ACobranca, Retorno);
   }
 };

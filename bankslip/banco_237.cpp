@@ -13,7 +13,7 @@ class TztBanco237 final : public TztRegraBanco {
   QString GetNomeBanco() override { return QStringLiteral("BRADESCO S.A."); }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    const TztContaBancaria& conta = t.Cedente().ContaBancaria();
     const QString& correspondente = conta.BancoCorrespondente;
     QString r = ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Carteira, 2);
     if (correspondente == QLatin1StringView("422")) {
@@ -28,7 +28,7 @@ class TztBanco237 final : public TztRegraBanco {
   }
 
   QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    const TztContaBancaria& conta = t.Cedente().ContaBancaria();
     const QString& correspondente = conta.BancoCorrespondente;
     QString base = ZC(t, Campo::Carteira, 2);
     if (correspondente == QLatin1StringView("320")) {
@@ -47,8 +47,8 @@ class TztBanco237 final : public TztRegraBanco {
 
   void FormatarBoleto(const TztTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                       QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) override {
-    const TztCedente& cedente = t.Cedente;
-    const TztContaBancaria& conta = cedente.ContaBancaria;
+    const TztCedente& cedente = t.Cedente();
+    const TztContaBancaria& conta = cedente.ContaBancaria();
     const QString& correspondente = conta.BancoCorrespondente;
     // A long beneficiary code is never cut.
     const int largura = qMax<int>(7, cedente.CodigoCedente.size());

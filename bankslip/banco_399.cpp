@@ -32,7 +32,7 @@ class TztBanco399 final : public TztRegraBanco {
   }
 
   QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    const TztContaBancaria& conta = t.Cedente().ContaBancaria();
     if (t.CobrancaRegistrada != 0) {
       QString parteConta;
       if (conta.BancoCorrespondente != QLatin1StringView("637"))
@@ -54,7 +54,7 @@ class TztBanco399 final : public TztRegraBanco {
                       QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) override {
     AEspecieDocumento.clear();
     if (t.CobrancaRegistrada != 1) return;
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    const TztContaBancaria& conta = t.Cedente().ContaBancaria();
     QString numeroConta = Z(conta.NumeroConta, 5);
     QString digitoConta = Z(conta.DigitoConta, 2);
     if (conta.BancoCorrespondente == QLatin1StringView("637") && conta.DigitoConta.size() == 1) {

@@ -28,6 +28,10 @@ class TztBanco653 final : public TztRegraBanco {
     return cnab::GerarRemessaCNAB400Itau(*ACobranca, Saida, CodigoBanco(), GetNomeBanco());
   }
   bool LerRetorno(TztCobranca* ACobranca, const rtl::TStringList& Retorno) override {
+    TztLinhasRetorno linhas(Retorno);
+    return LerRetornoDe(ACobranca, linhas);
+  }
+  bool LerRetornoDe(TztCobranca* ACobranca, TztLinhasRetorno& Retorno) override {
     return cnab::LerRetornoCNAB400Itau(*ACobranca, Retorno, CodigoBanco(), GetNomeBanco());
   }
 };

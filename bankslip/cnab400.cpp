@@ -118,7 +118,7 @@ bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, TztSaidaRemessa& saida, cons
 
   {
     const TztTitulo& t = titulos[0];
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    const TztContaBancaria& conta = t.Cedente().ContaBancaria();
     Registro r(400, codigo, nullptr);
     r.Literal(QLatin1StringView("01REMESSA01"))
         .Texto(QStringLiteral("COBRANCA"), 15)
@@ -127,7 +127,7 @@ bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, TztSaidaRemessa& saida, cons
         .Numero(conta.NumeroConta, 5, "A conta")
         .Identificador(conta.DigitoConta, 1, "O dígito da conta")
         .Brancos(8)
-        .Texto(t.Cedente.Nome, 30)
+        .Texto(t.Cedente().Nome, 30)
         .Numero(conta.Banco.Codigo(), 3, "O código do banco")
         .Texto(nome, 15)
         .Data(cobranca.DataArquivo, false, "A data do arquivo")
@@ -140,12 +140,12 @@ bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, TztSaidaRemessa& saida, cons
     const TztTitulo& t = titulos[i];
     if (CodigoBanco3(t) != codigo)
       throw rtl::Exception(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(codigo, nome));
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-    const TztEndereco& endereco = t.Sacado.Endereco;
+    const TztContaBancaria& conta = t.Cedente().ContaBancaria();
+    const TztEndereco& endereco = t.Sacado.Endereco();
     Registro r(400, codigo, &t);
     r.Literal(QLatin1StringView("1"))
-        .Literal(CodigoInscricao(t.Cedente.TipoInscricao))
-        .Documento(t.Cedente.NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
+        .Literal(CodigoInscricao(t.Cedente().TipoInscricao))
+        .Documento(t.Cedente().NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
         .Numero(conta.CodigoAgencia, 4, "A agência")
         .Literal(QLatin1StringView("00"))
         .Numero(conta.NumeroConta, 5, "A conta")
@@ -192,40 +192,56 @@ bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, TztSaidaRemessa& saida, cons
   return true;
 }
 
-bool LerRetornoCNAB400Itau(TztCobranca& cobranca, const rtl::TStringList& retorno, const QString& codigo,
+bool LerRetornoCNAB400Itau(TztCobranca& cobranca, TztLinhasRetorno& retorno, const QString& codigo,
                            const QString& nome) {
   TztTituloList& titulos = cobranca.Titulos();
   titulos.Clear();
-  if (retorno.Count() == 0)
+  if (retorno.Vazio())
     throw rtl::Exception(QStringLiteral("O retorno está vazio. Não há dados para processar"));
-  const QString& h = retorno[0];
+  const QString& h = retorno.Linha();
   if (!h.startsWith(QLatin1StringView("02RETORNO01COBRANCA")))
     throw rtl::Exception(cobranca.NomeArquivo + QStringLiteral(" não é um arquivo de retorno de cobrança"));
   if (Trecho(h, 77, 79) != codigo)
     throw rtl::Exception(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2").arg(codigo, nome));
   const QString nomeCedente = Trecho(h, 47, 76).trimmed().toString();
-  const LinhaRetorno cabecalho(h, 1);
-  cabecalho.ConfereTamanho(400);
-  cobranca.DataArquivo = cabecalho.Data(95, 100, "data do arquivo");
-  cobranca.NumeroArquivo = int(cabecalho.Inteiro(109, 113, "número do arquivo", true));
+  {
+    const LinhaRetorno cabecalho(h, 1);
+    cabecalho.ConfereTamanho(400);
+    cobranca.DataArquivo = cabecalho.Data(95, 100, "data do arquivo");
+    cobranca.NumeroArquivo = int(cabecalho.Inteiro(109, 113, "número do arquivo", true));
+  }
 
-  for (int i = 1; i < retorno.Count() - 1; ++i) {
-    const QString& l = retorno[i];
+  // Every line but the first and the last.
+  while (retorno.Avancar() && retorno.Seguem(1)) {
+    const QString& l = retorno.Linha();
     if (!l.startsWith(u'1')) continue;
-    const LinhaRetorno L(l, i + 1);
+    const LinhaRetorno L(l, retorno.Numero());
     L.ConfereTamanho(400);
-    TztTitulo t;
-    TztCedente& cedente = t.Cedente;
-    TztContaBancaria& conta = cedente.ContaBancaria;
-    cedente.TipoInscricao = InscricaoRetorno(Trecho(l, 2, 3));
-    cedente.NumeroCPFCGC = TrechoTexto(l, 4, 17);
-    conta.Banco.AtribuiCodigo(codigo);
-    conta.CodigoAgencia = TrechoTexto(l, 18, 21);
-    conta.NumeroConta = TrechoTexto(l, 24, 28);
-    cedente.CodigoCedente = conta.NumeroConta;
-    conta.DigitoConta = TrechoTexto(l, 29, 29);
-    cedente.DigitoCodigoCedente = conta.DigitoConta;
-    cedente.Nome = nomeCedente;
+    auto titulo = std::make_unique<TztTitulo>();
+    TztTitulo& t = *titulo;
+    // The titles of one file are one beneficiary's: the one of the title before is kept once when
+    // the line names it again (its other fields are this reader's too).
+    const TztTitulo* anterior = titulos.Count() > 0 ? &titulos[titulos.Count() - 1] : nullptr;
+    const TTipoInscricao inscricao = InscricaoRetorno(Trecho(l, 2, 3));
+    if (anterior && anterior->Cedente().TipoInscricao == inscricao &&
+        anterior->Cedente().NumeroCPFCGC == Trecho(l, 4, 17) &&
+        anterior->Cedente().ContaBancaria().CodigoAgencia == Trecho(l, 18, 21) &&
+        anterior->Cedente().ContaBancaria().NumeroConta == Trecho(l, 24, 28) &&
+        anterior->Cedente().ContaBancaria().DigitoConta == Trecho(l, 29, 29)) {
+      t.CompartilharCedente(*anterior);
+    } else {
+      TztCedente& cedente = t.Cedente();
+      TztContaBancaria& conta = cedente.ContaBancaria();
+      cedente.TipoInscricao = inscricao;
+      cedente.NumeroCPFCGC = TrechoTexto(l, 4, 17);
+      conta.Banco.AtribuiCodigo(codigo);
+      conta.CodigoAgencia = TrechoTexto(l, 18, 21);
+      conta.NumeroConta = TrechoTexto(l, 24, 28);
+      cedente.CodigoCedente = conta.NumeroConta;
+      conta.DigitoConta = TrechoTexto(l, 29, 29);
+      cedente.DigitoCodigoCedente = conta.DigitoConta;
+      cedente.Nome = nomeCedente;
+    }
     t.SeuNumero = TrechoTexto(l, 38, 62);
     t.NossoNumero = TrechoTexto(l, 63, 70);
     t.Carteira = TrechoTexto(l, 83, 85);
@@ -242,7 +258,7 @@ bool LerRetornoCNAB400Itau(TztCobranca& cobranca, const rtl::TStringList& retorn
     t.DataCredito = L.Data(296, 301, "data do crédito");
     t.Sacado.TipoInscricao = tiOutro;
     t.Sacado.Nome = TrechoTexto(l, 325, 354);
-    titulos.Add(t);
+    titulos.Insert(titulos.Count(), titulo.release());
   }
   return true;
 }

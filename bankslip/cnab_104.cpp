@@ -193,8 +193,8 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, TztSaidaRemessa& saida) {
   if (titulos.Count() == 0) Erro(QStringLiteral("Não há títulos para gerar remessa"));
   const TztTitulo& primeiro = titulos[0];
   ConferirTitulo240(primeiro);
-  const TztCedente& cedente = primeiro.Cedente;
-  const TztContaBancaria& conta = cedente.ContaBancaria;
+  const TztCedente& cedente = primeiro.Cedente();
+  const TztContaBancaria& conta = cedente.ContaBancaria();
 
   {
     Registro r(240, kCodigo, nullptr);
@@ -240,7 +240,7 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, TztSaidaRemessa& saida) {
   for (int i = 0; i < titulos.Count(); ++i) {
     const TztTitulo& t = titulos[i];
     ConferirTitulo240(t);
-    const TztContaBancaria& c = t.Cedente.ContaBancaria;
+    const TztContaBancaria& c = t.Cedente().ContaBancaria();
     const QLatin1StringView movimento = Movimento240(t);
     const bool mora = t.ValorMoraJuros > 0;
     const bool desconto = t.ValorDesconto > 0;
@@ -288,7 +288,7 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, TztSaidaRemessa& saida) {
     }
     {
       const TztPessoa& s = t.Sacado;
-      const TztEndereco& e = s.Endereco;
+      const TztEndereco& e = s.Endereco();
       Registro r(240, kCodigo, &t);
       r.Literal(QLatin1StringView("10400013"))
           .Inteiro(2 * i + 2, 5, "O número sequencial do registro")
@@ -340,7 +340,7 @@ bool GerarRemessaCNAB400(TztCobranca& cobranca, TztSaidaRemessa& saida) {
   if (titulos.Count() == 0) Erro(QStringLiteral("Não há títulos para gerar remessa"));
   {
     const TztTitulo& t = titulos[0];
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    const TztContaBancaria& conta = t.Cedente().ContaBancaria();
     Registro r(400, kCodigo, nullptr);
     r.Literal(QLatin1StringView("01REMESSA01"))
         .Texto(QStringLiteral("COBRANCA"), 15)
@@ -348,7 +348,7 @@ bool GerarRemessaCNAB400(TztCobranca& cobranca, TztSaidaRemessa& saida) {
         .Numero(conta.NumeroConta, 11, "A conta")
         .Identificador(conta.DigitoConta, 1, "O dígito da conta")
         .Brancos(4)
-        .Texto(t.Cedente.Nome, 30)
+        .Texto(t.Cedente().Nome, 30)
         .Numero(conta.Banco.Codigo(), 3, "O código do banco")
         .Texto(QStringLiteral("C ECON FEDERAL"), 15)
         .Data(cobranca.DataArquivo, false, "A data do arquivo")
@@ -362,12 +362,12 @@ bool GerarRemessaCNAB400(TztCobranca& cobranca, TztSaidaRemessa& saida) {
     if (CodigoBanco3(t) != kCodigo) Erro(QStringLiteral("Titulo não pertence ao banco %1 - %2").arg(kCodigo, kNome));
     // The layout carries the registration of a title only.
     if (t.TipoOcorrencia != toRemessaRegistrar) OcorrenciaInvalida(t);
-    const TztContaBancaria& conta = t.Cedente.ContaBancaria;
-    const TztEndereco& e = t.Sacado.Endereco;
+    const TztContaBancaria& conta = t.Cedente().ContaBancaria();
+    const TztEndereco& e = t.Sacado.Endereco();
     Registro r(400, kCodigo, &t);
     r.Literal(QLatin1StringView("1"))
-        .Literal(Inscricao400(t.Cedente.TipoInscricao))
-        .Documento(t.Cedente.NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
+        .Literal(Inscricao400(t.Cedente().TipoInscricao))
+        .Documento(t.Cedente().NumeroCPFCGC, 14, "O CPF/CNPJ do cedente")
         .Numero(conta.CodigoAgencia, 4, "A agência")
         .Numero(conta.NumeroConta, 11, "A conta")
         .Identificador(conta.DigitoConta, 1, "O dígito da conta")
@@ -409,11 +409,11 @@ bool GerarRemessaCNAB400(TztCobranca& cobranca, TztSaidaRemessa& saida) {
   return true;
 }
 
-void LerRetornoCNAB240(TztCobranca& cobranca, const rtl::TStringList& retorno) {
+void LerRetornoCNAB240(TztCobranca& cobranca, TztLinhasRetorno& retorno) {
   TztTituloList& titulos = cobranca.Titulos();
   titulos.Clear();
-  if (retorno.Count() == 0) Erro(QStringLiteral("O retorno está vazio. Não há dados para processar"));
-  const QString& h = retorno[0];
+  if (retorno.Vazio()) Erro(QStringLiteral("O retorno está vazio. Não há dados para processar"));
+  const QString& h = retorno.Linha();
   if (h.size() != 240) {
     cobranca.LayoutArquivo = laOutro;
     Erro(QStringLiteral("Tamanho de registro diferente de 240 bytes. Tamanho = %1 bytes").arg(h.size()));
@@ -425,42 +425,42 @@ void LerRetornoCNAB240(TztCobranca& cobranca, const rtl::TStringList& retorno) {
     Erro(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2").arg(kCodigo, kNome));
   if (h[7] != u'0')
     Erro(QStringLiteral("Este não é um registro HEADER válido para arquivo de retorno de cobrança com layout CNAB240"));
-  const QString& lote = retorno.Count() > 1 ? retorno[1] : QString();
-  if (Trecho(lote, 9, 11) != QLatin1StringView("T01")) Erro(QStringLiteral("Este não é um lote de retorno de cobrança"));
-  const LinhaRetorno cabecalhoLote(lote, 2);
-  cabecalhoLote.ConfereTamanho(240);
-  cobranca.DataArquivo = cabecalhoLote.Data(192, 199, "data do arquivo");
-  cobranca.NumeroArquivo = int(cabecalhoLote.Inteiro(184, 191, "número do arquivo", true));
+  {
+    const QString& lote = retorno.Adiante(1);
+    if (Trecho(lote, 9, 11) != QLatin1StringView("T01")) Erro(QStringLiteral("Este não é um lote de retorno de cobrança"));
+    const LinhaRetorno cabecalhoLote(lote, 2);
+    cabecalhoLote.ConfereTamanho(240);
+    cobranca.DataArquivo = cabecalhoLote.Data(192, 199, "data do arquivo");
+    cobranca.NumeroArquivo = int(cabecalhoLote.Inteiro(184, 191, "número do arquivo", true));
+  }
 
-  // The beneficiary and its account, from the file header, on every title.
+  // The beneficiary and its account, from the file header, on every title (held once for all).
   TztTitulo cabecalho;
   {
-    TztCedente& c = cabecalho.Cedente;
+    TztCedente& c = cabecalho.Cedente();
     c.TipoInscricao = Inscricao240Lida(Trecho(h, 18, 18));
     c.NumeroCPFCGC = TrechoTexto(h, 19, 32);
     c.CodigoCedente = TrechoTexto(h, 33, 48);
-    c.ContaBancaria.CodigoAgencia = TrechoTexto(h, 53, 57);
-    c.ContaBancaria.DigitoAgencia = TrechoTexto(h, 58, 58);
-    c.ContaBancaria.NumeroConta = TrechoTexto(h, 59, 70);
-    c.ContaBancaria.DigitoConta = TrechoTexto(h, 71, 71);
+    c.ContaBancaria().CodigoAgencia = TrechoTexto(h, 53, 57);
+    c.ContaBancaria().DigitoAgencia = TrechoTexto(h, 58, 58);
+    c.ContaBancaria().NumeroConta = TrechoTexto(h, 59, 70);
+    c.ContaBancaria().DigitoConta = TrechoTexto(h, 71, 71);
     c.Nome = Trecho(h, 73, 102).trimmed().toString();
-    c.ContaBancaria.Banco.AtribuiCodigo(TrechoTexto(h, 1, 3));
+    c.ContaBancaria().Banco.AtribuiCodigo(TrechoTexto(h, 1, 3));
   }
 
   // Every title starts from the header alone: the fields its own segments leave out stay empty
-  // rather than keep another title's values.
-  const int fim = retorno.Count() - 2;
-  int i = 2;
-  while (i < fim) {
-    const QString& l = retorno[i];
-    if (Trecho(l, 14, 14) != QLatin1StringView("T")) {
-      ++i;
-      continue;
-    }
-    const LinhaRetorno T(l, i + 1);
+  // rather than keep another title's values. The lot's header (line 2) and the last two lines
+  // (the trailers) hold no titles.
+  retorno.Avancar();
+  while (retorno.Avancar() && retorno.Seguem(2)) {
+    const QString& l = retorno.Linha();
+    if (Trecho(l, 14, 14) != QLatin1StringView("T")) continue;
+    const LinhaRetorno T(l, retorno.Numero());
     T.ConfereTamanho(240);
-    TztTitulo t;
-    t.Cedente.Assign(cabecalho.Cedente);
+    auto titulo = std::make_unique<TztTitulo>();
+    TztTitulo& t = *titulo;
+    t.CompartilharCedente(cabecalho);
     t.TipoOcorrencia = Ocorrencia240(Trecho(l, 16, 17));
     t.NossoNumero = TrechoTexto(l, 47, 56);
     t.SeuNumero = TrechoTexto(l, 59, 69);
@@ -471,9 +471,10 @@ void LerRetornoCNAB240(TztCobranca& cobranca, const rtl::TStringList& retorno) {
     t.Sacado.Nome = Trecho(l, 149, 188).trimmed().toString();
     t.ValorDespesaCobranca = T.Valor(199, 213, "tarifa de cobrança");
     t.MotivoRejeicaoComando = TrechoTexto(l, 214, 223);
-    ++i;
-    if (i < fim && Trecho(retorno[i], 14, 14) == QLatin1StringView("U")) {
-      const LinhaRetorno U(retorno[i], i + 1);
+    // Its U segment, when the next line is one and is not a trailer (the T line is left behind).
+    if (retorno.Seguem(3) && Trecho(retorno.Adiante(1), 14, 14) == QLatin1StringView("U")) {
+      retorno.Avancar();
+      const LinhaRetorno U(retorno.Linha(), retorno.Numero());
       U.ConfereTamanho(240);
       t.ValorMoraJuros = U.Valor(18, 32, "valor de mora/juros");
       t.ValorDesconto = U.Valor(33, 47, "valor do desconto");
@@ -482,17 +483,15 @@ void LerRetornoCNAB240(TztCobranca& cobranca, const rtl::TStringList& retorno) {
       t.ValorOutrasDespesas = U.Valor(108, 122, "outras despesas", true);
       t.ValorOutrosCreditos = U.Valor(123, 137, "outros créditos", true);
       t.DataCredito = U.Data(146, 153, "data do crédito");
-      ++i;
     }
-    titulos.Add(t);
+    titulos.Insert(titulos.Count(), titulo.release());
   }
 }
-
-void LerRetornoCNAB400(TztCobranca& cobranca, const rtl::TStringList& retorno) {
+void LerRetornoCNAB400(TztCobranca& cobranca, TztLinhasRetorno& retorno) {
   TztTituloList& titulos = cobranca.Titulos();
   titulos.Clear();
-  if (retorno.Count() == 0) Erro(QStringLiteral("O retorno está vazio. Não há dados para processar"));
-  const QString& h = retorno[0];
+  if (retorno.Vazio()) Erro(QStringLiteral("O retorno está vazio. Não há dados para processar"));
+  const QString& h = retorno.Linha();
   if (h.size() != 400) {
     cobranca.LayoutArquivo = laOutro;
     Erro(QStringLiteral("Tamanho de registro diferente de 400 bytes. Tamanho = %1 bytes").arg(h.size()));
@@ -503,21 +502,40 @@ void LerRetornoCNAB400(TztCobranca& cobranca, const rtl::TStringList& retorno) {
   if (Trecho(h, 77, 79) != kCodigo)
     Erro(QStringLiteral("Este não é um retorno de cobrança do banco %1 - %2").arg(kCodigo, kNome));
   const QString nomeCedente = Trecho(h, 47, 76).trimmed().toString();
-  const LinhaRetorno cabecalho(h, 1);
-  cobranca.DataArquivo = cabecalho.Data(95, 100, "data do arquivo");
-  cobranca.NumeroArquivo = int(cabecalho.Inteiro(390, 394, "número do arquivo", true));
+  {
+    const LinhaRetorno cabecalho(h, 1);
+    cobranca.DataArquivo = cabecalho.Data(95, 100, "data do arquivo");
+    cobranca.NumeroArquivo = int(cabecalho.Inteiro(390, 394, "número do arquivo", true));
+  }
 
-  for (int i = 1; i < retorno.Count() - 1; ++i) {
-    const QString& l = retorno[i];
+  // Every line but the first and the last.
+  while (retorno.Avancar() && retorno.Seguem(1)) {
+    const QString& l = retorno.Linha();
     if (!l.startsWith(u'1')) continue;
-    const LinhaRetorno L(l, i + 1);
+    const LinhaRetorno L(l, retorno.Numero());
     L.ConfereTamanho(400);
-    TztTitulo t;
-    TztCedente& c = t.Cedente;
-    c.TipoInscricao = Inscricao400Lida(Trecho(l, 2, 3));
-    c.NumeroCPFCGC = TrechoTexto(l, 4, 17);
-    c.ContaBancaria.Banco.AtribuiCodigo(kCodigo);
-    c.Nome = nomeCedente;
+    auto titulo = std::make_unique<TztTitulo>();
+    TztTitulo& t = *titulo;
+    // The titles of one file are one beneficiary's: the one of the title before is kept once when
+    // the line names it again (its other fields are this reader's too).
+    const TztTitulo* anterior = titulos.Count() > 0 ? &titulos[titulos.Count() - 1] : nullptr;
+    const TTipoInscricao inscricao = Inscricao400Lida(Trecho(l, 2, 3));
+    if (anterior && anterior->Cedente().TipoInscricao == inscricao &&
+        anterior->Cedente().NumeroCPFCGC == Trecho(l, 4, 17) &&
+        anterior->Cedente().ContaBancaria().CodigoAgencia == Trecho(l, 18, 21) &&
+        anterior->Cedente().ContaBancaria().NumeroConta == Trecho(l, 22, 32) &&
+        anterior->Cedente().ContaBancaria().DigitoConta == Trecho(l, 33, 33)) {
+      t.CompartilharCedente(*anterior);
+    } else {
+      TztCedente& c = t.Cedente();
+      c.TipoInscricao = inscricao;
+      c.NumeroCPFCGC = TrechoTexto(l, 4, 17);
+      c.ContaBancaria().Banco.AtribuiCodigo(kCodigo);
+      c.Nome = nomeCedente;
+      c.ContaBancaria().CodigoAgencia = TrechoTexto(l, 18, 21);
+      c.ContaBancaria().NumeroConta = TrechoTexto(l, 22, 32);
+      c.ContaBancaria().DigitoConta = TrechoTexto(l, 33, 33);
+    }
     t.SeuNumero = TrechoTexto(l, 38, 62);
     t.ValorDocumento = L.Valor(153, 165, "valor do título");
     t.ValorIOF = L.Valor(215, 227, "valor do IOF");
@@ -526,16 +544,13 @@ void LerRetornoCNAB400(TztCobranca& cobranca, const rtl::TStringList& retorno) {
     t.ValorMoraJuros = L.Valor(267, 279, "valor de mora/juros");
     t.ValorOutrosCreditos = L.Valor(280, 292, "outros créditos", true);
     t.NossoNumero = TrechoTexto(l, 63, 72);
-    c.ContaBancaria.CodigoAgencia = TrechoTexto(l, 18, 21);
-    c.ContaBancaria.NumeroConta = TrechoTexto(l, 22, 32);
-    c.ContaBancaria.DigitoConta = TrechoTexto(l, 33, 33);
     t.TipoOcorrencia = Ocorrencia400(L.Inteiro(80, 82, "código de ocorrência"));
     t.MotivoRejeicaoComando = TrechoTexto(l, 80, 82);
     t.Carteira = TrechoTexto(l, 107, 108);
     t.ValorDespesaCobranca = L.Valor(176, 188, "tarifa de cobrança");
     t.DataCredito = L.Data(294, 299, "data do crédito");
     t.Sacado.Nome = TrechoTexto(l, 325, 354);
-    titulos.Add(t);
+    titulos.Insert(titulos.Count(), titulo.release());
   }
 }
 
@@ -559,10 +574,10 @@ bool GerarRemessa104(TztCobranca& cobranca, rtl::TStringList& remessa) {
   return true;
 }
 
-bool LerRetorno104(TztCobranca& cobranca, const rtl::TStringList& retorno) {
+bool LerRetorno104(TztCobranca& cobranca, TztLinhasRetorno& retorno) {
   cobranca.Titulos().Clear();
-  if (retorno.Count() == 0) Erro(QStringLiteral("O retorno está vazio. Não há dados para processar"));
-  const qsizetype tamanho = retorno[0].size();
+  if (retorno.Vazio()) Erro(QStringLiteral("O retorno está vazio. Não há dados para processar"));
+  const qsizetype tamanho = retorno.Linha().size();
   if (tamanho == 240) {
     cobranca.LayoutArquivo = laCNAB240;
     LerRetornoCNAB240(cobranca, retorno);

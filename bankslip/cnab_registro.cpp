@@ -198,7 +198,7 @@ void OcorrenciaInvalida(const TztTitulo& t) {
 }
 
 QString CodigoBanco3(const TztTitulo& t) {
-  return FormatarCampo(t.Cedente.ContaBancaria.Banco.Codigo(), 3, false, QChar('0'));
+  return FormatarCampo(t.Cedente().ContaBancaria().Banco.Codigo(), 3, false, QChar('0'));
 }
 
 const LinhaRetorno& LinhaRetorno::ConfereTamanho(int tamanho) const {
@@ -223,10 +223,17 @@ qint64 LinhaRetorno::Inteiro(int ini, int fim, const char* campo, bool aparar) c
   QStringView t = Trecho(texto_, ini, fim);
   if (t.size() < fim - ini + 1) Erro(ini, fim, campo, QStringLiteral("a linha termina antes do campo"));
   if (aparar) t = t.trimmed();
-  if (!t.isEmpty() && t.size() <= 18 && SoDigitos(t)) {
+  if (!t.isEmpty() && t.size() <= 18) {
+    // Digits read and checked in one pass (the common case: every field of every line).
     qint64 v = 0;
-    for (QChar c : t) v = v * 10 + (c.unicode() - u'0');
-    return v;
+    const char16_t* p = t.utf16();
+    qsizetype i = 0;
+    for (const qsizetype n = t.size(); i < n; ++i) {
+      const unsigned d = unsigned(p[i]) - u'0';
+      if (d > 9) break;
+      v = v * 10 + d;
+    }
+    if (i == t.size()) return v;
   }
   if (t.isEmpty()) Erro(ini, fim, campo, QStringLiteral("o campo está em branco"));
   if (t.front() == u'-' && SoDigitos(t.mid(1)))

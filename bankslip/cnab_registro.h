@@ -108,11 +108,11 @@ bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, TztSaidaRemessa& saida, cons
                              const QString& nome);
 bool GerarRemessaCNAB400Itau(TztCobranca& cobranca, rtl::TStringList& remessa, const QString& codigo,
                              const QString& nome);
-bool LerRetornoCNAB400Itau(TztCobranca& cobranca, const rtl::TStringList& retorno, const QString& codigo,
+bool LerRetornoCNAB400Itau(TztCobranca& cobranca, TztLinhasRetorno& retorno, const QString& codigo,
                            const QString& nome);
 // The CNAB240 and CNAB400 files of bank 104.
 bool GerarRemessa104(TztCobranca& cobranca, TztSaidaRemessa& saida);
 bool GerarRemessa104(TztCobranca& cobranca, rtl::TStringList& remessa);
-bool LerRetorno104(TztCobranca& cobranca, const rtl::TStringList& retorno);
+bool LerRetorno104(TztCobranca& cobranca, TztLinhasRetorno& retorno);
 
 }  // namespace bankslip::cnab

@@ -68,8 +68,8 @@ QString Especie347(TEspecieDocumento e) {
 
 bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag, QString& nn, QString& cart,
                          QString& esp, QString& uso) {
-  const TztCedente& ced = t.Cedente;
-  const TztContaBancaria& conta = ced.ContaBancaria;
+  const TztCedente& ced = t.Cedente();
+  const TztContaBancaria& conta = ced.ContaBancaria();
   const QString& agencia = conta.CodigoAgencia;
   const QString& cod = ced.CodigoCedente;
   const QString& dc = ced.DigitoCodigoCedente;

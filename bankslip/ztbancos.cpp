@@ -75,6 +75,17 @@ void TztRegraBanco::FormatarBoleto(const TztTitulo& t, QString& a, QString& n, Q
 
 bool TztRegraBanco::LerRetorno(TztCobranca*, const rtl::TStringList&) { return false; }
 
+bool TztRegraBanco::LerRetornoDe(TztCobranca* ACobranca, TztLinhasRetorno& Retorno) {
+  rtl::TStringList linhas;
+  if (!Retorno.Vazio()) {
+    QStringList todas;
+    do todas.append(Retorno.Linha());
+    while (Retorno.Avancar());
+    linhas = rtl::TStringList(todas);
+  }
+  return LerRetorno(ACobranca, linhas);
+}
+
 bool TztRegraBanco::GerarRemessa(TztCobranca*, rtl::TStringList&) { return false; }
 
 bool TztRegraBanco::GerarRemessaEm(TztCobranca* ACobranca, TztSaidaRemessa& Saida) {
@@ -231,8 +242,8 @@ QStringView Aparado(const QString& valor) {
 }  // namespace
 
 const QString& ValorCampo(const TztTitulo& t, Campo campo) {
-  const TztCedente& c = t.Cedente;
-  const TztContaBancaria& conta = c.ContaBancaria;
+  const TztCedente& c = t.Cedente();
+  const TztContaBancaria& conta = c.ContaBancaria();
   switch (campo) {
     case Campo::Agencia: return conta.CodigoAgencia;
     case Campo::DigitoAgencia: return conta.DigitoAgencia;
@@ -257,7 +268,7 @@ const QString& ValorCampo(const TztTitulo& t, Campo campo) {
 
 void ConferirCampo(const QString& valor, int n, Campo campo, const TztTitulo& t) {
   const QStringView texto = Aparado(valor);
-  const auto banco = [&t] { return FormatarCampo(t.Cedente.ContaBancaria.Banco.Codigo(), 3, false, QChar('0')); };
+  const auto banco = [&t] { return FormatarCampo(t.Cedente().ContaBancaria().Banco.Codigo(), 3, false, QChar('0')); };
   for (QChar ch : texto)
     if (ch < u'0' || ch > u'9')
       throw rtl::EConvertError(QString::fromUtf8("%1 %2 não é um número; o boleto do banco %3 não pode ser gerado.")

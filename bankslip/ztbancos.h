@@ -33,6 +33,42 @@ class TztSaidaRemessa {
   int linhas_ = 0;
 };
 
+// The lines of a return file as they are read, so that a large file is never held whole: the
+// reader stands on one line and sees the three after it. A file is read as Windows-1252 text whose
+// lines end in CR LF, LF or CR (the lines of TStringList::LoadFromFile); a list is read as it stands.
+class TztLinhasRetorno {
+ public:
+  // Fails with the file's name and the system's reason when the file cannot be opened.
+  explicit TztLinhasRetorno(const QString& arquivo);
+  explicit TztLinhasRetorno(const rtl::TStringList& linhas);
+  ~TztLinhasRetorno();
+  TztLinhasRetorno(const TztLinhasRetorno&) = delete;
+  TztLinhasRetorno& operator=(const TztLinhasRetorno&) = delete;
+
+  // It starts on the first line; false when there is none.
+  bool Vazio() const { return prontas_ == 0; }
+  // The current line (empty past the end) and its number, 1 for the first.
+  const QString& Linha() const { return Adiante(0); }
+  int Numero() const { return numero_; }
+  // The k-th line after the current one (k up to 3); an empty text when the file has no such line.
+  const QString& Adiante(int k) const;
+  // Whether at least k lines follow the current one (k up to 3).
+  bool Seguem(int k) const { return prontas_ > k; }
+  // Moves to the next line; false when there is none (the current line is then past the end).
+  bool Avancar();
+
+ private:
+  bool LerDoArquivo(QString& linha);
+  struct Arquivo;
+  std::unique_ptr<Arquivo> arquivo_;
+  const rtl::TStringList* lista_ = nullptr;
+  int proximaDaLista_ = 0;
+  QString janela_[4];
+  int inicio_ = 0;   // position in janela_ of the current line
+  int prontas_ = 0;  // lines held from the current one on (0 past the end)
+  int numero_ = 1;
+};
+
 // Base of every rule class. A rule class holds no data; each call may be made on a new instance.
 class TztRegraBanco {
  public:
@@ -53,6 +89,9 @@ class TztRegraBanco {
                               QString& AUsoBanco);
   // Banks without remittance and return files keep these: nothing is read or written, result false.
   virtual bool LerRetorno(TztCobranca* ACobranca, const rtl::TStringList& Retorno);
+  // The return read as its lines come (the source stands on the first). The base gathers the lines
+  // for LerRetorno; the banks with return files read them straight.
+  virtual bool LerRetornoDe(TztCobranca* ACobranca, TztLinhasRetorno& Retorno);
   virtual bool GerarRemessa(TztCobranca* ACobranca, rtl::TStringList& Remessa);
   // The remittance's lines given to Saida as they are made, so that a large file is never held whole.
   // The base gives the lines of GerarRemessa; the banks with files write them straight.

@@ -403,8 +403,8 @@ void TztPessoa::Assign(const TztPessoa& o) {
   Nome = o.Nome;
   EnderecoCedente = o.EnderecoCedente;
   RazaoSocial = o.RazaoSocial;
-  Endereco.Assign(o.Endereco);
-  ContaBancaria.Assign(o.ContaBancaria);
+  endereco_.Compartilhar(o.endereco_);  // an address is copied whole
+  conta_.Atribuir(o.conta_);
 }
 
 void TztCedente::Assign(const TztCedente& o) {
@@ -421,9 +421,9 @@ void TztTitulo::Assign(const TztTitulo& o) {
   OcorrenciaOriginal = o.OcorrenciaOriginal;
   MotivoRejeicaoComando = o.MotivoRejeicaoComando;
   LocalPagamento = o.LocalPagamento;
-  Cedente.Assign(o.Cedente);
+  cedente_.Atribuir(o.cedente_);
   Sacado.Assign(o.Sacado);
-  SacadoAvalista.Assign(o.SacadoAvalista);
+  avalista_.Atribuir(o.avalista_);
   SeuNumero = o.SeuNumero;
   NossoNumero = o.NossoNumero;
   NumeroDocumento = o.NumeroDocumento;
@@ -461,7 +461,7 @@ void TztTitulo::Assign(const TztTitulo& o) {
 }
 
 QString TztTitulo::CalcularDigitoNossoNumero() const {
-  return ChamarRegra(CodigoBancoTitulo(Cedente.ContaBancaria.Banco.Codigo()),
+  return ChamarRegra(CodigoBancoTitulo(Cedente().ContaBancaria().Banco.Codigo()),
                      u"CalcularDigitoNossoNumero",
                      "Os boletos para o banco %1 não estão disponíveis",
                      "O cálculo do dígito do nosso número para o banco %1 não está disponível",
@@ -470,12 +470,12 @@ QString TztTitulo::CalcularDigitoNossoNumero() const {
 
 void TztTitulo::TextosBoleto(QString& agenciaCodigoCedente, QString& nossoNumero, QString& carteira,
                              QString& especieDocumento, QString& usoBanco) const {
-  const QString codigo = CodigoBancoTitulo(Cedente.ContaBancaria.Banco.Codigo());
+  const QString codigo = CodigoBancoTitulo(Cedente().ContaBancaria().Banco.Codigo());
   agenciaCodigoCedente = codigo == QLatin1StringView("399")
-                             ? Cedente.CodigoCedente
-                             : Cedente.ContaBancaria.CodigoAgencia + u'/' + Cedente.CodigoCedente;
+                             ? Cedente().CodigoCedente
+                             : Cedente().ContaBancaria().CodigoAgencia + u'/' + Cedente().CodigoCedente;
   nossoNumero = NossoNumero;
-  if (Cedente.ContaBancaria.ImprimirDigitoBoleto == 1) nossoNumero += u'-' + CalcularDigitoNossoNumero();
+  if (Cedente().ContaBancaria().ImprimirDigitoBoleto == 1) nossoNumero += u'-' + CalcularDigitoNossoNumero();
   carteira = Carteira;
   especieDocumento.clear();
   usoBanco.clear();
@@ -493,7 +493,7 @@ QString TztTitulo::ModuloHsbc(const QString& a, const QString& b, const QString&
 
 std::unique_ptr<TztCobCodBar> TztTitulo::MontaCodigoBarra() {
   auto resultado = std::make_unique<TztCobCodBar>();
-  const QString banco = CodigoBancoTitulo(Cedente.ContaBancaria.Banco.Codigo());
+  const QString banco = CodigoBancoTitulo(Cedente().ContaBancaria().Banco.Codigo());
   // Four digits; the restart keeps the factor below 10000.
   const int64_t dias = DiasFatorVencimento(DataVencimento);
   const char16_t fator[4] = {char16_t(u'0' + dias / 1000), char16_t(u'0' + dias / 100 % 10),

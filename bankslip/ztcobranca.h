@@ -98,7 +98,37 @@ enum TTipoOcorrencia {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Slip model. Owned parts are plain members; callers fill them in place.
+// Slip model. Most parts are plain members that callers fill in place. The larger parts that most
+// slips leave empty or share (a person's address and account, the beneficiary, the guarantor) are
+// held apart in a TztParte and reached through accessors of the same name: the const accessor reads
+// (a part never written reads as its empty default, held once), the other gives the owner a copy of
+// its own first, so that writing one title never changes another.
+
+template <class T>
+class TztParte {
+ public:
+  const T& Ler() const { return p_ ? *p_ : Padrao(); }
+  T& Escrever() {
+    if (!p_)
+      p_ = std::make_shared<T>();
+    else if (p_.use_count() > 1)
+      p_ = std::make_shared<T>(*p_);
+    return *p_;
+  }
+  // Takes the other's part as it stands; the two go apart when either is written.
+  void Compartilhar(const TztParte& outra) { p_ = outra.p_; }
+  // The part's Assign from the other's, skipped when neither was ever written.
+  void Atribuir(const TztParte& outra) {
+    if (p_ || outra.p_) Escrever().Assign(outra.Ler());
+  }
+
+ private:
+  static const T& Padrao() {
+    static const T padrao;
+    return padrao;
+  }
+  std::shared_ptr<T> p_;
+};
 
 class TztEndereco {
  public:
@@ -159,10 +189,16 @@ class TztPessoa {
   QString Nome;
   QString EnderecoCedente;
   QString RazaoSocial;
-  TztEndereco Endereco;
-  TztContaBancaria ContaBancaria;
+  const TztEndereco& Endereco() const { return endereco_.Ler(); }
+  TztEndereco& Endereco() { return endereco_.Escrever(); }
+  const TztContaBancaria& ContaBancaria() const { return conta_.Ler(); }
+  TztContaBancaria& ContaBancaria() { return conta_.Escrever(); }
 
   void Assign(const TztPessoa& origem);
+
+ private:
+  TztParte<TztEndereco> endereco_;
+  TztParte<TztContaBancaria> conta_;
 };
 
 class TztCedente : public TztPessoa {
@@ -211,9 +247,11 @@ class TztTitulo {
   QString OcorrenciaOriginal;
   QString MotivoRejeicaoComando;
   QString LocalPagamento = QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
-  TztCedente Cedente;
+  const TztCedente& Cedente() const { return cedente_.Ler(); }
+  TztCedente& Cedente() { return cedente_.Escrever(); }
   TztPessoa Sacado;
-  TztPessoa SacadoAvalista;
+  const TztPessoa& SacadoAvalista() const { return avalista_.Ler(); }
+  TztPessoa& SacadoAvalista() { return avalista_.Escrever(); }
   QString SeuNumero;
   QString NossoNumero;
   QString NumeroDocumento;
@@ -243,6 +281,9 @@ class TztTitulo {
 
   // Every stored property except DataJuliana and ChaveASBACE.
   void Assign(const TztTitulo& origem);
+  // The title takes the other's beneficiary as it stands (the titles of one return file all have the
+  // file's): held once until either title writes it.
+  void CompartilharCedente(const TztTitulo& origem) { cedente_.Compartilhar(origem.cedente_); }
 
   // A new bar code on every call, built by the rules of the account's bank; the caller owns it.
   std::unique_ptr<TztCobCodBar> CodigoBarra() { return MontaCodigoBarra(); }
@@ -258,6 +299,10 @@ class TztTitulo {
 
   // Sum of three numbers written in the run-time's number format.
   QString ModuloHsbc(const QString& a, const QString& b, const QString& c) const;
+
+ private:
+  TztParte<TztCedente> cedente_;
+  TztParte<TztPessoa> avalista_;
 };
 
 }  // namespace bankslip

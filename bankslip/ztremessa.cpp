@@ -2,15 +2,124 @@
 // class, and the plain-text report.
 #include "bankslip/ztremessa.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <cstring>
+#include <utility>
 
 #include "bankslip/ztbancos.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 
 namespace bankslip {
+
+// ---------------------------------------------------------------------------------------------
+// Lines of a return file
+
+struct TztLinhasRetorno::Arquivo {
+  QFile arquivo;
+  QByteArray dados = QByteArray(1 << 20, Qt::Uninitialized);
+  qsizetype pos = 0, fim = 0;
+  bool acabou = false;
+  QStringDecoder ansi{"windows-1252"};
+};
+
+TztLinhasRetorno::TztLinhasRetorno(const QString& arquivo) : arquivo_(std::make_unique<Arquivo>()) {
+  arquivo_->arquivo.setFileName(arquivo);
+  if (!arquivo_->arquivo.open(QIODevice::ReadOnly))
+    throw rtl::Exception(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(arquivo, arquivo_->arquivo.errorString()));
+  while (prontas_ < 4 && LerDoArquivo(janela_[prontas_])) ++prontas_;
+}
+
+TztLinhasRetorno::TztLinhasRetorno(const rtl::TStringList& linhas) : lista_(&linhas) {
+  while (prontas_ < 4 && proximaDaLista_ < linhas.Count()) janela_[prontas_++] = linhas[proximaDaLista_++];
+}
+
+TztLinhasRetorno::~TztLinhasRetorno() = default;
+
+const QString& TztLinhasRetorno::Adiante(int k) const {
+  static const QString nenhuma;
+  return k < prontas_ ? janela_[(inicio_ + k) % 4] : nenhuma;
+}
+
+bool TztLinhasRetorno::Avancar() {
+  if (prontas_ == 0) return false;
+  const int livre = inicio_;
+  inicio_ = (inicio_ + 1) % 4;
+  --prontas_;
+  ++numero_;
+  // The line left behind makes room for the next one of the source.
+  QString& linha = janela_[livre];
+  if (lista_) {
+    if (proximaDaLista_ < lista_->Count()) {
+      linha = (*lista_)[proximaDaLista_++];
+      ++prontas_;
+    }
+  } else if (LerDoArquivo(linha)) {
+    ++prontas_;
+  }
+  return prontas_ > 0;
+}
+
+namespace {
+
+// Whether a byte of the text lies in 0x80 to 0x9F, where Windows-1252 differs from Latin-1. Eight
+// bytes at a time: a byte 100xxxxx becomes zero under the mask and the xor.
+bool ForaDoLatin1(const char* p, qsizetype n) {
+  qsizetype i = 0;
+  for (; i + 8 <= n; i += 8) {
+    quint64 w;
+    std::memcpy(&w, p + i, 8);
+    if (!(w & 0x8080808080808080ULL)) continue;
+    const quint64 x = (w & 0xE0E0E0E0E0E0E0E0ULL) ^ 0x8080808080808080ULL;
+    if ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) return true;
+  }
+  for (; i < n; ++i)
+    if ((uchar(p[i]) & 0xE0) == 0x80) return true;
+  return false;
+}
+
+}  // namespace
+
+// One line of the file into linha, its end (CR LF, LF or CR) left out; false at the end of the file.
+bool TztLinhasRetorno::LerDoArquivo(QString& linha) {
+  Arquivo& a = *arquivo_;
+  for (;;) {
+    const char* ini = a.dados.constData() + a.pos;
+    const qsizetype disponivel = a.fim - a.pos;
+    const char* p = static_cast<const char*>(std::memchr(ini, '\n', size_t(disponivel)));
+    const qsizetype ateLF = p ? p - ini : disponivel;
+    if (const void* cr = std::memchr(ini, '\r', size_t(ateLF))) p = static_cast<const char*>(cr);
+    const char* fim = ini + disponivel;
+    // A CR that ends what is read may be the first half of a CR LF: read on before deciding.
+    const bool completa = p && !(*p == '\r' && p + 1 == fim && !a.acabou);
+    if (completa || (a.acabou && disponivel > 0)) {
+      const qsizetype n = p ? p - ini : disponivel;
+      if (!ForaDoLatin1(ini, n) || !a.ansi.isValid())
+        linha = QLatin1StringView(ini, n);  // keeps the line's own buffer when it is large enough
+      else
+        linha = a.ansi.decode(QByteArrayView(ini, n));
+      a.pos += n;
+      if (p) a.pos += (*p == '\r' && p + 1 < fim && p[1] == '\n') ? 2 : 1;
+      return true;
+    }
+    if (a.acabou) return false;
+    // Keep what is left of the line and read more behind it (a longer line than the buffer grows it).
+    if (a.pos > 0 && disponivel > 0) std::memmove(a.dados.data(), ini, size_t(disponivel));
+    a.pos = 0;
+    a.fim = disponivel;
+    if (a.fim == a.dados.size()) a.dados.resize(a.dados.size() * 2);
+    const qint64 lidos = a.arquivo.read(a.dados.data() + a.fim, a.dados.size() - a.fim);
+    if (lidos < 0)
+      throw rtl::Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(a.arquivo.fileName(), a.arquivo.errorString()));
+    if (lidos == 0) a.acabou = true;
+    a.fim += lidos;
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Title list
@@ -133,7 +242,7 @@ bool TztCobranca::GerarRemessa() {
     throw rtl::Exception(
         QStringLiteral("Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia"));
   if (TipoMovimento != tmRemessa && TipoMovimento != tmRemessaTeste) TipoMovimento = tmRemessa;
-  const QString codigo = FormatarCampo(titulos_[0].Cedente.ContaBancaria.Banco.Codigo(), 3, false, QChar('0'));
+  const QString codigo = FormatarCampo(titulos_[0].Cedente().ContaBancaria().Banco.Codigo(), 3, false, QChar('0'));
   const std::unique_ptr<TztRegraBanco> regra =
       RegraDoBanco(codigo, u"GerarRemessa", "A geração de arquivo remessa para o banco %1 não está disponível");
   // The lines go to the file as they are made, but the file appears only once it is complete: a
@@ -148,11 +257,11 @@ bool TztCobranca::LerRetorno() {
   titulos_.Clear();
   if (!QFileInfo(NomeArquivo).isFile())
     throw rtl::Exception(QStringLiteral("O arquivo %1 não foi localizado").arg(NomeArquivo));
-  rtl::TStringList retorno;
-  retorno.LoadFromFile(NomeArquivo);
-  if (retorno.Count() < 3) return false;
+  // The file is read line by line as the bank's reader goes.
+  TztLinhasRetorno retorno(NomeArquivo);
+  if (!retorno.Seguem(2)) return false;  // fewer than three lines
 
-  const QString& primeira = retorno[0];
+  const QString& primeira = retorno.Linha();
   QString codigo;
   if (primeira.size() == 240) {
     LayoutArquivo = laCNAB240;
@@ -174,7 +283,7 @@ bool TztCobranca::LerRetorno() {
   TipoMovimento = tmRetorno;
   const std::unique_ptr<TztRegraBanco> regra =
       RegraDoBanco(codigo, u"LerRetorno", "O processamento de arquivo retorno do banco %1 não está disponível");
-  regra->LerRetorno(this, retorno);
+  regra->LerRetornoDe(this, retorno);
   return true;
 }
 
@@ -270,12 +379,12 @@ void LinhasPessoa(rtl::TStringList& r, const TztPessoa& p, const TztCedente* ced
       r.Add(QStringLiteral(" Nome / Inscrição: ") + p.Nome + QStringLiteral(" / ") + p.NumeroCPFCGC);
       break;
   }
-  const TztEndereco& e = p.Endereco;
+  const TztEndereco& e = p.Endereco();
   if (!QString(e.Rua + e.Numero + e.Complemento + e.Bairro + e.Cidade + e.Estado() + e.CEP()).trimmed().isEmpty())
     r.Add(QStringLiteral(" Endereço        : ") + e.Rua + u' ' + e.Numero + u' ' + e.Complemento +
           QStringLiteral(" - ") + e.Bairro + QStringLiteral(" - ") + e.Cidade + QStringLiteral(" - ") + e.Estado() +
           QStringLiteral(" - ") + FormatarMascara(QStringLiteral("#####\\-##;0; "), e.CEP()));
-  const TztContaBancaria& c = p.ContaBancaria;
+  const TztContaBancaria& c = p.ContaBancaria();
   if (!c.Banco.Codigo().trimmed().isEmpty())
     r.Add(QStringLiteral(" Banco/Ag./Conta : ") + c.Banco.Codigo() + u'-' + c.Banco.Digito() + QStringLiteral(" - ") +
           c.Banco.Nome() + QStringLiteral(" / ") + c.CodigoAgencia.trimmed() + QStringLiteral(" / ") +
@@ -300,7 +409,7 @@ void LinhasTitulo(rtl::TStringList& r, const TztTitulo& t) {
   texto("Seu número       : ", t.SeuNumero);
   if (!t.NossoNumero.trimmed().isEmpty()) {
     QString nosso = t.NossoNumero;
-    if (t.Cedente.ContaBancaria.ImprimirDigitoBoleto == 1) nosso += u'-' + t.CalcularDigitoNossoNumero();
+    if (t.Cedente().ContaBancaria().ImprimirDigitoBoleto == 1) nosso += u'-' + t.CalcularDigitoNossoNumero();
     r.Add(QStringLiteral("Nosso número     : ") + nosso);
   }
   texto("Carteira         : ", t.Carteira);
@@ -338,7 +447,7 @@ void LinhasTitulo(rtl::TStringList& r, const TztTitulo& t) {
   data("Baixar em        : ", t.DataBaixa);
 
   r.Add(QStringLiteral("CEDENTE"));
-  LinhasPessoa(r, t.Cedente, &t.Cedente);
+  LinhasPessoa(r, t.Cedente(), &t.Cedente());
   r.Add(QStringLiteral("SACADO"));
   LinhasPessoa(r, t.Sacado, nullptr);
   if (!t.Instrucoes.lines().join(QString()).trimmed().isEmpty()) {

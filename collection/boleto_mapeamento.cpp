@@ -74,7 +74,7 @@ TResultadoMapeamento MapeiaBoleto(TztTitulo& b, const TLinhaBoleto& l, const TCo
     b.LocalPagamento = banco == 341 ? QStringLiteral("APÓS O VENCIMENTO PAGUE SOMENTE NO ITAÚ") : T("CIDADE");
   else
     b.LocalPagamento = T("LOCAL_PAGAMENTO");
-  b.Cedente.LinhaDigitavelRecibPagador = T("LINHA_DIGITAVEL_RECIB_PAGADOR");
+  b.Cedente().LinhaDigitavelRecibPagador = T("LINHA_DIGITAVEL_RECIB_PAGADOR");
   b.DataVencimento = Data(V("DATA_VENCIMENTO"));
   b.DataJuliana = T("VENCIMENTO_JULIANO");
   b.Parcela = T("PARCELA");
@@ -82,33 +82,33 @@ TResultadoMapeamento MapeiaBoleto(TztTitulo& b, const TLinhaBoleto& l, const TCo
   b.CobrancaRegistrada = cobrancaRegistrada;
 
   // Banks 107 and 741 are built by the rules of bank 237.
-  b.Cedente.ContaBancaria.Banco.AtribuiCodigo(banco == 107 || banco == 741 ? QStringLiteral("237") : QString::number(banco));
+  b.Cedente().ContaBancaria().Banco.AtribuiCodigo(banco == 107 || banco == 741 ? QStringLiteral("237") : QString::number(banco));
 
   // Beneficiary.
-  b.Cedente.Nome = !T("NOME_CEDENTE").isEmpty() ? T("NOME_CEDENTE") : ctx.DadosCedente.Texto(QStringLiteral("CEDENTE"));
-  if (banco == 604) b.Cedente.Nome = T("NOME_BENEFICIARIO");
-  if (N("IMPRIME_ENDERECO_CEDENTE") == 1) b.Cedente.EnderecoCedente = T("ENDERECO_CEDENTE");
-  b.Cedente.IdentificacaoEmpresa = T("IDENTIFICACAO_EMPRESA_COBRANCA");
-  b.Cedente.CodigoEmpresaBanco = T("CODIGO_EMPRESA_BANCO");
+  b.Cedente().Nome = !T("NOME_CEDENTE").isEmpty() ? T("NOME_CEDENTE") : ctx.DadosCedente.Texto(QStringLiteral("CEDENTE"));
+  if (banco == 604) b.Cedente().Nome = T("NOME_BENEFICIARIO");
+  if (N("IMPRIME_ENDERECO_CEDENTE") == 1) b.Cedente().EnderecoCedente = T("ENDERECO_CEDENTE");
+  b.Cedente().IdentificacaoEmpresa = T("IDENTIFICACAO_EMPRESA_COBRANCA");
+  b.Cedente().CodigoEmpresaBanco = T("CODIGO_EMPRESA_BANCO");
 
   if (banco == 707) {
-    b.Cedente.CodigoCedente = Mascara(QStringLiteral("000000000"), V("CODIGO_CEDENTE_DAYCOVAL"));
-    b.Cedente.DigitoCodigoCedente = T("DIGITO_CEDENTE_DAYCOVAL");
-    b.Cedente.CodigoConvenio = T("OPERACAO_DAYCOVAL");
+    b.Cedente().CodigoCedente = Mascara(QStringLiteral("000000000"), V("CODIGO_CEDENTE_DAYCOVAL"));
+    b.Cedente().DigitoCodigoCedente = T("DIGITO_CEDENTE_DAYCOVAL");
+    b.Cedente().CodigoConvenio = T("OPERACAO_DAYCOVAL");
   } else if (banco == 224) {
-    b.Cedente.CodigoCedente = Mascara(QStringLiteral("000000000"), V("CODIGO_CEDENTE"));
-    b.Cedente.DigitoCodigoCedente = T("DIGITO_CEDENTE");
-    b.Cedente.CodigoConvenio = T("OPERACAO_DAYCOVAL");
+    b.Cedente().CodigoCedente = Mascara(QStringLiteral("000000000"), V("CODIGO_CEDENTE"));
+    b.Cedente().DigitoCodigoCedente = T("DIGITO_CEDENTE");
+    b.Cedente().CodigoConvenio = T("OPERACAO_DAYCOVAL");
   } else {
     const bool curto = banco == 33 && T("CODIGO_CEDENTE").size() <= 7;
-    b.Cedente.CodigoCedente = Mascara(curto ? QStringLiteral("0000000") : QStringLiteral("000000000"), V("CODIGO_CEDENTE"));
-    b.Cedente.DigitoCodigoCedente = T("DIGITO_CEDENTE");
-    b.Cedente.CodigoConvenio = T("CODIGO_EMPRESA_BANCO");
+    b.Cedente().CodigoCedente = Mascara(curto ? QStringLiteral("0000000") : QStringLiteral("000000000"), V("CODIGO_CEDENTE"));
+    b.Cedente().DigitoCodigoCedente = T("DIGITO_CEDENTE");
+    b.Cedente().CodigoConvenio = T("CODIGO_EMPRESA_BANCO");
   }
-  b.Cedente.Cedente7posicoes = banco == 104 && T("CODIGO_CEDENTE").size() == 7;
+  b.Cedente().Cedente7posicoes = banco == 104 && T("CODIGO_CEDENTE").size() == 7;
 
   // Account.
-  auto& conta = b.Cedente.ContaBancaria;
+  auto& conta = b.Cedente().ContaBancaria();
   conta.NumeroConta = T("CONTA_CORRENTE_DEFAULT");
   conta.DigitoConta = T("DIGITO_CONTA_CORRENTE_DEFAULT");
   conta.TipoConta = T("TIPO_CONTA");
@@ -120,7 +120,7 @@ TResultadoMapeamento MapeiaBoleto(TztTitulo& b, const TLinhaBoleto& l, const TCo
   conta.BoletoResponsabilidade = Nulo(V("BOLETO_RESPONSABILIDADE")) ? QStringLiteral("B") : T("BOLETO_RESPONSABILIDADE");
   b.AceiteDocumento = T("ACEITE_COBRANCA") == QLatin1String("S") ? bankslip::adSim : bankslip::adNao;
 
-  if (banco == 246 || banco == 643) b.Cedente.CodigoConvenio = T("CODIGO_CONVENIO_PAGAMENTO");
+  if (banco == 246 || banco == 643) b.Cedente().CodigoConvenio = T("CODIGO_CONVENIO_PAGAMENTO");
   if (banco == 453) {
     const QString id = T("IDENTIFICACAO_EMPRESA_COBRANCA");
     conta.TipoContrato = id.mid(4, 2);
@@ -130,17 +130,17 @@ TResultadoMapeamento MapeiaBoleto(TztTitulo& b, const TLinhaBoleto& l, const TCo
   const bool correspondente320 = conta.BancoCorrespondente == QLatin1String("320");
   if (correspondente320) {
     const TLinhaBoleto& c = ctx.DadosCedente;
-    b.Cedente.RazaoSocial = c.Texto(QStringLiteral("CEDENTE"));
-    b.Cedente.NumeroCPFCGC = SoNumeros15(c.Texto(QStringLiteral("CGC")));
-    b.Cedente.Endereco.Rua = c.Texto(QStringLiteral("ENDERECO"));
-    b.Cedente.Endereco.SetCEP(c.Texto(QStringLiteral("CEP")).left(8));
-    b.Cedente.Endereco.Bairro = c.Texto(QStringLiteral("BAIRRO"));
-    b.Cedente.Endereco.Cidade = c.Texto(QStringLiteral("CIDADE"));
-    b.Cedente.Endereco.SetEstado(c.Texto(QStringLiteral("UF")).left(2));
+    b.Cedente().RazaoSocial = c.Texto(QStringLiteral("CEDENTE"));
+    b.Cedente().NumeroCPFCGC = SoNumeros15(c.Texto(QStringLiteral("CGC")));
+    b.Cedente().Endereco().Rua = c.Texto(QStringLiteral("ENDERECO"));
+    b.Cedente().Endereco().SetCEP(c.Texto(QStringLiteral("CEP")).left(8));
+    b.Cedente().Endereco().Bairro = c.Texto(QStringLiteral("BAIRRO"));
+    b.Cedente().Endereco().Cidade = c.Texto(QStringLiteral("CIDADE"));
+    b.Cedente().Endereco().SetEstado(c.Texto(QStringLiteral("UF")).left(2));
   }
-  if (b.Cedente.ContaBancaria.Banco.Codigo() == QLatin1String("399") && cobrancaRegistrada == 0) {
-    b.Cedente.Endereco.Rua = T("ENDERECO_CEDENTE");
-    b.Cedente.Endereco.Complemento = T("COMPLEMENTO_CEDENTE");
+  if (b.Cedente().ContaBancaria().Banco.Codigo() == QLatin1String("399") && cobrancaRegistrada == 0) {
+    b.Cedente().Endereco().Rua = T("ENDERECO_CEDENTE");
+    b.Cedente().Endereco().Complemento = T("COMPLEMENTO_CEDENTE");
   }
 
   // Agency data.
@@ -257,11 +257,11 @@ TResultadoMapeamento MapeiaBoleto(TztTitulo& b, const TLinhaBoleto& l, const TCo
     b.Sacado.TipoInscricao = bankslip::tiPessoaFisica;
     b.Sacado.NumeroCPFCGC = T("CNPJ_CLIENTE");
   }
-  b.Sacado.Endereco.Rua = T("ENDERECO");
-  b.Sacado.Endereco.SetCEP(T("CEP").left(8));
-  b.Sacado.Endereco.Bairro = T("BAIRRO");
-  b.Sacado.Endereco.Cidade = T("CIDADE");
-  b.Sacado.Endereco.SetEstado(T("UF").left(2));
+  b.Sacado.Endereco().Rua = T("ENDERECO");
+  b.Sacado.Endereco().SetCEP(T("CEP").left(8));
+  b.Sacado.Endereco().Bairro = T("BAIRRO");
+  b.Sacado.Endereco().Cidade = T("CIDADE");
+  b.Sacado.Endereco().SetEstado(T("UF").left(2));
 
   b.DescontoAbatimento =
       ctx.Parametros.Numero(QStringLiteral("DESCONTO_ABATIMENTO_BOLETO")) == 1 && r.Sinais.ObservacaoValorAbatimento == 0
@@ -269,15 +269,15 @@ TResultadoMapeamento MapeiaBoleto(TztTitulo& b, const TLinhaBoleto& l, const TCo
           : 0.0;
 
   if (!Nulo(V("BANCO_CORRESPONDENTE")) || N("IMPRIME_SACADOR_AVALISTA") == 1) {
-    b.SacadoAvalista.Nome = T("SACADOR_AVALISTA");
+    b.SacadoAvalista().Nome = T("SACADOR_AVALISTA");
     const QString digitos = Digitos(T("SACADOR_AVALISTA_CNPJ"));
     if (digitos.isEmpty()) {
-      b.SacadoAvalista.NumeroCPFCGC = QStringLiteral("000000000000000");
+      b.SacadoAvalista().NumeroCPFCGC = QStringLiteral("000000000000000");
     } else {
       bool ok = false;
       const qulonglong n = digitos.toULongLong(&ok);
       if (!ok) throw rtl::EConvertError(rtl::InvalidIntegerMessage(digitos));
-      b.SacadoAvalista.NumeroCPFCGC = QStringLiteral("%1").arg(n, 14, 10, QLatin1Char('0'));
+      b.SacadoAvalista().NumeroCPFCGC = QStringLiteral("%1").arg(n, 14, 10, QLatin1Char('0'));
     }
   }
   if (!ctx.ParametrosFinanceiro.Vazia())

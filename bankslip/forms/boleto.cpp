@@ -576,26 +576,26 @@ QStringList Instrucoes(const TztTitulo& t) {
 }
 
 QString EnderecoBeneficiario(const TztCedente& c) {
-  const TztEndereco& e = c.Endereco;
+  const TztEndereco& e = c.Endereco();
   return e.Rua + QStringLiteral(", ") + e.Numero + QStringLiteral(" - ") + e.CEP() + u' ' + e.Bairro + u' ' + e.Cidade +
          u' ' + e.Estado();
 }
 
 QStringList LinhasInstrucao(const TztTitulo& t, TTipoFormBoleto tipo) {
-  const QString banco = t.Cedente.ContaBancaria.Banco.Codigo();
-  const bool cedido = t.Cedente.ContaBancaria.BancoCorrespondente == QLatin1StringView("320");
+  const QString banco = t.Cedente().ContaBancaria().Banco.Codigo();
+  const bool cedido = t.Cedente().ContaBancaria().BancoCorrespondente == QLatin1StringView("320");
   QStringList r;
   if (tipo == TTipoFormBoleto::Boleto && banco == QLatin1StringView("329")) r << Instrucoes(t);
   r << LinhasPadrao(t);
   if (!(tipo == TTipoFormBoleto::Boleto && banco == QLatin1StringView("329"))) r << Instrucoes(t);
   if (cedido && tipo != TTipoFormBoleto::Boleto021) {
     if (tipo != TTipoFormBoleto::BoletoSemRegistro) {
-      r << QStringLiteral("Titulo cedido fiduciariamente, não pagar diretamente a ") + t.Cedente.RazaoSocial;
-      r << t.Cedente.RazaoSocial + QStringLiteral(" CNPJ: ") + t.Cedente.NumeroCPFCGC;
+      r << QStringLiteral("Titulo cedido fiduciariamente, não pagar diretamente a ") + t.Cedente().RazaoSocial;
+      r << t.Cedente().RazaoSocial + QStringLiteral(" CNPJ: ") + t.Cedente().NumeroCPFCGC;
     } else {
-      r << t.Cedente.RazaoSocial + QStringLiteral("CNPJ: ") + t.Cedente.NumeroCPFCGC;
+      r << t.Cedente().RazaoSocial + QStringLiteral("CNPJ: ") + t.Cedente().NumeroCPFCGC;
     }
-    r << EnderecoBeneficiario(t.Cedente);
+    r << EnderecoBeneficiario(t.Cedente());
   }
   return r;
 }
@@ -643,7 +643,7 @@ bool Em(const QString& v, std::initializer_list<const char*> lista) {
 class Preenchimento {
  public:
   Preenchimento(TBoletoForm& f, TztTitulo& t) : f_(f), t_(t), tipo_(f.Tipo()) {
-    conta_ = &t.Cedente.ContaBancaria;
+    conta_ = &t.Cedente().ContaBancaria();
     banco_ = conta_->Banco.Codigo();
     correspondente_ = conta_->BancoCorrespondente;
   }
@@ -687,10 +687,10 @@ class Preenchimento {
   bool EhBoleto() const { return tipo_ == TTipoFormBoleto::Boleto || tipo_ == TTipoFormBoleto::BoletoSemRegistro; }
 
   QString NomeCedente(bool comCorrespondente637) const {
-    QString n = t_.Cedente.Nome.toUpper();
+    QString n = t_.Cedente().Nome.toUpper();
     if (correspondente_ == QLatin1StringView("707")) return n + QStringLiteral(" / BANCO DAYCOVAL S.A");
-    if (comCorrespondente637 && !t_.Cedente.NumeroCPFCGC.isEmpty())
-      n += QStringLiteral("      CNPJ: ") + t_.Cedente.NumeroCPFCGC;
+    if (comCorrespondente637 && !t_.Cedente().NumeroCPFCGC.isEmpty())
+      n += QStringLiteral("      CNPJ: ") + t_.Cedente().NumeroCPFCGC;
     return n;
   }
 
@@ -798,13 +798,13 @@ class Preenchimento {
     // Beneficiary and its address.
     const bool nomeComCnpj = tipo_ == TTipoFormBoleto::Boleto021 ? b == Banda::Registro : true;
     QString cedente = tipo_ == TTipoFormBoleto::Boleto021 && b != Banda::Registro
-                          ? t_.Cedente.Nome.toUpper()
+                          ? t_.Cedente().Nome.toUpper()
                           : NomeCedente(nomeComCnpj && (semRegistro || correspondente_ == QLatin1StringView("637")));
     Set(QStringLiteral("txtCedente"), s, cedente);
     if (semRegistro) {
       if (b == Banda::Pagador) {
-        Set(QStringLiteral("txtCedenteRuaNumeroComplementoBairro"), QString(), t_.Cedente.Endereco.Rua);
-        Set(QStringLiteral("txtCedenteCEPEstado"), QString(), t_.Cedente.Endereco.Complemento);
+        Set(QStringLiteral("txtCedenteRuaNumeroComplementoBairro"), QString(), t_.Cedente().Endereco().Rua);
+        Set(QStringLiteral("txtCedenteCEPEstado"), QString(), t_.Cedente().Endereco().Complemento);
       }
     } else {
       LayoutEndereco(b);
@@ -849,14 +849,14 @@ class Preenchimento {
     const TztPessoa& sacado = t_.Sacado;
     Set(QStringLiteral("txtSacado"), s, sacado.Nome.toUpper());
     Set(QStringLiteral("txtSacadoCPFCNPJ"), s, DocumentoSacado(sacado));
-    Set(QStringLiteral("txtSacadoRuaNumeroComplemento"), s, RuaSacado(sacado.Endereco).toUpper());
-    Set(QStringLiteral("txtSacadoCEPBairroCidadeEstado"), s, CidadeSacado(sacado.Endereco).toUpper());
+    Set(QStringLiteral("txtSacadoRuaNumeroComplemento"), s, RuaSacado(sacado.Endereco()).toUpper());
+    Set(QStringLiteral("txtSacadoCEPBairroCidadeEstado"), s, CidadeSacado(sacado.Endereco()).toUpper());
     QString baixa = nosso_;
     if (semRegistro || (EhBoleto() && banco_ == QLatin1StringView("399") && t_.CobrancaRegistrada == 0)) baixa.clear();
     Set(QStringLiteral("txtCodigoBaixa"), s, baixa);
 
     // Guarantor (payer and compensation bands).
-    const TztPessoa& avalista = t_.SacadoAvalista;
+    const TztPessoa& avalista = t_.SacadoAvalista();
     const bool comAvalista = b != Banda::Registro && !avalista.Nome.isEmpty();
     Set(QStringLiteral("txtSacadorAvalista"), s, comAvalista ? avalista.Nome.toUpper() : QString());
     Set(QStringLiteral("txtSacadorAvalistaCNPJ"), s,
@@ -901,7 +901,7 @@ class Preenchimento {
     TRLabel* linha = L(QStringLiteral("txtLinhaDigitavel"), QString());
     TRLabel* pagador = L(QStringLiteral("lblReciboPagador"), QString());
     TRLabel* sacado = L(QStringLiteral("lblReciboSacado"), QString());
-    if (tipo_ != TTipoFormBoleto::BoletoSemRegistro && t_.Cedente.LinhaDigitavelRecibPagador == QLatin1StringView("1")) {
+    if (tipo_ != TTipoFormBoleto::BoletoSemRegistro && t_.Cedente().LinhaDigitavelRecibPagador == QLatin1StringView("1")) {
       linha->Caption = linhaDigitavel_;
       linha->Visible = true;
       pagador->Caption = QStringLiteral("Recibo Pagador");
@@ -923,9 +923,9 @@ class Preenchimento {
     TRLabel* nome = L(QStringLiteral("txtCedente"), s);
     TRLabel* endereco = L(QStringLiteral("txtEnderecoCedente"), s);
     TRLabel* legenda = L(QStringLiteral("lblCedente"), s);
-    const bool comEndereco = !t_.Cedente.EnderecoCedente.isEmpty() &&
+    const bool comEndereco = !t_.Cedente().EnderecoCedente.isEmpty() &&
                              !(tipo_ == TTipoFormBoleto::Boleto021 && b == Banda::Compensacao);
-    endereco->Caption = t_.Cedente.EnderecoCedente;
+    endereco->Caption = t_.Cedente().EnderecoCedente;
     endereco->Visible = comEndereco;
     if (comEndereco) {
       nome->Left = legenda->Left + mm(12);
@@ -944,7 +944,7 @@ class Preenchimento {
     CabecalhoBanco(Banda::Entrega);
     Set(QStringLiteral("txtLocalPagamento"), s, LocalPagamento());
     Set(QStringLiteral("txtVencimento"), s, Data(t_.DataVencimento));
-    Set(QStringLiteral("txtCedente"), s, t_.Cedente.Nome.toUpper() +
+    Set(QStringLiteral("txtCedente"), s, t_.Cedente().Nome.toUpper() +
                                             (correspondente_ == QLatin1StringView("707") && tipo_ != TTipoFormBoleto::Boleto021
                                                  ? QStringLiteral(" / BANCO DAYCOVAL S.A")
                                                  : QString()));
@@ -975,7 +975,7 @@ void PreencherBoleto104(TBoleto104& form, TztTitulo& titulo) { Preenchimento(for
 void PreencherBoletoSemRegistro(TBoletoSemRegistro& form, TztTitulo& titulo) { Preenchimento(form, titulo).Executar(); }
 
 std::unique_ptr<TBoletoForm> CriarBoleto(TztTitulo& titulo) {
-  const QString banco = titulo.Cedente.ContaBancaria.Banco.Codigo();
+  const QString banco = titulo.Cedente().ContaBancaria().Banco.Codigo();
   if (banco == QLatin1StringView("399") && titulo.CobrancaRegistrada == 0) {
     auto f = std::make_unique<TBoletoSemRegistro>();
     PreencherBoletoSemRegistro(*f, titulo);

@@ -20,7 +20,7 @@ int main() {
   // Each bank's fields have their own widths, which the engine checks: a title gets the widest
   // values its bank takes (the first of the fillings below that it accepts).
   auto preenche = [&](TztTitulo& t, int i, int largura) {
-    TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    TztContaBancaria& conta = t.Cedente().ContaBancaria();
     conta.Banco.AtribuiCodigo(bancos[i % 28]);
     conta.CodigoAgencia = QString::number(1000 + i % 97).right(largura >= 2 ? 3 : 4);
     conta.DigitoAgencia = QString::number(i % 10);
@@ -31,11 +31,11 @@ int main() {
     conta.NumeroContrato = "1234567";
     conta.DigitoContrato = "8";
     if (i % 5 == 0 && conta.Banco.Codigo() == "237") conta.BancoCorrespondente = "422";
-    t.Cedente.CodigoCedente = QString::number(54321 + i).right(largura == 0 ? 7 : largura == 1 ? 5 : 4);
-    t.Cedente.DigitoCodigoCedente = QString::number((i * 7) % 10);
-    t.Cedente.CodigoConvenio = i % 2 ? "1234567" : "123456";
-    if (largura >= 2) t.Cedente.CodigoConvenio = "1234";
-    t.Cedente.CodigoEmpresaBanco = "87654321";
+    t.Cedente().CodigoCedente = QString::number(54321 + i).right(largura == 0 ? 7 : largura == 1 ? 5 : 4);
+    t.Cedente().DigitoCodigoCedente = QString::number((i * 7) % 10);
+    t.Cedente().CodigoConvenio = i % 2 ? "1234567" : "123456";
+    if (largura >= 2) t.Cedente().CodigoConvenio = "1234";
+    t.Cedente().CodigoEmpresaBanco = "87654321";
     t.Carteira = QString::number(1 + i % 9);
     t.NossoNumero = QString::number(1000000 + i * 37).right(largura == 0 ? 7 : largura == 1 ? 6 : 5);
     t.Parcela = QString::number(1 + i % 12);

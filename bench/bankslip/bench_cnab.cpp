@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -45,6 +46,13 @@ double ResidenteMb() {
 }
 
 double acrescimoMb = 0;  // the memory the step measured last took above what the process held before it
+double processadorS = 0;  // the processor time of the step measured last (its own thread, user and system)
+
+double ProcessadorS() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
 
 // The step's time; its memory is the highest resident size seen while it runs (sampled every
 // millisecond) less the resident size before it, so that a step after a larger one is measured too.
@@ -60,9 +68,11 @@ double Medir(const std::function<void()>& f) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
+  const double processador = ProcessadorS();
   const auto inicio = std::chrono::steady_clock::now();
   f();
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  processadorS = ProcessadorS() - processador;
   fim.store(true);
   amostrador.join();
   acrescimoMb = std::max(0.0, std::max(maior.load(), ResidenteMb()) - antes);
@@ -73,8 +83,8 @@ double Medir(const std::function<void()>& f) {
 bool Relatar(const char* oque, double segundos) {
   const double pico = PicoMb();
   const double acrescimo = acrescimoMb;
-  std::printf("%s of %d titles: %.3f s (goal 0.5 s), memory +%.0f MB (goal 100 MB, process peak %.0f MB)%s\n", oque,
-              kTitulos, segundos, acrescimo, pico,
+  std::printf("%s of %d titles: %.3f s (goal 0.5 s; processor %.3f s), memory +%.0f MB (goal 100 MB, process peak %.0f MB)%s\n",
+              oque, kTitulos, segundos, processadorS, acrescimo, pico,
               AcimaDoAlvo(segundos, 0.5) || (!BenchCurto() && acrescimo > 100) ? "  ** over the goal **" : "");
   return !AcimaDoAlvo(segundos, 1.0);
 }
@@ -82,21 +92,21 @@ bool Relatar(const char* oque, double segundos) {
 void PreencherTitulos(TztCobranca& c, const char* banco) {
   for (int i = 0; i < kTitulos; ++i) {
     TztTitulo t;
-    t.Cedente.TipoInscricao = tiPessoaJuridica;
-    t.Cedente.NumeroCPFCGC = "12345678000195";
-    t.Cedente.Nome = QString::fromUtf8("Kolva Comércio Ltda");
-    t.Cedente.ContaBancaria.Banco.AtribuiCodigo(banco);
-    t.Cedente.ContaBancaria.CodigoAgencia = "0057";
-    t.Cedente.ContaBancaria.NumeroConta = "12345";
-    t.Cedente.ContaBancaria.DigitoConta = "6";
+    t.Cedente().TipoInscricao = tiPessoaJuridica;
+    t.Cedente().NumeroCPFCGC = "12345678000195";
+    t.Cedente().Nome = QString::fromUtf8("Kolva Comércio Ltda");
+    t.Cedente().ContaBancaria().Banco.AtribuiCodigo(banco);
+    t.Cedente().ContaBancaria().CodigoAgencia = "0057";
+    t.Cedente().ContaBancaria().NumeroConta = "12345";
+    t.Cedente().ContaBancaria().DigitoConta = "6";
     t.Sacado.NumeroCPFCGC = QString::number(10000000000LL + i);
     t.Sacado.Nome = QStringLiteral("Cliente número %1").arg(i);
-    t.Sacado.Endereco.Rua = "Rua das Flores";
-    t.Sacado.Endereco.Numero = QString::number(i % 2000);
-    t.Sacado.Endereco.Bairro = "Centro";
-    t.Sacado.Endereco.SetCEP("01310100");
-    t.Sacado.Endereco.Cidade = QString::fromUtf8("São Paulo");
-    t.Sacado.Endereco.SetEstado("SP");
+    t.Sacado.Endereco().Rua = "Rua das Flores";
+    t.Sacado.Endereco().Numero = QString::number(i % 2000);
+    t.Sacado.Endereco().Bairro = "Centro";
+    t.Sacado.Endereco().SetCEP("01310100");
+    t.Sacado.Endereco().Cidade = QString::fromUtf8("São Paulo");
+    t.Sacado.Endereco().SetEstado("SP");
     t.SeuNumero = QString::number(i);
     t.NossoNumero = QString::number(1000000 + i);
     t.NumeroDocumento = QString::number(i);

@@ -27,8 +27,8 @@ class BankslipRegrasBancos : public ::testing::Test {
 };
 
 void PreencherTitulo(TztTitulo& t, const CasoBanco& c) {
-  TztCedente& ced = t.Cedente;
-  TztContaBancaria& conta = ced.ContaBancaria;
+  TztCedente& ced = t.Cedente();
+  TztContaBancaria& conta = ced.ContaBancaria();
   conta.Banco.AtribuiCodigo(c.banco);
   t.DataVencimento = rtl::EncodeDate(c.vencimento.ano, c.vencimento.mes, c.vencimento.dia);
   t.ValorDocumento = c.valor;
@@ -60,7 +60,7 @@ void PreencherTitulo(TztTitulo& t, const CasoBanco& c) {
 }
 
 QString CampoLivre(const TztTitulo& t) {
-  const auto regra = ProcurarClasseBanco(NomeClasseBanco(t.Cedente.ContaBancaria.Banco.Codigo()))();
+  const auto regra = ProcurarClasseBanco(NomeClasseBanco(t.Cedente().ContaBancaria().Banco.Codigo()))();
   return regra->GetCampoLivreCodigoBarra(t);
 }
 
@@ -126,9 +126,9 @@ TEST_F(BankslipRegrasBancos, Bradesco237DigitByRuleP) {
   };
   for (const auto& c : casos) {
     TztTitulo t;
-    t.Cedente.ContaBancaria.Banco.AtribuiCodigo("237");
-    t.Cedente.ContaBancaria.BancoCorrespondente = c.correspondente;
-    t.Cedente.ContaBancaria.CodigoAgenciaCorrespondente = "45";
+    t.Cedente().ContaBancaria().Banco.AtribuiCodigo("237");
+    t.Cedente().ContaBancaria().BancoCorrespondente = c.correspondente;
+    t.Cedente().ContaBancaria().CodigoAgenciaCorrespondente = "45";
     t.Carteira = c.carteira;
     t.NossoNumero = c.nosso;
     EXPECT_EQ(t.CalcularDigitoNossoNumero(), c.digito) << c.carteira << "/" << c.nosso << " " << c.correspondente;
@@ -137,15 +137,15 @@ TEST_F(BankslipRegrasBancos, Bradesco237DigitByRuleP) {
 
 TEST_F(BankslipRegrasBancos, Bradesco237ServesAccountsOfBank229) {
   TztTitulo t;
-  t.Cedente.ContaBancaria.Banco.AtribuiCodigo("229");
-  t.Cedente.ContaBancaria.CodigoAgencia = "1234";
-  t.Cedente.ContaBancaria.NumeroConta = "7654321";
+  t.Cedente().ContaBancaria().Banco.AtribuiCodigo("229");
+  t.Cedente().ContaBancaria().CodigoAgencia = "1234";
+  t.Cedente().ContaBancaria().NumeroConta = "7654321";
   t.Carteira = "09";
   t.NossoNumero = "12345678901";
   t.DataVencimento = rtl::EncodeDate(2024, 3, 15);
   t.ValorDocumento = 1234.56;
   EXPECT_EQ(t.CodigoBarra()->Codigo, "23796965600001234561234091234567890176543210");
-  EXPECT_EQ(t.Cedente.ContaBancaria.Banco.Nome(), "BRADESCO S.A.");
+  EXPECT_EQ(t.Cedente().ContaBancaria().Banco.Nome(), "BRADESCO S.A.");
 }
 
 struct TextosBoleto {
@@ -155,19 +155,19 @@ struct TextosBoleto {
 TextosBoleto Textos(const TztTitulo& t) {
   TextosBoleto r;
   r.uso = "entrada";
-  const auto regra = ProcurarClasseBanco(NomeClasseBanco(t.Cedente.ContaBancaria.Banco.Codigo()))();
+  const auto regra = ProcurarClasseBanco(NomeClasseBanco(t.Cedente().ContaBancaria().Banco.Codigo()))();
   regra->FormatarBoleto(t, r.agencia, r.nosso, r.carteira, r.especie, r.uso);
   return r;
 }
 
 TEST_F(BankslipRegrasBancos, Bradesco237SlipTexts) {
   TztTitulo t;
-  TztContaBancaria& conta = t.Cedente.ContaBancaria;
+  TztContaBancaria& conta = t.Cedente().ContaBancaria();
   conta.Banco.AtribuiCodigo("237");
   conta.CodigoAgencia = "1234";
   conta.DigitoAgencia = "5";
-  t.Cedente.CodigoCedente = "7654";
-  t.Cedente.DigitoCodigoCedente = "3";
+  t.Cedente().CodigoCedente = "7654";
+  t.Cedente().DigitoCodigoCedente = "3";
   t.Carteira = "9";
   t.NossoNumero = "12345678902";
 
@@ -208,17 +208,17 @@ TEST_F(BankslipRegrasBancos, Bradesco237SlipTexts) {
   EXPECT_EQ(Textos(t).uso, "C1");
 
   // A long beneficiary code is never cut.
-  t.Cedente.CodigoCedente = "123456789";
+  t.Cedente().CodigoCedente = "123456789";
   EXPECT_EQ(Textos(t).agencia, "1234-5/123456789-3");
 }
 
 TEST_F(BankslipRegrasBancos, Bradesco237FreeFieldOfCorrespondents) {
   TztTitulo t;
-  TztContaBancaria& conta = t.Cedente.ContaBancaria;
+  TztContaBancaria& conta = t.Cedente().ContaBancaria();
   conta.Banco.AtribuiCodigo("237");
   conta.CodigoAgencia = "1";
   conta.NumeroConta = "22";
-  t.Cedente.CodigoCedente = "33";
+  t.Cedente().CodigoCedente = "33";
   t.Carteira = "9";
   t.NossoNumero = "44";
   const struct {
@@ -237,7 +237,7 @@ TEST_F(BankslipRegrasBancos, Bradesco237FreeFieldOfCorrespondents) {
 
 TEST_F(BankslipRegrasBancos, Hsbc399SlipTexts) {
   TztTitulo t;
-  TztContaBancaria& conta = t.Cedente.ContaBancaria;
+  TztContaBancaria& conta = t.Cedente().ContaBancaria();
   conta.Banco.AtribuiCodigo("399");
   conta.CodigoAgencia = "123";
   conta.NumeroConta = "123456";
@@ -259,7 +259,7 @@ TEST_F(BankslipRegrasBancos, Hsbc399SlipTexts) {
   EXPECT_EQ(x.agencia, "");
   EXPECT_EQ(x.uso, "entrada");
   // The engine's default texts for 399 start from the beneficiary code alone.
-  t.Cedente.CodigoCedente = "555";
+  t.Cedente().CodigoCedente = "555";
   QString ag, nn, cart, esp, uso;
   t.TextosBoleto(ag, nn, cart, esp, uso);
   EXPECT_EQ(ag, "555");
@@ -267,7 +267,7 @@ TEST_F(BankslipRegrasBancos, Hsbc399SlipTexts) {
 
 TEST_F(BankslipRegrasBancos, Sicredi748TakesTheAccountWithoutBeneficiaryCode) {
   TztTitulo t;
-  TztContaBancaria& conta = t.Cedente.ContaBancaria;
+  TztContaBancaria& conta = t.Cedente().ContaBancaria();
   conta.Banco.AtribuiCodigo("748");
   conta.CodigoAgencia = "0710";
   conta.PostoAgencia = "05";
@@ -275,9 +275,9 @@ TEST_F(BankslipRegrasBancos, Sicredi748TakesTheAccountWithoutBeneficiaryCode) {
   t.Carteira = "3";
   t.NossoNumero = "24100002";
   t.CobrancaRegistrada = 0;
-  t.Cedente.CodigoCedente = "000";
+  t.Cedente().CodigoCedente = "000";
   const QString comZeros = CampoLivre(t);
-  t.Cedente.CodigoCedente = "";
+  t.Cedente().CodigoCedente = "";
   EXPECT_EQ(CampoLivre(t), comZeros);
   EXPECT_EQ(comZeros, "3324100002907100554321103");
 }
@@ -291,7 +291,7 @@ TEST_F(BankslipRegrasBancos, Rural453DigitFromTheWeightedSum) {
   } casos[] = {{"1", "0"}, {"2", "7"}, {"12", "0"}, {"13", "7"}};
   for (const auto& c : casos) {
     TztTitulo t;
-    TztContaBancaria& conta = t.Cedente.ContaBancaria;
+    TztContaBancaria& conta = t.Cedente().ContaBancaria();
     conta.Banco.AtribuiCodigo("453");
     conta.CodigoAgencia = "0123";
     conta.TipoContrato = "12";
@@ -304,7 +304,7 @@ TEST_F(BankslipRegrasBancos, Rural453DigitFromTheWeightedSum) {
 
 TEST_F(BankslipRegrasBancos, NonDigitInAFieldFailsWithConversionError) {
   TztTitulo t;
-  t.Cedente.ContaBancaria.Banco.AtribuiCodigo("237");
+  t.Cedente().ContaBancaria().Banco.AtribuiCodigo("237");
   t.Carteira = "A9";
   t.DataVencimento = rtl::EncodeDate(2024, 3, 15);
   EXPECT_THROW(t.CodigoBarra(), rtl::EConvertError);
@@ -325,7 +325,7 @@ TEST_F(BankslipRegrasBancos, OurNumberWiderThanItsFieldIsRefused) {
   };
   for (const auto& c : casos) {
     TztTitulo t;
-    t.Cedente.ContaBancaria.Banco.AtribuiCodigo(c.banco);
+    t.Cedente().ContaBancaria().Banco.AtribuiCodigo(c.banco);
     t.NossoNumero = c.nosso;
     t.DataVencimento = rtl::EncodeDate(2024, 3, 15);
     t.ValorDocumento = 10;
@@ -343,7 +343,7 @@ TEST_F(BankslipRegrasBancos, OurNumberWiderThanItsFieldIsRefused) {
   }
   // Unregistered HSBC drops the last three characters: 16 fit, 17 do not.
   TztTitulo t;
-  t.Cedente.ContaBancaria.Banco.AtribuiCodigo("399");
+  t.Cedente().ContaBancaria().Banco.AtribuiCodigo("399");
   t.CobrancaRegistrada = 0;
   t.DataVencimento = rtl::EncodeDate(2024, 3, 15);
   t.NossoNumero = "1234567890123456";
@@ -422,7 +422,7 @@ TEST_F(BankslipRegrasBancos, LeadingZerosBeyondTheWidthChangeNothing) {
   const CasoBanco& proprio = CasosBancos().front();  // 237, agency 1234, portfolio 09
   TztTitulo t;
   PreencherTitulo(t, proprio);
-  t.Cedente.ContaBancaria.CodigoAgencia = "0001234";
+  t.Cedente().ContaBancaria().CodigoAgencia = "0001234";
   t.Carteira = "0009";
   EXPECT_EQ(t.CodigoBarra()->Codigo, proprio.codigo);
 }
@@ -486,9 +486,9 @@ TEST_F(BankslipRegrasBancos, WideValuesThatTheRulesTakeInPart) {
   PreencherTitulo(t, CasoBanco{"237", "", {{"NN", "2"}, {"Cart", "19"}, {"Corr", "320"}, {"AgCorr", "1234"}}, {2024, 3, 15}, 10, "", "", "", ""});
   const QString comAgencia = t.CalcularDigitoNossoNumero();
   EXPECT_EQ(t.CodigoBarra()->Codigo.size(), 44);
-  t.Cedente.ContaBancaria.CodigoAgenciaCorrespondente = "34";
+  t.Cedente().ContaBancaria().CodigoAgenciaCorrespondente = "34";
   EXPECT_EQ(t.CalcularDigitoNossoNumero(), comAgencia);
-  t.Cedente.ContaBancaria.CodigoAgenciaCorrespondente = "12X4";
+  t.Cedente().ContaBancaria().CodigoAgenciaCorrespondente = "12X4";
   EXPECT_THROW(t.CalcularDigitoNossoNumero(), rtl::EConvertError);
 
   TztTitulo s;

@@ -14,11 +14,11 @@ namespace {
 // modulus 11 with weights 2 to 9 is 7 (sum 235, remainder 4). Our number 123456789 in 17 digits
 // has the digit 7 (sum 202, remainder 4).
 void TituloCaixa(TztTitulo& t) {
-  t.Cedente.TipoInscricao = tiPessoaJuridica;
-  t.Cedente.NumeroCPFCGC = "12345678000195";
-  t.Cedente.Nome = QString::fromUtf8("Kolva Comércio Ltda");
-  t.Cedente.CodigoCedente = "123456";
-  TztContaBancaria& conta = t.Cedente.ContaBancaria;
+  t.Cedente().TipoInscricao = tiPessoaJuridica;
+  t.Cedente().NumeroCPFCGC = "12345678000195";
+  t.Cedente().Nome = QString::fromUtf8("Kolva Comércio Ltda");
+  t.Cedente().CodigoCedente = "123456";
+  TztContaBancaria& conta = t.Cedente().ContaBancaria();
   conta.Banco.AtribuiCodigo("104");
   conta.CodigoAgencia = "1234";
   conta.DigitoAgencia = "5";
@@ -27,13 +27,13 @@ void TituloCaixa(TztTitulo& t) {
   t.Sacado.TipoInscricao = tiPessoaFisica;
   t.Sacado.NumeroCPFCGC = "12345678909";
   t.Sacado.Nome = QString::fromUtf8("José da Silva");
-  t.Sacado.Endereco.Rua = "Rua das Flores";
-  t.Sacado.Endereco.Numero = "100";
-  t.Sacado.Endereco.Complemento = "Apto 5";
-  t.Sacado.Endereco.Bairro = "Jardim Paulista";
-  t.Sacado.Endereco.SetCEP("01310100");
-  t.Sacado.Endereco.Cidade = QString::fromUtf8("São Paulo");
-  t.Sacado.Endereco.SetEstado("SP");
+  t.Sacado.Endereco().Rua = "Rua das Flores";
+  t.Sacado.Endereco().Numero = "100";
+  t.Sacado.Endereco().Complemento = "Apto 5";
+  t.Sacado.Endereco().Bairro = "Jardim Paulista";
+  t.Sacado.Endereco().SetCEP("01310100");
+  t.Sacado.Endereco().Cidade = QString::fromUtf8("São Paulo");
+  t.Sacado.Endereco().SetEstado("SP");
   t.NossoNumero = "123456789";
   t.SeuNumero = "7001";
   t.Carteira = "1";
@@ -343,7 +343,7 @@ TEST_F(Cnab104, RefusalsLeaveNoFile) {
        "O seu número 123456789012 tem mais de 11 dígitos"},
       {"CNAB400 your number of 11", laCNAB400, [](TztTitulo& t) { t.SeuNumero = "12345678901"; },
        "O seu número 12345678901 tem mais de 10 caracteres"},
-      {"CNAB240 account of 13 digits", laCNAB240, [](TztTitulo& t) { t.Cedente.ContaBancaria.NumeroConta = "1234567890123"; },
+      {"CNAB240 account of 13 digits", laCNAB240, [](TztTitulo& t) { t.Cedente().ContaBancaria().NumeroConta = "1234567890123"; },
        "A conta 1234567890123 tem mais de 12 dígitos"},
       {"CNAB240 protest after 100 days", laCNAB240, [](TztTitulo& t) { t.DataProtesto = t.DataVencimento + 100; },
        "O prazo de protesto em dias 100 tem mais de 2 dígitos"},
@@ -351,11 +351,11 @@ TEST_F(Cnab104, RefusalsLeaveNoFile) {
        "O prazo de baixa em dias 1000 tem mais de 3 dígitos"},
       {"CNAB240 amount of 16 digits", laCNAB240, [](TztTitulo& t) { t.ValorIOF = 1.0e13; },
        "O valor do IOF (10.000.000.000.000,00) não cabe nos 15 dígitos do campo"},
-      {"CNAB240 short postal code", laCNAB240, [](TztTitulo& t) { t.Sacado.Endereco.SetCEP("131"); },
+      {"CNAB240 short postal code", laCNAB240, [](TztTitulo& t) { t.Sacado.Endereco().SetCEP("131"); },
        "O CEP do sacado 131 não é um número de 8 dígitos"},
-      {"CNAB240 title of bank 341", laCNAB240, [](TztTitulo& t) { t.Cedente.ContaBancaria.Banco.AtribuiCodigo("341"); },
+      {"CNAB240 title of bank 341", laCNAB240, [](TztTitulo& t) { t.Cedente().ContaBancaria().Banco.AtribuiCodigo("341"); },
        "O título (Nosso Número: 123456789) não pertence ao banco 104 (Caixa Econ. Federal)"},
-      {"CNAB400 title of bank 341", laCNAB400, [](TztTitulo& t) { t.Cedente.ContaBancaria.Banco.AtribuiCodigo("341"); },
+      {"CNAB400 title of bank 341", laCNAB400, [](TztTitulo& t) { t.Cedente().ContaBancaria().Banco.AtribuiCodigo("341"); },
        "Titulo não pertence ao banco 104 - Caixa Econ. Federal"},
       {"CNAB240 letter in our number", laCNAB240, [](TztTitulo& t) { t.NossoNumero = "0000000007A"; },
        "O nosso número 0000000007A não é um número (só dígitos cabem no campo)"},
@@ -386,8 +386,8 @@ TEST_F(Cnab104, RefusalsLeaveNoFile) {
 }
 
 TEST_F(Cnab104, ShortPostalCodesGetTheirZeroOnTheLeft) {
-  const QStringList r = Gerar(laCNAB240, {[](TztTitulo& t) { t.Sacado.Endereco.SetCEP("1310100"); },
-                                          [](TztTitulo& t) { t.Sacado.Endereco.SetCEP(""); }});
+  const QStringList r = Gerar(laCNAB240, {[](TztTitulo& t) { t.Sacado.Endereco().SetCEP("1310100"); },
+                                          [](TztTitulo& t) { t.Sacado.Endereco().SetCEP(""); }});
   ASSERT_EQ(r.size(), 8);
   EXPECT_EQ(r[3].mid(128, 8), "01310100");
   EXPECT_EQ(r[5].mid(128, 8), "00000000");
@@ -454,15 +454,15 @@ TEST_F(Cnab104, Cnab240ReturnClearsWhatATitleDoesNotSet) {
   ASSERT_EQ(cobranca.Titulos().Count(), 3);
 
   const TztTitulo& a = cobranca.Titulos()[0];
-  EXPECT_EQ(a.Cedente.TipoInscricao, tiPessoaJuridica);
-  EXPECT_EQ(a.Cedente.NumeroCPFCGC, "12345678000195");
-  EXPECT_EQ(a.Cedente.CodigoCedente, "0000000000123456");
-  EXPECT_EQ(a.Cedente.ContaBancaria.CodigoAgencia, "01234");
-  EXPECT_EQ(a.Cedente.ContaBancaria.DigitoAgencia, "5");
-  EXPECT_EQ(a.Cedente.ContaBancaria.NumeroConta, "000000567890");
-  EXPECT_EQ(a.Cedente.ContaBancaria.DigitoConta, "1");
-  EXPECT_EQ(a.Cedente.Nome, "KOLVA COMERCIO LTDA");
-  EXPECT_EQ(a.Cedente.ContaBancaria.Banco.Codigo(), "104");
+  EXPECT_EQ(a.Cedente().TipoInscricao, tiPessoaJuridica);
+  EXPECT_EQ(a.Cedente().NumeroCPFCGC, "12345678000195");
+  EXPECT_EQ(a.Cedente().CodigoCedente, "0000000000123456");
+  EXPECT_EQ(a.Cedente().ContaBancaria().CodigoAgencia, "01234");
+  EXPECT_EQ(a.Cedente().ContaBancaria().DigitoAgencia, "5");
+  EXPECT_EQ(a.Cedente().ContaBancaria().NumeroConta, "000000567890");
+  EXPECT_EQ(a.Cedente().ContaBancaria().DigitoConta, "1");
+  EXPECT_EQ(a.Cedente().Nome, "KOLVA COMERCIO LTDA");
+  EXPECT_EQ(a.Cedente().ContaBancaria().Banco.Codigo(), "104");
   EXPECT_EQ(a.TipoOcorrencia, toRetornoLiquidado);
   EXPECT_EQ(a.NossoNumero, "0012345678");
   EXPECT_EQ(a.SeuNumero, "7001       ");
@@ -484,7 +484,7 @@ TEST_F(Cnab104, Cnab240ReturnClearsWhatATitleDoesNotSet) {
   // A T without a U: the header's fields and its own, nothing of the title before it.
   const TztTitulo& b = cobranca.Titulos()[1];
   EXPECT_EQ(b.TipoOcorrencia, toRetornoRegistroConfirmado);
-  EXPECT_EQ(b.Cedente.Nome, "KOLVA COMERCIO LTDA");
+  EXPECT_EQ(b.Cedente().Nome, "KOLVA COMERCIO LTDA");
   EXPECT_DOUBLE_EQ(b.ValorDocumento, 100.00);
   EXPECT_EQ(b.MotivoRejeicaoComando.trimmed(), "");
   EXPECT_EQ(b.ValorMoraJuros, 0);
@@ -591,13 +591,13 @@ TEST_F(Cnab104, Cnab400ReturnFieldByField) {
   EXPECT_EQ(cobranca.DataArquivo, rtl::EncodeDate(2026, 12, 16));
   ASSERT_EQ(cobranca.Titulos().Count(), 2);
   const TztTitulo& a = cobranca.Titulos()[0];
-  EXPECT_EQ(a.Cedente.TipoInscricao, tiPessoaJuridica);
-  EXPECT_EQ(a.Cedente.NumeroCPFCGC, "12345678000195");
-  EXPECT_EQ(a.Cedente.Nome, "KOLVA COMERCIO LTDA");
-  EXPECT_EQ(a.Cedente.ContaBancaria.Banco.Codigo(), "104");
-  EXPECT_EQ(a.Cedente.ContaBancaria.CodigoAgencia, "1234");
-  EXPECT_EQ(a.Cedente.ContaBancaria.NumeroConta, "00000567890");
-  EXPECT_EQ(a.Cedente.ContaBancaria.DigitoConta, "1");
+  EXPECT_EQ(a.Cedente().TipoInscricao, tiPessoaJuridica);
+  EXPECT_EQ(a.Cedente().NumeroCPFCGC, "12345678000195");
+  EXPECT_EQ(a.Cedente().Nome, "KOLVA COMERCIO LTDA");
+  EXPECT_EQ(a.Cedente().ContaBancaria().Banco.Codigo(), "104");
+  EXPECT_EQ(a.Cedente().ContaBancaria().CodigoAgencia, "1234");
+  EXPECT_EQ(a.Cedente().ContaBancaria().NumeroConta, "00000567890");
+  EXPECT_EQ(a.Cedente().ContaBancaria().DigitoConta, "1");
   EXPECT_EQ(a.SeuNumero.trimmed(), "7001");
   EXPECT_EQ(a.NossoNumero, "0123456789");
   EXPECT_EQ(a.TipoOcorrencia, toRetornoLiquidado);

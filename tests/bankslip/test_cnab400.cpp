@@ -3,6 +3,7 @@
 #include "cnab_teste.h"
 
 #include <cstring>
+#include <utility>
 
 #include "bankslip/ztbancos.h"
 #include "platform/rtl/datetime.h"
@@ -13,10 +14,10 @@ using namespace cnab_teste;
 namespace {
 
 void TituloItau(TztTitulo& t, const char* banco = "341") {
-  t.Cedente.TipoInscricao = tiPessoaJuridica;
-  t.Cedente.NumeroCPFCGC = "12345678000195";
-  t.Cedente.Nome = QString::fromUtf8("Kolva Comércio Ltda");
-  TztContaBancaria& conta = t.Cedente.ContaBancaria;
+  t.Cedente().TipoInscricao = tiPessoaJuridica;
+  t.Cedente().NumeroCPFCGC = "12345678000195";
+  t.Cedente().Nome = QString::fromUtf8("Kolva Comércio Ltda");
+  TztContaBancaria& conta = t.Cedente().ContaBancaria();
   conta.Banco.AtribuiCodigo(banco);
   conta.CodigoAgencia = "0057";
   conta.NumeroConta = "12345";
@@ -24,13 +25,13 @@ void TituloItau(TztTitulo& t, const char* banco = "341") {
   t.Sacado.TipoInscricao = tiPessoaFisica;
   t.Sacado.NumeroCPFCGC = "12345678909";
   t.Sacado.Nome = QString::fromUtf8("José da Silva");
-  t.Sacado.Endereco.Rua = "Rua das Flores";
-  t.Sacado.Endereco.Numero = "100";
-  t.Sacado.Endereco.Complemento = "Apto 5";
-  t.Sacado.Endereco.Bairro = "Jardim Paulista";
-  t.Sacado.Endereco.SetCEP("1310100");  // kept as a number: the leading zero is lost
-  t.Sacado.Endereco.Cidade = QString::fromUtf8("São Paulo");
-  t.Sacado.Endereco.SetEstado("SP");
+  t.Sacado.Endereco().Rua = "Rua das Flores";
+  t.Sacado.Endereco().Numero = "100";
+  t.Sacado.Endereco().Complemento = "Apto 5";
+  t.Sacado.Endereco().Bairro = "Jardim Paulista";
+  t.Sacado.Endereco().SetCEP("1310100");  // kept as a number: the leading zero is lost
+  t.Sacado.Endereco().Cidade = QString::fromUtf8("São Paulo");
+  t.Sacado.Endereco().SetEstado("SP");
   t.SeuNumero = "DOC-1";
   t.NossoNumero = "1234567";
   t.Carteira = "109";
@@ -68,7 +69,7 @@ TEST_F(Cnab400, RemittanceOfBank341PositionByPosition) {
   t.ValorDesconto = 0.05;
   t.EspecieDocumento = edContrato;
   t.AceiteDocumento = adNao;
-  t.Sacado.Endereco.SetCEP("20040002");
+  t.Sacado.Endereco().SetCEP("20040002");
   t.DataDocumento = 0;  // an unset date is written as zeros, not as 30/12/1899
   cobranca.Titulos().Add(t);
   cobranca.TipoMovimento = tmRetorno;
@@ -168,27 +169,27 @@ TEST_F(Cnab400, RefusedTitlesLeaveNoFile) {
   const std::vector<Caso> casos = {
       {"our number of 9 digits", [](TztTitulo& t) { t.NossoNumero = "123456789"; },
        "O nosso número 123456789 tem mais de 8 dígitos"},
-      {"agency of 5 digits", [](TztTitulo& t) { t.Cedente.ContaBancaria.CodigoAgencia = "10057"; },
+      {"agency of 5 digits", [](TztTitulo& t) { t.Cedente().ContaBancaria().CodigoAgencia = "10057"; },
        "A agência 10057 tem mais de 4 dígitos"},
       {"payer's CPF too wide", [](TztTitulo& t) { t.Sacado.NumeroCPFCGC = "123456789012345"; },
        "O CPF/CNPJ do sacado 123456789012345 tem mais de 14 dígitos"},
       {"document number of 11", [](TztTitulo& t) { t.NumeroDocumento = "NF123456789"; },
        "O número do documento NF123456789 tem mais de 10 caracteres"},
-      {"short postal code", [](TztTitulo& t) { t.Sacado.Endereco.SetCEP("13101"); },
+      {"short postal code", [](TztTitulo& t) { t.Sacado.Endereco().SetCEP("13101"); },
        "O CEP do sacado 13101 não é um número de 8 dígitos"},
-      {"postal code cut at its hyphen", [](TztTitulo& t) { t.Sacado.Endereco.SetCEP("01310-100"); },
+      {"postal code cut at its hyphen", [](TztTitulo& t) { t.Sacado.Endereco().SetCEP("01310-100"); },
        "O CEP do sacado 01310-10 não é um número de 8 dígitos"},
       {"amount of 13 digits", [](TztTitulo& t) { t.ValorDocumento = 100000000000.0; },
        "O valor do documento (100.000.000.000,00) não cabe nos 13 dígitos do campo"},
       {"negative rebate", [](TztTitulo& t) { t.ValorAbatimento = -1; }, "O valor do abatimento (-1,00) é negativo"},
       {"occurrence of no code", [](TztTitulo& t) { t.TipoOcorrencia = toRemessaConcederDesconto; },
        "Ocorrência inválida em remessa - Nosso número: 1234567 / Seu número: DOC-1"},
-      {"second title of bank 237", [](TztTitulo& t) { t.Cedente.ContaBancaria.Banco.AtribuiCodigo("237"); },
+      {"second title of bank 237", [](TztTitulo& t) { t.Cedente().ContaBancaria().Banco.AtribuiCodigo("237"); },
        "Titulo não pertence ao banco 341 - Banco Itaú S.A."},
       {"letter in our number", [](TztTitulo& t) { t.NossoNumero = "12A45678"; },
        "O nosso número 12A45678 não é um número (só dígitos cabem no campo); o arquivo remessa do banco 341 não pode ser gerado "
        "(Nosso número: 12A45678 / Seu número: DOC-1)."},
-      {"letter in the agency", [](TztTitulo& t) { t.Cedente.ContaBancaria.CodigoAgencia = "00A7"; },
+      {"letter in the agency", [](TztTitulo& t) { t.Cedente().ContaBancaria().CodigoAgencia = "00A7"; },
        "A agência 00A7 não é um número (só dígitos cabem no campo)"},
       {"letter in the payer's CPF", [](TztTitulo& t) { t.Sacado.NumeroCPFCGC = "123.456.78X-09"; },
        "O CPF/CNPJ do sacado 123.456.78X-09 não é um número"},
@@ -310,15 +311,15 @@ TEST_F(Cnab400, ReturnOfBank341FieldByField) {
   ASSERT_EQ(cobranca.Titulos().Count(), 4);
 
   const TztTitulo& a = cobranca.Titulos()[0];
-  EXPECT_EQ(a.Cedente.TipoInscricao, tiPessoaJuridica);
-  EXPECT_EQ(a.Cedente.NumeroCPFCGC, "12345678000195");
-  EXPECT_EQ(a.Cedente.Nome, "KOLVA COMERCIO LTDA");
-  EXPECT_EQ(a.Cedente.ContaBancaria.Banco.Codigo(), "341");
-  EXPECT_EQ(a.Cedente.ContaBancaria.CodigoAgencia, "0057");
-  EXPECT_EQ(a.Cedente.ContaBancaria.NumeroConta, "12345");
-  EXPECT_EQ(a.Cedente.CodigoCedente, "12345");
-  EXPECT_EQ(a.Cedente.ContaBancaria.DigitoConta, "6");
-  EXPECT_EQ(a.Cedente.DigitoCodigoCedente, "6");
+  EXPECT_EQ(a.Cedente().TipoInscricao, tiPessoaJuridica);
+  EXPECT_EQ(a.Cedente().NumeroCPFCGC, "12345678000195");
+  EXPECT_EQ(a.Cedente().Nome, "KOLVA COMERCIO LTDA");
+  EXPECT_EQ(a.Cedente().ContaBancaria().Banco.Codigo(), "341");
+  EXPECT_EQ(a.Cedente().ContaBancaria().CodigoAgencia, "0057");
+  EXPECT_EQ(a.Cedente().ContaBancaria().NumeroConta, "12345");
+  EXPECT_EQ(a.Cedente().CodigoCedente, "12345");
+  EXPECT_EQ(a.Cedente().ContaBancaria().DigitoConta, "6");
+  EXPECT_EQ(a.Cedente().DigitoCodigoCedente, "6");
   EXPECT_EQ(a.SeuNumero.trimmed(), "DOC-1");
   EXPECT_EQ(a.NossoNumero, "01234567");
   EXPECT_EQ(a.Carteira, "109");
@@ -405,12 +406,42 @@ TEST_F(Cnab400, BadReturnFilesOfBank341) {
   EXPECT_EQ(cobranca.Titulos().Count(), 0);
 }
 
+// The titles of one return hold their beneficiary once while the lines name the same one; a line
+// that names another gives its title that one, and writing one title's beneficiary changes no other.
+TEST_F(Cnab400, TitlesOfAReturnKeepTheirOwnBeneficiary) {
+  QStringList linhas = RetornoItau();
+  linhas[3].replace(17, 4, "0099");  // the second title's agency
+  cobranca.NomeArquivo = dir.filePath("itau.ret");
+  GravarArquivo(cobranca.NomeArquivo, linhas);
+  ASSERT_TRUE(cobranca.LerRetorno());
+  ASSERT_EQ(cobranca.Titulos().Count(), 4);
+  const TztTituloList& titulos = cobranca.Titulos();
+  const char* agencias[] = {"0057", "0099", "0057", "0057"};
+  for (int i = 0; i < 4; ++i) {
+    const TztTitulo& t = titulos[i];
+    EXPECT_EQ(t.Cedente().ContaBancaria().CodigoAgencia, agencias[i]) << i;
+    EXPECT_EQ(t.Cedente().ContaBancaria().NumeroConta, "12345") << i;
+    EXPECT_EQ(t.Cedente().Nome, "KOLVA COMERCIO LTDA") << i;
+  }
+
+  titulos[2].Cedente().Nome = "OUTRO";
+  titulos[2].Cedente().ContaBancaria().NumeroConta = "777";
+  EXPECT_EQ(std::as_const(titulos[3]).Cedente().Nome, "KOLVA COMERCIO LTDA");
+  EXPECT_EQ(std::as_const(titulos[3]).Cedente().ContaBancaria().NumeroConta, "12345");
+  EXPECT_EQ(std::as_const(titulos[2]).Cedente().ContaBancaria().NumeroConta, "777");
+  TztTitulo copia;
+  copia.Assign(titulos[3]);
+  copia.Cedente().ContaBancaria().CodigoAgencia = "1111";
+  EXPECT_EQ(std::as_const(titulos[3]).Cedente().ContaBancaria().CodigoAgencia, "0057");
+  EXPECT_EQ(std::as_const(copia).Cedente().Nome, "KOLVA COMERCIO LTDA");
+}
+
 TEST_F(Cnab400, Bank653ReadsItsOwnReturns) {
   cobranca.NomeArquivo = dir.filePath("indusval.ret");
   GravarArquivo(cobranca.NomeArquivo, RetornoItau("653"), "\n");
   ASSERT_TRUE(cobranca.LerRetorno());
   ASSERT_EQ(cobranca.Titulos().Count(), 4);
-  EXPECT_EQ(cobranca.Titulos()[0].Cedente.ContaBancaria.Banco.Codigo(), "653");
+  EXPECT_EQ(cobranca.Titulos()[0].Cedente().ContaBancaria().Banco.Codigo(), "653");
 }
 
 }  // namespace
@@ -419,7 +450,7 @@ TEST_F(Cnab400, Bank653ReadsItsOwnReturns) {
 TEST_F(Cnab400, PunctuatedTaxNumbersGiveTheirDigits) {
   TztTitulo t;
   TituloItau(t);
-  t.Cedente.NumeroCPFCGC = "12.345.678/0001-95";
+  t.Cedente().NumeroCPFCGC = "12.345.678/0001-95";
   t.Sacado.NumeroCPFCGC = "123.456.789-09";
   cobranca.Titulos().Add(t);
   ASSERT_TRUE(cobranca.GerarRemessa());

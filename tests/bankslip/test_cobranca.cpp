@@ -2,6 +2,7 @@
 // the text report.
 #include "cnab_teste.h"
 
+#include "bankslip/ztbancos.h"
 #include "platform/rtl/datetime.h"
 
 using namespace bankslip;
@@ -58,7 +59,7 @@ class BankslipCollection : public ::testing::Test {
   QStringList Arquivos() const { return QDir(dir.path()).entryList(QDir::Files); }
   void AdicionarTitulo(const char* banco) {
     TztTitulo t;
-    t.Cedente.ContaBancaria.Banco.AtribuiCodigo(banco);
+    t.Cedente().ContaBancaria().Banco.AtribuiCodigo(banco);
     cobranca.Titulos().Add(t);
   }
   QTemporaryDir dir;
@@ -137,6 +138,48 @@ TEST_F(BankslipCollection, ReturnLayoutFromTheFirstLine) {
   }
 }
 
+// A return is read line by line as it is needed; the lines are those of the whole file loaded at
+// once (Windows-1252, any of the three line ends), also where a line or its end crosses the buffer.
+TEST_F(BankslipCollection, ReturnLinesAreThoseOfTheWholeFile) {
+  const qsizetype mb = 1 << 20;
+  const QByteArray longa(mb + mb / 2, 'x');
+  const std::pair<const char*, QByteArray> casos[] = {
+      {"CR LF", "abc\r\ndef\r\n"},
+      {"LF, last line without its end", "abc\ndef"},
+      {"CR alone and empty lines", "abc\rdef\r\n\r\n\nghi\r"},
+      {"empty file", ""},
+      {"one line end", "\n"},
+      {"Latin-1 and Windows-1252", "S\xe3o Jos\xe9 \x80 5\x96 6\x81|\xa0\xff\r\nfim"},
+      {"a line longer than the buffer", longa + "\r\n" + longa + "\nz"},
+      {"CR LF across the buffer's end", QByteArray(mb - 1, 'a') + "\r\nb\r\n"},
+      {"CR alone at the buffer's end", QByteArray(mb - 1, 'a') + "\rb"},
+  };
+  const QString nome = dir.filePath("linhas.ret");
+  for (const auto& [oque, bytes] : casos) {
+    SCOPED_TRACE(oque);
+    QFile f(nome);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    rtl::TStringList inteiro;
+    inteiro.LoadFromFile(nome);
+    QStringList lidas;
+    TztLinhasRetorno linhas(nome);
+    EXPECT_EQ(linhas.Vazio(), inteiro.Count() == 0);
+    if (!linhas.Vazio()) {
+      do {
+        EXPECT_EQ(linhas.Numero(), lidas.size() + 1);
+        EXPECT_EQ(linhas.Seguem(1), lidas.size() + 1 < inteiro.Count());
+        lidas.append(linhas.Linha());
+      } while (linhas.Avancar());
+    }
+    EXPECT_FALSE(linhas.Avancar());
+    EXPECT_TRUE(lidas == inteiro.lines()) << lidas.size() << " lines against " << inteiro.Count();
+  }
+  EXPECT_TRUE(MensagemDe([&] { TztLinhasRetorno l(dir.filePath("ausente.ret")); })
+                  .startsWith(QString::fromUtf8("Não foi possível abrir o arquivo ") + dir.filePath("ausente.ret") + ": "));
+}
+
 TEST(BankslipCollectionReport, LinesOfATitle) {
   TztCobranca c;
   c.NomeArquivo = "/tmp/itau.ret";
@@ -157,12 +200,12 @@ TEST(BankslipCollectionReport, LinesOfATitle) {
   t->ValorDesconto = 5;  // no discount date
   t->ValorMoraJuros = 1.23;
   t->DataMoraJuros = rtl::EncodeDate(2026, 3, 16);
-  t->Cedente.TipoInscricao = tiPessoaJuridica;
-  t->Cedente.Nome = "Kolva";
-  t->Cedente.NumeroCPFCGC = "12345678000195";
-  t->Cedente.CodigoCedente = " 12345 ";
-  t->Cedente.DigitoCodigoCedente = "6";
-  TztContaBancaria& conta = t->Cedente.ContaBancaria;
+  t->Cedente().TipoInscricao = tiPessoaJuridica;
+  t->Cedente().Nome = "Kolva";
+  t->Cedente().NumeroCPFCGC = "12345678000195";
+  t->Cedente().CodigoCedente = " 12345 ";
+  t->Cedente().DigitoCodigoCedente = "6";
+  TztContaBancaria& conta = t->Cedente().ContaBancaria();
   conta.Banco.AtribuiCodigo("341");
   conta.CodigoAgencia = "0057";
   conta.NumeroConta = "12345";
@@ -171,12 +214,12 @@ TEST(BankslipCollectionReport, LinesOfATitle) {
   t->Sacado.TipoInscricao = tiPessoaFisica;
   t->Sacado.Nome = QString::fromUtf8("José");
   t->Sacado.NumeroCPFCGC = "12345678909";
-  t->Sacado.Endereco.Rua = "Rua A";
-  t->Sacado.Endereco.Numero = "10";
-  t->Sacado.Endereco.Bairro = "Centro";
-  t->Sacado.Endereco.Cidade = "Santos";
-  t->Sacado.Endereco.SetEstado("SP");
-  t->Sacado.Endereco.SetCEP("11010100");
+  t->Sacado.Endereco().Rua = "Rua A";
+  t->Sacado.Endereco().Numero = "10";
+  t->Sacado.Endereco().Bairro = "Centro";
+  t->Sacado.Endereco().Cidade = "Santos";
+  t->Sacado.Endereco().SetEstado("SP");
+  t->Sacado.Endereco().SetCEP("11010100");
   t->Instrucoes.Add("Linha 1");
   t->Instrucoes.Add("Linha 2");
   c.Titulos().Insert(0, t);

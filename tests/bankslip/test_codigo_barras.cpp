@@ -17,9 +17,9 @@ namespace {
 
 // A Bradesco slip: agency 1234, portfolio 09, our number 12345678901, account 7654321.
 void Bradesco(TztTitulo& t, double valor, rtl::TDateTime vencimento = rtl::EncodeDate(2024, 3, 15)) {
-  t.Cedente.ContaBancaria.Banco.AtribuiCodigo("237");
-  t.Cedente.ContaBancaria.CodigoAgencia = "1234";
-  t.Cedente.ContaBancaria.NumeroConta = "7654321";
+  t.Cedente().ContaBancaria().Banco.AtribuiCodigo("237");
+  t.Cedente().ContaBancaria().CodigoAgencia = "1234";
+  t.Cedente().ContaBancaria().NumeroConta = "7654321";
   t.Carteira = "09";
   t.NossoNumero = "12345678901";
   t.ValorDocumento = valor;
@@ -128,7 +128,7 @@ class TztBanco992 final : public TztRegraBanco {
 TEST(BankslipBarCode, FreeFieldOfTheWrongLengthIsRefused) {
   RegistrarClasseBanco("TztBanco992", [] { return std::unique_ptr<TztRegraBanco>(new TztBanco992); });
   TztTitulo t;
-  t.Cedente.ContaBancaria.Banco.AtribuiCodigo("992");
+  t.Cedente().ContaBancaria().Banco.AtribuiCodigo("992");
   t.DataVencimento = rtl::EncodeDate(2024, 3, 15);
   EXPECT_EQ(Erro(t), QString::fromUtf8("O campo livre do código de barras do banco 992 tem 24 posições em vez de 25; "
                                        "o boleto não pode ser gerado."));

@@ -32,7 +32,7 @@ TEST(BankslipSlipModel, NewTitleDefaults) {
   EXPECT_EQ(t.EmissaoBoleto, ebClienteEmite);
   EXPECT_EQ(t.DataVencimento, 0);
   EXPECT_EQ(t.ValorDocumento, 0);
-  EXPECT_EQ(t.Cedente.TipoInscricao, tiPessoaFisica);
+  EXPECT_EQ(t.Cedente().TipoInscricao, tiPessoaFisica);
   EXPECT_EQ(toRetornoOutrasOcorrencias, 70);  // 71 occurrences
   EXPECT_EQ(edWarrant, 30);                  // 31 species
 }
@@ -88,11 +88,11 @@ TEST(BankslipSlipModel, CopiesLeaveOutWhatTheyMust) {
   c1.CodigoCedente = "123";
   c1.IdentificacaoEmpresa = "ID";
   c1.Cedente7posicoes = true;
-  c1.Endereco.Cidade = "Vitória";
+  c1.Endereco().Cidade = "Vitória";
   c2.Assign(c1);
   EXPECT_EQ(c2.CodigoCedente, "123");
   EXPECT_TRUE(c2.Cedente7posicoes);
-  EXPECT_EQ(c2.Endereco.Cidade, "Vitória");
+  EXPECT_EQ(c2.Endereco().Cidade, "Vitória");
   EXPECT_EQ(c2.IdentificacaoEmpresa, "");
 
   TztTitulo t1, t2;
@@ -167,18 +167,18 @@ TEST(BankslipRuleRegistry, NamesOfTheBanks) {
 TEST(BankslipRuleRegistry, UnknownBankErrors) {
   TztTitulo t;
   t.DataVencimento = rtl::EncodeDate(2024, 1, 2);
-  t.Cedente.ContaBancaria.Banco.AtribuiCodigo("999");
-  EXPECT_EQ(MensagemDe([&] { t.Cedente.ContaBancaria.Banco.Nome(); }),
+  t.Cedente().ContaBancaria().Banco.AtribuiCodigo("999");
+  EXPECT_EQ(MensagemDe([&] { t.Cedente().ContaBancaria().Banco.Nome(); }),
             QString::fromUtf8("O banco 999 não está disponível"));
   EXPECT_EQ(MensagemDe([&] { t.CodigoBarra(); }),
             QString::fromUtf8("Os boletos para o banco 999 não estão disponíveis"));
   EXPECT_EQ(MensagemDe([&] { t.CalcularDigitoNossoNumero(); }),
             QString::fromUtf8("Os boletos para o banco 999 não estão disponíveis"));
   // An empty code looks up bank 000.
-  t.Cedente.ContaBancaria.Banco.AtribuiCodigo("");
+  t.Cedente().ContaBancaria().Banco.AtribuiCodigo("");
   EXPECT_EQ(MensagemDe([&] { t.CodigoBarra(); }),
             QString::fromUtf8("Os boletos para o banco 000 não estão disponíveis"));
-  EXPECT_EQ(MensagemDe([&] { t.Cedente.ContaBancaria.Banco.Nome(); }),
+  EXPECT_EQ(MensagemDe([&] { t.Cedente().ContaBancaria().Banco.Nome(); }),
             QString::fromUtf8("O banco 000 não está disponível"));
 }
 
@@ -216,9 +216,9 @@ TEST(BankslipRuleRegistry, InstanceIsReleasedAlsoWhenTheOperationRaises) {
   RegistrarClasseBanco("TztBanco990", [] { return std::unique_ptr<TztRegraBanco>(new TztBanco990); });
   TztTitulo t;
   t.DataVencimento = rtl::EncodeDate(2024, 1, 2);
-  t.Cedente.ContaBancaria.Banco.AtribuiCodigo("990");
+  t.Cedente().ContaBancaria().Banco.AtribuiCodigo("990");
   g_criadas990 = 0;
-  EXPECT_THROW(t.Cedente.ContaBancaria.Banco.Nome(), rtl::EConvertError);  // passes unchanged
+  EXPECT_THROW(t.Cedente().ContaBancaria().Banco.Nome(), rtl::EConvertError);  // passes unchanged
   EXPECT_EQ(MensagemDe([&] { t.CodigoBarra(); }), "campo livre falhou");
   EXPECT_THROW(t.CalcularDigitoNossoNumero(), std::runtime_error);
   EXPECT_EQ(g_criadas990, 3);  // one instance per call
@@ -232,8 +232,8 @@ TEST(BankslipRuleRegistry, MissingOperationErrors) {
   RegistrarClasseBanco("TztBanco991", [] { return std::unique_ptr<TztRegraBanco>(new TztBanco991); });
   TztTitulo t;
   t.DataVencimento = rtl::EncodeDate(2024, 1, 2);
-  t.Cedente.ContaBancaria.Banco.AtribuiCodigo("991");
-  EXPECT_EQ(MensagemDe([&] { t.Cedente.ContaBancaria.Banco.Nome(); }),
+  t.Cedente().ContaBancaria().Banco.AtribuiCodigo("991");
+  EXPECT_EQ(MensagemDe([&] { t.Cedente().ContaBancaria().Banco.Nome(); }),
             QString::fromUtf8("O nome do banco 991 não está disponível"));
   EXPECT_EQ(MensagemDe([&] { t.CodigoBarra(); }),
             QString::fromUtf8("A geração de código de barras para títulos do banco 991 não está disponível"));
@@ -252,9 +252,9 @@ TEST(BankslipRuleRegistry, MissingOperationErrors) {
 
 TEST(BankslipRuleRegistry, SlipTextsOfAnUnknownBankAreTheDefaults) {
   TztTitulo t;
-  t.Cedente.ContaBancaria.Banco.AtribuiCodigo("998");
-  t.Cedente.ContaBancaria.CodigoAgencia = "0001";
-  t.Cedente.CodigoCedente = "123";
+  t.Cedente().ContaBancaria().Banco.AtribuiCodigo("998");
+  t.Cedente().ContaBancaria().CodigoAgencia = "0001";
+  t.Cedente().CodigoCedente = "123";
   t.NossoNumero = "77";
   t.Carteira = "CR";
   QString ag = "x", nn, cart, esp = "x", uso = "x";

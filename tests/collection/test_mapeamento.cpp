@@ -56,11 +56,11 @@ TEST(MapeamentoBoleto, RegrasPorBancoCarteiraECedente) {
       {"741 sem carteira de impressão: regras do 237 e carteira 19",
        [](TLinhaBoleto& l, TContextoMapeamento&) { l.Define("CODIGO_BANCO", 741); },
        [](const TztTitulo& b, const TResultadoMapeamento&) {
-         EXPECT_EQ(b.Cedente.ContaBancaria.Banco.Codigo(), "237");
+         EXPECT_EQ(b.Cedente().ContaBancaria().Banco.Codigo(), "237");
          EXPECT_EQ(b.Carteira, "19");
        }},
       {"107 também pelo 237", [](TLinhaBoleto& l, TContextoMapeamento&) { l.Define("CODIGO_BANCO", 107); },
-       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_EQ(b.Cedente.ContaBancaria.Banco.Codigo(), "237"); }},
+       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_EQ(b.Cedente().ContaBancaria().Banco.Codigo(), "237"); }},
       {"399 sem registro: CNR e endereço do cedente",
        [](TLinhaBoleto& l, TContextoMapeamento&) {
          l.Define("CODIGO_BANCO", 399);
@@ -70,14 +70,14 @@ TEST(MapeamentoBoleto, RegrasPorBancoCarteiraECedente) {
        },
        [](const TztTitulo& b, const TResultadoMapeamento&) {
          EXPECT_EQ(b.Carteira, "CNR");
-         EXPECT_EQ(b.Cedente.Endereco.Rua, "AV PAULISTA, 1000 CENTRO");
-         EXPECT_EQ(b.Cedente.Endereco.Complemento, "01310100 SAO PAULO SP");
+         EXPECT_EQ(b.Cedente().Endereco().Rua, "AV PAULISTA, 1000 CENTRO");
+         EXPECT_EQ(b.Cedente().Endereco().Complemento, "01310100 SAO PAULO SP");
        }},
       {"399 registrado sem carteira: CSB",
        [](TLinhaBoleto& l, TContextoMapeamento&) { l.Define("CODIGO_BANCO", 399); },
        [](const TztTitulo& b, const TResultadoMapeamento&) {
          EXPECT_EQ(b.Carteira, "CSB");
-         EXPECT_EQ(b.Cedente.Endereco.Rua, "");
+         EXPECT_EQ(b.Cedente().Endereco().Rua, "");
        }},
       {"399 com carteira e tipo de cobrança 0: CSB",
        [](TLinhaBoleto& l, TContextoMapeamento&) {
@@ -99,9 +99,9 @@ TEST(MapeamentoBoleto, RegrasPorBancoCarteiraECedente) {
        },
        [](const TztTitulo& b, const TResultadoMapeamento&) {
          EXPECT_EQ(b.Carteira, "CS-46");
-         EXPECT_EQ(b.Cedente.ContaBancaria.TipoContrato, "AB");
-         EXPECT_EQ(b.Cedente.ContaBancaria.NumeroContrato, "1234567");
-         EXPECT_EQ(b.Cedente.ContaBancaria.DigitoContrato, "X");
+         EXPECT_EQ(b.Cedente().ContaBancaria().TipoContrato, "AB");
+         EXPECT_EQ(b.Cedente().ContaBancaria().NumeroContrato, "1234567");
+         EXPECT_EQ(b.Cedente().ContaBancaria().DigitoContrato, "X");
        }},
       {"422 no método H: carteira 02",
        [](TLinhaBoleto& l, TContextoMapeamento& c) {
@@ -118,20 +118,20 @@ TEST(MapeamentoBoleto, RegrasPorBancoCarteiraECedente) {
          l.Define("CODIGO_CEDENTE", "1234567");
        },
        [](const TztTitulo& b, const TResultadoMapeamento&) {
-         EXPECT_EQ(b.Cedente.CodigoCedente, "1234567");
-         EXPECT_EQ(b.Cedente.CodigoConvenio, "998877");
+         EXPECT_EQ(b.Cedente().CodigoCedente, "1234567");
+         EXPECT_EQ(b.Cedente().CodigoConvenio, "998877");
        }},
       {"33 com cedente de 8 posições",
        [](TLinhaBoleto& l, TContextoMapeamento&) {
          l.Define("CODIGO_BANCO", 33);
          l.Define("CODIGO_CEDENTE", "12345678");
        },
-       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_EQ(b.Cedente.CodigoCedente, "012345678"); }},
+       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_EQ(b.Cedente().CodigoCedente, "012345678"); }},
       {"outros bancos: nove dígitos", nullptr,
        [](const TztTitulo& b, const TResultadoMapeamento&) {
-         EXPECT_EQ(b.Cedente.CodigoCedente, "000004321");
-         EXPECT_EQ(b.Cedente.DigitoCodigoCedente, "7");
-         EXPECT_FALSE(b.Cedente.Cedente7posicoes);
+         EXPECT_EQ(b.Cedente().CodigoCedente, "000004321");
+         EXPECT_EQ(b.Cedente().DigitoCodigoCedente, "7");
+         EXPECT_FALSE(b.Cedente().Cedente7posicoes);
        }},
       {"707: cedente e operação Daycoval",
        [](TLinhaBoleto& l, TContextoMapeamento&) {
@@ -141,34 +141,34 @@ TEST(MapeamentoBoleto, RegrasPorBancoCarteiraECedente) {
          l.Define("OPERACAO_DAYCOVAL", "OP1");
        },
        [](const TztTitulo& b, const TResultadoMapeamento&) {
-         EXPECT_EQ(b.Cedente.CodigoCedente, "000000055");
-         EXPECT_EQ(b.Cedente.DigitoCodigoCedente, "3");
-         EXPECT_EQ(b.Cedente.CodigoConvenio, "OP1");
+         EXPECT_EQ(b.Cedente().CodigoCedente, "000000055");
+         EXPECT_EQ(b.Cedente().DigitoCodigoCedente, "3");
+         EXPECT_EQ(b.Cedente().CodigoConvenio, "OP1");
        }},
       {"104 com cedente de 7 posições",
        [](TLinhaBoleto& l, TContextoMapeamento&) {
          l.Define("CODIGO_BANCO", 104);
          l.Define("CODIGO_CEDENTE", "1234567");
        },
-       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_TRUE(b.Cedente.Cedente7posicoes); }},
+       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_TRUE(b.Cedente().Cedente7posicoes); }},
       {"246: convênio de pagamento",
        [](TLinhaBoleto& l, TContextoMapeamento&) {
          l.Define("CODIGO_BANCO", 246);
          l.Define("CODIGO_CONVENIO_PAGAMENTO", "CV9");
        },
-       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_EQ(b.Cedente.CodigoConvenio, "CV9"); }},
+       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_EQ(b.Cedente().CodigoConvenio, "CV9"); }},
       {"604: nome do beneficiário",
        [](TLinhaBoleto& l, TContextoMapeamento&) {
          l.Define("CODIGO_BANCO", 604);
          l.Define("NOME_BENEFICIARIO", "FUNDO X");
        },
-       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_EQ(b.Cedente.Nome, "FUNDO X"); }},
+       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_EQ(b.Cedente().Nome, "FUNDO X"); }},
       {"nome do cedente vazio: o da empresa",
        [](TLinhaBoleto& l, TContextoMapeamento& c) {
          l.Define("NOME_CEDENTE", rtl::Variant());
          c.DadosCedente = TLinhaBoleto{{"CEDENTE", "KOLVA COMERCIO"}};
        },
-       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_EQ(b.Cedente.Nome, "KOLVA COMERCIO"); }},
+       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_EQ(b.Cedente().Nome, "KOLVA COMERCIO"); }},
       {"341 sem local de pagamento",
        [](TLinhaBoleto& l, TContextoMapeamento&) {
          l.Define("CODIGO_BANCO", 341);
@@ -185,11 +185,11 @@ TEST(MapeamentoBoleto, RegrasPorBancoCarteiraECedente) {
                                        {"CEP", "80010000X"}, {"BAIRRO", "B1"}, {"CIDADE", "CURITIBA"}, {"UF", "PRX"}};
        },
        [](const TztTitulo& b, const TResultadoMapeamento&) {
-         EXPECT_EQ(b.Cedente.RazaoSocial, "KOLVA");
-         EXPECT_EQ(b.Cedente.NumeroCPFCGC, "012345678000190");
-         EXPECT_EQ(b.Cedente.Endereco.CEP(), "80010000");
-         EXPECT_EQ(b.Cedente.Endereco.Estado(), "PR");
-         EXPECT_EQ(b.Cedente.ContaBancaria.BancoCorrespondente, "320");
+         EXPECT_EQ(b.Cedente().RazaoSocial, "KOLVA");
+         EXPECT_EQ(b.Cedente().NumeroCPFCGC, "012345678000190");
+         EXPECT_EQ(b.Cedente().Endereco().CEP(), "80010000");
+         EXPECT_EQ(b.Cedente().Endereco().Estado(), "PR");
+         EXPECT_EQ(b.Cedente().ContaBancaria().BancoCorrespondente, "320");
        }},
   };
   for (const Caso& c : casos) Roda(c);
@@ -324,14 +324,14 @@ TEST(MapeamentoBoleto, ValoresDescontoJurosEInstrucoes) {
          l.Define("SACADOR_AVALISTA_CNPJ", "123.456.789-09");
        },
        [](const TztTitulo& b, const TResultadoMapeamento&) {
-         EXPECT_EQ(b.SacadoAvalista.Nome, "FACTORING Y");
-         EXPECT_EQ(b.SacadoAvalista.NumeroCPFCGC, "00012345678909");
+         EXPECT_EQ(b.SacadoAvalista().Nome, "FACTORING Y");
+         EXPECT_EQ(b.SacadoAvalista().NumeroCPFCGC, "00012345678909");
        }},
       {"avalista sem dígitos: 15 zeros",
        [](TLinhaBoleto& l, TContextoMapeamento&) { l.Define("BANCO_CORRESPONDENTE", "1"); },
-       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_EQ(b.SacadoAvalista.NumeroCPFCGC, "000000000000000"); }},
+       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_EQ(b.SacadoAvalista().NumeroCPFCGC, "000000000000000"); }},
       {"sem avalista", nullptr,
-       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_EQ(b.SacadoAvalista.NumeroCPFCGC, ""); }},
+       [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_EQ(b.SacadoAvalista().NumeroCPFCGC, ""); }},
       {"desconto de abatimento pelos parâmetros",
        [](TLinhaBoleto&, TContextoMapeamento& c) { c.Parametros = TLinhaBoleto{{"DESCONTO_ABATIMENTO_BOLETO", 1}}; },
        [](const TztTitulo& b, const TResultadoMapeamento&) { EXPECT_DOUBLE_EQ(b.DescontoAbatimento, 10.0); }},
@@ -357,7 +357,7 @@ TEST(MapeamentoBoleto, ValoresDescontoJurosEInstrucoes) {
        [](const TztTitulo& b, const TResultadoMapeamento& r) {
          EXPECT_EQ(r.DadosAgenciaBoleto, "1234|5|99||777|");
          EXPECT_EQ(r.PostoAgencia, "12");
-         EXPECT_EQ(b.Cedente.ContaBancaria.CodigoAgencia, "1234");
+         EXPECT_EQ(b.Cedente().ContaBancaria().CodigoAgencia, "1234");
        }},
   };
   for (const Caso& c : casos) Roda(c);

@@ -21,6 +21,8 @@
 #include <thread>
 
 #include "erpdb/erpdb.h"
+#include "erpdb/on_server.h"
+#include "platform/db/pg/pg_engine.h"
 #include "platform/db/database.h"
 #include "platform/db/engine.h"
 #include "platform/db/query.h"
@@ -57,19 +59,25 @@ const char* kMovimento =
     "CODIGO_ESPECIE_MOVIMENTO, DOCUMENTO, VALOR, ORIGEM, CODIGO_EMPRESA) VALUES (:MOVIMENTO, 1, TRUNC(:DATA), 1, 'DEP', 'DESK', "
     ":VALOR, 'R', 1)";
 
-// One connection of a desk: the host's handle with the library's "Data_Base" on it.
+// One connection of a desk: the host's handle with the library's "Data_Base" on it; on a server,
+// the library's own connection to the server's URI.
 struct Connection {
   sqlite3* handle = nullptr;
   db::TDatabase base;
   explicit Connection(const QString& file) {
+    base.SetDatabaseName(QStringLiteral("Data_Base"));
+    if (db::pg::IsServerUri(file)) {
+      base.Params.SetValues(QStringLiteral("DATABASE FILE"), file);
+      base.Open();
+      return;
+    }
     handle = erpdb::Open(file);
     erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
-    base.SetDatabaseName(QStringLiteral("Data_Base"));
     base.SetHandle(handle);
   }
   ~Connection() {
     base.Close();
-    erpdb::Close(handle);
+    if (handle) erpdb::Close(handle);
   }
   db::ResultSet run(const QString& sql, const std::vector<P>& binds = {}) { return base.engine().execute(sql, binds); }
   Variant one(const QString& sql, const std::vector<P>& binds = {}) {
@@ -386,7 +394,14 @@ int RunIfDesk(int argc, char** argv) {
   }
 }
 
+void addWork(const QString& file);
+
 void PrepareWork(const QString& file) {
+  if (db::pg::IsServerUri(file)) {
+    erpdb::OpenServer(file);
+    addWork(file);
+    return;
+  }
   sqlite3* mem = erpdb::Open();
   std::string sql = "VACUUM INTO '" + file.toStdString() + "'";
   char* err = nullptr;
@@ -395,6 +410,10 @@ void PrepareWork(const QString& file) {
   sqlite3_free(err);
   erpdb::Close(mem);
   if (rc != SQLITE_OK) throw std::runtime_error("VACUUM INTO: " + why);
+  addWork(file);
+}
+
+void addWork(const QString& file) {
   Connection c(file);
   for (int k = 0; k < kReceivables; ++k)
     c.run(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "

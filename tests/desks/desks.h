@@ -1,8 +1,9 @@
 #pragma once
-// Desks: programs that work on one ERP database file at the same time, as the clerks' desks do. The
-// test and the benchmark start their own executable again with "--desk ROLE ..." to make a desk;
-// each desk drives the real database layer (the engine, the datasets, the update objects and the
-// stand-in's server) with the statements the windows use.
+// Desks: programs that work on one ERP database file (or one PostgreSQL server, FILE being its
+// "postgresql://" URI) at the same time, as the clerks' desks do. The test and the benchmark start
+// their own executable again with "--desk ROLE ..." to make a desk; each desk drives the real
+// database layer (the engine, the datasets, the update objects and the stand-in's server) with the
+// statements the windows use.
 #include <sqlite3.h>
 
 #include <QString>
@@ -35,7 +36,8 @@ constexpr long long kFirstPayable = 880101;
 // Each of the last three writes "pronto" on stdout once it holds what it holds.
 int RunIfDesk(int argc, char** argv);
 
-// Makes a database file from the demo database with the titles of the desks' work.
+// Makes a database file from the demo database with the titles of the desks' work (on a server: builds
+// the ERP database there and adds the titles).
 void PrepareWork(const QString& file);
 
 // A desk started as a child process, with pipes to its stdin and stdout.

@@ -14,6 +14,7 @@
 #include "platform/db/database.h"
 #include "platform/db/engine.h"
 #include "platform/db/query.h"
+#include "tests/common/pg_test_db.h"
 #include "tests/desks/desks.h"
 
 namespace {
@@ -22,13 +23,7 @@ using desks::Desk;
 using rtl::Variant;
 
 class Desks : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    file = dir.filePath(QStringLiteral("erp.db"));
-  }
-  void prepare() { desks::PrepareWork(file); }
-  std::string path() const { return file.toStdString(); }
+ public:
   // A fresh connection of the test's own on the file, for what the desks left behind.
   struct Reader {
     std::unique_ptr<db::Engine> e;
@@ -39,6 +34,14 @@ class Desks : public ::testing::Test {
       return rs.rows.empty() ? Variant() : rs.rows.front().front();
     }
   };
+
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    file = dir.filePath(QStringLiteral("erp.db"));
+  }
+  void prepare() { desks::PrepareWork(file); }
+  std::string path() const { return file.toStdString(); }
   static bool ok(const std::string& answer) { return answer.rfind("ok", 0) == 0; }
   QTemporaryDir dir;
   QString file;
@@ -48,15 +51,17 @@ class Desks : public ::testing::Test {
 // than it was open for, every bank movement holds exactly its receipts, every saved change of a
 // title payable was made over the values the desk had read (none lost without a refusal), the
 // sequence values are unique, nobody waited for a lock in vain, and the file is sound.
-TEST_F(Desks, FiveDesksKeepTheBooks) {
-  prepare();
+// The books the desks keep on `file` (a database file or a server's URI), their logs in `dir`.
+void fiveDesksKeepTheBooks(const QString& file, const QTemporaryDir& dir) {
+  desks::PrepareWork(file);
+  const std::string path = file.toStdString();
   const std::vector<std::string> roles{"liquida", "banco", "pagar", "pagar", "sequencia"};
   std::vector<std::unique_ptr<Desk>> running;
   std::vector<QString> logs;
   for (size_t k = 0; k < roles.size(); ++k) {
     logs.push_back(dir.filePath(QStringLiteral("desk%1.log").arg(k)));
     running.push_back(std::make_unique<Desk>(
-        std::vector<std::string>{roles[k], path(), "2500", std::to_string(11 + k), logs.back().toStdString()}));
+        std::vector<std::string>{roles[k], path, "2500", std::to_string(11 + k), logs.back().toStdString()}));
   }
   for (auto& d : running) EXPECT_EQ(d->wait(), 0);
   const desks::Results r = desks::ReadResults(logs);
@@ -68,7 +73,7 @@ TEST_F(Desks, FiveDesksKeepTheBooks) {
     EXPECT_EQ(s.failed, 0);
   }
 
-  Reader db(file);
+  Desks::Reader db(file);
   // the titles receivable: what the desks wrote, what the rows say and what the title says agree
   for (int k = 0; k < desks::kReceivables; ++k) {
     const long long t = desks::kFirstReceivable + k;
@@ -126,12 +131,28 @@ TEST_F(Desks, FiveDesksKeepTheBooks) {
                                   "GROUP BY SEQUENCIAL_RECEBIMENTO_FATURA HAVING COUNT(*) > 1)"))
                 .toInt(),
             0);
+}
+
+TEST_F(Desks, FiveDesksKeepTheBooks) {
+  fiveDesksKeepTheBooks(file, dir);
+  Reader db(file);
   sqlite3_stmt* s = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db.e->handle(), "PRAGMA integrity_check", -1, &s, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok");
   sqlite3_finalize(s);
 }
+
+// The same five desks on a PostgreSQL server, each desk a process with its own connection: the same
+// books, and no desk waits the lock timeout for another's unrelated rows.
+TEST(DesksOnServer, FiveDesksKeepTheBooks) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  kolvatest::PgTestDatabase database;
+  fiveDesksKeepTheBooks(database.uri(), dir);
+}
+
 
 // Another program reads in a long transaction (a backup, a database browser) past the lock timeout
 // while a desk starts: the desk opens, is outside any transaction, and what it writes stays written.
@@ -258,10 +279,10 @@ TEST_F(Desks, TwoProgramsCreateOneNewFile) {
 // Desk A opens title payable 2000 and edits its observation; desk B opens it, changes the amount
 // and the bank number and saves; A's save is refused with the message, A stays in editing with
 // what the clerk typed, and B's change stands. After reading the title again A saves.
-TEST_F(Desks, LostUpdateIsRefused) {
-  prepare();
-  Desk a({"script", path()});
-  Desk b({"script", path()});
+void lostUpdateIsRefused(const QString& file) {
+  const std::string path = file.toStdString();
+  Desk a({"script", path});
+  Desk b({"script", path});
   ASSERT_EQ(a.readLine(), "pronto");
   ASSERT_EQ(b.readLine(), "pronto");
   ASSERT_EQ(a.ask("abre 2000"), "ok");
@@ -274,7 +295,7 @@ TEST_F(Desks, LostUpdateIsRefused) {
   EXPECT_EQ(refused.rfind("erro Este registro foi alterado ou excluído por outro usuário", 0), 0u) << refused;
   EXPECT_EQ(a.ask("estado"), "ok edit -");
   EXPECT_EQ(a.ask("valor OBSERVACAO"), "ok NOTA DE A");
-  Reader db(file);
+  Desks::Reader db(file);
   auto row = db.rows(QStringLiteral("SELECT VALOR, NUMERO_TITULO_BANCO, OBSERVACAO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2000"))
                  .rows.front();
   EXPECT_NEAR(row[0].toFloat(), 1499.99, 0.001);
@@ -298,14 +319,19 @@ TEST_F(Desks, LostUpdateIsRefused) {
   EXPECT_EQ(b.ask("sai"), "ok");
 }
 
+TEST_F(Desks, LostUpdateIsRefused) {
+  prepare();
+  lostUpdateIsRefused(file);
+}
+
 // Two desks find title 1000 open for 1,500.00 and both settle it: the first settlement is written,
 // the second is refused at its write with the message and nothing of it is written (its bank
 // movement goes back with its transaction), whichever way it settles. The same for two payments
 // of one title payable.
-TEST_F(Desks, TitleIsSettledOnce) {
-  prepare();
-  Desk a({"script", path()});
-  Desk b({"script", path()});
+void titleIsSettledOnce(const QString& file) {
+  const std::string path = file.toStdString();
+  Desk a({"script", path});
+  Desk b({"script", path});
   ASSERT_EQ(a.readLine(), "pronto");
   ASSERT_EQ(b.readLine(), "pronto");
   for (Desk* d : {&a, &b}) EXPECT_EQ(d->ask("sql SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(1000) FROM DUAL"), "ok 1500");
@@ -330,7 +356,7 @@ TEST_F(Desks, TitleIsSettledOnce) {
   answer = b.ask("sql INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE (ID_RECEBIMENTO_TITULO_CHEQUE, SEQUENCIAL_TITULO_RECEBER, "
                  "CODIGO_TIPO_BAIXA, VALOR_BRUTO, VALOR_LIQUIDO, DATA) VALUES (990001, 1000, 2, 1500, 1500, TRUNC(SYSDATE))");
   EXPECT_EQ(answer.rfind(refusal, 0), 0u) << answer;
-  Reader db(file);
+  Desks::Reader db(file);
   EXPECT_NEAR(db.one(QStringLiteral("SELECT VALOR_RECEBIDO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000")).toFloat(), 1500, 0.001);
   EXPECT_EQ(db.one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_BANCARIO WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = 990001")).toInt(), 0);
   EXPECT_EQ(db.one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE WHERE SEQUENCIAL_TITULO_RECEBER = 1000")).toInt(), 0);
@@ -349,6 +375,27 @@ TEST_F(Desks, TitleIsSettledOnce) {
   EXPECT_EQ(answer.rfind("erro ORA-20091: Título a pagar já liquidado", 0), 0u) << answer;
   EXPECT_EQ(a.ask("sai"), "ok");
   EXPECT_EQ(b.ask("sai"), "ok");
+}
+
+TEST_F(Desks, TitleIsSettledOnce) {
+  prepare();
+  titleIsSettledOnce(file);
+}
+
+// Two desks on a server: a change saved over one another desk made since it was read is refused, and
+// a title settled or paid by one desk is refused to the other.
+TEST(DesksOnServer, LostUpdateIsRefused) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  kolvatest::PgTestDatabase database;
+  desks::PrepareWork(database.uri());
+  lostUpdateIsRefused(database.uri());
+}
+
+TEST(DesksOnServer, TitleIsSettledOnce) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  kolvatest::PgTestDatabase database;
+  desks::PrepareWork(database.uri());
+  titleIsSettledOnce(database.uri());
 }
 
 }  // namespace

@@ -28,29 +28,29 @@ namespace {
 
 // A complete title of bank 237.
 void Preparar(TztTitulo& t, const QString& banco = "237") {
-  TztContaBancaria& c = t.Cedente.ContaBancaria;
+  TztContaBancaria& c = t.Cedente().ContaBancaria();
   c.Banco.AtribuiCodigo(banco);
   c.CodigoAgencia = "1234";
   c.DigitoAgencia = "5";
   c.NumeroConta = "54321";
   c.DigitoConta = "0";
   c.CIP = "130";
-  t.Cedente.Nome = "Kolva Indústria de Tecidos Ltda";
-  t.Cedente.NumeroCPFCGC = "12345678000195";
-  t.Cedente.CodigoCedente = "7654";
-  t.Cedente.DigitoCodigoCedente = "3";
-  t.Cedente.CodigoConvenio = "1234567";
-  t.Cedente.EnderecoCedente = "Rua das Flores, 100 - Centro - Blumenau/SC";
+  t.Cedente().Nome = "Kolva Indústria de Tecidos Ltda";
+  t.Cedente().NumeroCPFCGC = "12345678000195";
+  t.Cedente().CodigoCedente = "7654";
+  t.Cedente().DigitoCodigoCedente = "3";
+  t.Cedente().CodigoConvenio = "1234567";
+  t.Cedente().EnderecoCedente = "Rua das Flores, 100 - Centro - Blumenau/SC";
   t.Sacado.Nome = "Maria da Silva";
   t.Sacado.TipoInscricao = tiPessoaFisica;
   t.Sacado.NumeroCPFCGC = "12345678909";
-  t.Sacado.Endereco.Rua = "Av. Brasil";
-  t.Sacado.Endereco.Numero = "500";
-  t.Sacado.Endereco.Complemento = "Sala 2";
-  t.Sacado.Endereco.Bairro = "Centro";
-  t.Sacado.Endereco.Cidade = "Curitiba";
-  t.Sacado.Endereco.SetEstado("PR");
-  t.Sacado.Endereco.SetCEP("80010000");
+  t.Sacado.Endereco().Rua = "Av. Brasil";
+  t.Sacado.Endereco().Numero = "500";
+  t.Sacado.Endereco().Complemento = "Sala 2";
+  t.Sacado.Endereco().Bairro = "Centro";
+  t.Sacado.Endereco().Cidade = "Curitiba";
+  t.Sacado.Endereco().SetEstado("PR");
+  t.Sacado.Endereco().SetCEP("80010000");
   t.Carteira = "9";
   t.NossoNumero = "12345678902";
   t.NumeroDocumento = "NF4711";
@@ -222,13 +222,13 @@ TEST(SlipFormFill, EmptyPayerTaxNumberAndAddressPrintNothing) {
   TztTitulo t;
   Preparar(t);
   t.Sacado.NumeroCPFCGC.clear();
-  t.Sacado.Endereco = TztEndereco();
+  t.Sacado.Endereco() = TztEndereco();
   TBoleto f;
   PreencherBoleto(f, t);
   for (const char* caixa : {"txtSacadoCPFCNPJ", "txtSacadoRuaNumeroComplemento", "txtSacadoCEPBairroCidadeEstado"})
     EXPECT_EQ(Texto(f, caixa), "") << caixa;
-  t.Sacado.Endereco.Rua = "Rua XV";
-  t.Sacado.Endereco.Cidade = "Curitiba";
+  t.Sacado.Endereco().Rua = "Rua XV";
+  t.Sacado.Endereco().Cidade = "Curitiba";
   TBoleto g;
   PreencherBoleto(g, t);
   EXPECT_EQ(Texto(g, "txtSacadoRuaNumeroComplemento"), "RUA XV");
@@ -261,7 +261,7 @@ TEST(SlipFormFill, BankHeaderRules) {
     TztTitulo t;
     Preparar(t, c.banco);
     t.NossoNumero = "1234567";
-    t.Cedente.ContaBancaria.BancoCorrespondente = c.correspondente;
+    t.Cedente().ContaBancaria().BancoCorrespondente = c.correspondente;
     TBoleto f;
     PreencherBoleto(f, t);
     if (c.codigo) {
@@ -342,7 +342,7 @@ TEST(SlipFormFill, BankSpecificBoxes) {
         {"txtChaveASBACE3", "CHAVE ASBACE: 0123456700000543210402103"},
         {"txtCodigoBanco3", "021-3"}}},
       {"104: typed line always on the payer band, its own captions", "104",
-       [](TztTitulo& t) { t.Cedente.ContaBancaria.BoletoResponsabilidade = "S"; }, TTipoFormBoleto::Boleto104,
+       [](TztTitulo& t) { t.Cedente().ContaBancaria().BoletoResponsabilidade = "S"; }, TTipoFormBoleto::Boleto104,
        {{"txtLinhaDigitavel4", "10490.07659 43000.000000 00123.456766 8 16660000123456"},
         {"lblInstrucoes", "Instruções (Texto de Responsabilidade do Sacador/Avalista)"},
         {"lblLocalPagamento", "Local de Pagamento"}}},
@@ -351,11 +351,11 @@ TEST(SlipFormFill, BankSpecificBoxes) {
          t.CobrancaRegistrada = 0;
          t.NossoNumero = "1234567890123";
          t.DataJuliana = "3546";
-         t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1;
+         t.Cedente().ContaBancaria().ImprimirDigitoBoleto = 1;
          t.Parcela = "2/3";
          t.ImprimeFichaRegistro = tSim;
-         t.Cedente.Endereco.Rua = "Rua A, 1";
-         t.Cedente.Endereco.Complemento = "89000-000 SC";
+         t.Cedente().Endereco().Rua = "Rua A, 1";
+         t.Cedente().Endereco().Complemento = "89000-000 SC";
        },
        TTipoFormBoleto::BoletoSemRegistro,
        {{"txtNossoNumero3", "1234567890123"},
@@ -403,18 +403,18 @@ TEST(SlipFormFill, InstructionLinesAndGuarantor) {
   t.ValorDesconto = 1000;
   t.ValorMoraJuros = 0.41;
   t.DataMoraJuros = rtl::EncodeDate(2026, 12, 21);
-  t.Cedente.RazaoSocial = "Kolva S.A.";
-  t.Cedente.Endereco.Rua = "Rua X";
-  t.Cedente.Endereco.Numero = "9";
-  t.Cedente.Endereco.SetCEP("89010000");
-  t.Cedente.Endereco.Bairro = "Centro";
-  t.Cedente.Endereco.Cidade = "Blumenau";
-  t.Cedente.Endereco.SetEstado("SC");
-  t.Cedente.ContaBancaria.BancoCorrespondente = "320";
+  t.Cedente().RazaoSocial = "Kolva S.A.";
+  t.Cedente().Endereco().Rua = "Rua X";
+  t.Cedente().Endereco().Numero = "9";
+  t.Cedente().Endereco().SetCEP("89010000");
+  t.Cedente().Endereco().Bairro = "Centro";
+  t.Cedente().Endereco().Cidade = "Blumenau";
+  t.Cedente().Endereco().SetEstado("SC");
+  t.Cedente().ContaBancaria().BancoCorrespondente = "320";
   t.NossoNumero = "123456789";   // nine digits with this correspondent
-  t.SacadoAvalista.Nome = "Fiadora Ltda";
-  t.SacadoAvalista.NumeroCPFCGC = "11222333000181";
-  t.Cedente.ContaBancaria.BoletoResponsabilidade = "S";
+  t.SacadoAvalista().Nome = "Fiadora Ltda";
+  t.SacadoAvalista().NumeroCPFCGC = "11222333000181";
+  t.Cedente().ContaBancaria().BoletoResponsabilidade = "S";
   TBoleto f;
   PreencherBoleto(f, t);
   const QStringList esperado = {
@@ -543,10 +543,10 @@ TEST_F(SlipForms, InstructionLinesAnsweredAreThePrintedOnes) {
 TEST(SlipFormFill, LongTextsStayInsideTheirBoxes) {
   TztTitulo t;
   Preparar(t);
-  t.Cedente.Nome = "Companhia " + QString("Muito Longa ").repeated(12) + "de Tecidos Ltda";
+  t.Cedente().Nome = "Companhia " + QString("Muito Longa ").repeated(12) + "de Tecidos Ltda";
   t.Sacado.Nome = "Maria " + QString("da Silva ").repeated(12) + "Souza";
-  t.Sacado.Endereco.Rua = "Rua " + QString("Comendador Franco ").repeated(8);
-  t.SacadoAvalista.Nome = "Avalista " + QString("Garantidor ").repeated(12);
+  t.Sacado.Endereco().Rua = "Rua " + QString("Comendador Franco ").repeated(8);
+  t.SacadoAvalista().Nome = "Avalista " + QString("Garantidor ").repeated(12);
   t.ImprimeComprovanteEntrega = aSim;
   t.ImprimeFichaRegistro = tSim;
   TBoleto f;

@@ -16,7 +16,7 @@ namespace {
 
 // One title for every bank: all digits, short enough for every bank's fields.
 void Preparar(TztTitulo& t, const QString& banco) {
-  TztContaBancaria& c = t.Cedente.ContaBancaria;
+  TztContaBancaria& c = t.Cedente().ContaBancaria();
   c.Banco.AtribuiCodigo(banco);
   c.CodigoAgencia = "123";
   c.DigitoAgencia = "4";
@@ -25,9 +25,9 @@ void Preparar(TztTitulo& t, const QString& banco) {
   c.DigitoConta = "1";
   c.TipoConta = "3";
   c.UsoBanco = " U1 ";
-  t.Cedente.CodigoCedente = "4567";
-  t.Cedente.DigitoCodigoCedente = "8";
-  t.Cedente.CodigoConvenio = "123456";
+  t.Cedente().CodigoCedente = "4567";
+  t.Cedente().DigitoCodigoCedente = "8";
+  t.Cedente().CodigoConvenio = "123456";
   t.Carteira = "9";
   t.NossoNumero = "1234567";
   t.EspecieDocumento = edDuplicataMercantil;
@@ -147,12 +147,12 @@ TEST(SlipTextsPerBank, DigitOnlyWhenAskedAndWidthRules) {
     Preparar(t, c.banco);
     for (const auto& [campo, valor] : c.campos) {
       const std::string_view nome(campo);
-      if (nome == "Conv") t.Cedente.CodigoConvenio = valor;
-      else if (nome == "ImprimirDV") t.Cedente.ContaBancaria.ImprimirDigitoBoleto = QString(valor).toInt();
-      else if (nome == "CodCed") t.Cedente.CodigoCedente = valor;
+      if (nome == "Conv") t.Cedente().CodigoConvenio = valor;
+      else if (nome == "ImprimirDV") t.Cedente().ContaBancaria().ImprimirDigitoBoleto = QString(valor).toInt();
+      else if (nome == "CodCed") t.Cedente().CodigoCedente = valor;
       else if (nome == "NN") t.NossoNumero = valor;
-      else if (nome == "Ced7") t.Cedente.Cedente7posicoes = true;
-      else if (nome == "Uso") t.Cedente.ContaBancaria.UsoBanco = valor;
+      else if (nome == "Ced7") t.Cedente().Cedente7posicoes = true;
+      else if (nome == "Uso") t.Cedente().ContaBancaria().UsoBanco = valor;
       else ADD_FAILURE() << "unknown field " << campo;
     }
     const Textos x = Ler(t);
@@ -198,7 +198,7 @@ TEST(SlipTextsPerBank, SpeciesCodes) {
 TEST(SlipTextsPerBank, DigitRoutinesRefuseLetters) {
   TztTitulo t;
   Preparar(t, "356");
-  t.Cedente.ContaBancaria.NumeroConta = "98A65";
+  t.Cedente().ContaBancaria().NumeroConta = "98A65";
   Textos x;
   EXPECT_THROW(t.TextosBoleto(x.ag, x.nn, x.cart, x.esp, x.uso), rtl::EConvertError);
 }
