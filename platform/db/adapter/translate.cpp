@@ -245,6 +245,8 @@ class Parser {
   const std::string& dateBinds_;  // ",A,B,": the binds that hold dates
   Scope* scope_ = nullptr;
   std::vector<ScopeEntry> lastCore_;  // the FROM items of the select last read, for its ORDER BY
+  // the columns an INSERT ... SELECT writes, for the select lists of its query's branches
+  const std::vector<std::pair<std::string, ColType>>* storeTargets_ = nullptr;
   std::vector<std::string> ctes_;
   bool rownumTop_ = false;
   std::string rownumLimit_;
@@ -1629,6 +1631,8 @@ std::string Parser::fromList() {
 }
 
 QueryResult Parser::query(bool scalar) {
+  const auto* targets = storeTargets_;
+  storeTargets_ = nullptr;
   std::vector<std::string> savedCtes = ctes_;
   std::string with;
   if (acceptId("WITH")) {
@@ -1660,6 +1664,7 @@ QueryResult Parser::query(bool scalar) {
   std::vector<std::string> ops;
   for (;;) {
     QueryResult c;
+    storeTargets_ = targets;
     if (isOp("(")) {
       ++i_;
       c = query(false);
@@ -1763,6 +1768,8 @@ size_t Parser::findFrom() const {
 }
 
 QueryResult Parser::core(bool scalar, std::string& limitOut) {
+  const auto* targets = storeTargets_;
+  storeTargets_ = nullptr;
   expectId("SELECT");
   bool distinct = false;
   if (acceptId("DISTINCT") || acceptId("UNIQUE"))
@@ -1865,7 +1872,10 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
       }
       if (name.size() > 30) name.resize(30);
     }
-    itemSql.push_back(e.sql + " AS " + Quote(name));
+    // a NUMBER column that an INSERT ... SELECT writes takes the whole value, as the column keeps it
+    const size_t at = r.items.size();
+    const bool whole = targets && at < targets->size() && (*targets)[at].second.type == OraType::Number && hasWhole(e);
+    itemSql.push_back((whole ? "__KSTORED(" + e.exact + ")" : e.sql) + " AS " + Quote(name));
     r.items.push_back({name, e.t, e.isBind ? std::atoi(e.sql.c_str() + 1) - 1 : -1});
   } while (acceptOp(","));
   inSelectList_ = savedSel;
@@ -2099,7 +2109,9 @@ std::shared_ptr<Translation> Parser::insertStmt() {
     s += " VALUES (" + v + ")";
   } else if (isId("SELECT") || isId("WITH") || isOp("(")) {
     bool paren = acceptOp("(");
+    storeTargets_ = &targets;
     QueryResult q = query(false);
+    storeTargets_ = nullptr;
     if (paren) expectOp(")");
     s += " " + StoreRows(tr->target, targets, q.sql, q.items.size());
   } else {
