@@ -324,6 +324,7 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(ui::TComponent* AOwner, TF_Banco* lista)
     auto* quadro = new ui::TPanel(t, QStringLiteral("Shape_Padrao"));
     quadro->SetBounds(8, 416, 14, 14);
     quadro->SetColor(ui::clNavy);
+    quadro->setAutoFillBackground(true);   // a filled square: left empty it reads as an unticked box
     Rotulo(t, QStringLiteral("Código de Barra Padrão"), 28, 415);
     b_adiciona_tipo = Botao(t, QStringLiteral("b_adiciona_tipo"), QStringLiteral("Adiciona"), 656, 8);
     b_modifica_tipo = Botao(t, QStringLiteral("b_modifica_tipo"), QStringLiteral("Modifica"), 656, 38);

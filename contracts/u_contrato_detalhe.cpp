@@ -190,7 +190,7 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
   Q_Receber->CachedUpdates = true;
   Q_Receber->ReadOnly = true;
   Q_Receber->AfterOpen = [](db::TDataSet& d) {
-    for (const char* f : {"VALOR", "VALOR_ABERTO", "VALOR_LIQUIDADO"})
+    for (const char* f : {"VALOR", "VALOR_ABERTO", "VALOR_ATUALIZADO", "VALOR_LIQUIDADO"})
       if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral(",0.00");
   };
   DS_Receber = Make<db::TDataSource>(Q_Receber);

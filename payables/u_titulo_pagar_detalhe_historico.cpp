@@ -158,9 +158,12 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
       "                   SELECT T.CODIGO_INDICE, F.VALOR_LIQUIDO FROM KOLVA_FIN.PAGAMENTO_FATURA F, KOLVA_FIN.TITULO_PAGAR T\n"
       "                    WHERE T.SEQUENCIAL_TITULO_PAGAR = F.SEQUENCIAL_TITULO_PAGAR AND F.SEQUENCIAL_TITULO_PAGAR = :sequencial) L ON 1 = 1\n"
       " GROUP BY K.MOEDA_NACIONAL, K.MOEDA_ESTRANGEIRA1, K.MOEDA_ESTRANGEIRA2, K.CONTA_MOEDA_INTERNACIONAL"));
-  Q_Resumo->AfterOpen = [](db::TDataSet& d) {
+  Q_Resumo->AfterOpen = [this](db::TDataSet& d) {
     for (const char* f : {"valor_liquidado_n", "valor_liquidado1_e", "valor_liquidado2_e"})
       if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral(",0.00");
+    // The totals read their text as the query opened, before the format: read again.
+    for (ui::TDBText* t : {DBTextLiquidadoN, DBTextLiquidado1E, DBTextLiquidado2E})
+      if (t) t->SetDataField(t->DataField());
   };
   DS_Resumo = Make<db::TDataSource>(Q_Resumo);
 
@@ -168,14 +171,42 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
   auto texto = [&](QWidget* pai, const QString& nome, db::TDataSource* ds, const QString& campo, int x, int y) {
     return ui::Bound<ui::TDBText>(pai, nome, ds, campo, x, y, 100, 18);
   };
-  DBTextLiquidadoN = texto(TabSheet3, QStringLiteral("DBTextLiquidadoN"), DS_Resumo, QStringLiteral("valor_liquidado_n"), 310, 28);
-  DBTextLiquidado1E = texto(pnlEstrangeira, QStringLiteral("DBTextLiquidado1E"), DS_Resumo, QStringLiteral("valor_liquidado1_e"), 120, 28);
-  DBTextLiquidado2E = texto(pnlEstrangeira, QStringLiteral("DBTextLiquidado2E"), DS_Resumo, QStringLiteral("valor_liquidado2_e"), 120, 52);
-  auto* l = new ui::TLabel(TabSheet3, QStringLiteral("lbEmAberto"), QStringLiteral("Em Aberto"));
-  l->SetBounds(210, 52, 90, 16);
-  DBText11 = texto(TabSheet3, QStringLiteral("DBText11"), DSQ_Baixa, QStringLiteral("Valor_Aberto"), 310, 52);
-  lbLegenda = new ui::TLabel(TabSheet3, QStringLiteral("lbLegenda"), QStringLiteral("Liquidação    Estorno"));
-  lbLegenda->SetBounds(210, 78, 200, 16);
+  // The national panel: the currency's caption over the lines "Original", "Atualizado", "Liquidado"
+  // and "Em Aberto", each label beside its value.
+  auto rotulo = [](QWidget* pai, const char* nome, const char* texto, int x, int y) {
+    auto* r = new ui::TLabel(pai, QString::fromLatin1(nome), QString::fromUtf8(texto));
+    r->SetBounds(x, y, 90, 16);
+    return r;
+  };
+  auto valor = [&](QWidget* pai, const char* nome, db::TDataSource* ds, const char* campo, int x, int y) {
+    ui::TDBText* v = texto(pai, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return v;
+  };
+  lbValorOriginalHist = rotulo(TabSheet3, "lbValorOriginalHist", "Original", 210, 22);
+  valor(TabSheet3, "DBTextValorTitulo", Lista->DS_TituloPagar, "VALOR_TITULO", 310, 21);
+  lbValorAtualizadoHist = rotulo(TabSheet3, "lbValorAtualizadoHist", "Atualizado", 210, 40);
+  valor(TabSheet3, "DBTextValorAtualizado", Lista->DS_TituloPagar, "VALOR_ATUALIZADO", 310, 39);
+  rotulo(TabSheet3, "lbLiquidadoN", "Liquidado", 210, 58);
+  DBTextLiquidadoN = valor(TabSheet3, "DBTextLiquidadoN", DS_Resumo, "valor_liquidado_n", 310, 57);
+  rotulo(TabSheet3, "lbEmAberto", "Em Aberto", 210, 76);
+  DBText11 = valor(TabSheet3, "DBText11", DSQ_Baixa, "Valor_Aberto", 310, 75);
+  DBTextLiquidado1E = valor(pnlEstrangeira, "DBTextLiquidado1E", DS_Resumo, "valor_liquidado1_e", 120, 28);
+  DBTextLiquidado2E = valor(pnlEstrangeira, "DBTextLiquidado2E", DS_Resumo, "valor_liquidado2_e", 120, 52);
+  // The rate panel: the title's rate and today's.
+  auto* cotacao = Make<db::TDataSource>(Q_Cotacao);
+  rotulo(pnlCotacao, "lbCotacao", "Cotação", 4, 22);
+  ui::TDBText* cambio = valor(pnlCotacao, "DBTextValorCambio", cotacao, "VALOR_CAMBIO", 96, 21);
+  rotulo(pnlCotacao, "lbCotacaoHoje", "Cotação Hoje", 4, 40);
+  ui::TDBText* hoje = valor(pnlCotacao, "DBTextCotacaoHoje", cotacao, "COTACAO_HOJE", 96, 39);
+  Q_Cotacao->AfterOpen = [cambio, hoje](db::TDataSet& d) {
+    for (const char* f : {"VALOR_CAMBIO", "COTACAO_HOJE"})
+      if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral(",0.0000");
+    for (ui::TDBText* t : {cambio, hoje}) t->SetDataField(t->DataField());
+  };
+  // The legend of the grid's colours: settlements black, reversals red.
+  lbLegenda = rotulo(TabSheet3, "lbLegenda", "Liquidação", 740, 40);
+  rotulo(TabSheet3, "lbLegendaEstorno", "Estorno", 740, 58)->SetFontColor(ui::clRed);
   b_imprimir->OnClick = [this](ui::TObject* s) { b_imprimirClick(s); };
 
   // "Conversão": the origin and destination titles of the conversion that made this title; the

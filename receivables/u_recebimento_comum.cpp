@@ -1,6 +1,7 @@
 // What the receipt windows of a settlement do alike.
 #include "receivables/u_recebimento_comum.h"
 
+#include <QHBoxLayout>
 #include <QStringList>
 
 #include "core/c_detailgrid.h"
@@ -113,6 +114,22 @@ void EliminaGravados(QList<double>& chaves, const QString& inicio, const QString
     throw;
   }
   chaves.clear();
+}
+
+void LinhaDaConta(QWidget* pai, int x, int y, int largura, ui::TLabel*& nome, ui::TLabel*& banco, ui::TLabel*& nomeBanco,
+                  ui::TLabel*& agencia, ui::TLabel*& nomeAgencia) {
+  auto* painel = new ui::TPanel(pai, QStringLiteral("pnlConta"));
+  painel->setFrameShape(QFrame::NoFrame);
+  painel->SetBounds(x, y, largura, 20);
+  auto* linha = new QHBoxLayout(painel);
+  linha->setContentsMargins(0, 0, 0, 0);
+  linha->setSpacing(12);
+  for (auto [rotulo, n] : {std::pair{&nome, "Label_NomeConta"}, {&banco, "Label_Banco"}, {&nomeBanco, "Label_NomeBanco"},
+                           {&agencia, "Label_Agencia"}, {&nomeAgencia, "Label_NomeAgencia"}}) {
+    *rotulo = new ui::TLabel(painel, QString::fromLatin1(n), QString());
+    linha->addWidget(*rotulo);
+  }
+  linha->addStretch(1);
 }
 
 void ValidaConta(const TContaCorrente& conta, const char* programa, bool avisa, double& seq_conta) {

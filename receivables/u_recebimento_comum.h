@@ -56,6 +56,12 @@ struct TContaCorrente {
   ui::TLabel* nomeBanco;
   ui::TLabel* nomeAgencia;
 };
+// The labels of the account line (its name, the bank's code and name, the agency's code and name), made
+// in a row on a panel of the given box, each as wide as its text, so that a long bank name pushes the
+// agency along instead of lying under it. The row stretches at its end.
+void LinhaDaConta(QWidget* pai, int x, int y, int largura, ui::TLabel*& nome, ui::TLabel*& banco, ui::TLabel*& nomeBanco,
+                  ui::TLabel*& agencia, ui::TLabel*& nomeAgencia);
+
 // Looks the account up among the active ones the settlement's kind allows (and the establishment's,
 // with local companies); fills the labels and `seq_conta`. An account not found clears them, warns
 // when `avisa` and aborts. `programa` tags the query.

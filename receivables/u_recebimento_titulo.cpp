@@ -1,6 +1,8 @@
 // The settlement window.
 #include "receivables/u_recebimento_titulo.h"
 
+#include <vector>
+
 #include <cmath>
 
 #include "core/u_kolva.h"
@@ -125,6 +127,17 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo(ui::TComponent* AOwner)
           "   AND WORK_RECEBIMENTO.SEQUENCIAL_TITULO_RECEBER > 0\n"
           "   AND WORK_RECEBIMENTO.ID_LIQUIDACAO = :ID_LIQUIDACAO"));
   Q_Recebimento_Titulo->CachedUpdates = true;
+  // Amounts read "##,###,##0.00", the server functions' and the sums' too.
+  auto dinheiro = [](std::initializer_list<const char*> campos) {
+    return [campos = std::vector<const char*>(campos)](db::TDataSet& d) {
+      for (const char* c : campos)
+        if (db::TField* f = d.FindField(QString::fromLatin1(c))) f->DisplayFormat = QStringLiteral("##,###,##0.00");
+    };
+  };
+  Q_Titulo_Aberto->AfterOpen = dinheiro({"VALOR", "VALOR_ABERTO", "VALOR_RECEBIDO", "ACRESCIMO1", "DESCONTO1", "ABATIMENTO",
+                                         "VALOR_MULTA", "VALOR_MORA", "VALOR_ATUALIZADO"});
+  Q_Recebimento_Titulo->AfterOpen = dinheiro({"VALOR", "VALOR_ABERTO", "VALOR_RECEBIDO", "ACRESCIMOS", "DESCONTOS", "ACRESCIMO1",
+                                              "ACRESCIMO2", "DESCONTO1", "DESCONTO2", "ABATIMENTO", "VALOR_LIQUIDO"});
   Upd_Recebimento_Titulo = Make<db::TUpdateSQL>();
   Upd_Recebimento_Titulo->Name = QStringLiteral("Upd_Recebimento_Titulo");
   const QString chaves = QStringLiteral(

@@ -19,7 +19,7 @@ using namespace recebimento;
 TF_Recebimento_Titulo_Banco::TF_Recebimento_Titulo_Banco(ui::TComponent* AOwner)
     : TFilter(AOwner, QStringLiteral("F_Recebimento_Titulo_Banco")) {
   SetCaption(QStringLiteral("Recebimento Título"));
-  resize(700, 480);
+  resize(860, 480);
   B_OK->SetBounds(8, 440, 80, 30);
   B_Cancela->SetBounds(96, 440, 80, 30);
   auto rotulo = [this](const QString& t, int x, int y, int w = 90, const QString& nome = QString()) {
@@ -33,11 +33,7 @@ TF_Recebimento_Titulo_Banco::TF_Recebimento_Titulo_Banco(ui::TComponent* AOwner)
   Edit3->OnExit = [this](ui::TObject* s) { Edit3Exit(s); };
   b_conta = new ui::TSpeedButton(this, QStringLiteral("b_conta"));
   b_conta->SetBounds(130, 26, 24, 24);
-  Label_NomeConta = rotulo(QString(), 160, 30, 200, QStringLiteral("Label_NomeConta"));
-  Label_Banco = rotulo(QString(), 370, 30, 40, QStringLiteral("Label_Banco"));
-  Label_NomeBanco = rotulo(QString(), 410, 30, 120, QStringLiteral("Label_NomeBanco"));
-  Label_Agencia = rotulo(QString(), 530, 30, 50, QStringLiteral("Label_Agencia"));
-  Label_NomeAgencia = rotulo(QString(), 580, 30, 110, QStringLiteral("Label_NomeAgencia"));
+  LinhaDaConta(this, 160, 28, 690, Label_NomeConta, Label_Banco, Label_NomeBanco, Label_Agencia, Label_NomeAgencia);
   rotulo(QStringLiteral("Histórico"), 8, 56);
   Edit5 = new ui::TEdit(this, QStringLiteral("Edit5"));
   Edit5->SetBounds(8, 74, 60, 24);

@@ -145,7 +145,7 @@ void TF_Recebimento_Titulo::BaixaCheque() {
 TF_Recebimento_Titulo_Cheque::TF_Recebimento_Titulo_Cheque(ui::TComponent* AOwner)
     : TFilter(AOwner, QStringLiteral("F_Recebimento_Titulo_Cheque")) {
   SetCaption(QStringLiteral("Detalhes Recebimento"));
-  resize(720, 560);
+  resize(880, 560);
   KeyPreview = true;
   B_OK->SetBounds(8, 520, 80, 30);
   B_Cancela->SetBounds(96, 520, 80, 30);
@@ -194,11 +194,7 @@ TF_Recebimento_Titulo_Cheque::TF_Recebimento_Titulo_Cheque(ui::TComponent* AOwne
   b_conta = new ui::TSpeedButton(this, QStringLiteral("b_conta"));
   b_conta->SetBounds(130, 228, 24, 24);
   b_conta->OnClick = [this](ui::TObject* s) { b_contaClick(s); };
-  Label_NomeConta = rotulo(nullptr, QString(), 160, 232, 200, QStringLiteral("Label_NomeConta"));
-  Label_Banco = rotulo(nullptr, QString(), 370, 232, 40, QStringLiteral("Label_Banco"));
-  Label_NomeBanco = rotulo(nullptr, QString(), 410, 232, 120, QStringLiteral("Label_NomeBanco"));
-  Label_Agencia = rotulo(nullptr, QString(), 530, 232, 50, QStringLiteral("Label_Agencia"));
-  Label_NomeAgencia = rotulo(nullptr, QString(), 580, 232, 130, QStringLiteral("Label_NomeAgencia"));
+  LinhaDaConta(this, 160, 230, 710, Label_NomeConta, Label_Banco, Label_NomeBanco, Label_Agencia, Label_NomeAgencia);
 
   auto* cheques = new ui::TGroupBox(this, QStringLiteral("GroupBox2"), QStringLiteral("Cheques"));
   cheques->SetBounds(8, 260, 704, 250);

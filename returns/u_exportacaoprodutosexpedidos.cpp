@@ -197,7 +197,7 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(ui::TComponent* A
                      const QString& nGrid) {
       auto* g = new ui::TGroupBox(this, QString(), titulo);
     g->SetBounds(x, 44, 500, 580);
-    new ui::TLabel(g, QString(), QStringLiteral("Pedido"));
+    (new ui::TLabel(g, QString(), QStringLiteral("Pedido")))->SetBounds(8, 22, 80, 16);
     pedido = new ui::TEdit(g, nPedido);
     pedido->SetText(QStringLiteral("0"));
     pedido->SetBounds(8, 40, 90, 24);

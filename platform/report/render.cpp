@@ -45,35 +45,58 @@ void paintFrame(QPainter& p, const QRectF& r, const TFrame& f) {
   if (f.DrawRight) p.drawLine(r.topRight(), r.bottomRight());
 }
 
-void paintText(QPainter& p, const Op& op, const PaintContext& ctx) {
+// A line of a text as it is drawn: where it starts (left, top) and its width, in layout units.
+struct DrawnLine {
+  QString text;
+  double x = 0, y = 0, width = 0;
+};
+
+// The lines of a text operation as they are drawn, its box (rect), and whether a line was cut short
+// or left out at the box's edge (cut).
+std::vector<DrawnLine> layOutText(const Op& op, const PaintContext& ctx, QRectF& rect, bool& cut) {
   QStringList lines = op.lines;
-  QRectF rect = op.rect;
+  rect = op.rect;
+  cut = false;
   QFontMetricsF fm(op.font);
   if (op.kind == Op::SysText) {
     QString text = op.caption + SysDataText(op.sysData, op.format, ctx.when, ctx.page, ctx.pageCount);
     lines = QStringList{text};
     if (op.autoSize) rect = AutoSizeRect(op.anchor, fm.horizontalAdvance(text) / kTextScale, op.lineHeight, op.align);
   }
-  if (op.fillColor.isValid()) p.fillRect(rect, op.fillColor);
-  p.save();
-  p.scale(1 / kTextScale, 1 / kTextScale);
-  p.setFont(op.font);
-  p.setPen(op.color);
+  std::vector<DrawnLine> drawn;
   for (int i = 0; i < lines.size(); ++i) {
     double y = rect.top() + i * op.lineHeight;
-    if (op.clip && i > 0 && y + op.lineHeight > rect.bottom() + 0.5) break;
+    if (op.clip && i > 0 && y + op.lineHeight > rect.bottom() + 0.5) {
+      for (int k = i; k < lines.size() && !cut; ++k) cut = !lines.at(k).trimmed().isEmpty();
+      break;
+    }
     QString line = lines.at(i);
     double tw = fm.horizontalAdvance(line) / kTextScale;
     if (op.clip && tw > rect.width() + 0.01) {
+      const QString whole = line;
       line = line.left(fitting(fm, line, rect.width() * kTextScale + 0.1));
       tw = fm.horizontalAdvance(line) / kTextScale;
+      cut = cut || !whole.mid(line.size()).trimmed().isEmpty();
     }
     if (line.isEmpty()) continue;
     double x = rect.left();
     if (op.align == TAlignment::taRightJustify) x = std::max(rect.left(), rect.right() - tw);
     else if (op.align == TAlignment::taCenter) x = rect.left() + std::max(0.0, (rect.width() - tw) / 2);
-    p.drawText(QPointF(x * kTextScale, (y + op.ascent) * kTextScale), line);
+    drawn.push_back({line, x, y, tw});
   }
+  return drawn;
+}
+
+void paintText(QPainter& p, const Op& op, const PaintContext& ctx) {
+  QRectF rect;
+  bool cut = false;
+  const std::vector<DrawnLine> lines = layOutText(op, ctx, rect, cut);
+  if (op.fillColor.isValid()) p.fillRect(rect, op.fillColor);
+  p.save();
+  p.scale(1 / kTextScale, 1 / kTextScale);
+  p.setFont(op.font);
+  p.setPen(op.color);
+  for (const DrawnLine& l : lines) p.drawText(QPointF(l.x * kTextScale, (l.y + op.ascent) * kTextScale), l.text);
   p.restore();
 }
 
@@ -174,6 +197,7 @@ void Renderer::buildOps(TReportBand* band, Print& out) {
     TReportComponent* c = holder.get();
     if (!c->Visible) continue;
     Op op;
+    op.name = c->Name;
     op.frame = c->Frame;
     if (auto* cb = dynamic_cast<TRCheckBox*>(c)) {
       // The square (with its tick), then the caption beside it.
@@ -485,6 +509,28 @@ void TReportPage::Paint(QPainter& p) const {
   p.setRenderHint(QPainter::Antialiasing, false);
   for (const Op& op : *Ops) detail::PaintOp(p, op, ctx);
   p.restore();
+}
+
+std::vector<TPrintedText> PrintedTexts(const TReportPage& page) {
+  std::vector<TPrintedText> texts;
+  if (!page.Ops) return texts;
+  detail::PaintContext ctx;
+  ctx.page = page.Number;
+  ctx.pageCount = page.PageCount;
+  ctx.when = page.PrintDateTime;
+  for (const Op& op : *page.Ops) {
+    if (op.kind != Op::Text && op.kind != Op::SysText) continue;
+    QRectF rect;
+    TPrintedText t;
+    t.Name = op.name;
+    for (const detail::DrawnLine& l : detail::layOutText(op, ctx, rect, t.Cut)) {
+      t.Text += (t.Text.isEmpty() ? QString() : QStringLiteral("\n")) + l.text;
+      t.Drawn = t.Drawn.united(QRectF(l.x, l.y, l.width, op.lineHeight));
+    }
+    t.Column = op.anchor.isNull() ? rect : op.anchor;
+    if (!t.Text.isEmpty()) texts.push_back(std::move(t));
+  }
+  return texts;
 }
 
 void Renderer::finish() {

@@ -26,6 +26,7 @@ QString SysDataText(TSysDataType data, const QString& format, rtl::TDateTime whe
 struct Op {
   enum Kind { Text, SysText, Fill, Lines, Shape, Image };
   Kind kind = Text;
+  QString name;               // the component's, for checks of a layout
   QRectF rect;
   // Text and SysText.
   QStringList lines;

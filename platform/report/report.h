@@ -18,6 +18,7 @@
 #include <QImage>
 
 class QPainter;
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -374,6 +375,16 @@ struct TReportPage {
   rtl::TDateTime PrintDateTime = 0;
 };
 using TPageList = std::vector<TReportPage>;
+
+// A text as a page prints it, for checks of a layout (layout units from the sheet's top left corner).
+struct TPrintedText {
+  QString Name;     // the component's
+  QString Text;     // the lines drawn
+  QRectF Column;    // the component's box as laid out
+  QRectF Drawn;     // what the drawn lines cover
+  bool Cut = false; // part of the text left out at the box's edge
+};
+std::vector<TPrintedText> PrintedTexts(const TReportPage& page);
 
 enum class TDeviceType { dtScreen, dtPrinter, dtPdfFile };
 

@@ -29,6 +29,7 @@ class TReportViewer : public QWidget {
   void SetPages(const TPageList& pages);
 
   int PageCount() const;
+  const TPageList& Pages() const { return pages_; }
   int CurrentPage() const { return page_; }   // 1-based; 0 when there is no page
   void FirstPage();
   void PriorPage();

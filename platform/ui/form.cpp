@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
@@ -135,10 +136,17 @@ void TForm::Show() {
     activateWindow();
     return;
   }
-  if (Position == poScreenCenter || Position == poMainFormCenter || Position == poOwnerFormCenter) {
-    if (QScreen* sc = QGuiApplication::primaryScreen()) {
-      const QRect g = sc->availableGeometry();
+  if (QScreen* sc = QGuiApplication::primaryScreen()) {
+    const QRect g = sc->availableGeometry();
+    if (Position == poScreenCenter || Position == poMainFormCenter || Position == poOwnerFormCenter)
       move(g.center() - QPoint(width() / 2, height() / 2));
+    // Wherever it was placed, a window opens on the screen: moved in as far as it sticks out, its
+    // top left corner first when it is larger than the screen.
+    const QRect r(pos(), size());
+    if (isWindow() && !g.contains(r)) {
+      const int x = std::max(g.left(), std::min(r.left(), g.right() + 1 - r.width()));
+      const int y = std::max(g.top(), std::min(r.top(), g.bottom() + 1 - r.height()));
+      move(x, y);
     }
   }
   // Delphi runs OnShow while the window becomes visible, before it is activated.

@@ -1,4 +1,7 @@
 // Bar-code types of a bank and their slip field rows, driven through the bank window's tab.
+#include <QImage>
+#include <QPixmap>
+
 #include "tests/collection/fixture.h"
 
 namespace {
@@ -306,6 +309,10 @@ TEST_F(TiposCodBar, TitleClickSortsTheBanksTypesAndTheDefaultIsBlue) {
     EXPECT_NE(g->RowFont(0), ui::clBlue);
     d.Q_TipoCodBar->Last();
     EXPECT_EQ(g->RowFont(1), ui::clWhite);
+    // The legend's square is painted navy, never an empty box beside "Código de Barra Padrão".
+    QWidget* quadro = d.findChild<QWidget*>(QStringLiteral("Shape_Padrao"));
+    ASSERT_NE(quadro, nullptr);
+    EXPECT_EQ(quadro->grab().toImage().pixelColor(quadro->width() / 2, quadro->height() / 2), QColor(0, 0, 128));
   });
 }
 

@@ -1,5 +1,6 @@
 // The settlement window and the receipt row detail window, driven offscreen on the embedded ERP
 // database with the demo titles of company 1.
+#include <QLayout>
 #include <QApplication>
 #include <QTest>
 
@@ -193,6 +194,16 @@ TEST_F(BaixaBanco, AccountOutsideTheEstablishment) {
       } else {
         b.Edit3Exit(b.Edit3);
         EXPECT_EQ(b.SeqConta(), 7.0);
+        // The account line: each label whole and clear of the next, however long the bank's name.
+        b.Label_NomeBanco->SetCaption(QStringLiteral("BANCO COOPERATIVO DO BRASIL S.A."));
+        b.Label_Agencia->SetCaption(QStringLiteral("1234-5"));
+        b.Label_NomeBanco->parentWidget()->layout()->activate();
+        const QWidget* linha[] = {b.Label_NomeConta, b.Label_Banco, b.Label_NomeBanco, b.Label_Agencia, b.Label_NomeAgencia};
+        for (size_t i = 0; i < std::size(linha); ++i) {
+          EXPECT_GE(linha[i]->width(), linha[i]->sizeHint().width()) << i;
+          if (i > 0) EXPECT_GT(linha[i]->x(), linha[i - 1]->geometry().right()) << i;
+        }
+        EXPECT_LE(b.Label_NomeAgencia->parentWidget()->mapTo(&b, b.Label_NomeAgencia->geometry().bottomRight()).x(), b.width());
       }
       b.B_Cancela->Click();
     });

@@ -2,7 +2,10 @@
 // Enter rule, F3, Esc, pop-up shortcuts, message boxes, modal runs and failing handlers.
 #include <gtest/gtest-spi.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
+#include <memory>
 #include <stdexcept>
 
 #include "fixture.h"
@@ -28,6 +31,29 @@ TEST_F(WindowTest, CreateShowActivateRunInOrderAndShowFocusesItsField) {
   EXPECT_EQ(form->ActiveControl(), form->E_Nome);
   EXPECT_TRUE(form->E_Nome->hasFocus());
   EXPECT_EQ(form->E_Nome->Text(), "Ana");
+}
+
+// A window placed partly or wholly off the screen opens on it; one larger than the screen opens at
+// the screen's top left corner.
+TEST_F(WindowTest, WindowsOpenOnTheScreen) {
+  const QRect tela = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    QPoint em;
+    QSize tamanho;
+    QPoint esperado;
+  } casos[] = {
+      {tela.topLeft() + QPoint(10, 20), {300, 200}, tela.topLeft() + QPoint(10, 20)},
+      {tela.bottomRight() - QPoint(100, 50), {300, 200}, tela.bottomRight() + QPoint(1, 1) - QPoint(300, 200)},
+      {QPoint(-500, -400), {300, 200}, tela.topLeft()},
+      {tela.topLeft() + QPoint(40, 40), tela.size() + QSize(200, 100), tela.topLeft()},
+  };
+  for (const auto& c : casos) {
+    std::unique_ptr<ui::TForm> f(ui::Create<ui::TForm>(nullptr, "F_Fora"));
+    f->resize(c.tamanho);
+    f->move(c.em);
+    f->Show();
+    EXPECT_EQ(f->pos(), c.esperado) << c.em.x() << "," << c.em.y();
+  }
 }
 
 TEST_F(WindowTest, TypingEditsTheDatasetAndLeavingWritesTheFieldThenRunsExit) {

@@ -77,6 +77,21 @@ bool DentroDeRolagem(QWidget* w) {
          static_cast<QAbstractScrollArea*>(p->parentWidget())->viewport() == p;
 }
 
+// Money: a number column of two decimals, or a number of no known scale (an expression, a server
+// function) named as an amount is ("VALOR_ATUALIZADO", "SALDO", "ACRESCIMOS"); rates, percentages,
+// factors and quantities are not.
+bool EDinheiro(const db::TField* f) {
+  if (!f) return false;
+  if (f->IsMoney()) return true;
+  if (f->Scale >= 0 || (f->DataType() != db::TFieldType::ftFloat && f->DataType() != db::TFieldType::ftCurrency)) return false;
+  const QString n = f->FieldName().toUpper();
+  for (const char* nao : {"COTACAO", "CAMBIO", "TAXA", "PERC", "INDICE", "FATOR", "QTD", "QUANTIDADE", "DIAS", "PARCELA"})
+    if (n.contains(QLatin1String(nao))) return false;
+  for (const char* sim : {"VALOR", "VL_", "VLR_", "SALDO", "ACRESCIMO", "DESCONTOS", "DESCONTO1", "DESCONTO2", "ABATIMENTO"})
+    if (n.startsWith(QLatin1String(sim)) || n.contains(QLatin1Char('_') + QLatin1String(sim))) return true;
+  return false;
+}
+
 class Inspetor {
  public:
   Inspetor(QWidget* janela) : janela_(janela), nome_(janela->objectName()) {}
@@ -185,7 +200,7 @@ class Inspetor {
 
   void dinheiroEdit(ui::TEditBox* e) {
     db::TField* f = e->Field();
-    if (!f || !f->IsMoney()) return;
+    if (!EDinheiro(f)) return;
     if (!(e->alignment() & Qt::AlignRight)) falta(e, "money", f->FieldName() + QStringLiteral(" not right-aligned"));
     if (!f->IsNull() && !e->hasFocus() && e->text() != Dinheiro(f->AsFloat()))
       falta(e, "money", QStringLiteral("%1 shows \"%2\" for %3").arg(f->FieldName(), e->text(), Dinheiro(f->AsFloat())));
@@ -195,7 +210,7 @@ class Inspetor {
     db::TDataSource* ds = t->DataSource();
     db::TDataSet* d = ds ? ds->DataSet() : nullptr;
     db::TField* f = d && d->Active() ? d->FindField(t->DataField()) : nullptr;
-    if (!f || !f->IsMoney() || f->IsNull()) return;
+    if (!EDinheiro(f) || f->IsNull()) return;
     if (t->text() != Dinheiro(f->AsFloat()))
       falta(t, "money", QStringLiteral("%1 shows \"%2\" for %3").arg(f->FieldName(), t->text(), Dinheiro(f->AsFloat())));
   }
@@ -218,7 +233,7 @@ class Inspetor {
       if (maior + 4 > largura + kFolga && largura < 320)
         falta(g, "header", QStringLiteral("column \"%1\" is %2 wide for a value of %3").arg(titulo).arg(largura).arg(maior));
       db::TField* f = c->Field();
-      if (f && f->IsMoney()) {
+      if (EDinheiro(f)) {
         if (c->ShownAlignment() != ui::taRightJustify) falta(g, "money", QStringLiteral("column \"%1\" not right-aligned").arg(titulo));
         for (int r = 0; r < std::min(linhas, 20); ++r) {
           const rtl::Variant v = g->RowValue(r, c->FieldName);
@@ -258,6 +273,33 @@ class Inspetor {
 };
 
 }  // namespace
+
+std::vector<Falta> VerificaRelatorio(const QString& janela, const rpt::TPageList& paginas) {
+  std::vector<Falta> faltas;
+  constexpr double kFolgaImpressa = 0.5;   // half a unit of rounding
+  const auto caixa = [](const QRectF& r) { return Caixa(r.toAlignedRect()); };
+  for (const rpt::TReportPage& pagina : paginas) {
+    const QString onde = QStringLiteral("page %1").arg(pagina.Number);
+    const QRectF folha(0, 0, pagina.SizeMm.width() / 25.4 * 96, pagina.SizeMm.height() / 25.4 * 96);
+    const std::vector<rpt::TPrintedText> textos = rpt::PrintedTexts(pagina);
+    for (size_t i = 0; i < textos.size(); ++i) {
+      const rpt::TPrintedText& t = textos[i];
+      if (t.Cut)
+        faltas.push_back({janela, t.Name, QStringLiteral("report-column"),
+                          QStringLiteral("\"%1\" cut to its column %2 (%3)").arg(t.Text, caixa(t.Column), onde)});
+      if (!folha.adjusted(-kFolgaImpressa, -kFolgaImpressa, kFolgaImpressa, kFolgaImpressa).contains(t.Drawn))
+        faltas.push_back({janela, t.Name, QStringLiteral("report-column"),
+                          QStringLiteral("\"%1\" at %2 runs off the sheet (%3)").arg(t.Text, caixa(t.Drawn), onde)});
+      for (size_t j = 0; j < i; ++j) {
+        const QRectF r = textos[j].Drawn.intersected(t.Drawn);
+        if (r.width() > kFolgaImpressa && r.height() > kFolgaImpressa)
+          faltas.push_back({janela, t.Name, QStringLiteral("report-overlap"),
+                            QStringLiteral("\"%1\" over %2 \"%3\" at %4 (%5)").arg(t.Text, textos[j].Name, textos[j].Text, caixa(r), onde)});
+      }
+    }
+  }
+  return faltas;
+}
 
 std::vector<Falta> VerificaLeiaute(QWidget* janela) {
   Inspetor i(janela);

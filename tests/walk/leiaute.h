@@ -7,13 +7,21 @@
 //   off-screen   the window fits a screen of 1280 x 800
 //   caption      every label, button, check box and group caption fits its control
 //   radio-items  every item of a radio group is visible, whole, inside the group
-//   money        money (two-decimal numbers) reads "#,##0.00", right-aligned, in edits and grids
+//   money        money (two-decimal numbers, and numbers of no known scale named as amounts) reads
+//                "#,##0.00", right-aligned, in edits and grids
 //   header       every grid header shows its whole caption, and each column its widest value up to
 //                the grid's cap
 //   footer       a grid's footer sums are in sight, under their columns, clear of the scroll bar
+//
+// And on a printed page (a report in the preview):
+//
+//   report-overlap  no two printed texts overlap
+//   report-column   no printed text is cut at the edge of its column, nor runs off the sheet
 #include <QString>
 #include <QWidget>
 #include <vector>
+
+#include "platform/report/report.h"
 
 namespace leiaute {
 
@@ -26,6 +34,9 @@ struct Falta {
 
 // The faults of the window as it is shown now (only what is visible is looked at).
 std::vector<Falta> VerificaLeiaute(QWidget* janela);
+
+// The faults of a report's pages; janela names the report.
+std::vector<Falta> VerificaRelatorio(const QString& janela, const rpt::TPageList& paginas);
 
 // The screen the windows are checked against.
 constexpr int kLarguraTela = 1280, kAlturaTela = 800;

@@ -24,6 +24,7 @@
 #include "contracts/u_contrato.h"
 #include "contracts/u_contrato_detalhe.h"
 #include "core/bridge.h"
+#include "core/f_preview.h"
 #include "module/ligacoes_modulo.h"
 #include "erpdb/erpdb.h"
 #include "host/custodia_janelas.h"
@@ -68,6 +69,15 @@ struct Achados {
         faltas.emplace(f.janela + QLatin1Char('|') + f.controle + QLatin1Char('|') + f.regra, std::move(f));
     };
     junta();
+    // A preview's report: its first pages, as they print.
+    if (auto* preview = dynamic_cast<TF_Preview*>(janela); preview && preview->ppViewer1) {
+      const rpt::TReport* r = preview->ppViewer1->Report();
+      const QString nome = QStringLiteral("F_Preview:") + (r && !r->Name.isEmpty() ? r->Name : r ? r->Title : QString());
+      const rpt::TPageList& paginas = preview->ppViewer1->Pages();
+      const rpt::TPageList primeiras(paginas.begin(), paginas.begin() + std::min<size_t>(paginas.size(), 3));
+      for (leiaute::Falta& f : leiaute::VerificaRelatorio(nome, primeiras))
+        faltas.emplace(f.janela + QLatin1Char('|') + f.controle + QLatin1Char('|') + f.regra, std::move(f));
+    }
     auto* form = qobject_cast<ui::TForm*>(janela);
     if (form && form->BorderStyle() == ui::bsSizeable && janela->size() != QSize(leiaute::kLarguraTela, leiaute::kAlturaTela)) {
       const QSize antes = janela->size();
