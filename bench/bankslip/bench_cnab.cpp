@@ -136,6 +136,20 @@ void PreencherTitulos(TztCobranca& c, const char* banco) {
   }
 }
 
+// Reads the return file, best of three, each run into a collection of its own (the titles of the run
+// before go outside the time); false when a run did not read every title or the time is too long.
+bool MedirRetorno(const QString& arquivo, const char* oque) {
+  std::unique_ptr<TztCobranca> c;
+  bool lidos = true;
+  const double s = Melhor([&] {
+    c.reset();
+    c = std::make_unique<TztCobranca>();
+    c->NomeArquivo = arquivo;
+    return [&] { lidos = c->LerRetorno() && c->Titulos().Count() == kTitulos && lidos; };
+  });
+  return Relatar(oque, s) && lidos;
+}
+
 QString Campo(int ini, const QString& texto, QString linha) { return linha.replace(ini - 1, texto.size(), texto); }
 
 }  // namespace
@@ -170,17 +184,7 @@ int main() {
       linhas << Campo(325, QStringLiteral("CLIENTE %1").arg(i), Campo(63, QStringLiteral("%1").arg(i, 8, 10, QChar('0')), modelo));
     linhas << Campo(1, "9", vazia);
     rtl::TStringList(linhas).SaveToFile(dir.filePath("itau.ret"));
-    // Each run reads into a collection of its own: the titles of the run before go outside the time.
-    std::unique_ptr<TztCobranca> c;
-    bool lidos = true;
-    const double s = Melhor([&] {
-      c.reset();
-      c = std::make_unique<TztCobranca>();
-      c->NomeArquivo = dir.filePath("itau.ret");
-      return [&] { lidos = c->LerRetorno() && c->Titulos().Count() == kTitulos && lidos; };
-    });
-    ok = lidos && ok;
-    ok = Relatar("CNAB400 return of bank 341", s) && ok;
+    ok = MedirRetorno(dir.filePath("itau.ret"), "CNAB400 return of bank 341") && ok;
   }
 
   {
@@ -203,17 +207,7 @@ int main() {
     }
     linhas << Campo(1, "10400015", vazia) << Campo(1, "10499999", vazia);
     rtl::TStringList(linhas).SaveToFile(dir.filePath("caixa.ret"));
-    // Each run reads into a collection of its own: the titles of the run before go outside the time.
-    std::unique_ptr<TztCobranca> c;
-    bool lidos = true;
-    const double s = Melhor([&] {
-      c.reset();
-      c = std::make_unique<TztCobranca>();
-      c->NomeArquivo = dir.filePath("caixa.ret");
-      return [&] { lidos = c->LerRetorno() && c->Titulos().Count() == kTitulos && lidos; };
-    });
-    ok = lidos && ok;
-    ok = Relatar("CNAB240 return of bank 104", s) && ok;
+    ok = MedirRetorno(dir.filePath("caixa.ret"), "CNAB240 return of bank 104") && ok;
   }
   return ok ? 0 : 1;
 }
