@@ -417,14 +417,71 @@ std::vector<Tok> decodeCase(std::vector<Tok> args) {
   return out;
 }
 
+// Oracle gives "||" the precedence of "+" and "-", left to right ('x' || 1 + 2 is ('x' || 1) + 2); the
+// server binds "+" and "-" first. A run of operands joined by both kinds is grouped from the left.
+bool termBoundary(const Tok& t) {
+  static const char* words[] = {"AND", "OR", "NOT", "THEN", "ELSE", "WHEN", "END", "CASE", "AS", "FROM", "WHERE", "IS",
+                                "LIKE", "BETWEEN", "IN", "SELECT", "BY", "ORDER", "GROUP", "HAVING", "ON", "JOIN", "UNION",
+                                "MINUS", "INTERSECT", "EXCEPT", "ESCAPE", "DISTINCT", "ALL", "INTO", "VALUES", "SET", "ASC",
+                                "DESC", "NULLS", "USING", "RETURNING", "PRIOR"};
+  if (t.k == Tok::Op) return !(t.op("+") || t.op("-") || t.op("*") || t.op("/") || t.op("||") || t.op(".") || t.op("@"));
+  if (t.k == Tok::Word)
+    for (const char* w : words)
+      if (t.is(w)) return true;
+  return false;
+}
+
+void oraclePrecedence(std::vector<Tok>& v) {
+  size_t start = 0;
+  for (size_t e = 0; e <= v.size(); ++e) {
+    if (e < v.size() && !termBoundary(v[e])) continue;
+    // the term [start, e): its binary "+", "-" and "||"
+    std::vector<size_t> ops;
+    bool cat = false, add = false;
+    for (size_t k = start + 1; k < e; ++k) {
+      const Tok& t = v[k];
+      const Tok& p = v[k - 1];
+      const bool afterOperand = p.k != Tok::Op || p.op(")");
+      if (!afterOperand) continue;
+      if (t.op("||")) cat = true;
+      else if (t.op("+") || t.op("-")) add = true;
+      else continue;
+      ops.push_back(k);
+    }
+    if (cat && add) {
+      std::vector<Tok> acc(v.begin() + static_cast<long>(start), v.begin() + static_cast<long>(ops[0]));
+      for (size_t q = 0; q < ops.size(); ++q) {
+        size_t to = q + 1 < ops.size() ? ops[q + 1] : e;
+        std::vector<Tok> next{group(acc), v[ops[q]]};
+        next.insert(next.end(), v.begin() + static_cast<long>(ops[q]) + 1, v.begin() + static_cast<long>(to));
+        acc = std::move(next);
+      }
+      v.erase(v.begin() + static_cast<long>(start), v.begin() + static_cast<long>(e));
+      v.insert(v.begin() + static_cast<long>(start), acc.begin(), acc.end());
+      e = start + acc.size();
+    }
+    start = e + 1;
+  }
+}
+
 // The local rewrites of one level (groups were rewritten before).
 void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
+  oraclePrecedence(v);
   for (size_t i = 0; i < v.size(); ++i) {
     Tok& t = v[i];
     const bool dotBefore = i > 0 && v[i - 1].op(".");
     const bool dotAfter = i + 1 < v.size() && v[i + 1].op(".");
     const bool call = i + 1 < v.size() && v[i + 1].k == Tok::Group;
     switch (t.k) {
+      case Tok::Bind:
+        // a bind only asked whether it is NULL has no type the server can tell from the statement
+        if (i + 1 < v.size() && v[i + 1].is("IS")) {
+          Tok b = t;
+          v[i] = word("CAST");
+          v.insert(v.begin() + static_cast<long>(i) + 1, group({b, word("AS"), word("text")}));
+          ++i;
+        }
+        break;
       case Tok::Str: {
         if (t.t.empty()) {
           t = word("NULL");  // the empty text is NULL
@@ -694,6 +751,8 @@ void block(std::vector<Tok>& b) {
     if (b[k].is("FOR") && k + 1 < b.size() && b[k + 1].is("UPDATE")) forUpdate = k;
     if (b[k].is("CONNECT") && k + 1 < b.size() && b[k + 1].is("BY")) unimplemented("hierarchical query (CONNECT BY)");
   }
+  // a query block names its rows' source (DUAL for one row)
+  if (!from) throw rtl::EDatabaseError(QStringLiteral("ORA-00923: FROM keyword not found where expected"), 923);
   size_t listStart = 1;
   if (listStart < b.size() && b[listStart].is("UNIQUE")) b[listStart] = word("DISTINCT");
   bool distinct = listStart < b.size() && b[listStart].is("DISTINCT");
@@ -730,7 +789,6 @@ void block(std::vector<Tok>& b) {
       continue;
     }
     if (o != "=" && o != "<=" && o != "<") continue;
-    if (grouped) unimplemented("ROWNUM in a grouped, aggregated or DISTINCT query");
     if (val.k == Tok::Num) {
       double n = std::atof(val.t.c_str());
       long long lim = o == "=" ? (n == 1 ? 1 : 0) : o == "<=" ? static_cast<long long>(n) : static_cast<long long>(std::ceil(n) - 1);
@@ -801,6 +859,62 @@ void block(std::vector<Tok>& b) {
       joined.insert(joined.end(), outer[o].second.begin(), outer[o].second.end());
     }
     fromPart = joined;
+  }
+  // ROWNUM numbers the rows FROM and WHERE give, before grouping and sorting: those rows are taken
+  // first, as the whole rows of the FROM items in a derived table, and each item is read back from it
+  // under its own name
+  bool sorted = false;
+  for (size_t k = where ? whereEnd : fromEnd; k < b.size(); ++k) sorted = sorted || b[k].is("ORDER");
+  if (!limit.empty() && from && (grouped || sorted)) {
+    bool simple = forUpdate == b.size() && outer.empty();
+    auto fromItems = splitCommas(fromPart);
+    std::vector<Tok> aliases;
+    for (auto& it : fromItems) {
+      for (const Tok& t : it) simple = simple && !joinWord(t) && !t.op("@");
+      if (it.empty()) simple = false;
+      if (!simple) break;
+      const Tok& last = it.back();
+      bool named = it.size() >= 2 && (last.k == Tok::Word || last.k == Tok::Quoted || last.k == Tok::Raw) && !it[it.size() - 2].op(".");
+      if (!named) {
+        if (last.k != Tok::Word && last.k != Tok::Quoted) {
+          simple = false;
+          break;
+        }
+        it.push_back(last);  // a table is named by its own name
+      }
+      aliases.push_back(it.back());
+    }
+    if (!simple) unimplemented("ROWNUM in a grouped, aggregated, DISTINCT or sorted query over this FROM");
+    std::vector<Tok> inner{word("SELECT")};
+    for (size_t k = 0; k < aliases.size(); ++k) {
+      if (k) inner.push_back(opTok(","));
+      inner.insert(inner.end(), {aliases[k], word("AS"), raw("\"__k" + std::to_string(k) + "\"")});
+    }
+    inner.push_back(word("FROM"));
+    auto joinedFrom = joinWith(fromItems, {opTok(",")});
+    inner.insert(inner.end(), joinedFrom.begin(), joinedFrom.end());
+    if (!conds.empty()) {
+      inner.push_back(word("WHERE"));
+      auto w = joinWith(conds, {word("AND")});
+      inner.insert(inner.end(), w.begin(), w.end());
+    }
+    inner.insert(inner.end(), limit.begin(), limit.end());
+    fromPart = {group(inner), raw("\"__kr\"")};
+    for (size_t k = 0; k < aliases.size(); ++k) {
+      fromPart.insert(fromPart.end(), {opTok(","), word("LATERAL"),
+                                       group({word("SELECT"), raw("(\"__kr\".\"__k" + std::to_string(k) + "\").*")}), aliases[k]});
+    }
+    conds.clear();
+    limit.clear();
+    // "*" is every item's columns, not the derived table's
+    auto listItems = splitCommas(items);
+    for (auto& it : listItems) {
+      if (it.size() != 1 || !it[0].op("*")) continue;
+      std::vector<std::vector<Tok>> all;
+      for (const Tok& a : aliases) all.push_back({a, opTok("."), opTok("*")});
+      it = joinWith(all, {opTok(",")});
+    }
+    items = joinWith(listItems, {opTok(",")});
   }
   // the block again
   std::vector<Tok> out(b.begin(), b.begin() + static_cast<long>(listStart));
