@@ -34,7 +34,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 5;
+constexpr int kSupportVersion = 6;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -486,7 +486,13 @@ CREATE OR REPLACE VIEW kolva_ora.all_users AS
    WHERE n.nspname NOT IN ('pg_catalog', 'information_schema', 'kolva_ora', 'oracle', 'public', 'pg_toast', 'sys')
      AND n.nspname NOT LIKE 'pg\_%' AND position('$' IN n.nspname) = 0;
 
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 5 $f$;
+-- a row of a hierarchical query that is its own ancestor
+CREATE OR REPLACE FUNCTION kolva_ora.connect_by_loop() RETURNS boolean LANGUAGE plpgsql VOLATILE AS $f$
+BEGIN
+  RAISE EXCEPTION 'ORA-01436: CONNECT BY loop in user data';
+END $f$;
+
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 6 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -1172,6 +1178,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       values.push_back(&p->value);
     }
     try {
+      if (!st->returningInto.empty()) return returning(*st, values, params);
       return atomic([&] { return exec(st->sql, values, st->dml); });
     } catch (const rtl::EDatabaseError& x) {
       // a missing sequence is named as one
@@ -1180,6 +1187,39 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
           if (x.message().contains("(" + QString::fromStdString(upper(seq)) + ")")) raise(2289, "sequence does not exist (" + upper(seq) + ")");
       throw;
     }
+  }
+
+  // DML ... RETURNING ... INTO: the row written goes to the OUT binds; a statement that writes more
+  // than one row is refused and leaves nothing (ORA-01422), as its binds take one row.
+  ResultSet returning(const PgStatement& st, const std::vector<const Variant*>& values, const std::vector<BoundParam>& params) {
+    for (const auto& name : st.returningInto)
+      if (!bound(params, name)) raise(1008, "not all variables bound (:" + name + ")");
+    auto one = [&] {
+      ResultSet rs = exec(st.sql, values, st.dml);
+      if (rs.rows.size() > 1) raise(1422, "exact fetch returns more than requested number of rows");
+      return rs;
+    };
+    ResultSet rs;
+    if (inTransaction()) {
+      rs = atomic(one);
+    } else {
+      command("BEGIN");
+      try {
+        rs = one();
+        command("COMMIT");
+      } catch (...) {
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) Result back(PQexec(conn_, "ROLLBACK"));
+        throw;
+      }
+    }
+    ResultSet out;
+    out.rowsAffected = rs.rowsAffected;
+    for (size_t k = 0; k < st.returningInto.size(); ++k) {
+      const BoundParam* p = bound(params, st.returningInto[k]);
+      Variant v = !rs.rows.empty() && k < rs.rows[0].size() ? rs.rows[0][k] : Variant();
+      out.outParams.push_back({p->name, v, BoundParam::Dir::Out});
+    }
+    return out;
   }
 
   ResultSet runBlock(const QString& sql, const std::vector<BoundParam>& params) {
