@@ -34,7 +34,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 6;
+constexpr int kSupportVersion = 7;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -492,7 +492,35 @@ BEGIN
   RAISE EXCEPTION 'ORA-01436: CONNECT BY loop in user data';
 END $f$;
 
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 6 $f$;
+-- A quotient as Oracle keeps it: 20 digits of base 100 (40 decimal digits, 39 when the first digit
+-- does not start a pair), zero below 1E-130, ORA-01426 from 1E126 (the order of magnitude read from
+-- the double, which is near enough for it)
+CREATE OR REPLACE FUNCTION kolva_ora.number_overflow(numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $f$
+BEGIN
+  RAISE EXCEPTION 'ORA-01426: numeric overflow';
+END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.ora_number(x numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE WHEN x IS NULL OR x = 0 THEN x
+              WHEN pg_catalog.abs(x) >= 1e126 THEN kolva_ora.number_overflow(x)
+              WHEN pg_catalog.abs(x) < 1e-130 THEN 0
+              ELSE pg_catalog.trim_scale(pg_catalog.round(x, CAST((19 - floor(pg_catalog.log(CAST(pg_catalog.abs(x) AS double precision)) / 2.0)) * 2 AS integer)))
+         END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.num_div(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.ora_number(pg_catalog.numeric_div(pg_catalog.round($1, 130), $2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(integer, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(bigint, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(bigint, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(integer, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_div(text, numeric) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.num_div(kolva_ora.to_num($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_div(numeric, text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.num_div($1, kolva_ora.to_num($2)) $f$;
+SELECT kolva_ora.make_operator('/', 'numeric', 'numeric', 'kolva_ora.num_div');
+-- a product beyond Oracle's range is ORA-01426
+CREATE OR REPLACE FUNCTION kolva_ora.num_mul(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE WHEN pg_catalog.abs(pg_catalog.numeric_mul($1, $2)) >= 1e126 THEN kolva_ora.number_overflow(pg_catalog.numeric_mul($1, $2))
+              ELSE pg_catalog.numeric_mul($1, $2) END $f$;
+SELECT kolva_ora.make_operator('*', 'numeric', 'numeric', 'kolva_ora.num_mul');
+
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 7 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -1072,6 +1100,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         if (t == kNumeric || t == kInt2 || t == kInt4 || t == kInt8 || t == kFloat4 || t == kFloat8) {
           texts[k] = numberText(texts[k]);
           ptrs[k] = texts[k].c_str();
+          types[k] = kNumeric;  // every digit of it (the server may have taken it for an integer)
         }
       }
     }

@@ -398,7 +398,12 @@ std::vector<Tok> decodeCase(std::vector<Tok> args) {
       out.push_back(word("IS"));
       out.push_back(word("NULL"));
     } else if (literal) {
-      out.push_back(group(a[0]));
+      // a bind compared with a number and given back as a result keeps the text it holds (the
+      // server gives a bind one type): compared as a text, which the comparison reads as a number
+      if (a[0].size() == 1 && a[0][0].k == Tok::Bind && s[0].k == Tok::Num)
+        out.insert(out.end(), {word("CAST"), group({a[0][0], word("AS"), word("text")})});
+      else
+        out.push_back(group(a[0]));
       out.push_back(opTok("="));
       out.push_back(s[0]);
     } else {
