@@ -34,7 +34,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 7;
+constexpr int kSupportVersion = 8;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -520,7 +520,18 @@ CREATE OR REPLACE FUNCTION kolva_ora.num_mul(numeric, numeric) RETURNS numeric L
               ELSE pg_catalog.numeric_mul($1, $2) END $f$;
 SELECT kolva_ora.make_operator('*', 'numeric', 'numeric', 'kolva_ora.num_mul');
 
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 7 $f$;
+-- CAST to VARCHAR2(n)/CHAR(n): the value as Oracle writes it, ORA-25137 when longer than n
+CREATE OR REPLACE FUNCTION kolva_ora.cast_fits(v text, n integer) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $f$
+BEGIN
+  IF pg_catalog.char_length(v) > n THEN RAISE EXCEPTION 'ORA-25137: Data value out of range'; END IF;
+  RETURN v;
+END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v text, n integer) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.cast_fits(v, n) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v anynonarray, n integer) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cast_fits(kolva_ora.as_text(v), n) $f$;
+
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 8 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -575,9 +586,16 @@ std::string field(const PGresult* r, int code) {
     raise(1400, "cannot insert NULL into (" + what + ")");
   }
   if (is("23503")) {
-    if (dml == 'D' || msg.find("still referenced") != std::string::npos)
-      raise(2292, "integrity constraint (" + schema + "." + constraint + ") violated - child record found");
-    raise(2291, "integrity constraint (" + schema + "." + constraint + ") violated - parent key not found");
+    // a reference without a name of its own is named by the child's table and columns, as on the
+    // embedded database (the server names it <table>_<columns>_fkey)
+    std::string named = schema + "." + constraint;
+    const std::string prefix = table + "_";
+    if (constraint.size() > prefix.size() + 5 && constraint.rfind(prefix, 0) == 0 &&
+        constraint.compare(constraint.size() - 5, 5, "_FKEY") == 0)
+      named = schema + "." + table + "." + constraint.substr(prefix.size(), constraint.size() - prefix.size() - 5);
+    if (dml == 'D' || msg.find("still referenced") != std::string::npos || msg.rfind("update or delete on table", 0) == 0)
+      raise(2292, "integrity constraint (" + named + ") violated - child record found");
+    raise(2291, "integrity constraint (" + named + ") violated - parent key not found");
   }
   if (is("23514")) raise(2290, "check constraint (" + schema + "." + constraint + ") violated");
   // the name in "relation \"kolva_fin.x\" does not exist", "column c.x does not exist", "function f(numeric) ..."

@@ -398,9 +398,9 @@ std::vector<Tok> decodeCase(std::vector<Tok> args) {
       out.push_back(word("IS"));
       out.push_back(word("NULL"));
     } else if (literal) {
-      // a bind compared with a number and given back as a result keeps the text it holds (the
+      // a bind compared with a number and given back as a text result keeps the text it holds (the
       // server gives a bind one type): compared as a text, which the comparison reads as a number
-      if (a[0].size() == 1 && a[0][0].k == Tok::Bind && s[0].k == Tok::Num)
+      if (textual && a[0].size() == 1 && a[0][0].k == Tok::Bind && s[0].k == Tok::Num)
         out.insert(out.end(), {word("CAST"), group({a[0][0], word("AS"), word("text")})});
       else
         out.push_back(group(a[0]));
@@ -490,6 +490,15 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
       case Tok::Str: {
         if (t.t.empty()) {
           t = word("NULL");  // the empty text is NULL
+          break;
+        }
+        // two literal texts compare blank-padded, as Oracle compares them
+        if (i + 2 < v.size() && v[i + 2].k == Tok::Str && !v[i + 2].t.empty() &&
+            (v[i + 1].op("=") || v[i + 1].op("<>") || v[i + 1].op("<") || v[i + 1].op(">") || v[i + 1].op("<=") || v[i + 1].op(">=")) &&
+            !(i > 0 && v[i - 1].k == Tok::Op && !v[i - 1].op(",")) && !(i + 3 < v.size() && v[i + 3].k == Tok::Op && !v[i + 3].op(","))) {
+          v[i] = raw("CAST(" + quoteLiteral(t.t) + " AS bpchar)");
+          v[i + 2] = raw("CAST(" + quoteLiteral(v[i + 2].t) + " AS bpchar)");
+          i += 2;
           break;
         }
         // a number written with the decimal comma beside an operator is a text the operator reads as
@@ -627,9 +636,28 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
           v[i] = group(decodeCase(v[i + 1].kids));
           v.erase(v.begin() + static_cast<long>(i) + 1);
         } else if (u == "CAST" && call) {
+          // CAST converts as Oracle does: a text to a number or date in the session's formats, a
+          // number or date to text as Oracle writes it, a text too long for its type ORA-25137
           auto& k = v[i + 1].kids;
           for (size_t a = 0; a + 1 < k.size(); ++a)
             if (k[a].is("AS")) {
+              std::vector<Tok> value(k.begin(), k.begin() + static_cast<long>(a));
+              const Tok type = k[a + 1];
+              const bool sized = a + 2 < k.size() && k[a + 2].k == Tok::Group;
+              const std::string n = sized && !k[a + 2].kids.empty() ? k[a + 2].kids[0].t : "";
+              std::vector<Tok> conv;
+              if (type.is("NUMBER") || type.is("INTEGER") || type.is("INT") || type.is("SMALLINT")) {
+                conv = {raw("kolva_ora.store_num"), group(value)};
+              } else if (type.is("DATE")) {
+                conv = {raw("kolva_ora.store_date"), group(value)};
+              } else if ((type.is("VARCHAR2") || type.is("VARCHAR") || type.is("CHAR") || type.is("NVARCHAR2")) && sized && !n.empty()) {
+                conv = {raw("kolva_ora.cast_text"), group({group(value), opTok(","), Tok{Tok::Num, n, {}, false}})};
+              }
+              if (!conv.empty()) {
+                k.erase(k.begin(), k.begin() + static_cast<long>(a));
+                k.insert(k.begin(), conv.begin(), conv.end());
+                a = conv.size();
+              }
               mapType(k, a + 1);
               break;
             }
