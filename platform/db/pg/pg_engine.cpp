@@ -7,6 +7,8 @@
 #include <libpq-fe.h>
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -31,7 +33,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 3;
+constexpr int kSupportVersion = 4;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -166,6 +168,64 @@ CREATE OR REPLACE FUNCTION kolva_ora.to_char(bigint, text) RETURNS text LANGUAGE
   SELECT kolva_ora.to_char(CAST($1 AS numeric), $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(double precision, text) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.to_char(CAST($1 AS numeric), $2) $f$;
+-- TO_CHAR of a date with the language as a third argument ('NLS_DATE_LANGUAGE=PORTUGUESE'): the names
+-- of months and days in Portuguese (in English for AMERICAN or ENGLISH, as the embedded engine), in
+-- the case of the format's element and, without FM, padded to the language's longest name
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(timestamp, text, text) RETURNS text LANGUAGE plpgsql STABLE AS $f$
+DECLARE
+  lingua text := pg_catalog.upper(pg_catalog.btrim(pg_catalog.split_part($3, '=', 2), ' ''"'));
+  meses text[] := ARRAY['janeiro', 'fevereiro', 'março', 'abril', 'maio', 'junho', 'julho', 'agosto', 'setembro', 'outubro',
+                        'novembro', 'dezembro'];
+  dias text[] := ARRAY['domingo', 'segunda-feira', 'terça-feira', 'quarta-feira', 'quinta-feira', 'sexta-feira', 'sábado'];
+  formato text := coalesce($2, '');
+  saida text := '';
+  preenche boolean := pg_catalog.strpos(pg_catalog.upper(formato), 'FM') = 0;
+  i int := 1;
+  n int := pg_catalog.length(formato);
+  j int;
+  elemento text;
+  nome text;
+BEGIN
+  IF $1 IS NULL THEN RETURN NULL; END IF;
+  IF lingua IN ('AMERICAN', 'ENGLISH') THEN RETURN pg_catalog.to_char($1, formato); END IF;
+  WHILE i <= n LOOP
+    IF pg_catalog.substr(formato, i, 1) = '"' THEN
+      j := pg_catalog.strpos(pg_catalog.substr(formato, i + 1), '"');
+      j := CASE WHEN j = 0 THEN n ELSE i + j END;
+      saida := saida || pg_catalog.substr(formato, i, j - i + 1);
+      i := j + 1;
+      CONTINUE;
+    END IF;
+    elemento := NULL;
+    FOREACH nome IN ARRAY ARRAY['MONTH', 'MON', 'DAY', 'DY'] LOOP
+      IF pg_catalog.upper(pg_catalog.substr(formato, i, pg_catalog.length(nome))) = nome THEN
+        elemento := nome;
+        EXIT;
+      END IF;
+    END LOOP;
+    IF elemento IS NULL THEN
+      saida := saida || pg_catalog.substr(formato, i, 1);
+      i := i + 1;
+      CONTINUE;
+    END IF;
+    nome := CASE elemento
+              WHEN 'MONTH' THEN meses[EXTRACT(MONTH FROM $1)::int]
+              WHEN 'MON' THEN pg_catalog.substr(meses[EXTRACT(MONTH FROM $1)::int], 1, 3)
+              WHEN 'DAY' THEN dias[EXTRACT(DOW FROM $1)::int + 1]
+              ELSE pg_catalog.substr(dias[EXTRACT(DOW FROM $1)::int + 1], 1, 3) END;
+    IF preenche AND elemento = 'MONTH' THEN nome := pg_catalog.rpad(nome, 9); END IF;
+    IF preenche AND elemento = 'DAY' THEN nome := pg_catalog.rpad(nome, 13); END IF;
+    -- the case of the element as written: MONTH, Month or month
+    IF pg_catalog.substr(formato, i, 2) = pg_catalog.upper(pg_catalog.substr(formato, i, 2)) THEN
+      nome := pg_catalog.upper(nome);
+    ELSIF pg_catalog.substr(formato, i, 1) = pg_catalog.upper(pg_catalog.substr(formato, i, 1)) THEN
+      nome := pg_catalog.upper(pg_catalog.substr(nome, 1, 1)) || pg_catalog.substr(nome, 2);
+    END IF;
+    saida := saida || '"' || nome || '"';
+    i := i + pg_catalog.length(elemento);
+  END LOOP;
+  RETURN pg_catalog.to_char($1, saida);
+END $f$;
 -- TO_DATE of what is a date already (a date bind) is that date
 CREATE OR REPLACE FUNCTION kolva_ora.to_date(timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_date(timestamp, text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
@@ -199,7 +259,7 @@ CREATE SCHEMA IF NOT EXISTS sys;
 CREATE OR REPLACE VIEW sys.all_tab_columns AS SELECT * FROM kolva_ora.all_tab_columns;
 CREATE OR REPLACE VIEW sys.all_users AS SELECT * FROM kolva_ora.all_users;
 
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 3 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 4 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -324,7 +384,7 @@ std::string field(const PGresult* r, int code) {
 }
 
 constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
-                   kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+                   kBpchar = 1042, kVarchar = 1043, kText = 25, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
 
 rtl::TDateTime parseTimestamp(const char* s) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0;
@@ -465,6 +525,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     command("SET DateStyle = 'ISO, DMY'");
     command("SET lock_timeout = " + std::to_string(lockTimeoutMs_));
     command("SET kolva.username = 'KOLVA'");
+    // UID: the number of the login role, whose rights the connection has
+    command("SELECT set_config('kolva.uid', CAST(oid AS text), false) FROM pg_catalog.pg_roles WHERE rolname = current_user");
     command("SET kolva.nls_numeric = ',.'");
     command("SET kolva.nls_date_format = 'DD/MM/YYYY'");
     command("SET orafce.nls_date_format = 'DD/MM/YYYY'");
@@ -526,24 +588,71 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
 
   void startTransaction() override {
     if (inTransaction()) throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
+    if (held_) {
+      command("SAVEPOINT kolva_held");
+      heldTx_ = true;
+      return;
+    }
     command("BEGIN");
   }
   void commit() override {
     // as on the embedded database: a commit the caller asks for with nothing open is an error
     if (!inTransaction() && blocks_.empty())
       throw rtl::EDatabaseError(QStringLiteral("No transaction is active: there is nothing to commit"), 0);
-    if (inTransaction()) {
+    if (held_) {
+      // inside a held transaction a commit keeps the caller's steps, for the held one to commit (a
+      // block's own COMMIT keeps its place in it: nothing to do)
+      if (heldTx_ && blocks_.empty()) {
+        command("RELEASE SAVEPOINT kolva_held");
+        heldTx_ = false;
+      }
+      return;
+    }
+    if (open()) {
       Result r(PQexec(conn_, "COMMIT"));
       if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
     }
     restartBlock();
   }
   void rollback() override {
-    if (inTransaction()) command("ROLLBACK");
+    if (held_) {
+      if (heldTx_ && blocks_.empty()) {
+        command("ROLLBACK TO SAVEPOINT kolva_held");
+        command("RELEASE SAVEPOINT kolva_held");
+        heldTx_ = false;
+      }
+      return;
+    }
+    if (open()) command("ROLLBACK");
     restartBlock();
   }
-  bool inTransaction() const override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+  bool inTransaction() const override { return held_ ? heldTx_ : open(); }
   sqlite3* handle() const override { return nullptr; }
+
+  // A held transaction (platform/db/held.h): one transaction of the server until endHeld, the
+  // caller's transactions inside it a savepoint of it.
+  void hold() {
+    if (held_ || open()) throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
+    command("BEGIN");
+    held_ = true;
+    heldTx_ = false;
+  }
+  void endHeld(bool keep) {
+    if (!held_) return;
+    held_ = false;
+    heldTx_ = false;
+    if (!open()) return;
+    if (!keep) {
+      command("ROLLBACK");
+      return;
+    }
+    Result r(PQexec(conn_, "COMMIT"));
+    if (!r.ok()) {
+      if (open()) Result back(PQexec(conn_, "ROLLBACK"));
+      raiseServer(r.r, conn_, 0, lockTimeoutMs_);
+    }
+  }
+  bool held() const { return held_ && open(); }
 
  private:
   PGconn* conn_;
@@ -554,6 +663,11 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // The open blocks: whether each began its own transaction (else it runs in a savepoint); a COMMIT
   // or ROLLBACK inside a block ends the transaction, and the block goes on in a new one of its own.
   std::vector<bool> blocks_;
+  bool held_ = false;     // a held transaction is open
+  bool heldTx_ = false;   // the caller's transaction inside it (a savepoint) is open
+
+  // Whether the connection is in a transaction of the server (the caller's, a held one, a block's).
+  bool open() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
   static std::vector<const char*> paramsOf(const std::vector<std::string>& v) {
     std::vector<const char*> p;
@@ -620,7 +734,43 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
 
   // One statement with its binds; the result read whole.
-  ResultSet exec(const std::string& sql, const std::vector<const Variant*>& values, char dml) {
+  // The statement with each NULL value written in it as NULL (a date's where nullDates says so): the
+  // server types a NULL by its place in the statement, which it cannot do for a parameter of no type
+  // (as in "$1 IS NULL" or "TRUNC($1)").
+  static std::string nullsWritten(const std::string& sql, const std::vector<const char*>& values, const std::vector<bool>& nullDates) {
+    if (std::find(values.begin(), values.end(), nullptr) == values.end()) return sql;
+    std::string out;
+    out.reserve(sql.size() + 16);
+    const size_t n = sql.size();
+    for (size_t i = 0; i < n; ++i) {
+      const char ch = sql[i];
+      if (ch == '\'' || ch == '"') {
+        // a literal or a quoted name, copied whole ('' and "" inside it included)
+        size_t j = i + 1;
+        while (j < n && !(sql[j] == ch && (j + 1 >= n || sql[j + 1] != ch))) j += sql[j] == ch ? 2 : 1;
+        out.append(sql, i, j - i + 1);
+        i = j;
+        continue;
+      }
+      const bool afterName = i > 0 && (std::isalnum(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == '_' || sql[i - 1] == '$');
+      if (ch == '$' && !afterName && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+        size_t j = i + 1;
+        size_t number = 0;
+        while (j < n && std::isdigit(static_cast<unsigned char>(sql[j]))) number = number * 10 + static_cast<size_t>(sql[j++] - '0');
+        if (number >= 1 && number <= values.size() && !values[number - 1]) {
+          out += number - 1 < nullDates.size() && nullDates[number - 1] ? "CAST(NULL AS timestamp)" : "NULL";
+          i = j - 1;
+          continue;
+        }
+      }
+      out += ch;
+    }
+    return out;
+  }
+
+  // nullDates: for each value, whether a NULL of it is a date's.
+  ResultSet exec(const std::string& sql, const std::vector<const Variant*>& values, char dml,
+                 const std::vector<bool>& nullDates = {}) {
     const size_t n = values.size();
     std::vector<std::string> texts(n);
     std::vector<const char*> ptrs(n, nullptr);
@@ -676,7 +826,10 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       }
       ptrs[k] = texts[k].c_str();
     }
-    Result r(PQexecParams(conn_, sql.c_str(), static_cast<int>(n), types.data(), ptrs.data(), lengths.data(), formats.data(), 0));
+    const std::string withNulls = nullsWritten(sql, ptrs, nullDates);
+    for (size_t k = 0; k < n; ++k)
+      if (!ptrs[k]) types[k] = kText;   // no longer written in the statement
+    Result r(PQexecParams(conn_, withNulls.c_str(), static_cast<int>(n), types.data(), ptrs.data(), lengths.data(), formats.data(), 0));
     if (!r.ok()) raiseServer(r.r, conn_, dml, lockTimeoutMs_);
     ResultSet rs;
     const int cols = PQnfields(r.r), rows = PQntuples(r.r);
@@ -698,7 +851,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // A statement inside an open transaction goes back alone when it fails, as on Oracle.
   template <class F>
   ResultSet atomic(F&& f) {
-    if (!inTransaction()) return f();
+    if (!open()) return f();
     command("SAVEPOINT kolva_stmt");
     try {
       ResultSet rs = f();
@@ -726,11 +879,11 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         rollback();
         return rs;
       case PgStatement::Kind::Savepoint:
-        if (!inTransaction()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
+        if (!open()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
         command("SAVEPOINT \"kolva_usr_" + st->target + "\"");
         return rs;
       case PgStatement::Kind::RollbackTo: {
-        if (!inTransaction()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
+        if (!open()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
         Result r(PQexec(conn_, ("ROLLBACK TO SAVEPOINT \"kolva_usr_" + st->target + "\"").c_str()));
         if (!r.ok()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
         return rs;
@@ -739,28 +892,37 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         alterSession(*st);
         return rs;
       case PgStatement::Kind::Ddl: {
-        // DDL commits what came before, and itself
-        if (inTransaction()) commit();
+        // DDL commits what came before, and itself (inside a held transaction it is one of its steps)
+        if (held_) {
+          return atomic([&] {
+            for (const auto& s : st->schemas) command("CREATE SCHEMA IF NOT EXISTS \"" + s + "\"");
+            std::vector<const Variant*> none;
+            return exec(st->sql, none, 0);
+          });
+        }
+        if (open()) commit();
         for (const auto& s : st->schemas) command("CREATE SCHEMA IF NOT EXISTS \"" + s + "\"");
         std::vector<const Variant*> none;
         rs = exec(st->sql, none, 0);
-        if (inTransaction()) commit();
+        if (open()) commit();
         return rs;
       }
       default:
         break;
     }
     std::vector<const Variant*> values;
+    std::vector<bool> nullDates;
     for (const auto& b : st->binds) {
       const BoundParam* p = bound(params, b);
       if (!p) raise(1008, "not all variables bound (:" + b + ")");
       values.push_back(&p->value);
+      nullDates.push_back(std::find(st->nullDates.begin(), st->nullDates.end(), b) != st->nullDates.end());
     }
-    return atomic([&] { return exec(st->sql, values, st->dml); });
+    return atomic([&] { return exec(st->sql, values, st->dml, nullDates); });
   }
 
   ResultSet runBlock(const QString& sql, const std::vector<BoundParam>& params) {
-    const bool own = !inTransaction();
+    const bool own = !open();
     command(own ? "BEGIN" : "SAVEPOINT kolva_block");
     blocks_.push_back(own);
     try {
@@ -855,6 +1017,23 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
 };
 
 }  // namespace
+
+bool HoldServerTransaction(Engine& engine) {
+  auto* server = dynamic_cast<PgEngine*>(&engine);
+  if (server) server->hold();
+  return server != nullptr;
+}
+
+bool EndHeldServerTransaction(Engine& engine, bool commit) {
+  auto* server = dynamic_cast<PgEngine*>(&engine);
+  if (server) server->endHeld(commit);
+  return server != nullptr;
+}
+
+int HeldServerTransaction(const Engine& engine) {
+  const auto* server = dynamic_cast<const PgEngine*>(&engine);
+  return server ? (server->held() ? 1 : 0) : -1;
+}
 
 void RunServerScript(Engine& engine, const QString& sql) {
   auto* server = dynamic_cast<PgEngine*>(&engine);
