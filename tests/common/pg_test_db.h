@@ -17,11 +17,12 @@ inline QString ServerUri() { return QString::fromLocal8Bit(std::getenv("KOLVA_TE
 
 class PgTestDatabase {
  public:
-  PgTestDatabase() {
+  // copyOf: the name of a database (with no connection open) to start from a copy of.
+  explicit PgTestDatabase(const QString& copyOf = {}) {
     static std::atomic<int> serial{0};
     name_ = QStringLiteral("kolva_t%1_%2").arg(::getpid()).arg(++serial);
     admin("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
-    admin("CREATE DATABASE " + name_);
+    admin("CREATE DATABASE " + name_ + (copyOf.isEmpty() ? QString() : " TEMPLATE " + copyOf + " STRATEGY FILE_COPY"));
     QUrl u(ServerUri());
     u.setPath("/" + name_);
     uri_ = u.toString();
@@ -36,6 +37,7 @@ class PgTestDatabase {
   PgTestDatabase& operator=(const PgTestDatabase&) = delete;
 
   const QString& uri() const { return uri_; }
+  const QString& name() const { return name_; }
 
  private:
   QString name_, uri_;
