@@ -8,6 +8,7 @@
 
 #include "platform/db/engine.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/common/qstring_print.h"
 
 namespace kolvatest {
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/db/engine.h"
+#include "tests/common/qstring_print.h"
 
 #ifdef KOLVA_TEST_ON_POSTGRESQL
 #include <gtest/gtest.h>

@@ -334,6 +334,24 @@ TEST(DecimalNumbers, ValuesBeyondADoubleAreKeptWhole) {
   EXPECT_EQ(order("SELECT ID FROM KOLVA_FIN.O ORDER BY V"), "13 7 5 2 9 4 6 8 11 1 10 3 12");
   EXPECT_EQ(order("SELECT ID FROM KOLVA_FIN.O ORDER BY V DESC"), "12 3 10 1 11 8 6 4 9 2 5 7 13");
   EXPECT_EQ(order("SELECT ID FROM KOLVA_FIN.X WHERE N IS NOT NULL ORDER BY N, ID"), "7 4 5 6");
+  // and MIN and MAX take them by their value too (the database's own put them after every number)
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(MAX(V)) || ' ' || TO_CHAR(MIN(V)) FROM KOLVA_FIN.O").toStdString(),
+            "12345678901234567890 -12345678901234567891");
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(MIN(V)) FROM KOLVA_FIN.O WHERE V > 0").toStdString(),
+            ",3333333333333333333333333333333333333333");
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(MAX(V * 2)) FROM KOLVA_FIN.O WHERE V < 1").toStdString(), ",68");
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(MAX(N)) FROM KOLVA_FIN.X").toStdString(), "18446744073709551617");
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(ID) FROM KOLVA_FIN.O WHERE V = (SELECT MIN(V) FROM KOLVA_FIN.O)").toStdString(), "13");
+
+  // a selected quotient and an average reach the caller whole; a value a double gives stays a double
+  r = e->execute("SELECT 100 / 3, AVG(V), 0.1 + 0.2, V / 4 FROM KOLVA_FIN.X WHERE ID IN (1, 2) GROUP BY V ORDER BY V", {});
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(r.rows.at(0).at(0).toString().toStdString(), "33,33333333333333333333333333333333333333");
+  EXPECT_EQ(r.rows.at(0).at(1).toString().toStdString(), "0,3333333333333333333333333333333333333333");
+  EXPECT_EQ(r.rows.at(0).at(2).toFloat(), 0.3);
+  EXPECT_EQ(r.rows.at(1).at(3).toString().toStdString(), "8,33333333333333333333333333333333333333");
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(TRUNC(X * 3, 2)) FROM (SELECT V / 4 X FROM KOLVA_FIN.X WHERE ID = 1)")
+                .toStdString(), "24,99");
 
   // a sum of money beyond 10^16 keeps its cents
   e->startTransaction();

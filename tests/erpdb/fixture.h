@@ -45,5 +45,7 @@ class ErpSchemaTest : public erptest::EngineFixture<false> {
   void SetUp() override {
     EngineFixture::SetUp();
     run("INSERT INTO KOLVA.CONFIG_KOLVA (ID_CONFIG, NOME_SISTEMA, MOEDA_NACIONAL) VALUES (1, 'Kolva', 1)");
+    // the company the cases' titles and contracts name
+    run("INSERT INTO KOLVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Empresa de teste')");
   }
 };

@@ -339,6 +339,15 @@ TEST_F(ErpDb, ReferencesKeepTheFinancialRows) {
        "ORA-02291: integrity constraint (KOLVA_FIN.FK_CUSTODIA_CHEQUE_CONTA) violated - parent key not found"},
       {"INSERT INTO KOLVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER) VALUES (990001, 999999)",
        "ORA-02291: integrity constraint (KOLVA_FIN.FK_TITULO_RECEBER_BOLETO_TIT) violated - parent key not found"},
+      // titles and contracts keep the customer, supplier and company they name
+      {"UPDATE KOLVA_FIN.TITULO_RECEBER SET CODIGO_CLIENTE = 999999 WHERE SEQUENCIAL_TITULO_RECEBER = 1002",
+       "ORA-02291: integrity constraint (KOLVA_FIN.FK_TITULO_RECEBER_CLIENTE) violated - parent key not found"},
+      {"UPDATE KOLVA_FIN.TITULO_PAGAR SET CODIGO_FORNECEDOR = 999999 WHERE SEQUENCIAL_TITULO_PAGAR = 2002",
+       "ORA-02291: integrity constraint (KOLVA_FIN.FK_TITULO_PAGAR_FORNECEDOR) violated - parent key not found"},
+      {"UPDATE KOLVA_FIN.CONTRATO SET CODIGO_EMPRESA = 999 WHERE ID_CONTRATO = 1",
+       "ORA-02291: integrity constraint (KOLVA_FIN.FK_CONTRATO_EMPRESA) violated - parent key not found"},
+      {"DELETE FROM KOLVA_FIN.CLIENTE WHERE CODIGO_CLIENTE = (SELECT CODIGO_CLIENTE FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1002)",
+       "ORA-02292: integrity constraint (KOLVA_FIN.FK_CONTRATO_CLIENTE) violated - child record found"},
   };
   for (const auto& c : casos) EXPECT_EQ(erro(c.sql), c.erro) << c.sql;
   run("DELETE FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 4");

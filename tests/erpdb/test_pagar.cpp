@@ -24,6 +24,12 @@ Variant day(int d, int m, int y) { return Variant::fromDateTime(rtl::EncodeDate(
 class Pagar : public ErpSchemaTest {
  public:
   void titulo(int key, const char* numero, int fornecedor, double valor, const char* extra = "", const char* extraValues = "") {
+    // the title's supplier (and a client the extra columns name) exist
+    run("INSERT INTO KOLVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) SELECT :F, 'FORNECEDOR' FROM DUAL "
+        "WHERE NOT EXISTS (SELECT 1 FROM KOLVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F)",
+        {bind("F", Variant(fornecedor))});
+    run("INSERT INTO KOLVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL) SELECT 8, 'CLIENTE' FROM DUAL "
+        "WHERE NOT EXISTS (SELECT 1 FROM KOLVA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 8)");
     run(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR%1) "
                        "VALUES (:K, 1, :F, :N, :V%2)")
             .arg(QString::fromLatin1(extra), QString::fromLatin1(extraValues)),

@@ -77,6 +77,7 @@ Variant valorDe(const QString& coluna) {
   if (coluna == QStringLiteral("JUSTIFICATIVA") || coluna == QStringLiteral("OBSERVACAO") ||
       coluna == QStringLiteral("PORTADOR") || coluna == QStringLiteral("USUARIO_BAIXA"))
     return Variant("X");
+  if (coluna == QStringLiteral("CODIGO_CLIENTE") || coluna == QStringLiteral("CODIGO_EMPRESA")) return Variant(1);  // demo rows
   return Variant(7);
 }
 

@@ -158,9 +158,9 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
     sqlite3_result_int64(ctx, 0);
     return;
   }
-  // a whole part of more than 15 digits keeps every digit (a double no longer holds its cents)
-  if (order >= 15) return resultStored(ctx, d);
-  sqlite3_result_double(ctx, DecimalToDouble(d));
+  // a value that no double's shortest form gives (a quotient's 40 digits, a whole part beyond 15
+  // digits with its cents) goes on whole, as a column keeps it
+  resultStored(ctx, d);
 }
 
 // The value for the next step of the same expression: whole numbers as integers, others whole.
@@ -1285,6 +1285,39 @@ void sumFinal(sqlite3_context* ctx) { sumResult(ctx, false, true); }
 void avgValue(sqlite3_context* ctx) { sumResult(ctx, true, false); }
 void avgFinal(sqlite3_context* ctx) { sumResult(ctx, true, true); }
 
+// __KMINN(x) / __KMAXN(x): MIN and MAX of a NUMBER that may be kept by its digits (which the
+// database's own MIN and MAX put after every other number): compared by value.
+struct Extreme {
+  sqlite3_value* best;
+};
+bool below(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) {
+  const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+  if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) return sqlite3_value_int64(a) < sqlite3_value_int64(b);
+  if (ta == SQLITE_FLOAT && tb == SQLITE_FLOAT) return sqlite3_value_double(a) < sqlite3_value_double(b);
+  return decOf(a, NLS) < decOf(b, NLS);
+}
+void extremeStep(sqlite3_context* ctx, Args argv, bool max) {
+  BODY({
+    if (isNull(argv[0])) return;
+    auto* a = static_cast<Extreme*>(sqlite3_aggregate_context(ctx, sizeof(Extreme)));
+    if (!a) return sqlite3_result_error_nomem(ctx);
+    if (a->best && !(max ? below(ctx, a->best, argv[0]) : below(ctx, argv[0], a->best))) return;
+    sqlite3_value* v = sqlite3_value_dup(argv[0]);
+    if (!v) return sqlite3_result_error_nomem(ctx);
+    sqlite3_value_free(a->best);
+    a->best = v;
+  });
+}
+void minStep(sqlite3_context* ctx, int, Args argv) { extremeStep(ctx, argv, false); }
+void maxStep(sqlite3_context* ctx, int, Args argv) { extremeStep(ctx, argv, true); }
+void extremeFinal(sqlite3_context* ctx) {
+  auto* a = static_cast<Extreme*>(sqlite3_aggregate_context(ctx, 0));
+  if (!a || !a->best) return sqlite3_result_null(ctx);
+  sqlite3_result_value(ctx, a->best);
+  sqlite3_value_free(a->best);
+  a->best = nullptr;
+}
+
 FN(fnState) {
   (void)argc;
   (void)argv;
@@ -1338,6 +1371,8 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
   sqlite3_create_function_v2(db, "__KSINGLE", 2, SQLITE_UTF8, st, nullptr, singleStep, singleFinal, nullptr);
   sqlite3_create_window_function(db, "SUM", 1, SQLITE_UTF8, st, sumStep, sumFinal, sumValue, sumInverse, nullptr);
   sqlite3_create_window_function(db, "AVG", 1, SQLITE_UTF8, st, sumStep, avgFinal, avgValue, sumInverse, nullptr);
+  sqlite3_create_function(db, "__KMINN", 1, SQLITE_UTF8, st, nullptr, minStep, extremeFinal);
+  sqlite3_create_function(db, "__KMAXN", 1, SQLITE_UTF8, st, nullptr, maxStep, extremeFinal);
   (void)fnState;
 }
 

@@ -1324,6 +1324,10 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
       if (t.type == OraType::Unknown && a.size() % 2 == 0) t = typeOf(a.size() - 1);
     } else if (eq(name, "MAX") || eq(name, "MIN") || eq(name, "ANY_VALUE")) {
       t = typeOf(0);
+      // numbers that may be kept by their digits are compared by value
+      if (!eq(name, "ANY_VALUE") && over.empty() && !star && a.size() == 1 && t.type == OraType::Number &&
+          (!a[0].isColumn || mayKeepDigits(a[0])))
+        fn = eq(name, "MAX") ? "__KMAXN" : "__KMINN";
     } else if (eq(name, "TRUNC") || eq(name, "ROUND")) {
       if (typeOf(0).type == OraType::Date || (a.size() > 1 && a[1].strLit)) {
         fn = eq(name, "TRUNC") ? "__KTRUNCD" : "__KROUNDD";

@@ -33,7 +33,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 4;
+constexpr int kSupportVersion = 5;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -259,7 +259,127 @@ CREATE SCHEMA IF NOT EXISTS sys;
 CREATE OR REPLACE VIEW sys.all_tab_columns AS SELECT * FROM kolva_ora.all_tab_columns;
 CREATE OR REPLACE VIEW sys.all_users AS SELECT * FROM kolva_ora.all_users;
 
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 4 $f$;
+-- A text read as a number as Oracle reads it under the session's characters: only the session's
+-- decimal character marks the decimals (under ',.' the text '1.234' is no number, never one and 234
+-- thousandths); blanks around it are left out; anything else is ORA-01722.
+CREATE OR REPLACE FUNCTION kolva_ora.to_num(text) RETURNS numeric LANGUAGE plpgsql STABLE AS $f$
+DECLARE
+  d text := pg_catalog.substr(coalesce(pg_catalog.current_setting('kolva.nls_numeric', true), ',.'), 1, 1);
+  t text := pg_catalog.btrim($1, E' \t\r\n');
+BEGIN
+  IF t IS NULL OR t = '' THEN RETURN NULL; END IF;
+  IF d <> '.' THEN
+    IF pg_catalog.strpos(t, '.') > 0 THEN RAISE EXCEPTION 'ORA-01722: invalid number'; END IF;
+    t := pg_catalog.replace(t, d, '.');
+  END IF;
+  IF t !~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$' THEN RAISE EXCEPTION 'ORA-01722: invalid number'; END IF;
+  RETURN CAST(t AS numeric);
+END $f$;
+-- TO_NUMBER: without a format as above; with one, D and G are the session's characters (else '.'
+-- and ','), group characters, blanks and '$' are left out.
+CREATE OR REPLACE FUNCTION kolva_ora.to_number(text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_num($1) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_number(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_number(text, text) RETURNS numeric LANGUAGE plpgsql STABLE AS $f$
+DECLARE
+  nls text := coalesce(pg_catalog.current_setting('kolva.nls_numeric', true), ',.');
+  own boolean := pg_catalog.upper($2) ~ '[DG]';
+  dec text := CASE WHEN own THEN pg_catalog.substr(nls, 1, 1) ELSE '.' END;
+  grp text := CASE WHEN own THEN pg_catalog.substr(nls, 2, 1) ELSE ',' END;
+  t text;
+BEGIN
+  IF $1 IS NULL THEN RETURN NULL; END IF;
+  t := pg_catalog.translate(pg_catalog.replace(pg_catalog.replace($1, grp, ''), dec, chr(1)), ' $', '');
+  t := pg_catalog.replace(t, chr(1), '.');
+  IF t !~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?-?$' THEN RAISE EXCEPTION 'ORA-01722: invalid number'; END IF;
+  IF t ~ '-$' THEN RETURN -CAST(pg_catalog.rtrim(t, '-') AS numeric); END IF;
+  RETURN CAST(t AS numeric);
+END $f$;
+
+-- a text compared with, or taking part in the arithmetic of, a number is read as a number
+CREATE OR REPLACE FUNCTION kolva_ora.tn_eq(text, numeric) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.numeric_eq(kolva_ora.to_num($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_ne(text, numeric) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.numeric_ne(kolva_ora.to_num($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_lt(text, numeric) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.numeric_lt(kolva_ora.to_num($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_le(text, numeric) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.numeric_le(kolva_ora.to_num($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_gt(text, numeric) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.numeric_gt(kolva_ora.to_num($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_ge(text, numeric) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.numeric_ge(kolva_ora.to_num($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_eq(numeric, text) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.numeric_eq($1, kolva_ora.to_num($2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_ne(numeric, text) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.numeric_ne($1, kolva_ora.to_num($2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_lt(numeric, text) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.numeric_lt($1, kolva_ora.to_num($2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_le(numeric, text) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.numeric_le($1, kolva_ora.to_num($2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_gt(numeric, text) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.numeric_gt($1, kolva_ora.to_num($2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_ge(numeric, text) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.numeric_ge($1, kolva_ora.to_num($2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_add(text, numeric) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_num($1) + $2 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_sub(text, numeric) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_num($1) - $2 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_mul(text, numeric) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_num($1) * $2 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_div(text, numeric) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_num($1) / $2 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_add(numeric, text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT $1 + kolva_ora.to_num($2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_sub(numeric, text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT $1 - kolva_ora.to_num($2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_mul(numeric, text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT $1 * kolva_ora.to_num($2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_div(numeric, text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT $1 / kolva_ora.to_num($2) $f$;
+SELECT kolva_ora.make_operator(o, CAST(l AS regtype), CAST(r AS regtype), f) FROM (VALUES
+  ('+', 'text', 'numeric', 'kolva_ora.tn_add'), ('-', 'text', 'numeric', 'kolva_ora.tn_sub'),
+  ('*', 'text', 'numeric', 'kolva_ora.tn_mul'), ('/', 'text', 'numeric', 'kolva_ora.tn_div'),
+  ('+', 'numeric', 'text', 'kolva_ora.nt_add'), ('-', 'numeric', 'text', 'kolva_ora.nt_sub'),
+  ('*', 'numeric', 'text', 'kolva_ora.nt_mul'), ('/', 'numeric', 'text', 'kolva_ora.nt_div')) v(o, l, r, f);
+
+-- What a statement stores in a column of the given kind (the store step): a text in a NUMBER column
+-- is read as above, in a DATE column in the session's date format (with or without the time); a
+-- text longer than its VARCHAR2(n)/CHAR(n) column is refused naming the column; a number or date
+-- stored in a text column is written as Oracle writes it.
+CREATE OR REPLACE FUNCTION kolva_ora.store_num(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.store_num(text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_num($1) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.store_date(timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.store_date(date) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT CAST($1 AS timestamp) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.store_date(text) RETURNS timestamp LANGUAGE sql STABLE AS $f$
+  SELECT CASE WHEN $1 IS NULL OR $1 = '' THEN NULL ELSE CAST(CAST($1 AS timestamp) AS timestamp(0)) END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.store_text(v text, n integer, sch text, tab text, col text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $f$
+BEGIN
+  IF pg_catalog.char_length(v) > n THEN
+    RAISE EXCEPTION 'ORA-12899: value too large for column "%"."%"."%" (actual: %, maximum: %)', sch, tab, col, pg_catalog.char_length(v), n;
+  END IF;
+  RETURN v;
+END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.store_text(v character, n integer, sch text, tab text, col text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.store_text(kolva_ora.char_text(v), n, sch, tab, col) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.store_text(v anynonarray, n integer, sch text, tab text, col text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.store_text(kolva_ora.cat(CAST(NULL AS text), v), n, sch, tab, col) $f$;
+
+-- DUAL takes an UPDATE of its one row and keeps it as it is
+CREATE OR REPLACE FUNCTION kolva_ora.dual_kept() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN RETURN NEW; END $f$;
+DO $d$ BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'dual_kept' AND tgrelid = 'kolva.dual'::regclass) THEN
+    CREATE TRIGGER dual_kept INSTEAD OF UPDATE ON kolva.dual FOR EACH ROW EXECUTE FUNCTION kolva_ora.dual_kept();
+  END IF;
+END $d$;
+
+-- REPLACE without its third argument takes the text out
+CREATE OR REPLACE FUNCTION kolva_ora.replace(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT nullif(pg_catalog.replace($1, $2, ''), '') $f$;
+-- GREATEST and LEAST are NULL when any argument is
+CREATE OR REPLACE FUNCTION kolva_ora.ora_greatest(VARIADIC anycompatiblearray) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE WHEN pg_catalog.array_position($1, NULL) IS NOT NULL THEN NULL ELSE (SELECT max(x) FROM pg_catalog.unnest($1) x) END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.ora_least(VARIADIC anycompatiblearray) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE WHEN pg_catalog.array_position($1, NULL) IS NOT NULL THEN NULL ELSE (SELECT min(x) FROM pg_catalog.unnest($1) x) END $f$;
+-- lengths and positions given by a NUMBER
+CREATE OR REPLACE FUNCTION kolva_ora.lpad(text, numeric, text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT nullif(pg_catalog.lpad($1, CAST(trunc($2) AS integer), $3), '') $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.lpad(text, numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT nullif(pg_catalog.lpad($1, CAST(trunc($2) AS integer)), '') $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.rpad(text, numeric, text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT nullif(pg_catalog.rpad($1, CAST(trunc($2) AS integer), $3), '') $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.rpad(text, numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT nullif(pg_catalog.rpad($1, CAST(trunc($2) AS integer)), '') $f$;
+-- LISTAGG's result is at most 4000 characters
+CREATE OR REPLACE FUNCTION kolva_ora.listagg_fits(text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $f$
+BEGIN
+  IF pg_catalog.char_length($1) > 4000 THEN RAISE EXCEPTION 'ORA-01489: result of string concatenation is too long'; END IF;
+  RETURN $1;
+END $f$;
+-- a value as Oracle writes it without a format
+CREATE OR REPLACE FUNCTION kolva_ora.as_text(anynonarray) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.cat(CAST(NULL AS text), $1) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.as_text(text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
+
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 5 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -339,6 +459,8 @@ std::string field(const PGresult* r, int code) {
   }
   if (is("42883")) {
     if (msg.rfind("operator", 0) == 0) raise(932, "inconsistent datatypes (" + msg + ")");
+    // a value of another kind than its column's (a date in a NUMBER column, ...)
+    if (msg.rfind("function kolva_ora.store_", 0) == 0) raise(932, "inconsistent datatypes");
     if (msg.rfind("function ", 0) == 0) raise(904, "\"" + named("function ") + "\": invalid identifier");
     raise(904, "invalid identifier (" + msg + ")");
   }
@@ -530,6 +652,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     command("SET kolva.nls_numeric = ',.'");
     command("SET kolva.nls_date_format = 'DD/MM/YYYY'");
     command("SET orafce.nls_date_format = 'DD/MM/YYYY'");
+    names_.columns = [this](const std::string& schema, const std::string& table) { return tableColumns(schema, table); };
   }
   ~PgEngine() override { PQfinish(conn_); }
 
@@ -559,6 +682,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // PostgreSQL's own SQL, as it stands (several statements: one transaction, or one step of the
   // open one).
   void runNative(const std::string& sql) {
+    forgetTables();
     atomic([&] {
       command(sql);
       return ResultSet{};
@@ -660,6 +784,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   PgNames names_;
   std::unordered_map<QString, std::shared_ptr<const PgStatement>> cache_;
   std::unordered_map<std::string, std::string> procNames_;  // Oracle name -> server name ("" when none)
+  std::unordered_map<std::string, std::vector<PgColumn>> columns_;      // "SCHEMA.TABLE" -> its columns
+  std::unordered_map<std::string, std::vector<unsigned>> paramTypes_;  // statement and bind types -> the server's
+  char nlsDecimal_ = ',';
   // The open blocks: whether each began its own transaction (else it runs in a savepoint); a COMMIT
   // or ROLLBACK inside a block ends the transaction, and the block goes on in a new one of its own.
   std::vector<bool> blocks_;
@@ -711,6 +838,65 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       PQexec(conn_, "ROLLBACK");
       throw;
     }
+  }
+
+  // What the statements of this connection know of the tables: forgotten after its own DDL.
+  void forgetTables() {
+    cache_.clear();
+    columns_.clear();
+    paramTypes_.clear();
+  }
+
+  std::vector<PgColumn> tableColumns(const std::string& schema, const std::string& table) {
+    const std::string key = schema + "." + table;
+    auto it = columns_.find(key);
+    if (it != columns_.end()) return it->second;
+    std::vector<PgColumn> cols;
+    Result r(PQexecParams(conn_,
+                          "SELECT upper(a.attname), t.typname, a.atttypmod FROM pg_catalog.pg_attribute a "
+                          "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                          "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid WHERE n.nspname = lower($1) AND c.relname = lower($2) "
+                          "AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+                          2, nullptr, paramsOf({schema, table}).data(), nullptr, nullptr, 0));
+    if (r.ok()) {
+      for (int row = 0; row < PQntuples(r.r); ++row) {
+        PgColumn c;
+        c.name = PQgetvalue(r.r, row, 0);
+        std::string type = PQgetvalue(r.r, row, 1);
+        int mod = std::atoi(PQgetvalue(r.r, row, 2));
+        if (type == "numeric" || type == "int2" || type == "int4" || type == "int8" || type == "float4" || type == "float8") {
+          c.kind = PgColumn::Kind::Number;
+        } else if (type == "timestamp" || type == "date") {
+          c.kind = PgColumn::Kind::Date;
+        } else if ((type == "varchar" || type == "bpchar") && mod > 4) {
+          c.kind = PgColumn::Kind::Text;
+          c.length = mod - 4;
+        }
+        cols.push_back(c);
+      }
+    }
+    columns_[key] = cols;
+    return cols;
+  }
+
+  // A text bound where the server takes a number, as Oracle reads it under the session's decimal
+  // character (as kolva_ora.to_num on the server).
+  std::string numberText(const std::string& in) const {
+    size_t b = in.find_first_not_of(" \t\r\n"), e = in.find_last_not_of(" \t\r\n");
+    std::string t;
+    bool digit = false;
+    if (b != std::string::npos) {
+      for (size_t k = b; k <= e; ++k) {
+        char ch = in[k];
+        if (ch == nlsDecimal_) t.push_back('.');
+        else if (ch == '.') raise(1722, "invalid number");
+        else t.push_back(ch);
+        digit = digit || std::isdigit(static_cast<unsigned char>(ch));
+      }
+    }
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    if (!digit || !number.match(QString::fromStdString(t)).hasMatch()) raise(1722, "invalid number");
+    return t;
   }
 
   const BoundParam* bound(const std::vector<BoundParam>& params, const std::string& name) {
@@ -829,6 +1015,20 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     const std::string withNulls = nullsWritten(sql, ptrs, nullDates);
     for (size_t k = 0; k < n; ++k)
       if (!ptrs[k]) types[k] = kText;   // no longer written in the statement
+    // a text bound where the server takes a number is read in the session's characters
+    bool texts0 = false;
+    for (size_t k = 0; k < n; ++k) texts0 = texts0 || (ptrs[k] && types[k] == 0);
+    if (texts0) {
+      const std::vector<unsigned>& server = serverParamTypes(withNulls, types);
+      for (size_t k = 0; k < n && k < server.size(); ++k) {
+        if (!ptrs[k] || types[k] != 0) continue;
+        const unsigned t = server[k];
+        if (t == kNumeric || t == kInt2 || t == kInt4 || t == kInt8 || t == kFloat4 || t == kFloat8) {
+          texts[k] = numberText(texts[k]);
+          ptrs[k] = texts[k].c_str();
+        }
+      }
+    }
     Result r(PQexecParams(conn_, withNulls.c_str(), static_cast<int>(n), types.data(), ptrs.data(), lengths.data(), formats.data(), 0));
     if (!r.ok()) raiseServer(r.r, conn_, dml, lockTimeoutMs_);
     ResultSet rs;
@@ -846,6 +1046,22 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     const char* affected = PQcmdTuples(r.r);
     if (affected && *affected) rs.rowsAffected = std::atoll(affected);
     return rs;
+  }
+
+  // The types the server gives the binds of a statement (those sent untyped among them).
+  const std::vector<unsigned>& serverParamTypes(const std::string& sql, const std::vector<unsigned>& types) {
+    std::string key = sql;
+    for (unsigned t : types) key += "|" + std::to_string(t);
+    auto it = paramTypes_.find(key);
+    if (it != paramTypes_.end()) return it->second;
+    Result p(PQprepare(conn_, "", sql.c_str(), static_cast<int>(types.size()), types.data()));
+    if (!p.ok()) raiseServer(p.r, conn_, 0, lockTimeoutMs_);
+    Result d(PQdescribePrepared(conn_, ""));
+    if (!d.ok()) raiseServer(d.r, conn_, 0, lockTimeoutMs_);
+    std::vector<unsigned> out;
+    for (int k = 0; k < PQnparams(d.r); ++k) out.push_back(PQparamtype(d.r, k));
+    if (paramTypes_.size() > 2000) paramTypes_.clear();
+    return paramTypes_[key] = std::move(out);
   }
 
   // A statement inside an open transaction goes back alone when it fails, as on Oracle.
@@ -894,16 +1110,29 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       case PgStatement::Kind::Ddl: {
         // DDL commits what came before, and itself (inside a held transaction it is one of its steps)
         if (held_) {
-          return atomic([&] {
+          rs = atomic([&] {
             for (const auto& s : st->schemas) command("CREATE SCHEMA IF NOT EXISTS \"" + s + "\"");
             std::vector<const Variant*> none;
-            return exec(st->sql, none, 0);
+            try {
+              return exec(st->sql, none, 0);
+            } catch (...) {
+              forgetTables();
+              throw;
+            }
           });
+          forgetTables();
+          return rs;
         }
         if (open()) commit();
         for (const auto& s : st->schemas) command("CREATE SCHEMA IF NOT EXISTS \"" + s + "\"");
         std::vector<const Variant*> none;
-        rs = exec(st->sql, none, 0);
+        try {
+          rs = exec(st->sql, none, 0);
+        } catch (...) {
+          forgetTables();
+          throw;
+        }
+        forgetTables();
         if (open()) commit();
         return rs;
       }
@@ -918,7 +1147,15 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       values.push_back(&p->value);
       nullDates.push_back(std::find(st->nullDates.begin(), st->nullDates.end(), b) != st->nullDates.end());
     }
-    return atomic([&] { return exec(st->sql, values, st->dml, nullDates); });
+    try {
+      return atomic([&] { return exec(st->sql, values, st->dml, nullDates); });
+    } catch (const rtl::EDatabaseError& x) {
+      // a missing sequence is named as one
+      if (x.oraCode() == 942)
+        for (const auto& seq : st->sequences)
+          if (x.message().contains("(" + QString::fromStdString(upper(seq)) + ")")) raise(2289, "sequence does not exist (" + upper(seq) + ")");
+      throw;
+    }
   }
 
   ResultSet runBlock(const QString& sql, const std::vector<BoundParam>& params) {
@@ -958,6 +1195,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     if (st.sessionKey == "NLS_NUMERIC_CHARACTERS") {
       if (st.sessionValue.size() < 2) raise(12705, "Cannot access NLS data files or invalid environment specified");
       command("SET kolva.nls_numeric = " + literal(st.sessionValue));
+      nlsDecimal_ = st.sessionValue[0];
     } else if (st.sessionKey == "NLS_DATE_FORMAT") {
       command("SET kolva.nls_date_format = " + literal(st.sessionValue));
       command("SET orafce.nls_date_format = " + literal(st.sessionValue));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <cstring>
+#include <regex>
 
 #include "platform/rtl/exceptions.h"
 
@@ -304,6 +305,7 @@ struct Ctx {
   std::vector<std::string> binds;
   std::vector<std::string> nullDates;
   bool ddl = false;
+  std::vector<std::string> sequences;
 };
 
 std::string LinkName(const std::string& link, std::vector<std::string> parts, const std::string& linkUser) {
@@ -426,9 +428,25 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
     const bool dotAfter = i + 1 < v.size() && v[i + 1].op(".");
     const bool call = i + 1 < v.size() && v[i + 1].k == Tok::Group;
     switch (t.k) {
-      case Tok::Str:
-        if (t.t.empty()) t = word("NULL");  // the empty text is NULL
+      case Tok::Str: {
+        if (t.t.empty()) {
+          t = word("NULL");  // the empty text is NULL
+          break;
+        }
+        // a number written with the decimal comma beside an operator is a text the operator reads as
+        // a number (the server would read the literal as a number of its own syntax)
+        auto besideOperator = [](const Tok& o) {
+          static const char* ops[] = {"+", "-", "*", "/", "=", "<>", "<", ">", "<=", ">="};
+          for (const char* x : ops)
+            if (o.op(x)) return true;
+          return false;
+        };
+        static const std::regex commaNumber(R"(^\s*[+-]?[0-9]*,[0-9]+\s*$)");
+        if (((i > 0 && besideOperator(v[i - 1])) || (i + 1 < v.size() && besideOperator(v[i + 1]))) &&
+            std::regex_match(t.t, commaNumber))
+          t = raw("CAST(" + quoteLiteral(t.t) + " AS text)");
         break;
+      }
       case Tok::Word: {
         if (dotBefore) break;
         // a dotted name: sequences, database links, package members
@@ -457,6 +475,7 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
             for (auto& p : parts) seq += (seq.empty() ? "" : ".") + lower(p);
           }
           std::string fn = last == "NEXTVAL" ? "nextval" : "currval";
+          c.sequences.push_back(seq);
           v.erase(v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(j));
           v[i] = raw(fn + "(" + quoteLiteral(seq) + ")");
           break;
@@ -510,6 +529,8 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
           t = word("EXCEPT");
         } else if (u == "ROWNUM") {
           t = raw("row_number() OVER ()");
+        } else if ((u == "GREATEST" || u == "LEAST") && call) {
+          t = raw(u == "GREATEST" ? "kolva_ora.ora_greatest" : "kolva_ora.ora_least");  // NULL when any argument is
         } else if (u == "NVL" && call) {
           t = word("COALESCE");
         } else if (u == "NVL2" && call) {
@@ -528,8 +549,8 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
           if (distinct) first.erase(first.begin());
           std::vector<Tok> args;
           if (distinct) args.push_back(word("DISTINCT"));
-          args.push_back(word("CAST"));
-          args.push_back(group({group(first), word("AS"), word("text")}));
+          args.push_back(raw("kolva_ora.as_text"));
+          args.push_back(group(first));
           args.push_back(opTok(","));
           if (a.size() > 1) args.insert(args.end(), a[1].begin(), a[1].end());
           else args.push_back(raw("''"));
@@ -537,16 +558,19 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
           if (end + 2 < v.size() + 0 && v[end].is("WITHIN") && v[end + 1].is("GROUP") && v[end + 2].k == Tok::Group) {
             const auto& order = v[end + 2].kids;
             if (distinct) {
-              // the server sorts a DISTINCT aggregate by its argument only
-              args.insert(args.end(), {word("ORDER"), word("BY"), word("CAST"), group({group(first), word("AS"), word("text")})});
+              // the server sorts a DISTINCT aggregate by its argument only (in the direction asked)
+              args.insert(args.end(), {word("ORDER"), word("BY"), raw("kolva_ora.as_text"), group(first)});
+              for (size_t q = 2; q < order.size() && !order[q].op(","); ++q)
+                if (order[q].is("DESC") || order[q].is("ASC") || order[q].is("NULLS") || order[q].is("FIRST") || order[q].is("LAST"))
+                  args.push_back(order[q]);
             } else {
               args.insert(args.end(), order.begin(), order.end());
             }
             end += 3;
           }
-          if (end < v.size() && v[end].is("OVER")) unimplemented("LISTAGG as an analytic function");
-          v[i] = word("string_agg");
-          v[i + 1] = group(args);
+          if (end < v.size() && v[end].is("OVER")) unimplemented("LISTAGG as an analytic function (OVER)");
+          v[i] = raw("kolva_ora.listagg_fits");
+          v[i + 1] = group({word("string_agg"), group(args)});
           v.erase(v.begin() + static_cast<long>(i) + 2, v.begin() + static_cast<long>(end));
         } else if (u == "DECODE" && call) {
           v[i] = group(decodeCase(v[i + 1].kids));
@@ -964,6 +988,185 @@ void numberBinds(std::vector<Tok>& v, Ctx& c) {
   }
 }
 
+// The store step: every value an INSERT or UPDATE writes goes through the conversion of its column's
+// kind (kolva_ora.store_*: a text in a NUMBER or DATE column read in the session's formats, a text too
+// long for its column refused naming it), as Oracle converts what it stores.
+bool isSelectGroup(const Tok& t) { return t.k == Tok::Group && !t.kids.empty() && (t.kids[0].is("SELECT") || t.kids[0].is("WITH")); }
+
+// An item of a select list without its alias.
+std::vector<Tok> withoutAlias(const std::vector<Tok>& it) {
+  if (it.size() >= 2) {
+    const Tok& last = it.back();
+    const Tok& before = it[it.size() - 2];
+    bool aliased = (last.k == Tok::Quoted || (last.k == Tok::Word && !valueWord(last) && !last.is("END"))) && !before.op(".") &&
+                   before.k != Tok::Op;
+    if (aliased) {
+      size_t cut = it.size() - 1;
+      if (before.is("AS")) --cut;
+      return {it.begin(), it.begin() + static_cast<long>(cut)};
+    }
+  }
+  return it;
+}
+
+std::vector<Tok> stored(const std::vector<Tok>& value, const PgColumn& col, const std::string& schema, const std::string& table) {
+  if (value.size() == 1 && value[0].is("DEFAULT")) return value;
+  switch (col.kind) {
+    case PgColumn::Kind::Number:
+      return {raw("kolva_ora.store_num"), group(value)};
+    case PgColumn::Kind::Date:
+      return {raw("kolva_ora.store_date"), group(value)};
+    case PgColumn::Kind::Text: {
+      std::vector<Tok> args = value;
+      args.push_back(opTok(","));
+      args.push_back(Tok{Tok::Num, std::to_string(col.length), {}, false});
+      for (const std::string& n : {schema, table, col.name}) {
+        args.push_back(opTok(","));
+        args.push_back(raw(quoteLiteral(n)));  // kept as written: not a text the rewrite may turn into NULL
+      }
+      return {raw("kolva_ora.store_text"), group(args)};
+    }
+    default:
+      return value;
+  }
+}
+
+// The items of every branch of a query (a SELECT or a WITH ... SELECT), each through its column.
+void storeQuery(std::vector<Tok>& q, const std::vector<const PgColumn*>& cols, const std::string& schema, const std::string& table) {
+  for (size_t i = 0; i < q.size(); ++i) {
+    if (q[i].k == Tok::Group && isSelectGroup(q[i]) && (i == 0 || isSetOp(q[i - 1]))) {
+      storeQuery(q[i].kids, cols, schema, table);
+      continue;
+    }
+    if (!q[i].is("SELECT")) continue;
+    size_t s = i + 1;
+    if (s < q.size() && (q[s].is("DISTINCT") || q[s].is("UNIQUE") || q[s].is("ALL"))) ++s;
+    size_t e = s;
+    while (e < q.size() && !q[e].is("FROM") && !isSetOp(q[e])) ++e;
+    auto items = splitCommas({q.begin() + static_cast<long>(s), q.begin() + static_cast<long>(e)});
+    bool star = false;
+    for (const auto& it : items)
+      if (!it.empty() && it.back().op("*")) star = true;
+    if (star) return;  // the rows of a table as they stand
+    if (items.size() < cols.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00947: not enough values"), 947);
+    if (items.size() > cols.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00913: too many values"), 913);
+    for (size_t k = 0; k < items.size(); ++k) items[k] = stored(withoutAlias(items[k]), *cols[k], schema, table);
+    auto joined = joinWith(items, {opTok(",")});
+    q.erase(q.begin() + static_cast<long>(s), q.begin() + static_cast<long>(e));
+    q.insert(q.begin() + static_cast<long>(s), joined.begin(), joined.end());
+    // the next branch
+    size_t n = s + joined.size();
+    while (n < q.size() && !isSetOp(q[n])) ++n;
+    i = n;
+  }
+}
+
+// The column named by a written column reference ("C.VALOR", "VALOR", "\"Valor\"").
+const PgColumn* columnNamed(const std::vector<PgColumn>& cols, const std::vector<Tok>& ref) {
+  if (ref.empty()) return nullptr;
+  const Tok& last = ref.back();
+  std::string n = last.k == Tok::Quoted ? last.t : upper(last.t);
+  for (const auto& c : cols)
+    if (c.name == n) return &c;
+  return nullptr;
+}
+
+// A column's DEFAULT written as a text goes through the store step of the column's type.
+void storedDefaults(std::vector<Tok>& v) {
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i].k == Tok::Group) {
+      storedDefaults(v[i].kids);
+      continue;
+    }
+    if (!v[i].is("DEFAULT") || i + 1 >= v.size() || v[i + 1].k != Tok::Str || v[i + 1].t.empty()) continue;
+    const char* fn = nullptr;
+    for (size_t b = i; b-- > 0 && !v[b].op(",");) {
+      if (v[b].is("NUMBER") || v[b].is("INTEGER") || v[b].is("INT") || v[b].is("SMALLINT")) fn = "kolva_ora.store_num";
+      if (v[b].is("DATE")) fn = "kolva_ora.store_date";
+    }
+    if (fn) v[i + 1] = raw(std::string(fn) + "(" + quoteLiteral(v[i + 1].t) + ")");
+  }
+}
+
+void storeStep(std::vector<Tok>& v, const Ctx& c) {
+  if (!c.names.columns || v.size() < 3) return;
+  const bool insert = v[0].is("INSERT");
+  size_t t = insert ? 2 : 1;
+  if (t >= v.size() || v[t].k != Tok::Word) return;
+  std::string schema = upper(c.names.user), table = upper(v[t].t);
+  size_t k = t + 1;
+  if (k + 1 < v.size() && v[k].op(".") && (v[k + 1].k == Tok::Word || v[k + 1].k == Tok::Quoted)) {
+    schema = table;
+    table = upper(v[k + 1].t);
+    k += 2;
+  }
+  if (k < v.size() && v[k].op("@")) return;  // a table at the link: written as it stands
+  std::vector<PgColumn> cols = c.names.columns(schema, table);
+  if (cols.empty()) return;
+  if (insert) {
+    // an alias, the column list
+    if (k < v.size() && v[k].k == Tok::Word && !v[k].is("VALUES") && !v[k].is("SELECT") && !v[k].is("WITH")) ++k;
+    std::vector<const PgColumn*> target;
+    if (k < v.size() && v[k].k == Tok::Group && !isSelectGroup(v[k])) {
+      for (const auto& ref : splitCommas(v[k].kids)) {
+        const PgColumn* col = columnNamed(cols, ref);
+        if (!col) return;  // the server names the unknown column
+        target.push_back(col);
+      }
+      ++k;
+    } else {
+      for (const auto& col : cols) target.push_back(&col);
+    }
+    if (k >= v.size()) return;
+    if (v[k].is("VALUES") && k + 1 < v.size() && v[k + 1].k == Tok::Group) {
+      auto values = splitCommas(v[k + 1].kids);
+      if (values.size() < target.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00947: not enough values"), 947);
+      if (values.size() > target.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00913: too many values"), 913);
+      for (size_t q = 0; q < values.size(); ++q) values[q] = stored(values[q], *target[q], schema, table);
+      v[k + 1].kids = joinWith(values, {opTok(",")});
+    } else if (v[k].is("SELECT") || v[k].is("WITH")) {
+      std::vector<Tok> q(v.begin() + static_cast<long>(k), v.end());
+      storeQuery(q, target, schema, table);
+      v.erase(v.begin() + static_cast<long>(k), v.end());
+      v.insert(v.end(), q.begin(), q.end());
+    } else if (isSelectGroup(v[k])) {
+      storeQuery(v[k].kids, target, schema, table);
+    }
+    return;
+  }
+  // UPDATE: SET a = x, (b, c) = (SELECT ...)
+  size_t set = k;
+  while (set < v.size() && !v[set].is("SET")) ++set;
+  size_t end = set + 1;
+  while (end < v.size() && !v[end].is("WHERE") && !v[end].is("RETURNING") && !v[end].is("RETURN")) ++end;
+  if (set >= v.size()) return;
+  auto assignments = splitCommas({v.begin() + static_cast<long>(set) + 1, v.begin() + static_cast<long>(end)});
+  for (auto& a : assignments) {
+    size_t eq = 0;
+    while (eq < a.size() && !a[eq].op("=")) ++eq;
+    if (eq == 0 || eq + 1 >= a.size()) continue;
+    std::vector<Tok> lhs(a.begin(), a.begin() + static_cast<long>(eq)), rhs(a.begin() + static_cast<long>(eq) + 1, a.end());
+    if (lhs.size() == 1 && lhs[0].k == Tok::Group) {
+      std::vector<const PgColumn*> target;
+      for (const auto& ref : splitCommas(lhs[0].kids)) {
+        const PgColumn* col = columnNamed(cols, ref);
+        if (!col) goto next;
+        target.push_back(col);
+      }
+      if (rhs.size() == 1 && isSelectGroup(rhs[0])) storeQuery(rhs[0].kids, target, schema, table);
+    } else if (const PgColumn* col = columnNamed(cols, lhs)) {
+      rhs = stored(rhs, *col, schema, table);
+    }
+    a = lhs;
+    a.push_back(opTok("="));
+    a.insert(a.end(), rhs.begin(), rhs.end());
+  next:;
+  }
+  auto joined = joinWith(assignments, {opTok(",")});
+  v.erase(v.begin() + static_cast<long>(set) + 1, v.begin() + static_cast<long>(end));
+  v.insert(v.begin() + static_cast<long>(set) + 1, joined.begin(), joined.end());
+}
+
 std::string objectName(const std::vector<Tok>& v, size_t i, std::string* schema) {
   std::string name;
   if (i < v.size()) name = upper(v[i].t);
@@ -1071,9 +1274,11 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
     }
     for (size_t k = 0; k + 1 < v.size(); ++k)
       if (v[k].is("RETURNING")) unimplemented("RETURNING INTO");
+    if (first.is("INSERT") || first.is("UPDATE")) storeStep(v, c);
   } else if (first.is("CREATE") || first.is("DROP") || first.is("ALTER") || first.is("TRUNCATE") || first.is("COMMENT")) {
     st.kind = PgStatement::Kind::Ddl;
     c.ddl = true;
+    if (hasTopWord(v, "TABLE")) storedDefaults(v);
     if (first.is("CREATE") && hasTopWord(v, "TRIGGER")) unimplemented("CREATE TRIGGER");
     // the object made or changed, and its schema (made when missing)
     size_t k = 1;
@@ -1167,6 +1372,7 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
   st.sql = text(v);
   st.binds = std::move(c.binds);
   st.nullDates = std::move(c.nullDates);
+  st.sequences = std::move(c.sequences);
   return st;
 }
 

@@ -19,13 +19,24 @@ struct PgStatement {
   std::string target;               // DML: the table written; savepoints: the name; DDL: the object
   char dml = 0;                     // 'I', 'U', 'D'
   std::vector<std::string> schemas; // DDL: the schemas the statement creates objects in
+  std::vector<std::string> sequences;  // the sequences it reads ("kolva_fin.sq_x"), to name a missing one
   std::string sessionKey, sessionValue;
 };
 
 // What the translation asks of the connection (kept out of the translation itself so that it stays a
 // function of the text).
+// A column of a table a statement writes, as the store step needs it.
+struct PgColumn {
+  enum class Kind { Number, Date, Text, Other };
+  std::string name;  // upper case
+  Kind kind = Kind::Other;
+  int length = 0;    // Text: VARCHAR2(n) / CHAR(n)
+};
+
 struct PgNames {
   std::string user = "KOLVA";  // the session's schema: where unqualified names of a link go
+  // The columns of a table in their order (schema and table upper case); empty when it has none.
+  std::function<std::vector<PgColumn>(const std::string& schema, const std::string& table)> columns;
 };
 
 // Translates one statement. Throws rtl::EDatabaseError ("ORA-03001: unimplemented feature: ...")
