@@ -65,6 +65,24 @@ TEST_F(PgEngineTest, ColumnsComeBackNamedAndTypedAsOracleGivesThem) {
 }
 
 // The dictionary views give a table's columns as the embedded engine's views give them.
+// A number a double does not hold reaches the caller as the text of the number (decimal comma), as on
+// the embedded engine, and binds back whole; others stay doubles and integers.
+TEST_F(PgEngineTest, NumbersBeyondADoubleReachTheCallerWhole) {
+  run("CREATE TABLE KOLVA_FIN.X (ID NUMBER(5), V NUMBER, W NUMBER(38,10), N NUMBER(20,0))");
+  run("INSERT INTO KOLVA_FIN.X VALUES (1, 0.1, 1234567890.1234567891, 18446744073709551617)");
+  run("INSERT INTO KOLVA_FIN.X VALUES (2, 12345678901234567890.25, 2.5, 42)");
+  ResultSet r = run("SELECT V, W, N FROM KOLVA_FIN.X ORDER BY ID");
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(r.rows[0][0].toFloat(), 0.1);
+  EXPECT_EQ(r.rows[0][1].toString().toStdString(), "1234567890,1234567891");
+  EXPECT_EQ(r.rows[0][2].toString().toStdString(), "18446744073709551617");
+  EXPECT_EQ(r.columns[2].type, ColumnType::Integer);
+  EXPECT_EQ(r.rows[1][0].toString().toStdString(), "12345678901234567890,25");
+  EXPECT_EQ(r.rows[1][1].toFloat(), 2.5);
+  EXPECT_EQ(r.rows[1][2].toInt(), 42);
+  EXPECT_EQ(run("SELECT ID FROM KOLVA_FIN.X WHERE N = :N", {{"N", r.rows[0][2]}}).rows.at(0).at(0).toInt(), 1);
+}
+
 TEST_F(PgEngineTest, TheDictionaryViewsDescribeTablesAsOnTheEmbeddedEngine) {
   auto embedded = db::OpenEngine(QStringLiteral(":memory:"));
   const QString ddl = QStringLiteral("CREATE TABLE KOLVA_FIN.MODALIDADE (CODIGO NUMBER(10) NOT NULL, NOME VARCHAR2(30), "

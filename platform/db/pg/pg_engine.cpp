@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/db/adapter/decimal.h"
 #include "platform/db/adapter/plsql.h"
 #include "platform/db/adapter/state.h"
+#include "platform/db/adapter/stored_number.h"
 #include "platform/db/pg/pg_translate.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -582,6 +585,31 @@ ColumnKind columnOf(const PGresult* r, int c) {
   return k;
 }
 
+// A numeric value: the double whose shortest form it is, else (more digits than a double holds, a
+// whole number beyond 64 bits) the text of the number with its decimal comma, as the embedded
+// engine hands over the numbers it keeps by their digits.
+Variant numericOf(const char* p, int n) {
+  int digits = 0;
+  bool leading = true;
+  for (int i = 0; i < n; ++i)
+    if (p[i] >= '0' && p[i] <= '9') {
+      if (leading && p[i] == '0') continue;
+      leading = false;
+      ++digits;
+    }
+  const double d = std::strtod(p, nullptr);
+  if (digits <= 15) return Variant(d);
+  try {
+    const adapter::Decimal exact{std::string(p, static_cast<size_t>(n))};
+    int64_t whole;
+    if (adapter::DecimalToInt64(exact, whole)) return Variant(whole);
+    if (std::isfinite(d) && adapter::DecimalOf(d) == exact) return Variant(d);
+    return Variant(adapter::StoredNumberText(adapter::StoredDigitsText(exact)));
+  } catch (const std::exception&) {
+    return Variant(d);
+  }
+}
+
 Variant valueOf(const PGresult* r, int row, int c, const ColumnKind& k) {
   if (PQgetisnull(r, row, c)) return Variant();
   const char* p = PQgetvalue(r, row, c);
@@ -603,7 +631,7 @@ Variant valueOf(const PGresult* r, int row, int c, const ColumnKind& k) {
         auto res = std::from_chars(p, p + n, v);
         if (res.ec == std::errc() && res.ptr == p + n) return Variant(v);
       }
-      return Variant(std::strtod(p, nullptr));
+      return numericOf(p, n);
     }
     case kDate:
     case kTimestamp:
