@@ -10,11 +10,43 @@
 #include "erpdb/erpdb.h"
 #include "platform/db/engine.h"
 
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+#include "erpdb/on_server.h"
+#include "tests/common/test_engine.h"
+#endif
+
 namespace erptest {
+
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+// On the test server: the ERP database (with or without the demo data) is built once for the
+// program in a database of its own, and each test works on a copy of it.
+template <bool DemoData>
+const QString& ServerErpDatabase() {
+  static kolvatest::PgTestDatabase base;
+  static const bool built = [] {
+    erpdb::OpenServer(base.uri(), DemoData);  // closed again, so that the database can be copied
+    return true;
+  }();
+  (void)built;
+  return base.name();
+}
+#endif
 
 template <bool DemoData>
 class EngineFixture : public ::testing::Test {
  protected:
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  void SetUp() override {
+    KOLVA_REQUIRE_POSTGRESQL();
+    copy = std::make_unique<kolvatest::PgTestDatabase>(ServerErpDatabase<DemoData>());
+    engine = erpdb::OpenServer(copy->uri(), DemoData);
+  }
+  void TearDown() override {
+    engine.reset();
+    copy.reset();
+  }
+  std::unique_ptr<kolvatest::PgTestDatabase> copy;
+#else
   void SetUp() override {
     handle = erpdb::Open(QStringLiteral(":memory:"), DemoData);
     engine = db::AttachEngine(handle);
@@ -23,6 +55,7 @@ class EngineFixture : public ::testing::Test {
     engine.reset();
     erpdb::Close(handle);
   }
+#endif
 
  public:
   db::ResultSet run(const QString& sql, const std::vector<db::BoundParam>& params = {}) { return engine->execute(sql, params); }
@@ -44,6 +77,7 @@ class ErpSchemaTest : public erptest::EngineFixture<false> {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
+    if (!engine) return;
     run("INSERT INTO KOLVA.CONFIG_KOLVA (ID_CONFIG, NOME_SISTEMA, MOEDA_NACIONAL) VALUES (1, 'Kolva', 1)");
     // the company the cases' titles and contracts name
     run("INSERT INTO KOLVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Empresa de teste')");

@@ -19,7 +19,7 @@ class Receber : public ErpEngineTest {
  protected:
   void SetUp() override {
     ErpEngineTest::SetUp();
-    erpdb::SetUser(handle, QStringLiteral("KOLVA"), 1);
+    if (handle) erpdb::SetUser(handle, QStringLiteral("KOLVA"), 1);  // on the server: its login role
   }
   double num(const QString& sql, const std::vector<P>& params = {}) { return one(sql, params).toFloat(); }
   // A title of company 1 with only the columns a case needs.
