@@ -732,6 +732,12 @@ TEST_F(ErpOnServer, TheSalesPackagesGiveTheSameOnBothEngines) {
     EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO WHERE USUARIO = USER").toInt(), 1);
     e.execute("BEGIN KOLVA.PKG_RPL.DISABLE_REPLICATION_MODE; END;", {});
     EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO").toInt(), 0);
+    // and at the master database, called from a block as the export of shipped products calls it
+    e.execute("BEGIN KOLVA.PKG_RPL.ENABLE_REPLICATION_MODE@MASTER; END;", {});
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO@MASTER").toInt(), 1);
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO").toInt(), 0);
+    e.execute("BEGIN PKG_RPL.DISABLE_REPLICATION_MODE@MASTER; END;", {});
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO@MASTER").toInt(), 0);
 
     // inconsistencies wait until written, or are dropped
     const long long gravadas = one(e, "SELECT COUNT(*) FROM KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO").toInt();
@@ -759,12 +765,13 @@ TEST_F(ErpOnServer, TheSalesPackagesGiveTheSameOnBothEngines) {
   std::vector<std::vector<db::BoundParam>> precos;
   for (int t : {10, 11, 12})
     for (int p : {1, 2, 4}) precos.push_back({param("T", Variant(t)), param("P", Variant(p))});
-  // the same rows as the embedded engine's table function (the server reads it as a function in FROM)
-  const QString ppl = QStringLiteral("KOLVA_VEN.PKG_TABELA_PRECO.PPL_TABELA_PRECO(:T, :P, 1, 1, 2, SYSDATE, 0, 1, 1, NULL, NULL, 40)");
+  // the table function read in TABLE(...) as the return's order typing reads it
+  const QString ppl = QStringLiteral("SELECT PPL.* FROM TABLE(KOLVA_VEN.PKG_TABELA_PRECO.PPL_TABELA_PRECO(:T, :P, 1, 1, 2, SYSDATE, 0, 1, 1, "
+                                     "NULL, NULL, 40)) PPL");
   size_t linhas = 0;
   for (const auto& binds : precos) {
-    const auto here = embedded->execute("SELECT PPL.* FROM TABLE(" + ppl + ") PPL", binds);
-    const auto there = server->execute("SELECT PPL.* FROM " + ppl + " PPL", binds);
+    const auto here = embedded->execute(ppl, binds);
+    const auto there = server->execute(ppl, binds);
     ASSERT_EQ(here.rows.size(), there.rows.size());
     linhas += here.rows.size();
     for (size_t i = 0; i < here.rows.size(); ++i) {

@@ -1243,14 +1243,23 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     std::string key = upper(oracleName.toStdString());
     auto it = procNames_.find(key);
     if (it != procNames_.end()) return it->second;
-    QStringList parts = QString::fromStdString(key).toLower().split('.');
-    std::vector<std::string> candidates;
-    if (parts.size() == 3) candidates.push_back((parts[0] + "$" + parts[1] + "." + parts[2]).toStdString());
-    if (parts.size() == 2) {
-      candidates.push_back(QString::fromStdString(names_.user).toLower().toStdString() + "$" + (parts[0] + "." + parts[1]).toStdString());
-      candidates.push_back((parts[0] + "." + parts[1]).toStdString());
+    QString full = QString::fromStdString(key).toLower().remove(QLatin1Char(' '));
+    // NAME@LINK: the link's schemas are "link$schema" (an unqualified name at the link is the session
+    // schema's)
+    QString link;
+    if (const int at = full.indexOf(QLatin1Char('@')); at >= 0) {
+      link = full.mid(at + 1) + QLatin1Char('$');
+      full = full.left(at);
     }
-    if (parts.size() == 1) candidates.push_back(parts[0].toStdString());
+    const QString user = QString::fromStdString(names_.user).toLower();
+    QStringList parts = full.split('.');
+    std::vector<std::string> candidates;
+    if (parts.size() == 3) candidates.push_back((link + parts[0] + "$" + parts[1] + "." + parts[2]).toStdString());
+    if (parts.size() == 2) {
+      candidates.push_back((link + user + "$" + parts[0] + "." + parts[1]).toStdString());
+      candidates.push_back((link + parts[0] + "." + parts[1]).toStdString());
+    }
+    if (parts.size() == 1) candidates.push_back((link.isEmpty() ? parts[0] : link + user + "." + parts[0]).toStdString());
     std::string found;
     for (const auto& c : candidates) {
       Result r(PQexecParams(conn_, "SELECT to_regproc($1) IS NOT NULL", 1, nullptr, paramsOf({c}).data(), nullptr, nullptr, 0));

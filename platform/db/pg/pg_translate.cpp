@@ -520,6 +520,12 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
           t = raw("statement_timestamp()");
         } else if (u == "USER" && !call) {
           t = raw("current_setting('kolva.username')");
+        } else if (u == "TABLE" && call && !v[i + 1].kids.empty() && i > 0 && (v[i - 1].is("FROM") || v[i - 1].is("JOIN") || v[i - 1].op(","))) {
+          // TABLE(f(...)) in FROM: the server reads a set-returning function there as it stands
+          std::vector<Tok> inner = v[i + 1].kids;
+          v.erase(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(i) + 2);
+          v.insert(v.begin() + static_cast<long>(i), inner.begin(), inner.end());
+          i += inner.size() - 1;
         } else if (u == "UID" && !call) {
           t = raw("CAST(coalesce(nullif(current_setting('kolva.uid', true), ''), '0') AS numeric)");
         } else if (u == "TRIM" && call && !hasTopWord(v[i + 1].kids, "FROM")) {
