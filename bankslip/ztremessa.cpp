@@ -13,6 +13,7 @@
 
 #include "bankslip/ztbancos.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/messages.h"
 #include "platform/rtl/format.h"
 
 namespace bankslip {
@@ -31,7 +32,7 @@ struct TztLinhasRetorno::Arquivo {
 TztLinhasRetorno::TztLinhasRetorno(const QString& arquivo) : arquivo_(std::make_unique<Arquivo>()) {
   arquivo_->arquivo.setFileName(arquivo);
   if (!arquivo_->arquivo.open(QIODevice::ReadOnly))
-    throw rtl::Exception(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(arquivo, arquivo_->arquivo.errorString()));
+    throw rtl::Exception(QStringLiteral("Não foi possível abrir o arquivo %1: %2.").arg(arquivo, rtl::FileErrorReason(arquivo_->arquivo)));
   while (prontas_ < 4 && LerDoArquivo(janela_[prontas_])) ++prontas_;
 }
 
@@ -115,7 +116,7 @@ bool TztLinhasRetorno::LerDoArquivo(QString& linha) {
     if (a.fim == a.dados.size()) a.dados.resize(a.dados.size() * 2);
     const qint64 lidos = a.arquivo.read(a.dados.data() + a.fim, a.dados.size() - a.fim);
     if (lidos < 0)
-      throw rtl::Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(a.arquivo.fileName(), a.arquivo.errorString()));
+      throw rtl::Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2.").arg(a.arquivo.fileName(), rtl::FileErrorReason(a.arquivo)));
     if (lidos == 0) a.acabou = true;
     a.fim += lidos;
   }
@@ -227,7 +228,7 @@ class SaidaArquivo : public TztSaidaRemessa {
   }
   [[noreturn]] void Falhar() {
     throw rtl::Exception(
-        QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo_.fileName(), arquivo_.errorString()));
+        QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(arquivo_.fileName(), rtl::FileErrorReason(arquivo_)));
   }
 
   QSaveFile arquivo_;

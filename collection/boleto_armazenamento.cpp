@@ -1,5 +1,6 @@
 #include "collection/boleto_armazenamento.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "core/u_kolva.h"
@@ -126,12 +127,21 @@ QString CarregarBoleto(double sequencialTitulo) {
   }
 }
 
+void EntregaBoleto(const QString& caminho, bool imprimir) {
+  if (imprimir ? ImprimeArquivo(caminho) : AbreArquivo(caminho)) return;
+  const QString texto =
+      imprimir ? QStringLiteral("Não foi possível mandar o boleto à impressora: este computador não tem um programa de impressão.\r\n"
+                                "O boleto foi gravado em:\r\n%1\r\nAbra o arquivo num leitor de PDF para imprimi-lo.")
+               : QStringLiteral("Este computador não tem um programa para abrir arquivos PDF.\r\n"
+                                "O boleto foi gravado em:\r\n%1\r\nAbra o arquivo num leitor de PDF.");
+  ui::MessageDlg(texto.arg(QDir::toNativeSeparators(caminho)), ui::mtWarning, ui::mbOK);
+}
+
 bool ImprimeBoletoGerado(double sequencialTitulo, bool visualizar) {
   try {
     const QString caminho = CarregarBoleto(sequencialTitulo);
     if (caminho.isEmpty()) return false;
-    if (visualizar) AbreArquivo(caminho);
-    else ImprimeArquivo(caminho);
+    EntregaBoleto(caminho, !visualizar);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -157,8 +167,7 @@ bool ImprimeBoletosGerados(const QStringList& boletos, int imprimir, bool pelaTe
       ui::MessageDlg(msg, ui::mtInformation, ui::mbOK);
       return true;
     }
-    if (modoVisualizar || imprimir == 0) AbreArquivo(juntado);
-    else ImprimeArquivo(juntado);
+    EntregaBoleto(juntado, !(modoVisualizar || imprimir == 0));
     return true;
   } catch (const std::exception&) {
     return false;

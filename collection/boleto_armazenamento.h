@@ -33,6 +33,10 @@ bool ExisteBoletoGerado(double sequencialTitulo);
 // The title's current (latest) slip written to a new file; empty when it has none or on any error.
 QString CarregarBoleto(double sequencialTitulo);
 
+// Hands a slip's file to the PDF viewer, or to the printer when imprimir; where this computer has no
+// program to take it, tells the clerk where the file was written (it stays there).
+void EntregaBoleto(const QString& caminho, bool imprimir);
+
 // Opens (visualizar) or prints the title's current slip through the shell; False when it has none
 // or on any error.
 bool ImprimeBoletoGerado(double sequencialTitulo, bool visualizar);

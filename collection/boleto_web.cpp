@@ -24,12 +24,14 @@
 #include <limits>
 #include <memory>
 
+#include "collection/boleto_armazenamento.h"
 #include "collection/boleto_web_json.h"
 #include "core/u_kolva_sys.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/messages.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 
@@ -568,9 +570,8 @@ QString ImprimeBoletosLote(db::TQuery& titulos, const QString& acao, const QStri
   // (a full disk) shows in the count written.
   QSaveFile arquivo(alvo);
   if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || arquivo.write(pdf) != pdf.size() || !arquivo.commit())
-    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(alvo, arquivo.errorString()));
-  if (acao == QLatin1String("Print")) ImprimeArquivo(alvo);
-  else AbreArquivo(alvo);
+    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(alvo, rtl::FileErrorReason(arquivo)));
+  EntregaBoleto(alvo, acao == QLatin1String("Print"));
   return alvo;
 }
 

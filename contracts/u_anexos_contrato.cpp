@@ -7,6 +7,7 @@
 #include "contracts/u_contrato_detalhe.h"
 #include "core/u_kolva_janelas.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/messages.h"
 #include "platform/ui/dialogs.h"
 
 TF_AnexosContrato* F_AnexosContrato = nullptr;
@@ -69,10 +70,10 @@ void TF_AnexosContrato::B_GravaClick(ui::TObject* Sender) {
   if (ArquivoEscolhido.isEmpty()) ui::Erro(QStringLiteral("Atenção! Informe o Nome Arquivo. Por favor verifique! "));
   QFile f(ArquivoEscolhido);
   if (!f.open(QIODevice::ReadOnly))
-    throw rtl::Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(ArquivoEscolhido, f.errorString()));
+    throw rtl::Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2.").arg(ArquivoEscolhido, rtl::FileErrorReason(f)));
   const QByteArray conteudo = f.readAll();
   if (f.error() != QFileDevice::NoError)
-    throw rtl::Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(ArquivoEscolhido, f.errorString()));
+    throw rtl::Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2.").arg(ArquivoEscolhido, rtl::FileErrorReason(f)));
   Q_Anexo->ParamByName(QStringLiteral("ID_ANEXO")).SetValue(MainTable->FieldValue(QStringLiteral("ID_ANEXO")));
   Q_Anexo->ParamByName(QStringLiteral("ID_CONTRATO")).SetValue(MainTable->FieldValue(QStringLiteral("ID_CONTRATO")));
   Q_Anexo->ParamByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(QFileInfo(ArquivoEscolhido).fileName());

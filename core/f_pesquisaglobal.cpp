@@ -360,6 +360,8 @@ void TF_PesquisaWrapped::DBGrid1TitleClick(ui::TColumn* Column) {
 }
 
 void TF_PesquisaWrapped::PreparaPainel(int DefaultField, int DefaultOperator) {
+  // The word of an earlier lookup is no word of this one.
+  Word_Search->Clear();
   B_Busca->Show();
   Panel1->Show();
   Pesquisa1->SetEnabled(true);
@@ -564,6 +566,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
     if (!campoAtivo_.isEmpty()) campos.removeIf([this](const QString& c) { return c.compare(campoAtivo_, Qt::CaseInsensitive) == 0; });
     campos.removeIf([](const QString& c) { return c.compare(QStringLiteral("SEL"), Qt::CaseInsensitive) == 0; });
     ComboBox1->SetItems(campos);
+    Word_Search->Clear();
     ComboBox1->SetItemIndex(static_cast<int>(p.DefaultField.toInt()) - 1);
     ComboBox2->SetItemIndex(static_cast<int>(p.DefaultOperator.toInt()) - 1);
     const bool painel = p.Style == pgWordSearch;

@@ -27,6 +27,7 @@
 
 #include "core/rotinas.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/messages.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
@@ -278,7 +279,7 @@ QString GravaAnexoTemporario(const QString& nomeArmazenado, const QByteArray& co
   return GravaArquivoExclusivo(nome, [&](const QString& caminho) {
     QFile f(caminho);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conteudo) != conteudo.size() || !f.flush())
-      throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nome, f.errorString()));
+      throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(nome, rtl::FileErrorReason(f)));
   });
 }
 
@@ -368,7 +369,7 @@ void GravaJuntado(const std::shared_ptr<Buffer>& conteudo, const QString& destin
       alvo.write(reinterpret_cast<const char*>(conteudo->getBuffer()), static_cast<qint64>(conteudo->getSize())) !=
           static_cast<qint64>(conteudo->getSize()) ||
       !alvo.commit())
-    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, alvo.errorString()));
+    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(destino, rtl::FileErrorReason(alvo)));
 }
 
 }  // namespace

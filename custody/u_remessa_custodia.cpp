@@ -8,6 +8,7 @@
 #include "core/rotinas.h"
 #include "core/u_kolva_mensagens.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/messages.h"
 #include "platform/rtl/format.h"
 
 namespace {
@@ -262,5 +263,5 @@ void GeraRemessaCustodiaBradesco(TCustodiaHost* const* janela) {
   // Unbuffered, so that a write cut short (a full disk) shows in the count written.
   QSaveFile arquivo(caminho);
   if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
-    throw rtl::Exception(QStringLiteral("Erro de E/S ao gravar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(caminho, rtl::FileErrorReason(arquivo)));
 }

@@ -11,6 +11,7 @@
 #include "core/u_kolva.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/messages.h"
 #include "platform/ui/dialogs.h"
 
 namespace {
@@ -41,9 +42,11 @@ void MasterEmEdicao(db::TDataSet& master) {
 
 // The lines of the file, read in the Windows code page; a final line break ends the last line.
 QStringList LinhasArquivo(const QString& caminho) {
+  if (caminho.trimmed().isEmpty())
+    throw rtl::Exception(QStringLiteral("Nenhum arquivo de retorno foi escolhido. Escolha o arquivo de retorno da custódia e importe de novo."));
   QFile arquivo(caminho);
-  if (caminho.isEmpty() || !arquivo.open(QIODevice::ReadOnly))
-    throw rtl::Exception(QStringLiteral("Erro de E/S ao abrir o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+  if (!arquivo.open(QIODevice::ReadOnly))
+    throw rtl::Exception(QStringLiteral("Não foi possível abrir o arquivo de retorno %1: %2.").arg(caminho, rtl::FileErrorReason(arquivo)));
   const QByteArray bytes = arquivo.readAll();
   arquivo.close();
   QStringDecoder ansi("windows-1252");

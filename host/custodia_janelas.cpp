@@ -182,6 +182,10 @@ bool TJanelaRetornoCustodia::Aplica() {
     situacao_->setText(QStringLiteral("Nenhuma conta de custódia."));
     return false;
   }
+  if (arquivo_->text().trimmed().isEmpty()) {
+    situacao_->setText(QStringLiteral("Escolha o arquivo de retorno antes de importar."));
+    return false;
+  }
   const long long conta = contas_->currentData().toLongLong();
   int itens = 0;
   const bool ok = EmTransacao(situacao_, [&] {

@@ -55,8 +55,8 @@ bool HostWindow::call(const QString& what, const std::function<void()>& fn) {
     const QString text = QString::fromUtf8(e.what());
     if (text != QLatin1String("Operation aborted"))   // the silent abort follows a message already shown
       std::fprintf(stderr, "kolva_host: %s: %s\n", what.toLocal8Bit().constData(), text.toLocal8Bit().constData());
-    if (text != QLatin1String("Operation aborted"))
-      QMessageBox::critical(this, QStringLiteral("Kolva ERP"), QStringLiteral("%1: %2").arg(what, text));
+    // The clerk reads what went wrong; the entry point's name is for the log above.
+    if (text != QLatin1String("Operation aborted")) QMessageBox::critical(this, QStringLiteral("Kolva ERP"), text);
     return false;
   }
 }

@@ -8,6 +8,7 @@
 #include "core/u_kolva_janelas.h"
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/messages.h"
 #include "platform/ui/application.h"
 
 TF_Titulo_Pagar_Detalhe_Anexos* F_Titulo_Pagar_Detalhe_Anexos = nullptr;
@@ -49,7 +50,7 @@ TF_Titulo_Pagar_Detalhe_Anexos::TF_Titulo_Pagar_Detalhe_Anexos(ui::TComponent* A
     if (exclusao || arquivoAnexado.isEmpty()) return;
     QFile arquivo(arquivoAnexado);
     if (!arquivo.open(QIODevice::ReadOnly))
-      throw rtl::Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(arquivoAnexado, arquivo.errorString()));
+      throw rtl::Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2.").arg(arquivoAnexado, rtl::FileErrorReason(arquivo)));
     db::TQuery q;
     q.SQL.SetText(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR_ANEXOS\n"
                                  "   SET ARQUIVO = :ARQUIVO\n"

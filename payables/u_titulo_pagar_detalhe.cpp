@@ -496,7 +496,7 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& A
   if (AtivaOuDesativa && t.Active() && !t.IsEmpty()) {
     // A distribution that does not add up keeps the editor open (the check has shown its message).
     try {
-      Verifica_Rateio();
+      Verifica_Rateio(true);
     } catch (const rtl::EAbort&) {
       Action = ui::caNone;
       return;

@@ -278,6 +278,9 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   // The cost lines (u_titulo_pagar_detalhe_distribuicao.cpp).
   void GeraCustoTituloPagar();     // the server's lines of an invoice title
   void Verifica_Rateio();          // the lines must add up to the value when the species demands it
+  // The same check as the window closes: the title is stored by then, and the clerk is told so and
+  // sent to the distribution to make the lines add up.
+  void Verifica_Rateio(bool aoFechar);
   void Verifica_Permissao_Distribuicao(int tipo);   // 0 add, 1 change, 2 delete; else the silent abort
   void b_adicionaClick(ui::TObject* Sender);
   void b_modificaClick(ui::TObject* Sender);

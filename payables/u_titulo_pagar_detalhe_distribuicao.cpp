@@ -479,7 +479,9 @@ void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagar() {
   AbreDoTitulo(*Q_Custo_Titulo_Pagar);
 }
 
-void TF_Titulo_Pagar_Detalhe::Verifica_Rateio() {
+void TF_Titulo_Pagar_Detalhe::Verifica_Rateio() { Verifica_Rateio(false); }
+
+void TF_Titulo_Pagar_Detalhe::Verifica_Rateio(bool aoFechar) {
   db::TDataSet& t = Titulo();
   if (!AtivaOuDesativa || !t.Active() || (t.IsEmpty() && !Editando())) return;
   const double valor = Num(t.FieldByName(QStringLiteral("VALOR")));
@@ -496,8 +498,12 @@ void TF_Titulo_Pagar_Detalhe::Verifica_Rateio() {
   if (total == v) return;
   if (aoRecusarRateio) aoRecusarRateio();
   if (!Editando()) t.Edit();
-  ui::Erro(QStringLiteral("O total do rateio custo ( ") + total + QStringLiteral(" ) não confere com o \r\nvalor do título ( ") + v +
-           QStringLiteral(" ) !"));
+  const QString diferenca = QStringLiteral("O total do rateio custo ( ") + total + QStringLiteral(" ) não confere com o \r\nvalor do título ( ") +
+                            v + QStringLiteral(" ) !");
+  if (!aoFechar) ui::Erro(diferenca);
+  // Closing: what was saved stays saved; the window waits on the distribution.
+  ui::Erro(QStringLiteral("O título está gravado, mas ") + diferenca.left(1).toLower() + diferenca.mid(1) +
+           QStringLiteral("\r\nDistribua o valor na aba \"Distribuição Financeira\" até que o total confira: só então a janela pode ser fechada."));
 }
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton4Click(ui::TObject*) {

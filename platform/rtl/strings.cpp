@@ -8,8 +8,46 @@
 #include <atomic>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/messages.h"
 
 namespace rtl {
+
+QString FileErrorReason(const QFileDevice& file) {
+  static const struct {
+    const char* system;
+    const char* reason;
+  } kReasons[] = {
+      {"No such file or directory", "o arquivo ou a pasta não existe"},
+      {"Permission denied", "não há permissão para usar o arquivo ou a pasta"},
+      {"Operation not permitted", "não há permissão para usar o arquivo ou a pasta"},
+      {"No space left on device", "não há espaço livre no disco"},
+      {"Disk quota exceeded", "a cota de disco do usuário acabou"},
+      {"File too large", "o arquivo é grande demais para o disco"},
+      {"Is a directory", "o nome é de uma pasta, não de um arquivo"},
+      {"Not a directory", "uma parte do caminho não é uma pasta"},
+      {"Read-only file system", "o disco só permite leitura"},
+      {"File name too long", "o nome do arquivo é longo demais"},
+      {"Too many open files", "há arquivos abertos demais neste computador"},
+      {"Input/output error", "o disco falhou na leitura ou na gravação"},
+      {"Device or resource busy", "o arquivo está em uso"},
+      {"Text file busy", "o arquivo está em uso"},
+      {"No file name specified", "nenhum arquivo foi informado"},
+  };
+  const QString system = file.errorString();
+  for (const auto& r : kReasons)
+    if (system.contains(QLatin1String(r.system), Qt::CaseInsensitive)) return QString::fromUtf8(r.reason);
+  const bool unknown = system.isEmpty() || system.contains(QLatin1String("Unknown error"), Qt::CaseInsensitive);
+  if (file.fileName().isEmpty()) return QStringLiteral("nenhum arquivo foi informado");
+  if (!unknown) return system;
+  switch (file.error()) {
+    case QFileDevice::ReadError: return QStringLiteral("o arquivo não pôde ser lido");
+    case QFileDevice::WriteError: return QStringLiteral("o arquivo não pôde ser gravado");
+    case QFileDevice::OpenError: return QStringLiteral("o arquivo não pôde ser aberto");
+    case QFileDevice::RemoveError:
+    case QFileDevice::RenameError: return QStringLiteral("o arquivo não pôde ser posto no lugar do anterior");
+    default: return QStringLiteral("o sistema não disse o motivo");
+  }
+}
 
 unsigned TStringList::nextVersion() {
   static std::atomic<unsigned> counter{0};
@@ -72,16 +110,16 @@ void TStringList::SaveToFile(const QString& fileName) const {
   // Unbuffered, so that a write cut short (a full disk) shows in the count written.
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
-    throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(fileName, file.errorString()));
+    throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(fileName, FileErrorReason(file)));
 }
 
 void TStringList::LoadFromFile(const QString& fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
-    throw Exception(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(fileName, file.errorString()));
+    throw Exception(QStringLiteral("Não foi possível abrir o arquivo %1: %2.").arg(fileName, FileErrorReason(file)));
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
-    throw Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(fileName, file.errorString()));
+    throw Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2.").arg(fileName, FileErrorReason(file)));
   QStringDecoder ansi("windows-1252");
   SetText(ansi.isValid() ? QString(ansi.decode(bytes)) : QString::fromLatin1(bytes));
 }

@@ -5,17 +5,20 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QShortcutEvent>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <limits>
 
 #include "platform/db/dataset.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 
 namespace ui {
@@ -803,14 +806,58 @@ bool TMemoBox::ensureEditing() {
   SafeCall([&] { ok = link_->Edit(); });
   return ok;
 }
+namespace {
+// The length of a text as a memo stores it: every line break "\r\n".
+int StoredLength(QString t) {
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(QChar(0x2029), QLatin1Char('\n'));   // a selection's paragraph separator
+  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return static_cast<int>(t.size() + t.count(QLatin1Char('\n')));
+}
+}  // namespace
+
+int TMemoBox::Limit() const {
+  if (MaxLength > 0) return MaxLength;
+  const db::TField* f = Field();
+  return f && f->DataType() == db::TFieldType::ftString && f->Size > 0 ? f->Size : 0;
+}
+int TMemoBox::room() const {
+  const int limit = Limit();
+  if (limit <= 0) return std::numeric_limits<int>::max();
+  return limit - StoredLength(toPlainText()) + StoredLength(textCursor().selectedText());
+}
+void TMemoBox::insertFromMimeData(const QMimeData* source) {
+  if (source && source->hasText() && !isReadOnly()) {
+    const int colado = StoredLength(source->text());
+    if (colado > room()) {
+      const int limit = Limit();
+      const db::TField* f = Field();
+      const QString campo = f ? (f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel) : QString();
+      const QString onde = campo.isEmpty() ? QStringLiteral("Este campo") : QStringLiteral("O campo %1").arg(campo);
+      MessageDlg(QStringLiteral("O texto colado tem %1 caracteres e não cabe: %2 aceita no máximo %3 caracteres (restam %4). "
+                                "Encurte o texto antes de colá-lo.")
+                     .arg(colado)
+                     .arg(onde.left(1).toLower() + onde.mid(1))
+                     .arg(limit)
+                     .arg(std::max(0, room())),
+                 mtWarning, mbOK);
+      return;
+    }
+  }
+  QPlainTextEdit::insertFromMimeData(source);
+}
 void TMemoBox::keyPressEvent(QKeyEvent* e) {
-  const bool editKey = isEditingKey(e) || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  const bool editKey = isEditingKey(e) || enter;
   if (!isReadOnly() && editKey) {
     if (!ensureEditing()) {
       e->accept();
       return;
     }
-    if (MaxLength > 0 && toPlainText().size() >= MaxLength && e->key() != Qt::Key_Backspace && e->key() != Qt::Key_Delete) {
+    // Typing stops at the limit; what is pasted is measured as it comes in.
+    const bool acrescenta = e->key() != Qt::Key_Backspace && e->key() != Qt::Key_Delete && !e->matches(QKeySequence::Paste) &&
+                            !e->matches(QKeySequence::Cut) && !e->matches(QKeySequence::Undo);
+    if (acrescenta && (enter ? 2 : StoredLength(e->text())) > room()) {
       e->accept();
       return;
     }
@@ -827,6 +874,11 @@ void TMemoBox::keyPressEvent(QKeyEvent* e) {
 }
 bool TMemoBox::event(QEvent* e) {
   if ((e->type() == QEvent::InputMethod || e->type() == QEvent::Drop) && !isReadOnly() && !ensureEditing()) return true;
+  if (e->type() == QEvent::InputMethod && !isReadOnly() &&
+      StoredLength(static_cast<QInputMethodEvent*>(e)->commitString()) > room()) {
+    e->accept();
+    return true;
+  }
   return QPlainTextEdit::event(e);
 }
 

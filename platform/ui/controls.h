@@ -394,10 +394,14 @@ class TMemoBox : public QPlainTextEdit, public TControl {
   bool ReadOnly() const override { return isReadOnly(); }
   void SetReadOnly(bool r) override;
   void SetColor(TColor c) override;
-  int MaxLength = 0;                 // 0: no limit
+  int MaxLength = 0;                 // 0: the size of its text field, if any; else no limit
   bool WantReturns = true;
   TEditCharCase CharCase = ecNormal;
   void SetMaxLength(int n) { MaxLength = n; }
+  // The most the memo takes, counted as it is stored (a line break is two characters): MaxLength,
+  // else the size of its text field; 0 for no limit. Typing stops there, and a paste that does not
+  // fit is refused with a message naming the field.
+  int Limit() const;
   void SetCharCase(TEditCharCase c) { CharCase = c; }
 
   db::TDataSource* DataSource() const;
@@ -411,11 +415,13 @@ class TMemoBox : public QPlainTextEdit, public TControl {
   void UpdateRecordOnExit() override;
   void keyPressEvent(QKeyEvent* e) override;
   bool event(QEvent* e) override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
   void loadFromField();
   void writeToField();
   bool ensureEditing();
+  int room() const;   // what may still be typed over the selection
   bool modified_ = false;
   bool settingText_ = false;
   std::unique_ptr<TFieldDataLink> link_;

@@ -4,9 +4,12 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "platform/ui/application.h"
@@ -248,14 +251,36 @@ bool SelectDirectory(const QString& caption, const QString& root, QString& direc
   return true;
 }
 
+namespace {
+
+// Whether the desktop names a program for the kind of the file: the desktop's own opener starts even
+// when none is set, and then fails out of sight. Where the desktop cannot be asked, its opener says.
+bool DesktopHasProgramFor(const QString& file) {
+  const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  if (query.isEmpty()) return true;
+  QProcess p;
+  p.start(query, {QStringLiteral("query"), QStringLiteral("default"), QMimeDatabase().mimeTypeForFile(file).name()});
+  if (!p.waitForFinished(3000)) {
+    p.kill();
+    p.waitForFinished(1000);
+    return true;
+  }
+  return p.exitCode() != 0 || !p.readAllStandardOutput().trimmed().isEmpty();
+}
+
+}  // namespace
+
 bool ShellExecute(const QString& verb, const QString& file, const QString& parameters, const QString& directory) {
   TShellCall call{verb, file, parameters, directory};
   if (Seams().Shell) return Seams().Shell(call);
   if (SeamsActive()) return true;   // tests never start programs
-  if (verb.compare(QLatin1String("print"), Qt::CaseInsensitive) == 0)
-    return QProcess::startDetached(QStringLiteral("lp"), {file}, directory);
+  if (verb.compare(QLatin1String("print"), Qt::CaseInsensitive) == 0) {
+    const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
+    return !lp.isEmpty() && QProcess::startDetached(lp, {file}, directory);
+  }
   if (verb.compare(QLatin1String("runas"), Qt::CaseInsensitive) == 0 || !parameters.isEmpty())
     return QProcess::startDetached(file, QProcess::splitCommand(parameters), directory);
+  if (QFileInfo(file).isFile() && !DesktopHasProgramFor(file)) return false;
   return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 

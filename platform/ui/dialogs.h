@@ -89,7 +89,8 @@ class TSaveDialog : public TOpenDialog {
 bool SelectDirectory(const QString& caption, const QString& root, QString& directory);
 
 // Shell execution of a verb ("open", "print", "runas") on a file or program.
-// Returns true when it started.
+// Returns true when it started; false when this computer has no program to take the file (no
+// printing program, or none the desktop names for the file's kind).
 bool ShellExecute(const QString& verb, const QString& file, const QString& parameters = {},
                   const QString& directory = {});
 inline bool ShellOpen(const QString& file) { return ShellExecute(QStringLiteral("open"), file); }

@@ -164,6 +164,23 @@ TEST_F(Armazenamento, UmBoletoGuardadoAbertoOuImpresso) {
   EXPECT_EQ(ui.shell[0].Verb, "open");
   EXPECT_EQ(ui.shell[1].Verb, "print");
   for (const auto& c : ui.shell) QFile::remove(c.File);
+
+  // A computer with no PDF viewer and no printing program: the clerk is told where the slip is.
+  std::vector<QString> entregues;
+  ui::Seams().Shell = [&](const ui::TShellCall& c) {
+    entregues.push_back(c.File);
+    return false;
+  };
+  ui.AnswerBox(ui::mrOk, "não tem um programa para abrir arquivos PDF");
+  EXPECT_TRUE(ImprimeBoletoGerado(1001, true));
+  ui.AnswerBox(ui::mrOk, "não tem um programa de impressão");
+  EXPECT_TRUE(ImprimeBoletoGerado(1001, false));
+  ASSERT_EQ(entregues.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(ui.boxes.at(i).PlainText().contains("O boleto foi gravado em:\n" + entregues[i])) << ui.boxes.at(i).PlainText().toStdString();
+    EXPECT_EQ(Le(entregues[i]), Le(pasta.filePath("um.pdf")));
+    QFile::remove(entregues[i]);
+  }
 }
 
 TEST_F(Armazenamento, JuntaOsBoletosDaChamada) {

@@ -3,6 +3,7 @@
 #include "core/f_pesquisaglobal.h"
 #include "fixture.h"
 #include "platform/ui/application.h"
+#include "platform/ui/testkit.h"
 
 namespace {
 
@@ -196,6 +197,53 @@ TEST_F(PesquisaTest, Pesquisa5EscolheSozinhaUmaLinhaUnica) {
   });
   w->Open(sql, 2, r, "NOME", pgWordSearch, 1, 2);
   EXPECT_EQ(r.toString(), "ANA LIMA");
+}
+
+// A lookup opens without the word of the one before (the windows are shared), and Enter on the list
+// chooses the row the clerk moved to.
+TEST_F(PesquisaTest, AbreSemAPalavraDaAnteriorEEnterNaListaEscolhe) {
+  std::unique_ptr<TF_PesquisaGlobal5> w5(ui::Create<TF_PesquisaGlobal5>(nullptr));
+  std::unique_ptr<TF_PesquisaGlobal2> w2(ui::Create<TF_PesquisaGlobal2>(nullptr));
+  rtl::Variant r;
+  ui.OnModal("F_PesquisaGlobal5", [&](ui::TForm&) {
+    w5->Word_Search->SetText("ana");
+    ui::SafeCall([&] { w5->B_Busca->Click(); });   // two rows: the window stays
+    w5->SetModalResult(ui::mrCancel);
+  });
+  w5->Open(sql, 1, r, "ID", pgWordSearch, 3, 2);
+  ui.OnModal("F_PesquisaGlobal2", [&](ui::TForm&) {
+    w2->Word_Search->SetText("ana");
+    w2->B_Busca->Click();
+    w2->SetModalResult(ui::mrCancel);
+  });
+  w2->Open(sql, 1, r);
+
+  struct Caso {
+    const char* janela;
+    TF_PesquisaWrapped* w;
+  } casos[] = {{"F_PesquisaGlobal5", w5.get()}, {"F_PesquisaGlobal2", w2.get()}};
+  for (const Caso& c : casos) {
+    QString palavra = "?";
+    int linhas = -1;
+    bool busca = true;
+    ui.OnModal(c.janela, [&](ui::TForm& f) {
+      palavra = c.w->Word_Search->Text();
+      linhas = c.w->Query.RecordCount();
+      busca = c.w->B_Busca->Enabled();
+      c.w->DBGrid1->SetFocus();
+      ui::testkit::Press(&f, Qt::Key_Down);
+      ui::testkit::Press(&f, Qt::Key_Down);
+      ui::testkit::Press(&f, Qt::Key_Return);
+      EXPECT_EQ(f.ModalResult(), ui::mrOk) << c.janela;
+      if (f.ModalResult() != ui::mrOk) f.SetModalResult(ui::mrCancel);
+    });
+    if (c.w == w5.get()) w5->Open(sql, 1, r, "ID", pgWordSearch, 3, 2);
+    else w2->Open(sql, 1, r);
+    EXPECT_EQ(palavra, QString()) << c.janela;
+    EXPECT_EQ(linhas, 5) << c.janela;
+    if (c.w == w5.get()) EXPECT_FALSE(busca);   // nothing typed: nothing to look for
+    EXPECT_EQ(r.toInt(), 3) << c.janela;
+  }
 }
 
 TEST_F(PesquisaTest, ClassicaComParametroEOrdenacaoPorTitulo) {

@@ -506,19 +506,36 @@ TEST_F(CustodiaRetorno, AnItemReturnedByAnEarlierFileIsRefused) {
   EXPECT_EQ(Um("SELECT COUNT(*) FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM").toInt(), 1);
 }
 
-TEST_F(CustodiaRetorno, MissingFileIsAnInputOutputError) {
-  janela->master.SQL.SetText("SELECT '/nao/existe/RET.RET' NOME_ARQUIVO, 1234 CODIGO_AGENCIA, 1234567 NUMERO_CONTA, "
-                             "77 ID_CUSTODIA_CHEQUE_RETORNO FROM DUAL");
-  janela->master.Open();
-  janela->itens.Open();
-  TCustodiaHost* h = janela.get();
-  try {
-    LeRetornoCustodiaBradesco(&h);
-    FAIL() << "no error";
-  } catch (const rtl::EAbort&) {
-    FAIL() << "silent abort";
-  } catch (const rtl::Exception& e) {
-    EXPECT_TRUE(e.message().contains("/nao/existe/RET.RET"));
+// No file chosen, or one that is not there: an error in Portuguese saying what to do, and nothing read.
+TEST_F(CustodiaRetorno, MissingFileIsToldInPortuguese) {
+  const struct {
+    const char* arquivo;
+    const char* mensagem;
+  } casos[] = {
+      {"", "Nenhum arquivo de retorno foi escolhido. Escolha o arquivo de retorno da custódia e importe de novo."},
+      // The reason as the system words it in the session's language, or in ours where it words it in English.
+      {"/nao/existe/RET.RET", "Não foi possível abrir o arquivo de retorno /nao/existe/RET.RET: "},
+  };
+  for (const auto& c : casos) {
+    janela->master.Close();
+    janela->itens.Close();
+    janela->master.SQL.SetText(QStringLiteral("SELECT '%1' NOME_ARQUIVO, 1234 CODIGO_AGENCIA, 1234567 NUMERO_CONTA, "
+                                              "77 ID_CUSTODIA_CHEQUE_RETORNO FROM DUAL")
+                                   .arg(QString::fromUtf8(c.arquivo)));
+    janela->master.Open();
+    janela->itens.Open();
+    TCustodiaHost* h = janela.get();
+    try {
+      LeRetornoCustodiaBradesco(&h);
+      ADD_FAILURE() << "no error";
+    } catch (const rtl::EAbort&) {
+      ADD_FAILURE() << "silent abort";
+    } catch (const rtl::Exception& e) {
+      EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.mensagem))) << e.message().toStdString();
+      for (const char* ingles : {"No such file", "Unknown error", "No file name"})
+        EXPECT_FALSE(e.message().contains(QLatin1String(ingles))) << e.message().toStdString();
+    }
+    EXPECT_EQ(janela->itens.RecordCount(), 0);
   }
   EXPECT_TRUE(caixas.empty());
 }

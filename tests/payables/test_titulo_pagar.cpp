@@ -459,6 +459,40 @@ TEST_F(TitulosPagar, NewTitleDefaultsAndSave) {
   EXPECT_EQ(q.Fields(7).AsString(), QStringLiteral("P"));
 }
 
+// A new title of a species that demands a distribution is stored by Grava; the window then stays
+// open, saying so, until its cost lines add up to its value (Sair and Esc say it again).
+TEST_F(TitulosPagar, SavedTitleWaitsForItsDistributionToClose) {
+  exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 1 WHERE SEQUENCIAL_ESPECIE_TITULO = 1"));
+  AbreLista();
+  const long long antes = titulos();
+  const QString aviso = QStringLiteral(
+      "O título está gravado, mas o total do rateio custo ( 0,00 ) não confere com o \nvalor do título ( 321,45 ) !\n"
+      "Distribua o valor na aba \"Distribuição Financeira\" até que o total confira: só então a janela pode ser fechada.");
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm& f) {
+    const double chave = F("SEQUENCIAL_TITULO_PAGAR").AsFloat();
+    Preenche();
+    ui.AnswerBox(ui::mrOk, QStringLiteral("O título está gravado"));
+    Grava();
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(titulos(), antes + 1);
+    ui.AnswerBox(ui::mrOk, QStringLiteral("O título está gravado"));
+    F_Titulo_Pagar_Detalhe->B_Sair->Click();
+    ui.AnswerBox(ui::mrOk, QStringLiteral("O título está gravado"));
+    ui::testkit::Press(&f, Qt::Key_Escape);
+    EXPECT_TRUE(f.Visible());
+    ASSERT_EQ(ui.boxes.size(), 3u);
+    for (const auto& b : ui.boxes) EXPECT_EQ(b.PlainText(), aviso);
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (970, %1, 321.45)")
+             .arg(chave, 0, 'f', 0));
+    F_Titulo_Pagar_Detalhe->B_Sair->Click();
+    EXPECT_FALSE(f.Visible());
+    if (f.Visible()) Fecha();
+  });
+  F_Titulo_Pagar->B_Novo->Click();
+  EXPECT_EQ(titulos(), antes + 1);
+  EXPECT_FALSE(database->InTransaction());
+}
+
 // Each check refuses with its message; the editor stays in editing with what the user typed and
 // nothing is written.
 TEST_F(TitulosPagar, EachCheckBeforeSaveRefusesWithItsMessage) {

@@ -317,12 +317,13 @@ TEST_F(Custos, CostSumMustMatchTheValueToClose) {
   exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET VALOR = 1234567.89 WHERE SEQUENCIAL_TITULO_PAGAR = 2950"));
   linha(950, 2950, 1, QStringLiteral("1"), 1234567.88);
   NoEditor(2950, [&] {
-    ui.AnswerBox(ui::mrOk, QStringLiteral("O total do rateio custo"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("O título está gravado, mas o total do rateio custo"));
     F_Titulo_Pagar->Q_TituloPagar->Cancel();
     F_Titulo_Pagar_Detalhe->Close();
     EXPECT_TRUE(F_Titulo_Pagar_Detalhe->Visible());
     EXPECT_EQ(ui.boxes.back().PlainText(),
-              QStringLiteral("O total do rateio custo ( 1.234.567,88 ) não confere com o \nvalor do título ( 1.234.567,89 ) !"));
+              QStringLiteral("O título está gravado, mas o total do rateio custo ( 1.234.567,88 ) não confere com o \nvalor do título ( 1.234.567,89 ) !\n"
+                             "Distribua o valor na aba \"Distribuição Financeira\" até que o total confira: só então a janela pode ser fechada."));
     EXPECT_EQ(ui.boxes.back().Type, ui::mtError);
     // Less than half a cent apart: the same text, so it closes.
     exec(QStringLiteral("UPDATE KOLVA_FIN.CUSTO_TITULO_PAGAR SET VALOR = 1234567.886 WHERE ID_CUSTO_TITULO_PAGAR = 950"));

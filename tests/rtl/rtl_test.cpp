@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <clocale>
+#include <string>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/messages.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/variant.h"
 #include "tests/common/limite_arquivo.h"
@@ -333,6 +336,36 @@ TEST(StringList, FilesInTheWindowsCodePage) {
   EXPECT_THROW(nada.LoadFromFile(dir.filePath("ausente.txt")), Exception);
   // Nothing but the file itself is left in the folder (the temporary copy is gone).
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"lista.txt"});
+}
+
+}  // namespace
+
+namespace {
+
+// Why a file failed, told in Portuguese where the system words it in English (its C locale).
+TEST(Messages, FileErrorsInPortuguese) {
+  const std::string antes = std::setlocale(LC_MESSAGES, nullptr);
+  std::setlocale(LC_MESSAGES, "C");
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile ausente(dir.filePath("nao/existe.ret"));
+  EXPECT_FALSE(ausente.open(QIODevice::ReadOnly));
+  QFile semNome{QString()};
+  EXPECT_FALSE(semNome.open(QIODevice::ReadOnly));
+  QFile pasta(dir.path());
+  EXPECT_FALSE(pasta.open(QIODevice::WriteOnly));
+  QFile cheio(QStringLiteral("/dev/full"));
+  ASSERT_TRUE(cheio.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  EXPECT_EQ(cheio.write("x", 1), -1);
+  const std::pair<QFile*, const char*> casos[] = {
+      {&ausente, "o arquivo ou a pasta não existe"},
+      {&semNome, "nenhum arquivo foi informado"},
+      {&pasta, "o nome é de uma pasta, não de um arquivo"},
+      {&cheio, "não há espaço livre no disco"},
+  };
+  for (const auto& [arquivo, motivo] : casos)
+    EXPECT_EQ(FileErrorReason(*arquivo).toStdString(), motivo) << arquivo->errorString().toStdString();
+  std::setlocale(LC_MESSAGES, antes.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Controls over the embedded database: check box and radio group values, the lookup combo, the
 // grid's columns, footer, selection and colours, the page control, the read-only switches and the
 // language dispatcher.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 #include "core/u_kolva_controles.h"
@@ -385,6 +387,32 @@ TEST_F(WindowTest, ReadOnlyFieldRefusesTyping) {
   ui::testkit::Type(form, "abc");
   EXPECT_EQ(form->E_Nome->Text(), "Ana");
   EXPECT_EQ(q.State(), db::TDataSetState::dsBrowse);
+}
+
+// A memo takes no more than its column holds, a line break counting two as it is stored: typing
+// stops at the limit, and a paste that does not fit is refused whole, with the field and its room.
+TEST_F(WindowTest, MemoTakesNoMoreThanItsColumnHolds) {
+  open();
+  EXPECT_EQ(form->M_Obs->Limit(), 400);
+  form->M_Obs->SetFocus();
+  ui::testkit::Type(form, "x");   // into editing by typing, as the clerk does
+  q.FieldByName("OBS").SetAsString(QString(396, QLatin1Char('a')));
+  form->M_Obs->moveCursor(QTextCursor::End);
+  ui::testkit::Press(form, Qt::Key_Return);
+  ui::testkit::Type(form, "bcd");
+  EXPECT_EQ(form->M_Obs->Text(), QString(396, QLatin1Char('a')) + "\r\nbc");
+  QGuiApplication::clipboard()->setText("colado");
+  ui.AnswerBox(ui::mrOk, "O texto colado tem 6 caracteres e não cabe: o campo OBS aceita no máximo 400 caracteres (restam 0).");
+  ui::testkit::Press(form, Qt::Key_V, Qt::ControlModifier);
+  ui::testkit::Press(form, Qt::Key_Backspace);
+  ui::testkit::Press(form, Qt::Key_Backspace);
+  QGuiApplication::clipboard()->setText("zz");   // what fits goes in
+  ui::testkit::Press(form, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form->M_Obs->Text(), QString(396, QLatin1Char('a')) + "\r\nzz");
+  form->B_Grava->Click();
+  EXPECT_EQ(q.FieldByName("OBS").AsString().size(), 400);
+  form->M_Obs->SetMaxLength(3);   // a limit of its own comes first
+  EXPECT_EQ(form->M_Obs->Limit(), 3);
 }
 
 // ---------------------------------------------------------------------------------------------
