@@ -98,6 +98,11 @@ CREATE OR REPLACE FUNCTION kolva.formata_cnpj(p_cnpj text) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$ SELECT kolva.__documento(p_cnpj, 14, '99.999.999/9999-99') $$;
 CREATE OR REPLACE FUNCTION kolva.formata_cpf(p_cpf text) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$ SELECT kolva.__documento(p_cpf, 11, '999.999.999-99') $$;
+-- A document given as a number is formatted by its digits, as the server reads a number for a text.
+CREATE OR REPLACE FUNCTION kolva.formata_cnpj(p_cnpj numeric) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT kolva.formata_cnpj(CAST(p_cnpj AS text)) $$;
+CREATE OR REPLACE FUNCTION kolva.formata_cpf(p_cpf numeric) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT kolva.formata_cpf(CAST(p_cpf AS text)) $$;
 
 CREATE OR REPLACE FUNCTION kolva.formata_rg_inscricao(p_documento text, p_tipo_pessoa text, p_uf text) RETURNS text
 LANGUAGE plpgsql IMMUTABLE AS $$
@@ -236,14 +241,14 @@ $$;
 
 -- The index's value on a date: 1 for the national currency (or no index); else the latest movement
 -- on or before the day (the server's day when none is given); null when there is none.
-CREATE OR REPLACE FUNCTION kolva_fin.valor_indice(p_indice numeric, p_data timestamp) RETURNS numeric
+CREATE OR REPLACE FUNCTION kolva_fin.valor_indice(p_codigo_indice numeric, p_data timestamp) RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
   ate timestamp := date_trunc('day', coalesce(p_data, CAST(statement_timestamp() AS timestamp))) + interval '1 day' - interval '1 second';
   v numeric;
 BEGIN
-  IF p_indice IS NULL OR p_indice IS NOT DISTINCT FROM (SELECT c.moeda_nacional FROM kolva.config_kolva c LIMIT 1) THEN RETURN 1; END IF;
+  IF p_codigo_indice IS NULL OR p_codigo_indice IS NOT DISTINCT FROM (SELECT c.moeda_nacional FROM kolva.config_kolva c LIMIT 1) THEN RETURN 1; END IF;
   SELECT m.valor INTO v FROM kolva_fin.movimento_indice m
-   WHERE m.codigo_indice = p_indice AND m.data <= ate ORDER BY m.data DESC LIMIT 1;
+   WHERE m.codigo_indice = p_codigo_indice AND m.data <= ate ORDER BY m.data DESC LIMIT 1;
   RETURN v;
 END $$;
