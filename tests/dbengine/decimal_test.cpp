@@ -389,8 +389,16 @@ TEST(OracleComparisons, TextNumbersCharColumnsAndDates) {
   expectCases(*e, std::begin(cases), std::end(cases), false);
   e->execute("UPDATE KOLVA_FIN.T SET SIGLA = 'Q' WHERE ID = 2", {});
   EXPECT_EQ(firstValue(*e, "SELECT SIGLA || '|' FROM KOLVA_FIN.T WHERE ID = 2").toStdString(), "Q    |");
+  // a bind that holds a number compares a text column as numbers too; a text bind compares as text
+  EXPECT_EQ(firstValue(*e, "SELECT ID FROM KOLVA_FIN.T WHERE COD = :N", {{"N", 7}}).toStdString(), "1");
+  EXPECT_EQ(firstValue(*e, "SELECT ID FROM KOLVA_FIN.T WHERE :N = COD", {{"N", 7.0}}).toStdString(), "1");
+  EXPECT_EQ(firstValue(*e, "SELECT COUNT(*) FROM KOLVA_FIN.T WHERE COD IN (:A, :B)", {{"A", 5}, {"B", 7}}).toStdString(), "2");
+  EXPECT_EQ(firstValue(*e, "SELECT COUNT(*) FROM KOLVA_FIN.T WHERE COD BETWEEN :A AND :B", {{"A", 6}, {"B", 12}}).toStdString(),
+            "2");
+  EXPECT_EQ(firstValue(*e, "SELECT COUNT(*) FROM KOLVA_FIN.T WHERE COD = :N", {{"N", "7"}}).toStdString(), "0");
   e->execute("INSERT INTO KOLVA_FIN.T VALUES (4, 'abc', 'C', NULL)", {});
   EXPECT_EQ(firstValue(*e, "SELECT COUNT(*) FROM KOLVA_FIN.T WHERE COD = 7").toStdString(), "ORA-01722");
+  EXPECT_EQ(firstValue(*e, "SELECT COUNT(*) FROM KOLVA_FIN.T WHERE COD = :N", {{"N", 7}}).toStdString(), "ORA-01722");
 
   // the month filter of the settlement window, bound with a text or a number
   const QString byMonth =

@@ -936,14 +936,20 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   ResultSet run(const QString& sqlText, const std::vector<BoundParam>& params) {
     st_->pending = false;
     // binds are typed by their values: the dates among them are part of the statement's meaning
-    std::string dateBinds;
+    // (",A,B,"), and so are the numbers (";N;M;"), which a text column is compared with as numbers
+    std::string dateBinds, numberBinds;
     for (const auto& p : params) {
-      if (p.value.type() != Variant::Type::DateTime) continue;
-      if (dateBinds.empty()) dateBinds.push_back(',');
+      const Variant::Type type = p.value.type();
+      const bool date = type == Variant::Type::DateTime;
+      if (!date && type != Variant::Type::Integer && type != Variant::Type::Float) continue;
+      std::string& list = date ? dateBinds : numberBinds;
+      const char mark = date ? ',' : ';';
+      if (list.empty()) list.push_back(mark);
       QString n = p.name.startsWith(':') ? p.name.mid(1) : p.name;
-      dateBinds += adapter::Upper(n.toStdString());
-      dateBinds.push_back(',');
+      list += adapter::Upper(n.toStdString());
+      list.push_back(mark);
     }
+    dateBinds += numberBinds;
     auto tr = translation(sqlText, dateBinds);
     ResultSet rs;
     if (st_->txLost && tr->kind != Translation::Kind::Commit && tr->kind != Translation::Kind::Rollback) refuseLost();

@@ -177,6 +177,7 @@ struct E {
   ColType t;
   bool strLit = false;
   bool isBind = false;
+  std::string bindName;  // for binds: the bind's name
   bool isColumn = false;
   std::string colName;  // for column references: the column's name
   // NUMBER arithmetic: the same expression handing its whole decimal value to the next step of the
@@ -332,6 +333,18 @@ class Parser {
   }
   [[noreturn]] void unsupported(const std::string& what) const { fail(3001, "unimplemented feature: " + what); }
 
+  bool isNumberBind(const std::string& name) const {
+    for (size_t p = dateBinds_.find(name); p != std::string::npos; p = dateBinds_.find(name, p + 1))
+      if (p > 0 && dateBinds_[p - 1] == ';' && p + name.size() < dateBinds_.size() && dateBinds_[p + name.size()] == ';')
+        return true;
+    return false;
+  }
+  // A text column compared with a bind that holds a number is compared as a number, as the server
+  // converts the text (ORA-01722 on a text that is none).
+  void numberBindAgainstText(E& column, const E& other) {
+    if (column.isColumn && column.t.type == OraType::String && other.isBind && isNumberBind(other.bindName))
+      coerce(column, E{"", {OraType::Number}});
+  }
   bool isDateBind(const std::string& name) const {
     for (size_t p = dateBinds_.find(name); p != std::string::npos; p = dateBinds_.find(name, p + 1))
       if (p > 0 && dateBinds_[p - 1] == ',' && p + name.size() < dateBinds_.size() && dateBinds_[p + name.size()] == ',')
@@ -627,6 +640,8 @@ E Parser::predicate() {
       padLiteral(l, literalChars(r));
       padLiteral(r, literalChars(l));
     }
+    numberBindAgainstText(l, r);
+    numberBindAgainstText(r, l);
     coerce(r, l);
     coerce(l, r);
     auto plain = [](const E& e) { return e.t.type != OraType::Date && e.t.type != OraType::String; };
@@ -664,7 +679,7 @@ E Parser::predicate() {
     do {
       E e = expr();
       coerce(e, l);
-      numbers = numbers || e.t.type == OraType::Number;
+      numbers = numbers || e.t.type == OraType::Number || (e.isBind && isNumberBind(e.bindName));
       // a number with more digits than a double holds, as a column keeps it
       list += (list.empty() ? "" : ", ") + (hasWhole(e) ? "__KSTORED(" + e.exact + ")" : e.sql);
     } while (acceptOp(","));
@@ -676,6 +691,8 @@ E Parser::predicate() {
     E a = additive();
     expectId("AND");
     E b = additive();
+    numberBindAgainstText(l, a);
+    numberBindAgainstText(l, b);
     if (l.t.type == OraType::String && (a.t.type == OraType::Number || b.t.type == OraType::Number))
       coerce(l, E{"", {OraType::Number}});
     coerce(a, l);
@@ -905,6 +922,7 @@ E Parser::primary() {
       ++i_;
       E e{bind(k.s), {}};
       e.isBind = true;
+      e.bindName = k.s;
       if (!dateBinds_.empty() && isDateBind(k.s)) e.t.type = OraType::Date;
       return e;
     }
