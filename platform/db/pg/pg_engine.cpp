@@ -108,14 +108,24 @@ CREATE OR REPLACE FUNCTION kolva_ora.date_sub(timestamp, bigint) RETURNS timesta
 CREATE OR REPLACE FUNCTION kolva_ora.date_diff(timestamp, timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
   SELECT CAST(EXTRACT(EPOCH FROM pg_catalog.timestamp_mi($1, $2)) AS numeric) / 86400 $f$;
 
+-- A quotient as the server keeps it: 20 digits of base 100 (40 decimal digits, 39 when the first
+-- one does not start a pair; 1/3 has 40 threes), rounded half away from zero, no needless zero (a
+-- quotient below 1E-39 keeps fewer digits). The schema's own code divides with numeric_div.
+CREATE OR REPLACE FUNCTION kolva_ora.ora_digits(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE WHEN $1 = 0 THEN $1 ELSE pg_catalog.trim_scale(pg_catalog.round($1,
+    38 - 2 * CAST(pg_catalog.floor(pg_catalog.numeric_div(pg_catalog.floor(pg_catalog.log(pg_catalog.abs($1))), 2)) AS integer))) END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.quotient(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.ora_digits(pg_catalog.numeric_div(pg_catalog.numeric_add($1, CAST(0 AS numeric(120, 80))), $2)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.div(integer, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT pg_catalog.numeric_div($1, $2) $f$;
+  SELECT kolva_ora.quotient($1, $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.div(bigint, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT pg_catalog.numeric_div($1, $2) $f$;
+  SELECT kolva_ora.quotient($1, $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.div(bigint, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT pg_catalog.numeric_div($1, $2) $f$;
+  SELECT kolva_ora.quotient($1, $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.div(integer, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT pg_catalog.numeric_div($1, $2) $f$;
+  SELECT kolva_ora.quotient($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.quotient($1, $2) $f$;
 
 CREATE OR REPLACE FUNCTION kolva_ora.tn_eq(text, numeric) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_eq($1::numeric, $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.tn_ne(text, numeric) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_ne($1::numeric, $2) $f$;
@@ -144,6 +154,7 @@ SELECT kolva_ora.make_operator(o, CAST(l AS regtype), CAST(r AS regtype), f) FRO
   ('-', 'timestamp', 'bigint', 'kolva_ora.date_sub'), ('-', 'timestamp', 'timestamp', 'kolva_ora.date_diff'),
   ('/', 'integer', 'integer', 'kolva_ora.div'), ('/', 'bigint', 'bigint', 'kolva_ora.div'),
   ('/', 'bigint', 'integer', 'kolva_ora.div'), ('/', 'integer', 'bigint', 'kolva_ora.div'),
+  ('/', 'numeric', 'numeric', 'kolva_ora.div'),
   ('=', 'text', 'numeric', 'kolva_ora.tn_eq'), ('<>', 'text', 'numeric', 'kolva_ora.tn_ne'),
   ('<', 'text', 'numeric', 'kolva_ora.tn_lt'), ('<=', 'text', 'numeric', 'kolva_ora.tn_le'),
   ('>', 'text', 'numeric', 'kolva_ora.tn_gt'), ('>=', 'text', 'numeric', 'kolva_ora.tn_ge'),
