@@ -244,7 +244,7 @@ bool LerRetornoCNAB400Itau(TztCobranca& cobranca, TztLinhasRetorno& retorno, con
     }
     t.SeuNumero = TrechoTexto(l, 38, 62);
     t.NossoNumero = TrechoTexto(l, 63, 70);
-    t.Carteira = TrechoTexto(l, 83, 85);
+    t.Carteira = Repetido(Trecho(l, 83, 85), anterior ? anterior->Carteira : t.Carteira);
     t.TipoOcorrencia = OcorrenciaRetorno(L.Inteiro(109, 110, "código de ocorrência"));
     t.ValorDocumento = L.Valor(153, 165, "valor do título");
     const QStringView especie = Trecho(l, 174, 175);
@@ -257,7 +257,7 @@ bool LerRetornoCNAB400Itau(TztCobranca& cobranca, TztLinhasRetorno& retorno, con
     t.ValorOutrosCreditos = L.Valor(280, 292, "outros créditos", true);
     t.DataCredito = L.Data(296, 301, "data do crédito");
     t.Sacado.TipoInscricao = tiOutro;
-    t.Sacado.Nome = TrechoTexto(l, 325, 354);
+    t.Sacado.Nome = Repetido(Trecho(l, 325, 354), anterior ? anterior->Sacado.Nome : t.Sacado.Nome);
     titulos.Insert(titulos.Count(), titulo.release());
   }
   return true;

@@ -119,8 +119,9 @@ TTipoOcorrencia Ocorrencia240(QStringView c) {
                  {"43", toRetornoProtestoOuSustacaoEstornado},
                  {"44", toRetornoBaixaOuLiquidacaoEstornada},
                  {"45", toRetornoDadosAlterados}};
+  if (c.size() != 2) return toRetornoOutrasOcorrencias;
   for (const auto& e : kTabela)
-    if (c == QLatin1StringView(e.codigo)) return e.tipo;
+    if (c[0] == QLatin1Char(e.codigo[0]) && c[1] == QLatin1Char(e.codigo[1])) return e.tipo;
   return toRetornoOutrasOcorrencias;
 }
 
@@ -152,8 +153,9 @@ TTipoOcorrencia Ocorrencia400(qint64 c) {
 }
 
 TTipoInscricao Inscricao240Lida(QStringView c) {
-  if (c == QLatin1StringView("1")) return tiPessoaFisica;
-  if (c == QLatin1StringView("2")) return tiPessoaJuridica;
+  if (c.size() != 1) return tiOutro;
+  if (c[0] == u'1') return tiPessoaFisica;
+  if (c[0] == u'2') return tiPessoaJuridica;
   return tiOutro;
 }
 
@@ -455,24 +457,25 @@ void LerRetornoCNAB240(TztCobranca& cobranca, TztLinhasRetorno& retorno) {
   retorno.Avancar();
   while (retorno.Avancar() && retorno.Seguem(2)) {
     const QString& l = retorno.Linha();
-    if (Trecho(l, 14, 14) != QLatin1StringView("T")) continue;
+    if (Caracter(l, 14) != u'T') continue;
     const LinhaRetorno T(l, retorno.Numero());
     T.ConfereTamanho(240);
     auto titulo = std::make_unique<TztTitulo>();
     TztTitulo& t = *titulo;
     t.CompartilharCedente(cabecalho);
+    const TztTitulo& anterior = titulos.Count() > 0 ? titulos[titulos.Count() - 1] : cabecalho;
     t.TipoOcorrencia = Ocorrencia240(Trecho(l, 16, 17));
     t.NossoNumero = TrechoTexto(l, 47, 56);
     t.SeuNumero = TrechoTexto(l, 59, 69);
     t.DataVencimento = T.Data(74, 81, "data de vencimento");
     t.ValorDocumento = T.Valor(82, 96, "valor do título");
     t.Sacado.TipoInscricao = Inscricao240Lida(Trecho(l, 133, 133));
-    t.Sacado.NumeroCPFCGC = TrechoTexto(l, 134, 148);
-    t.Sacado.Nome = Trecho(l, 149, 188).trimmed().toString();
+    t.Sacado.NumeroCPFCGC = Repetido(Trecho(l, 134, 148), anterior.Sacado.NumeroCPFCGC);
+    t.Sacado.Nome = Repetido(Trecho(l, 149, 188).trimmed(), anterior.Sacado.Nome);
     t.ValorDespesaCobranca = T.Valor(199, 213, "tarifa de cobrança");
-    t.MotivoRejeicaoComando = TrechoTexto(l, 214, 223);
+    t.MotivoRejeicaoComando = Repetido(Trecho(l, 214, 223), anterior.MotivoRejeicaoComando);
     // Its U segment, when the next line is one and is not a trailer (the T line is left behind).
-    if (retorno.Seguem(3) && Trecho(retorno.Adiante(1), 14, 14) == QLatin1StringView("U")) {
+    if (retorno.Seguem(3) && Caracter(retorno.Adiante(1), 14) == u'U') {
       retorno.Avancar();
       const LinhaRetorno U(retorno.Linha(), retorno.Numero());
       U.ConfereTamanho(240);
@@ -545,11 +548,11 @@ void LerRetornoCNAB400(TztCobranca& cobranca, TztLinhasRetorno& retorno) {
     t.ValorOutrosCreditos = L.Valor(280, 292, "outros créditos", true);
     t.NossoNumero = TrechoTexto(l, 63, 72);
     t.TipoOcorrencia = Ocorrencia400(L.Inteiro(80, 82, "código de ocorrência"));
-    t.MotivoRejeicaoComando = TrechoTexto(l, 80, 82);
-    t.Carteira = TrechoTexto(l, 107, 108);
+    t.MotivoRejeicaoComando = Repetido(Trecho(l, 80, 82), anterior ? anterior->MotivoRejeicaoComando : t.MotivoRejeicaoComando);
+    t.Carteira = Repetido(Trecho(l, 107, 108), anterior ? anterior->Carteira : t.Carteira);
     t.ValorDespesaCobranca = L.Valor(176, 188, "tarifa de cobrança");
     t.DataCredito = L.Data(294, 299, "data do crédito");
-    t.Sacado.Nome = TrechoTexto(l, 325, 354);
+    t.Sacado.Nome = Repetido(Trecho(l, 325, 354), anterior ? anterior->Sacado.Nome : t.Sacado.Nome);
     titulos.Insert(titulos.Count(), titulo.release());
   }
 }

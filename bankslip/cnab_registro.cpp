@@ -2,6 +2,10 @@
 #include "bankslip/cnab_registro.h"
 
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "bankslip/regras_comum.h"
 #include "platform/rtl/exceptions.h"
@@ -22,6 +26,63 @@ QStringView Aparado(const QString& valor) {
 bool SoDigitos(QStringView t) {
   for (QChar c : t)
     if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+#if defined(__SSE2__)
+// Eight characters checked to be decimal digits (each lane, read without sign, is at most 9 after
+// '0' is taken away when its saturated difference to 9 is zero), as eight bytes of 0 to 9 with the
+// first digit in the lowest byte; false when one is not a digit.
+inline bool OitoDigitos(const char16_t* p, quint64& bytes) {
+  const __m128i d = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(0x30));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(d, _mm_set1_epi16(9)), _mm_setzero_si128())) != 0xFFFF)
+    return false;
+  bytes = quint64(_mm_cvtsi128_si64(_mm_packus_epi16(d, d)));
+  return true;
+}
+
+// The number that eight such bytes write, joined in pairs, fours and eights.
+inline quint64 JuntarOito(quint64 w) {
+  w = (w * 10 + (w >> 8)) & 0x00FF00FF00FF00FFULL;
+  w = (w * 100 + (w >> 16)) & 0x0000FFFF0000FFFFULL;
+  return (w * 10000 + (w >> 32)) & 0xFFFFFFFFULL;
+}
+#endif
+
+// The value of n decimal digits (n up to 18); false when a character is not a digit. A field of 8
+// to 16 digits is read as its first eight and its last eight (the two overlap when it has fewer
+// than 16): the first word shifted so that only the digits before the last eight remain.
+bool LerDigitos(const char16_t* p, qsizetype n, qint64& valor) {
+  quint64 v = 0;
+  qsizetype i = 0;
+#if defined(__SSE2__)
+  if (n >= 8) {
+    for (; n - i > 16; ++i) {
+      const unsigned d = unsigned(p[i]) - u'0';
+      if (d > 9) return false;
+      v = v * 10 + d;
+    }
+    const qsizetype resto = n - i;
+    quint64 primeiros = 0, ultimos = 0;
+    if (!OitoDigitos(p + i, primeiros)) return false;
+    if (resto == 8) {
+      v = v * 100000000 + JuntarOito(primeiros);
+    } else {
+      if (!OitoDigitos(p + n - 8, ultimos)) return false;
+      static constexpr quint64 kPotencia[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+      const qsizetype antes = resto - 8;  // 1 to 8 digits before the last eight
+      v = (v * kPotencia[antes] + JuntarOito(primeiros << (8 * (8 - antes)))) * 100000000 + JuntarOito(ultimos);
+    }
+    valor = qint64(v);
+    return true;
+  }
+#endif
+  for (; i < n; ++i) {
+    const unsigned d = unsigned(p[i]) - u'0';
+    if (d > 9) return false;
+    v = v * 10 + d;
+  }
+  valor = qint64(v);
   return true;
 }
 
@@ -223,18 +284,9 @@ qint64 LinhaRetorno::Inteiro(int ini, int fim, const char* campo, bool aparar) c
   QStringView t = Trecho(texto_, ini, fim);
   if (t.size() < fim - ini + 1) Erro(ini, fim, campo, QStringLiteral("a linha termina antes do campo"));
   if (aparar) t = t.trimmed();
-  if (!t.isEmpty() && t.size() <= 18) {
-    // Digits read and checked in one pass (the common case: every field of every line).
-    qint64 v = 0;
-    const char16_t* p = t.utf16();
-    qsizetype i = 0;
-    for (const qsizetype n = t.size(); i < n; ++i) {
-      const unsigned d = unsigned(p[i]) - u'0';
-      if (d > 9) break;
-      v = v * 10 + d;
-    }
-    if (i == t.size()) return v;
-  }
+  // Digits read and checked in one pass (the common case: every field of every line).
+  qint64 v = 0;
+  if (!t.isEmpty() && t.size() <= 18 && LerDigitos(t.utf16(), t.size(), v)) return v;
   if (t.isEmpty()) Erro(ini, fim, campo, QStringLiteral("o campo está em branco"));
   if (t.front() == u'-' && SoDigitos(t.mid(1)))
     Erro(ini, fim, campo, QStringLiteral("'%1' é negativo; o campo não tem sinal").arg(t.toString()));
@@ -244,21 +296,23 @@ qint64 LinhaRetorno::Inteiro(int ini, int fim, const char* campo, bool aparar) c
 rtl::TDateTime LinhaRetorno::Data(int ini, int fim, const char* campo) const {
   const QStringView texto = Trecho(texto_, ini, fim);
   if (texto.size() < fim - ini + 1) Erro(ini, fim, campo, QStringLiteral("a linha termina antes do campo"));
-  bool vazia = true;
-  for (QChar c : texto)
-    if (c != u'0' && c != u' ') vazia = false;
-  if (vazia) return 0;
-  const QString formato = texto.size() == 8 ? QStringLiteral("ddmmaaaa") : QStringLiteral("ddmmaa");
+  const qsizetype n = texto.size();
+  qint64 v = 0;
+  const bool digitos = (n == 6 || n == 8) && LerDigitos(texto.utf16(), n, v);
+  if (digitos && v == 0) return 0;
+  if (!digitos) {
+    bool vazia = true;
+    for (QChar c : texto)
+      if (c != u'0' && c != u' ') vazia = false;
+    if (vazia) return 0;
+  }
+  const QString formato = n == 8 ? QStringLiteral("ddmmaaaa") : QStringLiteral("ddmmaa");
   auto invalida = [&] { Erro(ini, fim, campo, QStringLiteral("'%1' não é uma data válida (%2)").arg(texto.toString(), formato)); };
-  if ((texto.size() != 6 && texto.size() != 8) || !SoDigitos(texto)) invalida();
-  auto numero = [&](qsizetype de, qsizetype n) {
-    int v = 0;
-    for (QChar c : texto.mid(de, n)) v = v * 10 + (c.unicode() - u'0');
-    return v;
-  };
-  const int dia = numero(0, 2), mes = numero(2, 2);
-  int ano = numero(4, texto.size() - 4);
-  if (texto.size() == 6) ano += ano > 69 ? 1900 : 2000;
+  if (!digitos) invalida();
+  const qint64 potenciaAno = n == 8 ? 10000 : 100;
+  const int dia = int(v / potenciaAno / 100), mes = int(v / potenciaAno % 100);
+  int ano = int(v % potenciaAno);
+  if (n == 6) ano += ano > 69 ? 1900 : 2000;
   rtl::TDateTime data = 0;
   if (!rtl::TryEncodeDate(ano, mes, dia, data)) invalida();
   return data;

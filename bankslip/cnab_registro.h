@@ -66,7 +66,15 @@ QString CodigoBanco3(const TztTitulo& t);
 inline QStringView Trecho(const QString& linha, int ini, int fim) {
   return QStringView(linha).mid(ini - 1, fim - ini + 1);
 }
+// The character at position pos (from 1); zero past the end of the line.
+inline char16_t Caracter(const QString& linha, int pos) { return pos <= linha.size() ? linha[pos - 1].unicode() : u'\0'; }
 inline QString TrechoTexto(const QString& linha, int ini, int fim) { return Trecho(linha, ini, fim).toString(); }
+// The text, or the same value of the title before when it reads the same: a field that repeats down
+// a return file (the portfolio, the rejection reasons, one payer's titles one after another) is held
+// once instead of once a title.
+inline QString Repetido(QStringView texto, const QString& anterior) {
+  return texto == anterior ? anterior : texto.toString();
+}
 
 // One line of a return file as its fields are read. A field that is not what it holds (a letter in
 // a number, a sign on an amount, an impossible date, a line cut short) fails with the line, the

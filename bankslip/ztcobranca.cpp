@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <array>
 
+#include "bankslip/memoria_titulos.h"
 #include "bankslip/regras_comum.h"
 #include "bankslip/ztbancos.h"
 #include "platform/rtl/exceptions.h"
@@ -414,6 +415,15 @@ void TztCedente::Assign(const TztCedente& o) {
   DigitoCodigoCedente = o.DigitoCodigoCedente;
   LinhaDigitavelRecibPagador = o.LinhaDigitavelRecibPagador;
   Cedente7posicoes = o.Cedente7posicoes;
+}
+
+void* TztTitulo::operator new(std::size_t tamanho) {
+  return tamanho == sizeof(TztTitulo) ? memoria::ReservarTitulo() : ::operator new(tamanho);
+}
+
+void TztTitulo::operator delete(void* p, std::size_t tamanho) noexcept {
+  if (tamanho == sizeof(TztTitulo)) memoria::LiberarTitulo(p);
+  else ::operator delete(p);
 }
 
 void TztTitulo::Assign(const TztTitulo& o) {

@@ -239,6 +239,10 @@ class TztTitulo {
   virtual ~TztTitulo() = default;
   TztTitulo(const TztTitulo&) = delete;
   TztTitulo& operator=(const TztTitulo&) = delete;
+  // A file's titles are many: they are kept in blocks of their own (memoria_titulos.h). A class
+  // derived with members of its own is of another size and takes the usual memory.
+  static void* operator new(std::size_t tamanho);
+  static void operator delete(void* p, std::size_t tamanho) noexcept;
 
   QString Name;
   int Tag = 0;

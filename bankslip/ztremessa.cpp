@@ -9,6 +9,9 @@
 #include <QStringEncoder>
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 #include "bankslip/ztbancos.h"
@@ -68,10 +71,23 @@ bool TztLinhasRetorno::Avancar() {
 
 namespace {
 
-// Whether a byte of the text lies in 0x80 to 0x9F, where Windows-1252 differs from Latin-1. Eight
-// bytes at a time: a byte 100xxxxx becomes zero under the mask and the xor.
+// Whether a byte of the text lies in 0x80 to 0x9F, where Windows-1252 differs from Latin-1. A block
+// of 64 bytes without a byte above 0x7F (the usual return file is plain ASCII) is passed at once;
+// eight bytes at a time after that: a byte 100xxxxx becomes zero under the mask and the xor.
 bool ForaDoLatin1(const char* p, qsizetype n) {
   qsizetype i = 0;
+#if defined(__SSE2__)
+  const __m128i mascara = _mm_set1_epi8(char(0xE0)), controle = _mm_set1_epi8(char(0x80));
+  for (; i + 64 <= n; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 48));
+    if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)))) continue;
+    for (const __m128i x : {a, b, c, d})
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, mascara), controle))) return true;
+  }
+#endif
   for (; i + 8 <= n; i += 8) {
     quint64 w;
     std::memcpy(&w, p + i, 8);

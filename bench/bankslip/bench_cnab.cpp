@@ -16,6 +16,7 @@
 #include <thread>
 #include <atomic>
 #include <algorithm>
+#include <memory>
 
 #include "bankslip/ztcobranca.h"
 #include "bankslip/ztremessa.h"
@@ -79,11 +80,27 @@ double Medir(const std::function<void()>& f) {
   return s;
 }
 
+// The best of three runs (one in the short form), each on objects of its own that `preparar` makes:
+// the machine is shared, so the time of a single run tells more about the other processes than about
+// the step. The memory is the largest that a run took.
+double Melhor(const std::function<std::function<void()>()>& preparar) {
+  double melhor = 1e9, processador = 1e9, memoria = 0;
+  for (int k = 0; k < Tamanho(3, 1); ++k) {
+    const std::function<void()> passo = preparar();
+    melhor = std::min(melhor, Medir(passo));
+    processador = std::min(processador, processadorS);
+    memoria = std::max(memoria, acrescimoMb);
+  }
+  processadorS = processador;
+  acrescimoMb = memoria;
+  return melhor;
+}
+
 // Prints the time and memory beside their goals; a full run over the old 1 s budget fails.
 bool Relatar(const char* oque, double segundos) {
   const double pico = PicoMb();
   const double acrescimo = acrescimoMb;
-  std::printf("%s of %d titles: %.3f s (goal 0.5 s; processor %.3f s), memory +%.0f MB (goal 100 MB, process peak %.0f MB)%s\n",
+  std::printf("%s of %d titles: best %.3f s (goal 0.5 s; processor %.3f s), memory +%.0f MB (goal 100 MB, process peak %.0f MB)%s\n",
               oque, kTitulos, segundos, processadorS, acrescimo, pico,
               AcimaDoAlvo(segundos, 0.5) || (!BenchCurto() && acrescimo > 100) ? "  ** over the goal **" : "");
   return !AcimaDoAlvo(segundos, 1.0);
@@ -119,6 +136,20 @@ void PreencherTitulos(TztCobranca& c, const char* banco) {
   }
 }
 
+// Reads the return file, best of three, each run into a collection of its own (the titles of the run
+// before go outside the time); false when a run did not read every title or the time is too long.
+bool MedirRetorno(const QString& arquivo, const char* oque) {
+  std::unique_ptr<TztCobranca> c;
+  bool lidos = true;
+  const double s = Melhor([&] {
+    c.reset();
+    c = std::make_unique<TztCobranca>();
+    c->NomeArquivo = arquivo;
+    return [&] { lidos = c->LerRetorno() && c->Titulos().Count() == kTitulos && lidos; };
+  });
+  return Relatar(oque, s) && lidos;
+}
+
 QString Campo(int ini, const QString& texto, QString linha) { return linha.replace(ini - 1, texto.size(), texto); }
 
 }  // namespace
@@ -133,8 +164,8 @@ int main() {
     c.NomeArquivo = dir.filePath(QStringLiteral("remessa%1.rem").arg(banco));
     c.DataArquivo = rtl::EncodeDate(2026, 12, 16);
     PreencherTitulos(c, banco);
-    bool feito = false;
-    const double s = Medir([&] { feito = c.GerarRemessa(); });
+    bool feito = true;
+    const double s = Melhor([&] { return [&] { feito = c.GerarRemessa() && feito; }; });
     ok = feito && QFile(c.NomeArquivo).size() == qint64(kTitulos + 2) * 402 && ok;
     ok = Relatar(banco[0] == '3' ? "CNAB400 remittance of bank 341" : "CNAB400 remittance of bank 104", s) && ok;
   }
@@ -148,14 +179,12 @@ int main() {
     for (int ini : {153, 176, 215, 228, 241, 267, 280}) modelo = Campo(ini, "0000000012345", modelo);
     modelo = Campo(296, "170326", modelo);
     modelo = Campo(325, "CLIENTE", modelo);
-    for (int i = 0; i < kTitulos; ++i) linhas << Campo(63, QStringLiteral("%1").arg(i, 8, 10, QChar('0')), modelo);
+    // Every title its own payer, so that no field repeats down the file but the portfolio and the dates.
+    for (int i = 0; i < kTitulos; ++i)
+      linhas << Campo(325, QStringLiteral("CLIENTE %1").arg(i), Campo(63, QStringLiteral("%1").arg(i, 8, 10, QChar('0')), modelo));
     linhas << Campo(1, "9", vazia);
     rtl::TStringList(linhas).SaveToFile(dir.filePath("itau.ret"));
-    TztCobranca c;
-    c.NomeArquivo = dir.filePath("itau.ret");
-    const double s = Medir([&] { c.LerRetorno(); });
-    ok = c.Titulos().Count() == kTitulos && ok;
-    ok = Relatar("CNAB400 return of bank 341", s) && ok;
+    ok = MedirRetorno(dir.filePath("itau.ret"), "CNAB400 return of bank 341") && ok;
   }
 
   {
@@ -171,16 +200,14 @@ int main() {
     for (int ini : {18, 33, 48, 63, 108, 123}) u = Campo(ini, "000000000000100", u);
     u = Campo(146, "17032026", u);
     for (int i = 0; i < kTitulos; ++i) {
-      linhas << Campo(47, QStringLiteral("%1").arg(i, 10, 10, QChar('0')), t);
+      linhas << Campo(149, QStringLiteral("CLIENTE %1").arg(i),
+                      Campo(134, QStringLiteral("%1").arg(12345678900LL + i, 15, 10, QChar('0')),
+                            Campo(47, QStringLiteral("%1").arg(i, 10, 10, QChar('0')), t)));
       linhas << u;
     }
     linhas << Campo(1, "10400015", vazia) << Campo(1, "10499999", vazia);
     rtl::TStringList(linhas).SaveToFile(dir.filePath("caixa.ret"));
-    TztCobranca c;
-    c.NomeArquivo = dir.filePath("caixa.ret");
-    const double s = Medir([&] { c.LerRetorno(); });
-    ok = c.Titulos().Count() == kTitulos && ok;
-    ok = Relatar("CNAB240 return of bank 104", s) && ok;
+    ok = MedirRetorno(dir.filePath("caixa.ret"), "CNAB240 return of bank 104") && ok;
   }
   return ok ? 0 : 1;
 }

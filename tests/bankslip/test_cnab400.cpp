@@ -492,3 +492,35 @@ TEST_F(Cnab400, ReturnErrorsNameLinePositionsAndField) {
   EXPECT_TRUE(MensagemDe([&] { regra->LerRetorno(&cobranca, h); })
                   .startsWith(QString::fromUtf8("Linha 1 do arquivo retorno, posições 95 a 100 (data do arquivo)")));
 }
+
+// Amounts are read eight digits at a time: every place of a 13-digit amount counts with its own
+// weight, and a character that is not a digit is refused wherever it stands, also characters whose
+// low byte is a digit's and digits of other scripts.
+TEST_F(Cnab400, EveryDigitOfAnAmountIsReadAndChecked) {
+  const std::unique_ptr<TztRegraBanco> regra = ProcurarClassePorCodigo("341")();
+  auto comValor = [](const QString& valor) {
+    rtl::TStringList l(RetornoItau());
+    l.Set(1, QString(l[1]).replace(152, 13, valor));
+    return l;
+  };
+  const char16_t estranhos[] = {u'/', u':', u' ', u'A', u'\u0660', u'\u3037', u'\uff10', u'\u0137'};
+  for (int k = 0; k < 13; ++k) {
+    QString digitos(13, u'0');
+    digitos[k] = u'7';
+    rtl::TStringList l = comValor(digitos);
+    ASSERT_TRUE(regra->LerRetorno(&cobranca, l));
+    long double esperado = 7;
+    for (int p = k; p < 12; ++p) esperado *= 10;
+    EXPECT_DOUBLE_EQ(cobranca.Titulos()[0].ValorDocumento, double(esperado / 100)) << k;
+    for (char16_t c : estranhos) {
+      QString ruim = QStringLiteral("9876543210987");
+      ruim[k] = QChar(c);
+      rtl::TStringList r = comValor(ruim);
+      const QString m = MensagemDe([&] { regra->LerRetorno(&cobranca, r); });
+      EXPECT_TRUE(m.endsWith(QStringLiteral("'%1' não é um número.").arg(ruim))) << k << ' ' << int(c) << ' ' << m.toStdString();
+    }
+  }
+  rtl::TStringList l = comValor(QStringLiteral("9876543210987"));
+  ASSERT_TRUE(regra->LerRetorno(&cobranca, l));
+  EXPECT_DOUBLE_EQ(cobranca.Titulos()[0].ValorDocumento, 98765432109.87);
+}

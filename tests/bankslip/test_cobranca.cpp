@@ -2,6 +2,10 @@
 // the text report.
 #include "cnab_teste.h"
 
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "bankslip/ztbancos.h"
 #include "platform/rtl/datetime.h"
 
@@ -51,6 +55,37 @@ TEST(BankslipTitleList, CopiesAndOwnership) {
     EXPECT_THROW(l.Insert(3, new TztTitulo), rtl::Exception);
   }
   EXPECT_EQ(g_destruidos, 3);  // c, with the list
+}
+
+// Titles live in blocks of their own: tens of thousands made, freed out of order and made again, by
+// several threads at once and through derived classes (one of another size), each keep their own
+// values.
+TEST(BankslipTitleList, ManyTitlesKeepTheirOwnMemory) {
+  struct TituloMaior : TztTitulo {
+    char extra[200] = {};
+  };
+  auto trabalho = [](int fio, int* falhas) {
+    std::vector<std::unique_ptr<TztTitulo>> t;
+    const int n = 12000;  // several blocks' worth
+    for (int i = 0; i < n; ++i) {
+      t.emplace_back(i % 7 == 0 ? new TituloMaior : i % 5 == 0 ? new TituloContado : new TztTitulo);
+      t.back()->NossoNumero = QString::number(fio * 1000000 + i);
+      t.back()->ValorDocumento = i;
+    }
+    for (int i = 0; i < n; i += 2) t[size_t(i)].reset();
+    for (int i = 0; i < n; i += 2) {
+      t[size_t(i)].reset(new TztTitulo);
+      t[size_t(i)]->NossoNumero = QString::number(fio * 1000000 + i);
+      t[size_t(i)]->ValorDocumento = i;
+    }
+    for (int i = 0; i < n; ++i)
+      if (t[size_t(i)]->NossoNumero != QString::number(fio * 1000000 + i) || t[size_t(i)]->ValorDocumento != i) ++*falhas;
+  };
+  int falhas[4] = {};
+  std::vector<std::thread> fios;
+  for (int f = 0; f < 4; ++f) fios.emplace_back(trabalho, f, &falhas[f]);
+  for (auto& f : fios) f.join();
+  for (int f : falhas) EXPECT_EQ(f, 0);
 }
 
 class BankslipCollection : public ::testing::Test {

@@ -365,6 +365,46 @@ TEST(DecimalNumbers, ValuesBeyondADoubleAreKeptWhole) {
   EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(SUM(M)) FROM KOLVA_FIN.X WHERE ID < 101").toStdString(), "10000000000000,02");
 }
 
+// A sum goes from whole numbers to hundredths to decimals as its values ask, and loses no cent on
+// the way: a value of three decimals after money values, whole numbers among them, hundredths past
+// what a 64-bit integer holds, and a window that takes values away again.
+TEST(DecimalNumbers, SumsChangeTheirFormWithoutLosingACent) {
+  auto e = kolvatest::OpenTestEngine();
+  e->execute("CREATE TABLE KOLVA_FIN.S (ID NUMBER(10), V NUMBER, G NUMBER(2))", {});
+  e->startTransaction();
+  const struct {
+    int g;
+    const char* v;
+  } linhas[] = {{1, "7"}, {1, "0.1"}, {1, "0.2"}, {1, "3"}, {1, "0.001"}, {1, "0.1"},
+                {2, "12.34"}, {2, "-12.34"}, {2, "5"}, {3, "0.5"}, {3, "0.25"}, {3, "0.125"}};
+  int id = 0;
+  for (const auto& l : linhas)
+    e->execute(QStringLiteral("INSERT INTO KOLVA_FIN.S (ID, V, G) VALUES (:ID, %1, :G)").arg(QLatin1StringView(l.v)),
+               {{"ID", ++id}, {"G", l.g}});
+  for (int k = 0; k < 10000; ++k)  // more hundredths than 2^63
+    e->execute("INSERT INTO KOLVA_FIN.S (ID, V, G) VALUES (:ID, 9999999999999.99, 4)", {{"ID", ++id}});
+  e->execute("INSERT INTO KOLVA_FIN.S (ID, V, G) VALUES (:ID, 0.03, 4)", {{"ID", ++id}});
+  e->commit();
+  const Case cases[] = {
+      {"SELECT TO_CHAR(SUM(V)) FROM KOLVA_FIN.S WHERE G = 1", "10,401"},
+      {"SELECT TO_CHAR(SUM(V)) FROM KOLVA_FIN.S WHERE G = 1 AND ID < 5", "10,3"},
+      {"SELECT TO_CHAR(SUM(V)) FROM KOLVA_FIN.S WHERE G = 2", "5"},
+      {"SELECT TO_CHAR(SUM(V)) FROM KOLVA_FIN.S WHERE G = 3", ",875"},
+      {"SELECT TO_CHAR(AVG(V)) FROM KOLVA_FIN.S WHERE G = 1 AND ID < 5", "2,575"},
+      {"SELECT TO_CHAR(SUM(V)) FROM KOLVA_FIN.S WHERE G = 4", "99999999999999900,03"},
+      {"SELECT TO_CHAR(SUM(V) - 99999999999999900) FROM KOLVA_FIN.S WHERE G = 4", ",03"},
+      {"SELECT TO_CHAR(S) FROM (SELECT ID, SUM(V) OVER (ORDER BY ID ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) S "
+       "FROM KOLVA_FIN.S WHERE G = 1) WHERE ID = 6",
+       ",101"},
+      {"SELECT TO_CHAR(S) FROM (SELECT ID, SUM(V) OVER (ORDER BY ID ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) S "
+       "FROM KOLVA_FIN.S WHERE G = 2) WHERE ID = 8",
+       "0"},
+  };
+  expectCases(*e, std::begin(cases), std::end(cases), false);
+  // the value the caller gets is the double nearest the sum
+  EXPECT_EQ(e->execute("SELECT SUM(V) FROM KOLVA_FIN.S WHERE G = 1 AND ID < 5", {}).rows.at(0).at(0).toFloat(), 10.3);
+}
+
 TEST(OracleComparisons, TextNumbersCharColumnsAndDates) {
   auto e = kolvatest::OpenTestEngine();
   e->execute("CREATE TABLE KOLVA_FIN.T (ID NUMBER(5), COD VARCHAR2(10), SIGLA CHAR(5), DATA DATE)", {});

@@ -1216,10 +1216,13 @@ void singleFinal(sqlite3_context* ctx) {
 }
 
 // SUM and AVG in decimal, also as analytic functions (SUM(...) OVER (...)). Whole values are added
-// in an integer until it would overflow or a fraction comes.
+// in an integer, and values of at most two decimals (the money columns) in an integer of hundredths,
+// until it would overflow or another value comes; then the sum goes on in decimal.
 struct DecimalSum {
   int64_t count;
-  int64_t whole;
+  int64_t whole;  // the sum while every value is whole
+  int64_t cents;  // the sum in hundredths, once a value with decimals came (inCents)
+  bool inCents;
   bool exact;  // the sum is in `dec`
   bool ready;
   alignas(Decimal) unsigned char dec[sizeof(Decimal)];
@@ -1235,22 +1238,61 @@ DecimalSum* sumOf(sqlite3_context* ctx, bool create) {
   return a;
 }
 
+// The hundredths of a double whose shortest decimal form has at most two decimals (r / 100 gives
+// back the double only when the decimal r / 100 rounds to it, and below 1E15 hundredths no other
+// decimal of as few digits does), so that they add up exactly as its decimal form does.
+bool centsOf(double d, int64_t& out) {
+  if (!(std::fabs(d) < 1e13)) return false;
+  const double r = std::nearbyint(d * 100);
+  if (r / 100 != d) return false;
+  out = static_cast<int64_t>(r);
+  return true;
+}
+
+// The sum so far as a decimal.
+Decimal sumSoFar(DecimalSum* a) {
+  if (a->exact) return a->sum();
+  return a->inCents ? Decimal(a->cents) / 100 : Decimal(a->whole);
+}
+
+// Adds (sign 1) or takes away (-1) a whole number or a number of hundredths in the integers; false
+// when it would overflow, leaving the sum as it was.
+bool sumAddInteger(DecimalSum* a, int64_t v, bool isCents, int sign) {
+  int64_t r;
+  if (!a->inCents && !isCents) {
+    if (sign > 0 ? __builtin_add_overflow(a->whole, v, &r) : __builtin_sub_overflow(a->whole, v, &r)) return false;
+    a->whole = r;
+    return true;
+  }
+  if (!isCents && __builtin_mul_overflow(v, int64_t(100), &v)) return false;
+  int64_t cents = a->cents;
+  if (!a->inCents && __builtin_mul_overflow(a->whole, int64_t(100), &cents)) return false;
+  if (sign > 0 ? __builtin_add_overflow(cents, v, &r) : __builtin_sub_overflow(cents, v, &r)) return false;
+  a->cents = r;
+  a->inCents = true;
+  return true;
+}
+
 void sumAdd(sqlite3_context* ctx, Args argv, int sign) {
   BODY({
     if (isNull(argv[0])) return;
     DecimalSum* a = sumOf(ctx, true);
     if (!a) return sqlite3_result_error_nomem(ctx);
-    if (!a->exact && sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
-      int64_t v = sqlite3_value_int64(argv[0]), r;
-      if (!(sign > 0 ? __builtin_add_overflow(a->whole, v, &r) : __builtin_sub_overflow(a->whole, v, &r))) {
-        a->whole = r;
+    if (!a->exact) {
+      const int type = sqlite3_value_type(argv[0]);
+      int64_t v;
+      if (type == SQLITE_INTEGER && sumAddInteger(a, sqlite3_value_int64(argv[0]), false, sign)) {
+        a->count += sign;
+        return;
+      }
+      if (type == SQLITE_FLOAT && centsOf(sqlite3_value_double(argv[0]), v) && sumAddInteger(a, v, true, sign)) {
         a->count += sign;
         return;
       }
     }
     Decimal v = decOf(argv[0], NLS);
     if (!a->exact) {
-      a->sum() = Decimal(a->whole);
+      a->sum() = sumSoFar(a);
       a->exact = true;
     }
     if (sign > 0)
@@ -1268,10 +1310,14 @@ void sumResult(sqlite3_context* ctx, bool average, bool last) {
   BODY({
     if (!a || a->count == 0)
       sqlite3_result_null(ctx);
-    else if (!average && !a->exact)
+    else if (!average && !a->exact && !a->inCents)
       sqlite3_result_int64(ctx, a->whole);
+    else if (!average && !a->exact && a->cents % 100 == 0)
+      sqlite3_result_int64(ctx, a->cents / 100);
+    else if (!average && !a->exact && std::llabs(a->cents) < 1000000000000000LL)
+      sqlite3_result_double(ctx, static_cast<double>(a->cents) / 100);  // the double nearest the sum
     else {
-      Decimal total = a->exact ? a->sum() : Decimal(a->whole);
+      Decimal total = sumSoFar(a);
       if (average)
         resultDecimal(ctx, OracleDigits(total / Decimal(a->count)));
       else
