@@ -1,22 +1,32 @@
 #pragma once
-// A private in-memory database under the name "Data_Base" with one table of the ERP's schemas.
+// A private in-memory database under the name "Data_Base" with one table of the ERP's schemas (in
+// the programs that run the same tests on the server, KOLVA_TEST_ON_POSTGRESQL, a database of the
+// test's own on the server named by KOLVA_TEST_POSTGRESQL).
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <memory>
 
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/common/qstring_print.h"
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+#include "tests/common/pg_test_db.h"
+#include "tests/common/test_engine.h"  // every test skips without a server
+#endif
 
 class DbTest : public ::testing::Test {
  protected:
   void SetUp() override {
     database.Name = QStringLiteral("Database1");
     database.SetDatabaseName(QStringLiteral("Data_Base"));
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    KOLVA_REQUIRE_POSTGRESQL();
+    server = std::make_unique<kolvatest::PgTestDatabase>();
+    database.Params.Add("DATABASE FILE=" + server->uri());
+#endif
     database.Open();
     exec("CREATE TABLE KOLVA_FIN.T (ID NUMBER(10) NOT NULL PRIMARY KEY, NOME VARCHAR2(40), "
          "VALOR NUMBER(15,2), DATA DATE)");
@@ -55,6 +65,9 @@ class DbTest : public ::testing::Test {
     return r;
   }
 
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  std::unique_ptr<kolvatest::PgTestDatabase> server;  // goes after the database's connection
+#endif
   db::TDatabase database;
 };
 

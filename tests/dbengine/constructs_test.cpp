@@ -167,12 +167,15 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
        "WHERE I.ORDEM = 1 ORDER BY I.GRUPO",
        "3;5;null"},
 
-      // refused by name, without quoting the statement
+      // refused by name on the embedded engine, without quoting the statement; the server runs them
+      // (the hierarchy of these rows loops: item 1 of order 2 leads to group 2, whose item of order 1
+      // leads back to group 1)
       {"MERGE INTO KOLVA_FIN.ITEM I USING DUAL ON (1 = 1) WHEN MATCHED THEN UPDATE SET NOME = 'z'",
-       "ORA-03001: unimplemented feature: MERGE statement"},
-      {"UPDATE KOLVA_FIN.ITEM SET NOME = 'z' RETURNING ORDEM INTO :O", "ORA-03001: unimplemented feature: RETURNING INTO"},
+       kolvatest::kOnServer ? "" : "ORA-03001: unimplemented feature: MERGE statement"},
+      {"UPDATE KOLVA_FIN.ITEM SET NOME = 'y' RETURNING ORDEM INTO :O",
+       kolvatest::kOnServer ? "ORA-01008: not all variables bound (:O)" : "ORA-03001: unimplemented feature: RETURNING INTO"},
       {"SELECT GRUPO FROM KOLVA_FIN.ITEM START WITH GRUPO = 1 CONNECT BY PRIOR ORDEM = GRUPO",
-       "ORA-03001: unimplemented feature: hierarchical query (CONNECT BY)"},
+       kolvatest::kOnServer ? "ORA-01436: CONNECT BY loop in user data" : "ORA-03001: unimplemented feature: hierarchical query (CONNECT BY)"},
       {"BEGIN WHILE 1 = 0 LOOP NULL; END LOOP; END;", "PLS-00103: unsupported construct: WHILE loop"},
       {"BEGIN LOOP EXIT; END LOOP; END;", "PLS-00103: unsupported construct: LOOP"},
   };
@@ -184,8 +187,9 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
     else
       EXPECT_EQ(got.toStdString(), want.toStdString()) << c.sql;
   }
-  // the refused UPDATE changed nothing
-  EXPECT_EQ(result("SELECT COUNT(*) FROM KOLVA_FIN.ITEM WHERE NOME = 'z'"), "0");
+  // the refused statements changed nothing; on the server the MERGE named every row
+  EXPECT_EQ(result("SELECT COUNT(*) FROM KOLVA_FIN.ITEM WHERE NOME = 'z'"), kolvatest::kOnServer ? "7" : "0");
+  EXPECT_EQ(result("SELECT COUNT(*) FROM KOLVA_FIN.ITEM WHERE NOME = 'y'"), "0");
   // the same literals in a block
   EXPECT_EQ(result("DECLARE v VARCHAR2(10) := nq'{a'b}' || N'c'; BEGIN "
                    "INSERT INTO KOLVA_FIN.ITEM (GRUPO, NOME) VALUES (9, v || q'<;>'); END;"),

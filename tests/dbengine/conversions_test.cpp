@@ -7,6 +7,7 @@
 
 #include "platform/db/engine.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/common/test_engine.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct Case {
 };
 
 TEST(OracleConversions, CastToNumberAndLiteralComparisons) {
-  auto e = db::OpenEngine(":memory:");
+  auto e = kolvatest::OpenTestEngine();
   const Case cases[] = {
       // CAST to NUMBER reads text as TO_NUMBER does; NUMBER(p,s) rounds to its scale
       {"TO_CHAR(CAST('12,5' AS NUMBER))", "12,5"},
@@ -81,7 +82,7 @@ TEST(OracleConversions, CastToNumberAndLiteralComparisons) {
 // A delete or update that leaves children without their parent, and a child written without one,
 // fail with the reference's name as the server gives it; the statement alone is taken back.
 TEST(OracleConversions, BrokenReferencesAreNamed) {
-  auto e = db::OpenEngine(":memory:");
+  auto e = kolvatest::OpenTestEngine();
   e->execute("CREATE TABLE KOLVA_FIN.PAI (ID NUMBER(5) PRIMARY KEY)", {});
   e->execute("CREATE TABLE KOLVA_FIN.FILHO (ID NUMBER(5) PRIMARY KEY, ID_PAI NUMBER(5), "
              "CONSTRAINT FK_FILHO_PAI FOREIGN KEY (ID_PAI) REFERENCES KOLVA_FIN.PAI (ID))",

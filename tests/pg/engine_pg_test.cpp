@@ -153,7 +153,7 @@ TEST_F(PgEngineTest, RownumOuterJoinsAndSequences) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM (SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM <= 2)").toInt(), 2);
   EXPECT_EQ(one("SELECT COUNT(*) FROM (SELECT * FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO > 1 AND ROWNUM = 1)").toInt(), 1);
   EXPECT_EQ(run("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO WHERE ROWNUM < :N", {{"N", Variant(int64_t(3))}}).rows.size(), 2u);
-  EXPECT_TRUE(error("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE ROWNUM <= 2").contains("ORA-03001"));
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE ROWNUM <= 2").toInt(), 2);  // the first two rows, counted
   // the contracts without instalments come with NULLs; a condition on the outer table stays in the join
   ResultSet r = run(
       "SELECT C.ID_CONTRATO, P.NUMERO FROM KOLVA_FIN.CONTRATO C, KOLVA_FIN.PARCELA P "
@@ -171,6 +171,69 @@ TEST_F(PgEngineTest, RownumOuterJoinsAndSequences) {
   EXPECT_EQ(one("SELECT KOLVA_FIN.SQ_CONTRATO.NEXTVAL FROM DUAL").toInt(), 12);
   e->rollback();
   EXPECT_EQ(one("SELECT KOLVA_FIN.SQ_CONTRATO.NEXTVAL FROM DUAL").toInt(), 13);
+}
+
+// The constructs the embedded engine refuses run on the server: MERGE (its WHERE and the store step
+// of what it writes), RETURNING ... INTO (one row; more is refused and leaves nothing) and
+// hierarchical queries (depth first, LEVEL, a loop in the data refused).
+TEST_F(PgEngineTest, MergeReturningIntoAndConnectBy) {
+  contracts();
+  run("CREATE TABLE KOLVA_FIN.CONTA (ID NUMBER(5) PRIMARY KEY, PAI NUMBER(5), NOME VARCHAR2(6), SALDO NUMBER(9,2))");
+  for (const char* row : {"(1, NULL, 'ativo', 0)", "(3, 1, 'banco', 0)", "(2, 1, 'caixa', 0)", "(4, 2, 'fundo', 0)", "(5, NULL, 'passiv', 0)"})
+    run(QString("INSERT INTO KOLVA_FIN.CONTA VALUES ") + row);
+  const char* merge =
+      "MERGE INTO KOLVA_FIN.CONTA C USING (SELECT 2 ID, '10,5' SALDO FROM DUAL UNION ALL SELECT 6, '7,25' FROM DUAL) S "
+      "ON (C.ID = S.ID) WHEN MATCHED THEN UPDATE SET C.SALDO = S.SALDO WHERE C.NOME = 'caixa' "
+      "WHEN NOT MATCHED THEN INSERT (C.ID, C.PAI, C.NOME, C.SALDO) VALUES (S.ID, 5, 'novo', S.SALDO)";
+  EXPECT_EQ(run(merge).rowsAffected, 2);
+  EXPECT_DOUBLE_EQ(one("SELECT SALDO FROM KOLVA_FIN.CONTA WHERE ID = 2").toFloat(), 10.5);
+  EXPECT_EQ(one("SELECT NOME || ' ' || TO_CHAR(SALDO) FROM KOLVA_FIN.CONTA WHERE ID = 6").toString(), "novo 7,25");
+  // the WHERE of the update holds for no row: nothing changes
+  EXPECT_EQ(run("MERGE INTO KOLVA_FIN.CONTA C USING DUAL ON (C.ID = 3) WHEN MATCHED THEN UPDATE SET SALDO = 1 WHERE C.PAI = 9").rowsAffected, 0);
+  EXPECT_EQ(error("MERGE INTO KOLVA_FIN.CONTA C USING DUAL ON (C.ID = 3) WHEN MATCHED THEN UPDATE SET NOME = 'comprido'"),
+            "ORA-12899: value too large for column \"KOLVA_FIN\".\"CONTA\".\"NOME\" (actual: 8, maximum: 6)");
+  EXPECT_TRUE(error("MERGE INTO KOLVA_FIN.CONTA C USING DUAL ON (C.ID = 3) WHEN MATCHED THEN UPDATE SET SALDO = 1 DELETE WHERE SALDO > 0")
+                  .startsWith("ORA-03001"));
+
+  ResultSet r = run("UPDATE KOLVA_FIN.CONTA SET SALDO = SALDO + 1 WHERE ID = 2 RETURNING SALDO, NOME INTO :S, :N",
+                    {{"S", Variant(), BoundParam::Dir::Out}, {"N", Variant(), BoundParam::Dir::Out}});
+  ASSERT_EQ(r.outParams.size(), 2u);
+  EXPECT_DOUBLE_EQ(r.outParams[0].value.toFloat(), 11.5);
+  EXPECT_EQ(r.outParams[1].value.toString(), "caixa");
+  r = run("INSERT INTO KOLVA_FIN.CONTA (ID, NOME) VALUES (7, 'sete') RETURNING ID INTO :ID", {{"ID", Variant(), BoundParam::Dir::Out}});
+  EXPECT_EQ(r.outParams.at(0).value.toInt(), 7);
+  r = run("DELETE KOLVA_FIN.CONTA WHERE ID = 99 RETURNING NOME INTO :N", {{"N", Variant("x"), BoundParam::Dir::Out}});
+  EXPECT_TRUE(r.outParams.at(0).value.isNull());
+  EXPECT_EQ(error("UPDATE KOLVA_FIN.CONTA SET SALDO = 0 RETURNING ID INTO :ID", {{"ID", Variant(), BoundParam::Dir::Out}}).left(9),
+            "ORA-01422");
+  EXPECT_DOUBLE_EQ(one("SELECT SALDO FROM KOLVA_FIN.CONTA WHERE ID = 2").toFloat(), 11.5);  // nothing of it stayed
+  e->startTransaction();
+  EXPECT_EQ(error("UPDATE KOLVA_FIN.CONTA SET SALDO = 0 RETURNING ID INTO :ID", {{"ID", Variant(), BoundParam::Dir::Out}}).left(9),
+            "ORA-01422");
+  EXPECT_TRUE(e->inTransaction());
+  e->rollback();
+  EXPECT_EQ(error("UPDATE KOLVA_FIN.CONTA SET SALDO = 0 WHERE ID = 1 RETURNING ID INTO :FALTA"), "ORA-01008: not all variables bound (:FALTA)");
+
+  auto rows = [&](const QString& sql) {
+    QStringList out;
+    for (const auto& row : run(sql).rows) {
+      QStringList cells;
+      for (const auto& v : row) cells << (v.isNull() ? QStringLiteral("null") : v.toString());
+      out << cells.join('|');
+    }
+    return out.join(';');
+  };
+  EXPECT_EQ(rows("SELECT LEVEL, C.NOME FROM KOLVA_FIN.CONTA C START WITH C.PAI IS NULL CONNECT BY PRIOR C.ID = C.PAI"),
+            "1|ativo;2|caixa;3|fundo;2|banco;1|passiv;2|novo;1|sete");
+  EXPECT_EQ(rows("SELECT LPAD(' ', 2 * (LEVEL - 1)) || NOME FROM KOLVA_FIN.CONTA WHERE LEVEL > 1 START WITH ID = 1 "
+                 "CONNECT BY PAI = PRIOR ID ORDER BY NOME"),
+            "  banco;  caixa;    fundo");
+  EXPECT_EQ(rows("SELECT LEVEL FROM DUAL CONNECT BY LEVEL <= 3"), "1;2;3");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM KOLVA_FIN.CONTA CONNECT BY PRIOR ID = PAI AND LEVEL <= 2"), "11");
+  EXPECT_EQ(run("SELECT NOME FROM KOLVA_FIN.CONTA START WITH ID = :R CONNECT BY PRIOR ID = PAI", {{"R", 2}}).rows.size(), 2u);
+  run("UPDATE KOLVA_FIN.CONTA SET PAI = 4 WHERE ID = 1");
+  EXPECT_EQ(error("SELECT NOME FROM KOLVA_FIN.CONTA START WITH ID = 1 CONNECT BY PRIOR ID = PAI"),
+            "ORA-01436: CONNECT BY loop in user data");
 }
 
 TEST_F(PgEngineTest, ErrorsComeInOracleWords) {

@@ -36,7 +36,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 5;
+constexpr int kSupportVersion = 9;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -172,74 +172,17 @@ CREATE OR REPLACE FUNCTION kolva_ora.to_char(double precision) RETURNS text LANG
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(timestamp) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.date_text($1) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$
-  SELECT CASE WHEN pg_catalog.upper($2) ~ '[DG]'
-              THEN pg_catalog.translate(pg_catalog.to_char($1, $2), '.,',
-                                        coalesce(pg_catalog.current_setting('kolva.nls_numeric', true), ',.'))
-              ELSE pg_catalog.to_char($1, $2) END $f$;
+  SELECT CASE WHEN pg_catalog.strpos(r, '#') > 0 THEN pg_catalog.repeat('#', pg_catalog.length(r)) ELSE r END  -- too wide: all '#'
+    FROM (SELECT CASE WHEN pg_catalog.upper($2) ~ '[DG]'
+                      THEN pg_catalog.translate(pg_catalog.to_char($1, $2), '.,',
+                                                coalesce(pg_catalog.current_setting('kolva.nls_numeric', true), ',.'))
+                      ELSE pg_catalog.to_char($1, $2) END AS r) x $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(integer, text) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.to_char(CAST($1 AS numeric), $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(bigint, text) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.to_char(CAST($1 AS numeric), $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(double precision, text) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.to_char(CAST($1 AS numeric), $2) $f$;
--- TO_CHAR of a date with the language as a third argument ('NLS_DATE_LANGUAGE=PORTUGUESE'): the names
--- of months and days in Portuguese (in English for AMERICAN or ENGLISH, as the embedded engine), in
--- the case of the format's element and, without FM, padded to the language's longest name
-CREATE OR REPLACE FUNCTION kolva_ora.to_char(timestamp, text, text) RETURNS text LANGUAGE plpgsql STABLE AS $f$
-DECLARE
-  lingua text := pg_catalog.upper(pg_catalog.btrim(pg_catalog.split_part($3, '=', 2), ' ''"'));
-  meses text[] := ARRAY['janeiro', 'fevereiro', 'março', 'abril', 'maio', 'junho', 'julho', 'agosto', 'setembro', 'outubro',
-                        'novembro', 'dezembro'];
-  dias text[] := ARRAY['domingo', 'segunda-feira', 'terça-feira', 'quarta-feira', 'quinta-feira', 'sexta-feira', 'sábado'];
-  formato text := coalesce($2, '');
-  saida text := '';
-  preenche boolean := pg_catalog.strpos(pg_catalog.upper(formato), 'FM') = 0;
-  i int := 1;
-  n int := pg_catalog.length(formato);
-  j int;
-  elemento text;
-  nome text;
-BEGIN
-  IF $1 IS NULL THEN RETURN NULL; END IF;
-  IF lingua IN ('AMERICAN', 'ENGLISH') THEN RETURN pg_catalog.to_char($1, formato); END IF;
-  WHILE i <= n LOOP
-    IF pg_catalog.substr(formato, i, 1) = '"' THEN
-      j := pg_catalog.strpos(pg_catalog.substr(formato, i + 1), '"');
-      j := CASE WHEN j = 0 THEN n ELSE i + j END;
-      saida := saida || pg_catalog.substr(formato, i, j - i + 1);
-      i := j + 1;
-      CONTINUE;
-    END IF;
-    elemento := NULL;
-    FOREACH nome IN ARRAY ARRAY['MONTH', 'MON', 'DAY', 'DY'] LOOP
-      IF pg_catalog.upper(pg_catalog.substr(formato, i, pg_catalog.length(nome))) = nome THEN
-        elemento := nome;
-        EXIT;
-      END IF;
-    END LOOP;
-    IF elemento IS NULL THEN
-      saida := saida || pg_catalog.substr(formato, i, 1);
-      i := i + 1;
-      CONTINUE;
-    END IF;
-    nome := CASE elemento
-              WHEN 'MONTH' THEN meses[EXTRACT(MONTH FROM $1)::int]
-              WHEN 'MON' THEN pg_catalog.substr(meses[EXTRACT(MONTH FROM $1)::int], 1, 3)
-              WHEN 'DAY' THEN dias[EXTRACT(DOW FROM $1)::int + 1]
-              ELSE pg_catalog.substr(dias[EXTRACT(DOW FROM $1)::int + 1], 1, 3) END;
-    IF preenche AND elemento = 'MONTH' THEN nome := pg_catalog.rpad(nome, 9); END IF;
-    IF preenche AND elemento = 'DAY' THEN nome := pg_catalog.rpad(nome, 13); END IF;
-    -- the case of the element as written: MONTH, Month or month
-    IF pg_catalog.substr(formato, i, 2) = pg_catalog.upper(pg_catalog.substr(formato, i, 2)) THEN
-      nome := pg_catalog.upper(nome);
-    ELSIF pg_catalog.substr(formato, i, 1) = pg_catalog.upper(pg_catalog.substr(formato, i, 1)) THEN
-      nome := pg_catalog.upper(pg_catalog.substr(nome, 1, 1)) || pg_catalog.substr(nome, 2);
-    END IF;
-    saida := saida || '"' || nome || '"';
-    i := i + pg_catalog.length(elemento);
-  END LOOP;
-  RETURN pg_catalog.to_char($1, saida);
-END $f$;
 -- TO_DATE of what is a date already (a date bind) is that date
 CREATE OR REPLACE FUNCTION kolva_ora.to_date(timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_date(timestamp, text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
@@ -393,7 +336,215 @@ END $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.as_text(anynonarray) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.cat(CAST(NULL AS text), $1) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.as_text(text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
 
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 5 $f$;
+-- Dates as Oracle reads and writes them in the session's language (kolva.nls_date_language:
+-- Portuguese unless AMERICAN or ENGLISH), FM switching the fill mode for the rest of the format, RR
+-- and RRRR years, and a day, month or hour out of range refused with Oracle's word.
+CREATE OR REPLACE FUNCTION kolva_ora.american(nls text) RETURNS boolean LANGUAGE sql STABLE AS $f$
+  SELECT coalesce(pg_catalog.upper(coalesce(nullif(pg_catalog.substring(nls, '(?i)NLS_DATE_LANGUAGE\s*=\s*([A-Za-z_ ]+)'), ''),
+                                            pg_catalog.current_setting('kolva.nls_date_language', true))) IN ('AMERICAN', 'ENGLISH'), false) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.case_as(name text, elem text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE WHEN pg_catalog.substr(elem, 1, 1) ~ '[A-Z]' AND pg_catalog.substr(elem, 2, 1) ~ '[A-Z]' THEN pg_catalog.upper(name)
+              WHEN pg_catalog.substr(elem, 1, 1) ~ '[A-Z]' THEN pg_catalog.upper(pg_catalog.substr(name, 1, 1)) || pg_catalog.lower(pg_catalog.substr(name, 2))
+              ELSE pg_catalog.lower(name) END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(ts timestamp, fmt text, nls text) RETURNS text LANGUAGE plpgsql STABLE AS $f$
+DECLARE
+  en boolean := kolva_ora.american(nls);
+  months text[] := CASE WHEN en THEN ARRAY['JANUARY','FEBRUARY','MARCH','APRIL','MAY','JUNE','JULY','AUGUST','SEPTEMBER','OCTOBER','NOVEMBER','DECEMBER']
+                        ELSE ARRAY['JANEIRO','FEVEREIRO','MARÇO','ABRIL','MAIO','JUNHO','JULHO','AGOSTO','SETEMBRO','OUTUBRO','NOVEMBRO','DEZEMBRO'] END;
+  mons text[] := CASE WHEN en THEN ARRAY['JAN','FEB','MAR','APR','MAY','JUN','JUL','AUG','SEP','OCT','NOV','DEC']
+                      ELSE ARRAY['JAN','FEV','MAR','ABR','MAI','JUN','JUL','AGO','SET','OUT','NOV','DEZ'] END;
+  days text[] := CASE WHEN en THEN ARRAY['SUNDAY','MONDAY','TUESDAY','WEDNESDAY','THURSDAY','FRIDAY','SATURDAY']
+                      ELSE ARRAY['DOMINGO','SEGUNDA-FEIRA','TERÇA-FEIRA','QUARTA-FEIRA','QUINTA-FEIRA','SEXTA-FEIRA','SÁBADO'] END;
+  dys text[] := CASE WHEN en THEN ARRAY['SUN','MON','TUE','WED','THU','FRI','SAT'] ELSE ARRAY['DOM','SEG','TER','QUA','QUI','SEX','SÁB'] END;
+  elems text[] := ARRAY['SSSSS','MONTH','HH24','HH12','RRRR','YYYY','A.M.','P.M.','DDD','DAY','MON','YYY','HH','MI','SS','DD','DY','MM',
+                        'RR','YY','AM','PM','FM','FX','WW','IW','Q','D','J','Y','W'];
+  fm boolean := false;
+  out text := '';
+  i integer := 1;
+  n integer := pg_catalog.length(fmt);
+  e text; as_written text; c text; j integer; name text;
+  wd integer := CAST(EXTRACT(DOW FROM ts) AS integer) + 1;
+  mo integer := CAST(EXTRACT(MONTH FROM ts) AS integer);
+BEGIN
+  IF ts IS NULL OR fmt IS NULL THEN RETURN NULL; END IF;
+  WHILE i <= n LOOP
+    c := pg_catalog.substr(fmt, i, 1);
+    IF c = '"' THEN
+      j := pg_catalog.strpos(pg_catalog.substr(fmt, i + 1), '"');
+      IF j = 0 THEN j := n - i + 1; END IF;
+      out := out || pg_catalog.substr(fmt, i + 1, j - 1);
+      i := i + j + 1;
+      CONTINUE;
+    END IF;
+    e := NULL;
+    FOREACH as_written IN ARRAY elems LOOP
+      IF pg_catalog.upper(pg_catalog.substr(fmt, i, pg_catalog.length(as_written))) = as_written THEN e := as_written; EXIT; END IF;
+    END LOOP;
+    IF e IS NULL THEN
+      IF c ~ '[A-Za-z0-9]' THEN RAISE EXCEPTION 'ORA-01821: date format not recognized'; END IF;
+      out := out || c;
+      i := i + 1;
+      CONTINUE;
+    END IF;
+    as_written := pg_catalog.substr(fmt, i, pg_catalog.length(e));
+    i := i + pg_catalog.length(e);
+    IF e = 'FM' THEN fm := NOT fm;
+    ELSIF e = 'FX' THEN NULL;
+    ELSIF e = 'MONTH' THEN
+      name := kolva_ora.case_as(months[mo], as_written);
+      IF NOT fm THEN name := pg_catalog.rpad(name, 9); END IF;
+      out := out || name;
+    ELSIF e = 'MON' THEN out := out || kolva_ora.case_as(mons[mo], as_written);
+    ELSIF e = 'DAY' THEN
+      name := kolva_ora.case_as(days[wd], as_written);
+      IF NOT fm THEN name := pg_catalog.rpad(name, CASE WHEN en THEN 9 ELSE 13 END); END IF;
+      out := out || name;
+    ELSIF e = 'DY' THEN out := out || kolva_ora.case_as(dys[wd], as_written);
+    ELSIF e IN ('AM', 'PM', 'A.M.', 'P.M.') THEN
+      out := out || kolva_ora.case_as(CASE WHEN EXTRACT(HOUR FROM ts) < 12 THEN pg_catalog.replace(pg_catalog.replace(e, 'P', 'A'), 'PM', 'AM')
+                                          ELSE pg_catalog.replace(e, 'A', 'P') END, as_written);
+    ELSE
+      out := out || pg_catalog.to_char(ts, CASE WHEN fm THEN 'FM' ELSE '' END ||
+                                           CASE e WHEN 'RRRR' THEN 'YYYY' WHEN 'RR' THEN 'YY' ELSE e END);
+    END IF;
+  END LOOP;
+  RETURN out;
+END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_char(timestamp, text) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT CASE WHEN pg_catalog.upper($2) ~ '(MON|DAY|DY|RR|FM|AM|PM|A\.M\.|P\.M\.)' THEN kolva_ora.to_char($1, $2, NULL)
+              ELSE pg_catalog.to_char($1, $2) END $f$;
+
+CREATE OR REPLACE FUNCTION kolva_ora.to_date(s text, f text, nls text) RETURNS timestamp LANGUAGE plpgsql STABLE AS $f$
+DECLARE
+  fu text := pg_catalog.upper(f);
+  i integer := 1; j integer := 1; n integer := pg_catalog.length(f); m integer := pg_catalog.length(s);
+  cy integer := CAST(EXTRACT(YEAR FROM pg_catalog.now()) AS integer);
+  y integer := cy; mo integer := CAST(EXTRACT(MONTH FROM pg_catalog.now()) AS integer); d integer := 1;
+  hh integer := 0; mi integer := 0; ss integer := 0;
+  e text; w integer; digits text; v integer; c text;
+  elems text[] := ARRAY['HH24','HH12','YYYY','RRRR','DD','MM','MI','SS','HH','YY','RR','FM','FX'];
+  pt text[] := ARRAY['JANEIRO','FEVEREIRO','MARÇO','ABRIL','MAIO','JUNHO','JULHO','AGOSTO','SETEMBRO','OUTUBRO','NOVEMBRO','DEZEMBRO',
+                     'JAN','FEV','MAR','ABR','MAI','JUN','JUL','AGO','SET','OUT','NOV','DEZ'];
+  us text[] := ARRAY['JANUARY','FEBRUARY','MARCH','APRIL','MAY','JUNE','JULY','AUGUST','SEPTEMBER','OCTOBER','NOVEMBER','DECEMBER',
+                     'JAN','FEB','MAR','APR','MAY','JUN','JUL','AUG','SEP','OCT','NOV','DEC'];
+  t text;
+BEGIN
+  IF s IS NULL OR s = '' OR f IS NULL THEN RETURN NULL; END IF;
+  IF fu ~ '(MON|DAY|DY|AM|PM|A\.M\.|P\.M\.|J|DDD|SSSSS|"|Q|W)' THEN
+    -- names and the rest: the server's own reading, the session's month names in English words
+    t := pg_catalog.upper(s);
+    IF NOT kolva_ora.american(nls) THEN
+      FOR k IN 1 .. 24 LOOP t := pg_catalog.replace(t, pt[k], us[k]); END LOOP;
+    END IF;
+    RETURN CAST(pg_catalog.to_timestamp(t, f) AS timestamp(0));
+  END IF;
+  WHILE i <= n LOOP
+    e := NULL;
+    FOREACH t IN ARRAY elems LOOP
+      IF pg_catalog.substr(fu, i, pg_catalog.length(t)) = t THEN e := t; EXIT; END IF;
+    END LOOP;
+    IF e IS NULL THEN
+      -- a separator of the format takes the input's separators
+      WHILE j <= m AND pg_catalog.substr(s, j, 1) !~ '[A-Za-z0-9]' LOOP j := j + 1; END LOOP;
+      i := i + 1;
+      CONTINUE;
+    END IF;
+    i := i + pg_catalog.length(e);
+    IF e IN ('FM', 'FX') THEN CONTINUE; END IF;
+    WHILE j <= m AND pg_catalog.substr(s, j, 1) = ' ' LOOP j := j + 1; END LOOP;
+    IF j > m THEN EXIT; END IF;
+    w := CASE WHEN e IN ('YYYY', 'RRRR') THEN 4 ELSE 2 END;
+    digits := pg_catalog.substring(pg_catalog.substr(s, j, w), '^[0-9]+');
+    IF digits IS NULL THEN RAISE EXCEPTION 'ORA-01858: a non-numeric character was found where a numeric was expected'; END IF;
+    j := j + pg_catalog.length(digits);
+    v := CAST(digits AS integer);
+    IF e = 'DD' THEN d := v;
+    ELSIF e = 'MM' THEN mo := v;
+    ELSIF e = 'YYYY' THEN y := v;
+    ELSIF e = 'YY' THEN y := (cy - cy % 100) + v;
+    ELSIF e IN ('RR', 'RRRR') THEN
+      IF pg_catalog.length(digits) > 2 THEN y := v;
+      ELSIF cy % 100 < 50 THEN y := CASE WHEN v < 50 THEN (cy - cy % 100) + v ELSE (cy - cy % 100) - 100 + v END;
+      ELSE y := CASE WHEN v < 50 THEN (cy - cy % 100) + 100 + v ELSE (cy - cy % 100) + v END;
+      END IF;
+    ELSIF e IN ('HH24', 'HH', 'HH12') THEN hh := v;
+    ELSIF e = 'MI' THEN mi := v;
+    ELSIF e = 'SS' THEN ss := v;
+    END IF;
+  END LOOP;
+  WHILE j <= m AND pg_catalog.substr(s, j, 1) = ' ' LOOP j := j + 1; END LOOP;
+  IF j <= m THEN RAISE EXCEPTION 'ORA-01830: date format picture ends before converting entire input string'; END IF;
+  IF mo < 1 OR mo > 12 THEN RAISE EXCEPTION 'ORA-01843: not a valid month'; END IF;
+  IF d < 1 OR d > 31 THEN RAISE EXCEPTION 'ORA-01847: day of month must be between 1 and last day of month'; END IF;
+  IF y = 0 THEN RAISE EXCEPTION 'ORA-01841: (full) year must be between -4713 and +9999, and not be 0'; END IF;
+  IF hh > 23 THEN RAISE EXCEPTION 'ORA-01850: hour must be between 0 and 23'; END IF;
+  IF mi > 59 THEN RAISE EXCEPTION 'ORA-01851: minutes must be between 0 and 59'; END IF;
+  IF ss > 59 THEN RAISE EXCEPTION 'ORA-01852: seconds must be between 0 and 59'; END IF;
+  IF d > CAST(EXTRACT(DAY FROM pg_catalog.make_date(y, mo, 1) + interval '1 month' - interval '1 day') AS integer) THEN
+    RAISE EXCEPTION 'ORA-01839: date not valid for month specified';
+  END IF;
+  RETURN pg_catalog.make_timestamp(y, mo, d, hh, mi, ss);
+END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_date(text, text) RETURNS timestamp LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_date($1, $2, NULL) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.to_date(text) RETURNS timestamp LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.to_date($1, coalesce(pg_catalog.current_setting('kolva.nls_date_format', true), 'DD/MM/YYYY'), NULL) $f$;
+
+-- the session's user is user 1, as on the embedded database
+CREATE OR REPLACE VIEW kolva_ora.all_users AS
+  SELECT CAST(upper(n.nspname) AS varchar(128)) AS username,
+         CAST(CASE WHEN upper(n.nspname) = pg_catalog.current_setting('kolva.username', true) THEN 1
+                   ELSE 100 + row_number() OVER (ORDER BY n.nspname) END AS numeric) AS user_id,
+         CAST(NULL AS timestamp(0)) AS created
+    FROM pg_catalog.pg_namespace n
+   WHERE n.nspname NOT IN ('pg_catalog', 'information_schema', 'kolva_ora', 'oracle', 'public', 'pg_toast', 'sys')
+     AND n.nspname NOT LIKE 'pg\_%' AND position('$' IN n.nspname) = 0;
+
+-- a row of a hierarchical query that is its own ancestor
+CREATE OR REPLACE FUNCTION kolva_ora.connect_by_loop() RETURNS boolean LANGUAGE plpgsql VOLATILE AS $f$
+BEGIN
+  RAISE EXCEPTION 'ORA-01436: CONNECT BY loop in user data';
+END $f$;
+
+-- A quotient as Oracle keeps it: 20 digits of base 100 (40 decimal digits, 39 when the first digit
+-- does not start a pair), zero below 1E-130, ORA-01426 from 1E126 (the order of magnitude read from
+-- the double, which is near enough for it)
+CREATE OR REPLACE FUNCTION kolva_ora.number_overflow(numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $f$
+BEGIN
+  RAISE EXCEPTION 'ORA-01426: numeric overflow';
+END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.ora_number(x numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE WHEN x IS NULL OR x = 0 THEN x
+              WHEN pg_catalog.abs(x) >= 1e126 THEN kolva_ora.number_overflow(x)
+              WHEN pg_catalog.abs(x) < 1e-130 THEN 0
+              ELSE pg_catalog.trim_scale(pg_catalog.round(x, CAST((19 - floor(pg_catalog.log(CAST(pg_catalog.abs(x) AS double precision)) / 2.0)) * 2 AS integer)))
+         END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.num_div(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.ora_number(pg_catalog.numeric_div(pg_catalog.round($1, 130), $2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(integer, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(bigint, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(bigint, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(integer, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.tn_div(text, numeric) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.num_div(kolva_ora.to_num($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nt_div(numeric, text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.num_div($1, kolva_ora.to_num($2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+-- a product beyond Oracle's range is ORA-01426
+CREATE OR REPLACE FUNCTION kolva_ora.num_mul(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE WHEN pg_catalog.abs(pg_catalog.numeric_mul($1, $2)) >= 1e126 THEN kolva_ora.number_overflow(pg_catalog.numeric_mul($1, $2))
+              ELSE pg_catalog.numeric_mul($1, $2) END $f$;
+SELECT kolva_ora.make_operator('*', 'numeric', 'numeric', 'kolva_ora.num_mul');
+
+-- CAST to VARCHAR2(n)/CHAR(n): the value as Oracle writes it, ORA-25137 when longer than n
+CREATE OR REPLACE FUNCTION kolva_ora.cast_fits(v text, n integer) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $f$
+BEGIN
+  IF pg_catalog.char_length(v) > n THEN RAISE EXCEPTION 'ORA-25137: Data value out of range'; END IF;
+  RETURN v;
+END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v text, n integer) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.cast_fits(v, n) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v anynonarray, n integer) RETURNS text LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.cast_fits(kolva_ora.as_text(v), n) $f$;
+
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 9 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -448,9 +599,16 @@ std::string field(const PGresult* r, int code) {
     raise(1400, "cannot insert NULL into (" + what + ")");
   }
   if (is("23503")) {
-    if (dml == 'D' || msg.find("still referenced") != std::string::npos)
-      raise(2292, "integrity constraint (" + schema + "." + constraint + ") violated - child record found");
-    raise(2291, "integrity constraint (" + schema + "." + constraint + ") violated - parent key not found");
+    // a reference without a name of its own is named by the child's table and columns, as on the
+    // embedded database (the server names it <table>_<columns>_fkey)
+    std::string named = schema + "." + constraint;
+    const std::string prefix = table + "_";
+    if (constraint.size() > prefix.size() + 5 && constraint.rfind(prefix, 0) == 0 &&
+        constraint.compare(constraint.size() - 5, 5, "_FKEY") == 0)
+      named = schema + "." + table + "." + constraint.substr(prefix.size(), constraint.size() - prefix.size() - 5);
+    if (dml == 'D' || msg.find("still referenced") != std::string::npos || msg.rfind("update or delete on table", 0) == 0)
+      raise(2292, "integrity constraint (" + named + ") violated - child record found");
+    raise(2291, "integrity constraint (" + named + ") violated - parent key not found");
   }
   if (is("23514")) raise(2290, "check constraint (" + schema + "." + constraint + ") violated");
   // the name in "relation \"kolva_fin.x\" does not exist", "column c.x does not exist", "function f(numeric) ..."
@@ -481,6 +639,7 @@ std::string field(const PGresult* r, int code) {
   if (is("42804") || is("42846") || is("42725")) raise(932, "inconsistent datatypes (" + msg + ")");
   if (is("42702")) raise(918, "column ambiguously defined (" + msg + ")");
   if (is("42P07") || is("42710") || is("42P06") || is("42723")) raise(955, "name is already used by an existing object (" + msg + ")");
+  if (is("42601") && msg.find("decimal point") != std::string::npos) raise(1481, "invalid number format model");
   if (is("42601")) {
     if (msg.find("at end of input") != std::string::npos) raise(936, "missing expression");
     raise(900, "invalid SQL statement (" + msg + ")");
@@ -1065,6 +1224,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         if (t == kNumeric || t == kInt2 || t == kInt4 || t == kInt8 || t == kFloat4 || t == kFloat8) {
           texts[k] = numberText(texts[k]);
           ptrs[k] = texts[k].c_str();
+          types[k] = kNumeric;  // every digit of it (the server may have taken it for an integer)
         }
       }
     }
@@ -1187,6 +1347,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       nullDates.push_back(std::find(st->nullDates.begin(), st->nullDates.end(), b) != st->nullDates.end());
     }
     try {
+      if (!st->returningInto.empty()) return returning(*st, values, params);
       return atomic([&] { return exec(st->sql, values, st->dml, nullDates); });
     } catch (const rtl::EDatabaseError& x) {
       // a missing sequence is named as one
@@ -1195,6 +1356,39 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
           if (x.message().contains("(" + QString::fromStdString(upper(seq)) + ")")) raise(2289, "sequence does not exist (" + upper(seq) + ")");
       throw;
     }
+  }
+
+  // DML ... RETURNING ... INTO: the row written goes to the OUT binds; a statement that writes more
+  // than one row is refused and leaves nothing (ORA-01422), as its binds take one row.
+  ResultSet returning(const PgStatement& st, const std::vector<const Variant*>& values, const std::vector<BoundParam>& params) {
+    for (const auto& name : st.returningInto)
+      if (!bound(params, name)) raise(1008, "not all variables bound (:" + name + ")");
+    auto one = [&] {
+      ResultSet rs = exec(st.sql, values, st.dml);
+      if (rs.rows.size() > 1) raise(1422, "exact fetch returns more than requested number of rows");
+      return rs;
+    };
+    ResultSet rs;
+    if (inTransaction()) {
+      rs = atomic(one);
+    } else {
+      command("BEGIN");
+      try {
+        rs = one();
+        command("COMMIT");
+      } catch (...) {
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) Result back(PQexec(conn_, "ROLLBACK"));
+        throw;
+      }
+    }
+    ResultSet out;
+    out.rowsAffected = rs.rowsAffected;
+    for (size_t k = 0; k < st.returningInto.size(); ++k) {
+      const BoundParam* p = bound(params, st.returningInto[k]);
+      Variant v = !rs.rows.empty() && k < rs.rows[0].size() ? rs.rows[0][k] : Variant();
+      out.outParams.push_back({p->name, v, BoundParam::Dir::Out});
+    }
+    return out;
   }
 
   ResultSet runBlock(const QString& sql, const std::vector<BoundParam>& params) {
@@ -1238,6 +1432,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     } else if (st.sessionKey == "NLS_DATE_FORMAT") {
       command("SET kolva.nls_date_format = " + literal(st.sessionValue));
       command("SET orafce.nls_date_format = " + literal(st.sessionValue));
+    } else if (st.sessionKey == "NLS_DATE_LANGUAGE") {
+      command("SET kolva.nls_date_language = " + literal(upper(st.sessionValue)));
     } else if (st.sessionKey == "CURRENT_SCHEMA") {
       std::string schema;
       for (char c : st.sessionValue) schema.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));

@@ -401,7 +401,12 @@ std::vector<Tok> decodeCase(std::vector<Tok> args) {
       out.push_back(word("IS"));
       out.push_back(word("NULL"));
     } else if (literal) {
-      out.push_back(group(a[0]));
+      // a bind compared with a number and given back as a text result keeps the text it holds (the
+      // server gives a bind one type): compared as a text, which the comparison reads as a number
+      if (textual && a[0].size() == 1 && a[0][0].k == Tok::Bind && s[0].k == Tok::Num)
+        out.insert(out.end(), {word("CAST"), group({a[0][0], word("AS"), word("text")})});
+      else
+        out.push_back(group(a[0]));
       out.push_back(opTok("="));
       out.push_back(s[0]);
     } else {
@@ -420,17 +425,83 @@ std::vector<Tok> decodeCase(std::vector<Tok> args) {
   return out;
 }
 
+// Oracle gives "||" the precedence of "+" and "-", left to right ('x' || 1 + 2 is ('x' || 1) + 2); the
+// server binds "+" and "-" first. A run of operands joined by both kinds is grouped from the left.
+bool termBoundary(const Tok& t) {
+  static const char* words[] = {"AND", "OR", "NOT", "THEN", "ELSE", "WHEN", "END", "CASE", "AS", "FROM", "WHERE", "IS",
+                                "LIKE", "BETWEEN", "IN", "SELECT", "BY", "ORDER", "GROUP", "HAVING", "ON", "JOIN", "UNION",
+                                "MINUS", "INTERSECT", "EXCEPT", "ESCAPE", "DISTINCT", "ALL", "INTO", "VALUES", "SET", "ASC",
+                                "DESC", "NULLS", "USING", "RETURNING", "PRIOR"};
+  if (t.k == Tok::Op) return !(t.op("+") || t.op("-") || t.op("*") || t.op("/") || t.op("||") || t.op(".") || t.op("@"));
+  if (t.k == Tok::Word)
+    for (const char* w : words)
+      if (t.is(w)) return true;
+  return false;
+}
+
+void oraclePrecedence(std::vector<Tok>& v) {
+  size_t start = 0;
+  for (size_t e = 0; e <= v.size(); ++e) {
+    if (e < v.size() && !termBoundary(v[e])) continue;
+    // the term [start, e): its binary "+", "-" and "||"
+    std::vector<size_t> ops;
+    bool cat = false, add = false;
+    for (size_t k = start + 1; k < e; ++k) {
+      const Tok& t = v[k];
+      const Tok& p = v[k - 1];
+      const bool afterOperand = p.k != Tok::Op || p.op(")");
+      if (!afterOperand) continue;
+      if (t.op("||")) cat = true;
+      else if (t.op("+") || t.op("-")) add = true;
+      else continue;
+      ops.push_back(k);
+    }
+    if (cat && add) {
+      std::vector<Tok> acc(v.begin() + static_cast<long>(start), v.begin() + static_cast<long>(ops[0]));
+      for (size_t q = 0; q < ops.size(); ++q) {
+        size_t to = q + 1 < ops.size() ? ops[q + 1] : e;
+        std::vector<Tok> next{group(acc), v[ops[q]]};
+        next.insert(next.end(), v.begin() + static_cast<long>(ops[q]) + 1, v.begin() + static_cast<long>(to));
+        acc = std::move(next);
+      }
+      v.erase(v.begin() + static_cast<long>(start), v.begin() + static_cast<long>(e));
+      v.insert(v.begin() + static_cast<long>(start), acc.begin(), acc.end());
+      e = start + acc.size();
+    }
+    start = e + 1;
+  }
+}
+
 // The local rewrites of one level (groups were rewritten before).
 void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
+  oraclePrecedence(v);
   for (size_t i = 0; i < v.size(); ++i) {
     Tok& t = v[i];
     const bool dotBefore = i > 0 && v[i - 1].op(".");
     const bool dotAfter = i + 1 < v.size() && v[i + 1].op(".");
     const bool call = i + 1 < v.size() && v[i + 1].k == Tok::Group;
     switch (t.k) {
+      case Tok::Bind:
+        // a bind only asked whether it is NULL has no type the server can tell from the statement
+        if (i + 1 < v.size() && v[i + 1].is("IS")) {
+          Tok b = t;
+          v[i] = word("CAST");
+          v.insert(v.begin() + static_cast<long>(i) + 1, group({b, word("AS"), word("text")}));
+          ++i;
+        }
+        break;
       case Tok::Str: {
         if (t.t.empty()) {
           t = word("NULL");  // the empty text is NULL
+          break;
+        }
+        // two literal texts compare blank-padded, as Oracle compares them
+        if (i + 2 < v.size() && v[i + 2].k == Tok::Str && !v[i + 2].t.empty() &&
+            (v[i + 1].op("=") || v[i + 1].op("<>") || v[i + 1].op("<") || v[i + 1].op(">") || v[i + 1].op("<=") || v[i + 1].op(">=")) &&
+            !(i > 0 && v[i - 1].k == Tok::Op && !v[i - 1].op(",")) && !(i + 3 < v.size() && v[i + 3].k == Tok::Op && !v[i + 3].op(","))) {
+          v[i] = raw("CAST(" + quoteLiteral(t.t) + " AS bpchar)");
+          v[i + 2] = raw("CAST(" + quoteLiteral(v[i + 2].t) + " AS bpchar)");
+          i += 2;
           break;
         }
         // a number written with the decimal comma beside an operator is a text the operator reads as
@@ -582,9 +653,28 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
           v[i] = group(decodeCase(v[i + 1].kids));
           v.erase(v.begin() + static_cast<long>(i) + 1);
         } else if (u == "CAST" && call) {
+          // CAST converts as Oracle does: a text to a number or date in the session's formats, a
+          // number or date to text as Oracle writes it, a text too long for its type ORA-25137
           auto& k = v[i + 1].kids;
           for (size_t a = 0; a + 1 < k.size(); ++a)
             if (k[a].is("AS")) {
+              std::vector<Tok> value(k.begin(), k.begin() + static_cast<long>(a));
+              const Tok type = k[a + 1];
+              const bool sized = a + 2 < k.size() && k[a + 2].k == Tok::Group;
+              const std::string n = sized && !k[a + 2].kids.empty() ? k[a + 2].kids[0].t : "";
+              std::vector<Tok> conv;
+              if (type.is("NUMBER") || type.is("INTEGER") || type.is("INT") || type.is("SMALLINT")) {
+                conv = {raw("kolva_ora.store_num"), group(value)};
+              } else if (type.is("DATE")) {
+                conv = {raw("kolva_ora.store_date"), group(value)};
+              } else if ((type.is("VARCHAR2") || type.is("VARCHAR") || type.is("CHAR") || type.is("NVARCHAR2")) && sized && !n.empty()) {
+                conv = {raw("kolva_ora.cast_text"), group({group(value), opTok(","), Tok{Tok::Num, n, {}, false}})};
+              }
+              if (!conv.empty()) {
+                k.erase(k.begin(), k.begin() + static_cast<long>(a));
+                k.insert(k.begin(), conv.begin(), conv.end());
+                a = conv.size();
+              }
               mapType(k, a + 1);
               break;
             }
@@ -700,8 +790,159 @@ std::string outerAlias(std::vector<Tok>& cond) {
   return alias;
 }
 
+// A hierarchical query (START WITH ... CONNECT BY PRIOR ...) as a recursive WITH over its one FROM
+// item: the roots (START WITH, else every row) at LEVEL 1, then each row whose CONNECT BY holds
+// against a row of the level before ("PRIOR x" is that row's x), in Oracle's depth-first order (the
+// siblings by their rows' values); a row that is its own ancestor is ORA-01436. The WHERE applies to
+// the rows of the hierarchy, as Oracle applies it.
+void retarget(std::vector<Tok>& v, const std::string& alias, const char* to) {
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k].k == Tok::Group) {
+      retarget(v[k].kids, alias, to);
+    } else if ((v[k].k == Tok::Word || v[k].k == Tok::Quoted) && upper(v[k].t) == alias && k + 1 < v.size() && v[k + 1].op(".") &&
+               !(k > 0 && v[k - 1].op("."))) {
+      v[k] = raw(to);
+    }
+  }
+}
+
+void levelAs(std::vector<Tok>& v, const std::vector<Tok>& level) {
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k].k == Tok::Group) levelAs(v[k].kids, level);
+    else if (v[k].is("LEVEL") && !(k > 0 && v[k - 1].op(".")) && !(k + 1 < v.size() && v[k + 1].op("."))) v[k] = group(level);
+  }
+}
+
+// PRIOR col / PRIOR alias.col: the column of the row one level up; true when there was one.
+bool priorAs(std::vector<Tok>& v, const std::string& alias) {
+  bool any = false;
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k].k == Tok::Group) {
+      any = priorAs(v[k].kids, alias) || any;
+      continue;
+    }
+    if (!v[k].is("PRIOR")) continue;
+    any = true;
+    size_t n = k + 1;
+    if (n + 2 < v.size() + 0 && (v[n].k == Tok::Word || v[n].k == Tok::Quoted) && upper(v[n].t) == alias && v[n + 1].op(".")) {
+      v.erase(v.begin() + static_cast<long>(n), v.begin() + static_cast<long>(n) + 2);
+    } else if (!(n < v.size() && (v[n].k == Tok::Word || v[n].k == Tok::Quoted) && !(n + 1 < v.size() && v[n + 1].op(".")))) {
+      unimplemented("PRIOR of an expression");
+    }
+    v[k] = raw("(\"__kp\".\"__krow\")");
+    v.insert(v.begin() + static_cast<long>(k) + 1, opTok("."));
+  }
+  return any;
+}
+
+void hierarchical(std::vector<Tok>& b, Ctx& c) {
+  auto clause = [&](size_t k) {
+    return b[k].is("WHERE") || (b[k].is("START") && k + 1 < b.size() && b[k + 1].is("WITH")) ||
+           (b[k].is("CONNECT") && k + 1 < b.size() && b[k + 1].is("BY")) || b[k].is("GROUP") || b[k].is("HAVING") ||
+           b[k].is("ORDER") || (b[k].is("FOR") && k + 1 < b.size() && b[k + 1].is("UPDATE"));
+  };
+  for (const Tok& t : b)
+    if (t.is("NOCYCLE") || t.is("CONNECT_BY_ROOT") || t.is("SYS_CONNECT_BY_PATH") || t.is("CONNECT_BY_ISLEAF") ||
+        t.is("CONNECT_BY_ISCYCLE") || t.is("SIBLINGS") || t.is("ROWNUM"))
+      unimplemented("hierarchical query (CONNECT BY) with " + upper(t.t));
+  size_t from = 0;
+  while (from < b.size() && !b[from].is("FROM")) ++from;
+  if (from == b.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00923: FROM keyword not found where expected"), 923);
+  // the clauses and where each ends
+  std::vector<Tok> where, start, connect, rest;
+  size_t k = from + 1;
+  while (k < b.size() && !clause(k)) ++k;
+  std::vector<Tok> item(b.begin() + static_cast<long>(from) + 1, b.begin() + static_cast<long>(k));
+  while (k < b.size()) {
+    size_t e = k + 1;
+    if (b[k].is("START") || b[k].is("CONNECT")) ++e;
+    size_t body = e;
+    while (e < b.size() && !clause(e)) ++e;
+    std::vector<Tok> part(b.begin() + static_cast<long>(body), b.begin() + static_cast<long>(e));
+    if (b[k].is("WHERE")) where = part;
+    else if (b[k].is("START")) start = part;
+    else if (b[k].is("CONNECT")) connect = part;
+    else if (b[k].is("FOR")) unimplemented("hierarchical query (CONNECT BY) FOR UPDATE");
+    else rest.insert(rest.end(), b.begin() + static_cast<long>(k), b.begin() + static_cast<long>(e));
+    k = e;
+  }
+  for (const Tok& t : item)
+    if (t.op(",") || joinWord(t) || t.op("@") || t.k == Tok::Group) unimplemented("hierarchical query (CONNECT BY) over more than one table");
+  if (item.empty() || item[0].k != Tok::Word) unimplemented("hierarchical query (CONNECT BY) over this FROM");
+  std::vector<Tok> table = item;
+  std::string alias;
+  if (item.size() >= 2 && (item.back().k == Tok::Word || item.back().k == Tok::Quoted) && !item[item.size() - 2].op(".")) {
+    alias = upper(item.back().t);
+    table.pop_back();
+  } else {
+    alias = upper(item.back().t);
+  }
+  std::vector<Tok> aliasTok{item.back()};
+  // the select list
+  size_t listStart = 1;
+  if (b[listStart].is("DISTINCT") || b[listStart].is("UNIQUE") || b[listStart].is("ALL")) ++listStart;
+  std::vector<Tok> items(b.begin() + static_cast<long>(listStart), b.begin() + static_cast<long>(from));
+  for (const auto& it : splitCommas(items))
+    if (!it.empty() && it.back().op("*")) unimplemented("SELECT * in a hierarchical query (CONNECT BY)");
+  const bool grouped = listStart > 1 || aggregateCall(items) || hasTopWord(rest, "GROUP");
+
+  retarget(start, alias, "\"__kt\"");
+  levelAs(start, {Tok{Tok::Num, "1", {}, false}});
+  const bool prior = priorAs(connect, alias);
+  retarget(connect, alias, "\"__kt\"");
+  bool level = false;
+  std::function<void(const std::vector<Tok>&)> hasLevel = [&](const std::vector<Tok>& v) {
+    for (const Tok& t : v) {
+      if (t.is("LEVEL")) level = true;
+      if (t.k == Tok::Group) hasLevel(t.kids);
+    }
+  };
+  hasLevel(connect);
+  if (!prior && !level) unimplemented("CONNECT BY without PRIOR or LEVEL");
+  levelAs(connect, {raw("\"__kp\".\"__klevel\""), opTok("+"), Tok{Tok::Num, "1", {}, false}});
+
+  // the rows travel whole ("__krow"), so that the current row's columns are the only ones by their names
+  std::vector<Tok> cte{word("SELECT"), raw("\"__kt\""), word("AS"), raw("\"__krow\""), opTok(","), Tok{Tok::Num, "1", {}, false},
+                       word("AS"), raw("\"__klevel\""), word("FROM")};
+  cte.insert(cte.end(), table.begin(), table.end());
+  cte.push_back(raw("\"__kt\""));
+  if (!start.empty()) {
+    cte.push_back(word("WHERE"));
+    cte.insert(cte.end(), start.begin(), start.end());
+  }
+  cte.insert(cte.end(), {word("UNION"), word("ALL"), word("SELECT"), raw("\"__kt\""), opTok(","), raw("\"__kp\".\"__klevel\""),
+                         opTok("+"), Tok{Tok::Num, "1", {}, false}, word("FROM")});
+  cte.insert(cte.end(), table.begin(), table.end());
+  cte.insert(cte.end(), {raw("\"__kt\""), word("JOIN"), raw("\"__kh\""), raw("\"__kp\""), word("ON"), group(connect)});
+  rewriteLevel(cte, c);
+  std::vector<Tok> derived{word("WITH"), word("RECURSIVE"), raw("\"__kh\""), word("AS"), group(cte), raw("SEARCH DEPTH FIRST BY \"__krow\" SET \"__kord\"")};
+  if (prior) derived.push_back(raw("CYCLE \"__krow\" SET \"__kcyc\" USING \"__kpath\""));
+  derived.insert(derived.end(), {word("SELECT"), raw(std::string("(\"__kh\".\"__krow\").*, \"__klevel\", \"__kord\"") + (prior ? ", \"__kcyc\"" : "")),
+                                 word("FROM"), raw("\"__kh\"")});
+
+  levelAs(items, {raw("\"__klevel\"")});
+  levelAs(where, {raw("\"__klevel\"")});
+  levelAs(rest, {raw("\"__klevel\"")});
+  std::vector<Tok> out(b.begin(), b.begin() + static_cast<long>(listStart));
+  out.insert(out.end(), items.begin(), items.end());
+  out.push_back(word("FROM"));
+  out.push_back(group(derived));
+  out.insert(out.end(), aliasTok.begin(), aliasTok.end());
+  std::vector<std::vector<Tok>> conds;
+  if (!where.empty()) conds.push_back({group(where)});
+  if (prior) conds.push_back({raw("(NOT \"__kcyc\" OR kolva_ora.connect_by_loop())")});
+  if (!conds.empty()) {
+    out.push_back(word("WHERE"));
+    auto w = joinWith(conds, {word("AND")});
+    out.insert(out.end(), w.begin(), w.end());
+  }
+  out.insert(out.end(), rest.begin(), rest.end());
+  if (!grouped && !hasTopWord(rest, "ORDER")) out.insert(out.end(), {word("ORDER"), word("BY"), aliasTok[0], opTok("."), raw("\"__kord\"")});
+  b = std::move(out);
+}
+
 // One query block, from its SELECT to the end of its branch: ROWNUM limits and (+) joins.
-void block(std::vector<Tok>& b) {
+void block(std::vector<Tok>& b, Ctx& c) {
   size_t from = 0, where = 0, whereEnd = b.size(), fromEnd = b.size(), forUpdate = b.size();
   for (size_t k = 1; k < b.size(); ++k) {
     if (!from && b[k].is("FROM")) from = k;
@@ -709,8 +950,13 @@ void block(std::vector<Tok>& b) {
     if (from && fromEnd == b.size() && k > from && endsFrom(b[k])) fromEnd = k;
     if (where && whereEnd == b.size() && k > where && endsWhere(b[k])) whereEnd = k;
     if (b[k].is("FOR") && k + 1 < b.size() && b[k + 1].is("UPDATE")) forUpdate = k;
-    if (b[k].is("CONNECT") && k + 1 < b.size() && b[k + 1].is("BY")) unimplemented("hierarchical query (CONNECT BY)");
+    if (b[k].is("CONNECT") && k + 1 < b.size() && b[k + 1].is("BY")) {
+      hierarchical(b, c);
+      return;
+    }
   }
+  // a query block names its rows' source (DUAL for one row)
+  if (!from) throw rtl::EDatabaseError(QStringLiteral("ORA-00923: FROM keyword not found where expected"), 923);
   size_t listStart = 1;
   if (listStart < b.size() && b[listStart].is("UNIQUE")) b[listStart] = word("DISTINCT");
   bool distinct = listStart < b.size() && b[listStart].is("DISTINCT");
@@ -747,7 +993,6 @@ void block(std::vector<Tok>& b) {
       continue;
     }
     if (o != "=" && o != "<=" && o != "<") continue;
-    if (grouped) unimplemented("ROWNUM in a grouped, aggregated or DISTINCT query");
     if (val.k == Tok::Num) {
       double n = std::atof(val.t.c_str());
       long long lim = o == "=" ? (n == 1 ? 1 : 0) : o == "<=" ? static_cast<long long>(n) : static_cast<long long>(std::ceil(n) - 1);
@@ -821,6 +1066,62 @@ void block(std::vector<Tok>& b) {
     }
     fromPart = joined;
   }
+  // ROWNUM numbers the rows FROM and WHERE give, before grouping and sorting: those rows are taken
+  // first, as the whole rows of the FROM items in a derived table, and each item is read back from it
+  // under its own name
+  bool sorted = false;
+  for (size_t k = where ? whereEnd : fromEnd; k < b.size(); ++k) sorted = sorted || b[k].is("ORDER");
+  if (!limit.empty() && from && (grouped || sorted)) {
+    bool simple = forUpdate == b.size() && outer.empty();
+    auto fromItems = splitCommas(fromPart);
+    std::vector<Tok> aliases;
+    for (auto& it : fromItems) {
+      for (const Tok& t : it) simple = simple && !joinWord(t) && !t.op("@");
+      if (it.empty()) simple = false;
+      if (!simple) break;
+      const Tok& last = it.back();
+      bool named = it.size() >= 2 && (last.k == Tok::Word || last.k == Tok::Quoted || last.k == Tok::Raw) && !it[it.size() - 2].op(".");
+      if (!named) {
+        if (last.k != Tok::Word && last.k != Tok::Quoted) {
+          simple = false;
+          break;
+        }
+        it.push_back(last);  // a table is named by its own name
+      }
+      aliases.push_back(it.back());
+    }
+    if (!simple) unimplemented("ROWNUM in a grouped, aggregated, DISTINCT or sorted query over this FROM");
+    std::vector<Tok> inner{word("SELECT")};
+    for (size_t k = 0; k < aliases.size(); ++k) {
+      if (k) inner.push_back(opTok(","));
+      inner.insert(inner.end(), {aliases[k], word("AS"), raw("\"__k" + std::to_string(k) + "\"")});
+    }
+    inner.push_back(word("FROM"));
+    auto joinedFrom = joinWith(fromItems, {opTok(",")});
+    inner.insert(inner.end(), joinedFrom.begin(), joinedFrom.end());
+    if (!conds.empty()) {
+      inner.push_back(word("WHERE"));
+      auto w = joinWith(conds, {word("AND")});
+      inner.insert(inner.end(), w.begin(), w.end());
+    }
+    inner.insert(inner.end(), limit.begin(), limit.end());
+    fromPart = {group(inner), raw("\"__kr\"")};
+    for (size_t k = 0; k < aliases.size(); ++k) {
+      fromPart.insert(fromPart.end(), {opTok(","), word("LATERAL"),
+                                       group({word("SELECT"), raw("(\"__kr\".\"__k" + std::to_string(k) + "\").*")}), aliases[k]});
+    }
+    conds.clear();
+    limit.clear();
+    // "*" is every item's columns, not the derived table's
+    auto listItems = splitCommas(items);
+    for (auto& it : listItems) {
+      if (it.size() != 1 || !it[0].op("*")) continue;
+      std::vector<std::vector<Tok>> all;
+      for (const Tok& a : aliases) all.push_back({a, opTok("."), opTok("*")});
+      it = joinWith(all, {opTok(",")});
+    }
+    items = joinWith(listItems, {opTok(",")});
+  }
   // the block again
   std::vector<Tok> out(b.begin(), b.begin() + static_cast<long>(listStart));
   out.insert(out.end(), items.begin(), items.end());
@@ -860,13 +1161,13 @@ void nameFirstBlock(std::vector<Tok>& v) {
 }
 
 // Every query block of one level.
-void blocks(std::vector<Tok>& v) {
+void blocks(std::vector<Tok>& v, Ctx& c) {
   for (size_t i = 0; i < v.size(); ++i) {
     if (!v[i].is("SELECT")) continue;
     size_t e = i + 1;
     while (e < v.size() && !isSetOp(v[e])) ++e;
     std::vector<Tok> b(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(e));
-    block(b);
+    block(b, c);
     v.erase(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(e));
     v.insert(v.begin() + static_cast<long>(i), b.begin(), b.end());
     i += b.size() - 1;
@@ -975,7 +1276,7 @@ void rewrite(std::vector<Tok>& v, Ctx& c) {
   nameFirstBlock(v);
   for (auto& t : v)
     if (t.k == Tok::Group) rewrite(t.kids, c);
-  blocks(v);
+  blocks(v, c);
   rewriteLevel(v, c);
   typeUnionNulls(v);
 }
@@ -1173,6 +1474,94 @@ void storeStep(std::vector<Tok>& v, const Ctx& c) {
   v.insert(v.begin() + static_cast<long>(set) + 1, joined.begin(), joined.end());
 }
 
+// MERGE as the server takes it: the condition of an update or insert (Oracle's WHERE after it) goes
+// to its WHEN, the columns written lose their qualifier, and what is written takes the store step.
+void mergeClauses(std::vector<Tok>& v, const Ctx& c) {
+  // the target and its columns
+  std::string schema = upper(c.names.user), table;
+  size_t t = 2;
+  if (t < v.size() && v[t].k == Tok::Word) {
+    table = upper(v[t].t);
+    if (t + 2 < v.size() && v[t + 1].op(".")) {
+      schema = table;
+      table = upper(v[t + 2].t);
+    }
+  }
+  std::vector<PgColumn> cols;
+  if (c.names.columns && !table.empty()) cols = c.names.columns(schema, table);
+  auto unqualified = [](std::vector<Tok> ref) {
+    while (ref.size() >= 3 && ref[1].op(".")) ref.erase(ref.begin(), ref.begin() + 2);
+    return ref;
+  };
+  size_t first = 0;
+  while (first < v.size() && !v[first].is("WHEN")) ++first;
+  if (first == v.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00905: missing keyword"), 905);
+  std::vector<Tok> out(v.begin(), v.begin() + static_cast<long>(first));
+  for (size_t k = first; k < v.size();) {
+    size_t e = k + 1;
+    while (e < v.size() && !v[e].is("WHEN")) ++e;
+    std::vector<Tok> w(v.begin() + static_cast<long>(k), v.begin() + static_cast<long>(e));
+    k = e;
+    size_t then = 0;
+    while (then < w.size() && !w[then].is("THEN")) ++then;
+    if (then + 1 >= w.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00905: missing keyword"), 905);
+    for (const Tok& x : w)
+      if (x.is("DELETE")) unimplemented("MERGE ... DELETE WHERE");
+    size_t where = then;
+    while (where < w.size() && !w[where].is("WHERE")) ++where;
+    std::vector<Tok> cond;
+    if (where < w.size()) cond.assign(w.begin() + static_cast<long>(where) + 1, w.end());
+    std::vector<Tok> action(w.begin() + static_cast<long>(then) + 1, w.begin() + static_cast<long>(where));
+    if (!action.empty() && action[0].is("UPDATE") && action.size() > 2 && action[1].is("SET")) {
+      auto assignments = splitCommas({action.begin() + 2, action.end()});
+      for (auto& a : assignments) {
+        size_t eq = 0;
+        while (eq < a.size() && !a[eq].op("=")) ++eq;
+        if (eq == 0 || eq + 1 >= a.size()) continue;
+        std::vector<Tok> lhs = unqualified({a.begin(), a.begin() + static_cast<long>(eq)});
+        std::vector<Tok> rhs(a.begin() + static_cast<long>(eq) + 1, a.end());
+        if (const PgColumn* col = columnNamed(cols, lhs)) rhs = stored(rhs, *col, schema, table);
+        a = lhs;
+        a.push_back(opTok("="));
+        a.insert(a.end(), rhs.begin(), rhs.end());
+      }
+      auto joined = joinWith(assignments, {opTok(",")});
+      action.erase(action.begin() + 2, action.end());
+      action.insert(action.end(), joined.begin(), joined.end());
+    } else if (!action.empty() && action[0].is("INSERT")) {
+      size_t vals = 1;
+      std::vector<const PgColumn*> target;
+      if (vals < action.size() && action[vals].k == Tok::Group) {
+        auto refs = splitCommas(action[vals].kids);
+        for (auto& ref : refs) {
+          ref = unqualified(ref);
+          target.push_back(columnNamed(cols, ref));
+        }
+        action[vals].kids = joinWith(refs, {opTok(",")});
+        ++vals;
+      } else {
+        for (const auto& col : cols) target.push_back(&col);
+      }
+      if (vals + 1 < action.size() && action[vals].is("VALUES") && action[vals + 1].k == Tok::Group && !cols.empty()) {
+        auto values = splitCommas(action[vals + 1].kids);
+        if (values.size() < target.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00947: not enough values"), 947);
+        if (values.size() > target.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00913: too many values"), 913);
+        for (size_t q = 0; q < values.size(); ++q)
+          if (target[q]) values[q] = stored(values[q], *target[q], schema, table);
+        action[vals + 1].kids = joinWith(values, {opTok(",")});
+      }
+    }
+    out.insert(out.end(), w.begin(), w.begin() + static_cast<long>(then));
+    if (!cond.empty()) {
+      out.push_back(word("AND"));
+      out.push_back(group(cond));
+    }
+    out.push_back(word("THEN"));
+    out.insert(out.end(), action.begin(), action.end());
+  }
+  v = std::move(out);
+}
+
 std::string objectName(const std::vector<Tok>& v, size_t i, std::string* schema) {
   std::string name;
   if (i < v.size()) name = upper(v[i].t);
@@ -1278,9 +1667,22 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
         }
       }
     }
-    for (size_t k = 0; k + 1 < v.size(); ++k)
-      if (v[k].is("RETURNING")) unimplemented("RETURNING INTO");
+    // RETURNING x, y INTO :A, :B: the server's RETURNING, and the binds its row goes to
+    for (size_t k = 0; k < v.size(); ++k) {
+      if (!v[k].is("RETURNING") && !v[k].is("RETURN")) continue;
+      size_t into = k + 1;
+      while (into < v.size() && !v[into].is("INTO")) ++into;
+      if (into == v.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00925: missing INTO keyword"), 925);
+      for (const auto& b : splitCommas({v.begin() + static_cast<long>(into) + 1, v.end()})) {
+        if (b.size() != 1 || b[0].k != Tok::Bind) throw rtl::EDatabaseError(QStringLiteral("ORA-01744: inappropriate INTO"), 1744);
+        st.returningInto.push_back(b[0].t);
+      }
+      v[k] = word("RETURNING");
+      v.erase(v.begin() + static_cast<long>(into), v.end());
+      break;
+    }
     if (first.is("INSERT") || first.is("UPDATE")) storeStep(v, c);
+    if (first.is("MERGE")) mergeClauses(v, c);
   } else if (first.is("CREATE") || first.is("DROP") || first.is("ALTER") || first.is("TRUNCATE") || first.is("COMMENT")) {
     st.kind = PgStatement::Kind::Ddl;
     c.ddl = true;
