@@ -74,8 +74,19 @@ int runOnServer(const QCommandLineParser& parser, const QString& uri, void* modu
   }
   int rc = 0;
   {
-    // The host's custody windows read the host's own embedded handle: not offered on a server.
-    HostWindow window(exports, /*custodyAvailable=*/false, modal);
+    // The host's own database component, for the datasets of its custody windows: a connection of
+    // its own to the server (the module reads the datasets through their interface, and their rows
+    // are written on this connection, in the window's transaction).
+    db::TDatabase hostBase;
+    hostBase.SetDatabaseName(QStringLiteral("Data_Base"));
+    hostBase.Params.SetValues(QStringLiteral("DATABASE FILE"), session);
+    try {
+      hostBase.Open();
+    } catch (const rtl::EDatabaseError& e) {
+      std::fprintf(stderr, "kolva_host: %s\n", db::pg::WithoutPassword(e.message()).toLocal8Bit().constData());
+      return 1;
+    }
+    HostWindow window(exports, /*custodyAvailable=*/true, modal);
     window.show();
     const QByteArray text = session.toUtf8();
     if (!window.call(QStringLiteral("DBSync"), [&] { exports.DBSyncServidor(text.constData()); })) {
@@ -127,9 +138,13 @@ int main(int argc, char** argv) {
     }
     HostExports exports;
     if (!resolve(module, "ex_contrato", exports.ex_contrato) || !resolve(module, "LibExit", exports.LibExit) ||
-        !resolve(module, "DBSyncServidor", exports.DBSyncServidor))
+        !resolve(module, "DBSyncServidor", exports.DBSyncServidor) ||
+        !resolve(module, "ex_remessa_custodia_cheque_bradesco", exports.ex_remessa_custodia_cheque_bradesco) ||
+        !resolve(module, "ex_retorno_custodia_cheque_bradesco", exports.ex_retorno_custodia_cheque_bradesco))
       return 1;
-    exports.ex_devolucao_mercadoria = reinterpret_cast<void (*)(void*)>(dlsym(module, "ex_devolucao_mercadoria"));
+    // The return window holds its transaction on the host's connection, which on a server is not the
+    // module's: a cancel could not take the wizard's writes back, so the wizard is not offered there.
+    exports.ex_devolucao_mercadoria = nullptr;
     return runOnServer(parser, dbPath, module, exports, !parser.isSet(nonModalOpt), parser.isSet(quitOpt));
   }
 

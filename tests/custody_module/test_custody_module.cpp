@@ -1,5 +1,7 @@
 // The host's remittance and return runs through the built module: the host's datasets live in the
-// host's copy of the database layer, on its own "Data_Base" attached to the session's handle.
+// host's copy of the database layer, on its own "Data_Base" attached to the session's handle. Built
+// with KOLVA_TEST_ON_POSTGRESQL, the same runs on the test server: the module connects by the
+// server's URI as the host hands it over, and the host's "Data_Base" is a connection of its own.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include <QTimer>
 #include <QTemporaryDir>
 #include <exception>
+#include <memory>
+#include <tuple>
 
 #include "erpdb/erpdb.h"
 #include "host/custodia_dados.h"
@@ -18,6 +22,16 @@
 #include "tests/custody/linha_retorno.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
+
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+#include <QUrl>
+#include <QUrlQuery>
+#include <unistd.h>
+
+#include "erpdb/on_server.h"
+#include "platform/db/engine.h"
+#include "tests/common/pg_test_db.h"
+#endif
 
 namespace {
 
@@ -47,10 +61,30 @@ TEST(CustodyModule, HostRunsTheRemittanceAndTheReturnThroughTheModule) {
   });
   vigia.start(20);
 
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  KOLVA_REQUIRE_POSTGRESQL();
+  qputenv("KOLVA_ROLE_PASSWORD", "custodia");   // the library's connect step asks for one
+  kolvatest::PgTestDatabase servidor;
+  QUrl url(servidor.uri());
+  QUrlQuery query(url);
+  query.addQueryItem(QStringLiteral("application_name"), QStringLiteral("kolva-custodia-%1").arg(::getpid()));
+  url.setQuery(query);
+  const QString uri = url.toString(QUrl::FullyEncoded);
+  {
+    // built, and the session rows written as the host writes them
+    std::unique_ptr<db::Engine> mesa = erpdb::OpenServer(uri);
+    for (const auto& [nome, valor, ordem] : {std::tuple{"*BDE*DEFAULT COMPANY", "1", 1}, std::tuple{"*BDE*LANGUAGE", "1", 2}})
+      mesa->execute(QStringLiteral("INSERT INTO KOLVA.KOLVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)"),
+                    {db::BoundParam{QStringLiteral("NAME"), rtl::Variant(QString::fromLatin1(nome))},
+                     db::BoundParam{QStringLiteral("C_VALUE"), rtl::Variant(QString::fromLatin1(valor))},
+                     db::BoundParam{QStringLiteral("N_VALUE"), rtl::Variant(ordem)}});
+  }
+#else
   sqlite3* handle = erpdb::Open();
   erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
   erpdb::WriteSessionParameter(handle, "*BDE*DEFAULT COMPANY", "1", 1);
   erpdb::WriteSessionParameter(handle, "*BDE*LANGUAGE", "1", 2);
+#endif
 
   void* module = dlopen(KOLVA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();
@@ -62,14 +96,25 @@ TEST(CustodyModule, HostRunsTheRemittanceAndTheReturnThroughTheModule) {
   auto retorno = reinterpret_cast<CustodiaFn>(dlsym(module, "ex_retorno_custodia_cheque_bradesco"));
   auto libexit = reinterpret_cast<LibExitFn>(dlsym(module, "LibExit"));
   ASSERT_TRUE(dbsync && remessa && retorno && libexit);
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  auto dbsyncServidor = reinterpret_cast<void (*)(const char*)>(dlsym(module, "DBSyncServidor"));
+  ASSERT_TRUE(dbsyncServidor);
+  dbsyncServidor(uri.toUtf8().constData());
+#else
   dbsync(nullptr, handle, nullptr);
+#endif
 
   QTemporaryDir pasta;
   {
-    // The host's own database component on the same handle.
+    // The host's own database component on the same handle (on a server, a connection of its own).
     db::TDatabase base;
     base.SetDatabaseName(QStringLiteral("Data_Base"));
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    base.Params.SetValues(QStringLiteral("DATABASE FILE"), uri);
+    base.Open();
+#else
     base.SetHandle(handle);
+#endif
 
     // Remittance of the demo batch 1: three cheques, item order.
     TCustodiaRemessaDados envio;
@@ -212,7 +257,9 @@ TEST(CustodyModule, HostRunsTheRemittanceAndTheReturnThroughTheModule) {
   }
 
   libexit();
+#ifndef KOLVA_TEST_ON_POSTGRESQL
   erpdb::Close(handle);
+#endif
   (void)module;
 }
 

@@ -16,6 +16,8 @@
 #include "erpdb/on_server.h"
 #include "platform/db/pg/pg_engine.h"
 #include "platform/db/engine.h"
+#include "platform/db/held.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/common/pg_test_db.h"
 
@@ -730,6 +732,12 @@ TEST_F(ErpOnServer, TheSalesPackagesGiveTheSameOnBothEngines) {
     EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO WHERE USUARIO = USER").toInt(), 1);
     e.execute("BEGIN KOLVA.PKG_RPL.DISABLE_REPLICATION_MODE; END;", {});
     EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO").toInt(), 0);
+    // and at the master database, called from a block as the export of shipped products calls it
+    e.execute("BEGIN KOLVA.PKG_RPL.ENABLE_REPLICATION_MODE@MASTER; END;", {});
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO@MASTER").toInt(), 1);
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO").toInt(), 0);
+    e.execute("BEGIN PKG_RPL.DISABLE_REPLICATION_MODE@MASTER; END;", {});
+    EXPECT_EQ(one(e, "SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO@MASTER").toInt(), 0);
 
     // inconsistencies wait until written, or are dropped
     const long long gravadas = one(e, "SELECT COUNT(*) FROM KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO").toInt();
@@ -757,12 +765,13 @@ TEST_F(ErpOnServer, TheSalesPackagesGiveTheSameOnBothEngines) {
   std::vector<std::vector<db::BoundParam>> precos;
   for (int t : {10, 11, 12})
     for (int p : {1, 2, 4}) precos.push_back({param("T", Variant(t)), param("P", Variant(p))});
-  // the same rows as the embedded engine's table function (the server reads it as a function in FROM)
-  const QString ppl = QStringLiteral("KOLVA_VEN.PKG_TABELA_PRECO.PPL_TABELA_PRECO(:T, :P, 1, 1, 2, SYSDATE, 0, 1, 1, NULL, NULL, 40)");
+  // the table function read in TABLE(...) as the return's order typing reads it
+  const QString ppl = QStringLiteral("SELECT PPL.* FROM TABLE(KOLVA_VEN.PKG_TABELA_PRECO.PPL_TABELA_PRECO(:T, :P, 1, 1, 2, SYSDATE, 0, 1, 1, "
+                                     "NULL, NULL, 40)) PPL");
   size_t linhas = 0;
   for (const auto& binds : precos) {
-    const auto here = embedded->execute("SELECT PPL.* FROM TABLE(" + ppl + ") PPL", binds);
-    const auto there = server->execute("SELECT PPL.* FROM " + ppl + " PPL", binds);
+    const auto here = embedded->execute(ppl, binds);
+    const auto there = server->execute(ppl, binds);
     ASSERT_EQ(here.rows.size(), there.rows.size());
     linhas += here.rows.size();
     for (size_t i = 0; i < here.rows.size(); ++i) {
@@ -920,6 +929,81 @@ TEST_F(ErpOnServer, ASecondDeskWaitsForTheFirstOnesSettlementAndIsRefused) {
                   {param("V", antes[0][1]), param("A", antes[0][2]), param("I", antes[0][3]), param("T", pagar)});
   server->execute("DELETE FROM KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA WHERE ID_HISTORICO_CANCELAMENTO > :H", {param("H", historico)});
   if (server->inTransaction()) server->commit();
+}
+
+// Forms of the windows' statements that the server reads otherwise than the embedded engine,
+// giving the same rows on both: a number trimmed as text, month and day names in the language a
+// TO_CHAR names, a UNION ALL column that is NULL in its first two branches and a date after them, a
+// subquery in a join's condition, and NULL binds the server cannot type by themselves (the row
+// check before a write compares DECODE(:X, NULL, 0, :X) and TRUNC(:X) of values read as NULL).
+TEST_F(ErpOnServer, TheWindowsStatementsReadTheSameOnBothEngines) {
+  struct Caso {
+    const char* sql;
+    std::vector<std::vector<db::BoundParam>> binds;
+    size_t linhas;
+  };
+  const Variant dia = Variant::fromDateTime(rtl::EncodeDate(2026, 3, 1));
+  const std::vector<Caso> casos = {
+      {"SELECT '(' || TRIM(CODIGO_BANCO) || ') ' || TRIM(NOME) FROM KOLVA_FIN.BANCO ORDER BY CODIGO_BANCO", {{}}, 5},
+      {"SELECT TO_CHAR(DATA_VENCIMENTO, 'DD \"de\" MONTH \"de\" YYYY', 'NLS_DATE_LANGUAGE=PORTUGUESE'), "
+       "TO_CHAR(DATA_VENCIMENTO, 'Day, dd Mon', 'NLS_DATE_LANGUAGE = PORTUGUESE'), "
+       "TO_CHAR(DATA_VENCIMENTO, 'fmmonth', 'NLS_DATE_LANGUAGE=PORTUGUESE'), "
+       "TO_CHAR(DATA_VENCIMENTO, 'Month DY', 'NLS_DATE_LANGUAGE=AMERICAN') "
+       "FROM KOLVA_FIN.TITULO_PAGAR ORDER BY SEQUENCIAL_TITULO_PAGAR",
+       {{}}, 20},
+      {"SELECT NULL DATA_PAGAMENTO, NULL VALOR, 1 ORIGEM FROM DUAL UNION ALL SELECT NULL, NULL, 2 FROM DUAL "
+       "UNION ALL SELECT T.DATA_VENCIMENTO, T.VALOR, 3 FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = 2003 "
+       "UNION ALL SELECT NULL, NULL, 4 FROM DUAL ORDER BY 3",
+       {{}}, 4},
+      {"SELECT B.CODIGO_BANCO, A.CODIGO_AGENCIA FROM KOLVA_FIN.BANCO B LEFT OUTER JOIN KOLVA_FIN.AGENCIA A "
+       "ON A.SEQUENCIAL_AGENCIA = (SELECT MIN(X.SEQUENCIAL_AGENCIA) FROM KOLVA_FIN.AGENCIA X WHERE X.CODIGO_BANCO = B.CODIGO_BANCO) "
+       "ORDER BY B.CODIGO_BANCO",
+       {{}}, 5},
+      {"SELECT GREATEST(DECODE(VALOR, DECODE(:X, NULL, 0, :X), 1, 0), DECODE(VALOR, :X, 1, 0)), "
+       "DECODE(DATA_VENCIMENTO, TRUNC(:DIA), 1, 0), TRUNC(:DIA) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2003",
+       {{param("X", Variant()), param("DIA", Variant())}, {param("X", Variant(5.5)), param("DIA", dia)}}, 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.sql);
+    sameOnBoth(*embedded, *server, QString::fromUtf8(c.sql), c.binds, c.linhas);
+  }
+  // the session user's number: the embedded session's, the login role's on the server
+  for (db::Engine* e : {embedded.get(), server}) EXPECT_GT(one(*e, "SELECT UID FROM DUAL").toInt(), 0);
+}
+
+// A held transaction (as the return wizard keeps one): the steps of a transaction run inside it and
+// rolled back are gone, those committed inside it stay until the held one ends, which keeps or drops
+// them all; a statement that fails inside it goes back alone.
+TEST_F(ErpOnServer, AHeldTransactionKeepsOrDropsEveryStepOnBothEngines) {
+  const QString conta = QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO IN (901, 902, 903)");
+  const QString novo = QStringLiteral("INSERT INTO KOLVA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (:B, 'TESTE')");
+  for (db::Engine* e : {embedded.get(), server}) {
+    SCOPED_TRACE(e == server ? "server" : "embedded");
+    if (e->inTransaction()) e->rollback();
+    for (const bool mantem : {false, true}) {
+      db::HoldTransaction(*e);
+      EXPECT_TRUE(db::Held(*e));
+      EXPECT_FALSE(e->inTransaction());
+      e->execute(novo, {param("B", Variant(901))});
+      e->startTransaction();
+      EXPECT_TRUE(e->inTransaction());
+      e->execute(novo, {param("B", Variant(902))});
+      e->rollback();
+      EXPECT_FALSE(e->inTransaction());
+      e->startTransaction();
+      e->execute(novo, {param("B", Variant(903))});
+      EXPECT_FALSE(errorOf(*e, novo, {param("B", Variant(903))}).isEmpty());   // the same key again
+      e->commit();
+      EXPECT_EQ(one(*e, conta).toInt(), 2);
+      EXPECT_THROW(db::HoldTransaction(*e), rtl::EDatabaseError);
+      db::EndHeld(*e, mantem);
+      EXPECT_FALSE(db::Held(*e));
+      EXPECT_EQ(one(*e, conta).toInt(), mantem ? 2 : 0);
+    }
+    e->execute("DELETE FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO IN (901, 902, 903)", {});
+    if (e->inTransaction()) e->commit();
+    EXPECT_EQ(one(*e, conta).toInt(), 0);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // titles, every lookup opened, the first row of each list opened in its window and closed again
 // without saving. Any error box, unexpected window or exception fails the walk.
 //
+// The program built with KOLVA_TEST_ON_POSTGRESQL walks the same windows on the test server named by
+// KOLVA_TEST_POSTGRESQL: the ERP database is built there once, and each test works on a copy of it
+// through the module's own connection, as the host hands a server over.
+//
 // On every window and every page shown the layout is checked (leiaute.h), at the window's own size
 // and, for a window the clerk may size, at 1280 x 800: a fault fails the walk with the window, the
 // control and the rule, unless the window is still listed below among those not yet mended.
@@ -49,7 +53,51 @@
 #include "returns/u_devolucaomercadoriaassistente.h"
 #include "tests/walk/leiaute.h"
 
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+#include <QUrlQuery>
+#include <tuple>
+
+#include "erpdb/on_server.h"
+#include "platform/db/engine.h"
+#include "platform/rtl/exceptions.h"
+#include "tests/common/pg_test_db.h"
+#endif
+
 namespace {
+
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+// The ERP database built once on the server for the program; every test walks a copy of it.
+class BaseModelo : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (kolvatest::ServerUri().isEmpty()) GTEST_SKIP() << "KOLVA_TEST_POSTGRESQL is not set";
+    try {
+      base = std::make_unique<kolvatest::PgTestDatabase>();
+      erpdb::OpenServer(base->uri());   // built, and the connection closed: a database copied has none
+    } catch (const rtl::EDatabaseError& e) {
+      erro = e.message();
+    } catch (const std::exception& e) {
+      erro = QString::fromUtf8(e.what());
+    }
+  }
+  void TearDown() override { base.reset(); }
+  static inline std::unique_ptr<kolvatest::PgTestDatabase> base;
+  static inline QString erro;   // why it could not be built (every test fails with it)
+};
+const bool kBaseModelo = [] {
+  ::testing::AddGlobalTestEnvironment(new BaseModelo);
+  return true;
+}();
+
+// The URI of a database with the application name of this desk, by which its session rows are found.
+QString UriDaMesa(const QString& uri) {
+  QUrl url(uri);
+  QUrlQuery query(url);
+  query.addQueryItem(QStringLiteral("application_name"), QStringLiteral("kolva-percurso-%1").arg(::getpid()));
+  url.setQuery(query);
+  return url.toString(QUrl::FullyEncoded);
+}
+#endif
 
 // The windows whose layout still breaks a rule, with the rules they break: their faults are not
 // failures yet. A window mended is taken off the list (or loses the rule it now keeps).
@@ -236,15 +284,37 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
  public:
   void SetUp() override {
     achados = &achadosDoTeste;
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    ASSERT_NE(BaseModelo::base, nullptr) << BaseModelo::erro.toStdString();
+    ASSERT_TRUE(BaseModelo::erro.isEmpty()) << BaseModelo::erro.toStdString();
+    qputenv("KOLVA_ROLE_PASSWORD", "percurso");   // the library's connect step asks for one
+    copia = std::make_unique<kolvatest::PgTestDatabase>(BaseModelo::base->name());
+    const QString uri = UriDaMesa(copia->uri());
+    {
+      // The session rows, as the host writes them before it hands the server over.
+      std::unique_ptr<db::Engine> mesa = db::OpenEngine(uri);
+      for (const auto& [nome, valor, ordem] : {std::tuple{"*BDE*DEFAULT COMPANY", QStringLiteral("1"), 1},
+                                               std::tuple{"*BDE*LANGUAGE", QString::number(GetParam()), 2}})
+        mesa->execute(QStringLiteral("INSERT INTO KOLVA.KOLVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)"),
+                      {db::BoundParam{QStringLiteral("NAME"), rtl::Variant(QString::fromLatin1(nome))},
+                       db::BoundParam{QStringLiteral("C_VALUE"), rtl::Variant(valor)},
+                       db::BoundParam{QStringLiteral("N_VALUE"), rtl::Variant(ordem)}});
+    }
+#else
     handle = erpdb::Open();
     erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
     erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("1"), 1);
     erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*LANGUAGE"), QString::number(GetParam()), 2);
+#endif
     // What the module's start-up and DBSync do, keeping the test's exception handler.
     LigaAreasDoModulo();
     core::bridge::Startup();
     auto handler = ui::Application().OnException;
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    core::bridge::DBSyncServidor(uri);
+#else
     core::bridge::DBSync(handle);
+#endif
     ui::Application().OnException = handler;
     // The window a step expects is run by the step's script; any other goes to the test script,
     // which fails on it.
@@ -280,7 +350,11 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
     core::bridge::LibExit();
     InstalaServicosCobranca(nullptr);
     RegistraCadastroBancos(nullptr);
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    copia.reset();
+#else
     erpdb::Close(handle);
+#endif
   }
 
   // Walks the window that `pressiona` opens modally (named `janela`) through its tabs, runs `dentro` on
@@ -393,7 +467,11 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
     EXPECT_TRUE(abriu) << p.botao << " did not open " << p.janela;
   }
 
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  std::unique_ptr<kolvatest::PgTestDatabase> copia;   // this test's copy of the ERP database
+#else
   sqlite3* handle = nullptr;
+#endif
   Achados achadosDoTeste;
   QStringList perguntas;   // the save questions answered No
   QStringList abas;        // the tab pages selected
@@ -835,7 +913,7 @@ TEST_P(Percorre, FromTheHostsOwnWindows) {
     });
     janela.btnAssistente->click();
     esperadas.pop_back();
-    EXPECT_TRUE(abriu);
+    EXPECT_TRUE(abriu) << janela.situacao->text().toStdString();
     EXPECT_FALSE(janela.concluido);
   }
 }

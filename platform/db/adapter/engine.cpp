@@ -1329,9 +1329,16 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
 
 }  // namespace
 
-void HoldTransaction(Engine& e) { static_cast<EngineImpl&>(e).holdTransaction(); }
-void EndHeld(Engine& e, bool commit) { static_cast<EngineImpl&>(e).endHeld(commit); }
-bool Held(const Engine& e) { return static_cast<const EngineImpl&>(e).held(); }
+void HoldTransaction(Engine& e) {
+  if (!pg::HoldServerTransaction(e)) static_cast<EngineImpl&>(e).holdTransaction();
+}
+void EndHeld(Engine& e, bool commit) {
+  if (!pg::EndHeldServerTransaction(e, commit)) static_cast<EngineImpl&>(e).endHeld(commit);
+}
+bool Held(const Engine& e) {
+  const int server = pg::HeldServerTransaction(e);
+  return server >= 0 ? server == 1 : static_cast<const EngineImpl&>(e).held();
+}
 
 std::unique_ptr<Engine> AttachEngine(sqlite3* handle) {
   if (!handle) throw rtl::EDatabaseError(QStringLiteral("No database handle to attach to"), 0);

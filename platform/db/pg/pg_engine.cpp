@@ -7,6 +7,8 @@
 #include <libpq-fe.h>
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -34,7 +36,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 8;
+constexpr int kSupportVersion = 9;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -542,7 +544,7 @@ CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v text, n integer) RETURNS text L
 CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v anynonarray, n integer) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.cast_fits(kolva_ora.as_text(v), n) $f$;
 
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 8 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 9 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -677,7 +679,7 @@ std::string field(const PGresult* r, int code) {
 }
 
 constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
-                   kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+                   kBpchar = 1042, kVarchar = 1043, kText = 25, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
 
 rtl::TDateTime parseTimestamp(const char* s) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0;
@@ -843,6 +845,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     command("SET DateStyle = 'ISO, DMY'");
     command("SET lock_timeout = " + std::to_string(lockTimeoutMs_));
     command("SET kolva.username = 'KOLVA'");
+    // UID: the number of the login role, whose rights the connection has
+    command("SELECT set_config('kolva.uid', CAST(oid AS text), false) FROM pg_catalog.pg_roles WHERE rolname = current_user");
     command("SET kolva.nls_numeric = ',.'");
     command("SET kolva.nls_date_format = 'DD/MM/YYYY'");
     command("SET orafce.nls_date_format = 'DD/MM/YYYY'");
@@ -906,24 +910,71 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
 
   void startTransaction() override {
     if (inTransaction()) throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
+    if (held_) {
+      command("SAVEPOINT kolva_held");
+      heldTx_ = true;
+      return;
+    }
     command("BEGIN");
   }
   void commit() override {
     // as on the embedded database: a commit the caller asks for with nothing open is an error
     if (!inTransaction() && blocks_.empty())
       throw rtl::EDatabaseError(QStringLiteral("No transaction is active: there is nothing to commit"), 0);
-    if (inTransaction()) {
+    if (held_) {
+      // inside a held transaction a commit keeps the caller's steps, for the held one to commit (a
+      // block's own COMMIT keeps its place in it: nothing to do)
+      if (heldTx_ && blocks_.empty()) {
+        command("RELEASE SAVEPOINT kolva_held");
+        heldTx_ = false;
+      }
+      return;
+    }
+    if (open()) {
       Result r(PQexec(conn_, "COMMIT"));
       if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
     }
     restartBlock();
   }
   void rollback() override {
-    if (inTransaction()) command("ROLLBACK");
+    if (held_) {
+      if (heldTx_ && blocks_.empty()) {
+        command("ROLLBACK TO SAVEPOINT kolva_held");
+        command("RELEASE SAVEPOINT kolva_held");
+        heldTx_ = false;
+      }
+      return;
+    }
+    if (open()) command("ROLLBACK");
     restartBlock();
   }
-  bool inTransaction() const override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+  bool inTransaction() const override { return held_ ? heldTx_ : open(); }
   sqlite3* handle() const override { return nullptr; }
+
+  // A held transaction (platform/db/held.h): one transaction of the server until endHeld, the
+  // caller's transactions inside it a savepoint of it.
+  void hold() {
+    if (held_ || open()) throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
+    command("BEGIN");
+    held_ = true;
+    heldTx_ = false;
+  }
+  void endHeld(bool keep) {
+    if (!held_) return;
+    held_ = false;
+    heldTx_ = false;
+    if (!open()) return;
+    if (!keep) {
+      command("ROLLBACK");
+      return;
+    }
+    Result r(PQexec(conn_, "COMMIT"));
+    if (!r.ok()) {
+      if (open()) Result back(PQexec(conn_, "ROLLBACK"));
+      raiseServer(r.r, conn_, 0, lockTimeoutMs_);
+    }
+  }
+  bool held() const { return held_ && open(); }
 
  private:
   PGconn* conn_;
@@ -937,6 +988,11 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // The open blocks: whether each began its own transaction (else it runs in a savepoint); a COMMIT
   // or ROLLBACK inside a block ends the transaction, and the block goes on in a new one of its own.
   std::vector<bool> blocks_;
+  bool held_ = false;     // a held transaction is open
+  bool heldTx_ = false;   // the caller's transaction inside it (a savepoint) is open
+
+  // Whether the connection is in a transaction of the server (the caller's, a held one, a block's).
+  bool open() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
   static std::vector<const char*> paramsOf(const std::vector<std::string>& v) {
     std::vector<const char*> p;
@@ -1062,7 +1118,43 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
 
   // One statement with its binds; the result read whole.
-  ResultSet exec(const std::string& sql, const std::vector<const Variant*>& values, char dml) {
+  // The statement with each NULL value written in it as NULL (a date's where nullDates says so): the
+  // server types a NULL by its place in the statement, which it cannot do for a parameter of no type
+  // (as in "$1 IS NULL" or "TRUNC($1)").
+  static std::string nullsWritten(const std::string& sql, const std::vector<const char*>& values, const std::vector<bool>& nullDates) {
+    if (std::find(values.begin(), values.end(), nullptr) == values.end()) return sql;
+    std::string out;
+    out.reserve(sql.size() + 16);
+    const size_t n = sql.size();
+    for (size_t i = 0; i < n; ++i) {
+      const char ch = sql[i];
+      if (ch == '\'' || ch == '"') {
+        // a literal or a quoted name, copied whole ('' and "" inside it included)
+        size_t j = i + 1;
+        while (j < n && !(sql[j] == ch && (j + 1 >= n || sql[j + 1] != ch))) j += sql[j] == ch ? 2 : 1;
+        out.append(sql, i, j - i + 1);
+        i = j;
+        continue;
+      }
+      const bool afterName = i > 0 && (std::isalnum(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == '_' || sql[i - 1] == '$');
+      if (ch == '$' && !afterName && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+        size_t j = i + 1;
+        size_t number = 0;
+        while (j < n && std::isdigit(static_cast<unsigned char>(sql[j]))) number = number * 10 + static_cast<size_t>(sql[j++] - '0');
+        if (number >= 1 && number <= values.size() && !values[number - 1]) {
+          out += number - 1 < nullDates.size() && nullDates[number - 1] ? "CAST(NULL AS timestamp)" : "NULL";
+          i = j - 1;
+          continue;
+        }
+      }
+      out += ch;
+    }
+    return out;
+  }
+
+  // nullDates: for each value, whether a NULL of it is a date's.
+  ResultSet exec(const std::string& sql, const std::vector<const Variant*>& values, char dml,
+                 const std::vector<bool>& nullDates = {}) {
     const size_t n = values.size();
     std::vector<std::string> texts(n);
     std::vector<const char*> ptrs(n, nullptr);
@@ -1118,11 +1210,14 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       }
       ptrs[k] = texts[k].c_str();
     }
+    const std::string withNulls = nullsWritten(sql, ptrs, nullDates);
+    for (size_t k = 0; k < n; ++k)
+      if (!ptrs[k]) types[k] = kText;   // no longer written in the statement
     // a text bound where the server takes a number is read in the session's characters
     bool texts0 = false;
     for (size_t k = 0; k < n; ++k) texts0 = texts0 || (ptrs[k] && types[k] == 0);
     if (texts0) {
-      const std::vector<unsigned>& server = serverParamTypes(sql, types);
+      const std::vector<unsigned>& server = serverParamTypes(withNulls, types);
       for (size_t k = 0; k < n && k < server.size(); ++k) {
         if (!ptrs[k] || types[k] != 0) continue;
         const unsigned t = server[k];
@@ -1133,7 +1228,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         }
       }
     }
-    Result r(PQexecParams(conn_, sql.c_str(), static_cast<int>(n), types.data(), ptrs.data(), lengths.data(), formats.data(), 0));
+    Result r(PQexecParams(conn_, withNulls.c_str(), static_cast<int>(n), types.data(), ptrs.data(), lengths.data(), formats.data(), 0));
     if (!r.ok()) raiseServer(r.r, conn_, dml, lockTimeoutMs_);
     ResultSet rs;
     const int cols = PQnfields(r.r), rows = PQntuples(r.r);
@@ -1171,7 +1266,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // A statement inside an open transaction goes back alone when it fails, as on Oracle.
   template <class F>
   ResultSet atomic(F&& f) {
-    if (!inTransaction()) return f();
+    if (!open()) return f();
     command("SAVEPOINT kolva_stmt");
     try {
       ResultSet rs = f();
@@ -1199,11 +1294,11 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         rollback();
         return rs;
       case PgStatement::Kind::Savepoint:
-        if (!inTransaction()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
+        if (!open()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
         command("SAVEPOINT \"kolva_usr_" + st->target + "\"");
         return rs;
       case PgStatement::Kind::RollbackTo: {
-        if (!inTransaction()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
+        if (!open()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
         Result r(PQexec(conn_, ("ROLLBACK TO SAVEPOINT \"kolva_usr_" + st->target + "\"").c_str()));
         if (!r.ok()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
         return rs;
@@ -1212,8 +1307,22 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         alterSession(*st);
         return rs;
       case PgStatement::Kind::Ddl: {
-        // DDL commits what came before, and itself
-        if (inTransaction()) commit();
+        // DDL commits what came before, and itself (inside a held transaction it is one of its steps)
+        if (held_) {
+          rs = atomic([&] {
+            for (const auto& s : st->schemas) command("CREATE SCHEMA IF NOT EXISTS \"" + s + "\"");
+            std::vector<const Variant*> none;
+            try {
+              return exec(st->sql, none, 0);
+            } catch (...) {
+              forgetTables();
+              throw;
+            }
+          });
+          forgetTables();
+          return rs;
+        }
+        if (open()) commit();
         for (const auto& s : st->schemas) command("CREATE SCHEMA IF NOT EXISTS \"" + s + "\"");
         std::vector<const Variant*> none;
         try {
@@ -1223,21 +1332,23 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
           throw;
         }
         forgetTables();
-        if (inTransaction()) commit();
+        if (open()) commit();
         return rs;
       }
       default:
         break;
     }
     std::vector<const Variant*> values;
+    std::vector<bool> nullDates;
     for (const auto& b : st->binds) {
       const BoundParam* p = bound(params, b);
       if (!p) raise(1008, "not all variables bound (:" + b + ")");
       values.push_back(&p->value);
+      nullDates.push_back(std::find(st->nullDates.begin(), st->nullDates.end(), b) != st->nullDates.end());
     }
     try {
       if (!st->returningInto.empty()) return returning(*st, values, params);
-      return atomic([&] { return exec(st->sql, values, st->dml); });
+      return atomic([&] { return exec(st->sql, values, st->dml, nullDates); });
     } catch (const rtl::EDatabaseError& x) {
       // a missing sequence is named as one
       if (x.oraCode() == 942)
@@ -1281,7 +1392,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
 
   ResultSet runBlock(const QString& sql, const std::vector<BoundParam>& params) {
-    const bool own = !inTransaction();
+    const bool own = !open();
     command(own ? "BEGIN" : "SAVEPOINT kolva_block");
     blocks_.push_back(own);
     try {
@@ -1339,14 +1450,23 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     std::string key = upper(oracleName.toStdString());
     auto it = procNames_.find(key);
     if (it != procNames_.end()) return it->second;
-    QStringList parts = QString::fromStdString(key).toLower().split('.');
-    std::vector<std::string> candidates;
-    if (parts.size() == 3) candidates.push_back((parts[0] + "$" + parts[1] + "." + parts[2]).toStdString());
-    if (parts.size() == 2) {
-      candidates.push_back(QString::fromStdString(names_.user).toLower().toStdString() + "$" + (parts[0] + "." + parts[1]).toStdString());
-      candidates.push_back((parts[0] + "." + parts[1]).toStdString());
+    QString full = QString::fromStdString(key).toLower().remove(QLatin1Char(' '));
+    // NAME@LINK: the link's schemas are "link$schema" (an unqualified name at the link is the session
+    // schema's)
+    QString link;
+    if (const int at = full.indexOf(QLatin1Char('@')); at >= 0) {
+      link = full.mid(at + 1) + QLatin1Char('$');
+      full = full.left(at);
     }
-    if (parts.size() == 1) candidates.push_back(parts[0].toStdString());
+    const QString user = QString::fromStdString(names_.user).toLower();
+    QStringList parts = full.split('.');
+    std::vector<std::string> candidates;
+    if (parts.size() == 3) candidates.push_back((link + parts[0] + "$" + parts[1] + "." + parts[2]).toStdString());
+    if (parts.size() == 2) {
+      candidates.push_back((link + user + "$" + parts[0] + "." + parts[1]).toStdString());
+      candidates.push_back((link + parts[0] + "." + parts[1]).toStdString());
+    }
+    if (parts.size() == 1) candidates.push_back((link.isEmpty() ? parts[0] : link + user + "." + parts[0]).toStdString());
     std::string found;
     for (const auto& c : candidates) {
       Result r(PQexecParams(conn_, "SELECT to_regproc($1) IS NOT NULL", 1, nullptr, paramsOf({c}).data(), nullptr, nullptr, 0));
@@ -1379,6 +1499,23 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
 };
 
 }  // namespace
+
+bool HoldServerTransaction(Engine& engine) {
+  auto* server = dynamic_cast<PgEngine*>(&engine);
+  if (server) server->hold();
+  return server != nullptr;
+}
+
+bool EndHeldServerTransaction(Engine& engine, bool commit) {
+  auto* server = dynamic_cast<PgEngine*>(&engine);
+  if (server) server->endHeld(commit);
+  return server != nullptr;
+}
+
+int HeldServerTransaction(const Engine& engine) {
+  const auto* server = dynamic_cast<const PgEngine*>(&engine);
+  return server ? (server->held() ? 1 : 0) : -1;
+}
 
 void RunServerScript(Engine& engine, const QString& sql) {
   auto* server = dynamic_cast<PgEngine*>(&engine);

@@ -22,6 +22,12 @@ std::unique_ptr<Engine> OpenServerEngine(const QString& uri);
 // transaction. The server's error in Oracle's words; ORA-03001 on another engine.
 void RunServerScript(Engine& engine, const QString& sql);
 
+// A held transaction (platform/db/held.h) on a server engine; false (nothing done) on another
+// engine. HeldServerTransaction: 1 held, 0 not, -1 not a server engine.
+bool HoldServerTransaction(Engine& engine);
+bool EndHeldServerTransaction(Engine& engine, bool commit);
+int HeldServerTransaction(const Engine& engine);
+
 // The URI without its password, for messages.
 QString WithoutPassword(const QString& uri);
 

@@ -189,11 +189,13 @@ void writeTok(const Tok& t, std::string& out) {
     case Tok::Raw:
       out += t.t;
       break;
-    case Tok::Quoted:
+    case Tok::Quoted: {
+      // a name made of an item's text may hold double quotes: doubled inside the quoted name
       out += '"';
-      out += (!t.exact && upperName(t.t)) ? lower(t.t) : t.t;
+      for (char ch : (!t.exact && upperName(t.t)) ? lower(t.t) : t.t) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
       out += '"';
       break;
+    }
     case Tok::Str:
       out += quoteLiteral(t.t);
       break;
@@ -301,6 +303,7 @@ bool hasTopWord(const std::vector<Tok>& v, const char* w) {
 struct Ctx {
   const PgNames& names;
   std::vector<std::string> binds;
+  std::vector<std::string> nullDates;
   bool ddl = false;
   std::vector<std::string> sequences;
 };
@@ -579,12 +582,26 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
         }
         if (dotAfter) break;
         std::string u = upper(t.t);
+        // TRUNC(:X) of a NULL is ambiguous to the server (a date's or a number's); the ERP truncates dates
+        if (u == "TRUNC" && call && v[i + 1].kids.size() == 1 && v[i + 1].kids[0].k == Tok::Bind)
+          c.nullDates.push_back(v[i + 1].kids[0].t);
         if (u == "SYSDATE") {
           t = raw("CAST(statement_timestamp() AS timestamp(0))");
         } else if (u == "SYSTIMESTAMP") {
           t = raw("statement_timestamp()");
         } else if (u == "USER" && !call) {
           t = raw("current_setting('kolva.username')");
+        } else if (u == "TABLE" && call && !v[i + 1].kids.empty() && i > 0 && (v[i - 1].is("FROM") || v[i - 1].is("JOIN") || v[i - 1].op(","))) {
+          // TABLE(f(...)) in FROM: the server reads a set-returning function there as it stands
+          std::vector<Tok> inner = v[i + 1].kids;
+          v.erase(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(i) + 2);
+          v.insert(v.begin() + static_cast<long>(i), inner.begin(), inner.end());
+          i += inner.size() - 1;
+        } else if (u == "UID" && !call) {
+          t = raw("CAST(coalesce(nullif(current_setting('kolva.uid', true), ''), '0') AS numeric)");
+        } else if (u == "TRIM" && call && !hasTopWord(v[i + 1].kids, "FROM")) {
+          // Oracle trims the text of any value: a number or a date as it writes them without a format
+          v[i + 1] = group({raw("kolva_ora.to_char"), group(v[i + 1].kids)});
         } else if (u == "MINUS") {
           t = word("EXCEPT");
         } else if (u == "ROWNUM") {
@@ -1013,6 +1030,8 @@ void block(std::vector<Tok>& b, Ctx& c) {
   for (size_t k = 0; k < fromPart.size(); ++k) {
     const Tok& g = fromPart[k];
     if (g.k != Tok::Group || g.kids.empty() || !(g.kids[0].is("SELECT") || g.kids[0].is("WITH"))) continue;
+    // a subquery in a join's condition is no FROM item
+    if (k > 0 && !fromPart[k - 1].op(",") && !fromPart[k - 1].is("JOIN")) continue;
     const bool named = k + 1 < fromPart.size() && (fromPart[k + 1].k == Tok::Quoted ||
                                                    (fromPart[k + 1].k == Tok::Word && !joinWord(fromPart[k + 1])));
     if (!named) fromPart.insert(fromPart.begin() + static_cast<long>(k) + 1, raw("\"__kv" + std::to_string(k) + "\""));
@@ -1155,6 +1174,103 @@ void blocks(std::vector<Tok>& v, Ctx& c) {
   }
 }
 
+// Whether a select item is a bare NULL (with or without its alias).
+bool bareNull(const std::vector<Tok>& item) {
+  if (item.empty() || !item[0].is("NULL")) return false;
+  if (item.size() == 1) return true;
+  auto alias = [](const Tok& t) { return t.k == Tok::Quoted || (t.k == Tok::Word && !valueWord(t)); };
+  return (item.size() == 2 && alias(item[1])) || (item.size() == 3 && item[1].is("AS") && alias(item[2]));
+}
+
+// A chain of UNION ALL (or of UNION) whose column is a bare NULL in its first two branches and has a
+// value in a later one: the server types each pair of branches in turn, so the two NULLs become text
+// before they meet the value (a date, a number) and the chain is refused. The same branches, in the
+// same order, are grouped so that no pair of branches that are only NULL in a column is typed on its
+// own: around a branch that has a value in every such column (the rows and their names stay).
+void typeUnionNulls(std::vector<Tok>& v) {
+  size_t s = 0;
+  while (s < v.size() && !v[s].is("SELECT")) ++s;
+  if (s == v.size()) return;
+  std::vector<std::vector<Tok>> branches;
+  std::vector<Tok> setOp;
+  size_t b = s;
+  for (size_t k = s; k <= v.size(); ++k) {
+    if (k < v.size() && !isSetOp(v[k])) continue;
+    branches.emplace_back(v.begin() + static_cast<long>(b), v.begin() + static_cast<long>(k));
+    if (k == v.size()) break;
+    std::vector<Tok> op{v[k]};
+    if (k + 1 < v.size() && v[k + 1].is("ALL")) op.push_back(v[k + 1]);
+    if (!v[k].is("UNION") || (!setOp.empty() && setOp.size() != op.size())) return;
+    setOp = op;
+    b = k + op.size();
+    k = b - 1;
+  }
+  const size_t n = branches.size();
+  if (n < 3) return;
+  // what follows the last branch's FROM at this level and belongs to the chain: its ORDER BY
+  std::vector<Tok> tail;
+  {
+    auto& last = branches.back();
+    for (size_t k = 0; k + 1 < last.size(); ++k)
+      if (last[k].is("ORDER") && last[k + 1].is("BY")) {
+        tail.assign(last.begin() + static_cast<long>(k), last.end());
+        last.erase(last.begin() + static_cast<long>(k), last.end());
+        break;
+      }
+  }
+  // which items of each branch are bare NULLs
+  std::vector<std::vector<bool>> nulls;
+  for (const auto& br : branches) {
+    size_t i = 1;
+    if (i < br.size() && (br[i].is("DISTINCT") || br[i].is("ALL"))) ++i;
+    size_t e = i;
+    while (e < br.size() && !br[e].is("FROM")) ++e;
+    std::vector<bool> row;
+    for (const auto& item : splitCommas({br.begin() + static_cast<long>(i), br.begin() + static_cast<long>(e)}))
+      row.push_back(bareNull(item));
+    if (!nulls.empty() && row.size() != nulls.front().size()) return;
+    nulls.push_back(std::move(row));
+  }
+  const size_t cols = nulls.front().size();
+  // grouped around branch j: whether a column would meet a value after two NULLs were typed together
+  enum State { Unknown, Typed, Text };
+  auto fails = [&](size_t j) {
+    for (size_t c = 0; c < cols; ++c) {
+      State st = nulls[j][c] ? Unknown : Typed;
+      auto meet = [&](size_t k) {
+        const State other = nulls[k][c] ? Unknown : Typed;
+        if (st == Unknown && other == Unknown) st = Text;
+        else if ((st == Text && other == Typed) || (st == Typed && other == Text)) return false;
+        else if (st == Unknown) st = other;
+        return true;
+      };
+      for (size_t k = j; k-- > 0;)
+        if (!meet(k)) return true;
+      for (size_t k = j + 1; k < n; ++k)
+        if (!meet(k)) return true;
+    }
+    return false;
+  };
+  if (!fails(0)) return;
+  size_t j = 1;
+  while (j < n && fails(j)) ++j;
+  if (j == n) return;
+  std::vector<Tok> tree = branches[j];
+  for (size_t k = j; k-- > 0;) {
+    std::vector<Tok> t = branches[k];
+    t.insert(t.end(), setOp.begin(), setOp.end());
+    t.push_back(group(std::move(tree)));
+    tree = std::move(t);
+  }
+  for (size_t k = j + 1; k < n; ++k) {
+    tree.insert(tree.end(), setOp.begin(), setOp.end());
+    tree.insert(tree.end(), branches[k].begin(), branches[k].end());
+  }
+  tree.insert(tree.end(), tail.begin(), tail.end());
+  v.erase(v.begin() + static_cast<long>(s), v.end());
+  v.insert(v.end(), tree.begin(), tree.end());
+}
+
 void rewrite(std::vector<Tok>& v, Ctx& c) {
   // the items are named before anything inside them changes (the name is the Oracle text)
   nameFirstBlock(v);
@@ -1162,6 +1278,7 @@ void rewrite(std::vector<Tok>& v, Ctx& c) {
     if (t.k == Tok::Group) rewrite(t.kids, c);
   blocks(v, c);
   rewriteLevel(v, c);
+  typeUnionNulls(v);
 }
 
 // Binds as $1.., numbered in the order they are first written.
@@ -1515,7 +1632,7 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
     st.kind = PgStatement::Kind::Nothing;
     return st;
   }
-  Ctx c{names, {}, false};
+  Ctx c{names, {}, {}, false};
   if (first.is("SELECT") || first.is("WITH")) {
     st.kind = PgStatement::Kind::Query;
   } else if (first.is("INSERT") || first.is("UPDATE") || first.is("DELETE") || first.is("MERGE") || first.is("LOCK")) {
@@ -1662,6 +1779,7 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
   numberBinds(v, c);
   st.sql = text(v);
   st.binds = std::move(c.binds);
+  st.nullDates = std::move(c.nullDates);
   st.sequences = std::move(c.sequences);
   return st;
 }

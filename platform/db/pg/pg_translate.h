@@ -15,6 +15,7 @@ struct PgStatement {
   Kind kind = Kind::Query;
   std::string sql;                  // PostgreSQL text; binds as $1.. in the order of `binds`
   std::vector<std::string> binds;   // distinct bind names, upper-case without the colon
+  std::vector<std::string> nullDates;  // binds whose NULL goes as a date: the sole argument of TRUNC
   std::string target;               // DML: the table written; savepoints: the name; DDL: the object
   char dml = 0;                     // 'I', 'U', 'D'
   std::vector<std::string> schemas; // DDL: the schemas the statement creates objects in
