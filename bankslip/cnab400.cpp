@@ -223,11 +223,7 @@ bool LerRetornoCNAB400Itau(TztCobranca& cobranca, TztLinhasRetorno& retorno, con
     // the line names it again (its other fields are this reader's too).
     const TztTitulo* anterior = titulos.Count() > 0 ? &titulos[titulos.Count() - 1] : nullptr;
     const TTipoInscricao inscricao = InscricaoRetorno(Trecho(l, 2, 3));
-    if (anterior && anterior->Cedente().TipoInscricao == inscricao &&
-        anterior->Cedente().NumeroCPFCGC == Trecho(l, 4, 17) &&
-        anterior->Cedente().ContaBancaria().CodigoAgencia == Trecho(l, 18, 21) &&
-        anterior->Cedente().ContaBancaria().NumeroConta == Trecho(l, 24, 28) &&
-        anterior->Cedente().ContaBancaria().DigitoConta == Trecho(l, 29, 29)) {
+    if (MesmoCedente(anterior, inscricao, l, PosicoesConta{24, 28, 29})) {
       t.CompartilharCedente(*anterior);
     } else {
       TztCedente& cedente = t.Cedente();

@@ -523,11 +523,7 @@ void LerRetornoCNAB400(TztCobranca& cobranca, TztLinhasRetorno& retorno) {
     // the line names it again (its other fields are this reader's too).
     const TztTitulo* anterior = titulos.Count() > 0 ? &titulos[titulos.Count() - 1] : nullptr;
     const TTipoInscricao inscricao = Inscricao400Lida(Trecho(l, 2, 3));
-    if (anterior && anterior->Cedente().TipoInscricao == inscricao &&
-        anterior->Cedente().NumeroCPFCGC == Trecho(l, 4, 17) &&
-        anterior->Cedente().ContaBancaria().CodigoAgencia == Trecho(l, 18, 21) &&
-        anterior->Cedente().ContaBancaria().NumeroConta == Trecho(l, 22, 32) &&
-        anterior->Cedente().ContaBancaria().DigitoConta == Trecho(l, 33, 33)) {
+    if (MesmoCedente(anterior, inscricao, l, PosicoesConta{22, 32, 33})) {
       t.CompartilharCedente(*anterior);
     } else {
       TztCedente& c = t.Cedente();

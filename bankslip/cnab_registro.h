@@ -69,6 +69,23 @@ inline QStringView Trecho(const QString& linha, int ini, int fim) {
 // The character at position pos (from 1); zero past the end of the line.
 inline char16_t Caracter(const QString& linha, int pos) { return pos <= linha.size() ? linha[pos - 1].unicode() : u'\0'; }
 inline QString TrechoTexto(const QString& linha, int ini, int fim) { return Trecho(linha, ini, fim).toString(); }
+
+// Where a return line of 400 positions names its beneficiary's account (agency from 18 to 21,
+// then the account and its digit, whose places differ by layout).
+struct PosicoesConta {
+  int contaIni, contaFim, digito;
+};
+
+// Whether the title read before names the beneficiary this line names (kind and number of its
+// registration, agency, account and digit): the titles of one file are one beneficiary's, kept once.
+inline bool MesmoCedente(const TztTitulo* anterior, TTipoInscricao inscricao, const QString& l, PosicoesConta p) {
+  if (!anterior) return false;
+  const TztCedente& c = anterior->Cedente();
+  return c.TipoInscricao == inscricao && c.NumeroCPFCGC == Trecho(l, 4, 17) &&
+         c.ContaBancaria().CodigoAgencia == Trecho(l, 18, 21) &&
+         c.ContaBancaria().NumeroConta == Trecho(l, p.contaIni, p.contaFim) &&
+         c.ContaBancaria().DigitoConta == Trecho(l, p.digito, p.digito);
+}
 // The text, or the same value of the title before when it reads the same: a field that repeats down
 // a return file (the portfolio, the rejection reasons, one payer's titles one after another) is held
 // once instead of once a title.
