@@ -108,24 +108,26 @@ CREATE OR REPLACE FUNCTION kolva_ora.date_sub(timestamp, bigint) RETURNS timesta
 CREATE OR REPLACE FUNCTION kolva_ora.date_diff(timestamp, timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
   SELECT CAST(EXTRACT(EPOCH FROM pg_catalog.timestamp_mi($1, $2)) AS numeric) / 86400 $f$;
 
--- A quotient as the server keeps it: 20 digits of base 100 (40 decimal digits, 39 when the first
--- one does not start a pair; 1/3 has 40 threes), rounded half away from zero, no needless zero (a
--- quotient below 1E-39 keeps fewer digits). The schema's own code divides with numeric_div.
-CREATE OR REPLACE FUNCTION kolva_ora.ora_digits(numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT CASE WHEN $1 = 0 THEN $1 ELSE pg_catalog.trim_scale(pg_catalog.round($1,
-    38 - 2 * CAST(pg_catalog.floor(pg_catalog.numeric_div(pg_catalog.floor(pg_catalog.log(pg_catalog.abs($1))), 2)) AS integer))) END $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.quotient(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT kolva_ora.ora_digits(pg_catalog.numeric_div(pg_catalog.numeric_add($1, CAST(0 AS numeric(120, 80))), $2)) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.div(integer, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT kolva_ora.quotient($1, $2) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.div(bigint, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT kolva_ora.quotient($1, $2) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.div(bigint, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT kolva_ora.quotient($1, $2) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.div(integer, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT kolva_ora.quotient($1, $2) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.div(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT kolva_ora.quotient($1, $2) $f$;
+-- A quotient as Oracle keeps it: 20 digits of base 100 (40 decimal digits, 39 when the first digit
+-- does not start a pair), zero below 1E-130, ORA-01426 from 1E126 (the order of magnitude read from
+-- the double, which is near enough for it)
+CREATE OR REPLACE FUNCTION kolva_ora.number_overflow(numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $f$
+BEGIN
+  RAISE EXCEPTION 'ORA-01426: numeric overflow';
+END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.ora_number(x numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE WHEN x IS NULL OR x = 0 THEN x
+              WHEN pg_catalog.abs(x) >= 1e126 THEN kolva_ora.number_overflow(x)
+              WHEN pg_catalog.abs(x) < 1e-130 THEN 0
+              ELSE pg_catalog.trim_scale(pg_catalog.round(x, CAST((19 - floor(pg_catalog.log(CAST(pg_catalog.abs(x) AS double precision)) / 2.0)) * 2 AS integer)))
+         END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.num_div(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.ora_number(pg_catalog.numeric_div(pg_catalog.round($1, 130), $2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(integer, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(bigint, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(bigint, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(integer, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.div(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
 
 CREATE OR REPLACE FUNCTION kolva_ora.tn_eq(text, numeric) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_eq($1::numeric, $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.tn_ne(text, numeric) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.numeric_ne($1::numeric, $2) $f$;
@@ -505,28 +507,8 @@ BEGIN
   RAISE EXCEPTION 'ORA-01436: CONNECT BY loop in user data';
 END $f$;
 
--- A quotient as Oracle keeps it: 20 digits of base 100 (40 decimal digits, 39 when the first digit
--- does not start a pair), zero below 1E-130, ORA-01426 from 1E126 (the order of magnitude read from
--- the double, which is near enough for it)
-CREATE OR REPLACE FUNCTION kolva_ora.number_overflow(numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $f$
-BEGIN
-  RAISE EXCEPTION 'ORA-01426: numeric overflow';
-END $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.ora_number(x numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT CASE WHEN x IS NULL OR x = 0 THEN x
-              WHEN pg_catalog.abs(x) >= 1e126 THEN kolva_ora.number_overflow(x)
-              WHEN pg_catalog.abs(x) < 1e-130 THEN 0
-              ELSE pg_catalog.trim_scale(pg_catalog.round(x, CAST((19 - floor(pg_catalog.log(CAST(pg_catalog.abs(x) AS double precision)) / 2.0)) * 2 AS integer)))
-         END $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.num_div(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT kolva_ora.ora_number(pg_catalog.numeric_div(pg_catalog.round($1, 130), $2)) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.div(integer, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.div(bigint, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.div(bigint, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.div(integer, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.tn_div(text, numeric) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.num_div(kolva_ora.to_num($1), $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.nt_div(numeric, text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.num_div($1, kolva_ora.to_num($2)) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.div(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
 -- a product beyond Oracle's range is ORA-01426
 CREATE OR REPLACE FUNCTION kolva_ora.num_mul(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
   SELECT CASE WHEN pg_catalog.abs(pg_catalog.numeric_mul($1, $2)) >= 1e126 THEN kolva_ora.number_overflow(pg_catalog.numeric_mul($1, $2))
