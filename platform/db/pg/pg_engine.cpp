@@ -19,6 +19,7 @@
 #include "platform/db/adapter/plsql.h"
 #include "platform/db/adapter/state.h"
 #include "platform/db/adapter/stored_number.h"
+#include "platform/db/own_writes.h"
 #include "platform/db/pg/pg_translate.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -932,6 +933,11 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
   bool inTransaction() const override { return held_ ? heldTx_ : open(); }
   sqlite3* handle() const override { return nullptr; }
+  uint64_t ownWriteCount() const { return ownWrites_; }
+  uint64_t ownLastWrite(const std::string& table) const {
+    auto it = ownLast_.find(bareTable(table));
+    return it == ownLast_.end() ? 0 : it->second;
+  }
 
   // A held transaction (platform/db/held.h): one transaction of the server until endHeld, the
   // caller's transactions inside it a savepoint of it.
@@ -962,7 +968,17 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   PGconn* conn_;
   int lockTimeoutMs_ = 5000;
   PgNames names_;
-  std::unordered_map<QString, std::shared_ptr<const PgStatement>> cache_;
+  // A translated statement, and whether it runs server code that may write rows of its own (a
+  // package's function, a table with triggers: what it writes is read from the server's counts).
+  struct Prepared : PgStatement {
+    bool callsPackages = false;
+  };
+  std::unordered_map<QString, std::shared_ptr<const Prepared>> cache_;
+  std::unordered_map<std::string, bool> triggered_;  // a table written -> whether it has triggers of its own
+  // The rows this connection wrote (Engine::ownWriteCount): the count, and the count at the last
+  // write into each table (by its name without the schema).
+  uint64_t ownWrites_ = 0;
+  std::unordered_map<std::string, uint64_t> ownLast_;
   std::unordered_map<std::string, std::string> procNames_;  // Oracle name -> server name ("" when none)
   std::unordered_map<std::string, std::vector<PgColumn>> columns_;      // "SCHEMA.TABLE" -> its columns
   std::unordered_map<std::string, std::vector<unsigned>> paramTypes_;  // statement and bind types -> the server's
@@ -1023,6 +1039,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // What the statements of this connection know of the tables: forgotten after its own DDL.
   void forgetTables() {
     cache_.clear();
+    triggered_.clear();
     columns_.clear();
     paramTypes_.clear();
   }
@@ -1088,10 +1105,18 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     return nullptr;
   }
 
-  std::shared_ptr<const PgStatement> translation(const QString& sql) {
+  std::shared_ptr<const Prepared> translation(const QString& sql) {
     auto it = cache_.find(sql);
     if (it != cache_.end()) return it->second;
-    auto st = std::make_shared<const PgStatement>(TranslateForPostgres(sql.toStdString(), names_));
+    auto made = std::make_shared<Prepared>();
+    static_cast<PgStatement&>(*made) = TranslateForPostgres(sql.toStdString(), names_);
+    // a function of a package or of a schema of the database ("kolva_fin$pkg_x.member(")
+    static const QRegularExpression function(QStringLiteral("(?<![A-Za-z0-9_$\"])([a-z0-9_$]+)\\.[a-z0-9_]+\\s*\\("));
+    for (auto m = function.globalMatch(QString::fromStdString(made->sql)); m.hasNext() && !made->callsPackages;) {
+      const QString schema = m.next().captured(1);
+      made->callsPackages = schema != QLatin1String("kolva_ora") && schema != QLatin1String("oracle") && schema != QLatin1String("pg_catalog");
+    }
+    std::shared_ptr<const Prepared> st = std::move(made);
     if (st->kind != PgStatement::Kind::Nothing) {
       if (cache_.size() > 2000) cache_.clear();
       cache_[sql] = st;
@@ -1245,6 +1270,87 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     return paramTypes_[key] = std::move(out);
   }
 
+  // The rows this connection wrote: `rows` more, the last of them into `table` (with or without its
+  // schema).
+  void noteWrite(const std::string& table, long long rows) {
+    if (rows <= 0) return;
+    ownWrites_ += static_cast<uint64_t>(rows);
+    ownLast_[bareTable(table)] = ownWrites_;
+  }
+  static std::string bareTable(const std::string& table) {
+    std::string name = upper(table);
+    if (const size_t at = name.find('@'); at != std::string::npos) name.resize(at);
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
+    name.erase(0, name.find_first_not_of('"'));
+    while (!name.empty() && name.back() == '"') name.pop_back();
+    return name;
+  }
+
+  // Whether a table has triggers of its own (what they write is counted as the server counts it).
+  bool hasTriggers(const std::string& table) {
+    if (table.empty()) return false;
+    auto it = triggered_.find(table);
+    if (it != triggered_.end()) return it->second;
+    std::string schema, name = table;
+    if (const size_t at = name.find('@'); at != std::string::npos) name.resize(at);
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos) {
+      schema = name.substr(0, dot);
+      name.erase(0, dot + 1);
+    }
+    auto lowered = [](std::string v) {
+      for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return v;
+    };
+    const std::string lschema = lowered(schema), lname = lowered(name);
+    const char* values[2] = {schema.empty() ? nullptr : lschema.c_str(), lname.c_str()};
+    Result r(PQexecParams(conn_,
+                          "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid "
+                          "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE NOT t.tgisinternal "
+                          "AND c.relname = $2 AND n.nspname = coalesce($1, pg_catalog.current_schema()))",
+                          2, nullptr, values, nullptr, nullptr, 0));
+    const bool has = !r.ok() || PQntuples(r.r) != 1 || std::strcmp(PQgetvalue(r.r, 0, 0), "f") != 0;
+    if (triggered_.size() > 2000) triggered_.clear();
+    return triggered_[table] = has;
+  }
+
+  // The rows of each table that this connection's open transaction wrote so far, as the server
+  // counts them (also what triggers and server code wrote).
+  std::unordered_map<std::string, long long> transactionWrites() {
+    Result r(PQexec(conn_,
+                    "SELECT upper(relname), n FROM (SELECT c.relname, pg_catalog.pg_stat_get_xact_tuples_inserted(c.oid) + "
+                    "pg_catalog.pg_stat_get_xact_tuples_updated(c.oid) + pg_catalog.pg_stat_get_xact_tuples_deleted(c.oid) AS n "
+                    "FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'p') "
+                    "AND c.relnamespace <> CAST('pg_catalog' AS regnamespace)) w WHERE n > 0"));
+    if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
+    std::unordered_map<std::string, long long> out;
+    for (int row = 0; row < PQntuples(r.r); ++row) out[PQgetvalue(r.r, row, 0)] = std::atoll(PQgetvalue(r.r, row, 1));
+    return out;
+  }
+
+  // Runs f (a statement that may run server code) counting the rows it wrote into each table; the
+  // server counts a transaction's writes until it ends, so outside one f runs in one of its own.
+  template <class F>
+  ResultSet countedByServer(F&& f) {
+    const bool own = !open();
+    if (own) command("BEGIN");
+    try {
+      const auto before = transactionWrites();
+      ResultSet rs = f();
+      for (const auto& [table, n] : transactionWrites()) {
+        auto was = before.find(table);
+        noteWrite(table, n - (was == before.end() ? 0 : was->second));
+      }
+      if (own) {
+        Result r(PQexec(conn_, "COMMIT"));
+        if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
+      }
+      return rs;
+    } catch (...) {
+      if (own && open()) Result back(PQexec(conn_, "ROLLBACK"));
+      throw;
+    }
+  }
+
   // A statement inside an open transaction goes back alone when it fails, as on Oracle.
   template <class F>
   ResultSet atomic(F&& f) {
@@ -1329,8 +1435,15 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       nullDates.push_back(std::find(st->nullDates.begin(), st->nullDates.end(), b) != st->nullDates.end());
     }
     try {
-      if (!st->returningInto.empty()) return returning(*st, values, params);
-      return atomic([&] { return exec(st->sql, values, st->dml, nullDates); });
+      auto body = [&] {
+        if (!st->returningInto.empty()) return returning(*st, values, params);
+        return atomic([&] { return exec(st->sql, values, st->dml, nullDates); });
+      };
+      const bool dml = st->kind == PgStatement::Kind::Dml;
+      if (st->callsPackages || (dml && hasTriggers(st->target))) return countedByServer(body);
+      ResultSet rs = body();
+      if (dml) noteWrite(st->target, rs.rowsAffected);
+      return rs;
     } catch (const rtl::EDatabaseError& x) {
       // a missing sequence is named as one
       if (x.oraCode() == 942)
@@ -1351,7 +1464,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       return rs;
     };
     ResultSet rs;
-    if (inTransaction()) {
+    if (open()) {
       rs = atomic(one);
     } else {
       command("BEGIN");
@@ -1472,7 +1585,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       values.push_back(dirs[k] == BoundParam::Dir::Out ? &null : &args[k]);
     }
     sql += ")";
-    ResultSet rs = atomic([&] { return exec(sql, values, 0); });
+    ResultSet rs = countedByServer([&] { return atomic([&] { return exec(sql, values, 0); }); });
     if (rs.rows.empty()) return;
     size_t col = 0;
     for (size_t k = 0; k < args.size() && col < rs.rows[0].size(); ++k)
@@ -1542,3 +1655,17 @@ std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
 }
 
 }  // namespace db::pg
+
+namespace db {
+
+uint64_t OwnWriteCount(const Engine& engine) {
+  if (const auto* server = dynamic_cast<const pg::PgEngine*>(&engine)) return server->ownWriteCount();
+  return OwnWriteCount(engine.handle());
+}
+
+uint64_t OwnLastWrite(const Engine& engine, const std::string& table) {
+  if (const auto* server = dynamic_cast<const pg::PgEngine*>(&engine)) return server->ownLastWrite(table);
+  return OwnLastWrite(engine.handle(), table);
+}
+
+}  // namespace db
