@@ -863,39 +863,30 @@ size_t hierarchyItem(std::vector<Tok>& v, size_t k, const std::vector<std::strin
   return 0;
 }
 
-// PRIOR col / PRIOR alias.col: the column of the row one level up; true when there was one.
-bool priorAs(std::vector<Tok>& v, const std::vector<std::string>& aliases) {
+// `op col` / `op alias.col` (PRIOR, CONNECT_BY_ROOT) as the column of the row `row(i)` names for the
+// FROM item i it belongs to; true when there was one.
+bool columnsOf(std::vector<Tok>& v, const char* op, const std::vector<std::string>& aliases,
+               const std::function<std::string(size_t)>& row) {
   bool any = false;
   for (size_t k = 0; k < v.size(); ++k) {
     if (v[k].k == Tok::Group) {
-      any = priorAs(v[k].kids, aliases) || any;
+      any = columnsOf(v[k].kids, op, aliases, row) || any;
       continue;
     }
-    if (!v[k].is("PRIOR")) continue;
+    if (!v[k].is(op)) continue;
     any = true;
-    const size_t i = hierarchyItem(v, k, aliases, "PRIOR");
-    v[k] = raw("(\"__kp\".\"__kr" + std::to_string(i) + "\")");
+    v[k] = raw("(" + row(hierarchyItem(v, k, aliases, op)) + ")");
     v.insert(v.begin() + static_cast<long>(k) + 1, opTok("."));
   }
   return any;
 }
-
-// CONNECT_BY_ROOT col / CONNECT_BY_ROOT alias.col: the column of the row at the root of the current
-// row's tree; true when there was one.
+// PRIOR: the row one level up.
+bool priorAs(std::vector<Tok>& v, const std::vector<std::string>& aliases) {
+  return columnsOf(v, "PRIOR", aliases, [](size_t i) { return "\"__kp\".\"__kr" + std::to_string(i) + "\""; });
+}
+// CONNECT_BY_ROOT: the row at the root of the current row's tree.
 bool rootAs(std::vector<Tok>& v, const std::vector<std::string>& aliases) {
-  bool any = false;
-  for (size_t k = 0; k < v.size(); ++k) {
-    if (v[k].k == Tok::Group) {
-      any = rootAs(v[k].kids, aliases) || any;
-      continue;
-    }
-    if (!v[k].is("CONNECT_BY_ROOT")) continue;
-    any = true;
-    const size_t i = hierarchyItem(v, k, aliases, "CONNECT_BY_ROOT");
-    v[k] = group({raw("\"__kroot" + std::to_string(i) + "\"")});
-    v.insert(v.begin() + static_cast<long>(k) + 1, opTok("."));
-  }
-  return any;
+  return columnsOf(v, "CONNECT_BY_ROOT", aliases, [](size_t i) { return "\"__kroot" + std::to_string(i) + "\""; });
 }
 
 // SYS_CONNECT_BY_PATH(x, sep): a column of the hierarchy that each row extends by sep and its x;
