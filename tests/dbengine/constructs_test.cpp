@@ -271,6 +271,13 @@ TEST_F(ConstructsTest, HierarchicalQueries) {
        "GROUP BY CONNECT_BY_ROOT NOME ORDER BY 1",
        OnServer("A|6;G|1", no)},
       {"SELECT LEVEL, CONNECT_BY_ISLEAF FROM DUAL CONNECT BY LEVEL <= 3", OnServer("1|0;2|0;3|1", no)},
+      // PRIOR in the select list: the parent's value; ROWNUM in the WHERE: the first rows of the walk
+      {"SELECT NOME, PRIOR NOME FROM KOLVA_FIN.CONTA START WITH ID = 1 CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY NOME",
+       OnServer("A|null;B|A;D|B;C|A;E|C;F|C", no)},
+      {"SELECT NOME FROM KOLVA_FIN.CONTA WHERE ROWNUM <= 3 START WITH ID = 1 CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY NOME",
+       OnServer("A;B;D", no)},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.CONTA WHERE ROWNUM <= 4 START WITH PAI IS NULL CONNECT BY PRIOR ID = PAI",
+       OnServer("4", no)},
       // a loop: an error, or with NOCYCLE the walk stops before the row that closes it
       {"SELECT ID FROM KOLVA_FIN.ELO START WITH ID = 1 CONNECT BY PRIOR PROX = ID",
        OnServer("ORA-01436: CONNECT BY loop in user data", no)},
