@@ -401,10 +401,17 @@ TEST_F(Geral, BoxMovesFromTheMasterOrderToALocalOrder) {
       "kolva_ven.pkg_item_pedido_lote.atualiza_item_pedido(:seq_item_pedido_destino); END;");
   run(block, {{"SEQ_ITEM_PEDIDO_DESTINO", Variant(50021)}, {"ID_ITEM_PEDIDO_LOTE", Variant(800001)}});
 
-  const erpdb::Session& s = erpdb::SessionOf(handle);
-  EXPECT_FALSE(s.replicationLocal);
-  EXPECT_FALSE(s.replicationMaster);
-  EXPECT_EQ(s.replicationSwitches, 4);
+  // the switches as each side's MODO_REPLICACAO holds them (and, on the embedded database, as its
+  // session counts them)
+  auto ligado = [&](const char* lado) { return count(QStringLiteral("SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO%1").arg(QLatin1String(lado))) > 0; };
+  EXPECT_FALSE(ligado(""));
+  EXPECT_FALSE(ligado("@MASTER"));
+  if (!kolvatest::kOnServer) {
+    const erpdb::Session& s = erpdb::SessionOf(handle);
+    EXPECT_FALSE(s.replicationLocal);
+    EXPECT_FALSE(s.replicationMaster);
+    EXPECT_EQ(s.replicationSwitches, 4);
+  }
   EXPECT_EQ(count("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE NUMERO_CAIXA = 200000001 AND SEQUENCIAL_ITEM_PEDIDO = 50021 "
                   "AND USUARIO_CRIACAO = 'KOLVA' AND ID_ITEM_PEDIDO_LOTE < 900000"),
             1);
@@ -416,8 +423,12 @@ TEST_F(Geral, BoxMovesFromTheMasterOrderToALocalOrder) {
 
   // A switch at one side alone leaves the other as it was.
   run("BEGIN KOLVA.PKG_RPL.ENABLE_REPLICATION_MODE@MASTER; END;");
-  EXPECT_TRUE(s.replicationMaster);
-  EXPECT_FALSE(s.replicationLocal);
+  EXPECT_TRUE(ligado("@MASTER"));
+  EXPECT_FALSE(ligado(""));
+  if (!kolvatest::kOnServer) {
+    EXPECT_TRUE(erpdb::SessionOf(handle).replicationMaster);
+    EXPECT_FALSE(erpdb::SessionOf(handle).replicationLocal);
+  }
 }
 
 TEST_F(Geral, CompositeAndSimilarChecksOfTheOriginOrder) {

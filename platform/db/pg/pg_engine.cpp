@@ -1033,7 +1033,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   };
   std::unordered_map<QString, std::shared_ptr<const Prepared>> cache_;
   std::unordered_map<std::string, bool> triggered_;  // a table written -> whether it has triggers of its own
-  // The rows this connection wrote (Engine::ownWriteCount): the count, and the count at the last
+  // The rows this connection wrote (own_writes.h): the count, and the count at the last
   // write into each table (by its name without the schema).
   uint64_t ownWrites_ = 0;
   std::unordered_map<std::string, uint64_t> ownLast_;
