@@ -271,6 +271,7 @@ TEST_F(ConstructsTest, HierarchicalQueries) {
        "GROUP BY CONNECT_BY_ROOT NOME ORDER BY 1",
        OnServer("A|6;G|1", no)},
       {"SELECT LEVEL, CONNECT_BY_ISLEAF FROM DUAL CONNECT BY LEVEL <= 3", OnServer("1|0;2|0;3|1", no)},
+      {"SELECT ROWNUM, LEVEL FROM DUAL CONNECT BY ROWNUM <= 3", OnServer("1|1;2|2;3|3", no)},
       // PRIOR in the select list: the parent's value; ROWNUM in the WHERE: the first rows of the walk
       {"SELECT NOME, PRIOR NOME FROM KOLVA_FIN.CONTA START WITH ID = 1 CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY NOME",
        OnServer("A|null;B|A;D|B;C|A;E|C;F|C", no)},
@@ -400,6 +401,8 @@ TEST_F(ConstructsTest, MultiTableInserts) {
   QString error;
   EXPECT_EQ(written("INSERT ALL INTO KOLVA_FIN.DESTINO_A (ID) VALUES (1, 2) SELECT * FROM DUAL", &error), -1);
   EXPECT_TRUE(error.startsWith("ORA-00913")) << error.toStdString();
+  EXPECT_EQ(written("INSERT ALL INTO KOLVA_FIN.DESTINO_B SELECT 1, 2 FROM DUAL", &error), -1);
+  EXPECT_TRUE(error.startsWith("ORA-00947")) << error.toStdString();
   EXPECT_EQ(written("INSERT ALL INTO KOLVA_FIN.DESTINO_A (ID, NOME) VALUES (500, 'ok') "
                     "INTO KOLVA_FIN.DESTINO_B (ID, NOME) VALUES (500, 'longo') SELECT * FROM DUAL",
                     &error),

@@ -1079,6 +1079,10 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     limit = rownumLimit(conds);
     where = joinWith(conds, {word("AND")});
   }
+  // over DUAL without PRIOR (the row generator, CONNECT BY ROWNUM <= n) each level is one row more,
+  // so the row's number is its level
+  if (n == 1 && !tables[0].empty() && tables[0].back().is("DUAL") && !hasWord(connect, "PRIOR"))
+    wordAs(connect, "ROWNUM", {word("LEVEL")});
   for (const std::vector<Tok>* part : {&rest, &start, &connect})
     for (const Tok& t : *part)
       if (t.is("ROWNUM")) unimplemented("hierarchical query (CONNECT BY) with ROWNUM in its START WITH, CONNECT BY or ORDER BY");
@@ -2032,6 +2036,32 @@ std::vector<Tok> multiInsert(const std::vector<Tok>& v, Ctx& c, std::string& fir
   std::vector<Tok> query(v.begin() + static_cast<long>(k), v.end());
   if (query.size() == 1 && isSelectGroup(query[0])) query = query[0].kids;
   firstTable = objectName(intos[0].table, 0, nullptr);
+  // an INTO without VALUES takes the subquery's columns: as many as the table's (or its list's)
+  {
+    size_t s = 0;
+    while (s < query.size() && !query[s].is("SELECT")) ++s;
+    size_t e = s + 1;
+    while (e < query.size() && !query[e].is("FROM")) ++e;
+    auto items = splitCommas({query.begin() + static_cast<long>(std::min(s + 1, query.size())), query.begin() + static_cast<long>(e)});
+    bool star = items.empty();
+    for (const auto& it : items) star = star || (!it.empty() && it.back().op("*"));
+    for (const Into& in : intos) {
+      if (in.hasValues || star) continue;
+      size_t want = 0;
+      if (in.hasColumns) {
+        want = splitCommas(in.columns).size();
+      } else if (c.names.columns && !in.table.empty() && in.table.back().k == Tok::Word && !(in.table.size() > 1 && in.table[in.table.size() - 2].op("@"))) {
+        std::string schema = upper(c.names.user), name = upper(in.table[0].t);
+        if (in.table.size() >= 3 && in.table[1].op(".")) {
+          schema = name;
+          name = upper(in.table[2].t);
+        }
+        want = c.names.columns(schema, name).size();
+      }
+      if (want && items.size() < want) throw rtl::EDatabaseError(QStringLiteral("ORA-00947: not enough values"), 947);
+      if (want && items.size() > want) throw rtl::EDatabaseError(QStringLiteral("ORA-00913: too many values"), 913);
+    }
+  }
 
   // NEXTVAL of each sequence named in the values: a column of the subquery's rows
   std::vector<std::string> sequences;  // as written, upper case ("KOLVA_FIN.SQ_X")
