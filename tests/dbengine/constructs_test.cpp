@@ -293,6 +293,16 @@ TEST_F(ConstructsTest, HierarchicalQueries) {
       {"SELECT LEVEL, C.NOME FROM KOLVA_FIN.CONTA C JOIN KOLVA_FIN.ELO E ON E.ID = C.ID START WITH C.PAI IS NULL "
        "CONNECT BY PRIOR C.ID = C.PAI ORDER SIBLINGS BY C.NOME DESC",
        OnServer("1|A;2|C;2|B", no)},
+      // over inline views, with and without a name
+      {"SELECT V.NOME, LEVEL, CONNECT_BY_ISLEAF FROM (SELECT ID, PAI, NOME FROM KOLVA_FIN.CONTA WHERE ID <> 5) V "
+       "START WITH V.PAI IS NULL CONNECT BY PRIOR V.ID = V.PAI ORDER SIBLINGS BY V.NOME",
+       OnServer("A|1|0;B|2|0;D|3|1;C|2|0;F|3|1;G|1|1", no)},
+      {"SELECT X, PRIOR X, CONNECT_BY_ROOT X, SYS_CONNECT_BY_PATH(X, '/') FROM (SELECT ID, PAI, LOWER(NOME) X FROM KOLVA_FIN.CONTA) "
+       "START WITH ID = 3 CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY X",
+       OnServer("c|null|c|/c;e|c|c|/c/e;f|c|c|/c/f", no)},
+      {"SELECT COUNT(*) FROM (SELECT ID, PAI FROM KOLVA_FIN.CONTA) V, KOLVA_FIN.ELO E WHERE E.ID = V.ID "
+       "START WITH V.ID = 1 CONNECT BY PRIOR V.ID = V.PAI",
+       OnServer("3", no)},
   };
   EXPECT_CASES(cases);
 }
