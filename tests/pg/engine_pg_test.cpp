@@ -195,8 +195,11 @@ TEST_F(PgEngineTest, MergeReturningIntoAndConnectBy) {
   EXPECT_EQ(run("MERGE INTO KOLVA_FIN.CONTA C USING DUAL ON (C.ID = 3) WHEN MATCHED THEN UPDATE SET SALDO = 1 WHERE C.PAI = 9").rowsAffected, 0);
   EXPECT_EQ(error("MERGE INTO KOLVA_FIN.CONTA C USING DUAL ON (C.ID = 3) WHEN MATCHED THEN UPDATE SET NOME = 'comprido'"),
             "ORA-12899: value too large for column \"KOLVA_FIN\".\"CONTA\".\"NOME\" (actual: 8, maximum: 6)");
-  EXPECT_TRUE(error("MERGE INTO KOLVA_FIN.CONTA C USING DUAL ON (C.ID = 3) WHEN MATCHED THEN UPDATE SET SALDO = 1 DELETE WHERE SALDO > 0")
-                  .startsWith("ORA-03001"));
+  // DELETE WHERE reads the new values: the row updated to 1 stays
+  EXPECT_EQ(run("MERGE INTO KOLVA_FIN.CONTA C USING DUAL ON (C.ID = 3) WHEN MATCHED THEN UPDATE SET SALDO = 1 DELETE WHERE SALDO > 5")
+                .rowsAffected,
+            1);
+  EXPECT_DOUBLE_EQ(one("SELECT SALDO FROM KOLVA_FIN.CONTA WHERE ID = 3").toFloat(), 1);
 
   ResultSet r = run("UPDATE KOLVA_FIN.CONTA SET SALDO = SALDO + 1 WHERE ID = 2 RETURNING SALDO, NOME INTO :S, :N",
                     {{"S", Variant(), BoundParam::Dir::Out}, {"N", Variant(), BoundParam::Dir::Out}});

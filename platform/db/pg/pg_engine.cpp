@@ -36,7 +36,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 9;
+constexpr int kSupportVersion = 10;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -334,6 +334,11 @@ BEGIN
   IF pg_catalog.char_length($1) > 4000 THEN RAISE EXCEPTION 'ORA-01489: result of string concatenation is too long'; END IF;
   RETURN $1;
 END $f$;
+-- LISTAGG(DISTINCT ...) OVER (...): the values of the window in their order, each once
+CREATE OR REPLACE FUNCTION kolva_ora.listagg_distinct(text[], text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT pg_catalog.string_agg(d.x, coalesce($2, '') ORDER BY d.n)
+  FROM (SELECT u.x, min(u.n) AS n FROM pg_catalog.unnest($1) WITH ORDINALITY AS u(x, n) WHERE u.x IS NOT NULL GROUP BY u.x) d
+$f$;
 -- a value as Oracle writes it without a format
 CREATE OR REPLACE FUNCTION kolva_ora.as_text(anynonarray) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.cat(CAST(NULL AS text), $1) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.as_text(text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
@@ -526,7 +531,7 @@ CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v text, n integer) RETURNS text L
 CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v anynonarray, n integer) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.cast_fits(kolva_ora.as_text(v), n) $f$;
 
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 9 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 10 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -1341,7 +1346,13 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     }
     try {
       if (!st->returningInto.empty()) return returning(*st, values, params);
-      return atomic([&] { return exec(st->sql, values, st->dml, nullDates); });
+      ResultSet rs = atomic([&] { return exec(st->sql, values, st->dml, nullDates); });
+      if (st->rowCount) {
+        ResultSet written;
+        written.rowsAffected = rs.rows.empty() || rs.rows[0].empty() ? 0 : rs.rows[0][0].toInt();
+        return written;
+      }
+      return rs;
     } catch (const rtl::EDatabaseError& x) {
       // a missing sequence is named as one
       if (x.oraCode() == 942)
