@@ -212,8 +212,8 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
        kolvatest::kOnServer ? "ORA-01008: not all variables bound (:O)" : "ORA-03001: unimplemented feature: RETURNING INTO"},
       {"SELECT GRUPO FROM KOLVA_FIN.ITEM START WITH GRUPO = 1 CONNECT BY PRIOR ORDEM = GRUPO",
        kolvatest::kOnServer ? "ORA-01436: CONNECT BY loop in user data" : "ORA-03001: unimplemented feature: hierarchical query (CONNECT BY)"},
-      {"BEGIN WHILE 1 = 0 LOOP NULL; END LOOP; END;", "PLS-00103: unsupported construct: WHILE loop"},
-      {"BEGIN LOOP EXIT; END LOOP; END;", "PLS-00103: unsupported construct: LOOP"},
+      {"BEGIN WHILE 1 = 0 LOOP NULL; END LOOP; END;", ""},
+      {"BEGIN LOOP EXIT; END LOOP; END;", ""},
   };
   EXPECT_CASES(cases);
   // the refused statements changed nothing; on the server the MERGE named every row

@@ -980,6 +980,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // The open blocks: whether each began its own transaction (else it runs in a savepoint); a COMMIT
   // or ROLLBACK inside a block ends the transaction, and the block goes on in a new one of its own.
   std::vector<bool> blocks_;
+  // The savepoints that open blocks set, with the number of blocks open then, innermost last.
+  std::vector<std::pair<std::string, size_t>> blockSavepoints_;
   bool held_ = false;     // a held transaction is open
   bool heldTx_ = false;   // the caller's transaction inside it (a savepoint) is open
 
@@ -1291,11 +1293,22 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       case PgStatement::Kind::Savepoint:
         if (!open()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
         command("SAVEPOINT \"kolva_usr_" + st->target + "\"");
+        if (!blocks_.empty()) blockSavepoints_.push_back({st->target, blocks_.size()});
         return rs;
       case PgStatement::Kind::RollbackTo: {
         if (!open()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
         Result r(PQexec(conn_, ("ROLLBACK TO SAVEPOINT \"kolva_usr_" + st->target + "\"").c_str()));
         if (!r.ok()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
+        if (!blocks_.empty()) {
+          // the block's savepoints set after this one are gone; when it was set before a block that
+          // runs in a savepoint, so is the block's own, which is set again here
+          size_t keep = blockSavepoints_.size();
+          while (keep > 0 && !(blockSavepoints_[keep - 1].first == st->target && blockSavepoints_[keep - 1].second == blocks_.size()))
+            --keep;
+          const bool inside = keep > 0;
+          while (blockSavepoints_.size() > keep && blockSavepoints_.back().second >= blocks_.size()) blockSavepoints_.pop_back();
+          if (!inside && !blocks_.back()) command("SAVEPOINT kolva_block");
+        }
         return rs;
       }
       case PgStatement::Kind::AlterSession:
@@ -1399,6 +1412,13 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     const bool own = !open();
     command(own ? "BEGIN" : "SAVEPOINT kolva_block");
     blocks_.push_back(own);
+    struct Marks {
+      std::vector<std::pair<std::string, size_t>>& marks;
+      size_t depth;
+      ~Marks() {
+        while (!marks.empty() && marks.back().second >= depth) marks.pop_back();
+      }
+    } marks{blockSavepoints_, blocks_.size()};
     try {
       ResultSet rs = adapter::RunAnonymousBlock(*this, sql, params);
       bool mine = blocks_.back();
