@@ -229,8 +229,14 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
 // Hierarchies as Oracle walks them: depth first, siblings in the ORDER SIBLINGS BY order, the WHERE
 // applied to the walked rows, loops an error unless NOCYCLE.
 TEST_F(ConstructsTest, HierarchicalQueries) {
+  // a table with a column of its own name
+  for (const char* sql : {"CREATE TABLE KOLVA_FIN.NIVEL (NIVEL NUMBER(5), PAI NUMBER(5))", "INSERT INTO KOLVA_FIN.NIVEL VALUES (2, 1)",
+                          "INSERT INTO KOLVA_FIN.NIVEL VALUES (1, NULL)"})
+    e->execute(QString::fromUtf8(sql), {});
   const char* no = "ORA-03001: unimplemented feature: hierarchical query";
   const Case cases[] = {
+      {"SELECT NIVEL, LEVEL FROM KOLVA_FIN.NIVEL START WITH PAI IS NULL CONNECT BY PRIOR NIVEL = PAI", OnServer("1|1;2|2", no)},
+      {"SELECT NIVEL FROM KOLVA_FIN.NIVEL WHERE ROWNUM <= 5 ORDER BY NIVEL DESC", "2;1"},
       {"SELECT NOME, LEVEL, CONNECT_BY_ISLEAF, SYS_CONNECT_BY_PATH(NOME, '/'), CONNECT_BY_ROOT NOME FROM KOLVA_FIN.CONTA "
        "START WITH PAI IS NULL CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY NOME DESC",
        OnServer("G|1|1|/G|G;A|1|0|/A|A;C|2|0|/A/C|A;F|3|1|/A/C/F|A;E|3|1|/A/C/E|A;B|2|0|/A/B|A;D|3|1|/A/B/D|A", no)},
@@ -251,6 +257,14 @@ TEST_F(ConstructsTest, HierarchicalQueries) {
       {"SELECT ID, LEVEL, CONNECT_BY_ISCYCLE FROM KOLVA_FIN.ELO START WITH ID = 1 CONNECT BY NOCYCLE PRIOR PROX = ID",
        OnServer("1|1|0;2|2|0;3|3|1", no)},
       {"SELECT * FROM KOLVA_FIN.ELO START WITH ID = 3 CONNECT BY NOCYCLE PRIOR PROX = ID", OnServer("3|1;1|2;2|3", no)},
+      // over a join: the join first (also the WHERE's join conditions), then the hierarchy, then the
+      // rest of the WHERE (C, whose PROX is 1, walked but left out)
+      {"SELECT C.NOME, E.PROX, CONNECT_BY_ROOT E.PROX FROM KOLVA_FIN.CONTA C, KOLVA_FIN.ELO E WHERE E.ID = C.ID AND E.PROX > 1 "
+       "START WITH C.ID = 1 CONNECT BY PRIOR C.ID = C.PAI ORDER BY 1",
+       OnServer("A|2|2;B|3|2", no)},
+      {"SELECT LEVEL, C.NOME FROM KOLVA_FIN.CONTA C JOIN KOLVA_FIN.ELO E ON E.ID = C.ID START WITH C.PAI IS NULL "
+       "CONNECT BY PRIOR C.ID = C.PAI ORDER SIBLINGS BY C.NOME DESC",
+       OnServer("1|A;2|C;2|B", no)},
   };
   EXPECT_CASES(cases);
 }

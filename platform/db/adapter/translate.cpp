@@ -525,7 +525,7 @@ E Parser::orExpr() {
   while (isId("OR")) {
     ++i_;
     if (rownumTop_ && (!rownumLimit_.empty() || rownumNone_)) unsupported("ROWNUM under OR");
-    if (rownumTop_ && segments_ && outerCount_ > 0) unsupported("Oracle outer join operator (+) under OR");
+    if (rownumTop_ && segments_ && outerCount_ > 0) fail(1719, "outer join operator (+) not allowed in operand of OR or IN");
     bool saved = rownumTop_;
     rownumTop_ = false;
     E r = andExpr();

@@ -2,6 +2,7 @@
 #include "platform/db/pg/pg_translate.h"
 
 #include <QString>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -791,54 +792,44 @@ std::string itemAlias(const std::vector<Tok>& item) {
   return {};
 }
 
-// The table a (+) marker belongs to in one condition ("B" of "B.X (+) = A.Y"); markers are removed.
-// Empty when the condition has none.
+// The table a (+) marker belongs to in one condition ("B" of "B.X (+) = A.Y", also inside an
+// expression: "NVL(B.X (+), 0) = A.Y"); markers are removed. Empty when the condition has none.
 std::string outerAlias(std::vector<Tok>& cond) {
   std::string alias;
-  for (size_t k = 0; k < cond.size(); ++k) {
-    Tok& t = cond[k];
-    if (t.k != Tok::Group) continue;
-    if (t.kids.size() == 1 && t.kids[0].op("+")) {
-      if (k < 3 || !cond[k - 2].op(".") || cond[k - 3].k != Tok::Word)
-        unimplemented("(+) on a column not qualified by its table");
-      std::string a = upper(cond[k - 3].t);
-      if (!alias.empty() && alias != a) unimplemented("(+) on two tables in one condition");
-      alias = a;
-      cond.erase(cond.begin() + static_cast<long>(k));
-      --k;
-      continue;
-    }
-    // a marker deeper down (inside a function or under OR)
-    std::function<bool(const std::vector<Tok>&)> deep = [&](const std::vector<Tok>& kids) {
-      for (const Tok& x : kids) {
-        if (x.k != Tok::Group) continue;
-        if (x.kids.size() == 1 && x.kids[0].op("+")) return true;
-        if (deep(x.kids)) return true;
+  const auto orAnd = [] {
+    throw rtl::EDatabaseError(QStringLiteral("ORA-01719: outer join operator (+) not allowed in operand of OR or IN"), 1719);
+  };
+  // the markers of one level; true when there was one
+  std::function<bool(std::vector<Tok>&)> scan = [&](std::vector<Tok>& v) {
+    bool any = false;
+    for (size_t k = 0; k < v.size(); ++k) {
+      Tok& t = v[k];
+      if (t.k != Tok::Group) continue;
+      if (t.kids.size() == 1 && t.kids[0].op("+")) {
+        if (k < 3 || !v[k - 2].op(".") || v[k - 3].k != Tok::Word) unimplemented("(+) on a column not qualified by its table");
+        std::string a = upper(v[k - 3].t);
+        if (!alias.empty() && alias != a)
+          throw rtl::EDatabaseError(QStringLiteral("ORA-01468: a predicate may reference only one outer-joined table"), 1468);
+        alias = a;
+        v.erase(v.begin() + static_cast<long>(k));
+        --k;
+        any = true;
+        continue;
       }
-      return false;
-    };
-    if (deep(t.kids)) unimplemented("(+) inside a function or under OR");
-  }
-  if (!alias.empty() && hasTopWord(cond, "OR")) unimplemented("(+) under OR");
+      if (!t.kids.empty() && (t.kids[0].is("SELECT") || t.kids[0].is("WITH"))) continue;  // a subquery's own
+      if (scan(t.kids)) {
+        any = true;
+        if (hasTopWord(t.kids, "OR")) orAnd();
+      }
+    }
+    return any;
+  };
+  if (scan(cond) && (hasTopWord(cond, "OR") || hasTopWord(cond, "IN"))) orAnd();
   return alias;
 }
 
-// A hierarchical query (START WITH ... CONNECT BY PRIOR ...) as a recursive WITH over its one FROM
-// item: the roots (START WITH, else every row) at LEVEL 1, then each row whose CONNECT BY holds
-// against a row of the level before ("PRIOR x" is that row's x), in Oracle's depth-first order (the
-// siblings by ORDER SIBLINGS BY, else by their rows' values); a row that is its own ancestor is
-// ORA-01436, or with NOCYCLE is left out (its parent has CONNECT_BY_ISCYCLE 1). The WHERE applies to
-// the rows of the hierarchy, as Oracle applies it.
-void retarget(std::vector<Tok>& v, const std::string& alias, const char* to) {
-  for (size_t k = 0; k < v.size(); ++k) {
-    if (v[k].k == Tok::Group) {
-      retarget(v[k].kids, alias, to);
-    } else if ((v[k].k == Tok::Word || v[k].k == Tok::Quoted) && upper(v[k].t) == alias && k + 1 < v.size() && v[k + 1].op(".") &&
-               !(k > 0 && v[k - 1].op("."))) {
-      v[k] = raw(to);
-    }
-  }
-}
+// The whole row of a FROM item, also where the item has a column of its own name.
+std::vector<Tok> wholeRow(const Tok& alias) { return {raw("COALESCE"), group({alias, opTok("."), opTok("*")})}; }
 
 // Every unqualified word w of v (and of its groups) as the tokens given.
 void wordAs(std::vector<Tok>& v, const char* w, const std::vector<Tok>& to) {
@@ -856,23 +847,35 @@ bool hasWord(const std::vector<Tok>& v, const char* w) {
   return false;
 }
 
+// The FROM item of a hierarchy that `op col` / `op alias.col` (v[k] the operator) names: its index
+// among `aliases`; the alias and its dot are removed.
+size_t hierarchyItem(std::vector<Tok>& v, size_t k, const std::vector<std::string>& aliases, const char* what) {
+  size_t n = k + 1;
+  auto name = [&](size_t q) { return q < v.size() && (v[q].k == Tok::Word || v[q].k == Tok::Quoted); };
+  if (name(n) && n + 2 < v.size() && v[n + 1].op(".") && name(n + 2) && !(n + 3 < v.size() && v[n + 3].op("."))) {
+    for (size_t i = 0; i < aliases.size(); ++i)
+      if (upper(v[n].t) == aliases[i]) {
+        v.erase(v.begin() + static_cast<long>(n), v.begin() + static_cast<long>(n) + 2);
+        return i;
+      }
+  }
+  if (!name(n) || (n + 1 < v.size() && v[n + 1].op("."))) unimplemented(std::string(what) + " of an expression");
+  if (aliases.size() > 1) unimplemented(std::string(what) + " of a column not qualified by its table, over a join");
+  return 0;
+}
+
 // PRIOR col / PRIOR alias.col: the column of the row one level up; true when there was one.
-bool priorAs(std::vector<Tok>& v, const std::string& alias) {
+bool priorAs(std::vector<Tok>& v, const std::vector<std::string>& aliases) {
   bool any = false;
   for (size_t k = 0; k < v.size(); ++k) {
     if (v[k].k == Tok::Group) {
-      any = priorAs(v[k].kids, alias) || any;
+      any = priorAs(v[k].kids, aliases) || any;
       continue;
     }
     if (!v[k].is("PRIOR")) continue;
     any = true;
-    size_t n = k + 1;
-    if (n + 2 < v.size() + 0 && (v[n].k == Tok::Word || v[n].k == Tok::Quoted) && upper(v[n].t) == alias && v[n + 1].op(".")) {
-      v.erase(v.begin() + static_cast<long>(n), v.begin() + static_cast<long>(n) + 2);
-    } else if (!(n < v.size() && (v[n].k == Tok::Word || v[n].k == Tok::Quoted) && !(n + 1 < v.size() && v[n + 1].op(".")))) {
-      unimplemented("PRIOR of an expression");
-    }
-    v[k] = raw("(\"__kp\".\"__krow\")");
+    const size_t i = hierarchyItem(v, k, aliases, "PRIOR");
+    v[k] = raw("(\"__kp\".\"__kr" + std::to_string(i) + "\")");
     v.insert(v.begin() + static_cast<long>(k) + 1, opTok("."));
   }
   return any;
@@ -880,22 +883,17 @@ bool priorAs(std::vector<Tok>& v, const std::string& alias) {
 
 // CONNECT_BY_ROOT col / CONNECT_BY_ROOT alias.col: the column of the row at the root of the current
 // row's tree; true when there was one.
-bool rootAs(std::vector<Tok>& v, const std::string& alias) {
+bool rootAs(std::vector<Tok>& v, const std::vector<std::string>& aliases) {
   bool any = false;
   for (size_t k = 0; k < v.size(); ++k) {
     if (v[k].k == Tok::Group) {
-      any = rootAs(v[k].kids, alias) || any;
+      any = rootAs(v[k].kids, aliases) || any;
       continue;
     }
     if (!v[k].is("CONNECT_BY_ROOT")) continue;
     any = true;
-    size_t n = k + 1;
-    auto name = [&](size_t q) { return q < v.size() && (v[q].k == Tok::Word || v[q].k == Tok::Quoted); };
-    if (name(n) && n + 2 < v.size() && upper(v[n].t) == alias && v[n + 1].op(".") && name(n + 2))
-      v.erase(v.begin() + static_cast<long>(n), v.begin() + static_cast<long>(n) + 2);
-    else if (!name(n) || (n + 1 < v.size() && v[n + 1].op(".")))
-      unimplemented("CONNECT_BY_ROOT of an expression");
-    v[k] = group({raw("\"__kroot\"")});
+    const size_t i = hierarchyItem(v, k, aliases, "CONNECT_BY_ROOT");
+    v[k] = group({raw("\"__kroot" + std::to_string(i) + "\"")});
     v.insert(v.begin() + static_cast<long>(k) + 1, opTok("."));
   }
   return any;
@@ -918,6 +916,26 @@ void pathsAs(std::vector<Tok>& v, std::vector<std::pair<std::vector<Tok>, std::v
   }
 }
 
+// The aliases a condition names ("A" of "A.X"), outside its subqueries.
+void namedAliases(const std::vector<Tok>& v, std::vector<std::string>& out) {
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k].k == Tok::Group) {
+      if (!(!v[k].kids.empty() && (v[k].kids[0].is("SELECT") || v[k].kids[0].is("WITH")))) namedAliases(v[k].kids, out);
+      continue;
+    }
+    if ((v[k].k == Tok::Word || v[k].k == Tok::Quoted) && k + 2 < v.size() && v[k + 1].op(".") && !(k > 0 && v[k - 1].op(".")))
+      if (std::find(out.begin(), out.end(), upper(v[k].t)) == out.end()) out.push_back(upper(v[k].t));
+  }
+}
+
+// A hierarchical query (START WITH ... CONNECT BY PRIOR ...) as a recursive WITH over its FROM (one
+// table or view, or a join of them: the join first, then the hierarchy over the joined rows, then the
+// rest of the WHERE, as Oracle takes it). The rows of each FROM item travel whole ("__kr0", ...): the
+// roots (START WITH, else every row) at LEVEL 1, then each row whose CONNECT BY holds against a row of
+// the level before ("PRIOR x" is that row's x), in Oracle's depth-first order (the siblings by ORDER
+// SIBLINGS BY, else by their rows' values); a row that is its own ancestor is ORA-01436, or with
+// NOCYCLE is left out (its parent has CONNECT_BY_ISCYCLE 1). The WHERE applies to the rows of the
+// hierarchy, as Oracle applies it.
 void hierarchical(std::vector<Tok>& b, Ctx& c) {
   auto clause = [&](size_t k) {
     return b[k].is("WHERE") || (b[k].is("START") && k + 1 < b.size() && b[k + 1].is("WITH")) ||
@@ -931,7 +949,7 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   std::vector<Tok> where, start, connect, siblings, rest;
   size_t k = from + 1;
   while (k < b.size() && !clause(k)) ++k;
-  std::vector<Tok> item(b.begin() + static_cast<long>(from) + 1, b.begin() + static_cast<long>(k));
+  std::vector<Tok> fromPart(b.begin() + static_cast<long>(from) + 1, b.begin() + static_cast<long>(k));
   while (k < b.size()) {
     size_t e = k + 1;
     if (b[k].is("START") || b[k].is("CONNECT")) ++e;
@@ -950,21 +968,65 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   }
   const bool nocycle = !connect.empty() && connect[0].is("NOCYCLE");
   if (nocycle) connect.erase(connect.begin());
-  for (const Tok& t : item)
-    if (t.op(",") || joinWord(t) || t.k == Tok::Group) unimplemented("hierarchical query (CONNECT BY) over more than one table");
-  if (item.empty() || item[0].k != Tok::Word) unimplemented("hierarchical query (CONNECT BY) over this FROM");
-  std::vector<Tok> table = item;
-  std::vector<Tok> aliasTok;
-  const bool linked = item.size() >= 2 && item[item.size() - 2].op("@");
-  if (item.size() >= 2 && (item.back().k == Tok::Word || item.back().k == Tok::Quoted) && !item[item.size() - 2].op(".") && !linked) {
-    aliasTok = {item.back()};
-    table.pop_back();
-  } else {
-    // a table without alias is named by its own name (before the link, after the schema)
-    aliasTok = {linked ? item[item.size() - 3] : item.back()};
+
+  // the tables and views of the FROM, each named (a table without alias by its own name, before the
+  // link, after the schema)
+  std::vector<Tok> aliasToks;
+  std::vector<std::string> aliases;
+  std::vector<Tok> source;  // the FROM as the hierarchy's steps read it
+  auto element = [&](std::vector<Tok>& it) {
+    if (it.empty()) return;
+    if (it[0].k != Tok::Word) unimplemented("hierarchical query (CONNECT BY) over an inline view");
+    const bool linked = it.size() >= 3 && it[it.size() - 2].op("@");
+    const bool named = it.size() >= 2 && (it.back().k == Tok::Word || it.back().k == Tok::Quoted) && !it[it.size() - 2].op(".") && !linked;
+    if (!named) it.push_back(linked ? it[it.size() - 3] : it.back());
+    aliasToks.push_back(it.back());
+    aliases.push_back(upper(it.back().t));
+    source.insert(source.end(), it.begin(), it.end());
+    it.clear();
+  };
+  {
+    std::vector<Tok> cur;
+    bool inElement = true;
+    for (const Tok& t : fromPart) {
+      if (t.is("USING") || t.is("NATURAL")) unimplemented("hierarchical query (CONNECT BY) over a join with USING or NATURAL");
+      if (t.op(",")) {
+        element(cur);
+        source.push_back(t);
+        inElement = true;
+      } else if (t.is("ON")) {
+        element(cur);
+        source.push_back(t);
+        inElement = false;
+      } else if (joinWord(t)) {
+        element(cur);
+        source.push_back(t);
+        inElement = true;
+      } else {
+        (inElement ? cur : source).push_back(t);
+      }
+    }
+    element(cur);
   }
-  const std::string alias = upper(aliasTok[0].t);
-  rewriteLevel(table, c);  // a table at the link
+  if (aliases.empty()) unimplemented("hierarchical query (CONNECT BY) over this FROM");
+  rewriteLevel(source, c);  // tables at the link, the joins' conditions
+  const size_t n = aliases.size();
+  // the WHERE's join conditions (those naming two FROM items or more) go before the hierarchy
+  std::vector<Tok> joins;
+  if (n > 1 && !where.empty()) {
+    std::vector<std::vector<Tok>> before, after;
+    for (auto& cd : splitAnd(where)) {
+      std::vector<std::string> named;
+      namedAliases(cd, named);
+      size_t items = 0;
+      for (const auto& a : named) items += std::find(aliases.begin(), aliases.end(), a) != aliases.end();
+      for (const Tok& t : cd)
+        if (t.k == Tok::Group && t.kids.size() == 1 && t.kids[0].op("+")) unimplemented("hierarchical query (CONNECT BY) over a (+) join");
+      (items > 1 && !hasWord(cd, "LEVEL") ? before : after).push_back(cd);
+    }
+    joins = joinWith(before, {word("AND")});
+    where = joinWith(after, {word("AND")});
+  }
   // the select list
   size_t listStart = 1;
   if (b[listStart].is("DISTINCT") || b[listStart].is("UNIQUE") || b[listStart].is("ALL")) ++listStart;
@@ -974,23 +1036,21 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     for (const Tok& t : *part)
       if (t.is("ROWNUM")) unimplemented("hierarchical query (CONNECT BY) with ROWNUM outside the select list");
 
-  retarget(start, alias, "\"__kt\"");
   levelAs(start, {Tok{Tok::Num, "1", {}, false}});
-  const bool prior = priorAs(connect, alias);
-  retarget(connect, alias, "\"__kt\"");
+  const bool prior = priorAs(connect, aliases);
   if (!prior && !hasWord(connect, "LEVEL")) unimplemented("CONNECT BY without PRIOR or LEVEL");
   levelAs(connect, {raw("\"__kp\".\"__klevel\""), opTok("+"), Tok{Tok::Num, "1", {}, false}});
-  retarget(siblings, alias, "\"__kt\"");
   rewriteLevel(start, c);
   rewriteLevel(connect, c);
   rewriteLevel(siblings, c);
   rewriteLevel(where, c);
+  rewriteLevel(joins, c);
 
   // what the select list, the WHERE and the rest ask of each row of the hierarchy
   bool root = false, leaf = false, iscycle = false;
   std::vector<std::pair<std::vector<Tok>, std::vector<Tok>>> paths;
   for (std::vector<Tok>* part : {&items, &where, &rest}) {
-    root = rootAs(*part, alias) || root;
+    root = rootAs(*part, aliases) || root;
     pathsAs(*part, paths);
     if (hasWord(*part, "CONNECT_BY_ISLEAF")) leaf = true;
     if (hasWord(*part, "CONNECT_BY_ISCYCLE")) iscycle = true;
@@ -1001,40 +1061,70 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   // ROWNUM numbers the rows of the hierarchy (after the WHERE) in their depth-first order
   for (Tok& t : items)
     if (t.is("ROWNUM")) t = raw("row_number() OVER (ORDER BY \"__kx\".\"__kord\")");
-  for (auto& [x, sep] : paths) {
-    retarget(x, alias, "\"__kt\"");
-    retarget(sep, alias, "\"__kt\"");
-  }
 
-  // the rows travel whole ("__krow"), so that the current row's columns are the only ones by their
-  // names; with ORDER SIBLINGS BY each row of the table carries its rank in that order ("__krk")
+  // each item's row ("__kr0"...), with ORDER SIBLINGS BY the rank of each joined row in that order
+  // ("__krk", from a MATERIALIZED WITH of the join, "__kb")
   const bool ranked = !siblings.empty();
-  std::vector<Tok> source, rowExpr;
-  if (ranked) {
-    source = {raw("\"__kb\" CROSS JOIN LATERAL (SELECT (\"__kb\".\"__krow\").*) \"__kt\"")};
-    rowExpr = {raw("\"__kb\".\"__krow\"")};
-  } else {
-    source = table;
-    source.push_back(raw("\"__kt\""));
-    rowExpr = {raw("\"__kt\"")};
-  }
   const Tok one{Tok::Num, "1", {}, false};
-  std::vector<Tok> anchor{word("SELECT")};
-  anchor.insert(anchor.end(), rowExpr.begin(), rowExpr.end());
-  anchor.insert(anchor.end(), {word("AS"), raw("\"__krow\""), opTok(","), one, word("AS"), raw("\"__klevel\"")});
-  std::vector<Tok> step{word("SELECT")};
-  step.insert(step.end(), rowExpr.begin(), rowExpr.end());
+  auto rowName = [](size_t i) { return "\"__kr" + std::to_string(i) + "\""; };
+  std::vector<std::vector<Tok>> rowExprs;
+  std::vector<Tok> steps;  // the FROM of the recursive WITH's two terms
+  std::vector<Tok> joined;  // the join's conditions, in each term
+  if (ranked) {
+    steps = {raw("\"__kb\"")};
+    for (size_t i = 0; i < n; ++i) {
+      steps.insert(steps.end(), {word("CROSS"), word("JOIN"), word("LATERAL"),
+                                 group({word("SELECT"), raw("(\"__kb\".\"__kj" + std::to_string(i) + "\").*")}), aliasToks[i]});
+      rowExprs.push_back({raw("\"__kb\".\"__kj" + std::to_string(i) + "\"")});
+    }
+  } else {
+    steps = source;
+    for (size_t i = 0; i < n; ++i) rowExprs.push_back(wholeRow(aliasToks[i]));
+    joined = joins;
+  }
+  auto allRows = [&] {
+    std::vector<Tok> out;
+    for (size_t i = 0; i < n; ++i) {
+      if (i) out.push_back(opTok(","));
+      out.insert(out.end(), rowExprs[i].begin(), rowExprs[i].end());
+    }
+    return out;
+  };
+  auto conditions = [&](const std::vector<Tok>& own) {
+    std::vector<std::vector<Tok>> conds;
+    if (!joined.empty()) conds.push_back({group(joined)});
+    if (!own.empty()) conds.push_back({group(own)});
+    std::vector<Tok> out;
+    if (conds.empty()) return out;
+    out.push_back(word("WHERE"));
+    auto w = joinWith(conds, {word("AND")});
+    out.insert(out.end(), w.begin(), w.end());
+    return out;
+  };
+  std::vector<Tok> anchor{word("SELECT")}, step{word("SELECT")};
+  for (size_t i = 0; i < n; ++i) {
+    if (i) {
+      anchor.push_back(opTok(","));
+      step.push_back(opTok(","));
+    }
+    anchor.insert(anchor.end(), rowExprs[i].begin(), rowExprs[i].end());
+    anchor.insert(anchor.end(), {word("AS"), raw(rowName(i))});
+    step.insert(step.end(), rowExprs[i].begin(), rowExprs[i].end());
+  }
+  anchor.insert(anchor.end(), {opTok(","), one, word("AS"), raw("\"__klevel\"")});
   step.insert(step.end(), {opTok(","), raw("\"__kp\".\"__klevel\""), opTok("+"), one});
   if (ranked) {
     anchor.insert(anchor.end(), {opTok(","), raw("\"__kb\".\"__krk\""), word("AS"), raw("\"__krk\"")});
     step.insert(step.end(), {opTok(","), raw("\"__kb\".\"__krk\"")});
   }
-  if (root) {
-    anchor.push_back(opTok(","));
-    anchor.insert(anchor.end(), rowExpr.begin(), rowExpr.end());
-    anchor.insert(anchor.end(), {word("AS"), raw("\"__kroot\"")});
-    step.insert(step.end(), {opTok(","), raw("\"__kp\".\"__kroot\"")});
-  }
+  if (root)
+    for (size_t i = 0; i < n; ++i) {
+      const std::string name = "\"__kroot" + std::to_string(i) + "\"";
+      anchor.push_back(opTok(","));
+      anchor.insert(anchor.end(), rowExprs[i].begin(), rowExprs[i].end());
+      anchor.insert(anchor.end(), {word("AS"), raw(name)});
+      step.insert(step.end(), {opTok(","), raw("\"__kp\"." + name)});
+    }
   for (size_t p = 0; p < paths.size(); ++p) {
     const std::string name = "\"__kscp" + std::to_string(p + 1) + "\"";
     anchor.insert(anchor.end(), {opTok(","), group(paths[p].second), opTok("||"), group(paths[p].first), word("AS"), raw(name)});
@@ -1042,36 +1132,46 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   }
   std::vector<Tok> cte = anchor;
   cte.push_back(word("FROM"));
-  cte.insert(cte.end(), source.begin(), source.end());
-  if (!start.empty()) {
-    cte.push_back(word("WHERE"));
-    cte.insert(cte.end(), start.begin(), start.end());
-  }
+  cte.insert(cte.end(), steps.begin(), steps.end());
+  auto startWhere = conditions(start);
+  cte.insert(cte.end(), startWhere.begin(), startWhere.end());
   cte.insert(cte.end(), {word("UNION"), word("ALL")});
   cte.insert(cte.end(), step.begin(), step.end());
   cte.push_back(word("FROM"));
-  cte.insert(cte.end(), source.begin(), source.end());
-  cte.insert(cte.end(), {word("JOIN"), raw("\"__kh\""), raw("\"__kp\""), word("ON"), group(connect)});
+  cte.insert(cte.end(), steps.begin(), steps.end());
+  cte.insert(cte.end(), {opTok(","), raw("\"__kh\""), raw("\"__kp\"")});
+  auto stepWhere = conditions(connect);
+  cte.insert(cte.end(), stepWhere.begin(), stepWhere.end());
 
+  std::string rowList;
+  for (size_t i = 0; i < n; ++i) rowList += (i ? ", " : "") + rowName(i);
   std::vector<Tok> derived{word("WITH"), word("RECURSIVE")};
   if (ranked) {
-    std::vector<Tok> base{word("SELECT"), raw("\"__kt\""), word("AS"), raw("\"__krow\""), opTok(","), raw("row_number() OVER"),
-                          group([&] {
-                            std::vector<Tok> o{word("ORDER"), word("BY")};
-                            o.insert(o.end(), siblings.begin(), siblings.end());
-                            return o;
-                          }()),
-                          word("AS"), raw("\"__krk\""), word("FROM")};
-    base.insert(base.end(), table.begin(), table.end());
-    base.push_back(raw("\"__kt\""));
+    std::vector<Tok> base{word("SELECT")};
+    for (size_t i = 0; i < n; ++i) {
+      const auto row = wholeRow(aliasToks[i]);
+      base.insert(base.end(), row.begin(), row.end());
+      base.insert(base.end(), {word("AS"), raw("\"__kj" + std::to_string(i) + "\""), opTok(",")});
+    }
+    std::vector<Tok> order{word("ORDER"), word("BY")};
+    order.insert(order.end(), siblings.begin(), siblings.end());
+    base.insert(base.end(), {raw("row_number() OVER"), group(order), word("AS"), raw("\"__krk\""), word("FROM")});
+    base.insert(base.end(), source.begin(), source.end());
+    if (!joins.empty()) {
+      base.push_back(word("WHERE"));
+      base.insert(base.end(), joins.begin(), joins.end());
+    }
     derived.insert(derived.end(), {raw("\"__kb\""), word("AS"), word("MATERIALIZED"), group(base), opTok(",")});
   }
   derived.insert(derived.end(), {raw("\"__kh\""), word("AS"), group(cte),
-                                 raw(ranked ? "SEARCH DEPTH FIRST BY \"__krk\" SET \"__kord\"" : "SEARCH DEPTH FIRST BY \"__krow\" SET \"__kord\"")});
-  if (prior) derived.push_back(raw("CYCLE \"__krow\" SET \"__kcyc\" USING \"__kpath\""));
-  std::string cols = "\"__kp\".\"__krow\", \"__kp\".\"__klevel\", \"__kp\".\"__kord\"";
+                                 raw("SEARCH DEPTH FIRST BY " + (ranked ? std::string("\"__krk\"") : rowList) + " SET \"__kord\"")});
+  if (prior) derived.push_back(raw("CYCLE " + rowList + " SET \"__kcyc\" USING \"__kpath\""));
+  std::string cols;
+  for (size_t i = 0; i < n; ++i) cols += "\"__kp\"." + rowName(i) + ", ";
+  cols += "\"__kp\".\"__klevel\", \"__kp\".\"__kord\"";
   if (prior) cols += ", \"__kp\".\"__kcyc\"";
-  if (root) cols += ", \"__kp\".\"__kroot\"";
+  if (root)
+    for (size_t i = 0; i < n; ++i) cols += ", \"__kp\".\"__kroot" + std::to_string(i) + "\"";
   for (size_t p = 0; p < paths.size(); ++p) cols += ", \"__kp\".\"__kscp" + std::to_string(p + 1) + "\"";
   // a leaf is a row the next row in depth-first order does not descend from
   if (leaf)
@@ -1081,10 +1181,10 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     // a row one of whose children is its own ancestor
     if (prior) {
       std::vector<Tok> sub{word("SELECT"), one, word("FROM")};
-      sub.insert(sub.end(), source.begin(), source.end());
-      sub.insert(sub.end(), {word("WHERE"), group(connect), word("AND"), word("ROW")});
-      sub.push_back(group(rowExpr));
-      sub.push_back(raw("= ANY(\"__kp\".\"__kpath\")"));
+      sub.insert(sub.end(), steps.begin(), steps.end());
+      auto w = conditions(connect);
+      sub.insert(sub.end(), w.begin(), w.end());
+      sub.insert(sub.end(), {word(w.empty() ? "WHERE" : "AND"), word("ROW"), group(allRows()), raw("= ANY(\"__kp\".\"__kpath\")")});
       derived.insert(derived.end(), {opTok(","), word("CASE"), word("WHEN"), word("EXISTS"), group(sub), word("THEN"), one, word("ELSE"),
                                      Tok{Tok::Num, "0", {}, false}, word("END"), word("AS"), raw("\"__kiscyc\"")});
     } else {
@@ -1093,17 +1193,23 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   }
   derived.insert(derived.end(), {word("FROM"), raw("\"__kh\""), raw("\"__kp\"")});
 
-  // each row is read back under the FROM item's own name, so that "*" is its columns alone
+  // each row is read back under its FROM item's own name, so that "*" is the items' columns alone
   auto listItems = splitCommas(items);
   for (auto& it : listItems)
-    if (it.size() == 1 && it[0].op("*")) it = {aliasTok[0], opTok("."), opTok("*")};
+    if (it.size() == 1 && it[0].op("*")) {
+      std::vector<std::vector<Tok>> all;
+      for (const Tok& a : aliasToks) all.push_back({a, opTok("."), opTok("*")});
+      it = joinWith(all, {opTok(",")});
+    }
   items = joinWith(listItems, {opTok(",")});
   std::vector<Tok> out(b.begin(), b.begin() + static_cast<long>(listStart));
   out.insert(out.end(), items.begin(), items.end());
   out.push_back(word("FROM"));
   out.push_back(group(derived));
-  out.insert(out.end(), {raw("\"__kx\""), word("CROSS"), word("JOIN"), word("LATERAL"),
-                         group({word("SELECT"), raw("(\"__kx\".\"__krow\").*")}), aliasTok[0]});
+  out.push_back(raw("\"__kx\""));
+  for (size_t i = 0; i < n; ++i)
+    out.insert(out.end(), {word("CROSS"), word("JOIN"), word("LATERAL"), group({word("SELECT"), raw("(\"__kx\"." + rowName(i) + ").*")}),
+                           aliasToks[i]});
   std::vector<std::vector<Tok>> conds;
   if (!where.empty()) conds.push_back({group(where)});
   if (prior) conds.push_back({raw(nocycle ? "NOT \"__kcyc\"" : "(NOT \"__kcyc\" OR kolva_ora.connect_by_loop())")});
@@ -1177,7 +1283,9 @@ void block(std::vector<Tok>& b, Ctx& c) {
     } else {
       std::vector<Tok> e{word("CAST"), group({word("floor"), group({val}), word("AS"), word("bigint")})};
       if (o == "<") e = {word("CAST"), group({word("ceil"), group({val}), opTok("-"), Tok{Tok::Num, "1", {}, false}, word("AS"), word("bigint")})};
-      if (o == "=") unimplemented("ROWNUM = bind");
+      // ROWNUM = :N: the first row when N is 1, else none
+      if (o == "=") e = {word("CASE"), word("WHEN"), val, opTok("="), Tok{Tok::Num, "1", {}, false}, word("THEN"),
+                         Tok{Tok::Num, "1", {}, false}, word("ELSE"), Tok{Tok::Num, "0", {}, false}, word("END")};
       limit = {word("LIMIT"), group(e)};
     }
     conds.erase(conds.begin() + static_cast<long>(k));
@@ -1212,6 +1320,11 @@ void block(std::vector<Tok>& b, Ctx& c) {
                                                    (fromPart[k + 1].k == Tok::Word && !joinWord(fromPart[k + 1])));
     if (!named) fromPart.insert(fromPart.begin() + static_cast<long>(k) + 1, raw("\"__kv" + std::to_string(k) + "\""));
   }
+  if (!outer.empty() && splitCommas(fromPart).size() == 1) {
+    // the only table marked: nothing to join it to, its conditions stay conditions
+    for (auto& o : outer) conds.push_back(o.second);
+    outer.clear();
+  }
   if (!outer.empty()) {
     auto fromItems = splitCommas(fromPart);
     std::vector<std::vector<Tok>> inner;
@@ -1231,7 +1344,8 @@ void block(std::vector<Tok>& b, Ctx& c) {
     }
     for (size_t o = 0; o < outer.size(); ++o)
       if (!used[o]) unimplemented("(+) on a table not in FROM");
-    if (inner.empty()) unimplemented("(+) on every table of FROM");
+    if (inner.empty())
+      throw rtl::EDatabaseError(QStringLiteral("ORA-01416: two tables cannot be outer-joined to each other"), 1416);
     joined = joinWith(inner, {word("CROSS"), word("JOIN")});
     for (auto [k, o] : outerItems) {
       joined.push_back(word("LEFT"));
@@ -1252,8 +1366,10 @@ void block(std::vector<Tok>& b, Ctx& c) {
     bool simple = forUpdate == b.size();
     auto fromItems = splitCommas(fromPart);
     std::vector<Tok> aliases;
+    std::vector<bool> views;  // an inline view: its row has no type of its own to be named by
     auto element = [&](std::vector<Tok>& it, std::vector<Tok>& into) {
       if (it.empty()) return;
+      views.push_back(it[0].k == Tok::Group);
       const Tok& last = it.back();
       const bool linked = it.size() >= 3 && it[it.size() - 2].op("@");
       bool named = it.size() >= 2 && (last.k == Tok::Word || last.k == Tok::Quoted || last.k == Tok::Raw) &&
@@ -1294,7 +1410,9 @@ void block(std::vector<Tok>& b, Ctx& c) {
     std::vector<Tok> inner{word("SELECT")};
     for (size_t k = 0; k < aliases.size(); ++k) {
       if (k) inner.push_back(opTok(","));
-      inner.insert(inner.end(), {aliases[k], word("AS"), raw("\"__k" + std::to_string(k) + "\"")});
+      const auto row = views[k] ? std::vector<Tok>{aliases[k]} : wholeRow(aliases[k]);
+      inner.insert(inner.end(), row.begin(), row.end());
+      inner.insert(inner.end(), {word("AS"), raw("\"__k" + std::to_string(k) + "\"")});
     }
     inner.push_back(word("FROM"));
     auto joinedFrom = joinWith(fromItems, {opTok(",")});
@@ -2034,7 +2152,7 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
     st.kind = PgStatement::Kind::Nothing;
     return st;
   }
-  Ctx c{names, {}, {}, false};
+  Ctx c{names, {}, {}, false, {}};
   if (first.is("SELECT") || first.is("WITH")) {
     st.kind = PgStatement::Kind::Query;
   } else if (first.is("INSERT") && (at(1, "ALL") || at(1, "FIRST"))) {
