@@ -10,6 +10,7 @@
 #include "core/f_pesquisaglobal.h"
 #include "core/f_preview.h"
 #include "core/u_kolva.h"
+#include "platform/db/held.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
@@ -103,6 +104,23 @@ void DBSyncServidor(const QString& uri) {
   database.Params.SetValues(QStringLiteral("DATABASE FILE"), uri);
   database.Open();
   AplicaIdiomaDaSessao(database);
+}
+
+void SeguraTransacao(bool inicio, bool mantem) {
+  if (!DataModule_Library) throw rtl::Exception(QStringLiteral("A biblioteca não foi iniciada."));
+  db::TDatabase& database = DataModule_Library->Database1;
+  if (!database.Connected()) {
+    if (!inicio) return;
+    throw rtl::EDatabaseError(QStringLiteral("A biblioteca não está conectada ao banco de dados: conecte-a (DBSync) antes."));
+  }
+  if (!inicio) {
+    db::EndHeld(database.engine(), mantem);
+    return;
+  }
+  if (database.InTransaction() || db::Held(database.engine()))
+    throw rtl::EDatabaseError(
+        QStringLiteral("Há uma transação aberta no banco de dados: conclua-a e tente novamente."));
+  db::HoldTransaction(database.engine());
 }
 
 bool RelogioDivergente(rtl::TDateTime servidor, rtl::TDateTime local) {

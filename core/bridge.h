@@ -35,6 +35,13 @@ void DBSync(sqlite3* handle);
 // reads and removes those rows, and connects again with them as its parameters.
 void DBSyncServidor(const QString& uri);
 
+// Holds the library's connection in one transaction (inicio true) or ends that hold (inicio false),
+// keeping everything written meanwhile (mantem true) or taking all of it back: the host's return
+// window keeps the hold around the return wizard, so that a cancel leaves nothing of it. While it is
+// held, the library's own transactions are steps inside it. Beginning is refused while a transaction
+// of the library is open or the library has no connection; ending without a hold does nothing.
+void SeguraTransacao(bool inicio, bool mantem);
+
 // ex_contrato: opens the contract list, modally after the server clock check, or non-modally; with no
 // list registered it raises "A lista de contratos não está disponível.".
 void ExContrato(bool modal);

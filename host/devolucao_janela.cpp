@@ -19,7 +19,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/held.h"
-
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 
 TF_DevolucaoMercadoria* F_DevolucaoMercadoria = nullptr;
@@ -194,10 +194,29 @@ TF_DevolucaoMercadoria::TF_DevolucaoMercadoria(QWidget* parent) : QDialog(parent
   F_DevolucaoMercadoria = this;
 }
 
-void TF_DevolucaoMercadoria::DefineAssistente(std::function<void(TDevolucaoMercadoriaHost* const*)> abre) {
+void TF_DevolucaoMercadoria::DefineAssistente(std::function<void(TDevolucaoMercadoriaHost* const*)> abre,
+                                              std::function<void(bool inicio, bool mantem)> segura) {
   AbreAssistente = std::move(abre);
+  SeguraTransacao = std::move(segura);
   btnAssistente->setEnabled(static_cast<bool>(AbreAssistente));
 }
+
+namespace {
+
+// The hold on the window's own "Data_Base", when the wizard writes on it.
+void SeguraPropria(bool inicio, bool mantem) {
+  db::TDatabase* base = db::TDatabase::Find(QStringLiteral("Data_Base"));
+  if (!inicio) {
+    if (base && base->Connected()) db::EndHeld(base->engine(), mantem);
+    return;
+  }
+  if (!base || !base->Connected()) throw rtl::EDatabaseError(QStringLiteral("O banco de dados não está aberto."));
+  if (base->InTransaction() || db::Held(base->engine()))
+    throw rtl::EDatabaseError(QStringLiteral("Há uma transação aberta no banco de dados: conclua-a e tente novamente."));
+  db::HoldTransaction(base->engine());
+}
+
+}  // namespace
 
 void TF_DevolucaoMercadoria::AssistenteClick() {
   if (!AbreAssistente) return;
@@ -207,17 +226,13 @@ void TF_DevolucaoMercadoria::AssistenteClick() {
   }
   concluido = false;
   id_devolucao_pedido = 0;
-  // The whole run is one held transaction of the connection: finishing commits what the wizard's
-  // steps wrote (here and across the master link), anything else takes all of it back.
-  db::TDatabase* base = db::TDatabase::Find(QStringLiteral("Data_Base"));
-  if (!base || base->InTransaction()) {
-    situacao->setText(QStringLiteral("Há uma transação aberta no banco de dados: conclua-a antes de abrir o assistente."));
-    return;
-  }
+  // The whole run is one held transaction of the wizard's connection: finishing commits what the
+  // wizard's steps wrote (here and across the master link), anything else takes all of it back.
+  const std::function<void(bool, bool)> segura = SeguraTransacao ? SeguraTransacao : SeguraPropria;
   try {
-    db::HoldTransaction(base->engine());
+    segura(true, false);
   } catch (const std::exception& e) {
-    situacao->setText(QStringLiteral("O assistente não pôde começar: %1 Tente novamente.").arg(QString::fromUtf8(e.what())));
+    situacao->setText(QStringLiteral("O assistente não pôde começar: %1").arg(QString::fromUtf8(e.what())));
     return;
   }
   const double pedido = sequencial_pedido;
@@ -232,7 +247,7 @@ void TF_DevolucaoMercadoria::AssistenteClick() {
     concluido = false;
   }
   try {
-    db::EndHeld(base->engine(), concluido);
+    segura(false, concluido);
   } catch (const std::exception& e) {
     concluido = false;
     falha = QString::fromUtf8(e.what());

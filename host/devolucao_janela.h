@@ -60,8 +60,14 @@ class TF_DevolucaoMercadoria : public QDialog, public TDevolucaoMercadoriaHost {
   // module's ex_devolucao_mercadoria, or the wizard itself where it is linked in). Without it the
   // "Assistente" button stays disabled.
   std::function<void(TDevolucaoMercadoriaHost* const*)> AbreAssistente;
-  void DefineAssistente(std::function<void(TDevolucaoMercadoriaHost* const*)> abre);
-  // "Assistente": the wizard for the loaded order, run inside one held transaction of the
+  // Holds the wizard's connection in one transaction (inicio true) and ends the hold (inicio false),
+  // keeping (mantem) or taking back everything written meanwhile; errors are raised. The module's
+  // ex_segura_transacao in the host program, where the wizard writes on the module's connection;
+  // when none is given, the window holds its own "Data_Base" (the wizard's, where it is linked in).
+  std::function<void(bool inicio, bool mantem)> SeguraTransacao;
+  void DefineAssistente(std::function<void(TDevolucaoMercadoriaHost* const*)> abre,
+                        std::function<void(bool inicio, bool mantem)> segura = {});
+  // "Assistente": the wizard for the loaded order, run inside one held transaction of the wizard's
   // connection that finishing commits and anything else takes back whole; afterwards the order is
   // read again and the status line tells how it ended.
   void AssistenteClick();

@@ -39,11 +39,15 @@ HostWindow::HostWindow(const HostExports& exports, bool custodyAvailable, bool m
 
 void HostWindow::openDevolucao() {
   TF_DevolucaoMercadoria janela(this);
-  if (exports_.ex_devolucao_mercadoria)
-    janela.DefineAssistente([this](TDevolucaoMercadoriaHost* const* variavel) {
-      call(QStringLiteral("ex_devolucao_mercadoria"),
-           [&] { exports_.ex_devolucao_mercadoria(const_cast<TDevolucaoMercadoriaHost**>(variavel)); });
-    });
+  // The wizard's writes are the module's, on the module's connection (on a server not the host's
+  // own): the module holds that connection's transaction around the wizard.
+  if (exports_.ex_devolucao_mercadoria && exports_.ex_segura_transacao)
+    janela.DefineAssistente(
+        [this](TDevolucaoMercadoriaHost* const* variavel) {
+          call(QStringLiteral("ex_devolucao_mercadoria"),
+               [&] { exports_.ex_devolucao_mercadoria(const_cast<TDevolucaoMercadoriaHost**>(variavel)); });
+        },
+        [this](bool inicio, bool mantem) { exports_.ex_segura_transacao(inicio, mantem); });
   janela.exec();
 }
 

@@ -12,8 +12,10 @@ struct HostExports {
   void (*ex_remessa_custodia_cheque_bradesco)(void*) = nullptr;
   void (*ex_retorno_custodia_cheque_bradesco)(void*) = nullptr;
   void (*LibExit)() = nullptr;
-  // The return wizard of a return window (optional: without it "Assistente" stays disabled).
+  // The return wizard of a return window, and the hold of the module's connection in one
+  // transaction around it (optional: without both "Assistente" stays disabled).
   void (*ex_devolucao_mercadoria)(void*) = nullptr;
+  void (*ex_segura_transacao)(bool, bool) = nullptr;
   // DBSync for a session on a PostgreSQL server (its connection URI).
   void (*DBSyncServidor)(const char*) = nullptr;
 };

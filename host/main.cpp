@@ -142,9 +142,8 @@ int main(int argc, char** argv) {
         !resolve(module, "ex_remessa_custodia_cheque_bradesco", exports.ex_remessa_custodia_cheque_bradesco) ||
         !resolve(module, "ex_retorno_custodia_cheque_bradesco", exports.ex_retorno_custodia_cheque_bradesco))
       return 1;
-    // The return window holds its transaction on the host's connection, which on a server is not the
-    // module's: a cancel could not take the wizard's writes back, so the wizard is not offered there.
-    exports.ex_devolucao_mercadoria = nullptr;
+    exports.ex_devolucao_mercadoria = reinterpret_cast<void (*)(void*)>(dlsym(module, "ex_devolucao_mercadoria"));
+    exports.ex_segura_transacao = reinterpret_cast<void (*)(bool, bool)>(dlsym(module, "ex_segura_transacao"));
     return runOnServer(parser, dbPath, module, exports, !parser.isSet(nonModalOpt), parser.isSet(quitOpt));
   }
 
@@ -193,6 +192,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   exports.ex_devolucao_mercadoria = reinterpret_cast<void (*)(void*)>(dlsym(module, "ex_devolucao_mercadoria"));
+  exports.ex_segura_transacao = reinterpret_cast<void (*)(bool, bool)>(dlsym(module, "ex_segura_transacao"));
 
   const bool modal = !parser.isSet(nonModalOpt);
   int rc = 0;

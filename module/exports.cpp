@@ -1,5 +1,6 @@
-// The five entry points of the module, in the host's calling convention, and the one through which
-// our host program's return window opens the return wizard.
+// The five entry points of the module, in the host's calling convention, and those our host program
+// needs besides: the hand-over of a session on a server, and the two by which its return window
+// opens the return wizard inside one transaction of the module's connection.
 //
 // On 32-bit x86 the host passes the first three arguments in registers (EAX, EDX, ECX: GCC/Clang
 // regparm(3)); elsewhere the platform's C convention applies. Nothing is returned.
@@ -70,5 +71,12 @@ KOLVA_EXPORT void ex_devolucao_mercadoria(void* janela) {
   if (!variavel || !*variavel) throw rtl::Exception(QStringLiteral("Janela de devolução não informada."));
   AbreAssistenteDevolucao(*variavel);
 }
+
+// (true to begin, false to end; at the end, true keeps what was written) Not one of the ERP's five:
+// the return window of our host program holds the module's connection in one transaction around
+// the return wizard, and ends it by what the wizard reported: finished keeps everything, anything
+// else takes all of it back. On a server the module's connection is not the host's, so the host
+// cannot hold it itself.
+KOLVA_EXPORT void ex_segura_transacao(bool inicio, bool mantem) { core::bridge::SeguraTransacao(inicio, mantem); }
 
 KOLVA_EXPORT void LibExit() { core::bridge::LibExit(); }

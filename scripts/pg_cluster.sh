@@ -4,7 +4,8 @@
 #   kolva_pg_start   starts it and exports KOLVA_TEST_POSTGRESQL (a connection URI to it)
 #   kolva_pg_stop    stops it and removes its folder (safe to call twice, and when it never started)
 # The server runs as the postgres user when the caller is root (the server refuses to run as root).
-# Every new database of the cluster has the orafce extension (it is created in template1).
+# Every new database of the cluster has the orafce extension (it is created in template1), and the
+# cluster has the application's role kolva_user.
 
 KOLVA_PG_DIR=""
 KOLVA_PG_BIN="${KOLVA_PG_BIN:-/usr/lib/postgresql/15/bin}"
@@ -42,8 +43,9 @@ kolva_pg_start() {
     cat "$KOLVA_PG_DIR/server.log" >&2
     return 1
   }
+  # the application's role, which the library's connect step enables (SET ROLE KOLVA_USER)
   kolva_pg_as_owner "$KOLVA_PG_BIN/psql" -q -h 127.0.0.1 -p "$port" -U postgres -d template1 \
-    -c "CREATE EXTENSION orafce" || return 1
+    -c "CREATE EXTENSION orafce" -c "CREATE ROLE kolva_user NOLOGIN" || return 1
   export KOLVA_TEST_POSTGRESQL="postgresql://postgres@127.0.0.1:$port/postgres"
   echo "PostgreSQL for the tests: $KOLVA_TEST_POSTGRESQL"
 }

@@ -10,6 +10,11 @@
 //
 // A fixture that adds steps of its own calls the base's SetUp first and its TearDown last, and frees
 // its windows (CloseWindow) before the database goes.
+//
+// In the programs built with KOLVA_TEST_ON_POSTGRESQL the same fixtures run on the test server named
+// by KOLVA_TEST_POSTGRESQL: the ERP database is built there once for the program, each test works on
+// a copy of it through "Data_Base" connected by the copy's URI (handle stays null), and without a
+// server every test is skipped.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,7 +27,39 @@
 #include "platform/ui/form.h"
 #include "platform/ui/testkit.h"
 
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+#include "erpdb/on_server.h"
+#include "platform/rtl/exceptions.h"
+#include "tests/common/pg_test_db.h"
+#endif
+
 namespace erptest {
+
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+// The ERP database with the demo data, built once on the server for the program (and its connection
+// closed, so that it can be copied); every test is skipped without a server.
+class ServerErpBase : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (kolvatest::ServerUri().isEmpty()) GTEST_SKIP() << "KOLVA_TEST_POSTGRESQL is not set";
+    try {
+      base = std::make_unique<kolvatest::PgTestDatabase>();
+      erpdb::OpenServer(base->uri());
+    } catch (const rtl::EDatabaseError& e) {
+      error = e.message();
+    } catch (const std::exception& e) {
+      error = QString::fromUtf8(e.what());
+    }
+  }
+  void TearDown() override { base.reset(); }
+  static inline std::unique_ptr<kolvatest::PgTestDatabase> base;
+  static inline QString error;   // why it could not be built
+};
+inline const bool kServerErpBase = [] {
+  ::testing::AddGlobalTestEnvironment(new ServerErpBase);
+  return true;
+}();
+#endif
 
 // Runs one statement on "Data_Base".
 inline void exec(const QString& sql) {
@@ -55,6 +92,23 @@ void CloseWindow(T*& window) {
 template <class Base, int Company = 0>
 class ErpFixture : public Base {
  protected:
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  void SetUp() override {
+    ASSERT_NE(ServerErpBase::base, nullptr);
+    ASSERT_TRUE(ServerErpBase::error.isEmpty()) << ServerErpBase::error.toStdString();
+    copy = std::make_unique<kolvatest::PgTestDatabase>(ServerErpBase::base->name());
+    database = std::make_unique<db::TDatabase>();
+    database->SetDatabaseName(QStringLiteral("Data_Base"));
+    database->Params.SetValues(QStringLiteral("DATABASE FILE"), copy->uri());
+    database->Open();
+    if constexpr (Company != 0) erpdb::SetCompany(database->engine(), rtl::Variant(Company));
+  }
+  void TearDown() override {
+    database.reset();
+    copy.reset();
+  }
+  std::unique_ptr<kolvatest::PgTestDatabase> copy;
+#else
   void SetUp() override {
     handle = erpdb::Open();
     database = std::make_unique<db::TDatabase>();
@@ -66,6 +120,7 @@ class ErpFixture : public Base {
     database.reset();
     erpdb::Close(handle);
   }
+#endif
   static void exec(const QString& sql) { erptest::exec(sql); }
   static rtl::Variant one(const QString& sql) { return erptest::one(sql); }
   static long long count(const QString& sql) { return erptest::count(sql); }
@@ -84,6 +139,8 @@ class ErpDbTest : public ErpUiTest {
  protected:
   void SetUp() override {
     ErpUiTest::SetUp();
-    erpdb::RegisterBases(handle);
+#ifndef KOLVA_TEST_ON_POSTGRESQL
+    erpdb::RegisterBases(handle);   // on the server the package is in the ERP database
+#endif
   }
 };

@@ -315,9 +315,14 @@ TEST_F(EngineTest, SetRoleIsAcceptedAndItsPasswordNeverShows) {
   EXPECT_NO_THROW(run("set role kolva_user identified by \"Segredo\""));
   // not even a malformed one is parsed, so no error text can carry the password
   EXPECT_NO_THROW(run("SET ROLE KOLVA_USER IDENTIFIED BY SEGREDO123 ((( '"));
+  // on a server a role is enabled only for a member of it (the test cluster has KOLVA_USER, and its
+  // login, a superuser, is a member of every role): one that does not exist is refused
+  if (kolvatest::kOnServer) {
+    EXPECT_EQ(error("SET ROLE OUTRO_PAPEL"), QStringLiteral("ORA-01924: role 'OUTRO_PAPEL' not granted or does not exist"));
+    return;
+  }
   EXPECT_NO_THROW(run("SET ROLE OUTRO_PAPEL"));
-  // what the embedded database's session keeps of them (on a server the login's rights are the role)
-  if (kolvatest::kOnServer) return;
+  // what the embedded database's session keeps of them
   const std::vector<db::server::RoleSet> roles = db::server::SessionRoles(e->handle());
   ASSERT_EQ(roles.size(), 4u);
   const struct {

@@ -102,6 +102,8 @@ const Case kCases[] = {
     {"LAST_DAY(TO_DATE('10/02/2024'))", "29/02/2024"},
     {"TO_CHAR(TO_DATE('15/12/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS')", "15/12/2026 13:45:10"},
     {"TO_CHAR(TO_DATE('05/03/2026'), 'FMDD \"de\" Month \"de\" YYYY')", "5 de Março de 2026"},
+    {"TO_CHAR(TO_DATE('05/03/2026'), 'MONTH')", "MARÇO    "},   // the session's language, Portuguese
+    {"TO_CHAR(TO_DATE('05/09/2026'), 'Month/YYYY')", "Setembro /2026"},
     {"TO_CHAR(TO_DATE('05/03/2026'), 'MONTH', 'NLS_DATE_LANGUAGE=AMERICAN')", "MARCH    "},
     {"TO_CHAR(TO_DATE('05/03/2026'), 'fmMONTH', 'NLS_DATE_LANGUAGE=PORTUGUESE')", "MARÇO"},
     {"TO_CHAR(TO_DATE('05/03/2026'), 'Mon/RRRR')", "Mar/2026"},

@@ -973,9 +973,10 @@ TEST_F(ErpOnServer, TheWindowsStatementsReadTheSameOnBothEngines) {
 
 // A held transaction (as the return wizard keeps one): the steps of a transaction run inside it and
 // rolled back are gone, those committed inside it stay until the held one ends, which keeps or drops
-// them all; a statement that fails inside it goes back alone.
+// them all; a statement that fails inside it goes back alone; a block's COMMIT keeps its place in it,
+// and a block's ROLLBACK takes back only what that block did so far.
 TEST_F(ErpOnServer, AHeldTransactionKeepsOrDropsEveryStepOnBothEngines) {
-  const QString conta = QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO IN (901, 902, 903)");
+  const QString conta = QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO BETWEEN 901 AND 906");
   const QString novo = QStringLiteral("INSERT INTO KOLVA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (:B, 'TESTE')");
   for (db::Engine* e : {embedded.get(), server}) {
     SCOPED_TRACE(e == server ? "server" : "embedded");
@@ -995,12 +996,19 @@ TEST_F(ErpOnServer, AHeldTransactionKeepsOrDropsEveryStepOnBothEngines) {
       EXPECT_FALSE(errorOf(*e, novo, {param("B", Variant(903))}).isEmpty());   // the same key again
       e->commit();
       EXPECT_EQ(one(*e, conta).toInt(), 2);
+      e->execute("BEGIN INSERT INTO KOLVA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (904, 'TESTE'); COMMIT; END;", {});
+      e->execute("BEGIN INSERT INTO KOLVA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (905, 'TESTE'); ROLLBACK; "
+                 "INSERT INTO KOLVA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (906, 'TESTE'); END;", {});
+      EXPECT_TRUE(db::Held(*e));
+      EXPECT_FALSE(e->inTransaction());
+      EXPECT_EQ(one(*e, "SELECT COUNT(*) FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO IN (904, 906)").toInt(), 2);
+      EXPECT_EQ(one(*e, conta).toInt(), 4);
       EXPECT_THROW(db::HoldTransaction(*e), rtl::EDatabaseError);
       db::EndHeld(*e, mantem);
       EXPECT_FALSE(db::Held(*e));
-      EXPECT_EQ(one(*e, conta).toInt(), mantem ? 2 : 0);
+      EXPECT_EQ(one(*e, conta).toInt(), mantem ? 4 : 0);
     }
-    e->execute("DELETE FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO IN (901, 902, 903)", {});
+    e->execute("DELETE FROM KOLVA_FIN.BANCO WHERE CODIGO_BANCO BETWEEN 901 AND 906", {});
     if (e->inTransaction()) e->commit();
     EXPECT_EQ(one(*e, conta).toInt(), 0);
   }

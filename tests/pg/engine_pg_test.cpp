@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QUrl>
+#include <unistd.h>
 
 #include "platform/db/database.h"
 #include "platform/db/engine.h"
+#include "platform/db/pg/pg_engine.h"
 #include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -383,6 +386,54 @@ TEST_F(PgEngineTest, QueriesOfTheDatasetLayerRunOnTheServer) {
   EXPECT_EQ(u.RowsAffected(), 3);
   database.Rollback();
   EXPECT_EQ(one("SELECT SUM(VALOR) FROM KOLVA_FIN.CONTRATO").toFloat(), 60.25);
+}
+
+// SET ROLE enables a role that the login role is a member of (whose rights it has already: the
+// session's user stays the login's) and refuses, in Oracle's words, a role that is not
+// granted or does not exist; the password never shows in an error.
+TEST_F(PgEngineTest, SetRoleEnablesOnlyARoleTheLoginRoleIsAMemberOf) {
+  const QString sufixo = QString::number(::getpid());
+  const QString papel = QStringLiteral("kolva_papel_") + sufixo, login = QStringLiteral("kolva_mesa_") + sufixo;
+  // a second login role, which may use the engine's compatibility schema that the first one made
+  db::pg::RunServerScript(*e, "CREATE ROLE " + papel + " NOLOGIN; CREATE ROLE " + login + " LOGIN; GRANT USAGE ON SCHEMA kolva_ora TO " + login);
+  struct Remove {
+    db::Engine& e;
+    QString login, papel;
+    ~Remove() {
+      try {
+        db::pg::RunServerScript(e, "DROP OWNED BY " + login + "; DROP ROLE IF EXISTS " + login + ", " + papel);
+      } catch (...) {
+      }
+    }
+  } remove{*e, login, papel};
+  {
+    QUrl u(base->uri());
+    u.setUserName(login);
+    u.setPassword(QString());
+    std::unique_ptr<db::Engine> mesa = db::OpenEngine(u.toString());
+    auto erro = [&](const QString& sql) {
+      try {
+        mesa->execute(sql, {});
+      } catch (const rtl::EDatabaseError& x) {
+        return x.message();
+      }
+      return QStringLiteral("<no error>");
+    };
+    const QString comSenha = "SET ROLE " + papel.toUpper() + " IDENTIFIED BY Segredo123";
+    const struct {
+      QString sql, papel;
+    } recusas[] = {{comSenha, papel.toUpper()},
+                   {QStringLiteral("SET ROLE NAO_EXISTE_") + sufixo + " IDENTIFIED BY Segredo123", "NAO_EXISTE_" + sufixo}};
+    for (const auto& r : recusas) {
+      const QString why = erro(r.sql);
+      EXPECT_EQ(why, "ORA-01924: role '" + r.papel + "' not granted or does not exist") << r.sql.toStdString();
+      EXPECT_FALSE(why.contains(QStringLiteral("Segredo123")));
+    }
+    db::pg::RunServerScript(*e, "GRANT " + papel + " TO " + login);
+    EXPECT_EQ(erro(comSenha), QStringLiteral("<no error>"));
+    EXPECT_EQ(erro("SET ROLE \"" + papel + "\""), QStringLiteral("<no error>"));   // a quoted name as written
+    EXPECT_EQ(mesa->execute(QStringLiteral("SELECT USER FROM DUAL"), {}).rows.at(0).at(0).toString(), QStringLiteral("KOLVA"));
+  }
 }
 
 TEST(PgEngineConnection, AServerThatCannotBeReachedIsOra12154WithoutThePassword) {

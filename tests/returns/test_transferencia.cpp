@@ -65,11 +65,17 @@ class Transferencia : public ErpWindowTest {
   }
   long long n(const QString& sql) { return one(sql).toInt(); }
   double v(const QString& sql) { return one(sql).toFloat(); }
+#ifndef KOLVA_TEST_ON_POSTGRESQL
+  // The embedded session's switches (on the server they are settings of the connection).
   const erpdb::Session& sessao() { return erpdb::SessionOf(handle); }
+  int Trocas() { return sessao().replicationSwitches; }
+#endif
   // Replication mode is off on both sides: no mode row left here nor at the master.
   void ReplicacaoDesligada() {
+#ifndef KOLVA_TEST_ON_POSTGRESQL
     EXPECT_FALSE(sessao().replicationLocal);
     EXPECT_FALSE(sessao().replicationMaster);
+#endif
     EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO")), 0);
     EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA.MODO_REPLICACAO@MASTER")), 0);
   }
@@ -77,7 +83,9 @@ class Transferencia : public ErpWindowTest {
 };
 
 TEST_F(Transferencia, LocalToLinkedAndBack) {
-  const int antes = sessao().replicationSwitches;
+#ifndef KOLVA_TEST_ON_POSTGRESQL
+  const int antes = Trocas();
+#endif
   // Product 6 has no item in the master order: its two boxes stay, named once.
   ASSERT_TRUE(ComoAssistente("5901", "900001", true, QStringLiteral("Os seguintes produtos não estão cadastrados no pedido destino")));
   EXPECT_EQ(f->LinkOrigem(), QStringLiteral("LOCAL"));
@@ -111,7 +119,9 @@ TEST_F(Transferencia, LocalToLinkedAndBack) {
   EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE NUMERO_CAIXA IN (590059004, 590059005)")), 2);
   // Replication mode: on and off at both sides for each of the three boxes, off at the end.
   ReplicacaoDesligada();
-  EXPECT_EQ(sessao().replicationSwitches - antes, 12);
+#ifndef KOLVA_TEST_ON_POSTGRESQL
+  EXPECT_EQ(Trocas() - antes, 12);
+#endif
   EXPECT_FALSE(f->Q_Origem->ControlsDisabled());
   EXPECT_FALSE(database->InTransaction());
   // The grids were reopened: two boxes at the origin, the master order's two and the three moved.
@@ -194,7 +204,9 @@ TEST_F(Transferencia, LocalToLocalUpdatesTheBoxAndItsChecks) {
   EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.CONTROLE_ETIQUETA WHERE NUMERO_CAIXA = 590059001 "
                              "AND SEQUENCIAL_PEDIDO_ORIGEM = 5901 AND SEQUENCIAL_PEDIDO_DESTINO = 5003")),
             1);
-  EXPECT_EQ(sessao().replicationSwitches, 0);
+#ifndef KOLVA_TEST_ON_POSTGRESQL
+  EXPECT_EQ(Trocas(), 0);
+#endif
 }
 
 TEST_F(Transferencia, AnOrderInBothDatabasesIsLocal) {
@@ -273,6 +285,7 @@ TEST_F(Transferencia, RefusalsOfTheOrderAndProductFields) {
   EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE WHERE SEQUENCIAL_ITEM_PEDIDO = 59011")), 2);
 }
 
+#ifndef KOLVA_TEST_ON_POSTGRESQL
 // With the link to the master database down, an order that is not local is not taken for missing:
 // the user is told that the master cannot be reached and what to do; a local order still works.
 TEST_F(Transferencia, AMasterThatCannotBeReachedIsSaidSo) {
@@ -284,5 +297,7 @@ TEST_F(Transferencia, AMasterThatCannotBeReachedIsSaidSo) {
   EXPECT_TRUE(ComoAssistente("5901", "5003", false));
   db::server::SetDatabaseLinkAvailable(handle, "MASTER", true);
 }
+
+#endif
 
 }  // namespace

@@ -976,7 +976,12 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
   void rollback() override {
     if (held_) {
-      if (heldTx_ && blocks_.empty()) {
+      // a block's own ROLLBACK takes back what the block did so far, and the block goes on
+      if (!blocks_.empty()) {
+        if (open()) command("ROLLBACK TO SAVEPOINT kolva_block");
+        return;
+      }
+      if (heldTx_) {
         command("ROLLBACK TO SAVEPOINT kolva_held");
         command("RELEASE SAVEPOINT kolva_held");
         heldTx_ = false;
@@ -1132,6 +1137,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         cols.push_back(c);
       }
     }
+    // an unqualified name that the session's schema lacks is PUBLIC's, as the server's search path
+    // (and Oracle's public names) find it
+    if (cols.empty() && schema == names_.user && upper(schema) != "PUBLIC") cols = tableColumns("PUBLIC", table);
     columns_[key] = cols;
     return cols;
   }
@@ -1514,6 +1522,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       case PgStatement::Kind::AlterSession:
         alterSession(*st);
         return rs;
+      case PgStatement::Kind::SetRole:
+        enableRole(st->target);
+        return rs;
       case PgStatement::Kind::Ddl: {
         // DDL commits what came before, and itself (inside a held transaction it is one of its steps)
         if (held_) {
@@ -1673,6 +1684,24 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       cache_.clear();
     }
     // other session settings have no meaning here
+  }
+
+  // SET ROLE: the server keeps no password for a role, and switching the session to the role would
+  // leave the login role's own rights behind (Oracle adds the role's to the user's). So the role is
+  // enabled as it already is for a member of it, whose rights include the role's: the statement checks
+  // that the role exists (by the name as written, or folded to lower case as the server folds it) and
+  // that the login role is a member, refusing with Oracle's error otherwise; the password is not used.
+  void enableRole(const std::string& role) {
+    std::string lowered;
+    for (char c : role) lowered.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    const char* values[] = {role.c_str(), lowered.c_str()};
+    Result r(PQexecParams(conn_,
+                          "SELECT pg_catalog.pg_has_role(session_user, oid, 'MEMBER') FROM pg_catalog.pg_roles "
+                          "WHERE rolname IN ($1, $2) ORDER BY rolname = $1 DESC LIMIT 1",
+                          2, nullptr, values, nullptr, nullptr, 0));
+    if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
+    if (PQntuples(r.r) == 0 || std::strcmp(PQgetvalue(r.r, 0, 0), "t") != 0)
+      raise(1924, "role '" + role + "' not granted or does not exist");
   }
 
   // The server's name of an Oracle procedure ("KOLVA_FIN.PKG_X.P" -> "kolva_fin$pkg_x.p"; "PKG_X.P"

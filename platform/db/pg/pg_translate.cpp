@@ -9,6 +9,7 @@
 #include <cstring>
 #include <regex>
 
+#include "platform/db/adapter/translate.h"
 #include "platform/rtl/exceptions.h"
 
 namespace db::pg {
@@ -2244,11 +2245,13 @@ std::string LinkSchema(const std::string& link, const std::string& schema) {
 
 PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
   PgStatement st;
-  // SET ROLE carries a password: nothing of it is read
+  // SET ROLE carries a password: only the role's name is read (as Oracle reads it: upper case unless
+  // quoted), the rest never leaves here
   {
     size_t p = sql.find_first_not_of(" \t\r\n");
     if (p != std::string::npos && upper(sql.substr(p, 8)) == "SET ROLE") {
-      st.kind = PgStatement::Kind::Nothing;
+      st.kind = PgStatement::Kind::SetRole;
+      st.target = adapter::ReadSetRole(sql).role.toStdString();
       return st;
     }
   }

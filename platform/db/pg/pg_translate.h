@@ -11,12 +11,12 @@
 namespace db::pg {
 
 struct PgStatement {
-  enum class Kind { Query, Dml, Ddl, Commit, Rollback, Savepoint, RollbackTo, AlterSession, Nothing };
+  enum class Kind { Query, Dml, Ddl, Commit, Rollback, Savepoint, RollbackTo, AlterSession, SetRole, Nothing };
   Kind kind = Kind::Query;
   std::string sql;                  // PostgreSQL text; binds as $1.. in the order of `binds`
   std::vector<std::string> binds;   // distinct bind names, upper-case without the colon
   std::vector<std::string> nullDates;  // binds whose NULL goes as a date: the sole argument of TRUNC
-  std::string target;               // DML: the table written; savepoints: the name; DDL: the object
+  std::string target;               // DML: the table written; savepoints: the name; DDL: the object; SET ROLE: the role
   char dml = 0;                     // 'I', 'U', 'D'
   std::vector<std::string> schemas; // DDL: the schemas the statement creates objects in
   std::vector<std::string> sequences;  // the sequences it reads ("kolva_fin.sq_x"), to name a missing one
