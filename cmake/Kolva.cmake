@@ -41,19 +41,22 @@ function(kolva_test name)
     TEST_FILTER "${K_FILTER}"
     TEST_PREFIX "${K_PREFIX}"
     TEST_LIST ${name}_TESTS
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KOLVA_TEST=1"
     DISCOVERY_TIMEOUT 60)
+  # The discovery flattens its PROPERTIES into one list, so a value that is itself a list (the
+  # environment) would shift every name/value pair after it: the environment and the labels are set
+  # by a file of our own that ctest reads after the discovered tests. With KOLVA_TEST=1 a message box,
+  # file dialog or modal window that a test did not script is answered with a warning instead of
+  # waiting for a user, and no test starts a program or prints.
+  set(props "ENVIRONMENT \"QT_QPA_PLATFORM=offscreen\;KOLVA_TEST=1\"")
   if(K_LABELS)
-    # The discovery flattens its PROPERTIES into one list, so a value that is itself a list (the
-    # ENVIRONMENT above) shifts every name/value pair after it and a LABELS given there is lost: the
-    # labels are set by a file of our own that ctest reads after the discovered tests.
-    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-    file(WRITE ${labels_file}
-      "if(${name}_TESTS)\n"
-      "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${K_LABELS}\")\n"
-      "endif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+    string(APPEND props " LABELS \"${K_LABELS}\"")
   endif()
+  set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${props_file}
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ${props})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
 endfunction()
 
 # kolva_area_library(<target> [SUBDIRS <dirs...>] [EXCLUDE <files...>] LIBS <libs...>)

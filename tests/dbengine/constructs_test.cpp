@@ -40,6 +40,19 @@ class ConstructsTest : public ::testing::Test {
              "INSERT INTO KOLVA_FIN.FILA VALUES (5, 2)",
              "INSERT INTO KOLVA_FIN.FILA VALUES (2, 2)",
              "INSERT INTO KOLVA_FIN.FILA VALUES (4, 2)",
+             // a tree of accounts, inserted out of order (two roots: 1 and 7), and a ring 1 -> 2 -> 3 -> 1
+             "CREATE TABLE KOLVA_FIN.CONTA (ID NUMBER(5), PAI NUMBER(5), NOME VARCHAR2(10))",
+             "INSERT INTO KOLVA_FIN.CONTA VALUES (7, NULL, 'G')",
+             "INSERT INTO KOLVA_FIN.CONTA VALUES (3, 1, 'C')",
+             "INSERT INTO KOLVA_FIN.CONTA VALUES (5, 3, 'E')",
+             "INSERT INTO KOLVA_FIN.CONTA VALUES (1, NULL, 'A')",
+             "INSERT INTO KOLVA_FIN.CONTA VALUES (6, 3, 'F')",
+             "INSERT INTO KOLVA_FIN.CONTA VALUES (2, 1, 'B')",
+             "INSERT INTO KOLVA_FIN.CONTA VALUES (4, 2, 'D')",
+             "CREATE TABLE KOLVA_FIN.ELO (ID NUMBER(5), PROX NUMBER(5))",
+             "INSERT INTO KOLVA_FIN.ELO VALUES (2, 3)",
+             "INSERT INTO KOLVA_FIN.ELO VALUES (1, 2)",
+             "INSERT INTO KOLVA_FIN.ELO VALUES (3, 1)",
          })
       e->execute(QString::fromUtf8(sql), {});
   }
@@ -74,14 +87,39 @@ class ConstructsTest : public ::testing::Test {
     return rows.join(';');
   }
 
+  // The number of rows a statement wrote, or -1 with the error's text in `error`.
+  long long written(const QString& sql, QString* error = nullptr) {
+    try {
+      return e->execute(sql, {}).rowsAffected;
+    } catch (const rtl::EDatabaseError& x) {
+      if (error) *error = x.message();
+      return -1;
+    }
+  }
+
   std::unique_ptr<db::Engine> e = kolvatest::OpenTestEngine();
 };
 
+struct Case {
+  const char* sql;
+  const char* expected;  // rows, or the start of the error's text
+};
+
+// Runs each statement and compares what it gave with what Oracle gives.
+#define EXPECT_CASES(cases)                                                                       \
+  for (const Case& c : cases) {                                                                   \
+    QString got = result(QString::fromUtf8(c.sql));                                               \
+    QString want = QString::fromUtf8(c.expected);                                                 \
+    if (want.startsWith("ORA-") || want.startsWith("PLS-"))                                       \
+      EXPECT_TRUE(got.startsWith(want)) << c.sql << "\n  got: " << got.toStdString();             \
+    else                                                                                          \
+      EXPECT_EQ(got.toStdString(), want.toStdString()) << c.sql;                                  \
+  }
+
+// What the server gives; the embedded engine refuses the construct by name.
+const char* OnServer(const char* rows, const char* refusal) { return kolvatest::kOnServer ? rows : refusal; }
+
 TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
-  struct Case {
-    const char* sql;
-    const char* expected;  // rows, or the start of the error's text
-  };
   const Case cases[] = {
       // q'' literals with every kind of delimiter; quotes inside stay as they are
       {"SELECT q'[it's]', Q'{a}b}', q'<x>', q'(y)', q'!a'b!', nq'#n#' FROM DUAL", "it's|a}b|x|y|a'b|n"},
@@ -102,8 +140,6 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
       {"SELECT LISTAGG(DISTINCT NOME, '; ') WITHIN GROUP (ORDER BY NOME DESC) FROM KOLVA_FIN.ITEM", "x; c; b; a"},
       {"SELECT LISTAGG(T.DATA_VENCIMENTO, ',') WITHIN GROUP (ORDER BY T.ID) FROM KOLVA_FIN.TITULO T", "10/03/2025"},
       {"SELECT LISTAGG(RPAD('x', 1000, 'x'), ',') WITHIN GROUP (ORDER BY ORDEM) FROM KOLVA_FIN.ITEM", "ORA-01489"},
-      {"SELECT LISTAGG(NOME, ',') WITHIN GROUP (ORDER BY ORDEM) OVER (PARTITION BY GRUPO) FROM KOLVA_FIN.ITEM",
-       "ORA-03001: unimplemented feature: LISTAGG as an analytic function (OVER)"},
 
       // the dictionary views over the catalog; schemas are users
       {"SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE FROM ALL_TAB_COLUMNS "
@@ -176,17 +212,10 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
        kolvatest::kOnServer ? "ORA-01008: not all variables bound (:O)" : "ORA-03001: unimplemented feature: RETURNING INTO"},
       {"SELECT GRUPO FROM KOLVA_FIN.ITEM START WITH GRUPO = 1 CONNECT BY PRIOR ORDEM = GRUPO",
        kolvatest::kOnServer ? "ORA-01436: CONNECT BY loop in user data" : "ORA-03001: unimplemented feature: hierarchical query (CONNECT BY)"},
-      {"BEGIN WHILE 1 = 0 LOOP NULL; END LOOP; END;", "PLS-00103: unsupported construct: WHILE loop"},
-      {"BEGIN LOOP EXIT; END LOOP; END;", "PLS-00103: unsupported construct: LOOP"},
+      {"BEGIN WHILE 1 = 0 LOOP NULL; END LOOP; END;", ""},
+      {"BEGIN LOOP EXIT; END LOOP; END;", ""},
   };
-  for (const Case& c : cases) {
-    QString got = result(QString::fromUtf8(c.sql));
-    QString want = QString::fromUtf8(c.expected);
-    if (want.startsWith("ORA-") || want.startsWith("PLS-"))
-      EXPECT_TRUE(got.startsWith(want)) << c.sql << "\n  got: " << got.toStdString();
-    else
-      EXPECT_EQ(got.toStdString(), want.toStdString()) << c.sql;
-  }
+  EXPECT_CASES(cases);
   // the refused statements changed nothing; on the server the MERGE named every row
   EXPECT_EQ(result("SELECT COUNT(*) FROM KOLVA_FIN.ITEM WHERE NOME = 'z'"), kolvatest::kOnServer ? "7" : "0");
   EXPECT_EQ(result("SELECT COUNT(*) FROM KOLVA_FIN.ITEM WHERE NOME = 'y'"), "0");
@@ -195,6 +224,178 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
                    "INSERT INTO KOLVA_FIN.ITEM (GRUPO, NOME) VALUES (9, v || q'<;>'); END;"),
             "");
   EXPECT_EQ(result("SELECT NOME FROM KOLVA_FIN.ITEM WHERE GRUPO = 9"), "a'bc;");
+}
+
+// Hierarchies as Oracle walks them: depth first, siblings in the ORDER SIBLINGS BY order, the WHERE
+// applied to the walked rows, loops an error unless NOCYCLE.
+TEST_F(ConstructsTest, HierarchicalQueries) {
+  // a table with a column of its own name
+  for (const char* sql : {"CREATE TABLE KOLVA_FIN.NIVEL (NIVEL NUMBER(5), PAI NUMBER(5))", "INSERT INTO KOLVA_FIN.NIVEL VALUES (2, 1)",
+                          "INSERT INTO KOLVA_FIN.NIVEL VALUES (1, NULL)"})
+    e->execute(QString::fromUtf8(sql), {});
+  const char* no = "ORA-03001: unimplemented feature: hierarchical query";
+  const Case cases[] = {
+      {"SELECT NIVEL, LEVEL FROM KOLVA_FIN.NIVEL START WITH PAI IS NULL CONNECT BY PRIOR NIVEL = PAI", OnServer("1|1;2|2", no)},
+      {"SELECT NIVEL FROM KOLVA_FIN.NIVEL WHERE ROWNUM <= 5 ORDER BY NIVEL DESC", "2;1"},
+      {"SELECT NOME, LEVEL, CONNECT_BY_ISLEAF, SYS_CONNECT_BY_PATH(NOME, '/'), CONNECT_BY_ROOT NOME FROM KOLVA_FIN.CONTA "
+       "START WITH PAI IS NULL CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY NOME DESC",
+       OnServer("G|1|1|/G|G;A|1|0|/A|A;C|2|0|/A/C|A;F|3|1|/A/C/F|A;E|3|1|/A/C/E|A;B|2|0|/A/B|A;D|3|1|/A/B/D|A", no)},
+      {"SELECT ROWNUM, NOME, SYS_CONNECT_BY_PATH(ID, '.') FROM KOLVA_FIN.CONTA START WITH ID = 1 "
+       "CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY NOME",
+       OnServer("1|A|.1;2|B|.1.2;3|D|.1.2.4;4|C|.1.3;5|E|.1.3.5;6|F|.1.3.6", no)},
+      // the WHERE filters the walked rows; an alias qualifies PRIOR and CONNECT_BY_ROOT
+      {"SELECT C.NOME, CONNECT_BY_ROOT C.ID FROM KOLVA_FIN.CONTA C WHERE LEVEL > 1 AND CONNECT_BY_ISLEAF = 1 "
+       "START WITH C.PAI IS NULL CONNECT BY PRIOR C.ID = C.PAI ORDER BY 1 DESC",
+       OnServer("F|1;E|1;D|1", no)},
+      {"SELECT CONNECT_BY_ROOT NOME, COUNT(*) FROM KOLVA_FIN.CONTA START WITH PAI IS NULL CONNECT BY PRIOR ID = PAI "
+       "GROUP BY CONNECT_BY_ROOT NOME ORDER BY 1",
+       OnServer("A|6;G|1", no)},
+      {"SELECT LEVEL, CONNECT_BY_ISLEAF FROM DUAL CONNECT BY LEVEL <= 3", OnServer("1|0;2|0;3|1", no)},
+      // a loop: an error, or with NOCYCLE the walk stops before the row that closes it
+      {"SELECT ID FROM KOLVA_FIN.ELO START WITH ID = 1 CONNECT BY PRIOR PROX = ID",
+       OnServer("ORA-01436: CONNECT BY loop in user data", no)},
+      {"SELECT ID, LEVEL, CONNECT_BY_ISCYCLE FROM KOLVA_FIN.ELO START WITH ID = 1 CONNECT BY NOCYCLE PRIOR PROX = ID",
+       OnServer("1|1|0;2|2|0;3|3|1", no)},
+      {"SELECT * FROM KOLVA_FIN.ELO START WITH ID = 3 CONNECT BY NOCYCLE PRIOR PROX = ID", OnServer("3|1;1|2;2|3", no)},
+      // over a join: the join first (also the WHERE's join conditions), then the hierarchy, then the
+      // rest of the WHERE (C, whose PROX is 1, walked but left out)
+      {"SELECT C.NOME, E.PROX, CONNECT_BY_ROOT E.PROX FROM KOLVA_FIN.CONTA C, KOLVA_FIN.ELO E WHERE E.ID = C.ID AND E.PROX > 1 "
+       "START WITH C.ID = 1 CONNECT BY PRIOR C.ID = C.PAI ORDER BY 1",
+       OnServer("A|2|2;B|3|2", no)},
+      {"SELECT LEVEL, C.NOME FROM KOLVA_FIN.CONTA C JOIN KOLVA_FIN.ELO E ON E.ID = C.ID START WITH C.PAI IS NULL "
+       "CONNECT BY PRIOR C.ID = C.PAI ORDER SIBLINGS BY C.NOME DESC",
+       OnServer("1|A;2|C;2|B", no)},
+  };
+  EXPECT_CASES(cases);
+}
+
+// LISTAGG as an analytic function: each row gets its partition's whole list.
+TEST_F(ConstructsTest, AnalyticListagg) {
+  const char* no = "ORA-03001: unimplemented feature: LISTAGG as an analytic function (OVER)";
+  const Case cases[] = {
+      {"SELECT GRUPO, LISTAGG(NOME, ',') WITHIN GROUP (ORDER BY ORDEM) OVER (PARTITION BY GRUPO) FROM KOLVA_FIN.ITEM "
+       "ORDER BY GRUPO, ORDEM",
+       OnServer("1|a,b,a,c;1|a,b,a,c;1|a,b,a,c;1|a,b,a,c;2|x;2|x;3|null", no)},
+      {"SELECT DISTINCT GRUPO, LISTAGG(DISTINCT NOME, '-') WITHIN GROUP (ORDER BY NOME DESC) OVER (PARTITION BY GRUPO) "
+       "FROM KOLVA_FIN.ITEM ORDER BY GRUPO",
+       OnServer("1|c-b-a;2|x;3|null", no)},
+      {"SELECT DISTINCT LISTAGG(ORDEM, '+') WITHIN GROUP (ORDER BY ORDEM) OVER () FROM KOLVA_FIN.ITEM WHERE GRUPO = 1",
+       OnServer("1+2+4+10", no)},
+      {"SELECT LISTAGG(RPAD('x', 1000, 'x'), ',') WITHIN GROUP (ORDER BY ORDEM) OVER () FROM KOLVA_FIN.ITEM",
+       OnServer("ORA-01489", no)},
+  };
+  EXPECT_CASES(cases);
+}
+
+// ROWNUM numbers the rows the joins give, before the sort and the grouping (which rows come first is
+// the join's affair: the limits here are above the rows there are, or counted).
+TEST_F(ConstructsTest, RownumBeforeTheSortOverJoins) {
+  for (const char* sql : {"CREATE TABLE KOLVA_FIN.FILA@MASTER (ID NUMBER(5))", "INSERT INTO KOLVA_FIN.FILA@MASTER VALUES (8)",
+                          "INSERT INTO KOLVA_FIN.FILA@MASTER VALUES (6)", "INSERT INTO KOLVA_FIN.FILA@MASTER VALUES (9)"})
+    e->execute(QString::fromUtf8(sql), {});
+  const char* no = "ORA-03001: unimplemented feature: ROWNUM";
+  const Case cases[] = {
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA A JOIN KOLVA_FIN.FILA B ON B.GRUPO = A.GRUPO WHERE ROWNUM <= 3", "3"},
+      {"SELECT A.GRUPO, COUNT(*) FROM KOLVA_FIN.FILA A INNER JOIN KOLVA_FIN.FILA B ON B.ID = A.ID WHERE ROWNUM <= 10 "
+       "GROUP BY A.GRUPO ORDER BY 1",
+       "1|2;2|3"},
+      {"SELECT A.ID, B.UF FROM KOLVA_FIN.FILA A LEFT OUTER JOIN KOLVA_FIN.CHEQUE B ON B.ID = A.ID WHERE ROWNUM <= 10 "
+       "ORDER BY A.ID",
+       "1|SP;2|null;3|null;4|null;5|null"},
+      {"SELECT A.ID, B.UF FROM KOLVA_FIN.FILA A, KOLVA_FIN.CHEQUE B WHERE B.ID (+) = A.ID AND ROWNUM <= 10 ORDER BY A.ID DESC",
+       OnServer("5|null;4|null;3|null;2|null;1|SP", no)},
+      {"SELECT V.ID FROM (SELECT ID FROM KOLVA_FIN.FILA) V JOIN KOLVA_FIN.FILA F ON F.ID = V.ID WHERE ROWNUM <= 10 "
+       "ORDER BY V.ID DESC",
+       OnServer("5;4;3;2;1", no)},
+      {"SELECT * FROM KOLVA_FIN.TITULO T JOIN KOLVA_FIN.CHEQUE C ON C.ID = T.ID WHERE ROWNUM <= 5 ORDER BY T.ID",
+       "1|2025-03-10|5|1|2025-03-05 14:30|SP"},
+      // at the link, with and without an alias: the first rows of the scan (8, 6)
+      {"SELECT COUNT(*), MAX(F.ID) FROM KOLVA_FIN.FILA@MASTER F WHERE ROWNUM <= 2 ORDER BY 1", "2|8"},
+      {"SELECT MIN(ID) FROM KOLVA_FIN.FILA@MASTER WHERE ROWNUM <= 2", "6"},
+  };
+  EXPECT_CASES(cases);
+}
+
+// MERGE ... UPDATE ... DELETE WHERE: of the rows the MERGE updates, those whose new values meet the
+// condition go; rows it does not update stay, whatever their values.
+TEST_F(ConstructsTest, MergeDeletesTheUpdatedRowsThatMeetItsCondition) {
+  e->execute("CREATE TABLE KOLVA_FIN.SALDO (ID NUMBER(5), VALOR NUMBER(15,2))", {});
+  for (int id : {1, 2, 3}) e->execute(QStringLiteral("INSERT INTO KOLVA_FIN.SALDO VALUES (%1, %2)").arg(id).arg(id * 10), {});
+  QString error;
+  const long long merged = written(
+      "MERGE INTO KOLVA_FIN.SALDO S USING (SELECT 1 ID, 10 PAGO FROM DUAL UNION ALL SELECT 2, 5 FROM DUAL UNION ALL "
+      "SELECT 4, 7 FROM DUAL) P ON (S.ID = P.ID) "
+      "WHEN MATCHED THEN UPDATE SET S.VALOR = S.VALOR - P.PAGO DELETE WHERE S.VALOR = 0 "
+      "WHEN NOT MATCHED THEN INSERT (ID, VALOR) VALUES (P.ID, P.PAGO)",
+      &error);
+  if (!kolvatest::kOnServer) {
+    EXPECT_TRUE(error.startsWith("ORA-03001: unimplemented feature: MERGE")) << error.toStdString();
+    return;
+  }
+  EXPECT_EQ(merged, 3) << error.toStdString();
+  EXPECT_EQ(result("SELECT ID, VALOR FROM KOLVA_FIN.SALDO ORDER BY ID"), "2|15;3|30;4|7");
+  // row 2 is not updated (its WHERE fails), so it stays although its value meets the DELETE's condition
+  EXPECT_EQ(written("MERGE INTO KOLVA_FIN.SALDO USING (SELECT 2 ID, 0 PAGO FROM DUAL UNION ALL SELECT 3, 100 FROM DUAL) P "
+                    "ON (SALDO.ID = P.ID) WHEN MATCHED THEN UPDATE SET VALOR = VALOR + P.PAGO WHERE P.PAGO > 0 "
+                    "DELETE WHERE VALOR > 10",
+                    &error),
+            1)
+      << error.toStdString();
+  EXPECT_EQ(result("SELECT ID, VALOR FROM KOLVA_FIN.SALDO ORDER BY ID"), "2|15;4|7");
+}
+
+// INSERT ALL and INSERT FIRST: each row of the subquery into every INTO whose WHEN holds (FIRST: the
+// first WHEN only; ELSE: when none holds), NEXTVAL once per row of the subquery, all or nothing.
+TEST_F(ConstructsTest, MultiTableInserts) {
+  for (const char* sql : {"CREATE TABLE KOLVA_FIN.DESTINO_A (ID NUMBER(10), NOME VARCHAR2(20))",
+                          "CREATE TABLE KOLVA_FIN.DESTINO_B (ID NUMBER(10), GRUPO NUMBER(5), NOME VARCHAR2(3))",
+                          "CREATE SEQUENCE KOLVA_FIN.SQ_DESTINO START WITH 1 INCREMENT BY 1 NOCACHE"})
+    e->execute(QString::fromUtf8(sql), {});
+  QString error;
+  const long long rows = written(
+      "INSERT ALL INTO KOLVA_FIN.DESTINO_A (ID, NOME) VALUES (KOLVA_FIN.SQ_DESTINO.NEXTVAL, NOME) "
+      "INTO KOLVA_FIN.DESTINO_B VALUES (KOLVA_FIN.SQ_DESTINO.CURRVAL, GRUPO, NOME) "
+      "SELECT GRUPO, NOME FROM KOLVA_FIN.ITEM WHERE GRUPO = 2",
+      &error);
+  if (!kolvatest::kOnServer) {
+    EXPECT_TRUE(error.startsWith("ORA-03001: unimplemented feature: multi-table INSERT")) << error.toStdString();
+    return;
+  }
+  EXPECT_EQ(rows, 4) << error.toStdString();
+  EXPECT_EQ(result("SELECT COUNT(*), COUNT(DISTINCT A.ID), MIN(A.ID), MAX(A.ID) FROM KOLVA_FIN.DESTINO_A A "
+                   "JOIN KOLVA_FIN.DESTINO_B B ON B.ID = A.ID AND B.GRUPO = 2 AND NVL(B.NOME, '-') = NVL(A.NOME, '-')"),
+            "2|2|1|2");
+  EXPECT_EQ(result("SELECT KOLVA_FIN.SQ_DESTINO.NEXTVAL FROM DUAL"), "3");
+  e->execute("DELETE FROM KOLVA_FIN.DESTINO_A", {});
+  e->execute("DELETE FROM KOLVA_FIN.DESTINO_B", {});
+
+  EXPECT_EQ(written("INSERT ALL WHEN ORDEM > 1 THEN INTO KOLVA_FIN.DESTINO_B (ID, GRUPO, NOME) VALUES (ORDEM, GRUPO, NOME) "
+                    "WHEN NOME = 'a' THEN INTO KOLVA_FIN.DESTINO_B (ID, GRUPO, NOME) VALUES (ORDEM + 100, GRUPO, NOME) "
+                    "ELSE INTO KOLVA_FIN.DESTINO_B (ID, GRUPO) VALUES (ORDEM + 200, GRUPO) "
+                    "SELECT * FROM KOLVA_FIN.ITEM WHERE GRUPO IN (1, 3)",
+                    &error),
+            6)
+      << error.toStdString();
+  EXPECT_EQ(result("SELECT ID, GRUPO, NOME FROM KOLVA_FIN.DESTINO_B ORDER BY ID"),
+            "2|1|b;4|1|a;10|1|c;101|1|a;104|1|a;201|3|null");
+  EXPECT_EQ(written("INSERT FIRST WHEN ORDEM > 1 THEN INTO KOLVA_FIN.DESTINO_A (ID, NOME) VALUES (ORDEM, NOME) "
+                    "WHEN NOME = 'a' THEN INTO KOLVA_FIN.DESTINO_A (ID, NOME) VALUES (ORDEM + 100, NOME) "
+                    "ELSE INTO KOLVA_FIN.DESTINO_A (ID) VALUES (ORDEM + 200) "
+                    "SELECT ORDEM, NOME FROM KOLVA_FIN.ITEM WHERE GRUPO IN (1, 3)",
+                    &error),
+            5)
+      << error.toStdString();
+  EXPECT_EQ(result("SELECT ID, NOME FROM KOLVA_FIN.DESTINO_A ORDER BY ID"), "2|b;4|a;10|c;101|a;201|null");
+
+  // a refused value takes back what the other INTOs wrote
+  EXPECT_EQ(written("INSERT ALL INTO KOLVA_FIN.DESTINO_A (ID) VALUES (1, 2) SELECT * FROM DUAL", &error), -1);
+  EXPECT_TRUE(error.startsWith("ORA-00913")) << error.toStdString();
+  EXPECT_EQ(written("INSERT ALL INTO KOLVA_FIN.DESTINO_A (ID, NOME) VALUES (500, 'ok') "
+                    "INTO KOLVA_FIN.DESTINO_B (ID, NOME) VALUES (500, 'longo') SELECT * FROM DUAL",
+                    &error),
+            -1);
+  EXPECT_TRUE(error.startsWith("ORA-12899")) << error.toStdString();
+  EXPECT_EQ(result("SELECT COUNT(*) FROM KOLVA_FIN.DESTINO_A WHERE ID = 500"), "0");
 }
 
 }  // namespace

@@ -271,7 +271,8 @@ TEST_F(EngineTest, ErrorsInOraclesWords) {
     EXPECT_TRUE(error("SELECT 1 FROM DUAL CONNECT BY LEVEL < 3").startsWith("ORA-03001: unimplemented feature: hierarchical"));
     EXPECT_TRUE(error("MERGE INTO X USING Y ON (1=1)").contains("MERGE"));
   }
-  EXPECT_TRUE(error("SELECT 1 FROM KOLVA_FIN.CONTRATO A, DUAL B WHERE A.DESCRICAO = B.DUMMY(+) OR 1 = 1").contains("(+)"));
+  EXPECT_EQ(error("SELECT 1 FROM KOLVA_FIN.CONTRATO A, DUAL B WHERE A.DESCRICAO = B.DUMMY(+) OR 1 = 1"),
+            "ORA-01719: outer join operator (+) not allowed in operand of OR or IN");
   EXPECT_TRUE(error("SELECT 1 FROM DUAL WHERE").startsWith("ORA-00936"));
   EXPECT_TRUE(error("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO)").startsWith("ORA-00933"));
   EXPECT_EQ(error("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, VALOR) VALUES (9, 12345678901234567)").left(9), "ORA-01438");

@@ -431,10 +431,15 @@ TEST(Savepoints, RollbackToTakesBackOnlyWhatFollowedTheSavepoint) {
   e->rollback();
   EXPECT_EQ(ids(*e, "KOLVA_FIN.S"), (std::set<long long>{1, 5, 7}));
   EXPECT_FALSE(e->inTransaction());
-  // not inside a block
+  // inside a block, until the block's end
   e->startTransaction();
-  EXPECT_EQ(errorOf([&] { e->execute("BEGIN SAVEPOINT S4; END;", {}); }), QStringLiteral("PLS-00103: unsupported construct: SAVEPOINT"));
+  e->execute("BEGIN INSERT INTO KOLVA_FIN.S (ID) VALUES (20); SAVEPOINT S4; INSERT INTO KOLVA_FIN.S (ID) VALUES (21); "
+             "ROLLBACK TO S4; END;",
+             {});
+  EXPECT_EQ(ids(*e, "KOLVA_FIN.S"), (std::set<long long>{1, 5, 7, 20}));
+  EXPECT_TRUE(errorOf([&] { e->execute("ROLLBACK TO S4", {}); }).startsWith("ORA-01086"));
   e->rollback();
+  EXPECT_EQ(ids(*e, "KOLVA_FIN.S"), (std::set<long long>{1, 5, 7}));
 }
 
 }  // namespace

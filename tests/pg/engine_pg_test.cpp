@@ -153,6 +153,9 @@ TEST_F(PgEngineTest, RownumOuterJoinsAndSequences) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM (SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM <= 2)").toInt(), 2);
   EXPECT_EQ(one("SELECT COUNT(*) FROM (SELECT * FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO > 1 AND ROWNUM = 1)").toInt(), 1);
   EXPECT_EQ(run("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO WHERE ROWNUM < :N", {{"N", Variant(int64_t(3))}}).rows.size(), 2u);
+  // ROWNUM = :N is the first row when N is 1, else no row
+  EXPECT_EQ(run("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO WHERE ROWNUM = :N", {{"N", Variant(int64_t(1))}}).rows.size(), 1u);
+  EXPECT_EQ(run("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO WHERE ROWNUM = :N", {{"N", Variant(int64_t(2))}}).rows.size(), 0u);
   EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE ROWNUM <= 2").toInt(), 2);  // the first two rows, counted
   // the contracts without instalments come with NULLs; a condition on the outer table stays in the join
   ResultSet r = run(
@@ -162,6 +165,21 @@ TEST_F(PgEngineTest, RownumOuterJoinsAndSequences) {
   EXPECT_EQ(r.rows[0][1].toInt(), 2);
   EXPECT_TRUE(r.rows[1][1].isNull());
   EXPECT_TRUE(r.rows[2][1].isNull());
+  // (+) on a column inside an expression; what Oracle itself refuses, in its words
+  r = run("SELECT C.ID_CONTRATO, P.NUMERO FROM KOLVA_FIN.CONTRATO C, KOLVA_FIN.PARCELA P "
+          "WHERE P.ID_CONTRATO (+) = C.ID_CONTRATO AND NVL(P.NUMERO (+), 0) + 1 = 3 ORDER BY C.ID_CONTRATO");
+  ASSERT_EQ(r.rows.size(), 3u);
+  EXPECT_EQ(r.rows[0][1].toInt(), 2);
+  EXPECT_TRUE(r.rows[1][1].isNull());
+  EXPECT_EQ(error("SELECT 1 FROM KOLVA_FIN.CONTRATO C, KOLVA_FIN.PARCELA P WHERE P.ID_CONTRATO (+) = C.ID_CONTRATO (+)").left(9),
+            "ORA-01468");
+  EXPECT_EQ(error("SELECT 1 FROM KOLVA_FIN.CONTRATO C, KOLVA_FIN.PARCELA P WHERE P.NUMERO (+) IN (1, 2)").left(9), "ORA-01719");
+  EXPECT_EQ(error("SELECT 1 FROM KOLVA_FIN.CONTRATO C, KOLVA_FIN.PARCELA P WHERE (P.NUMERO (+) = 1 OR P.NUMERO (+) = 2) "
+                  "AND P.ID_CONTRATO (+) = C.ID_CONTRATO").left(9),
+            "ORA-01719");
+  EXPECT_EQ(error("SELECT 1 FROM KOLVA_FIN.CONTRATO C, KOLVA_FIN.PARCELA P WHERE P.ID_CONTRATO (+) = C.ID_CONTRATO "
+                  "AND C.ID_CONTRATO (+) = P.ID_CONTRATO").left(9),
+            "ORA-01416");
   run("CREATE SEQUENCE KOLVA_FIN.SQ_CONTRATO START WITH 10 INCREMENT BY 1 NOCACHE NOCYCLE");
   EXPECT_EQ(one("SELECT KOLVA_FIN.SQ_CONTRATO.NEXTVAL FROM DUAL").toInt(), 10);
   run("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, DESCRICAO) VALUES (KOLVA_FIN.SQ_CONTRATO.NEXTVAL, 'novo')");
@@ -192,8 +210,11 @@ TEST_F(PgEngineTest, MergeReturningIntoAndConnectBy) {
   EXPECT_EQ(run("MERGE INTO KOLVA_FIN.CONTA C USING DUAL ON (C.ID = 3) WHEN MATCHED THEN UPDATE SET SALDO = 1 WHERE C.PAI = 9").rowsAffected, 0);
   EXPECT_EQ(error("MERGE INTO KOLVA_FIN.CONTA C USING DUAL ON (C.ID = 3) WHEN MATCHED THEN UPDATE SET NOME = 'comprido'"),
             "ORA-12899: value too large for column \"KOLVA_FIN\".\"CONTA\".\"NOME\" (actual: 8, maximum: 6)");
-  EXPECT_TRUE(error("MERGE INTO KOLVA_FIN.CONTA C USING DUAL ON (C.ID = 3) WHEN MATCHED THEN UPDATE SET SALDO = 1 DELETE WHERE SALDO > 0")
-                  .startsWith("ORA-03001"));
+  // DELETE WHERE reads the new values: the row updated to 1 stays
+  EXPECT_EQ(run("MERGE INTO KOLVA_FIN.CONTA C USING DUAL ON (C.ID = 3) WHEN MATCHED THEN UPDATE SET SALDO = 1 DELETE WHERE SALDO > 5")
+                .rowsAffected,
+            1);
+  EXPECT_DOUBLE_EQ(one("SELECT SALDO FROM KOLVA_FIN.CONTA WHERE ID = 3").toFloat(), 1);
 
   ResultSet r = run("UPDATE KOLVA_FIN.CONTA SET SALDO = SALDO + 1 WHERE ID = 2 RETURNING SALDO, NOME INTO :S, :N",
                     {{"S", Variant(), BoundParam::Dir::Out}, {"N", Variant(), BoundParam::Dir::Out}});

@@ -266,16 +266,11 @@ TEST_F(PlsqlBlock, UnsupportedConstructsFailBeforeAnythingRuns) {
     const char* construct;
   } cases[] = {
       // the construct is named; the statement's text is not quoted
-      {"BEGIN UPDATE TITULO SET SITUACAO = 'X'; WHILE 1 = 1 LOOP NULL; END LOOP; END;", "WHILE loop"},
-      {"BEGIN UPDATE TITULO SET SITUACAO = 'X'; LOOP EXIT; END LOOP; END;", "LOOP"},
-      {"DECLARE CURSOR c IS SELECT ID FROM TITULO; BEGIN UPDATE TITULO SET SITUACAO = 'X'; END;", "named cursor"},
       {"BEGIN UPDATE TITULO SET SITUACAO = 'X'; EXECUTE IMMEDIATE 'DROP TABLE TITULO'; END;", "EXECUTE IMMEDIATE"},
-      {"BEGIN UPDATE TITULO SET SITUACAO = 'X' RETURNING ID INTO :x; END;", "RETURNING INTO"},
-      {"BEGIN UPDATE TITULO SET SITUACAO = 'X'; MERGE INTO TITULO T USING DUAL ON (1 = 1) "
-       "WHEN MATCHED THEN UPDATE SET SITUACAO = 'Y'; END;",
-       "MERGE statement"},
-      {"DECLARE v TITULO%ROWTYPE; BEGIN UPDATE TITULO SET SITUACAO = 'X'; END;", "%ROWTYPE"},
-      {"DECLARE e_falha EXCEPTION; BEGIN UPDATE TITULO SET SITUACAO = 'X'; END;", "user-declared exception"},
+      {"DECLARE TYPE t IS TABLE OF NUMBER; BEGIN UPDATE TITULO SET SITUACAO = 'X'; END;", "TYPE declaration"},
+      {"BEGIN UPDATE TITULO SET SITUACAO = 'X'; <<fim>> NULL; END;", "label"},
+      {"DECLARE CURSOR c IS SELECT ID FROM TITULO; BEGIN UPDATE TITULO SET SITUACAO = 'X'; OPEN c FOR SELECT 1 FROM DUAL; END;",
+       "OPEN ... FOR"},
   };
   for (const auto& c : cases) {
     const rtl::EDatabaseError e = failure(QString::fromUtf8(c.block), {outp("x")});
@@ -364,6 +359,202 @@ TEST_F(PlsqlBlock, NumericForLoopAndRowcountAttributes) {
   EXPECT_EQ(out(rs, "nf").toString(), QStringLiteral("S"));
   EXPECT_EQ(rs.rowsAffected, 0);
   EXPECT_EQ(scalar("SELECT SUM(ID_TITULO) FROM VINCULO").toInt(), 60);
+}
+
+TEST_F(PlsqlBlock, WhileAndPlainLoopsWithExitAndContinue) {
+  const ResultSet rs = exec(QStringLiteral(
+      "DECLARE i NUMBER := 0; s NUMBER := 0; n NUMBER := 0;\n"
+      "BEGIN\n"
+      "  WHILE i < 10 LOOP\n"
+      "    i := i + 1;\n"
+      "    CONTINUE WHEN MOD(i, 2) = 0;\n"
+      "    s := s + i;\n"
+      "  END LOOP;\n"
+      "  LOOP\n"
+      "    n := n + 1;\n"
+      "    BEGIN\n"
+      "      EXIT WHEN n >= 3;\n"  // an EXIT inside a block inside the loop ends the loop
+      "    END;\n"
+      "  END LOOP;\n"
+      "  FOR k IN 1 .. 100 LOOP\n"
+      "    EXIT WHEN k > 4;\n"
+      "    :f := k;\n"
+      "  END LOOP;\n"
+      "  WHILE NULL LOOP :never := 1; END LOOP;\n"
+      "  :s := s; :n := n;\n"
+      "END;"),
+      {outp("s"), outp("n"), outp("f"), outp("never")});
+  EXPECT_EQ(out(rs, "s").toInt(), 25);
+  EXPECT_EQ(out(rs, "n").toInt(), 3);
+  EXPECT_EQ(out(rs, "f").toInt(), 4);
+  EXPECT_TRUE(out(rs, "never").isNull());
+  EXPECT_TRUE(failure(QStringLiteral("BEGIN EXIT; END;")).message().startsWith(QLatin1String("PLS-00376")));
+}
+
+TEST_F(PlsqlBlock, ExplicitCursorsWithParametersAndTheirAttributes) {
+  const QString cursor = QStringLiteral(
+      "  CURSOR c_titulos(p_codigo NUMBER, p_situacao VARCHAR2 := 'A') IS\n"
+      "    SELECT ID, VALOR FROM TITULO WHERE CODIGO = p_codigo AND SITUACAO = p_situacao ORDER BY ID;\n");
+  const ResultSet rs = exec(QStringLiteral("DECLARE\n") + cursor + QStringLiteral(
+      "  v_id NUMBER; v_valor NUMBER; total NUMBER := 0; antes BOOLEAN;\n"
+      "  r c_titulos%ROWTYPE;\n"
+      "BEGIN\n"
+      "  antes := c_titulos%ISOPEN;\n"
+      "  OPEN c_titulos(20);\n"
+      "  LOOP\n"
+      "    FETCH c_titulos INTO v_id, v_valor;\n"
+      "    EXIT WHEN c_titulos%NOTFOUND;\n"
+      "    total := total + v_valor;\n"
+      "  END LOOP;\n"
+      "  :lidos := c_titulos%ROWCOUNT;\n"
+      "  CLOSE c_titulos;\n"
+      "  OPEN c_titulos(p_situacao => 'B', p_codigo => 20);\n"
+      "  FETCH c_titulos INTO r;\n"
+      "  IF c_titulos%FOUND AND c_titulos%ISOPEN THEN :b := r.ID || '/' || r.VALOR; END IF;\n"
+      "  CLOSE c_titulos;\n"
+      "  FOR t IN c_titulos(10) LOOP :um := t.VALOR; :n := c_titulos%ROWCOUNT; END LOOP;\n"
+      "  :total := total;\n"
+      "  IF NOT antes THEN :fechado := 'S'; END IF;\n"
+      "END;"),
+      {outp("lidos"), outp("b"), outp("um"), outp("n"), outp("total"), outp("fechado")});
+  EXPECT_EQ(out(rs, "lidos").toInt(), 1);
+  EXPECT_EQ(out(rs, "b").toString(), QStringLiteral("3/300"));
+  EXPECT_DOUBLE_EQ(out(rs, "um").toFloat(), 100.5);
+  EXPECT_EQ(out(rs, "n").toInt(), 1);
+  EXPECT_EQ(out(rs, "total").toInt(), 200);
+  EXPECT_EQ(out(rs, "fechado").toString(), QStringLiteral("S"));
+  // a cursor read while closed, opened twice, given a wrong argument list
+  const struct {
+    const char* body;
+    const char* error;
+  } wrong[] = {
+      {"FETCH c_titulos INTO v_id, v_valor;", "ORA-01001: invalid cursor"},
+      {":x := c_titulos%ROWCOUNT;", "ORA-01001"},
+      {"OPEN c_titulos(20); OPEN c_titulos(10);", "ORA-06511: PL/SQL: cursor already open"},
+      {"OPEN c_titulos;", "PLS-00306"},
+      {"OPEN c_titulos(20); FETCH c_titulos INTO v_id;", "ORA-00913"},
+  };
+  for (const auto& w : wrong) {
+    const rtl::EDatabaseError e = failure(QStringLiteral("DECLARE\n") + cursor +
+                                              QStringLiteral("  v_id NUMBER; v_valor NUMBER;\nBEGIN ") +
+                                              QString::fromUtf8(w.body) + QStringLiteral(" END;"),
+                                          {outp("x")});
+    EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(w.error))) << w.body << ": " << e.message().toStdString();
+  }
+}
+
+TEST_F(PlsqlBlock, RowtypeRecordsTakeARowAndGiveTheirFields) {
+  const ResultSet rs = exec(QStringLiteral(
+      "DECLARE r TITULO%ROWTYPE;\n"
+      "BEGIN\n"
+      "  :antes := NVL(r.VALOR, -1);\n"
+      "  SELECT * INTO r FROM TITULO WHERE ID = 1;\n"
+      "  r.ID := 9;\n"
+      "  r.SITUACAO := 'N';\n"
+      "  INSERT INTO TITULO (ID, CODIGO, VALOR, SITUACAO) VALUES (r.ID, r.CODIGO, r.VALOR, r.SITUACAO);\n"
+      "  :v := r.VALOR;\n"
+      "END;"),
+      {outp("antes"), outp("v")});
+  EXPECT_EQ(out(rs, "antes").toInt(), -1);
+  EXPECT_DOUBLE_EQ(out(rs, "v").toFloat(), 100.5);
+  EXPECT_EQ(scalar("SELECT CODIGO || '/' || VALOR || '/' || SITUACAO FROM TITULO WHERE ID = 9").toString(),
+            QStringLiteral("10/100,5/N"));
+  EXPECT_TRUE(failure(QStringLiteral("DECLARE r TITULO%ROWTYPE; BEGIN SELECT ID INTO r FROM TITULO WHERE ID = 1; END;"))
+                  .message()
+                  .startsWith(QLatin1String("ORA-00947")));
+  EXPECT_TRUE(failure(QStringLiteral("DECLARE r TITULO%ROWTYPE; BEGIN r.NADA := 1; END;"))
+                  .message()
+                  .startsWith(QLatin1String("PLS-00302")));
+}
+
+TEST_F(PlsqlBlock, UserDeclaredExceptions) {
+  const ResultSet rs = exec(QStringLiteral(
+      "DECLARE\n"
+      "  e_saldo EXCEPTION;\n"
+      "  e_app EXCEPTION;\n"
+      "  PRAGMA EXCEPTION_INIT(e_app, -20010);\n"
+      "BEGIN\n"
+      "  BEGIN\n"
+      "    RAISE e_saldo;\n"
+      "  EXCEPTION\n"
+      "    WHEN NO_DATA_FOUND THEN :a := 'errado';\n"
+      "    WHEN e_saldo THEN :a := SQLCODE || ' ' || SQLERRM;\n"
+      "  END;\n"
+      "  BEGIN\n"
+      "    RAISE_APPLICATION_ERROR(-20010, 'sem saldo');\n"
+      "  EXCEPTION\n"
+      "    WHEN e_app THEN :b := SQLERRM;\n"
+      "  END;\n"
+      "  BEGIN\n"
+      "    BEGIN\n"
+      "      RAISE e_saldo;\n"
+      "    EXCEPTION WHEN e_app THEN NULL;\n"
+      "    END;\n"
+      "  EXCEPTION WHEN OTHERS THEN :c := SQLCODE;\n"
+      "  END;\n"
+      "  BEGIN\n"
+      "    BEGIN RAISE e_saldo; EXCEPTION WHEN e_saldo THEN RAISE; END;\n"
+      "  EXCEPTION WHEN e_saldo THEN :d := 'fora';\n"
+      "  END;\n"
+      "END;"),
+      {outp("a"), outp("b"), outp("c"), outp("d")});
+  EXPECT_EQ(out(rs, "a").toString(), QStringLiteral("1 User-Defined Exception"));
+  EXPECT_EQ(out(rs, "b").toString(), QStringLiteral("ORA-20010: sem saldo"));
+  EXPECT_EQ(out(rs, "c").toInt(), 1);
+  EXPECT_EQ(out(rs, "d").toString(), QStringLiteral("fora"));
+  // unhandled, it reaches the caller as Oracle's error and the block leaves nothing
+  EXPECT_EQ(failure(QStringLiteral("DECLARE e EXCEPTION; BEGIN UPDATE TITULO SET SITUACAO = 'X'; RAISE e; END;")).message(),
+            QStringLiteral("ORA-06510: PL/SQL: unhandled user-defined exception"));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM TITULO WHERE SITUACAO = 'X'").toInt(), 0);
+  EXPECT_TRUE(failure(QStringLiteral("BEGIN RAISE e_nada; END;")).message().startsWith(QLatin1String("PLS-00201")));
+}
+
+TEST_F(PlsqlBlock, SavepointsInsideABlock) {
+  exec(QStringLiteral(
+      "BEGIN\n"
+      "  UPDATE TITULO SET SITUACAO = 'P' WHERE ID = 1;\n"
+      "  SAVEPOINT antes_do_dois;\n"
+      "  UPDATE TITULO SET SITUACAO = 'P' WHERE ID = 2;\n"
+      "  ROLLBACK TO antes_do_dois;\n"
+      "  UPDATE TITULO SET SITUACAO = 'Q' WHERE ID = 3;\n"
+      "END;"));
+  EXPECT_EQ(scalar("SELECT LISTAGG(SITUACAO) WITHIN GROUP (ORDER BY ID) FROM TITULO").toString(), QStringLiteral("PAQ"));
+  // back to a savepoint the caller's transaction set before the block: the block goes on from there
+  engine->startTransaction();
+  exec("UPDATE TITULO SET SITUACAO = 'M' WHERE ID = 1");
+  exec("SAVEPOINT fora");
+  exec("UPDATE TITULO SET SITUACAO = 'M' WHERE ID = 2");
+  exec(QStringLiteral("BEGIN UPDATE TITULO SET SITUACAO = 'M' WHERE ID = 3; ROLLBACK TO SAVEPOINT fora; "
+                      "UPDATE TITULO SET VALOR = 1 WHERE ID = 3; END;"));
+  // a block that fails after that takes back only what it did
+  EXPECT_TRUE(failure(QStringLiteral("BEGIN UPDATE TITULO SET VALOR = 2 WHERE ID = 2; RAISE_APPLICATION_ERROR(-20001, 'x'); END;"))
+                  .message()
+                  .startsWith(QLatin1String("ORA-20001")));
+  engine->commit();
+  EXPECT_EQ(scalar("SELECT LISTAGG(SITUACAO || VALOR, ' ') WITHIN GROUP (ORDER BY ID) FROM TITULO").toString(),
+            QStringLiteral("M100,5 A200 Q1"));
+}
+
+// RETURNING INTO a block's variables and MERGE run where the database takes them (the server); the
+// embedded engine names the construct, and no handler takes that for a failure of the block's own.
+TEST_F(PlsqlBlock, ReturningIntoAndMergeInsideABlock) {
+  const QString block = QStringLiteral(
+      "DECLARE v NUMBER; c NUMBER;\n"
+      "BEGIN\n"
+      "  UPDATE TITULO SET VALOR = VALOR + 1 WHERE ID = 2 RETURNING VALOR, CODIGO INTO v, c;\n"
+      "  MERGE INTO TITULO T USING (SELECT 3 ID FROM DUAL) S ON (T.ID = S.ID) WHEN MATCHED THEN UPDATE SET SITUACAO = 'R';\n"
+      "  :v := v; :c := c; :n := SQL%ROWCOUNT;\n"
+      "EXCEPTION WHEN OTHERS THEN :v := -1;\n"
+      "END;");
+  if (!kolvatest::kOnServer) {
+    EXPECT_TRUE(failure(block, {outp("v"), outp("c"), outp("n")}).message().startsWith(QLatin1String("ORA-03001")));
+    return;
+  }
+  const ResultSet rs = exec(block, {outp("v"), outp("c"), outp("n")});
+  EXPECT_EQ(out(rs, "v").toInt(), 201);
+  EXPECT_EQ(out(rs, "c").toInt(), 20);
+  EXPECT_EQ(out(rs, "n").toInt(), 1);
+  EXPECT_EQ(scalar("SELECT SITUACAO FROM TITULO WHERE ID = 3").toString(), QStringLiteral("R"));
 }
 
 }  // namespace

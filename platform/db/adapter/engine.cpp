@@ -494,6 +494,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   bool owns_;
   HandleState* st_;
   std::unordered_map<std::string, Cached> stmts_;
+  // The savepoints that running blocks set, with the block's depth, innermost last.
+  std::vector<std::pair<std::string, int>> blockSavepoints_;
   // Oracle text -> its translation, for the handle's generation and the date binds it was made for
   struct Known {
     uint64_t generation = 0;
@@ -615,11 +617,12 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   // The caller's savepoints: SQLite savepoints inside the open transaction, under names of their own
   // so that they never meet the engine's. Outside a transaction every statement commits by itself
   // and a commit erases the savepoints, so there a savepoint marks nothing and going back to it is
-  // ORA-01086, as on the server. Blocks and server code take none (their own savepoints would be
-  // cancelled under them).
+  // ORA-01086, as on the server. A block's savepoints lie above the block's own, which a ROLLBACK TO
+  // one set before the block takes away: it is set again there, so the block goes on from that point.
+  // Server code takes none (its statement's savepoint would be cancelled under it).
   static std::string userSavepoint(const std::string& name) { return adapter::Quote("KOLVA_USR_" + name); }
   void refuseSavepointInside() const {
-    if (st_->blockDepth > 0 || st_->savepointDepth > 0) raise(3001, "unimplemented feature: SAVEPOINT inside a block");
+    if (st_->savepointDepth > 0) raise(3001, "unimplemented feature: SAVEPOINT inside server code");
   }
   void savepoint(const std::string& name) {
     refuseSavepointInside();
@@ -627,6 +630,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     beginDeferred();
     if (sqlite3_get_autocommit(db_)) return;
     if (st_->runTx("SAVEPOINT " + userSavepoint(name)) != SQLITE_OK) raiseDb(st_, db_, 0);
+    if (st_->blockDepth > 0) blockSavepoints_.push_back({name, st_->blockDepth});
   }
   // Takes back what the transaction did after the savepoint; the savepoint stays, those set after it
   // go. The sequences' values handed out meanwhile are written again, as after any rollback.
@@ -635,6 +639,17 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     if (!sqlite3_get_autocommit(db_)) {
       if (st_->runTx("ROLLBACK TO " + userSavepoint(name)) == SQLITE_OK) {
         st_->restoreSequences();
+        if (st_->blockDepth > 0) {
+          // the block's savepoints set after this one are gone; when it was set before the block,
+          // so is the block's own
+          size_t keep = blockSavepoints_.size();
+          while (keep > 0 && !(blockSavepoints_[keep - 1].first == name && blockSavepoints_[keep - 1].second == st_->blockDepth))
+            --keep;
+          const bool inside = keep > 0;
+          while (!blockSavepoints_.empty() && blockSavepoints_.size() > keep && blockSavepoints_.back().second >= st_->blockDepth)
+            blockSavepoints_.pop_back();
+          if (!inside && st_->runTx("SAVEPOINT " + blockSavepoint()) != SQLITE_OK) raiseDb(st_, db_, 0);
+        }
         return;
       }
       if (std::string(sqlite3_errmsg(db_)).rfind("no such savepoint", 0) != 0) raiseDb(st_, db_, 0);
@@ -779,8 +794,12 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     ++st_->blockDepth;
     struct Depth {
       HandleState* st;
-      ~Depth() { --st->blockDepth; }
-    } depth{st_};
+      std::vector<std::pair<std::string, int>>& marks;
+      ~Depth() {
+        while (!marks.empty() && marks.back().second >= st->blockDepth) marks.pop_back();
+        --st->blockDepth;
+      }
+    } depth{st_, blockSavepoints_};
     Savepoint sp(this, blockSavepoint(), true);
     ResultSet rs = adapter::RunAnonymousBlock(*this, sql, params);
     sp.release();

@@ -101,7 +101,8 @@ int ErrorCode(const rtl::EDatabaseError& e) {
 bool IsCompileTimeError(const rtl::EDatabaseError& e) {
   const QString& m = e.message();
   return m.startsWith(QLatin1String("PLS-")) || m.startsWith(QLatin1String("ORA-00942")) ||
-         m.startsWith(QLatin1String("ORA-00904")) || e.oraCode() == kCompileErrorCode;
+         m.startsWith(QLatin1String("ORA-00904")) || e.oraCode() == kCompileErrorCode ||
+         m.startsWith(QLatin1String("ORA-03001"));  // a construct the database cannot take
 }
 
 // Rounds half away from zero on the decimal value, as a NUMBER(p,s) variable takes it.
@@ -194,19 +195,50 @@ struct Var {
 };
 
 struct Record {
-  const std::vector<ColumnInfo>* columns = nullptr;
-  const Row* row = nullptr;
+  std::vector<ColumnInfo> columns;
+  std::vector<Variant> values;
   int find(const QString& col) const {
-    for (size_t i = 0; i < columns->size(); ++i)
-      if ((*columns)[i].name.compare(col, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i].name.compare(col, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
     return -1;
   }
+  void take(const Row& row) {
+    values.resize(row.size());
+    for (size_t c = 0; c < row.size(); ++c) values[c] = row[c];
+  }
+};
+
+// An explicit cursor: its rows are read when it opens and handed out by FETCH.
+struct Cursor {
+  const Decl* decl = nullptr;
+  bool open = false;
+  ResultSet rows;
+  size_t next = 0;
+  long long fetched = 0;
+  int found = -1;  // -1 before the first FETCH
 };
 
 struct Scope {
   std::map<QString, Var> vars;
   std::map<QString, Record> records;
+  std::map<QString, Cursor> cursors;
 };
+
+// A user-declared exception on its way to a handler. Unhandled, it reaches the caller as ORA-06510
+// (or as the error PRAGMA EXCEPTION_INIT gave it).
+class UserError : public rtl::EDatabaseError {
+ public:
+  UserError(const QString& text, int code, int id) : rtl::EDatabaseError(text, code), id_(id) {}
+  int id() const { return id_; }
+
+ private:
+  int id_;
+};
+rtl::EDatabaseError CursorNotOpen() { return rtl::EDatabaseError(QStringLiteral("ORA-01001: invalid cursor"), 1001); }
+
+// Loop control, on its way to the innermost loop.
+struct ExitLoop {};
+struct ContinueLoop {};
 
 struct Sql {
   QString text;
@@ -253,7 +285,8 @@ class Exec {
   std::map<QString, Variant> binds_;
   std::vector<BoundParam> order_;
   std::deque<Scope> scopes_;
-  std::vector<rtl::EDatabaseError> handling_;  // errors whose handlers are running, innermost last
+  // errors whose handlers are running, innermost last (with the user-declared exception, -1 for none)
+  std::vector<std::pair<rtl::EDatabaseError, int>> handling_;
   Variant sqlRowcount_;                        // NULL before the first SQL statement
   bool sqlFound_ = false;
   long long lastDml_ = 0;
@@ -269,16 +302,34 @@ class Exec {
   // ---- names
   struct Found {
     Var* var = nullptr;
-    const Record* record = nullptr;
+    Record* record = nullptr;
+    Cursor* cursor = nullptr;
   };
   Found lookup(const QString& name) {
     for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
       auto v = it->vars.find(name);
-      if (v != it->vars.end()) return Found{&v->second, nullptr};
+      if (v != it->vars.end()) return Found{&v->second, nullptr, nullptr};
       auto r = it->records.find(name);
-      if (r != it->records.end()) return Found{nullptr, &r->second};
+      if (r != it->records.end()) return Found{nullptr, &r->second, nullptr};
+      auto c = it->cursors.find(name);
+      if (c != it->cursors.end()) return Found{nullptr, nullptr, &c->second};
     }
     return Found{};
+  }
+  // c%FOUND, c%NOTFOUND, c%ISOPEN: -1 unknown, 0 false, 1 true; c%ROWCOUNT as a value.
+  static bool isCursorAttr(const QString& a) {
+    return a == QLatin1String("ROWCOUNT") || a == QLatin1String("FOUND") || a == QLatin1String("NOTFOUND") ||
+           a == QLatin1String("ISOPEN");
+  }
+  static int cursorAttrBool(const Cursor& c, const QString& attr) {
+    if (attr == QLatin1String("ISOPEN")) return c.open ? 1 : 0;
+    if (!c.open) throw CursorNotOpen();
+    if (c.found < 0) return -1;
+    return attr == QLatin1String("FOUND") ? c.found : 1 - c.found;
+  }
+  static Variant cursorRowcount(const Cursor& c) {
+    if (!c.open) throw CursorNotOpen();
+    return Variant(static_cast<int64_t>(c.fetched));
   }
   bool isWord(int k, const char* w) const { return t_[k].kind == Tok::Word && t_[k].text == QLatin1String(w); }
   bool isOp(int k, const char* o) const { return t_[k].kind == Tok::Op && t_[k].text == QLatin1String(o); }
@@ -390,6 +441,22 @@ class Exec {
         k += 2;
         continue;
       }
+      if (!prevDot && k + 2 < r.e && isOp(k + 1, "%") && isNameTok(k) && t_[k + 2].kind == Tok::Word &&
+          isCursorAttr(t_[k + 2].text)) {
+        const Found f = lookup(tk.text);
+        if (f.cursor) {
+          const QString& attr = t_[k + 2].text;
+          if (attr == QLatin1String("ROWCOUNT")) {
+            const QString bind = QStringLiteral("PLSQL_C__") + BindSafe(tk.text) + QStringLiteral("__ROWCOUNT");
+            out.bind(bind, cursorRowcount(*f.cursor));
+            out.text += u':' + bind;
+          } else {
+            out.text += BoolSql(cursorAttrBool(*f.cursor, attr));
+          }
+          k += 2;
+          continue;
+        }
+      }
       if (!prevDot) {
         const bool nextDot = k + 2 < r.e && isOp(k + 1, ".") &&
                              (t_[k + 2].kind == Tok::Word || t_[k + 2].kind == Tok::QuotedWord);
@@ -409,7 +476,7 @@ class Exec {
               throw rtl::EDatabaseError(
                   QStringLiteral("PLS-00302: component '%1' must be declared").arg(raw(k + 2)), kCompileErrorCode);
             const QString bind = QStringLiteral("PLSQL_R__") + BindSafe(tk.text) + QStringLiteral("__") + BindSafe(t_[k + 2].text);
-            emitBind(out, bind, (*f.record->row)[col]);
+            emitBind(out, bind, f.record->values[col]);
             k += 2;
             continue;
           }
@@ -442,8 +509,10 @@ class Exec {
   Variant errorValue(bool code) const {
     if (handling_.empty())
       return code ? Variant(static_cast<int64_t>(0)) : Variant(QStringLiteral("ORA-0000: normal, successful completion"));
-    if (!code) return Variant(handling_.back().message());
-    const int c = ErrorCode(handling_.back());
+    if (handling_.back().second >= 0 && handling_.back().first.oraCode() == 6510)
+      return code ? Variant(static_cast<int64_t>(1)) : Variant(QStringLiteral("User-Defined Exception"));
+    if (!code) return Variant(handling_.back().first.message());
+    const int c = ErrorCode(handling_.back().first);
     return Variant(static_cast<int64_t>(c == 1403 ? 100 : -c));
   }
 
@@ -496,7 +565,13 @@ class Exec {
       if (col < 0)
         throw rtl::EDatabaseError(QStringLiteral("PLS-00302: component '%1' must be declared").arg(raw(r.b + 2)),
                                   kCompileErrorCode);
-      out = (*f.record->row)[col];
+      out = f.record->values[col];
+      return true;
+    }
+    if (r.size() == 3 && isNameTok(r.b) && isOp(r.b + 1, "%") && isWord(r.b + 2, "ROWCOUNT")) {
+      const Found f = lookup(t_[r.b].text);
+      if (!f.cursor) return false;
+      out = cursorRowcount(*f.cursor);
       return true;
     }
     return false;
@@ -525,6 +600,14 @@ class Exec {
       checkSqlAttr(r.b + 2);
       const int b = sqlAttrBool(t_[r.b + 2].text);
       return b < 0 && !threeWay ? 0 : b;
+    }
+    if (r.size() == 3 && isNameTok(r.b) && isOp(r.b + 1, "%") && t_[r.b + 2].kind == Tok::Word &&
+        t_[r.b + 2].text != QLatin1String("ROWCOUNT") && isCursorAttr(t_[r.b + 2].text)) {
+      const Found f = lookup(t_[r.b].text);
+      if (f.cursor) {
+        const int b = cursorAttrBool(*f.cursor, t_[r.b + 2].text);
+        return b < 0 && !threeWay ? 0 : b;
+      }
     }
     Sql q;
     q.text = QStringLiteral("SELECT CASE WHEN ");
@@ -615,6 +698,16 @@ class Exec {
       binds_[ref.name] = v.type() == Variant::Type::String && v.toString().isEmpty() ? Variant() : v;
       return;
     }
+    if (!ref.field.isEmpty()) {
+      const Found f = lookup(ref.name);
+      if (!f.record)
+        throw rtl::EDatabaseError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(ref.name), kCompileErrorCode);
+      const int col = f.record->find(ref.field);
+      if (col < 0)
+        throw rtl::EDatabaseError(QStringLiteral("PLS-00302: component '%1' must be declared").arg(ref.field), kCompileErrorCode);
+      f.record->values[static_cast<size_t>(col)] = v.type() == Variant::Type::String && v.toString().isEmpty() ? Variant() : v;
+      return;
+    }
     const Found f = lookup(ref.name);
     if (!f.var)
       throw rtl::EDatabaseError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(ref.name), kCompileErrorCode);
@@ -641,6 +734,18 @@ class Exec {
   void runBlock(const BlockNode& b) {
     ScopeGuard guard(scopes_);
     for (const Decl& d : b.decls) {
+      if (d.kind == DeclKind::Exception) continue;
+      if (d.kind == DeclKind::Cursor) {
+        guard.scope().cursors[d.name].decl = &d;
+        continue;
+      }
+      if (d.kind == DeclKind::RowType) {
+        Record rec;
+        rec.columns = rowtypeColumns(d);
+        rec.values.assign(rec.columns.size(), Variant());
+        guard.scope().records[d.name] = std::move(rec);
+        continue;
+      }
       Var v;
       v.type = d.type;
       v.notNull = d.notNull;
@@ -658,31 +763,130 @@ class Exec {
     }
     std::optional<rtl::EDatabaseError> caught;
     const Handler* handler = nullptr;
+    int user = -1;
     try {
       runStmts(b.body);
     } catch (const rtl::EDatabaseError& e) {
       if (IsCompileTimeError(e)) throw;
-      handler = match(b.handlers, e);
+      const auto* ue = dynamic_cast<const UserError*>(&e);
+      user = ue ? ue->id() : -1;
+      handler = match(b.handlers, e, user);
       if (!handler) throw;
       caught.emplace(e);
     }
     if (!handler) return;
-    handling_.push_back(*caught);
+    handling_.emplace_back(*caught, user);
     struct Pop {
-      std::vector<rtl::EDatabaseError>& v;
+      std::vector<std::pair<rtl::EDatabaseError, int>>& v;
       ~Pop() { v.pop_back(); }
     } pop{handling_};
     runStmts(handler->body);
   }
 
-  static const Handler* match(const std::vector<Handler>& handlers, const rtl::EDatabaseError& e) {
+  // The columns of a record declared as a table's or a cursor's %ROWTYPE.
+  std::vector<ColumnInfo> rowtypeColumns(const Decl& d) {
+    if (d.rowtypeCursor) {
+      const Found f = lookup(d.rowtypeOf.toUpper());
+      if (f.cursor) return cursorQuery(*f.cursor->decl, nullptr, true).columns;
+    }
+    return runner_.runStatement(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(d.rowtypeOf), {}).columns;
+  }
+
+  // A cursor's query, run with its parameters as variables of their own (the arguments of the OPEN or
+  // FOR that `s` is, their defaults for those it leaves out); `describe` only asks for its columns.
+  ResultSet cursorQuery(const Decl& d, const Stmt* s, bool describe) {
+    std::vector<Variant> args;
+    std::vector<int> slotOf;
+    std::vector<bool> given(d.params.size(), false);
+    auto wrong = [&] {
+      throw rtl::EDatabaseError(
+          QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(d.name), kCompileErrorCode);
+    };
+    if (s) {
+      args = evalValues(s->args);
+      if (args.size() > d.params.size()) wrong();
+      for (size_t k = 0; k < args.size(); ++k) {
+        int p = static_cast<int>(k);
+        if (k < s->argNames.size() && !s->argNames[k].isEmpty()) {
+          p = -1;
+          for (size_t q = 0; q < d.params.size(); ++q)
+            if (d.params[q].name == s->argNames[k]) p = static_cast<int>(q);
+          if (p < 0 || given[static_cast<size_t>(p)]) wrong();
+        }
+        given[static_cast<size_t>(p)] = true;
+        slotOf.push_back(p);
+      }
+    }
+    ScopeGuard guard(scopes_);
+    for (size_t q = 0; q < d.params.size(); ++q) {
+      const Decl& p = d.params[q];
+      Var v;
+      v.type = p.type;
+      Variant value;
+      if (given[q]) {
+        for (size_t k = 0; k < slotOf.size(); ++k)
+          if (slotOf[k] == static_cast<int>(q)) value = args[k];
+      } else if (!p.init.empty()) {
+        value = evalValue(p.init);
+      } else if (!describe) {
+        wrong();
+      }
+      v.value = Convert(p.type, value, [this](const Variant& dt) { return dateText(dt); });
+      guard.scope().vars[p.name] = v;
+    }
+    Sql q = emitSql(d.query);
+    if (describe) q.text = QStringLiteral("SELECT * FROM (") + q.text + QStringLiteral(") WHERE 1 = 0");
+    return runner_.runStatement(q.text, q.binds);
+  }
+
+  Cursor& cursorNamed(const QString& name) {
+    const Found f = lookup(name);
+    if (!f.cursor) throw rtl::EDatabaseError(QStringLiteral("PLS-00456: item '%1' is not a cursor").arg(name), kCompileErrorCode);
+    return *f.cursor;
+  }
+  static void refuseOpen(const Cursor& c) {
+    if (c.open) throw rtl::EDatabaseError(QStringLiteral("ORA-06511: PL/SQL: cursor already open"), 6511);
+  }
+
+  // A row into the targets of an INTO: a record takes the whole row, field by field.
+  void storeRow(const std::vector<Ref>& into, const Row& row) {
+    size_t want = into.size();
+    Record* rec = nullptr;
+    if (into.size() == 1 && into[0].record) {
+      rec = lookup(into[0].name).record;
+      want = rec ? rec->columns.size() : 0;
+    }
+    if (row.size() < want) throw rtl::EDatabaseError(QStringLiteral("ORA-00947: not enough values"), 947);
+    if (row.size() > want) throw rtl::EDatabaseError(QStringLiteral("ORA-00913: too many values"), 913);
+    if (rec) {
+      rec->take(row);
+      return;
+    }
+    for (size_t i = 0; i < into.size(); ++i) store(into[i], row[i]);
+  }
+
+  // One pass of a loop's body: false when an EXIT ends the loop.
+  bool pass(const Stmts& body) {
+    try {
+      runStmts(body);
+    } catch (const ExitLoop&) {
+      return false;
+    } catch (const ContinueLoop&) {
+    }
+    return true;
+  }
+
+  static const Handler* match(const std::vector<Handler>& handlers, const rtl::EDatabaseError& e, int user) {
     const int code = ErrorCode(e);
-    for (const Handler& h : handlers)
+    for (const Handler& h : handlers) {
+      for (const UserException& u : h.users)
+        if ((user >= 0 && u.id == user) || (u.code > 0 && code == u.code)) return &h;
       for (const QString& name : h.names) {
         if (name == QLatin1String("OTHERS")) return &h;
         for (const Predefined& p : kPredefined)
           if (name == QLatin1String(p.name) && (code == p.code || (p.code == 1403 && code == 100))) return &h;
       }
+    }
     return nullptr;
   }
 
@@ -717,13 +921,85 @@ class Exec {
         const ResultSet rs = runner_.runStatement(q.text, q.binds);
         ScopeGuard guard(scopes_);
         Record& rec = guard.scope().records[s.loopVar];
-        rec.columns = &rs.columns;
+        rec.columns = rs.columns;
         for (const auto& row : rs.rows) {
-          rec.row = &row;
-          runStmts(s.body);
+          rec.take(row);
+          if (!pass(s.body)) break;
         }
         return;
       }
+      case StmtKind::ForCursor: {
+        Cursor& c = cursorNamed(s.procName);
+        refuseOpen(c);
+        const ResultSet rs = cursorQuery(*c.decl, &s, false);
+        c.open = true;
+        c.fetched = 0;
+        c.found = -1;
+        struct Closer {
+          Cursor& c;
+          ~Closer() { c.open = false; }
+        } closer{c};
+        ScopeGuard guard(scopes_);
+        Record& rec = guard.scope().records[s.loopVar];
+        rec.columns = rs.columns;
+        for (const auto& row : rs.rows) {
+          rec.take(row);
+          ++c.fetched;
+          c.found = 1;
+          if (!pass(s.body)) break;
+        }
+        return;
+      }
+      case StmtKind::While:
+        while (evalCond(s.expr, false) == 1)
+          if (!pass(s.body)) break;
+        return;
+      case StmtKind::Loop:
+        while (pass(s.body)) {
+        }
+        return;
+      case StmtKind::Exit:
+        if (s.expr.empty() || evalCond(s.expr, false) == 1) throw ExitLoop{};
+        return;
+      case StmtKind::Continue:
+        if (s.expr.empty() || evalCond(s.expr, false) == 1) throw ContinueLoop{};
+        return;
+      case StmtKind::Open: {
+        Cursor& c = cursorNamed(s.procName);
+        refuseOpen(c);
+        c.rows = cursorQuery(*c.decl, &s, false);
+        c.open = true;
+        c.next = 0;
+        c.fetched = 0;
+        c.found = -1;
+        return;
+      }
+      case StmtKind::Fetch: {
+        Cursor& c = cursorNamed(s.procName);
+        if (!c.open) throw CursorNotOpen();
+        if (c.next >= c.rows.rows.size()) {
+          c.found = 0;
+          return;
+        }
+        storeRow(s.into, c.rows.rows[c.next]);
+        ++c.next;
+        ++c.fetched;
+        c.found = 1;
+        return;
+      }
+      case StmtKind::Close: {
+        Cursor& c = cursorNamed(s.procName);
+        if (!c.open) throw CursorNotOpen();
+        c.open = false;
+        c.rows = ResultSet();
+        return;
+      }
+      case StmtKind::Savepoint:
+        runner_.runStatement(QStringLiteral("SAVEPOINT ") + s.procName, {});
+        return;
+      case StmtKind::RollbackTo:
+        runner_.runStatement(QStringLiteral("ROLLBACK TO SAVEPOINT ") + s.procName, {});
+        return;
       case StmtKind::ForRange: {
         const std::vector<Variant> bounds = evalValues({s.lo, s.hi});
         if (bounds[0].isNull() || bounds[1].isNull()) ValueError(QStringLiteral("FOR loop bound is NULL"));
@@ -735,7 +1011,7 @@ class Exec {
         v.constant = true;
         for (int64_t i = s.reverse ? hi : lo; s.reverse ? i >= lo : i <= hi; s.reverse ? --i : ++i) {
           v.value = Variant(i);
-          runStmts(s.body);
+          if (!pass(s.body)) break;
         }
         return;
       }
@@ -743,10 +1019,21 @@ class Exec {
         runBlock(*s.block);
         return;
       case StmtKind::Dml: {
-        const Sql q = emitSql(s.sql);
+        Sql q = emitSql(s.sql);
+        // RETURNING ... INTO: the row written comes back in binds of the statement's own
+        for (size_t i = 0; i < s.into.size(); ++i) {
+          const QString bind = QStringLiteral("PLSQL_RET_%1").arg(i + 1);
+          q.text += (i ? QStringLiteral(", :") : QStringLiteral(" INTO :")) + bind;
+          q.binds.push_back(BoundParam{bind, Variant(), BoundParam::Dir::Out});
+        }
         const ResultSet rs = runner_.runStatement(q.text, q.binds);
         sqlDone(rs.rowsAffected);
         lastDml_ = rs.rowsAffected;
+        for (size_t i = 0; i < s.into.size(); ++i) {
+          const QString bind = QStringLiteral("PLSQL_RET_%1").arg(i + 1);
+          for (const BoundParam& b : rs.outParams)
+            if (b.name.compare(bind, Qt::CaseInsensitive) == 0) store(s.into[i], b.value);
+        }
         return;
       }
       case StmtKind::SelectInto: {
@@ -760,10 +1047,7 @@ class Exec {
           sqlDone(1);
           throw TooManyRows();
         }
-        const auto& row = rs.rows[0];
-        if (row.size() < s.into.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00947: not enough values"), 947);
-        if (row.size() > s.into.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00913: too many values"), 913);
-        for (size_t i = 0; i < s.into.size(); ++i) store(s.into[i], row[i]);
+        storeRow(s.into, rs.rows[0]);
         sqlDone(1);
         return;
       }
@@ -795,7 +1079,14 @@ class Exec {
             throw rtl::EDatabaseError(
                 QStringLiteral("PLS-00367: a RAISE statement with no exception name must be inside an exception handler"),
                 kCompileErrorCode);
-          throw rtl::EDatabaseError(handling_.back());
+          const auto& [e, user] = handling_.back();
+          if (user >= 0) throw UserError(e.message(), e.oraCode(), user);
+          throw rtl::EDatabaseError(e);
+        }
+        if (s.user.id >= 0) {
+          if (s.user.code > 0)
+            throw UserError(QStringLiteral("ORA-%1: ").arg(s.user.code, 5, 10, QChar(u'0')), s.user.code, s.user.id);
+          throw UserError(QStringLiteral("ORA-06510: PL/SQL: unhandled user-defined exception"), 6510, s.user.id);
         }
         for (const Predefined& p : kPredefined)
           if (s.exceptionName == QLatin1String(p.name)) throw rtl::EDatabaseError(QString::fromLatin1(p.text), p.code);

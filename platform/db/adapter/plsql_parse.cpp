@@ -142,7 +142,12 @@ std::vector<Token> Tokenize(const QString& s) {
 
 namespace {
 
-enum class NameKind { Var, Const, Record, LoopIndex };
+enum class NameKind { Var, Const, Record, LoopIndex, Exception, Cursor };
+struct NameInfo {
+  NameKind kind = NameKind::Var;
+  int id = -1;    // Exception, Cursor: the declaration's first token
+  int code = 0;   // Exception: the error it stands for
+};
 
 class Parser {
  public:
@@ -162,8 +167,9 @@ class Parser {
   Program& p_;
   std::vector<Token>& t_;
   int i_ = 0;
-  std::vector<std::map<QString, NameKind>> scopes_;
+  std::vector<std::map<QString, NameInfo>> scopes_;
   QSet<QString> bindSeen_;
+  int loopDepth_ = 0;
 
   // ---- token helpers
   bool isWord(int k, const char* w) const { return t_[k].kind == Tok::Word && t_[k].text == QLatin1String(w); }
@@ -225,7 +231,7 @@ class Parser {
   QString nameText(int k) const { return t_[k].text; }
 
   // ---- scopes
-  const NameKind* lookup(const QString& name) const {
+  const NameInfo* lookup(const QString& name) const {
     for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
       auto f = it->find(name);
       if (f != it->end()) return &f->second;
@@ -241,13 +247,37 @@ class Parser {
   }
   // A target of an assignment or INTO list at token k (one token).
   Ref target(int k) {
-    if (t_[k].kind == Tok::Bind) return Ref{true, t_[k].text};
+    if (t_[k].kind == Tok::Bind) return Ref{true, t_[k].text, {}, false};
     if (!isName(k)) syntax(k, "identifier");
-    const NameKind* nk = lookup(nameText(k));
+    const NameInfo* nk = lookup(nameText(k));
     if (!nk) CompileError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(describe(k)));
-    if (*nk != NameKind::Var)
+    if (nk->kind == NameKind::Record && isOp(k + 1, ".") && (t_[k + 2].kind == Tok::Word || t_[k + 2].kind == Tok::QuotedWord))
+      return Ref{false, nameText(k), t_[k + 2].text, false};
+    if (nk->kind == NameKind::Record) return Ref{false, nameText(k), QString(), true};
+    if (nk->kind != NameKind::Var)
       CompileError(QStringLiteral("PLS-00363: expression '%1' cannot be used as an assignment target").arg(describe(k)));
-    return Ref{false, nameText(k)};
+    return Ref{false, nameText(k), {}, false};
+  }
+  // The number of tokens a target written at k takes (a record's field: three).
+  int targetSize(const Ref& r) const { return r.field.isEmpty() ? 1 : 3; }
+  // The cursor named at k.
+  const NameInfo& cursorAt(int k) const {
+    if (!isName(k)) syntax(k, "identifier");
+    const NameInfo* nk = lookup(nameText(k));
+    if (!nk) CompileError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(describe(k)));
+    if (nk->kind != NameKind::Cursor) CompileError(QStringLiteral("PLS-00456: item '%1' is not a cursor").arg(describe(k)));
+    return *nk;
+  }
+  // The exception named at k: a predefined one (user.id < 0) or one the blocks declare.
+  UserException exceptionAt(int k) const {
+    static const QSet<QString> known = {"NO_DATA_FOUND", "TOO_MANY_ROWS", "DUP_VAL_ON_INDEX", "ZERO_DIVIDE",
+                                        "VALUE_ERROR",   "INVALID_NUMBER"};
+    if (t_[k].kind == Tok::Word || t_[k].kind == Tok::QuotedWord) {
+      const NameInfo* nk = lookup(t_[k].text);
+      if (nk && nk->kind == NameKind::Exception) return UserException{nk->id, nk->code};
+      if (t_[k].kind == Tok::Word && known.contains(t_[k].text)) return UserException{};
+    }
+    CompileError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(describe(k)));
   }
 
   // Tokens from i_ up to (not including) the first token at nesting depth 0 for which stop() holds.
@@ -283,6 +313,10 @@ class Parser {
       ++i_;
       while (!isWord(i_, "BEGIN")) {
         if (t_[i_].kind == Tok::End) syntax(i_, "BEGIN");
+        if (isWord(i_, "PRAGMA") && isWord(i_ + 1, "EXCEPTION_INIT")) {
+          parseExceptionInit(blk);
+          continue;
+        }
         blk.decls.push_back(parseDecl());
       }
     }
@@ -296,13 +330,15 @@ class Parser {
         ++i_;
         Handler h;
         for (;;) {
-          if (t_[i_].kind != Tok::Word) syntax(i_, "exception name");
+          if (t_[i_].kind != Tok::Word && t_[i_].kind != Tok::QuotedWord) syntax(i_, "exception name");
           const QString name = t_[i_].text;
-          static const QSet<QString> known = {"OTHERS",       "NO_DATA_FOUND", "TOO_MANY_ROWS", "DUP_VAL_ON_INDEX",
-                                              "ZERO_DIVIDE",  "VALUE_ERROR",   "INVALID_NUMBER"};
-          if (!known.contains(name))
-            CompileError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(describe(i_)));
-          h.names.push_back(name);
+          if (isWord(i_, "OTHERS")) {
+            h.names.push_back(name);
+          } else {
+            const UserException u = exceptionAt(i_);
+            if (u.id >= 0) h.users.push_back(u);
+            else h.names.push_back(name);
+          }
           ++i_;
           if (isWord(i_, "OR")) { ++i_; continue; }
           break;
@@ -317,97 +353,192 @@ class Parser {
     expectOp(";");
   }
 
+  // PRAGMA EXCEPTION_INIT(name, -nnnnn);: the exception declared above stands for that error.
+  void parseExceptionInit(BlockNode& blk) {
+    i_ += 2;
+    expectOp("(");
+    if (!isName(i_)) syntax(i_, "identifier");
+    const QString name = nameText(i_);
+    Decl* d = nullptr;
+    for (Decl& x : blk.decls)
+      if (x.name == name && x.kind == DeclKind::Exception) d = &x;
+    if (!d) CompileError(QStringLiteral("PLS-00109: unknown exception name '%1' in PRAGMA EXCEPTION_INIT").arg(describe(i_)));
+    ++i_;
+    expectOp(",");
+    int sign = 1;
+    if (isOp(i_, "-")) {
+      sign = -1;
+      ++i_;
+    }
+    if (t_[i_].kind != Tok::Number) syntax(i_, "number");
+    const int code = sign * t_[i_].text.toInt();
+    if (code >= 0 && code != 100) CompileError(QStringLiteral("PLS-00701: illegal ORACLE error number %1 for PRAGMA EXCEPTION_INIT").arg(code));
+    ++i_;
+    expectOp(")");
+    expectOp(";");
+    d->exceptionCode = code == 100 ? 1403 : -code;
+    scopes_.back()[name].code = d->exceptionCode;
+  }
+
+  // The type of a declaration or a cursor's parameter, at i_ (start: the declaration's first token).
+  void parseType(Decl& d, int start, bool parameter) {
+    if (t_[i_].kind != Tok::Word && t_[i_].kind != Tok::QuotedWord) syntax(i_, "type");
+    const QString ty = t_[i_].text;
+    // name(.name)*%TYPE, name(.name)*%ROWTYPE
+    int k = i_;
+    while (isOp(k + 1, ".") && (t_[k + 2].kind == Tok::Word || t_[k + 2].kind == Tok::QuotedWord)) k += 2;
+    if (isOp(k + 1, "%")) {
+      if (isWord(k + 2, "ROWTYPE") && !parameter) {
+        d.kind = DeclKind::RowType;
+        d.rowtypeOf = p_.source.mid(t_[i_].pos, t_[k].end() - t_[i_].pos);
+        const NameInfo* nk = k == i_ ? lookup(nameText(i_)) : nullptr;
+        d.rowtypeCursor = nk && nk->kind == NameKind::Cursor;
+        i_ = k + 3;
+        return;
+      }
+      if (!isWord(k + 2, "TYPE")) unsupported(start, QStringLiteral("attribute of a type"));
+      d.type.kind = VarKind::Any;
+      i_ = k + 3;
+    } else if (k != i_ || t_[i_].kind == Tok::QuotedWord) {
+      unsupported(start, QStringLiteral("user-defined type"));
+    } else if (ty == QLatin1String("NUMBER") || ty == QLatin1String("NUMERIC") || ty == QLatin1String("DECIMAL")) {
+      d.type.kind = VarKind::Number;
+      ++i_;
+      if (isOp(i_, "(")) {
+        ++i_;
+        if (t_[i_].kind != Tok::Number) unsupported(start, QStringLiteral("type size that is not a number"));
+        d.type.precision = t_[i_].text.toInt();
+        ++i_;
+        if (isOp(i_, ",")) {
+          ++i_;
+          int sign = 1;
+          if (isOp(i_, "-")) { sign = -1; ++i_; }
+          if (t_[i_].kind != Tok::Number) unsupported(start, QStringLiteral("type size that is not a number"));
+          d.type.scale = sign * t_[i_].text.toInt();
+          ++i_;
+        }
+        expectOp(")");
+      }
+    } else if (ty == QLatin1String("INTEGER") || ty == QLatin1String("INT") || ty == QLatin1String("SMALLINT") ||
+               ty == QLatin1String("PLS_INTEGER") || ty == QLatin1String("BINARY_INTEGER")) {
+      d.type.kind = VarKind::Integer;
+      ++i_;
+    } else if (ty == QLatin1String("VARCHAR2") || ty == QLatin1String("VARCHAR") || ty == QLatin1String("NVARCHAR2") ||
+               ty == QLatin1String("CHAR") || ty == QLatin1String("NCHAR")) {
+      const bool isChar = ty == QLatin1String("CHAR") || ty == QLatin1String("NCHAR");
+      d.type.kind = isChar ? VarKind::Char : VarKind::Varchar;
+      d.type.size = isChar && !parameter ? 1 : 0;
+      ++i_;
+      if (parameter) {
+        // a parameter's type takes no size: it is the value's
+        if (isChar) d.type.kind = VarKind::Varchar;
+      } else if (isOp(i_, "(")) {
+        ++i_;
+        if (t_[i_].kind != Tok::Number) unsupported(start, QStringLiteral("type size that is not a number"));
+        d.type.size = t_[i_].text.toInt();
+        ++i_;
+        if (isWord(i_, "CHAR") || isWord(i_, "BYTE")) ++i_;
+        expectOp(")");
+      } else if (!isChar) {
+        CompileError(QStringLiteral("PLS-00215: String length constraints must be in range (1 .. 32767)"));
+      }
+    } else if (ty == QLatin1String("DATE")) {
+      d.type.kind = VarKind::Date;
+      ++i_;
+    } else if (ty == QLatin1String("BOOLEAN")) {
+      d.type.kind = VarKind::Boolean;
+      ++i_;
+    } else if (ty == QLatin1String("EXCEPTION") && !parameter) {
+      d.kind = DeclKind::Exception;
+      ++i_;
+    } else {
+      unsupported(start, QStringLiteral("type %1").arg(ty));
+    }
+  }
+
+  // CURSOR name [(param type [:= value], ...)] IS query;
+  Decl parseCursor() {
+    Decl d;
+    d.tok = i_;
+    d.kind = DeclKind::Cursor;
+    ++i_;
+    if (!isName(i_)) syntax(i_, "identifier");
+    d.name = nameText(i_);
+    ++i_;
+    if (isOp(i_, "(")) {
+      ++i_;
+      for (;;) {
+        Decl p;
+        p.tok = i_;
+        if (!isName(i_)) syntax(i_, "identifier");
+        p.name = nameText(i_);
+        ++i_;
+        if (isWord(i_, "IN")) ++i_;
+        parseType(p, p.tok, true);
+        if (isOp(i_, ":=") || isWord(i_, "DEFAULT")) {
+          ++i_;
+          p.init = scanUntil([&](int k) { return isOp(k, ",") || isOp(k, ")"); }, ")");
+        }
+        d.params.push_back(std::move(p));
+        if (isOp(i_, ",")) { ++i_; continue; }
+        break;
+      }
+      expectOp(")");
+    }
+    if (isWord(i_, "RETURN")) unsupported(d.tok, QStringLiteral("cursor with a RETURN type"));
+    if (!isWord(i_, "IS") && !isWord(i_, "AS")) syntax(i_, "IS");
+    ++i_;
+    if (!isWord(i_, "SELECT") && !isWord(i_, "WITH") && !isOp(i_, "(")) syntax(i_, "SELECT");
+    const int e = findSemicolon(i_);
+    if (t_[e].kind == Tok::End) syntax(e, ";");
+    d.query = analyzeSql(Range{i_, e}, Range{});
+    noteBinds(d.query.range);
+    i_ = e + 1;
+    if (scopes_.back().count(d.name))
+      CompileError(QStringLiteral("PLS-00371: at most one declaration for '%1' is permitted").arg(describe(d.tok + 1)));
+    scopes_.back()[d.name] = NameInfo{NameKind::Cursor, d.tok, 0};
+    return d;
+  }
+
   Decl parseDecl() {
+    if (isWord(i_, "CURSOR")) return parseCursor();
     Decl d;
     d.tok = i_;
     const int start = i_;
     if (t_[i_].kind == Tok::Word) {
-      static const QSet<QString> other = {"CURSOR", "TYPE", "SUBTYPE", "PRAGMA", "PROCEDURE", "FUNCTION"};
+      static const QSet<QString> other = {"TYPE", "SUBTYPE", "PRAGMA", "PROCEDURE", "FUNCTION"};
       if (other.contains(t_[i_].text)) unsupported(start);
     }
     if (!isName(i_)) syntax(i_, "identifier");
     d.name = nameText(i_);
     ++i_;
     if (isWord(i_, "CONSTANT")) { d.constant = true; ++i_; }
-    // type
-    if (t_[i_].kind == Tok::Word || t_[i_].kind == Tok::QuotedWord) {
-      const QString ty = t_[i_].text;
-      // name(.name)*%TYPE
-      int k = i_;
-      while (isOp(k + 1, ".") && (t_[k + 2].kind == Tok::Word || t_[k + 2].kind == Tok::QuotedWord)) k += 2;
-      if (isOp(k + 1, "%")) {
-        if (!isWord(k + 2, "TYPE"))
-          unsupported(start, isWord(k + 2, "ROWTYPE") ? QStringLiteral("%ROWTYPE") : QStringLiteral("attribute of a type"));
-        d.type.kind = VarKind::Any;
-        i_ = k + 3;
-      } else if (k != i_ || t_[i_].kind == Tok::QuotedWord) {
-        unsupported(start, QStringLiteral("user-defined type"));
-      } else if (ty == QLatin1String("NUMBER") || ty == QLatin1String("NUMERIC") || ty == QLatin1String("DECIMAL")) {
-        d.type.kind = VarKind::Number;
+    parseType(d, start, false);
+    if (d.kind == DeclKind::Var) {
+      if (isWord(i_, "NOT")) {
         ++i_;
-        if (isOp(i_, "(")) {
-          ++i_;
-          if (t_[i_].kind != Tok::Number) unsupported(start, QStringLiteral("type size that is not a number"));
-          d.type.precision = t_[i_].text.toInt();
-          ++i_;
-          if (isOp(i_, ",")) {
-            ++i_;
-            int sign = 1;
-            if (isOp(i_, "-")) { sign = -1; ++i_; }
-            if (t_[i_].kind != Tok::Number) unsupported(start, QStringLiteral("type size that is not a number"));
-            d.type.scale = sign * t_[i_].text.toInt();
-            ++i_;
-          }
-          expectOp(")");
-        }
-      } else if (ty == QLatin1String("INTEGER") || ty == QLatin1String("INT") || ty == QLatin1String("SMALLINT") ||
-                 ty == QLatin1String("PLS_INTEGER") || ty == QLatin1String("BINARY_INTEGER")) {
-        d.type.kind = VarKind::Integer;
-        ++i_;
-      } else if (ty == QLatin1String("VARCHAR2") || ty == QLatin1String("VARCHAR") || ty == QLatin1String("NVARCHAR2") ||
-                 ty == QLatin1String("CHAR") || ty == QLatin1String("NCHAR")) {
-        const bool isChar = ty == QLatin1String("CHAR") || ty == QLatin1String("NCHAR");
-        d.type.kind = isChar ? VarKind::Char : VarKind::Varchar;
-        d.type.size = isChar ? 1 : 0;
-        ++i_;
-        if (isOp(i_, "(")) {
-          ++i_;
-          if (t_[i_].kind != Tok::Number) unsupported(start, QStringLiteral("type size that is not a number"));
-          d.type.size = t_[i_].text.toInt();
-          ++i_;
-          if (isWord(i_, "CHAR") || isWord(i_, "BYTE")) ++i_;
-          expectOp(")");
-        } else if (!isChar) {
-          CompileError(QStringLiteral("PLS-00215: String length constraints must be in range (1 .. 32767)"));
-        }
-      } else if (ty == QLatin1String("DATE")) {
-        d.type.kind = VarKind::Date;
-        ++i_;
-      } else if (ty == QLatin1String("BOOLEAN")) {
-        d.type.kind = VarKind::Boolean;
-        ++i_;
-      } else {
-        unsupported(start, ty == QLatin1String("EXCEPTION") ? QStringLiteral("user-declared exception")
-                                                           : QStringLiteral("type %1").arg(ty));
+        expectWord("NULL");
+        d.notNull = true;
       }
-    } else {
-      syntax(i_, "type");
-    }
-    if (isWord(i_, "NOT")) {
-      ++i_;
-      expectWord("NULL");
-      d.notNull = true;
-    }
-    if (isOp(i_, ":=") || isWord(i_, "DEFAULT")) {
-      ++i_;
-      d.init = exprUntilSemicolon();
-    } else if (d.constant || d.notNull) {
-      CompileError(QStringLiteral("PLS-00218: a variable declared NOT NULL must have an initialization assignment"));
+      if (isOp(i_, ":=") || isWord(i_, "DEFAULT")) {
+        ++i_;
+        d.init = exprUntilSemicolon();
+      } else if (d.constant || d.notNull) {
+        CompileError(QStringLiteral("PLS-00218: a variable declared NOT NULL must have an initialization assignment"));
+      }
+    } else if (d.constant) {
+      syntax(d.tok + 1, "identifier");
     }
     expectOp(";");
     if (scopes_.back().count(d.name))
       CompileError(QStringLiteral("PLS-00371: at most one declaration for '%1' is permitted").arg(describe(d.tok)));
-    scopes_.back()[d.name] = d.constant ? NameKind::Const : NameKind::Var;
+    NameInfo info;
+    info.kind = d.kind == DeclKind::Exception ? NameKind::Exception
+                : d.kind == DeclKind::RowType ? NameKind::Record
+                : d.constant                  ? NameKind::Const
+                                              : NameKind::Var;
+    info.id = d.tok;
+    scopes_.back()[d.name] = info;
     return d;
   }
 
@@ -457,10 +588,82 @@ class Parser {
     }
     if (w == QLatin1String("IF")) return parseIf(std::move(st));
     if (w == QLatin1String("FOR")) return parseFor(std::move(st));
+    if (w == QLatin1String("WHILE") || w == QLatin1String("LOOP")) {
+      st->kind = w == QLatin1String("WHILE") ? StmtKind::While : StmtKind::Loop;
+      ++i_;
+      if (st->kind == StmtKind::While) {
+        st->expr = scanUntil([&](int k) { return isWord(k, "LOOP"); }, "LOOP");
+        expectWord("LOOP");
+      }
+      ++loopDepth_;
+      st->body = parseStmts();
+      --loopDepth_;
+      expectWord("END");
+      expectWord("LOOP");
+      if (isName(i_)) unsupported(st->tok, QStringLiteral("loop label"));
+      expectOp(";");
+      return st;
+    }
+    if (w == QLatin1String("EXIT") || (w == QLatin1String("CONTINUE") && !isOp(i_ + 1, ":="))) {
+      st->kind = w == QLatin1String("EXIT") ? StmtKind::Exit : StmtKind::Continue;
+      if (loopDepth_ == 0)
+        CompileError(QStringLiteral("PLS-00376: illegal %1 statement; it must appear inside a loop").arg(w));
+      ++i_;
+      if (isName(i_)) unsupported(st->tok, QStringLiteral("loop label"));
+      if (isWord(i_, "WHEN")) {
+        ++i_;
+        st->expr = exprUntilSemicolon();
+      }
+      expectOp(";");
+      return st;
+    }
+    if ((w == QLatin1String("OPEN") || w == QLatin1String("FETCH") || w == QLatin1String("CLOSE")) && !isOp(i_ + 1, ":=")) {
+      st->kind = w == QLatin1String("OPEN") ? StmtKind::Open : w == QLatin1String("FETCH") ? StmtKind::Fetch : StmtKind::Close;
+      ++i_;
+      cursorAt(i_);
+      st->procName = nameText(i_);
+      ++i_;
+      if (st->kind == StmtKind::Open) {
+        if (isWord(i_, "FOR")) unsupported(st->tok, QStringLiteral("OPEN ... FOR"));
+        if (isOp(i_, "(")) parseArgs(*st);
+      } else if (st->kind == StmtKind::Fetch) {
+        if (isWord(i_, "BULK")) unsupported(st->tok, QStringLiteral("BULK COLLECT"));
+        expectWord("INTO");
+        for (;;) {
+          st->into.push_back(target(i_));
+          i_ += targetSize(st->into.back());
+          if (isOp(i_, ",")) { ++i_; continue; }
+          break;
+        }
+        if (st->into.size() > 1)
+          for (const Ref& r : st->into)
+            if (r.record) CompileError(QStringLiteral("PLS-00494: coercion into multiple record targets not supported"));
+      }
+      expectOp(";");
+      return st;
+    }
+    if (w == QLatin1String("SAVEPOINT") && !isOp(i_ + 1, ":=")) {
+      st->kind = StmtKind::Savepoint;
+      ++i_;
+      if (!isName(i_)) syntax(i_, "identifier");
+      st->procName = t_[i_].text;
+      ++i_;
+      expectOp(";");
+      return st;
+    }
     if (w == QLatin1String("COMMIT") || w == QLatin1String("ROLLBACK")) {
       st->kind = w == QLatin1String("COMMIT") ? StmtKind::Commit : StmtKind::Rollback;
       ++i_;
       if (isWord(i_, "WORK")) ++i_;
+      if (st->kind == StmtKind::Rollback && isWord(i_, "TO")) {
+        // ROLLBACK [WORK] TO [SAVEPOINT] name
+        st->kind = StmtKind::RollbackTo;
+        ++i_;
+        if (isWord(i_, "SAVEPOINT")) ++i_;
+        if (!isName(i_)) syntax(i_, "identifier");
+        st->procName = t_[i_].text;
+        ++i_;
+      }
       if (!isOp(i_, ";")) unsupported(st->tok);
       ++i_;
       return st;
@@ -468,11 +671,8 @@ class Parser {
     if (w == QLatin1String("RAISE")) {
       st->kind = StmtKind::Raise;
       ++i_;
-      if (t_[i_].kind == Tok::Word && !isOp(i_, ";")) {
-        static const QSet<QString> known = {"NO_DATA_FOUND", "TOO_MANY_ROWS", "DUP_VAL_ON_INDEX", "ZERO_DIVIDE",
-                                            "VALUE_ERROR",   "INVALID_NUMBER"};
-        if (!known.contains(t_[i_].text))
-          CompileError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(describe(i_)));
+      if ((t_[i_].kind == Tok::Word || t_[i_].kind == Tok::QuotedWord) && !isOp(i_, ";")) {
+        st->user = exceptionAt(i_);
         st->exceptionName = t_[i_].text;
         ++i_;
       }
@@ -489,22 +689,52 @@ class Parser {
       return st;
     }
     if (w == QLatin1String("SELECT") || w == QLatin1String("WITH")) return parseSelectInto(std::move(st));
-    if (w == QLatin1String("INSERT") || w == QLatin1String("UPDATE") || w == QLatin1String("DELETE")) {
+    if (w == QLatin1String("INSERT") || w == QLatin1String("UPDATE") || w == QLatin1String("DELETE") ||
+        w == QLatin1String("MERGE")) {
       st->kind = StmtKind::Dml;
       const int e = findSemicolon(i_);
       if (t_[e].kind == Tok::End) syntax(e, ";");
       int depth = 0;
+      Range skip;
       for (int k = i_; k < e; ++k) {
         if (isOp(k, "(")) ++depth;
         else if (isOp(k, ")")) --depth;
-        else if (depth == 0 && (isWord(k, "RETURNING") || isWord(k, "RETURN"))) unsupported(k, QStringLiteral("RETURNING INTO"));
+        else if (depth == 0 && (isWord(k, "RETURNING") || isWord(k, "RETURN"))) {
+          // RETURNING x, y INTO a, b: the row written goes to the targets
+          int into = k + 1;
+          while (into < e && !isWord(into, "INTO")) ++into;
+          if (into >= e) CompileError(QStringLiteral("PLS-00103: Encountered the symbol \";\" when expecting \"INTO\""));
+          for (int q = into + 1;;) {
+            if (q >= e) syntax(q, "identifier");
+            st->into.push_back(target(q));
+            if (st->into.back().record) unsupported(k, QStringLiteral("RETURNING INTO a record"));
+            q += targetSize(st->into.back());
+            if (isOp(q, ",")) { ++q; continue; }
+            if (q != e) syntax(q, ";");
+            break;
+          }
+          skip = Range{into, e};
+          break;
+        }
       }
-      st->sql = analyzeSql(Range{i_, e}, Range{});
+      st->sql = analyzeSql(Range{i_, e}, skip);
       noteBinds(st->sql.range);
       i_ = e + 1;
       return st;
     }
     if (tk.kind == Tok::Word && IsReserved(w)) unsupported(i_);
+    // assignment to a record's field
+    if (isOp(i_ + 1, ".") && (t_[i_ + 2].kind == Tok::Word || t_[i_ + 2].kind == Tok::QuotedWord) && isOp(i_ + 3, ":=")) {
+      const NameInfo* nk = isName(i_) ? lookup(nameText(i_)) : nullptr;
+      if (nk && nk->kind == NameKind::Record) {
+        st->kind = StmtKind::Assign;
+        st->target = target(i_);
+        i_ += 4;
+        st->expr = exprUntilSemicolon();
+        expectOp(";");
+        return st;
+      }
+    }
     // assignment to a variable
     if (isOp(i_ + 1, ":=")) {
       st->kind = StmtKind::Assign;
@@ -516,8 +746,7 @@ class Parser {
     }
     // a procedure call: name(.name)*[@link] [ ( args ) ] ;
     {
-      static const QSet<QString> otherStatements = {"EXECUTE", "OPEN", "FETCH", "CLOSE", "SAVEPOINT", "LOCK",
-                                                    "CONTINUE", "PIPE", "FORALL", "CALL", "SET"};
+      static const QSet<QString> otherStatements = {"EXECUTE", "LOCK", "PIPE", "FORALL", "CALL", "SET"};
       if (tk.kind == Tok::Word && otherStatements.contains(w)) unsupported(i_);
       int k = i_;
       while (isOp(k + 1, ".") && (t_[k + 2].kind == Tok::Word || t_[k + 2].kind == Tok::QuotedWord)) k += 2;
@@ -526,7 +755,7 @@ class Parser {
       st->kind = StmtKind::Call;
       st->procName = p_.source.mid(t_[i_].pos, t_[k].end() - t_[i_].pos);
       if (k == i_) {
-        const NameKind* nk = lookup(nameText(i_));
+        const NameInfo* nk = lookup(nameText(i_));
         if (nk) CompileError(QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(describe(i_)));
       }
       i_ = k + 1;
@@ -556,10 +785,10 @@ class Parser {
       st.args.push_back(a);
       std::pair<bool, Ref> ref{false, Ref{}};
       if (a.size() == 1) {
-        if (t_[a.b].kind == Tok::Bind) ref = {true, Ref{true, t_[a.b].text}};
+        if (t_[a.b].kind == Tok::Bind) ref = {true, Ref{true, t_[a.b].text, {}, false}};
         else if (isName(a.b)) {
-          const NameKind* nk = lookup(nameText(a.b));
-          if (nk && *nk == NameKind::Var) ref = {true, Ref{false, nameText(a.b)}};
+          const NameInfo* nk = lookup(nameText(a.b));
+          if (nk && nk->kind == NameKind::Var) ref = {true, Ref{false, nameText(a.b), {}, false}};
         }
       }
       st.argRefs.push_back(ref);
@@ -596,6 +825,7 @@ class Parser {
     st->loopVar = nameText(i_);
     ++i_;
     expectWord("IN");
+    const NameInfo* named = isName(i_) ? lookup(nameText(i_)) : nullptr;
     if (isOp(i_, "(") && (isWord(i_ + 1, "SELECT") || isWord(i_ + 1, "WITH"))) {
       st->kind = StmtKind::ForQuery;
       ++i_;
@@ -603,19 +833,29 @@ class Parser {
       ++i_;
       st->sql = analyzeSql(q, Range{});
       scopes_.emplace_back();
-      scopes_.back()[st->loopVar] = NameKind::Record;
+      scopes_.back()[st->loopVar] = NameInfo{NameKind::Record};
+    } else if (named && named->kind == NameKind::Cursor && (isWord(i_ + 1, "LOOP") || isOp(i_ + 1, "("))) {
+      // FOR r IN cursor [(arguments)] LOOP
+      st->kind = StmtKind::ForCursor;
+      st->procName = nameText(i_);
+      ++i_;
+      if (isOp(i_, "(")) parseArgs(*st);
+      scopes_.emplace_back();
+      scopes_.back()[st->loopVar] = NameInfo{NameKind::Record};
     } else {
       st->kind = StmtKind::ForRange;
       if (isWord(i_, "REVERSE")) { st->reverse = true; ++i_; }
-      if (isName(i_) && isWord(i_ + 1, "LOOP")) unsupported(st->tok, QStringLiteral("FOR loop over a named cursor"));
+      if (isName(i_) && isWord(i_ + 1, "LOOP")) cursorAt(i_);
       st->lo = scanUntil([&](int k) { return isOp(k, ".."); }, "..");
       ++i_;
       st->hi = scanUntil([&](int k) { return isWord(k, "LOOP"); }, "LOOP");
       scopes_.emplace_back();
-      scopes_.back()[st->loopVar] = NameKind::LoopIndex;
+      scopes_.back()[st->loopVar] = NameInfo{NameKind::LoopIndex};
     }
     expectWord("LOOP");
+    ++loopDepth_;
     st->body = parseStmts();
+    --loopDepth_;
     scopes_.pop_back();
     expectWord("END");
     expectWord("LOOP");
@@ -639,12 +879,14 @@ class Parser {
     int k = into + 1;
     for (;;) {
       if (k >= e) syntax(k, "FROM");
-      if (isOp(k + 1, ".")) unsupported(st->tok, QStringLiteral("INTO a record field"));
       st->into.push_back(target(k));
-      ++k;
+      k += targetSize(st->into.back());
       if (isOp(k, ",")) { ++k; continue; }
       break;
     }
+    if (st->into.size() > 1)
+      for (const Ref& r : st->into)
+        if (r.record) CompileError(QStringLiteral("PLS-00494: coercion into multiple record targets not supported"));
     if (!isWord(k, "FROM")) syntax(k, "FROM");
     st->sql = analyzeSql(Range{i_, e}, Range{into, k});
     noteBinds(st->sql.range);

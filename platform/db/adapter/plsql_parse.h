@@ -39,37 +39,56 @@ struct VarType {
   int precision = 0, scale = -1;  // NUMBER(p, s); 0 / -1 when not given
 };
 
-struct Decl {
-  QString name;
-  VarType type;
-  bool constant = false, notNull = false;
-  Range init;  // empty: no initial value
-  int tok = 0;
-};
-
-// A place a value can be written to: a variable of the block or one of its binds.
-struct Ref {
-  bool bind = false;
-  QString name;
-};
-
 // How a token of a SQL statement is used there.
 enum class Role : char { Operand, Keyword, Table, Alias, Column, Skipped };
 
 struct SqlInfo {
   Range range;                 // the statement, without its ";"
-  Range skip;                  // tokens left out of the SQL (the INTO list of SELECT INTO)
+  Range skip;                  // tokens left out of the SQL (the INTO list of SELECT INTO, RETURNING ... INTO)
   std::vector<Role> roles;     // one per token of range
   std::vector<QString> tables; // names of tables and views the statement reads or writes, as written
   std::vector<QString> aliases;  // upper-case table aliases and last parts of table names
   Role role(int tok) const { return roles[tok - range.b]; }
 };
 
+enum class DeclKind { Var, Exception, Cursor, RowType };
+
+struct Decl {
+  QString name;
+  VarType type;
+  bool constant = false, notNull = false;
+  Range init;  // empty: no initial value
+  int tok = 0;
+  DeclKind kind = DeclKind::Var;
+  int exceptionCode = 0;     // Exception: the error it stands for (PRAGMA EXCEPTION_INIT), 0 for its own
+  SqlInfo query;             // Cursor: its query
+  std::vector<Decl> params;  // Cursor: its parameters (a default in init)
+  QString rowtypeOf;         // RowType: the table (as written) or the cursor whose row it takes
+  bool rowtypeCursor = false;
+};
+
+// A place a value can be written to: a variable of the block, a field of a record, a whole record
+// (the row goes to its fields in their order) or one of the block's binds.
+struct Ref {
+  bool bind = false;
+  QString name;
+  QString field;        // a record's field
+  bool record = false;  // the whole record
+};
+
+// A user-declared exception as a handler or a RAISE names it: its declaration and the error it
+// stands for (0: its own).
+struct UserException {
+  int id = -1;
+  int code = 0;
+};
+
 struct Stmt;
 using Stmts = std::vector<std::unique_ptr<Stmt>>;
 
 struct Handler {
-  std::vector<QString> names;  // predefined exception names; "OTHERS"
+  std::vector<QString> names;         // predefined exception names; "OTHERS"
+  std::vector<UserException> users;  // the user-declared ones
   Stmts body;
 };
 
@@ -81,7 +100,8 @@ struct BlockNode {
 };
 
 enum class StmtKind {
-  Null, Assign, If, ForQuery, ForRange, Block, Dml, SelectInto, Call, Commit, Rollback, Raise, RaiseAppError
+  Null, Assign, If, ForQuery, ForRange, Block, Dml, SelectInto, Call, Commit, Rollback, Raise, RaiseAppError,
+  While, Loop, Exit, Continue, Open, Fetch, Close, ForCursor, Savepoint, RollbackTo
 };
 
 struct Stmt {
@@ -108,8 +128,12 @@ struct Stmt {
   std::vector<Range> args;
   std::vector<QString> argNames;  // per argument: the parameter it names ("P_X => v"), else empty
   std::vector<std::pair<bool, Ref>> argRefs;
-  // Raise: exception name (empty: re-raise the one being handled)
+  // Raise: exception name (empty: re-raise the one being handled), or the user-declared one
   QString exceptionName;
+  UserException user;
+  // Open, Fetch, Close, ForCursor: the cursor is procName (with args); Savepoint, RollbackTo: the
+  // savepoint is procName. While, Exit, Continue: the condition is expr (Exit, Continue: may be empty).
+  // Dml with RETURNING ... INTO: the targets are into, the INTO list is the statement's skip.
 };
 
 struct Program {

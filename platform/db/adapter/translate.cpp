@@ -525,7 +525,7 @@ E Parser::orExpr() {
   while (isId("OR")) {
     ++i_;
     if (rownumTop_ && (!rownumLimit_.empty() || rownumNone_)) unsupported("ROWNUM under OR");
-    if (rownumTop_ && segments_ && outerCount_ > 0) unsupported("Oracle outer join operator (+) under OR");
+    if (rownumTop_ && segments_ && outerCount_ > 0) fail(1719, "outer join operator (+) not allowed in operand of OR or IN");
     bool saved = rownumTop_;
     rownumTop_ = false;
     E r = andExpr();
@@ -1956,12 +1956,13 @@ QueryResult Parser::core(bool scalar, std::string& limitOut) {
       from = "(SELECT * FROM " + from + cond + " LIMIT " + limit + " OFFSET 0) AS " + Quote(sc.entries[0].alias);
       where.clear();
     } else {
-      // a join of tables: the first joined rows, by their row ids
+      // a join of tables: the first joined rows, by their row ids (a row that a LEFT JOIN extends
+      // with nulls has none there: it is taken by the others)
       std::string keys;
       for (const auto& e : sc.entries) {
         if (e.table.empty() || outerJoined || !st_->isTable(e.table))
           unsupported("ROWNUM with ORDER BY, GROUP BY or DISTINCT over a join of views, subqueries or outer joins");
-        keys += (keys.empty() ? "" : ", ") + Quote(e.alias) + ".rowid";
+        keys += (keys.empty() ? "IFNULL(" : ", IFNULL(") + Quote(e.alias) + ".rowid, '')";
       }
       where = "(" + keys + ") IN (SELECT " + keys + " FROM " + from + cond + " LIMIT " + limit + ")";
     }

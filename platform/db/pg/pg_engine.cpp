@@ -36,7 +36,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 9;
+constexpr int kSupportVersion = 10;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -334,6 +334,11 @@ BEGIN
   IF pg_catalog.char_length($1) > 4000 THEN RAISE EXCEPTION 'ORA-01489: result of string concatenation is too long'; END IF;
   RETURN $1;
 END $f$;
+-- LISTAGG(DISTINCT ...) OVER (...): the values of the window in their order, each once
+CREATE OR REPLACE FUNCTION kolva_ora.listagg_distinct(text[], text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT pg_catalog.string_agg(d.x, coalesce($2, '') ORDER BY d.n)
+  FROM (SELECT u.x, min(u.n) AS n FROM pg_catalog.unnest($1) WITH ORDINALITY AS u(x, n) WHERE u.x IS NOT NULL GROUP BY u.x) d
+$f$;
 -- a value as Oracle writes it without a format
 CREATE OR REPLACE FUNCTION kolva_ora.as_text(anynonarray) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.cat(CAST(NULL AS text), $1) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.as_text(text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
@@ -526,7 +531,7 @@ CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v text, n integer) RETURNS text L
 CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v anynonarray, n integer) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.cast_fits(kolva_ora.as_text(v), n) $f$;
 
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 9 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 10 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -970,6 +975,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // The open blocks: whether each began its own transaction (else it runs in a savepoint); a COMMIT
   // or ROLLBACK inside a block ends the transaction, and the block goes on in a new one of its own.
   std::vector<bool> blocks_;
+  // The savepoints that open blocks set, with the number of blocks open then, innermost last.
+  std::vector<std::pair<std::string, size_t>> blockSavepoints_;
   bool held_ = false;     // a held transaction is open
   bool heldTx_ = false;   // the caller's transaction inside it (a savepoint) is open
 
@@ -1278,11 +1285,22 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       case PgStatement::Kind::Savepoint:
         if (!open()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
         command("SAVEPOINT \"kolva_usr_" + st->target + "\"");
+        if (!blocks_.empty()) blockSavepoints_.push_back({st->target, blocks_.size()});
         return rs;
       case PgStatement::Kind::RollbackTo: {
         if (!open()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
         Result r(PQexec(conn_, ("ROLLBACK TO SAVEPOINT \"kolva_usr_" + st->target + "\"").c_str()));
         if (!r.ok()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
+        if (!blocks_.empty()) {
+          // the block's savepoints set after this one are gone; when it was set before a block that
+          // runs in a savepoint, so is the block's own, which is set again here
+          size_t keep = blockSavepoints_.size();
+          while (keep > 0 && !(blockSavepoints_[keep - 1].first == st->target && blockSavepoints_[keep - 1].second == blocks_.size()))
+            --keep;
+          const bool inside = keep > 0;
+          while (blockSavepoints_.size() > keep && blockSavepoints_.back().second >= blocks_.size()) blockSavepoints_.pop_back();
+          if (!inside && !blocks_.back()) command("SAVEPOINT kolva_block");
+        }
         return rs;
       }
       case PgStatement::Kind::AlterSession:
@@ -1330,7 +1348,13 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     }
     try {
       if (!st->returningInto.empty()) return returning(*st, values, params);
-      return atomic([&] { return exec(st->sql, values, st->dml, nullDates); });
+      ResultSet rs = atomic([&] { return exec(st->sql, values, st->dml, nullDates); });
+      if (st->rowCount) {
+        ResultSet written;
+        written.rowsAffected = rs.rows.empty() || rs.rows[0].empty() ? 0 : rs.rows[0][0].toInt();
+        return written;
+      }
+      return rs;
     } catch (const rtl::EDatabaseError& x) {
       // a missing sequence is named as one
       if (x.oraCode() == 942)
@@ -1377,6 +1401,13 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     const bool own = !open();
     command(own ? "BEGIN" : "SAVEPOINT kolva_block");
     blocks_.push_back(own);
+    struct Marks {
+      std::vector<std::pair<std::string, size_t>>& marks;
+      size_t depth;
+      ~Marks() {
+        while (!marks.empty() && marks.back().second >= depth) marks.pop_back();
+      }
+    } marks{blockSavepoints_, blocks_.size()};
     try {
       ResultSet rs = adapter::RunAnonymousBlock(*this, sql, params);
       bool mine = blocks_.back();

@@ -2,6 +2,7 @@
 #include "platform/db/pg/pg_translate.h"
 
 #include <QString>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -41,6 +42,7 @@ Tok word(const std::string& w) { return Tok{Tok::Word, w, {}, false}; }
 Tok raw(const std::string& s) { return Tok{Tok::Raw, s, {}, false}; }
 Tok opTok(const std::string& s) { return Tok{Tok::Op, s, {}, false}; }
 Tok group(std::vector<Tok> kids) { return Tok{Tok::Group, {}, std::move(kids), false}; }
+Tok qname(const std::string& s) { return Tok{Tok::Quoted, s, {}, true}; }  // a name the translation makes
 
 bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
 bool identChar(char c) { return identStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$' || c == '#'; }
@@ -645,7 +647,38 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
             }
             end += 3;
           }
-          if (end < v.size() && v[end].is("OVER")) unimplemented("LISTAGG as an analytic function (OVER)");
+          if (end + 1 < v.size() && v[end].is("OVER") && v[end + 1].k == Tok::Group) {
+            // the analytic form: each row gets its partition's whole list, in the order asked (the
+            // rows reach the aggregate in the window's order); DISTINCT drops the repeated values
+            std::vector<Tok> window = v[end + 1].kids;
+            std::vector<Tok> order;
+            if (end == i + 5) order = v[i + 4].kids;  // WITHIN GROUP (ORDER BY ...)
+            if (distinct && !order.empty()) {
+              std::vector<Tok> byValue{word("ORDER"), word("BY"), raw("kolva_ora.as_text"), group(first)};
+              for (size_t q = 2; q < order.size() && !order[q].op(","); ++q)
+                if (order[q].is("DESC") || order[q].is("ASC") || order[q].is("NULLS") || order[q].is("FIRST") || order[q].is("LAST"))
+                  byValue.push_back(order[q]);
+              order = byValue;
+            }
+            window.insert(window.end(), order.begin(), order.end());
+            window.push_back(raw("ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING"));
+            std::vector<Tok> sep;
+            if (a.size() > 1) sep = a[1];
+            else sep = {raw("''")};
+            std::vector<Tok> agg;
+            if (distinct) {
+              agg = {raw("kolva_ora.listagg_distinct"),
+                     group({raw("array_agg"), group({raw("kolva_ora.as_text"), group(first)}), word("OVER"), group(window), opTok(","),
+                            group(sep)})};
+            } else {
+              agg = {raw("string_agg"), group({raw("kolva_ora.as_text"), group(first), opTok(","), group(sep)}), word("OVER"),
+                     group(window)};
+            }
+            v[i] = raw("kolva_ora.listagg_fits");
+            v[i + 1] = group(agg);
+            v.erase(v.begin() + static_cast<long>(i) + 2, v.begin() + static_cast<long>(end) + 2);
+            break;
+          }
           v[i] = raw("kolva_ora.listagg_fits");
           v[i + 1] = group({word("string_agg"), group(args)});
           v.erase(v.begin() + static_cast<long>(i) + 2, v.begin() + static_cast<long>(end));
@@ -758,186 +791,434 @@ std::string itemAlias(const std::vector<Tok>& item) {
   return {};
 }
 
-// The table a (+) marker belongs to in one condition ("B" of "B.X (+) = A.Y"); markers are removed.
-// Empty when the condition has none.
+// The table a (+) marker belongs to in one condition ("B" of "B.X (+) = A.Y", also inside an
+// expression: "NVL(B.X (+), 0) = A.Y"); markers are removed. Empty when the condition has none.
 std::string outerAlias(std::vector<Tok>& cond) {
   std::string alias;
-  for (size_t k = 0; k < cond.size(); ++k) {
-    Tok& t = cond[k];
-    if (t.k != Tok::Group) continue;
-    if (t.kids.size() == 1 && t.kids[0].op("+")) {
-      if (k < 3 || !cond[k - 2].op(".") || cond[k - 3].k != Tok::Word)
-        unimplemented("(+) on a column not qualified by its table");
-      std::string a = upper(cond[k - 3].t);
-      if (!alias.empty() && alias != a) unimplemented("(+) on two tables in one condition");
-      alias = a;
-      cond.erase(cond.begin() + static_cast<long>(k));
-      --k;
-      continue;
-    }
-    // a marker deeper down (inside a function or under OR)
-    std::function<bool(const std::vector<Tok>&)> deep = [&](const std::vector<Tok>& kids) {
-      for (const Tok& x : kids) {
-        if (x.k != Tok::Group) continue;
-        if (x.kids.size() == 1 && x.kids[0].op("+")) return true;
-        if (deep(x.kids)) return true;
+  const auto orAnd = [] {
+    throw rtl::EDatabaseError(QStringLiteral("ORA-01719: outer join operator (+) not allowed in operand of OR or IN"), 1719);
+  };
+  // the markers of one level; true when there was one
+  std::function<bool(std::vector<Tok>&)> scan = [&](std::vector<Tok>& v) {
+    bool any = false;
+    for (size_t k = 0; k < v.size(); ++k) {
+      Tok& t = v[k];
+      if (t.k != Tok::Group) continue;
+      if (t.kids.size() == 1 && t.kids[0].op("+")) {
+        if (k < 3 || !v[k - 2].op(".") || v[k - 3].k != Tok::Word) unimplemented("(+) on a column not qualified by its table");
+        std::string a = upper(v[k - 3].t);
+        if (!alias.empty() && alias != a)
+          throw rtl::EDatabaseError(QStringLiteral("ORA-01468: a predicate may reference only one outer-joined table"), 1468);
+        alias = a;
+        v.erase(v.begin() + static_cast<long>(k));
+        --k;
+        any = true;
+        continue;
       }
-      return false;
-    };
-    if (deep(t.kids)) unimplemented("(+) inside a function or under OR");
-  }
-  if (!alias.empty() && hasTopWord(cond, "OR")) unimplemented("(+) under OR");
+      if (!t.kids.empty() && (t.kids[0].is("SELECT") || t.kids[0].is("WITH"))) continue;  // a subquery's own
+      if (scan(t.kids)) {
+        any = true;
+        if (hasTopWord(t.kids, "OR")) orAnd();
+      }
+    }
+    return any;
+  };
+  if (scan(cond) && (hasTopWord(cond, "OR") || hasTopWord(cond, "IN"))) orAnd();
   return alias;
 }
 
-// A hierarchical query (START WITH ... CONNECT BY PRIOR ...) as a recursive WITH over its one FROM
-// item: the roots (START WITH, else every row) at LEVEL 1, then each row whose CONNECT BY holds
-// against a row of the level before ("PRIOR x" is that row's x), in Oracle's depth-first order (the
-// siblings by their rows' values); a row that is its own ancestor is ORA-01436. The WHERE applies to
-// the rows of the hierarchy, as Oracle applies it.
-void retarget(std::vector<Tok>& v, const std::string& alias, const char* to) {
+// The whole row of a FROM item, also where the item has a column of its own name.
+std::vector<Tok> wholeRow(const Tok& alias) { return {raw("COALESCE"), group({alias, opTok("."), opTok("*")})}; }
+
+// Every unqualified word w of v (and of its groups) as the tokens given.
+void wordAs(std::vector<Tok>& v, const char* w, const std::vector<Tok>& to) {
   for (size_t k = 0; k < v.size(); ++k) {
-    if (v[k].k == Tok::Group) {
-      retarget(v[k].kids, alias, to);
-    } else if ((v[k].k == Tok::Word || v[k].k == Tok::Quoted) && upper(v[k].t) == alias && k + 1 < v.size() && v[k + 1].op(".") &&
-               !(k > 0 && v[k - 1].op("."))) {
-      v[k] = raw(to);
-    }
+    if (v[k].k == Tok::Group) wordAs(v[k].kids, w, to);
+    else if (v[k].is(w) && !(k > 0 && v[k - 1].op(".")) && !(k + 1 < v.size() && v[k + 1].op("."))) v[k] = group(to);
   }
 }
+void levelAs(std::vector<Tok>& v, const std::vector<Tok>& level) { wordAs(v, "LEVEL", level); }
 
-void levelAs(std::vector<Tok>& v, const std::vector<Tok>& level) {
-  for (size_t k = 0; k < v.size(); ++k) {
-    if (v[k].k == Tok::Group) levelAs(v[k].kids, level);
-    else if (v[k].is("LEVEL") && !(k > 0 && v[k - 1].op(".")) && !(k + 1 < v.size() && v[k + 1].op("."))) v[k] = group(level);
+// Whether v (or one of its groups) holds the word w.
+bool hasWord(const std::vector<Tok>& v, const char* w) {
+  for (const Tok& t : v)
+    if (t.is(w) || (t.k == Tok::Group && hasWord(t.kids, w))) return true;
+  return false;
+}
+
+// The FROM item of a hierarchy that `op col` / `op alias.col` (v[k] the operator) names: its index
+// among `aliases`; the alias and its dot are removed.
+size_t hierarchyItem(std::vector<Tok>& v, size_t k, const std::vector<std::string>& aliases, const char* what) {
+  size_t n = k + 1;
+  auto name = [&](size_t q) { return q < v.size() && (v[q].k == Tok::Word || v[q].k == Tok::Quoted); };
+  if (name(n) && n + 2 < v.size() && v[n + 1].op(".") && name(n + 2) && !(n + 3 < v.size() && v[n + 3].op("."))) {
+    for (size_t i = 0; i < aliases.size(); ++i)
+      if (upper(v[n].t) == aliases[i]) {
+        v.erase(v.begin() + static_cast<long>(n), v.begin() + static_cast<long>(n) + 2);
+        return i;
+      }
   }
+  if (!name(n) || (n + 1 < v.size() && v[n + 1].op("."))) unimplemented(std::string(what) + " of an expression");
+  if (aliases.size() > 1) unimplemented(std::string(what) + " of a column not qualified by its table, over a join");
+  return 0;
 }
 
 // PRIOR col / PRIOR alias.col: the column of the row one level up; true when there was one.
-bool priorAs(std::vector<Tok>& v, const std::string& alias) {
+bool priorAs(std::vector<Tok>& v, const std::vector<std::string>& aliases) {
   bool any = false;
   for (size_t k = 0; k < v.size(); ++k) {
     if (v[k].k == Tok::Group) {
-      any = priorAs(v[k].kids, alias) || any;
+      any = priorAs(v[k].kids, aliases) || any;
       continue;
     }
     if (!v[k].is("PRIOR")) continue;
     any = true;
-    size_t n = k + 1;
-    if (n + 2 < v.size() + 0 && (v[n].k == Tok::Word || v[n].k == Tok::Quoted) && upper(v[n].t) == alias && v[n + 1].op(".")) {
-      v.erase(v.begin() + static_cast<long>(n), v.begin() + static_cast<long>(n) + 2);
-    } else if (!(n < v.size() && (v[n].k == Tok::Word || v[n].k == Tok::Quoted) && !(n + 1 < v.size() && v[n + 1].op(".")))) {
-      unimplemented("PRIOR of an expression");
-    }
-    v[k] = raw("(\"__kp\".\"__krow\")");
+    const size_t i = hierarchyItem(v, k, aliases, "PRIOR");
+    v[k] = raw("(\"__kp\".\"__kr" + std::to_string(i) + "\")");
     v.insert(v.begin() + static_cast<long>(k) + 1, opTok("."));
   }
   return any;
 }
 
+// CONNECT_BY_ROOT col / CONNECT_BY_ROOT alias.col: the column of the row at the root of the current
+// row's tree; true when there was one.
+bool rootAs(std::vector<Tok>& v, const std::vector<std::string>& aliases) {
+  bool any = false;
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k].k == Tok::Group) {
+      any = rootAs(v[k].kids, aliases) || any;
+      continue;
+    }
+    if (!v[k].is("CONNECT_BY_ROOT")) continue;
+    any = true;
+    const size_t i = hierarchyItem(v, k, aliases, "CONNECT_BY_ROOT");
+    v[k] = group({raw("\"__kroot" + std::to_string(i) + "\"")});
+    v.insert(v.begin() + static_cast<long>(k) + 1, opTok("."));
+  }
+  return any;
+}
+
+// SYS_CONNECT_BY_PATH(x, sep): a column of the hierarchy that each row extends by sep and its x;
+// `paths` gets each call's arguments, and the call becomes that column.
+void pathsAs(std::vector<Tok>& v, std::vector<std::pair<std::vector<Tok>, std::vector<Tok>>>& paths) {
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k].k == Tok::Group) {
+      pathsAs(v[k].kids, paths);
+      continue;
+    }
+    if (!v[k].is("SYS_CONNECT_BY_PATH") || k + 1 >= v.size() || v[k + 1].k != Tok::Group) continue;
+    auto a = splitCommas(v[k + 1].kids);
+    if (a.size() != 2) throw rtl::EDatabaseError(QStringLiteral("ORA-00909: invalid number of arguments"), 909);
+    paths.push_back({a[0], a[1]});
+    v[k] = raw("\"__kscp" + std::to_string(paths.size()) + "\"");
+    v.erase(v.begin() + static_cast<long>(k) + 1);
+  }
+}
+
+// The aliases a condition names ("A" of "A.X"), outside its subqueries.
+void namedAliases(const std::vector<Tok>& v, std::vector<std::string>& out) {
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k].k == Tok::Group) {
+      if (!(!v[k].kids.empty() && (v[k].kids[0].is("SELECT") || v[k].kids[0].is("WITH")))) namedAliases(v[k].kids, out);
+      continue;
+    }
+    if ((v[k].k == Tok::Word || v[k].k == Tok::Quoted) && k + 2 < v.size() && v[k + 1].op(".") && !(k > 0 && v[k - 1].op(".")))
+      if (std::find(out.begin(), out.end(), upper(v[k].t)) == out.end()) out.push_back(upper(v[k].t));
+  }
+}
+
+// A hierarchical query (START WITH ... CONNECT BY PRIOR ...) as a recursive WITH over its FROM (one
+// table or view, or a join of them: the join first, then the hierarchy over the joined rows, then the
+// rest of the WHERE, as Oracle takes it). The rows of each FROM item travel whole ("__kr0", ...): the
+// roots (START WITH, else every row) at LEVEL 1, then each row whose CONNECT BY holds against a row of
+// the level before ("PRIOR x" is that row's x), in Oracle's depth-first order (the siblings by ORDER
+// SIBLINGS BY, else by their rows' values); a row that is its own ancestor is ORA-01436, or with
+// NOCYCLE is left out (its parent has CONNECT_BY_ISCYCLE 1). The WHERE applies to the rows of the
+// hierarchy, as Oracle applies it.
 void hierarchical(std::vector<Tok>& b, Ctx& c) {
   auto clause = [&](size_t k) {
     return b[k].is("WHERE") || (b[k].is("START") && k + 1 < b.size() && b[k + 1].is("WITH")) ||
            (b[k].is("CONNECT") && k + 1 < b.size() && b[k + 1].is("BY")) || b[k].is("GROUP") || b[k].is("HAVING") ||
            b[k].is("ORDER") || (b[k].is("FOR") && k + 1 < b.size() && b[k + 1].is("UPDATE"));
   };
-  for (const Tok& t : b)
-    if (t.is("NOCYCLE") || t.is("CONNECT_BY_ROOT") || t.is("SYS_CONNECT_BY_PATH") || t.is("CONNECT_BY_ISLEAF") ||
-        t.is("CONNECT_BY_ISCYCLE") || t.is("SIBLINGS") || t.is("ROWNUM"))
-      unimplemented("hierarchical query (CONNECT BY) with " + upper(t.t));
   size_t from = 0;
   while (from < b.size() && !b[from].is("FROM")) ++from;
   if (from == b.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00923: FROM keyword not found where expected"), 923);
   // the clauses and where each ends
-  std::vector<Tok> where, start, connect, rest;
+  std::vector<Tok> where, start, connect, siblings, rest;
   size_t k = from + 1;
   while (k < b.size() && !clause(k)) ++k;
-  std::vector<Tok> item(b.begin() + static_cast<long>(from) + 1, b.begin() + static_cast<long>(k));
+  std::vector<Tok> fromPart(b.begin() + static_cast<long>(from) + 1, b.begin() + static_cast<long>(k));
   while (k < b.size()) {
     size_t e = k + 1;
     if (b[k].is("START") || b[k].is("CONNECT")) ++e;
+    const bool sib = b[k].is("ORDER") && e < b.size() && b[e].is("SIBLINGS");
+    if (sib) e += 2;  // SIBLINGS BY
     size_t body = e;
     while (e < b.size() && !clause(e)) ++e;
     std::vector<Tok> part(b.begin() + static_cast<long>(body), b.begin() + static_cast<long>(e));
     if (b[k].is("WHERE")) where = part;
     else if (b[k].is("START")) start = part;
     else if (b[k].is("CONNECT")) connect = part;
+    else if (sib) siblings = part;
     else if (b[k].is("FOR")) unimplemented("hierarchical query (CONNECT BY) FOR UPDATE");
     else rest.insert(rest.end(), b.begin() + static_cast<long>(k), b.begin() + static_cast<long>(e));
     k = e;
   }
-  for (const Tok& t : item)
-    if (t.op(",") || joinWord(t) || t.op("@") || t.k == Tok::Group) unimplemented("hierarchical query (CONNECT BY) over more than one table");
-  if (item.empty() || item[0].k != Tok::Word) unimplemented("hierarchical query (CONNECT BY) over this FROM");
-  std::vector<Tok> table = item;
-  std::string alias;
-  if (item.size() >= 2 && (item.back().k == Tok::Word || item.back().k == Tok::Quoted) && !item[item.size() - 2].op(".")) {
-    alias = upper(item.back().t);
-    table.pop_back();
-  } else {
-    alias = upper(item.back().t);
+  const bool nocycle = !connect.empty() && connect[0].is("NOCYCLE");
+  if (nocycle) connect.erase(connect.begin());
+
+  // the tables and views of the FROM, each named (a table without alias by its own name, before the
+  // link, after the schema)
+  std::vector<Tok> aliasToks;
+  std::vector<std::string> aliases;
+  std::vector<Tok> source;  // the FROM as the hierarchy's steps read it
+  auto element = [&](std::vector<Tok>& it) {
+    if (it.empty()) return;
+    if (it[0].k != Tok::Word) unimplemented("hierarchical query (CONNECT BY) over an inline view");
+    const bool linked = it.size() >= 3 && it[it.size() - 2].op("@");
+    const bool named = it.size() >= 2 && (it.back().k == Tok::Word || it.back().k == Tok::Quoted) && !it[it.size() - 2].op(".") && !linked;
+    if (!named) it.push_back(linked ? it[it.size() - 3] : it.back());
+    aliasToks.push_back(it.back());
+    aliases.push_back(upper(it.back().t));
+    source.insert(source.end(), it.begin(), it.end());
+    it.clear();
+  };
+  {
+    std::vector<Tok> cur;
+    bool inElement = true;
+    for (const Tok& t : fromPart) {
+      if (t.is("USING") || t.is("NATURAL")) unimplemented("hierarchical query (CONNECT BY) over a join with USING or NATURAL");
+      if (t.op(",")) {
+        element(cur);
+        source.push_back(t);
+        inElement = true;
+      } else if (t.is("ON")) {
+        element(cur);
+        source.push_back(t);
+        inElement = false;
+      } else if (joinWord(t)) {
+        element(cur);
+        source.push_back(t);
+        inElement = true;
+      } else {
+        (inElement ? cur : source).push_back(t);
+      }
+    }
+    element(cur);
   }
-  std::vector<Tok> aliasTok{item.back()};
+  if (aliases.empty()) unimplemented("hierarchical query (CONNECT BY) over this FROM");
+  rewriteLevel(source, c);  // tables at the link, the joins' conditions
+  const size_t n = aliases.size();
+  // the WHERE's join conditions (those naming two FROM items or more) go before the hierarchy
+  std::vector<Tok> joins;
+  if (n > 1 && !where.empty()) {
+    std::vector<std::vector<Tok>> before, after;
+    for (auto& cd : splitAnd(where)) {
+      std::vector<std::string> named;
+      namedAliases(cd, named);
+      size_t items = 0;
+      for (const auto& a : named) items += std::find(aliases.begin(), aliases.end(), a) != aliases.end();
+      for (const Tok& t : cd)
+        if (t.k == Tok::Group && t.kids.size() == 1 && t.kids[0].op("+")) unimplemented("hierarchical query (CONNECT BY) over a (+) join");
+      (items > 1 && !hasWord(cd, "LEVEL") ? before : after).push_back(cd);
+    }
+    joins = joinWith(before, {word("AND")});
+    where = joinWith(after, {word("AND")});
+  }
   // the select list
   size_t listStart = 1;
   if (b[listStart].is("DISTINCT") || b[listStart].is("UNIQUE") || b[listStart].is("ALL")) ++listStart;
   std::vector<Tok> items(b.begin() + static_cast<long>(listStart), b.begin() + static_cast<long>(from));
-  for (const auto& it : splitCommas(items))
-    if (!it.empty() && it.back().op("*")) unimplemented("SELECT * in a hierarchical query (CONNECT BY)");
   const bool grouped = listStart > 1 || aggregateCall(items) || hasTopWord(rest, "GROUP");
+  for (const std::vector<Tok>* part : {&where, &rest, &start, &connect})
+    for (const Tok& t : *part)
+      if (t.is("ROWNUM")) unimplemented("hierarchical query (CONNECT BY) with ROWNUM outside the select list");
 
-  retarget(start, alias, "\"__kt\"");
   levelAs(start, {Tok{Tok::Num, "1", {}, false}});
-  const bool prior = priorAs(connect, alias);
-  retarget(connect, alias, "\"__kt\"");
-  bool level = false;
-  std::function<void(const std::vector<Tok>&)> hasLevel = [&](const std::vector<Tok>& v) {
-    for (const Tok& t : v) {
-      if (t.is("LEVEL")) level = true;
-      if (t.k == Tok::Group) hasLevel(t.kids);
-    }
-  };
-  hasLevel(connect);
-  if (!prior && !level) unimplemented("CONNECT BY without PRIOR or LEVEL");
+  const bool prior = priorAs(connect, aliases);
+  if (!prior && !hasWord(connect, "LEVEL")) unimplemented("CONNECT BY without PRIOR or LEVEL");
   levelAs(connect, {raw("\"__kp\".\"__klevel\""), opTok("+"), Tok{Tok::Num, "1", {}, false}});
+  rewriteLevel(start, c);
+  rewriteLevel(connect, c);
+  rewriteLevel(siblings, c);
+  rewriteLevel(where, c);
+  rewriteLevel(joins, c);
 
-  // the rows travel whole ("__krow"), so that the current row's columns are the only ones by their names
-  std::vector<Tok> cte{word("SELECT"), raw("\"__kt\""), word("AS"), raw("\"__krow\""), opTok(","), Tok{Tok::Num, "1", {}, false},
-                       word("AS"), raw("\"__klevel\""), word("FROM")};
-  cte.insert(cte.end(), table.begin(), table.end());
-  cte.push_back(raw("\"__kt\""));
-  if (!start.empty()) {
-    cte.push_back(word("WHERE"));
-    cte.insert(cte.end(), start.begin(), start.end());
+  // what the select list, the WHERE and the rest ask of each row of the hierarchy
+  bool root = false, leaf = false, iscycle = false;
+  std::vector<std::pair<std::vector<Tok>, std::vector<Tok>>> paths;
+  for (std::vector<Tok>* part : {&items, &where, &rest}) {
+    root = rootAs(*part, aliases) || root;
+    pathsAs(*part, paths);
+    if (hasWord(*part, "CONNECT_BY_ISLEAF")) leaf = true;
+    if (hasWord(*part, "CONNECT_BY_ISCYCLE")) iscycle = true;
+    wordAs(*part, "CONNECT_BY_ISLEAF", {raw("\"__kleaf\"")});
+    wordAs(*part, "CONNECT_BY_ISCYCLE", {raw("\"__kiscyc\"")});
+    levelAs(*part, {raw("\"__klevel\"")});
   }
-  cte.insert(cte.end(), {word("UNION"), word("ALL"), word("SELECT"), raw("\"__kt\""), opTok(","), raw("\"__kp\".\"__klevel\""),
-                         opTok("+"), Tok{Tok::Num, "1", {}, false}, word("FROM")});
-  cte.insert(cte.end(), table.begin(), table.end());
-  cte.insert(cte.end(), {raw("\"__kt\""), word("JOIN"), raw("\"__kh\""), raw("\"__kp\""), word("ON"), group(connect)});
-  rewriteLevel(cte, c);
-  std::vector<Tok> derived{word("WITH"), word("RECURSIVE"), raw("\"__kh\""), word("AS"), group(cte), raw("SEARCH DEPTH FIRST BY \"__krow\" SET \"__kord\"")};
-  if (prior) derived.push_back(raw("CYCLE \"__krow\" SET \"__kcyc\" USING \"__kpath\""));
-  derived.insert(derived.end(), {word("SELECT"), raw(std::string("(\"__kh\".\"__krow\").*, \"__klevel\", \"__kord\"") + (prior ? ", \"__kcyc\"" : "")),
-                                 word("FROM"), raw("\"__kh\"")});
+  // ROWNUM numbers the rows of the hierarchy (after the WHERE) in their depth-first order
+  for (Tok& t : items)
+    if (t.is("ROWNUM")) t = raw("row_number() OVER (ORDER BY \"__kx\".\"__kord\")");
 
-  levelAs(items, {raw("\"__klevel\"")});
-  levelAs(where, {raw("\"__klevel\"")});
-  levelAs(rest, {raw("\"__klevel\"")});
+  // each item's row ("__kr0"...), with ORDER SIBLINGS BY the rank of each joined row in that order
+  // ("__krk", from a MATERIALIZED WITH of the join, "__kb")
+  const bool ranked = !siblings.empty();
+  const Tok one{Tok::Num, "1", {}, false};
+  auto rowName = [](size_t i) { return "\"__kr" + std::to_string(i) + "\""; };
+  std::vector<std::vector<Tok>> rowExprs;
+  std::vector<Tok> steps;  // the FROM of the recursive WITH's two terms
+  std::vector<Tok> joined;  // the join's conditions, in each term
+  if (ranked) {
+    steps = {raw("\"__kb\"")};
+    for (size_t i = 0; i < n; ++i) {
+      steps.insert(steps.end(), {word("CROSS"), word("JOIN"), word("LATERAL"),
+                                 group({word("SELECT"), raw("(\"__kb\".\"__kj" + std::to_string(i) + "\").*")}), aliasToks[i]});
+      rowExprs.push_back({raw("\"__kb\".\"__kj" + std::to_string(i) + "\"")});
+    }
+  } else {
+    steps = source;
+    for (size_t i = 0; i < n; ++i) rowExprs.push_back(wholeRow(aliasToks[i]));
+    joined = joins;
+  }
+  auto allRows = [&] {
+    std::vector<Tok> out;
+    for (size_t i = 0; i < n; ++i) {
+      if (i) out.push_back(opTok(","));
+      out.insert(out.end(), rowExprs[i].begin(), rowExprs[i].end());
+    }
+    return out;
+  };
+  auto conditions = [&](const std::vector<Tok>& own) {
+    std::vector<std::vector<Tok>> conds;
+    if (!joined.empty()) conds.push_back({group(joined)});
+    if (!own.empty()) conds.push_back({group(own)});
+    std::vector<Tok> out;
+    if (conds.empty()) return out;
+    out.push_back(word("WHERE"));
+    auto w = joinWith(conds, {word("AND")});
+    out.insert(out.end(), w.begin(), w.end());
+    return out;
+  };
+  std::vector<Tok> anchor{word("SELECT")}, step{word("SELECT")};
+  for (size_t i = 0; i < n; ++i) {
+    if (i) {
+      anchor.push_back(opTok(","));
+      step.push_back(opTok(","));
+    }
+    anchor.insert(anchor.end(), rowExprs[i].begin(), rowExprs[i].end());
+    anchor.insert(anchor.end(), {word("AS"), raw(rowName(i))});
+    step.insert(step.end(), rowExprs[i].begin(), rowExprs[i].end());
+  }
+  anchor.insert(anchor.end(), {opTok(","), one, word("AS"), raw("\"__klevel\"")});
+  step.insert(step.end(), {opTok(","), raw("\"__kp\".\"__klevel\""), opTok("+"), one});
+  if (ranked) {
+    anchor.insert(anchor.end(), {opTok(","), raw("\"__kb\".\"__krk\""), word("AS"), raw("\"__krk\"")});
+    step.insert(step.end(), {opTok(","), raw("\"__kb\".\"__krk\"")});
+  }
+  if (root)
+    for (size_t i = 0; i < n; ++i) {
+      const std::string name = "\"__kroot" + std::to_string(i) + "\"";
+      anchor.push_back(opTok(","));
+      anchor.insert(anchor.end(), rowExprs[i].begin(), rowExprs[i].end());
+      anchor.insert(anchor.end(), {word("AS"), raw(name)});
+      step.insert(step.end(), {opTok(","), raw("\"__kp\"." + name)});
+    }
+  for (size_t p = 0; p < paths.size(); ++p) {
+    const std::string name = "\"__kscp" + std::to_string(p + 1) + "\"";
+    anchor.insert(anchor.end(), {opTok(","), group(paths[p].second), opTok("||"), group(paths[p].first), word("AS"), raw(name)});
+    step.insert(step.end(), {opTok(","), raw("\"__kp\"." + name), opTok("||"), group(paths[p].second), opTok("||"), group(paths[p].first)});
+  }
+  std::vector<Tok> cte = anchor;
+  cte.push_back(word("FROM"));
+  cte.insert(cte.end(), steps.begin(), steps.end());
+  auto startWhere = conditions(start);
+  cte.insert(cte.end(), startWhere.begin(), startWhere.end());
+  cte.insert(cte.end(), {word("UNION"), word("ALL")});
+  cte.insert(cte.end(), step.begin(), step.end());
+  cte.push_back(word("FROM"));
+  cte.insert(cte.end(), steps.begin(), steps.end());
+  cte.insert(cte.end(), {opTok(","), raw("\"__kh\""), raw("\"__kp\"")});
+  auto stepWhere = conditions(connect);
+  cte.insert(cte.end(), stepWhere.begin(), stepWhere.end());
+
+  std::string rowList;
+  for (size_t i = 0; i < n; ++i) rowList += (i ? ", " : "") + rowName(i);
+  std::vector<Tok> derived{word("WITH"), word("RECURSIVE")};
+  if (ranked) {
+    std::vector<Tok> base{word("SELECT")};
+    for (size_t i = 0; i < n; ++i) {
+      const auto row = wholeRow(aliasToks[i]);
+      base.insert(base.end(), row.begin(), row.end());
+      base.insert(base.end(), {word("AS"), raw("\"__kj" + std::to_string(i) + "\""), opTok(",")});
+    }
+    std::vector<Tok> order{word("ORDER"), word("BY")};
+    order.insert(order.end(), siblings.begin(), siblings.end());
+    base.insert(base.end(), {raw("row_number() OVER"), group(order), word("AS"), raw("\"__krk\""), word("FROM")});
+    base.insert(base.end(), source.begin(), source.end());
+    if (!joins.empty()) {
+      base.push_back(word("WHERE"));
+      base.insert(base.end(), joins.begin(), joins.end());
+    }
+    derived.insert(derived.end(), {raw("\"__kb\""), word("AS"), word("MATERIALIZED"), group(base), opTok(",")});
+  }
+  derived.insert(derived.end(), {raw("\"__kh\""), word("AS"), group(cte),
+                                 raw("SEARCH DEPTH FIRST BY " + (ranked ? std::string("\"__krk\"") : rowList) + " SET \"__kord\"")});
+  if (prior) derived.push_back(raw("CYCLE " + rowList + " SET \"__kcyc\" USING \"__kpath\""));
+  std::string cols;
+  for (size_t i = 0; i < n; ++i) cols += "\"__kp\"." + rowName(i) + ", ";
+  cols += "\"__kp\".\"__klevel\", \"__kp\".\"__kord\"";
+  if (prior) cols += ", \"__kp\".\"__kcyc\"";
+  if (root)
+    for (size_t i = 0; i < n; ++i) cols += ", \"__kp\".\"__kroot" + std::to_string(i) + "\"";
+  for (size_t p = 0; p < paths.size(); ++p) cols += ", \"__kp\".\"__kscp" + std::to_string(p + 1) + "\"";
+  // a leaf is a row the next row in depth-first order does not descend from
+  if (leaf)
+    cols += ", CASE WHEN lead(\"__kp\".\"__klevel\") OVER (ORDER BY \"__kp\".\"__kord\") > \"__kp\".\"__klevel\" THEN 0 ELSE 1 END AS \"__kleaf\"";
+  derived.insert(derived.end(), {word("SELECT"), raw(cols)});
+  if (iscycle) {
+    // a row one of whose children is its own ancestor
+    if (prior) {
+      std::vector<Tok> sub{word("SELECT"), one, word("FROM")};
+      sub.insert(sub.end(), steps.begin(), steps.end());
+      auto w = conditions(connect);
+      sub.insert(sub.end(), w.begin(), w.end());
+      sub.insert(sub.end(), {word(w.empty() ? "WHERE" : "AND"), word("ROW"), group(allRows()), raw("= ANY(\"__kp\".\"__kpath\")")});
+      derived.insert(derived.end(), {opTok(","), word("CASE"), word("WHEN"), word("EXISTS"), group(sub), word("THEN"), one, word("ELSE"),
+                                     Tok{Tok::Num, "0", {}, false}, word("END"), word("AS"), raw("\"__kiscyc\"")});
+    } else {
+      derived.push_back(raw(", 0 AS \"__kiscyc\""));
+    }
+  }
+  derived.insert(derived.end(), {word("FROM"), raw("\"__kh\""), raw("\"__kp\"")});
+
+  // each row is read back under its FROM item's own name, so that "*" is the items' columns alone
+  auto listItems = splitCommas(items);
+  for (auto& it : listItems)
+    if (it.size() == 1 && it[0].op("*")) {
+      std::vector<std::vector<Tok>> all;
+      for (const Tok& a : aliasToks) all.push_back({a, opTok("."), opTok("*")});
+      it = joinWith(all, {opTok(",")});
+    }
+  items = joinWith(listItems, {opTok(",")});
   std::vector<Tok> out(b.begin(), b.begin() + static_cast<long>(listStart));
   out.insert(out.end(), items.begin(), items.end());
   out.push_back(word("FROM"));
   out.push_back(group(derived));
-  out.insert(out.end(), aliasTok.begin(), aliasTok.end());
+  out.push_back(raw("\"__kx\""));
+  for (size_t i = 0; i < n; ++i)
+    out.insert(out.end(), {word("CROSS"), word("JOIN"), word("LATERAL"), group({word("SELECT"), raw("(\"__kx\"." + rowName(i) + ").*")}),
+                           aliasToks[i]});
   std::vector<std::vector<Tok>> conds;
   if (!where.empty()) conds.push_back({group(where)});
-  if (prior) conds.push_back({raw("(NOT \"__kcyc\" OR kolva_ora.connect_by_loop())")});
+  if (prior) conds.push_back({raw(nocycle ? "NOT \"__kcyc\"" : "(NOT \"__kcyc\" OR kolva_ora.connect_by_loop())")});
   if (!conds.empty()) {
     out.push_back(word("WHERE"));
     auto w = joinWith(conds, {word("AND")});
     out.insert(out.end(), w.begin(), w.end());
   }
   out.insert(out.end(), rest.begin(), rest.end());
-  if (!grouped && !hasTopWord(rest, "ORDER")) out.insert(out.end(), {word("ORDER"), word("BY"), aliasTok[0], opTok("."), raw("\"__kord\"")});
+  if (!grouped && !hasTopWord(rest, "ORDER")) out.insert(out.end(), {word("ORDER"), word("BY"), raw("\"__kx\".\"__kord\"")});
   b = std::move(out);
 }
 
@@ -1001,7 +1282,9 @@ void block(std::vector<Tok>& b, Ctx& c) {
     } else {
       std::vector<Tok> e{word("CAST"), group({word("floor"), group({val}), word("AS"), word("bigint")})};
       if (o == "<") e = {word("CAST"), group({word("ceil"), group({val}), opTok("-"), Tok{Tok::Num, "1", {}, false}, word("AS"), word("bigint")})};
-      if (o == "=") unimplemented("ROWNUM = bind");
+      // ROWNUM = :N: the first row when N is 1, else none
+      if (o == "=") e = {word("CASE"), word("WHEN"), val, opTok("="), Tok{Tok::Num, "1", {}, false}, word("THEN"),
+                         Tok{Tok::Num, "1", {}, false}, word("ELSE"), Tok{Tok::Num, "0", {}, false}, word("END")};
       limit = {word("LIMIT"), group(e)};
     }
     conds.erase(conds.begin() + static_cast<long>(k));
@@ -1036,6 +1319,11 @@ void block(std::vector<Tok>& b, Ctx& c) {
                                                    (fromPart[k + 1].k == Tok::Word && !joinWord(fromPart[k + 1])));
     if (!named) fromPart.insert(fromPart.begin() + static_cast<long>(k) + 1, raw("\"__kv" + std::to_string(k) + "\""));
   }
+  if (!outer.empty() && splitCommas(fromPart).size() == 1) {
+    // the only table marked: nothing to join it to, its conditions stay conditions
+    for (auto& o : outer) conds.push_back(o.second);
+    outer.clear();
+  }
   if (!outer.empty()) {
     auto fromItems = splitCommas(fromPart);
     std::vector<std::vector<Tok>> inner;
@@ -1055,7 +1343,8 @@ void block(std::vector<Tok>& b, Ctx& c) {
     }
     for (size_t o = 0; o < outer.size(); ++o)
       if (!used[o]) unimplemented("(+) on a table not in FROM");
-    if (inner.empty()) unimplemented("(+) on every table of FROM");
+    if (inner.empty())
+      throw rtl::EDatabaseError(QStringLiteral("ORA-01416: two tables cannot be outer-joined to each other"), 1416);
     joined = joinWith(inner, {word("CROSS"), word("JOIN")});
     for (auto [k, o] : outerItems) {
       joined.push_back(word("LEFT"));
@@ -1072,29 +1361,57 @@ void block(std::vector<Tok>& b, Ctx& c) {
   bool sorted = false;
   for (size_t k = where ? whereEnd : fromEnd; k < b.size(); ++k) sorted = sorted || b[k].is("ORDER");
   if (!limit.empty() && from && (grouped || sorted)) {
-    bool simple = forUpdate == b.size() && outer.empty();
+    // each table or inline view of the FROM, also those of a join, with the name it goes by
+    bool simple = forUpdate == b.size();
     auto fromItems = splitCommas(fromPart);
     std::vector<Tok> aliases;
-    for (auto& it : fromItems) {
-      for (const Tok& t : it) simple = simple && !joinWord(t) && !t.op("@");
-      if (it.empty()) simple = false;
-      if (!simple) break;
+    std::vector<bool> views;  // an inline view: its row has no type of its own to be named by
+    auto element = [&](std::vector<Tok>& it, std::vector<Tok>& into) {
+      if (it.empty()) return;
+      views.push_back(it[0].k == Tok::Group);
       const Tok& last = it.back();
-      bool named = it.size() >= 2 && (last.k == Tok::Word || last.k == Tok::Quoted || last.k == Tok::Raw) && !it[it.size() - 2].op(".");
+      const bool linked = it.size() >= 3 && it[it.size() - 2].op("@");
+      bool named = it.size() >= 2 && (last.k == Tok::Word || last.k == Tok::Quoted || last.k == Tok::Raw) &&
+                   !it[it.size() - 2].op(".") && !linked;
       if (!named) {
         if (last.k != Tok::Word && last.k != Tok::Quoted) {
           simple = false;
-          break;
+          return;
         }
-        it.push_back(last);  // a table is named by its own name
+        it.push_back(linked ? it[it.size() - 3] : last);  // a table is named by its own name
       }
       aliases.push_back(it.back());
+      into.insert(into.end(), it.begin(), it.end());
+      it.clear();
+    };
+    for (auto& it : fromItems) {
+      std::vector<Tok> rebuilt, cur;
+      bool inElement = true;
+      for (const Tok& t : it) {
+        if (t.is("USING") || t.is("NATURAL")) simple = false;  // columns that the join merges
+        if (t.is("ON")) {
+          element(cur, rebuilt);
+          rebuilt.push_back(t);
+          inElement = false;
+        } else if (joinWord(t)) {
+          element(cur, rebuilt);
+          rebuilt.push_back(t);
+          inElement = true;
+        } else {
+          (inElement ? cur : rebuilt).push_back(t);
+        }
+      }
+      element(cur, rebuilt);
+      if (rebuilt.empty()) simple = false;
+      it = rebuilt;
     }
     if (!simple) unimplemented("ROWNUM in a grouped, aggregated, DISTINCT or sorted query over this FROM");
     std::vector<Tok> inner{word("SELECT")};
     for (size_t k = 0; k < aliases.size(); ++k) {
       if (k) inner.push_back(opTok(","));
-      inner.insert(inner.end(), {aliases[k], word("AS"), raw("\"__k" + std::to_string(k) + "\"")});
+      const auto row = views[k] ? std::vector<Tok>{aliases[k]} : wholeRow(aliases[k]);
+      inner.insert(inner.end(), row.begin(), row.end());
+      inner.insert(inner.end(), {word("AS"), raw("\"__k" + std::to_string(k) + "\"")});
     }
     inner.push_back(word("FROM"));
     auto joinedFrom = joinWith(fromItems, {opTok(",")});
@@ -1105,6 +1422,7 @@ void block(std::vector<Tok>& b, Ctx& c) {
       inner.insert(inner.end(), w.begin(), w.end());
     }
     inner.insert(inner.end(), limit.begin(), limit.end());
+    rewriteLevel(inner, c);  // the FROM and WHERE left this level
     fromPart = {group(inner), raw("\"__kr\"")};
     for (size_t k = 0; k < aliases.size(); ++k) {
       fromPart.insert(fromPart.end(), {opTok(","), word("LATERAL"),
@@ -1489,6 +1807,10 @@ void mergeClauses(std::vector<Tok>& v, const Ctx& c) {
   }
   std::vector<PgColumn> cols;
   if (c.names.columns && !table.empty()) cols = c.names.columns(schema, table);
+  // the name by which the statement calls the target: its alias, else its own name
+  std::string targetAlias = table;
+  for (size_t k = t; k < v.size() && !v[k].is("USING"); ++k)
+    if ((v[k].k == Tok::Word || v[k].k == Tok::Quoted) && k > t && !v[k - 1].op(".")) targetAlias = upper(v[k].t);
   auto unqualified = [](std::vector<Tok> ref) {
     while (ref.size() >= 3 && ref[1].op(".")) ref.erase(ref.begin(), ref.begin() + 2);
     return ref;
@@ -1505,8 +1827,16 @@ void mergeClauses(std::vector<Tok>& v, const Ctx& c) {
     size_t then = 0;
     while (then < w.size() && !w[then].is("THEN")) ++then;
     if (then + 1 >= w.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00905: missing keyword"), 905);
-    for (const Tok& x : w)
-      if (x.is("DELETE")) unimplemented("MERGE ... DELETE WHERE");
+    // UPDATE ... DELETE WHERE d: of the rows the clause updates, those for which d holds on their new
+    // values are deleted instead
+    std::vector<Tok> deleteCond;
+    for (size_t x = then + 1; x < w.size(); ++x)
+      if (w[x].is("DELETE")) {
+        if (x + 2 >= w.size() || !w[x + 1].is("WHERE")) throw rtl::EDatabaseError(QStringLiteral("ORA-00905: missing keyword"), 905);
+        deleteCond.assign(w.begin() + static_cast<long>(x) + 2, w.end());
+        w.erase(w.begin() + static_cast<long>(x), w.end());
+        break;
+      }
     size_t where = then;
     while (where < w.size() && !w[where].is("WHERE")) ++where;
     std::vector<Tok> cond;
@@ -1528,6 +1858,37 @@ void mergeClauses(std::vector<Tok>& v, const Ctx& c) {
       auto joined = joinWith(assignments, {opTok(",")});
       action.erase(action.begin() + 2, action.end());
       action.insert(action.end(), joined.begin(), joined.end());
+      if (!deleteCond.empty()) {
+        // the condition on the new values: each column the clause sets, as the value it gets
+        std::function<void(std::vector<Tok>&)> newValues = [&](std::vector<Tok>& x) {
+          for (size_t q = 0; q < x.size(); ++q) {
+            if (x[q].k == Tok::Group) {
+              newValues(x[q].kids);
+              continue;
+            }
+            if ((x[q].k != Tok::Word && x[q].k != Tok::Quoted) || (q > 0 && x[q - 1].op("."))) continue;
+            size_t n = q;
+            if (q + 2 < x.size() && x[q + 1].op(".") && (x[q + 2].k == Tok::Word || x[q + 2].k == Tok::Quoted)) {
+              if (upper(x[q].t) != targetAlias || (q + 3 < x.size() && x[q + 3].op("."))) continue;
+              n = q + 2;
+            } else if (q + 1 < x.size() && (x[q + 1].op(".") || x[q + 1].k == Tok::Group)) {
+              continue;
+            }
+            const std::string col = x[n].k == Tok::Quoted ? x[n].t : upper(x[n].t);
+            for (const auto& a : assignments) {
+              if (a.size() < 3 || !a[1].op("=")) continue;
+              if ((a[0].k == Tok::Quoted ? a[0].t : upper(a[0].t)) != col) continue;
+              x.erase(x.begin() + static_cast<long>(q) + 1, x.begin() + static_cast<long>(n) + 1);
+              x[q] = group({a.begin() + 2, a.end()});
+              break;
+            }
+          }
+        };
+        newValues(deleteCond);
+        out.insert(out.end(), w.begin(), w.begin() + static_cast<long>(then));
+        if (!cond.empty()) out.insert(out.end(), {word("AND"), group(cond)});
+        out.insert(out.end(), {word("AND"), group(deleteCond), word("THEN"), word("DELETE")});
+      }
     } else if (!action.empty() && action[0].is("INSERT")) {
       size_t vals = 1;
       std::vector<const PgColumn*> target;
@@ -1570,6 +1931,162 @@ std::string objectName(const std::vector<Tok>& v, size_t i, std::string* schema)
     name += "." + upper(v[i + 2].t);
   }
   return name;
+}
+
+// INSERT ALL / INSERT FIRST: every row of the subquery goes into each INTO whose WHEN holds (FIRST:
+// the INTOs of the first WHEN that holds; ELSE: the INTOs for a row no WHEN took), as a data-modifying
+// WITH over the subquery's rows, read once. A sequence's NEXTVAL in the values is one number per row
+// of the subquery, whatever the number of INTOs that name it (CURRVAL in the same statement is that
+// number too). The statement's value is the number of rows written.
+std::vector<Tok> multiInsert(const std::vector<Tok>& v, Ctx& c, std::string& firstTable) {
+  const bool first = v[1].is("FIRST");
+  struct Into {
+    int when;  // -1: every row; 0..: the WHEN of that index; -2: ELSE
+    std::vector<Tok> table, columns, values;
+    bool hasColumns = false, hasValues = false;
+  };
+  std::vector<Into> intos;
+  std::vector<std::vector<Tok>> whens;
+  int current = -1;
+  size_t k = 2;
+  for (;;) {
+    if (k >= v.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00928: missing SELECT keyword"), 928);
+    if (v[k].is("SELECT") || v[k].is("WITH") || isSelectGroup(v[k])) break;
+    if (v[k].is("WHEN")) {
+      size_t then = k + 1;
+      while (then < v.size() && !v[then].is("THEN")) ++then;
+      if (then >= v.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00905: missing keyword"), 905);
+      whens.emplace_back(v.begin() + static_cast<long>(k) + 1, v.begin() + static_cast<long>(then));
+      current = static_cast<int>(whens.size()) - 1;
+      k = then + 1;
+      continue;
+    }
+    if (v[k].is("ELSE")) {
+      current = -2;
+      ++k;
+      continue;
+    }
+    if (!v[k].is("INTO")) throw rtl::EDatabaseError(QStringLiteral("ORA-00926: missing VALUES keyword"), 926);
+    if (!whens.empty() && current == -1) throw rtl::EDatabaseError(QStringLiteral("ORA-00905: missing keyword"), 905);
+    Into in;
+    in.when = current;
+    ++k;
+    // the table: [schema.]name[@link] [alias]
+    size_t e = k + 1;
+    while (e + 1 < v.size() && (v[e].op(".") || v[e].op("@"))) e += 2;
+    in.table.assign(v.begin() + static_cast<long>(k), v.begin() + static_cast<long>(std::min(e, v.size())));
+    k = e;
+    if (k < v.size() && (v[k].k == Tok::Word || v[k].k == Tok::Quoted) && !v[k].is("VALUES") && !v[k].is("INTO") &&
+        !v[k].is("WHEN") && !v[k].is("ELSE") && !v[k].is("SELECT") && !v[k].is("WITH"))
+      ++k;  // an alias, which names nothing the values may use
+    if (k < v.size() && v[k].k == Tok::Group && !isSelectGroup(v[k])) {
+      in.columns = v[k].kids;
+      in.hasColumns = true;
+      ++k;
+    }
+    if (k + 1 < v.size() && v[k].is("VALUES") && v[k + 1].k == Tok::Group) {
+      in.values = v[k + 1].kids;
+      in.hasValues = true;
+      k += 2;
+    }
+    intos.push_back(std::move(in));
+  }
+  if (intos.empty()) throw rtl::EDatabaseError(QStringLiteral("ORA-00926: missing VALUES keyword"), 926);
+  std::vector<Tok> query(v.begin() + static_cast<long>(k), v.end());
+  if (query.size() == 1 && isSelectGroup(query[0])) query = query[0].kids;
+  firstTable = objectName(intos[0].table, 0, nullptr);
+
+  // NEXTVAL of each sequence named in the values: a column of the subquery's rows
+  std::vector<std::string> sequences;  // as written, upper case ("KOLVA_FIN.SQ_X")
+  std::function<void(std::vector<Tok>&)> sequenceColumns = [&](std::vector<Tok>& x) {
+    for (size_t q = 0; q < x.size(); ++q) {
+      if (x[q].k == Tok::Group) {
+        sequenceColumns(x[q].kids);
+        continue;
+      }
+      if (x[q].k != Tok::Word || (q > 0 && x[q - 1].op("."))) continue;
+      size_t e = q;
+      std::string name = upper(x[q].t);
+      while (e + 2 < x.size() && x[e + 1].op(".") && x[e + 2].k == Tok::Word && !x[e + 2].is("NEXTVAL") && !x[e + 2].is("CURRVAL")) {
+        name += "." + upper(x[e + 2].t);
+        e += 2;
+      }
+      if (!(e + 2 < x.size() && x[e + 1].op(".") && (x[e + 2].is("NEXTVAL") || x[e + 2].is("CURRVAL")))) continue;
+      if (e + 3 < x.size() && x[e + 3].op("@")) continue;  // a sequence at the link goes as written
+      size_t s = 0;
+      while (s < sequences.size() && sequences[s] != name) ++s;
+      if (s == sequences.size()) {
+        if (x[e + 2].is("CURRVAL")) continue;
+        sequences.push_back(name);
+      }
+      x.erase(x.begin() + static_cast<long>(q) + 1, x.begin() + static_cast<long>(e) + 3);
+      x[q] = raw("\"__kq" + std::to_string(s + 1) + "\"");
+    }
+  };
+  // NEXTVAL before CURRVAL: the values are read in order, a CURRVAL ahead of its NEXTVAL takes it too
+  for (auto& in : intos) sequenceColumns(in.values);
+  for (auto& in : intos) sequenceColumns(in.values);
+
+  // the rows of the subquery, whole, with what each INTO asks of them
+  std::vector<Tok> src{word("SELECT"), qname("__ks"), word("AS"), qname("__kr")};
+  for (size_t s = 0; s < sequences.size(); ++s) {
+    src.push_back(opTok(","));
+    const std::string& name = sequences[s];
+    for (size_t from = 0;;) {
+      size_t dot = name.find('.', from);
+      src.push_back(word(name.substr(from, dot - from)));
+      src.push_back(opTok("."));
+      if (dot == std::string::npos) break;
+      from = dot + 1;
+    }
+    src.insert(src.end(), {word("NEXTVAL"), word("AS"), qname("__kq" + std::to_string(s + 1))});
+  }
+  if (!whens.empty()) {
+    if (first) {
+      src.insert(src.end(), {opTok(","), word("CASE")});
+      for (size_t w = 0; w < whens.size(); ++w) {
+        src.insert(src.end(), {word("WHEN"), group(whens[w]), word("THEN"), Tok{Tok::Num, std::to_string(w + 1), {}, false}});
+      }
+      src.insert(src.end(), {word("ELSE"), Tok{Tok::Num, "0", {}, false}, word("END"), word("AS"), qname("__kw")});
+    } else {
+      for (size_t w = 0; w < whens.size(); ++w)
+        src.insert(src.end(), {opTok(","), group(whens[w]), word("IS"), word("TRUE"), word("AS"), qname("__kw" + std::to_string(w + 1))});
+    }
+  }
+  src.insert(src.end(), {word("FROM"), group(query), qname("__ks")});
+
+  std::vector<Tok> out{word("WITH"), qname("__ksrc"), word("AS"), word("MATERIALIZED"), group(src)};
+  std::string total = "SELECT ";
+  for (size_t n = 0; n < intos.size(); ++n) {
+    Into& in = intos[n];
+    std::vector<Tok> ins{word("INSERT"), word("INTO")};
+    ins.insert(ins.end(), in.table.begin(), in.table.end());
+    if (in.hasColumns) ins.push_back(group(in.columns));
+    ins.push_back(word("SELECT"));
+    if (in.hasValues) ins.insert(ins.end(), in.values.begin(), in.values.end());
+    else ins.insert(ins.end(), {group({raw("\"__ksrc\".\"__kr\"")}), opTok("."), opTok("*")});
+    ins.insert(ins.end(), {word("FROM"), raw("\"__ksrc\" CROSS JOIN LATERAL (SELECT (\"__ksrc\".\"__kr\").*) \"__ks\"")});
+    std::string cond;
+    if (in.when >= 0) {
+      cond = first ? "\"__kw\" = " + std::to_string(in.when + 1) : "\"__kw" + std::to_string(in.when + 1) + "\"";
+    } else if (in.when == -2) {
+      if (first) {
+        cond = "\"__kw\" = 0";
+      } else {
+        cond = "NOT (";
+        for (size_t w = 0; w < whens.size(); ++w) cond += (w ? " OR \"__kw" : "\"__kw") + std::to_string(w + 1) + "\"";
+        cond += ")";
+      }
+    }
+    if (!cond.empty()) ins.insert(ins.end(), {word("WHERE"), raw(cond)});
+    storeStep(ins, c);
+    ins.push_back(raw("RETURNING 1"));
+    const std::string name = "\"__ki" + std::to_string(n + 1) + "\"";
+    out.insert(out.end(), {opTok(","), raw(name), word("AS"), group(ins)});
+    total += std::string(n ? " + " : "") + "(SELECT count(*) FROM " + name + ")";
+  }
+  out.push_back(raw(total));
+  return out;
 }
 
 }  // namespace
@@ -1632,15 +2149,19 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
     st.kind = PgStatement::Kind::Nothing;
     return st;
   }
-  Ctx c{names, {}, {}, false};
+  Ctx c{names, {}, {}, false, {}};
   if (first.is("SELECT") || first.is("WITH")) {
     st.kind = PgStatement::Kind::Query;
+  } else if (first.is("INSERT") && (at(1, "ALL") || at(1, "FIRST"))) {
+    st.kind = PgStatement::Kind::Dml;
+    st.dml = 'I';
+    st.rowCount = true;
+    v = multiInsert(v, c, st.target);
   } else if (first.is("INSERT") || first.is("UPDATE") || first.is("DELETE") || first.is("MERGE") || first.is("LOCK")) {
     st.kind = PgStatement::Kind::Dml;
     st.dml = first.is("INSERT") ? 'I' : first.is("UPDATE") ? 'U' : first.is("DELETE") ? 'D' : 'M';
     size_t t = 1;
     if (first.is("INSERT") || first.is("MERGE")) {
-      if (at(1, "ALL")) unimplemented("INSERT ALL");
       t = 2;  // INTO
     } else if (first.is("DELETE")) {
       if (!at(1, "FROM")) v.insert(v.begin() + 1, word("FROM"));

@@ -20,6 +20,7 @@ struct PgStatement {
   char dml = 0;                     // 'I', 'U', 'D'
   std::vector<std::string> schemas; // DDL: the schemas the statement creates objects in
   std::vector<std::string> sequences;  // the sequences it reads ("kolva_fin.sq_x"), to name a missing one
+  bool rowCount = false;            // DML whose one value is the number of rows it wrote (INSERT ALL)
   std::vector<std::string> returningInto;  // DML ... RETURNING x INTO :A: the OUT binds of its row (upper case)
   std::string sessionKey, sessionValue;
 };
