@@ -193,7 +193,7 @@ int main() {
       for (int i = 1; i <= kPostados; ++i) {
         q.Append();
         id.SetAsInteger(i);
-        nome.SetAsString(QStringLiteral("Linha %1").arg(i));
+        nome.SetAsString(QStringLiteral("Linha ") + QString::number(i));
         valor.SetAsFloat(i * 0.25);
         data.SetAsDateTime(day + i % 365);
         q.Post();

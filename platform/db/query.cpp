@@ -474,6 +474,47 @@ std::vector<BoundParam> BindRecord(TDataSet* ds, const QString& who, const QStri
   return binds;
 }
 
+// A bind of a statement read once: its name as the engine takes it, and the field it names (":OLD_X"
+// names X's value as read, unless the dataset has a field OLD_X).
+struct RecordBind {
+  QString name, upper, field;
+  bool old = false;
+};
+
+std::vector<RecordBind> RecordBinds(const QStringList& names) {
+  std::vector<RecordBind> binds;
+  binds.reserve(static_cast<size_t>(names.size()));
+  for (const QString& n : names) {
+    RecordBind b{n, n.toUpper(), n, false};
+    if (n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+      b.field = n.mid(4);
+      b.old = true;
+    }
+    binds.push_back(std::move(b));
+  }
+  return binds;
+}
+
+std::vector<BoundParam> BindRecord(TDataSet* ds, const QString& who, const std::vector<RecordBind>& names) {
+  std::vector<BoundParam> binds;
+  binds.reserve(names.size());
+  for (const RecordBind& b : names) {
+    TField* f = b.old ? ds->FindField(b.field) : nullptr;
+    const bool old = f != nullptr;
+    if (!f) f = ds->FindField(b.name);
+    if (!f)
+      throw EDatabaseError(QStringLiteral("%1: parameter '%2' matches no field of %3")
+                               .arg(who, b.name, ds->Name.isEmpty() ? QStringLiteral("the dataset") : ds->Name));
+    if (old) {
+      binds.push_back(BoundParam{b.upper, ds->currentOldValue(f->Index()), BoundParam::Dir::In});
+    } else {
+      const Variant* v = ds->currentValuePtr(f->Index());
+      binds.push_back(BoundParam{b.upper, v ? *v : Variant(), BoundParam::Dir::In});
+    }
+  }
+  return binds;
+}
+
 std::vector<QString> UpperNames(const QStringList& names) {
   std::vector<QString> upper;
   upper.reserve(static_cast<size_t>(names.size()));
@@ -651,8 +692,7 @@ struct TUpdateSQL::Plan {
   unsigned version = ~0u;
   QString text;
   QString word;                     // the first word, upper-case
-  QStringList names;                // the binds, as written
-  std::vector<QString> upper;       // and upper-case
+  std::vector<RecordBind> binds;    // the binds
   // The read-back of the modify statement: the columns written from one field each, the fields, and
   // the select of those columns by the statement's condition with its binds.
   bool readBack = false;
@@ -670,8 +710,7 @@ std::shared_ptr<const TUpdateSQL::Plan> TUpdateSQL::plan(TUpdateKind kind) {
   next->version = sql.version();
   next->text = sql.Text();
   next->word = FirstWord(next->text);
-  next->names = TParams::Names(next->text);
-  next->upper = UpperNames(next->names);
+  next->binds = RecordBinds(TParams::Names(next->text));
   if (kind == TUpdateKind::ukModify) {
     const UpdateParts parts = SplitUpdate(next->text);
     if (!parts.table.isEmpty() && !parts.where.isEmpty()) {
@@ -745,7 +784,7 @@ void TUpdateSQL::Apply(TUpdateKind kind) {
   const QString& text = p.text;
   if (IsBlank(text))
     throw EDatabaseError(QStringLiteral("%1: no %2 statement").arg(who, QLatin1String(kinds[static_cast<int>(kind)])));
-  std::vector<BoundParam> binds = BindRecord(DataSet, who, p.names, p.upper);
+  std::vector<BoundParam> binds = BindRecord(DataSet, who, p.binds);
   TDatabase* db = nullptr;
   if (!DatabaseName.isEmpty()) {
     db = TDatabase::Find(DatabaseName);
