@@ -97,6 +97,26 @@ class ConstructsTest : public ::testing::Test {
     }
   }
 
+  // A write that must succeed: the rows it wrote.
+  long long wrote(const char* sql) {
+    QString error;
+    const long long n = written(QString::fromUtf8(sql), &error);
+    EXPECT_TRUE(error.isEmpty()) << sql << "\n  " << error.toStdString();
+    return n;
+  }
+  // The first write of a construct the embedded engine refuses: false there, after checking the
+  // refusal; true on the server, after checking the rows it wrote.
+  bool runsHere(const char* sql, const char* refusal, long long rows) {
+    QString error;
+    const long long n = written(QString::fromUtf8(sql), &error);
+    if (!kolvatest::kOnServer) {
+      EXPECT_TRUE(error.startsWith(refusal)) << error.toStdString();
+      return false;
+    }
+    EXPECT_EQ(n, rows) << sql << "\n  " << error.toStdString();
+    return true;
+  }
+
   std::unique_ptr<db::Engine> e = kolvatest::OpenTestEngine();
 };
 
@@ -251,6 +271,13 @@ TEST_F(ConstructsTest, HierarchicalQueries) {
        "GROUP BY CONNECT_BY_ROOT NOME ORDER BY 1",
        OnServer("A|6;G|1", no)},
       {"SELECT LEVEL, CONNECT_BY_ISLEAF FROM DUAL CONNECT BY LEVEL <= 3", OnServer("1|0;2|0;3|1", no)},
+      // PRIOR in the select list: the parent's value; ROWNUM in the WHERE: the first rows of the walk
+      {"SELECT NOME, PRIOR NOME FROM KOLVA_FIN.CONTA START WITH ID = 1 CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY NOME",
+       OnServer("A|null;B|A;D|B;C|A;E|C;F|C", no)},
+      {"SELECT NOME FROM KOLVA_FIN.CONTA WHERE ROWNUM <= 3 START WITH ID = 1 CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY NOME",
+       OnServer("A;B;D", no)},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.CONTA WHERE ROWNUM <= 4 START WITH PAI IS NULL CONNECT BY PRIOR ID = PAI",
+       OnServer("4", no)},
       // a loop: an error, or with NOCYCLE the walk stops before the row that closes it
       {"SELECT ID FROM KOLVA_FIN.ELO START WITH ID = 1 CONNECT BY PRIOR PROX = ID",
        OnServer("ORA-01436: CONNECT BY loop in user data", no)},
@@ -321,26 +348,18 @@ TEST_F(ConstructsTest, RownumBeforeTheSortOverJoins) {
 TEST_F(ConstructsTest, MergeDeletesTheUpdatedRowsThatMeetItsCondition) {
   e->execute("CREATE TABLE KOLVA_FIN.SALDO (ID NUMBER(5), VALOR NUMBER(15,2))", {});
   for (int id : {1, 2, 3}) e->execute(QStringLiteral("INSERT INTO KOLVA_FIN.SALDO VALUES (%1, %2)").arg(id).arg(id * 10), {});
-  QString error;
-  const long long merged = written(
-      "MERGE INTO KOLVA_FIN.SALDO S USING (SELECT 1 ID, 10 PAGO FROM DUAL UNION ALL SELECT 2, 5 FROM DUAL UNION ALL "
-      "SELECT 4, 7 FROM DUAL) P ON (S.ID = P.ID) "
-      "WHEN MATCHED THEN UPDATE SET S.VALOR = S.VALOR - P.PAGO DELETE WHERE S.VALOR = 0 "
-      "WHEN NOT MATCHED THEN INSERT (ID, VALOR) VALUES (P.ID, P.PAGO)",
-      &error);
-  if (!kolvatest::kOnServer) {
-    EXPECT_TRUE(error.startsWith("ORA-03001: unimplemented feature: MERGE")) << error.toStdString();
+  if (!runsHere("MERGE INTO KOLVA_FIN.SALDO S USING (SELECT 1 ID, 10 PAGO FROM DUAL UNION ALL SELECT 2, 5 FROM DUAL UNION ALL "
+                "SELECT 4, 7 FROM DUAL) P ON (S.ID = P.ID) "
+                "WHEN MATCHED THEN UPDATE SET S.VALOR = S.VALOR - P.PAGO DELETE WHERE S.VALOR = 0 "
+                "WHEN NOT MATCHED THEN INSERT (ID, VALOR) VALUES (P.ID, P.PAGO)",
+                "ORA-03001: unimplemented feature: MERGE", 3))
     return;
-  }
-  EXPECT_EQ(merged, 3) << error.toStdString();
   EXPECT_EQ(result("SELECT ID, VALOR FROM KOLVA_FIN.SALDO ORDER BY ID"), "2|15;3|30;4|7");
   // row 2 is not updated (its WHERE fails), so it stays although its value meets the DELETE's condition
-  EXPECT_EQ(written("MERGE INTO KOLVA_FIN.SALDO USING (SELECT 2 ID, 0 PAGO FROM DUAL UNION ALL SELECT 3, 100 FROM DUAL) P "
-                    "ON (SALDO.ID = P.ID) WHEN MATCHED THEN UPDATE SET VALOR = VALOR + P.PAGO WHERE P.PAGO > 0 "
-                    "DELETE WHERE VALOR > 10",
-                    &error),
-            1)
-      << error.toStdString();
+  EXPECT_EQ(wrote("MERGE INTO KOLVA_FIN.SALDO USING (SELECT 2 ID, 0 PAGO FROM DUAL UNION ALL SELECT 3, 100 FROM DUAL) P "
+                  "ON (SALDO.ID = P.ID) WHEN MATCHED THEN UPDATE SET VALOR = VALOR + P.PAGO WHERE P.PAGO > 0 "
+                  "DELETE WHERE VALOR > 10"),
+            1);
   EXPECT_EQ(result("SELECT ID, VALOR FROM KOLVA_FIN.SALDO ORDER BY ID"), "2|15;4|7");
 }
 
@@ -351,17 +370,11 @@ TEST_F(ConstructsTest, MultiTableInserts) {
                           "CREATE TABLE KOLVA_FIN.DESTINO_B (ID NUMBER(10), GRUPO NUMBER(5), NOME VARCHAR2(3))",
                           "CREATE SEQUENCE KOLVA_FIN.SQ_DESTINO START WITH 1 INCREMENT BY 1 NOCACHE"})
     e->execute(QString::fromUtf8(sql), {});
-  QString error;
-  const long long rows = written(
-      "INSERT ALL INTO KOLVA_FIN.DESTINO_A (ID, NOME) VALUES (KOLVA_FIN.SQ_DESTINO.NEXTVAL, NOME) "
-      "INTO KOLVA_FIN.DESTINO_B VALUES (KOLVA_FIN.SQ_DESTINO.CURRVAL, GRUPO, NOME) "
-      "SELECT GRUPO, NOME FROM KOLVA_FIN.ITEM WHERE GRUPO = 2",
-      &error);
-  if (!kolvatest::kOnServer) {
-    EXPECT_TRUE(error.startsWith("ORA-03001: unimplemented feature: multi-table INSERT")) << error.toStdString();
+  if (!runsHere("INSERT ALL INTO KOLVA_FIN.DESTINO_A (ID, NOME) VALUES (KOLVA_FIN.SQ_DESTINO.NEXTVAL, NOME) "
+                "INTO KOLVA_FIN.DESTINO_B VALUES (KOLVA_FIN.SQ_DESTINO.CURRVAL, GRUPO, NOME) "
+                "SELECT GRUPO, NOME FROM KOLVA_FIN.ITEM WHERE GRUPO = 2",
+                "ORA-03001: unimplemented feature: multi-table INSERT", 4))
     return;
-  }
-  EXPECT_EQ(rows, 4) << error.toStdString();
   EXPECT_EQ(result("SELECT COUNT(*), COUNT(DISTINCT A.ID), MIN(A.ID), MAX(A.ID) FROM KOLVA_FIN.DESTINO_A A "
                    "JOIN KOLVA_FIN.DESTINO_B B ON B.ID = A.ID AND B.GRUPO = 2 AND NVL(B.NOME, '-') = NVL(A.NOME, '-')"),
             "2|2|1|2");
@@ -369,25 +382,22 @@ TEST_F(ConstructsTest, MultiTableInserts) {
   e->execute("DELETE FROM KOLVA_FIN.DESTINO_A", {});
   e->execute("DELETE FROM KOLVA_FIN.DESTINO_B", {});
 
-  EXPECT_EQ(written("INSERT ALL WHEN ORDEM > 1 THEN INTO KOLVA_FIN.DESTINO_B (ID, GRUPO, NOME) VALUES (ORDEM, GRUPO, NOME) "
-                    "WHEN NOME = 'a' THEN INTO KOLVA_FIN.DESTINO_B (ID, GRUPO, NOME) VALUES (ORDEM + 100, GRUPO, NOME) "
-                    "ELSE INTO KOLVA_FIN.DESTINO_B (ID, GRUPO) VALUES (ORDEM + 200, GRUPO) "
-                    "SELECT * FROM KOLVA_FIN.ITEM WHERE GRUPO IN (1, 3)",
-                    &error),
-            6)
-      << error.toStdString();
+  EXPECT_EQ(wrote("INSERT ALL WHEN ORDEM > 1 THEN INTO KOLVA_FIN.DESTINO_B (ID, GRUPO, NOME) VALUES (ORDEM, GRUPO, NOME) "
+                  "WHEN NOME = 'a' THEN INTO KOLVA_FIN.DESTINO_B (ID, GRUPO, NOME) VALUES (ORDEM + 100, GRUPO, NOME) "
+                  "ELSE INTO KOLVA_FIN.DESTINO_B (ID, GRUPO) VALUES (ORDEM + 200, GRUPO) "
+                  "SELECT * FROM KOLVA_FIN.ITEM WHERE GRUPO IN (1, 3)"),
+            6);
   EXPECT_EQ(result("SELECT ID, GRUPO, NOME FROM KOLVA_FIN.DESTINO_B ORDER BY ID"),
             "2|1|b;4|1|a;10|1|c;101|1|a;104|1|a;201|3|null");
-  EXPECT_EQ(written("INSERT FIRST WHEN ORDEM > 1 THEN INTO KOLVA_FIN.DESTINO_A (ID, NOME) VALUES (ORDEM, NOME) "
-                    "WHEN NOME = 'a' THEN INTO KOLVA_FIN.DESTINO_A (ID, NOME) VALUES (ORDEM + 100, NOME) "
-                    "ELSE INTO KOLVA_FIN.DESTINO_A (ID) VALUES (ORDEM + 200) "
-                    "SELECT ORDEM, NOME FROM KOLVA_FIN.ITEM WHERE GRUPO IN (1, 3)",
-                    &error),
-            5)
-      << error.toStdString();
+  EXPECT_EQ(wrote("INSERT FIRST WHEN ORDEM > 1 THEN INTO KOLVA_FIN.DESTINO_A (ID, NOME) VALUES (ORDEM, NOME) "
+                  "WHEN NOME = 'a' THEN INTO KOLVA_FIN.DESTINO_A (ID, NOME) VALUES (ORDEM + 100, NOME) "
+                  "ELSE INTO KOLVA_FIN.DESTINO_A (ID) VALUES (ORDEM + 200) "
+                  "SELECT ORDEM, NOME FROM KOLVA_FIN.ITEM WHERE GRUPO IN (1, 3)"),
+            5);
   EXPECT_EQ(result("SELECT ID, NOME FROM KOLVA_FIN.DESTINO_A ORDER BY ID"), "2|b;4|a;10|c;101|a;201|null");
 
   // a refused value takes back what the other INTOs wrote
+  QString error;
   EXPECT_EQ(written("INSERT ALL INTO KOLVA_FIN.DESTINO_A (ID) VALUES (1, 2) SELECT * FROM DUAL", &error), -1);
   EXPECT_TRUE(error.startsWith("ORA-00913")) << error.toStdString();
   EXPECT_EQ(written("INSERT ALL INTO KOLVA_FIN.DESTINO_A (ID, NOME) VALUES (500, 'ok') "

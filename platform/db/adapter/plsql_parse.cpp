@@ -260,6 +260,21 @@ class Parser {
   }
   // The number of tokens a target written at k takes (a record's field: three).
   int targetSize(const Ref& r) const { return r.field.isEmpty() ? 1 : 3; }
+  // The targets of an INTO list from token k, before `end` (a record alone, or variables, fields and
+  // binds); returns the token after the list.
+  int intoList(int k, int end, std::vector<Ref>& into, const char* expected) {
+    for (;;) {
+      if (k >= end) syntax(k, QString::fromLatin1(expected));
+      into.push_back(target(k));
+      k += targetSize(into.back());
+      if (isOp(k, ",")) { ++k; continue; }
+      break;
+    }
+    if (into.size() > 1)
+      for (const Ref& r : into)
+        if (r.record) CompileError(QStringLiteral("PLS-00494: coercion into multiple record targets not supported"));
+    return k;
+  }
   // The cursor named at k.
   const NameInfo& cursorAt(int k) const {
     if (!isName(k)) syntax(k, "identifier");
@@ -629,15 +644,7 @@ class Parser {
       } else if (st->kind == StmtKind::Fetch) {
         if (isWord(i_, "BULK")) unsupported(st->tok, QStringLiteral("BULK COLLECT"));
         expectWord("INTO");
-        for (;;) {
-          st->into.push_back(target(i_));
-          i_ += targetSize(st->into.back());
-          if (isOp(i_, ",")) { ++i_; continue; }
-          break;
-        }
-        if (st->into.size() > 1)
-          for (const Ref& r : st->into)
-            if (r.record) CompileError(QStringLiteral("PLS-00494: coercion into multiple record targets not supported"));
+        i_ = intoList(i_, findSemicolon(i_), st->into, ";");
       }
       expectOp(";");
       return st;
@@ -704,15 +711,9 @@ class Parser {
           int into = k + 1;
           while (into < e && !isWord(into, "INTO")) ++into;
           if (into >= e) CompileError(QStringLiteral("PLS-00103: Encountered the symbol \";\" when expecting \"INTO\""));
-          for (int q = into + 1;;) {
-            if (q >= e) syntax(q, "identifier");
-            st->into.push_back(target(q));
-            if (st->into.back().record) unsupported(k, QStringLiteral("RETURNING INTO a record"));
-            q += targetSize(st->into.back());
-            if (isOp(q, ",")) { ++q; continue; }
-            if (q != e) syntax(q, ";");
-            break;
-          }
+          const int q = intoList(into + 1, e, st->into, "identifier");
+          if (st->into.back().record) unsupported(k, QStringLiteral("RETURNING INTO a record"));
+          if (q != e) syntax(q, ";");
           skip = Range{into, e};
           break;
         }
@@ -876,17 +877,7 @@ class Parser {
       else if (depth == 0 && isWord(k, "INTO")) { into = k; break; }
     }
     if (into < 0) CompileError(QStringLiteral("PLS-00428: an INTO clause is expected in this SELECT statement"));
-    int k = into + 1;
-    for (;;) {
-      if (k >= e) syntax(k, "FROM");
-      st->into.push_back(target(k));
-      k += targetSize(st->into.back());
-      if (isOp(k, ",")) { ++k; continue; }
-      break;
-    }
-    if (st->into.size() > 1)
-      for (const Ref& r : st->into)
-        if (r.record) CompileError(QStringLiteral("PLS-00494: coercion into multiple record targets not supported"));
+    const int k = intoList(into + 1, e, st->into, "FROM");
     if (!isWord(k, "FROM")) syntax(k, "FROM");
     st->sql = analyzeSql(Range{i_, e}, Range{into, k});
     noteBinds(st->sql.range);

@@ -863,39 +863,30 @@ size_t hierarchyItem(std::vector<Tok>& v, size_t k, const std::vector<std::strin
   return 0;
 }
 
-// PRIOR col / PRIOR alias.col: the column of the row one level up; true when there was one.
-bool priorAs(std::vector<Tok>& v, const std::vector<std::string>& aliases) {
+// `op col` / `op alias.col` (PRIOR, CONNECT_BY_ROOT) as the column of the row `row(i)` names for the
+// FROM item i it belongs to; true when there was one.
+bool columnsOf(std::vector<Tok>& v, const char* op, const std::vector<std::string>& aliases,
+               const std::function<std::string(size_t)>& row) {
   bool any = false;
   for (size_t k = 0; k < v.size(); ++k) {
     if (v[k].k == Tok::Group) {
-      any = priorAs(v[k].kids, aliases) || any;
+      any = columnsOf(v[k].kids, op, aliases, row) || any;
       continue;
     }
-    if (!v[k].is("PRIOR")) continue;
+    if (!v[k].is(op)) continue;
     any = true;
-    const size_t i = hierarchyItem(v, k, aliases, "PRIOR");
-    v[k] = raw("(\"__kp\".\"__kr" + std::to_string(i) + "\")");
+    v[k] = raw("(" + row(hierarchyItem(v, k, aliases, op)) + ")");
     v.insert(v.begin() + static_cast<long>(k) + 1, opTok("."));
   }
   return any;
 }
-
-// CONNECT_BY_ROOT col / CONNECT_BY_ROOT alias.col: the column of the row at the root of the current
-// row's tree; true when there was one.
+// PRIOR: the row one level up.
+bool priorAs(std::vector<Tok>& v, const std::vector<std::string>& aliases) {
+  return columnsOf(v, "PRIOR", aliases, [](size_t i) { return "\"__kp\".\"__kr" + std::to_string(i) + "\""; });
+}
+// CONNECT_BY_ROOT: the row at the root of the current row's tree.
 bool rootAs(std::vector<Tok>& v, const std::vector<std::string>& aliases) {
-  bool any = false;
-  for (size_t k = 0; k < v.size(); ++k) {
-    if (v[k].k == Tok::Group) {
-      any = rootAs(v[k].kids, aliases) || any;
-      continue;
-    }
-    if (!v[k].is("CONNECT_BY_ROOT")) continue;
-    any = true;
-    const size_t i = hierarchyItem(v, k, aliases, "CONNECT_BY_ROOT");
-    v[k] = group({raw("\"__kroot" + std::to_string(i) + "\"")});
-    v.insert(v.begin() + static_cast<long>(k) + 1, opTok("."));
-  }
-  return any;
+  return columnsOf(v, "CONNECT_BY_ROOT", aliases, [](size_t i) { return "\"__kroot" + std::to_string(i) + "\""; });
 }
 
 // SYS_CONNECT_BY_PATH(x, sep): a column of the hierarchy that each row extends by sep and its x;
@@ -925,6 +916,53 @@ void namedAliases(const std::vector<Tok>& v, std::vector<std::string>& out) {
     if ((v[k].k == Tok::Word || v[k].k == Tok::Quoted) && k + 2 < v.size() && v[k + 1].op(".") && !(k > 0 && v[k - 1].op(".")))
       if (std::find(out.begin(), out.end(), upper(v[k].t)) == out.end()) out.push_back(upper(v[k].t));
   }
+}
+
+// ROWNUM = 1, ROWNUM <= n, ROWNUM < n, ROWNUM = :N among the top ANDs of a WHERE: the LIMIT they
+// come to, the conditions removed (ROWNUM > n, >= n: LIMIT 0, no row ever being numbered above 1);
+// empty when there is none. ROWNUM in any other condition is refused.
+std::vector<Tok> rownumLimit(std::vector<std::vector<Tok>>& conds) {
+  std::vector<Tok> limit;
+  bool noRow = false;
+  for (size_t k = 0; k < conds.size(); ++k) {
+    auto& cd = conds[k];
+    if (cd.size() != 3) continue;
+    bool left = cd[0].is("ROWNUM"), right = cd[2].is("ROWNUM");
+    if (!left && !right) continue;
+    const Tok& val = left ? cd[2] : cd[0];
+    std::string o = cd[1].t;
+    if (right) o = o == "<" ? ">" : o == ">" ? "<" : o == "<=" ? ">=" : o == ">=" ? "<=" : o;
+    if (!(val.k == Tok::Num || val.k == Tok::Bind)) continue;
+    // ROWNUM > n (n >= 1), ROWNUM >= n (n > 1): the first row fails it, so no row ever passes
+    if ((o == ">" || o == ">=") && val.k == Tok::Num) {
+      const double n = std::atof(val.t.c_str());
+      if (o == ">" ? n >= 1 : n > 1) noRow = true;
+      conds.erase(conds.begin() + static_cast<long>(k));
+      --k;
+      continue;
+    }
+    if (o != "=" && o != "<=" && o != "<") continue;
+    if (val.k == Tok::Num) {
+      double n = std::atof(val.t.c_str());
+      long long lim = o == "=" ? (n == 1 ? 1 : 0) : o == "<=" ? static_cast<long long>(n) : static_cast<long long>(std::ceil(n) - 1);
+      if (lim < 0) lim = 0;
+      limit = {word("LIMIT"), Tok{Tok::Num, std::to_string(lim), {}, false}};
+    } else {
+      std::vector<Tok> e{word("CAST"), group({word("floor"), group({val}), word("AS"), word("bigint")})};
+      if (o == "<") e = {word("CAST"), group({word("ceil"), group({val}), opTok("-"), Tok{Tok::Num, "1", {}, false}, word("AS"), word("bigint")})};
+      // ROWNUM = :N: the first row when N is 1, else none
+      if (o == "=") e = {word("CASE"), word("WHEN"), val, opTok("="), Tok{Tok::Num, "1", {}, false}, word("THEN"),
+                         Tok{Tok::Num, "1", {}, false}, word("ELSE"), Tok{Tok::Num, "0", {}, false}, word("END")};
+      limit = {word("LIMIT"), group(e)};
+    }
+    conds.erase(conds.begin() + static_cast<long>(k));
+    --k;
+  }
+  if (noRow) limit = {word("LIMIT"), Tok{Tok::Num, "0", {}, false}};
+  for (const auto& cd : conds)
+    for (const Tok& t : cd)
+      if (t.is("ROWNUM")) unimplemented("ROWNUM in this condition");
+  return limit;
 }
 
 // A hierarchical query (START WITH ... CONNECT BY PRIOR ...) as a recursive WITH over its FROM (one
@@ -973,6 +1011,7 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   std::vector<Tok> aliasToks;
   std::vector<std::string> aliases;
   std::vector<Tok> source;  // the FROM as the hierarchy's steps read it
+  std::vector<std::vector<Tok>> tables;  // each item's table
   auto element = [&](std::vector<Tok>& it) {
     if (it.empty()) return;
     if (it[0].k != Tok::Word) unimplemented("hierarchical query (CONNECT BY) over an inline view");
@@ -981,6 +1020,7 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     if (!named) it.push_back(linked ? it[it.size() - 3] : it.back());
     aliasToks.push_back(it.back());
     aliases.push_back(upper(it.back().t));
+    tables.emplace_back(it.begin(), it.end() - 1);
     source.insert(source.end(), it.begin(), it.end());
     it.clear();
   };
@@ -1009,6 +1049,7 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   }
   if (aliases.empty()) unimplemented("hierarchical query (CONNECT BY) over this FROM");
   rewriteLevel(source, c);  // tables at the link, the joins' conditions
+  for (auto& t : tables) rewriteLevel(t, c);
   const size_t n = aliases.size();
   // the WHERE's join conditions (those naming two FROM items or more) go before the hierarchy
   std::vector<Tok> joins;
@@ -1031,9 +1072,16 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   if (b[listStart].is("DISTINCT") || b[listStart].is("UNIQUE") || b[listStart].is("ALL")) ++listStart;
   std::vector<Tok> items(b.begin() + static_cast<long>(listStart), b.begin() + static_cast<long>(from));
   const bool grouped = listStart > 1 || aggregateCall(items) || hasTopWord(rest, "GROUP");
-  for (const std::vector<Tok>* part : {&where, &rest, &start, &connect})
+  // ROWNUM in the WHERE numbers the hierarchy's rows that pass the rest of it, in depth-first order
+  std::vector<Tok> limit;
+  if (!where.empty()) {
+    auto conds = splitAnd(where);
+    limit = rownumLimit(conds);
+    where = joinWith(conds, {word("AND")});
+  }
+  for (const std::vector<Tok>* part : {&rest, &start, &connect})
     for (const Tok& t : *part)
-      if (t.is("ROWNUM")) unimplemented("hierarchical query (CONNECT BY) with ROWNUM outside the select list");
+      if (t.is("ROWNUM")) unimplemented("hierarchical query (CONNECT BY) with ROWNUM in its START WITH, CONNECT BY or ORDER BY");
 
   levelAs(start, {Tok{Tok::Num, "1", {}, false}});
   const bool prior = priorAs(connect, aliases);
@@ -1046,10 +1094,12 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   rewriteLevel(joins, c);
 
   // what the select list, the WHERE and the rest ask of each row of the hierarchy
-  bool root = false, leaf = false, iscycle = false;
+  bool root = false, leaf = false, iscycle = false, parent = false;
   std::vector<std::pair<std::vector<Tok>, std::vector<Tok>>> paths;
   for (std::vector<Tok>* part : {&items, &where, &rest}) {
     root = rootAs(*part, aliases) || root;
+    // PRIOR x outside the CONNECT BY: the parent row's x (NULL for a root)
+    parent = columnsOf(*part, "PRIOR", aliases, [](size_t i) { return "\"__kpr" + std::to_string(i) + "\""; }) || parent;
     pathsAs(*part, paths);
     if (hasWord(*part, "CONNECT_BY_ISLEAF")) leaf = true;
     if (hasWord(*part, "CONNECT_BY_ISCYCLE")) iscycle = true;
@@ -1124,6 +1174,15 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
       anchor.insert(anchor.end(), {word("AS"), raw(name)});
       step.insert(step.end(), {opTok(","), raw("\"__kp\"." + name)});
     }
+  if (parent)
+    for (size_t i = 0; i < n; ++i) {
+      // a root has no parent: a NULL of its table's row
+      std::vector<Tok> none{word("SELECT"), raw("COALESCE(\"__kn\".*)"), word("FROM")};
+      none.insert(none.end(), tables[i].begin(), tables[i].end());
+      none.push_back(raw("\"__kn\" WHERE 1 = 0"));
+      anchor.insert(anchor.end(), {opTok(","), group(none), word("AS"), raw("\"__kpr" + std::to_string(i) + "\"")});
+      step.insert(step.end(), {opTok(","), raw("\"__kp\"." + rowName(i))});
+    }
   for (size_t p = 0; p < paths.size(); ++p) {
     const std::string name = "\"__kscp" + std::to_string(p + 1) + "\"";
     anchor.insert(anchor.end(), {opTok(","), group(paths[p].second), opTok("||"), group(paths[p].first), word("AS"), raw(name)});
@@ -1171,6 +1230,8 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   if (prior) cols += ", \"__kp\".\"__kcyc\"";
   if (root)
     for (size_t i = 0; i < n; ++i) cols += ", \"__kp\".\"__kroot" + std::to_string(i) + "\"";
+  if (parent)
+    for (size_t i = 0; i < n; ++i) cols += ", \"__kp\".\"__kpr" + std::to_string(i) + "\"";
   for (size_t p = 0; p < paths.size(); ++p) cols += ", \"__kp\".\"__kscp" + std::to_string(p + 1) + "\"";
   // a leaf is a row the next row in depth-first order does not descend from
   if (leaf)
@@ -1201,22 +1262,37 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
       it = joinWith(all, {opTok(",")});
     }
   items = joinWith(listItems, {opTok(",")});
-  std::vector<Tok> out(b.begin(), b.begin() + static_cast<long>(listStart));
-  out.insert(out.end(), items.begin(), items.end());
-  out.push_back(word("FROM"));
-  out.push_back(group(derived));
-  out.push_back(raw("\"__kx\""));
-  for (size_t i = 0; i < n; ++i)
-    out.insert(out.end(), {word("CROSS"), word("JOIN"), word("LATERAL"), group({word("SELECT"), raw("(\"__kx\"." + rowName(i) + ").*")}),
-                           aliasToks[i]});
+  auto readBack = [&](std::vector<Tok>& into) {
+    for (size_t i = 0; i < n; ++i)
+      into.insert(into.end(), {word("CROSS"), word("JOIN"), word("LATERAL"),
+                               group({word("SELECT"), raw("(\"__kx\"." + rowName(i) + ").*")}), aliasToks[i]});
+  };
+  std::vector<Tok> fromToks{word("FROM"), group(derived), raw("\"__kx\"")};
+  readBack(fromToks);
   std::vector<std::vector<Tok>> conds;
   if (!where.empty()) conds.push_back({group(where)});
   if (prior) conds.push_back({raw(nocycle ? "NOT \"__kcyc\"" : "(NOT \"__kcyc\" OR kolva_ora.connect_by_loop())")});
+  std::vector<Tok> whereToks;
   if (!conds.empty()) {
-    out.push_back(word("WHERE"));
+    whereToks.push_back(word("WHERE"));
     auto w = joinWith(conds, {word("AND")});
-    out.insert(out.end(), w.begin(), w.end());
+    whereToks.insert(whereToks.end(), w.begin(), w.end());
   }
+  if (!limit.empty()) {
+    // the first rows that pass the WHERE, in depth-first order, before the grouping and the sort
+    std::vector<Tok> first{word("SELECT"), raw("\"__kx\".*")};
+    first.insert(first.end(), fromToks.begin(), fromToks.end());
+    first.insert(first.end(), whereToks.begin(), whereToks.end());
+    first.insert(first.end(), {word("ORDER"), word("BY"), raw("\"__kx\".\"__kord\"")});
+    first.insert(first.end(), limit.begin(), limit.end());
+    fromToks = {word("FROM"), group(first), raw("\"__kx\"")};
+    readBack(fromToks);
+    whereToks.clear();
+  }
+  std::vector<Tok> out(b.begin(), b.begin() + static_cast<long>(listStart));
+  out.insert(out.end(), items.begin(), items.end());
+  out.insert(out.end(), fromToks.begin(), fromToks.end());
+  out.insert(out.end(), whereToks.begin(), whereToks.end());
   out.insert(out.end(), rest.begin(), rest.end());
   if (!grouped && !hasTopWord(rest, "ORDER")) out.insert(out.end(), {word("ORDER"), word("BY"), raw("\"__kx\".\"__kord\"")});
   b = std::move(out);
@@ -1254,46 +1330,7 @@ void block(std::vector<Tok>& b, Ctx& c) {
   std::vector<Tok> limit;
   std::vector<std::vector<Tok>> conds;
   if (where) conds = splitAnd({b.begin() + static_cast<long>(where) + 1, b.begin() + static_cast<long>(whereEnd)});
-  // ROWNUM = 1, ROWNUM <= n, ROWNUM < n among the top ANDs: a LIMIT
-  bool noRow = false;
-  for (size_t k = 0; k < conds.size(); ++k) {
-    auto& cd = conds[k];
-    if (cd.size() != 3) continue;
-    bool left = cd[0].is("ROWNUM"), right = cd[2].is("ROWNUM");
-    if (!left && !right) continue;
-    const Tok& val = left ? cd[2] : cd[0];
-    std::string o = cd[1].t;
-    if (right) o = o == "<" ? ">" : o == ">" ? "<" : o == "<=" ? ">=" : o == ">=" ? "<=" : o;
-    if (!(val.k == Tok::Num || val.k == Tok::Bind)) continue;
-    // ROWNUM > n (n >= 1), ROWNUM >= n (n > 1): the first row fails it, so no row ever passes
-    if ((o == ">" || o == ">=") && val.k == Tok::Num) {
-      const double n = std::atof(val.t.c_str());
-      if (o == ">" ? n >= 1 : n > 1) noRow = true;
-      conds.erase(conds.begin() + static_cast<long>(k));
-      --k;
-      continue;
-    }
-    if (o != "=" && o != "<=" && o != "<") continue;
-    if (val.k == Tok::Num) {
-      double n = std::atof(val.t.c_str());
-      long long lim = o == "=" ? (n == 1 ? 1 : 0) : o == "<=" ? static_cast<long long>(n) : static_cast<long long>(std::ceil(n) - 1);
-      if (lim < 0) lim = 0;
-      limit = {word("LIMIT"), Tok{Tok::Num, std::to_string(lim), {}, false}};
-    } else {
-      std::vector<Tok> e{word("CAST"), group({word("floor"), group({val}), word("AS"), word("bigint")})};
-      if (o == "<") e = {word("CAST"), group({word("ceil"), group({val}), opTok("-"), Tok{Tok::Num, "1", {}, false}, word("AS"), word("bigint")})};
-      // ROWNUM = :N: the first row when N is 1, else none
-      if (o == "=") e = {word("CASE"), word("WHEN"), val, opTok("="), Tok{Tok::Num, "1", {}, false}, word("THEN"),
-                         Tok{Tok::Num, "1", {}, false}, word("ELSE"), Tok{Tok::Num, "0", {}, false}, word("END")};
-      limit = {word("LIMIT"), group(e)};
-    }
-    conds.erase(conds.begin() + static_cast<long>(k));
-    --k;
-  }
-  if (noRow) limit = {word("LIMIT"), Tok{Tok::Num, "0", {}, false}};
-  for (const auto& cd : conds)
-    for (const Tok& t : cd)
-      if (t.is("ROWNUM")) unimplemented("ROWNUM in this condition");
+  limit = rownumLimit(conds);
   // Oracle's outer joins: the table marked (+) joins to the others with its conditions
   std::vector<std::pair<std::string, std::vector<Tok>>> outer;  // alias, its conditions
   for (size_t k = 0; k < conds.size(); ++k) {
