@@ -48,6 +48,36 @@ void Razao(const char* what, const std::function<void()>& layerRun, const std::f
               goal, ratio <= goal ? "" : "  ** over the goal **");
 }
 
+// Appends n rows to KOLVA_FIN.C through a query with cached updates, then applies them inside a
+// transaction and commits; `posted` runs once the rows are posted, before they are applied.
+void InsereEmCache(db::TDatabase& database, int n, const std::function<void()>& posted = {}) {
+  const rtl::TDateTime day = rtl::EncodeDate(2025, 1, 1);
+  db::TUpdateSQL upd;
+  upd.InsertSQL.Add("INSERT INTO KOLVA_FIN.C (ID, NOME, VALOR, DATA) VALUES (:ID, :NOME, :VALOR, :DATA)");
+  db::TQuery q;
+  q.SQL.Add("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.C");
+  q.CachedUpdates = true;
+  q.UpdateObject = &upd;
+  q.Open();
+  db::TField& id = q.FieldByName("ID");
+  db::TField& nome = q.FieldByName("NOME");
+  db::TField& valor = q.FieldByName("VALOR");
+  db::TField& data = q.FieldByName("DATA");
+  for (int i = 1; i <= n; ++i) {
+    q.Append();
+    id.SetAsInteger(i);
+    nome.SetAsString(QStringLiteral("Linha ") + QString::number(i));
+    valor.SetAsFloat(i * 0.25);
+    data.SetAsDateTime(day + i % 365);
+    q.Post();
+  }
+  if (posted) posted();
+  database.StartTransaction();
+  q.ApplyUpdates();
+  database.Commit();
+  q.CommitUpdates();
+}
+
 long long Count(const QString& table) {
   db::TQuery q;
   q.SQL.Add("SELECT COUNT(*) FROM " + table);
@@ -178,31 +208,7 @@ int main() {
       }
       sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
     };
-    auto cachedInserts = [&] {
-      db::TUpdateSQL upd;
-      upd.InsertSQL.Add("INSERT INTO KOLVA_FIN.C (ID, NOME, VALOR, DATA) VALUES (:ID, :NOME, :VALOR, :DATA)");
-      db::TQuery q;
-      q.SQL.Add("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.C");
-      q.CachedUpdates = true;
-      q.UpdateObject = &upd;
-      q.Open();
-      db::TField& id = q.FieldByName("ID");
-      db::TField& nome = q.FieldByName("NOME");
-      db::TField& valor = q.FieldByName("VALOR");
-      db::TField& data = q.FieldByName("DATA");
-      for (int i = 1; i <= kPostados; ++i) {
-        q.Append();
-        id.SetAsInteger(i);
-        nome.SetAsString(QStringLiteral("Linha ") + QString::number(i));
-        valor.SetAsFloat(i * 0.25);
-        data.SetAsDateTime(day + i % 365);
-        q.Post();
-      }
-      database.StartTransaction();
-      q.ApplyUpdates();
-      database.Commit();
-      q.CommitUpdates();
-    };
+    auto cachedInserts = [&] { InsereEmCache(database, kPostados); };
     auto empty = [&] { sqlite3_exec(h, "DELETE FROM \"KOLVA_FIN.C\"", nullptr, nullptr, nullptr); };
     Razao("10,000 inserts (cached updates applied and committed)", cachedInserts, rawInserts, 2.0, empty);
     sqlite3_finalize(ins);
@@ -241,27 +247,8 @@ int main() {
   {
     QElapsedTimer t;
     t.start();
-    db::TUpdateSQL upd;
-    upd.InsertSQL.Add("INSERT INTO KOLVA_FIN.C (ID, NOME, VALOR, DATA) VALUES (:ID, :NOME, :VALOR, :DATA)");
-    db::TQuery q;
-    q.SQL.Add("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.C");
-    q.CachedUpdates = true;
-    q.UpdateObject = &upd;
-    q.Open();
-    const rtl::TDateTime day = rtl::EncodeDate(2025, 1, 1);
-    for (int i = 1; i <= kPostados; ++i) {
-      q.Append();
-      q.FieldByName("ID").SetAsInteger(i);
-      q.FieldByName("NOME").SetAsString(QStringLiteral("Linha %1").arg(i));
-      q.FieldByName("VALOR").SetAsFloat(i * 0.25);
-      q.FieldByName("DATA").SetAsDateTime(day + i % 365);
-      q.Post();
-    }
-    const qint64 posted = t.nsecsElapsed();
-    database.StartTransaction();
-    q.ApplyUpdates();
-    database.Commit();
-    q.CommitUpdates();
+    qint64 posted = 0;
+    InsereEmCache(database, kPostados, [&] { posted = t.nsecsElapsed(); });
     const double total = t.nsecsElapsed() / 1e9;
     const long long written = Count("KOLVA_FIN.C");
     std::printf("post 10000 rows: %.3f s; post, apply and commit: %.3f s (limit 1 s) [%lld rows written]\n",
