@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 
 #include <atomic>
 #include <mutex>
@@ -62,9 +63,15 @@ bool TztRegraBanco::PublicaOperacao(QStringView nome) const {
 QString TztRegraBanco::CodigoBanco() const {
   // The slip routines ask for the code many times per slip: the three-digit codes come from a table
   // made once, without a text of their own each time.
+  static constexpr auto kDigitos = [] {
+    std::array<char16_t, 3000> d{};
+    for (int n = 0; n < 1000; ++n)
+      d[3 * n] = char16_t(u'0' + n / 100), d[3 * n + 1] = char16_t(u'0' + n / 10 % 10), d[3 * n + 2] = char16_t(u'0' + n % 10);
+    return d;
+  }();
   static const auto* const kCodigos = [] {
     auto* t = new QString[1000];
-    for (int n = 0; n < 1000; ++n) t[n] = QStringLiteral("%1").arg(n, 3, 10, QChar('0'));
+    for (int n = 0; n < 1000; ++n) t[n] = QString::fromRawData(reinterpret_cast<const QChar*>(kDigitos.data() + 3 * n), 3);
     return t;
   }();
   const QString nome = ClassName();

@@ -50,12 +50,14 @@ constexpr char kSinaisPermitidos[] = "`~'\"!@#$%^&*()_-+=|/\\{}[]:;,.<>";
 
 struct TabelaAscii {
   bool permitido[128] = {};
+  char16_t campo[128] = {};  // what each character becomes in a field: upper-cased, or a blank
   constexpr TabelaAscii() {
     permitido[int(' ')] = true;
     for (int c = '0'; c <= '9'; ++c) permitido[c] = true;
     for (int c = 'A'; c <= 'Z'; ++c) permitido[c] = true;
     for (int c = 'a'; c <= 'z'; ++c) permitido[c] = true;
     for (const char* s = kSinaisPermitidos; *s; ++s) permitido[int(*s)] = true;
+    for (int c = 0; c < 128; ++c) campo[c] = c >= 'a' && c <= 'z' ? char16_t(c - 32) : permitido[c] ? char16_t(c) : u' ';
   }
 };
 constexpr TabelaAscii kAscii;
@@ -63,10 +65,7 @@ constexpr TabelaAscii kAscii;
 // One character of a slip field: upper-cased, then kept when allowed, Latin vowels, C and N with
 // marks lose them, anything else becomes a blank.
 inline char16_t CaractereCampo(char16_t c) {
-  if (c < 128) {
-    if (c >= u'a' && c <= u'z') return char16_t(c - 32);
-    return kAscii.permitido[c] ? c : u' ';
-  }
+  if (c < 128) return kAscii.campo[c];
   const char32_t m = QChar::toUpper(char32_t(c));
   if (m < 128) return kAscii.permitido[m] ? char16_t(m) : u' ';
   if (m >= 192 && m <= 196) return u'A';

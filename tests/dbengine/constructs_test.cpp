@@ -271,6 +271,7 @@ TEST_F(ConstructsTest, HierarchicalQueries) {
        "GROUP BY CONNECT_BY_ROOT NOME ORDER BY 1",
        OnServer("A|6;G|1", no)},
       {"SELECT LEVEL, CONNECT_BY_ISLEAF FROM DUAL CONNECT BY LEVEL <= 3", OnServer("1|0;2|0;3|1", no)},
+      {"SELECT ROWNUM, LEVEL FROM DUAL CONNECT BY ROWNUM <= 3", OnServer("1|1;2|2;3|3", no)},
       // PRIOR in the select list: the parent's value; ROWNUM in the WHERE: the first rows of the walk
       {"SELECT NOME, PRIOR NOME FROM KOLVA_FIN.CONTA START WITH ID = 1 CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY NOME",
        OnServer("A|null;B|A;D|B;C|A;E|C;F|C", no)},
@@ -292,6 +293,16 @@ TEST_F(ConstructsTest, HierarchicalQueries) {
       {"SELECT LEVEL, C.NOME FROM KOLVA_FIN.CONTA C JOIN KOLVA_FIN.ELO E ON E.ID = C.ID START WITH C.PAI IS NULL "
        "CONNECT BY PRIOR C.ID = C.PAI ORDER SIBLINGS BY C.NOME DESC",
        OnServer("1|A;2|C;2|B", no)},
+      // over inline views, with and without a name
+      {"SELECT V.NOME, LEVEL, CONNECT_BY_ISLEAF FROM (SELECT ID, PAI, NOME FROM KOLVA_FIN.CONTA WHERE ID <> 5) V "
+       "START WITH V.PAI IS NULL CONNECT BY PRIOR V.ID = V.PAI ORDER SIBLINGS BY V.NOME",
+       OnServer("A|1|0;B|2|0;D|3|1;C|2|0;F|3|1;G|1|1", no)},
+      {"SELECT X, PRIOR X, CONNECT_BY_ROOT X, SYS_CONNECT_BY_PATH(X, '/') FROM (SELECT ID, PAI, LOWER(NOME) X FROM KOLVA_FIN.CONTA) "
+       "START WITH ID = 3 CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY X",
+       OnServer("c|null|c|/c;e|c|c|/c/e;f|c|c|/c/f", no)},
+      {"SELECT COUNT(*) FROM (SELECT ID, PAI FROM KOLVA_FIN.CONTA) V, KOLVA_FIN.ELO E WHERE E.ID = V.ID "
+       "START WITH V.ID = 1 CONNECT BY PRIOR V.ID = V.PAI",
+       OnServer("3", no)},
   };
   EXPECT_CASES(cases);
 }
@@ -400,6 +411,8 @@ TEST_F(ConstructsTest, MultiTableInserts) {
   QString error;
   EXPECT_EQ(written("INSERT ALL INTO KOLVA_FIN.DESTINO_A (ID) VALUES (1, 2) SELECT * FROM DUAL", &error), -1);
   EXPECT_TRUE(error.startsWith("ORA-00913")) << error.toStdString();
+  EXPECT_EQ(written("INSERT ALL INTO KOLVA_FIN.DESTINO_B SELECT 1, 2 FROM DUAL", &error), -1);
+  EXPECT_TRUE(error.startsWith("ORA-00947")) << error.toStdString();
   EXPECT_EQ(written("INSERT ALL INTO KOLVA_FIN.DESTINO_A (ID, NOME) VALUES (500, 'ok') "
                     "INTO KOLVA_FIN.DESTINO_B (ID, NOME) VALUES (500, 'longo') SELECT * FROM DUAL",
                     &error),

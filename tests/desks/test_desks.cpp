@@ -234,16 +234,16 @@ TEST_F(Desks, SequenceValuesUnderContention) { sequenceValuesUnderContention(fil
 
 // A write refused for a lock that another program holds, on a connection that has taken sequence
 // values, waits the lock timeout once and reports that wait; the numbers it took stay taken.
-TEST_F(Desks, RefusedWriteWaitsOnce) {
-  prepare();
-  Desk desk({"script", path()}, {"KOLVA_LOCK_TIMEOUT=1.5"});
+// `writes`: two writes that the holder's lock stops (the second takes a sequence value).
+void refusedWriteWaitsOnce(const QString& file, const std::vector<const char*>& writes) {
+  const std::string path = file.toStdString();
+  Desk desk({"script", path}, {"KOLVA_LOCK_TIMEOUT=1.5"});
   ASSERT_EQ(desk.readLine(), "pronto");
   const std::string first = desk.ask("sql SELECT KOLVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL FROM DUAL");
-  ASSERT_TRUE(ok(first)) << first;
-  Desk writer({"escritor", path(), "4000"});
+  ASSERT_EQ(first.rfind("ok", 0), 0u) << first;
+  Desk writer({"escritor", path, "4000"});
   ASSERT_EQ(writer.readLine(), "pronto");
-  for (const char* sql : {"sql INSERT INTO KOLVA.LOG_KOLVA (OBSERVACAO) VALUES ('X')",
-                          "sql INSERT INTO KOLVA.LOG_KOLVA (OBSERVACAO) VALUES (KOLVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL)"}) {
+  for (const char* sql : writes) {
     SCOPED_TRACE(sql);
     QElapsedTimer t;
     t.start();
@@ -259,6 +259,12 @@ TEST_F(Desks, RefusedWriteWaitsOnce) {
   const std::string next = desk.ask("sql SELECT KOLVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL FROM DUAL");
   EXPECT_GT(std::stoll(next.substr(3)), std::stoll(first.substr(3)));
   EXPECT_EQ(desk.ask("sai"), "ok");
+}
+
+TEST_F(Desks, RefusedWriteWaitsOnce) {
+  prepare();
+  refusedWriteWaitsOnce(file, {"sql INSERT INTO KOLVA.LOG_KOLVA (OBSERVACAO) VALUES ('X')",
+                               "sql INSERT INTO KOLVA.LOG_KOLVA (OBSERVACAO) VALUES (KOLVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL)"});
 }
 
 // Two programs open a database file that does not exist yet at the same moment: one builds it, the
@@ -480,35 +486,12 @@ TEST(DesksOnServer, AnOpenTransactionHoldsOnlyTheRowsItWrote) {
   EXPECT_EQ(b.ask("sai"), "ok");
 }
 
-// A write refused for a row that another program holds, on a connection that has taken sequence
-// values, waits the lock timeout once and reports that wait; the numbers it took stay taken.
+// The same on a server, for a row that a plain client holds locked.
 TEST(DesksOnServer, RefusedWriteWaitsOnce) {
   KOLVA_REQUIRE_POSTGRESQL();
   kolvatest::PgTestDatabase database;
   desks::PrepareWork(database.uri());
-  const std::string path = database.uri().toStdString();
-  Desk desk({"script", path}, {"KOLVA_LOCK_TIMEOUT=1.5"});
-  ASSERT_EQ(desk.readLine(), "pronto");
-  const std::string first = desk.ask("sql SELECT KOLVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL FROM DUAL");
-  ASSERT_EQ(first.rfind("ok", 0), 0u) << first;
-  Desk writer({"escritor", path, "4000"});
-  ASSERT_EQ(writer.readLine(), "pronto");
-  for (const char* sql : {"sql UPDATE KOLVA_FIN.TITULO_PAGAR SET OBSERVACAO = 'X' WHERE SEQUENCIAL_TITULO_PAGAR = 2000",
-                          "sql UPDATE KOLVA_FIN.TITULO_PAGAR SET DOCUMENTO = KOLVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL "
-                          "WHERE SEQUENCIAL_TITULO_PAGAR = 2000"}) {
-    SCOPED_TRACE(sql);
-    QElapsedTimer t;
-    t.start();
-    const std::string answer = desk.ask(sql);
-    const qint64 waited = t.elapsed();
-    EXPECT_EQ(answer.rfind("erro ORA-00054", 0), 0u) << answer;
-    EXPECT_NE(answer.find("waited 1.5 s"), std::string::npos) << answer;
-    EXPECT_GE(waited, 1400);
-    EXPECT_LT(waited, 2900) << "the refused write waited more than once";
-  }
-  EXPECT_EQ(desk.ask("estado"), "ok browse -");
-  EXPECT_EQ(writer.wait(), 0);
-  const std::string next = desk.ask("sql SELECT KOLVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL FROM DUAL");
-  EXPECT_GT(std::stoll(next.substr(3)), std::stoll(first.substr(3)));
-  EXPECT_EQ(desk.ask("sai"), "ok");
+  refusedWriteWaitsOnce(database.uri(), {"sql UPDATE KOLVA_FIN.TITULO_PAGAR SET OBSERVACAO = 'X' WHERE SEQUENCIAL_TITULO_PAGAR = 2000",
+                                         "sql UPDATE KOLVA_FIN.TITULO_PAGAR SET DOCUMENTO = KOLVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL "
+                                         "WHERE SEQUENCIAL_TITULO_PAGAR = 2000"});
 }

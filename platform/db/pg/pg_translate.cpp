@@ -846,47 +846,88 @@ bool hasWord(const std::vector<Tok>& v, const char* w) {
   return false;
 }
 
-// The FROM item of a hierarchy that `op col` / `op alias.col` (v[k] the operator) names: its index
-// among `aliases`; the alias and its dot are removed.
-size_t hierarchyItem(std::vector<Tok>& v, size_t k, const std::vector<std::string>& aliases, const char* what) {
+// A FROM item of a hierarchy: a table or view, whose row travels whole, or an inline view, whose row
+// has no type of its own and travels column by column.
+struct HItem {
+  Tok alias;
+  std::vector<Tok> from;   // as the FROM names it (with its alias)
+  std::vector<Tok> table;  // without the alias
+  bool view = false;       // an inline view
+  std::vector<Tok> cols;   // an inline view's columns, as its select list names them
+  // the name of the row of the item ("__kr0") or of its column j ("__kr0_2") under a prefix
+  std::string name(const std::string& prefix, size_t i, size_t j) const {
+    return "\"" + prefix + std::to_string(i) + (view ? "_" + std::to_string(j) : std::string()) + "\"";
+  }
+  size_t width() const { return view ? cols.size() : 1; }
+};
+
+// The Oracle name of a column token ("X" of a bare X, as written when quoted).
+std::string columnName(const Tok& t) { return t.k == Tok::Quoted ? t.t : upper(t.t); }
+
+// The columns of an inline view, as its first select list names them (after the names the
+// translation gave its items); empty when the list has "*".
+std::vector<Tok> viewColumns(const std::vector<Tok>& q) {
+  size_t s = 0;
+  while (s < q.size() && !q[s].is("SELECT")) ++s;
+  if (s < q.size() && s + 1 < q.size() && (q[s + 1].is("DISTINCT") || q[s + 1].is("UNIQUE") || q[s + 1].is("ALL"))) ++s;
+  size_t e = s + 1;
+  while (e < q.size() && !q[e].is("FROM")) ++e;
+  std::vector<Tok> out;
+  if (s >= q.size()) return out;
+  for (const auto& it : splitCommas({q.begin() + static_cast<long>(s) + 1, q.begin() + static_cast<long>(e)})) {
+    if (it.empty() || it.back().op("*")) return {};
+    out.push_back(it.back());  // its alias, or the column it names
+  }
+  return out;
+}
+
+// The FROM item that `op col` / `op alias.col` (v[k] the operator) names: its index; the alias and
+// its dot are removed, so that v[k + 1] is the column.
+size_t hierarchyItem(std::vector<Tok>& v, size_t k, const std::vector<HItem>& items, const char* what) {
   size_t n = k + 1;
   auto name = [&](size_t q) { return q < v.size() && (v[q].k == Tok::Word || v[q].k == Tok::Quoted); };
   if (name(n) && n + 2 < v.size() && v[n + 1].op(".") && name(n + 2) && !(n + 3 < v.size() && v[n + 3].op("."))) {
-    for (size_t i = 0; i < aliases.size(); ++i)
-      if (upper(v[n].t) == aliases[i]) {
+    for (size_t i = 0; i < items.size(); ++i)
+      if (upper(v[n].t) == upper(items[i].alias.t)) {
         v.erase(v.begin() + static_cast<long>(n), v.begin() + static_cast<long>(n) + 2);
         return i;
       }
   }
   if (!name(n) || (n + 1 < v.size() && v[n + 1].op("."))) unimplemented(std::string(what) + " of an expression");
-  if (aliases.size() > 1) unimplemented(std::string(what) + " of a column not qualified by its table, over a join");
+  if (items.size() > 1) unimplemented(std::string(what) + " of a column not qualified by its table, over a join");
   return 0;
 }
 
-// `op col` / `op alias.col` (PRIOR, CONNECT_BY_ROOT) as the column of the row `row(i)` names for the
-// FROM item i it belongs to; true when there was one.
-bool columnsOf(std::vector<Tok>& v, const char* op, const std::vector<std::string>& aliases,
-               const std::function<std::string(size_t)>& row) {
+// The column col of item i in the row named under `prefix` (a qualifier included, "\"__kp\"."): the
+// field of the whole row, or the inline view's column of its own.
+std::vector<Tok> itemColumn(const std::vector<HItem>& items, size_t i, const Tok& col, const std::string& qualifier,
+                            const std::string& prefix) {
+  const HItem& it = items[i];
+  if (!it.view) return {raw("(" + qualifier + it.name(prefix, i, 0) + ")"), opTok("."), col};
+  for (size_t j = 0; j < it.cols.size(); ++j)
+    if (columnName(it.cols[j]) == columnName(col)) return {raw(qualifier + it.name(prefix, i, j))};
+  throw rtl::EDatabaseError(QString::fromStdString("ORA-00904: \"" + columnName(col) + "\": invalid identifier"), 904);
+}
+
+// `op col` / `op alias.col` (PRIOR, CONNECT_BY_ROOT) as the column of the rows named under `prefix`;
+// true when there was one.
+bool columnsOf(std::vector<Tok>& v, const char* op, const std::vector<HItem>& items, const std::string& qualifier,
+               const std::string& prefix) {
   bool any = false;
   for (size_t k = 0; k < v.size(); ++k) {
     if (v[k].k == Tok::Group) {
-      any = columnsOf(v[k].kids, op, aliases, row) || any;
+      any = columnsOf(v[k].kids, op, items, qualifier, prefix) || any;
       continue;
     }
     if (!v[k].is(op)) continue;
     any = true;
-    v[k] = raw("(" + row(hierarchyItem(v, k, aliases, op)) + ")");
-    v.insert(v.begin() + static_cast<long>(k) + 1, opTok("."));
+    const size_t i = hierarchyItem(v, k, items, op);
+    const std::vector<Tok> to = itemColumn(items, i, v[k + 1], qualifier, prefix);
+    v.erase(v.begin() + static_cast<long>(k), v.begin() + static_cast<long>(k) + 2);
+    v.insert(v.begin() + static_cast<long>(k), to.begin(), to.end());
+    k += to.size() - 1;
   }
   return any;
-}
-// PRIOR: the row one level up.
-bool priorAs(std::vector<Tok>& v, const std::vector<std::string>& aliases) {
-  return columnsOf(v, "PRIOR", aliases, [](size_t i) { return "\"__kp\".\"__kr" + std::to_string(i) + "\""; });
-}
-// CONNECT_BY_ROOT: the row at the root of the current row's tree.
-bool rootAs(std::vector<Tok>& v, const std::vector<std::string>& aliases) {
-  return columnsOf(v, "CONNECT_BY_ROOT", aliases, [](size_t i) { return "\"__kroot" + std::to_string(i) + "\""; });
 }
 
 // SYS_CONNECT_BY_PATH(x, sep): a column of the hierarchy that each row extends by sep and its x;
@@ -1006,21 +1047,31 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   const bool nocycle = !connect.empty() && connect[0].is("NOCYCLE");
   if (nocycle) connect.erase(connect.begin());
 
-  // the tables and views of the FROM, each named (a table without alias by its own name, before the
-  // link, after the schema)
-  std::vector<Tok> aliasToks;
+  // the tables, views and inline views of the FROM, each named (a table without alias by its own
+  // name, before the link, after the schema)
+  std::vector<HItem> froms;
   std::vector<std::string> aliases;
   std::vector<Tok> source;  // the FROM as the hierarchy's steps read it
-  std::vector<std::vector<Tok>> tables;  // each item's table
   auto element = [&](std::vector<Tok>& it) {
     if (it.empty()) return;
-    if (it[0].k != Tok::Word) unimplemented("hierarchical query (CONNECT BY) over an inline view");
-    const bool linked = it.size() >= 3 && it[it.size() - 2].op("@");
-    const bool named = it.size() >= 2 && (it.back().k == Tok::Word || it.back().k == Tok::Quoted) && !it[it.size() - 2].op(".") && !linked;
-    if (!named) it.push_back(linked ? it[it.size() - 3] : it.back());
-    aliasToks.push_back(it.back());
-    aliases.push_back(upper(it.back().t));
-    tables.emplace_back(it.begin(), it.end() - 1);
+    HItem h;
+    if (it[0].k == Tok::Group && !it[0].kids.empty() && (it[0].kids[0].is("SELECT") || it[0].kids[0].is("WITH"))) {
+      h.view = true;
+      h.cols = viewColumns(it[0].kids);
+      if (h.cols.empty()) unimplemented("hierarchical query (CONNECT BY) over an inline view of SELECT *");
+      if (it.size() == 1) it.push_back(qname("__kv" + std::to_string(froms.size())));
+    } else if (it[0].k == Tok::Word) {
+      const bool linked = it.size() >= 3 && it[it.size() - 2].op("@");
+      const bool named = it.size() >= 2 && (it.back().k == Tok::Word || it.back().k == Tok::Quoted) && !it[it.size() - 2].op(".") && !linked;
+      if (!named) it.push_back(linked ? it[it.size() - 3] : it.back());
+    } else {
+      unimplemented("hierarchical query (CONNECT BY) over this FROM");
+    }
+    h.alias = it.back();
+    h.table.assign(it.begin(), it.end() - 1);
+    h.from = it;
+    aliases.push_back(upper(h.alias.t));
+    froms.push_back(std::move(h));
     source.insert(source.end(), it.begin(), it.end());
     it.clear();
   };
@@ -1049,7 +1100,7 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   }
   if (aliases.empty()) unimplemented("hierarchical query (CONNECT BY) over this FROM");
   rewriteLevel(source, c);  // tables at the link, the joins' conditions
-  for (auto& t : tables) rewriteLevel(t, c);
+  for (auto& f : froms) rewriteLevel(f.table, c);
   const size_t n = aliases.size();
   // the WHERE's join conditions (those naming two FROM items or more) go before the hierarchy
   std::vector<Tok> joins;
@@ -1079,12 +1130,16 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     limit = rownumLimit(conds);
     where = joinWith(conds, {word("AND")});
   }
+  // over DUAL without PRIOR (the row generator, CONNECT BY ROWNUM <= n) each level is one row more,
+  // so the row's number is its level
+  if (n == 1 && !froms[0].table.empty() && froms[0].table.back().is("DUAL") && !hasWord(connect, "PRIOR"))
+    wordAs(connect, "ROWNUM", {word("LEVEL")});
   for (const std::vector<Tok>* part : {&rest, &start, &connect})
     for (const Tok& t : *part)
       if (t.is("ROWNUM")) unimplemented("hierarchical query (CONNECT BY) with ROWNUM in its START WITH, CONNECT BY or ORDER BY");
 
   levelAs(start, {Tok{Tok::Num, "1", {}, false}});
-  const bool prior = priorAs(connect, aliases);
+  const bool prior = columnsOf(connect, "PRIOR", froms, "\"__kp\".", "__kr");
   if (!prior && !hasWord(connect, "LEVEL")) unimplemented("CONNECT BY without PRIOR or LEVEL");
   levelAs(connect, {raw("\"__kp\".\"__klevel\""), opTok("+"), Tok{Tok::Num, "1", {}, false}});
   rewriteLevel(start, c);
@@ -1097,9 +1152,9 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   bool root = false, leaf = false, iscycle = false, parent = false;
   std::vector<std::pair<std::vector<Tok>, std::vector<Tok>>> paths;
   for (std::vector<Tok>* part : {&items, &where, &rest}) {
-    root = rootAs(*part, aliases) || root;
+    root = columnsOf(*part, "CONNECT_BY_ROOT", froms, "", "__kroot") || root;
     // PRIOR x outside the CONNECT BY: the parent row's x (NULL for a root)
-    parent = columnsOf(*part, "PRIOR", aliases, [](size_t i) { return "\"__kpr" + std::to_string(i) + "\""; }) || parent;
+    parent = columnsOf(*part, "PRIOR", froms, "", "__kpr") || parent;
     pathsAs(*part, paths);
     if (hasWord(*part, "CONNECT_BY_ISLEAF")) leaf = true;
     if (hasWord(*part, "CONNECT_BY_ISCYCLE")) iscycle = true;
@@ -1111,32 +1166,58 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   for (Tok& t : items)
     if (t.is("ROWNUM")) t = raw("row_number() OVER (ORDER BY \"__kx\".\"__kord\")");
 
-  // each item's row ("__kr0"...), with ORDER SIBLINGS BY the rank of each joined row in that order
-  // ("__krk", from a MATERIALIZED WITH of the join, "__kb")
+  // each item's row ("__kr0"..., an inline view's columns "__kr0_0"...), with ORDER SIBLINGS BY the
+  // rank of each joined row in that order ("__krk", from a MATERIALIZED WITH of the join, "__kb")
   const bool ranked = !siblings.empty();
   const Tok one{Tok::Num, "1", {}, false};
-  auto rowName = [](size_t i) { return "\"__kr" + std::to_string(i) + "\""; };
-  std::vector<std::vector<Tok>> rowExprs;
-  std::vector<Tok> steps;  // the FROM of the recursive WITH's two terms
+  // an item read back from the columns named under `prefix` (qualified), under its own name
+  auto lateral = [&](size_t i, const std::string& qualifier, const std::string& prefix) {
+    const HItem& f = froms[i];
+    std::vector<Tok> sel{word("SELECT")};
+    if (!f.view) {
+      sel.push_back(raw("(" + qualifier + f.name(prefix, i, 0) + ").*"));
+    } else {
+      for (size_t j = 0; j < f.cols.size(); ++j) {
+        if (j) sel.push_back(opTok(","));
+        sel.insert(sel.end(), {raw(qualifier + f.name(prefix, i, j)), word("AS"), f.cols[j]});
+      }
+    }
+    return std::vector<Tok>{word("CROSS"), word("JOIN"), word("LATERAL"), group(sel), f.alias};
+  };
+  // the expressions that give each item's row (or columns) in the steps
+  std::vector<std::vector<std::vector<Tok>>> rowExprs(n);
+  std::vector<Tok> steps;   // the FROM of the recursive WITH's two terms
   std::vector<Tok> joined;  // the join's conditions, in each term
   if (ranked) {
     steps = {raw("\"__kb\"")};
     for (size_t i = 0; i < n; ++i) {
-      steps.insert(steps.end(), {word("CROSS"), word("JOIN"), word("LATERAL"),
-                                 group({word("SELECT"), raw("(\"__kb\".\"__kj" + std::to_string(i) + "\").*")}), aliasToks[i]});
-      rowExprs.push_back({raw("\"__kb\".\"__kj" + std::to_string(i) + "\"")});
+      const auto l = lateral(i, "\"__kb\".", "__kj");
+      steps.insert(steps.end(), l.begin(), l.end());
+      for (size_t j = 0; j < froms[i].width(); ++j) rowExprs[i].push_back({raw("\"__kb\"." + froms[i].name("__kj", i, j))});
     }
   } else {
     steps = source;
-    for (size_t i = 0; i < n; ++i) rowExprs.push_back(wholeRow(aliasToks[i]));
+    for (size_t i = 0; i < n; ++i)
+      if (froms[i].view)
+        for (const Tok& col : froms[i].cols) rowExprs[i].push_back({froms[i].alias, opTok("."), col});
+      else
+        rowExprs[i].push_back(wholeRow(froms[i].alias));
     joined = joins;
   }
+  // every column the hierarchy carries of the rows, under a prefix
+  auto rowColumns = [&](const std::string& qualifier, const std::string& prefix) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = 0; j < froms[i].width(); ++j) out += (out.empty() ? "" : ", ") + qualifier + froms[i].name(prefix, i, j);
+    return out;
+  };
   auto allRows = [&] {
     std::vector<Tok> out;
-    for (size_t i = 0; i < n; ++i) {
-      if (i) out.push_back(opTok(","));
-      out.insert(out.end(), rowExprs[i].begin(), rowExprs[i].end());
-    }
+    for (const auto& item : rowExprs)
+      for (const auto& e : item) {
+        if (!out.empty()) out.push_back(opTok(","));
+        out.insert(out.end(), e.begin(), e.end());
+      }
     return out;
   };
   auto conditions = [&](const std::vector<Tok>& own) {
@@ -1151,38 +1232,40 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     return out;
   };
   std::vector<Tok> anchor{word("SELECT")}, step{word("SELECT")};
-  for (size_t i = 0; i < n; ++i) {
-    if (i) {
-      anchor.push_back(opTok(","));
-      step.push_back(opTok(","));
-    }
-    anchor.insert(anchor.end(), rowExprs[i].begin(), rowExprs[i].end());
-    anchor.insert(anchor.end(), {word("AS"), raw(rowName(i))});
-    step.insert(step.end(), rowExprs[i].begin(), rowExprs[i].end());
-  }
+  // the rows (or columns) under a prefix: the anchor's as they are, the step's from `from` (empty: the
+  // rows themselves)
+  auto carry = [&](const std::string& prefix, const std::string& from) {
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = 0; j < froms[i].width(); ++j) {
+        if (anchor.size() > 1) anchor.push_back(opTok(","));
+        if (step.size() > 1) step.push_back(opTok(","));
+        anchor.insert(anchor.end(), rowExprs[i][j].begin(), rowExprs[i][j].end());
+        anchor.insert(anchor.end(), {word("AS"), raw(froms[i].name(prefix, i, j))});
+        if (from.empty()) step.insert(step.end(), rowExprs[i][j].begin(), rowExprs[i][j].end());
+        else step.push_back(raw("\"__kp\"." + froms[i].name(from, i, j)));
+      }
+  };
+  carry("__kr", "");
   anchor.insert(anchor.end(), {opTok(","), one, word("AS"), raw("\"__klevel\"")});
   step.insert(step.end(), {opTok(","), raw("\"__kp\".\"__klevel\""), opTok("+"), one});
   if (ranked) {
     anchor.insert(anchor.end(), {opTok(","), raw("\"__kb\".\"__krk\""), word("AS"), raw("\"__krk\"")});
     step.insert(step.end(), {opTok(","), raw("\"__kb\".\"__krk\"")});
   }
-  if (root)
-    for (size_t i = 0; i < n; ++i) {
-      const std::string name = "\"__kroot" + std::to_string(i) + "\"";
-      anchor.push_back(opTok(","));
-      anchor.insert(anchor.end(), rowExprs[i].begin(), rowExprs[i].end());
-      anchor.insert(anchor.end(), {word("AS"), raw(name)});
-      step.insert(step.end(), {opTok(","), raw("\"__kp\"." + name)});
-    }
+  if (root) carry("__kroot", "__kroot");
   if (parent)
-    for (size_t i = 0; i < n; ++i) {
-      // a root has no parent: a NULL of its table's row
-      std::vector<Tok> none{word("SELECT"), raw("COALESCE(\"__kn\".*)"), word("FROM")};
-      none.insert(none.end(), tables[i].begin(), tables[i].end());
-      none.push_back(raw("\"__kn\" WHERE 1 = 0"));
-      anchor.insert(anchor.end(), {opTok(","), group(none), word("AS"), raw("\"__kpr" + std::to_string(i) + "\"")});
-      step.insert(step.end(), {opTok(","), raw("\"__kp\"." + rowName(i))});
-    }
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = 0; j < froms[i].width(); ++j) {
+        // a root has no parent: a NULL of its table's row (of the inline view's column)
+        std::vector<Tok> none{word("SELECT")};
+        if (froms[i].view) none.insert(none.end(), {raw("\"__kn\""), opTok("."), froms[i].cols[j]});
+        else none.push_back(raw("COALESCE(\"__kn\".*)"));
+        none.push_back(word("FROM"));
+        none.insert(none.end(), froms[i].table.begin(), froms[i].table.end());
+        none.push_back(raw("\"__kn\" WHERE 1 = 0"));
+        anchor.insert(anchor.end(), {opTok(","), group(none), word("AS"), raw(froms[i].name("__kpr", i, j))});
+        step.insert(step.end(), {opTok(","), raw("\"__kp\"." + froms[i].name("__kr", i, j))});
+      }
   for (size_t p = 0; p < paths.size(); ++p) {
     const std::string name = "\"__kscp" + std::to_string(p + 1) + "\"";
     anchor.insert(anchor.end(), {opTok(","), group(paths[p].second), opTok("||"), group(paths[p].first), word("AS"), raw(name)});
@@ -1201,16 +1284,19 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   auto stepWhere = conditions(connect);
   cte.insert(cte.end(), stepWhere.begin(), stepWhere.end());
 
-  std::string rowList;
-  for (size_t i = 0; i < n; ++i) rowList += (i ? ", " : "") + rowName(i);
+  const std::string rowList = rowColumns("", "__kr");
   std::vector<Tok> derived{word("WITH"), word("RECURSIVE")};
   if (ranked) {
     std::vector<Tok> base{word("SELECT")};
-    for (size_t i = 0; i < n; ++i) {
-      const auto row = wholeRow(aliasToks[i]);
-      base.insert(base.end(), row.begin(), row.end());
-      base.insert(base.end(), {word("AS"), raw("\"__kj" + std::to_string(i) + "\""), opTok(",")});
-    }
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = 0; j < froms[i].width(); ++j) {
+        if (froms[i].view) base.insert(base.end(), {froms[i].alias, opTok("."), froms[i].cols[j]});
+        else {
+          const auto row = wholeRow(froms[i].alias);
+          base.insert(base.end(), row.begin(), row.end());
+        }
+        base.insert(base.end(), {word("AS"), raw(froms[i].name("__kj", i, j)), opTok(",")});
+      }
     std::vector<Tok> order{word("ORDER"), word("BY")};
     order.insert(order.end(), siblings.begin(), siblings.end());
     base.insert(base.end(), {raw("row_number() OVER"), group(order), word("AS"), raw("\"__krk\""), word("FROM")});
@@ -1224,14 +1310,10 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   derived.insert(derived.end(), {raw("\"__kh\""), word("AS"), group(cte),
                                  raw("SEARCH DEPTH FIRST BY " + (ranked ? std::string("\"__krk\"") : rowList) + " SET \"__kord\"")});
   if (prior) derived.push_back(raw("CYCLE " + rowList + " SET \"__kcyc\" USING \"__kpath\""));
-  std::string cols;
-  for (size_t i = 0; i < n; ++i) cols += "\"__kp\"." + rowName(i) + ", ";
-  cols += "\"__kp\".\"__klevel\", \"__kp\".\"__kord\"";
+  std::string cols = rowColumns("\"__kp\".", "__kr") + ", \"__kp\".\"__klevel\", \"__kp\".\"__kord\"";
   if (prior) cols += ", \"__kp\".\"__kcyc\"";
-  if (root)
-    for (size_t i = 0; i < n; ++i) cols += ", \"__kp\".\"__kroot" + std::to_string(i) + "\"";
-  if (parent)
-    for (size_t i = 0; i < n; ++i) cols += ", \"__kp\".\"__kpr" + std::to_string(i) + "\"";
+  if (root) cols += ", " + rowColumns("\"__kp\".", "__kroot");
+  if (parent) cols += ", " + rowColumns("\"__kp\".", "__kpr");
   for (size_t p = 0; p < paths.size(); ++p) cols += ", \"__kp\".\"__kscp" + std::to_string(p + 1) + "\"";
   // a leaf is a row the next row in depth-first order does not descend from
   if (leaf)
@@ -1258,14 +1340,15 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   for (auto& it : listItems)
     if (it.size() == 1 && it[0].op("*")) {
       std::vector<std::vector<Tok>> all;
-      for (const Tok& a : aliasToks) all.push_back({a, opTok("."), opTok("*")});
+      for (const HItem& f : froms) all.push_back({f.alias, opTok("."), opTok("*")});
       it = joinWith(all, {opTok(",")});
     }
   items = joinWith(listItems, {opTok(",")});
   auto readBack = [&](std::vector<Tok>& into) {
-    for (size_t i = 0; i < n; ++i)
-      into.insert(into.end(), {word("CROSS"), word("JOIN"), word("LATERAL"),
-                               group({word("SELECT"), raw("(\"__kx\"." + rowName(i) + ").*")}), aliasToks[i]});
+    for (size_t i = 0; i < n; ++i) {
+      const auto l = lateral(i, "\"__kx\".", "__kr");
+      into.insert(into.end(), l.begin(), l.end());
+    }
   };
   std::vector<Tok> fromToks{word("FROM"), group(derived), raw("\"__kx\"")};
   readBack(fromToks);
@@ -2032,6 +2115,32 @@ std::vector<Tok> multiInsert(const std::vector<Tok>& v, Ctx& c, std::string& fir
   std::vector<Tok> query(v.begin() + static_cast<long>(k), v.end());
   if (query.size() == 1 && isSelectGroup(query[0])) query = query[0].kids;
   firstTable = objectName(intos[0].table, 0, nullptr);
+  // an INTO without VALUES takes the subquery's columns: as many as the table's (or its list's)
+  {
+    size_t s = 0;
+    while (s < query.size() && !query[s].is("SELECT")) ++s;
+    size_t e = s + 1;
+    while (e < query.size() && !query[e].is("FROM")) ++e;
+    auto items = splitCommas({query.begin() + static_cast<long>(std::min(s + 1, query.size())), query.begin() + static_cast<long>(e)});
+    bool star = items.empty();
+    for (const auto& it : items) star = star || (!it.empty() && it.back().op("*"));
+    for (const Into& in : intos) {
+      if (in.hasValues || star) continue;
+      size_t want = 0;
+      if (in.hasColumns) {
+        want = splitCommas(in.columns).size();
+      } else if (c.names.columns && !in.table.empty() && in.table.back().k == Tok::Word && !(in.table.size() > 1 && in.table[in.table.size() - 2].op("@"))) {
+        std::string schema = upper(c.names.user), name = upper(in.table[0].t);
+        if (in.table.size() >= 3 && in.table[1].op(".")) {
+          schema = name;
+          name = upper(in.table[2].t);
+        }
+        want = c.names.columns(schema, name).size();
+      }
+      if (want && items.size() < want) throw rtl::EDatabaseError(QStringLiteral("ORA-00947: not enough values"), 947);
+      if (want && items.size() > want) throw rtl::EDatabaseError(QStringLiteral("ORA-00913: too many values"), 913);
+    }
+  }
 
   // NEXTVAL of each sequence named in the values: a column of the subquery's rows
   std::vector<std::string> sequences;  // as written, upper case ("KOLVA_FIN.SQ_X")
