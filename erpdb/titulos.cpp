@@ -133,7 +133,8 @@ UltimoReceber& ultimoReceber() {
   return u;
 }
 
-Receber receberGuardado(sqlite3* h, const Variant& key) {
+// The reference holds until the next call: the value functions read it and call no other.
+const Receber& receberGuardado(sqlite3* h, const Variant& key) {
   UltimoReceber& u = ultimoReceber();
   if (u.marca == Marca::De(h) && !key.isNull() && !u.chave.isNull() && u.chave.toFloat() == key.toFloat())
     return u.r;

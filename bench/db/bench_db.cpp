@@ -5,6 +5,9 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
 
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -17,6 +20,62 @@ void Exec(const QString& sql) {
   db::TQuery q;
   q.SQL.Add(sql);
   q.ExecSQL();
+}
+
+// Processor time of this thread, in seconds.
+double Processador() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// The same work through the layer and on SQLite alone, in turns (so that both meet the same load of
+// the machine), seven times each (once in the short form): the best of each, in processor time;
+// `before` runs untimed before each run.
+void Razao(const char* what, const std::function<void()>& layerRun, const std::function<void()>& rawRun, double goal,
+           const std::function<void()>& before = {}) {
+  double layer = 1e9, raw = 1e9;
+  for (int k = 0; k < Tamanho(7, 1); ++k)
+    for (int which = 0; which < 2; ++which) {
+      if (before) before();
+      const double t0 = Processador();
+      (which == 0 ? rawRun : layerRun)();
+      double& best = which == 0 ? raw : layer;
+      best = std::min(best, Processador() - t0);
+    }
+  const double ratio = layer / raw;
+  std::printf("  %-56s layer %8.2f ms  SQLite %8.2f ms  %5.2fx (goal %.1fx)%s\n", what, layer * 1e3, raw * 1e3, ratio,
+              goal, ratio <= goal ? "" : "  ** over the goal **");
+}
+
+// Appends n rows to KOLVA_FIN.C through a query with cached updates, then applies them inside a
+// transaction and commits; `posted` runs once the rows are posted, before they are applied.
+void InsereEmCache(db::TDatabase& database, int n, const std::function<void()>& posted = {}) {
+  const rtl::TDateTime day = rtl::EncodeDate(2025, 1, 1);
+  db::TUpdateSQL upd;
+  upd.InsertSQL.Add("INSERT INTO KOLVA_FIN.C (ID, NOME, VALOR, DATA) VALUES (:ID, :NOME, :VALOR, :DATA)");
+  db::TQuery q;
+  q.SQL.Add("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.C");
+  q.CachedUpdates = true;
+  q.UpdateObject = &upd;
+  q.Open();
+  db::TField& id = q.FieldByName("ID");
+  db::TField& nome = q.FieldByName("NOME");
+  db::TField& valor = q.FieldByName("VALOR");
+  db::TField& data = q.FieldByName("DATA");
+  for (int i = 1; i <= n; ++i) {
+    q.Append();
+    id.SetAsInteger(i);
+    nome.SetAsString(QStringLiteral("Linha ") + QString::number(i));
+    valor.SetAsFloat(i * 0.25);
+    data.SetAsDateTime(day + i % 365);
+    q.Post();
+  }
+  if (posted) posted();
+  database.StartTransaction();
+  q.ApplyUpdates();
+  database.Commit();
+  q.CommitUpdates();
 }
 
 long long Count(const QString& table) {
@@ -70,20 +129,23 @@ int main() {
                 opened / 1e9, total, sum, chars);
     if (n != kLinhas || AcimaDoAlvo(total, 0.5)) ++failures;
   }
-  // The same walk straight on SQLite and through a query, in one run (best of three each).
+  // The same work straight on SQLite (each statement prepared once, as the layer keeps its own) and
+  // through a query, in one run: the best of five of each, in processor time, so that other work on
+  // the machine weighs less.
+  std::printf("Against SQLite alone (best of 7 in turns, processor time, same run):\n");
   {
-    double raw = 1e9, query = 1e9, check = 0;
-    for (int k = 0; k < 3; ++k) {
-      QElapsedTimer t;
-      t.start();
+    double check = 0;
+    const int keys = Tamanho(10000, 100);
+    sqlite3* h = database.Handle();
+    auto rawWalk = [&] {
       sqlite3_stmt* s = nullptr;
-      sqlite3_prepare_v2(database.Handle(), "SELECT ID, NOME, VALOR, DATA FROM \"KOLVA_FIN.B\" ORDER BY ID", -1, &s, nullptr);
+      sqlite3_prepare_v2(h, "SELECT ID, NOME, VALOR, DATA FROM \"KOLVA_FIN.B\" ORDER BY ID", -1, &s, nullptr);
       while (sqlite3_step(s) == SQLITE_ROW)
         check += sqlite3_column_double(s, 2) + sqlite3_column_bytes(s, 1) + (sqlite3_column_text(s, 1) ? 1 : 0) +
                  static_cast<double>(sqlite3_column_int64(s, 0)) + sqlite3_column_double(s, 3);
       sqlite3_finalize(s);
-      raw = std::min(raw, t.nsecsElapsed() / 1e9);
-      t.start();
+    };
+    auto queryWalk = [&] {
       db::TQuery q;
       q.SQL.Add("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.B ORDER BY ID");
       q.Open();
@@ -94,10 +156,64 @@ int main() {
       for (q.First(); !q.Eof(); q.Next())
         check += valor.AsFloat() + nome.AsString().size() + 1 + id.AsFloat() + data.AsDateTime();
       q.Close();
-      query = std::min(query, t.nsecsElapsed() / 1e9);
-    }
-    std::printf("walking 100,000 rows: query %.1f ms, SQLite %.1f ms: %.1fx (target 2x) [check %.0f]\n", query * 1e3,
-                raw * 1e3, query / raw, check);
+    };
+    Razao("walking 100,000 rows", queryWalk, rawWalk, 1.3);
+
+    // Selects by key: raw binds and steps one prepared statement; the query is closed, given its key
+    // and opened again for every look, as a window does.
+    sqlite3_stmt* byKey = nullptr;
+    sqlite3_prepare_v3(h, "SELECT ID, NOME, VALOR, DATA FROM \"KOLVA_FIN.B\" WHERE ID = ?1", -1,
+                       SQLITE_PREPARE_PERSISTENT, &byKey, nullptr);
+    auto rawByKey = [&] {
+      for (int k = 1; k <= keys; ++k) {
+        sqlite3_bind_int64(byKey, 1, (k * 7919) % kLinhas + 1);
+        while (sqlite3_step(byKey) == SQLITE_ROW)
+          check += sqlite3_column_double(byKey, 2) + sqlite3_column_bytes(byKey, 1) +
+                   (sqlite3_column_text(byKey, 1) ? 1 : 0) + static_cast<double>(sqlite3_column_int64(byKey, 0)) +
+                   sqlite3_column_double(byKey, 3);
+        sqlite3_reset(byKey);
+      }
+    };
+    db::TQuery porChave;
+    porChave.SQL.Add("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.B WHERE ID = :ID");
+    auto queryByKey = [&] {
+      for (int k = 1; k <= keys; ++k) {
+        porChave.Close();
+        porChave.ParamByName(QStringLiteral("ID")).SetAsInteger((k * 7919) % kLinhas + 1);
+        porChave.Open();
+        check += porChave.FieldByName(QStringLiteral("VALOR")).AsFloat() +
+                 porChave.FieldByName(QStringLiteral("NOME")).AsString().size() + 1 +
+                 porChave.FieldByName(QStringLiteral("ID")).AsFloat() + porChave.FieldByName(QStringLiteral("DATA")).AsDateTime();
+      }
+    };
+    Razao("selects by key (query closed and opened each time)", queryByKey, rawByKey, 1.5);
+    sqlite3_finalize(byKey);
+
+    // Inserts: raw binds and steps one prepared insert in a transaction; the query appends and posts
+    // every row into its cache, then applies and commits the cached updates.
+    const rtl::TDateTime day = rtl::EncodeDate(2025, 1, 1);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v3(h, "INSERT INTO \"KOLVA_FIN.C\" (ID, NOME, VALOR, DATA) VALUES (?1, ?2, ?3, ?4)", -1,
+                       SQLITE_PREPARE_PERSISTENT, &ins, nullptr);
+    auto rawInserts = [&] {
+      sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+      for (int i = 1; i <= kPostados; ++i) {
+        const std::string nome = "Linha " + std::to_string(i);
+        sqlite3_bind_int64(ins, 1, i);
+        sqlite3_bind_text(ins, 2, nome.c_str(), static_cast<int>(nome.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(ins, 3, i * 0.25);
+        sqlite3_bind_double(ins, 4, day + i % 365);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+      }
+      sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    };
+    auto cachedInserts = [&] { InsereEmCache(database, kPostados); };
+    auto empty = [&] { sqlite3_exec(h, "DELETE FROM \"KOLVA_FIN.C\"", nullptr, nullptr, nullptr); };
+    Razao("10,000 inserts (cached updates applied and committed)", cachedInserts, rawInserts, 2.0, empty);
+    sqlite3_finalize(ins);
+    empty();
+    std::printf("  [check %.0f]\n", check);
   }
   // Locate on 100,000 rows: the first look passes over the rows, the looks after it use the index.
   {
@@ -131,27 +247,8 @@ int main() {
   {
     QElapsedTimer t;
     t.start();
-    db::TUpdateSQL upd;
-    upd.InsertSQL.Add("INSERT INTO KOLVA_FIN.C (ID, NOME, VALOR, DATA) VALUES (:ID, :NOME, :VALOR, :DATA)");
-    db::TQuery q;
-    q.SQL.Add("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.C");
-    q.CachedUpdates = true;
-    q.UpdateObject = &upd;
-    q.Open();
-    const rtl::TDateTime day = rtl::EncodeDate(2025, 1, 1);
-    for (int i = 1; i <= kPostados; ++i) {
-      q.Append();
-      q.FieldByName("ID").SetAsInteger(i);
-      q.FieldByName("NOME").SetAsString(QStringLiteral("Linha %1").arg(i));
-      q.FieldByName("VALOR").SetAsFloat(i * 0.25);
-      q.FieldByName("DATA").SetAsDateTime(day + i % 365);
-      q.Post();
-    }
-    const qint64 posted = t.nsecsElapsed();
-    database.StartTransaction();
-    q.ApplyUpdates();
-    database.Commit();
-    q.CommitUpdates();
+    qint64 posted = 0;
+    InsereEmCache(database, kPostados, [&] { posted = t.nsecsElapsed(); });
     const double total = t.nsecsElapsed() / 1e9;
     const long long written = Count("KOLVA_FIN.C");
     std::printf("post 10000 rows: %.3f s; post, apply and commit: %.3f s (limit 1 s) [%lld rows written]\n",

@@ -54,7 +54,9 @@ void TDatabase::SetDatabaseName(const QString& n) {
 TDatabase* TDatabase::Find(const QString& databaseName) {
   auto& r = Registry();
   for (auto it = r.rbegin(); it != r.rend(); ++it)
-    if ((*it)->databaseName_.compare(databaseName, Qt::CaseInsensitive) == 0) return *it;
+    if ((*it)->databaseName_.size() == databaseName.size() &&
+        ((*it)->databaseName_ == databaseName || (*it)->databaseName_.compare(databaseName, Qt::CaseInsensitive) == 0))
+      return *it;
   return nullptr;
 }
 

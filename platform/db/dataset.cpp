@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include <algorithm>
-#include <deque>
 
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -17,16 +16,60 @@ using rtl::EDatabaseError;
 struct TDataSet::Row {
   TBookmark id = 0;
   db::Row values;             // a view of the rows read (Impl::read), or values of its own
-  db::Row old;                // the values as read, while the row has a cached change
   TUpdateStatus status = TUpdateStatus::usUnmodified;
   unsigned long long seq = 0;  // order of the row's first cached change
-  // What the database holds for fields of the row after its change was applied (read back by the
-  // update object): CommitUpdates takes them as the values read.
-  std::vector<std::pair<int, Variant>> stored;
+  // Only a row that was changed has these (most rows of a list never are).
+  struct Change {
+    db::Row old;              // the values as read, while the row has a cached change
+    // What the database holds for fields of the row after its change was applied (read back by the
+    // update object): CommitUpdates takes them as the values read.
+    std::vector<std::pair<int, Variant>> stored;
+  };
+  std::unique_ptr<Change> change;
+  Change& changed() {
+    if (!change) change = std::make_unique<Change>();
+    return *change;
+  }
+  bool hasOld() const { return change && !change->old.empty(); }
 };
 
+namespace {
+
+// The rows' storage: blocks that never move, so a row's address stays while the dataset is open.
+// The rows read at an opening take one block of their count; rows added later, blocks of their own.
+template <typename T>
+class Blocks {
+ public:
+  void reserve(size_t n) {
+    if (n > spare()) add(n);
+  }
+  T& emplace_back() {
+    if (spare() == 0) add(std::max<size_t>(64, used_ / 2));
+    return blocks_.back().first[blocks_.back().second++];
+  }
+  void clear() {
+    blocks_.clear();
+    sizes_.clear();
+    used_ = 0;
+  }
+
+ private:
+  std::vector<std::pair<std::unique_ptr<T[]>, size_t>> blocks_;   // each block and how much of it is used
+  std::vector<size_t> sizes_;
+  size_t used_ = 0;
+  size_t spare() const { return blocks_.empty() ? 0 : sizes_.back() - blocks_.back().second; }
+  void add(size_t n) {
+    blocks_.emplace_back(std::make_unique<T[]>(n), 0);
+    sizes_.resize(blocks_.size());
+    sizes_.back() = n;
+    used_ += n;
+  }
+};
+
+}  // namespace
+
 struct TDataSet::Impl {
-  std::deque<Row> store;                     // the rows' storage (addresses stay while open)
+  Blocks<Row> store;                         // the rows' storage (addresses stay while open)
   db::Rows read;                             // the block of values of the rows as read
   std::vector<Row*> order;                   // every row, in display order (also cached deletions)
   std::vector<Row*> view;                    // the rows shown: not deleted, accepted by the filter
@@ -44,6 +87,9 @@ struct TDataSet::Impl {
   const db::Row* ctxOld = nullptr;
   std::vector<std::pair<int, Variant>>* ctxStored = nullptr;
   bool ctxOldNull = false;
+
+  // The fields by the hash of their folded names (FieldByName without letter case), sorted.
+  std::vector<std::pair<uint64_t, int>> fieldIndex;
 
   std::vector<DataSetObserver*> observers;
   bool suppressed = false;
@@ -165,7 +211,46 @@ Variant Convert(TFieldType t, const Variant& v) {
 
 QString Prefixed(const QString& name, const QString& text) { return name.isEmpty() ? text : name + ": " + text; }
 
+// A hash of a name without letter case: names equal but for case (QString::compare with
+// Qt::CaseInsensitive) hash alike. Plain ASCII is folded here; anything else by Qt's case folding.
+uint64_t FoldedHash(const QString& name) {
+  uint64_t h = 1469598103934665603ull;
+  const char16_t* p = reinterpret_cast<const char16_t*>(name.constData());
+  const qsizetype n = name.size();
+  for (qsizetype k = 0; k < n; ++k) {
+    char16_t c = p[k];
+    if (c >= 0x80) {
+      const QString folded = name.toCaseFolded();
+      h = 1469598103934665603ull;
+      for (QChar f : folded) h = (h ^ f.unicode()) * 1099511628211ull;
+      return h;
+    }
+    if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
+    h = (h ^ c) * 1099511628211ull;
+  }
+  return h;
+}
+
+bool SameName(const QString& a, const QString& b) {
+  return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- TDataSet's notices
+
+template <typename F>
+void TDataSet::notify(F&& fn) {
+  if (disableCount_ > 0) {
+    d_->suppressed = true;
+    return;
+  }
+  if (d_->observers.empty()) return;
+  // an observer may remove itself or others while being told
+  auto obs = d_->observers;
+  for (DataSetObserver* o : obs)
+    if (std::find(d_->observers.begin(), d_->observers.end(), o) != d_->observers.end()) fn(*o, *this);
+}
 
 // ---------------------------------------------------------------- TField
 
@@ -222,7 +307,16 @@ void TField::SetValue(const Variant& v) {
 
 const Variant& TField::valueRef() const {
   static const Variant none;
-  const Variant* v = dataSet_ && index_ >= 0 ? dataSet_->currentValuePtr(index_) : nullptr;
+  if (!dataSet_ || index_ < 0) return none;
+  // a record being read (the common case): straight from its row
+  const TDataSet& ds = *dataSet_;
+  const TDataSet::Impl& d = *ds.d_;
+  if (d.ctx == TDataSet::Impl::Ctx::None && ds.state_ == TDataSetState::dsBrowse) {
+    if (d.cur < 0 || d.cur >= static_cast<int>(d.view.size())) return none;
+    const db::Row& values = d.view[static_cast<size_t>(d.cur)]->values;
+    if (static_cast<size_t>(index_) < values.size()) return values[static_cast<size_t>(index_)];
+  }
+  const Variant* v = ds.currentValuePtr(index_);
   return v ? *v : none;
 }
 
@@ -294,16 +388,6 @@ TDataSet::~TDataSet() {
   for (DataSetObserver* o : obs) o->dataSetDestroyed(*this);
 }
 
-void TDataSet::notify(const std::function<void(DataSetObserver&, TDataSet&)>& fn) {
-  if (disableCount_ > 0) {
-    d_->suppressed = true;
-    return;
-  }
-  if (d_->observers.empty()) return;
-  auto obs = d_->observers;
-  for (DataSetObserver* o : obs)
-    if (std::find(d_->observers.begin(), d_->observers.end(), o) != d_->observers.end()) fn(*o, *this);
-}
 
 void TDataSet::addObserver(DataSetObserver* o) {
   if (o && std::find(d_->observers.begin(), d_->observers.end(), o) == d_->observers.end()) d_->observers.push_back(o);
@@ -476,15 +560,27 @@ Variant TDataSet::currentOldValue(int i) const {
   if (state_ == TDataSetState::dsInsert) return Variant();
   Row* r = d.current();
   if (!r || r->status == TUpdateStatus::usInserted) return Variant();
-  return r->old.empty() ? r->values.at(i) : r->old.at(i);
+  return r->hasOld() ? r->change->old.at(i) : r->values.at(i);
 }
 
 // ---- fields
 
 TField* TDataSet::FindField(const QString& name) const {
-  for (const auto& f : fields_)
-    if (f->fieldName_.compare(name, Qt::CaseInsensitive) == 0) return f.get();
+  const auto& index = d_->fieldIndex;
+  const uint64_t h = FoldedHash(name);
+  auto it = std::lower_bound(index.begin(), index.end(), std::pair<uint64_t, int>(h, -1));
+  // the first field of that name (the entries of one hash are in field order)
+  for (; it != index.end() && it->first == h; ++it)
+    if (SameName(fields_[static_cast<size_t>(it->second)]->fieldName_, name)) return fields_[static_cast<size_t>(it->second)].get();
   return nullptr;
+}
+
+void TDataSet::indexFields() {
+  auto& index = d_->fieldIndex;
+  index.clear();
+  index.reserve(fields_.size());
+  for (size_t i = 0; i < fields_.size(); ++i) index.emplace_back(FoldedHash(fields_[i]->fieldName_), static_cast<int>(i));
+  std::sort(index.begin(), index.end());
 }
 
 TField& TDataSet::FieldByName(const QString& name) const {
@@ -507,32 +603,14 @@ TField& TDataSet::AddField(const QString& name, TFieldType type, TFieldKind kind
   f->declaredType_ = type;
   f->index_ = static_cast<int>(fields_.size());
   fields_.push_back(std::move(f));
+  indexFields();
   return *fields_.back();
 }
 
 void TDataSet::bindFields(const ResultSet& rs, std::vector<int>& columnOf) {
-  std::vector<std::unique_ptr<TField>> old = std::move(fields_);
-  std::vector<std::unique_ptr<TField>> next;
-  columnOf.clear();
-  auto take = [&](const QString& name, TFieldKind kind) -> std::unique_ptr<TField> {
-    for (auto& f : old)
-      if (f && f->kind_ == kind && f->fieldName_.compare(name, Qt::CaseInsensitive) == 0) return std::move(f);
-    return nullptr;
-  };
-  for (size_t c = 0; c < rs.columns.size(); ++c) {
-    const ColumnInfo& col = rs.columns[c];
-    QString name = col.name;
-    auto taken = [&](const QString& n) {
-      for (auto& f : next)
-        if (f->fieldName_.compare(n, Qt::CaseInsensitive) == 0) return true;
-      return false;
-    };
-    if (taken(name)) {
-      int k = 1;
-      while (taken(name + '_' + QString::number(k))) ++k;
-      name += '_' + QString::number(k);
-    }
-    TFieldType type = FromColumnType(col.type);
+  // A column's type as the engine gives it, else by its first value.
+  auto columnType = [&rs](size_t c) {
+    TFieldType type = FromColumnType(rs.columns[c].type);
     if (type == TFieldType::ftUnknown) {
       type = TFieldType::ftString;
       for (const auto& row : rs.rows)
@@ -541,13 +619,73 @@ void TDataSet::bindFields(const ResultSet& rs, std::vector<int>& columnOf) {
           break;
         }
     }
-    std::unique_ptr<TField> f = take(name, TFieldKind::fkData);
+    return type;
+  };
+  // A field takes what the column says of itself (a declared field keeps its type and size).
+  auto adopt = [](TField& f, TFieldType type, const ColumnInfo& col) {
+    if (!f.declared_ || f.declaredType_ == TFieldType::ftUnknown) f.type_ = type;
+    if (!f.declared_ || f.Size == 0) f.Size = col.size;
+    f.Precision = col.precision;
+    f.Scale = col.scale;
+    if (f.type_ == TFieldType::ftFloat && f.Scale == 2 && f.DisplayFormat.isEmpty()) f.DisplayFormat = QStringLiteral(",0.00");
+  };
+  // Opened again with the same columns (the usual case): the fields stay as they are, in place.
+  const size_t nc = rs.columns.size();
+  bool same = nc > 0 && fields_.size() >= nc;
+  for (size_t c = 0; same && c < fields_.size(); ++c) {
+    const TField& f = *fields_[c];
+    same = c < nc ? f.kind_ == TFieldKind::fkData && f.fieldName_ == rs.columns[c].name
+                  : f.kind_ == TFieldKind::fkCalculated && f.declared_;
+  }
+  if (same) {
+    columnOf.resize(nc);
+    for (size_t c = 0; c < nc; ++c) {
+      adopt(*fields_[c], columnType(c), rs.columns[c]);
+      columnOf[c] = static_cast<int>(c);
+    }
+    return;
+  }
+  std::vector<std::unique_ptr<TField>> old = std::move(fields_);
+  std::vector<std::unique_ptr<TField>> next;
+  next.reserve(rs.columns.size() + old.size());
+  columnOf.clear();
+  columnOf.reserve(rs.columns.size());
+  // the fields of the last opening by their names' hashes, and the names given out so far
+  std::vector<std::pair<uint64_t, size_t>> oldByName;
+  oldByName.reserve(old.size());
+  for (size_t i = 0; i < old.size(); ++i) oldByName.emplace_back(FoldedHash(old[i]->fieldName_), i);
+  std::sort(oldByName.begin(), oldByName.end());
+  std::unordered_multimap<uint64_t, size_t> given;
+  given.reserve(rs.columns.size() * 2);
+  auto take = [&](const QString& name, uint64_t h, TFieldKind kind) -> std::unique_ptr<TField> {
+    auto it = std::lower_bound(oldByName.begin(), oldByName.end(), std::pair<uint64_t, size_t>(h, 0));
+    for (; it != oldByName.end() && it->first == h; ++it) {
+      auto& f = old[it->second];
+      if (f && f->kind_ == kind && SameName(f->fieldName_, name)) return std::move(f);
+    }
+    return nullptr;
+  };
+  auto taken = [&](const QString& n, uint64_t h) {
+    auto [from, to] = given.equal_range(h);
+    for (auto it = from; it != to; ++it)
+      if (SameName(next[it->second]->fieldName_, n)) return true;
+    return false;
+  };
+  for (size_t c = 0; c < rs.columns.size(); ++c) {
+    const ColumnInfo& col = rs.columns[c];
+    QString name = col.name;
+    uint64_t h = FoldedHash(name);
+    if (taken(name, h)) {
+      int k = 1;
+      while (taken(name + '_' + QString::number(k), FoldedHash(name + '_' + QString::number(k)))) ++k;
+      name += '_' + QString::number(k);
+      h = FoldedHash(name);
+    }
+    const TFieldType type = columnType(c);
+    std::unique_ptr<TField> f = take(name, h, TFieldKind::fkData);
     if (!f) f = std::make_unique<TField>(this, name, type);
-    if (!f->declared_ || f->declaredType_ == TFieldType::ftUnknown) f->type_ = type;
-    if (!f->declared_ || f->Size == 0) f->Size = col.size;
-    f->Precision = col.precision;
-    f->Scale = col.scale;
-    if (f->type_ == TFieldType::ftFloat && f->Scale == 2 && f->DisplayFormat.isEmpty()) f->DisplayFormat = QStringLiteral(",0.00");
+    adopt(*f, type, col);
+    given.emplace(h, next.size());
     next.push_back(std::move(f));
     columnOf.push_back(static_cast<int>(c));
   }
@@ -566,12 +704,14 @@ void TDataSet::bindFields(const ResultSet& rs, std::vector<int>& columnOf) {
       if (f && f->declared_) keep.push_back(std::move(f));
     fields_ = std::move(keep);
     for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->index_ = static_cast<int>(i);
+    indexFields();
     throw EDatabaseError(Prefixed(Name, QStringLiteral("Field '%1' not found").arg(missing)));
   }
   for (auto& f : old)
     if (f && f->declared_ && f->kind_ == TFieldKind::fkCalculated) next.push_back(std::move(f));
   fields_ = std::move(next);
   for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->index_ = static_cast<int>(i);
+  indexFields();
 }
 
 void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
@@ -580,6 +720,7 @@ void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
   d.view.clear();
   d_->touch();
   d.store.clear();
+  d.store.reserve(rs.rows.size());
   d.order.reserve(rs.rows.size());
   const size_t n = fields_.size();
   // Columns in field order and no other fields: the rows are taken over as they are.
@@ -732,8 +873,22 @@ void TDataSet::Last() {
 }
 
 int TDataSet::MoveBy(int distance) {
-  checkBrowseMode();
   Impl& d = *d_;
+  // one row on in browsing, with no one to tell (a walk over the rows): nothing else to do
+  if (distance == 1 && active_ && state_ == TDataSetState::dsBrowse && !BeforeScroll && !AfterScroll &&
+      (disableCount_ > 0 || d.observers.empty())) {
+    if (d.eof) return 0;
+    d.bof = false;
+    if (d.cur + 1 >= static_cast<int>(d.view.size())) {
+      d.eof = true;
+      d.cur = static_cast<int>(d.view.size()) - 1;
+      return 0;
+    }
+    ++d.cur;
+    if (disableCount_ > 0) d.suppressed = true;
+    return 1;
+  }
+  checkBrowseMode();
   const int n = static_cast<int>(d.view.size());
   int moved = 0;
   if (distance > 0 && !d.eof) {
@@ -791,6 +946,13 @@ Variant TDataSet::ValueAt(int recNo, int fieldIndex) const {
     return Variant();
   if (state_ == TDataSetState::dsEdit && recNo - 1 == d.cur) return d.buf[fieldIndex];
   return d.view[recNo - 1]->values[fieldIndex];
+}
+
+const Variant* TDataSet::ValuesAt(int recNo) const {
+  const Impl& d = *d_;
+  if (!active_ || recNo < 1 || recNo > static_cast<int>(d.view.size())) return nullptr;
+  const db::Row& values = state_ == TDataSetState::dsEdit && recNo - 1 == d.cur ? d.buf : d.view[recNo - 1]->values;
+  return values.size() >= fields_.size() ? values.data() : nullptr;
 }
 
 TBookmark TDataSet::BookmarkAt(int recNo) const {
@@ -864,7 +1026,7 @@ bool KeyText(int category, const Variant& v, bool caseInsensitive, std::string& 
     const QString text = caseInsensitive ? v.toString().toCaseFolded() : v.toString();
     const auto size = static_cast<uint32_t>(text.size());
     out.append(reinterpret_cast<const char*>(&size), sizeof size);
-    out.append(reinterpret_cast<const char*>(text.utf16()), static_cast<size_t>(text.size()) * 2);
+    out.append(reinterpret_cast<const char*>(text.constData()), static_cast<size_t>(text.size()) * 2);
   } else {
     double d = v.type() == Variant::Type::Integer ? static_cast<double>(v.toInt())
                : category == 2                    ? v.toDateTime()
@@ -1127,7 +1289,7 @@ void TDataSet::Post() {
     } else if (!CachedUpdates) {
       applyOne(TUpdateKind::ukModify, &d.buf, &row->values, &stored);
     } else if (row->status == TUpdateStatus::usUnmodified) {
-      row->old = row->values;
+      row->changed().old = row->values;
       row->status = TUpdateStatus::usModified;
       row->seq = d.nextSeq++;
     }
@@ -1195,7 +1357,7 @@ void TDataSet::Delete() {
     d_->touch();
   } else {
     if (row->status == TUpdateStatus::usUnmodified) {
-      row->old = row->values;
+      row->changed().old = row->values;
       row->seq = d.nextSeq++;
     }
     row->status = TUpdateStatus::usDeleted;
@@ -1225,11 +1387,12 @@ void TDataSet::ApplyUpdates() {
   if (own) db->StartTransaction();
   try {
     for (Row* r : pending) {
-      r->stored.clear();
+      Row::Change& c = r->changed();
+      c.stored.clear();
       switch (r->status) {
-        case TUpdateStatus::usInserted: applyOne(TUpdateKind::ukInsert, &r->values, nullptr, &r->stored); break;
-        case TUpdateStatus::usModified: applyOne(TUpdateKind::ukModify, &r->values, &r->old, &r->stored); break;
-        case TUpdateStatus::usDeleted: applyOne(TUpdateKind::ukDelete, &r->values, &r->old); break;
+        case TUpdateStatus::usInserted: applyOne(TUpdateKind::ukInsert, &r->values, nullptr, &c.stored); break;
+        case TUpdateStatus::usModified: applyOne(TUpdateKind::ukModify, &r->values, &c.old, &c.stored); break;
+        case TUpdateStatus::usDeleted: applyOne(TUpdateKind::ukDelete, &r->values, &c.old); break;
         case TUpdateStatus::usUnmodified: break;
       }
     }
@@ -1265,13 +1428,13 @@ void TDataSet::CommitUpdates() {
                 d.order.end());
   for (Row* r : d.order) {
     r->status = TUpdateStatus::usUnmodified;
-    r->old.clear();
     r->seq = 0;
+    if (!r->change) continue;
+    std::unique_ptr<Row::Change> c = std::move(r->change);
     // the values the database took (rounded to a column's scale, filled by the database) are the
     // values read from now on, so that the next change is checked against what is stored
-    if (!r->stored.empty()) {
-      for (auto& [i, v] : r->stored) r->values[i] = v;
-      r->stored.clear();
+    if (!c->stored.empty()) {
+      for (auto& [i, v] : c->stored) r->values[i] = v;
       calcValues(r->values);
       d_->touch();
     }
@@ -1294,11 +1457,10 @@ void TDataSet::CancelUpdates() {
       changed = true;
       continue;
     }
-    r->stored.clear();
+    std::unique_ptr<Row::Change> c = std::move(r->change);
     if (r->status != TUpdateStatus::usUnmodified) {
-      if (!r->old.empty()) r->values = std::move(r->old);
+      if (c && !c->old.empty()) r->values = std::move(c->old);
       d_->touch();
-      r->old.clear();
       r->status = TUpdateStatus::usUnmodified;
       r->seq = 0;
       calcValues(r->values);

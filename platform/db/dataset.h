@@ -150,6 +150,9 @@ class TDataSet {
   // Reading the visible rows without moving (no scroll events): recNo 1..RecordCount(); the record
   // being edited reads its edit buffer. Out of range: Null / 0.
   Variant ValueAt(int recNo, int fieldIndex) const;
+  // The values of a visible row in field order (FieldCount() of them) without a copy, as ValueAt
+  // reads them; nullptr out of range.
+  const Variant* ValuesAt(int recNo) const;
   TBookmark BookmarkAt(int recNo) const;
   TBookmark GetBookmark() const;
   void GotoBookmark(TBookmark b);
@@ -244,7 +247,8 @@ class TDataSet {
  private:
   friend class TField;
   struct Impl;
-  void notify(const std::function<void(DataSetObserver&, TDataSet&)>& fn);
+  template <typename F>
+  void notify(F&& fn);
   void fire(const Event& e);
   void checkActive() const;
   void checkBrowseMode();
@@ -258,6 +262,7 @@ class TDataSet {
   void bindFields(const ResultSet& rs, std::vector<int>& columnOf);
   void loadRows(ResultSet& rs, const std::vector<int>& columnOf);
   void resetRows();
+  void indexFields();
   void setState(TDataSetState s);
   void beginInsert(bool append);
   Row* findRow(const QString& keyFields, const std::vector<Variant>& keyValues, bool ci, bool partial, int* index) const;

@@ -24,6 +24,12 @@ bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$' |
 
 QString Prefixed(const QString& name, const QString& text) { return name.isEmpty() ? text : name + ": " + text; }
 
+bool IsBlank(const QString& s) {
+  for (QChar c : s)
+    if (!c.isSpace()) return false;
+  return true;
+}
+
 // The first word of a statement, past blanks and comments, upper-case.
 QString FirstWord(const QString& sql) {
   int i = 0, n = sql.size();
@@ -155,7 +161,7 @@ void TParams::ParseSQL(const QString& sql) {
 
 TParam* TParams::FindParam(const QString& name) {
   for (auto& p : items_)
-    if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+    if (p.Name.size() == name.size() && (p.Name == name || p.Name.compare(name, Qt::CaseInsensitive) == 0)) return &p;
   return nullptr;
 }
 
@@ -245,8 +251,16 @@ void TQuery::followMaster() {
 
 void TQuery::syncParams() {
   if (SQL.version() == paramsVersion_) return;
-  params_.ParseSQL(SQL.Text());
+  params_.ParseSQL(text());
   paramsVersion_ = SQL.version();
+}
+
+const QString& TQuery::text() {
+  if (SQL.version() != textVersion_) {
+    text_ = SQL.Text();
+    textVersion_ = SQL.version();
+  }
+  return text_;
 }
 
 TParams& TQuery::Params() {
@@ -264,8 +278,8 @@ ResultSet TQuery::InternalOpen() {
   TDatabase& db = Database();
   Engine& e = db.engine();
   syncParams();
-  const QString text = SQL.Text();
-  if (text.trimmed().isEmpty()) throw EDatabaseError(Prefixed(Name, QStringLiteral("No SQL statement available")));
+  const QString text = this->text();
+  if (IsBlank(text)) throw EDatabaseError(Prefixed(Name, QStringLiteral("No SQL statement available")));
   paramsFromMaster();
   const uint64_t readAt = OwnWriteCount(e);
   ResultSet rs = e.execute(text, params_.bound());
@@ -293,8 +307,8 @@ void TQuery::ExecSQL() {
   TDatabase& db = Database();
   Engine& e = db.engine();
   syncParams();
-  const QString text = SQL.Text();
-  if (text.trimmed().isEmpty()) throw EDatabaseError(Prefixed(Name, QStringLiteral("No SQL statement available")));
+  const QString text = this->text();
+  if (IsBlank(text)) throw EDatabaseError(Prefixed(Name, QStringLiteral("No SQL statement available")));
   ResultSet rs = e.execute(text, params_.bound());
   rowsAffected_ = rs.rowsAffected;
   for (const BoundParam& out : rs.outParams)
@@ -433,9 +447,13 @@ namespace {
 
 // The binds of a statement from the current record of the dataset: ":FIELD" the new value,
 // ":OLD_FIELD" the value as read.
-std::vector<BoundParam> BindRecord(TDataSet* ds, const QString& who, const QString& text) {
+// The binds of a statement's names (as written, and upper-case as the engine takes them) from the
+// current record: ":OLD_X" the value of field X as read, ":X" its value now.
+std::vector<BoundParam> BindRecord(TDataSet* ds, const QString& who, const QStringList& names, const std::vector<QString>& upper) {
   std::vector<BoundParam> binds;
-  for (const QString& name : TParams::Names(text)) {
+  binds.reserve(static_cast<size_t>(names.size()));
+  for (qsizetype k = 0; k < names.size(); ++k) {
+    const QString& name = names[k];
     TField* f = nullptr;
     bool old = false;
     if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
@@ -446,10 +464,67 @@ std::vector<BoundParam> BindRecord(TDataSet* ds, const QString& who, const QStri
     if (!f)
       throw EDatabaseError(QStringLiteral("%1: parameter '%2' matches no field of %3")
                                .arg(who, name, ds->Name.isEmpty() ? QStringLiteral("the dataset") : ds->Name));
-    Variant v = old ? ds->currentOldValue(f->Index()) : ds->currentValue(f->Index());
-    binds.push_back(BoundParam{name.toUpper(), v, BoundParam::Dir::In});
+    if (old) {
+      binds.push_back(BoundParam{upper[static_cast<size_t>(k)], ds->currentOldValue(f->Index()), BoundParam::Dir::In});
+    } else {
+      const Variant* v = ds->currentValuePtr(f->Index());
+      binds.push_back(BoundParam{upper[static_cast<size_t>(k)], v ? *v : Variant(), BoundParam::Dir::In});
+    }
   }
   return binds;
+}
+
+// A bind of a statement read once: its name as the engine takes it, and the field it names (":OLD_X"
+// names X's value as read, unless the dataset has a field OLD_X).
+struct RecordBind {
+  QString name, upper, field;
+  bool old = false;
+};
+
+std::vector<RecordBind> RecordBinds(const QStringList& names) {
+  std::vector<RecordBind> binds;
+  binds.reserve(static_cast<size_t>(names.size()));
+  for (const QString& n : names) {
+    RecordBind b{n, n.toUpper(), n, false};
+    if (n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+      b.field = n.mid(4);
+      b.old = true;
+    }
+    binds.push_back(std::move(b));
+  }
+  return binds;
+}
+
+std::vector<BoundParam> BindRecord(TDataSet* ds, const QString& who, const std::vector<RecordBind>& names) {
+  std::vector<BoundParam> binds;
+  binds.reserve(names.size());
+  for (const RecordBind& b : names) {
+    TField* f = b.old ? ds->FindField(b.field) : nullptr;
+    const bool old = f != nullptr;
+    if (!f) f = ds->FindField(b.name);
+    if (!f)
+      throw EDatabaseError(QStringLiteral("%1: parameter '%2' matches no field of %3")
+                               .arg(who, b.name, ds->Name.isEmpty() ? QStringLiteral("the dataset") : ds->Name));
+    if (old) {
+      binds.push_back(BoundParam{b.upper, ds->currentOldValue(f->Index()), BoundParam::Dir::In});
+    } else {
+      const Variant* v = ds->currentValuePtr(f->Index());
+      binds.push_back(BoundParam{b.upper, v ? *v : Variant(), BoundParam::Dir::In});
+    }
+  }
+  return binds;
+}
+
+std::vector<QString> UpperNames(const QStringList& names) {
+  std::vector<QString> upper;
+  upper.reserve(static_cast<size_t>(names.size()));
+  for (const QString& n : names) upper.push_back(n.toUpper());
+  return upper;
+}
+
+std::vector<BoundParam> BindRecord(TDataSet* ds, const QString& who, const QString& text) {
+  const QStringList names = TParams::Names(text);
+  return BindRecord(ds, who, names, UpperNames(names));
 }
 
 // Whether every bind of an expression names a data field of the dataset that it read (a value this
@@ -613,35 +688,87 @@ void TUpdateSQL::checkUnchanged(TDatabase& db, const QString& text) {
 // truncated to the day, filled by the database), read by the modify statement's condition with the
 // row's new values, becomes that field's value as read once the change is committed, so that the
 // next change of the row is checked against what is stored.
-void TUpdateSQL::readBack(TDatabase& db) {
-  const UpdateParts parts = SplitUpdate(ModifySQL.Text());
-  if (parts.table.isEmpty() || parts.where.isEmpty()) return;
-  QStringList columns;
-  std::vector<int> fields;
-  for (const QString& a : parts.assignments) {
-    const int eq = a.indexOf('=');
-    if (eq <= 0) continue;
-    const QString column = a.left(eq).trimmed();
-    const QStringList names = TParams::Names(a.mid(eq + 1));
-    if (column.startsWith('(') || names.size() != 1 || names.front().startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) continue;
-    TField* f = DataSet->FindField(names.front());
-    if (!f || f->FieldKind() != TFieldKind::fkData || f->Unlogged) continue;
-    columns << column;
-    fields.push_back(f->Index());
+struct TUpdateSQL::Plan {
+  unsigned version = ~0u;
+  QString text;
+  QString word;                     // the first word, upper-case
+  std::vector<RecordBind> binds;    // the binds
+  // The read-back of the modify statement: the columns written from one field each, the fields, and
+  // the select of those columns by the statement's condition with its binds.
+  bool readBack = false;
+  QStringList backFields;
+  QString backSql;
+  QStringList backNames;
+  std::vector<QString> backUpper;
+};
+
+std::shared_ptr<const TUpdateSQL::Plan> TUpdateSQL::plan(TUpdateKind kind) {
+  auto& p = plans_[static_cast<int>(kind)];
+  rtl::TStringList& sql = SQL(kind);
+  if (p && p->version == sql.version()) return p;
+  auto next = std::make_shared<Plan>();
+  next->version = sql.version();
+  next->text = sql.Text();
+  next->word = FirstWord(next->text);
+  next->binds = RecordBinds(TParams::Names(next->text));
+  if (kind == TUpdateKind::ukModify) {
+    const UpdateParts parts = SplitUpdate(next->text);
+    if (!parts.table.isEmpty() && !parts.where.isEmpty()) {
+      QStringList columns;
+      for (const QString& a : parts.assignments) {
+        const int eq = a.indexOf('=');
+        if (eq <= 0) continue;
+        const QString column = a.left(eq).trimmed();
+        const QStringList names = TParams::Names(a.mid(eq + 1));
+        if (column.startsWith('(') || names.size() != 1 || names.front().startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) continue;
+        columns << column;
+        next->backFields << names.front();
+      }
+      if (!columns.isEmpty()) {
+        next->readBack = true;
+        next->backSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns.join(QStringLiteral(", ")), parts.table, parts.where);
+        next->backNames = TParams::Names(next->backSql);
+        next->backUpper = UpperNames(next->backNames);
+      }
+    }
   }
-  if (columns.isEmpty()) return;
-  const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns.join(QStringLiteral(", ")), parts.table, parts.where);
+  p = std::move(next);
+  return p;
+}
+
+// After an insert or a modify wrote the row: what the database now holds in each column the modify
+// statement writes from one field (as the database stored it: rounded to the column's scale,
+// truncated to the day, filled by the database), read by the modify statement's condition with the
+// row's new values, becomes that field's value as read once the change is committed, so that the
+// next change of the row is checked against what is stored.
+void TUpdateSQL::readBack(TDatabase& db) {
+  const std::shared_ptr<const Plan> plan = this->plan(TUpdateKind::ukModify);
+  const Plan& p = *plan;
+  if (!p.readBack) return;
+  std::vector<int> fields;
+  std::vector<int> at;   // the place of each field's column in the select
+  for (qsizetype k = 0; k < p.backFields.size(); ++k) {
+    TField* f = DataSet->FindField(p.backFields[k]);
+    if (!f || f->FieldKind() != TFieldKind::fkData || f->Unlogged) continue;
+    fields.push_back(f->Index());
+    at.push_back(static_cast<int>(k));
+  }
+  if (fields.empty()) return;
   std::vector<BoundParam> binds;
-  for (const QString& name : TParams::Names(sql)) {
+  binds.reserve(static_cast<size_t>(p.backNames.size()));
+  for (qsizetype k = 0; k < p.backNames.size(); ++k) {
+    const QString& name = p.backNames[k];
     TField* f = DataSet->FindField(name);
     if (!f && name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) f = DataSet->FindField(name.mid(4));
     if (!f) return;
-    binds.push_back(BoundParam{name.toUpper(), DataSet->currentValue(f->Index()), BoundParam::Dir::In});
+    binds.push_back(BoundParam{p.backUpper[static_cast<size_t>(k)], DataSet->currentValue(f->Index()), BoundParam::Dir::In});
   }
   try {
-    const ResultSet rs = db.engine().execute(sql, binds);
+    const ResultSet rs = db.engine().execute(p.backSql, binds);
     if (rs.rows.size() != 1) return;
-    for (size_t k = 0; k < fields.size() && k < rs.rows.front().size(); ++k) DataSet->storeCurrentValue(fields[k], rs.rows.front()[k]);
+    const Row& row = rs.rows.front();
+    for (size_t k = 0; k < fields.size(); ++k)
+      if (static_cast<size_t>(at[k]) < row.size()) DataSet->storeCurrentValue(fields[k], row[static_cast<size_t>(at[k])]);
     ReadCounts()[DataSet] = OwnWriteCount(db.engine());
   } catch (const EDatabaseError&) {
     // what is read back only spares a later check a false alarm: the write stands without it
@@ -652,10 +779,12 @@ void TUpdateSQL::Apply(TUpdateKind kind) {
   static const char* kinds[] = {"modify", "insert", "delete"};
   const QString who = Name.isEmpty() ? QStringLiteral("TUpdateSQL") : Name;
   if (!DataSet) throw EDatabaseError(QStringLiteral("%1: no dataset").arg(who));
-  const QString text = SQL(kind).Text();
-  if (text.trimmed().isEmpty())
+  const std::shared_ptr<const Plan> plan = this->plan(kind);
+  const Plan& p = *plan;
+  const QString& text = p.text;
+  if (IsBlank(text))
     throw EDatabaseError(QStringLiteral("%1: no %2 statement").arg(who, QLatin1String(kinds[static_cast<int>(kind)])));
-  std::vector<BoundParam> binds = BindRecord(DataSet, who, text);
+  std::vector<BoundParam> binds = BindRecord(DataSet, who, p.binds);
   TDatabase* db = nullptr;
   if (!DatabaseName.isEmpty()) {
     db = TDatabase::Find(DatabaseName);
@@ -665,7 +794,7 @@ void TUpdateSQL::Apply(TUpdateKind kind) {
   } else {
     throw EDatabaseError(QStringLiteral("%1: no database to write to").arg(who));
   }
-  const QString word = FirstWord(text);
+  const QString& word = p.word;
   const bool dml = word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE");
   Engine& e = db->engine();
   // the check and the write go together: in the caller's transaction, else in one of their own

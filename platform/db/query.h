@@ -93,6 +93,7 @@ class TQuery : public TDataSet {
 
  private:
   void syncParams();
+  const QString& text();                 // SQL.Text(), joined again only when the lines changed
   void paramsFromMaster();
   void followMaster();
   class MasterLink;
@@ -101,6 +102,8 @@ class TQuery : public TDataSet {
   TDataSource* master_ = nullptr;
   TParams params_;
   unsigned paramsVersion_ = ~0u;
+  QString text_;
+  unsigned textVersion_ = ~0u;
   long long rowsAffected_ = 0;
   TDatabase* registeredDb_ = nullptr;
 };
@@ -126,6 +129,11 @@ class TUpdateSQL {
   void checkUnchanged(TDatabase& db, const QString& text);
   // After a write: what the database stored, as the values read from now on.
   void readBack(TDatabase& db);
+  // A statement's text as read once for as long as it does not change: its binds, its first word,
+  // and for the modify statement what the lost-update check and the read-back are made of.
+  struct Plan;
+  std::shared_ptr<const Plan> plan(TUpdateKind kind);
+  std::shared_ptr<Plan> plans_[3];
 };
 
 // The stored-procedure object: ordered in/out parameters.

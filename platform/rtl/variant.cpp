@@ -8,41 +8,11 @@
 
 namespace rtl {
 
-Variant::Variant(bool b) : type_(Type::Boolean), i_(b ? 1 : 0) {}
-Variant::Variant(int i) : type_(Type::Integer), i_(i) {}
-Variant::Variant(int64_t i) : type_(Type::Integer), int64_(true), i_(i) {}
-Variant::Variant(double d) : type_(Type::Float), d_(d) {}
-Variant::Variant(const QString& s) : type_(Type::String), str_(s) {}
-Variant::Variant(QString&& s) : type_(Type::String), str_(std::move(s)) {}
 Variant::Variant(const char* s) : type_(Type::String), str_(QString::fromUtf8(s)) {}
-Variant::Variant(const QByteArray& b) : type_(Type::Blob), blob_(b) {}
 
 static_assert(sizeof(Variant) <= 32, "a variant stays small");
-
-void Variant::copyFrom(const Variant& o) {
-  if (o.type_ == Type::String) new (&str_) QString(o.str_);
-  else if (o.type_ == Type::Blob) new (&blob_) QByteArray(o.blob_);
-  else if (o.type_ == Type::Float || o.type_ == Type::DateTime) d_ = o.d_;
-  else i_ = o.i_;
-  type_ = o.type_;
-  int64_ = o.int64_;
-}
-
-// The one moved from keeps its type with an empty text or blob.
-void Variant::moveFrom(Variant&& o) noexcept {
-  if (o.type_ == Type::String) new (&str_) QString(std::move(o.str_));
-  else if (o.type_ == Type::Blob) new (&blob_) QByteArray(std::move(o.blob_));
-  else if (o.type_ == Type::Float || o.type_ == Type::DateTime) d_ = o.d_;
-  else i_ = o.i_;
-  type_ = o.type_;
-  int64_ = o.int64_;
-}
-
-Variant Variant::fromDateTime(TDateTime dt) {
-  Variant v(dt);
-  v.type_ = Type::DateTime;
-  return v;
-}
+static_assert(sizeof(double) == sizeof(int64_t), "a number's bits are copied whole");
+static_assert(sizeof(QByteArray) <= sizeof(QString), "a move copies the bytes of the largest member");
 
 namespace {
 
@@ -76,7 +46,7 @@ bool Variant::toBool() const {
   throw EConvertError(QStringLiteral("Could not convert variant of type (Blob) into type (Boolean)"));
 }
 
-int64_t Variant::toInt() const {
+int64_t Variant::toIntOther() const {
   switch (type_) {
     case Type::Null: return 0;
     case Type::Boolean:
@@ -95,7 +65,7 @@ int64_t Variant::toInt() const {
   throw EConvertError(QStringLiteral("Could not convert variant of type (Blob) into type (Integer)"));
 }
 
-double Variant::toFloat() const {
+double Variant::toFloatOther() const {
   switch (type_) {
     case Type::Null: return 0;
     case Type::Boolean:
@@ -112,7 +82,7 @@ double Variant::toFloat() const {
   throw EConvertError(QStringLiteral("Could not convert variant of type (Blob) into type (Double)"));
 }
 
-TDateTime Variant::toDateTime() const {
+TDateTime Variant::toDateTimeOther() const {
   switch (type_) {
     case Type::Null: return 0;
     case Type::Boolean:
@@ -125,7 +95,7 @@ TDateTime Variant::toDateTime() const {
   throw EConvertError(QStringLiteral("Could not convert variant of type (Blob) into type (Date)"));
 }
 
-QString Variant::toString() const {
+QString Variant::toStringOther() const {
   switch (type_) {
     case Type::Null: return QString();
     case Type::Boolean: return i_ ? QStringLiteral("True") : QStringLiteral("False");

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
+#include <unordered_map>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
@@ -132,12 +134,33 @@ class GridModel : public QAbstractTableModel {
   std::vector<QString> fieldNames;            // lower case
   std::vector<db::TFieldType> fieldTypes;
   std::vector<TColumn*> visible;              // visible columns in order
+  std::unordered_map<QString, int> byName;    // the fields by their names as the dataset has them
+  // The field of each visible column, by the field name it was found for.
+  mutable std::vector<std::pair<QString, int>> visibleFields;
+
+  // The fields (and so the visible columns' fields) were read again.
+  void fieldsChanged() {
+    byName.clear();
+    for (int i = static_cast<int>(fieldNames.size()) - 1; i >= 0; --i) byName[originalNames[i]] = i;
+    visibleFields.clear();
+  }
+  std::vector<QString> originalNames;
 
   int fieldIndex(const QString& name) const {
+    if (auto it = byName.find(name); it != byName.end()) return it->second;
     const QString l = name.toLower();
     for (int i = 0; i < static_cast<int>(fieldNames.size()); ++i)
       if (fieldNames[i] == l) return i;
     return -1;
+  }
+  int visibleField(int col) const {
+    if (visibleFields.size() != visible.size()) visibleFields.assign(visible.size(), {QString(), -2});
+    auto& [name, fi] = visibleFields[static_cast<size_t>(col)];
+    if (fi == -2 || name != visible[static_cast<size_t>(col)]->FieldName) {
+      name = visible[static_cast<size_t>(col)]->FieldName;
+      fi = fieldIndex(name);
+    }
+    return fi;
   }
   rtl::Variant value(int row, const QString& field) const {
     if (row < 0 || row >= static_cast<int>(rows.size())) return {};
@@ -159,7 +182,7 @@ class GridModel : public QAbstractTableModel {
   QString text(int row, int col) const {
     if (col < 0 || col >= static_cast<int>(visible.size())) return {};
     TColumn* c = visible[col];
-    const int fi = fieldIndex(c->FieldName);
+    const int fi = visibleField(col);
     if (fi < 0 || row < 0 || row >= static_cast<int>(rows.size())) return {};
     if (c->GroupRuns && row > 0) {
       const rtl::Variant& antes = rows[row - 1].values[fi];
@@ -471,6 +494,7 @@ void TDBGrid::rebuildColumns() {
   const int sel = currentIndex().isValid() ? currentIndex().column() : 0;
   model_->begin();
   model_->visible.clear();
+  model_->visibleFields.clear();
   if (columns_.Count() > 0) {
     for (int i = 0; i < columns_.Count(); ++i)
       if (columns_[i]->Visible) model_->visible.push_back(columns_[i]);
@@ -527,7 +551,14 @@ int TDBGrid::contentWidth(const TColumn& c, const QFontMetrics& fm) const {
   if (f->DisplayWidth <= 0 && col < static_cast<int>(model_->visible.size()) && !model_->rows.empty()) {
     int widest = 0;
     const int n = std::min<int>(static_cast<int>(model_->rows.size()), 1000);
-    for (int r = 0; r < n; ++r) widest = std::max(widest, fm.horizontalAdvance(model_->text(r, col)));
+    // a text that repeats down the column is measured once
+    QSet<QString> measured;
+    for (int r = 0; r < n; ++r) {
+      const QString text = model_->text(r, col);
+      if (measured.contains(text)) continue;
+      measured.insert(text);
+      widest = std::max(widest, fm.horizontalAdvance(text));
+    }
     if (c.ShowButton) widest += 20;
     return std::max(widest, 2 * charWidth);
   }
@@ -583,21 +614,31 @@ void TDBGrid::reload() {
   model_->begin();
   model_->rows.clear();
   model_->fieldNames.clear();
+  model_->originalNames.clear();
   model_->fieldTypes.clear();
   if (ds && ds->Active()) {
     const int nf = ds->FieldCount();
     for (int i = 0; i < nf; ++i) {
+      model_->originalNames.push_back(ds->Fields(i).FieldName());
       model_->fieldNames.push_back(ds->Fields(i).FieldName().toLower());
       model_->fieldTypes.push_back(ds->Fields(i).DataType());
     }
+  }
+  model_->fieldsChanged();
+  if (ds && ds->Active()) {
+    const int nf = ds->FieldCount();
     // The rows are read in place: the dataset does not move and fires no scroll events.
     const int n = ds->RecordCount();
     model_->rows.reserve(n + 1);
     for (int rn = 1; rn <= n; ++rn) {
       GridModel::Row r;
       r.bookmark = ds->BookmarkAt(rn);
-      r.values.reserve(nf);
-      for (int i = 0; i < nf; ++i) r.values.push_back(ds->ValueAt(rn, i));
+      if (const rtl::Variant* values = ds->ValuesAt(rn)) {
+        r.values.assign(values, values + nf);
+      } else {
+        r.values.reserve(nf);
+        for (int i = 0; i < nf; ++i) r.values.push_back(ds->ValueAt(rn, i));
+      }
       model_->rows.push_back(std::move(r));
     }
     arrangeRows();

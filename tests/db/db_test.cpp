@@ -154,6 +154,36 @@ TEST_F(DbTest, OpenBuildsTypedUpperCaseFields) {
   EXPECT_EQ(q.FieldByName("VALOR").DisplayText(), "");
 }
 
+// A query opened again with the same columns keeps its fields (a window holds them) with what the
+// window set on them; other columns give fields of their own. Names are found without letter case,
+// accented letters too.
+TEST_F(DbTest, ReopenKeepsFieldsAndFindsNamesWithoutCase) {
+  TQuery q;
+  q.SQL.Add("SELECT ID, NOME, VALOR FROM KOLVA_FIN.T WHERE ID >= :DE ORDER BY ID");
+  q.ParamByName("DE").SetAsInteger(1);
+  q.Open();
+  db::TField* valor = &q.FieldByName("VALOR");
+  valor->DisplayFormat = "0.000";
+  q.Close();
+  q.ParamByName("DE").SetAsInteger(2);
+  q.Open();
+  EXPECT_EQ(&q.FieldByName("valor"), valor);
+  EXPECT_EQ(valor->DisplayFormat, "0.000");
+  EXPECT_EQ(q.RecordCount(), 2);
+  EXPECT_EQ(q.FieldByName("ID").AsInteger(), 2);
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add("SELECT NOME, ID, NOME \"DESCRIÇÃO\" FROM KOLVA_FIN.T ORDER BY ID");
+  q.Open();
+  ASSERT_EQ(q.FieldCount(), 3);
+  EXPECT_EQ(q.Fields(0).FieldName(), "NOME");
+  EXPECT_EQ(q.FieldByName("id").Index(), 1);
+  EXPECT_EQ(q.FindField("VALOR"), nullptr);
+  EXPECT_EQ(q.FindField("descrição"), &q.Fields(2));
+  EXPECT_EQ(q.FindField("DESCRIÇÃO"), &q.Fields(2));
+  EXPECT_EQ(q.FindField("DESCRICAO"), nullptr);
+}
+
 TEST_F(DbTest, NavigationBookmarksLocateLookup) {
   TQuery q;
   q.SQL.Add("SELECT ID, NOME, VALOR FROM KOLVA_FIN.T ORDER BY ID");

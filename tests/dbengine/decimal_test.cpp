@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/test_engine.h"
+#include "platform/db/adapter/decimal.h"
+#include "platform/db/adapter/oraformat.h"
 #include "platform/db/engine.h"
 #include "platform/rtl/exceptions.h"
 
@@ -452,6 +454,38 @@ TEST(OracleComparisons, TextNumbersCharColumnsAndDates) {
   EXPECT_EQ(firstValue(*e, byMonth, {{"MES", 12}}).toStdString(), "1");
   // a number 6 becomes the text '6', which is not '06'
   EXPECT_EQ(firstValue(*e, byMonth, {{"MES", 6}}).toStdString(), "0");
+}
+
+// A double under a number format gives what its decimal value gives: the digits of its shortest
+// form rounded half away from zero, also where they no longer fit a machine word.
+TEST(NumberFormat, DoubleAsItsDecimal) {
+  db::adapter::Nls nls;
+  nls.decimal = ',';
+  nls.group = '.';
+  const double values[] = {2.675, -2.675, 1.005, 0.5, -0.5, 0.004999, 0.005, -0.005, 1234567.891, 12.5, 0.1 + 0.2,
+                           1e-7, 123456789012.345, 9.999999, 99999.995, 4.35 * 100, 1e17, 123456789012345678.0,
+                           -0.0000001, 7.0};
+  const char* formats[] = {"FM9990D00000", "9990D00", "FM999G999G990D00", "999999", "FM0000", "S999D9", "99D99MI",
+                           "FM9D999999999999999999", "FM99999999999999999999999", "$9999D99"};
+  for (double v : values)
+    for (const char* f : formats) {
+      std::string asDecimal;
+      std::string asDouble;
+      try {
+        asDecimal = db::adapter::FormatDecimal(db::adapter::DecimalOf(v), f, nls);
+      } catch (...) {
+        asDecimal = "<error>";
+      }
+      try {
+        asDouble = db::adapter::FormatNumber(v, f, nls);
+      } catch (...) {
+        asDouble = "<error>";
+      }
+      EXPECT_EQ(asDouble, asDecimal) << v << " " << f;
+    }
+  EXPECT_EQ(db::adapter::FormatNumber(2.675, "FM9990D00", nls), "2,68");
+  EXPECT_EQ(db::adapter::FormatNumber(-0.005, "FM9990D00", nls), "-0,01");
+  EXPECT_EQ(db::adapter::FormatNumber(1.23456, "FM9990D00000", nls), "1,23456");
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ struct ShortestDigits {
   bool negative = false;
 };
 ShortestDigits ShortestOf(double v);
+// The shortest form of v as an integer mantissa and a power of ten (0.125 is 125, -3); false when it
+// does not fit or v is not finite.
+bool mantissaOf(double v, int64_t& mantissa, int& exponent);
 
 Decimal DecimalOf(double v);
 inline Decimal DecimalOf(int64_t v) { return Decimal(v); }

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -26,6 +28,19 @@ namespace {
 
 using adapter::HandleState;
 using adapter::Translation;
+
+// A bind's name upper-case (ASCII letters only, as the adapter's names are), without a leading colon.
+void AppendUpperName(std::string& out, const QString& name) {
+  const qsizetype from = name.startsWith(QLatin1Char(':')) ? 1 : 0;
+  for (qsizetype k = from; k < name.size(); ++k) {
+    const char16_t c = name[k].unicode();
+    if (c >= 0x80) {
+      out += adapter::Upper(name.mid(k).toStdString());
+      return;
+    }
+    out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : static_cast<char>(c));
+  }
+}
 
 [[noreturn]] void raise(int code, const std::string& text) {
   char buf[16];
@@ -489,7 +504,16 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   };
   std::unordered_map<QString, Known> translations_;
   QString lastText_;   // the statement translated last, and its translation
+  std::string dateBinds_, numberBinds_;   // the binds' kinds of the statement being run
   Known last_;
+  // The statements run lately by the very text they came in (a window's query, a server function's
+  // statement): found again by the text's storage, without hashing the text.
+  struct Recent {
+    QString text;
+    Known known;
+  };
+  std::array<Recent, 8> recent_;
+  size_t nextRecent_ = 0;
 
   std::string blockSavepoint() const { return "KOLVA_BLK" + std::to_string(st_->blockDepth); }
 
@@ -896,12 +920,26 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   std::shared_ptr<const Translation> translation(const QString& sql, const std::string& dateBinds) {
     // a statement run again and again (a loop of writes) is the last one: a comparison of the texts
     // costs less than their hash
-    if (last_.tr && last_.generation == st_->generation && last_.dateBinds == dateBinds && lastText_ == sql)
+    if (last_.tr && last_.generation == st_->generation && last_.dateBinds == dateBinds &&
+        (lastText_.constData() == sql.constData() ? lastText_.size() == sql.size() : lastText_ == sql))
       return last_.tr;
+    for (Recent& r : recent_)
+      if (r.known.tr && r.text.constData() == sql.constData() && r.text.size() == sql.size() &&
+          r.known.generation == st_->generation && r.known.dateBinds == dateBinds) {
+        lastText_ = sql;
+        last_ = r.known;
+        return r.known.tr;
+      }
+    auto remember = [&](const Known& k) {
+      Recent& r = recent_[nextRecent_++ % recent_.size()];
+      r.text = sql;
+      r.known = k;
+    };
     auto it = translations_.find(sql);
     if (it != translations_.end() && it->second.generation == st_->generation && it->second.dateBinds == dateBinds) {
       lastText_ = sql;
       last_ = it->second;
+      remember(it->second);
       return it->second.tr;
     }
     auto tr = adapter::Translate(st_, sql.toStdString(), dateBinds);
@@ -911,6 +949,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     translations_[sql] = Known{st_->generation, dateBinds, tr};
     lastText_ = sql;
     last_ = Known{st_->generation, dateBinds, tr};
+    remember(last_);
     return tr;
   }
 
@@ -956,7 +995,10 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     st_->pending = false;
     // binds are typed by their values: the dates among them are part of the statement's meaning
     // (",A,B,"), and so are the numbers (";N;M;"), which a text column is compared with as numbers
-    std::string dateBinds, numberBinds;
+    std::string& dateBinds = dateBinds_;
+    std::string& numberBinds = numberBinds_;
+    dateBinds.clear();
+    numberBinds.clear();
     for (const auto& p : params) {
       const Variant::Type type = p.value.type();
       const bool date = type == Variant::Type::DateTime;
@@ -964,8 +1006,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       std::string& list = date ? dateBinds : numberBinds;
       const char mark = date ? ',' : ';';
       if (list.empty()) list.push_back(mark);
-      QString n = p.name.startsWith(':') ? p.name.mid(1) : p.name;
-      list += adapter::Upper(n.toStdString());
+      AppendUpperName(list, p.name);
       list.push_back(mark);
     }
     dateBinds += numberBinds;
@@ -1065,22 +1106,30 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     rs.columns = cols->info;
     std::vector<adapter::ColType> bindTyped;
     const std::vector<adapter::ColType>* types = &cols->types;
-    std::vector<char> known = cols->known;
+    std::vector<char> knownCopy;
+    const std::vector<char>* knownOf = &cols->known;
     for (int c = 0; c < n; ++c) {
       int b = cols->bindOf[c];
       if (b < 0) continue;
       // SELECT :X: typed by the value bound
-      if (bindTyped.empty()) bindTyped = cols->types;
+      if (bindTyped.empty()) {
+        bindTyped = cols->types;
+        knownCopy = cols->known;
+        knownOf = &knownCopy;
+      }
       adapter::ColType t;
       const BoundParam* p = bound(params, cols->binds[static_cast<size_t>(b)]);
       if (p && p->value.type() == Variant::Type::DateTime) t.type = adapter::OraType::Date;
       if (p && p->value.type() == Variant::Type::String) t.type = adapter::OraType::String;
       bindTyped[c] = t;
-      known[c] = t.type != adapter::OraType::Unknown;
+      knownCopy[c] = t.type != adapter::OraType::Unknown;
       rs.columns[c] = adapter::ToColumnInfo(rs.columns[c].name.toStdString(), t);
     }
     if (!bindTyped.empty()) types = &bindTyped;
-    std::vector<int> seen(static_cast<size_t>(n), SQLITE_NULL);
+    const std::vector<char>& known = *knownOf;
+    // the kinds of values seen in the columns that neither the statement nor the catalog typed
+    const bool anyUnknown = std::find(known.begin(), known.end(), 0) != known.end();
+    std::vector<int> seen(anyUnknown ? static_cast<size_t>(n) : 0, SQLITE_NULL);
     // the values, row after row, in one block (the rows are views of it)
     std::vector<Variant>& block = rs.rows.block();
     if (n > 0 && prep.entry && prep.entry->lastRows > 16)
@@ -1110,7 +1159,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       for (int c = 0; c < n; ++c) {
         sqlite3_value* v = sqlite3_column_value(s, c);
         int vt = sqlite3_value_type(v);
-        if (vt != SQLITE_NULL) {
+        if (anyUnknown && vt != SQLITE_NULL && !known[static_cast<size_t>(c)]) {
           // a number kept by its digits is a number
           int kind = vt == SQLITE_BLOB && !adapter::StoredNumberDigits(sqlite3_value_blob(v), sqlite3_value_bytes(v)).empty()
                          ? SQLITE_FLOAT

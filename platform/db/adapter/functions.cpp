@@ -705,7 +705,8 @@ void arith(sqlite3_context* ctx, Args argv, Op op, bool exact = false) {
         break;
       case Op::Div:
         if (b == 0) throw OraError{1476, "ORA-01476: divisor is equal to zero"};
-        r = a / b;
+        // a quotient by one (an amount in the national currency over its rate) is the dividend
+        r = b == 1 ? a : a == 0 ? Decimal(0) : a / b;
         break;
     }
     // Rounded to the server's digits only when the result may have more: a quotient, a product of

@@ -288,11 +288,12 @@ double RoundNumber(double v, int d) { return DecimalToDouble(RoundDecimal(Decima
 
 double TruncNumber(double v, int d) { return DecimalToDouble(TruncDecimal(DecimalOf(v), d)); }
 
-std::string FormatNumber(double v, std::string_view fmtIn, const Nls& nls) {
-  return FormatDecimal(DecimalOf(v), fmtIn, nls);
-}
+namespace {
 
-std::string FormatDecimal(const Decimal& v, std::string_view fmtIn, const Nls& nls) {
+// A number under a format model. `neg` tells its sign; digitsOf(n) gives the digits of its absolute
+// value rounded half away from zero to n decimals, as "123.45" (no point when n is 0).
+template <typename DigitsOf>
+std::string formatNumber(bool neg, std::string_view fmtIn, const Nls& nls, DigitsOf&& digitsOf) {
   std::string f = upperAscii(fmtIn);
   bool fm = false;
   if (f.rfind("FM", 0) == 0) {
@@ -336,9 +337,7 @@ std::string FormatDecimal(const Decimal& v, std::string_view fmtIn, const Nls& n
   for (char c : decDigits)
     if (c != '9' && c != '0') fail(1481, "invalid number format model");
   int decCount = static_cast<int>(decDigits.size());
-  bool neg = v < 0;
-  std::string digits = RoundDecimal(abs(v), decCount).str(decCount > 0 ? decCount : 1, std::ios_base::fixed);
-  if (decCount == 0) digits.erase(digits.find('.') == std::string::npos ? digits.size() : digits.find('.'));
+  const std::string digits = digitsOf(decCount);
   std::string ip = digits, dp;
   size_t dot = digits.find('.');
   if (dot != std::string::npos) {
@@ -421,6 +420,60 @@ std::string FormatDecimal(const Decimal& v, std::string_view fmtIn, const Nls& n
     res.erase(0, 1);
   }
   return res;
+}
+
+std::string decimalDigits(const Decimal& v, int decCount) {
+  std::string digits = RoundDecimal(abs(v), decCount).str(decCount > 0 ? decCount : 1, std::ios_base::fixed);
+  if (decCount == 0) digits.erase(digits.find('.') == std::string::npos ? digits.size() : digits.find('.'));
+  return digits;
+}
+
+// The digits of a double's shortest decimal form rounded to n decimals in whole numbers, as the
+// decimal type rounds them; false when they do not fit a machine word.
+bool wholeDigits(double v, int decCount, std::string& out) {
+  int64_t m;
+  int e;
+  if (decCount > 18 || !mantissaOf(v, m, e)) return false;
+  uint64_t mag = m < 0 ? static_cast<uint64_t>(-(m + 1)) + 1 : static_cast<uint64_t>(m);
+  static const uint64_t kTen[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                                  100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
+                                  10000000000000ull, 100000000000000ull, 1000000000000000ull,
+                                  10000000000000000ull, 100000000000000000ull, 1000000000000000000ull};
+  const int shift = e + decCount;
+  uint64_t r;
+  if (shift >= 0) {
+    if (shift > 18 || mag > 9000000000000000000ull / kTen[shift]) return false;
+    r = mag * kTen[shift];
+  } else if (-shift > 18) {
+    r = 0;   // below half of the last place kept
+  } else {
+    const uint64_t p = kTen[-shift];
+    r = mag / p;
+    if ((mag % p) * 2 >= p) ++r;   // half away from zero
+  }
+  out = std::to_string(r / kTen[decCount]);
+  if (decCount > 0) {
+    std::string frac = std::to_string(r % kTen[decCount]);
+    out += '.';
+    out.append(static_cast<size_t>(decCount) - frac.size(), '0');
+    out += frac;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string FormatNumber(double v, std::string_view fmtIn, const Nls& nls) {
+  if (v == 0 || !std::isfinite(v)) return FormatDecimal(DecimalOf(v), fmtIn, nls);
+  return formatNumber(v < 0, fmtIn, nls, [v](int decCount) {
+    std::string digits;
+    if (!wholeDigits(v, decCount, digits)) digits = decimalDigits(DecimalOf(v), decCount);
+    return digits;
+  });
+}
+
+std::string FormatDecimal(const Decimal& v, std::string_view fmtIn, const Nls& nls) {
+  return formatNumber(v < 0, fmtIn, nls, [&v](int decCount) { return decimalDigits(v, decCount); });
 }
 
 namespace {
@@ -552,6 +605,12 @@ std::string FormatDate(double date, std::string_view fmtIn, const Nls& nls) {
   const char* const* mons = nls.american ? kMonEn : kMonPt;
   const char* const* days = nls.american ? kDaysEn : kDaysPt;
   const char* const* dys = nls.american ? kDyEn : kDyPt;
+  // the most used format of all, as the loop below writes it
+  if (fmt.size() == 10 && p.y >= 1000 && p.y <= 9999 && (fmt == "DD/MM/YYYY" || fmt == "dd/mm/yyyy")) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p.d, p.m, p.y);
+    return buf;
+  }
   size_t monthWidth = 0, dayWidth = 0;
   for (int i = 0; i < 12; ++i) monthWidth = std::max(monthWidth, utf8Len(months[i]));
   for (int i = 0; i < 7; ++i) dayWidth = std::max(dayWidth, utf8Len(days[i]));
