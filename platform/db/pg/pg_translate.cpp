@@ -1133,8 +1133,8 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   }
   // over DUAL without PRIOR (the row generator, CONNECT BY ROWNUM <= n) each level is one row more,
   // so the row's number is its level
-  if (n == 1 && !froms[0].table.empty() && froms[0].table.back().is("DUAL") && !hasWord(connect, "PRIOR"))
-    wordAs(connect, "ROWNUM", {word("LEVEL")});
+  const bool generator = n == 1 && !froms[0].table.empty() && froms[0].table.back().is("DUAL") && !hasWord(connect, "PRIOR");
+  if (generator) wordAs(connect, "ROWNUM", {word("LEVEL")});
   for (const std::vector<Tok>* part : {&rest, &start, &connect})
     for (const Tok& t : *part)
       if (t.is("ROWNUM")) unimplemented("hierarchical query (CONNECT BY) with ROWNUM in its START WITH, CONNECT BY or ORDER BY");
@@ -1308,17 +1308,23 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     }
     derived.insert(derived.end(), {raw("\"__kb\""), word("AS"), word("MATERIALIZED"), group(base), opTok(",")});
   }
-  derived.insert(derived.end(), {raw("\"__kh\""), word("AS"), group(cte),
-                                 raw("SEARCH DEPTH FIRST BY " + (ranked ? std::string("\"__krk\"") : rowList) + " SET \"__kord\"")});
+  // the depth-first order: the path of the rows (of their ranks) from the root; over DUAL without
+  // PRIOR (one row a level) the level itself, since a path as long as the level would make the row
+  // generator's cost grow with the square of its rows
+  const bool byLevel = generator && !ranked;
+  derived.insert(derived.end(), {raw("\"__kh\""), word("AS"), group(cte)});
+  if (!byLevel)
+    derived.push_back(raw("SEARCH DEPTH FIRST BY " + (ranked ? std::string("\"__krk\"") : rowList) + " SET \"__kord\""));
   if (prior) derived.push_back(raw("CYCLE " + rowList + " SET \"__kcyc\" USING \"__kpath\""));
-  std::string cols = rowColumns("\"__kp\".", "__kr") + ", \"__kp\".\"__klevel\", \"__kp\".\"__kord\"";
+  const std::string ord = byLevel ? "\"__kp\".\"__klevel\"" : "\"__kp\".\"__kord\"";
+  std::string cols = rowColumns("\"__kp\".", "__kr") + ", \"__kp\".\"__klevel\", " + ord + " AS \"__kord\"";
   if (prior) cols += ", \"__kp\".\"__kcyc\"";
   if (root) cols += ", " + rowColumns("\"__kp\".", "__kroot");
   if (parent) cols += ", " + rowColumns("\"__kp\".", "__kpr");
   for (size_t p = 0; p < paths.size(); ++p) cols += ", \"__kp\".\"__kscp" + std::to_string(p + 1) + "\"";
   // a leaf is a row the next row in depth-first order does not descend from
   if (leaf)
-    cols += ", CASE WHEN lead(\"__kp\".\"__klevel\") OVER (ORDER BY \"__kp\".\"__kord\") > \"__kp\".\"__klevel\" THEN 0 ELSE 1 END AS \"__kleaf\"";
+    cols += ", CASE WHEN lead(\"__kp\".\"__klevel\") OVER (ORDER BY " + ord + ") > \"__kp\".\"__klevel\" THEN 0 ELSE 1 END AS \"__kleaf\"";
   derived.insert(derived.end(), {word("SELECT"), raw(cols)});
   if (iscycle) {
     // a row one of whose children is its own ancestor
