@@ -5,7 +5,7 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco001 final : public TztRegraBanco {
+class TztBanco001 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco001"); }
   QString GetNomeBanco() override { return QStringLiteral("Banco do Brasil SA"); }
@@ -13,14 +13,16 @@ class TztBanco001 final : public TztRegraBanco {
   // Agreements of exactly seven characters carry a 17-digit our number.
   static bool Convenio7(const TztTitulo& t) { return t.Cedente().CodigoConvenio.size() == 7; }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    return Modulo11Base9(NossoNumeroCampo(t, Convenio7(t) ? 17 : 11, CodigoBanco()));
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
+    d << DigitoDe(NossoNumero(t, Convenio7(t) ? 17 : 11), Dv11Base9);
   }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    if (Convenio7(t)) return QStringLiteral("000000") + NossoNumeroCampo(t, 17, CodigoBanco()) + ZC(t, Campo::Carteira, 2);
-    return NossoNumeroCampo(t, 11, CodigoBanco()) + ZC(t, Campo::Agencia, 4) +
-           ZC(t, Campo::CodigoCedente, 8) + ZC(t, Campo::Carteira, 2);
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    if (Convenio7(t)) {
+      d << u"000000" << NossoNumero(t, 17) << ZC(t, Campo::Carteira, 2);
+      return;
+    }
+    d << NossoNumero(t, 11) << ZC(t, Campo::Agencia, 4) << ZC(t, Campo::CodigoCedente, 8) << ZC(t, Campo::Carteira, 2);
   }
 
   ZT_SEM_ARQUIVOS_COBRANCA("retorno")

@@ -5,19 +5,19 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco004 final : public TztRegraBanco {
+class TztBanco004 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco004"); }
   QString GetNomeBanco() override { return QStringLiteral("BANCO DO NORDESTE"); }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    return Modulo11Base9(NossoNumeroCampo(t, 7, CodigoBanco()));
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
+    d << DigitoDe(NossoNumero(t, 7), Dv11Base9);
   }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    return ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Conta, 7) + ZC(t, Campo::DigitoConta, 1) +
-           NossoNumeroCampo(t, 7, CodigoBanco()) + t.CalcularDigitoNossoNumero() + ZC(t, Campo::Carteira, 2) +
-           QStringLiteral("000");
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    d << ZC(t, Campo::Agencia, 4) << ZC(t, Campo::Conta, 7) << ZC(t, Campo::DigitoConta, 1) << NossoNumero(t, 7);
+    DigitoEm(t, d);
+    d << ZC(t, Campo::Carteira, 2) << u"000";
   }
 
   ZT_SEM_ARQUIVOS_COBRANCA("retorno")

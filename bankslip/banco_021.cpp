@@ -21,9 +21,13 @@ int Modulo10Asbace(QStringView k) {
 
 // Second digit: modulus 11 with weights 2 to 7 over the key and the first digit. A remainder of 1
 // moves the first digit up by one and the step is taken again.
-void Modulo11Asbace(const QString& k, int& d1, int& d2) {
+void Modulo11Asbace(QStringView k, int& d1, int& d2) {
+  TztDigitos chave;
+  chave << k << u'0';
   for (;;) {
-    const int r = Modulo11(k + QString::number(d1), 7, true).toInt();
+    chave.Encurtar(k.size());
+    chave << char16_t(u'0' + d1);
+    const int r = Resto11(chave, 7);
     if (r == 1) {
       d1 = (d1 + 1) % 10;
       continue;
@@ -33,31 +37,39 @@ void Modulo11Asbace(const QString& k, int& d1, int& d2) {
   }
 }
 
-QString DigitosAsbace(const QString& k) {
+// The two digits of the key, written at the end of d.
+void DigitosAsbace(QStringView k, TztDigitos& d) {
   int d1 = Modulo10Asbace(k);
   int d2 = 0;
   Modulo11Asbace(k, d1, d2);
-  return QString::number(d1) + QString::number(d2);
+  d << char16_t(u'0' + d1) << char16_t(u'0' + d2);
 }
 
-class TztBanco021 final : public TztRegraBanco {
+class TztBanco021 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco021"); }
   QString GetNomeBanco() override { return QStringLiteral("BANESTES"); }
 
   // Two digits: modulus 11 (weights 2 to 9) of the number, then modulus 11 (weights 2 to 10) of both.
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    const QString n = NossoNumeroCampo(t, 8, CodigoBanco());
-    const QString d1 = Modulo11Base9(n);
-    return d1 + Modulo11(n + d1, 10, false);
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
+    TztDigitos n;
+    n << NossoNumero(t, 8);
+    n << Dv11(n);
+    d << n.Vista().right(1) << Dv11(n, 10);
   }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
     const TztContaBancaria& conta = t.Cedente().ContaBancaria();
-    ConferirCampo(conta.NumeroConta + conta.DigitoConta, 11, Campo::ContaComDigito, t);
-    const QString chave = NossoNumeroCampo(t, 8, CodigoBanco()) + Z(conta.NumeroConta.left(11) + conta.DigitoConta, 11) +
-                          QStringLiteral("4021");
-    return chave + DigitosAsbace(chave);
+    const QString contaComDigito = conta.NumeroConta + conta.DigitoConta;
+    ConferirCampo(contaComDigito, 11, Campo::ContaComDigito, t);
+    const qsizetype inicio = d.Tamanho();
+    d << NossoNumero(t, 8);
+    if (conta.NumeroConta.size() <= 11)
+      d << Z(contaComDigito, 11);
+    else
+      d << Z(QString(conta.NumeroConta.left(11) + conta.DigitoConta), 11);
+    d << u"4021";
+    DigitosAsbace(d.Vista().mid(inicio), d);
   }
 
   ZT_SEM_ARQUIVOS_COBRANCA("retorno")

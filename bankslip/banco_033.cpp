@@ -5,23 +5,26 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco033 final : public TztRegraBanco {
+class TztBanco033 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco033"); }
   QString GetNomeBanco() override { return QStringLiteral("Santander"); }
 
   // Our number in 12 digits when it has more than 7 characters, else in 7.
-  QString NossoNumeroSantander(const TztTitulo& t) {
-    return NossoNumeroCampo(t, t.NossoNumero.size() > 7 ? 12 : 7, CodigoBanco());
+  CampoZ NossoNumeroSantander(const TztTitulo& t) const { return NossoNumero(t, t.NossoNumero.size() > 7 ? 12 : 7); }
+
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
+    d << DigitoDe(NossoNumeroSantander(t), Dv11Base9);
   }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override { return Modulo11Base9(NossoNumeroSantander(t)); }
-
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    QString n = NossoNumeroSantander(t);
-    if (n.size() == 7) n.prepend(QStringLiteral("00000"));
-    return QStringLiteral("9") + ZC(t, Campo::CodigoCedente, 7) + n + t.CalcularDigitoNossoNumero() + u'0' +
-           ZC(t, Campo::Carteira, 3);
+  // Our number of 7 digits takes 12 in the free field.
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    const CampoZ n = NossoNumeroSantander(t);
+    d << u'9' << ZC(t, Campo::CodigoCedente, 7);
+    if (n.n == 7) d << u"00000";
+    d << n;
+    DigitoEm(t, d);
+    d << u'0' << ZC(t, Campo::Carteira, 3);
   }
 
   ZT_SEM_ARQUIVOS_COBRANCA("retorno")

@@ -5,17 +5,19 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco094 final : public TztRegraBanco {
+class TztBanco094 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco094"); }
   QString GetNomeBanco() override { return QStringLiteral("Banco FINAXIS"); }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    return DigitoRegraP(ZC(t, Campo::Carteira, 2) + NossoNumeroCampo(t, 10, CodigoBanco()));
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
+    TztDigitos base;
+    base << ZC(t, Campo::Carteira, 2) << NossoNumero(t, 10);
+    d << DvRegraP(base);
   }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    return ZC(t, Campo::CodigoCedente, 12) + NossoNumeroCampo(t, 10, CodigoBanco()) + ZC(t, Campo::Carteira, 2) + u'3';
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    d << ZC(t, Campo::CodigoCedente, 12) << NossoNumero(t, 10) << ZC(t, Campo::Carteira, 2) << u'3';
   }
 
   // No remittance or return files: nothing is written or read.

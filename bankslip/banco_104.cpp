@@ -6,22 +6,26 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco104 final : public TztRegraBanco {
+class TztBanco104 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco104"); }
   QString GetNomeBanco() override { return QStringLiteral("Caixa Econ. Federal"); }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    return Modulo11Base9(NossoNumeroCampo(t, 17, CodigoBanco()));
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
+    d << DigitoDe(NossoNumero(t, 17), Dv11Base9);
   }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztCedente& cedente = t.Cedente();
-    const QString n = NossoNumeroCampo(t, 17, CodigoBanco());
-    const QString c = cedente.Cedente7posicoes ? ZC(t, Campo::CodigoCedente, 7).Texto()
-                                               : QString(ZC(t, Campo::CodigoCedente, 6) + ZC(t, Campo::DigitoCodigoCedente, 1));
-    const QString corpo = c + n.mid(2, 3) + n.mid(0, 1) + n.mid(5, 3) + n.mid(1, 1) + n.mid(8, 9);
-    return corpo + Modulo11Base9(corpo);
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    TztDigitos nn;
+    nn << NossoNumero(t, 17);
+    const QStringView n = nn;
+    TztDigitos corpo;
+    if (t.Cedente().Cedente7posicoes)
+      corpo << ZC(t, Campo::CodigoCedente, 7);
+    else
+      corpo << ZC(t, Campo::CodigoCedente, 6) << ZC(t, Campo::DigitoCodigoCedente, 1);
+    corpo << n.mid(2, 3) << n.mid(0, 1) << n.mid(5, 3) << n.mid(1, 1) << n.mid(8, 9);
+    d << corpo << Dv11(corpo);
   }
 
   // CNAB240 and CNAB400 remittance and return files of the engine's collection.

@@ -5,12 +5,10 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco224 final : public TztRegraBanco {
+class TztBanco224 final : public TztLayout707 {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco224"); }
   QString GetNomeBanco() override { return QStringLiteral("BANCO FIBRA"); }
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override { return CampoLivreLayout707(t, CodigoBanco()); }
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override { return DigitoLayout707(t, CodigoBanco()); }
   // No remittance or return files: nothing is written or read.
 };
 

@@ -6,43 +6,51 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco237 final : public TztRegraBanco {
+class TztBanco237 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco237"); }
 
   QString GetNomeBanco() override { return QStringLiteral("BRADESCO S.A."); }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const TztContaBancaria& conta = t.Cedente().ContaBancaria();
-    const QString& correspondente = conta.BancoCorrespondente;
-    QString r = ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Carteira, 2);
-    if (correspondente == QLatin1StringView("422")) {
-      const QString nn = NossoNumeroCampo(t, 8, CodigoBanco());
-      r += AnoCorrente2() + nn + Modulo11Safra(nn) + ZC(t, Campo::Conta, 7);
-    } else if (correspondente == QLatin1StringView("229") || correspondente == QLatin1StringView("707")) {
-      r += NossoNumeroCampo(t, 11, CodigoBanco()) + ZC(t, Campo::CodigoCedente, 7);
-    } else {
-      r += NossoNumeroCampo(t, 11, CodigoBanco()) + ZC(t, Campo::Conta, 7);
-    }
-    return r + u'0';
+  // Through Safra: the current year, our number in 8 digits and Safra's digit of it.
+  void NossoNumeroSafra(const TztTitulo& t, TztDigitos& d) const {
+    const CampoZ nn = NossoNumero(t, 8);
+    EscreverAnoCorrente2(d);
+    TztDigitos n;
+    n << nn;
+    d << n << Dv11Safra(n);
   }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    const QString& correspondente = t.Cedente().ContaBancaria().BancoCorrespondente;
+    d << ZC(t, Campo::Agencia, 4) << ZC(t, Campo::Carteira, 2);
+    if (correspondente == QLatin1StringView("422")) {
+      NossoNumeroSafra(t, d);
+      d << ZC(t, Campo::Conta, 7);
+    } else if (correspondente == QLatin1StringView("229") || correspondente == QLatin1StringView("707")) {
+      d << NossoNumero(t, 11) << ZC(t, Campo::CodigoCedente, 7);
+    } else {
+      d << NossoNumero(t, 11) << ZC(t, Campo::Conta, 7);
+    }
+    d << u'0';
+  }
+
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
     const TztContaBancaria& conta = t.Cedente().ContaBancaria();
     const QString& correspondente = conta.BancoCorrespondente;
-    QString base = ZC(t, Campo::Carteira, 2);
+    TztDigitos base;
+    base << ZC(t, Campo::Carteira, 2);
     if (correspondente == QLatin1StringView("320")) {
       // The correspondent agency enters the digit with its rightmost two digits only.
       const QString& agencia = conta.CodigoAgenciaCorrespondente;
       ConferirCampo(agencia, static_cast<int>(agencia.size()), Campo::AgenciaCorrespondente, t);
-      base += Z(agencia, 2) + NossoNumeroCampo(t, 9, CodigoBanco());
+      base << Z(agencia, 2) << NossoNumero(t, 9);
     } else if (correspondente == QLatin1StringView("422")) {
-      const QString nn = NossoNumeroCampo(t, 8, CodigoBanco());
-      base += AnoCorrente2() + nn + Modulo11Safra(nn);
+      NossoNumeroSafra(t, base);
     } else {
-      base += NossoNumeroCampo(t, 11, CodigoBanco());
+      base << NossoNumero(t, 11);
     }
-    return DigitoRegraP(base);
+    d << DvRegraP(base);
   }
 
   void FormatarBoleto(const TztTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,

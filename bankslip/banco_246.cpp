@@ -5,12 +5,10 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco246 final : public TztRegraBanco {
+class TztBanco246 final : public TztLayout707 {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco246"); }
   QString GetNomeBanco() override { return QStringLiteral("ABC do Brasil"); }
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override { return CampoLivreLayout707(t, CodigoBanco()); }
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override { return DigitoLayout707(t, CodigoBanco()); }
   ZT_SEM_ARQUIVOS_COBRANCA("retorno")
 };
 

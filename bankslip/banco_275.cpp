@@ -3,22 +3,23 @@
 
 namespace bankslip::regras {
 
-QString DigitoLayout275(const TztTitulo& t, const QString& codigoBanco) {
-  return Modulo10(NossoNumeroCampo(t, 15, codigoBanco) + ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Conta, 7));
+void DigitoLayout275(const TztTitulo& t, TztDigitos& d, const CampoZ& nossoNumero) {
+  TztDigitos base;
+  base << nossoNumero << ZC(t, Campo::Agencia, 4) << ZC(t, Campo::Conta, 7);
+  d << Dv10(base);
 }
 
 namespace {
 
-class TztBanco275 final : public TztRegraBanco {
+class TztBanco275 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco275"); }
   QString GetNomeBanco() override { return QStringLiteral("Banco Real S.A."); }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override { return DigitoLayout275(t, CodigoBanco()); }
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override { DigitoLayout275(t, d, NossoNumero(t, 15)); }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    return ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Conta, 7) + ZC(t, Campo::DigitoConta, 1) +
-           NossoNumeroCampo(t, 13, CodigoBanco());
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    d << ZC(t, Campo::Agencia, 4) << ZC(t, Campo::Conta, 7) << ZC(t, Campo::DigitoConta, 1) << NossoNumero(t, 13);
   }
 
   ZT_SEM_ARQUIVOS_COBRANCA("retorno")

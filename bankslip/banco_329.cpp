@@ -3,23 +3,22 @@
 
 namespace bankslip::regras {
 
-QString DigitoLayout329(const TztTitulo& t, const QString& codigoBanco) {
-  return DigitoRegraP(ZC(t, Campo::Carteira, 2) + NossoNumeroCampo(t, 11, codigoBanco));
+void TztLayout329::DigitoEm(const TztTitulo& t, TztDigitos& d) {
+  TztDigitos base;
+  base << ZC(t, Campo::Carteira, 2) << NossoNumero(t, 11);
+  d << DvRegraP(base);
 }
 
-QString CampoLivreLayout329(const TztTitulo& t, const QString& codigoBanco) {
-  return ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Carteira, 2) + NossoNumeroCampo(t, 11, codigoBanco) +
-         ZC(t, Campo::Conta, 7) + u'0';
+void TztLayout329::CampoLivreEm(const TztTitulo& t, TztDigitos& d) {
+  d << ZC(t, Campo::Agencia, 4) << ZC(t, Campo::Carteira, 2) << NossoNumero(t, 11) << ZC(t, Campo::Conta, 7) << u'0';
 }
 
 namespace {
 
-class TztBanco329 final : public TztRegraBanco {
+class TztBanco329 final : public TztLayout329 {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco329"); }
   QString GetNomeBanco() override { return QStringLiteral("QI SCD"); }
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override { return CampoLivreLayout329(t, CodigoBanco()); }
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override { return DigitoLayout329(t, CodigoBanco()); }
   // No remittance or return files: nothing is written or read.
 };
 

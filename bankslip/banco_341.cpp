@@ -6,21 +6,23 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco341 final : public TztRegraBanco {
+class TztBanco341 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco341"); }
   QString GetNomeBanco() override { return QStringLiteral("Banco Itaú S.A."); }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    return Modulo10(ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Conta, 5) + ZC(t, Campo::Carteira, 3) +
-                    NossoNumeroCampo(t, 8, CodigoBanco()));
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
+    TztDigitos base;
+    base << ZC(t, Campo::Agencia, 4) << ZC(t, Campo::Conta, 5) << ZC(t, Campo::Carteira, 3) << NossoNumero(t, 8);
+    d << Dv10(base);
   }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const QString agencia = ZC(t, Campo::Agencia, 4);
-    const QString numeroConta = ZC(t, Campo::Conta, 5);
-    return ZC(t, Campo::Carteira, 3) + NossoNumeroCampo(t, 8, CodigoBanco()) + t.CalcularDigitoNossoNumero() + agencia +
-           numeroConta + Modulo10(agencia + numeroConta) + QStringLiteral("000");
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    TztDigitos agenciaConta;
+    agenciaConta << ZC(t, Campo::Agencia, 4) << ZC(t, Campo::Conta, 5);
+    d << ZC(t, Campo::Carteira, 3) << NossoNumero(t, 8);
+    DigitoEm(t, d);
+    d << agenciaConta << Dv10(agenciaConta) << u"000";
   }
 
   // CNAB400 remittance and return files of the engine's collection.

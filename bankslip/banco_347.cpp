@@ -5,22 +5,24 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco347 final : public TztRegraBanco {
+class TztBanco347 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco347"); }
   QString GetNomeBanco() override { return QStringLiteral("SUDAMERIS"); }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
     // Our number enters the bar code with 13 digits and its digit with the rightmost 6.
-    ConferirLarguraNossoNumero(t.NossoNumero, 13, CodigoBanco());
-    return Modulo11Base9(ZC(t, Campo::Carteira, 2) + Z(t.NossoNumero, 6));
+    CampoZ nn = NossoNumero(t, 13);
+    nn.n = 6;
+    TztDigitos base;
+    base << ZC(t, Campo::Carteira, 2) << nn;
+    d << Dv11(base);
   }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const QString agencia = ZC(t, Campo::Agencia, 4);
-    const QString cedente = ZC(t, Campo::CodigoCedente, 7);
-    const QString nn = NossoNumeroCampo(t, 13, CodigoBanco());
-    return agencia + cedente + Modulo10(nn + agencia + cedente) + nn;
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    const CampoZ agencia = ZC(t, Campo::Agencia, 4);
+    const CampoZ cedente = ZC(t, Campo::CodigoCedente, 7);
+    CampoLivreComDigitao(d, agencia, cedente, NossoNumero(t, 13));
   }
 
   ZT_SEM_ARQUIVOS_COBRANCA("remessa")

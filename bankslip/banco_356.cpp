@@ -5,19 +5,18 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco356 final : public TztRegraBanco {
+class TztBanco356 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco356"); }
   QString GetNomeBanco() override { return QStringLiteral("Banco Real ABN AMRO"); }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override { return DigitoLayout275(t, CodigoBanco()); }
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override { DigitoLayout275(t, d, NossoNumero(t, 15)); }
 
   // The check digit in the free field is the bank's "digitão" over number, agency and account.
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const QString agencia = ZC(t, Campo::Agencia, 4);
-    const QString numeroConta = ZC(t, Campo::Conta, 7);
-    const QString nn = NossoNumeroCampo(t, 13, CodigoBanco());
-    return agencia + numeroConta + Modulo10(nn + agencia + numeroConta) + nn;
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    const CampoZ agencia = ZC(t, Campo::Agencia, 4);
+    const CampoZ numeroConta = ZC(t, Campo::Conta, 7);
+    CampoLivreComDigitao(d, agencia, numeroConta, NossoNumero(t, 13));
   }
 
   ZT_SEM_ARQUIVOS_COBRANCA("retorno")

@@ -5,7 +5,7 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco399 final : public TztRegraBanco {
+class TztBanco399 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco399"); }
 
@@ -26,28 +26,34 @@ class TztBanco399 final : public TztRegraBanco {
     return diaDoAno * 10 + ano % 10;
   }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    if (t.CobrancaRegistrada != 0) return Modulo11(NossoNumeroCampo(t, 10, CodigoBanco()), 7, false);
-    return Modulo11Base9(t.NossoNumero);
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
+    if (t.CobrancaRegistrada != 0) {
+      TztDigitos n;
+      n << NossoNumero(t, 10);
+      d << Dv11(n, 7);
+    } else {
+      d << Dv11(t.NossoNumero);
+    }
   }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
     const TztContaBancaria& conta = t.Cedente().ContaBancaria();
     if (t.CobrancaRegistrada != 0) {
-      QString parteConta;
+      TztDigitos parteConta;
       if (conta.BancoCorrespondente != QLatin1StringView("637"))
-        parteConta = ZC(t, Campo::Conta, 5) + ZC(t, Campo::DigitoConta, 2);
+        parteConta << ZC(t, Campo::Conta, 5) << ZC(t, Campo::DigitoConta, 2);
       else if (conta.DigitoConta.size() == 1)
-        parteConta = ZC(t, Campo::Conta, 6) + conta.DigitoConta;
+        parteConta << ZC(t, Campo::Conta, 6) << conta.DigitoConta;
       else
-        parteConta = ZC(t, Campo::Conta, 5) + conta.DigitoConta;
-      return NossoNumeroCampo(t, 10, CodigoBanco()) + t.CalcularDigitoNossoNumero() + ZC(t, Campo::Agencia, 4) +
-             parteConta + QStringLiteral("001");
+        parteConta << ZC(t, Campo::Conta, 5) << conta.DigitoConta;
+      d << NossoNumero(t, 10);
+      DigitoEm(t, d);
+      d << ZC(t, Campo::Agencia, 4) << parteConta << u"001";
+      return;
     }
     // The last three characters of our number do not enter the bar code.
-    const QString numero = t.NossoNumero.left(qMax<qsizetype>(0, t.NossoNumero.size() - 3));
-    ConferirLarguraNossoNumero(numero, 13, CodigoBanco());
-    return ZC(t, Campo::CodigoCedente, 7) + Z(numero, 13) + ZC(t, Campo::DataJuliana, 4) + u'2';
+    const CampoZ numero = ParteNossoNumero(QStringView(t.NossoNumero).left(qMax<qsizetype>(0, t.NossoNumero.size() - 3)), 13);
+    d << ZC(t, Campo::CodigoCedente, 7) << numero << ZC(t, Campo::DataJuliana, 4) << u'2';
   }
 
   void FormatarBoleto(const TztTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,

@@ -5,21 +5,23 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco409 final : public TztRegraBanco {
+class TztBanco409 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco409"); }
   QString GetNomeBanco() override { return QStringLiteral("UNIBANCO"); }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    return Modulo11Base9(NossoNumeroCampo(t, 10, CodigoBanco()));
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
+    d << DigitoDe(NossoNumero(t, 10), Dv11Base9);
   }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const QString nn = NossoNumeroCampo(t, 10, CodigoBanco());
-    const QString d1 = Modulo11Base9(nn);
-    const QString d2 = Modulo11Base9(u'1' + nn + d1);
-    return QStringLiteral("04") + DataAAMMDD(t.DataVencimento) + ZC(t, Campo::Agencia, 4) +
-           ZC(t, Campo::DigitoAgencia, 1) + nn + d1 + d2;
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    TztDigitos n;
+    n << u'1' << NossoNumero(t, 10);
+    n << Dv11(n.Vista().mid(1));
+    const char16_t d2 = Dv11(n);
+    d << u"04";
+    EscreverAAMMDD(d, t.DataVencimento);
+    d << ZC(t, Campo::Agencia, 4) << ZC(t, Campo::DigitoAgencia, 1) << n.Vista().mid(1) << d2;
   }
 
   ZT_SEM_ARQUIVOS_COBRANCA("retorno")

@@ -5,19 +5,20 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco422 final : public TztRegraBanco {
+class TztBanco422 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco422"); }
   QString GetNomeBanco() override { return QStringLiteral("Banco Safra"); }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    return Modulo11Safra(NossoNumeroCampo(t, 8, CodigoBanco()));
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
+    d << DigitoDe(NossoNumero(t, 8), Dv11Safra);
   }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    return QStringLiteral("7") + ZC(t, Campo::Agencia, 5) + ZC(t, Campo::Conta, 8) +
-           ZC(t, Campo::DigitoCodigoCedente, 1) + NossoNumeroCampo(t, 8, CodigoBanco()) +
-           t.CalcularDigitoNossoNumero() + u'2';
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    d << u'7' << ZC(t, Campo::Agencia, 5) << ZC(t, Campo::Conta, 8) << ZC(t, Campo::DigitoCodigoCedente, 1)
+      << NossoNumero(t, 8);
+    DigitoEm(t, d);
+    d << u'2';
   }
 
   ZT_SEM_ARQUIVOS_COBRANCA("retorno")

@@ -6,12 +6,10 @@ namespace bankslip::regras {
 namespace {
 
 // Same digit and free field as bank 329.
-class TztBanco457 final : public TztRegraBanco {
+class TztBanco457 final : public TztLayout329 {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco457"); }
   QString GetNomeBanco() override { return QStringLiteral("UY3"); }
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override { return CampoLivreLayout329(t, CodigoBanco()); }
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override { return DigitoLayout329(t, CodigoBanco()); }
   // No remittance or return files: nothing is written or read.
 };
 

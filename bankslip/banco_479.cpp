@@ -5,18 +5,19 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco479 final : public TztRegraBanco {
+class TztBanco479 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco479"); }
   QString GetNomeBanco() override { return QStringLiteral("Bank Boston"); }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    return Modulo11Base9(NossoNumeroCampo(t, 8, CodigoBanco()));
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
+    d << DigitoDe(NossoNumero(t, 8), Dv11Base9);
   }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    return ZC(t, Campo::CodigoCedente, 9) + NossoNumeroCampo(t, 14, CodigoBanco()) + t.CalcularDigitoNossoNumero() +
-           u'8';
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    d << ZC(t, Campo::CodigoCedente, 9) << NossoNumero(t, 14);
+    DigitoEm(t, d);
+    d << u'8';
   }
 
   ZT_SEM_ARQUIVOS_COBRANCA("retorno")

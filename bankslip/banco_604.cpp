@@ -5,12 +5,10 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco604 final : public TztRegraBanco {
+class TztBanco604 final : public TztLayout707 {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco604"); }
   QString GetNomeBanco() override { return QStringLiteral("BANCO INDUSTRIAL DO BRASIL"); }
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override { return CampoLivreLayout707(t, CodigoBanco()); }
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override { return DigitoLayout707(t, CodigoBanco()); }
   ZT_SEM_ARQUIVOS_COBRANCA("remessa")
 };
 

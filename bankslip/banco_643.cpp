@@ -5,12 +5,10 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco643 final : public TztRegraBanco {
+class TztBanco643 final : public TztLayout707 {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco643"); }
   QString GetNomeBanco() override { return QStringLiteral("Banco Pine S/A"); }
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override { return CampoLivreLayout707(t, CodigoBanco()); }
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override { return DigitoLayout707(t, CodigoBanco()); }
   ZT_SEM_ARQUIVOS_COBRANCA("retorno")
 };
 

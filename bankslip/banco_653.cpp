@@ -6,18 +6,17 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco653 final : public TztRegraBanco {
+class TztBanco653 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco653"); }
   QString GetNomeBanco() override { return QStringLiteral("Banco Indusval S. A. - Voiter"); }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    return Modulo10(NossoNumeroCampo(t, 8, CodigoBanco()));
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
+    d << DigitoDe(NossoNumero(t, 8), Dv10);
   }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    return QStringLiteral("30000") + NossoNumeroCampo(t, 8, CodigoBanco()) + ZC(t, Campo::CodigoEmpresaBanco, 8) +
-           QStringLiteral("0000");
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    d << u"30000" << NossoNumero(t, 8) << ZC(t, Campo::CodigoEmpresaBanco, 8) << u"0000";
   }
 
   // CNAB400 remittance and return files of the engine's collection.

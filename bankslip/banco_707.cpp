@@ -3,24 +3,23 @@
 
 namespace bankslip::regras {
 
-QString DigitoLayout707(const TztTitulo& t, const QString& codigoBanco) {
-  return Modulo10(ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Carteira, 3) +
-                  NossoNumeroCampo(t, 10, codigoBanco));
+void TztLayout707::DigitoEm(const TztTitulo& t, TztDigitos& d) {
+  TztDigitos base;
+  base << ZC(t, Campo::Agencia, 4) << ZC(t, Campo::Carteira, 3) << NossoNumero(t, 10);
+  d << Dv10(base);
 }
 
-QString CampoLivreLayout707(const TztTitulo& t, const QString& codigoBanco) {
-  return ZC(t, Campo::Agencia, 4) + ZC(t, Campo::Carteira, 3) + ZC(t, Campo::Convenio, 7) +
-         NossoNumeroCampo(t, 10, codigoBanco) + t.CalcularDigitoNossoNumero();
+void TztLayout707::CampoLivreEm(const TztTitulo& t, TztDigitos& d) {
+  d << ZC(t, Campo::Agencia, 4) << ZC(t, Campo::Carteira, 3) << ZC(t, Campo::Convenio, 7) << NossoNumero(t, 10);
+  DigitoEm(t, d);
 }
 
 namespace {
 
-class TztBanco707 final : public TztRegraBanco {
+class TztBanco707 final : public TztLayout707 {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco707"); }
   QString GetNomeBanco() override { return QStringLiteral("DAYCOVAL"); }
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override { return CampoLivreLayout707(t, CodigoBanco()); }
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override { return DigitoLayout707(t, CodigoBanco()); }
   // No remittance or return files: nothing is written or read.
 };
 

@@ -5,18 +5,18 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco745 final : public TztRegraBanco {
+class TztBanco745 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco745"); }
   QString GetNomeBanco() override { return QStringLiteral("CITIBANK"); }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    return Modulo11Base9(NossoNumeroCampo(t, 11, CodigoBanco()));
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
+    d << DigitoDe(NossoNumero(t, 11), Dv11Base9);
   }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    return QStringLiteral("3") + ZC(t, Campo::Carteira, 3) + ZC(t, Campo::Convenio, 9) +
-           NossoNumeroCampo(t, 11, CodigoBanco()) + t.CalcularDigitoNossoNumero();
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    d << u'3' << ZC(t, Campo::Carteira, 3) << ZC(t, Campo::Convenio, 9) << NossoNumero(t, 11);
+    DigitoEm(t, d);
   }
 
   ZT_SEM_ARQUIVOS_COBRANCA("retorno")

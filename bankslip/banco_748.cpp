@@ -5,29 +5,39 @@ namespace bankslip::regras {
 
 namespace {
 
-class TztBanco748 final : public TztRegraBanco {
+class TztBanco748 final : public TztRegraDigitos {
  public:
   QString ClassName() const override { return QStringLiteral("TztBanco748"); }
   QString GetNomeBanco() override { return QStringLiteral("SICREDI"); }
 
-  // Beneficiary code, or the account number when the code is empty or all zeros.
-  static QString CodigoBeneficiario(const TztTitulo& t) {
-    const QString codigo = ZC(t, Campo::CodigoCedente, 5);
-    return codigo != QLatin1StringView("00000") ? codigo : ZC(t, Campo::Conta, 5);
+  // Beneficiary code, or the account number when the code is empty or all zeros, written into d.
+  static void CodigoBeneficiario(const TztTitulo& t, TztDigitos& d) {
+    const qsizetype inicio = d.Tamanho();
+    d << ZC(t, Campo::CodigoCedente, 5);
+    if (d.Vista().mid(inicio) != QLatin1StringView("00000")) return;
+    d.Encurtar(inicio);
+    d << ZC(t, Campo::Conta, 5);
   }
 
-  QString CalcularDigitoNossoNumero(const TztTitulo& t) override {
-    return Modulo11Base9(ZC(t, Campo::Agencia, 4) + ZC(t, Campo::PostoAgencia, 2) + CodigoBeneficiario(t) +
-                         NossoNumeroCampo(t, 8, CodigoBanco()));
+  void DigitoEm(const TztTitulo& t, TztDigitos& d) override {
+    TztDigitos base;
+    base << ZC(t, Campo::Agencia, 4) << ZC(t, Campo::PostoAgencia, 2);
+    CodigoBeneficiario(t, base);
+    base << NossoNumero(t, 8);
+    d << Dv11(base);
   }
 
-  QString GetCampoLivreCodigoBarra(const TztTitulo& t) override {
-    const QString numero = t.NossoNumero + t.CalcularDigitoNossoNumero();
-    ConferirLarguraNossoNumero(numero, 9, CodigoBanco());
-    const QString corpo = (t.CobrancaRegistrada == 1 ? QStringLiteral("1") : QStringLiteral("3")) + ZC(t, Campo::Carteira, 1) +
-                          Z(numero, 9) + ZC(t, Campo::Agencia, 4) + ZC(t, Campo::PostoAgencia, 2) + CodigoBeneficiario(t) +
-                          QStringLiteral("10");
-    return corpo + Modulo11Base9(corpo);
+  void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
+    TztDigitos numero;
+    numero << t.NossoNumero;
+    DigitoEm(t, numero);
+    const CampoZ numero9 = ParteNossoNumero(numero, 9);
+    TztDigitos corpo;
+    corpo << (t.CobrancaRegistrada == 1 ? u'1' : u'3') << ZC(t, Campo::Carteira, 1) << numero9 << ZC(t, Campo::Agencia, 4)
+          << ZC(t, Campo::PostoAgencia, 2);
+    CodigoBeneficiario(t, corpo);
+    corpo << u"10";
+    d << corpo << Dv11(corpo);
   }
 
   // No remittance or return files: nothing is written or read.

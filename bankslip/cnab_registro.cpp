@@ -16,11 +16,11 @@ namespace bankslip::cnab {
 namespace {
 
 // The text as the field formatter sees it: without leading and trailing blanks and control characters.
-QStringView Aparado(const QString& valor) {
+QStringView Aparado(QStringView valor) {
   qsizetype ini = 0, fim = valor.size();
   while (ini < fim && valor[ini].unicode() <= u' ') ++ini;
   while (fim > ini && valor[fim - 1].unicode() <= u' ') --fim;
-  return QStringView(valor).mid(ini, fim - ini);
+  return valor.mid(ini, fim - ini);
 }
 
 bool SoDigitos(QStringView t) {
@@ -124,7 +124,7 @@ Registro& Registro::Identificador(const QString& texto, int n, const char* campo
   return Texto(texto, n);
 }
 
-Registro& Registro::Numero(const QString& valor, int n, const char* campo) {
+Registro& Registro::Numero(QStringView valor, int n, const char* campo) {
   QStringView t = Aparado(valor);
   if (!SoDigitos(t))
     Recusar(QStringLiteral("%1 %2 não é um número (só dígitos cabem no campo)").arg(QString::fromUtf8(campo), t.toString()));
@@ -140,10 +140,9 @@ Registro& Registro::Numero(const QString& valor, int n, const char* campo) {
 }
 
 Registro& Registro::Documento(const QString& valor, int n, const char* campo) {
-  QString digitos;
-  digitos.reserve(valor.size());
+  TztDigitos digitos;
   for (QChar c : valor)
-    if (c != u'.' && c != u'-' && c != u'/' && c != u' ') digitos += c;
+    if (c != u'.' && c != u'-' && c != u'/' && c != u' ') digitos << c.unicode();
   const QStringView t = Aparado(digitos);
   if (!SoDigitos(t))
     Recusar(QStringLiteral("%1 %2 não é um número (só dígitos cabem no campo)").arg(QString::fromUtf8(campo), Aparado(valor).toString()));

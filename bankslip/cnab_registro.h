@@ -26,7 +26,7 @@ class Registro {
   Registro& Identificador(const QString& texto, int n, const char* campo);
   // Right-aligned with zero fill; refused when it holds anything but digits or has more than n
   // digits besides leading zeros.
-  Registro& Numero(const QString& valor, int n, const char* campo);
+  Registro& Numero(QStringView valor, int n, const char* campo);
   // A tax number (CPF or CNPJ) as Numero, after its punctuation (".", "-", "/" and blanks) is dropped.
   Registro& Documento(const QString& valor, int n, const char* campo);
   Registro& Inteiro(qint64 valor, int n, const char* campo);

@@ -3,6 +3,10 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <array>
+
+#include <atomic>
 #include <mutex>
 
 #include "bankslip/regras_comum.h"
@@ -14,10 +18,10 @@ namespace bankslip {
 namespace {
 
 struct Registro {
-  QHash<QString, TztFabricaRegra> porNome;    // lower-case name -> class
-  QHash<QString, TztFabricaRegra> porCodigo;  // lower-case code of "TztBanco" + code -> class
-  QStringList ordem;                          // names as registered
-  TztFabricaRegra porNumero[1000] = {};       // classes of three-digit codes, by number
+  QHash<QString, TztFabricaRegra> porNome;   // lower-case name -> class
+  QHash<QString, TztClasseRegra> porCodigo;  // lower-case code of "TztBanco" + code -> class
+  QStringList ordem;                         // names as registered
+  TztClasseRegra porNumero[1000] = {};       // classes of three-digit codes, by number
 };
 
 // Number of a three-digit code, -1 for any other text.
@@ -59,9 +63,15 @@ bool TztRegraBanco::PublicaOperacao(QStringView nome) const {
 QString TztRegraBanco::CodigoBanco() const {
   // The slip routines ask for the code many times per slip: the three-digit codes come from a table
   // made once, without a text of their own each time.
+  static constexpr auto kDigitos = [] {
+    std::array<char16_t, 3000> d{};
+    for (int n = 0; n < 1000; ++n)
+      d[3 * n] = char16_t(u'0' + n / 100), d[3 * n + 1] = char16_t(u'0' + n / 10 % 10), d[3 * n + 2] = char16_t(u'0' + n % 10);
+    return d;
+  }();
   static const auto* const kCodigos = [] {
     auto* t = new QString[1000];
-    for (int n = 0; n < 1000; ++n) t[n] = QStringLiteral("%1").arg(n, 3, 10, QChar('0'));
+    for (int n = 0; n < 1000; ++n) t[n] = QString::fromRawData(reinterpret_cast<const QChar*>(kDigitos.data() + 3 * n), 3);
     return t;
   }();
   const QString nome = ClassName();
@@ -71,6 +81,20 @@ QString TztRegraBanco::CodigoBanco() const {
 
 void TztRegraBanco::FormatarBoleto(const TztTitulo& t, QString& a, QString& n, QString& c, QString& e, QString& u) {
   FormatarBoletoBanco(CodigoBanco(), t, a, n, c, e, u);
+}
+
+qsizetype TztRegraBanco::CampoLivreCodigoBarraEm(const TztTitulo& ATitulo, char16_t (&Destino)[25]) {
+  const QString campo = GetCampoLivreCodigoBarra(ATitulo);
+  if (campo.size() == 25) std::copy(campo.constData(), campo.constData() + 25, reinterpret_cast<QChar*>(Destino));
+  return campo.size();
+}
+
+void TztDigitos::Crescer(qsizetype n) {
+  const qsizetype capacidade = std::max(2 * capacidade_, n_ + n);
+  if (p_ == d_) grande_ = QString(reinterpret_cast<const QChar*>(d_), n_);
+  grande_.resize(capacidade);
+  p_ = reinterpret_cast<char16_t*>(grande_.data());
+  capacidade_ = capacidade;
 }
 
 bool TztRegraBanco::LerRetorno(TztCobranca*, const rtl::TStringList&) { return false; }
@@ -105,20 +129,24 @@ void TztRegraBanco::RetornoIndisponivel(const char* arquivo) {
                            .arg(QString::fromLatin1(arquivo), CodigoBanco(), GetNomeBanco()));
 }
 
-void RegistrarClasseBanco(const QString& nomeClasse, TztFabricaRegra fabrica) {
+void RegistrarClasseBanco(const QString& nomeClasse, TztFabricaRegra fabrica, TztCriarRegraNoLugar criarNoLugar) {
   Registro& r = TabelaClasses();
   const QString chave = nomeClasse.toLower();
   if (r.porNome.contains(chave)) return;
   r.porNome.insert(chave, fabrica);
   if (chave.startsWith(kPrefixo)) {
     const QString codigo = chave.mid(kPrefixo.size());
-    r.porCodigo.insert(codigo, fabrica);
-    if (const int n = NumeroCodigo(codigo); n >= 0) r.porNumero[n] = fabrica;
+    const TztClasseRegra classe{fabrica, criarNoLugar};
+    r.porCodigo.insert(codigo, classe);
+    if (const int n = NumeroCodigo(codigo); n >= 0) r.porNumero[n] = classe;
   }
   r.ordem.append(nomeClasse);
 }
 
 void RegistrarBancos() {
+  // Asked on every slip operation: once the banks are in, a look at the flag is enough.
+  static std::atomic<bool> registrados{false};
+  if (registrados.load(std::memory_order_acquire)) return;
   static std::once_flag feito;
   std::call_once(feito, [] {
     using namespace regras;
@@ -150,6 +178,7 @@ void RegistrarBancos() {
     RegistrarBanco329();
     RegistrarBanco457();
     RegistrarBanco094();
+    registrados.store(true, std::memory_order_release);
   });
 }
 
@@ -170,12 +199,14 @@ TztFabricaRegra ProcurarClasseBanco(QStringView nomeClasse) {
   return it == r.porNome.cend() ? nullptr : it.value();
 }
 
-TztFabricaRegra ProcurarClassePorCodigo(const QString& codigo3) {
+TztFabricaRegra ProcurarClassePorCodigo(const QString& codigo3) { return ProcurarClasseRegra(codigo3).fabrica; }
+
+TztClasseRegra ProcurarClasseRegra(QStringView codigo3) {
   RegistrarBancos();
   const Registro& r = TabelaClasses();
   if (const int n = NumeroCodigo(codigo3); n >= 0) return r.porNumero[n];
-  const auto it = r.porCodigo.constFind(codigo3.toLower());
-  return it == r.porCodigo.cend() ? nullptr : it.value();
+  const auto it = r.porCodigo.constFind(codigo3.toString().toLower());
+  return it == r.porCodigo.cend() ? TztClasseRegra{} : it.value();
 }
 
 QString NomeClasseBanco(const QString& codigoBanco) {
@@ -187,7 +218,7 @@ QString NomeClasseBanco(const QString& codigoBanco) {
 
 namespace regras {
 
-void ConferirLarguraNossoNumero(const QString& parte, int n, const QString& codigoBanco) {
+void ConferirLarguraNossoNumero(QStringView parte, int n, const QString& codigoBanco) {
   // The length the field formatter sees: the text without leading and trailing blanks.
   qsizetype ini = 0, fim = parte.size();
   while (ini < fim && parte[ini].unicode() <= u' ') ++ini;
@@ -196,11 +227,11 @@ void ConferirLarguraNossoNumero(const QString& parte, int n, const QString& codi
     if (parte[i] < u'0' || parte[i] > u'9')
       throw rtl::EConvertError(QString::fromUtf8("O nosso número %1 não é um número; o boleto do banco %2 não pode ser "
                                                  "gerado.")
-                                   .arg(parte.mid(ini, fim - ini), codigoBanco));
+                                   .arg(parte.mid(ini, fim - ini).toString(), codigoBanco));
   if (fim - ini > n)
     throw rtl::Exception(QStringLiteral("O nosso número %1 tem mais de %2 dígitos, o tamanho do campo do banco %3; "
                                         "o boleto não pode ser gerado.")
-                             .arg(parte.mid(ini, fim - ini))
+                             .arg(parte.mid(ini, fim - ini).toString())
                              .arg(n)
                              .arg(codigoBanco));
 }
@@ -241,31 +272,6 @@ QStringView Aparado(const QString& valor) {
 
 }  // namespace
 
-const QString& ValorCampo(const TztTitulo& t, Campo campo) {
-  const TztCedente& c = t.Cedente();
-  const TztContaBancaria& conta = c.ContaBancaria();
-  switch (campo) {
-    case Campo::Agencia: return conta.CodigoAgencia;
-    case Campo::DigitoAgencia: return conta.DigitoAgencia;
-    case Campo::PostoAgencia: return conta.PostoAgencia;
-    case Campo::AgenciaCorrespondente: return conta.CodigoAgenciaCorrespondente;
-    case Campo::Conta: return conta.NumeroConta;
-    case Campo::DigitoConta: return conta.DigitoConta;
-    case Campo::ContaComDigito: return conta.NumeroConta;  // checked with its digit by the bank's rule
-    case Campo::Carteira: return t.Carteira;
-    case Campo::CodigoCedente: return c.CodigoCedente;
-    case Campo::DigitoCodigoCedente: return c.DigitoCodigoCedente;
-    case Campo::Convenio: return c.CodigoConvenio;
-    case Campo::CodigoEmpresaBanco: return c.CodigoEmpresaBanco;
-    case Campo::TipoContrato: return conta.TipoContrato;
-    case Campo::Contrato: return conta.NumeroContrato;
-    case Campo::DigitoContrato: return conta.DigitoContrato;
-    case Campo::DataJuliana: return t.DataJuliana;
-    case Campo::Parcela: return t.Parcela;
-  }
-  return conta.CodigoAgencia;
-}
-
 void ConferirCampo(const QString& valor, int n, Campo campo, const TztTitulo& t) {
   const QStringView texto = Aparado(valor);
   const auto banco = [&t] { return FormatarCampo(t.Cedente().ContaBancaria().Banco.Codigo(), 3, false, QChar('0')); };
@@ -283,38 +289,61 @@ void ConferirCampo(const QString& valor, int n, Campo campo, const TztTitulo& t)
                                .arg(QString::fromUtf8(n == 1 ? "dígito" : "dígitos"), banco()));
 }
 
-CampoZ ZC(const TztTitulo& t, Campo campo, int n) {
-  const QString& valor = ValorCampo(t, campo);
-  ConferirCampo(valor, n, campo, t);
-  return Z(valor, n);
-}
-
-CampoZ NossoNumeroCampo(const TztTitulo& titulo, int n, const QString& codigoBanco) {
-  ConferirLarguraNossoNumero(titulo.NossoNumero, n, codigoBanco);
-  return Z(titulo.NossoNumero, n);
-}
-
-QString DigitoRegraP(QStringView digitos) {
-  const int r = Modulo11(digitos, 7, true).toInt();
-  if (r == 0) return QStringLiteral("0");
-  if (r == 1) return QStringLiteral("P");
-  return QString::number(11 - r);
+CampoZ::operator QString() const {
+  QString r(Largura(), Qt::Uninitialized);
+  char16_t* p = reinterpret_cast<char16_t*>(r.data());
+  EscreverEm(p);
+  return r;
 }
 
 QString AnoCorrente2() {
-  int ano, mes, dia;
-  rtl::DecodeDate(rtl::Now(), ano, mes, dia);
-  return QStringLiteral("%1").arg(ano % 100, 2, 10, QChar('0'));
+  TztDigitos d;
+  EscreverAnoCorrente2(d);
+  return d.Texto();
 }
 
-QString DataAAMMDD(rtl::TDateTime data) {
+namespace {
+void DoisDigitos(TztDigitos& d, int v) {
+  char16_t* p = d.Reservar(2);
+  p[0] = char16_t(u'0' + v / 10 % 10);
+  p[1] = char16_t(u'0' + v % 10);
+}
+}  // namespace
+
+void EscreverAnoCorrente2(TztDigitos& d) {
+  int ano, mes, dia;
+  rtl::DecodeDate(rtl::Now(), ano, mes, dia);
+  DoisDigitos(d, ano % 100);
+}
+
+void EscreverAAMMDD(TztDigitos& d, rtl::TDateTime data) {
   int ano, mes, dia;
   rtl::DecodeDate(data, ano, mes, dia);
-  return QStringLiteral("%1%2%3")
-      .arg(ano % 100, 2, 10, QChar('0'))
-      .arg(mes, 2, 10, QChar('0'))
-      .arg(dia, 2, 10, QChar('0'));
+  DoisDigitos(d, ano % 100);
+  DoisDigitos(d, mes);
+  DoisDigitos(d, dia);
 }
+
+QString TztRegraDigitos::GetCampoLivreCodigoBarra(const TztTitulo& t) {
+  TztDigitos d;
+  CampoLivreEm(t, d);
+  return d.Texto();
+}
+
+QString TztRegraDigitos::CalcularDigitoNossoNumero(const TztTitulo& t) {
+  TztDigitos d;
+  DigitoEm(t, d);
+  return d.Texto();
+}
+
+qsizetype TztRegraDigitos::CampoLivreCodigoBarraEm(const TztTitulo& t, char16_t (&destino)[25]) {
+  TztDigitos d;
+  CampoLivreEm(t, d);
+  if (d.Tamanho() == 25) std::copy(d.Dados(), d.Dados() + 25, destino);
+  return d.Tamanho();
+}
+
+void TztRegraDigitos::RecusarNossoNumero(QStringView parte, int n) const { ConferirLarguraNossoNumero(parte, n, CodigoBanco()); }
 
 }  // namespace regras
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstddef>
 #include <memory>
 
 #include "bankslip/ztcobranca.h"
@@ -69,6 +70,71 @@ class TztLinhasRetorno {
   int numero_ = 1;
 };
 
+// A short text written in place: the rules write the fields of a free field or of a digit's input
+// into it, and the engine reads them from it, without a text of their own on the heap (a text longer
+// than the room in place goes on the heap).
+class TztDigitos {
+ public:
+  static constexpr int kCapacidade = 48;
+
+  TztDigitos() = default;
+  TztDigitos(const TztDigitos&) = delete;
+  TztDigitos& operator=(const TztDigitos&) = delete;
+
+  qsizetype Tamanho() const { return n_; }
+  const char16_t* Dados() const { return p_; }
+  QStringView Vista() const { return QStringView(p_, n_); }
+  operator QStringView() const { return Vista(); }
+  QString Texto() const { return QString(reinterpret_cast<const QChar*>(p_), n_); }
+  // Keeps the first n characters.
+  void Encurtar(qsizetype n) {
+    if (n < n_) n_ = n < 0 ? 0 : n;
+  }
+  // Room for n more characters at the end, for the caller to write.
+  char16_t* Reservar(qsizetype n) {
+    if (n > capacidade_ - n_) Crescer(n);
+    char16_t* p = p_ + n_;
+    n_ += n;
+    return p;
+  }
+  TztDigitos& operator<<(char16_t c) {
+    *Reservar(1) = c;
+    return *this;
+  }
+  // A literal, without looking for its end.
+  template <std::size_t N>
+  TztDigitos& operator<<(const char16_t (&literal)[N]) {
+    char16_t* p = Reservar(N - 1);
+    for (std::size_t i = 0; i + 1 < N; ++i) p[i] = literal[i];
+    return *this;
+  }
+  TztDigitos& operator<<(QStringView v) {
+    char16_t* p = Reservar(v.size());
+    const char16_t* o = v.utf16();
+    for (qsizetype i = 0; i < v.size(); ++i) p[i] = o[i];
+    return *this;
+  }
+  // A piece that knows its width and writes itself (a slip field).
+  template <class T>
+    requires requires(const T& x, char16_t*& p) {
+      x.Largura();
+      x.EscreverEm(p);
+    }
+  TztDigitos& operator<<(const T& x) {
+    char16_t* p = Reservar(x.Largura());
+    x.EscreverEm(p);
+    return *this;
+  }
+
+ private:
+  void Crescer(qsizetype n);
+  char16_t* p_ = d_;
+  qsizetype n_ = 0;
+  qsizetype capacidade_ = kCapacidade;
+  QString grande_;
+  char16_t d_[kCapacidade];
+};
+
 // Base of every rule class. A rule class holds no data; each call may be made on a new instance.
 class TztRegraBanco {
  public:
@@ -82,6 +148,10 @@ class TztRegraBanco {
   virtual QString GetNomeBanco() = 0;
   virtual QString GetCampoLivreCodigoBarra(const TztTitulo& ATitulo) = 0;
   virtual QString CalcularDigitoNossoNumero(const TztTitulo& ATitulo) = 0;
+  // The free field as the bar code takes it: written into Destino when it has its 25 positions; the
+  // answer is its length. The base takes the text of GetCampoLivreCodigoBarra; the banks' own rules
+  // write theirs in place.
+  virtual qsizetype CampoLivreCodigoBarraEm(const TztTitulo& ATitulo, char16_t (&Destino)[25]);
   // The five printed boxes; a bank that changes nothing leaves the texts as it got them. The base
   // writes the bank's texts from FormatarBoletoBanco (the slip texts per bank).
   virtual void FormatarBoleto(const TztTitulo& ATitulo, QString& AAgenciaCodigoCedente,
@@ -111,12 +181,22 @@ bool FormatarBoletoBanco(const QString& codigoBanco, const TztTitulo& ATitulo, Q
                          QString& ANossoNumero, QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco);
 
 using TztFabricaRegra = std::unique_ptr<TztRegraBanco> (*)();
+// The same class made in the room the caller gives, kTamanhoRegraNoLugar bytes aligned for any type
+// (the rule classes hold no data): the slip operations make their instance so, without the heap.
+using TztCriarRegraNoLugar = TztRegraBanco* (*)(void* lugar);
+inline constexpr std::size_t kTamanhoRegraNoLugar = 16;
+
+// A registered class.
+struct TztClasseRegra {
+  TztFabricaRegra fabrica = nullptr;
+  TztCriarRegraNoLugar criarNoLugar = nullptr;  // nullptr: made by fabrica only
+};
 
 // The operations every rule class publishes, in their order of declaration.
 const QStringList& OperacoesRegraBanco();
 
 // Registry (names compared without letter case). A name registered again keeps its first class.
-void RegistrarClasseBanco(const QString& nomeClasse, TztFabricaRegra fabrica);
+void RegistrarClasseBanco(const QString& nomeClasse, TztFabricaRegra fabrica, TztCriarRegraNoLugar criarNoLugar = nullptr);
 // Registers the rule classes of the 28 banks, in the order 707, 237, 001, ... 094; runs once.
 // It also runs by itself when the library starts.
 void RegistrarBancos();
@@ -126,6 +206,8 @@ QStringList ClassesBancoRegistradas();
 TztFabricaRegra ProcurarClasseBanco(QStringView nomeClasse);
 // The class registered as "TztBanco" followed by the given three-character bank code.
 TztFabricaRegra ProcurarClassePorCodigo(const QString& codigo3);
+// The same, with both ways of making it; fabrica is nullptr when no class is registered.
+TztClasseRegra ProcurarClasseRegra(QStringView codigo3);
 // "TztBanco" followed by the bank code right-aligned to three digits with zeros.
 QString NomeClasseBanco(const QString& codigoBanco);
 

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "bankslip/memoria_titulos.h"
 #include "bankslip/regras_comum.h"
 #include "bankslip/ztbancos.h"
@@ -32,19 +36,28 @@ inline int ValorDigito(QChar c) {
   return u - u'0';
 }
 
-inline QString TextoDigito(int d) { return QString(QChar(char16_t(u'0' + d))); }
+// The texts of the digits 0 to 10 held once, so that a digit's text is made without an allocation.
+inline const QString& TextoNumero(int d) {
+  static const QString kTextos[11] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                      QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
+                                      QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10")};
+  return kTextos[d];
+}
+inline QString TextoDigito(int d) { return TextoNumero(d); }
 
 // Signs kept by the field formatter, besides blank, digits and letters (the question mark is not).
 constexpr char kSinaisPermitidos[] = "`~'\"!@#$%^&*()_-+=|/\\{}[]:;,.<>";
 
 struct TabelaAscii {
   bool permitido[128] = {};
+  char16_t campo[128] = {};  // what each character becomes in a field: upper-cased, or a blank
   constexpr TabelaAscii() {
     permitido[int(' ')] = true;
     for (int c = '0'; c <= '9'; ++c) permitido[c] = true;
     for (int c = 'A'; c <= 'Z'; ++c) permitido[c] = true;
     for (int c = 'a'; c <= 'z'; ++c) permitido[c] = true;
     for (const char* s = kSinaisPermitidos; *s; ++s) permitido[int(*s)] = true;
+    for (int c = 0; c < 128; ++c) campo[c] = c >= 'a' && c <= 'z' ? char16_t(c - 32) : permitido[c] ? char16_t(c) : u' ';
   }
 };
 constexpr TabelaAscii kAscii;
@@ -52,10 +65,7 @@ constexpr TabelaAscii kAscii;
 // One character of a slip field: upper-cased, then kept when allowed, Latin vowels, C and N with
 // marks lose them, anything else becomes a blank.
 inline char16_t CaractereCampo(char16_t c) {
-  if (c < 128) {
-    if (c >= u'a' && c <= u'z') return char16_t(c - 32);
-    return kAscii.permitido[c] ? c : u' ';
-  }
+  if (c < 128) return kAscii.campo[c];
   const char32_t m = QChar::toUpper(char32_t(c));
   if (m < 128) return kAscii.permitido[m] ? char16_t(m) : u' ';
   if (m >= 192 && m <= 196) return u'A';
@@ -72,22 +82,92 @@ inline char16_t CaractereCampo(char16_t c) {
 constexpr double kBaseFator = 35710.0;
 constexpr double kUltimaData = 2958465.0;  // 31/12/9999
 
+// Whether the 44 characters of a bar code at c are all decimal digits; eight at a time where the
+// processor can.
+inline bool DigitosCodigoBarra(const char16_t* c) {
+#if defined(__SSE2__)
+  const __m128i antes = _mm_set1_epi16(u'0' - 1), depois = _mm_set1_epi16(u'9' + 1);
+  const auto oito = [&](int i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+    return _mm_and_si128(_mm_cmpgt_epi16(v, antes), _mm_cmplt_epi16(v, depois));
+  };
+  // Characters 37 to 40 are read twice.
+  const __m128i certo = _mm_and_si128(_mm_and_si128(_mm_and_si128(oito(0), oito(8)), _mm_and_si128(oito(16), oito(24))),
+                                      _mm_and_si128(oito(32), oito(36)));
+  return _mm_movemask_epi8(certo) == 0xFFFF;
+#else
+  unsigned maior = 0;
+  for (int i = 0; i < 44; ++i) maior = std::max(maior, unsigned(c[i]) - u'0');
+  return maior <= 9;
+#endif
+}
+
+// The two digits of 0 to 99 at p.
+inline void DoisDigitos(char16_t* p, unsigned v) {
+  static constexpr auto kPares = [] {
+    std::array<char16_t, 200> t{};
+    for (int i = 0; i < 100; ++i) t[2 * i] = char16_t(u'0' + i / 10), t[2 * i + 1] = char16_t(u'0' + i % 10);
+    return t;
+  }();
+  p[0] = kPares[2 * v];
+  p[1] = kPares[2 * v + 1];
+}
+
+// The five digits of 0 to 99999 at p.
+inline void CincoDigitos(char16_t* p, unsigned v) {
+  p[0] = char16_t(u'0' + v / 10000);
+  DoisDigitos(p + 1, v / 100 % 100);
+  DoisDigitos(p + 3, v % 100);
+}
+
+// The weights of the bar code's general check digit by position: 2 to 9 from the right, position 5
+// (the digit itself) left out; four more positions of weight 0 round the code up to 48.
+constexpr auto kPesosCodigoBarra = [] {
+  std::array<int16_t, 48> p{};
+  int peso = 2;
+  for (int i = 43; i >= 0; --i) {
+    if (i == 4) continue;
+    p[i] = static_cast<int16_t>(peso);
+    if (++peso > 9) peso = 2;
+  }
+  return p;
+}();
+
+// The weighted sum of the 48 digits at c (a bar code and four zeros).
+inline int SomaCodigoBarra(const char16_t* c) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_set1_epi16(u'0');
+  __m128i soma = _mm_setzero_si128();
+  for (int i = 0; i < 48; i += 8) {
+    const __m128i v = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i)), zero);
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPesosCodigoBarra.data() + i));
+    soma = _mm_add_epi32(soma, _mm_madd_epi16(v, w));
+  }
+  soma = _mm_add_epi32(soma, _mm_shuffle_epi32(soma, _MM_SHUFFLE(1, 0, 3, 2)));
+  soma = _mm_add_epi32(soma, _mm_shuffle_epi32(soma, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(soma);
+#else
+  int soma = 0;
+  for (int i = 0; i < 48; ++i) soma += (int(c[i]) - u'0') * kPesosCodigoBarra[i];
+  return soma;
+#endif
+}
+
 }  // namespace
 
-namespace regras {
-int DigitoDecimal(QChar c) { return ValorDigito(c); }
-}  // namespace regras
 
 // ---------------------------------------------------------------------------------------------
 // Check digits
 
 static int DigitoModulo10(QStringView digitos) {
+  // The doubled digit's own digits summed: 2 x 7 = 14 counts 5.
+  static constexpr unsigned char kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
   int soma = 0;
-  int peso = 2;
+  bool dobra = true;
   for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
-    const int p = ValorDigito(digitos[i]) * peso;
-    soma += p / 10 + p % 10;
-    peso = 3 - peso;
+    const int v = ValorDigito(digitos[i]);
+    soma += dobra ? kDobro[v] : v;
+    dobra = !dobra;
   }
   const int d = 10 - soma % 10;
   return d == 10 ? 0 : d;
@@ -107,7 +187,7 @@ static int RestoModulo11(QStringView digitos, int pesoMaximo) {
 
 QString Modulo11(QStringView digitos, int pesoMaximo, bool restoPuro) {
   const int r = RestoModulo11(digitos, pesoMaximo);
-  if (restoPuro) return QString::number(r);
+  if (restoPuro) return TextoNumero(r);
   const int d = 11 - r;
   return TextoDigito(d >= 10 ? 0 : d);
 }
@@ -116,11 +196,17 @@ QString Modulo11Base9(QStringView digitos) { return Modulo11(digitos, 9, false);
 
 QString Modulo11Safra(QStringView digitos, int pesoMaximo, bool restoPuro) {
   const int r = RestoModulo11(digitos, pesoMaximo);
-  if (restoPuro) return QString::number(r);
+  if (restoPuro) return TextoNumero(r);
   if (r == 0) return QStringLiteral("1");
   if (r == 1) return QStringLiteral("0");
   return TextoDigito(11 - r);
 }
+
+namespace regras {
+int DigitoDecimal(QChar c) { return ValorDigito(c); }
+char16_t Dv10(QStringView digitos) { return char16_t(u'0' + DigitoModulo10(digitos)); }
+int Resto11(QStringView digitos, int pesoMaximo) { return RestoModulo11(digitos, pesoMaximo); }
+}  // namespace regras
 
 int Modulo10Rural(QStringView digitos) {
   static constexpr char16_t kPesos[] = u"019731973197319731973";
@@ -142,14 +228,14 @@ struct Medidas {
   qsizetype ini, fim, usados, brancos;
 };
 
-inline Medidas Medir(const QString& texto, int tamanho, QChar preenchimento) {
+inline Medidas Medir(QStringView texto, int tamanho, QChar preenchimento) {
   Medidas m;
   m.fill = preenchimento.unicode();
   if (m.fill >= u'a' && m.fill <= u'z')
     m.fill = char16_t(m.fill - 32);
   else if (!((m.fill >= u'0' && m.fill <= u'9') || (m.fill >= u'A' && m.fill <= u'Z')))
     m.fill = u' ';
-  const QChar* p = texto.constData();
+  const QChar* p = texto.data();
   m.ini = 0;
   m.fim = texto.size();
   while (m.ini < m.fim && p[m.ini].unicode() <= u' ') ++m.ini;
@@ -160,8 +246,8 @@ inline Medidas Medir(const QString& texto, int tamanho, QChar preenchimento) {
   return m;
 }
 
-inline void Escrever(char16_t*& o, const QString& texto, const Medidas& m, bool alinharEsquerda) {
-  const QChar* p = texto.constData();
+inline void Escrever(char16_t*& o, QStringView texto, const Medidas& m, bool alinharEsquerda) {
+  const QChar* p = texto.data();
   if (alinharEsquerda) {
     for (qsizetype i = 0; i < m.usados; ++i) *o++ = CaractereCampo(p[m.ini + i].unicode());
     for (qsizetype i = 0; i < m.brancos; ++i) *o++ = m.fill;
@@ -174,12 +260,10 @@ inline void Escrever(char16_t*& o, const QString& texto, const Medidas& m, bool 
 }  // namespace
 
 namespace regras {
-void EscreverCampo(QChar*& out, const QString& texto, int tamanho, bool alinharEsquerda, QChar preenchimento) {
+void EscreverCampo(char16_t*& out, QStringView texto, int tamanho, bool alinharEsquerda, QChar preenchimento) {
   if (tamanho <= 0) return;
   const Medidas m = Medir(texto, tamanho, preenchimento);
-  char16_t* o = reinterpret_cast<char16_t*>(out);
-  Escrever(o, texto, m, alinharEsquerda);
-  out = reinterpret_cast<QChar*>(o);
+  Escrever(out, texto, m, alinharEsquerda);
 }
 }  // namespace regras
 
@@ -327,28 +411,62 @@ namespace {
 
 // Bank code of the title's account, as three digits. An account of bank 229 is served by the
 // rules of bank 237 (229 is one of Bradesco's correspondent banks).
-QString CodigoBancoTitulo(const QString& codigo) {
-  // The usual case: already three digits.
-  if (codigo.size() == 3) {
+class CodigoBancoTitulo {
+ public:
+  explicit CodigoBancoTitulo(const QString& codigo) {
     const char16_t* p = reinterpret_cast<const char16_t*>(codigo.constData());
-    if (p[0] >= u'0' && p[0] <= u'9' && p[1] >= u'0' && p[1] <= u'9' && p[2] >= u'0' && p[2] <= u'9' &&
-        !(p[0] == u'2' && p[1] == u'2' && p[2] == u'9'))
-      return codigo;
+    // The usual case: already three digits.
+    if (codigo.size() == 3 && p[0] >= u'0' && p[0] <= u'9' && p[1] >= u'0' && p[1] <= u'9' && p[2] >= u'0' &&
+        p[2] <= u'9') {
+      std::copy(p, p + 3, c_);
+    } else {
+      const QString c = FormatarCampo(codigo, 3, false, QChar('0'));
+      std::copy(c.constData(), c.constData() + 3, reinterpret_cast<QChar*>(c_));
+    }
+    if (c_[0] == u'2' && c_[1] == u'2' && c_[2] == u'9') c_[1] = u'3', c_[2] = u'7';
   }
-  QString c = FormatarCampo(codigo, 3, false, QChar('0'));
-  if (c == QLatin1StringView("229")) c = QStringLiteral("237");
-  return c;
-}
+  QStringView Vista() const { return QStringView(c_, 3); }
+  const char16_t* Dados() const { return c_; }
 
-// Finds the class of the bank, creates one instance, checks the operation and calls it; the instance
-// is released when the call ends, also when it raises.
-template <class F>
-auto ChamarRegra(const QString& codigo3, QStringView operacao, const char* semClasse,
-                 const char* semOperacao, F&& chamada) {
-  const TztFabricaRegra fabrica = ProcurarClassePorCodigo(codigo3);
-  if (!fabrica) throw rtl::Exception(QString::fromUtf8(semClasse).arg(codigo3));
-  const std::unique_ptr<TztRegraBanco> regra = fabrica();
-  if (!regra->PublicaOperacao(operacao)) throw rtl::Exception(QString::fromUtf8(semOperacao).arg(codigo3));
+ private:
+  char16_t c_[3];
+};
+
+// The instance of the bank's rule class for one call, made in place when its class allows it and
+// released when the call ends, also when it raises.
+class InstanciaRegra {
+ public:
+  explicit InstanciaRegra(const TztClasseRegra& classe) {
+    if (classe.criarNoLugar) {
+      regra_ = classe.criarNoLugar(lugar_);
+    } else {
+      dono_ = classe.fabrica();
+      regra_ = dono_.get();
+    }
+  }
+  ~InstanciaRegra() {
+    if (!dono_) regra_->~TztRegraBanco();
+  }
+  InstanciaRegra(const InstanciaRegra&) = delete;
+  InstanciaRegra& operator=(const InstanciaRegra&) = delete;
+  TztRegraBanco& operator*() const { return *regra_; }
+  TztRegraBanco* operator->() const { return regra_; }
+
+ private:
+  alignas(std::max_align_t) unsigned char lugar_[kTamanhoRegraNoLugar];
+  TztRegraBanco* regra_ = nullptr;
+  std::unique_ptr<TztRegraBanco> dono_;
+};
+
+// Finds the class of the bank, creates one instance, checks the operation and calls it.
+template <std::size_t N, class F>
+auto ChamarRegra(QStringView codigo3, const char16_t (&operacao)[N], const char* semClasse, const char* semOperacao,
+                 F&& chamada) {
+  const TztClasseRegra classe = ProcurarClasseRegra(codigo3);
+  if (!classe.fabrica) throw rtl::Exception(QString::fromUtf8(semClasse).arg(codigo3));
+  const InstanciaRegra regra(classe);
+  if (!regra->PublicaOperacao(QStringView(operacao, N - 1)))
+    throw rtl::Exception(QString::fromUtf8(semOperacao).arg(codigo3));
   return chamada(*regra);
 }
 
@@ -376,7 +494,7 @@ void TztBanco::AtribuiCodigo(const QString& valor) {
 QString TztBanco::Digito() const { return codigo_.isEmpty() ? QString() : Modulo11(codigo_, 9, false); }
 
 QString TztBanco::Nome() const {
-  return ChamarRegra(CodigoBancoTitulo(codigo_), u"GetNomeBanco",
+  return ChamarRegra(CodigoBancoTitulo(codigo_).Vista(), u"GetNomeBanco",
                      "O banco %1 não está disponível", "O nome do banco %1 não está disponível",
                      [](TztRegraBanco& r) { return r.GetNomeBanco(); });
 }
@@ -471,7 +589,7 @@ void TztTitulo::Assign(const TztTitulo& o) {
 }
 
 QString TztTitulo::CalcularDigitoNossoNumero() const {
-  return ChamarRegra(CodigoBancoTitulo(Cedente().ContaBancaria().Banco.Codigo()),
+  return ChamarRegra(CodigoBancoTitulo(Cedente().ContaBancaria().Banco.Codigo()).Vista(),
                      u"CalcularDigitoNossoNumero",
                      "Os boletos para o banco %1 não estão disponíveis",
                      "O cálculo do dígito do nosso número para o banco %1 não está disponível",
@@ -480,8 +598,9 @@ QString TztTitulo::CalcularDigitoNossoNumero() const {
 
 void TztTitulo::TextosBoleto(QString& agenciaCodigoCedente, QString& nossoNumero, QString& carteira,
                              QString& especieDocumento, QString& usoBanco) const {
-  const QString codigo = CodigoBancoTitulo(Cedente().ContaBancaria().Banco.Codigo());
-  agenciaCodigoCedente = codigo == QLatin1StringView("399")
+  const CodigoBancoTitulo banco(Cedente().ContaBancaria().Banco.Codigo());
+  const QStringView codigo = banco.Vista();
+  agenciaCodigoCedente = codigo == u"399"
                              ? Cedente().CodigoCedente
                              : Cedente().ContaBancaria().CodigoAgencia + u'/' + Cedente().CodigoCedente;
   nossoNumero = NossoNumero;
@@ -490,9 +609,9 @@ void TztTitulo::TextosBoleto(QString& agenciaCodigoCedente, QString& nossoNumero
   especieDocumento.clear();
   usoBanco.clear();
   // A bank without a class or without FormatarBoleto prints the defaults.
-  const TztFabricaRegra fabrica = ProcurarClassePorCodigo(codigo);
-  if (!fabrica) return;
-  const std::unique_ptr<TztRegraBanco> regra = fabrica();
+  const TztClasseRegra classe = ProcurarClasseRegra(codigo);
+  if (!classe.fabrica) return;
+  const InstanciaRegra regra(classe);
   if (!regra->PublicaOperacao(u"FormatarBoleto")) return;
   regra->FormatarBoleto(*this, agenciaCodigoCedente, nossoNumero, carteira, especieDocumento, usoBanco);
 }
@@ -503,11 +622,10 @@ QString TztTitulo::ModuloHsbc(const QString& a, const QString& b, const QString&
 
 std::unique_ptr<TztCobCodBar> TztTitulo::MontaCodigoBarra() {
   auto resultado = std::make_unique<TztCobCodBar>();
-  const QString banco = CodigoBancoTitulo(Cedente().ContaBancaria().Banco.Codigo());
+  const CodigoBancoTitulo codigoBanco(Cedente().ContaBancaria().Banco.Codigo());
+  const QStringView banco = codigoBanco.Vista();
   // Four digits; the restart keeps the factor below 10000.
-  const int64_t dias = DiasFatorVencimento(DataVencimento);
-  const char16_t fator[4] = {char16_t(u'0' + dias / 1000), char16_t(u'0' + dias / 100 % 10),
-                             char16_t(u'0' + dias / 10 % 10), char16_t(u'0' + dias % 10)};
+  const int dias = static_cast<int>(DiasFatorVencimento(DataVencimento));
 
   // Value in whole cents, from the money value kept with four decimals. A value the field cannot
   // carry, an infinity or not a number is refused before it is converted.
@@ -522,50 +640,41 @@ std::unique_ptr<TztCobCodBar> TztTitulo::MontaCodigoBarra() {
   if (decimos < 0 && centavos != 0)
     throw rtl::Exception(QStringLiteral("O valor do documento (%1) é negativo; o boleto não pode ser gerado.")
                              .arg(rtl::FormatFloat(QStringLiteral(",0.00"), ValorDocumento)));
-  char16_t valor[10];
-  const int tamanhoValor = 10;
-  {
-    int64_t resto = centavos;
-    for (int k = 9; k >= 0; --k, resto /= 10) valor[k] = char16_t(u'0' + resto % 10);
-  }
 
-  const QString campoLivre =
+  char16_t campoLivre[25];
+  const qsizetype tamanhoCampo =
       ChamarRegra(banco, u"GetCampoLivreCodigoBarra", "Os boletos para o banco %1 não estão disponíveis",
                   "A geração de código de barras para títulos do banco %1 não está disponível",
-                  [this](TztRegraBanco& r) { return r.GetCampoLivreCodigoBarra(*this); });
-  if (campoLivre.size() != 25)
+                  [&](TztRegraBanco& r) { return r.CampoLivreCodigoBarraEm(*this, campoLivre); });
+  if (tamanhoCampo != 25)
     throw rtl::Exception(QStringLiteral("O campo livre do código de barras do banco %1 tem %2 posições em vez de 25; "
                                         "o boleto não pode ser gerado.")
                              .arg(banco)
-                             .arg(campoLivre.size()));
-  ChaveASBACE = banco == QLatin1StringView("021") ? campoLivre : QString();
+                             .arg(tamanhoCampo));
+  if (banco[0] == u'0' && banco[1] == u'2' && banco[2] == u'1')
+    ChaveASBACE = QString(reinterpret_cast<const QChar*>(campoLivre), 25);
+  else if (!ChaveASBACE.isNull())
+    ChaveASBACE = QString();
 
-  // The 44 digits are put together in a buffer: bank, currency, (check digit), factor, value, free field.
-  char16_t corpo[44];
-  std::copy(banco.constData(), banco.constData() + 3, reinterpret_cast<QChar*>(corpo));
+  // The 44 digits are put together in a buffer: bank, currency, (check digit), factor, value, free field
+  // (and four zeros that the sum below reads with weight 0).
+  char16_t corpo[48];
+  std::copy(codigoBanco.Dados(), codigoBanco.Dados() + 3, corpo);
   corpo[3] = u'9';
   corpo[4] = u'0';
-  std::copy(fator, fator + 4, corpo + 5);
-  std::copy(valor, valor + tamanhoValor, corpo + 9);
-  std::copy(campoLivre.constData(), campoLivre.constData() + 25, reinterpret_cast<QChar*>(corpo + 19));
-  // General check digit over the other 43: 11 - (sum mod 11), where 0, 10 and 11 become 1 (weights 2 to
-  // 9 from the right, position 5 left out).
-  static constexpr auto kPesos = [] {
-    std::array<int, 44> p{};
-    int peso = 2;
-    for (int i = 43; i >= 0; --i) {
-      if (i == 4) continue;
-      p[i] = peso;
-      if (++peso > 9) peso = 2;
-    }
-    return p;
-  }();
-  int soma = 0;
-  for (int i = 43; i >= 0; --i) {
-    const unsigned v = unsigned(corpo[i]) - u'0';
-    if (v > 9 && i != 4) FalhaConversaoInteiro(QChar(corpo[i]));
-    soma += int(v) * kPesos[i];
-  }
+  DoisDigitos(corpo + 5, unsigned(dias) / 100);
+  DoisDigitos(corpo + 7, unsigned(dias) % 100);
+  // Ten digits, in two halves of five that each fit an int.
+  CincoDigitos(corpo + 9, static_cast<unsigned>(centavos / 100000));
+  CincoDigitos(corpo + 14, static_cast<unsigned>(centavos % 100000));
+  std::copy(campoLivre, campoLivre + 25, corpo + 19);
+  std::fill(corpo + 44, corpo + 48, u'0');
+  // A character that is not a digit (in the bank's code or the free field) fails, the rightmost first.
+  if (!DigitosCodigoBarra(corpo))
+    for (int i = 43; i >= 0; --i)
+      if (unsigned(corpo[i]) - u'0' > 9) FalhaConversaoInteiro(QChar(corpo[i]));
+  // General check digit over the other 43: 11 - (sum mod 11), where 0, 10 and 11 become 1.
+  const int soma = SomaCodigoBarra(corpo);
   const int d = 11 - soma % 11;
   corpo[4] = char16_t(d >= 10 || d == 0 ? u'1' : u'0' + d);
   resultado->Codigo = QString(reinterpret_cast<const QChar*>(corpo), 44);
@@ -578,51 +687,45 @@ std::unique_ptr<TztCobCodBar> TztTitulo::MontaCodigoBarra() {
 QString TztCobCodBar::MontaLinhaDigitavel() const {
   if (Codigo.size() != 44) return QString();
   const char16_t* c = reinterpret_cast<const char16_t*>(Codigo.constData());
-  unsigned char d[44];
-  bool digitos = true;
-  for (int i = 0; i < 44; ++i) {
-    const unsigned v = unsigned(c[i]) - u'0';
-    digitos &= v <= 9;
-    d[i] = static_cast<unsigned char>(v);
-  }
-  if (!digitos) return QString();
+  if (!DigitosCodigoBarra(c)) return QString();
   // Modulus 10 with weights 2, 1, 2, ... from the right; a doubled digit counts its two digits.
   static constexpr unsigned char kDobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
-  const auto dv = [](int soma) { return char16_t(u'0' + (10 - soma % 10) % 10); };
+  const auto d = [c](int i) { return unsigned(c[i]) - u'0'; };
+  const auto dv = [](unsigned soma) {
+    const unsigned r = soma % 10;
+    return char16_t(r == 0 ? u'0' : u'0' + 10 - r);
+  };
   // Field 1: bank, currency and free-field positions 1-5; fields 2 and 3: positions 6-15 and 16-25.
-  const int soma1 = kDobro[d[23]] + d[22] + kDobro[d[21]] + d[20] + kDobro[d[19]] + d[3] + kDobro[d[2]] + d[1] +
-                    kDobro[d[0]];
-  int soma2 = 0, soma3 = 0;
+  const unsigned soma1 = kDobro[d(23)] + d(22) + kDobro[d(21)] + d(20) + kDobro[d(19)] + d(3) + kDobro[d(2)] + d(1) +
+                         kDobro[d(0)];
+  unsigned soma2 = 0, soma3 = 0;
   for (int i = 0; i < 10; i += 2) {
-    soma2 += d[24 + i] + kDobro[d[25 + i]];
-    soma3 += d[34 + i] + kDobro[d[35 + i]];
+    soma2 += d(24 + i) + kDobro[d(25 + i)];
+    soma3 += d(34 + i) + kDobro[d(35 + i)];
   }
-  const char16_t dv1 = dv(soma1);
-  const char16_t dv2 = dv(soma2);
-  const char16_t dv3 = dv(soma3);
 
-  char16_t r[54];
-  char16_t* o = r;
+  QString linha(54, Qt::Uninitialized);
+  char16_t* o = reinterpret_cast<char16_t*>(linha.data());
   o = std::copy(c, c + 4, o);
   *o++ = c[19];
   *o++ = u'.';
   o = std::copy(c + 20, c + 24, o);
-  *o++ = dv1;
+  *o++ = dv(soma1);
   *o++ = u' ';
   o = std::copy(c + 24, c + 29, o);
   *o++ = u'.';
   o = std::copy(c + 29, c + 34, o);
-  *o++ = dv2;
+  *o++ = dv(soma2);
   *o++ = u' ';
   o = std::copy(c + 34, c + 39, o);
   *o++ = u'.';
   o = std::copy(c + 39, c + 44, o);
-  *o++ = dv3;
+  *o++ = dv(soma3);
   *o++ = u' ';
   *o++ = c[4];
   *o++ = u' ';
   std::copy(c + 5, c + 19, o);
-  return QString(reinterpret_cast<const QChar*>(r), 54);
+  return linha;
 }
 
 QImage TztCobCodBar::Imagem() const {

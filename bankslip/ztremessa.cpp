@@ -201,6 +201,25 @@ std::unique_ptr<TztRegraBanco> RegraDoBanco(const QString& codigo, QStringView o
   return regra;
 }
 
+// Copies the n characters at p to o, one byte each, when they are all ASCII (eight at a time where
+// the processor can); false, with o partly written, at the first that is not.
+bool CopiarAscii(const char16_t* p, qsizetype n, char* o) {
+  qsizetype i = 0;
+#if defined(__SSE2__)
+  const __m128i alto = _mm_set1_epi16(static_cast<short>(0xFF80));
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, alto), _mm_setzero_si128())) != 0xFFFF) return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(v, v));
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] >= 128) return false;
+    o[i] = char(p[i]);
+  }
+  return true;
+}
+
 // The remittance file written as its lines come, in the encoding and with the line ends of
 // rtl::TStringList::SaveToFile. The lines are kept in a buffer of about a megabyte; the file is
 // opened when the buffer first fills (so that a small file is written only once it is whole) and is
@@ -217,16 +236,10 @@ class SaidaArquivo : public TztSaidaRemessa {
  protected:
   void Escrever(const QString& l) override {
     // Plain ASCII, the usual content of a bank file, is copied as it is.
-    const char16_t* p = reinterpret_cast<const char16_t*>(l.constData());
-    const qsizetype n = l.size();
-    qsizetype i = 0;
-    while (i < n && p[i] < 128) ++i;
-    if (i == n) {
-      const qsizetype at = buffer_.size();
-      buffer_.resize(at + n);
-      char* o = buffer_.data() + at;
-      for (qsizetype k = 0; k < n; ++k) o[k] = char(p[k]);
-    } else {
+    const qsizetype at = buffer_.size();
+    buffer_.resize(at + l.size());
+    if (!CopiarAscii(reinterpret_cast<const char16_t*>(l.constData()), l.size(), buffer_.data() + at)) {
+      buffer_.resize(at);
       buffer_ += ansi_.isValid() ? QByteArray(ansi_.encode(l)) : l.toLatin1();
     }
     buffer_ += "\r\n";

@@ -1,6 +1,9 @@
 // Building the ERP database on a PostgreSQL server, and the session's settings there.
 #include "erpdb/on_server.h"
 
+#include <chrono>
+#include <thread>
+
 #include "erpdb/scripts.h"
 #include "platform/db/pg/pg_engine.h"
 #include "platform/db/script.h"
@@ -66,7 +69,7 @@ void setting(db::Engine& e, const char* name, const QString& value) {
             {bind("NOME", Variant(QString::fromLatin1(name))), bind("VALOR", Variant(value.isEmpty() ? QStringLiteral(" ") : value))});
 }
 
-QString flag(const Variant& v) { return v.isNull() ? QStringLiteral("0") : QString::number(v.toInt()); }
+QString flag(const Variant& v) { return v.isNull() ? QStringLiteral("NULL") : QString::number(v.toInt()); }
 
 }  // namespace
 
@@ -79,7 +82,36 @@ bool HasSchema(db::Engine& server) {
   }
 }
 
+// The build's turn on the server: a second program opening the same database while the first builds
+// it waits for the first, then finds the scripts it ran recorded (an advisory lock of the server,
+// held by the connection until it lets go or closes)
+class BuildTurn {
+ public:
+  // (asked again and again rather than waited for: a wait for a lock ends at the session's lock
+  // timeout, and a build takes longer)
+  explicit BuildTurn(db::Engine& e) : e_(e) {
+    for (;;) {
+      const auto rs = e_.execute(QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(7243302) THEN 1 ELSE 0 END FROM DUAL"), {});
+      if (!rs.rows.empty() && rs.rows.front().front().toInt() == 1) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ~BuildTurn() {
+    try {
+      e_.execute(QStringLiteral("SELECT pg_advisory_unlock(7243302) FROM DUAL"), {});
+    } catch (const rtl::EDatabaseError&) {
+      // the connection lets go of it as it closes
+    }
+  }
+  BuildTurn(const BuildTurn&) = delete;
+  BuildTurn& operator=(const BuildTurn&) = delete;
+
+ private:
+  db::Engine& e_;
+};
+
 void BuildOnServer(db::Engine& server, bool withDemoData) {
+  const BuildTurn turn(server);
   const bool nova = !HasSchema(server);
   ensureScriptTable(server);
   runScripts(server, pick(detail::serverScripts(), 1), Kind::Server);
@@ -92,6 +124,11 @@ std::unique_ptr<db::Engine> OpenServer(const QString& uri, bool withDemoData) {
   auto engine = db::pg::OpenServerEngine(uri);
   BuildOnServer(*engine, withDemoData);
   return engine;
+}
+
+void SetUser(db::Engine& server, const QString& user, long long uid) {
+  setting(server, "kolva.username", user.trimmed().toUpper());
+  setting(server, "kolva.uid", QString::number(uid));
 }
 
 void SetCompany(db::Engine& server, const Variant& company) {

@@ -26,6 +26,7 @@ void BuildOnServer(db::Engine& server, bool withDemoData = true);
 std::unique_ptr<db::Engine> OpenServer(const QString& uri, bool withDemoData = true);
 
 // The session of the connection, as erpdb.h's shortcuts set it on the embedded database.
+void SetUser(db::Engine& server, const QString& user, long long uid);   // USER and UID
 void SetCompany(db::Engine& server, const rtl::Variant& company);
 void SetRights(db::Engine& server, const rtl::Variant& noInsert, const rtl::Variant& noUpdate, const rtl::Variant& noDelete);
 void SetVisibleCompanies(db::Engine& server, const std::optional<std::set<long long>>& companies);

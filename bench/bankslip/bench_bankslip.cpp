@@ -1,4 +1,7 @@
-// Bar code and typed line of 1,000,000 titles across the 28 banks, on one core.
+// Bar code and typed line of titles across the 28 banks, on one core. Goal: 2,000,000 a second.
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -11,12 +14,31 @@
 
 using namespace bankslip;
 
+namespace {
+
+double ProcessadorS() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// One pass: every title's bar code and typed line; the sum of their lengths.
+[[gnu::noinline]] size_t Passada(const std::vector<std::unique_ptr<TztTitulo>>& titulos) {
+  size_t soma = 0;
+  for (const auto& t : titulos) {
+    const auto codigo = t->CodigoBarra();
+    soma += codigo->Codigo.size() + codigo->LinhaDigitavel().size();
+  }
+  return soma;
+}
+
+}  // namespace
+
 int main() {
   const char* bancos[] = {"707", "237", "001", "004", "275", "356", "033", "341", "453", "422",
                           "399", "479", "409", "347", "653", "745", "748", "756", "104", "246",
                           "212", "643", "224", "021", "604", "329", "457", "094"};
   const int kTitulos = 1000;
-  const int kVoltas = Tamanho(1000, 5);
   // Each bank's fields have their own widths, which the engine checks: a title gets the widest
   // values its bank takes (the first of the fillings below that it accepts).
   auto preenche = [&](TztTitulo& t, int i, int largura) {
@@ -70,21 +92,30 @@ int main() {
     return 1;
   }
 
-  size_t soma = 0;
-  const auto inicio = std::chrono::steady_clock::now();
-  for (int v = 0; v < kVoltas; ++v)
-    for (auto& t : titulos) {
-      const auto codigo = t->CodigoBarra();
-      soma += codigo->Codigo.size() + codigo->LinhaDigitavel().size();
-    }
-  const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-  const int total = kTitulos * kVoltas;
-  if (BenchCurto()) {
-    std::printf("bar code and typed line of %d titles across 28 banks (short form)\n", total);
-    return soma == size_t(total) * (44 + 54) ? 0 : 1;
+  // Rounds of 100 passes over the titles: the best round's rate, and the rate by the processor time
+  // of all rounds (the machine is shared; callgrind counts the instructions of Passada alone).
+  const int passadas = Tamanho(100, 5);
+  const int rodadas = Tamanho(10, 1);
+  double melhor = 1e9, processador = 0;
+  bool certo = true;
+  for (int r = 0; r < rodadas; ++r) {
+    const double c0 = ProcessadorS();
+    const auto inicio = std::chrono::steady_clock::now();
+    size_t soma = 0;
+    for (int p = 0; p < passadas; ++p) soma += Passada(titulos);
+    melhor = std::min(melhor, std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
+    processador += ProcessadorS() - c0;
+    certo = certo && soma == size_t(passadas) * titulos.size() * (44 + 54);
   }
-  const double porSegundo = total / segundos;
-  std::printf("bar code and typed line of %d titles across 28 banks: %.3f s, %.0f a second (goal 2000000)%s\n", total,
-              segundos, porSegundo, porSegundo >= 2.0e6 ? "" : "  ** below the goal **");
-  return soma == size_t(total) * (44 + 54) ? 0 : 1;
+  const int porRodada = kTitulos * passadas;
+  if (BenchCurto()) {
+    std::printf("bar code and typed line of %d titles across 28 banks (short form)\n", porRodada * rodadas);
+    return certo ? 0 : 1;
+  }
+  const double porSegundo = porRodada / melhor;
+  std::printf("bar code and typed line across 28 banks: best of %d rounds of %d titles %.0f a second, by processor "
+              "time %.0f a second (goal 2000000)%s\n",
+              rodadas, porRodada, porSegundo, porRodada * rodadas / processador,
+              porSegundo >= 2.0e6 ? "" : "  ** below the goal **");
+  return certo ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The rows a connection changes itself, as SQLite reports each of them: a count that moves with every
-// row this connection writes, and that count at this connection's last write into a table. The
-// update objects tell by it a row that another connection changed since it was read from one that
-// this connection changed itself (a window that writes its own row before it saves the record).
+// The rows a connection changes itself: a count that moves with every row this connection writes
+// (also through triggers and server code), and that count at this connection's last write into a
+// table. The update objects tell by it a row that another connection changed since it was read from
+// one that this connection changed itself (a window that writes its own row before it saves the
+// record). On the embedded database SQLite reports each row (the handle's counts); the server engine
+// keeps counts of its own (pg/pg_engine.cpp).
 #include <cstdint>
 #include <string>
 
@@ -10,8 +12,14 @@ struct sqlite3;
 
 namespace db {
 
+class Engine;
+
 uint64_t OwnWriteCount(sqlite3* handle);
 // `table`: the table's name with or without its schema, in any letter case; 0 when none written.
 uint64_t OwnLastWrite(sqlite3* handle, const std::string& table);
+
+// The same of any engine: the server engine's counts, else its handle's.
+uint64_t OwnWriteCount(const Engine& engine);
+uint64_t OwnLastWrite(const Engine& engine, const std::string& table);
 
 }  // namespace db

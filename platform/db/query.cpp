@@ -267,7 +267,7 @@ ResultSet TQuery::InternalOpen() {
   const QString text = SQL.Text();
   if (text.trimmed().isEmpty()) throw EDatabaseError(Prefixed(Name, QStringLiteral("No SQL statement available")));
   paramsFromMaster();
-  const uint64_t readAt = OwnWriteCount(e.handle());
+  const uint64_t readAt = OwnWriteCount(e);
   ResultSet rs = e.execute(text, params_.bound());
   if (rs.columns.empty())
     throw EDatabaseError(Prefixed(Name, QStringLiteral("The statement returns no result set to open (use ExecSQL)")));
@@ -604,7 +604,7 @@ void TUpdateSQL::checkUnchanged(TDatabase& db, const QString& text) {
   // before it saves the record) is no other user's change
   const auto read = ReadCounts().find(DataSet);
   const QString table = parts.table.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0, QString::SectionSkipEmpty);
-  if (!rs.rows.empty() && OwnLastWrite(db.Handle(), table.toStdString()) > (read == ReadCounts().end() ? 0 : read->second)) return;
+  if (!rs.rows.empty() && OwnLastWrite(db.engine(), table.toStdString()) > (read == ReadCounts().end() ? 0 : read->second)) return;
   throw EDatabaseError(kChangedByAnother);
 }
 
@@ -642,7 +642,7 @@ void TUpdateSQL::readBack(TDatabase& db) {
     const ResultSet rs = db.engine().execute(sql, binds);
     if (rs.rows.size() != 1) return;
     for (size_t k = 0; k < fields.size() && k < rs.rows.front().size(); ++k) DataSet->storeCurrentValue(fields[k], rs.rows.front()[k]);
-    ReadCounts()[DataSet] = OwnWriteCount(db.Handle());
+    ReadCounts()[DataSet] = OwnWriteCount(db.engine());
   } catch (const EDatabaseError&) {
     // what is read back only spares a later check a false alarm: the write stands without it
   }

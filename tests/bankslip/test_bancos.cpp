@@ -401,6 +401,11 @@ TEST_F(BankslipRegrasBancos, AccountNumbersWiderThanTheirFieldAreRefused) {
        "A conta com o dígito 123456789012 tem mais de 11 dígitos, o tamanho do campo do banco 021"},
       {"399", {{"Reg", "0"}, {"CodCed", "12345678"}},
        "O código do cedente 12345678 tem mais de 7 dígitos, o tamanho do campo do banco 399"},
+      // Several fields too wide: the first that the rule takes is named.
+      {"707", {{"NN", "12345678901"}, {"Conv", "12345678"}},
+       "O convênio 12345678 tem mais de 7 dígitos, o tamanho do campo do banco 707"},
+      {"001", {{"Ag", "12345"}, {"NN", "123456789012"}},
+       "O nosso número 123456789012 tem mais de 11 dígitos, o tamanho do campo do banco 001"},
   };
   for (const auto& c : casos) {
     CasoBanco caso{c.banco, "", c.campos, {2024, 3, 15}, 10, "", "", "", ""};
@@ -415,6 +420,20 @@ TEST_F(BankslipRegrasBancos, AccountNumbersWiderThanTheirFieldAreRefused) {
     }
     EsperaRecusa(t, [](TztTitulo& x) { x.CodigoBarra(); }, QString::fromUtf8(c.mensagem) + QString::fromUtf8(kSemBoleto));
   }
+}
+
+// A free field longer than the room the rules write it in is still whole, and refused by its length.
+TEST_F(BankslipRegrasBancos, FreeFieldLongerThanItsRoomIsWholeAndRefused) {
+  TztTitulo t;
+  PreencherTitulo(t, CasoBanco{"399", "", {{"NN", "1"}, {"Ag", "1"}, {"Conta", "2"}, {"Corr", "637"}}, {2024, 3, 15}, 10,
+                               "", "", "", ""});
+  const QString digito = QString(30, u'7') + QString(30, u'8');
+  t.Cedente().ContaBancaria().DigitoConta = digito;
+  const QString campo = CampoLivre(t);
+  EXPECT_EQ(campo, "0000000001" + t.CalcularDigitoNossoNumero() + "000100002" + digito + "001");
+  EsperaRecusa(t, [](TztTitulo& x) { x.CodigoBarra(); },
+               QString::fromUtf8("O campo livre do código de barras do banco 399 tem 83 posições em vez de 25") +
+                   QString::fromUtf8(kSemBoleto));
 }
 
 // Leading zeros beyond the width give the slip of the number without them.

@@ -101,6 +101,30 @@ class BankslipCollection : public ::testing::Test {
   TztCobranca cobranca;
 };
 
+// A rule class whose remittance holds a line with accents beyond its first characters.
+class TztBanco994 final : public TztRegraBanco {
+ public:
+  QString ClassName() const override { return "TztBanco994"; }
+  QString GetNomeBanco() override { return "994"; }
+  QString GetCampoLivreCodigoBarra(const TztTitulo&) override { return QString(25, '0'); }
+  QString CalcularDigitoNossoNumero(const TztTitulo&) override { return "0"; }
+  bool GerarRemessa(TztCobranca*, rtl::TStringList& Remessa) override {
+    Remessa.Add(QString::fromUtf8("0123456789 INSTRUÇÃO çã"));
+    Remessa.Add("ABCDEFGHIJ");
+    return true;
+  }
+};
+
+TEST_F(BankslipCollection, RemittanceLinesBeyondAsciiAreWrittenInWindows1252) {
+  RegistrarClasseBanco("TztBanco994", [] { return std::unique_ptr<TztRegraBanco>(new TztBanco994); });
+  cobranca.NomeArquivo = dir.filePath("remessa.txt");
+  AdicionarTitulo("994");
+  ASSERT_TRUE(cobranca.GerarRemessa());
+  QFile arquivo(cobranca.NomeArquivo);
+  ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+  EXPECT_EQ(arquivo.readAll(), QByteArray("0123456789 INSTRU\xC7\xC3O \xE7\xE3\r\nABCDEFGHIJ\r\n"));
+}
+
 TEST_F(BankslipCollection, DefaultsAndRemittancesThatWriteNothing) {
   EXPECT_EQ(cobranca.LayoutArquivo, laCNAB400);
   EXPECT_EQ(cobranca.TipoMovimento, tmRetorno);

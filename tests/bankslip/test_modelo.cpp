@@ -1,6 +1,8 @@
 // Slip model (defaults, bank code, copies) and the dispatch to the banks' rule classes.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "qstring_print.h"
 
 #include "bankslip/ztbancos.h"
@@ -226,6 +228,32 @@ TEST(BankslipRuleRegistry, InstanceIsReleasedAlsoWhenTheOperationRaises) {
   t.ChaveASBACE = "antes";
   EXPECT_ANY_THROW(t.CodigoBarra());
   EXPECT_EQ(t.ChaveASBACE, "antes");  // a failed bar code keeps the previous key
+}
+
+// 993 is made in place, as the banks' own classes are, and raises in its free field.
+int g_vivas993 = 0;
+
+class TztBanco993 final : public TztRegraBanco {
+ public:
+  TztBanco993() { ++g_vivas993; }
+  ~TztBanco993() override { --g_vivas993; }
+  QString ClassName() const override { return "TztBanco993"; }
+  QString GetNomeBanco() override { return "993"; }
+  QString GetCampoLivreCodigoBarra(const TztTitulo&) override { throw rtl::Exception("campo livre falhou"); }
+  QString CalcularDigitoNossoNumero(const TztTitulo&) override { return "4"; }
+};
+
+TEST(BankslipRuleRegistry, InstanceMadeInPlaceIsReleasedAlsoWhenTheOperationRaises) {
+  RegistrarClasseBanco(
+      "TztBanco993", [] { return std::unique_ptr<TztRegraBanco>(new TztBanco993); },
+      [](void* lugar) -> TztRegraBanco* { return new (lugar) TztBanco993; });
+  TztTitulo t;
+  t.DataVencimento = rtl::EncodeDate(2024, 1, 2);
+  t.Cedente().ContaBancaria().Banco.AtribuiCodigo("993");
+  EXPECT_EQ(t.CalcularDigitoNossoNumero(), "4");
+  EXPECT_EQ(g_vivas993, 0);
+  EXPECT_EQ(MensagemDe([&] { t.CodigoBarra(); }), "campo livre falhou");
+  EXPECT_EQ(g_vivas993, 0);
 }
 
 TEST(BankslipRuleRegistry, MissingOperationErrors) {

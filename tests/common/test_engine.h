@@ -2,9 +2,11 @@
 // The engine a database-layer test runs on: a private in-memory embedded database, or, in the test
 // programs built to run the same tests on the server (KOLVA_TEST_ON_POSTGRESQL), a database of the
 // test's own on the server named by KOLVA_TEST_POSTGRESQL, dropped when the engine goes.
+#include <QTemporaryDir>
 #include <memory>
 
 #include "platform/db/engine.h"
+#include "platform/db/pg/pg_engine.h"
 #include "tests/common/qstring_print.h"
 
 #ifdef KOLVA_TEST_ON_POSTGRESQL
@@ -34,6 +36,7 @@ class ServerTestEngine final : public db::Engine {
   bool inTransaction() const override { return e_->inTransaction(); }
   sqlite3* handle() const override { return e_->handle(); }
   const QString& uri() const { return base_->uri(); }
+  db::Engine& engine() { return *e_; }
 
  private:
   std::unique_ptr<PgTestDatabase> base_;
@@ -61,5 +64,34 @@ inline std::unique_ptr<db::Engine> OpenTestEngine() {
 constexpr bool kOnServer = false;
 inline std::unique_ptr<db::Engine> OpenTestEngine() { return db::OpenEngine(QStringLiteral(":memory:")); }
 #endif
+
+// PostgreSQL's own SQL on the server's database of `e`: the PL/pgSQL stand-ins of the server code
+// that the same test registers in C++ on the embedded database.
+inline void ServerCode(db::Engine& e, const QString& sql) {
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  if (auto* own = dynamic_cast<ServerTestEngine*>(&e)) return db::pg::RunServerScript(own->engine(), sql);
+#endif
+  db::pg::RunServerScript(e, sql);
+}
+
+// A database that several engines of one test open by its name (db::OpenEngine): a file in a
+// folder of the test's own, or a database of the test's own on the test server.
+class SharedTestDatabase {
+ public:
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  SharedTestDatabase() : where_(base_.uri()) {}
+#else
+  SharedTestDatabase() : where_(dir_.filePath(QStringLiteral("base.db"))) {}
+#endif
+  const QString& where() const { return where_; }
+
+ private:
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  PgTestDatabase base_;
+#else
+  QTemporaryDir dir_;
+#endif
+  QString where_;
+};
 
 }  // namespace kolvatest

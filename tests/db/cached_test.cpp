@@ -1,6 +1,13 @@
 // Cached updates through update objects on the embedded database: the save cycle inside a
 // transaction, a failure that rolls back and a retry that writes once, cancelling, read-only queries.
 #include "fixture.h"
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+#include "platform/db/pg/pg_engine.h"
+#else
+#include <sqlite3.h>
+
+#include "platform/db/server.h"
+#endif
 
 using db::TDataSet;
 using db::TDataSetState;
@@ -273,6 +280,50 @@ TEST_F(CachedTest, SavedRowIsCheckedAgainstWhatWasStored) {
 }  // namespace
 
 namespace {
+
+// Server code that writes the row is this connection writing it: a trigger of another table and a
+// procedure called from a block change the row between the read and the save, and the save passes.
+TEST_F(CachedTest, RowWrittenByTheConnectionsServerCodeIsItsOwnChange) {
+  exec("CREATE TABLE KOLVA_FIN.PEDIDO (ID NUMBER(10) PRIMARY KEY)");
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  db::pg::RunServerScript(database.engine(), R"(
+    CREATE FUNCTION kolva_fin.pedido_ai() RETURNS trigger LANGUAGE plpgsql AS $f$
+    BEGIN
+      UPDATE kolva_fin.t SET valor = coalesce(valor, 0) + 1 WHERE id = NEW.id;
+      RETURN NEW;
+    END $f$;
+    CREATE TRIGGER pedido_ai AFTER INSERT ON kolva_fin.pedido FOR EACH ROW EXECUTE FUNCTION kolva_fin.pedido_ai();
+    CREATE SCHEMA "kolva_fin$pkg_ajuste";
+    CREATE PROCEDURE "kolva_fin$pkg_ajuste".acresce(p_id numeric) LANGUAGE plpgsql AS $f$
+    BEGIN
+      UPDATE kolva_fin.t SET valor = coalesce(valor, 0) + 100 WHERE id = p_id;
+    END $f$;)");
+#else
+  sqlite3* h = database.Handle();
+  ASSERT_EQ(sqlite3_exec(h, "CREATE TRIGGER PEDIDO_AI AFTER INSERT ON \"KOLVA_FIN.PEDIDO\" BEGIN "
+                            "UPDATE \"KOLVA_FIN.T\" SET VALOR = COALESCE(VALOR, 0) + 1 WHERE ID = NEW.ID; END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  db::server::RegisterProcedure(h, "KOLVA_FIN.PKG_AJUSTE.ACRESCE", {db::server::ProcParam{"P_ID", db::BoundParam::Dir::In, db::ColumnType::Integer}},
+                                [](sqlite3* handle, std::vector<Variant>& args) {
+                                  const std::string sql = "UPDATE \"KOLVA_FIN.T\" SET VALOR = COALESCE(VALOR, 0) + 100 WHERE ID = " +
+                                                          std::to_string(args[0].toInt());
+                                  sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr);
+                                });
+#endif
+  q.Close();
+  q.Open();
+  ASSERT_TRUE(q.Locate("ID", {Variant(1)}));
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("Pelo gatilho");
+  exec("INSERT INTO KOLVA_FIN.PEDIDO (ID) VALUES (1)");
+  save();
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("Pelo procedimento");
+  exec("BEGIN KOLVA_FIN.PKG_AJUSTE.ACRESCE(1); END;");
+  save();
+  EXPECT_EQ(one("SELECT NOME FROM KOLVA_FIN.T WHERE ID = 1").toString(), "Pelo procedimento");
+}
 
 // A field read through an expression (or from another table of the join) tells nothing of what the
 // written column holds: the row is saved although the column differs from the value shown.

@@ -20,12 +20,12 @@ TEST_F(DbTest, DatabaseRegistryParamsAndConnections) {
   EXPECT_EQ(TDatabase::Find("DATA_BASE"), &database);
   EXPECT_EQ(TDatabase::Find("other"), nullptr);
   EXPECT_TRUE(database.Connected());
-  EXPECT_NE(database.Handle(), nullptr);
+  EXPECT_EQ(database.Handle() != nullptr, !kolvatest::kOnServer);   // a server's connection has no embedded handle
 
   // Parameters change only while not connected.
   EXPECT_THROW(database.Params.Add("LANGUAGE=2"), EDatabaseError);
   EXPECT_THROW(database.Params.SetText("X=1"), EDatabaseError);
-  EXPECT_EQ(database.Params.Count(), 0);
+  EXPECT_EQ(database.Params.Count(), kolvatest::kOnServer ? 1 : 0);   // on the server: the DATABASE FILE naming it
 
   // Closing closes its datasets.
   TQuery q;
@@ -105,7 +105,12 @@ TEST_F(DbTest, QueriesOutliveTheirDatabaseComponent) {
   {
     TDatabase shortLived;
     shortLived.SetDatabaseName("Curta");
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    shortLived.Params.Add("DATABASE FILE=" + server->uri());
+    shortLived.Open();
+#else
     shortLived.SetHandle(database.Handle());
+#endif
     q.Open();
     EXPECT_EQ(q.Fields(0).AsInteger(), 1);
   }
@@ -364,15 +369,24 @@ TEST_F(DbTest, RefreshRereadsAndKeepsTheRowBlobsRoundTrip) {
 }
 
 TEST_F(DbTest, StoredProcedureInAndOutParameters) {
-  db::server::RegisterProcedure(
-      database.Handle(), "KOLVA_FIN.PKG_TESTE.DOBRA",
-      {{"P_VALOR", db::BoundParam::Dir::In, db::ColumnType::Float},
-       {"P_TEXTO", db::BoundParam::Dir::In, db::ColumnType::String},
-       {"P_RESULTADO", db::BoundParam::Dir::Out, db::ColumnType::Float}},
-      [](sqlite3*, std::vector<Variant>& args) {
-        if (args[1].toString() == "erro") throw EDatabaseError("ORA-20001: texto inválido", 20001);
-        args[2] = Variant(args[0].toFloat() * 2);
-      });
+  if (kolvatest::kOnServer)
+    kolvatest::ServerCode(database.engine(), R"(
+      CREATE SCHEMA "kolva_fin$pkg_teste";
+      CREATE PROCEDURE "kolva_fin$pkg_teste".dobra(p_valor numeric, p_texto text, OUT p_resultado numeric) LANGUAGE plpgsql AS $f$
+      BEGIN
+        IF p_texto = 'erro' THEN RAISE EXCEPTION 'ORA-20001: texto inválido'; END IF;
+        p_resultado := p_valor * 2;
+      END $f$;)");
+  else
+    db::server::RegisterProcedure(
+        database.Handle(), "KOLVA_FIN.PKG_TESTE.DOBRA",
+        {{"P_VALOR", db::BoundParam::Dir::In, db::ColumnType::Float},
+         {"P_TEXTO", db::BoundParam::Dir::In, db::ColumnType::String},
+         {"P_RESULTADO", db::BoundParam::Dir::Out, db::ColumnType::Float}},
+        [](sqlite3*, std::vector<Variant>& args) {
+          if (args[1].toString() == "erro") throw EDatabaseError("ORA-20001: texto inválido", 20001);
+          args[2] = Variant(args[0].toFloat() * 2);
+        });
   db::TStoredProc sp;
   sp.StoredProcName = "kolva_fin.pkg_teste.dobra";
   sp.Params.resize(3);

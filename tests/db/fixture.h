@@ -12,9 +12,9 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/common/qstring_print.h"
+#include "tests/common/test_engine.h"  // on the server: every test skips without one
 #ifdef KOLVA_TEST_ON_POSTGRESQL
 #include "tests/common/pg_test_db.h"
-#include "tests/common/test_engine.h"  // every test skips without a server
 #endif
 
 class DbTest : public ::testing::Test {

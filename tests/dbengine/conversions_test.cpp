@@ -3,8 +3,6 @@
 // above 1, and a broken reference named in its error.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "platform/db/engine.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/common/test_engine.h"
@@ -114,9 +112,8 @@ TEST(OracleConversions, BrokenReferencesAreNamed) {
 // when a row breaks it (unless NOVALIDATE, which keeps the rows there); in force from then on for
 // every connection and after a new opening, with its delete rule and its name in the errors.
 TEST(OracleConversions, ReferencesAddedToExistingTables) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString path = dir.filePath(QStringLiteral("ref.db"));
+  const kolvatest::SharedTestDatabase base;
+  const QString& path = base.where();
   {
     auto e = db::OpenEngine(path);
     e->execute("CREATE TABLE KOLVA_FIN.PAI (ID NUMBER(5), NOME VARCHAR2(10), CONSTRAINT PK_PAI PRIMARY KEY (ID))", {});

@@ -121,6 +121,9 @@ const Case kExpressions[] = {
     {"TO_CHAR(1.5e25, 'FM99999999999999999999999999')", "15000000000000000000000000"},
     // the ends of the NUMBER range
     {"TO_CHAR(2e125 * 10)", "ORA-01426"},
+    {"TO_CHAR(9e125 + 9e125)", "ORA-01426"},
+    {"TO_CHAR(-9e125 - 9e125)", "ORA-01426"},
+    {"TO_CHAR(9e125 - 9e125 + 1)", "1"},
     {"TO_CHAR(1e-130 / 10)", "0"},
     // NULL goes through
     {"NVL(TO_CHAR(NULL + 1), 'nulo')", "nulo"},

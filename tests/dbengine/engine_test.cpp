@@ -8,6 +8,7 @@
 #include "tests/common/engine_calls.h"
 #include "tests/common/test_engine.h"
 #include "platform/db/engine.h"
+#include "platform/db/script.h"
 #include "platform/db/server.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -91,7 +92,13 @@ TEST_F(EngineTest, SchemasInAnyCaseAndTheUsersOwnSchema) {
   for (const char* s : schemas) EXPECT_EQ(one(QString("SELECT ORIGEM FROM %1.t_x").arg(s)).toString(), s);
   // unqualified names live in the session user's schema
   EXPECT_EQ(one("SELECT origem FROM t_x").toString(), "KOLVA");
-  db::server::SetSessionUser(e->handle(), "kolva_fin", 7);
+  if (kolvatest::kOnServer) {
+    // the server's session: its settings, and the schema of unqualified names
+    kolvatest::ServerCode(*e, "SET kolva.username = 'KOLVA_FIN'; SET kolva.uid = '7'");
+    run("ALTER SESSION SET CURRENT_SCHEMA = KOLVA_FIN");
+  } else {
+    db::server::SetSessionUser(e->handle(), "kolva_fin", 7);
+  }
   EXPECT_EQ(one("SELECT origem FROM t_x").toString(), "KOLVA_FIN");
   EXPECT_EQ(one("SELECT USER FROM DUAL").toString(), "KOLVA_FIN");
   EXPECT_EQ(one("SELECT UID CODIGO_USER FROM KOLVA.DUAL").toInt(), 7);
@@ -169,34 +176,55 @@ TEST_F(EngineTest, PseudoColumnsAndTheServerClock) {
   EXPECT_EQ(r.columns[0].name, "DATA");
   EXPECT_EQ(r.columns[0].type, ColumnType::DateTime);
   EXPECT_NEAR(r.rows[0][0].toDateTime(), rtl::Now(), 1.0 / 86400 * 2);
+  EXPECT_EQ(one("SELECT USER FROM DUAL").toString(), "KOLVA");
+  // the embedded database's clock may run ahead of the local one (a server's is its own)
+  if (kolvatest::kOnServer) return;
   db::server::SetServerClockOffset(e->handle(), 0.125);
   EXPECT_NEAR(one("SELECT SYSDATE FROM DUAL").toDateTime(), rtl::Now() + 0.125, 1.0 / 86400 * 2);
-  EXPECT_EQ(one("SELECT USER FROM DUAL").toString(), "KOLVA");
 }
 
 TEST_F(EngineTest, ServerFunctionsByQualifiedNameWithOrWithoutParentheses) {
-  sqlite3* h = e->handle();
-  db::server::RegisterFunction(h, "KOLVA.PKG_KOLVA.Get_Empresa", 0, ColumnType::Integer,
-                               [](sqlite3*, const std::vector<Variant>&) { return Variant(5); });
-  db::server::RegisterFunction(h, "KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO", 1, ColumnType::Float,
-                               [](sqlite3*, const std::vector<Variant>& a) { return Variant(a[0].toFloat() * 10); });
-  db::server::RegisterFunction(h, "KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO", 2, ColumnType::Float,
-                               [](sqlite3*, const std::vector<Variant>& a) { return Variant(a[0].toFloat() + a[1].toFloat()); });
-  db::server::RegisterFunction(h, "KOLVA.PERMISSAO_EMPRESA", 1, ColumnType::Integer,
-                               [](sqlite3*, const std::vector<Variant>& a) { return Variant(a[0].toInt() == 1 ? 1 : 0); });
-  db::server::RegisterFunction(h, "KOLVA_FIN.DATA_X", 0, ColumnType::DateTime, [](sqlite3*, const std::vector<Variant>&) {
-    return Variant::fromDateTime(rtl::EncodeDate(2026, 1, 2));
-  });
-  db::server::RegisterFunction(h, "KOLVA.PKG_ERRO.FALHA", -1, ColumnType::String, [](sqlite3*, const std::vector<Variant>&) -> Variant {
-    throw rtl::EDatabaseError("ORA-20001: Título inexistente", 20001);
-  });
+  if (kolvatest::kOnServer) {
+    kolvatest::ServerCode(*e, R"(
+      CREATE SCHEMA IF NOT EXISTS kolva_fin;
+      CREATE SCHEMA "kolva$pkg_kolva";
+      CREATE FUNCTION "kolva$pkg_kolva".get_empresa() RETURNS numeric LANGUAGE sql AS $f$ SELECT 5 $f$;
+      CREATE SCHEMA "kolva_fin$pkg_titulo_receber";
+      CREATE FUNCTION "kolva_fin$pkg_titulo_receber".valor_aberto(numeric) RETURNS numeric LANGUAGE sql AS $f$ SELECT $1 * 10 $f$;
+      CREATE FUNCTION "kolva_fin$pkg_titulo_receber".valor_aberto(numeric, numeric) RETURNS numeric LANGUAGE sql AS $f$ SELECT $1 + $2 $f$;
+      CREATE FUNCTION kolva.permissao_empresa(numeric) RETURNS numeric LANGUAGE sql AS $f$ SELECT CASE WHEN $1 = 1 THEN 1 ELSE 0 END $f$;
+      CREATE FUNCTION kolva_fin.data_x() RETURNS timestamp LANGUAGE sql AS $f$ SELECT timestamp '2026-01-02' $f$;
+      CREATE SCHEMA "kolva$pkg_erro";
+      CREATE FUNCTION "kolva$pkg_erro".falha(VARIADIC a text[] DEFAULT '{}') RETURNS text LANGUAGE plpgsql AS $f$
+      BEGIN
+        RAISE EXCEPTION 'ORA-20001: Título inexistente';
+      END $f$;)");
+  } else {
+    sqlite3* h = e->handle();
+    db::server::RegisterFunction(h, "KOLVA.PKG_KOLVA.Get_Empresa", 0, ColumnType::Integer,
+                                 [](sqlite3*, const std::vector<Variant>&) { return Variant(5); });
+    db::server::RegisterFunction(h, "KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO", 1, ColumnType::Float,
+                                 [](sqlite3*, const std::vector<Variant>& a) { return Variant(a[0].toFloat() * 10); });
+    db::server::RegisterFunction(h, "KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO", 2, ColumnType::Float,
+                                 [](sqlite3*, const std::vector<Variant>& a) { return Variant(a[0].toFloat() + a[1].toFloat()); });
+    db::server::RegisterFunction(h, "KOLVA.PERMISSAO_EMPRESA", 1, ColumnType::Integer,
+                                 [](sqlite3*, const std::vector<Variant>& a) { return Variant(a[0].toInt() == 1 ? 1 : 0); });
+    db::server::RegisterFunction(h, "KOLVA_FIN.DATA_X", 0, ColumnType::DateTime, [](sqlite3*, const std::vector<Variant>&) {
+      return Variant::fromDateTime(rtl::EncodeDate(2026, 1, 2));
+    });
+    db::server::RegisterFunction(h, "KOLVA.PKG_ERRO.FALHA", -1, ColumnType::String, [](sqlite3*, const std::vector<Variant>&) -> Variant {
+      throw rtl::EDatabaseError("ORA-20001: Título inexistente", 20001);
+    });
+  }
   EXPECT_EQ(one("select KOLVA.PKG_KOLVA.Get_Empresa EMPRESA from dual").toInt(), 5);
   EXPECT_EQ(one("SELECT kolva.pkg_kolva.get_empresa() FROM DUAL").toInt(), 5);
   EXPECT_EQ(one("SELECT NVL(kolva.pkg_kolva.get_empresa, 0) FROM DUAL").toInt(), 5);
   EXPECT_EQ(one("SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(2) FROM DUAL").toFloat(), 20);
   EXPECT_EQ(one("SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(2, 3) FROM DUAL").toFloat(), 5);
   EXPECT_EQ(one("SELECT COUNT(*) FROM DUAL WHERE KOLVA.PERMISSAO_EMPRESA(:E) = 1", {{"E", 1}}).toInt(), 1);
-  ResultSet d = run("SELECT KOLVA_FIN.DATA_X D FROM DUAL");
+  // (on the server a schema's function without parentheses would be a column: only a package's is
+  // called so)
+  ResultSet d = run(kolvatest::kOnServer ? "SELECT KOLVA_FIN.DATA_X() D FROM DUAL" : "SELECT KOLVA_FIN.DATA_X D FROM DUAL");
   EXPECT_EQ(d.columns[0].type, ColumnType::DateTime);
   EXPECT_EQ(d.rows[0][0].toDateTime(), rtl::EncodeDate(2026, 1, 2));
   EXPECT_EQ(error("SELECT KOLVA.PKG_ERRO.FALHA('x') FROM DUAL"), QString::fromUtf8("ORA-20001: Título inexistente"));
@@ -288,6 +316,8 @@ TEST_F(EngineTest, SetRoleIsAcceptedAndItsPasswordNeverShows) {
   // not even a malformed one is parsed, so no error text can carry the password
   EXPECT_NO_THROW(run("SET ROLE KOLVA_USER IDENTIFIED BY SEGREDO123 ((( '"));
   EXPECT_NO_THROW(run("SET ROLE OUTRO_PAPEL"));
+  // what the embedded database's session keeps of them (on a server the login's rights are the role)
+  if (kolvatest::kOnServer) return;
   const std::vector<db::server::RoleSet> roles = db::server::SessionRoles(e->handle());
   ASSERT_EQ(roles.size(), 4u);
   const struct {
@@ -325,6 +355,16 @@ TEST_F(EngineTest, StoreConversionsOfDateAndNumberColumns) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE DATA = TO_DATE('06/03/2026')").toInt(), 1);
   EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE DATA = '06/03/2026'").toInt(), 1);
   EXPECT_EQ(error("INSERT INTO KOLVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 'abc')").left(9), "ORA-01722");
+  // a text is read in the session's date format, whatever it is
+  run("ALTER SESSION SET NLS_DATE_FORMAT = 'MM/DD/YYYY'");
+  run("INSERT INTO KOLVA.CLAUSULA_IN (CHAVE, DATA) VALUES (2, :DADOS)", {{"DADOS", "03/07/2026"}});
+  run("INSERT INTO KOLVA.CLAUSULA_IN (CHAVE, DATA) VALUES (3, '03/07/2026 08:15:00')");
+  EXPECT_EQ(error("INSERT INTO KOLVA.CLAUSULA_IN (CHAVE, DATA) VALUES (4, '25/03/2026')").left(9), "ORA-01843");
+  run("ALTER SESSION SET NLS_DATE_FORMAT = 'DD/MM/YYYY'");
+  ResultSet m = run("SELECT DATA FROM KOLVA.CLAUSULA_IN WHERE CHAVE IN (2, 3) ORDER BY CHAVE");
+  ASSERT_EQ(m.rows.size(), 2u);
+  EXPECT_EQ(m.rows[0][0].toDateTime(), rtl::EncodeDate(2026, 3, 7));
+  EXPECT_DOUBLE_EQ(m.rows[1][0].toDateTime(), rtl::EncodeDate(2026, 3, 7) + rtl::EncodeTime(8, 15, 0));
 }
 
 // Every form of write converts what it stores: defaults, an INSERT without its column list, an
@@ -442,9 +482,17 @@ TEST_F(EngineTest, BlockWithCommitLeavesNoTransactionOpen) {
 }
 
 TEST_F(EngineTest, ProceduresWithOutParameters) {
-  db::server::RegisterProcedure(e->handle(), "KOLVA.PKG_KOLVA.SOMA",
-                                {{"A", BoundParam::Dir::In}, {"B", BoundParam::Dir::In}, {"R", BoundParam::Dir::Out}},
-                                [](sqlite3*, std::vector<Variant>& a) { a[2] = Variant(a[0].toInt() + a[1].toInt()); });
+  if (kolvatest::kOnServer)
+    kolvatest::ServerCode(*e, R"(
+      CREATE SCHEMA "kolva$pkg_kolva";
+      CREATE PROCEDURE "kolva$pkg_kolva".soma(a numeric, b numeric, OUT r numeric) LANGUAGE plpgsql AS $f$
+      BEGIN
+        r := a + b;
+      END $f$;)");
+  else
+    db::server::RegisterProcedure(e->handle(), "KOLVA.PKG_KOLVA.SOMA",
+                                  {{"A", BoundParam::Dir::In}, {"B", BoundParam::Dir::In}, {"R", BoundParam::Dir::Out}},
+                                  [](sqlite3*, std::vector<Variant>& a) { a[2] = Variant(a[0].toInt() + a[1].toInt()); });
   ResultSet r = e->callProcedure("kolva.pkg_kolva.soma", {{"A", 2}, {"B", 3}, {"R", Variant(), BoundParam::Dir::Out}});
   ASSERT_EQ(r.outParams.size(), 1u);
   EXPECT_EQ(r.outParams[0].value.toInt(), 5);
@@ -463,7 +511,7 @@ TEST_F(EngineTest, TheDatabaseLinkIsASecondNameSpace) {
 }
 
 TEST_F(EngineTest, ScriptsOfStatementsAndBlocks) {
-  db::server::RunScript(e->handle(),
+  db::server::RunScript(*e,
                         "-- demo\n"
                         "CREATE TABLE KOLVA.T_S (ID NUMBER(5), TXT VARCHAR2(10));\n"
                         "INSERT INTO KOLVA.T_S VALUES (1, 'a;b');\n"
@@ -514,20 +562,30 @@ TEST_F(EngineTest, StatementsOfTheLibrary) {
   EXPECT_EQ(s.rows[0][1].toString(), "5");
   EXPECT_EQ(run("delete kolva.kolva_session where name like '*BDE*%'").rowsAffected, 2);
 
-  db::server::RegisterFunction(e->handle(), "kolva.pkg_kolva.get_NO_INSERT", 0, ColumnType::Integer,
-                               [](sqlite3*, const std::vector<Variant>&) { return Variant(); });
-  db::server::RegisterFunction(e->handle(), "kolva.pkg_kolva.get_NO_UPDATE", 0, ColumnType::Integer,
-                               [](sqlite3*, const std::vector<Variant>&) { return Variant(1); });
-  db::server::RegisterFunction(e->handle(), "kolva.pkg_kolva.get_NO_DELETE", 0, ColumnType::Integer,
-                               [](sqlite3*, const std::vector<Variant>&) { return Variant(0); });
+  if (kolvatest::kOnServer) {
+    kolvatest::ServerCode(*e, R"(
+      CREATE SCHEMA IF NOT EXISTS kolva_fin;
+      CREATE SCHEMA "kolva$pkg_kolva";
+      CREATE FUNCTION "kolva$pkg_kolva".get_no_insert() RETURNS numeric LANGUAGE sql AS $f$ SELECT CAST(NULL AS numeric) $f$;
+      CREATE FUNCTION "kolva$pkg_kolva".get_no_update() RETURNS numeric LANGUAGE sql AS $f$ SELECT 1 $f$;
+      CREATE FUNCTION "kolva$pkg_kolva".get_no_delete() RETURNS numeric LANGUAGE sql AS $f$ SELECT 0 $f$;
+      CREATE FUNCTION kolva_fin.valor_indice(numeric, timestamp) RETURNS numeric LANGUAGE sql AS $f$ SELECT 5.25 $f$;)");
+  } else {
+    db::server::RegisterFunction(e->handle(), "kolva.pkg_kolva.get_NO_INSERT", 0, ColumnType::Integer,
+                                 [](sqlite3*, const std::vector<Variant>&) { return Variant(); });
+    db::server::RegisterFunction(e->handle(), "kolva.pkg_kolva.get_NO_UPDATE", 0, ColumnType::Integer,
+                                 [](sqlite3*, const std::vector<Variant>&) { return Variant(1); });
+    db::server::RegisterFunction(e->handle(), "kolva.pkg_kolva.get_NO_DELETE", 0, ColumnType::Integer,
+                                 [](sqlite3*, const std::vector<Variant>&) { return Variant(0); });
+    db::server::RegisterFunction(e->handle(), "kolva_fin.valor_indice", 2, ColumnType::Float,
+                                 [](sqlite3*, const std::vector<Variant>&) { return Variant(5.25); });
+  }
   ResultSet rights = run(
       "SELECT NVL(kolva.pkg_kolva.get_NO_INSERT,0) NO_INSERT, NVL(kolva.pkg_kolva.get_NO_UPDATE,0) NO_UPDATE, "
       "NVL(kolva.pkg_kolva.get_NO_DELETE,0) NO_DELETE from DUAL");
   EXPECT_EQ(rights.rows[0][0].toInt(), 0);
   EXPECT_EQ(rights.rows[0][1].toInt(), 1);
 
-  db::server::RegisterFunction(e->handle(), "kolva_fin.valor_indice", 2, ColumnType::Float,
-                               [](sqlite3*, const std::vector<Variant>&) { return Variant(5.25); });
   // The server's clock is the local one here (no offset): today as the local calendar writes it.
   const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
   EXPECT_EQ(one("SELECT trunc(sysdate) || ' - R$ ' || "
@@ -664,21 +722,34 @@ namespace {
 // Server code reads and writes the database itself, in the middle of the calling statement.
 TEST_F(EngineTest, ServerCodeRunsStatementsOfItsOwn) {
   contracts();
-  sqlite3* h = e->handle();
-  auto inner = std::make_shared<std::unique_ptr<db::Engine>>(db::AttachEngine(h));
-  db::server::RegisterFunction(h, "KOLVA_FIN.PKG_CONTRATO.DESCRICAO", 1, ColumnType::String,
-                               [inner](sqlite3*, const std::vector<Variant>& a) {
-                                 return (*inner)
-                                     ->execute("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :ID",
-                                               {{"ID", a[0]}})
-                                     .rows.at(0)
-                                     .at(0);
-                               });
-  db::server::RegisterProcedure(h, "KOLVA_FIN.PKG_CONTRATO.BAIXA", {{"ID", BoundParam::Dir::In}},
-                                [inner](sqlite3*, std::vector<Variant>& a) {
-                                  (*inner)->execute("DELETE KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :ID", {{"ID", a[0]}});
-                                  if (a[0].toInt() == 3) throw rtl::EDatabaseError("ORA-20010: Contrato bloqueado", 20010);
-                                });
+  std::shared_ptr<std::unique_ptr<db::Engine>> inner;
+  if (kolvatest::kOnServer) {
+    kolvatest::ServerCode(*e, R"(
+      CREATE SCHEMA "kolva_fin$pkg_contrato";
+      CREATE FUNCTION "kolva_fin$pkg_contrato".descricao(p_id numeric) RETURNS text LANGUAGE sql STABLE AS $f$
+        SELECT descricao FROM kolva_fin.contrato WHERE id_contrato = p_id $f$;
+      CREATE PROCEDURE "kolva_fin$pkg_contrato".baixa(p_id numeric) LANGUAGE plpgsql AS $f$
+      BEGIN
+        DELETE FROM kolva_fin.contrato WHERE id_contrato = p_id;
+        IF p_id = 3 THEN RAISE EXCEPTION 'ORA-20010: Contrato bloqueado'; END IF;
+      END $f$;)");
+  } else {
+    sqlite3* h = e->handle();
+    inner = std::make_shared<std::unique_ptr<db::Engine>>(db::AttachEngine(h));
+    db::server::RegisterFunction(h, "KOLVA_FIN.PKG_CONTRATO.DESCRICAO", 1, ColumnType::String,
+                                 [inner](sqlite3*, const std::vector<Variant>& a) {
+                                   return (*inner)
+                                       ->execute("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :ID",
+                                                 {{"ID", a[0]}})
+                                       .rows.at(0)
+                                       .at(0);
+                                 });
+    db::server::RegisterProcedure(h, "KOLVA_FIN.PKG_CONTRATO.BAIXA", {{"ID", BoundParam::Dir::In}},
+                                  [inner](sqlite3*, std::vector<Variant>& a) {
+                                    (*inner)->execute("DELETE KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :ID", {{"ID", a[0]}});
+                                    if (a[0].toInt() == 3) throw rtl::EDatabaseError("ORA-20010: Contrato bloqueado", 20010);
+                                  });
+  }
   ResultSet r = run("SELECT ID_CONTRATO, KOLVA_FIN.PKG_CONTRATO.DESCRICAO(ID_CONTRATO) D FROM KOLVA_FIN.CONTRATO ORDER BY 1");
   ASSERT_EQ(r.rows.size(), 3u);
   EXPECT_EQ(r.rows[2][1].toString(), "tres");

@@ -16,6 +16,7 @@
 #include "platform/db/engine.h"
 #include "platform/db/held.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/common/test_engine.h"
 
 namespace {
 
@@ -315,9 +316,10 @@ TEST_F(FileDb, SecondWriterTimesOutWithOra00054) {
 // A rolled-back NEXTVAL is not handed out again: not by the same connection, not by another one on
 // the file, not after the file is opened again.
 TEST(Sequences, RolledBackValueIsNeverHandedOutAgain) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("seq.db"));
-  for (const QString& where : {QStringLiteral(":memory:"), path}) {
+  const kolvatest::SharedTestDatabase base;
+  const QString& path = base.where();
+  const std::vector<QString> wheres = kolvatest::kOnServer ? std::vector<QString>{path} : std::vector<QString>{":memory:", path};
+  for (const QString& where : wheres) {
     SCOPED_TRACE(where.toStdString());
     auto e = db::OpenEngine(where);
     e->execute("CREATE TABLE KOLVA_FIN.S (ID NUMBER(10) PRIMARY KEY, OBRIG NUMBER(1) NOT NULL)", {});
@@ -342,7 +344,7 @@ TEST(Sequences, RolledBackValueIsNeverHandedOutAgain) {
     EXPECT_EQ(one(*e, "SELECT KOLVA_FIN.SQ_S.NEXTVAL FROM DUAL"), 5);
     EXPECT_EQ(one(*e, "SELECT COUNT(*) FROM KOLVA_FIN.S"), 0);
     if (where == path) {
-      // another connection, and the file opened again, continue after the last number given
+      // another connection, and the database opened again, continue after the last number given
       e->startTransaction();
       EXPECT_EQ(one(*e, "SELECT KOLVA_FIN.SQ_S.NEXTVAL FROM DUAL"), 6);
       e->rollback();
@@ -357,7 +359,7 @@ TEST(Sequences, RolledBackValueIsNeverHandedOutAgain) {
 
 // NEXTVAL named twice in one row is one value; each row and each statement takes the next.
 TEST(Sequences, TwoNextvalInOneRowAreOneValue) {
-  auto e = db::OpenEngine(":memory:");
+  auto e = kolvatest::OpenTestEngine();
   e->execute("CREATE TABLE KOLVA_FIN.N (ID NUMBER(10) PRIMARY KEY, COPIA NUMBER(10), OUTRA NUMBER(10))", {});
   e->execute("CREATE SEQUENCE KOLVA_FIN.SQ_N START WITH 10", {});
   e->execute("CREATE SEQUENCE KOLVA_FIN.SQ_O", {});
@@ -388,7 +390,7 @@ TEST(Sequences, TwoNextvalInOneRowAreOneValue) {
 // savepoint; the savepoint stays, those set after it go; the numbers handed out are not given again.
 // Outside a transaction there is nothing to go back to.
 TEST(Savepoints, RollbackToTakesBackOnlyWhatFollowedTheSavepoint) {
-  auto e = db::OpenEngine(":memory:");
+  auto e = kolvatest::OpenTestEngine();
   e->execute("CREATE TABLE KOLVA_FIN.S (ID NUMBER(10) PRIMARY KEY)", {});
   e->execute("CREATE SEQUENCE KOLVA_FIN.SQ_S", {});
   auto insere = [&] { e->execute("INSERT INTO KOLVA_FIN.S (ID) VALUES (KOLVA_FIN.SQ_S.NEXTVAL)", {}); };

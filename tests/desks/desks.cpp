@@ -2,6 +2,7 @@
 #include "tests/desks/desks.h"
 
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -352,8 +353,35 @@ int scriptDesk(const QString& file) {
   return 0;
 }
 
+// A plain program of the server on its database (a backup, a database browser, a long report): a
+// reader in one long transaction, or a writer holding title payable 2000 locked.
+int plainServerDesk(const std::string& role, const QString& uri, int ms) {
+  PGconn* c = PQconnectdb(uri.toUtf8().constData());
+  if (PQstatus(c) != CONNECTION_OK) {
+    std::cout << "erro " << PQerrorMessage(c) << std::endl;
+    PQfinish(c);
+    return 1;
+  }
+  const char* start = role == "leitor" ? "BEGIN ISOLATION LEVEL REPEATABLE READ; SELECT COUNT(*) FROM kolva_fin.titulo_pagar"
+                                       : "BEGIN; UPDATE kolva_fin.titulo_pagar SET observacao = observacao WHERE sequencial_titulo_pagar = 2000";
+  PGresult* r = PQexec(c, start);
+  const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
+  PQclear(r);
+  if (!ok) {
+    std::cout << "erro " << PQerrorMessage(c) << std::endl;
+    PQfinish(c);
+    return 1;
+  }
+  std::cout << "pronto" << std::endl;
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  PQclear(PQexec(c, "COMMIT"));
+  PQfinish(c);
+  return 0;
+}
+
 // A plain SQLite program on the file (a backup, a database browser, a long report).
 int plainDesk(const std::string& role, const QString& file, int ms) {
+  if (db::pg::IsServerUri(file)) return plainServerDesk(role, file, ms);
   sqlite3* h = nullptr;
   if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
   sqlite3_busy_timeout(h, 30000);
@@ -381,8 +409,12 @@ int RunIfDesk(int argc, char** argv) {
     if (role == "script") return scriptDesk(file);
     if (role == "leitor" || role == "escritor") return plainDesk(role, file, argc > 4 ? std::atoi(argv[4]) : 1000);
     if (role == "abre") {
-      sqlite3* h = erpdb::Open(file);
-      erpdb::Close(h);
+      if (db::pg::IsServerUri(file)) {
+        erpdb::OpenServer(file);
+      } else {
+        sqlite3* h = erpdb::Open(file);
+        erpdb::Close(h);
+      }
       std::cout << "pronto" << std::endl;
       return 0;
     }

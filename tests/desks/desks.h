@@ -31,8 +31,9 @@ constexpr long long kFirstPayable = 880101;
 //     ("ok [value]" or "erro <message>"): sql <statement> | begin | commit | rollback |
 //     abre <title payable> | campo <field> <value> | grava | valor <field> | estado | sai
 //   leitor FILE MILLISECONDS   a plain SQLite reader that holds a read transaction that long
-//   escritor FILE MILLISECONDS a plain SQLite writer that holds the write lock that long
-//   abre FILE                  opens (building a new file when needed) and closes
+//   escritor FILE MILLISECONDS a plain SQLite writer that holds the write lock that long (on a
+//                              server: a plain client holding title payable 2000 locked)
+//   abre FILE                  opens (building a new file or database when needed) and closes
 // Each of the last three writes "pronto" on stdout once it holds what it holds.
 int RunIfDesk(int argc, char** argv);
 

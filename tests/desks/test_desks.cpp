@@ -13,6 +13,7 @@
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
 #include "platform/db/engine.h"
+#include "platform/db/pg/pg_engine.h"
 #include "platform/db/query.h"
 #include "tests/common/pg_test_db.h"
 #include "tests/desks/desks.h"
@@ -156,11 +157,12 @@ TEST(DesksOnServer, FiveDesksKeepTheBooks) {
 
 // Another program reads in a long transaction (a backup, a database browser) past the lock timeout
 // while a desk starts: the desk opens, is outside any transaction, and what it writes stays written.
-TEST_F(Desks, OpeningBesideALongReader) {
-  prepare();
-  Desk reader({"leitor", path(), "2500"});
+void openingBesideALongReader(const QString& file) {
+  desks::PrepareWork(file);
+  const std::string path = file.toStdString();
+  Desk reader({"leitor", path, "2500"});
   ASSERT_EQ(reader.readLine(), "pronto");
-  Desk desk({"script", path()}, {"KOLVA_LOCK_TIMEOUT=1"});
+  Desk desk({"script", path}, {"KOLVA_LOCK_TIMEOUT=1"});
   ASSERT_EQ(desk.readLine(), "pronto");
   EXPECT_EQ(desk.ask("estado"), "ok browse -");
   EXPECT_EQ(desk.ask("sql INSERT INTO KOLVA.LOG_KOLVA (OBSERVACAO) VALUES ('ABERTURA')"), "ok 1");
@@ -168,9 +170,11 @@ TEST_F(Desks, OpeningBesideALongReader) {
   EXPECT_EQ(desk.ask("sai"), "ok");
   EXPECT_EQ(desk.wait(), 0);
   EXPECT_EQ(reader.wait(), 0);
-  Reader db(file);
+  Desks::Reader db(file);
   EXPECT_EQ(db.one(QStringLiteral("SELECT COUNT(*) FROM KOLVA.LOG_KOLVA WHERE OBSERVACAO = 'ABERTURA'")).toInt(), 1);
 }
+
+TEST_F(Desks, OpeningBesideALongReader) { openingBesideALongReader(file); }
 
 // A desk with a window open in a transaction that has written nothing (the cheque receipt starts
 // its transaction when it shows) blocks no other desk; once it writes, it holds the write lock
@@ -208,13 +212,13 @@ TEST_F(Desks, OpenTransactionBlocksNoOtherDesk) {
 
 // Three desks taking sequence values as fast as they can, with a short lock timeout: every one is
 // handed out once and none waits in vain.
-TEST_F(Desks, SequenceValuesUnderContention) {
-  prepare();
+void sequenceValuesUnderContention(const QString& file, const QTemporaryDir& dir) {
+  desks::PrepareWork(file);
   std::vector<std::unique_ptr<Desk>> running;
   std::vector<QString> logs;
   for (int k = 0; k < 3; ++k) {
     logs.push_back(dir.filePath(QStringLiteral("seq%1.log").arg(k)));
-    running.push_back(std::make_unique<Desk>(std::vector<std::string>{"sequencia", path(), "1500", std::to_string(k), logs.back().toStdString()},
+    running.push_back(std::make_unique<Desk>(std::vector<std::string>{"sequencia", file.toStdString(), "1500", std::to_string(k), logs.back().toStdString()},
                                              std::vector<std::string>{"KOLVA_LOCK_TIMEOUT=1"}));
   }
   for (auto& d : running) EXPECT_EQ(d->wait(), 0);
@@ -226,18 +230,20 @@ TEST_F(Desks, SequenceValuesUnderContention) {
   EXPECT_GT(r.sequence.size(), 100u);
 }
 
+TEST_F(Desks, SequenceValuesUnderContention) { sequenceValuesUnderContention(file, dir); }
+
 // A write refused for a lock that another program holds, on a connection that has taken sequence
 // values, waits the lock timeout once and reports that wait; the numbers it took stay taken.
-TEST_F(Desks, RefusedWriteWaitsOnce) {
-  prepare();
-  Desk desk({"script", path()}, {"KOLVA_LOCK_TIMEOUT=1.5"});
+// `writes`: two writes that the holder's lock stops (the second takes a sequence value).
+void refusedWriteWaitsOnce(const QString& file, const std::vector<const char*>& writes) {
+  const std::string path = file.toStdString();
+  Desk desk({"script", path}, {"KOLVA_LOCK_TIMEOUT=1.5"});
   ASSERT_EQ(desk.readLine(), "pronto");
   const std::string first = desk.ask("sql SELECT KOLVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL FROM DUAL");
-  ASSERT_TRUE(ok(first)) << first;
-  Desk writer({"escritor", path(), "4000"});
+  ASSERT_EQ(first.rfind("ok", 0), 0u) << first;
+  Desk writer({"escritor", path, "4000"});
   ASSERT_EQ(writer.readLine(), "pronto");
-  for (const char* sql : {"sql INSERT INTO KOLVA.LOG_KOLVA (OBSERVACAO) VALUES ('X')",
-                          "sql INSERT INTO KOLVA.LOG_KOLVA (OBSERVACAO) VALUES (KOLVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL)"}) {
+  for (const char* sql : writes) {
     SCOPED_TRACE(sql);
     QElapsedTimer t;
     t.start();
@@ -255,26 +261,37 @@ TEST_F(Desks, RefusedWriteWaitsOnce) {
   EXPECT_EQ(desk.ask("sai"), "ok");
 }
 
+TEST_F(Desks, RefusedWriteWaitsOnce) {
+  prepare();
+  refusedWriteWaitsOnce(file, {"sql INSERT INTO KOLVA.LOG_KOLVA (OBSERVACAO) VALUES ('X')",
+                               "sql INSERT INTO KOLVA.LOG_KOLVA (OBSERVACAO) VALUES (KOLVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL)"});
+}
+
 // Two programs open a database file that does not exist yet at the same moment: one builds it, the
 // other waits and opens the built database.
-TEST_F(Desks, TwoProgramsCreateOneNewFile) {
-  Desk a({"abre", path()});
-  Desk b({"abre", path()});
+void twoProgramsCreateOneNewDatabase(const QString& file) {
+  Desk a({"abre", file.toStdString()});
+  Desk b({"abre", file.toStdString()});
   EXPECT_EQ(a.readLine(60000), "pronto");
   EXPECT_EQ(b.readLine(60000), "pronto");
   EXPECT_EQ(a.wait(), 0);
   EXPECT_EQ(b.wait(), 0);
   sqlite3* demo = erpdb::Open();
   auto mem = db::AttachEngine(demo);
-  Reader db(file);
-  for (const char* sql : {"SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER", "SELECT COUNT(*) FROM KOLVA.ERPDB_SCRIPT",
-                          "SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_INDICE"}) {
+  Desks::Reader db(file);
+  // the same rows as the demo database, and every script run once (a server runs scripts of its own too)
+  std::vector<const char*> same{"SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER", "SELECT COUNT(*) FROM KOLVA_FIN.MOVIMENTO_INDICE"};
+  if (!db::pg::IsServerUri(file)) same.push_back("SELECT COUNT(*) FROM KOLVA.ERPDB_SCRIPT");
+  for (const char* sql : same) {
     SCOPED_TRACE(sql);
     EXPECT_EQ(db.one(QString::fromLatin1(sql)).toInt(), mem->execute(QString::fromLatin1(sql), {}).rows.front().front().toInt());
   }
+  EXPECT_EQ(db.one(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT NOME) FROM KOLVA.ERPDB_SCRIPT")).toInt(), 0);
   mem.reset();
   erpdb::Close(demo);
 }
+
+TEST_F(Desks, TwoProgramsCreateOneNewFile) { twoProgramsCreateOneNewDatabase(file); }
 
 // Desk A opens title payable 2000 and edits its observation; desk B opens it, changes the amount
 // and the bank number and saves; A's save is refused with the message, A stays in editing with
@@ -405,4 +422,76 @@ int main(int argc, char** argv) {
   if (desk >= 0) return desk;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+// The same on a server: a reader in a long transaction beside a desk that opens, three desks taking
+// sequence values, and two programs building one empty database at once.
+TEST(DesksOnServer, OpeningBesideALongReader) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  kolvatest::PgTestDatabase database;
+  openingBesideALongReader(database.uri());
+}
+
+TEST(DesksOnServer, SequenceValuesUnderContention) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  kolvatest::PgTestDatabase database;
+  sequenceValuesUnderContention(database.uri(), dir);
+}
+
+TEST(DesksOnServer, TwoProgramsCreateOneNewDatabase) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  kolvatest::PgTestDatabase database;
+  twoProgramsCreateOneNewDatabase(database.uri());
+}
+
+// On a server a desk's open transaction holds only the rows it wrote: the other desk writes every
+// other row at once, and only a write of a row that the first desk holds waits the lock timeout and
+// says so, until the first desk commits.
+TEST(DesksOnServer, AnOpenTransactionHoldsOnlyTheRowsItWrote) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  kolvatest::PgTestDatabase database;
+  desks::PrepareWork(database.uri());
+  const std::string path = database.uri().toStdString();
+  Desk a({"script", path});
+  Desk b({"script", path}, {"KOLVA_LOCK_TIMEOUT=1.5"});
+  ASSERT_EQ(a.readLine(), "pronto");
+  ASSERT_EQ(b.readLine(), "pronto");
+  ASSERT_EQ(a.ask("begin"), "ok");
+  EXPECT_EQ(a.ask("sql UPDATE KOLVA_FIN.TITULO_PAGAR SET DOCUMENTO = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = 2000"), "ok 1");
+  EXPECT_EQ(a.ask("sql INSERT INTO KOLVA.LOG_KOLVA (OBSERVACAO) VALUES ('A')"), "ok 1");
+  const auto t = std::to_string(desks::kFirstPayable);
+  for (const std::string& sql : std::vector<std::string>{"sql INSERT INTO KOLVA.LOG_KOLVA (OBSERVACAO) VALUES ('B')",
+                                "sql SELECT KOLVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL FROM DUAL",
+                                "sql UPDATE KOLVA_FIN.TITULO_PAGAR SET OBSERVACAO = 'B' WHERE SEQUENCIAL_TITULO_PAGAR = " + t,
+                                "sql SELECT DOCUMENTO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2000"}) {
+    SCOPED_TRACE(sql);
+    QElapsedTimer waited;
+    waited.start();
+    const std::string answer = b.ask(sql);
+    EXPECT_EQ(answer.rfind("ok", 0), 0u) << answer;
+    EXPECT_LT(waited.elapsed(), 1000) << "a desk waited for another desk's unrelated rows";
+  }
+  QElapsedTimer waited;
+  waited.start();
+  const std::string refused = b.ask("sql UPDATE KOLVA_FIN.TITULO_PAGAR SET OBSERVACAO = 'B' WHERE SEQUENCIAL_TITULO_PAGAR = 2000");
+  EXPECT_EQ(refused.rfind("erro ORA-00054", 0), 0u) << refused;
+  EXPECT_NE(refused.find("waited 1.5 s"), std::string::npos) << refused;
+  EXPECT_GE(waited.elapsed(), 1400);
+  EXPECT_EQ(a.ask("commit"), "ok");
+  EXPECT_EQ(b.ask("sql UPDATE KOLVA_FIN.TITULO_PAGAR SET OBSERVACAO = 'B' WHERE SEQUENCIAL_TITULO_PAGAR = 2000 AND DOCUMENTO = 'A'"),
+            "ok 1");
+  EXPECT_EQ(a.ask("sai"), "ok");
+  EXPECT_EQ(b.ask("sai"), "ok");
+}
+
+// The same on a server, for a row that a plain client holds locked.
+TEST(DesksOnServer, RefusedWriteWaitsOnce) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  kolvatest::PgTestDatabase database;
+  desks::PrepareWork(database.uri());
+  refusedWriteWaitsOnce(database.uri(), {"sql UPDATE KOLVA_FIN.TITULO_PAGAR SET OBSERVACAO = 'X' WHERE SEQUENCIAL_TITULO_PAGAR = 2000",
+                                         "sql UPDATE KOLVA_FIN.TITULO_PAGAR SET DOCUMENTO = KOLVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL "
+                                         "WHERE SEQUENCIAL_TITULO_PAGAR = 2000"});
 }

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "erpdb/erpdb.h"
 #include "platform/db/engine.h"
+#include "tests/common/test_engine.h"
 
 #ifdef KOLVA_TEST_ON_POSTGRESQL
 #include "erpdb/on_server.h"
-#include "tests/common/test_engine.h"
 #endif
 
 namespace erptest {
@@ -63,6 +64,46 @@ class EngineFixture : public ::testing::Test {
   rtl::Variant one(const QString& sql, const std::vector<db::BoundParam>& params = {}) {
     const auto rs = run(sql, params);
     return rs.rows.empty() ? rtl::Variant() : rs.rows.front().front();
+  }
+
+  // The session's user and the companies it sees, on the engine's database.
+  void setUser(const QString& user, long long uid) {
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    erpdb::SetUser(*engine, user, uid);
+#else
+    erpdb::SetUser(handle, user, uid);
+#endif
+  }
+  void setCompany(const rtl::Variant& company) {
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    erpdb::SetCompany(*engine, company);
+#else
+    erpdb::SetCompany(handle, company);
+#endif
+  }
+  void setRights(const rtl::Variant& noInsert, const rtl::Variant& noUpdate, const rtl::Variant& noDelete) {
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    erpdb::SetRights(*engine, noInsert, noUpdate, noDelete);
+#else
+    erpdb::SetRights(handle, noInsert, noUpdate, noDelete);
+#endif
+  }
+  void setVisibleCompanies(const std::set<long long>& companies) {
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    erpdb::SetVisibleCompanies(*engine, companies);
+#else
+    erpdb::SessionOf(handle).visibleCompanies = companies;
+#endif
+  }
+
+  // The text the clerk reads for a database error (the server's own function of it there).
+  QString mensagemErro(const QString& raw) {
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    return one(QStringLiteral("SELECT KOLVA.PKG_ERRO.MENSAGEM_ERRO(:T) FROM DUAL"), {db::BoundParam{QStringLiteral("T"), rtl::Variant(raw)}})
+        .toString();
+#else
+    return erpdb::MensagemErro(handle, raw);
+#endif
   }
 
   sqlite3* handle = nullptr;

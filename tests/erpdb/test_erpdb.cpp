@@ -126,11 +126,19 @@ const Numeracao kNumeracoes[] = {
 TEST_F(ErpDb, EverySequenceStartsAboveTheKeysItNumbers) {
   std::map<QString, const Numeracao*> conhecidas;
   for (const Numeracao& n : kNumeracoes) conhecidas[QString::fromLatin1(n.sequencia)] = &n;
+  QStringList sequencias;
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  // the server's sequences; those of the link's schemas ("master$kolva_fin") as the embedded database names them
+  for (const auto& r : run("SELECT CASE WHEN STRPOS(SCHEMANAME, '$') > 0 THEN 'MASTER:' || UPPER(SUBSTR(SCHEMANAME, STRPOS(SCHEMANAME, '$') + 1)) "
+                           "ELSE UPPER(SCHEMANAME) END || '.' || UPPER(SEQUENCENAME) FROM PG_SEQUENCES ORDER BY 1")
+                           .rows)
+    sequencias << r.front().toString();
+#else
   sqlite3_stmt* st = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(handle, "SELECT NAME FROM \"__KOLVA_SEQUENCES\" ORDER BY NAME", -1, &st, nullptr), SQLITE_OK);
-  QStringList sequencias;
   while (sqlite3_step(st) == SQLITE_ROW) sequencias << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
   sqlite3_finalize(st);
+#endif
   ASSERT_GE(sequencias.size(), 70);
   for (const QString& nome : sequencias) {
     SCOPED_TRACE(nome.toStdString());
@@ -152,10 +160,10 @@ TEST_F(ErpDb, EverySequenceStartsAboveTheKeysItNumbers) {
 
 TEST_F(ErpDb, SessionStateIsWhatTheServerFunctionsAnswer) {
   EXPECT_EQ(one("select KOLVA.PKG_KOLVA.Get_Empresa EMPRESA from dual").toInt(), 1);
-  erpdb::SetCompany(handle, 5);
+  setCompany(5);
   EXPECT_EQ(one("select KOLVA.PKG_KOLVA.Get_Empresa EMPRESA from dual").toInt(), 5);
 
-  erpdb::SetRights(handle, 1, rtl::Variant(), 0);
+  setRights(1, rtl::Variant(), 0);
   const auto rs = engine->execute(
       "select kolva.pkg_kolva.get_NO_INSERT i, kolva.pkg_kolva.get_NO_UPDATE u, kolva.pkg_kolva.get_NO_DELETE d from dual", {});
   ASSERT_EQ(rs.rows.size(), 1u);
@@ -163,7 +171,7 @@ TEST_F(ErpDb, SessionStateIsWhatTheServerFunctionsAnswer) {
   EXPECT_TRUE(rs.rows[0][1].isNull());
   EXPECT_EQ(rs.rows[0][2].toInt(), 0);
 
-  erpdb::SessionOf(handle).visibleCompanies = std::set<long long>{1, 5};
+  setVisibleCompanies({1, 5});
   EXPECT_EQ(one("select KOLVA.PERMISSAO_EMPRESA(5) from dual").toInt(), 1);
   EXPECT_EQ(one("select KOLVA.PERMISSAO_EMPRESA(2) from dual").toInt(), 0);
 }
@@ -171,6 +179,13 @@ TEST_F(ErpDb, SessionStateIsWhatTheServerFunctionsAnswer) {
 TEST_F(ErpDb, CompanyAndLanguageProceduresChangeTheSession) {
   engine->execute("BEGIN KOLVA.PKG_KOLVA.SET_EMPRESA(:empresa); END;", {db::BoundParam{"EMPRESA", rtl::Variant(2)}});
   engine->execute("BEGIN KOLVA.SET_NLS_PARAMETERS; END;", {});
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  // the server's session, as its statements read it
+  EXPECT_EQ(one("select KOLVA.PKG_KOLVA.Get_Empresa from dual").toInt(), 2);
+  EXPECT_EQ(one("select TO_CHAR(1.5) || ' ' || TO_CHAR(TO_DATE('02/01/2026', 'DD/MM/YYYY')) from dual").toString(),
+            QStringLiteral("1,5 02/01/2026"));
+  return;
+#endif
   const erpdb::Session& s = erpdb::SessionOf(handle);
   EXPECT_EQ(s.company.toInt(), 2);
   EXPECT_EQ(s.setNlsCalls, 1);
@@ -210,7 +225,7 @@ TEST_F(ErpDb, ErrorTextsForTheUser) {
        "Erro no banco de dados: no such column: X. Tente novamente; se o erro continuar, informe o suporte técnico."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(erpdb::MensagemErro(handle, QString::fromUtf8(c.raw)), QString::fromUtf8(c.user)) << c.raw;
+    EXPECT_EQ(mensagemErro(QString::fromUtf8(c.raw)), QString::fromUtf8(c.user)) << c.raw;
   }
   // The same through SQL, as the error window asks for it.
   const auto rs = engine->execute("select kolva.pkg_erro.mensagem_erro(:1) mensagem from dual",
@@ -298,12 +313,15 @@ namespace {
 // delete; a payment, a receipt, an instalment keep what they refer to, and the error names the
 // reference; a contract's instalments go with it.
 TEST_F(ErpDb, ReferencesKeepTheFinancialRows) {
-  sqlite3_stmt* s = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(handle, "PRAGMA foreign_key_check", -1, &s, nullptr), SQLITE_OK);
-  std::string quebradas;
-  while (sqlite3_step(s) == SQLITE_ROW) quebradas += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) + " ";
-  sqlite3_finalize(s);
-  EXPECT_EQ(quebradas, "");
+  // (the server checked each demo row as it was written)
+  if (!kolvatest::kOnServer) {
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(handle, "PRAGMA foreign_key_check", -1, &s, nullptr), SQLITE_OK);
+    std::string quebradas;
+    while (sqlite3_step(s) == SQLITE_ROW) quebradas += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) + " ";
+    sqlite3_finalize(s);
+    EXPECT_EQ(quebradas, "");
+  }
   auto erro = [&](const char* sql) {
     try {
       run(QString::fromLatin1(sql));
@@ -346,8 +364,10 @@ TEST_F(ErpDb, ReferencesKeepTheFinancialRows) {
        "ORA-02291: integrity constraint (KOLVA_FIN.FK_TITULO_PAGAR_FORNECEDOR) violated - parent key not found"},
       {"UPDATE KOLVA_FIN.CONTRATO SET CODIGO_EMPRESA = 999 WHERE ID_CONTRATO = 1",
        "ORA-02291: integrity constraint (KOLVA_FIN.FK_CONTRATO_EMPRESA) violated - parent key not found"},
+      // (a client of titles and contracts: the error names the first reference the database checks)
       {"DELETE FROM KOLVA_FIN.CLIENTE WHERE CODIGO_CLIENTE = (SELECT CODIGO_CLIENTE FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1002)",
-       "ORA-02292: integrity constraint (KOLVA_FIN.FK_CONTRATO_CLIENTE) violated - child record found"},
+       kolvatest::kOnServer ? "ORA-02292: integrity constraint (KOLVA_FIN.FK_TITULO_RECEBER_CLIENTE) violated - child record found"
+                            : "ORA-02292: integrity constraint (KOLVA_FIN.FK_CONTRATO_CLIENTE) violated - child record found"},
   };
   for (const auto& c : casos) EXPECT_EQ(erro(c.sql), c.erro) << c.sql;
   run("DELETE FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 4");

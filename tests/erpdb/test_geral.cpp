@@ -98,7 +98,7 @@ TEST_F(Geral, PermittedCompaniesFollowTheSessionRights) {
       "select codigo_empresa \"Código Empresa\", razao_social \"Razão Social\" from kolva_fis.empresa "
       "where codigo_empresa in (select * from kolva.empresas_permitidas) order by 1");
   EXPECT_EQ(run(lookup).rows.size(), 3u);   // no restriction: every company
-  erpdb::SessionOf(handle).visibleCompanies = std::set<long long>{1, 5};
+  setVisibleCompanies({1, 5});
   const auto rs = run(lookup);
   ASSERT_EQ(rs.rows.size(), 2u);
   EXPECT_EQ(rs.rows[0][0].toInt(), 1);
@@ -608,7 +608,8 @@ TEST_F(Geral, RefusedWritesOfTheSalesTables) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 5002"), 2);
   const QString dup = error("INSERT INTO KOLVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (1, 10, 'FI', 'x@y.com.br')");
   EXPECT_TRUE(dup.startsWith("ORA-00001")) << dup.toStdString();
-  EXPECT_EQ(erpdb::MensagemErro(handle, dup), QStringLiteral("Este e-mail já está cadastrado para a entidade."));
+  EXPECT_EQ(one("SELECT KOLVA.PKG_ERRO.MENSAGEM_ERRO(:T) FROM DUAL", {{"T", Variant(dup)}}).toString(),
+            QStringLiteral("Este e-mail já está cadastrado para a entidade."));
   EXPECT_TRUE(error("INSERT INTO KOLVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (999, 4242, 'FI', 'x@y.com.br')")
                   .startsWith("ORA-02291"));   // no such entity
 }

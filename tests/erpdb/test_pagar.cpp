@@ -163,7 +163,7 @@ TEST_F(Pagar, ReceiptTextsOfTheSelectedTitlesOfASupplier) {
 }
 
 TEST_F(Pagar, PermissionsAccountsAndSupplierSituation) {
-  erpdb::SetUser(handle, QStringLiteral("FINANCEIRO"), 7);
+  setUser(QStringLiteral("FINANCEIRO"), 7);
   run("INSERT INTO KOLVA_FIN.OCORRENCIA_PAGAR (ID_OCORRENCIA_PAGAR, DESCRICAO, UTILIZA_PERMISSAO_USUARIO) VALUES (1, 'LIVRE', 0)");
   run("INSERT INTO KOLVA_FIN.OCORRENCIA_PAGAR (ID_OCORRENCIA_PAGAR, DESCRICAO, UTILIZA_PERMISSAO_USUARIO) VALUES (2, 'RESTRITA', 1)");
   run("INSERT INTO KOLVA_FIN.OCORRENCIA_PAGAR (ID_OCORRENCIA_PAGAR, DESCRICAO, UTILIZA_PERMISSAO_USUARIO) VALUES (3, 'DE OUTROS', 1)");
@@ -264,59 +264,71 @@ TEST_F(Pagar, CostLinesFromTheInvoiceAndFromAnApportionmentTable) {
 namespace {
 
 // A list asks for several values of each title in one statement, and the packages keep what they
-// read between those calls: the values must still follow what either connection writes.
+// read between those calls: the values must still follow what either connection writes (`ea` and
+// `eb`, two connections on one ERP database without the demo data).
+void valuesFollowTheWritesOfEitherConnection(db::Engine& ea, db::Engine& eb) {
+  ea.execute("INSERT INTO KOLVA.CONFIG_KOLVA (ID_CONFIG, NOME_SISTEMA, MOEDA_NACIONAL) VALUES (1, 'Kolva', 1)", {});
+  ea.execute("INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (1, 1000)", {});
+  ea.execute("INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (2, 400)", {});
+  ea.execute("INSERT INTO KOLVA_FIN.MOVIMENTO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, TO_DATE('01/03/2026','DD/MM/YYYY'), 5.10)", {});
+  // per title: open, open at 05/03, updated at 05/03, the dollar at 05/03
+  auto lista = [&] {
+    std::vector<std::vector<double>> out;
+    for (const auto& r : ea.execute("SELECT KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR), "
+                                     "KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, :D), "
+                                     "KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_PAGAR, :D), "
+                                     "KOLVA_FIN.VALOR_INDICE(2, :D) "
+                                     "FROM KOLVA_FIN.TITULO_PAGAR T ORDER BY T.SEQUENCIAL_TITULO_PAGAR",
+                                     {bind("D", day(5, 3, 2026))})
+                             .rows) {
+      std::vector<double> linha;
+      for (const auto& v : r) linha.push_back(v.toFloat());
+      out.push_back(linha);
+    }
+    return out;
+  };
+  using Linhas = std::vector<std::vector<double>>;
+  EXPECT_EQ(lista(), (Linhas{{1000, 1000, 1000, 5.10}, {400, 400, 400, 5.10}}));
+  // The other connection: 250 paid on title 1 (its field only), 100 paid on title 2 on 01/03, a
+  // newer dollar rate.
+  eb.execute("UPDATE KOLVA_FIN.TITULO_PAGAR SET VALOR_PAGO = 250 WHERE SEQUENCIAL_TITULO_PAGAR = 1", {});
+  eb.execute("INSERT INTO KOLVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, VALOR_LIQUIDO) "
+              "VALUES (1, 2, TO_DATE('01/03/2026','DD/MM/YYYY'), 100)", {});
+  eb.execute("INSERT INTO KOLVA_FIN.MOVIMENTO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, TO_DATE('02/03/2026','DD/MM/YYYY'), 5.20)", {});
+  EXPECT_EQ(lista(), (Linhas{{750, 1000, 1000, 5.20}, {400, 300, 300, 5.20}}));
+  // This connection, inside its own transaction.
+  ea.startTransaction();
+  ea.execute("UPDATE KOLVA_FIN.TITULO_PAGAR SET VALOR = 900 WHERE SEQUENCIAL_TITULO_PAGAR = 2", {});
+  EXPECT_EQ(lista(), (Linhas{{750, 1000, 1000, 5.20}, {900, 800, 800, 5.20}}));
+  ea.rollback();
+  EXPECT_EQ(lista(), (Linhas{{750, 1000, 1000, 5.20}, {400, 300, 300, 5.20}}));
+  // A title receivable of 500: 120 received, written by the other connection between two reads.
+  ea.execute("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, VALOR_RECEBIDO) VALUES (7, 500, 0)", {});
+  const QString aberto = QStringLiteral("SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(7) FROM DUAL");
+  EXPECT_EQ(ea.execute(aberto, {}).rows.at(0).at(0).toFloat(), 500.0);
+  eb.execute("UPDATE KOLVA_FIN.TITULO_RECEBER SET VALOR_RECEBIDO = 120 WHERE SEQUENCIAL_TITULO_RECEBER = 7", {});
+  EXPECT_EQ(ea.execute(aberto, {}).rows.at(0).at(0).toFloat(), 380.0);
+}
+
 TEST(PagarDuasConexoes, ValuesFollowTheWritesOfEitherConnection) {
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  KOLVA_REQUIRE_POSTGRESQL();
+  kolvatest::PgTestDatabase copy(erptest::ServerErpDatabase<false>());
+  auto ea = erpdb::OpenServer(copy.uri(), false), eb = erpdb::OpenServer(copy.uri(), false);
+  valuesFollowTheWritesOfEitherConnection(*ea, *eb);
+#else
   const QString file = QDir::temp().filePath(QStringLiteral("erpdb_pagar_%1.db").arg(QCoreApplication::applicationPid()));
   QFile::remove(file);
   sqlite3* a = erpdb::Open(file, false);
   sqlite3* b = erpdb::Open(file, false);
   {
     auto ea = db::AttachEngine(a), eb = db::AttachEngine(b);
-    ea->execute("INSERT INTO KOLVA.CONFIG_KOLVA (ID_CONFIG, NOME_SISTEMA, MOEDA_NACIONAL) VALUES (1, 'Kolva', 1)", {});
-    ea->execute("INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (1, 1000)", {});
-    ea->execute("INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (2, 400)", {});
-    ea->execute("INSERT INTO KOLVA_FIN.MOVIMENTO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, TO_DATE('01/03/2026','DD/MM/YYYY'), 5.10)", {});
-    // per title: open, open at 05/03, updated at 05/03, the dollar at 05/03
-    auto lista = [&] {
-      std::vector<std::vector<double>> out;
-      for (const auto& r : ea->execute("SELECT KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR), "
-                                       "KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR, :D), "
-                                       "KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_PAGAR, :D), "
-                                       "KOLVA_FIN.VALOR_INDICE(2, :D) "
-                                       "FROM KOLVA_FIN.TITULO_PAGAR T ORDER BY T.SEQUENCIAL_TITULO_PAGAR",
-                                       {bind("D", day(5, 3, 2026))})
-                               .rows) {
-        std::vector<double> linha;
-        for (const auto& v : r) linha.push_back(v.toFloat());
-        out.push_back(linha);
-      }
-      return out;
-    };
-    using Linhas = std::vector<std::vector<double>>;
-    EXPECT_EQ(lista(), (Linhas{{1000, 1000, 1000, 5.10}, {400, 400, 400, 5.10}}));
-    // The other connection: 250 paid on title 1 (its field only), 100 paid on title 2 on 01/03, a
-    // newer dollar rate.
-    eb->execute("UPDATE KOLVA_FIN.TITULO_PAGAR SET VALOR_PAGO = 250 WHERE SEQUENCIAL_TITULO_PAGAR = 1", {});
-    eb->execute("INSERT INTO KOLVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, VALOR_LIQUIDO) "
-                "VALUES (1, 2, TO_DATE('01/03/2026','DD/MM/YYYY'), 100)", {});
-    eb->execute("INSERT INTO KOLVA_FIN.MOVIMENTO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, TO_DATE('02/03/2026','DD/MM/YYYY'), 5.20)", {});
-    EXPECT_EQ(lista(), (Linhas{{750, 1000, 1000, 5.20}, {400, 300, 300, 5.20}}));
-    // This connection, inside its own transaction.
-    ea->startTransaction();
-    ea->execute("UPDATE KOLVA_FIN.TITULO_PAGAR SET VALOR = 900 WHERE SEQUENCIAL_TITULO_PAGAR = 2", {});
-    EXPECT_EQ(lista(), (Linhas{{750, 1000, 1000, 5.20}, {900, 800, 800, 5.20}}));
-    ea->rollback();
-    EXPECT_EQ(lista(), (Linhas{{750, 1000, 1000, 5.20}, {400, 300, 300, 5.20}}));
-    // A title receivable of 500: 120 received, written by the other connection between two reads.
-    ea->execute("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, VALOR_RECEBIDO) VALUES (7, 500, 0)", {});
-    const QString aberto = QStringLiteral("SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(7) FROM DUAL");
-    EXPECT_EQ(ea->execute(aberto, {}).rows.at(0).at(0).toFloat(), 500.0);
-    eb->execute("UPDATE KOLVA_FIN.TITULO_RECEBER SET VALOR_RECEBIDO = 120 WHERE SEQUENCIAL_TITULO_RECEBER = 7", {});
-    EXPECT_EQ(ea->execute(aberto, {}).rows.at(0).at(0).toFloat(), 380.0);
+    valuesFollowTheWritesOfEitherConnection(*ea, *eb);
   }
   erpdb::Close(b);
   erpdb::Close(a);
   QFile::remove(file);
+#endif
 }
 
 }  // namespace

@@ -413,7 +413,7 @@ TEST_F(Receber, ServerFunctionsAnswerAsTheWindowsRelyOn) {
       EXPECT_EQ(v.toString(), QString::fromUtf8(c.esperado)) << c.expr;
   }
 
-  erpdb::SetUser(handle, QStringLiteral("CAIXA"), 7);
+  setUser(QStringLiteral("CAIXA"), 7);
   EXPECT_EQ(one("select KOLVA_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO(4) from dual").toInt(), 0);
   EXPECT_EQ(one("select KOLVA_FIN.PKG_INSTRUCAO_COBRANCA.PERMISSAO_USUARIO(1) from dual").toInt(), 1);
 }

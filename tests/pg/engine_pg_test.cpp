@@ -276,7 +276,7 @@ TEST_F(PgEngineTest, ErrorsComeInOracleWords) {
       {"SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :FALTA", "ORA-01008: not all variables bound (:FALTA)"},
       {"INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, DESCRICAO) VALUES (9, RPAD('x', 41, 'x'))", "ORA-12899"},
       {"SELECT TO_NUMBER('abc') FROM DUAL", "ORA-01722"},
-      {"SAVEPOINT FORA", "ORA-01086"},
+      {"ROLLBACK TO SAVEPOINT FORA", "ORA-01086"},
   };
   for (const Case& c : cases) EXPECT_TRUE(error(c.sql).startsWith(c.starts)) << c.sql << "\n got: " << error(c.sql).toStdString();
 }

@@ -285,13 +285,26 @@ TEST_F(PlsqlBlock, UnsupportedConstructsFailBeforeAnythingRuns) {
 TEST_F(PlsqlBlock, ProcedureCallsWithAndWithoutParentheses) {
   using db::server::ProcParam;
   int marks = 0;
-  db::server::RegisterProcedure(engine->handle(), QStringLiteral("KOLVA_FIN.PKG_TESTE.MARCA"), {},
-                                [&](sqlite3*, std::vector<Variant>&) { ++marks; });
-  db::server::RegisterProcedure(
-      engine->handle(), QStringLiteral("KOLVA_FIN.PKG_TESTE.DOBRA"),
-      {ProcParam{QStringLiteral("P_VALOR"), BoundParam::Dir::In, db::ColumnType::Float},
-       ProcParam{QStringLiteral("P_RESULTADO"), BoundParam::Dir::Out, db::ColumnType::Float}},
-      [](sqlite3*, std::vector<Variant>& a) { a[1] = Variant(a[0].toFloat() * 2); });
+  if (kolvatest::kOnServer) {
+    // each mark a row of a table of its own
+    kolvatest::ServerCode(*engine, R"(
+      CREATE SCHEMA IF NOT EXISTS kolva_fin;
+      CREATE TABLE kolva_fin.marcas (n integer);
+      CREATE SCHEMA "kolva_fin$pkg_teste";
+      CREATE PROCEDURE "kolva_fin$pkg_teste".marca() LANGUAGE sql AS $f$ INSERT INTO kolva_fin.marcas VALUES (1) $f$;
+      CREATE PROCEDURE "kolva_fin$pkg_teste".dobra(p_valor numeric, OUT p_resultado numeric) LANGUAGE plpgsql AS $f$
+      BEGIN
+        p_resultado := p_valor * 2;
+      END $f$;)");
+  } else {
+    db::server::RegisterProcedure(engine->handle(), QStringLiteral("KOLVA_FIN.PKG_TESTE.MARCA"), {},
+                                  [&](sqlite3*, std::vector<Variant>&) { ++marks; });
+    db::server::RegisterProcedure(
+        engine->handle(), QStringLiteral("KOLVA_FIN.PKG_TESTE.DOBRA"),
+        {ProcParam{QStringLiteral("P_VALOR"), BoundParam::Dir::In, db::ColumnType::Float},
+         ProcParam{QStringLiteral("P_RESULTADO"), BoundParam::Dir::Out, db::ColumnType::Float}},
+        [](sqlite3*, std::vector<Variant>& a) { a[1] = Variant(a[0].toFloat() * 2); });
+  }
 
   const ResultSet rs = exec(QStringLiteral(
       "DECLARE v NUMBER;\n"
@@ -302,6 +315,7 @@ TEST_F(PlsqlBlock, ProcedureCallsWithAndWithoutParentheses) {
       "  kolva_fin.pkg_teste.dobra(v, :dobro);\n"
       "END;"),
       {in("base", Variant(2)), outp("dobro")});
+  if (kolvatest::kOnServer) marks = static_cast<int>(scalar("SELECT COUNT(*) FROM KOLVA_FIN.MARCAS").toInt());
   EXPECT_EQ(marks, 2);
   EXPECT_EQ(out(rs, "dobro").toFloat(), 12.0);
 
@@ -314,8 +328,13 @@ TEST_F(PlsqlBlock, ProcedureCallsWithAndWithoutParentheses) {
 }
 
 TEST_F(PlsqlBlock, ColumnsWinOverVariablesOfTheSameName) {
-  db::server::RegisterFunction(engine->handle(), QStringLiteral("KOLVA_FIN.PKG_TESTE.TAXA"), 1, db::ColumnType::Float,
-                               [](sqlite3*, const std::vector<Variant>& a) { return Variant(a[0].toFloat() / 100); });
+  if (kolvatest::kOnServer)
+    kolvatest::ServerCode(*engine, R"(
+      CREATE SCHEMA "kolva_fin$pkg_teste";
+      CREATE FUNCTION "kolva_fin$pkg_teste".taxa(numeric) RETURNS numeric LANGUAGE sql AS $f$ SELECT $1 / 100 $f$;)");
+  else
+    db::server::RegisterFunction(engine->handle(), QStringLiteral("KOLVA_FIN.PKG_TESTE.TAXA"), 1, db::ColumnType::Float,
+                                 [](sqlite3*, const std::vector<Variant>& a) { return Variant(a[0].toFloat() / 100); });
   const ResultSet rs = exec(QStringLiteral(
       "DECLARE\n"
       "  codigo NUMBER := 10;\n"   // a column of TITULO too: inside SQL the column wins

@@ -5,7 +5,7 @@
 --
 -- The session (company, rights, visible companies) is kept in settings of the connection:
 --   kolva.empresa            the current company ("NULL" for none; unset: company 1)
---   kolva.no_insert/_update/_delete   1 = the user may not (unset: 0)
+--   kolva.no_insert/_update/_delete   1 = the user may not ("NULL" for none; unset: 0)
 --   kolva.empresas_visiveis  the companies the user may see, ",1,2," (unset: every company)
 -- Money is numeric, rounded to cents half away from zero as round() does.
 
@@ -20,11 +20,11 @@ LANGUAGE sql STABLE AS $$ SELECT coalesce(nullif(trim(current_setting(p_nome, tr
 CREATE OR REPLACE FUNCTION kolva$pkg_kolva.get_empresa() RETURNS numeric
 LANGUAGE sql STABLE AS $$ SELECT CAST(nullif(kolva$pkg_kolva.setting('kolva.empresa', '1'), 'NULL') AS numeric) $$;
 CREATE OR REPLACE FUNCTION kolva$pkg_kolva.get_no_insert() RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT CAST(kolva$pkg_kolva.setting('kolva.no_insert', '0') AS numeric) $$;
+LANGUAGE sql STABLE AS $$ SELECT CAST(nullif(kolva$pkg_kolva.setting('kolva.no_insert', '0'), 'NULL') AS numeric) $$;
 CREATE OR REPLACE FUNCTION kolva$pkg_kolva.get_no_update() RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT CAST(kolva$pkg_kolva.setting('kolva.no_update', '0') AS numeric) $$;
+LANGUAGE sql STABLE AS $$ SELECT CAST(nullif(kolva$pkg_kolva.setting('kolva.no_update', '0'), 'NULL') AS numeric) $$;
 CREATE OR REPLACE FUNCTION kolva$pkg_kolva.get_no_delete() RETURNS numeric
-LANGUAGE sql STABLE AS $$ SELECT CAST(kolva$pkg_kolva.setting('kolva.no_delete', '0') AS numeric) $$;
+LANGUAGE sql STABLE AS $$ SELECT CAST(nullif(kolva$pkg_kolva.setting('kolva.no_delete', '0'), 'NULL') AS numeric) $$;
 
 CREATE OR REPLACE PROCEDURE kolva$pkg_kolva.set_empresa(p_empresa numeric)
 LANGUAGE sql AS $$ SELECT set_config('kolva.empresa', coalesce(CAST(trunc(p_empresa) AS text), 'NULL'), false) $$;

@@ -26,6 +26,8 @@ DECLARE
   nome text;
   propria text;
   coluna text;
+  interno text;
+  limite text[];
 BEGIN
   m := regexp_match(p_texto, 'ORA-([0-9]{5}):\s*(.*)$');
   IF m IS NULL THEN RETURN nullif(trim(p_texto), ''); END IF;
@@ -33,6 +35,20 @@ BEGIN
   -- the text of this error alone, without the lines of the calls that raised it
   texto := trim(regexp_replace(m[2], '\s*ORA-[0-9]{5}:.*$', ''));
   IF codigo BETWEEN 20000 AND 20999 THEN RETURN nullif(texto, ''); END IF;
+  IF codigo = 604 THEN
+    -- a fault inside a statement the server ran for this one: the inner error, told as it is told
+    -- alone; what has no text of its own is said plainly
+    interno := CASE WHEN strpos(m[2], ':') > 0 THEN trim(substr(m[2], strpos(m[2], ':') + 1)) ELSE '' END;
+    IF interno ~ 'ORA-[0-9]{5}:' THEN RETURN kolva$pkg_erro.mensagem_erro(interno); END IF;
+    RETURN 'Erro no banco de dados: ' || coalesce(nullif(interno, ''), texto)
+           || '. Tente novamente; se o erro continuar, informe o suporte técnico.';
+  END IF;
+  IF codigo = 12899 THEN
+    limite := regexp_match(texto, 'column (\S+) \(actual: (\d+), maximum: (\d+)\)');
+    IF limite IS NULL THEN RETURN 'Valor maior que o tamanho permitido para o campo.'; END IF;
+    RETURN 'Valor maior que o tamanho permitido para o campo ' || replace(regexp_replace(limite[1], '^.*\.', ''), '"', '')
+           || ': no máximo ' || limite[3] || ' caracteres (foram ' || limite[2] || '). Encurte o texto.';
+  END IF;
   IF codigo IN (1, 2290, 2291, 2292) THEN
     nome := replace((regexp_match(texto, '\(([A-Za-z0-9_$#".]+)\)'))[1], '"', '');
     IF nome IS NOT NULL THEN
@@ -52,7 +68,6 @@ BEGIN
     RETURN 'Campo obrigatório não informado: ' || coluna || '.';
   END IF;
   RETURN CASE codigo
-           WHEN 12899 THEN 'Valor maior que o tamanho permitido para o campo.'
            WHEN 1438 THEN 'Valor numérico maior que o permitido para o campo.'
            WHEN 1722 THEN 'Número inválido.'
            WHEN 54 THEN 'Registro em uso por outro usuário. Tente novamente.'

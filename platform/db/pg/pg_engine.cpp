@@ -19,6 +19,7 @@
 #include "platform/db/adapter/plsql.h"
 #include "platform/db/adapter/state.h"
 #include "platform/db/adapter/stored_number.h"
+#include "platform/db/own_writes.h"
 #include "platform/db/pg/pg_translate.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -36,7 +37,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 10;
+constexpr int kSupportVersion = 11;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -289,8 +290,18 @@ CREATE OR REPLACE FUNCTION kolva_ora.store_num(numeric) RETURNS numeric LANGUAGE
 CREATE OR REPLACE FUNCTION kolva_ora.store_num(text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_num($1) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.store_date(timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.store_date(date) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT CAST($1 AS timestamp) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.store_date(text) RETURNS timestamp LANGUAGE sql STABLE AS $f$
-  SELECT CASE WHEN $1 IS NULL OR $1 = '' THEN NULL ELSE CAST(CAST($1 AS timestamp) AS timestamp(0)) END $f$;
+-- a text into a DATE column: the session's date format, else that format followed by a time
+CREATE OR REPLACE FUNCTION kolva_ora.store_date(text) RETURNS timestamp LANGUAGE plpgsql STABLE AS $f$
+DECLARE
+  f text := coalesce(pg_catalog.current_setting('kolva.nls_date_format', true), 'DD/MM/YYYY');
+BEGIN
+  IF $1 IS NULL OR $1 = '' THEN RETURN NULL; END IF;
+  BEGIN
+    RETURN kolva_ora.to_date($1, f, NULL);
+  EXCEPTION WHEN OTHERS THEN
+    RETURN kolva_ora.to_date($1, f || ' HH24:MI:SS', NULL);
+  END;
+END $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.store_text(v text, n integer, sch text, tab text, col text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $f$
 BEGIN
   IF pg_catalog.char_length(v) > n THEN
@@ -519,6 +530,15 @@ CREATE OR REPLACE FUNCTION kolva_ora.num_mul(numeric, numeric) RETURNS numeric L
   SELECT CASE WHEN pg_catalog.abs(pg_catalog.numeric_mul($1, $2)) >= 1e126 THEN kolva_ora.number_overflow(pg_catalog.numeric_mul($1, $2))
               ELSE pg_catalog.numeric_mul($1, $2) END $f$;
 SELECT kolva_ora.make_operator('*', 'numeric', 'numeric', 'kolva_ora.num_mul');
+-- and so is a sum or a difference
+CREATE OR REPLACE FUNCTION kolva_ora.num_add(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE WHEN pg_catalog.abs(pg_catalog.numeric_add($1, $2)) >= 1e126 THEN kolva_ora.number_overflow(pg_catalog.numeric_add($1, $2))
+              ELSE pg_catalog.numeric_add($1, $2) END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.num_sub(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE WHEN pg_catalog.abs(pg_catalog.numeric_sub($1, $2)) >= 1e126 THEN kolva_ora.number_overflow(pg_catalog.numeric_sub($1, $2))
+              ELSE pg_catalog.numeric_sub($1, $2) END $f$;
+SELECT kolva_ora.make_operator('+', 'numeric', 'numeric', 'kolva_ora.num_add');
+SELECT kolva_ora.make_operator('-', 'numeric', 'numeric', 'kolva_ora.num_sub');
 
 -- CAST to VARCHAR2(n)/CHAR(n): the value as Oracle writes it, ORA-25137 when longer than n
 CREATE OR REPLACE FUNCTION kolva_ora.cast_fits(v text, n integer) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $f$
@@ -531,7 +551,7 @@ CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v text, n integer) RETURNS text L
 CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v anynonarray, n integer) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.cast_fits(kolva_ora.as_text(v), n) $f$;
 
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 10 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 11 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -550,8 +570,14 @@ std::string field(const PGresult* r, int code) {
   return f ? f : "";
 }
 
-// The server's error in Oracle's words.
-[[noreturn]] void raiseServer(const PGresult* r, PGconn* conn, char dml, int lockTimeoutMs) {
+// A server name as Oracle writes it: a package's schema "KOLVA$PKG_X" is KOLVA.PKG_X.
+std::string oracleName(std::string name) {
+  std::replace(name.begin(), name.end(), '$', '.');
+  return name;
+}
+
+// The server's error in Oracle's words (sql: the statement that failed, when known).
+[[noreturn]] void raiseServer(const PGresult* r, PGconn* conn, char dml, int lockTimeoutMs, const std::string* sql = nullptr) {
   std::string state = r ? field(r, PG_DIAG_SQLSTATE) : "";
   std::string msg = r ? field(r, PG_DIAG_MESSAGE_PRIMARY) : "";
   if (msg.empty()) msg = PQerrorMessage(conn);
@@ -593,6 +619,8 @@ std::string field(const PGresult* r, int code) {
     if (constraint.size() > prefix.size() + 5 && constraint.rfind(prefix, 0) == 0 &&
         constraint.compare(constraint.size() - 5, 5, "_FKEY") == 0)
       named = schema + "." + table + "." + constraint.substr(prefix.size(), constraint.size() - prefix.size() - 5);
+    // a reference added to a table whose rows break it
+    if (dml == 0 && sql && upper(sql->substr(0, 11)) == "ALTER TABLE") raise(2298, "cannot validate (" + named + ") - parent keys not found");
     if (dml == 'D' || msg.find("still referenced") != std::string::npos || msg.rfind("update or delete on table", 0) == 0)
       raise(2292, "integrity constraint (" + named + ") violated - child record found");
     raise(2291, "integrity constraint (" + named + ") violated - parent key not found");
@@ -620,11 +648,32 @@ std::string field(const PGresult* r, int code) {
     if (msg.rfind("operator", 0) == 0) raise(932, "inconsistent datatypes (" + msg + ")");
     // a value of another kind than its column's (a date in a NUMBER column, ...)
     if (msg.rfind("function kolva_ora.store_", 0) == 0) raise(932, "inconsistent datatypes");
-    if (msg.rfind("function ", 0) == 0) raise(904, "\"" + named("function ") + "\": invalid identifier");
+    if (msg.rfind("function ", 0) == 0) raise(904, "\"" + oracleName(named("function ")) + "\": invalid identifier");
     raise(904, "invalid identifier (" + msg + ")");
+  }
+  if (is("3F000")) {
+    // a function of a package (or schema) the database lacks: named by the statement's call of it
+    const size_t q = msg.find('"'), e = q == std::string::npos ? q : msg.find('"', q + 1);
+    std::string name = e == std::string::npos ? std::string() : msg.substr(q + 1, e - q - 1);
+    if (sql && !name.empty()) {
+      for (const std::string& at : {name + ".", "\"" + name + "\"."}) {
+        const size_t p = sql->find(at);
+        if (p == std::string::npos) continue;
+        size_t k = p + at.size();
+        while (k < sql->size() && (std::isalnum(static_cast<unsigned char>((*sql)[k])) || (*sql)[k] == '_')) ++k;
+        name = sql->substr(p, k - p);
+        break;
+      }
+    }
+    std::string bare;
+    for (char ch : name)
+      if (ch != '"') bare.push_back(ch);
+    raise(904, "\"" + oracleName(upper(bare)) + "\": invalid identifier");
   }
   if (is("42804") || is("42846") || is("42725")) raise(932, "inconsistent datatypes (" + msg + ")");
   if (is("42702")) raise(918, "column ambiguously defined (" + msg + ")");
+  if (is("42830")) raise(2270, "no matching unique or primary key for this column-list");
+  if (is("42710") && msg.rfind("constraint ", 0) == 0) raise(2264, "name already used by an existing constraint");
   if (is("42P07") || is("42710") || is("42P06") || is("42723")) raise(955, "name is already used by an existing object (" + msg + ")");
   if (is("42601") && msg.find("decimal point") != std::string::npos) raise(1481, "invalid number format model");
   if (is("42601")) {
@@ -652,8 +701,10 @@ std::string field(const PGresult* r, int code) {
   }
   if (is("21000")) raise(1427, "single-row subquery returns more than one row");
   if (is("55P03")) {
+    char waited[32];
+    std::snprintf(waited, sizeof waited, "%g", lockTimeoutMs / 1000.0);
     raise(54, "resource busy and acquire with NOWAIT specified or timeout expired (the row is locked by another session; waited " +
-                  std::to_string(lockTimeoutMs / 1000) + " s)");
+                  std::string(waited) + " s)");
   }
   if (is("40P01")) raise(60, "deadlock detected while waiting for resource");
   if (is("40001")) raise(8177, "can't serialize access for this transaction");
@@ -937,6 +988,11 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
   bool inTransaction() const override { return held_ ? heldTx_ : open(); }
   sqlite3* handle() const override { return nullptr; }
+  uint64_t ownWriteCount() const { return ownWrites_; }
+  uint64_t ownLastWrite(const std::string& table) const {
+    auto it = ownLast_.find(bareTable(table));
+    return it == ownLast_.end() ? 0 : it->second;
+  }
 
   // A held transaction (platform/db/held.h): one transaction of the server until endHeld, the
   // caller's transactions inside it a savepoint of it.
@@ -967,7 +1023,20 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   PGconn* conn_;
   int lockTimeoutMs_ = 5000;
   PgNames names_;
-  std::unordered_map<QString, std::shared_ptr<const PgStatement>> cache_;
+  // A translated statement, and whether it runs server code that may write rows of its own (a
+  // package's function, a table with triggers: what it writes is read from the server's counts).
+  struct Prepared : PgStatement {
+    bool callsPackages = false;
+    // INSERT ... VALUES naming a sequence's NEXTVAL more than once: the value is taken before the
+    // statement runs and written in its place
+    std::vector<std::string> rowSequences;
+  };
+  std::unordered_map<QString, std::shared_ptr<const Prepared>> cache_;
+  std::unordered_map<std::string, bool> triggered_;  // a table written -> whether it has triggers of its own
+  // The rows this connection wrote (Engine::ownWriteCount): the count, and the count at the last
+  // write into each table (by its name without the schema).
+  uint64_t ownWrites_ = 0;
+  std::unordered_map<std::string, uint64_t> ownLast_;
   std::unordered_map<std::string, std::string> procNames_;  // Oracle name -> server name ("" when none)
   std::unordered_map<std::string, std::vector<PgColumn>> columns_;      // "SCHEMA.TABLE" -> its columns
   std::unordered_map<std::string, std::vector<unsigned>> paramTypes_;  // statement and bind types -> the server's
@@ -1030,6 +1099,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // What the statements of this connection know of the tables: forgotten after its own DDL.
   void forgetTables() {
     cache_.clear();
+    triggered_.clear();
     columns_.clear();
     paramTypes_.clear();
   }
@@ -1095,10 +1165,59 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     return nullptr;
   }
 
-  std::shared_ptr<const PgStatement> translation(const QString& sql) {
+  // NEXTVAL of one sequence named again in a statement is one value for the row, as on Oracle. The
+  // server evaluates a query's row in the order of its items, so the later namings read the value
+  // with currval; the values of an INSERT ... VALUES it evaluates in the order of the table's
+  // columns, so there the value is taken first (rowSequences).
+  static void onceARow(Prepared& st) {
+    std::string& sql = st.sql;
+    std::string capitals = upper(sql);
+    const size_t values = capitals.find(" VALUES"), select = capitals.find("SELECT");
+    const bool valuesForm = st.dml == 'I' && values != std::string::npos && (select == std::string::npos || select > values);
+    std::vector<std::string> seen;
+    for (size_t at = sql.find("nextval('"); at != std::string::npos; at = sql.find("nextval('", at + 1)) {
+      if (at > 0 && (std::isalnum(static_cast<unsigned char>(sql[at - 1])) || sql[at - 1] == '_' || sql[at - 1] == '.')) continue;
+      const size_t end = sql.find("')", at);
+      if (end == std::string::npos) break;
+      std::string name = sql.substr(at + 9, end - at - 9);
+      if (std::find(seen.begin(), seen.end(), name) == seen.end()) {
+        seen.push_back(std::move(name));
+        continue;
+      }
+      if (valuesForm) {
+        if (std::find(st.rowSequences.begin(), st.rowSequences.end(), name) == st.rowSequences.end()) st.rowSequences.push_back(name);
+      } else {
+        sql.replace(at, 7, "currval");
+      }
+    }
+  }
+
+  // The statement with the NEXTVAL of each of its rowSequences taken now and written in its place.
+  std::string withRowSequences(const Prepared& st) {
+    std::string sql = st.sql;
+    for (const std::string& name : st.rowSequences) {
+      const std::string call = "nextval('" + name + "')";
+      Result r(PQexec(conn_, ("SELECT " + call).c_str()));
+      if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
+      const std::string value = PQgetvalue(r.r, 0, 0);
+      for (size_t at = sql.find(call); at != std::string::npos; at = sql.find(call, at + value.size())) sql.replace(at, call.size(), value);
+    }
+    return sql;
+  }
+
+  std::shared_ptr<const Prepared> translation(const QString& sql) {
     auto it = cache_.find(sql);
     if (it != cache_.end()) return it->second;
-    auto st = std::make_shared<const PgStatement>(TranslateForPostgres(sql.toStdString(), names_));
+    auto made = std::make_shared<Prepared>();
+    static_cast<PgStatement&>(*made) = TranslateForPostgres(sql.toStdString(), names_);
+    // a function of a package or of a schema of the database ("kolva_fin$pkg_x.member(")
+    static const QRegularExpression function(QStringLiteral("(?<![A-Za-z0-9_$\"])([a-z0-9_$]+)\\.[a-z0-9_]+\\s*\\("));
+    for (auto m = function.globalMatch(QString::fromStdString(made->sql)); m.hasNext() && !made->callsPackages;) {
+      const QString schema = m.next().captured(1);
+      made->callsPackages = schema != QLatin1String("kolva_ora") && schema != QLatin1String("oracle") && schema != QLatin1String("pg_catalog");
+    }
+    onceARow(*made);
+    std::shared_ptr<const Prepared> st = std::move(made);
     if (st->kind != PgStatement::Kind::Nothing) {
       if (cache_.size() > 2000) cache_.clear();
       cache_[sql] = st;
@@ -1218,7 +1337,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       }
     }
     Result r(PQexecParams(conn_, withNulls.c_str(), static_cast<int>(n), types.data(), ptrs.data(), lengths.data(), formats.data(), 0));
-    if (!r.ok()) raiseServer(r.r, conn_, dml, lockTimeoutMs_);
+    if (!r.ok()) raiseServer(r.r, conn_, dml, lockTimeoutMs_, &withNulls);
     ResultSet rs;
     const int cols = PQnfields(r.r), rows = PQntuples(r.r);
     std::vector<ColumnKind> kinds;
@@ -1252,6 +1371,87 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     return paramTypes_[key] = std::move(out);
   }
 
+  // The rows this connection wrote: `rows` more, the last of them into `table` (with or without its
+  // schema).
+  void noteWrite(const std::string& table, long long rows) {
+    if (rows <= 0) return;
+    ownWrites_ += static_cast<uint64_t>(rows);
+    ownLast_[bareTable(table)] = ownWrites_;
+  }
+  static std::string bareTable(const std::string& table) {
+    std::string name = upper(table);
+    if (const size_t at = name.find('@'); at != std::string::npos) name.resize(at);
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
+    name.erase(0, name.find_first_not_of('"'));
+    while (!name.empty() && name.back() == '"') name.pop_back();
+    return name;
+  }
+
+  // Whether a table has triggers of its own (what they write is counted as the server counts it).
+  bool hasTriggers(const std::string& table) {
+    if (table.empty()) return false;
+    auto it = triggered_.find(table);
+    if (it != triggered_.end()) return it->second;
+    std::string schema, name = table;
+    if (const size_t at = name.find('@'); at != std::string::npos) name.resize(at);
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos) {
+      schema = name.substr(0, dot);
+      name.erase(0, dot + 1);
+    }
+    auto lowered = [](std::string v) {
+      for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return v;
+    };
+    const std::string lschema = lowered(schema), lname = lowered(name);
+    const char* values[2] = {schema.empty() ? nullptr : lschema.c_str(), lname.c_str()};
+    Result r(PQexecParams(conn_,
+                          "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid "
+                          "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE NOT t.tgisinternal "
+                          "AND c.relname = $2 AND n.nspname = coalesce($1, pg_catalog.current_schema()))",
+                          2, nullptr, values, nullptr, nullptr, 0));
+    const bool has = !r.ok() || PQntuples(r.r) != 1 || std::strcmp(PQgetvalue(r.r, 0, 0), "f") != 0;
+    if (triggered_.size() > 2000) triggered_.clear();
+    return triggered_[table] = has;
+  }
+
+  // The rows of each table that this connection's open transaction wrote so far, as the server
+  // counts them (also what triggers and server code wrote).
+  std::unordered_map<std::string, long long> transactionWrites() {
+    Result r(PQexec(conn_,
+                    "SELECT upper(relname), n FROM (SELECT c.relname, pg_catalog.pg_stat_get_xact_tuples_inserted(c.oid) + "
+                    "pg_catalog.pg_stat_get_xact_tuples_updated(c.oid) + pg_catalog.pg_stat_get_xact_tuples_deleted(c.oid) AS n "
+                    "FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'p') "
+                    "AND c.relnamespace <> CAST('pg_catalog' AS regnamespace)) w WHERE n > 0"));
+    if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
+    std::unordered_map<std::string, long long> out;
+    for (int row = 0; row < PQntuples(r.r); ++row) out[PQgetvalue(r.r, row, 0)] = std::atoll(PQgetvalue(r.r, row, 1));
+    return out;
+  }
+
+  // Runs f (a statement that may run server code) counting the rows it wrote into each table; the
+  // server counts a transaction's writes until it ends, so outside one f runs in one of its own.
+  template <class F>
+  ResultSet countedByServer(F&& f) {
+    const bool own = !open();
+    if (own) command("BEGIN");
+    try {
+      const auto before = transactionWrites();
+      ResultSet rs = f();
+      for (const auto& [table, n] : transactionWrites()) {
+        auto was = before.find(table);
+        noteWrite(table, n - (was == before.end() ? 0 : was->second));
+      }
+      if (own) {
+        Result r(PQexec(conn_, "COMMIT"));
+        if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
+      }
+      return rs;
+    } catch (...) {
+      if (own && open()) Result back(PQexec(conn_, "ROLLBACK"));
+      throw;
+    }
+  }
+
   // A statement inside an open transaction goes back alone when it fails, as on Oracle.
   template <class F>
   ResultSet atomic(F&& f) {
@@ -1283,14 +1483,22 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         rollback();
         return rs;
       case PgStatement::Kind::Savepoint:
-        if (!open()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
+        // outside a transaction each statement commits by itself: a savepoint there marks nothing
+        if (!open()) return rs;
         command("SAVEPOINT \"kolva_usr_" + st->target + "\"");
         if (!blocks_.empty()) blockSavepoints_.push_back({st->target, blocks_.size()});
         return rs;
       case PgStatement::Kind::RollbackTo: {
         if (!open()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
+        // a savepoint not set would spoil the transaction: the failure is taken back to a savepoint of
+        // the engine's own (which going back to the caller's, set before it, lets go of)
+        command("SAVEPOINT kolva_stmt");
         Result r(PQexec(conn_, ("ROLLBACK TO SAVEPOINT \"kolva_usr_" + st->target + "\"").c_str()));
-        if (!r.ok()) raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
+        if (!r.ok()) {
+          command("ROLLBACK TO SAVEPOINT kolva_stmt");
+          command("RELEASE SAVEPOINT kolva_stmt");
+          raise(1086, "savepoint '" + st->target + "' never established in this session or is invalid");
+        }
         if (!blocks_.empty()) {
           // the block's savepoints set after this one are gone; when it was set before a block that
           // runs in a savepoint, so is the block's own, which is set again here
@@ -1347,13 +1555,23 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       nullDates.push_back(std::find(st->nullDates.begin(), st->nullDates.end(), b) != st->nullDates.end());
     }
     try {
-      if (!st->returningInto.empty()) return returning(*st, values, params);
-      ResultSet rs = atomic([&] { return exec(st->sql, values, st->dml, nullDates); });
-      if (st->rowCount) {
-        ResultSet written;
-        written.rowsAffected = rs.rows.empty() || rs.rows[0].empty() ? 0 : rs.rows[0][0].toInt();
-        return written;
-      }
+      auto body = [&] {
+        if (!st->returningInto.empty()) return returning(*st, values, params);
+        ResultSet rs = atomic([&] {
+          if (!st->rowSequences.empty()) return exec(withRowSequences(*st), values, st->dml, nullDates);
+          return exec(st->sql, values, st->dml, nullDates);
+        });
+        if (st->rowCount) {
+          ResultSet written;
+          written.rowsAffected = rs.rows.empty() || rs.rows[0].empty() ? 0 : rs.rows[0][0].toInt();
+          return written;
+        }
+        return rs;
+      };
+      const bool dml = st->kind == PgStatement::Kind::Dml;
+      if (st->callsPackages || (dml && hasTriggers(st->target))) return countedByServer(body);
+      ResultSet rs = body();
+      if (dml) noteWrite(st->target, rs.rowsAffected);
       return rs;
     } catch (const rtl::EDatabaseError& x) {
       // a missing sequence is named as one
@@ -1375,7 +1593,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       return rs;
     };
     ResultSet rs;
-    if (inTransaction()) {
+    if (open()) {
       rs = atomic(one);
     } else {
       command("BEGIN");
@@ -1503,7 +1721,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       values.push_back(dirs[k] == BoundParam::Dir::Out ? &null : &args[k]);
     }
     sql += ")";
-    ResultSet rs = atomic([&] { return exec(sql, values, 0); });
+    ResultSet rs = countedByServer([&] { return atomic([&] { return exec(sql, values, 0); }); });
     if (rs.rows.empty()) return;
     size_t col = 0;
     for (size_t k = 0; k < args.size() && col < rs.rows[0].size(); ++k)
@@ -1573,3 +1791,17 @@ std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
 }
 
 }  // namespace db::pg
+
+namespace db {
+
+uint64_t OwnWriteCount(const Engine& engine) {
+  if (const auto* server = dynamic_cast<const pg::PgEngine*>(&engine)) return server->ownWriteCount();
+  return OwnWriteCount(engine.handle());
+}
+
+uint64_t OwnLastWrite(const Engine& engine, const std::string& table) {
+  if (const auto* server = dynamic_cast<const pg::PgEngine*>(&engine)) return server->ownLastWrite(table);
+  return OwnLastWrite(engine.handle(), table);
+}
+
+}  // namespace db

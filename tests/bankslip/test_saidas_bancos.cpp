@@ -1,0 +1,212 @@
+// Many titles of every bank, with fields of every width the banks take and some they refuse, filled
+// from a fixed sequence of numbers: the our-number digit, the bar code with its typed line, the
+// ASBACE key and the slip texts of each title, or the error it raises, must stay exactly what the
+// table below holds for every bank (a digest of its titles' outputs, in their order).
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdint>
+#include <cstring>
+#include <exception>
+
+#include "bankslip/ztbancos.h"
+#include "bankslip/ztcobranca.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+
+using namespace bankslip;
+
+namespace {
+
+// splitmix64: the same numbers on every machine.
+class Sequencia {
+ public:
+  explicit Sequencia(uint64_t semente) : s_(semente) {}
+  uint64_t Proximo() {
+    uint64_t z = (s_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  // 0 to n - 1.
+  int Ate(int n) { return static_cast<int>(Proximo() % static_cast<uint64_t>(n)); }
+  bool Chance(int porCento) { return Ate(100) < porCento; }
+  // Digits of a length from minimo to maximo; now and then with a blank around them, a letter inside
+  // or leading zeros beyond what the field holds.
+  QString Digitos(int minimo, int maximo) {
+    const int n = minimo + Ate(maximo - minimo + 1);
+    QString r;
+    for (int i = 0; i < n; ++i) r += QChar(u'0' + Ate(10));
+    const int estranho = Ate(100);
+    if (estranho < 3) r = u' ' + r + u' ';
+    else if (estranho < 5 && n > 0) r[Ate(n)] = QChar(u'A' + Ate(26));
+    else if (estranho < 8) r = QStringLiteral("000") + r;
+    return r;
+  }
+  QString Um(std::initializer_list<const char*> valores) {
+    const int k = Ate(static_cast<int>(valores.size()));
+    return QString::fromUtf8(valores.begin()[k]);
+  }
+
+ private:
+  uint64_t s_;
+};
+
+// The 28 banks; then an account of 229 (served by 237), a code written short and a bank without rules.
+const char* const kBancos[] = {"707", "237", "001", "004", "275", "356", "033", "341", "453", "422", "399",
+                               "479", "409", "347", "653", "745", "748", "756", "104", "246", "212", "643",
+                               "224", "021", "604", "329", "457", "094", "229", "1",   "999"};
+
+void Preencher(TztTitulo& t, const char* banco, Sequencia& s) {
+  TztCedente& ced = t.Cedente();
+  TztContaBancaria& conta = ced.ContaBancaria();
+  conta.Banco.AtribuiCodigo(QString::fromLatin1(banco));
+  conta.CodigoAgencia = s.Digitos(1, 5);
+  conta.DigitoAgencia = s.Digitos(0, 1);
+  conta.PostoAgencia = s.Digitos(0, 2);
+  conta.CodigoAgenciaCorrespondente = s.Digitos(0, 4);
+  conta.NumeroConta = s.Digitos(1, 8);
+  conta.DigitoConta = s.Digitos(0, 2);
+  conta.TipoContrato = s.Digitos(0, 2);
+  conta.NumeroContrato = s.Digitos(0, 7);
+  conta.DigitoContrato = s.Digitos(0, 1);
+  conta.BancoCorrespondente = s.Um({"", "", "320", "422", "229", "707", "637", "999"});
+  conta.UsoBanco = s.Um({"", "  ", " X ", "12", "CIP9"});
+  conta.NossoNumeroRegraPadrao = s.Ate(2);
+  conta.ImprimirDigitoBoleto = s.Ate(2);
+  ced.CodigoCedente = s.Chance(10) ? s.Um({"", "0", "00000"}) : s.Digitos(1, 9);
+  ced.DigitoCodigoCedente = s.Digitos(0, 1);
+  ced.CodigoConvenio = s.Chance(40) ? s.Digitos(7, 7) : s.Digitos(0, 9);
+  ced.CodigoEmpresaBanco = s.Digitos(0, 8);
+  ced.Cedente7posicoes = s.Ate(2) == 1;
+  t.Carteira = s.Chance(50) ? s.Digitos(1, 1) : s.Digitos(1, 3);
+  t.NossoNumero = s.Chance(80) ? s.Digitos(1, 8) : s.Digitos(9, 17);
+  t.Parcela = s.Chance(10) ? s.Um({" 7 ", "12A", "1234"}) : s.Digitos(0, 3);
+  t.DataJuliana = s.Digitos(0, 4);
+  t.CobrancaRegistrada = s.Um({"0", "1", "1", "2"}).toInt();
+  t.DataVencimento = s.Chance(2) ? 0 : rtl::EncodeDate(1997, 10, 7) + s.Ate(12000);
+  const int valor = s.Ate(100);
+  t.ValorDocumento = valor < 2 ? -1.0 : valor < 4 ? 123456789.0 : s.Ate(1000000000) / 100.0 + s.Ate(100) / 10000.0;
+}
+
+template <class F>
+QString Resultado(F&& f) {
+  try {
+    return f();
+  } catch (const rtl::EConvertError& e) {
+    return QStringLiteral("!conversao ") + e.message();
+  } catch (const rtl::Exception& e) {
+    return QStringLiteral("!erro ") + e.message();
+  } catch (const std::exception& e) {
+    return QStringLiteral("!outro ") + QString::fromUtf8(e.what());
+  }
+}
+
+// One line per title: its digit, bar code, typed line, ASBACE key and slip texts.
+QString Saida(TztTitulo& t) {
+  const QString digito = Resultado([&] { return t.CalcularDigitoNossoNumero(); });
+  const QString codigo = Resultado([&] {
+    const auto c = t.CodigoBarra();
+    return c->Codigo + u' ' + c->LinhaDigitavel() + u' ' + t.ChaveASBACE;
+  });
+  const QString textos = Resultado([&] {
+    QString a, n, c, e, u;
+    t.TextosBoleto(a, n, c, e, u);
+    return a + u'|' + n + u'|' + c + u'|' + e + u'|' + u;
+  });
+  return digito + u'\t' + codigo + u'\t' + textos;
+}
+
+struct Esperado {
+  const char* banco;
+  int aceitos;  // titles that got a bar code
+  const char* digest;
+};
+
+// Outputs of 600 titles per bank.
+const Esperado kEsperados[] = {
+    {"707", 327, "9829b5907d8e5011d0f2a41cc365d33c6a03d845e4b4e0488552b583ca72fa30"},
+    {"237", 248, "b8414db10e7403a9cc22873ed2b5cd46f4f76bba8ead07803806840a17e050c0"},
+    {"001", 364, "fc75e9daa46b5eb736c704f909aeeacebb0e427f298c0c54395f385bf82a1c33"},
+    {"004", 158, "de579a71e79457a89159b343e91e3c751036783ad3a79786b3e1f39562ab4649"},
+    {"275", 262, "1d4a635ec11eba5b9c6cc184b79c4276b65828c213afc702420ecf7d4f460bf5"},
+    {"356", 331, "c08aa56f05a89575913671e128d23472ebfda7a0473dfbe777a27a346a561fe1"},
+    {"033", 380, "a634061a239b9e3da9d0fcc92c84ce778733d994de048bf346f000e8a0b3cc2f"},
+    {"341", 202, "37fbe89056ec2c01f9b509aba7ccd9c4135a0ab788a4d0aef5b493dec89dea5a"},
+    {"453", 215, "1805dfe242d49597d6be095bf1aac99fdf857dfd12cc9f088e94ad6d85e8a54e"},
+    {"422", 430, "10abed198fcf423e5cbc6070f55c3196032a2f70bdf739c99571d143b17b5260"},
+    {"399", 272, "2f9bb552eb588b906dc924f9c316735fac895c1347177d3e3119720f20489888"},
+    {"479", 440, "9a91eb14f8df6d732866356f15d99ede16aed5d35b3da3e23ca6c7607da4460c"},
+    {"409", 378, "1e7bd1d4912b4fb3dd4bf9124f4a5b45d772dc3dee72a7622f984cfc6263cc12"},
+    {"347", 309, "79422420bb5b7d36b7d56da9a01caec62a440e846a07e92a76ee38df790584d0"},
+    {"653", 424, "8a7dfe5176ae5103a7e468372e7958e221596a0029859019ba95fe339e4c5fca"},
+    {"745", 465, "254c3cfa4ef00ce04297645699d2bb35354d40d91df6ed70dbfca039a15a7363"},
+    {"748", 127, "6b6a75911a6cbefabd07dfb4b3b2955a2522540b2fa38a79ed81fd142748e847"},
+    {"756", 122, "2f991368a5d830c23cbd22ae3e13fca4b16205ece3e7ddd4531248795c595d1d"},
+    {"104", 395, "981f288f9d16515482c492b155b1762f5bd993b9a0480724dbee274a03e67bf5"},
+    {"246", 336, "36fae4cf6fd43c30e5239a5fa3975f9cd69410ee2ad42fa2dc1577e097c20c30"},
+    {"212", 311, "63f18980fa2e3503b16e6703067b57ca4b138e6972056f5c3827854cdc450e39"},
+    {"643", 317, "c306dcb1229b42eca4117b7c512670a70634a14cfe1ca33451811d9f08cdd4c8"},
+    {"224", 355, "6064f80e7d52cde9e337f0675630969ce335687eda4456204b9b539b7eeb0f57"},
+    {"021", 396, "27e9725f3bc11e579839d4b2da603681cc356b77a98167530a81cac78113987e"},
+    {"604", 302, "041a3693a928277ac4eaa83aa26a481e35f8431f7a90f02489c2550a43cd45f4"},
+    {"329", 277, "7d00ba8ab4cf8badfd480f720f7b7d44d0b9a452098c15b64c99b2f7dd79d0f3"},
+    {"457", 275, "4c87a0c535bd53d0ea6140f7b1758da5003527154b17d0b25e824e90940d3415"},
+    {"094", 395, "d327413c3cd3c0247ef66090273856defacef19706689abe4eff3423c0eef523"},
+    {"229", 280, "aa5840909edd4d620e0f954ce3dd69b4924d6f775b45fde79eaeb5dd00e46fab"},
+    {"1", 376, "ea870e7f0eea6d024b3b0f751aea2218454f96fba269afa49decd366163029fb"},
+    {"999", 0, "867effab981ad54c7d27f72784385239e4002524d68a24a12187b33197a4dc1f"},
+};
+
+constexpr int kTitulosPorBanco = 600;
+
+class BankslipSaidasBancos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rtl::SetLocalClockOffset(0);
+    rtl::SetLocalClockOffset(rtl::EncodeDate(2026, 6, 15) + 0.5 - rtl::Now());
+  }
+  void TearDown() override { rtl::SetLocalClockOffset(0); }
+};
+
+TEST_F(BankslipSaidasBancos, EveryBankKeepsItsOutputsOverManyTitles) {
+  // With KOLVA_SAIDAS_BANCOS naming a file, the outputs are written there one title a line, for a
+  // comparison line by line with the listing of an earlier build.
+  QFile listagem(qEnvironmentVariable("KOLVA_SAIDAS_BANCOS"));
+  if (!listagem.fileName().isEmpty()) {
+    ASSERT_TRUE(listagem.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  }
+  QTextStream out(&listagem);
+  int banco = 0;
+  for (const char* codigo : kBancos) {
+    SCOPED_TRACE(codigo);
+    Sequencia s(0x5EED0000ULL + static_cast<uint64_t>(banco));
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    int aceitos = 0;
+    for (int i = 0; i < kTitulosPorBanco; ++i) {
+      TztTitulo t;
+      Preencher(t, codigo, s);
+      const QString linha = Saida(t);
+      if (!linha.section(u'\t', 1, 1).startsWith(u'!')) ++aceitos;
+      digest.addData(linha.toUtf8());
+      digest.addData("\n");
+      if (listagem.isOpen()) out << codigo << ' ' << i << '\t' << linha << '\n';
+    }
+    const QByteArray hex = digest.result().toHex();
+    const Esperado* e = nullptr;
+    for (const Esperado& x : kEsperados)
+      if (std::strcmp(x.banco, codigo) == 0) e = &x;
+    if (!e) {
+      ADD_FAILURE() << "{\"" << codigo << "\", " << aceitos << ", \"" << hex.constData() << "\"},";
+    } else {
+      EXPECT_EQ(aceitos, e->aceitos);
+      EXPECT_EQ(hex.toStdString(), e->digest) << "set KOLVA_SAIDAS_BANCOS to a file name to list the outputs";
+    }
+    ++banco;
+  }
+}
+
+}  // namespace
