@@ -220,7 +220,7 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
   }
   if (!ConfereEmailsBoleto(destinatarios, d.FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString(), ImpressaoBoletoPelaTelaTituloReceber))
     return false;
-  auto F = [&](const char* c) { return d.FieldByName(QString::fromLatin1(c)); };
+  auto F = [&](const char* c) -> db::TField& { return d.FieldByName(QString::fromLatin1(c)); };
   auto notificacao = std::make_unique<TNotificacoes>();
   notificacao->chave = F("SEQUENCIAL_TITULO_RECEBER").Value();
   notificacao->tabela = QStringLiteral("KOLVA_FIN.TITULO_RECEBER");
@@ -337,7 +337,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
   sel.First();
   if (sel.IsEmpty()) Falha(QStringLiteral("Não há boletos a serem impressos!"));
 
-  auto F = [&](const char* c) { return sel.FieldByName(QString::fromLatin1(c)); };
+  auto F = [&](const char* c) -> db::TField& { return sel.FieldByName(QString::fromLatin1(c)); };
   if (F("SUPPLIER_CODIGO_AUTORIZACAO").AsString().trimmed().isEmpty()) {
     if (F("CODIGO_BANCO").IsNull())
       Falha(QStringLiteral("O título referente a nota ") + F("NOTA_SAIDA").AsString() +

@@ -279,7 +279,7 @@ void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::FormShow(ui::TObject* S
   TF_Consult_Form5::FormShow(Sender);
   FSQLPlugBoleto = Q_ParametrosPlugBoleto->SQL.Text();
   const db::TDataSet& o = Origem();
-  auto F = [&](const char* c) { return o.FieldByName(QString::fromLatin1(c)); };
+  auto F = [&](const char* c) -> db::TField& { return o.FieldByName(QString::fromLatin1(c)); };
   txtCliente->SetCaption(F("CODIGO_CLIENTE").AsString() + QStringLiteral(" - ") + F("RAZAO_SOCIAL_CLIENTE").AsString());
   edtContaContabil->SetText(F("CODIGO_EMPENHO").AsString());
   txtDescricaoContaContabil->SetCaption(F("DESCRICAO_EMPENHO").AsString());

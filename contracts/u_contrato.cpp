@@ -182,28 +182,31 @@ TF_Contrato::TF_Contrato(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner, QString
       const char* campo;
       double x, w;
       bool dinheiro;
-    } linha1[] = {{"Contrato", "ID_CONTRATO", 0, 52, false},
-                  {"Tipo", "ID_TIPO_CONTRATO", 56, 30, false},
-                  {"Data", "DATA", 90, 64, false},
-                  {"Vencimento", "DATA_VENCIMENTO", 158, 68, false},
-                  {"Favorecido", "FAVORECIDO_SACADO", 230, 156, false},
-                  {"Valor", "VALOR", 390, 76, true},
-                  {"Liquidado", "VALOR_LIQUIDADO", 470, 76, true},
-                  {"Em Aberto", "VALOR_ABERTO", 550, 76, true},
+    } linha1[] = {{"Contrato", "ID_CONTRATO", 0, 50, false},
+                  {"Tipo", "ID_TIPO_CONTRATO", 54, 26, false},
+                  {"Data", "DATA", 84, 58, false},
+                  {"Vencimento", "DATA_VENCIMENTO", 146, 64, false},
+                  {"Favorecido", "FAVORECIDO_SACADO", 214, 190, false},
+                  {"Valor", "VALOR", 408, 70, true},
+                  {"Liquidado", "VALOR_LIQUIDADO", 482, 70, true},
+                  {"Em Aberto", "VALOR_ABERTO", 556, 70, true},
                   {"Valor Atualizado", "VALOR_ATUALIZADO", 630, 88, true}},
-      linha2[] = {{"Grupo", "GRUPO", 0, 52, false},
-                  {"Cota", "COTA", 56, 60, false},
-                  {"Descrição", "DESCRICAO_TIPO_CONTRATO", 120, 296, false},
-                  {"Data Contemplação", "DATA_CONTEMPLACAO", 420, 100, false}};
+      linha2[] = {{"Grupo", "GRUPO", 0, 50, false},
+                  {"Cota", "COTA", 54, 60, false},
+                  {"Descrição", "DESCRICAO_TIPO_CONTRATO", 118, 296, false},
+                  {"Data Contemplação", "DATA_CONTEMPLACAO", 418, 140, false}};
     rpt::TReportBand* d = r.DetailBand();
     d->Height = 36;
+    // Headings and values in 8 points, so that the nine columns and the widest sums fit the sheet.
     auto coluna = [&](const auto& c, double yCabecalho, double yDetalhe) {
       auto* l = h->AddLabel(QString::fromUtf8(c.texto), c.x, yCabecalho);
       l->SetBold(true);
+      l->SetFontSize(8);
       l->AutoSize = false;
       l->Width = c.w;
       auto* t = d->AddDBText(QString::fromLatin1(c.campo), c.x, yDetalhe, c.w);
       t->AutoSize = false;
+      t->SetFontSize(8);
       if (c.dinheiro) {
         l->Alignment = rpt::TAlignment::taRightJustify;
         t->DisplayFormat = QStringLiteral("#,##0.00");
@@ -214,12 +217,13 @@ TF_Contrato::TF_Contrato(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner, QString
     for (const auto& c : linha2) coluna(c, 94, 18);
     rpt::TReportBand* sum = r.SummaryBand();
     sum->Height = 24;
-    for (const auto& [campo, x, w] : {std::tuple{"VALOR_ABERTO", 550.0, 76.0}, std::tuple{"VALOR_ATUALIZADO", 630.0, 88.0}}) {
+    for (const auto& [campo, x, w] : {std::tuple{"VALOR_ABERTO", 556.0, 70.0}, std::tuple{"VALOR_ATUALIZADO", 630.0, 88.0}}) {
       auto* c = sum->Add<rpt::TRDBCalc>();
       c->DataField = QString::fromLatin1(campo);
       c->DisplayFormat = QStringLiteral("#,##0.00");
       c->AutoSize = false;
       c->Alignment = rpt::TAlignment::taRightJustify;
+      c->SetFontSize(8);
       c->SetBounds(x, 4, w, 17);
     }
     rpt::TReportBand* rod = r.PageFooterBand();
@@ -240,7 +244,7 @@ TF_Contrato::TF_Contrato(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner, QString
   Panel_Pesquisa = new ui::TPanel(this, QStringLiteral("Panel_Pesquisa"));
   Panel_Pesquisa->SetAlign(ui::alTop);
   Panel_Pesquisa->SetBounds(0, 44, 1000, 56);
-  new ui::TLabel(Panel_Pesquisa, QStringLiteral("Label1"), QStringLiteral("Empresa"));
+  (new ui::TLabel(Panel_Pesquisa, QStringLiteral("Label1"), QStringLiteral("Empresa")))->SetBounds(8, 4, 60, 16);
   DBLookupComboBox1 = new ui::TDBLookupComboBox(Panel_Pesquisa, QStringLiteral("DBLookupComboBox1"));
   DBLookupComboBox1->KeyField = QStringLiteral("CODIGO_EMPRESA");
   DBLookupComboBox1->ListField = QStringLiteral("RAZAO_SOCIAL");

@@ -100,10 +100,10 @@ void TF_Contrato_Detalhe::CriaCapitalGiro() {
   Rotulo(p, QStringLiteral("Meses"), 200, 110, 50);
   Rotulo(p, QStringLiteral("Taxa"), 260, 90);
   Rotulo(p, QStringLiteral("% CDI"), 260, 110, 40);
-  lblPercentualCDI = Texto(p, QStringLiteral("lblPercentualCDI"), ds, QStringLiteral("PERCENTUAL_CDI"), 300, 110, 70);
+  lblPercentualCDI = Texto(p, QStringLiteral("lblPercentualCDI"), ds, QStringLiteral("PERCENTUAL_CDI"), 306, 110, 64);
   Rotulo(p, QStringLiteral("%"), 372, 110, 12);
-  Rotulo(p, QStringLiteral("SPREAD"), 390, 110, 50);
-  lblSpread = Texto(p, QStringLiteral("lblSpread"), ds, QStringLiteral("SPREAD"), 440, 110, 70);
+  Rotulo(p, QStringLiteral("SPREAD"), 392, 110, 50);
+  lblSpread = Texto(p, QStringLiteral("lblSpread"), ds, QStringLiteral("SPREAD"), 448, 110, 62);
   Rotulo(p, QStringLiteral("%"), 512, 110, 12);
 
   // The totals: a caption and its value a row each, the sums under a line; the group is as wide as

@@ -74,7 +74,7 @@ void TF_Titulo_Pagar_Detalhe::CriaCampos() {
     b->SetBounds(x, y, 24, 24);
     return b;
   };
-  b_Banco = botao(TabSheet1, QStringLiteral("b_Banco"), 416, 108);
+  b_Banco = botao(TabSheet1, QStringLiteral("b_Banco"), 424, 108);
   DBEdit10->SetLookupButton(b_Banco);
   lbContrato = new ui::TLabel(Panel1, QStringLiteral("lbContrato"), QStringLiteral("Contrato"));
   lbContrato->SetBounds(640, 64, 70, 16);

@@ -551,13 +551,13 @@ void TF_Titulo_Pagar_Detalhe::MontaRelatorioHistorico() {
                   t.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsString() + QStringLiteral("   Valor: ") +
                   rtl::FormatFloat(QStringLiteral(",0.00"), t.FieldByName(QStringLiteral("VALOR")).AsFloat()),
          100, 46);
-  const relatorio::Coluna cols[] = {{"Conciliado", "Conc.", 0, 24, false},     {"Data", "Data", 26, 52, false},
-                      {"Codigo_Tipo_Baixa", "Tipo", 80, 26, false}, {"cifra", "Moeda", 108, 30, false},
-                      {"Valor_Bruto", "Bruto", 140, 58, true},      {"Acrescimos", "Acréscimos", 200, 54, true},
-                      {"Descontos", "Descontos", 256, 54, true},    {"Valor_Liquido", "Líquido", 312, 58, true},
-                      {"Codigo_Banco", "Banco", 372, 30, false},    {"Codigo_Agencia", "Agência", 404, 40, false},
-                      {"Numero_Conta", "Conta", 446, 60, false},    {"Documento", "Documento", 508, 120, false},
-                      {"usuario", "Usuário", 630, 70, false}};
+  const relatorio::Coluna cols[] = {{"Conciliado", "Conc.", 0, 28, false},     {"Data", "Data", 30, 52, false},
+                      {"Codigo_Tipo_Baixa", "Tipo", 84, 26, false}, {"cifra", "Moeda", 112, 30, false},
+                      {"Valor_Bruto", "Bruto", 144, 58, true},      {"Acrescimos", "Acréscimos", 204, 54, true},
+                      {"Descontos", "Descontos", 260, 54, true},    {"Valor_Liquido", "Líquido", 316, 58, true},
+                      {"Codigo_Banco", "Banco", 376, 30, false},    {"Codigo_Agencia", "Agência", 408, 40, false},
+                      {"Numero_Conta", "Conta", 450, 60, false},    {"Documento", "Documento", 512, 120, false},
+                      {"usuario", "Usuário", 634, 70, false}};
   rpt::TReportBand* det = r.DetailBand();
   det->Height = 14;
   relatorio::Colunas(cab, 74, det, cols, QStringLiteral(",0.00"));

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -21,26 +20,13 @@ namespace {
 QString L(const char* s) { return QString::fromUtf8(s); }
 
 // Lays controls out one below the other in their parent, each parent a column of its own: a panel grows
-// to hold what it gets, a bank tab gives its sub-tabs the room left below its fields, and a sub-tab
-// page scrolls when what it holds is taller than the window.
+// to hold what it gets, a bank tab gives its sub-tabs the room left below its fields (a page scrolls
+// when what it holds is taller than the window).
 class Fluxo {
  public:
   QVBoxLayout* Coluna(QWidget* pai) {
     if (QVBoxLayout* l = colunas_.value(pai)) return l;
-    QWidget* dentro = pai;
-    auto* pagina = dynamic_cast<ui::TTabSheet*>(pai);
-    if (pagina && pagina->PageControl() && pagina->PageControl()->objectName() != QLatin1String("PageControl1")) {
-      auto* area = new QScrollArea(pai);
-      area->setObjectName(QStringLiteral("Rolagem_") + pai->objectName());
-      area->setWidgetResizable(true);
-      area->setFrameShape(QFrame::NoFrame);
-      dentro = new QWidget;
-      area->setWidget(dentro);
-      auto* toda = new QVBoxLayout(pai);
-      toda->setContentsMargins(0, 0, 0, 0);
-      toda->addWidget(area);
-    }
-    auto* l = new QVBoxLayout(dentro);
+    auto* l = new QVBoxLayout(pai);
     l->setContentsMargins(8, 4, 8, 4);
     l->setSpacing(3);
     l->setAlignment(Qt::AlignTop);

@@ -51,8 +51,9 @@ void TF_Titulo_Pagar::MontaRelatorio() {
     c->Name = QStringLiteral("ppCheckBox%1").arg(i + 1);
     c->SetFontSize(8);
   }
-  Rotulo(cab, QStringLiteral("Empresa:"), 440, 24)->SetFontSize(8);
-  auto* empresa = Rotulo(cab, QString(), 480, 24);
+  auto* rotuloEmpresa = Rotulo(cab, QStringLiteral("Empresa:"), 440, 24);
+  rotuloEmpresa->SetFontSize(8);
+  auto* empresa = Rotulo(cab, QString(), 440 + rpt::TextWidth(rotuloEmpresa->Font, rotuloEmpresa->Caption) + 4, 24);
   empresa->Name = QStringLiteral("ppEmpresa");
   empresa->SetFontSize(8);
   rpt::TReportBand* det = r.DetailBand();

@@ -490,21 +490,31 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::TComponent* AOwner)
       const char* campo;
       double x, w;
       bool dinheiro;
-    } colunas[] = {{"Emp.", "CODIGO_EMPRESA", 0, 25, false},          {"Chave", "CHAVE", 28, 45, false},
-                   {"Esp.", "CODIGO_ESPECIE", 76, 28, false},          {"Número", "NUMERO_TITULO", 106, 70, false},
-                   {"Favorecido", "DESCRICAO_TITULO", 178, 160, false}, {"Emissão", "DATA_EMISSAO", 340, 55, false},
-                   {"Vencimento", "DATA_VENCIMENTO", 397, 55, false},  {"Vr. Original", "VALOR", 454, 70, true},
-                   {"Vr. Recebido", "VALOR_RECEBIDO_GRID", 526, 70, true}, {"Vr. Atualizado", "VALOR_ATUALIZADO", 598, 70, true}};
+    } colunas[] = {{"Emp.", "CODIGO_EMPRESA", 0, 28, false},           {"Chave", "CHAVE", 32, 40, false},
+                   {"Esp.", "CODIGO_ESPECIE", 76, 28, false},           {"Número", "NUMERO_TITULO", 108, 72, false},
+                   {"Favorecido", "DESCRICAO_TITULO", 184, 168, false},  {"Emissão", "DATA_EMISSAO", 356, 56, false},
+                   {"Vencimento", "DATA_VENCIMENTO", 416, 62, false},   {"Vr. Original", "VALOR", 482, 74, true},
+                   {"Vr. Recebido", "VALOR_RECEBIDO_GRID", 560, 76, true}, {"Vr. Atualizado", "VALOR_ATUALIZADO", 640, 78, true}};
+    // Each column has its own room across the sheet, its heading over it (the amounts right-aligned),
+    // in 8 points so that the ten columns fit the width of an A4 page.
     rpt::TReportBand* d = r.DetailBand();
-    d->Height = 18;
+    d->Height = 16;
     rpt::TReportBand* sum = r.SummaryBand();
     sum->Height = 24;
-    sum->AddLabel(QStringLiteral("Total"), 397, 4)->SetBold(true);
+    auto* rotuloTotal = sum->AddLabel(QStringLiteral("Total"), 416, 4);
+    rotuloTotal->SetBold(true);
+    rotuloTotal->SetFontSize(8);
     for (const auto& c : colunas) {
-      h->AddLabel(QString::fromUtf8(c.texto), c.x, 78)->SetBold(true);
+      auto* cab = h->AddLabel(QString::fromUtf8(c.texto), c.x, 80);
+      cab->SetBold(true);
+      cab->SetFontSize(8);
+      cab->AutoSize = false;
+      cab->Width = c.w;
       auto* t = d->AddDBText(QString::fromLatin1(c.campo), c.x, 2, c.w);
       t->AutoSize = false;
+      t->SetFontSize(8);
       if (!c.dinheiro) continue;
+      cab->Alignment = rpt::TAlignment::taRightJustify;
       t->DisplayFormat = QStringLiteral("##,##0.00");
       t->Alignment = rpt::TAlignment::taRightJustify;
       auto* total = sum->Add<rpt::TRDBCalc>();
@@ -513,6 +523,7 @@ TF_Titulo_Receber_Novo::TF_Titulo_Receber_Novo(ui::TComponent* AOwner)
       total->DisplayFormat = QStringLiteral("##,##0.00");
       total->AutoSize = false;
       total->Alignment = rpt::TAlignment::taRightJustify;
+      total->SetFontSize(8);
       total->SetBounds(c.x, 4, c.w, 17);
     }
     rpt::TReportBand* rod = r.PageFooterBand();

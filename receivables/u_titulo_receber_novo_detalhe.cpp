@@ -331,14 +331,14 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
   AdrockDBDateTimeEdit2 =
       Campo<ui::TDBDateEdit>(t, QStringLiteral("AdrockDBDateTimeEdit2"), ds, QStringLiteral("DATA_VENCIMENTO_ORIGINAL"), 116, 20, 100);
   AdrockDBDateTimeEdit2->OnExit = [this](ui::TObject* s) { AdrockDBDateTimeEdit2Exit(s); };
-  Rotulo(t, QStringLiteral("Vencimento"), 240, 4);
-  DBDateEdit3 = Campo<ui::TDBDateEdit>(t, QStringLiteral("DBDateEdit3"), ds, QStringLiteral("DATA_VENCIMENTO"), 240, 20, 100);
-  Rotulo(t, QStringLiteral("Valor"), 348, 4);
-  DBEdit4 = Campo<ui::TRxDBCalcEdit>(t, QStringLiteral("DBEdit4"), ds, QStringLiteral("VALOR"), 348, 20, 110);
-  Rotulo(t, QStringLiteral("Multa"), 466, 4);
-  DBEditMulta = Campo<ui::TRxDBCalcEdit>(t, QStringLiteral("DBEditMulta"), ds, QStringLiteral("MULTA"), 466, 20, 90);
-  Rotulo(t, QStringLiteral("Mora Diária"), 564, 4);
-  DBEditMora = Campo<ui::TRxDBCalcEdit>(t, QStringLiteral("DBEditMora"), ds, QStringLiteral("MORA_DIARIA"), 564, 20, 90);
+  Rotulo(t, QStringLiteral("Vencimento"), 248, 4);
+  DBDateEdit3 = Campo<ui::TDBDateEdit>(t, QStringLiteral("DBDateEdit3"), ds, QStringLiteral("DATA_VENCIMENTO"), 248, 20, 100);
+  Rotulo(t, QStringLiteral("Valor"), 356, 4);
+  DBEdit4 = Campo<ui::TRxDBCalcEdit>(t, QStringLiteral("DBEdit4"), ds, QStringLiteral("VALOR"), 356, 20, 110);
+  Rotulo(t, QStringLiteral("Multa"), 474, 4);
+  DBEditMulta = Campo<ui::TRxDBCalcEdit>(t, QStringLiteral("DBEditMulta"), ds, QStringLiteral("MULTA"), 474, 20, 90);
+  Rotulo(t, QStringLiteral("Mora Diária"), 572, 4);
+  DBEditMora = Campo<ui::TRxDBCalcEdit>(t, QStringLiteral("DBEditMora"), ds, QStringLiteral("MORA_DIARIA"), 572, 20, 90);
   Rotulo(t, QStringLiteral("Desconto"), 8, 48);
   DBEditDesconto = Campo<ui::TRxDBCalcEdit>(t, QStringLiteral("DBEditDesconto"), ds, QStringLiteral("DESCONTO"), 8, 64, 90);
   Rotulo(t, QStringLiteral("%  até"), 104, 48);

@@ -327,6 +327,11 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente(ui::TComponen
   RadioGroup1->SetItems({QStringLiteral("Instrução"), QStringLiteral("Título a Pagar")});
   RadioGroup1->SetItemIndex(0);
   RadioGroup1->SetBounds(200, 60, 200, 80);
+  // The window as large as its largest page needs (its texts in bold in the interface's font).
+  QSize precisa(498, 307);
+  for (ui::TTabSheet* pg : Pagina) precisa = precisa.expandedTo(pg->minimumSizeHint() + QSize(8, 8));
+  resize(precisa);
+  Notebook1->SetBounds(0, 0, precisa.width(), precisa.height());
   Notebook1->SetActivePageIndex(6);
 }
 

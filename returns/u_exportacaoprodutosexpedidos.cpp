@@ -1,6 +1,9 @@
 // The box transfer between two sales orders, local or across the database link MASTER.
 #include "returns/u_exportacaoprodutosexpedidos.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <set>
 #include <vector>
 
@@ -190,67 +193,87 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(ui::TComponent* A
   DS_Origem = Make<db::TDataSource>(Q_Origem);
   DS_Destino = Make<db::TDataSource>(Q_Destino);
 
-  auto lado = [this](const QString& titulo, int x, ui::TEdit*& pedido, ui::TSpeedButton*& psqPedido,
-                     ui::TLabel*& lblPedido, ui::TEdit*& item, ui::TSpeedButton*& psqItem, ui::TLabel*& lblItem,
-                     ui::TcxGrid*& grid, db::TDataSource* ds, const QString& nPedido, const QString& nPsq,
-                     const QString& nLbl, const QString& nItem, const QString& nPsqItem, const QString& nLblItem,
-                     const QString& nGrid) {
-      auto* g = new ui::TGroupBox(this, QString(), titulo);
-    g->SetBounds(x, 44, 500, 580);
-    (new ui::TLabel(g, QString(), QStringLiteral("Pedido")))->SetBounds(8, 22, 80, 16);
-    pedido = new ui::TEdit(g, nPedido);
-    pedido->SetText(QStringLiteral("0"));
-    pedido->SetBounds(8, 40, 90, 24);
-    psqPedido = new ui::TSpeedButton(g, nPsq, QStringLiteral("..."));
-    psqPedido->SetBounds(100, 40, 24, 24);
-    pedido->SetLookupButton(psqPedido);
-    lblPedido = new ui::TLabel(g, nLbl, QStringLiteral("-"));
-    lblPedido->SetBounds(130, 44, 360, 16);
-    auto* lp = new ui::TLabel(g, QString(), QStringLiteral("Produto"));
-    lp->SetBounds(8, 70, 80, 16);
-    item = new ui::TEdit(g, nItem);
-    item->SetText(QStringLiteral("0"));
-    item->SetBounds(8, 88, 90, 24);
-    psqItem = new ui::TSpeedButton(g, nPsqItem, QStringLiteral("..."));
-    psqItem->SetBounds(100, 88, 24, 24);
-    item->SetLookupButton(psqItem);
-    lblItem = new ui::TLabel(g, nLblItem, QStringLiteral("<Todos>"));
-    lblItem->SetBounds(130, 92, 360, 16);
+  // Below the tool bar, the two sides with the transfer buttons between them, each side growing with
+  // the window: the order and product fields in rows at the top of the side, its grid below them.
+  auto* corpo = new ui::TPanel(this, QStringLiteral("Panel_Corpo"));
+  corpo->setFrameShape(QFrame::NoFrame);
+  corpo->SetAlign(ui::alClient);
+  auto* lados = new QHBoxLayout(corpo);
+  lados->setContentsMargins(4, 4, 4, 4);
+  auto lado = [this, corpo, lados](const QString& titulo, ui::TEdit*& pedido, ui::TSpeedButton*& psqPedido,
+                                   ui::TLabel*& lblPedido, ui::TEdit*& item, ui::TSpeedButton*& psqItem, ui::TLabel*& lblItem,
+                                   ui::TcxGrid*& grid, db::TDataSource* ds, const QString& nPedido, const QString& nPsq,
+                                   const QString& nLbl, const QString& nItem, const QString& nPsqItem, const QString& nLblItem,
+                                   const QString& nGrid) {
+    auto* g = new ui::TGroupBox(corpo, QString(), titulo);
+    auto* grade = new QGridLayout(g);
+    grade->setHorizontalSpacing(4);
+    grade->setVerticalSpacing(2);
+    auto campo = [&](int linha, const QString& rotulo, const QString& nEdit, ui::TEdit*& edit, const QString& nBotao,
+                     ui::TSpeedButton*& botao, const QString& nNome, ui::TLabel*& nome, const QString& textoNome) {
+      auto* r = new ui::TLabel(g, QString(), rotulo);
+      edit = new ui::TEdit(g, nEdit);
+      edit->SetText(QStringLiteral("0"));
+      edit->setFixedWidth(90);
+      botao = new ui::TSpeedButton(g, nBotao, QStringLiteral("..."));
+      botao->setFixedSize(24, 24);
+      edit->SetLookupButton(botao);
+      nome = new ui::TLabel(g, nNome, textoNome);
+      nome->SetAutoSize(false);
+      nome->setMinimumWidth(120);
+      nome->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      grade->addWidget(r, linha, 0, 1, 3);
+      grade->addWidget(edit, linha + 1, 0);
+      grade->addWidget(botao, linha + 1, 1);
+      grade->addWidget(nome, linha + 1, 2);
+      r->SetFocusControl(edit);
+    };
+    campo(0, QStringLiteral("Pedido"), nPedido, pedido, nPsq, psqPedido, nLbl, lblPedido, QStringLiteral("-"));
+    campo(2, QStringLiteral("Produto"), nItem, item, nPsqItem, psqItem, nLblItem, lblItem, QStringLiteral("<Todos>"));
     grid = new ui::TcxGrid(g, nGrid);
-    grid->SetBounds(8, 120, 484, 450);
+    grade->addWidget(grid, 4, 0, 1, 3);
+    grade->setColumnStretch(2, 1);
+    grade->setRowStretch(4, 1);
     grid->SetDataSource(ds);
     grid->SetReadOnly(true);
     grid->Options.dgMultiSelect = true;
     grid->Options.dgRowSelect = true;
     auto& c = grid->Columns();
-    c.Add(QStringLiteral("NUMERO_CAIXA"), QStringLiteral("Número Caixa"), 90);
-    c.Add(QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 200);
-    c.Add(QStringLiteral("DATA_PRODUCAO"), QStringLiteral("Data Produção"), 80);
-    c.Add(QStringLiteral("PESO"), QStringLiteral("Peso"), 60);
-    c.Add(QStringLiteral("QUANTIDADE"), QStringLiteral("Qtde"), 50);
-    c.Add(QStringLiteral("CODIGO_SIF"), QStringLiteral("SIF"), 50);
-    c.Add(QStringLiteral("ID_ITEM_PEDIDO_LOTE"), QStringLiteral("Seq Item Lote"), 80);
+    c.Add(QStringLiteral("NUMERO_CAIXA"), QStringLiteral("Número Caixa"), 0);
+    c.Add(QStringLiteral("PRODUTO"), QStringLiteral("Produto"), 0);
+    c.Add(QStringLiteral("DATA_PRODUCAO"), QStringLiteral("Data Produção"), 0);
+    c.Add(QStringLiteral("PESO"), QStringLiteral("Peso"), 0);
+    c.Add(QStringLiteral("QUANTIDADE"), QStringLiteral("Qtde"), 0);
+    c.Add(QStringLiteral("CODIGO_SIF"), QStringLiteral("SIF"), 0);
+    c.Add(QStringLiteral("ID_ITEM_PEDIDO_LOTE"), QStringLiteral("Seq Item Lote"), 0);
+    lados->addWidget(g, 1);
+    return g;
   };
-  lado(QStringLiteral(" Origem "), 4, nedtPedOrigem, btnPsqPedOrigem, lblPedidoOrigem, Edt_ItemOrigem, b_item_origem,
+  lado(QStringLiteral(" Origem "), nedtPedOrigem, btnPsqPedOrigem, lblPedidoOrigem, Edt_ItemOrigem, b_item_origem,
        lb_ItemOrigem, cxGridOrigem, DS_Origem, QStringLiteral("nedtPedOrigem"), QStringLiteral("btnPsqPedOrigem"),
        QStringLiteral("lblPedidoOrigem"), QStringLiteral("Edt_ItemOrigem"), QStringLiteral("b_item_origem"),
        QStringLiteral("lb_ItemOrigem"), QStringLiteral("cxGridOrigem"));
-  lado(QStringLiteral(" Destino "), 592, nedtPedDestino, btnPsqPedDestino, lblPedidoDestino, Edt_ItemDestino,
+  auto* setas = new QVBoxLayout;
+  setas->addStretch(1);
+  lados->addLayout(setas);
+  auto seta = [this, corpo, setas](const QString& nome, const QString& texto, const QString& dica, bool grupoNovo) {
+    auto* b = new ui::TSpeedButton(corpo, nome, texto);
+    b->SetHint(dica);
+    b->setFixedSize(40, 32);
+    if (grupoNovo) setas->addSpacing(24);
+    setas->addWidget(b);
+    return b;
+  };
+  btnOrigemDestino = seta(QStringLiteral("btnOrigemDestino"), QStringLiteral(">"), QStringLiteral("Insere o registro selecionado"), false);
+  btnOrigemDestinoTodos = seta(QStringLiteral("btnOrigemDestinoTodos"), QStringLiteral(">>"), QStringLiteral("Insere todos registros"), false);
+  btnDestinoOrigem = seta(QStringLiteral("btnDestinoOrigem"), QStringLiteral("<"), QStringLiteral("Retorna o registro selecionado"), true);
+  btnDestinoOrigemTodos =
+      seta(QStringLiteral("btnDestinoOrigemTodos"), QStringLiteral("<<"), QStringLiteral("Retorna todos registros"), false);
+  setas->addStretch(1);
+  lado(QStringLiteral(" Destino "), nedtPedDestino, btnPsqPedDestino, lblPedidoDestino, Edt_ItemDestino,
        b_item_destino, Lb_ItemDestino, cxGridDestino, DS_Destino, QStringLiteral("nedtPedDestino"),
        QStringLiteral("btnPsqPedDestino"), QStringLiteral("lblPedidoDestino"), QStringLiteral("Edt_ItemDestino"),
        QStringLiteral("b_item_destino"), QStringLiteral("Lb_ItemDestino"), QStringLiteral("cxGridDestino"));
-
-  auto seta = [this](const QString& nome, const QString& texto, const QString& dica, int y) {
-    auto* b = new ui::TSpeedButton(this, nome, texto);
-    b->SetHint(dica);
-    b->SetBounds(516, y, 64, 32);
-    return b;
-  };
-  btnOrigemDestino = seta(QStringLiteral("btnOrigemDestino"), QStringLiteral(">"), QStringLiteral("Insere o registro selecionado"), 220);
-  btnOrigemDestinoTodos = seta(QStringLiteral("btnOrigemDestinoTodos"), QStringLiteral(">>"), QStringLiteral("Insere todos registros"), 260);
-  btnDestinoOrigem = seta(QStringLiteral("btnDestinoOrigem"), QStringLiteral("<"), QStringLiteral("Retorna o registro selecionado"), 320);
-  btnDestinoOrigemTodos =
-      seta(QStringLiteral("btnDestinoOrigemTodos"), QStringLiteral("<<"), QStringLiteral("Retorna todos registros"), 360);
 
   nedtPedOrigem->OnExit = [this](ui::TObject* s) { nedtPedOrigemExit(s); };
   nedtPedDestino->OnExit = [this](ui::TObject* s) { nedtPedDestinoExit(s); };

@@ -365,6 +365,18 @@ bool TField::IsMoney() const {
   return type_ == TFieldType::ftCurrency || ((type_ == TFieldType::ftFloat) && Scale == 2);
 }
 
+TFieldFormat& TFieldFormat::operator=(const QString& format) {
+  if (format == text_) return *this;
+  text_ = format;
+  field_->formatChanged();
+  return *this;
+}
+
+void TField::formatChanged() {
+  if (!dataSet_ || !dataSet_->active_ || index_ < 0) return;
+  dataSet_->notify([this](DataSetObserver& o, TDataSet& s) { o.formatChanged(s, *this); });
+}
+
 QString TField::DisplayText() const {
   Variant v = Value();
   if (v.isNull()) return QString();
@@ -1543,6 +1555,10 @@ void TDataSource::recordChanged(TDataSet& ds, TField* f) {
   if (OnDataChange) OnDataChange(*this, f);
   KOLVA_FORWARD(recordChanged(ds, f));
 }
+
+// A new format changes only how the field shows: the controls show it again, and the data source's
+// own OnDataChange (which may open detail queries) does not run.
+void TDataSource::formatChanged(TDataSet& ds, TField& f) { KOLVA_FORWARD(formatChanged(ds, f)); }
 
 void TDataSource::scrolled(TDataSet& ds) {
   if (OnDataChange) OnDataChange(*this, nullptr);

@@ -30,6 +30,25 @@ struct TProviderFlags {
   bool pfInUpdate = true, pfInWhere = true, pfInKey = false, pfHidden = false;
 };
 
+// A field's display format. Like the field's other display properties in Delphi, giving it a new
+// value tells the controls that show the field (they show it again in the new format), so a format set
+// in AfterOpen, after the controls read the values, or later in a handler, shows at once.
+class TFieldFormat {
+ public:
+  explicit TFieldFormat(TField* field) : field_(field) {}
+  TFieldFormat(const TFieldFormat&) = delete;
+  TFieldFormat& operator=(const TFieldFormat& o) { return *this = o.text_; }
+  TFieldFormat& operator=(const QString& format);
+  operator const QString&() const { return text_; }
+  const QString& Text() const { return text_; }
+  bool isEmpty() const { return text_.isEmpty(); }
+  friend bool operator==(const TFieldFormat& a, const QString& b) { return a.text_ == b; }
+
+ private:
+  TField* field_;
+  QString text_;
+};
+
 class TField {
  public:
   TField(TDataSet* dataSet, QString fieldName, TFieldType type, TFieldKind kind = TFieldKind::fkData);
@@ -66,7 +85,7 @@ class TField {
   bool Modified() const;
 
   // Properties.
-  QString DisplayFormat;
+  TFieldFormat DisplayFormat{this};
   QString DisplayLabel;         // defaults to the field name
   int DisplayWidth = 0;
   int Size = 0;
@@ -88,6 +107,8 @@ class TField {
 
  private:
   friend class TDataSet;
+  friend class TFieldFormat;
+  void formatChanged();                // tells the open dataset's controls
   TDataSet* dataSet_;
   QString fieldName_;
   TFieldType type_;
@@ -105,6 +126,7 @@ class DataSetObserver {
   virtual void activeChanged(TDataSet&) {}      // opened or closed
   virtual void dataSetChanged(TDataSet&) {}     // rows changed (open, refresh, insert, delete, cancel, post)
   virtual void recordChanged(TDataSet&, TField* field) {}  // a field of the current record changed
+  virtual void formatChanged(TDataSet&, TField& field) {}  // the field's display format changed
   virtual void scrolled(TDataSet&) {}           // the current record moved
   virtual void stateChanged(TDataSet&) {}
   // Before post: controls write their pending text into the field.
@@ -289,6 +311,7 @@ class TDataSource : public DataSetObserver {
 
   void dataSetChanged(TDataSet&) override;
   void recordChanged(TDataSet&, TField* f) override;
+  void formatChanged(TDataSet&, TField& f) override;
   void scrolled(TDataSet&) override;
   void stateChanged(TDataSet&) override;
   void activeChanged(TDataSet&) override;

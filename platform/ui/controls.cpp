@@ -114,7 +114,8 @@ void TLabel::mousePressEvent(QMouseEvent* e) {
 
 namespace {
 // A panel shows its caption: along its top edge when it holds controls (so they do not cover it), in
-// its middle when it holds none.
+// its middle when it holds none. A control placed over that edge (a label of the same text, as a rule)
+// takes its place: the caption is not drawn under it.
 class PanelCaption : public QObject {
  public:
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -122,12 +123,16 @@ class PanelCaption : public QObject {
     auto* panel = static_cast<TPanel*>(o);
     const QString text = panel->TControl::Caption();
     if (text.isEmpty()) return false;
+    const QRect r = panel->contentsRect().adjusted(6, 2, -6, -2);
+    const QRect top = panel->fontMetrics().boundingRect(r, Qt::AlignLeft | Qt::AlignTop, text);
     bool holds = false;
     for (QObject* c : panel->children())
-      if (auto* w = qobject_cast<QWidget*>(c); w && !w->isWindow() && w->isVisible()) holds = true;
+      if (auto* w = qobject_cast<QWidget*>(c); w && !w->isWindow() && w->isVisible()) {
+        holds = true;
+        if (w->geometry().intersects(top)) return false;
+      }
     QPainter p(panel);
     p.setPen(panel->palette().color(QPalette::WindowText));
-    const QRect r = panel->contentsRect().adjusted(6, 2, -6, -2);
     p.drawText(r, holds ? int(Qt::AlignLeft | Qt::AlignTop) : int(Qt::AlignCenter), text);
     return false;
   }
@@ -148,6 +153,10 @@ TPanel::TPanel(QWidget* parent, const QString& name, const QString& caption)
 void TPanel::SetCaption(const QString& c) {
   TControl::SetCaption(c);
   update();
+}
+void TPanel::SetColor(TColor c) {
+  TControl::SetColor(c);
+  setAutoFillBackground(c != clDefault);
 }
 
 TGroupBox::TGroupBox(QWidget* parent, const QString& name, const QString& caption)
@@ -193,19 +202,91 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 // ---------------------------------------------------------------------------------------------
+namespace {
+// The scroll area of a page: it asks for the room its page needs, and takes less when it must.
+class PageScroll : public QScrollArea {
+ public:
+  explicit PageScroll(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setFocusPolicy(Qt::NoFocus);
+  }
+  QSize sizeHint() const override {
+    QWidget* w = widget();
+    if (!w) return QScrollArea::sizeHint();
+    const QSize s = w->sizeHint();
+    return s.isValid() ? s.expandedTo(w->minimumSizeHint()) : w->minimumSizeHint();
+  }
+};
+
+// The room the controls of w need: its layout's minimum; without a layout, the aligned controls as
+// they are arranged (each as wide or as high as its own controls need) and the placed ones where they
+// lie. The parts of a grid, memo or list are theirs: such a control needs only its own minimum.
+QSize RoomOf(const QWidget* w) {
+  if (w->layout()) return w->QWidget::minimumSizeHint().expandedTo(w->minimumSize());
+  if (qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QTabWidget*>(w))
+    return w->minimumSizeHint().expandedTo(w->minimumSize());
+  int right = 0, bottom = 0;        // of the placed controls
+  int across = 0, down = 0;         // taken by the aligned ones at the sides
+  int wideAligned = 0, highAligned = 0;
+  QSize client;
+  bool anyControl = false;
+  for (QObject* o : w->children()) {
+    auto* c = qobject_cast<QWidget*>(o);
+    if (!c || c->isWindow() || c->isHidden()) continue;
+    auto* tc = dynamic_cast<TControl*>(ComponentOf(c));
+    if (!tc) continue;
+    anyControl = true;
+    switch (tc->Align) {
+      case alTop:
+      case alBottom:
+        down += c->height();
+        wideAligned = std::max(wideAligned, RoomOf(c).width());
+        break;
+      case alLeft:
+      case alRight:
+        across += c->width();
+        highAligned = std::max(highAligned, RoomOf(c).height());
+        break;
+      case alClient: client = RoomOf(c); break;
+      default: {
+        const QRect g = c->geometry();
+        right = std::max(right, g.x() + g.width());
+        bottom = std::max(bottom, g.y() + g.height());
+      }
+    }
+  }
+  if (!anyControl) return w->QWidget::minimumSizeHint().expandedTo(w->minimumSize());
+  const QMargins m = w->contentsMargins();
+  const int width = std::max({right, wideAligned + m.left() + m.right(), across + client.width() + m.left() + m.right()});
+  const int height = std::max({bottom, down + std::max(highAligned, client.height()) + m.top() + m.bottom()});
+  return QSize(width, height).expandedTo(w->minimumSize());
+}
+}  // namespace
+
 TTabSheet::TTabSheet(TPageControl* pageControl, const QString& name, const QString& caption)
     : QWidget(pageControl), TControl(this, QStringLiteral("TTabSheet"), OwnerFor(pageControl)), pageControl_(pageControl) {
   initName(this, name);
   TControl::SetCaption(caption);
-  if (pageControl_) pageControl_->addPage(this);
+  if (pageControl_) {
+    scroll_ = new PageScroll(pageControl_);
+    scroll_->setObjectName(QStringLiteral("Rolagem_") + objectName());
+    scroll_->setWidget(this);
+    pageControl_->addPage(this);
+  }
 }
 TTabSheet::~TTabSheet() {
-  if (pageControl_) pageControl_->removePage(this);
+  if (pageControl_) {
+    pageControl_->removePage(this);
+    // The page goes first; its scroll area follows (unless it is the one being destroyed now).
+    if (scroll_) scroll_->deleteLater();
+  }
 }
+QSize TTabSheet::minimumSizeHint() const { return RoomOf(this); }
 void TTabSheet::SetCaption(const QString& c) {
   TControl::SetCaption(c);
   if (pageControl_) {
-    const int i = pageControl_->indexOf(this);
+    const int i = pageControl_->indexOf(scroll_);
     if (i >= 0) pageControl_->setTabText(i, c);
   }
 }
@@ -237,7 +318,7 @@ void TPageControl::addPage(TTabSheet* p) {
 void TPageControl::removePage(TTabSheet* p) {
   pages_.erase(std::remove(pages_.begin(), pages_.end(), p), pages_.end());
   if (current_ == p) current_ = nullptr;
-  const int i = indexOf(p);
+  const int i = indexOf(p->scroll_);
   syncing_ = true;
   if (i >= 0) removeTab(i);
   syncing_ = false;
@@ -248,10 +329,10 @@ void TPageControl::syncTabs() {
   // Tabs in page order, hidden pages out of the tab bar.
   while (count() > 0) removeTab(0);
   for (TTabSheet* p : pages_)
-    if (p->tabVisible_) addTab(p, p->TControl::Caption());
-  if (keep && keep->tabVisible_) setCurrentWidget(keep);
+    if (p->tabVisible_) addTab(p->scroll_, p->TControl::Caption());
+  if (keep && keep->tabVisible_) setCurrentWidget(keep->scroll_);
   syncing_ = false;
-  TTabSheet* now = qobject_cast<TTabSheet*>(currentWidget());
+  TTabSheet* now = pageAt(currentIndex());
   if (now != current_) {
     current_ = now;
     if (OnChange) SafeCall([this] { OnChange(this); });
@@ -260,7 +341,13 @@ void TPageControl::syncTabs() {
 TTabSheet* TPageControl::ActivePage() const { return current_; }
 void TPageControl::SetActivePage(TTabSheet* p) {
   if (!p || !p->tabVisible_ || p == current_) return;
-  setCurrentWidget(p);
+  setCurrentWidget(p->scroll_);
+}
+TTabSheet* TPageControl::pageAt(int tab) const {
+  QWidget* w = widget(tab);
+  for (TTabSheet* p : pages_)
+    if (p->scroll_ == w) return p;
+  return nullptr;
 }
 int TPageControl::ActivePageIndex() const { return current_ ? current_->PageIndex() : -1; }
 void TPageControl::SetActivePageIndex(int i) {
@@ -268,14 +355,14 @@ void TPageControl::SetActivePageIndex(int i) {
 }
 void TPageControl::currentChangedSlot(int) {
   if (syncing_) return;
-  auto* now = qobject_cast<TTabSheet*>(currentWidget());
+  TTabSheet* now = pageAt(currentIndex());
   if (now == current_) return;
   if (OnChanging && current_) {
     bool allow = true;
     SafeCall([&] { OnChanging(this, allow); });
     if (!allow) {
       syncing_ = true;
-      setCurrentWidget(current_);
+      setCurrentWidget(current_->scroll_);
       syncing_ = false;
       return;
     }

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWidget>
@@ -75,12 +76,14 @@ class TLabel : public QLabel, public TControl {
   bool autoSize_ = true;
 };
 
-// TPanel (also the tool bar panels of the base windows).
+// TPanel (also the tool bar panels of the base windows). A panel given a colour paints its whole
+// face in it.
 class TPanel : public QFrame, public TControl {
   Q_OBJECT
  public:
   TPanel(QWidget* parent, const QString& name = {}, const QString& caption = {});
   void SetCaption(const QString& c) override;
+  void SetColor(TColor c) override;
   using TAlign = ui::TAlign;
 };
 
@@ -114,12 +117,16 @@ class TImage : public QLabel, public TControl {
 
 class TPageControl;
 
-// One page of a page control. TabVisible hides the tab (the page stays a component).
+// One page of a page control. TabVisible hides the tab (the page stays a component). The page sits in
+// a scroll area of its own: it is never smaller than what its controls need (its layout's minimum, or
+// the room its placed and aligned controls take), and a page control smaller than that scrolls it.
 class TTabSheet : public QWidget, public TControl {
   Q_OBJECT
  public:
   TTabSheet(TPageControl* pageControl, const QString& name = {}, const QString& caption = {});
   ~TTabSheet() override;
+  QSize minimumSizeHint() const override;
+  QScrollArea* ScrollArea() const { return scroll_; }
   void SetCaption(const QString& c) override;
   bool TabVisible() const { return tabVisible_; }
   void SetTabVisible(bool v);
@@ -130,6 +137,7 @@ class TTabSheet : public QWidget, public TControl {
  private:
   friend class TPageControl;
   TPageControl* pageControl_;
+  QScrollArea* scroll_ = nullptr;
   bool tabVisible_ = true;
 };
 
@@ -154,6 +162,7 @@ class TPageControl : public QTabWidget, public TControl {
   void removePage(TTabSheet* p);
   void syncTabs();
   void currentChangedSlot(int);
+  TTabSheet* pageAt(int tab) const;
   std::vector<TTabSheet*> pages_;
   TTabSheet* current_ = nullptr;
   bool syncing_ = false;

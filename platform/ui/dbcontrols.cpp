@@ -99,6 +99,11 @@ void TFieldDataLink::recordChanged(db::TDataSet&, db::TField* field) {
   if (updating_) return;
   if (!field || field == Field()) changed();
 }
+// The field shows again in its new format, unless the control holds a value typed and not yet written.
+void TFieldDataLink::formatChanged(db::TDataSet&, db::TField& field) {
+  if (updating_ || modified_ || &field != Field()) return;
+  changed();
+}
 void TFieldDataLink::stateChanged(db::TDataSet& ds) {
   if (ds.State() == db::TDataSetState::dsBrowse || ds.State() == db::TDataSetState::dsInactive) changed();
   if (OnStateChange) OnStateChange();

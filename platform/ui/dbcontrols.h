@@ -56,6 +56,7 @@ class TFieldDataLink : public db::DataSetObserver {
   }
   void dataSetChanged(db::TDataSet&) override;
   void recordChanged(db::TDataSet&, db::TField* field) override;
+  void formatChanged(db::TDataSet&, db::TField& field) override;
   void scrolled(db::TDataSet&) override;
   void stateChanged(db::TDataSet&) override;
   void updateData(db::TDataSet&) override;

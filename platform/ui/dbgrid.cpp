@@ -701,6 +701,20 @@ void TDBGrid::recordChanged(db::TDataSet& ds, db::TField*) {
   emit model_->dataChanged(model_->index(row, 0), model_->index(row, std::max(0, VisibleColumnCount() - 1)));
   updateFooter();
 }
+// The columns of the field that take its format are measured again and painted in it.
+void TDBGrid::formatChanged(db::TDataSet&, db::TField& field) {
+  if (syncing_) return;
+  bool mudou = false;
+  for (int i = 0; i < static_cast<int>(model_->visible.size()); ++i) {
+    TColumn* c = model_->visible[i];
+    if (c->Field() != &field || !c->DisplayFormat.isEmpty()) continue;
+    setColumnWidth(i, c->ShownWidth());
+    mudou = true;
+  }
+  if (!mudou) return;
+  viewport()->update();
+  updateFooter();
+}
 void TDBGrid::scrolled(db::TDataSet&) {
   if (!syncing_) syncCurrentFromDataSet();
 }

@@ -279,6 +279,7 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   }
   void dataSetChanged(db::TDataSet&) override;
   void recordChanged(db::TDataSet&, db::TField*) override;
+  void formatChanged(db::TDataSet&, db::TField& field) override;
   void scrolled(db::TDataSet&) override;
   void stateChanged(db::TDataSet&) override;
   void updateData(db::TDataSet&) override;

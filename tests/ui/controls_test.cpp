@@ -3,6 +3,7 @@
 // language dispatcher.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/u_kolva_controles.h"
@@ -753,4 +754,111 @@ TEST_F(WindowTest, ControlsTakeTheRoomTheirTextsNeed) {
   EXPECT_LT(grava->geometry().right(), longo->x());
   EXPECT_LT(longo->geometry().right(), sair->x());
   EXPECT_GE(longo->width(), longo->fontMetrics().horizontalAdvance("Gerar Parcelas"));
+}
+
+// A format given to a field after the controls read it (in AfterOpen, or later in a handler) shows at
+// once in its edits and grid columns, with the column measured again; the data source's own
+// OnDataChange, which may open detail queries, does not run for it, and a value being typed stays.
+TEST_F(WindowTest, AFieldFormatGivenLaterShowsAtOnceInItsControls) {
+  q.Close();
+  q.AfterOpen = [](db::TDataSet& d) { d.FieldByName("ID").DisplayFormat = QStringLiteral("#,##0.000"); };
+  open();
+  int mudancas = 0;
+  form->DS->OnDataChange = [&](db::TDataSource&, db::TField*) { ++mudancas; };
+  auto* valor = new TDBEdit(form->Panel_Dados, "E_ValorTexto");
+  valor->SetDataSource(form->DS);
+  valor->SetDataField("VALOR");
+  q.Open();
+  q.Last();
+  q.Prior();
+  mudancas = 0;
+  EXPECT_EQ(form->E_Codigo->text(), "2,000");
+  EXPECT_EQ(form->Grid->CellText(1, 0), "2,000");
+  const int antes = form->Grid->columnWidth(0);
+
+  db::TField& v = q.FieldByName("VALOR");
+  v.DisplayFormat = QStringLiteral("#,##0.00 'reais'");
+  EXPECT_EQ(valor->text(), "1.234,50 reais");
+  EXPECT_EQ(form->Grid->CellText(1, 2), "1.234,50");   // the column keeps a format of its own
+  q.FieldByName("ID").DisplayFormat = QStringLiteral("#,##0.000000000");
+  EXPECT_GT(form->Grid->columnWidth(0), antes);
+  EXPECT_EQ(mudancas, 0);
+
+  // A value typed and not yet written is not replaced by the field's shown value.
+  valor->setFocus();
+  QTest::keyClicks(valor, "7");
+  const QString digitado = valor->text();
+  v.DisplayFormat = QStringLiteral(",0.00");
+  EXPECT_EQ(valor->text(), digitado);
+}
+
+// A panel given a colour fills its face with it; a page taller than its page control scrolls, and a
+// page control as large as what its page needs shows it whole.
+TEST_F(WindowTest, ColouredPanelsFillAndTallPagesScroll) {
+  open();
+  auto* p = new TPanel(form, "Panel_Cor");
+  p->SetBounds(0, 0, 40, 40);
+  EXPECT_FALSE(p->autoFillBackground());
+  p->SetColor(clYellow);
+  EXPECT_TRUE(p->autoFillBackground());
+  EXPECT_EQ(p->grab().toImage().pixelColor(20, 20), QColor(Qt::yellow));
+
+  auto* pc = new TPageControl(form, "PageControl_Rola");
+  auto* alta = new TTabSheet(pc, "Tab_Alta", "Alta");
+  auto* baixa = new TTabSheet(pc, "Tab_Baixa", "Baixa");
+  auto* fundo = new TEdit(alta, "E_Fundo");
+  fundo->SetBounds(8, 560, 120, 24);
+  auto* topo = new TPanel(baixa, "Panel_Topo");
+  topo->SetAlign(alTop);
+  topo->SetBounds(0, 0, 10, 30);
+  (new TEdit(topo, "E_Largo"))->SetBounds(8, 4, 500, 22);
+  auto* resto = new TDBGrid(baixa, "G_Resto");
+  resto->SetAlign(alClient);
+  pc->SetBounds(0, 50, 300, 200);
+  pc->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(alta->minimumSizeHint(), QSize(128, 584));
+  EXPECT_GE(baixa->minimumSizeHint().width(), 508);     // the aligned panel as wide as its edit
+  EXPECT_LT(baixa->minimumSizeHint().height(), 200);    // the grid takes what is left
+  EXPECT_TRUE(alta->ScrollArea()->verticalScrollBar()->isVisible());
+  EXPECT_GE(alta->height(), 584);
+  alta->ScrollArea()->ensureWidgetVisible(fundo);
+  EXPECT_GT(alta->ScrollArea()->verticalScrollBar()->value(), 0);
+  // The caption of a page still names its tab; the page is the one its page control shows.
+  alta->SetCaption("Mais Alta");
+  EXPECT_EQ(pc->tabText(0), "Mais Alta");
+  pc->SetActivePage(baixa);
+  EXPECT_EQ(pc->ActivePage(), baixa);
+  EXPECT_EQ(pc->currentWidget(), baixa->ScrollArea());
+  pc->resize(700, 700);
+  pc->SetActivePage(alta);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(alta->ScrollArea()->verticalScrollBar()->isVisible());
+  delete baixa;   // a page destroyed leaves its tab
+  EXPECT_EQ(pc->count(), 1);
+  EXPECT_EQ(pc->ActivePage(), alta);
+}
+
+// A panel's caption is drawn along its top edge above its controls; a label put there (the same text,
+// as a rule) takes its place instead of being drawn over.
+TEST_F(WindowTest, APanelCaptionGivesWayToTheLabelOnItsTopEdge) {
+  open();
+  auto panel = [&](const char* nome, const QString& legenda) {
+    auto* p = new TPanel(form, nome, legenda);
+    p->SetBounds(0, 0, 300, 60);
+    (new TLabel(p, QString(), "Conta Contábil"))->SetBounds(8, 4, 100, 16);
+    (new TEdit(p, QString()))->SetBounds(8, 24, 120, 24);
+    p->show();
+    return p->grab().toImage();
+  };
+  EXPECT_EQ(panel("P_Com", "Conta Contábil"), panel("P_Sem", QString()));
+  auto* livre = new TPanel(form, "P_Livre", "Fechamento Câmbio");
+  livre->SetBounds(0, 100, 300, 60);
+  (new TEdit(livre, QString()))->SetBounds(8, 24, 120, 24);
+  livre->show();
+  auto* vazio = new TPanel(form, "P_Vazio", QString());
+  vazio->SetBounds(0, 200, 300, 60);
+  (new TEdit(vazio, QString()))->SetBounds(8, 24, 120, 24);
+  vazio->show();
+  EXPECT_NE(livre->grab().toImage(), vazio->grab().toImage());   // with room above its controls it shows
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -133,9 +134,49 @@ class Inspetor {
         QWidget* b = controles[j];
         if (Decorativo(a) || Decorativo(b)) continue;
         const QRect r = a->geometry().intersected(b->geometry());
-        if (r.width() > kFolga && r.height() > kFolga)
-          falta(b, "overlap", Caminho(a, janela_) + QStringLiteral(" at ") + Caixa(r));
+        if (r.width() > kFolga && r.height() > kFolga) falta(b, "overlap", Caminho(a, janela_) + QStringLiteral(" at ") + Caixa(r));
+        else juntos(a, b);
       }
+    legendaDoPainel(pai, controles);
+  }
+
+  // Where a label's text is drawn, in its parent's coordinates (empty when it shows none).
+  static QRect Texto(QLabel* l) {
+    if (l->text().isEmpty() || l->wordWrap() || Qt::mightBeRichText(l->text()) || !l->pixmap().isNull()) return {};
+    const QRect dentro = l->contentsRect();
+    const QRect t = l->fontMetrics().boundingRect(dentro, int(l->alignment()) | Qt::TextShowMnemonic, l->text());
+    return t.translated(l->pos()).intersected(l->geometry());
+  }
+
+  // Two texts side by side on one line read as one ("Vencimento OriginalVencimento"): a label's text
+  // keeps a few pixels from the next one.
+  void juntos(QWidget* a, QWidget* b) {
+    constexpr int kDistancia = 4;
+    auto* la = qobject_cast<QLabel*>(a);
+    auto* lb = qobject_cast<QLabel*>(b);
+    if (!la || !lb) return;
+    const QRect ta = Texto(la), tb = Texto(lb);
+    if (ta.isEmpty() || tb.isEmpty()) return;
+    const int comum = std::min(ta.bottom(), tb.bottom()) - std::max(ta.top(), tb.top());
+    if (comum < std::min(ta.height(), tb.height()) / 2) return;
+    const int distancia = std::max(tb.left() - ta.right(), ta.left() - tb.right()) - 1;
+    if (distancia < kDistancia)
+      falta(b, "crowded", QStringLiteral("\"%1\" %2 px from \"%3\"").arg(lb->text()).arg(distancia).arg(la->text()));
+  }
+
+  // A panel's caption, painted along its top edge, is covered by none of its controls but a label that
+  // shows the same text.
+  void legendaDoPainel(QWidget* pai, const std::vector<QWidget*>& controles) {
+    auto* painel = dynamic_cast<ui::TPanel*>(pai);
+    if (!painel || painel->TControl::Caption().isEmpty() || controles.empty()) return;
+    const QString texto = painel->TControl::Caption();
+    const QRect r = painel->fontMetrics().boundingRect(painel->contentsRect().adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop, texto);
+    for (QWidget* w : controles) {
+      if (!w->geometry().intersects(r)) continue;
+      auto* l = qobject_cast<QLabel*>(w);
+      if (l && SemAtalho(l->text()) == SemAtalho(texto)) continue;
+      falta(painel, "caption", QStringLiteral("caption \"%1\" at %2 under %3").arg(texto, Caixa(r), Caminho(w, janela_)));
+    }
   }
 
   void confere(QWidget* w) {
@@ -144,6 +185,24 @@ class Inspetor {
     if (auto* e = dynamic_cast<ui::TEditBox*>(w)) dinheiroEdit(e);
     if (auto* t = dynamic_cast<ui::TDBText*>(w)) dinheiroTexto(t);
     if (auto* g = dynamic_cast<ui::TDBGrid*>(w)) grade(g);
+    if (auto* p = dynamic_cast<ui::TTabSheet*>(w)) rolagem(p);
+  }
+
+  // A page that needs more room than its page control shows scrolls; that is right only when the
+  // window, grown to the size of the screen, could still not show it whole.
+  void rolagem(ui::TTabSheet* p) {
+    QScrollArea* a = p->ScrollArea();
+    if (!a) return;
+    // The room the area has without scroll bars (its bars show once the events queued run).
+    const QSize precisa = p->minimumSizeHint();
+    const QSize mostra = a->maximumViewportSize();
+    const int faltaLargura = precisa.width() - mostra.width(), faltaAltura = precisa.height() - mostra.height();
+    const bool largura = faltaLargura > kFolga && faltaLargura <= kLarguraTela - janela_->width();
+    const bool altura = faltaAltura > kFolga && faltaAltura <= kAlturaTela - janela_->height();
+    if (largura || altura)
+      falta(p, "scrolled", QStringLiteral("needs %1x%2, shows %3x%4 in a window of %5x%6")
+                               .arg(precisa.width()).arg(precisa.height()).arg(mostra.width()).arg(mostra.height())
+                               .arg(janela_->width()).arg(janela_->height()));
   }
 
   void legenda(QWidget* w) {

@@ -5,7 +5,10 @@
 //   overlap      no visible control overlaps a visible sibling
 //   clipped      no visible control runs past its parent (past a group box's caption line and frame)
 //   off-screen   the window fits a screen of 1280 x 800
-//   caption      every label, button, check box and group caption fits its control
+//   scrolled     a page scrolls only where the window, grown to the screen, still could not show it
+//   caption      every label, button, check box and group caption fits its control, and a panel's
+//                caption is covered by none of its controls
+//   crowded      a label's text keeps a few pixels from the text of the label beside it
 //   radio-items  every item of a radio group is visible, whole, inside the group
 //   money        money (two-decimal numbers, and numbers of no known scale named as amounts) reads
 //                "#,##0.00", right-aligned, in edits and grids

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "collection/u_servicos_cobranca.h"
+#include "collection/u_titulo_receber_novo_detalhe_boleto_complementar.h"
 #include "contracts/u_contrato.h"
 #include "contracts/u_contrato_detalhe.h"
 #include "core/bridge.h"
@@ -51,6 +52,7 @@
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
+#include "returns/u_exportacaoprodutosexpedidos.h"
 #include "tests/walk/leiaute.h"
 
 #ifdef KOLVA_TEST_ON_POSTGRESQL
@@ -108,10 +110,25 @@ const std::map<QString, QStringList>& AindaNaoConferidas() {
   return lista;
 }
 
+// With KOLVA_LEIAUTE_IMAGENS naming a folder, every window checked is also saved there as a picture
+// (as shown, and at 1280 x 800), for a person to look at.
+void GuardaImagem(QWidget* janela, const char* tamanho) {
+  const QString pasta = qEnvironmentVariable("KOLVA_LEIAUTE_IMAGENS");
+  if (pasta.isEmpty()) return;
+  static std::map<QString, int> vezes;
+  const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+  QString teste = t ? QString::fromLatin1(t->name()) : QString();
+  teste.replace(QLatin1Char('/'), QLatin1Char('_'));
+  const QString base = teste + QLatin1Char('_') + janela->objectName() + QLatin1Char('_') + QLatin1String(tamanho);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);   // scroll bars shown or hidden as queued
+  janela->grab().save(QStringLiteral("%1/%2_%3.png").arg(pasta, base).arg(vezes[base]++, 2, 10, QLatin1Char('0')));
+}
+
 // The faults found during one test, each (window, control, rule) once.
 struct Achados {
   std::map<QString, leiaute::Falta> faltas;
   void verificaLeiaute(QWidget* janela) {
+    GuardaImagem(janela, "proprio");
     auto junta = [&] {
       for (leiaute::Falta& f : leiaute::VerificaLeiaute(janela))
         faltas.emplace(f.janela + QLatin1Char('|') + f.controle + QLatin1Char('|') + f.regra, std::move(f));
@@ -131,6 +148,7 @@ struct Achados {
       const QSize antes = janela->size();
       janela->resize(leiaute::kLarguraTela, leiaute::kAlturaTela);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      GuardaImagem(janela, "1280x800");
       junta();
       janela->resize(antes);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -572,6 +590,8 @@ TEST_P(Percorre, FromTheContractList) {
   };
   ui::Application().CreateForm(F_Contrato);
   F_Contrato->Show();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  VerificaLeiaute(F_Contrato);
   for (const Percurso& p : percursos) {
     SCOPED_TRACE(p.nome);
     if (F_Contrato->DBLookupComboBox1->KeyValue().toInt() != p.empresa) {
@@ -908,6 +928,7 @@ TEST_P(Percorre, FromTheHostsOwnWindows) {
     bool abriu = false;
     Espera("F_DevolucaoMercadoriaAssistente", [&](ui::TForm& f) {
       abriu = true;
+      VerificaLeiaute(&f);   // its pages are steps: each is reached by the wizard, not by a click on a tab
       Caminha(d.passos, 0, f);
       ui::SafeCall([&] { f.Close(); });
     });
@@ -916,6 +937,40 @@ TEST_P(Percorre, FromTheHostsOwnWindows) {
     EXPECT_TRUE(abriu) << janela.situacao->text().toStdString();
     EXPECT_FALSE(janela.concluido);
   }
+}
+
+// The box transfer between the returned order 5001 and order 5002, as the return wizard fills it (both
+// orders' boxes shown), left without moving any.
+TEST_P(Percorre, TheBoxTransfer) {
+  ui::Application().CreateForm(F_ExportacaoProdutosExpedidos);
+  TF_ExportacaoProdutosExpedidos* f = F_ExportacaoProdutosExpedidos;
+  f->executandoDevolucao = true;
+  f->nedtPedOrigem->SetText(QStringLiteral("5001"));
+  f->nedtPedDestino->SetText(QStringLiteral("5002"));
+  ASSERT_TRUE(ui::SafeCall([&] {
+    f->nedtPedOrigemExit(f);
+    f->nedtPedDestinoExit(f);
+    f->Edt_ItemOrigemExit(f);
+    f->Edt_ItemDestinoExit(f);
+  }));
+  f->Show();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_GT(f->Q_Origem->RecordCount() + f->Q_Destino->RecordCount(), 0) << "no box on either side";
+  ClicaTitulos(f, nullptr);
+  VerificaLeiaute(f);
+  f->Hide();
+  ui::FreeAndNil(F_ExportacaoProdutosExpedidos);
+}
+
+// The complementary slip window of title 1002 (overdue, partly received), as the title window opens it,
+// left without a proposal.
+TEST_P(Percorre, TheComplementarySlip) {
+  CriaListaTituloReceber(nullptr);
+  ui::SafeCall([] { F_Titulo_Receber_Novo->AbreTitulo(0, 1002); });
+  F_Titulo_Receber_Novo_Detalhe->MainTable = F_Titulo_Receber_Novo->Q_Titulo_Receber;
+  AbreEPercorre("F_Titulo_Receber_Novo_Detalhe_Boleto_Complementar",
+                [] { ui::SafeCall([] { AbreJanelaBoletoComplementar(nullptr, QStringLiteral("C")); }); });
+  ui::FreeAndNil(F_Titulo_Receber_Novo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Idiomas, Percorre, ::testing::Values(1, 2, 3));
