@@ -10,6 +10,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "receivables/u_acompanhamento_titulo_receber.h"
 #include "receivables/u_gerar_parcelas_receber.h"
 #include "receivables/u_servicos_receber.h"
 #include "receivables/u_titulo_receber_novo.h"
@@ -462,9 +463,10 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
 
 TF_Titulo_Receber_Novo_Detalhe::~TF_Titulo_Receber_Novo_Detalhe() {
   BeforeDestruction();
-  // The instalment window made by this window works on this window's list: it goes with them (kept,
-  // the next titles list would find it on the list that is gone).
+  // The instalment and comment windows made by this window work on its list and its comments: they go
+  // with them (kept, the next title window would find them bound to what is gone).
   if (F_GerarParcelasContasReceber && F_GerarParcelasContasReceber->Owner() == this) delete F_GerarParcelasContasReceber;
+  if (F_Acompanhamento_Titulo_Receber && F_Acompanhamento_Titulo_Receber->Owner() == this) delete F_Acompanhamento_Titulo_Receber;
   if (F_Titulo_Receber_Novo_Detalhe == this) F_Titulo_Receber_Novo_Detalhe = nullptr;
 }
 

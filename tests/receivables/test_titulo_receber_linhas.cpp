@@ -228,6 +228,22 @@ TEST_F(LinhasTitulo, CommentsKeepTheirWholeTextAndFollowTheirRights) {
     EXPECT_TRUE(Clica(w.b_add_adiciona));
   });
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.COMENTARIO_TITULO_RECEBER WHERE COMENTARIO = 'ligar amanhã'")).toInt(), 1);
+  // The comment window went with its title window: the next list's title window shows its own comments.
+  ui::FreeAndNil(F_Titulo_Receber_Novo);
+  EXPECT_EQ(F_Acompanhamento_Titulo_Receber, nullptr);
+  NoTitulo([&](TF_Titulo_Receber_Novo_Detalhe& w) {
+    w.PageControl1->SetActivePage(w.TabSheet6);
+    db::TQuery& c = *w.Q_Comentario;
+    ASSERT_TRUE(c.Locate(QStringLiteral("ID_COMENTARIO_TITULO_RECEBER"), {rtl::Variant(901)}));
+    QString mostrado;
+    ui.OnModal(QStringLiteral("F_Acompanhamento_Titulo_Receber"), [&](ui::TForm& f) {
+      mostrado = F_Acompanhamento_Titulo_Receber->DBRichEdit1->toPlainText();
+      c.Cancel();
+      f.Close();
+    });
+    EXPECT_TRUE(Clica(w.b_Mod_Comentario));
+    EXPECT_EQ(mostrado, longo + QStringLiteral(" fim"));
+  });
 }
 
 // Observation rows go with the title's save; a row without a day or a value is dropped when posted,
