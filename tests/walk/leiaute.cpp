@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QTextDocument>
+#include <map>
 
 #include "platform/db/dataset.h"
 #include "platform/rtl/format.h"
@@ -110,6 +111,31 @@ class Inspetor {
     if (janela_->width() > kLarguraTela || janela_->height() > kAlturaTela)
       falta(janela_, "off-screen", QStringLiteral("%1x%2 on %3x%4").arg(janela_->width()).arg(janela_->height()).arg(kLarguraTela).arg(kAlturaTela));
     percorre(janela_);
+    atalhos();
+  }
+
+  // Every Alt key of the buttons in sight presses one of them only.
+  void atalhos() {
+    std::map<QChar, std::vector<QAbstractButton*>> teclas;
+    for (auto* b : janela_->findChildren<QAbstractButton*>()) {
+      if (!b->isVisible() || !b->isEnabled() || b->window() != janela_) continue;
+      const QString t = b->text();
+      for (int i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] != QLatin1Char('&')) continue;
+        if (t[i + 1] == QLatin1Char('&')) {
+          ++i;
+          continue;
+        }
+        teclas[t[i + 1].toLower()].push_back(b);
+        break;
+      }
+    }
+    for (const auto& [tecla, botoes] : teclas) {
+      if (botoes.size() < 2) continue;
+      QStringList legendas;
+      for (QAbstractButton* b : botoes) legendas << Caminho(b, janela_) + QStringLiteral(" \"") + b->text() + QLatin1Char('"');
+      falta(botoes[1], "keys", QStringLiteral("Alt+%1 on %2").arg(QString(tecla).toUpper(), legendas.join(QStringLiteral(", "))));
+    }
   }
 
   void percorre(QWidget* pai) {
