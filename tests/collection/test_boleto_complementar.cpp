@@ -66,7 +66,7 @@ std::map<QChar, QStringList> Atalhos(QWidget& w) {
   return teclas;
 }
 
-// The tool bar shows this window's own buttons only (the base's chart has no part here), each in a
+// The tool bar shows this window's own buttons only (the base's chart has no place here), each in a
 // place of its own, and every Alt key presses one button, also once Gravar reads "&Desfazer".
 void ConfereBotoes(TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar& w) {
   EXPECT_FALSE(w.b_grafico->isVisibleTo(&w));
