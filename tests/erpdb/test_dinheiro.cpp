@@ -3,6 +3,10 @@
 // binary arithmetic would come out a cent short.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
+#include "erpdb/server_internal.h"
 #include "tests/erpdb/fixture.h"
 
 namespace {
@@ -91,6 +95,88 @@ TEST_F(Dinheiro, SettledValueOfPaymentsInAnotherCurrency) {
   EXPECT_EQ(valor(QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(2, %1)").arg(dia)), "1.02");   // 2,03 / 2
   EXPECT_EQ(valor(QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(2, %1)").arg(dia)), "98.98");
 }
+
+#ifndef KOLVA_TEST_ON_POSTGRESQL
+// The value functions of titles receivable compute in whole cents where the amounts are cents; each
+// value is the same as the decimal computation gives, over titles whose fine, interest and discount
+// end in a half cent (also below zero), with receipts and a reversal, amounts in the billions, a rate
+// with six decimals, and both ways of keeping the fine and the interest, at dates around due,
+// discount and settlement.
+TEST_F(Dinheiro, TitleValuesInCentsAreTheDecimalOnes) {
+  struct Titulo {
+    const char* valor;
+    const char* abatimento;
+    const char* multa;
+    const char* mora;
+    const char* desconto;
+    const char* despesas;
+  } titulos[] = {
+      {"51.25", "0", "2", "0.415", "0", "0"},
+      {"250.75", "0.5", "2", "1.005", "1.5", "3.1"},
+      {"0.01", "0", "50", "0.005", "50", "0"},
+      {"1000.05", "0", "-2.5", "-0.125", "0", "0"},
+      {"9999999999.99", "0", "1.2345", "0.0007", "0.3333", "0"},
+      {"77.77", "7.7", "0.000025", "0.000015", "0.000005", "0.01"},
+      {"-10.05", "0", "2", "0.5", "0", "0"},
+      {"100", "0", "0", "0", "0", "0"},
+  };
+  int chave = 0;
+  for (const Titulo& t : titulos) {
+    ++chave;
+    run(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, VALOR, ABATIMENTO, "
+                       "VALOR_RECEBIDO, MULTA, MORA_DIARIA, DESCONTO, DATA_DESCONTO, DESPESAS, DATA_VENCIMENTO) VALUES (%1, 1, %2, %3, 0, "
+                       "%4, %5, %6, TO_DATE('05/05/2026','DD/MM/YYYY'), %7, TO_DATE('10/05/2026','DD/MM/YYYY'))")
+            .arg(chave)
+            .arg(QLatin1String(t.valor), QLatin1String(t.abatimento), QLatin1String(t.multa), QLatin1String(t.mora),
+                 QLatin1String(t.desconto), QLatin1String(t.despesas)));
+  }
+  // Receipts of title 2 on two days (one of them reversed), and title 8 received in full.
+  const QString receipt = QStringLiteral(
+      "INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, VALOR_BRUTO, VALOR_LIQUIDO, "
+      "DATA) VALUES (%1, %2, %3, %4, TO_DATE('%5','DD/MM/YYYY'))");
+  run(receipt.arg(1).arg(2).arg(QStringLiteral("100.15"), QStringLiteral("99.95"), QStringLiteral("08/05/2026")));
+  run(receipt.arg(2).arg(2).arg(QStringLiteral("20.05"), QStringLiteral("20.05"), QStringLiteral("12/05/2026")));
+  run(receipt.arg(3).arg(2).arg(QStringLiteral("-20.05"), QStringLiteral("-20.05"), QStringLiteral("13/05/2026")));
+  run(receipt.arg(4).arg(8).arg(QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("11/05/2026")));
+
+  const char* funcoes[] = {"VALOR_ABERTO", "VALOR_RECEBIDO", "VALOR_LIQUIDADO", "VALOR_ATUALIZADO", "VALOR_MULTA", "VALOR_MORA"};
+  const char* datas[] = {"01/05/2026", "05/05/2026", "10/05/2026", "12/05/2026", "13/05/2026", "20/08/2027"};
+  QStringList colunas;
+  for (const char* f : funcoes) {
+    for (const char* d : datas)
+      colunas << QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.%1(T.SEQUENCIAL_TITULO_RECEBER, TO_DATE('%2','DD/MM/YYYY'))")
+                     .arg(QLatin1String(f), QLatin1String(d));
+    if (std::string(f) != "VALOR_MULTA" && std::string(f) != "VALOR_MORA")
+      colunas << QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.%1(T.SEQUENCIAL_TITULO_RECEBER, NULL)").arg(QLatin1String(f));
+  }
+  colunas << QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_CANCELADO(T.SEQUENCIAL_TITULO_RECEBER)")
+          << QStringLiteral("KOLVA_FIN.VALOR_RECEBIDO(T.SEQUENCIAL_TITULO_RECEBER)");
+  const QString sql = QStringLiteral("SELECT %1 FROM KOLVA_FIN.TITULO_RECEBER T ORDER BY T.SEQUENCIAL_TITULO_RECEBER")
+                          .arg(colunas.join(QStringLiteral(", ")));
+  for (const char* metodo : {"", "METODO_C"}) {
+    run(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET CALCULO_MULTA = '%1', CALCULO_MORA = '%1'").arg(QLatin1String(metodo)));
+    erpdb::detail::SoDecimal() = true;
+    const auto decimal = run(sql);
+    erpdb::detail::SoDecimal() = false;
+    const auto centavos = run(sql);
+    ASSERT_EQ(decimal.rows.size(), std::size(titulos));
+    ASSERT_EQ(centavos.rows.size(), decimal.rows.size());
+    int diferentesDeZero = 0;
+    for (size_t r = 0; r < decimal.rows.size(); ++r)
+      for (int c = 0; c < colunas.size(); ++c) {
+        const Variant& d = decimal.rows[r][c];
+        const Variant& i = centavos.rows[r][c];
+        EXPECT_EQ(d.type(), i.type()) << metodo << " title " << r + 1 << ": " << colunas[c].toStdString();
+        EXPECT_EQ(d.toFloat(), i.toFloat()) << metodo << " title " << r + 1 << ": " << colunas[c].toStdString();
+        if (d.toFloat() != 0) ++diferentesDeZero;
+      }
+    EXPECT_GT(diferentesDeZero, 100);
+  }
+  // A value itself (three days late: 2 % of 51,25 and 3 x 0,415, each rounded up).
+  run("UPDATE KOLVA.CONFIG_KOLVA SET CALCULO_MULTA = NULL, CALCULO_MORA = NULL");
+  EXPECT_EQ(valor("KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(1, TO_DATE('13/05/2026','DD/MM/YYYY'))"), "53.53");
+}
+#endif
 
 // A title's value shared among cost lines by an apportionment table: each share rounded half away
 // from zero, the last line taking the remainder.
