@@ -23,8 +23,9 @@ void RegisterPackages(sqlite3* handle);
 // receivable at a base date (every receipt counted when the date is null).
 void RegisterTitulos(sqlite3* handle);
 Decimal ValorAbertoReceber(sqlite3* handle, const rtl::Variant& titulo, const rtl::Variant& base);
-// The value functions of titles receivable compute in whole cents where the title's amounts allow it;
-// set, they compute every title in decimal (the tests compare the two).
+// The value functions of titles receivable read the title through statements of their own and compute
+// in whole cents where the title's amounts allow it; set, they read it through the engine and compute
+// every title in decimal (the tests compare the two).
 bool& SoDecimal();
 // The packages of each part of the ERP: titles receivable, banks and collection (receber.cpp);
 // titles payable, contracts, materials, cost objects and accounting (pagar.cpp); the KOLVA schema,

@@ -149,24 +149,140 @@ Metodos& metodos() {
   return m;
 }
 
+// The title's row and its receipts as the server reads them for every row of a list: two statements
+// prepared once on the embedded database's own tables (forgotten when the connection closes, or when
+// another connection asks). A stored value of another kind than the engine's numbers, dates and texts
+// (a number kept by its digits) leaves the reading to the engine's statements.
+struct Preparadas {
+  sqlite3* h = nullptr;
+  sqlite3_stmt* titulo = nullptr;
+  sqlite3_stmt* recebimentos = nullptr;
+  bool falhou = false;   // the statements could not be prepared on this connection
+};
+Preparadas& preparadas() {
+  static Preparadas p;
+  return p;
+}
+
+void esquecePreparadas(sqlite3* h) {
+  Preparadas& p = preparadas();
+  if (p.h != h) return;
+  sqlite3_finalize(p.titulo);
+  sqlite3_finalize(p.recebimentos);
+  p = Preparadas{};
+}
+
+Preparadas* preparadasDe(sqlite3* h) {
+  Preparadas& p = preparadas();
+  if (p.h == h) return p.falhou ? nullptr : &p;
+  esquecePreparadas(p.h);
+  p.h = h;
+  static const char* const titulo =
+      "SELECT VALOR, ABATIMENTO, VALOR_RECEBIDO, DATA_BAIXA, DATA_VENCIMENTO, MULTA, MORA_DIARIA, DESPESAS, DESCONTO, "
+      "DATA_DESCONTO FROM \"KOLVA_FIN.TITULO_RECEBER\" WHERE SEQUENCIAL_TITULO_RECEBER = ?1";
+  static const char* const recebimentos =
+      "SELECT 1, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM \"KOLVA_FIN.RECEBIMENTO_TITULO\" R "
+      "LEFT JOIN \"KOLVA_FIN.TIPO_BAIXA\" B ON B.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1 "
+      "UNION ALL SELECT 2, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM \"KOLVA_FIN.RECEBIMENTO_FATURA\" R "
+      "LEFT JOIN \"KOLVA_FIN.TIPO_BAIXA\" B ON B.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1 "
+      "UNION ALL SELECT 3, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM \"KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE\" R "
+      "LEFT JOIN \"KOLVA_FIN.TIPO_BAIXA\" B ON B.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1";
+  if (sqlite3_prepare_v3(h, titulo, -1, SQLITE_PREPARE_PERSISTENT, &p.titulo, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v3(h, recebimentos, -1, SQLITE_PREPARE_PERSISTENT, &p.recebimentos, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(p.titulo);
+    sqlite3_finalize(p.recebimentos);
+    p.titulo = p.recebimentos = nullptr;
+    p.falhou = true;
+    return nullptr;
+  }
+  return &p;
+}
+
+// A column of a row as the engine gives it: numbers, dates (days) and texts; false for anything else.
+bool valorLido(sqlite3_stmt* s, int i, Variant& out) {
+  switch (sqlite3_column_type(s, i)) {
+    case SQLITE_NULL: out = Variant(); return true;
+    case SQLITE_INTEGER: out = Variant(static_cast<int64_t>(sqlite3_column_int64(s, i))); return true;
+    case SQLITE_FLOAT: out = Variant(sqlite3_column_double(s, i)); return true;
+    default: return false;
+  }
+}
+
+// Reads the title and its receipts through the prepared statements: 1 found, 0 not found, -1 when the
+// engine's statements must read them.
+int lePreparado(sqlite3* h, const Variant& key, Receber& r) {
+  Preparadas* p = preparadasDe(h);
+  if (!p) return -1;
+  const bool inteira = key.type() == Variant::Type::Integer;
+  if (!inteira && key.type() != Variant::Type::Float) return -1;
+  struct Reinicia {
+    sqlite3_stmt* s;
+    ~Reinicia() {
+      sqlite3_reset(s);
+      sqlite3_clear_bindings(s);
+    }
+  };
+  auto liga = [&](sqlite3_stmt* s) {
+    const double d = key.toFloat();
+    if (inteira) return sqlite3_bind_int64(s, 1, key.toInt()) == SQLITE_OK;
+    if (std::floor(d) == d && std::fabs(d) < 9e15) return sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(d)) == SQLITE_OK;
+    return sqlite3_bind_double(s, 1, d) == SQLITE_OK;
+  };
+  {
+    Reinicia fim{p->titulo};
+    if (!liga(p->titulo)) return -1;
+    const int rc = sqlite3_step(p->titulo);
+    if (rc == SQLITE_DONE) return 0;
+    if (rc != SQLITE_ROW) return -1;
+    r.t.v.resize(10);
+    for (int i = 0; i < 10; ++i)
+      if (!valorLido(p->titulo, i, r.t.v[i])) return -1;
+    r.t.found = true;
+  }
+  Reinicia fim{p->recebimentos};
+  if (!liga(p->recebimentos)) return -1;
+  std::vector<std::pair<int, Receber::Recebimento>> lidos;
+  int rc;
+  while ((rc = sqlite3_step(p->recebimentos)) == SQLITE_ROW) {
+    Variant bruto, liquido, data;
+    if (!valorLido(p->recebimentos, 1, bruto) || !valorLido(p->recebimentos, 2, liquido) || !valorLido(p->recebimentos, 3, data))
+      return -1;
+    const int tipoKind = sqlite3_column_type(p->recebimentos, 4);
+    if (tipoKind != SQLITE_NULL && tipoKind != SQLITE_TEXT) return -1;
+    const bool cancelamento = tipoKind == SQLITE_TEXT && sqlite3_column_bytes(p->recebimentos, 4) == 1 &&
+                              sqlite3_column_text(p->recebimentos, 4)[0] == 'N';
+    lidos.push_back({sqlite3_column_int(p->recebimentos, 0),
+                     {Dec(bruto), Dec(liquido), data.isNull() ? 0.0 : std::floor(data.toFloat()), cancelamento, bruto, liquido}});
+  }
+  if (rc != SQLITE_DONE) return -1;
+  std::stable_sort(lidos.begin(), lidos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  r.recebimentos.reserve(lidos.size());
+  for (auto& l : lidos) r.recebimentos.push_back(std::move(l.second));
+  return 1;
+}
+
 Receber receber(sqlite3* h, const Variant& key) {
   Receber r;
-  r.t = read(h,
-             QStringLiteral("SELECT VALOR, ABATIMENTO, VALOR_RECEBIDO, DATA_BAIXA, DATA_VENCIMENTO, MULTA, MORA_DIARIA, "
-                            "DESPESAS, DESCONTO, DATA_DESCONTO FROM KOLVA_FIN.TITULO_RECEBER "
-                            "WHERE SEQUENCIAL_TITULO_RECEBER = :K"),
-             key);
-  if (!r.t.found) return r;
-  // The receipts of the three tables in one statement, in the order of the tables.
-  const QString parte = QStringLiteral(
-      "SELECT %2 ORDEM, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM %1 R, KOLVA_FIN.TIPO_BAIXA B "
-      "WHERE B.CODIGO_TIPO_BAIXA (+) = R.CODIGO_TIPO_BAIXA AND R.SEQUENCIAL_TITULO_RECEBER = :K");
-  static const QString uniao = parte.arg(QStringLiteral("KOLVA_FIN.RECEBIMENTO_TITULO"), QStringLiteral("1")) +
-                               QStringLiteral(" UNION ALL ") +
-                               parte.arg(QStringLiteral("KOLVA_FIN.RECEBIMENTO_FATURA"), QStringLiteral("2")) +
-                               QStringLiteral(" UNION ALL ") +
-                               parte.arg(QStringLiteral("KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE"), QStringLiteral("3"));
-  {
+  if (key.isNull()) return r;
+  const int lido = SoDecimal() ? -1 : lePreparado(h, key, r);
+  if (lido == 0) return Receber{};
+  if (lido < 0) {
+    r = Receber{};
+    r.t = read(h,
+               QStringLiteral("SELECT VALOR, ABATIMENTO, VALOR_RECEBIDO, DATA_BAIXA, DATA_VENCIMENTO, MULTA, MORA_DIARIA, "
+                              "DESPESAS, DESCONTO, DATA_DESCONTO FROM KOLVA_FIN.TITULO_RECEBER "
+                              "WHERE SEQUENCIAL_TITULO_RECEBER = :K"),
+               key);
+    if (!r.t.found) return r;
+    // The receipts of the three tables in one statement, in the order of the tables.
+    const QString parte = QStringLiteral(
+        "SELECT %2 ORDEM, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM %1 R, KOLVA_FIN.TIPO_BAIXA B "
+        "WHERE B.CODIGO_TIPO_BAIXA (+) = R.CODIGO_TIPO_BAIXA AND R.SEQUENCIAL_TITULO_RECEBER = :K");
+    static const QString uniao = parte.arg(QStringLiteral("KOLVA_FIN.RECEBIMENTO_TITULO"), QStringLiteral("1")) +
+                                 QStringLiteral(" UNION ALL ") +
+                                 parte.arg(QStringLiteral("KOLVA_FIN.RECEBIMENTO_FATURA"), QStringLiteral("2")) +
+                                 QStringLiteral(" UNION ALL ") +
+                                 parte.arg(QStringLiteral("KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE"), QStringLiteral("3"));
     auto rs = Select(h, uniao, {P{QStringLiteral("K"), key}});
     std::stable_sort(rs.rows.begin(), rs.rows.end(),
                      [](const auto& a, const auto& b) { return a[0].toInt() < b[0].toInt(); });
@@ -214,6 +330,7 @@ const Receber& receberGuardado(sqlite3* h, const Variant& key) {
 }
 
 void esqueceReceber(sqlite3* h, void*) {
+  esquecePreparadas(h);
   if (ultimoReceber().marca.handle == h) ultimoReceber() = UltimoReceber{};
   if (metodos().marca.handle == h) metodos() = Metodos{};
 }

@@ -97,8 +97,9 @@ TEST_F(Dinheiro, SettledValueOfPaymentsInAnotherCurrency) {
 }
 
 #ifndef KOLVA_TEST_ON_POSTGRESQL
-// The value functions of titles receivable compute in whole cents where the amounts are cents; each
-// value is the same as the decimal computation gives, over titles whose fine, interest and discount
+// The value functions of titles receivable read the title through statements of their own and compute
+// in whole cents where the amounts are cents; each value is the same as the engine's reading and the
+// decimal computation give, over titles whose fine, interest and discount
 // end in a half cent (also below zero), with receipts and a reversal, amounts in the billions, a rate
 // with six decimals, and both ways of keeping the fine and the interest, at dates around due,
 // discount and settlement.
@@ -138,6 +139,12 @@ TEST_F(Dinheiro, TitleValuesInCentsAreTheDecimalOnes) {
   run(receipt.arg(2).arg(2).arg(QStringLiteral("20.05"), QStringLiteral("20.05"), QStringLiteral("12/05/2026")));
   run(receipt.arg(3).arg(2).arg(QStringLiteral("-20.05"), QStringLiteral("-20.05"), QStringLiteral("13/05/2026")));
   run(receipt.arg(4).arg(8).arg(QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("11/05/2026")));
+  // Title 4: an invoice receipt and a cheque receipt of a cancellation kind.
+  run("INSERT INTO KOLVA_FIN.TIPO_BAIXA (CODIGO_TIPO_BAIXA, DESCRICAO, TIPO, RECEBER) VALUES (77, 'CANCELAMENTO', 'N', 1)");
+  run("INSERT INTO KOLVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, VALOR_BRUTO, VALOR_LIQUIDO, DATA) "
+      "VALUES (1, 4, 300.33, 300, TO_DATE('09/05/2026','DD/MM/YYYY'))");
+  run("INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE (ID_RECEBIMENTO_TITULO_CHEQUE, SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, "
+      "VALOR_BRUTO, VALOR_LIQUIDO, DATA) VALUES (1, 4, 77, 0.05, 0.05, TO_DATE('12/05/2026','DD/MM/YYYY'))");
 
   const char* funcoes[] = {"VALOR_ABERTO", "VALOR_RECEBIDO", "VALOR_LIQUIDADO", "VALOR_ATUALIZADO", "VALOR_MULTA", "VALOR_MORA"};
   const char* datas[] = {"01/05/2026", "05/05/2026", "10/05/2026", "12/05/2026", "13/05/2026", "20/08/2027"};
