@@ -126,6 +126,12 @@ std::unique_ptr<db::Engine> OpenServer(const QString& uri, bool withDemoData) {
   return engine;
 }
 
+void WriteSessionParameter(db::Engine& server, const QString& name, const QString& value, double order) {
+  server.execute(QStringLiteral("INSERT INTO KOLVA.KOLVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)"),
+                 {db::BoundParam{QStringLiteral("NAME"), Variant(name)}, db::BoundParam{QStringLiteral("C_VALUE"), Variant(value)},
+                  db::BoundParam{QStringLiteral("N_VALUE"), Variant(order)}});
+}
+
 void SetUser(db::Engine& server, const QString& user, long long uid) {
   setting(server, "kolva.username", user.trimmed().toUpper());
   setting(server, "kolva.uid", QString::number(uid));

@@ -25,6 +25,9 @@ void BuildOnServer(db::Engine& server, bool withDemoData = true);
 // database there when it is empty (or was built by an older program).
 std::unique_ptr<db::Engine> OpenServer(const QString& uri, bool withDemoData = true);
 
+// A row of the session table (KOLVA.KOLVA_SESSION), as the host writes it before the hand-over.
+void WriteSessionParameter(db::Engine& server, const QString& name, const QString& value, double order);
+
 // The session of the connection, as erpdb.h's shortcuts set it on the embedded database.
 void SetUser(db::Engine& server, const QString& user, long long uid);   // USER and UID
 void SetCompany(db::Engine& server, const rtl::Variant& company);

@@ -62,12 +62,8 @@ int runOnServer(const QCommandLineParser& parser, const QString& uri, void* modu
   const QString session = deskUri(uri);
   try {
     std::unique_ptr<db::Engine> server = erpdb::OpenServer(session);
-    for (const auto& [name, value, order] : {std::tuple{"*BDE*DEFAULT COMPANY", parser.value(QStringLiteral("company")), 1},
-                                             std::tuple{"*BDE*LANGUAGE", parser.value(QStringLiteral("language")), 2}})
-      server->execute(QStringLiteral("INSERT INTO KOLVA.KOLVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)"),
-                      {db::BoundParam{QStringLiteral("NAME"), rtl::Variant(QString::fromLatin1(name))},
-                       db::BoundParam{QStringLiteral("C_VALUE"), rtl::Variant(value)},
-                       db::BoundParam{QStringLiteral("N_VALUE"), rtl::Variant(order)}});
+    erpdb::WriteSessionParameter(*server, QStringLiteral("*BDE*DEFAULT COMPANY"), parser.value(QStringLiteral("company")), 1);
+    erpdb::WriteSessionParameter(*server, QStringLiteral("*BDE*LANGUAGE"), parser.value(QStringLiteral("language")), 2);
   } catch (const rtl::EDatabaseError& e) {
     std::fprintf(stderr, "kolva_host: %s\n", db::pg::WithoutPassword(e.message()).toLocal8Bit().constData());
     return 1;

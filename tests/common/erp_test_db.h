@@ -28,38 +28,10 @@
 #include "platform/ui/testkit.h"
 
 #ifdef KOLVA_TEST_ON_POSTGRESQL
-#include "erpdb/on_server.h"
-#include "platform/rtl/exceptions.h"
-#include "tests/common/pg_test_db.h"
+#include "tests/common/server_erp_base.h"
 #endif
 
 namespace erptest {
-
-#ifdef KOLVA_TEST_ON_POSTGRESQL
-// The ERP database with the demo data, built once on the server for the program (and its connection
-// closed, so that it can be copied); every test is skipped without a server.
-class ServerErpBase : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (kolvatest::ServerUri().isEmpty()) GTEST_SKIP() << "KOLVA_TEST_POSTGRESQL is not set";
-    try {
-      base = std::make_unique<kolvatest::PgTestDatabase>();
-      erpdb::OpenServer(base->uri());
-    } catch (const rtl::EDatabaseError& e) {
-      error = e.message();
-    } catch (const std::exception& e) {
-      error = QString::fromUtf8(e.what());
-    }
-  }
-  void TearDown() override { base.reset(); }
-  static inline std::unique_ptr<kolvatest::PgTestDatabase> base;
-  static inline QString error;   // why it could not be built
-};
-inline const bool kServerErpBase = [] {
-  ::testing::AddGlobalTestEnvironment(new ServerErpBase);
-  return true;
-}();
-#endif
 
 // Runs one statement on "Data_Base".
 inline void exec(const QString& sql) {

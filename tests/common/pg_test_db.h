@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QUrlQuery>
 #include <atomic>
 #include <cstdlib>
 #include <stdexcept>
@@ -14,6 +15,17 @@
 namespace kolvatest {
 
 inline QString ServerUri() { return QString::fromLocal8Bit(std::getenv("KOLVA_TEST_POSTGRESQL")); }
+
+// The URI with the connection's application name "<name>-<this process>", so that a test can tell
+// its own sessions among the server's (pg_stat_activity) from those of a second process.
+inline QString WithApplicationName(const QString& uri, const QString& name) {
+  QUrl url(uri);
+  QUrlQuery query(url);
+  query.removeAllQueryItems(QStringLiteral("application_name"));
+  query.addQueryItem(QStringLiteral("application_name"), QStringLiteral("%1-%2").arg(name).arg(::getpid()));
+  url.setQuery(query);
+  return url.toString(QUrl::FullyEncoded);
+}
 
 class PgTestDatabase {
  public:

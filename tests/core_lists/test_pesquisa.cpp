@@ -241,7 +241,7 @@ TEST_F(PesquisaTest, AbreSemAPalavraDaAnteriorEEnterNaListaEscolhe) {
     else w2->Open(sql, 1, r);
     EXPECT_EQ(palavra, QString()) << c.janela;
     EXPECT_EQ(linhas, 5) << c.janela;
-    if (c.w == w5.get()) EXPECT_FALSE(busca);   // nothing typed: nothing to look for
+    if (c.w == w5.get()) { EXPECT_FALSE(busca); }   // nothing typed: nothing to look for
     EXPECT_EQ(r.toInt(), 3) << c.janela;
   }
 }

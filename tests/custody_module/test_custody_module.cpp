@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <exception>
 #include <memory>
-#include <tuple>
 
 #include "erpdb/erpdb.h"
 #include "host/custodia_dados.h"
@@ -25,7 +24,6 @@
 
 #ifdef KOLVA_TEST_ON_POSTGRESQL
 #include <QUrl>
-#include <QUrlQuery>
 #include <unistd.h>
 
 #include "erpdb/on_server.h"
@@ -65,19 +63,12 @@ TEST(CustodyModule, HostRunsTheRemittanceAndTheReturnThroughTheModule) {
   KOLVA_REQUIRE_POSTGRESQL();
   qputenv("KOLVA_ROLE_PASSWORD", "custodia");   // the library's connect step asks for one
   kolvatest::PgTestDatabase servidor;
-  QUrl url(servidor.uri());
-  QUrlQuery query(url);
-  query.addQueryItem(QStringLiteral("application_name"), QStringLiteral("kolva-custodia-%1").arg(::getpid()));
-  url.setQuery(query);
-  const QString uri = url.toString(QUrl::FullyEncoded);
+  const QString uri = kolvatest::WithApplicationName(servidor.uri(), QStringLiteral("kolva-custodia"));
   {
     // built, and the session rows written as the host writes them
     std::unique_ptr<db::Engine> mesa = erpdb::OpenServer(uri);
-    for (const auto& [nome, valor, ordem] : {std::tuple{"*BDE*DEFAULT COMPANY", "1", 1}, std::tuple{"*BDE*LANGUAGE", "1", 2}})
-      mesa->execute(QStringLiteral("INSERT INTO KOLVA.KOLVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)"),
-                    {db::BoundParam{QStringLiteral("NAME"), rtl::Variant(QString::fromLatin1(nome))},
-                     db::BoundParam{QStringLiteral("C_VALUE"), rtl::Variant(QString::fromLatin1(valor))},
-                     db::BoundParam{QStringLiteral("N_VALUE"), rtl::Variant(ordem)}});
+    erpdb::WriteSessionParameter(*mesa, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("1"), 1);
+    erpdb::WriteSessionParameter(*mesa, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1"), 2);
   }
 #else
   sqlite3* handle = erpdb::Open();

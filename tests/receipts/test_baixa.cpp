@@ -201,7 +201,7 @@ TEST_F(BaixaBanco, AccountOutsideTheEstablishment) {
         const QWidget* linha[] = {b.Label_NomeConta, b.Label_Banco, b.Label_NomeBanco, b.Label_Agencia, b.Label_NomeAgencia};
         for (size_t i = 0; i < std::size(linha); ++i) {
           EXPECT_GE(linha[i]->width(), linha[i]->sizeHint().width()) << i;
-          if (i > 0) EXPECT_GT(linha[i]->x(), linha[i - 1]->geometry().right()) << i;
+          if (i > 0) { EXPECT_GT(linha[i]->x(), linha[i - 1]->geometry().right()) << i; }
         }
         EXPECT_LE(b.Label_NomeAgencia->parentWidget()->mapTo(&b, b.Label_NomeAgencia->geometry().bottomRight()).x(), b.width());
       }

@@ -26,7 +26,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <tuple>
 
 #include "erpdb/erpdb.h"
 #include "host/devolucao_janela.h"
@@ -36,7 +35,6 @@
 
 #ifdef KOLVA_TEST_ON_POSTGRESQL
 #include <QUrl>
-#include <QUrlQuery>
 #include <unistd.h>
 
 #include "erpdb/on_server.h"
@@ -156,18 +154,11 @@ TEST(DevolucaoPeloModulo, NothingOfTheWizardIsSeenUntilItFinishesAndACancelLeave
   KOLVA_REQUIRE_POSTGRESQL();
   qputenv("KOLVA_ROLE_PASSWORD", "devolucao");   // the library's connect step asks for one
   kolvatest::PgTestDatabase servidor;
-  QUrl url(servidor.uri());
-  QUrlQuery query(url);
-  query.addQueryItem(QStringLiteral("application_name"), QStringLiteral("kolva-devolucao-%1").arg(::getpid()));
-  url.setQuery(query);
-  const QString banco = url.toString(QUrl::FullyEncoded);
+  const QString banco = kolvatest::WithApplicationName(servidor.uri(), QStringLiteral("kolva-devolucao"));
   {
     std::unique_ptr<db::Engine> mesa = erpdb::OpenServer(banco);
-    for (const auto& [n, valor, ordem] : {std::tuple{"*BDE*DEFAULT COMPANY", "1", 1}, std::tuple{"*BDE*LANGUAGE", "1", 2}})
-      mesa->execute(QStringLiteral("INSERT INTO KOLVA.KOLVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)"),
-                    {db::BoundParam{QStringLiteral("NAME"), rtl::Variant(QString::fromLatin1(n))},
-                     db::BoundParam{QStringLiteral("C_VALUE"), rtl::Variant(QString::fromLatin1(valor))},
-                     db::BoundParam{QStringLiteral("N_VALUE"), rtl::Variant(ordem)}});
+    erpdb::WriteSessionParameter(*mesa, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("1"), 1);
+    erpdb::WriteSessionParameter(*mesa, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1"), 2);
   }
 #else
   QTemporaryDir pasta;

@@ -56,49 +56,18 @@
 #include "tests/walk/leiaute.h"
 
 #ifdef KOLVA_TEST_ON_POSTGRESQL
-#include <QUrlQuery>
-#include <tuple>
-
 #include "erpdb/on_server.h"
 #include "platform/db/engine.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/common/pg_test_db.h"
+#include "tests/common/server_erp_base.h"
 #endif
 
 namespace {
 
 #ifdef KOLVA_TEST_ON_POSTGRESQL
-// The ERP database built once on the server for the program; every test walks a copy of it.
-class BaseModelo : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (kolvatest::ServerUri().isEmpty()) GTEST_SKIP() << "KOLVA_TEST_POSTGRESQL is not set";
-    try {
-      base = std::make_unique<kolvatest::PgTestDatabase>();
-      erpdb::OpenServer(base->uri());   // built, and the connection closed: a database copied has none
-    } catch (const rtl::EDatabaseError& e) {
-      erro = e.message();
-    } catch (const std::exception& e) {
-      erro = QString::fromUtf8(e.what());
-    }
-  }
-  void TearDown() override { base.reset(); }
-  static inline std::unique_ptr<kolvatest::PgTestDatabase> base;
-  static inline QString erro;   // why it could not be built (every test fails with it)
-};
-const bool kBaseModelo = [] {
-  ::testing::AddGlobalTestEnvironment(new BaseModelo);
-  return true;
-}();
-
 // The URI of a database with the application name of this desk, by which its session rows are found.
-QString UriDaMesa(const QString& uri) {
-  QUrl url(uri);
-  QUrlQuery query(url);
-  query.addQueryItem(QStringLiteral("application_name"), QStringLiteral("kolva-percurso-%1").arg(::getpid()));
-  url.setQuery(query);
-  return url.toString(QUrl::FullyEncoded);
-}
+QString UriDaMesa(const QString& uri) { return kolvatest::WithApplicationName(uri, QStringLiteral("kolva-percurso")); }
 #endif
 
 // The windows whose layout still breaks a rule, with the rules they break: their faults are not
@@ -303,20 +272,16 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
   void SetUp() override {
     achados = &achadosDoTeste;
 #ifdef KOLVA_TEST_ON_POSTGRESQL
-    ASSERT_NE(BaseModelo::base, nullptr) << BaseModelo::erro.toStdString();
-    ASSERT_TRUE(BaseModelo::erro.isEmpty()) << BaseModelo::erro.toStdString();
+    ASSERT_NE(erptest::ServerErpBase::base, nullptr) << erptest::ServerErpBase::error.toStdString();
+    ASSERT_TRUE(erptest::ServerErpBase::error.isEmpty()) << erptest::ServerErpBase::error.toStdString();
     qputenv("KOLVA_ROLE_PASSWORD", "percurso");   // the library's connect step asks for one
-    copia = std::make_unique<kolvatest::PgTestDatabase>(BaseModelo::base->name());
+    copia = std::make_unique<kolvatest::PgTestDatabase>(erptest::ServerErpBase::base->name());
     const QString uri = UriDaMesa(copia->uri());
     {
       // The session rows, as the host writes them before it hands the server over.
       std::unique_ptr<db::Engine> mesa = db::OpenEngine(uri);
-      for (const auto& [nome, valor, ordem] : {std::tuple{"*BDE*DEFAULT COMPANY", QStringLiteral("1"), 1},
-                                               std::tuple{"*BDE*LANGUAGE", QString::number(GetParam()), 2}})
-        mesa->execute(QStringLiteral("INSERT INTO KOLVA.KOLVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)"),
-                      {db::BoundParam{QStringLiteral("NAME"), rtl::Variant(QString::fromLatin1(nome))},
-                       db::BoundParam{QStringLiteral("C_VALUE"), rtl::Variant(valor)},
-                       db::BoundParam{QStringLiteral("N_VALUE"), rtl::Variant(ordem)}});
+      erpdb::WriteSessionParameter(*mesa, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("1"), 1);
+      erpdb::WriteSessionParameter(*mesa, QStringLiteral("*BDE*LANGUAGE"), QString::number(GetParam()), 2);
     }
 #else
     handle = erpdb::Open();
