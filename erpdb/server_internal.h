@@ -2,6 +2,7 @@
 // Shared by the files of erpdb: the packages' registration and their reads of the database.
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "erpdb/dinheiro.h"
@@ -13,6 +14,15 @@ namespace erpdb::detail {
 
 // Runs one Oracle statement on the handle for a server package (through the handle's own engine).
 db::ResultSet Select(sqlite3* handle, const QString& sql, const std::vector<db::BoundParam>& params);
+
+// A hot read of the packages (one per row of a list) through a statement in the embedded database's own
+// SQL on its tables, prepared once per connection: `sql` lives as long as the program (it is the key),
+// its parameters ?1, ?2... are bound in order (numbers, dates, nulls). The columns in `textos` (bit i for
+// column i) may hold text; any other column holding anything but a number or null, a parameter of
+// another kind, or a statement that cannot be prepared gives false, and the caller reads through the
+// engine's statement instead. Rows hold integers, doubles (dates as days), texts and nulls.
+bool LePreparada(sqlite3* handle, const char* sql, std::initializer_list<rtl::Variant> params, unsigned textos,
+                 std::vector<std::vector<rtl::Variant>>& out);
 
 // Called before each build script runs, with its name (tests: a full disk at a chosen script).
 std::function<void(sqlite3*, const char*)>& BeforeScript();

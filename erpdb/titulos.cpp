@@ -47,9 +47,17 @@ struct Row {
   double day(int i) const { return std::floor(v[i].toFloat()); }
 };
 
-Row read(sqlite3* h, const QString& sql, const Variant& key) {
+// One row by its key: through the prepared statement `preparado` (the embedded database's own SQL)
+// when it can read it, else through the engine's statement `sql`.
+Row read(sqlite3* h, const QString& sql, const Variant& key, const char* preparado = nullptr) {
   Row r;
   if (key.isNull()) return r;
+  std::vector<std::vector<Variant>> linhas;
+  if (preparado && !SoDecimal() && LePreparada(h, preparado, {key}, 0, linhas)) {
+    r.found = !linhas.empty();
+    if (r.found) r.v = std::move(linhas.front());
+    return r;
+  }
   const auto rs = Select(h, sql, {P{QStringLiteral("K"), key}});
   if (rs.rows.empty()) return r;
   r.found = true;
@@ -149,115 +157,32 @@ Metodos& metodos() {
   return m;
 }
 
-// The title's row and its receipts as the server reads them for every row of a list: two statements
-// prepared once on the embedded database's own tables (forgotten when the connection closes, or when
-// another connection asks). A stored value of another kind than the engine's numbers, dates and texts
-// (a number kept by its digits) leaves the reading to the engine's statements.
-struct Preparadas {
-  sqlite3* h = nullptr;
-  sqlite3_stmt* titulo = nullptr;
-  sqlite3_stmt* recebimentos = nullptr;
-  bool falhou = false;   // the statements could not be prepared on this connection
-};
-Preparadas& preparadas() {
-  static Preparadas p;
-  return p;
-}
-
-void esquecePreparadas(sqlite3* h) {
-  Preparadas& p = preparadas();
-  if (p.h != h) return;
-  sqlite3_finalize(p.titulo);
-  sqlite3_finalize(p.recebimentos);
-  p = Preparadas{};
-}
-
-Preparadas* preparadasDe(sqlite3* h) {
-  Preparadas& p = preparadas();
-  if (p.h == h) return p.falhou ? nullptr : &p;
-  esquecePreparadas(p.h);
-  p.h = h;
-  static const char* const titulo =
-      "SELECT VALOR, ABATIMENTO, VALOR_RECEBIDO, DATA_BAIXA, DATA_VENCIMENTO, MULTA, MORA_DIARIA, DESPESAS, DESCONTO, "
-      "DATA_DESCONTO FROM \"KOLVA_FIN.TITULO_RECEBER\" WHERE SEQUENCIAL_TITULO_RECEBER = ?1";
-  static const char* const recebimentos =
-      "SELECT 1, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM \"KOLVA_FIN.RECEBIMENTO_TITULO\" R "
-      "LEFT JOIN \"KOLVA_FIN.TIPO_BAIXA\" B ON B.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1 "
-      "UNION ALL SELECT 2, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM \"KOLVA_FIN.RECEBIMENTO_FATURA\" R "
-      "LEFT JOIN \"KOLVA_FIN.TIPO_BAIXA\" B ON B.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1 "
-      "UNION ALL SELECT 3, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM \"KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE\" R "
-      "LEFT JOIN \"KOLVA_FIN.TIPO_BAIXA\" B ON B.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1";
-  if (sqlite3_prepare_v3(h, titulo, -1, SQLITE_PREPARE_PERSISTENT, &p.titulo, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v3(h, recebimentos, -1, SQLITE_PREPARE_PERSISTENT, &p.recebimentos, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(p.titulo);
-    sqlite3_finalize(p.recebimentos);
-    p.titulo = p.recebimentos = nullptr;
-    p.falhou = true;
-    return nullptr;
-  }
-  return &p;
-}
-
-// A column of a row as the engine gives it: numbers, dates (days) and texts; false for anything else.
-bool valorLido(sqlite3_stmt* s, int i, Variant& out) {
-  switch (sqlite3_column_type(s, i)) {
-    case SQLITE_NULL: out = Variant(); return true;
-    case SQLITE_INTEGER: out = Variant(static_cast<int64_t>(sqlite3_column_int64(s, i))); return true;
-    case SQLITE_FLOAT: out = Variant(sqlite3_column_double(s, i)); return true;
-    default: return false;
-  }
-}
+// The title's row and its receipts as the server reads them for every row of a list, through
+// statements prepared once per connection (the engine's statements when those cannot read them).
+const char* const kTituloPreparado =
+    "SELECT VALOR, ABATIMENTO, VALOR_RECEBIDO, DATA_BAIXA, DATA_VENCIMENTO, MULTA, MORA_DIARIA, DESPESAS, DESCONTO, "
+    "DATA_DESCONTO FROM \"KOLVA_FIN.TITULO_RECEBER\" WHERE SEQUENCIAL_TITULO_RECEBER = ?1";
+const char* const kRecebimentosPreparado =
+    "SELECT 1, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM \"KOLVA_FIN.RECEBIMENTO_TITULO\" R "
+    "LEFT JOIN \"KOLVA_FIN.TIPO_BAIXA\" B ON B.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1 "
+    "UNION ALL SELECT 2, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM \"KOLVA_FIN.RECEBIMENTO_FATURA\" R "
+    "LEFT JOIN \"KOLVA_FIN.TIPO_BAIXA\" B ON B.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1 "
+    "UNION ALL SELECT 3, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM \"KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE\" R "
+    "LEFT JOIN \"KOLVA_FIN.TIPO_BAIXA\" B ON B.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1";
 
 // Reads the title and its receipts through the prepared statements: 1 found, 0 not found, -1 when the
 // engine's statements must read them.
 int lePreparado(sqlite3* h, const Variant& key, Receber& r) {
-  Preparadas* p = preparadasDe(h);
-  if (!p) return -1;
-  const bool inteira = key.type() == Variant::Type::Integer;
-  if (!inteira && key.type() != Variant::Type::Float) return -1;
-  struct Reinicia {
-    sqlite3_stmt* s;
-    ~Reinicia() {
-      sqlite3_reset(s);
-      sqlite3_clear_bindings(s);
-    }
-  };
-  auto liga = [&](sqlite3_stmt* s) {
-    const double d = key.toFloat();
-    if (inteira) return sqlite3_bind_int64(s, 1, key.toInt()) == SQLITE_OK;
-    if (std::floor(d) == d && std::fabs(d) < 9e15) return sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(d)) == SQLITE_OK;
-    return sqlite3_bind_double(s, 1, d) == SQLITE_OK;
-  };
-  {
-    Reinicia fim{p->titulo};
-    if (!liga(p->titulo)) return -1;
-    const int rc = sqlite3_step(p->titulo);
-    if (rc == SQLITE_DONE) return 0;
-    if (rc != SQLITE_ROW) return -1;
-    r.t.v.resize(10);
-    for (int i = 0; i < 10; ++i)
-      if (!valorLido(p->titulo, i, r.t.v[i])) return -1;
-    r.t.found = true;
-  }
-  Reinicia fim{p->recebimentos};
-  if (!liga(p->recebimentos)) return -1;
-  std::vector<std::pair<int, Receber::Recebimento>> lidos;
-  int rc;
-  while ((rc = sqlite3_step(p->recebimentos)) == SQLITE_ROW) {
-    Variant bruto, liquido, data;
-    if (!valorLido(p->recebimentos, 1, bruto) || !valorLido(p->recebimentos, 2, liquido) || !valorLido(p->recebimentos, 3, data))
-      return -1;
-    const int tipoKind = sqlite3_column_type(p->recebimentos, 4);
-    if (tipoKind != SQLITE_NULL && tipoKind != SQLITE_TEXT) return -1;
-    const bool cancelamento = tipoKind == SQLITE_TEXT && sqlite3_column_bytes(p->recebimentos, 4) == 1 &&
-                              sqlite3_column_text(p->recebimentos, 4)[0] == 'N';
-    lidos.push_back({sqlite3_column_int(p->recebimentos, 0),
-                     {Dec(bruto), Dec(liquido), data.isNull() ? 0.0 : std::floor(data.toFloat()), cancelamento, bruto, liquido}});
-  }
-  if (rc != SQLITE_DONE) return -1;
-  std::stable_sort(lidos.begin(), lidos.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  r.recebimentos.reserve(lidos.size());
-  for (auto& l : lidos) r.recebimentos.push_back(std::move(l.second));
+  std::vector<std::vector<Variant>> linhas;
+  if (!LePreparada(h, kTituloPreparado, {key}, 0, linhas)) return -1;
+  if (linhas.empty()) return 0;
+  r.t.found = true;
+  r.t.v = std::move(linhas.front());
+  if (!LePreparada(h, kRecebimentosPreparado, {key}, 1u << 4, linhas)) return -1;
+  std::stable_sort(linhas.begin(), linhas.end(), [](const auto& a, const auto& b) { return a[0].toInt() < b[0].toInt(); });
+  for (const auto& row : linhas)
+    r.recebimentos.push_back({Dec(row[1]), Dec(row[2]), row[3].isNull() ? 0.0 : std::floor(row[3].toFloat()),
+                              row[4].toString() == QStringLiteral("N"), row[1], row[2]});
   return 1;
 }
 
@@ -330,7 +255,6 @@ const Receber& receberGuardado(sqlite3* h, const Variant& key) {
 }
 
 void esqueceReceber(sqlite3* h, void*) {
-  esquecePreparadas(h);
   if (ultimoReceber().marca.handle == h) ultimoReceber() = UltimoReceber{};
   if (metodos().marca.handle == h) metodos() = Metodos{};
 }
@@ -483,7 +407,9 @@ Pagar pagar(sqlite3* h, const Variant& key) {
   static_cast<Row&>(p) = read(h,
                               QStringLiteral("SELECT VALOR, VALOR_PAGO, DATA_BAIXA, DATA_VENCIMENTO, VALOR_JUROS, ABATIMENTO "
                                              "FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K"),
-                              key);
+                              key,
+                              "SELECT VALOR, VALOR_PAGO, DATA_BAIXA, DATA_VENCIMENTO, VALOR_JUROS, ABATIMENTO "
+                              "FROM \"KOLVA_FIN.TITULO_PAGAR\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1");
   p.chave = key;
   u.marca = Marca::De(h);
   u.p = p;

@@ -179,9 +179,68 @@ TEST_F(Dinheiro, TitleValuesInCentsAreTheDecimalOnes) {
       }
     EXPECT_GT(diferentesDeZero, 100);
   }
+  erpdb::detail::SoDecimal() = false;
   // A value itself (three days late: 2 % of 51,25 and 3 x 0,415, each rounded up).
   run("UPDATE KOLVA.CONFIG_KOLVA SET CALCULO_MULTA = NULL, CALCULO_MORA = NULL");
   EXPECT_EQ(valor("KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(1, TO_DATE('13/05/2026','DD/MM/YYYY'))"), "53.53");
+}
+
+// Titles payable likewise: the settled, open and updated values read through the prepared statements
+// are those of the engine's reading, with payments in another currency at their rates, invoice
+// payments, a reversal, a title without payments, a settled title and a missing one.
+TEST_F(Dinheiro, TitlePayableValuesReadAsTheEngineReadsThem) {
+  run("INSERT INTO KOLVA_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (2, 'DOLAR')");
+  const QString titulo = QStringLiteral(
+      "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, VALOR, ABATIMENTO, VALOR_PAGO, VALOR_JUROS, "
+      "CODIGO_INDICE, DATA_VENCIMENTO, DATA_BAIXA) VALUES (%1, 1, %2, %3, 0, %4, %5, TO_DATE('10/05/2026','DD/MM/YYYY'), %6)");
+  run(titulo.arg(1).arg(QStringLiteral("1000.05"), QStringLiteral("0.5"), QStringLiteral("12.35"), QStringLiteral("1"), QStringLiteral("NULL")));
+  run(titulo.arg(2).arg(QStringLiteral("200"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("NULL")));
+  run(titulo.arg(3).arg(QStringLiteral("51.25"), QStringLiteral("0"), QStringLiteral("1.01"), QStringLiteral("1"), QStringLiteral("NULL")));
+  run(titulo.arg(4).arg(QStringLiteral("80"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
+                        QStringLiteral("TO_DATE('11/05/2026','DD/MM/YYYY')")));
+  const QString pagamento = QStringLiteral(
+      "INSERT INTO KOLVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, VALOR_LIQUIDO, "
+      "MOEDA_PAGAMENTO, VALOR_COTACAO) VALUES (%1, %2, TO_DATE('%3','DD/MM/YYYY'), %4, %5, %6)");
+  run(pagamento.arg(1).arg(1).arg(QStringLiteral("08/05/2026"), QStringLiteral("100.15"), QStringLiteral("NULL"), QStringLiteral("NULL")));
+  run(pagamento.arg(2).arg(1).arg(QStringLiteral("12/05/2026"), QStringLiteral("10.05"), QStringLiteral("2"), QStringLiteral("5.31")));
+  run(pagamento.arg(3).arg(2).arg(QStringLiteral("09/05/2026"), QStringLiteral("2.03"), QStringLiteral("1"), QStringLiteral("2")));
+  run(pagamento.arg(4).arg(2).arg(QStringLiteral("12/05/2026"), QStringLiteral("7.77"), QStringLiteral("2"), QStringLiteral("4.6408")));
+  run("INSERT INTO KOLVA_FIN.PAGAMENTO_FATURA (SEQUENCIAL_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA, VALOR_LIQUIDO) "
+      "VALUES (1, 1, TO_DATE('09/05/2026','DD/MM/YYYY'), 300.33)");
+  run("INSERT INTO KOLVA_FIN.PAGAMENTO_FATURA (SEQUENCIAL_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA, VALOR_LIQUIDO) "
+      "VALUES (2, 2, TO_DATE('13/05/2026','DD/MM/YYYY'), 0.05)");
+  run("INSERT INTO KOLVA_FIN.ESTORNO_PAGAMENTO (ID_ESTORNO_PAGAMENTO, DATA_ESTORNO) VALUES (1, TO_DATE('12/05/2026','DD/MM/YYYY'))");
+  run("INSERT INTO KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO (ID_ESTORNO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO) VALUES (1, 1, 100.15)");
+
+  QStringList colunas;
+  for (const char* d : {"01/05/2026", "09/05/2026", "10/05/2026", "12/05/2026", "20/08/2027"}) {
+    const QString dia = QStringLiteral("TO_DATE('%1','DD/MM/YYYY')").arg(QLatin1String(d));
+    colunas << QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.K, %1)").arg(dia)
+            << QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(T.K, %1)").arg(dia)
+            << QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(T.K, %1)").arg(dia)
+            << QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(T.K, %1, 1)").arg(dia)
+            << QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(T.K, %1, 2)").arg(dia);
+  }
+  colunas << QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.K)");
+  const QString sql = QStringLiteral("SELECT %1 FROM (SELECT 1 K FROM DUAL UNION ALL SELECT 2 FROM DUAL UNION ALL SELECT 3 FROM DUAL "
+                                     "UNION ALL SELECT 4 FROM DUAL UNION ALL SELECT 5 FROM DUAL) T ORDER BY T.K")
+                          .arg(colunas.join(QStringLiteral(", ")));
+  erpdb::detail::SoDecimal() = true;
+  const auto engine = run(sql);
+  erpdb::detail::SoDecimal() = false;
+  const auto preparado = run(sql);
+  ASSERT_EQ(engine.rows.size(), 5u);
+  ASSERT_EQ(preparado.rows.size(), 5u);
+  int diferentesDeZero = 0;
+  for (size_t r = 0; r < engine.rows.size(); ++r)
+    for (int c = 0; c < colunas.size(); ++c) {
+      EXPECT_EQ(engine.rows[r][c].type(), preparado.rows[r][c].type()) << "title " << r + 1 << ": " << colunas[c].toStdString();
+      EXPECT_EQ(engine.rows[r][c].toFloat(), preparado.rows[r][c].toFloat()) << "title " << r + 1 << ": " << colunas[c].toStdString();
+      if (engine.rows[r][c].toFloat() != 0) ++diferentesDeZero;
+    }
+  EXPECT_GT(diferentesDeZero, 30);
+  // title 1 settled by 12/05: 100,15 + 300,33 + 10,05 x 5,31 (53,37) - the reversal of 100,15
+  EXPECT_EQ(valor("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(1, TO_DATE('12/05/2026','DD/MM/YYYY'), 1)"), "353.70");
 }
 #endif
 
