@@ -49,9 +49,10 @@ TF_Rel_DivergenciaHomologacao::TF_Rel_DivergenciaHomologacao(ui::TComponent* AOw
                    {"Agência:", "AGENCIA_DESCRICAO", 82},
                    {"Conta Corrente:", "CONTA_DESCRICAO", 98},
                    {"Espécie Cobrança:", "ESPECIE_COBRANCA_DESCRICAO", 114}};
+  // The values after the widest label ("Espécie Cobrança:", in bold), with a few points between.
   for (const auto& c : cabecalho) {
     h->AddLabel(QString::fromUtf8(c.rotulo), 0, c.y)->SetBold(true);
-    h->AddDBText(QString::fromLatin1(c.campo), 110, c.y, 560);
+    h->AddDBText(QString::fromLatin1(c.campo), 130, c.y, 540);
   }
   h->AddLabel(QStringLiteral("Campo Alterado"), 0, 132)->SetBold(true);
   h->AddLabel(QStringLiteral("Valor Antigo"), 250, 132)->SetBold(true);

@@ -125,9 +125,9 @@ TF_Notify::TF_Notify(ui::TComponent* AOwner) : TF_Single_Form5(AOwner, QStringLi
   btnLocalizarAssunto->OnClick = [this](ui::TObject* s) { btnLocalizarAssuntoClick(s); };
 
   gbDestinatarios = new ui::TGroupBox(this, QStringLiteral("gbDestinatarios"), QStringLiteral("Destinatários"));
-  gbDestinatarios->SetBounds(8, 98, 702, 170);
+  gbDestinatarios->SetBounds(8, 98, 702, 174);
   grdDestinatario = new ui::TDBGrid(gbDestinatarios, QStringLiteral("grdDestinatario"));
-  grdDestinatario->SetBounds(8, 18, 560, 144);
+  grdDestinatario->SetBounds(8, 22, 560, 144);
   grdDestinatario->SetDataSource(dsDestinatario);
   ui::TColumn* c = grdDestinatario->Columns().Add(QStringLiteral("SELECIONADO"), QStringLiteral(" "), 24);
   c->CheckBox = true;
@@ -136,30 +136,30 @@ TF_Notify::TF_Notify(ui::TComponent* AOwner) : TF_Single_Form5(AOwner, QStringLi
   grdDestinatario->Columns().Add(QStringLiteral("EMAIL"), QStringLiteral("e-mail"), 240);
   btnEmailDestinatario = Botao(gbDestinatarios, QStringLiteral("btnEmailDestinatario"), QStringLiteral("..."),
                                QStringLiteral("Selecionar e-mail do destinatário"));
-  btnEmailDestinatario->SetBounds(574, 18, 120, 24);
+  btnEmailDestinatario->SetBounds(574, 22, 120, 24);
   btnEmailDestinatario->OnClick = [this](ui::TObject* s) { btnEmailDestinatarioClick(s); };
   btnSelecionarTodos = Botao(gbDestinatarios, QStringLiteral("btnSelecionarTodos"), QStringLiteral("Selecionar Todos"));
-  btnSelecionarTodos->SetBounds(574, 48, 120, 24);
+  btnSelecionarTodos->SetBounds(574, 52, 120, 24);
   btnSelecionarTodos->OnClick = [this](ui::TObject* s) { btnSelecionarTodosClick(s); };
   btnDesmarcarTodos = Botao(gbDestinatarios, QStringLiteral("btnDesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
-  btnDesmarcarTodos->SetBounds(574, 78, 120, 24);
+  btnDesmarcarTodos->SetBounds(574, 82, 120, 24);
   btnDesmarcarTodos->OnClick = [this](ui::TObject* s) { btnDesmarcarTodosClick(s); };
   btnInverterSelecao = Botao(gbDestinatarios, QStringLiteral("btnInverterSelecao"), QStringLiteral("Inverter Seleção"));
-  btnInverterSelecao->SetBounds(574, 108, 120, 24);
+  btnInverterSelecao->SetBounds(574, 112, 120, 24);
   btnInverterSelecao->OnClick = [this](ui::TObject* s) { btnInverterSelecaoClick(s); };
 
   lblMensagem = new ui::TLabel(this, QStringLiteral("lblMensagem"), QStringLiteral("Mensagem"));
-  lblMensagem->SetBounds(8, 274, 100, 16);
+  lblMensagem->SetBounds(8, 276, 100, 16);
   meMensagens = new ui::TMemo(this, QStringLiteral("meMensagens"));
-  meMensagens->SetBounds(8, 292, 702, 248);
+  meMensagens->SetBounds(8, 294, 702, 246);
 
   pnlAnexo = new ui::TPanel(this, QStringLiteral("pnlAnexo"), QStringLiteral("Anexo"));
   pnlAnexo->SetBounds(8, 546, 702, 88);
   btnAnexarArquivo = Botao(pnlAnexo, QStringLiteral("btnAnexarArquivo"), QStringLiteral("Anexar Arquivo"));
-  btnAnexarArquivo->SetBounds(4, 4, 110, 24);
+  btnAnexarArquivo->SetBounds(4, 22, 110, 24);
   btnAnexarArquivo->OnClick = [this](ui::TObject* s) { btnAnexarArquivoClick(s); };
   btnRemoverAnexo = Botao(pnlAnexo, QStringLiteral("btnRemoverAnexo"), QStringLiteral("Remover Anexo"));
-  btnRemoverAnexo->SetBounds(4, 32, 110, 24);
+  btnRemoverAnexo->SetBounds(4, 52, 110, 24);
   btnRemoverAnexo->OnClick = [this](ui::TObject* s) { btnRemoverAnexoClick(s); };
   lvAnexos = new ui::TListView(pnlAnexo, QStringLiteral("lvAnexos"));
   lvAnexos->SetBounds(120, 4, 578, 80);

@@ -97,7 +97,8 @@ double ValorAtualizadoTituloPagar(const ValoresTituloPagar& t, rtl::TDateTime ho
 TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titulo_Pagar* lista)
     : TF_DetailGrid2(AOwner, QStringLiteral("F_Titulo_Pagar_Detalhe")), Lista(lista) {
   SetCaption(QStringLiteral("Título Pagar Detalhe"));
-  resize(1000, 720);
+  // As wide as the page control's tabs need to show every caption whole.
+  resize(1120, 720);
   db::TDataSource* ds = lista->DS_TituloPagar;
   const int bx = BarraBotoes({B_Novo, B_Grava, B_Sair});
   b_parcela = new ui::TSpeedButton(ToolBar1, QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"));
@@ -107,7 +108,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
 
   // Header.
   Panel1 = new ui::TPanel(this, QStringLiteral("Panel1"));
-  Panel1->SetBounds(0, 44, 1000, 136);
+  Panel1->SetBounds(0, 44, 1120, 136);
   RG_Origem = new ui::TDBRadioGroup(Panel1, QStringLiteral("RG_Origem"), QStringLiteral("Origem"));
   RG_Origem->SetDataSource(ds);
   RG_Origem->SetDataField(QStringLiteral("ORIGEM"));
@@ -144,7 +145,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
 
   // Tabs, in order.
   PageControl1 = new ui::TPageControl(this, QStringLiteral("PageControl1"));
-  PageControl1->SetBounds(0, 184, 1000, 530);
+  PageControl1->SetBounds(0, 184, 1120, 530);
   auto aba = [&](const char* nomeAba, const char* titulo) {
     return new ui::TTabSheet(PageControl1, QString::fromLatin1(nomeAba), QString::fromUtf8(titulo));
   };

@@ -73,7 +73,7 @@ TF_GerarParcelasContasReceber::TF_GerarParcelasContasReceber(ui::TComponent* AOw
     : TF_Single_Form(AOwner, QStringLiteral("F_GerarParcelasContasReceber")), titulos_(titulos) {
   SetCaption(QStringLiteral("Gerar Parcelas Contas Receber"));
   resize(380, 280);
-  B_OK = new ui::TSpeedButton(this, QStringLiteral("B_OK"), QStringLiteral("&OK"));
+  B_OK = new ui::TSpeedButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"));
   B_OK->SetHint(QStringLiteral("Grava e fecha a tela"));
   B_OK->SetBounds(0, 0, 80, 40);
   B_OK->OnClick = [this](ui::TObject* s) { B_OKClick(s); };

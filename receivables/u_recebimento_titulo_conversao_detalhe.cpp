@@ -86,9 +86,12 @@ TF_Recebimento_Titulo_Conversao_Detalhe::TF_Recebimento_Titulo_Conversao_Detalhe
     l->SetBounds(x, y, w, 16);
     return l;
   };
+  // A field without a title has a label of its own, named (no second, empty label under it).
   auto edit = [this, ds](const char* nome, const char* campo, const QString& titulo, int x, int y, int w = 90) {
-    auto* l = new ui::TLabel(this, QString(), titulo);
-    l->SetBounds(x, y, w + 30, 16);
+    if (!titulo.isEmpty()) {
+      auto* l = new ui::TLabel(this, QString(), titulo);
+      l->SetBounds(x, y, w + 30, 16);
+    }
     auto* e = ui::Bound<ui::TDBEdit>(this, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y + 18, w, 24);
     const QString c = QString::fromLatin1(campo);
     if (Pesquisa(c)) {

@@ -74,7 +74,8 @@ bool TF_Titulo_Receber_Novo_Detalhe::EmDevolucao() { return ServicosDevolucao().
 TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* AOwner, TF_Titulo_Receber_Novo* lista)
     : TF_DetailGrid2(AOwner, QStringLiteral("F_Titulo_Receber_Novo_Detalhe")), Lista(lista) {
   SetCaption(QStringLiteral("Detalhes do Título a Receber"));
-  resize(1020, 714);
+  // As wide as the page control's tabs need to show every caption whole.
+  resize(1070, 714);
   db::TDataSource* ds = lista->DS_Titulo_Receber;
 
   // Queries.
@@ -234,7 +235,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
 
   // Header.
   Panel_Cabecalho = new ui::TPanel(this, QStringLiteral("Panel_Cabecalho"));
-  Panel_Cabecalho->SetBounds(0, 44, 1020, 266);
+  Panel_Cabecalho->SetBounds(0, 44, 1070, 266);
   QWidget* c = Panel_Cabecalho;
   auto codigo = [&](const char* rotulo, const char* nome, const char* campo, const char* botao, const char* nomeDesc,
                     const char* campoDesc, int x, int y, ui::TDBEdit*& edit, ui::TSpeedButton*& b, ui::TDBEdit*& desc) {
@@ -307,7 +308,7 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
 
   // Tabs.
   PageControl1 = new ui::TPageControl(this, QStringLiteral("PageControl1"));
-  PageControl1->SetBounds(0, 312, 1020, 400);
+  PageControl1->SetBounds(0, 312, 1070, 400);
   auto aba = [this](const char* nome, const char* titulo) {
     return new ui::TTabSheet(PageControl1, QString::fromLatin1(nome), QString::fromUtf8(titulo));
   };
@@ -461,6 +462,9 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
 
 TF_Titulo_Receber_Novo_Detalhe::~TF_Titulo_Receber_Novo_Detalhe() {
   BeforeDestruction();
+  // The instalment window made by this window works on this window's list: it goes with them (kept,
+  // the next titles list would find it on the list that is gone).
+  if (F_GerarParcelasContasReceber && F_GerarParcelasContasReceber->Owner() == this) delete F_GerarParcelasContasReceber;
   if (F_Titulo_Receber_Novo_Detalhe == this) F_Titulo_Receber_Novo_Detalhe = nullptr;
 }
 

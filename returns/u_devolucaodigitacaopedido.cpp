@@ -63,7 +63,7 @@ void Habilita(ui::TEditBox* e, ui::TSpeedButton* b, bool sim) {
 TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(ui::TComponent* AOwner)
     : TF_DetailGrid2(AOwner, QStringLiteral("F_DevolucaoDigitacaoPedido")) {
   SetCaption(QStringLiteral("Digitação Pedido"));
-  resize(900, 680);
+  resize(1120, 680);
   ToolBar1->AddSeparator(QStringLiteral("ToolButton_Devolucao"));
   b_devolucao = new ui::TSpeedButton(ToolBar1, QStringLiteral("b_devolucao"), QStringLiteral("&Devolução"));
   b_devolucao->OnClick = [this](ui::TObject* s) { b_devolucaoClick(s); };
@@ -171,7 +171,7 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(ui::TComponent* AOwner)
   (void)ds;
   // The header: the field panels stacked (a hidden panel takes no room) beside the client's situation.
   Panel_Abaixo_DBedits = new ui::TPanel(this, QStringLiteral("Panel_Abaixo_DBedits"));
-  Panel_Abaixo_DBedits->SetBounds(0, 44, 900, 300);
+  Panel_Abaixo_DBedits->SetBounds(0, 44, 1120, 300);
   auto* cabecalho = new QHBoxLayout(Panel_Abaixo_DBedits);
   cabecalho->setContentsMargins(0, 4, 4, 0);
   auto* campos = new ui::TPanel(Panel_Abaixo_DBedits, QStringLiteral("Panel_Campos"));
@@ -198,7 +198,7 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(ui::TComponent* AOwner)
       e->SetLookupButton(*botao);
     }
     auto* d = new ui::TDBText(p, QStringLiteral("DBText_") + descricao);
-    d->SetBounds(x + 108, y + 17, 144, 18);
+    d->SetBounds(x + 108, y + 17, 248, 18);
     descricoes_.push_back({d, descricao});
     return e;
   };
@@ -213,7 +213,7 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(ui::TComponent* AOwner)
   Panel_Empresa = painel(QStringLiteral("Panel_Empresa"), 40);
   DBEdit2 = campo(Panel_Empresa, 8, 0, QStringLiteral("Empresa"), QStringLiteral("DBEdit2"), &SpeedButton1, QStringLiteral("SpeedButton1"),
                   QStringLiteral("RAZAO_SOCIAL"));
-  DBTextNumeroPedido = texto(Panel_Empresa, 270, QStringLiteral("Pedido"), QStringLiteral("DBTextNumeroPedido"),
+  DBTextNumeroPedido = texto(Panel_Empresa, 380, QStringLiteral("Pedido"), QStringLiteral("DBTextNumeroPedido"),
                              QStringLiteral("NUMERO_PEDIDO"), 100);
   Panel_Secao = painel(QStringLiteral("Panel_Secao"), 40);
   DBEdit9 = campo(Panel_Secao, 8, 0, QStringLiteral("Seção"), QStringLiteral("DBEdit9"), &b_secao, QStringLiteral("b_secao"),
@@ -221,21 +221,21 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(ui::TComponent* AOwner)
   Panel_Categoria_Tabela_Condi_Esp = painel(QStringLiteral("Panel_Categoria_Tabela_Condi_Esp"), 80);
   DBEdit3 = campo(Panel_Categoria_Tabela_Condi_Esp, 8, 0, QStringLiteral("Categoria"), QStringLiteral("DBEdit3"), &B_Categoria,
                   QStringLiteral("B_Categoria"), QStringLiteral("DESCRICAO_CATEGORIA"));
-  DBEdit5 = campo(Panel_Categoria_Tabela_Condi_Esp, 270, 0, QStringLiteral("Tabela Preço"), QStringLiteral("DBEdit5"), &B_TabelaPreco,
+  DBEdit5 = campo(Panel_Categoria_Tabela_Condi_Esp, 380, 0, QStringLiteral("Tabela Preço"), QStringLiteral("DBEdit5"), &B_TabelaPreco,
                   QStringLiteral("B_TabelaPreco"), QStringLiteral("DESCRICAO_TABELA_PRECO"));
   DBEdit6 = campo(Panel_Categoria_Tabela_Condi_Esp, 8, 40, QStringLiteral("Condição Pagamento"), QStringLiteral("DBEdit6"),
                   &B_CondicaoPagamento, QStringLiteral("B_CondicaoPagamento"), QStringLiteral("DESCRICAO_CONDICAO_PAGAMENTO"));
-  DBEdit11 = campo(Panel_Categoria_Tabela_Condi_Esp, 270, 40, QStringLiteral("Espécie Pagamento"), QStringLiteral("DBEdit11"),
+  DBEdit11 = campo(Panel_Categoria_Tabela_Condi_Esp, 380, 40, QStringLiteral("Espécie Pagamento"), QStringLiteral("DBEdit11"),
                    &B_EspeciePagamento, QStringLiteral("B_EspeciePagamento"), QStringLiteral("DESCRICAO_ESPECIE_COBRANCA"));
   b_adiciona = new ui::TSpeedButton(Panel_Categoria_Tabela_Condi_Esp, QStringLiteral("b_adiciona"), QStringLiteral("&Adiciona Itens"));
-  b_adiciona->SetBounds(528, 10, 110, 26);
+  b_adiciona->SetBounds(742, 10, 110, 26);
   b_Composicao = new ui::TSpeedButton(Panel_Categoria_Tabela_Condi_Esp, QStringLiteral("b_Composicao"), QStringLiteral("&Composição"));
-  b_Composicao->SetBounds(528, 50, 110, 26);
+  b_Composicao->SetBounds(742, 50, 110, 26);
   b_Composicao->SetEnabled(false);
   Panel_AgenteCliente = painel(QStringLiteral("Panel_AgenteCliente"), 40);
   DBEdit4 = campo(Panel_AgenteCliente, 8, 0, QStringLiteral("Cliente"), QStringLiteral("DBEdit4"), &b_Cliente, QStringLiteral("b_Cliente"),
                   QStringLiteral("NOME_FANTASIA_CLIENTE"));
-  DBEdit1 = campo(Panel_AgenteCliente, 270, 0, QStringLiteral("Agente"), QStringLiteral("DBEdit1"), &b_representante,
+  DBEdit1 = campo(Panel_AgenteCliente, 380, 0, QStringLiteral("Agente"), QStringLiteral("DBEdit1"), &b_representante,
                   QStringLiteral("b_representante"), QStringLiteral("NOME_FANTASIA_REPRESENTANTE"));
   Panel_EquipeVenda = painel(QStringLiteral("Panel_EquipeVenda"), 40);
   dbEquipeVenda = campo(Panel_EquipeVenda, 8, 0, QStringLiteral("Equipe de Venda"), QStringLiteral("dbEquipeVenda"), &b_EquipeVenda,
@@ -268,12 +268,12 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(ui::TComponent* AOwner)
   cabecalho->addWidget(GroupSituacaoCliente, 0, Qt::AlignTop);
 
   PageControl1 = new ui::TPageControl(this, QStringLiteral("PageControl1"));
-  PageControl1->SetBounds(0, 348, 900, 320);
+  PageControl1->SetBounds(0, 348, 1120, 320);
   TabProdutos = new ui::TTabSheet(PageControl1, QStringLiteral("TabProdutos"), QStringLiteral("&Produtos"));
   TabObservacoes = new ui::TTabSheet(PageControl1, QStringLiteral("TabObservacoes"), QStringLiteral("&Observações"));
   TabDescontos = new ui::TTabSheet(PageControl1, QStringLiteral("TabDescontos"), QStringLiteral("Descontos"));
   DBGrid1 = new ui::TDBGrid(TabProdutos, QStringLiteral("DBGrid1"));
-  DBGrid1->SetBounds(0, 0, 860, 240);
+  DBGrid1->SetBounds(0, 0, 1100, 240);
   DBGrid1->SetDataSource(DSQ_Item_Pedido);
   auto& c = DBGrid1->Columns();
   c.Add(QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("Produto"), 70)->ReadOnly = true;

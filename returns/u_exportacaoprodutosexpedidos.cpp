@@ -193,23 +193,24 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(ui::TComponent* A
   DS_Origem = Make<db::TDataSource>(Q_Origem);
   DS_Destino = Make<db::TDataSource>(Q_Destino);
 
-  // Below the tool bar, the two sides with the transfer buttons between them, each side growing with
-  // the window: the order and product fields in rows at the top of the side, its grid below them.
+  // Below the tool bar, the origin above the destination with the transfer buttons in a row between
+  // them, each side as wide as the window (so that every column of its grid is in sight) and as high
+  // as half of what is left: its order and product fields in a row, its grid below them.
   auto* corpo = new ui::TPanel(this, QStringLiteral("Panel_Corpo"));
   corpo->setFrameShape(QFrame::NoFrame);
   corpo->SetAlign(ui::alClient);
-  auto* lados = new QHBoxLayout(corpo);
+  auto* lados = new QVBoxLayout(corpo);
   lados->setContentsMargins(4, 4, 4, 4);
-  auto lado = [this, corpo, lados](const QString& titulo, ui::TEdit*& pedido, ui::TSpeedButton*& psqPedido,
-                                   ui::TLabel*& lblPedido, ui::TEdit*& item, ui::TSpeedButton*& psqItem, ui::TLabel*& lblItem,
-                                   ui::TcxGrid*& grid, db::TDataSource* ds, const QString& nPedido, const QString& nPsq,
-                                   const QString& nLbl, const QString& nItem, const QString& nPsqItem, const QString& nLblItem,
-                                   const QString& nGrid) {
+  auto lado = [corpo, lados](const QString& titulo, ui::TEdit*& pedido, ui::TSpeedButton*& psqPedido,
+                             ui::TLabel*& lblPedido, ui::TEdit*& item, ui::TSpeedButton*& psqItem, ui::TLabel*& lblItem,
+                             ui::TcxGrid*& grid, db::TDataSource* ds, const QString& nPedido, const QString& nPsq,
+                             const QString& nLbl, const QString& nItem, const QString& nPsqItem, const QString& nLblItem,
+                             const QString& nGrid) {
     auto* g = new ui::TGroupBox(corpo, QString(), titulo);
     auto* grade = new QGridLayout(g);
     grade->setHorizontalSpacing(4);
     grade->setVerticalSpacing(2);
-    auto campo = [&](int linha, const QString& rotulo, const QString& nEdit, ui::TEdit*& edit, const QString& nBotao,
+    auto campo = [&](int coluna, const QString& rotulo, const QString& nEdit, ui::TEdit*& edit, const QString& nBotao,
                      ui::TSpeedButton*& botao, const QString& nNome, ui::TLabel*& nome, const QString& textoNome) {
       auto* r = new ui::TLabel(g, QString(), rotulo);
       edit = new ui::TEdit(g, nEdit);
@@ -222,18 +223,18 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(ui::TComponent* A
       nome->SetAutoSize(false);
       nome->setMinimumWidth(120);
       nome->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-      grade->addWidget(r, linha, 0, 1, 3);
-      grade->addWidget(edit, linha + 1, 0);
-      grade->addWidget(botao, linha + 1, 1);
-      grade->addWidget(nome, linha + 1, 2);
+      grade->addWidget(r, 0, coluna, 1, 3);
+      grade->addWidget(edit, 1, coluna);
+      grade->addWidget(botao, 1, coluna + 1);
+      grade->addWidget(nome, 1, coluna + 2);
+      grade->setColumnStretch(coluna + 2, 1);
       r->SetFocusControl(edit);
     };
     campo(0, QStringLiteral("Pedido"), nPedido, pedido, nPsq, psqPedido, nLbl, lblPedido, QStringLiteral("-"));
-    campo(2, QStringLiteral("Produto"), nItem, item, nPsqItem, psqItem, nLblItem, lblItem, QStringLiteral("<Todos>"));
+    campo(3, QStringLiteral("Produto"), nItem, item, nPsqItem, psqItem, nLblItem, lblItem, QStringLiteral("<Todos>"));
     grid = new ui::TcxGrid(g, nGrid);
-    grade->addWidget(grid, 4, 0, 1, 3);
-    grade->setColumnStretch(2, 1);
-    grade->setRowStretch(4, 1);
+    grade->addWidget(grid, 2, 0, 1, 6);
+    grade->setRowStretch(2, 1);
     grid->SetDataSource(ds);
     grid->SetReadOnly(true);
     grid->Options.dgMultiSelect = true;
@@ -253,14 +254,14 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(ui::TComponent* A
        lb_ItemOrigem, cxGridOrigem, DS_Origem, QStringLiteral("nedtPedOrigem"), QStringLiteral("btnPsqPedOrigem"),
        QStringLiteral("lblPedidoOrigem"), QStringLiteral("Edt_ItemOrigem"), QStringLiteral("b_item_origem"),
        QStringLiteral("lb_ItemOrigem"), QStringLiteral("cxGridOrigem"));
-  auto* setas = new QVBoxLayout;
+  auto* setas = new QHBoxLayout;
   setas->addStretch(1);
   lados->addLayout(setas);
-  auto seta = [this, corpo, setas](const QString& nome, const QString& texto, const QString& dica, bool grupoNovo) {
+  auto seta = [corpo, setas](const QString& nome, const QString& texto, const QString& dica, bool grupoNovo) {
     auto* b = new ui::TSpeedButton(corpo, nome, texto);
     b->SetHint(dica);
-    b->setFixedSize(40, 32);
-    if (grupoNovo) setas->addSpacing(24);
+    b->setFixedSize(48, 28);
+    if (grupoNovo) setas->addSpacing(32);
     setas->addWidget(b);
     return b;
   };

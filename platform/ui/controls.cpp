@@ -264,6 +264,41 @@ QSize RoomOf(const QWidget* w) {
 }
 }  // namespace
 
+namespace {
+// A page control's tabs show their captions whole: when they need more room than the control has,
+// the tab bar's font is made smaller, half a point at a time and by two points at most (so that the
+// captions stay legible); once the control has the room again, the bar takes the control's font back.
+void AjustaAbas(QTabWidget* pc) {
+  QTabBar* barra = pc->tabBar();
+  QFont fonte = pc->font();
+  const qreal base = fonte.pointSizeF();
+  if (!barra || base <= 0) return;
+  if (pc->property("kolvaAjustandoAbas").toBool()) return;
+  pc->setProperty("kolvaAjustandoAbas", true);
+  int largura = pc->width();
+  for (QWidget* canto : {pc->cornerWidget(Qt::TopLeftCorner), pc->cornerWidget(Qt::TopRightCorner)})
+    if (canto && canto->isVisibleTo(pc)) largura -= canto->width();
+  for (qreal tamanho = base;; tamanho -= 0.5) {
+    fonte.setPointSizeF(tamanho);
+    if (barra->font() != fonte) barra->setFont(fonte);
+    if (barra->sizeHint().width() <= largura || tamanho <= base - 2) break;
+  }
+  pc->setProperty("kolvaAjustandoAbas", false);
+}
+
+class AjusteDasAbas : public QObject {
+ public:
+  explicit AjusteDasAbas(QTabWidget* pc) : QObject(pc), pc_(pc) { pc->installEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == pc_ && (e->type() == QEvent::Resize || e->type() == QEvent::FontChange || e->type() == QEvent::Show)) AjustaAbas(pc_);
+    return false;
+  }
+
+ private:
+  QTabWidget* pc_;
+};
+}  // namespace
+
 TTabSheet::TTabSheet(TPageControl* pageControl, const QString& name, const QString& caption)
     : QWidget(pageControl), TControl(this, QStringLiteral("TTabSheet"), OwnerFor(pageControl)), pageControl_(pageControl) {
   initName(this, name);
@@ -288,6 +323,7 @@ void TTabSheet::SetCaption(const QString& c) {
   if (pageControl_) {
     const int i = pageControl_->indexOf(scroll_);
     if (i >= 0) pageControl_->setTabText(i, c);
+    AjustaAbas(pageControl_);
   }
 }
 void TTabSheet::SetTabVisible(bool v) {
@@ -306,6 +342,7 @@ TPageControl::TPageControl(QWidget* parent, const QString& name)
     : QTabWidget(parent), TControl(this, QStringLiteral("TPageControl"), OwnerFor(parent)) {
   initName(this, name);
   connect(this, &QTabWidget::currentChanged, this, &TPageControl::currentChangedSlot);
+  new AjusteDasAbas(this);
 }
 TPageControl::~TPageControl() {
   for (TTabSheet* p : pages_) p->pageControl_ = nullptr;
@@ -332,6 +369,7 @@ void TPageControl::syncTabs() {
     if (p->tabVisible_) addTab(p->scroll_, p->TControl::Caption());
   if (keep && keep->tabVisible_) setCurrentWidget(keep->scroll_);
   syncing_ = false;
+  AjustaAbas(this);
   TTabSheet* now = pageAt(currentIndex());
   if (now != current_) {
     current_ = now;

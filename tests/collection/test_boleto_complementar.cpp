@@ -3,7 +3,10 @@
 // generated title that already has a slip.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFile>
+#include <map>
+#include <vector>
 
 #include "collection/u_titulo_receber_novo_detalhe_boleto_complementar.h"
 #include "core/f_pesquisaglobal.h"
@@ -44,6 +47,41 @@ class BoletoComplementar : public ErpUiTest {
   }
 };
 
+// The Alt keys of the window's visible buttons, each with the captions it would press.
+std::map<QChar, QStringList> Atalhos(QWidget& w) {
+  std::map<QChar, QStringList> teclas;
+  for (auto* b : w.findChildren<QAbstractButton*>()) {
+    if (!b->isVisibleTo(&w)) continue;
+    const QString t = b->text();
+    for (int i = 0; i + 1 < t.size(); ++i) {
+      if (t[i] != QLatin1Char('&')) continue;
+      if (t[i + 1] == QLatin1Char('&')) {
+        ++i;
+        continue;
+      }
+      teclas[t[i + 1].toLower()] << t;
+      break;
+    }
+  }
+  return teclas;
+}
+
+// The tool bar shows this window's own buttons only (the base's chart has no part here), each in a
+// place of its own, and every Alt key presses one button, also once Gravar reads "&Desfazer".
+void ConfereBotoes(TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar& w) {
+  EXPECT_FALSE(w.b_grafico->isVisibleTo(&w));
+  std::vector<QAbstractButton*> botoes;
+  for (QAbstractButton* b : {static_cast<QAbstractButton*>(w.B_Gravar), static_cast<QAbstractButton*>(w.b_detalhe),
+                             static_cast<QAbstractButton*>(w.b_imprime), static_cast<QAbstractButton*>(w.B_Sair)}) {
+    EXPECT_TRUE(b->isVisibleTo(&w)) << b->objectName().toStdString();
+    for (QAbstractButton* outro : botoes)
+      EXPECT_FALSE(b->geometry().intersects(outro->geometry())) << b->objectName().toStdString() << " over " << outro->objectName().toStdString();
+    botoes.push_back(b);
+  }
+  for (const auto& [tecla, legendas] : Atalhos(w))
+    EXPECT_EQ(legendas.size(), 1) << "Alt+" << QString(tecla).toStdString() << ": " << legendas.join(QStringLiteral(", ")).toStdString();
+}
+
 }  // namespace
 
 TEST_F(BoletoComplementar, PropostaGeraImprimeEDesfaz) {
@@ -57,12 +95,14 @@ TEST_F(BoletoComplementar, PropostaGeraImprimeEDesfaz) {
     EXPECT_EQ(w.txtValor->Caption(),
               rtl::FormatFloat("###,###,##0.00", F_Titulo_Receber_Novo->Q_Titulo_Receber->FieldByName("VALOR_ATUALIZADO").AsFloat()));
     EXPECT_FALSE(w.b_imprime->Enabled());
+    ConfereBotoes(w);
 
     ui.AnswerBox(ui::mrOk, QString::fromUtf8("Conversão realizada com sucesso! Gerado a Chave "));
     w.B_Gravar->Click();
     gerado = w.TituloGerado();
     ASSERT_GT(gerado, 0);
     EXPECT_EQ(w.B_Gravar->Caption(), "&Desfazer");
+    ConfereBotoes(w);
     EXPECT_TRUE(w.b_imprime->Enabled());
     EXPECT_EQ(one(QStringLiteral("SELECT NUMERO_TITULO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = %1").arg(gerado)).toString(),
               "NF1003-03");

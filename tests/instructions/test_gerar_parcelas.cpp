@@ -214,6 +214,8 @@ TEST_F(Instrucoes, JanelaDoTituloAbreAsParcelas) {
   TF_Titulo_Receber_Novo* l = F_Titulo_Receber_Novo;
   if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
   delete l;
+  // The instalment window went with the title window: the next list makes one on its own titles.
+  EXPECT_EQ(F_GerarParcelasContasReceber, nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 
 #include "core/u_kolva_controles.h"
@@ -837,6 +838,53 @@ TEST_F(WindowTest, ColouredPanelsFillAndTallPagesScroll) {
   delete baixa;   // a page destroyed leaves its tab
   EXPECT_EQ(pc->count(), 1);
   EXPECT_EQ(pc->ActivePage(), alta);
+}
+
+// Tabs that need more room than their page control has are drawn in a smaller font (two points less
+// at most) until every caption shows whole; a control that has the room again, or a tab hidden,
+// gives the bar its own font back; tabs that cannot fit even so keep the smallest font.
+TEST_F(WindowTest, TabsTooWideForTheirPageControlShrinkTheirFontToShowWhole) {
+  open();
+  auto* pc = new TPageControl(form, "PageControl_Abas");
+  const char* legendas[] = {"Documento", "Distribuição Financeira", "Favorecido", "Modalidade Pagamento", "Histórico Pagamento"};
+  std::vector<TTabSheet*> abas;
+  for (const char* l : legendas) abas.push_back(new TTabSheet(pc, QString(), QString::fromUtf8(l)));
+  pc->SetBounds(0, 0, 2000, 200);
+  pc->show();
+  QCoreApplication::processEvents();
+  QTabBar* barra = pc->tabBar();
+  const qreal base = pc->font().pointSizeF();
+  ASSERT_GT(base, 0);
+  EXPECT_EQ(barra->font().pointSizeF(), base);
+  const int precisa = barra->sizeHint().width();   // in the control's own font
+  auto inteiras = [&] {
+    for (int i = 0; i < barra->count(); ++i)
+      if (barra->tabRect(i).right() > barra->width() || barra->tabRect(i).left() < 0) return false;
+    return barra->sizeHint().width() <= pc->width();
+  };
+  pc->resize(precisa + 20, 200);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(barra->font().pointSizeF(), base);
+  EXPECT_TRUE(inteiras());
+
+  pc->resize(precisa * 92 / 100, 200);   // a little narrower: a smaller font shows them whole
+  QCoreApplication::processEvents();
+  EXPECT_LT(barra->font().pointSizeF(), base);
+  EXPECT_GE(barra->font().pointSizeF(), base - 2);
+  EXPECT_TRUE(inteiras());
+
+  abas[1]->SetTabVisible(false);   // one tab less: the bar's own font again
+  QCoreApplication::processEvents();
+  EXPECT_EQ(barra->font().pointSizeF(), base);
+  EXPECT_TRUE(inteiras());
+  abas[1]->SetTabVisible(true);
+
+  pc->resize(precisa / 2, 200);   // far too narrow: the smallest font, and the bar scrolls
+  QCoreApplication::processEvents();
+  EXPECT_EQ(barra->font().pointSizeF(), base - 2);
+  pc->resize(precisa + 20, 200);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(barra->font().pointSizeF(), base);
 }
 
 // A panel's caption is drawn along its top edge above its controls; a label put there (the same text,

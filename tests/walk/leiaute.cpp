@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QToolButton>
 #include <QTextDocument>
 
 #include "platform/db/dataset.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/form.h"
 
 namespace leiaute {
 
@@ -186,6 +189,27 @@ class Inspetor {
     if (auto* t = dynamic_cast<ui::TDBText*>(w)) dinheiroTexto(t);
     if (auto* g = dynamic_cast<ui::TDBGrid*>(w)) grade(g);
     if (auto* p = dynamic_cast<ui::TTabSheet*>(w)) rolagem(p);
+    if (auto* pc = dynamic_cast<ui::TPageControl*>(w)) abas(pc);
+  }
+
+  // Every tab of a page control shows its whole caption, none behind the tab bar's scroll arrows (at
+  // the window's own size too: a clerk should not have to grow a window to find its tabs).
+  void abas(ui::TPageControl* pc) {
+    QTabBar* barra = pc->tabBar();
+    if (!barra || !barra->isVisible()) return;
+    int visivel = barra->width();
+    for (auto* seta : barra->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+      if (seta->isVisible()) visivel = std::min(visivel, seta->x());
+    QStringList cortadas;
+    for (int i = 0; i < barra->count(); ++i) {
+      if (!barra->isTabVisible(i)) continue;
+      const QRect r = barra->tabRect(i);
+      const int precisa = barra->fontMetrics().horizontalAdvance(SemAtalho(barra->tabText(i)));
+      if (r.left() < -kFolga || r.right() > visivel + kFolga || r.width() + kFolga < precisa + 8) cortadas << SemAtalho(barra->tabText(i));
+    }
+    if (!cortadas.isEmpty())
+      falta(pc, "tabs", QStringLiteral("\"%1\" not whole in a tab bar of %2 (needs %3)")
+                            .arg(cortadas.join(QStringLiteral("\", \""))).arg(barra->width()).arg(barra->sizeHint().width()));
   }
 
   // A page that needs more room than its page control shows scrolls; that is right only when the

@@ -9,6 +9,7 @@
 //   caption      every label, button, check box and group caption fits its control, and a panel's
 //                caption is covered by none of its controls
 //   crowded      a label's text keeps a few pixels from the text of the label beside it
+//   tabs         every tab of a page control shows its whole caption, none behind scroll arrows
 //   radio-items  every item of a radio group is visible, whole, inside the group
 //   money        money (two-decimal numbers, and numbers of no known scale named as amounts) reads
 //                "#,##0.00", right-aligned, in edits and grids

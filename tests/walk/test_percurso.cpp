@@ -13,14 +13,19 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <vector>
 
@@ -35,10 +40,15 @@
 #include "host/custodia_janelas.h"
 #include "host/devolucao_janela.h"
 #include "collection/u_banco.h"
+#include "collection/u_mensagem_nosso_numero.h"
+#include "collection/u_rel_divergencia_homologacao.h"
+#include "core/c_print_form5.h"
+#include "core/f_notify.h"
 #include "collection/u_banco_detalhe.h"
 #include "collection/u_tipocodbar.h"
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
+#include "payables/u_gerar_parcelas_contas_pagar.h"
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "payables/u_titulo_pagar_detalhe_custo.h"
@@ -48,9 +58,15 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/testkit.h"
+#include "receivables/u_gerar_parcelas_receber.h"
 #include "receivables/u_recebimento_titulo.h"
+#include "receivables/u_recebimento_titulo_cheque.h"
+#include "receivables/u_recebimento_titulo_conversao.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
+#include "returns/u_aprovacaotitulopagardetalhe.h"
+#include "returns/u_devolucaodigitacaopedido.h"
+#include "returns/u_devolucaoexportacaoprodutosmanual.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
 #include "returns/u_exportacaoprodutosexpedidos.h"
 #include "tests/walk/leiaute.h"
@@ -315,6 +331,11 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
     // every other box fails the walk.
     auto caixa = ui::Seams().MessageBox;
     ui::Seams().MessageBox = [this, caixa](const ui::TMessageBox& b) {
+      if (!respostas.empty() && b.PlainText().contains(respostas.front().first)) {
+        const ui::TModalResult r = respostas.front().second;
+        respostas.pop_front();
+        return r;
+      }
       if (b.Buttons & (ui::mbNo | ui::mbCancel)) {
         perguntas << b.PlainText();
         return (b.Buttons & ui::mbNo) ? ui::mrNo : ui::mrCancel;
@@ -323,6 +344,8 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
     };
   }
   void TearDown() override {
+    for (const auto& [texto, resposta] : respostas) ADD_FAILURE() << "the box \"" << texto.toStdString() << "\" never came";
+    respostas.clear();
     achados = nullptr;
     achadosDoTeste.relata();
     if (F_Contrato) {
@@ -455,6 +478,9 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
 #else
   sqlite3* handle = nullptr;
 #endif
+  // The next box whose text holds the first text is answered with the second (a step that goes on).
+  void Responde(const QString& texto, ui::TModalResult resposta) { respostas.emplace_back(texto, resposta); }
+  std::deque<std::pair<QString, ui::TModalResult>> respostas;
   Achados achadosDoTeste;
   QStringList perguntas;   // the save questions answered No
   QStringList abas;        // the tab pages selected
@@ -804,6 +830,19 @@ TEST_P(Percorre, EveryTitlePayable) {
       {"TabSheet6", "B_AnexosNotaEntrada", "F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada",
        [] { return TemLinhas(F_Titulo_Pagar_Detalhe->Q_NotaEntrada); }},
   };
+  // An occurrence's note, opened by a click on its row's description.
+  int notas = 0;
+  auto nota = [&](ui::TForm& f) {
+    auto& e = dynamic_cast<TF_Titulo_Pagar_Detalhe&>(f);
+    if (!TemLinhas(e.Q_HistoricoOcorrencia) ||
+        e.Q_HistoricoOcorrencia->FieldByName(QStringLiteral("OBSERVACAO_MOSTRAR")).AsString().trimmed().isEmpty())
+      return;
+    Seleciona(f, "TabSheet5");
+    const QRect celula = e.DBGrid4->visualRect(e.DBGrid4->model()->index(0, 4));
+    if (AbreEPercorre("F_Titulo_Pagar_Ocorrencia",
+                      [&] { QTest::mouseClick(e.DBGrid4->viewport(), Qt::LeftButton, {}, celula.center()); }))
+      ++notas;
+  };
   ui::Application().CreateForm(F_Titulo_Pagar);
   int titulos = 0;
   for (; !chaves.Eof(); chaves.Next()) {
@@ -815,7 +854,10 @@ TEST_P(Percorre, EveryTitlePayable) {
       continue;
     }
     if (AbreEPercorre("F_Titulo_Pagar_Detalhe", [&] { ui::SafeCall([&] { F_Titulo_Pagar->B_Altera->Click(); }); },
-                      [&](ui::TForm& f) { AbreLinhas(f, linhas); }))
+                      [&](ui::TForm& f) {
+                        nota(f);
+                        AbreLinhas(f, linhas);
+                      }))
       ++titulos;
   }
   // A new title, left without saving.
@@ -824,6 +866,7 @@ TEST_P(Percorre, EveryTitlePayable) {
   if (ui::Application().MainForm() == F_Titulo_Pagar) ui::Application().SetMainForm(nullptr);
   ui::FreeAndNil(F_Titulo_Pagar);
   EXPECT_GE(titulos, 20);
+  EXPECT_GT(notas, 0) << "no occurrence's note opened";
   for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
 }
 
@@ -936,6 +979,213 @@ TEST_P(Percorre, TheComplementarySlip) {
   AbreEPercorre("F_Titulo_Receber_Novo_Detalhe_Boleto_Complementar",
                 [] { ui::SafeCall([] { AbreJanelaBoletoComplementar(nullptr, QStringLiteral("C")); }); });
   ui::FreeAndNil(F_Titulo_Receber_Novo);
+}
+
+// Runs a statement on the test's database (data a step needs that the demo does not hold).
+void Executa(const QString& sql) {
+  db::TQuery q;
+  q.SQL.SetText(sql);
+  q.ExecSQL();
+}
+
+// A re-invoicing (type 1, integral) of order 5001 from the host's return window, through the wizard's
+// steps as a clerk takes them: the reason, the registration, the returned-order entry of the new order
+// (walked empty, then keyed for client 1 with the returned items priced, and saved by a click where
+// "&Grava" shows), and, as the billing method types the shipped quantities by hand, the manual
+// shipped-quantity entry of the new order; the wizard is then left, which takes the return back.
+TEST_P(Percorre, TheReturnedOrderEntry) {
+  Executa(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET CALCULO_FATURAMENTO = 'METODO_E'"));
+  TF_DevolucaoMercadoria janela;
+  janela.DefineAssistente([](TDevolucaoMercadoriaHost* const* v) { AbreAssistenteDevolucao(*v); });
+  janela.edtPedido->setText(QStringLiteral("5001"));
+  janela.btnCarregaPedido->click();
+  ASSERT_EQ(janela.sequencial_pedido, 5001);
+  janela.AdrockRadioGroup1->button(1)->setChecked(true);
+  janela.AdrockRadioGroup2->button(1)->setChecked(true);
+  bool entrada = false, manual = false;
+  Espera("F_DevolucaoMercadoriaAssistente", [&](ui::TForm& f) {
+    auto& w = dynamic_cast<TF_DevolucaoMercadoriaAssistente&>(f);
+    w.Edit_Motivo->SetText(QStringLiteral("2"));
+    ui::SafeCall([&] { w.Edit_MotivoExit(w.Edit_Motivo); });
+    ui::SafeCall([&] { w.Avancar[6]->Click(); });
+    Responde(QStringLiteral("Confirma atualização do pedido?"), ui::mrYes);
+    Responde(QStringLiteral("Processamento Concluído!"), ui::mrOk);
+    ui::SafeCall([&] { w.B_GerarPedido->Click(); });
+    ui::SafeCall([&] { w.Avancar[0]->Click(); });
+    ASSERT_EQ(w.PaginaAtual(), 4);
+    VerificaLeiaute(&f);
+    Espera("F_DevolucaoDigitacaoPedido", [&](ui::TForm& g) {
+      entrada = true;
+      auto& e = dynamic_cast<TF_DevolucaoDigitacaoPedido&>(g);
+      QStringList vistas;
+      PercorreAbas(g, vistas);
+      db::TDataSet& p = *e.MainTable;
+      const std::pair<const char*, rtl::Variant> cabecalho[] = {
+          {"CODIGO_CLIENTE", 1}, {"CODIGO_ENTIDADE_CLIENTE", 111}, {"CODIGO_REPRESENTANTE", 1},
+          {"CODIGO_ENTIDADE_REPRESENTANTE", 1}, {"SEQUENCIAL_SITUACAO_CLIENTE", 1}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 1},
+          {"NUMERO_TABELA", 110}, {"CODIGO_CONDICAO_PAGAMENTO", 28}, {"ID_ESPECIE_COBRANCA", 1}, {"SEQUENCIAL_REGIAO_VENDA", 1}};
+      for (const auto& [campo, valor] : cabecalho) p.FieldByName(QString::fromLatin1(campo)).SetValue(valor);
+      ui::SafeCall([&] { e.b_adiciona->Click(); });
+      db::TQuery& itens = *e.Q_Item_Pedido;
+      ASSERT_EQ(itens.RecordCount(), 2);
+      for (const auto& [produto, valor] : {std::pair{1, 60.0}, std::pair{2, 45.0}}) {
+        ASSERT_TRUE(itens.Locate(QStringLiteral("SEQUENCIAL_PRODUTO"), {rtl::Variant(produto)}));
+        if (itens.State() == db::TDataSetState::dsBrowse) itens.Edit();
+        itens.FieldByName(QStringLiteral("VALOR_UNITARIO")).SetAsFloat(valor);
+        itens.Post();
+      }
+      PercorreAbas(g, vistas);
+      // The clerk clicks where "&Grava" shows: the control under that point is Grava itself.
+      const QPoint ponto = e.B_Grava->mapTo(&g, e.B_Grava->rect().center());
+      QWidget* alvo = g.childAt(ponto);
+      ASSERT_EQ(alvo, e.B_Grava) << "under \"&Grava\" lies " << (alvo ? alvo->objectName().toStdString() : "nothing");
+      QTest::mouseClick(alvo, Qt::LeftButton, {}, alvo->mapFrom(&g, ponto));
+      EXPECT_FALSE(g.isVisible()) << "Grava left the entry open";
+    });
+    ui::SafeCall([&] { w.b_Pedido->Click(); });
+    esperadas.pop_back();
+    ASSERT_TRUE(entrada) << "the returned-order entry did not open";
+    // Saved by Grava, the new order left with its packing list.
+    {
+      db::TQuery q;
+      q.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_ROMANEIO FROM KOLVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :P"));
+      q.ParamByName(QStringLiteral("P")).SetAsFloat(w.pedido);
+      q.Open();
+      ASSERT_FALSE(q.IsEmpty()) << "the new order was not saved";
+      EXPECT_FALSE(q.Fields(0).IsNull()) << "the new order has no packing list";
+    }
+    ASSERT_TRUE(w.Avancar[4]->Enabled());
+    ui::SafeCall([&] { w.Avancar[4]->Click(); });
+    ASSERT_EQ(w.PaginaAtual(), 8);
+    VerificaLeiaute(&f);
+    manual = AbreEPercorre("F_DevolucaoExportacaoProdutosManual", [&] { ui::SafeCall([&] { w.b_ExpManual->Click(); }); },
+                           [](ui::TForm& m) { EXPECT_GT(dynamic_cast<TF_DevolucaoExportacaoProdutosManual&>(m).DBGrid1->RowCount(), 0); });
+    ui::SafeCall([&] { f.Close(); });
+  });
+  janela.btnAssistente->click();
+  esperadas.pop_back();
+  EXPECT_TRUE(entrada);
+  EXPECT_TRUE(manual);
+  EXPECT_FALSE(janela.concluido);
+}
+
+// The return details of title 1001 (order 5001), as the titles' windows open them, with the returned
+// order it opens read-only.
+TEST_P(Percorre, TheReturnDetails) {
+  auto* v = ui::Create<TF_AprovacaoTituloPagarDetalhe>(&ui::Application());
+  v->AbreParaTitulo(1001);
+  std::vector<Linhas> linhas = {{nullptr, "b_imprime", "F_DevolucaoDigitacaoPedido", {}}};
+  AbreEPercorre("F_AprovacaoTituloPagarDetalhe", [&] { ui::SafeCall([&] { v->ShowModal(); }); },
+                [&](ui::TForm& f) { AbreLinhas(f, linhas); });
+  ui::FreeAndNil(v);
+  for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
+}
+
+// Title 1000 settled by cheque and by conversion from the settlement window: each receipt window with
+// its detail window for a new cheque or a new title, left without receiving.
+TEST_P(Percorre, TheReceiptsByChequeAndByConversion) {
+  for (const auto& [tipo, janela, detalhe] : {std::tuple{2, "F_Recebimento_Titulo_Cheque", "F_Recebimento_Titulo_Cheque_Detalhe"},
+                                             std::tuple{4, "F_Recebimento_Titulo_Conversao", "F_Recebimento_Titulo_Conversao_Detalhe"}}) {
+    SCOPED_TRACE(janela);
+    F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
+    TF_Recebimento_Titulo& w = *F_Recebimento_Titulo;
+    ui::SafeCall([&] { w.Show(); });
+    w.Edit1->SetText(QStringLiteral("1000"));
+    ui::SafeCall([&] { w.Edit1Exit(w.Edit1); });
+    ASSERT_FALSE(w.Q_Titulo_Aberto->IsEmpty()) << "title 1000 is not found";
+    w.DBGrid1->SelectAll();
+    w.Edit3->SetText(QString::number(tipo));
+    ui::SafeCall([&] { w.Edit3Exit(w.Edit3); });
+    std::vector<Linhas> linhas = {{nullptr, "b_adiciona", detalhe, {}}};
+    AbreEPercorre(janela, [&] { ui::SafeCall([&] { w.b_baixarClick(w.b_baixar); }); }, [&](ui::TForm& f) { AbreLinhas(f, linhas); });
+    EXPECT_GT(linhas[0].abertas, 0) << detalhe << " never opened";
+    Fecha(w);
+    ui::FreeAndNil(F_Recebimento_Titulo);
+  }
+}
+
+// The windows of the slips' e-mail and numbering and of a listing's export, opened as the windows that
+// use them do: the e-mail composer for two clients with a slip attached, the our-number range message
+// of an account whose range is used up, and the export dialog of a listing.
+TEST_P(Percorre, TheMailNumberingAndExportWindows) {
+  {
+    auto* composer = ui::Create<TF_Notify>(&ui::Application());
+    TListaEntidades entidades;
+    for (int id : {10, 11}) {
+      auto e = std::make_shared<TEntidade>();
+      e->idEntidade = id;
+      e->adicionarTag(QStringLiteral("<CLIENTE>"), QStringLiteral("CLIENTE %1").arg(id));
+      entidades.emplace_back(QString::number(id), e);
+    }
+    composer->gerenciarNotificacoes(1, QStringLiteral("KOLVA_FIN.TITULO_RECEBER"), entidades, 1, true);
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("boleto_1000.pdf"));
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("%PDF-1.4\n");
+    arquivo.close();
+    TAnexo anexo;
+    anexo.caminhoArquivo = caminho;
+    anexo.nomeArquivo = QFileInfo(caminho).fileName();
+    anexo.tamanhoArquivo = getTamanhoArquivoFormatado(caminho);
+    composer->adicionarAnexo(anexo, 0);
+    AbreEPercorre("F_Notify", [&] { ui::SafeCall([&] { composer->ShowModal(); }); });
+    ui::FreeAndNil(composer);
+  }
+  Executa(QStringLiteral("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NOSSO_NUMERO_FIM = 2501 WHERE SEQUENCIAL_CONTA_CORRENTE = 1"));
+  AbreEPercorre("F_MensagemNossoNumero", [] { VerificaFaixaNossoNumero(237, 1); });
+  {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("SELECT NUMERO_TITULO, DATA_VENCIMENTO, VALOR FROM KOLVA_FIN.TITULO_RECEBER ORDER BY 1"));
+    q.Open();
+    rpt::TReport relatorio;
+    relatorio.TitleBand()->AddLabel(QStringLiteral("Títulos a Receber"), 10, 10);
+    auto* impressao = ui::Create<TF_Print_Form5>(&ui::Application());
+    AbreEPercorre("F_RelatorioExportar", [&] { ui::SafeCall([&] { impressao->exportar_relatorio(&q, &relatorio, 0); }); });
+    ui::FreeAndNil(impressao);
+  }
+}
+
+// The instalment windows of a title payable (2950, with two cost lines) and of the demo title
+// receivable 1000, each opened from its title's window as the windows that generate instalments do
+// (the button, enabled on a new title, pressed on the saved one), and left without generating.
+TEST_P(Percorre, TheInstalmentWindows) {
+  Executa(QStringLiteral(
+      "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_FORNECEDOR, "
+      "SEQUENCIAL_ESPECIE_TITULO, NUMERO_TITULO, NUMERO_TITULO_BANCO, ORIGEM, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
+      "DATA_VENCIMENTO, VALOR, VALOR_PAGO, SITUACAO_APROVACAO, USUARIO_CRIACAO, CODIGO_USUARIO, DATA_CRIACAO, OBSERVACAO) "
+      "VALUES (2950, 1, 1, 6, 1, 'CUS-01', '.', 'D', 1, TRUNC(SYSDATE), TRUNC(SYSDATE) + 10, TRUNC(SYSDATE) + 12, 300, 0, 'N', "
+      "'KOLVA', 100, SYSDATE, 'PARCELADO')"));
+  Executa(QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, "
+                         "CODIGO_OBJETO_CUSTO, VALOR) SELECT 951, 2950, 1, 1, 200 FROM DUAL UNION ALL SELECT 950, 2950, 2, NULL, 100 FROM DUAL"));
+  ui::Application().CreateForm(F_Titulo_Pagar);
+  ui::SafeCall([&] { F_Titulo_Pagar->AbreTitulo(2950); });
+  ASSERT_FALSE(F_Titulo_Pagar->Q_TituloPagar->IsEmpty());
+  AbreEPercorre("F_Titulo_Pagar_Detalhe", [&] { ui::SafeCall([&] { F_Titulo_Pagar->B_Altera->Click(); }); }, [&](ui::TForm&) {
+    AbreEPercorre("F_GerarParcelasContasPagar", [&] { ui::SafeCall([&] { F_Titulo_Pagar_Detalhe->b_parcela->Click(); }); });
+  });
+  if (ui::Application().MainForm() == F_Titulo_Pagar) ui::Application().SetMainForm(nullptr);
+  ui::FreeAndNil(F_Titulo_Pagar);
+
+  TF_Titulo_Receber_Novo* lista = CriaListaTituloReceber(nullptr);
+  ui::SafeCall([&] { lista->AbreTitulo(0, 1000); });
+  ASSERT_FALSE(lista->Q_Titulo_Receber->IsEmpty());
+  AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", [&] { ui::SafeCall([&] { lista->B_Altera->Click(); }); }, [&](ui::TForm&) {
+    AbreEPercorre("F_GerarParcelasContasReceber", [&] { ui::SafeCall([&] { F_Titulo_Receber_Novo_Detalhe->b_parcela->Click(); }); });
+  });
+  ui::FreeAndNil(F_Titulo_Receber_Novo);
+}
+
+// The homologation divergence report of title 1000, as the slip issuing prints it when the account's
+// homologated slip differs: its header (bank, agency, account, collection species) and its rows.
+TEST_P(Percorre, TheHomologationDivergenceReport) {
+  Executa(QStringLiteral("INSERT INTO KOLVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO (SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
+                         "SEQUENCIAL_TITULO_RECEBER, USUARIO, CAMPO_ALTERADO, VALOR_ANTIGO, VALOR_NOVO) "
+                         "SELECT 1, 1, 1000, USER, 'Multa', '2', '5' FROM DUAL UNION ALL "
+                         "SELECT 1, 1, 1000, USER, 'Carteira', '101', '102' FROM DUAL"));
+  auto* relatorio = ui::Create<TF_Rel_DivergenciaHomologacao>(&ui::Application());
+  AbreEPercorre("F_Preview", [&] { ui::SafeCall([&] { relatorio->Pr_ImprimeDivergenciaHomologacao(); }); });
+  ui::FreeAndNil(relatorio);
 }
 
 INSTANTIATE_TEST_SUITE_P(Idiomas, Percorre, ::testing::Values(1, 2, 3));
