@@ -22,8 +22,7 @@ TF_Contrato* F_Contrato = nullptr;
 
 namespace {
 
-// The titles payable of the contract, of its instalments (type "CG").
-const QString kTitulosPagar = QStringLiteral("(SELECT TP.SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.TITULO_PAGAR TP WHERE TP.ID_CONTRATO = C.ID_CONTRATO)");
+// The titles payable of the contract's instalments (type "CG").
 const QString kTitulosParcelas = QStringLiteral("(SELECT CP.SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.CONTRATO_PARCELAS CP WHERE CP.ID_CONTRATO = C.ID_CONTRATO)");
 
 ui::TForm* CriaLista() {
@@ -36,18 +35,28 @@ ui::TForm* CriaLista() {
 void RegistraListaContrato() { core::bridge::RegistraListaContrato(&CriaLista); }
 
 QString SqlContrato() {
-  const QString somaPagamentos = QStringLiteral(
-      "NVL((SELECT SUM(P.VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_TITULO P WHERE P.SEQUENCIAL_TITULO_PAGAR IN %1), 0)");
-  const QString somaPagar = QStringLiteral(
+  // The contract's own titles payable are read by their contract (the key of the title is unique, so
+  // a join counts each payment once); the instalments' titles are a set, as one title may be named
+  // by several instalments.
+  const QString pagamentosContrato = QStringLiteral(
+      "NVL((SELECT SUM(P.VALOR_LIQUIDO) FROM KOLVA_FIN.TITULO_PAGAR TP, KOLVA_FIN.PAGAMENTO_TITULO P "
+      "WHERE TP.ID_CONTRATO = C.ID_CONTRATO AND P.SEQUENCIAL_TITULO_PAGAR = TP.SEQUENCIAL_TITULO_PAGAR), 0)");
+  const QString pagamentosParcelas = QStringLiteral(
+      "NVL((SELECT SUM(P.VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_TITULO P WHERE P.SEQUENCIAL_TITULO_PAGAR IN %1), 0)")
+                                         .arg(kTitulosParcelas);
+  const QString somaPagarContrato = QStringLiteral(
+      "(SELECT SUM(KOLVA_FIN.PKG_TITULO_PAGAR.%1(X.SEQUENCIAL_TITULO_PAGAR, :DATA_BASE)) FROM KOLVA_FIN.TITULO_PAGAR X "
+      "WHERE X.ID_CONTRATO = C.ID_CONTRATO)");
+  const QString somaPagarParcelas = QStringLiteral(
       "(SELECT SUM(KOLVA_FIN.PKG_TITULO_PAGAR.%1(X.SEQUENCIAL_TITULO_PAGAR, :DATA_BASE)) FROM KOLVA_FIN.TITULO_PAGAR X "
       "WHERE X.SEQUENCIAL_TITULO_PAGAR IN %2)");
   const QString somaReceber = QStringLiteral(
       "(SELECT SUM(KOLVA_FIN.PKG_TITULO_RECEBER.%1(TR.SEQUENCIAL_TITULO_RECEBER, :DATA_BASE)) FROM KOLVA_FIN.TITULO_RECEBER TR "
       "WHERE TR.ID_CONTRATO = C.ID_CONTRATO)");
   auto porTipo = [&](const QString& funcaoPagar, const QString& funcaoReceber, bool liquidado) {
-    const QString pagar = liquidado ? somaPagamentos.arg(kTitulosPagar) : somaPagar.arg(funcaoPagar, kTitulosPagar);
-    const QString capital = liquidado ? somaPagamentos.arg(kTitulosParcelas)
-                                      : QStringLiteral("NVL(%1, 0)").arg(somaPagar.arg(funcaoPagar, kTitulosParcelas));
+    const QString pagar = liquidado ? pagamentosContrato : somaPagarContrato.arg(funcaoPagar);
+    const QString capital = liquidado ? pagamentosParcelas
+                                      : QStringLiteral("NVL(%1, 0)").arg(somaPagarParcelas.arg(funcaoPagar, kTitulosParcelas));
     return QStringLiteral("CASE WHEN T.TIPO IN ('FO', 'DP') THEN %1 WHEN T.TIPO = 'CL' THEN %2 WHEN T.TIPO = 'CG' THEN %3 ELSE 0 END")
         .arg(pagar, somaReceber.arg(funcaoReceber), capital);
   };

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstring>
 
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,6 +38,18 @@ namespace {
 struct Entry {
   Session session;
   std::unique_ptr<db::Engine> engine;   // for the server packages' own reads
+  // the packages' reads prepared on the handle, by their text (detail::LePreparada)
+  struct Preparada {
+    const char* sql;
+    sqlite3_stmt* stmt;   // null: it could not be prepared
+  };
+  std::vector<Preparada> preparadas;
+  Entry() = default;
+  Entry(const Entry&) = delete;
+  Entry& operator=(const Entry&) = delete;
+  ~Entry() {
+    for (const Preparada& p : preparadas) sqlite3_finalize(p.stmt);
+  }
 };
 
 std::map<sqlite3*, Entry>& entries() {
@@ -123,6 +137,79 @@ db::ResultSet Select(sqlite3* handle, const QString& sql, const std::vector<db::
   Entry& e = entryOf(handle);
   if (!e.engine) e.engine = db::AttachEngine(handle);
   return e.engine->execute(sql, params);
+}
+
+bool LePreparada(sqlite3* handle, const char* sql, std::initializer_list<rtl::Variant> params, unsigned textos,
+                 std::vector<std::vector<rtl::Variant>>& out) {
+  out.clear();
+  Entry& e = entryOf(handle);
+  sqlite3_stmt* s = nullptr;
+  bool achada = false;
+  for (const Entry::Preparada& p : e.preparadas)
+    if (p.sql == sql) {
+      s = p.stmt;
+      achada = true;
+      break;
+    }
+  if (!achada) {
+    if (sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(s);
+      s = nullptr;
+    }
+    e.preparadas.push_back({sql, s});
+  }
+  if (!s) return false;
+  // the statement is left reset and without binds however the read ends
+  struct Reinicia {
+    sqlite3_stmt* s;
+    ~Reinicia() {
+      sqlite3_reset(s);
+      sqlite3_clear_bindings(s);
+    }
+  } fim{s};
+  int i = 0;
+  for (const rtl::Variant& v : params) {
+    ++i;
+    int rc;
+    switch (v.type()) {
+      case rtl::Variant::Type::Null: rc = sqlite3_bind_null(s, i); break;
+      case rtl::Variant::Type::Integer: rc = sqlite3_bind_int64(s, i, v.toInt()); break;
+      case rtl::Variant::Type::Float:
+      case rtl::Variant::Type::DateTime: {
+        // a whole number is stored as an integer, and compared so
+        const double d = v.toFloat();
+        rc = std::floor(d) == d && std::fabs(d) < 9e15 ? sqlite3_bind_int64(s, i, static_cast<sqlite3_int64>(d)) : sqlite3_bind_double(s, i, d);
+        break;
+      }
+      default: return false;
+    }
+    if (rc != SQLITE_OK) return false;
+  }
+  const int n = sqlite3_column_count(s);
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    std::vector<rtl::Variant> row(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) {
+      switch (sqlite3_column_type(s, c)) {
+        case SQLITE_NULL: break;
+        case SQLITE_INTEGER: row[c] = rtl::Variant(static_cast<int64_t>(sqlite3_column_int64(s, c))); break;
+        case SQLITE_FLOAT: row[c] = rtl::Variant(sqlite3_column_double(s, c)); break;
+        case SQLITE_TEXT:
+          if (c < 32 && (textos & (1u << c))) {
+            row[c] = rtl::Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c)));
+            break;
+          }
+          [[fallthrough]];
+        default: out.clear(); return false;
+      }
+    }
+    out.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) {
+    out.clear();
+    return false;
+  }
+  return true;
 }
 
 Marca Marca::De(sqlite3* handle) {

@@ -91,6 +91,45 @@ Variant valorIndice(sqlite3* h, const Variant& indice, const Variant& data) {
 
 // The settled value of a title up to a day, in a currency. Two statements: the title's currency,
 // the national one and the invoice payments and reversals up to the day, then the direct payments.
+// The same two reads through statements prepared once per connection (a sum in decimal over the rows,
+// as the engine's SUM gives it); false when they cannot read them.
+bool leTituloPreparado(sqlite3* h, const Variant& titulo, const Variant& ate, db::ResultSet& t, db::ResultSet& pagos) {
+  if (SoDecimal()) return false;
+  std::vector<std::vector<Variant>> linhas, faturas, estornos, pagamentos;
+  if (!LePreparada(h, "SELECT T.CODIGO_INDICE, (SELECT MOEDA_NACIONAL FROM \"KOLVA.CONFIG_KOLVA\") FROM \"KOLVA_FIN.TITULO_PAGAR\" T "
+                      "WHERE T.SEQUENCIAL_TITULO_PAGAR = ?1",
+                   {titulo}, 0, linhas))
+    return false;
+  t = db::ResultSet{};
+  pagos = db::ResultSet{};
+  if (linhas.empty()) return true;
+  if (!LePreparada(h, "SELECT VALOR_LIQUIDO FROM \"KOLVA_FIN.PAGAMENTO_FATURA\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA <= ?2",
+                   {titulo, ate}, 0, faturas) ||
+      !LePreparada(h, "SELECT ET.VALOR_LIQUIDO FROM \"KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO\" ET, \"KOLVA_FIN.ESTORNO_PAGAMENTO\" E "
+                      "WHERE E.ID_ESTORNO_PAGAMENTO = ET.ID_ESTORNO_PAGAMENTO AND ET.SEQUENCIAL_TITULO_PAGAR = ?1 AND E.DATA_ESTORNO <= ?2",
+                   {titulo, ate}, 0, estornos) ||
+      !LePreparada(h, "SELECT VALOR_LIQUIDO, MOEDA_PAGAMENTO, VALOR_COTACAO FROM \"KOLVA_FIN.PAGAMENTO_TITULO\" "
+                      "WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA_PAGAMENTO <= ?2",
+                   {titulo, ate}, 0, pagamentos))
+    return false;
+  auto soma = [](const std::vector<std::vector<Variant>>& rs) {
+    Decimal s = 0;
+    bool algum = false;
+    for (const auto& r : rs)
+      if (!r[0].isNull()) {
+        s += Dec(r[0]);
+        algum = true;
+      }
+    return algum ? Variant(db::adapter::DecimalToDouble(s)) : Variant();
+  };
+  std::vector<Variant> linha = std::move(linhas.front());
+  linha.push_back(soma(faturas));
+  linha.push_back(soma(estornos));
+  t.rows.push_back(std::move(linha));
+  for (auto& r : pagamentos) pagos.rows.push_back(std::move(r));
+  return true;
+}
+
 db::ResultSet leTitulo(sqlite3* h, const Variant& titulo, const Variant& ate) {
   return Select(h,
                 QStringLiteral("SELECT T.CODIGO_INDICE, (SELECT MOEDA_NACIONAL FROM KOLVA.CONFIG_KOLVA),\n"
@@ -132,8 +171,10 @@ Decimal valorLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, c
   if (!(ultima.marca == Marca::De(h) && !ultima.titulo.isNull() && ultima.titulo.toFloat() == titulo.toFloat() &&
         ultima.ate == ate.toFloat())) {
     ultima = LeituraLiquidado{};
-    ultima.t = leTitulo(h, titulo, ate);
-    if (!ultima.t.rows.empty()) ultima.pagos = lePagamentos(h, titulo, ate);
+    if (!leTituloPreparado(h, titulo, ate, ultima.t, ultima.pagos)) {
+      ultima.t = leTitulo(h, titulo, ate);
+      if (!ultima.t.rows.empty()) ultima.pagos = lePagamentos(h, titulo, ate);
+    }
     ultima.marca = Marca::De(h);
     ultima.titulo = titulo;
     ultima.ate = ate.toFloat();

@@ -2,6 +2,7 @@
 // Shared by the files of erpdb: the packages' registration and their reads of the database.
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "erpdb/dinheiro.h"
@@ -14,6 +15,15 @@ namespace erpdb::detail {
 // Runs one Oracle statement on the handle for a server package (through the handle's own engine).
 db::ResultSet Select(sqlite3* handle, const QString& sql, const std::vector<db::BoundParam>& params);
 
+// A hot read of the packages (one per row of a list) through a statement in the embedded database's own
+// SQL on its tables, prepared once per connection: `sql` lives as long as the program (it is the key),
+// its parameters ?1, ?2... are bound in order (numbers, dates, nulls). The columns in `textos` (bit i for
+// column i) may hold text; any other column holding anything but a number or null, a parameter of
+// another kind, or a statement that cannot be prepared gives false, and the caller reads through the
+// engine's statement instead. Rows hold integers, doubles (dates as days), texts and nulls.
+bool LePreparada(sqlite3* handle, const char* sql, std::initializer_list<rtl::Variant> params, unsigned textos,
+                 std::vector<std::vector<rtl::Variant>>& out);
+
 // Called before each build script runs, with its name (tests: a full disk at a chosen script).
 std::function<void(sqlite3*, const char*)>& BeforeScript();
 
@@ -23,6 +33,10 @@ void RegisterPackages(sqlite3* handle);
 // receivable at a base date (every receipt counted when the date is null).
 void RegisterTitulos(sqlite3* handle);
 Decimal ValorAbertoReceber(sqlite3* handle, const rtl::Variant& titulo, const rtl::Variant& base);
+// The value functions of titles receivable read the title through statements of their own and compute
+// in whole cents where the title's amounts allow it; set, they read it through the engine and compute
+// every title in decimal (the tests compare the two).
+bool& SoDecimal();
 // The packages of each part of the ERP: titles receivable, banks and collection (receber.cpp);
 // titles payable, contracts, materials, cost objects and accounting (pagar.cpp); the KOLVA schema,
 // sales and the other schemas, and the MASTER side of the database link (geral.cpp).

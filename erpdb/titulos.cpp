@@ -47,9 +47,17 @@ struct Row {
   double day(int i) const { return std::floor(v[i].toFloat()); }
 };
 
-Row read(sqlite3* h, const QString& sql, const Variant& key) {
+// One row by its key: through the prepared statement `preparado` (the embedded database's own SQL)
+// when it can read it, else through the engine's statement `sql`.
+Row read(sqlite3* h, const QString& sql, const Variant& key, const char* preparado = nullptr) {
   Row r;
   if (key.isNull()) return r;
+  std::vector<std::vector<Variant>> linhas;
+  if (preparado && !SoDecimal() && LePreparada(h, preparado, {key}, 0, linhas)) {
+    r.found = !linhas.empty();
+    if (r.found) r.v = std::move(linhas.front());
+    return r;
+  }
   const auto rs = Select(h, sql, {P{QStringLiteral("K"), key}});
   if (rs.rows.empty()) return r;
   r.found = true;
@@ -65,11 +73,79 @@ struct Receber {
     Decimal bruto, liquido;
     double dia;
     bool cancelamento;
+    Variant brutoLido, liquidoLido;   // as read
   };
   std::vector<Recebimento> recebimentos;
   bool multaValor = false;   // CALCULO_MULTA "METODO_C": MULTA is an amount
   bool moraPercentual = false;   // CALCULO_MORA "METODO_C": MORA_DIARIA is a percentage
+  // The same amounts in whole cents and the rates in millionths, when every one of them is such a
+  // number (then the values are computed in integers, with the same results).
+  bool inteiro = false;
+  int64_t valor = 0, abatimento = 0, valorRecebido = 0, despesas = 0;   // cents
+  int64_t taxaMulta = 0, taxaMora = 0, taxaDesconto = 0;                // millionths
+  struct RecebimentoInteiro {
+    int64_t bruto, liquido;   // cents
+  };
+  std::vector<RecebimentoInteiro> inteiros;
 };
+
+// Amounts up to this many units of their scale are computed in integers (products of three stay far
+// within 128 bits).
+constexpr int64_t kLimiteInteiro = 1000000000000000LL;   // 10^15
+
+// A number read from the database as a whole count of 10^-casas (Null is 0); false when it has more
+// decimals, is too large or is no integer or double.
+bool Escalado(const Variant& v, int casas, int64_t& out) {
+  static const int64_t potencia[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                                     10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL,
+                                     100000000000000LL, 1000000000000000LL};
+  int64_t m = 0;
+  int e = 0;
+  switch (v.type()) {
+    case Variant::Type::Null: out = 0; return true;
+    case Variant::Type::Integer:
+    case Variant::Type::Boolean: m = v.toInt(); break;
+    case Variant::Type::Float:
+      if (!db::adapter::mantissaOf(v.toFloat(), m, e)) return false;
+      break;
+    default: return false;
+  }
+  const int p = e + casas;
+  if (p < 0 || p > 15) return false;
+  if (m > kLimiteInteiro / potencia[p] || m < -kLimiteInteiro / potencia[p]) return false;
+  out = m * potencia[p];
+  return true;
+}
+
+// n / d rounded half away from zero, as the server rounds (d > 0).
+int64_t Arredonda(__int128 n, __int128 d) {
+  __int128 q = n / d, r = n % d;
+  if (r < 0) r = -r;
+  if (2 * r >= d) q += n < 0 ? -1 : 1;
+  return static_cast<int64_t>(q);
+}
+
+// The integer amounts of a title read with its receipts.
+void Inteiros(Receber& r) {
+  r.inteiro = false;
+  r.inteiros.clear();
+  if (!r.t.found) return;
+  const std::vector<Variant>& v = r.t.v;
+  if (!Escalado(v[0], 2, r.valor) || !Escalado(v[1], 2, r.abatimento) || !Escalado(v[2], 2, r.valorRecebido) ||
+      !Escalado(v[7], 2, r.despesas) || !Escalado(v[5], 6, r.taxaMulta) || !Escalado(v[6], 6, r.taxaMora) ||
+      !Escalado(v[8], 6, r.taxaDesconto))
+    return;
+  r.inteiros.reserve(r.recebimentos.size());
+  for (const auto& x : r.recebimentos) {
+    int64_t b = 0, l = 0;
+    if (!Escalado(x.brutoLido, 2, b) || !Escalado(x.liquidoLido, 2, l)) {
+      r.inteiros.clear();
+      return;
+    }
+    r.inteiros.push_back({b, l});
+  }
+  r.inteiro = true;
+}
 
 
 struct Metodos {
@@ -81,31 +157,64 @@ Metodos& metodos() {
   return m;
 }
 
+// The title's row and its receipts as the server reads them for every row of a list, through
+// statements prepared once per connection (the engine's statements when those cannot read them).
+const char* const kTituloPreparado =
+    "SELECT VALOR, ABATIMENTO, VALOR_RECEBIDO, DATA_BAIXA, DATA_VENCIMENTO, MULTA, MORA_DIARIA, DESPESAS, DESCONTO, "
+    "DATA_DESCONTO FROM \"KOLVA_FIN.TITULO_RECEBER\" WHERE SEQUENCIAL_TITULO_RECEBER = ?1";
+const char* const kRecebimentosPreparado =
+    "SELECT 1, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM \"KOLVA_FIN.RECEBIMENTO_TITULO\" R "
+    "LEFT JOIN \"KOLVA_FIN.TIPO_BAIXA\" B ON B.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1 "
+    "UNION ALL SELECT 2, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM \"KOLVA_FIN.RECEBIMENTO_FATURA\" R "
+    "LEFT JOIN \"KOLVA_FIN.TIPO_BAIXA\" B ON B.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1 "
+    "UNION ALL SELECT 3, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM \"KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE\" R "
+    "LEFT JOIN \"KOLVA_FIN.TIPO_BAIXA\" B ON B.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1";
+
+// Reads the title and its receipts through the prepared statements: 1 found, 0 not found, -1 when the
+// engine's statements must read them.
+int lePreparado(sqlite3* h, const Variant& key, Receber& r) {
+  std::vector<std::vector<Variant>> linhas;
+  if (!LePreparada(h, kTituloPreparado, {key}, 0, linhas)) return -1;
+  if (linhas.empty()) return 0;
+  r.t.found = true;
+  r.t.v = std::move(linhas.front());
+  if (!LePreparada(h, kRecebimentosPreparado, {key}, 1u << 4, linhas)) return -1;
+  std::stable_sort(linhas.begin(), linhas.end(), [](const auto& a, const auto& b) { return a[0].toInt() < b[0].toInt(); });
+  for (const auto& row : linhas)
+    r.recebimentos.push_back({Dec(row[1]), Dec(row[2]), row[3].isNull() ? 0.0 : std::floor(row[3].toFloat()),
+                              row[4].toString() == QStringLiteral("N"), row[1], row[2]});
+  return 1;
+}
+
 Receber receber(sqlite3* h, const Variant& key) {
   Receber r;
-  r.t = read(h,
-             QStringLiteral("SELECT VALOR, ABATIMENTO, VALOR_RECEBIDO, DATA_BAIXA, DATA_VENCIMENTO, MULTA, MORA_DIARIA, "
-                            "DESPESAS, DESCONTO, DATA_DESCONTO FROM KOLVA_FIN.TITULO_RECEBER "
-                            "WHERE SEQUENCIAL_TITULO_RECEBER = :K"),
-             key);
-  if (!r.t.found) return r;
-  // The receipts of the three tables in one statement, in the order of the tables.
-  const QString parte = QStringLiteral(
-      "SELECT %2 ORDEM, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM %1 R, KOLVA_FIN.TIPO_BAIXA B "
-      "WHERE B.CODIGO_TIPO_BAIXA (+) = R.CODIGO_TIPO_BAIXA AND R.SEQUENCIAL_TITULO_RECEBER = :K");
-  static const QString uniao = parte.arg(QStringLiteral("KOLVA_FIN.RECEBIMENTO_TITULO"), QStringLiteral("1")) +
-                               QStringLiteral(" UNION ALL ") +
-                               parte.arg(QStringLiteral("KOLVA_FIN.RECEBIMENTO_FATURA"), QStringLiteral("2")) +
-                               QStringLiteral(" UNION ALL ") +
-                               parte.arg(QStringLiteral("KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE"), QStringLiteral("3"));
-  {
+  if (key.isNull()) return r;
+  const int lido = SoDecimal() ? -1 : lePreparado(h, key, r);
+  if (lido == 0) return Receber{};
+  if (lido < 0) {
+    r = Receber{};
+    r.t = read(h,
+               QStringLiteral("SELECT VALOR, ABATIMENTO, VALOR_RECEBIDO, DATA_BAIXA, DATA_VENCIMENTO, MULTA, MORA_DIARIA, "
+                              "DESPESAS, DESCONTO, DATA_DESCONTO FROM KOLVA_FIN.TITULO_RECEBER "
+                              "WHERE SEQUENCIAL_TITULO_RECEBER = :K"),
+               key);
+    if (!r.t.found) return r;
+    // The receipts of the three tables in one statement, in the order of the tables.
+    const QString parte = QStringLiteral(
+        "SELECT %2 ORDEM, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM %1 R, KOLVA_FIN.TIPO_BAIXA B "
+        "WHERE B.CODIGO_TIPO_BAIXA (+) = R.CODIGO_TIPO_BAIXA AND R.SEQUENCIAL_TITULO_RECEBER = :K");
+    static const QString uniao = parte.arg(QStringLiteral("KOLVA_FIN.RECEBIMENTO_TITULO"), QStringLiteral("1")) +
+                                 QStringLiteral(" UNION ALL ") +
+                                 parte.arg(QStringLiteral("KOLVA_FIN.RECEBIMENTO_FATURA"), QStringLiteral("2")) +
+                                 QStringLiteral(" UNION ALL ") +
+                                 parte.arg(QStringLiteral("KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE"), QStringLiteral("3"));
     auto rs = Select(h, uniao, {P{QStringLiteral("K"), key}});
     std::stable_sort(rs.rows.begin(), rs.rows.end(),
                      [](const auto& a, const auto& b) { return a[0].toInt() < b[0].toInt(); });
     for (const auto& row : rs.rows) {   // after the order column
       r.recebimentos.push_back({Dec(row[1]), Dec(row[2]),
                                 row[3].isNull() ? 0.0 : std::floor(row[3].toFloat()),
-                                row[4].toString() == QStringLiteral("N")});
+                                row[4].toString() == QStringLiteral("N"), row[1], row[2]});
     }
   }
   // The two calculation methods, read again only after the database changed (forgotten
@@ -118,6 +227,7 @@ Receber receber(sqlite3* h, const Variant& key) {
   }
   r.multaValor = m.multaValor;
   r.moraPercentual = m.moraPercentual;
+  Inteiros(r);
   return r;
 }
 
@@ -217,6 +327,62 @@ Decimal atualizado(const Receber& r, const Variant& base) {
   return std::max(Decimal(0), v);
 }
 
+// The same rules in whole cents (titles whose amounts are all cents and whose rates have at most six
+// decimals): the exact products rounded half away from zero once, as above.
+int64_t recebidoC(const Receber& r, const Variant& base) {
+  if (r.recebimentos.empty()) {
+    if (semData(base) || r.t.null(3)) return r.valorRecebido;
+    return r.t.day(3) <= dia(base) ? r.valorRecebido : 0;
+  }
+  int64_t s = 0;
+  for (size_t i = 0; i < r.recebimentos.size(); ++i)
+    if (semData(base) || r.recebimentos[i].dia <= dia(base)) s += r.inteiros[i].bruto;
+  return s;
+}
+
+int64_t liquidadoC(const Receber& r, const Variant& base) {
+  if (r.recebimentos.empty()) return recebidoC(r, base);
+  int64_t s = 0;
+  for (size_t i = 0; i < r.recebimentos.size(); ++i)
+    if (semData(base) || r.recebimentos[i].dia <= dia(base)) s += r.inteiros[i].liquido;
+  return s;
+}
+
+int64_t canceladoC(const Receber& r) {
+  int64_t s = 0;
+  for (size_t i = 0; i < r.recebimentos.size(); ++i)
+    if (r.recebimentos[i].cancelamento) s += r.inteiros[i].bruto;
+  return s;
+}
+
+int64_t abertoC(const Receber& r, const Variant& base) {
+  if (!r.t.null(3) && (semData(base) || r.t.day(3) <= dia(base))) return 0;
+  return std::max<int64_t>(0, r.valor - r.abatimento - recebidoC(r, base));
+}
+
+int64_t multaC(const Receber& r, const Variant& base) {
+  const int64_t a = abertoC(r, base);
+  if (a <= 0 || diasAtraso(r, base) <= 0) return 0;
+  // an amount in millionths to cents; a percentage of the cents: cents x millionths / 10^8
+  return r.multaValor ? Arredonda(r.taxaMulta, 10000) : Arredonda(static_cast<__int128>(a) * r.taxaMulta, 100000000);
+}
+
+int64_t moraC(const Receber& r, const Variant& base) {
+  const int64_t a = abertoC(r, base);
+  if (a <= 0) return 0;
+  const __int128 dias = static_cast<int64_t>(diasAtraso(r, base));
+  return r.moraPercentual ? Arredonda(dias * a * r.taxaMora, 100000000) : Arredonda(dias * r.taxaMora, 10000);
+}
+
+int64_t atualizadoC(const Receber& r, const Variant& base) {
+  const int64_t a = abertoC(r, base);
+  if (a <= 0) return 0;
+  int64_t v = a + multaC(r, base) + moraC(r, base) + r.despesas;
+  if (!r.t.null(9) && !semData(base) && dia(base) <= r.t.day(9))
+    v -= Arredonda(static_cast<__int128>(a) * r.taxaDesconto, 100000000);
+  return std::max<int64_t>(0, v);
+}
+
 // Payable columns: 0 VALOR, 1 VALOR_PAGO, 2 DATA_BAIXA, 3 DATA_VENCIMENTO, 4 VALOR_JUROS, 5 ABATIMENTO;
 // the key itself is kept in `chave` for the payments up to a base date.
 struct Pagar : Row {
@@ -241,7 +407,9 @@ Pagar pagar(sqlite3* h, const Variant& key) {
   static_cast<Row&>(p) = read(h,
                               QStringLiteral("SELECT VALOR, VALOR_PAGO, DATA_BAIXA, DATA_VENCIMENTO, VALOR_JUROS, ABATIMENTO "
                                              "FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K"),
-                              key);
+                              key,
+                              "SELECT VALOR, VALOR_PAGO, DATA_BAIXA, DATA_VENCIMENTO, VALOR_JUROS, ABATIMENTO "
+                              "FROM \"KOLVA_FIN.TITULO_PAGAR\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1");
   p.chave = key;
   u.marca = Marca::De(h);
   u.p = p;
@@ -271,23 +439,35 @@ Decimal atualizadoPagar(sqlite3* h, const Pagar& r, const Variant& base) {
 Variant money(const Decimal& v) { return Dinheiro(v); }
 
 using Valor = Decimal (*)(const Receber&, const Variant&);
+using ValorCentavos = int64_t (*)(const Receber&, const Variant&);
+
+// A value of a title as the function hands it back: from the cents when the title has them.
+Variant valorDe(const Receber& r, Valor f, ValorCentavos c, const Variant& base) {
+  if (r.inteiro && !SoDecimal()) return Variant(static_cast<double>(c(r, base)) / 100.0);
+  return money(f(r, base));
+}
 
 // Registers a receivable value function in its one-argument form (the base date given by `base1`),
 // its two-argument form (title, base date) and, when `tres`, its three-argument form (title, base
 // date, currency: the amounts are kept in the title's own currency).
-void registraReceber(sqlite3* h, const QString& nome, Valor f, bool baseHoje, bool tres) {
+void registraReceber(sqlite3* h, const QString& nome, Valor f, ValorCentavos c, bool baseHoje, bool tres) {
   using db::server::RegisterFunction;
-  RegisterFunction(h, nome, 1, ColumnType::Float, [f, baseHoje](sqlite3* hh, const Args& a) {
-    return money(f(receberGuardado(hh, a[0]), baseHoje ? Variant(hoje(hh)) : Variant()));
+  RegisterFunction(h, nome, 1, ColumnType::Float, [f, c, baseHoje](sqlite3* hh, const Args& a) {
+    return valorDe(receberGuardado(hh, a[0]), f, c, baseHoje ? Variant(hoje(hh)) : Variant());
   });
   RegisterFunction(h, nome, 2, ColumnType::Float,
-                   [f](sqlite3* hh, const Args& a) { return money(f(receberGuardado(hh, a[0]), a[1])); });
+                   [f, c](sqlite3* hh, const Args& a) { return valorDe(receberGuardado(hh, a[0]), f, c, a[1]); });
   if (tres)
     RegisterFunction(h, nome, 3, ColumnType::Float,
-                     [f](sqlite3* hh, const Args& a) { return money(f(receberGuardado(hh, a[0]), a[1])); });
+                     [f, c](sqlite3* hh, const Args& a) { return valorDe(receberGuardado(hh, a[0]), f, c, a[1]); });
 }
 
 }  // namespace
+
+bool& SoDecimal() {
+  static bool so = false;
+  return so;
+}
 
 Decimal ValorAbertoReceber(sqlite3* h, const Variant& titulo, const Variant& base) {
   return Centavos(aberto(receber(h, titulo), base));
@@ -299,17 +479,19 @@ void RegisterTitulos(sqlite3* h) {
   db::server::OnClose(h, &esquecePagar, nullptr);
   const QString rec = QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.");
   const QString pag = QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.");
-  registraReceber(h, rec + "VALOR_ABERTO", aberto, false, true);
-  registraReceber(h, rec + "VALOR_RECEBIDO", recebido, false, true);
-  registraReceber(h, rec + "VALOR_LIQUIDADO", liquidado, false, true);
-  registraReceber(h, rec + "VALOR_ATUALIZADO", atualizado, true, true);
-  registraReceber(h, rec + "VALOR_MULTA", multa, true, false);
-  registraReceber(h, rec + "VALOR_MORA", mora, true, false);
-  RegisterFunction(h, rec + "VALOR_CANCELADO", 1, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return money(cancelado(receberGuardado(hh, a[0]))); });
+  registraReceber(h, rec + "VALOR_ABERTO", aberto, abertoC, false, true);
+  registraReceber(h, rec + "VALOR_RECEBIDO", recebido, recebidoC, false, true);
+  registraReceber(h, rec + "VALOR_LIQUIDADO", liquidado, liquidadoC, false, true);
+  registraReceber(h, rec + "VALOR_ATUALIZADO", atualizado, atualizadoC, true, true);
+  registraReceber(h, rec + "VALOR_MULTA", multa, multaC, true, false);
+  registraReceber(h, rec + "VALOR_MORA", mora, moraC, true, false);
+  RegisterFunction(h, rec + "VALOR_CANCELADO", 1, ColumnType::Float, [](sqlite3* hh, const Args& a) {
+    const Receber& r = receberGuardado(hh, a[0]);
+    return r.inteiro && !SoDecimal() ? Variant(static_cast<double>(canceladoC(r)) / 100.0) : money(cancelado(r));
+  });
   // The received value of a title, every receipt counted.
   RegisterFunction(h, QStringLiteral("KOLVA_FIN.VALOR_RECEBIDO"), 1, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return money(recebido(receberGuardado(hh, a[0]), Variant())); });
+                   [](sqlite3* hh, const Args& a) { return valorDe(receberGuardado(hh, a[0]), recebido, recebidoC, Variant()); });
   RegisterFunction(h, pag + "VALOR_ABERTO", 1, ColumnType::Float,
                    [](sqlite3* hh, const Args& a) { return money(abertoPagar(hh, pagar(hh, a[0]), Variant())); });
   RegisterFunction(h, pag + "VALOR_ABERTO", 2, ColumnType::Float,

@@ -1,5 +1,6 @@
 // The contract list with 10,000 contracts in the period: the time from creating the list to the
-// list shown with its rows (the show step runs the search), offscreen. Target: under 0.5 s.
+// list shown with its rows (the show step runs the search), offscreen. Goal: under 0.1 s (processor
+// time of the best round; the wall clock of a shared machine is printed beside it).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "bench/common/curto.h"
+#include "bench/common/relogio.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -55,26 +57,26 @@ int main(int argc, char** argv) {
   }
   base->Commit();
 
-  double melhor = 1e9, primeira = 0;
+  Melhor melhor;
+  double primeira = 0;
   int linhas = 0;
-  for (int rodada = 0; rodada < 3; ++rodada) {
-    QElapsedTimer relogio;
-    relogio.start();
+  for (int rodada = 0; rodada < 5; ++rodada) {
+    Relogio relogio;
     ui::Application().CreateForm(F_Contrato);
     F_Contrato->Show();
     app.processEvents();
-    const double s = relogio.nsecsElapsed() / 1e9;
+    const double s = relogio.Parede(), cpu = relogio.Processador();
+    melhor.Anota(relogio);
     linhas = F_Contrato->Q_Contrato->RecordCount();
-    melhor = std::min(melhor, s);
     if (rodada == 0) primeira = s;
-    std::printf("round %d: list opened with %d contracts in %.3f s\n", rodada + 1, linhas, s);
+    std::printf("round %d: list opened with %d contracts in %.3f s (processor %.3f s)\n", rodada + 1, linhas, s, cpu);
     TF_Contrato* l = F_Contrato;
     if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
     delete l;
   }
   // The first round also pays the process's one-time costs (the window system's fonts, the first
   // translation of the list's statement); the later rounds are the list opening itself.
-  std::printf("bench_contracts: first %.3f s, best %.3f s for %d contracts (target < 0.500 s): %s\n", primeira, melhor,
-              linhas, melhor < 0.5 ? "ok" : "SLOW");
+  std::printf("bench_contracts: first %.3f s, best %.3f s (processor %.3f s) for %d contracts (goal < 0.100 s): %s\n", primeira,
+              melhor.parede, melhor.processador, linhas, melhor.processador < 0.1 ? "ok" : "SLOW");
   return 0;
 }

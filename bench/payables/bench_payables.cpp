@@ -1,7 +1,8 @@
 // The titles payable list with 1,000 and 10,000 open titles: the time from creating the list to the
 // list shown with its rows (the show step runs the search with its server functions), offscreen,
-// against a plain read of the same rows. Target: under 0.5 s for 10,000, and a cost per row that
-// does not grow with the number of titles.
+// against a plain read of the same rows. Goal: under 0.3 s for 10,000 (processor time of the best
+// round; the wall clock of a shared machine is printed beside it), and a cost per row that does not
+// grow with the number of titles.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "bench/common/curto.h"
+#include "bench/common/relogio.h"
 
 namespace {
 
@@ -36,16 +38,15 @@ void Insere(db::TDatabase& base, int de, int ate) {
   base.Commit();
 }
 
-// Best of three: the list created and shown, its rows counted.
-double AbreLista(QApplication& app, int& linhas) {
-  double melhor = 1e9;
-  for (int rodada = 0; rodada < 3; ++rodada) {
-    QElapsedTimer relogio;
-    relogio.start();
+// Best of five: the list created and shown, its rows counted.
+Melhor AbreLista(QApplication& app, int& linhas) {
+  Melhor melhor;
+  for (int rodada = 0; rodada < 5; ++rodada) {
+    Relogio relogio;
     F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
     F_Titulo_Pagar->Show();
     app.processEvents();
-    melhor = std::min(melhor, relogio.nsecsElapsed() / 1e9);
+    melhor.Anota(relogio);
     linhas = F_Titulo_Pagar->Q_TituloPagar->RecordCount();
     delete F_Titulo_Pagar;
   }
@@ -55,12 +56,11 @@ double AbreLista(QApplication& app, int& linhas) {
 double LeituraSimples() {
   double melhor = 1e9;
   for (int rodada = 0; rodada < 3; ++rodada) {
-    QElapsedTimer relogio;
-    relogio.start();
+    Relogio relogio;
     db::TQuery q;
     q.SQL.SetText(QStringLiteral("SELECT * FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.DATA_BAIXA IS NULL AND T.DATA_VENCIMENTO >= TRUNC(SYSDATE)"));
     q.Open();
-    melhor = std::min(melhor, relogio.nsecsElapsed() / 1e9);
+    melhor = std::min(melhor, relogio.Processador());
   }
   return melhor;
 }
@@ -75,13 +75,18 @@ int main(int argc, char** argv) {
 
   int linhas1 = 0, linhas2 = 0;
   Insere(*base, 0, 1000);
-  const double t1 = AbreLista(app, linhas1), r1 = LeituraSimples();
+  const Melhor m1 = AbreLista(app, linhas1);
+  const double r1 = LeituraSimples();
   Insere(*base, 1000, Tamanho(10000, 100));
-  const double t2 = AbreLista(app, linhas2), r2 = LeituraSimples();
+  const Melhor m2 = AbreLista(app, linhas2);
+  const double r2 = LeituraSimples();
+  const double t1 = m1.processador, t2 = m2.processador;
   const double porLinha1 = t1 / linhas1 * 1e6, porLinha2 = t2 / linhas2 * 1e6;
-  std::printf("%d titles: %.3f s (%.1f us a row), plain read %.3f s, ratio %.1f\n", linhas1, t1, porLinha1, r1, t1 / r1);
-  std::printf("%d titles: %.3f s (%.1f us a row), plain read %.3f s, ratio %.1f\n", linhas2, t2, porLinha2, r2, t2 / r2);
-  std::printf("bench_payables: %.3f s for %d titles (target < 0.500 s): %s; cost per row %s\n", t2, linhas2, t2 < 0.5 ? "ok" : "SLOW",
-              porLinha2 <= porLinha1 * 1.5 ? "flat" : "GROWS");
+  std::printf("%d titles: %.3f s (processor %.3f s, %.1f us a row), plain read %.3f s, ratio %.1f\n", linhas1, m1.parede, t1, porLinha1,
+              r1, t1 / r1);
+  std::printf("%d titles: %.3f s (processor %.3f s, %.1f us a row), plain read %.3f s, ratio %.1f\n", linhas2, m2.parede, t2, porLinha2,
+              r2, t2 / r2);
+  std::printf("bench_payables: %.3f s (processor %.3f s) for %d titles (goal < 0.300 s): %s; cost per row %s\n", m2.parede, t2, linhas2,
+              t2 < 0.3 ? "ok" : "SLOW", porLinha2 <= porLinha1 * 1.5 ? "flat" : "GROWS");
   return 0;
 }

@@ -1,5 +1,6 @@
 // The titles receivable list with 10,000 open titles not yet due: the time from creating the list to
-// the list shown with its rows (the show step runs the search), offscreen. Target: under 0.5 s.
+// the list shown with its rows (the show step runs the search), offscreen. Goal: under 0.3 s (processor
+// time of the best round; the wall clock of a shared machine is printed beside it).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include "platform/ui/application.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "bench/common/curto.h"
+#include "bench/common/relogio.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -80,22 +82,21 @@ int main(int argc, char** argv) {
     semPacote.replace(QStringLiteral("KOLVA_FIN.VALOR_TITULO_LUCRO_PERDA("), QStringLiteral("NVL("));
     mede("without any server function", semPacote);
   }
-  double melhor = 1e9;
+  Melhor melhor;
   int linhas = 0;
-  for (int rodada = 0; rodada < 3; ++rodada) {
-    QElapsedTimer relogio;
-    relogio.start();
+  for (int rodada = 0; rodada < 5; ++rodada) {
+    Relogio relogio;
     CriaListaTituloReceber(nullptr);
     F_Titulo_Receber_Novo->Show();
     app.processEvents();
-    const double s = relogio.nsecsElapsed() / 1e9;
+    const double s = relogio.Parede(), cpu = relogio.Processador();
+    melhor.Anota(relogio);
     linhas = F_Titulo_Receber_Novo->Q_Titulo_Receber->RecordCount();
-    melhor = std::min(melhor, s);
-    std::printf("round %d: list opened with %d titles in %.3f s\n", rodada + 1, linhas, s);
+    std::printf("round %d: list opened with %d titles in %.3f s (processor %.3f s)\n", rodada + 1, linhas, s, cpu);
     TF_Titulo_Receber_Novo* l = F_Titulo_Receber_Novo;
     delete l;
   }
-  std::printf("titles receivable list, %d rows: best %.3f s (target 0.500 s) %s\n", linhas, melhor,
-              melhor < 0.5 ? "PASS" : "SLOW");
+  std::printf("titles receivable list, %d rows: best %.3f s (processor %.3f s) (goal 0.300 s) %s\n", linhas, melhor.parede,
+              melhor.processador, melhor.processador < 0.3 ? "PASS" : "SLOW");
   return 0;
 }

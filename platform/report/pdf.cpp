@@ -619,6 +619,7 @@ class Motor : public QPaintEngine {
   }
 
   void drawPath(const QPainterPath& path) override {
+    if (path.isEmpty()) return;
     const bool preencher = Preenche(), tracar = Traca();
     if (!preencher && !tracar) return;
     Preparar(preencher, tracar);
@@ -708,18 +709,19 @@ class Motor : public QPaintEngine {
   }
 
   void drawTextItem(const QPointF& p, const QTextItem& ti) override {
-    const QString texto = ti.text();
-    if (texto.isEmpty()) return;
-    const QFont fonte = ti.font();
+    if (!Texto(p, ti.text(), ti.font())) QPaintEngine::drawTextItem(p, ti);
+  }
+
+  // A line of text at its baseline point in the font, as glyphs of the font's embedded subset; false
+  // when the font cannot be embedded (then its outlines are painted).
+  bool Texto(const QPointF& p, const QString& texto, const QFont& fonte) {
+    if (texto.isEmpty()) return true;
     Face* face = Face::For(fonte);
-    if (!face) {
-      QPaintEngine::drawTextItem(p, ti);
-      return;
-    }
+    if (!face) return false;
     const QColor cor = pen_.color();
-    if (pen_.style() == Qt::NoPen || cor.alpha() == 0) return;
+    if (pen_.style() == Qt::NoPen || cor.alpha() == 0) return true;
     double px = fonte.pixelSize() > 0 ? fonte.pixelSize() : fonte.pointSizeF() * kDpi / 72.0;
-    if (px <= 0) return;
+    if (px <= 0) return true;
     Recorte();
     CorPreenchimento(cor);
     const int f = doc->Fonte(face);
@@ -744,6 +746,7 @@ class Motor : public QPaintEngine {
       Hex4(conteudo, face->Glyph(c));
     }
     conteudo += "> Tj ET\n";
+    return true;
   }
 
  private:
@@ -929,6 +932,28 @@ QByteArray TextoPdf(const QString& s) {
 }
 
 }  // namespace
+
+bool& PdfTextThroughPainter() {
+  static bool sempre = false;
+  return sempre;
+}
+
+bool DrawPlainTextOnPdf(QPainter& p, const QPointF& at, const QString& text) {
+  auto* motor = dynamic_cast<Motor*>(p.paintEngine());
+  if (!motor || PdfTextThroughPainter()) return false;
+  const QFont& font = p.font();
+  if (font.underline() || font.overline() || font.strikeOut()) return false;
+  // Latin text only: no control character, combining mark, right-to-left or other script that the
+  // text layout would shape or reorder.
+  for (QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() >= 0x0300 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) return false;
+  // An empty path draws nothing; drawing it hands the painter's state (pen, transform, clip) to the
+  // engine as any drawing does.
+  p.drawPath(QPainterPath());
+  // The painter starts a line at its position in 1/64 of a unit, as its text drawing does.
+  const QPointF inicio(static_cast<int>(at.x() * 64.0) / 64.0, at.y());
+  return motor->Texto(inicio, text, font);
+}
 
 QByteArray PdfDocument(const TPageList& pages, const QString& title) {
   std::lock_guard<std::mutex> trava(Trava());

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/db/dataset.h"
+#include "platform/report/pdf.h"
 #include "platform/report/render_p.h"
 
 namespace rpt {
@@ -96,7 +97,10 @@ void paintText(QPainter& p, const Op& op, const PaintContext& ctx) {
   p.scale(1 / kTextScale, 1 / kTextScale);
   p.setFont(op.font);
   p.setPen(op.color);
-  for (const DrawnLine& l : lines) p.drawText(QPointF(l.x * kTextScale, (l.y + op.ascent) * kTextScale), l.text);
+  for (const DrawnLine& l : lines) {
+    const QPointF at(l.x * kTextScale, (l.y + op.ascent) * kTextScale);
+    if (!DrawPlainTextOnPdf(p, at, l.text)) p.drawText(at, l.text);
+  }
   p.restore();
 }
 

@@ -3,6 +3,10 @@
 // binary arithmetic would come out a cent short.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
+#include "erpdb/server_internal.h"
 #include "tests/erpdb/fixture.h"
 
 namespace {
@@ -91,6 +95,154 @@ TEST_F(Dinheiro, SettledValueOfPaymentsInAnotherCurrency) {
   EXPECT_EQ(valor(QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(2, %1)").arg(dia)), "1.02");   // 2,03 / 2
   EXPECT_EQ(valor(QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(2, %1)").arg(dia)), "98.98");
 }
+
+#ifndef KOLVA_TEST_ON_POSTGRESQL
+// The value functions of titles receivable read the title through statements of their own and compute
+// in whole cents where the amounts are cents; each value is the same as the engine's reading and the
+// decimal computation give, over titles whose fine, interest and discount
+// end in a half cent (also below zero), with receipts and a reversal, amounts in the billions, a rate
+// with six decimals, and both ways of keeping the fine and the interest, at dates around due,
+// discount and settlement.
+TEST_F(Dinheiro, TitleValuesInCentsAreTheDecimalOnes) {
+  struct Titulo {
+    const char* valor;
+    const char* abatimento;
+    const char* multa;
+    const char* mora;
+    const char* desconto;
+    const char* despesas;
+  } titulos[] = {
+      {"51.25", "0", "2", "0.415", "0", "0"},
+      {"250.75", "0.5", "2", "1.005", "1.5", "3.1"},
+      {"0.01", "0", "50", "0.005", "50", "0"},
+      {"1000.05", "0", "-2.5", "-0.125", "0", "0"},
+      {"9999999999.99", "0", "1.2345", "0.0007", "0.3333", "0"},
+      {"77.77", "7.7", "0.000025", "0.000015", "0.000005", "0.01"},
+      {"-10.05", "0", "2", "0.5", "0", "0"},
+      {"100", "0", "0", "0", "0", "0"},
+  };
+  int chave = 0;
+  for (const Titulo& t : titulos) {
+    ++chave;
+    run(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, VALOR, ABATIMENTO, "
+                       "VALOR_RECEBIDO, MULTA, MORA_DIARIA, DESCONTO, DATA_DESCONTO, DESPESAS, DATA_VENCIMENTO) VALUES (%1, 1, %2, %3, 0, "
+                       "%4, %5, %6, TO_DATE('05/05/2026','DD/MM/YYYY'), %7, TO_DATE('10/05/2026','DD/MM/YYYY'))")
+            .arg(chave)
+            .arg(QLatin1String(t.valor), QLatin1String(t.abatimento), QLatin1String(t.multa), QLatin1String(t.mora),
+                 QLatin1String(t.desconto), QLatin1String(t.despesas)));
+  }
+  // Receipts of title 2 on two days (one of them reversed), and title 8 received in full.
+  const QString receipt = QStringLiteral(
+      "INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, VALOR_BRUTO, VALOR_LIQUIDO, "
+      "DATA) VALUES (%1, %2, %3, %4, TO_DATE('%5','DD/MM/YYYY'))");
+  run(receipt.arg(1).arg(2).arg(QStringLiteral("100.15"), QStringLiteral("99.95"), QStringLiteral("08/05/2026")));
+  run(receipt.arg(2).arg(2).arg(QStringLiteral("20.05"), QStringLiteral("20.05"), QStringLiteral("12/05/2026")));
+  run(receipt.arg(3).arg(2).arg(QStringLiteral("-20.05"), QStringLiteral("-20.05"), QStringLiteral("13/05/2026")));
+  run(receipt.arg(4).arg(8).arg(QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("11/05/2026")));
+  // Title 4: an invoice receipt and a cheque receipt of a cancellation kind.
+  run("INSERT INTO KOLVA_FIN.TIPO_BAIXA (CODIGO_TIPO_BAIXA, DESCRICAO, TIPO, RECEBER) VALUES (77, 'CANCELAMENTO', 'N', 1)");
+  run("INSERT INTO KOLVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, VALOR_BRUTO, VALOR_LIQUIDO, DATA) "
+      "VALUES (1, 4, 300.33, 300, TO_DATE('09/05/2026','DD/MM/YYYY'))");
+  run("INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE (ID_RECEBIMENTO_TITULO_CHEQUE, SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, "
+      "VALOR_BRUTO, VALOR_LIQUIDO, DATA) VALUES (1, 4, 77, 0.05, 0.05, TO_DATE('12/05/2026','DD/MM/YYYY'))");
+
+  const char* funcoes[] = {"VALOR_ABERTO", "VALOR_RECEBIDO", "VALOR_LIQUIDADO", "VALOR_ATUALIZADO", "VALOR_MULTA", "VALOR_MORA"};
+  const char* datas[] = {"01/05/2026", "05/05/2026", "10/05/2026", "12/05/2026", "13/05/2026", "20/08/2027"};
+  QStringList colunas;
+  for (const char* f : funcoes) {
+    for (const char* d : datas)
+      colunas << QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.%1(T.SEQUENCIAL_TITULO_RECEBER, TO_DATE('%2','DD/MM/YYYY'))")
+                     .arg(QLatin1String(f), QLatin1String(d));
+    if (std::string(f) != "VALOR_MULTA" && std::string(f) != "VALOR_MORA")
+      colunas << QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.%1(T.SEQUENCIAL_TITULO_RECEBER, NULL)").arg(QLatin1String(f));
+  }
+  colunas << QStringLiteral("KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_CANCELADO(T.SEQUENCIAL_TITULO_RECEBER)")
+          << QStringLiteral("KOLVA_FIN.VALOR_RECEBIDO(T.SEQUENCIAL_TITULO_RECEBER)");
+  const QString sql = QStringLiteral("SELECT %1 FROM KOLVA_FIN.TITULO_RECEBER T ORDER BY T.SEQUENCIAL_TITULO_RECEBER")
+                          .arg(colunas.join(QStringLiteral(", ")));
+  for (const char* metodo : {"", "METODO_C"}) {
+    run(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET CALCULO_MULTA = '%1', CALCULO_MORA = '%1'").arg(QLatin1String(metodo)));
+    erpdb::detail::SoDecimal() = true;
+    const auto decimal = run(sql);
+    erpdb::detail::SoDecimal() = false;
+    const auto centavos = run(sql);
+    ASSERT_EQ(decimal.rows.size(), std::size(titulos));
+    ASSERT_EQ(centavos.rows.size(), decimal.rows.size());
+    int diferentesDeZero = 0;
+    for (size_t r = 0; r < decimal.rows.size(); ++r)
+      for (int c = 0; c < colunas.size(); ++c) {
+        const Variant& d = decimal.rows[r][c];
+        const Variant& i = centavos.rows[r][c];
+        EXPECT_EQ(d.type(), i.type()) << metodo << " title " << r + 1 << ": " << colunas[c].toStdString();
+        EXPECT_EQ(d.toFloat(), i.toFloat()) << metodo << " title " << r + 1 << ": " << colunas[c].toStdString();
+        if (d.toFloat() != 0) ++diferentesDeZero;
+      }
+    EXPECT_GT(diferentesDeZero, 100);
+  }
+  erpdb::detail::SoDecimal() = false;
+  // A value itself (three days late: 2 % of 51,25 and 3 x 0,415, each rounded up).
+  run("UPDATE KOLVA.CONFIG_KOLVA SET CALCULO_MULTA = NULL, CALCULO_MORA = NULL");
+  EXPECT_EQ(valor("KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(1, TO_DATE('13/05/2026','DD/MM/YYYY'))"), "53.53");
+}
+
+// Titles payable likewise: the settled, open and updated values read through the prepared statements
+// are those of the engine's reading, with payments in another currency at their rates, invoice
+// payments, a reversal, a title without payments, a settled title and a missing one.
+TEST_F(Dinheiro, TitlePayableValuesReadAsTheEngineReadsThem) {
+  run("INSERT INTO KOLVA_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (2, 'DOLAR')");
+  const QString titulo = QStringLiteral(
+      "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, VALOR, ABATIMENTO, VALOR_PAGO, VALOR_JUROS, "
+      "CODIGO_INDICE, DATA_VENCIMENTO, DATA_BAIXA) VALUES (%1, 1, %2, %3, 0, %4, %5, TO_DATE('10/05/2026','DD/MM/YYYY'), %6)");
+  run(titulo.arg(1).arg(QStringLiteral("1000.05"), QStringLiteral("0.5"), QStringLiteral("12.35"), QStringLiteral("1"), QStringLiteral("NULL")));
+  run(titulo.arg(2).arg(QStringLiteral("200"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("NULL")));
+  run(titulo.arg(3).arg(QStringLiteral("51.25"), QStringLiteral("0"), QStringLiteral("1.01"), QStringLiteral("1"), QStringLiteral("NULL")));
+  run(titulo.arg(4).arg(QStringLiteral("80"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
+                        QStringLiteral("TO_DATE('11/05/2026','DD/MM/YYYY')")));
+  const QString pagamento = QStringLiteral(
+      "INSERT INTO KOLVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, VALOR_LIQUIDO, "
+      "MOEDA_PAGAMENTO, VALOR_COTACAO) VALUES (%1, %2, TO_DATE('%3','DD/MM/YYYY'), %4, %5, %6)");
+  run(pagamento.arg(1).arg(1).arg(QStringLiteral("08/05/2026"), QStringLiteral("100.15"), QStringLiteral("NULL"), QStringLiteral("NULL")));
+  run(pagamento.arg(2).arg(1).arg(QStringLiteral("12/05/2026"), QStringLiteral("10.05"), QStringLiteral("2"), QStringLiteral("5.31")));
+  run(pagamento.arg(3).arg(2).arg(QStringLiteral("09/05/2026"), QStringLiteral("2.03"), QStringLiteral("1"), QStringLiteral("2")));
+  run(pagamento.arg(4).arg(2).arg(QStringLiteral("12/05/2026"), QStringLiteral("7.77"), QStringLiteral("2"), QStringLiteral("4.6408")));
+  run("INSERT INTO KOLVA_FIN.PAGAMENTO_FATURA (SEQUENCIAL_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA, VALOR_LIQUIDO) "
+      "VALUES (1, 1, TO_DATE('09/05/2026','DD/MM/YYYY'), 300.33)");
+  run("INSERT INTO KOLVA_FIN.PAGAMENTO_FATURA (SEQUENCIAL_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA, VALOR_LIQUIDO) "
+      "VALUES (2, 2, TO_DATE('13/05/2026','DD/MM/YYYY'), 0.05)");
+  run("INSERT INTO KOLVA_FIN.ESTORNO_PAGAMENTO (ID_ESTORNO_PAGAMENTO, DATA_ESTORNO) VALUES (1, TO_DATE('12/05/2026','DD/MM/YYYY'))");
+  run("INSERT INTO KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO (ID_ESTORNO_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO) VALUES (1, 1, 100.15)");
+
+  QStringList colunas;
+  for (const char* d : {"01/05/2026", "09/05/2026", "10/05/2026", "12/05/2026", "20/08/2027"}) {
+    const QString dia = QStringLiteral("TO_DATE('%1','DD/MM/YYYY')").arg(QLatin1String(d));
+    colunas << QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.K, %1)").arg(dia)
+            << QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(T.K, %1)").arg(dia)
+            << QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(T.K, %1)").arg(dia)
+            << QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(T.K, %1, 1)").arg(dia)
+            << QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(T.K, %1, 2)").arg(dia);
+  }
+  colunas << QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.K)");
+  const QString sql = QStringLiteral("SELECT %1 FROM (SELECT 1 K FROM DUAL UNION ALL SELECT 2 FROM DUAL UNION ALL SELECT 3 FROM DUAL "
+                                     "UNION ALL SELECT 4 FROM DUAL UNION ALL SELECT 5 FROM DUAL) T ORDER BY T.K")
+                          .arg(colunas.join(QStringLiteral(", ")));
+  erpdb::detail::SoDecimal() = true;
+  const auto engine = run(sql);
+  erpdb::detail::SoDecimal() = false;
+  const auto preparado = run(sql);
+  ASSERT_EQ(engine.rows.size(), 5u);
+  ASSERT_EQ(preparado.rows.size(), 5u);
+  int diferentesDeZero = 0;
+  for (size_t r = 0; r < engine.rows.size(); ++r)
+    for (int c = 0; c < colunas.size(); ++c) {
+      EXPECT_EQ(engine.rows[r][c].type(), preparado.rows[r][c].type()) << "title " << r + 1 << ": " << colunas[c].toStdString();
+      EXPECT_EQ(engine.rows[r][c].toFloat(), preparado.rows[r][c].toFloat()) << "title " << r + 1 << ": " << colunas[c].toStdString();
+      if (engine.rows[r][c].toFloat() != 0) ++diferentesDeZero;
+    }
+  EXPECT_GT(diferentesDeZero, 30);
+  // title 1 settled by 12/05: 100,15 + 300,33 + 10,05 x 5,31 (53,37) - the reversal of 100,15
+  EXPECT_EQ(valor("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(1, TO_DATE('12/05/2026','DD/MM/YYYY'), 1)"), "353.70");
+}
+#endif
 
 // A title's value shared among cost lines by an apportionment table: each share rounded half away
 // from zero, the last line taking the remainder.

@@ -3,7 +3,9 @@
 // the titles the database gave it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <string>
 
 #include "contracts/u_contrato.h"
 #include "platform/rtl/datetime.h"
@@ -46,6 +48,115 @@ TEST_F(Demo, ContractListShowsTheContractsOfEachCompany) {
     }
     if (n == QLatin1String("VALOR_ABERTO")) {
       EXPECT_DOUBLE_EQ(distribuidora.rows[0][i].toFloat(), 40000);
+    }
+  }
+}
+
+// The list's sums by type read the contract's titles by their contract and the instalments' titles as a
+// set: the same values as the sums over "title IN (the contract's titles)", also for a title named by
+// two instalments, an instalment without a title, a title of no contract and a contract without titles.
+TEST_F(Demo, ContractListSumsAsOverTheSetOfTheContractsTitles) {
+  const double hoje = std::floor(one("SELECT TRUNC(SYSDATE) FROM DUAL").toFloat());
+  auto tipo = [&](const char* t) {
+    return one(QStringLiteral("SELECT MIN(ID_TIPO_CONTRATO) FROM KOLVA_FIN.TIPO_CONTRATO WHERE TIPO = '%1'").arg(QLatin1String(t)));
+  };
+  const Variant fo = tipo("FO"), cg = tipo("CG");
+  ASSERT_FALSE(fo.isNull());
+  ASSERT_FALSE(cg.isNull());
+  auto contrato = [&](int id, const Variant& t) {
+    run(QStringLiteral("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, ID_TIPO_CONTRATO, DESCRICAO, DATA, DATA_VENCIMENTO, VALOR, "
+                       "CODIGO_FORNECEDOR, CODIGO_EMPRESA, CODIGO_INDICE) VALUES (:ID, :T, 'Teste', TRUNC(SYSDATE) - 3, "
+                       "TRUNC(SYSDATE) + 30, 1000, 1, 1, 1)"),
+        {P{QStringLiteral("ID"), Variant(id)}, P{QStringLiteral("T"), t}});
+  };
+  auto titulo = [&](int seq, const Variant& idContrato, double valor, int vence) {
+    run(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR, VALOR_JUROS, "
+                       "DATA_VENCIMENTO, VALOR_PAGO, ID_CONTRATO, SEQUENCIAL_ESPECIE_TITULO) "
+                       "VALUES (:S, 1, 'T', :V, 2.5, TRUNC(SYSDATE) + :D, 0, :C, 1)"),
+        {P{QStringLiteral("S"), Variant(seq)}, P{QStringLiteral("V"), Variant(valor)}, P{QStringLiteral("D"), Variant(vence)},
+         P{QStringLiteral("C"), idContrato}});
+  };
+  auto pagamento = [&](int seq, int titulo, double valor) {
+    run(QStringLiteral("INSERT INTO KOLVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, "
+                       "VALOR_BRUTO, VALOR_LIQUIDO) VALUES (:P, :T, TRUNC(SYSDATE) - 1, :V, :V)"),
+        {P{QStringLiteral("P"), Variant(seq)}, P{QStringLiteral("T"), Variant(titulo)}, P{QStringLiteral("V"), Variant(valor)}});
+  };
+  auto parcela = [&](int id, int idContrato, int numero, const Variant& titulo) {
+    run(QStringLiteral("INSERT INTO KOLVA_FIN.CONTRATO_PARCELAS (ID_CONTRATO_PARCELAS, ID_CONTRATO, NUMERO_PARCELA, "
+                       "SEQUENCIAL_TITULO_PAGAR) VALUES (:I, :C, :N, :T)"),
+        {P{QStringLiteral("I"), Variant(id)}, P{QStringLiteral("C"), Variant(idContrato)}, P{QStringLiteral("N"), Variant(numero)},
+         P{QStringLiteral("T"), titulo}});
+  };
+  contrato(9001, fo);  // two titles, one paid twice, one overdue
+  titulo(990001, Variant(9001), 300, 10);
+  titulo(990002, Variant(9001), 200.35, -5);
+  pagamento(990101, 990001, 100);
+  pagamento(990102, 990001, 50.25);
+  contrato(9002, fo);  // no titles
+  titulo(990003, Variant(), 70, 1);  // of no contract
+  pagamento(990103, 990003, 70);
+  contrato(9003, cg);  // one title named by two instalments, an instalment without a title
+  titulo(990004, Variant(), 500, -2);
+  pagamento(990104, 990004, 30);
+  parcela(990201, 9003, 1, Variant(990004));
+  parcela(990202, 9003, 2, Variant(990004));
+  parcela(990203, 9003, 3, Variant());
+  contrato(9004, cg);  // instalments without titles only
+  parcela(990204, 9004, 1, Variant());
+
+  const std::vector<P> binds{P{QStringLiteral("CODIGO_EMPRESA"), Variant(1)},
+                             P{QStringLiteral("DATA_INICIAL"), Variant::fromDateTime(hoje - 365)},
+                             P{QStringLiteral("DATA_FINAL"), Variant::fromDateTime(hoje)},
+                             P{QStringLiteral("ID_TIPO_CONTRATO"), Variant(0)},
+                             P{QStringLiteral("DATA_BASE"), Variant::fromDateTime(hoje)}};
+  const auto lista = run(SqlContrato(), binds);
+  auto coluna = [&](const char* nome) {
+    for (size_t i = 0; i < lista.columns.size(); ++i)
+      if (lista.columns[i].name == QLatin1String(nome)) return int(i);
+    ADD_FAILURE() << nome;
+    return 0;
+  };
+  const int id = coluna("ID_CONTRATO"), tp = coluna("TIPO_CONTRATO");
+  const int valores[] = {coluna("VALOR_LIQUIDADO"), coluna("VALOR_ABERTO"), coluna("VALOR_ATUALIZADO"), coluna("CAPITAL_VALOR_INICIAL")};
+  // The sums over the set of the contract's titles, by type.
+  const QString pagos = QStringLiteral("(SELECT TP.SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.TITULO_PAGAR TP WHERE TP.ID_CONTRATO = :C)");
+  const QString parcelas = QStringLiteral("(SELECT CP.SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.CONTRATO_PARCELAS CP WHERE CP.ID_CONTRATO = :C)");
+  auto referencia = [&](const QString& conjunto, bool capital) {
+    const QString zero = capital ? QStringLiteral("0") : QStringLiteral("NULL");
+    return QStringLiteral(
+               "SELECT NVL((SELECT SUM(P.VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_TITULO P WHERE P.SEQUENCIAL_TITULO_PAGAR IN %1), 0), "
+               "NVL((SELECT SUM(KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(X.SEQUENCIAL_TITULO_PAGAR, :D)) FROM KOLVA_FIN.TITULO_PAGAR X "
+               "WHERE X.SEQUENCIAL_TITULO_PAGAR IN %1), %2), "
+               "NVL((SELECT SUM(KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(X.SEQUENCIAL_TITULO_PAGAR, :D)) FROM KOLVA_FIN.TITULO_PAGAR X "
+               "WHERE X.SEQUENCIAL_TITULO_PAGAR IN %1), %2), "
+               "%3 FROM DUAL")
+        .arg(conjunto, zero,
+             capital ? QStringLiteral("NVL((SELECT SUM(Y.VALOR) FROM KOLVA_FIN.TITULO_PAGAR Y WHERE Y.SEQUENCIAL_TITULO_PAGAR IN %1), 0)").arg(conjunto)
+                     : QStringLiteral("0"));
+  };
+  int vistos = 0;
+  for (const auto& row : lista.rows) {
+    const QString t = row[tp].toString();
+    if (t != QLatin1String("FO") && t != QLatin1String("DP") && t != QLatin1String("CG")) continue;
+    const bool capital = t == QLatin1String("CG");
+    const auto esperado = run(referencia(capital ? parcelas : pagos, capital),
+                              {P{QStringLiteral("C"), row[id]}, P{QStringLiteral("D"), Variant::fromDateTime(hoje)}});
+    ASSERT_EQ(esperado.rows.size(), 1u);
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(row[id].toString().toStdString() + " column " + std::to_string(k));
+      EXPECT_EQ(row[valores[k]].isNull(), esperado.rows[0][k].isNull());
+      EXPECT_NEAR(row[valores[k]].toFloat(), esperado.rows[0][k].toFloat(), 1e-9);
+    }
+    ++vistos;
+  }
+  EXPECT_GE(vistos, 6);
+  // The cases themselves: payments of 150.25 on contract 9001, none on 9002, 30 (once) on 9003.
+  for (const auto& row : lista.rows) {
+    if (row[id].toInt() == 9001) EXPECT_DOUBLE_EQ(row[valores[0]].toFloat(), 150.25);
+    if (row[id].toInt() == 9002) EXPECT_TRUE(row[valores[1]].isNull());
+    if (row[id].toInt() == 9003) {
+      EXPECT_DOUBLE_EQ(row[valores[0]].toFloat(), 30);
+      EXPECT_DOUBLE_EQ(row[valores[3]].toFloat(), 500);
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <cmath>
 
+#include "platform/report/pdf.h"
 #include "platform/report/render_p.h"
 #include "platform/report/report.h"
 #include "platform/rtl/exceptions.h"
@@ -509,6 +510,53 @@ TEST(ReportWithoutData, SlipBandsPrintOnceAndADisabledBandIsLeftOut) {
   EXPECT_FALSE(text.contains(QStringLiteral("Ficha de Registro")));
   EXPECT_EQ(bandPrints, 1);
   EXPECT_EQ(pdfPages(file), 1);
+}
+
+// Plain Latin lines go straight to the PDF engine: the document is the same, byte for byte, as when
+// each goes through the painter's text drawing, for texts aligned every way, cut at the box's edge,
+// accented, in bold, italic, colour and several sizes, after a clipped picture; an underlined text and
+// texts of other scripts keep the painter's way.
+TEST(ReportWithoutData, PlainTextsGoStraightToThePdfAsThePainterDrawsThem) {
+  TReport r;
+  auto* t = r.TitleBand();
+  t->AddLabel(QStringLiteral("Relação de Títulos — João d'Ávila"), 0, 0)->SetFontSize(14);
+  int y = 24;
+  for (TAlignment a : {TAlignment::taLeftJustify, TAlignment::taRightJustify, TAlignment::taCenter}) {
+    auto* l = t->AddLabel(QStringLiteral("1.234.567,89 ÇÃÕ ñ"), 20, y);
+    l->AutoSize = false;
+    l->Width = 60;   // cut at the edge
+    l->Alignment = a;
+    auto* w = t->AddLabel(QStringLiteral("Valor total: 12,50"), 200, y);
+    w->AutoSize = false;
+    w->Width = 300;
+    w->Alignment = a;
+    w->SetBold(true);
+    y += 20;
+  }
+  auto* italico = t->AddLabel(QStringLiteral("Observação em itálico"), 0, y);
+  italico->Font.setItalic(true);
+  italico->FontColor = QColor(200, 20, 20);
+  auto* sublinhado = t->AddLabel(QStringLiteral("Sublinhado"), 0, y + 20);
+  sublinhado->Font.setUnderline(true);
+  // a picture larger than its box is clipped to it; the texts after it are not
+  QImage quadro(80, 80, QImage::Format_RGB32);
+  quadro.fill(Qt::blue);
+  auto* figura = t->AddImage(300, y, 30, 30);
+  figura->Picture = quadro;
+  t->AddLabel(QStringLiteral("Depois da figura"), 340, y);
+  t->AddLabel(QStringLiteral("Tab\there and Ελληνικά"), 0, y + 40);
+  r.Prepare();
+  PdfTextThroughPainter() = true;
+  const QByteArray pintado = PdfDocument(r.Pages(), QStringLiteral("t"));
+  PdfTextThroughPainter() = false;
+  const QByteArray direto = PdfDocument(r.Pages(), QStringLiteral("t"));
+  ASSERT_FALSE(pintado.isEmpty());
+  if (qEnvironmentVariableIsSet("KOLVA_KEEP_PDF")) {
+    QFile a(qEnvironmentVariable("KOLVA_KEEP_PDF") + QStringLiteral(".pintado.pdf")), b(qEnvironmentVariable("KOLVA_KEEP_PDF") + QStringLiteral(".direto.pdf"));
+    if (a.open(QIODevice::WriteOnly)) a.write(pintado);
+    if (b.open(QIODevice::WriteOnly)) b.write(direto);
+  }
+  EXPECT_EQ(direto, pintado);
 }
 
 // A write that fails half-way (here the process's file size limit) is an error, and the file it was
