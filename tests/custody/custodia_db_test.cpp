@@ -1,11 +1,11 @@
-// The remittance writer and the return reader over the embedded database, with the host's
+// The remittance writer and the return reader over the ERP database without demo data (in the
+// program built with KOLVA_TEST_ON_POSTGRESQL, a copy of it on the test server), with the host's
 // window played by a small class of the test.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
@@ -17,7 +17,10 @@
 #include "platform/ui/seams.h"
 #include "tests/common/limite_arquivo.h"
 #include "tests/custody/linha_retorno.h"
-#include "tests/common/sqlite_nativo.h"
+#include "tests/common/recusa_linha.h"
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+#include "tests/erpdb/fixture.h"
+#endif
 
 namespace {
 
@@ -35,10 +38,17 @@ class Custodia : public ::testing::Test {
   void SetUp() override {
     ui::EnsureQApplication();
     // A private ERP database without demo data: the custody tables and sequence of the schema.
-    handle = erpdb::Open(QStringLiteral(":memory:"), /*withDemoData=*/false);
     database = std::make_unique<db::TDatabase>();
     database->SetDatabaseName(QStringLiteral("Data_Base"));
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    KOLVA_REQUIRE_POSTGRESQL();
+    copia = std::make_unique<kolvatest::PgTestDatabase>(erptest::ServerErpDatabase<false>());
+    database->Params.SetValues(QStringLiteral("DATABASE FILE"), copia->uri());
+    database->Open();
+#else
+    handle = erpdb::Open(QStringLiteral(":memory:"), /*withDemoData=*/false);
     database->SetHandle(handle);
+#endif
     ui::Seams().MessageBox = [this](const ui::TMessageBox& b) {
       caixas.push_back(b);
       return ui::mrOk;
@@ -48,7 +58,11 @@ class Custodia : public ::testing::Test {
     ui::Seams().MessageBox = nullptr;
     janela.reset();
     database.reset();
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    copia.reset();
+#else
     erpdb::Close(handle);
+#endif
   }
 
   void Exec(const QString& sql, std::initializer_list<std::pair<const char*, rtl::Variant>> params = {}) {
@@ -63,7 +77,11 @@ class Custodia : public ::testing::Test {
     q.Open();
     return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
   }
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  std::unique_ptr<kolvatest::PgTestDatabase> copia;
+#else
   sqlite3* handle = nullptr;
+#endif
   std::unique_ptr<db::TDatabase> database;
   std::unique_ptr<JanelaTeste> janela = std::make_unique<JanelaTeste>();
   std::vector<ui::TMessageBox> caixas;
@@ -459,9 +477,9 @@ TEST_F(CustodiaRetorno, AFailingApplyCancelsTheFile) {
 // row of the file back with it: the host's transaction holds only the host's own work, and its next
 // commit writes no row of the file.
 TEST_F(CustodiaRetorno, InsideTheHostsTransactionARefusedRowLeavesNoRowOfTheFile) {
-  ASSERT_TRUE(ExecutaNativo(handle,
-                           "CREATE TEMP TRIGGER recusa_item_11 BEFORE INSERT ON \"KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM\" "
-                           "WHEN NEW.ID_CUSTODIA_CHEQUE_ITEM = 11 BEGIN SELECT RAISE(ABORT, 'ORA-20001: item recusado'); END"));
+  ASSERT_TRUE(erptest::PlantaRecusa(*database, QStringLiteral("recusa_item_11"), QStringLiteral("KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM"),
+                                    QStringLiteral("INSERT"), QStringLiteral("NEW.ID_CUSTODIA_CHEQUE_ITEM = 11"),
+                                    QStringLiteral("item recusado")));
   database->StartTransaction();
   Exec("INSERT INTO KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM (ID_CUSTODIA_RETORNO_ITEM, ID_CUSTODIA_CHEQUE_RETORNO, "
        "ID_CUSTODIA_CHEQUE_ITEM) VALUES (1000, 70, 9)");   // the host's own work in its transaction
@@ -480,7 +498,7 @@ TEST_F(CustodiaRetorno, InsideTheHostsTransactionARefusedRowLeavesNoRowOfTheFile
   EXPECT_EQ(Um("SELECT ID_CUSTODIA_CHEQUE_ITEM FROM KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM").toInt(), 9);
 
   // The same file once the cause is gone, again inside a transaction of the host: both rows join it.
-  sqlite3_exec(handle, "DROP TRIGGER recusa_item_11", nullptr, nullptr, nullptr);
+  ASSERT_TRUE(erptest::RetiraRecusa(*database, QStringLiteral("recusa_item_11"), QStringLiteral("KOLVA_FIN.CUSTODIA_CHEQUE_RETORNO_ITEM")));
   caixas.clear();
   janela->master.Close();
   janela->itens.Close();

@@ -354,6 +354,19 @@ TEST_F(ConstructsTest, RownumBeforeTheSortOverJoins) {
   EXPECT_CASES(cases);
 }
 
+// ROWID names a row: the rows of a table in the order they were written (the scan order), and the
+// one row a ROWID read back names.
+TEST_F(ConstructsTest, RowidNamesEachRowInTheOrderItWasWritten) {
+  EXPECT_EQ(result("SELECT ID FROM KOLVA_FIN.FILA ORDER BY ROWID"), "3;1;5;2;4");
+  EXPECT_EQ(result("SELECT F.ID FROM KOLVA_FIN.FILA F WHERE F.GRUPO = 2 ORDER BY F.ROWID DESC"), "4;2;5");
+  const ResultSet r = e->execute("SELECT ROWID, ID FROM KOLVA_FIN.FILA WHERE ID = 5", {});
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(r.columns[0].name, "ROWID");
+  EXPECT_EQ(e->execute("SELECT F.ROWID FROM KOLVA_FIN.FILA F", {}).columns[0].name, "ROWID");
+  EXPECT_EQ(e->execute("DELETE FROM KOLVA_FIN.FILA WHERE ROWID = :R", {{"R", r.rows[0][0]}}).rowsAffected, 1);
+  EXPECT_EQ(result("SELECT ID FROM KOLVA_FIN.FILA ORDER BY ROWID"), "3;1;2;4");
+}
+
 // MERGE ... UPDATE ... DELETE WHERE: of the rows the MERGE updates, those whose new values meet the
 // condition go; rows it does not update stay, whatever their values.
 TEST_F(ConstructsTest, MergeDeletesTheUpdatedRowsThatMeetItsCondition) {

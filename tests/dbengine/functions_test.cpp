@@ -89,6 +89,11 @@ const Case kCases[] = {
     {"LOWER('ÉÇÃ')", "éçã"},
     {"REPLACE('a-b-c', '-')", "abc"},
     {"REPLACE('a-b', '-', '+')", "a+b"},
+    {"REPLACE('1.234/5-6', '.', '')", "1234/5-6"},   // the empty text is a null: the search string goes
+    {"REPLACE(REPLACE('1.2/3', '.', NULL), '/', '')", "123"},
+    {"REPLACE('a-b', NULL, 'x')", "a-b"},
+    {"REPLACE('a-b', '', '')", "a-b"},
+    {"REPLACE(NULL, '-', 'x')", "<null>"},
     // dates
     {"TO_DATE('15/12/2026') - TO_DATE('10/12/2026')", "5"},
     {"TO_DATE('15/12/2026') + 1", "16/12/2026"},

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 #include <set>
-#include <sqlite3.h>
 
 #include "tests/common/erp_test_db.h"
 #include "core/u_kolva.h"
@@ -17,7 +16,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testkit.h"
-#include "tests/common/sqlite_nativo.h"
+#include "tests/common/recusa_linha.h"
 
 namespace {
 
@@ -335,7 +334,11 @@ TEST_F(TitulosPagar, PaymentHistoryUnitesInvoiceAndPendingWorkflowPayments) {
 TEST_F(TitulosPagar, UserWithoutTheRightSeesOnlyTheirOwnTitles) {
   exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET USUARIO_CRIACAO = 'MARIA' WHERE SEQUENCIAL_TITULO_PAGAR IN (2000, 2001, 2003)"));
   exec(QStringLiteral("UPDATE KOLVA_RH.FUNCIONARIO SET VISUALIZAR_TITULO_PAGAR = 1 WHERE USERNAME = 'MARIA'"));
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  erpdb::SetUser(database->engine(), QStringLiteral("MARIA"), 2);
+#else
   erpdb::SetUser(handle, QStringLiteral("MARIA"), 2);
+#endif
   AbreLista();
   F_Titulo_Pagar->CheckBox1->SetChecked(true);
   F_Titulo_Pagar->CheckBox2->SetChecked(true);
@@ -696,9 +699,9 @@ TEST_F(TitulosPagar, DeleteRefusesAPaidTitleAndTakesItsRowsAlongInOneTransaction
   }
   ASSERT_EQ(restantes(), 5 + 1);
   // The database refuses the title's own delete: the rows deleted before it come back.
-  ASSERT_TRUE(ExecutaNativo(handle,
-                           "CREATE TEMP TRIGGER recusa_2960 BEFORE DELETE ON \"KOLVA_FIN.TITULO_PAGAR\" "
-                           "WHEN OLD.SEQUENCIAL_TITULO_PAGAR = 2960 BEGIN SELECT RAISE(ABORT, 'ORA-20001: título bloqueado'); END"));
+  ASSERT_TRUE(erptest::PlantaRecusa(*database, QStringLiteral("recusa_2960"), QStringLiteral("KOLVA_FIN.TITULO_PAGAR"),
+                                    QStringLiteral("DELETE"), QStringLiteral("OLD.SEQUENCIAL_TITULO_PAGAR = 2960"),
+                                    QStringLiteral("título bloqueado")));
   F_Titulo_Pagar->AbreTitulo(2960);
   ui.AllowErrors();
   ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
@@ -708,7 +711,7 @@ TEST_F(TitulosPagar, DeleteRefusesAPaidTitleAndTakesItsRowsAlongInOneTransaction
   EXPECT_EQ(restantes(), 6);
   EXPECT_FALSE(database->InTransaction());
   // Without the refusal everything goes.
-  sqlite3_exec(handle, "DROP TRIGGER recusa_2960", nullptr, nullptr, nullptr);
+  ASSERT_TRUE(erptest::RetiraRecusa(*database, QStringLiteral("recusa_2960"), QStringLiteral("KOLVA_FIN.TITULO_PAGAR")));
   F_Titulo_Pagar->AbreTitulo(2960);
   ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
   F_Titulo_Pagar->B_Exclui->Click();

@@ -522,6 +522,11 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
         break;
       }
       case Tok::Word: {
+        // ROWID, also a table's (T.ROWID): the row's place in its table, in the order rows were written
+        if (upper(t.t) == "ROWID" && !(i + 1 < v.size() && (v[i + 1].k == Tok::Group || v[i + 1].op(".")))) {
+          t = raw("ctid");
+          break;
+        }
         if (dotBefore) break;
         // a dotted name: sequences, database links, package members
         std::vector<std::string> parts{t.t};
@@ -613,6 +618,18 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
           t = raw(u == "GREATEST" ? "kolva_ora.ora_greatest" : "kolva_ora.ora_least");  // NULL when any argument is
         } else if (u == "NVL" && call) {
           t = word("COALESCE");
+        } else if (u == "REPLACE" && call) {
+          // REPLACE(s, f[, r]): a null r (the empty text) takes f out, a null f leaves s as it is; the
+          // server's replace gives NULL for either
+          auto a = splitCommas(v[i + 1].kids);
+          if (a.size() < 2 || a.size() > 3)
+            throw rtl::EDatabaseError(QStringLiteral("ORA-00909: invalid number of arguments"), 909);
+          std::vector<Tok> r{raw("coalesce"), group(a.size() == 3 ? a[2] : std::vector<Tok>{word("NULL")})};
+          r.back().kids.insert(r.back().kids.end(), {opTok(","), raw("''")});
+          std::vector<Tok> args{group(a[0]), opTok(","), group(a[1]), opTok(",")};
+          args.insert(args.end(), r.begin(), r.end());
+          v[i + 1] = group({raw("pg_catalog.replace"), group(args), opTok(","), group(a[0])});
+          t = raw("coalesce");
         } else if (u == "NVL2" && call) {
           auto a = splitCommas(v[i + 1].kids);
           if (a.size() != 3) throw rtl::EDatabaseError(QStringLiteral("ORA-00909: invalid number of arguments"), 909);
@@ -750,6 +767,12 @@ void nameItems(std::vector<Tok>& items) {
     bool columnRef = it.size() % 2 == 1;
     for (size_t k = 0; columnRef && k < it.size(); ++k)
       columnRef = k % 2 ? it[k].op(".") : (it[k].k == Tok::Word || it[k].k == Tok::Quoted || it[k].op("*"));
+    if (columnRef && last.is("ROWID")) {
+      // the pseudo-column is named as it is written, also after its table
+      it.push_back(word("AS"));
+      it.push_back(Tok{Tok::Quoted, "ROWID", {}, true});
+      continue;
+    }
     if (columnRef && !(it.size() == 1 && valueWord(it[0]))) {
       // a column (its last part names it); a sequence's value is named after NEXTVAL or CURRVAL
       continue;
