@@ -1,6 +1,6 @@
 // Oracle constructs on the embedded database, statement by statement with the result Oracle gives:
 // q'' literals, LISTAGG, the dictionary views, set operations in inline views, invalid dates, a
-// SELECT without FROM, ROWNUM before the sort, and the constructs the adapter refuses by name.
+// SELECT without FROM, ROWNUM before the sort, ROWID, and the constructs the adapter refuses by name.
 #include <gtest/gtest.h>
 
 #include <QStringList>
