@@ -1,5 +1,6 @@
 // Building the ERP database on a handle, and the server session of each handle.
 #include "erpdb/erpdb.h"
+#include "erpdb/host_session.h"
 
 #include <sqlite3.h>
 
@@ -507,6 +508,11 @@ void WriteSessionParameter(sqlite3* handle, const QString& name, const QString& 
                  QStringLiteral("INSERT INTO KOLVA.KOLVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)"),
                  {P{QStringLiteral("NAME"), Variant(name)}, P{QStringLiteral("C_VALUE"), Variant(value)},
                   P{QStringLiteral("N_VALUE"), Variant(order)}});
+}
+
+void WriteHostSessionRows(sqlite3* handle, const QString& company, const QString& language) {
+  WriteSessionParameter(handle, QStringLiteral("*BDE*DEFAULT COMPANY"), company, 1);
+  WriteSessionParameter(handle, QStringLiteral("*BDE*LANGUAGE"), language, 2);
 }
 
 }  // namespace erpdb

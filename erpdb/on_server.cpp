@@ -1,6 +1,8 @@
 // Building the ERP database on a PostgreSQL server, and the session's settings there.
 #include "erpdb/on_server.h"
 
+#include "erpdb/host_session.h"
+
 #include <chrono>
 #include <thread>
 
@@ -130,6 +132,11 @@ void WriteSessionParameter(db::Engine& server, const QString& name, const QStrin
   server.execute(QStringLiteral("INSERT INTO KOLVA.KOLVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)"),
                  {db::BoundParam{QStringLiteral("NAME"), Variant(name)}, db::BoundParam{QStringLiteral("C_VALUE"), Variant(value)},
                   db::BoundParam{QStringLiteral("N_VALUE"), Variant(order)}});
+}
+
+void WriteHostSessionRows(db::Engine& server, const QString& company, const QString& language) {
+  WriteSessionParameter(server, QStringLiteral("*BDE*DEFAULT COMPANY"), company, 1);
+  WriteSessionParameter(server, QStringLiteral("*BDE*LANGUAGE"), language, 2);
 }
 
 void SetUser(db::Engine& server, const QString& user, long long uid) {

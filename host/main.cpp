@@ -25,6 +25,7 @@
 #include <tuple>
 
 #include "erpdb/erpdb.h"
+#include "erpdb/host_session.h"
 #include "erpdb/on_server.h"
 #include "host/host_window.h"
 #include "platform/db/database.h"
@@ -62,8 +63,7 @@ int runOnServer(const QCommandLineParser& parser, const QString& uri, void* modu
   const QString session = deskUri(uri);
   try {
     std::unique_ptr<db::Engine> server = erpdb::OpenServer(session);
-    erpdb::WriteSessionParameter(*server, QStringLiteral("*BDE*DEFAULT COMPANY"), parser.value(QStringLiteral("company")), 1);
-    erpdb::WriteSessionParameter(*server, QStringLiteral("*BDE*LANGUAGE"), parser.value(QStringLiteral("language")), 2);
+    erpdb::WriteHostSessionRows(*server, parser.value(QStringLiteral("company")), parser.value(QStringLiteral("language")));
   } catch (const rtl::EDatabaseError& e) {
     std::fprintf(stderr, "kolva_host: %s\n", db::pg::WithoutPassword(e.message()).toLocal8Bit().constData());
     return 1;
@@ -163,8 +163,7 @@ int main(int argc, char** argv) {
     }
     erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
     // The session parameter rows the module reads in DBSync.
-    erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*DEFAULT COMPANY"), parser.value(companyOpt), 1);
-    erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*LANGUAGE"), parser.value(languageOpt), 2);
+    erpdb::WriteHostSessionRows(handle, parser.value(companyOpt), parser.value(languageOpt));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kolva_host: %s\n", e.what());
     return 1;

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "erpdb/erpdb.h"
+#include "erpdb/host_session.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ TEST(Module, HostCallsTheExports) {
   QApplication app(argc, argv);   // the host's, before the module loads
 
   sqlite3* handle = erpdb::Open();
-  erpdb::WriteSessionParameter(handle, "*BDE*DEFAULT COMPANY", "5", 1);
-  erpdb::WriteSessionParameter(handle, "*BDE*LANGUAGE", "2", 2);
+  erpdb::WriteHostSessionRows(handle, QStringLiteral("5"), QStringLiteral("2"));
 
   void* module = dlopen(KOLVA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();

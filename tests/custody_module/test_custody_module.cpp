@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "erpdb/erpdb.h"
+#include "erpdb/host_session.h"
 #include "host/custodia_dados.h"
 #include "host/custodia_janelas.h"
 #include "tests/custody/linha_retorno.h"
@@ -67,14 +68,12 @@ TEST(CustodyModule, HostRunsTheRemittanceAndTheReturnThroughTheModule) {
   {
     // built, and the session rows written as the host writes them
     std::unique_ptr<db::Engine> mesa = erpdb::OpenServer(uri);
-    erpdb::WriteSessionParameter(*mesa, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("1"), 1);
-    erpdb::WriteSessionParameter(*mesa, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1"), 2);
+    erpdb::WriteHostSessionRows(*mesa, QStringLiteral("1"), QStringLiteral("1"));
   }
 #else
   sqlite3* handle = erpdb::Open();
   erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
-  erpdb::WriteSessionParameter(handle, "*BDE*DEFAULT COMPANY", "1", 1);
-  erpdb::WriteSessionParameter(handle, "*BDE*LANGUAGE", "1", 2);
+  erpdb::WriteHostSessionRows(handle, QStringLiteral("1"), QStringLiteral("1"));
 #endif
 
   void* module = dlopen(KOLVA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);

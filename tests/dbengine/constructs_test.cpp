@@ -303,6 +303,33 @@ TEST_F(ConstructsTest, HierarchicalQueries) {
       {"SELECT COUNT(*) FROM (SELECT ID, PAI FROM KOLVA_FIN.CONTA) V, KOLVA_FIN.ELO E WHERE E.ID = V.ID "
        "START WITH V.ID = 1 CONNECT BY PRIOR V.ID = V.PAI",
        OnServer("3", no)},
+      // over inline views of SELECT *: their columns as the view gives them
+      {"SELECT V.NOME, LEVEL FROM (SELECT * FROM KOLVA_FIN.CONTA) V START WITH V.PAI IS NULL CONNECT BY PRIOR V.ID = V.PAI "
+       "ORDER SIBLINGS BY V.NOME",
+       OnServer("A|1;B|2;D|3;C|2;E|3;F|3;G|1", no)},
+      {"SELECT * FROM (SELECT C.*, 1 UM FROM KOLVA_FIN.CONTA C WHERE C.ID IN (1, 3, 5)) START WITH ID = 1 "
+       "CONNECT BY PRIOR ID = PAI",
+       OnServer("1|null|A|1;3|1|C|1;5|3|E|1", no)},
+      // over a (+) join: the outer join first; the rest of the WHERE leaves out B, whose child is walked
+      {"SELECT C.NOME, E.PROX FROM KOLVA_FIN.CONTA C, KOLVA_FIN.ELO E WHERE E.ID (+) = C.ID START WITH C.ID = 1 "
+       "CONNECT BY PRIOR C.ID = C.PAI ORDER SIBLINGS BY C.NOME",
+       OnServer("A|2;B|3;D|null;C|1;E|null;F|null", no)},
+      {"SELECT C.NOME, E.PROX FROM KOLVA_FIN.CONTA C, KOLVA_FIN.ELO E WHERE C.ID = E.ID (+) AND NVL(E.PROX, 0) <> 3 "
+       "START WITH C.ID = 1 CONNECT BY PRIOR C.ID = C.PAI ORDER SIBLINGS BY C.NOME",
+       OnServer("A|2;D|null;C|1;E|null;F|null", no)},
+      // over joins that merge columns (USING, NATURAL): the merged column named alone, "*" merged
+      {"SELECT ID, NOME, PROX, LEVEL FROM KOLVA_FIN.CONTA JOIN KOLVA_FIN.ELO USING (ID) START WITH PAI IS NULL "
+       "CONNECT BY PRIOR ID = PAI",
+       OnServer("1|A|2|1;2|B|3|2;3|C|1|2", no)},
+      {"SELECT * FROM KOLVA_FIN.CONTA JOIN KOLVA_FIN.ELO USING (ID) START WITH PAI IS NULL CONNECT BY PRIOR ID = PAI",
+       OnServer("1|null|A|2;2|1|B|3;3|1|C|1", no)},
+      {"SELECT * FROM KOLVA_FIN.CONTA NATURAL JOIN KOLVA_FIN.ELO START WITH ID = 3 CONNECT BY PRIOR ID = PAI",
+       OnServer("3|1|C|1", no)},
+      {"SELECT ID, PROX, CONNECT_BY_ROOT NOME FROM KOLVA_FIN.CONTA LEFT JOIN KOLVA_FIN.ELO USING (ID) START WITH ID = 1 "
+       "CONNECT BY PRIOR ID = PAI ORDER SIBLINGS BY ID",
+       OnServer("1|2|A;2|3|A;4|null|A;3|1|A;5|null|A;6|null|A", no)},
+      {"SELECT ID FROM KOLVA_FIN.CONTA C JOIN KOLVA_FIN.ELO E USING (ID) START WITH ID = 1 CONNECT BY PRIOR NADA = PAI",
+       OnServer("ORA-00904", no)},
   };
   EXPECT_CASES(cases);
 }
@@ -347,6 +374,13 @@ TEST_F(ConstructsTest, RownumBeforeTheSortOverJoins) {
        OnServer("5;4;3;2;1", no)},
       {"SELECT * FROM KOLVA_FIN.TITULO T JOIN KOLVA_FIN.CHEQUE C ON C.ID = T.ID WHERE ROWNUM <= 5 ORDER BY T.ID",
        "1|2025-03-10|5|1|2025-03-05 14:30|SP"},
+      // joins that merge columns: "*" and the column named alone as the join merges them
+      {"SELECT * FROM KOLVA_FIN.FILA LEFT JOIN KOLVA_FIN.CHEQUE USING (ID) WHERE ROWNUM <= 10 ORDER BY ID DESC",
+       "5|2|null|null;4|2|null|null;3|1|null|null;2|2|null|null;1|1|2025-03-05 14:30|SP"},
+      {"SELECT ID, F.GRUPO FROM KOLVA_FIN.FILA F FULL JOIN KOLVA_FIN.CONTA C USING (ID) WHERE ROWNUM <= 20 ORDER BY ID DESC",
+       "7|null;6|null;5|2;4|2;3|1;2|2;1|1"},
+      {"SELECT GRUPO, COUNT(*) FROM KOLVA_FIN.FILA A NATURAL JOIN KOLVA_FIN.FILA B WHERE ROWNUM <= 10 GROUP BY GRUPO ORDER BY 1",
+       "1|2;2|3"},
       // at the link, with and without an alias: the first rows of the scan (8, 6)
       {"SELECT COUNT(*), MAX(F.ID) FROM KOLVA_FIN.FILA@MASTER F WHERE ROWNUM <= 2 ORDER BY 1", "2|8"},
       {"SELECT MIN(ID) FROM KOLVA_FIN.FILA@MASTER WHERE ROWNUM <= 2", "6"},

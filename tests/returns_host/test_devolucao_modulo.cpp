@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "erpdb/erpdb.h"
+#include "erpdb/host_session.h"
 #include "host/devolucao_janela.h"
 #include "platform/db/database.h"
 #include "platform/db/engine.h"
@@ -157,16 +158,14 @@ TEST(DevolucaoPeloModulo, NothingOfTheWizardIsSeenUntilItFinishesAndACancelLeave
   const QString banco = kolvatest::WithApplicationName(servidor.uri(), QStringLiteral("kolva-devolucao"));
   {
     std::unique_ptr<db::Engine> mesa = erpdb::OpenServer(banco);
-    erpdb::WriteSessionParameter(*mesa, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("1"), 1);
-    erpdb::WriteSessionParameter(*mesa, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1"), 2);
+    erpdb::WriteHostSessionRows(*mesa, QStringLiteral("1"), QStringLiteral("1"));
   }
 #else
   QTemporaryDir pasta;
   const QString banco = pasta.filePath(QStringLiteral("devolucao.db"));
   sqlite3* handle = erpdb::Open(banco);
   erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
-  erpdb::WriteSessionParameter(handle, "*BDE*DEFAULT COMPANY", "1", 1);
-  erpdb::WriteSessionParameter(handle, "*BDE*LANGUAGE", "1", 2);
+  erpdb::WriteHostSessionRows(handle, QStringLiteral("1"), QStringLiteral("1"));
 #endif
 
   void* module = dlopen(KOLVA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);

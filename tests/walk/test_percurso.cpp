@@ -37,6 +37,7 @@
 #include "core/f_preview.h"
 #include "module/ligacoes_modulo.h"
 #include "erpdb/erpdb.h"
+#include "erpdb/host_session.h"
 #include "host/custodia_janelas.h"
 #include "host/devolucao_janela.h"
 #include "collection/u_banco.h"
@@ -296,14 +297,12 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
     {
       // The session rows, as the host writes them before it hands the server over.
       std::unique_ptr<db::Engine> mesa = db::OpenEngine(uri);
-      erpdb::WriteSessionParameter(*mesa, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("1"), 1);
-      erpdb::WriteSessionParameter(*mesa, QStringLiteral("*BDE*LANGUAGE"), QString::number(GetParam()), 2);
+      erpdb::WriteHostSessionRows(*mesa, QStringLiteral("1"), QString::number(GetParam()));
     }
 #else
     handle = erpdb::Open();
     erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
-    erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*DEFAULT COMPANY"), QStringLiteral("1"), 1);
-    erpdb::WriteSessionParameter(handle, QStringLiteral("*BDE*LANGUAGE"), QString::number(GetParam()), 2);
+    erpdb::WriteHostSessionRows(handle, QStringLiteral("1"), QString::number(GetParam()));
 #endif
     // What the module's start-up and DBSync do, keeping the test's exception handler.
     LigaAreasDoModulo();

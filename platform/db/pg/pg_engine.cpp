@@ -890,6 +890,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     command("SET kolva.nls_date_format = 'DD/MM/YYYY'");
     command("SET orafce.nls_date_format = 'DD/MM/YYYY'");
     names_.columns = [this](const std::string& schema, const std::string& table) { return tableColumns(schema, table); };
+    names_.queryColumns = [this](const std::string& sql) { return queryColumns(sql); };
   }
   ~PgEngine() override { PQfinish(conn_); }
 
@@ -1143,6 +1144,26 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     if (cols.empty() && schema == names_.user && upper(schema) != "PUBLIC") cols = tableColumns("PUBLIC", table);
     columns_[key] = cols;
     return cols;
+  }
+
+  // The names of the columns of a query, from the server's description of it. Inside a transaction
+  // in a savepoint of its own, since a query the server refuses would spoil the transaction.
+  std::vector<std::string> queryColumns(const std::string& sql) {
+    const bool inside = open();
+    if (inside) command("SAVEPOINT kolva_describe");
+    Result p(PQprepare(conn_, "", sql.c_str(), 0, nullptr));
+    Result d(p.ok() ? PQdescribePrepared(conn_, "") : nullptr);
+    if (!p.ok() || !d.ok()) {
+      if (inside) {
+        Result back(PQexec(conn_, "ROLLBACK TO SAVEPOINT kolva_describe"));
+        Result rel(PQexec(conn_, "RELEASE SAVEPOINT kolva_describe"));
+      }
+      raiseServer(p.ok() ? d.r : p.r, conn_, 0, lockTimeoutMs_);
+    }
+    if (inside) command("RELEASE SAVEPOINT kolva_describe");
+    std::vector<std::string> out;
+    for (int k = 0; k < PQnfields(d.r); ++k) out.emplace_back(PQfname(d.r, k));
+    return out;
   }
 
   // A text bound where the server takes a number, as Oracle reads it under the session's decimal

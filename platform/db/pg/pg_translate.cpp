@@ -374,6 +374,7 @@ size_t mapType(std::vector<Tok>& v, size_t i) {
 }
 
 void rewrite(std::vector<Tok>& v, Ctx& c);
+void numberBinds(std::vector<Tok>& v, Ctx& c);
 
 // DECODE(e, s1, r1, ..., [d]) as CASE; a text first result makes every result text (Oracle gives the
 // whole the type of the first result).
@@ -847,6 +848,60 @@ bool hasWord(const std::vector<Tok>& v, const char* w) {
   return false;
 }
 
+// Oracle's outer joins: the table marked (+) in conditions of the WHERE (its top ANDs, `conds`) joins
+// to the others of the FROM with those conditions, by LEFT JOIN ... ON after the others (joined by
+// CROSS JOIN, so that the ON may name any of them).
+void outerJoins(std::vector<std::vector<Tok>>& conds, std::vector<Tok>& fromPart) {
+  std::vector<std::pair<std::string, std::vector<Tok>>> outer;  // alias, its conditions
+  for (size_t k = 0; k < conds.size(); ++k) {
+    std::string a = outerAlias(conds[k]);
+    if (a.empty()) continue;
+    size_t o = 0;
+    while (o < outer.size() && outer[o].first != a) ++o;
+    if (o == outer.size()) outer.push_back({a, {}});
+    if (!outer[o].second.empty()) outer[o].second.push_back(word("AND"));
+    outer[o].second.push_back(group(conds[k]));
+    conds.erase(conds.begin() + static_cast<long>(k));
+    --k;
+  }
+  if (!outer.empty() && splitCommas(fromPart).size() == 1) {
+    // the only table marked: nothing to join it to, its conditions stay conditions
+    for (auto& o : outer) conds.push_back(o.second);
+    outer.clear();
+  }
+  if (!outer.empty()) {
+    auto fromItems = splitCommas(fromPart);
+    std::vector<std::vector<Tok>> inner;
+    std::vector<Tok> joined;
+    std::vector<char> used(outer.size(), 0);
+    std::vector<std::pair<size_t, size_t>> outerItems;  // item, outer entry
+    for (size_t k = 0; k < fromItems.size(); ++k) {
+      std::string a = itemAlias(fromItems[k]);
+      size_t o = 0;
+      while (o < outer.size() && outer[o].first != a) ++o;
+      if (o < outer.size()) {
+        used[o] = 1;
+        outerItems.push_back({k, o});
+      } else {
+        inner.push_back(fromItems[k]);
+      }
+    }
+    for (size_t o = 0; o < outer.size(); ++o)
+      if (!used[o]) unimplemented("(+) on a table not in FROM");
+    if (inner.empty())
+      throw rtl::EDatabaseError(QStringLiteral("ORA-01416: two tables cannot be outer-joined to each other"), 1416);
+    joined = joinWith(inner, {word("CROSS"), word("JOIN")});
+    for (auto [k, o] : outerItems) {
+      joined.push_back(word("LEFT"));
+      joined.push_back(word("JOIN"));
+      joined.insert(joined.end(), fromItems[k].begin(), fromItems[k].end());
+      joined.push_back(word("ON"));
+      joined.insert(joined.end(), outer[o].second.begin(), outer[o].second.end());
+    }
+    fromPart = joined;
+  }
+}
+
 // A FROM item of a hierarchy: a table or view, whose row travels whole, or an inline view, whose row
 // has no type of its own and travels column by column.
 struct HItem {
@@ -855,6 +910,8 @@ struct HItem {
   std::vector<Tok> table;  // without the alias
   bool view = false;       // an inline view
   std::vector<Tok> cols;   // an inline view's columns, as its select list names them
+  std::vector<std::string> bare;    // over a join, when PRIOR or CONNECT_BY_ROOT names a column alone: its columns
+  std::vector<std::string> merged;  // (of the first item) the columns the joins merge (USING, NATURAL)
   // the name of the row of the item ("__kr0") or of its column j ("__kr0_2") under a prefix
   std::string name(const std::string& prefix, size_t i, size_t j) const {
     return "\"" + prefix + std::to_string(i) + (view ? "_" + std::to_string(j) : std::string()) + "\"";
@@ -895,8 +952,22 @@ size_t hierarchyItem(std::vector<Tok>& v, size_t k, const std::vector<HItem>& it
       }
   }
   if (!name(n) || (n + 1 < v.size() && v[n + 1].op("."))) unimplemented(std::string(what) + " of an expression");
-  if (items.size() > 1) unimplemented(std::string(what) + " of a column not qualified by its table, over a join");
-  return 0;
+  if (items.size() == 1) return 0;
+  // over a join, the item that has the column (a column the join merges: its left side's)
+  const std::string col = columnName(v[n]);
+  size_t found = items.size(), count = 0;
+  for (size_t i = 0; i < items.size(); ++i)
+    for (const std::string& c : items[i].bare)
+      if (upper(c) == col) {
+        if (found == items.size()) found = i;
+        ++count;
+        break;
+      }
+  if (found == items.size()) throw rtl::EDatabaseError(QString::fromStdString("ORA-00904: \"" + col + "\": invalid identifier"), 904);
+  bool merged = false;
+  for (const std::string& m : items[0].merged) merged = merged || upper(m) == col;
+  if (count > 1 && !merged) throw rtl::EDatabaseError(QStringLiteral("ORA-00918: column ambiguously defined"), 918);
+  return found;
 }
 
 // The column col of item i in the row named under `prefix` (a qualifier included, "\"__kp\"."): the
@@ -929,6 +1000,17 @@ bool columnsOf(std::vector<Tok>& v, const char* op, const std::vector<HItem>& it
     k += to.size() - 1;
   }
   return any;
+}
+
+// Whether `op col` names a column alone (without its table) somewhere in v.
+bool bareOperand(const std::vector<Tok>& v, const char* op) {
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k].k == Tok::Group && bareOperand(v[k].kids, op)) return true;
+    if (v[k].is(op) && k + 1 < v.size() && (v[k + 1].k == Tok::Word || v[k + 1].k == Tok::Quoted) &&
+        !(k + 2 < v.size() && v[k + 2].op(".")))
+      return true;
+  }
+  return false;
 }
 
 // SYS_CONNECT_BY_PATH(x, sep): a column of the hierarchy that each row extends by sep and its x;
@@ -1007,6 +1089,160 @@ std::vector<Tok> rownumLimit(std::vector<std::vector<Tok>>& conds) {
   return limit;
 }
 
+// A column as the server names it, as a token that names it again (a plain lower-case name unquoted,
+// so that its Oracle name is its upper case; any other as it stands, quoted).
+Tok serverColumn(const std::string& name) {
+  bool plain = !name.empty() && (std::islower(static_cast<unsigned char>(name[0])) || name[0] == '_');
+  for (char ch : name) plain = plain && (std::islower(static_cast<unsigned char>(ch)) || std::isdigit(static_cast<unsigned char>(ch)) || ch == '_');
+  return plain ? word(name) : qname(name);
+}
+// The name the server gives a column token.
+std::string serverName(const Tok& t) { return t.k == Tok::Quoted ? ((!t.exact && upperName(t.t)) ? lower(t.t) : t.t) : lower(t.t); }
+
+// The columns of a FROM item (the server's text of a table, view or inline view, without its name),
+// as the server describes them.
+std::vector<Tok> describedColumns(const std::vector<Tok>& item, const Ctx& c) {
+  if (!c.names.queryColumns) unimplemented("a FROM item whose columns are not named");
+  std::vector<Tok> probe{word("SELECT"), opTok("*"), word("FROM")};
+  probe.insert(probe.end(), item.begin(), item.end());
+  probe.insert(probe.end(), {raw("\"__kq\""), word("LIMIT"), Tok{Tok::Num, "0", {}, false}});
+  Ctx scratch{c.names, {}, {}, false, {}};
+  numberBinds(probe, scratch);
+  std::vector<Tok> out;
+  for (const std::string& n : c.names.queryColumns(text(probe))) out.push_back(serverColumn(n));
+  return out;
+}
+
+// The pieces of a FROM in their order, as its items' read-back needs them: an item (its index), the
+// words between items (commas, join words, a USING list), or an ON condition.
+struct FromPiece {
+  int item = -1;           // >= 0: the FROM item of that index
+  bool condition = false;  // an ON condition
+  std::vector<Tok> toks;
+};
+void addPiece(std::vector<FromPiece>& shape, const Tok& t, bool condition) {
+  if (shape.empty() || shape.back().item >= 0 || shape.back().condition != condition) shape.push_back({-1, condition, {}});
+  shape.back().toks.push_back(t);
+}
+// Whether a FROM merges columns (a join with USING or NATURAL).
+bool mergesColumns(const std::vector<FromPiece>& shape) {
+  for (const FromPiece& p : shape)
+    if (p.item < 0 && !p.condition)
+      for (const Tok& t : p.toks)
+        if (t.is("USING") || t.is("NATURAL")) return true;
+  return false;
+}
+// The FROM again, each item read as `read` gives it, its joins' conditions already met (ON TRUE), so
+// that USING and NATURAL merge the columns as the FROM did.
+std::vector<Tok> joinedAgain(const std::vector<FromPiece>& shape, const std::function<std::vector<Tok>(size_t)>& read) {
+  std::vector<Tok> out;
+  for (const FromPiece& p : shape) {
+    if (p.item >= 0) {
+      const auto r = read(static_cast<size_t>(p.item));
+      out.insert(out.end(), r.begin(), r.end());
+    } else if (p.condition) {
+      out.push_back(word("TRUE"));
+    } else {
+      out.insert(out.end(), p.toks.begin(), p.toks.end());
+    }
+  }
+  return out;
+}
+// "*" over a FROM that merges columns, as the server and Oracle expand it: each join's merged columns
+// first (USING's in its order, NATURAL's in the left side's), then the left side's others, then the
+// right side's; `cols[i]` the columns of item i, `names[i]` its name.
+std::vector<Tok> mergedStar(const std::vector<FromPiece>& shape, const std::vector<std::vector<Tok>>& cols,
+                            const std::vector<Tok>& names) {
+  struct Entry {
+    std::string name;
+    std::vector<Tok> expr;
+  };
+  std::vector<Entry> left, right, out;
+  bool joined = false, natural = false;
+  char kind = 'I';
+  std::vector<std::string> usingNames;
+  auto find = [](const std::vector<Entry>& in, const std::string& n) -> const Entry* {
+    for (const Entry& e : in)
+      if (upper(e.name) == upper(n)) return &e;
+    return nullptr;
+  };
+  auto finish = [&] {
+    if (!joined) return;
+    std::vector<std::string> merged = usingNames;
+    if (natural) {
+      merged.clear();
+      for (const Entry& e : left)
+        if (find(right, e.name)) merged.push_back(e.name);
+    }
+    std::vector<Entry> next;
+    for (const std::string& u : merged) {
+      const Entry* l = find(left, u);
+      const Entry* r = find(right, u);
+      if (!l || !r) throw rtl::EDatabaseError(QString::fromStdString("ORA-00904: \"" + upper(u) + "\": invalid identifier"), 904);
+      Entry m{l->name, kind == 'R' ? r->expr : l->expr};
+      if (kind == 'F') {
+        std::vector<Tok> args = l->expr;
+        args.push_back(opTok(","));
+        args.insert(args.end(), r->expr.begin(), r->expr.end());
+        m.expr = {raw("COALESCE"), group(args)};
+      }
+      next.push_back(m);
+    }
+    for (const auto* side : {&left, &right})
+      for (const Entry& e : *side) {
+        bool isMerged = false;
+        for (const std::string& u : merged) isMerged = isMerged || upper(u) == upper(e.name);
+        if (!isMerged) next.push_back(e);
+      }
+    left = std::move(next);
+    right.clear();
+    joined = natural = false;
+    kind = 'I';
+    usingNames.clear();
+  };
+  auto flush = [&] {
+    finish();
+    out.insert(out.end(), left.begin(), left.end());
+    left.clear();
+  };
+  for (const FromPiece& p : shape) {
+    if (p.item >= 0) {
+      std::vector<Entry> es;
+      for (const Tok& col : cols[static_cast<size_t>(p.item)])
+        es.push_back({serverName(col), {names[static_cast<size_t>(p.item)], opTok("."), qname(serverName(col))}});
+      if (left.empty() && !joined) left = std::move(es);
+      else right = std::move(es);
+      continue;
+    }
+    if (p.condition) continue;
+    for (size_t k = 0; k < p.toks.size(); ++k) {
+      const Tok& t = p.toks[k];
+      if (t.op(",")) {
+        flush();
+      } else if (t.is("USING") && k + 1 < p.toks.size() && p.toks[k + 1].k == Tok::Group) {
+        for (const auto& n : splitCommas(p.toks[k + 1].kids))
+          if (!n.empty()) usingNames.push_back(serverName(n[0]));
+        ++k;
+      } else if (joinWord(t) && !t.is("ON")) {
+        if (!right.empty()) finish();
+        joined = true;
+        if (t.is("FULL")) kind = 'F';
+        else if (t.is("RIGHT")) kind = 'R';
+        else if (t.is("LEFT")) kind = 'L';
+        else if (t.is("NATURAL")) natural = true;
+      }
+    }
+  }
+  flush();
+  std::vector<std::vector<Tok>> items;
+  for (const Entry& e : out) {
+    std::vector<Tok> it = e.expr;
+    it.insert(it.end(), {word("AS"), qname(e.name)});
+    items.push_back(it);
+  }
+  return joinWith(items, {opTok(",")});
+}
+
 // A hierarchical query (START WITH ... CONNECT BY PRIOR ...) as a recursive WITH over its FROM (one
 // table or view, or a join of them: the join first, then the hierarchy over the joined rows, then the
 // rest of the WHERE, as Oracle takes it). The rows of each FROM item travel whole ("__kr0", ...): the
@@ -1047,10 +1283,17 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   }
   const bool nocycle = !connect.empty() && connect[0].is("NOCYCLE");
   if (nocycle) connect.erase(connect.begin());
+  // the WHERE's (+) conditions join their tables before the hierarchy, as the other joins
+  if (!where.empty()) {
+    auto conds = splitAnd(where);
+    outerJoins(conds, fromPart);
+    where = joinWith(conds, {word("AND")});
+  }
 
   // the tables, views and inline views of the FROM, each named (a table without alias by its own
   // name, before the link, after the schema)
   std::vector<HItem> froms;
+  std::vector<FromPiece> shape;  // the FROM's items and joins, to read the rows back through its joins
   std::vector<std::string> aliases;
   std::vector<Tok> source;  // the FROM as the hierarchy's steps read it
   auto element = [&](std::vector<Tok>& it) {
@@ -1058,8 +1301,7 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     HItem h;
     if (it[0].k == Tok::Group && !it[0].kids.empty() && (it[0].kids[0].is("SELECT") || it[0].kids[0].is("WITH"))) {
       h.view = true;
-      h.cols = viewColumns(it[0].kids);
-      if (h.cols.empty()) unimplemented("hierarchical query (CONNECT BY) over an inline view of SELECT *");
+      h.cols = viewColumns(it[0].kids);  // (of SELECT *: as the server describes the view, below)
       if (it.size() == 1) it.push_back(qname("__kv" + std::to_string(froms.size())));
     } else if (it[0].k == Tok::Word) {
       const bool linked = it.size() >= 3 && it[it.size() - 2].op("@");
@@ -1072,36 +1314,37 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     h.table.assign(it.begin(), it.end() - 1);
     h.from = it;
     aliases.push_back(upper(h.alias.t));
+    shape.push_back({static_cast<int>(froms.size()), false, {}});
     froms.push_back(std::move(h));
     source.insert(source.end(), it.begin(), it.end());
     it.clear();
   };
   {
     std::vector<Tok> cur;
-    bool inElement = true;
+    bool inElement = true, onCondition = false;
     for (const Tok& t : fromPart) {
-      if (t.is("USING") || t.is("NATURAL")) unimplemented("hierarchical query (CONNECT BY) over a join with USING or NATURAL");
-      if (t.op(",")) {
+      if (t.op(",") || t.is("ON") || t.is("USING") || joinWord(t)) {
         element(cur);
         source.push_back(t);
-        inElement = true;
-      } else if (t.is("ON")) {
-        element(cur);
-        source.push_back(t);
-        inElement = false;
-      } else if (joinWord(t)) {
-        element(cur);
-        source.push_back(t);
-        inElement = true;
+        addPiece(shape, t, false);
+        inElement = !(t.is("ON") || t.is("USING"));
+        onCondition = t.is("ON");
+      } else if (inElement) {
+        cur.push_back(t);
       } else {
-        (inElement ? cur : source).push_back(t);
+        source.push_back(t);
+        addPiece(shape, t, onCondition);
       }
     }
     element(cur);
   }
   if (aliases.empty()) unimplemented("hierarchical query (CONNECT BY) over this FROM");
   rewriteLevel(source, c);  // tables at the link, the joins' conditions
-  for (auto& f : froms) rewriteLevel(f.table, c);
+  for (auto& f : froms) {
+    rewriteLevel(f.table, c);
+    if (f.view && f.cols.empty()) f.cols = describedColumns(f.table, c);
+  }
+  const bool merges = mergesColumns(shape);
   const size_t n = aliases.size();
   // the WHERE's join conditions (those naming two FROM items or more) go before the hierarchy
   std::vector<Tok> joins;
@@ -1112,8 +1355,6 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
       namedAliases(cd, named);
       size_t items = 0;
       for (const auto& a : named) items += std::find(aliases.begin(), aliases.end(), a) != aliases.end();
-      for (const Tok& t : cd)
-        if (t.k == Tok::Group && t.kids.size() == 1 && t.kids[0].op("+")) unimplemented("hierarchical query (CONNECT BY) over a (+) join");
       (items > 1 && !hasWord(cd, "LEVEL") ? before : after).push_back(cd);
     }
     joins = joinWith(before, {word("AND")});
@@ -1139,6 +1380,28 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     for (const Tok& t : *part)
       if (t.is("ROWNUM")) unimplemented("hierarchical query (CONNECT BY) with ROWNUM in its START WITH, CONNECT BY or ORDER BY");
 
+  // PRIOR or CONNECT_BY_ROOT of a column named alone over a join: the item that has it
+  if (n > 1) {
+    bool bare = false;
+    for (const std::vector<Tok>* part : {&connect, &items, &where, &rest})
+      bare = bare || bareOperand(*part, "PRIOR") || bareOperand(*part, "CONNECT_BY_ROOT");
+    if (bare) {
+      for (HItem& f : froms)
+        for (const Tok& col : f.view ? f.cols : describedColumns(f.table, c)) f.bare.push_back(serverName(col));
+      for (const FromPiece& p : shape)
+        for (size_t k = 0; p.item < 0 && !p.condition && k < p.toks.size(); ++k) {
+          if (p.toks[k].is("USING") && k + 1 < p.toks.size() && p.toks[k + 1].k == Tok::Group)
+            for (const auto& u : splitCommas(p.toks[k + 1].kids))
+              if (!u.empty()) froms[0].merged.push_back(columnName(u[0]));
+          if (p.toks[k].is("NATURAL"))  // a column two items share
+            for (size_t i = 0; i < n; ++i)
+              for (size_t j = i + 1; j < n; ++j)
+                for (const std::string& a : froms[i].bare)
+                  for (const std::string& b2 : froms[j].bare)
+                    if (upper(a) == upper(b2)) froms[0].merged.push_back(upper(a));
+        }
+    }
+  }
   levelAs(start, {Tok{Tok::Num, "1", {}, false}});
   const bool prior = columnsOf(connect, "PRIOR", froms, "\"__kp\".", "__kr");
   if (!prior && !hasWord(connect, "LEVEL")) unimplemented("CONNECT BY without PRIOR or LEVEL");
@@ -1185,17 +1448,41 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     }
     return std::vector<Tok>{word("CROSS"), word("JOIN"), word("LATERAL"), group(sel), f.alias};
   };
+  // every item read back from the columns named under `prefix`, after the relation that has them:
+  // one after the other, or over a join that merges columns through the FROM's own joins (a row the
+  // join left out, NULL, is no row of its item)
+  auto readThrough = [&](std::vector<Tok>& into, const std::string& qualifier, const std::string& prefix) {
+    if (!merges) {
+      for (size_t i = 0; i < n; ++i) {
+        const auto l = lateral(i, qualifier, prefix);
+        into.insert(into.end(), l.begin(), l.end());
+      }
+      return;
+    }
+    into.push_back(opTok(","));
+    const auto again = joinedAgain(shape, [&](size_t i) {
+      auto l = lateral(i, qualifier, prefix);
+      l.erase(l.begin(), l.begin() + 2);  // CROSS JOIN
+      std::vector<Tok>& sel = l[1].kids;
+      sel.push_back(word("WHERE"));
+      std::vector<std::vector<Tok>> present;
+      for (size_t j = 0; j < froms[i].width(); ++j)
+        present.push_back({raw(qualifier + froms[i].name(prefix, i, j) + (froms[i].view ? " IS NOT NULL" : "::text IS NOT NULL"))});
+      const auto any = joinWith(present, {word("OR")});
+      sel.insert(sel.end(), any.begin(), any.end());
+      return l;
+    });
+    into.insert(into.end(), again.begin(), again.end());
+  };
   // the expressions that give each item's row (or columns) in the steps
   std::vector<std::vector<std::vector<Tok>>> rowExprs(n);
   std::vector<Tok> steps;   // the FROM of the recursive WITH's two terms
   std::vector<Tok> joined;  // the join's conditions, in each term
   if (ranked) {
     steps = {raw("\"__kb\"")};
-    for (size_t i = 0; i < n; ++i) {
-      const auto l = lateral(i, "\"__kb\".", "__kj");
-      steps.insert(steps.end(), l.begin(), l.end());
+    readThrough(steps, "\"__kb\".", "__kj");
+    for (size_t i = 0; i < n; ++i)
       for (size_t j = 0; j < froms[i].width(); ++j) rowExprs[i].push_back({raw("\"__kb\"." + froms[i].name("__kj", i, j))});
-    }
   } else {
     steps = source;
     for (size_t i = 0; i < n; ++i)
@@ -1343,20 +1630,26 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   derived.insert(derived.end(), {word("FROM"), raw("\"__kh\""), raw("\"__kp\"")});
 
   // each row is read back under its FROM item's own name, so that "*" is the items' columns alone
+  // (over a join that merges columns, as the join merges them)
+  std::vector<Tok> star;
+  if (merges) {
+    std::vector<std::vector<Tok>> cols;
+    std::vector<Tok> names;
+    for (const HItem& f : froms) {
+      cols.push_back(f.view ? f.cols : describedColumns(f.table, c));
+      names.push_back(f.alias);
+    }
+    star = mergedStar(shape, cols, names);
+  }
   auto listItems = splitCommas(items);
   for (auto& it : listItems)
     if (it.size() == 1 && it[0].op("*")) {
       std::vector<std::vector<Tok>> all;
       for (const HItem& f : froms) all.push_back({f.alias, opTok("."), opTok("*")});
-      it = joinWith(all, {opTok(",")});
+      it = merges ? star : joinWith(all, {opTok(",")});
     }
   items = joinWith(listItems, {opTok(",")});
-  auto readBack = [&](std::vector<Tok>& into) {
-    for (size_t i = 0; i < n; ++i) {
-      const auto l = lateral(i, "\"__kx\".", "__kr");
-      into.insert(into.end(), l.begin(), l.end());
-    }
-  };
+  auto readBack = [&](std::vector<Tok>& into) { readThrough(into, "\"__kx\".", "__kr"); };
   std::vector<Tok> fromToks{word("FROM"), group(derived), raw("\"__kx\"")};
   readBack(fromToks);
   std::vector<std::vector<Tok>> conds;
@@ -1421,19 +1714,6 @@ void block(std::vector<Tok>& b, Ctx& c) {
   std::vector<std::vector<Tok>> conds;
   if (where) conds = splitAnd({b.begin() + static_cast<long>(where) + 1, b.begin() + static_cast<long>(whereEnd)});
   limit = rownumLimit(conds);
-  // Oracle's outer joins: the table marked (+) joins to the others with its conditions
-  std::vector<std::pair<std::string, std::vector<Tok>>> outer;  // alias, its conditions
-  for (size_t k = 0; k < conds.size(); ++k) {
-    std::string a = outerAlias(conds[k]);
-    if (a.empty()) continue;
-    size_t o = 0;
-    while (o < outer.size() && outer[o].first != a) ++o;
-    if (o == outer.size()) outer.push_back({a, {}});
-    if (!outer[o].second.empty()) outer[o].second.push_back(word("AND"));
-    outer[o].second.push_back(group(conds[k]));
-    conds.erase(conds.begin() + static_cast<long>(k));
-    --k;
-  }
   std::vector<Tok> fromPart;
   if (from) fromPart.assign(b.begin() + static_cast<long>(from) + 1, b.begin() + static_cast<long>(fromEnd));
   // an inline view without alias gets one (the server asks for it)
@@ -1446,42 +1726,7 @@ void block(std::vector<Tok>& b, Ctx& c) {
                                                    (fromPart[k + 1].k == Tok::Word && !joinWord(fromPart[k + 1])));
     if (!named) fromPart.insert(fromPart.begin() + static_cast<long>(k) + 1, raw("\"__kv" + std::to_string(k) + "\""));
   }
-  if (!outer.empty() && splitCommas(fromPart).size() == 1) {
-    // the only table marked: nothing to join it to, its conditions stay conditions
-    for (auto& o : outer) conds.push_back(o.second);
-    outer.clear();
-  }
-  if (!outer.empty()) {
-    auto fromItems = splitCommas(fromPart);
-    std::vector<std::vector<Tok>> inner;
-    std::vector<Tok> joined;
-    std::vector<char> used(outer.size(), 0);
-    std::vector<std::pair<size_t, size_t>> outerItems;  // item, outer entry
-    for (size_t k = 0; k < fromItems.size(); ++k) {
-      std::string a = itemAlias(fromItems[k]);
-      size_t o = 0;
-      while (o < outer.size() && outer[o].first != a) ++o;
-      if (o < outer.size()) {
-        used[o] = 1;
-        outerItems.push_back({k, o});
-      } else {
-        inner.push_back(fromItems[k]);
-      }
-    }
-    for (size_t o = 0; o < outer.size(); ++o)
-      if (!used[o]) unimplemented("(+) on a table not in FROM");
-    if (inner.empty())
-      throw rtl::EDatabaseError(QStringLiteral("ORA-01416: two tables cannot be outer-joined to each other"), 1416);
-    joined = joinWith(inner, {word("CROSS"), word("JOIN")});
-    for (auto [k, o] : outerItems) {
-      joined.push_back(word("LEFT"));
-      joined.push_back(word("JOIN"));
-      joined.insert(joined.end(), fromItems[k].begin(), fromItems[k].end());
-      joined.push_back(word("ON"));
-      joined.insert(joined.end(), outer[o].second.begin(), outer[o].second.end());
-    }
-    fromPart = joined;
-  }
+  outerJoins(conds, fromPart);
   // ROWNUM numbers the rows FROM and WHERE give, before grouping and sorting: those rows are taken
   // first, as the whole rows of the FROM items in a derived table, and each item is read back from it
   // under its own name
@@ -1493,8 +1738,11 @@ void block(std::vector<Tok>& b, Ctx& c) {
     auto fromItems = splitCommas(fromPart);
     std::vector<Tok> aliases;
     std::vector<bool> views;  // an inline view: its row has no type of its own to be named by
+    std::vector<FromPiece> shape;  // the items and their joins, to read the rows back through them
+    std::vector<std::vector<Tok>> elements;  // each item as the FROM names it
     auto element = [&](std::vector<Tok>& it, std::vector<Tok>& into) {
       if (it.empty()) return;
+      shape.push_back({static_cast<int>(views.size()), false, {}});
       views.push_back(it[0].k == Tok::Group);
       const Tok& last = it.back();
       const bool linked = it.size() >= 3 && it[it.size() - 2].op("@");
@@ -1508,24 +1756,27 @@ void block(std::vector<Tok>& b, Ctx& c) {
         it.push_back(linked ? it[it.size() - 3] : last);  // a table is named by its own name
       }
       aliases.push_back(it.back());
+      elements.push_back(std::vector<Tok>(it.begin(), it.end() - 1));
       into.insert(into.end(), it.begin(), it.end());
       it.clear();
     };
-    for (auto& it : fromItems) {
+    for (size_t f = 0; f < fromItems.size(); ++f) {
+      auto& it = fromItems[f];
+      if (f) addPiece(shape, opTok(","), false);
       std::vector<Tok> rebuilt, cur;
-      bool inElement = true;
+      bool inElement = true, onCondition = false;
       for (const Tok& t : it) {
-        if (t.is("USING") || t.is("NATURAL")) simple = false;  // columns that the join merges
-        if (t.is("ON")) {
+        if (t.is("ON") || t.is("USING") || joinWord(t)) {
           element(cur, rebuilt);
           rebuilt.push_back(t);
-          inElement = false;
-        } else if (joinWord(t)) {
-          element(cur, rebuilt);
-          rebuilt.push_back(t);
-          inElement = true;
+          addPiece(shape, t, false);
+          inElement = !(t.is("ON") || t.is("USING"));
+          onCondition = t.is("ON");
+        } else if (inElement) {
+          cur.push_back(t);
         } else {
-          (inElement ? cur : rebuilt).push_back(t);
+          rebuilt.push_back(t);
+          addPiece(shape, t, onCondition);
         }
       }
       element(cur, rebuilt);
@@ -1551,19 +1802,42 @@ void block(std::vector<Tok>& b, Ctx& c) {
     inner.insert(inner.end(), limit.begin(), limit.end());
     rewriteLevel(inner, c);  // the FROM and WHERE left this level
     fromPart = {group(inner), raw("\"__kr\"")};
-    for (size_t k = 0; k < aliases.size(); ++k) {
-      fromPart.insert(fromPart.end(), {opTok(","), word("LATERAL"),
-                                       group({word("SELECT"), raw("(\"__kr\".\"__k" + std::to_string(k) + "\").*")}), aliases[k]});
+    const bool merges = mergesColumns(shape);
+    if (merges) {
+      // through the FROM's own joins, so that they merge the columns again (a row the join left out,
+      // NULL, is no row of its item)
+      fromPart.push_back(opTok(","));
+      const auto again = joinedAgain(shape, [&](size_t k) {
+        const std::string row = "\"__kr\".\"__k" + std::to_string(k) + "\"";
+        return std::vector<Tok>{word("LATERAL"), group({word("SELECT"), raw("(" + row + ").*"), word("WHERE"), raw(row + "::text IS NOT NULL")}),
+                                aliases[k]};
+      });
+      fromPart.insert(fromPart.end(), again.begin(), again.end());
+    } else {
+      for (size_t k = 0; k < aliases.size(); ++k) {
+        fromPart.insert(fromPart.end(), {opTok(","), word("LATERAL"),
+                                         group({word("SELECT"), raw("(\"__kr\".\"__k" + std::to_string(k) + "\").*")}), aliases[k]});
+      }
     }
     conds.clear();
     limit.clear();
-    // "*" is every item's columns, not the derived table's
+    // "*" is every item's columns, not the derived table's (over a join that merges columns, as the
+    // join merges them)
+    std::vector<Tok> star;
+    if (merges) {
+      std::vector<std::vector<Tok>> cols;
+      for (auto el : elements) {
+        rewriteLevel(el, c);
+        cols.push_back(describedColumns(el, c));
+      }
+      star = mergedStar(shape, cols, aliases);
+    }
     auto listItems = splitCommas(items);
     for (auto& it : listItems) {
       if (it.size() != 1 || !it[0].op("*")) continue;
       std::vector<std::vector<Tok>> all;
       for (const Tok& a : aliases) all.push_back({a, opTok("."), opTok("*")});
-      it = joinWith(all, {opTok(",")});
+      it = merges ? star : joinWith(all, {opTok(",")});
     }
     items = joinWith(listItems, {opTok(",")});
   }

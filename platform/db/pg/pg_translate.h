@@ -39,6 +39,9 @@ struct PgNames {
   std::string user = "KOLVA";  // the session's schema: where unqualified names of a link go
   // The columns of a table in their order (schema and table upper case); empty when it has none.
   std::function<std::vector<PgColumn>(const std::string& schema, const std::string& table)> columns;
+  // The names of the columns a query of the server's own SQL gives, as the server describes it
+  // (without running it); the server's error when it refuses the query.
+  std::function<std::vector<std::string>(const std::string& sql)> queryColumns;
 };
 
 // Translates one statement. Throws rtl::EDatabaseError ("ORA-03001: unimplemented feature: ...")
