@@ -12,6 +12,7 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
+#include "bench/common/contra_sqlite.h"
 #include "bench/common/curto.h"
 
 namespace {
@@ -20,32 +21,6 @@ void Exec(const QString& sql) {
   db::TQuery q;
   q.SQL.Add(sql);
   q.ExecSQL();
-}
-
-// Processor time of this thread, in seconds.
-double Processador() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-// The same work through the layer and on SQLite alone, in turns (so that both meet the same load of
-// the machine), seven times each (once in the short form): the best of each, in processor time;
-// `before` runs untimed before each run.
-void Razao(const char* what, const std::function<void()>& layerRun, const std::function<void()>& rawRun, double goal,
-           const std::function<void()>& before = {}) {
-  double layer = 1e9, raw = 1e9;
-  for (int k = 0; k < Tamanho(7, 1); ++k)
-    for (int which = 0; which < 2; ++which) {
-      if (before) before();
-      const double t0 = Processador();
-      (which == 0 ? rawRun : layerRun)();
-      double& best = which == 0 ? raw : layer;
-      best = std::min(best, Processador() - t0);
-    }
-  const double ratio = layer / raw;
-  std::printf("  %-56s layer %8.2f ms  SQLite %8.2f ms  %5.2fx (goal %.1fx)%s\n", what, layer * 1e3, raw * 1e3, ratio,
-              goal, ratio <= goal ? "" : "  ** over the goal **");
 }
 
 // Appends n rows to KOLVA_FIN.C through a query with cached updates, then applies them inside a
@@ -129,22 +104,14 @@ int main() {
                 opened / 1e9, total, sum, chars);
     if (n != kLinhas || AcimaDoAlvo(total, 0.5)) ++failures;
   }
-  // The same work straight on SQLite (each statement prepared once, as the layer keeps its own) and
-  // through a query, in one run: the best of five of each, in processor time, so that other work on
-  // the machine weighs less.
+  // The same work through a query and straight on SQLite (see bench/common/contra_sqlite.h).
   std::printf("Against SQLite alone (best of 7 in turns, processor time, same run):\n");
   {
     double check = 0;
     const int keys = Tamanho(10000, 100);
     sqlite3* h = database.Handle();
-    auto rawWalk = [&] {
-      sqlite3_stmt* s = nullptr;
-      sqlite3_prepare_v2(h, "SELECT ID, NOME, VALOR, DATA FROM \"KOLVA_FIN.B\" ORDER BY ID", -1, &s, nullptr);
-      while (sqlite3_step(s) == SQLITE_ROW)
-        check += sqlite3_column_double(s, 2) + sqlite3_column_bytes(s, 1) + (sqlite3_column_text(s, 1) ? 1 : 0) +
-                 static_cast<double>(sqlite3_column_int64(s, 0)) + sqlite3_column_double(s, 3);
-      sqlite3_finalize(s);
-    };
+    Preparado walk(h, "SELECT ID, NOME, VALOR, DATA FROM \"KOLVA_FIN.B\" ORDER BY ID");
+    auto rawWalk = [&] { check += LeLinhasCru(walk); };
     auto queryWalk = [&] {
       db::TQuery q;
       q.SQL.Add("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.B ORDER BY ID");
@@ -154,24 +121,18 @@ int main() {
       db::TField& valor = q.FieldByName("VALOR");
       db::TField& data = q.FieldByName("DATA");
       for (q.First(); !q.Eof(); q.Next())
-        check += valor.AsFloat() + nome.AsString().size() + 1 + id.AsFloat() + data.AsDateTime();
+        check += static_cast<double>(id.AsInteger()) + nome.AsString().size() + 1 + valor.AsFloat() + data.AsDateTime();
       q.Close();
     };
-    Razao("walking 100,000 rows", queryWalk, rawWalk, 1.3);
+    Compara("walking 100,000 rows (opened, read and closed)", queryWalk, rawWalk, 1.3);
 
     // Selects by key: raw binds and steps one prepared statement; the query is closed, given its key
     // and opened again for every look, as a window does.
-    sqlite3_stmt* byKey = nullptr;
-    sqlite3_prepare_v3(h, "SELECT ID, NOME, VALOR, DATA FROM \"KOLVA_FIN.B\" WHERE ID = ?1", -1,
-                       SQLITE_PREPARE_PERSISTENT, &byKey, nullptr);
+    Preparado byKey(h, "SELECT ID, NOME, VALOR, DATA FROM \"KOLVA_FIN.B\" WHERE ID = ?1");
     auto rawByKey = [&] {
       for (int k = 1; k <= keys; ++k) {
         sqlite3_bind_int64(byKey, 1, (k * 7919) % kLinhas + 1);
-        while (sqlite3_step(byKey) == SQLITE_ROW)
-          check += sqlite3_column_double(byKey, 2) + sqlite3_column_bytes(byKey, 1) +
-                   (sqlite3_column_text(byKey, 1) ? 1 : 0) + static_cast<double>(sqlite3_column_int64(byKey, 0)) +
-                   sqlite3_column_double(byKey, 3);
-        sqlite3_reset(byKey);
+        check += LeLinhasCru(byKey);
       }
     };
     db::TQuery porChave;
@@ -181,22 +142,20 @@ int main() {
         porChave.Close();
         porChave.ParamByName(QStringLiteral("ID")).SetAsInteger((k * 7919) % kLinhas + 1);
         porChave.Open();
-        check += porChave.FieldByName(QStringLiteral("VALOR")).AsFloat() +
+        check += static_cast<double>(porChave.FieldByName(QStringLiteral("ID")).AsInteger()) +
                  porChave.FieldByName(QStringLiteral("NOME")).AsString().size() + 1 +
-                 porChave.FieldByName(QStringLiteral("ID")).AsFloat() + porChave.FieldByName(QStringLiteral("DATA")).AsDateTime();
+                 porChave.FieldByName(QStringLiteral("VALOR")).AsFloat() +
+                 porChave.FieldByName(QStringLiteral("DATA")).AsDateTime();
       }
     };
-    Razao("selects by key (query closed and opened each time)", queryByKey, rawByKey, 1.5);
-    sqlite3_finalize(byKey);
+    Compara("10,000 selects by key (query closed and opened each time)", queryByKey, rawByKey, 1.5);
 
     // Inserts: raw binds and steps one prepared insert in a transaction; the query appends and posts
     // every row into its cache, then applies and commits the cached updates.
     const rtl::TDateTime day = rtl::EncodeDate(2025, 1, 1);
-    sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v3(h, "INSERT INTO \"KOLVA_FIN.C\" (ID, NOME, VALOR, DATA) VALUES (?1, ?2, ?3, ?4)", -1,
-                       SQLITE_PREPARE_PERSISTENT, &ins, nullptr);
+    Preparado ins(h, "INSERT INTO \"KOLVA_FIN.C\" (ID, NOME, VALOR, DATA) VALUES (?1, ?2, ?3, ?4)");
     auto rawInserts = [&] {
-      sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+      ExecutaCru(h, "BEGIN");
       for (int i = 1; i <= kPostados; ++i) {
         const std::string nome = "Linha " + std::to_string(i);
         sqlite3_bind_int64(ins, 1, i);
@@ -206,12 +165,11 @@ int main() {
         sqlite3_step(ins);
         sqlite3_reset(ins);
       }
-      sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+      ExecutaCru(h, "COMMIT");
     };
     auto cachedInserts = [&] { InsereEmCache(database, kPostados); };
-    auto empty = [&] { sqlite3_exec(h, "DELETE FROM \"KOLVA_FIN.C\"", nullptr, nullptr, nullptr); };
-    Razao("10,000 inserts (cached updates applied and committed)", cachedInserts, rawInserts, 2.0, empty);
-    sqlite3_finalize(ins);
+    auto empty = [&] { ExecutaCru(h, "DELETE FROM \"KOLVA_FIN.C\""); };
+    Compara("10,000 inserts (cached updates applied and committed)", cachedInserts, rawInserts, 2.0, empty);
     empty();
     std::printf("  [check %.0f]\n", check);
   }

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/db/dataset.h"
 #include "platform/rtl/exceptions.h"
@@ -17,6 +18,16 @@ std::vector<TDatabase*>& Registry() {
   static std::vector<TDatabase*> r;
   return r;
 }
+
+// Whenever the registry changes (a name given, a component gone) the component found last is
+// looked up anew.
+unsigned registryVersion = 0;
+struct LastFound {
+  QString name;
+  unsigned version = ~0u;
+  TDatabase* found = nullptr;
+};
+thread_local LastFound lastFound;
 
 }  // namespace
 
@@ -42,6 +53,7 @@ TDatabase::~TDatabase() {
   }
   auto& r = Registry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  ++registryVersion;
 }
 
 void TDatabase::SetDatabaseName(const QString& n) {
@@ -49,14 +61,23 @@ void TDatabase::SetDatabaseName(const QString& n) {
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
   databaseName_ = n;
   if (!n.isEmpty()) r.push_back(this);
+  ++registryVersion;
 }
 
 TDatabase* TDatabase::Find(const QString& databaseName) {
+  // the same name asked for again and again (every query that opens)
+  const qsizetype n = databaseName.size();
+  if (lastFound.version == registryVersion && lastFound.name.size() == n &&
+      (lastFound.name.constData() == databaseName.constData() ||
+       std::memcmp(lastFound.name.constData(), databaseName.constData(), static_cast<size_t>(n) * sizeof(QChar)) == 0))
+    return lastFound.found;
   auto& r = Registry();
   for (auto it = r.rbegin(); it != r.rend(); ++it)
     if ((*it)->databaseName_.size() == databaseName.size() &&
-        ((*it)->databaseName_ == databaseName || (*it)->databaseName_.compare(databaseName, Qt::CaseInsensitive) == 0))
+        ((*it)->databaseName_ == databaseName || (*it)->databaseName_.compare(databaseName, Qt::CaseInsensitive) == 0)) {
+      lastFound = {databaseName, registryVersion, *it};
       return *it;
+    }
   return nullptr;
 }
 

@@ -4,6 +4,8 @@
 #include <unordered_map>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -47,7 +49,14 @@ class Blocks {
     if (spare() == 0) add(std::max<size_t>(64, used_ / 2));
     return blocks_.back().first[blocks_.back().second++];
   }
+  // A small block (of the few rows of a look by key) stays for the next opening, emptied.
   void clear() {
+    if (blocks_.size() == 1 && sizes_[0] <= kKept) {
+      for (size_t k = 0; k < blocks_[0].second; ++k) blocks_[0].first[k] = T{};
+      blocks_[0].second = 0;
+      used_ = sizes_[0];
+      return;
+    }
     blocks_.clear();
     sizes_.clear();
     used_ = 0;
@@ -55,6 +64,7 @@ class Blocks {
 
  private:
   std::vector<std::pair<std::unique_ptr<T[]>, size_t>> blocks_;   // each block and how much of it is used
+  static constexpr size_t kKept = 64;
   std::vector<size_t> sizes_;
   size_t used_ = 0;
   size_t spare() const { return blocks_.empty() ? 0 : sizes_.back() - blocks_.back().second; }
@@ -77,6 +87,7 @@ struct TDataSet::Impl {
   bool eof = true, bof = true;
   db::Row buf;                               // edit buffer (dsEdit, dsInsert)
   std::vector<char> fieldModified;
+  std::vector<int> columnOf;                 // while opening: the result's column of each field
   int insertPos = 0;
   TBookmark nextId = 1;
   unsigned long long nextSeq = 1;
@@ -90,6 +101,18 @@ struct TDataSet::Impl {
 
   // The fields by the hash of their folded names (FieldByName without letter case), sorted.
   std::vector<std::pair<uint64_t, int>> fieldIndex;
+  // The fields found lately, by where the name looked for keeps its characters (a name written in
+  // the code, an update statement's bind, asked for again and again): a found entry still has to
+  // name its field, so a name at an address another name had before is looked up anew. Emptied
+  // whenever the fields change.
+  struct FoundField {
+    const QChar* name = nullptr;
+    qsizetype size = 0;
+    int field = -1;
+  };
+  std::array<FoundField, 32> found{};
+  static size_t foundSlot(const QChar* name) { return (reinterpret_cast<uintptr_t>(name) >> 3) % 32; }
+  void forgetFound() { found.fill(FoundField{}); }
 
   std::vector<DataSetObserver*> observers;
   bool suppressed = false;
@@ -231,8 +254,15 @@ uint64_t FoldedHash(const QString& name) {
   return h;
 }
 
+// Two texts of the same characters (often the very same storage: a field's name and its column's).
+bool SameText(const QString& a, const QString& b) {
+  const qsizetype n = a.size();
+  return n == b.size() &&
+         (a.constData() == b.constData() || std::memcmp(a.constData(), b.constData(), static_cast<size_t>(n) * sizeof(QChar)) == 0);
+}
+
 bool SameName(const QString& a, const QString& b) {
-  return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
+  return SameText(a, b) || (a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0);
 }
 
 }  // namespace
@@ -288,15 +318,17 @@ void TField::SetValue(const Variant& v) {
   if (ReadOnly || kind_ == TFieldKind::fkCalculated)
     throw EDatabaseError(Prefixed(ds.Name, QStringLiteral("Field '%1' cannot be modified").arg(fieldName_)));
   Variant nv = Convert(type_, v);
-  Variant prev = d.buf[index_];
-  d.buf[index_] = nv;
   if (OnValidate) {
+    Variant prev = std::move(d.buf[index_]);
+    d.buf[index_] = std::move(nv);
     try {
       OnValidate(*this);
     } catch (...) {
-      d.buf[index_] = prev;
+      d.buf[index_] = std::move(prev);
       throw;
     }
+  } else {
+    d.buf[index_] = std::move(nv);
   }
   d.fieldModified[index_] = 1;
   ds.modified_ = true;
@@ -305,8 +337,12 @@ void TField::SetValue(const Variant& v) {
   ds.notify([this](DataSetObserver& o, TDataSet& s) { o.recordChanged(s, this); });
 }
 
+namespace {
+const Variant kNoValue;
+}  // namespace
+
 const Variant& TField::valueRef() const {
-  static const Variant none;
+  const Variant& none = kNoValue;
   if (!dataSet_ || index_ < 0) return none;
   // a record being read (the common case): straight from its row
   const TDataSet& ds = *dataSet_;
@@ -578,16 +614,26 @@ Variant TDataSet::currentOldValue(int i) const {
 // ---- fields
 
 TField* TDataSet::FindField(const QString& name) const {
+  Impl::FoundField& slot = d_->found[Impl::foundSlot(name.constData())];
+  if (slot.name == name.constData() && slot.size == name.size() && slot.field >= 0) {
+    TField* f = fields_[static_cast<size_t>(slot.field)].get();
+    // (the entry holds the first field of its name, and so of any name equal to it)
+    if (SameName(f->fieldName_, name)) return f;
+  }
   const auto& index = d_->fieldIndex;
   const uint64_t h = FoldedHash(name);
   auto it = std::lower_bound(index.begin(), index.end(), std::pair<uint64_t, int>(h, -1));
   // the first field of that name (the entries of one hash are in field order)
   for (; it != index.end() && it->first == h; ++it)
-    if (SameName(fields_[static_cast<size_t>(it->second)]->fieldName_, name)) return fields_[static_cast<size_t>(it->second)].get();
+    if (SameName(fields_[static_cast<size_t>(it->second)]->fieldName_, name)) {
+      slot = {name.constData(), name.size(), it->second};
+      return fields_[static_cast<size_t>(it->second)].get();
+    }
   return nullptr;
 }
 
 void TDataSet::indexFields() {
+  d_->forgetFound();
   auto& index = d_->fieldIndex;
   index.clear();
   index.reserve(fields_.size());
@@ -646,7 +692,7 @@ void TDataSet::bindFields(const ResultSet& rs, std::vector<int>& columnOf) {
   bool same = nc > 0 && fields_.size() >= nc;
   for (size_t c = 0; same && c < fields_.size(); ++c) {
     const TField& f = *fields_[c];
-    same = c < nc ? f.kind_ == TFieldKind::fkData && f.fieldName_ == rs.columns[c].name
+    same = c < nc ? f.kind_ == TFieldKind::fkData && SameText(f.fieldName_, rs.columns[c].name)
                   : f.kind_ == TFieldKind::fkCalculated && f.declared_;
   }
   if (same) {
@@ -657,6 +703,7 @@ void TDataSet::bindFields(const ResultSet& rs, std::vector<int>& columnOf) {
     }
     return;
   }
+  d_->forgetFound();
   std::vector<std::unique_ptr<TField>> old = std::move(fields_);
   std::vector<std::unique_ptr<TField>> next;
   next.reserve(rs.columns.size() + old.size());
@@ -764,7 +811,7 @@ void TDataSet::Open() {
   if (active_) return;
   fire(BeforeOpen);
   ResultSet rs = InternalOpen();
-  std::vector<int> columnOf;
+  std::vector<int>& columnOf = d_->columnOf;
   try {
     bindFields(rs, columnOf);
     active_ = true;  // calculated fields and filters may read the dataset
@@ -834,7 +881,7 @@ void TDataSet::Refresh() {
   if (Row* r = d.current())
     for (int k : keys) keyValues.push_back(r->values[k]);
   ResultSet rs = InternalOpen();
-  std::vector<int> columnOf;
+  std::vector<int>& columnOf = d_->columnOf;
   bindFields(rs, columnOf);
   loadRows(rs, columnOf);
   d.cur = -1;

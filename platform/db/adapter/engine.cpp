@@ -31,9 +31,10 @@ using adapter::Translation;
 
 // A bind's name upper-case (ASCII letters only, as the adapter's names are), without a leading colon.
 void AppendUpperName(std::string& out, const QString& name) {
-  const qsizetype from = name.startsWith(QLatin1Char(':')) ? 1 : 0;
-  for (qsizetype k = from; k < name.size(); ++k) {
-    const char16_t c = name[k].unicode();
+  const char16_t* p = reinterpret_cast<const char16_t*>(name.constData());
+  const qsizetype n = name.size();
+  for (qsizetype k = n > 0 && p[0] == u':' ? 1 : 0; k < n; ++k) {
+    const char16_t c = p[k];
     if (c >= 0x80) {
       out += adapter::Upper(name.mid(k).toStdString());
       return;
@@ -473,10 +474,12 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
  private:
   // What a statement's first run worked out, for its later runs: the result's columns as far as
   // the statement types them (for the translation they were worked out for) and the bind names.
+  enum class ValueKind : uint8_t;
   struct Columns {
     std::shared_ptr<const Translation> tr;
     std::vector<ColumnInfo> info;
     std::vector<adapter::ColType> types;
+    std::vector<ValueKind> kinds;   // per column: how its values are read (kindOf its type)
     std::vector<char> known;
     std::vector<int> bindOf;   // per column: the bind that types it (SELECT :X), or -1
     std::vector<QString> binds;
@@ -851,8 +854,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       sqlite3_finalize(p.stmt);
       return;
     }
+    // its binds stay: every run binds each of them again before it steps
     sqlite3_reset(p.stmt);
-    sqlite3_clear_bindings(p.stmt);
   }
 
   static const BoundParam* findParam(const std::vector<BoundParam>& params, const std::string& name) {
@@ -978,6 +981,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         if (decl) t = adapter::ParseDeclType(decl);
       }
       c->types.push_back(t);
+      c->kinds.push_back(kindOf(t));
       c->known.push_back(t.type != adapter::OraType::Unknown);
       c->bindOf.push_back(bind);
       c->info.push_back(adapter::ToColumnInfo(name, t));
@@ -1105,7 +1109,6 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     const int n = static_cast<int>(cols->info.size());
     rs.columns = cols->info;
     std::vector<adapter::ColType> bindTyped;
-    const std::vector<adapter::ColType>* types = &cols->types;
     std::vector<char> knownCopy;
     const std::vector<char>* knownOf = &cols->known;
     for (int c = 0; c < n; ++c) {
@@ -1125,15 +1128,20 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       knownCopy[c] = t.type != adapter::OraType::Unknown;
       rs.columns[c] = adapter::ToColumnInfo(rs.columns[c].name.toStdString(), t);
     }
-    if (!bindTyped.empty()) types = &bindTyped;
     const std::vector<char>& known = *knownOf;
     // the kinds of values seen in the columns that neither the statement nor the catalog typed
     const bool anyUnknown = std::find(known.begin(), known.end(), 0) != known.end();
     std::vector<int> seen(anyUnknown ? static_cast<size_t>(n) : 0, SQLITE_NULL);
+    // how each column's values are read: as the statement types them, else by the values bound
+    std::vector<ValueKind> bindKinds;
+    if (!bindTyped.empty())
+      for (const adapter::ColType& t : bindTyped) bindKinds.push_back(kindOf(t));
+    const std::vector<ValueKind>& kinds = bindTyped.empty() ? cols->kinds : bindKinds;
     // the values, row after row, in one block (the rows are views of it)
     std::vector<Variant>& block = rs.rows.block();
-    if (n > 0 && prep.entry && prep.entry->lastRows > 16)
-      block.reserve(std::min<size_t>(prep.entry->lastRows, 1u << 22) * static_cast<size_t>(n));
+    Texts texts;
+    if (n > 0)
+      block.reserve(std::clamp<size_t>(prep.entry ? prep.entry->lastRows : 1, 1, 1u << 22) * static_cast<size_t>(n));
     for (;;) {
       int rc = sqlite3_step(s);
       turn.release();
@@ -1158,7 +1166,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       }
       for (int c = 0; c < n; ++c) {
         sqlite3_value* v = sqlite3_column_value(s, c);
-        int vt = sqlite3_value_type(v);
+        const int vt = sqlite3_value_type(v);
         if (anyUnknown && vt != SQLITE_NULL && !known[static_cast<size_t>(c)]) {
           // a number kept by its digits is a number
           int kind = vt == SQLITE_BLOB && !adapter::StoredNumberDigits(sqlite3_value_blob(v), sqlite3_value_bytes(v)).empty()
@@ -1166,7 +1174,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
                          : vt;
           if (seen[c] == SQLITE_NULL || (seen[c] == SQLITE_INTEGER && kind == SQLITE_FLOAT)) seen[c] = kind;
         }
-        block.emplace_back(value(v, vt, (*types)[c]));
+        appendValue(block, texts, v, vt, kinds[static_cast<size_t>(c)]);
       }
     }
     rs.rows.viewBlock(static_cast<size_t>(n));
@@ -1186,50 +1194,130 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     return rs;
   }
 
-  static Variant value(sqlite3_value* v, int vt, const adapter::ColType& t) {
+  // How a column's values become the library's: a date, a number whose whole values are floats (a
+  // NUMBER with decimals or of no declared precision), a blob, or each value as it is kept.
+  enum class ValueKind : uint8_t { Plain, Date, Decimal, Blob };
+  static ValueKind kindOf(const adapter::ColType& t) {
+    if (t.type == adapter::OraType::Date) return ValueKind::Date;
+    if (t.type == adapter::OraType::Blob) return ValueKind::Blob;
+    if (t.type == adapter::OraType::Number && !(t.scale == 0 && t.precision > 0)) return ValueKind::Decimal;
+    return ValueKind::Plain;
+  }
+
+  // The texts of one result, widened into blocks of characters that the strings share: each string
+  // holds a reference to its block (as a copy of a string does), the block goes when its last string
+  // goes, and a string changed later takes a copy of its own as any shared string does. A block's
+  // strings cost one allocation among them instead of one each.
+  class Texts {
+   public:
+    Texts() = default;
+    Texts(const Texts&) = delete;
+    Texts& operator=(const Texts&) = delete;
+    ~Texts() { drop(); }
+
+    // The text of a column, UTF-8 as SQLite keeps it.
+    QString make(const char* p, int n) {
+      if (n <= 0) return QString::fromUtf8(p, n);
+      // a long text has a string of its own
+      if (n > kLong) return widened(p, n);
+      if (left_ < n + 1) next(n + 1);
+      char16_t* out = at_;
+      unsigned char any = 0;
+      for (int k = 0; k < n; ++k) {
+        const unsigned char c = static_cast<unsigned char>(p[k]);
+        any |= c;
+        out[k] = c;
+      }
+      if (any & 0x80) return QString::fromUtf8(p, n);
+      out[n] = 0;
+      at_ += n + 1;
+      left_ -= n + 1;
+      block_->ref();
+      return QString(QStringPrivate(block_, out, n));
+    }
+
+   private:
+    // (characters; the first block is small, for the few texts of a look by key)
+    static constexpr int kLong = 256, kFirst = 64, kBlock = 4096;
+    QTypedArrayData<char16_t>* block_ = nullptr;       // the block being filled (one reference of its own)
+    char16_t* at_ = nullptr;
+    qsizetype left_ = 0;
+    bool first_ = true;
+
+    void next(int need) {
+      drop();
+      auto [header, data] = QTypedArrayData<char16_t>::allocate(std::max(need, first_ ? kFirst : kBlock));
+      first_ = false;
+      if (!header) throw std::bad_alloc();
+      block_ = header;
+      at_ = data;
+      left_ = header->alloc;
+    }
+    void drop() {
+      if (block_ && !block_->deref()) QTypedArrayData<char16_t>::deallocate(block_);
+      block_ = nullptr;
+    }
+    static QString widened(const char* p, int n) {
+      QString s(n, Qt::Uninitialized);
+      char16_t* out = reinterpret_cast<char16_t*>(s.data());
+      unsigned char any = 0;
+      for (int k = 0; k < n; ++k) {
+        const unsigned char c = static_cast<unsigned char>(p[k]);
+        any |= c;
+        out[k] = c;
+      }
+      return any & 0x80 ? QString::fromUtf8(p, n) : s;
+    }
+  };
+
+  // A column's value, made in its place at the end of the rows' block.
+  static void appendValue(std::vector<Variant>& block, Texts& texts, sqlite3_value* v, int vt, ValueKind kind) {
     switch (vt) {
       case SQLITE_NULL:
-        return Variant();
+        block.emplace_back();
+        return;
       case SQLITE_INTEGER: {
-        int64_t i = sqlite3_value_int64(v);
-        if (t.type == adapter::OraType::Date) return Variant::fromDateTime(static_cast<double>(i));
-        if (t.type == adapter::OraType::Number && !(t.scale == 0 && t.precision > 0))
-          return Variant(static_cast<double>(i));
-        return Variant(static_cast<int64_t>(i));
+        const int64_t i = sqlite3_value_int64(v);
+        if (kind == ValueKind::Date)
+          block.push_back(Variant::fromDateTime(static_cast<double>(i)));
+        else if (kind == ValueKind::Decimal)
+          block.emplace_back(static_cast<double>(i));
+        else
+          block.emplace_back(static_cast<int64_t>(i));
+        return;
       }
       case SQLITE_FLOAT: {
-        double d = sqlite3_value_double(v);
-        if (t.type == adapter::OraType::Date) return Variant::fromDateTime(d);
-        return Variant(d);
+        const double d = sqlite3_value_double(v);
+        if (kind == ValueKind::Date)
+          block.push_back(Variant::fromDateTime(d));
+        else
+          block.emplace_back(d);
+        return;
       }
       case SQLITE_BLOB: {
         const void* p = sqlite3_value_blob(v);
+        const int bytes = sqlite3_value_bytes(v);
         // a number beyond a double's digits reaches the library whole, as the text of the number
-        if (t.type != adapter::OraType::Blob) {
-          std::string_view digits = adapter::StoredNumberDigits(p, sqlite3_value_bytes(v));
-          if (!digits.empty()) return Variant(adapter::StoredNumberText(digits));
+        if (kind != ValueKind::Blob) {
+          std::string_view digits = adapter::StoredNumberDigits(p, bytes);
+          if (!digits.empty()) {
+            block.emplace_back(adapter::StoredNumberText(digits));
+            return;
+          }
         }
-        return Variant(QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(v)));
+        block.emplace_back(QByteArray(static_cast<const char*>(p), bytes));
+        return;
       }
       default: {
         const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        if (t.type == adapter::OraType::Blob) return Variant(QByteArray(p, sqlite3_value_bytes(v)));
-        return Variant(textOf(p, sqlite3_value_bytes(v)));
+        const int bytes = sqlite3_value_bytes(v);
+        if (kind == ValueKind::Blob)
+          block.emplace_back(QByteArray(p, bytes));
+        else
+          block.emplace_back(texts.make(p, bytes));
+        return;
       }
     }
-  }
-
-  // A column's text: plain ASCII (the usual case) is widened straight into the string, anything
-  // else is decoded as UTF-8.
-  static QString textOf(const char* p, int n) {
-    if (n <= 0) return QString::fromUtf8(p, n);
-    unsigned char any = 0;
-    for (int k = 0; k < n; ++k) any |= static_cast<unsigned char>(p[k]);
-    if (any & 0x80) return QString::fromUtf8(p, n);
-    QString s(n, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(s.data());
-    for (int k = 0; k < n; ++k) out[k] = static_cast<unsigned char>(p[k]);
-    return s;
   }
 
   void alterSession(const Translation& tr) {

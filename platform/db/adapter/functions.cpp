@@ -940,6 +940,11 @@ FN(fnNumFix) {
     (void)argc;
     int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
+    // the usual case: a number that already fits is stored as it came
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+      const int p = sqlite3_value_int(argv[1]), s = sqlite3_value_int(argv[2]);
+      if (s < 0 || p <= 0 || FitsScale(sqlite3_value_double(argv[0]), s, p - s)) return sqlite3_result_value(ctx, argv[0]);
+    }
     Decimal whole;
     const bool exact = type == SQLITE_BLOB && exactOf(argv[0], whole);
     if (type == SQLITE_BLOB && !exact) throw OraError{932, "ORA-00932: inconsistent datatypes"};

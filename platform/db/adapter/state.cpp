@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -617,22 +618,37 @@ void remember(sqlite3* db, HandleState* st) {
   known()[db] = st;
 }
 
+// The state a thread found last, for as long as no state of the table was destroyed since (a new
+// handle may take the address of one that closed): the same handle is asked for again and again.
+std::atomic<uint64_t> statesGone{0};
+struct LastFound {
+  sqlite3* db = nullptr;
+  HandleState* st = nullptr;
+  uint64_t gone = 0;
+};
+thread_local LastFound lastFound;
+
 void destroyState(void* p) {
   auto* st = static_cast<HandleState*>(p);
   {
     std::lock_guard<std::mutex> lock(knownMutex());
     auto it = known().find(st->db);
     if (it != known().end() && it->second == st) known().erase(it);
+    statesGone.fetch_add(1, std::memory_order_relaxed);
   }
   delete st;
 }
 }  // namespace
 
 HandleState* StateOf(sqlite3* db) {
+  if (lastFound.db == db && db && lastFound.gone == statesGone.load(std::memory_order_relaxed)) return lastFound.st;
   {
     std::lock_guard<std::mutex> lock(knownMutex());
     auto it = known().find(db);
-    if (it != known().end()) return it->second;
+    if (it != known().end()) {
+      lastFound = {db, it->second, statesGone.load(std::memory_order_relaxed)};
+      return it->second;
+    }
   }
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT __KOLVA_STATE()", -1, &s, nullptr) == SQLITE_OK) {

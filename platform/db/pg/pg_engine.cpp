@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/db/adapter/decimal.h"
@@ -1844,13 +1845,14 @@ std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
 
 namespace db {
 
+// (the server engine is a final class: its type alone tells it, without a search of the hierarchy)
 uint64_t OwnWriteCount(const Engine& engine) {
-  if (const auto* server = dynamic_cast<const pg::PgEngine*>(&engine)) return server->ownWriteCount();
+  if (typeid(engine) == typeid(pg::PgEngine)) return static_cast<const pg::PgEngine&>(engine).ownWriteCount();
   return OwnWriteCount(engine.handle());
 }
 
 uint64_t OwnLastWrite(const Engine& engine, const std::string& table) {
-  if (const auto* server = dynamic_cast<const pg::PgEngine*>(&engine)) return server->ownLastWrite(table);
+  if (typeid(engine) == typeid(pg::PgEngine)) return static_cast<const pg::PgEngine&>(engine).ownLastWrite(table);
   return OwnLastWrite(engine.handle(), table);
 }
 
