@@ -687,6 +687,20 @@ void arith(sqlite3_context* ctx, Args argv, Op op, bool exact = false) {
                                   : __builtin_mul_overflow(a, b, &r);
       if (!over) return sqlite3_result_int64(ctx, r);
     }
+    // a plain number over one (an amount in the national currency over its rate) is the number itself,
+    // in the form its decimal gives back: a whole number as an integer, else the same double
+    if (op == Op::Div && !exact) {
+      const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+      const bool one = (tb == SQLITE_INTEGER && sqlite3_value_int64(argv[1]) == 1) ||
+                       (tb == SQLITE_FLOAT && sqlite3_value_double(argv[1]) == 1.0);
+      if (one && ta == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+      if (one && ta == SQLITE_FLOAT) {
+        const double x = sqlite3_value_double(argv[0]);
+        if (std::isfinite(x) && std::trunc(x) == x && std::fabs(x) < 9.0e18)
+          return sqlite3_result_int64(ctx, static_cast<int64_t>(x));
+        if (std::isfinite(x) && std::fabs(x) < 1e15 && (x == 0 || std::fabs(x) > 1e-15)) return sqlite3_result_double(ctx, x);
+      }
+    }
     Decimal a, b, r;
     // the most significant digits each operand may have: 17 read from a double, 19 from an integer
     int da = sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? 19 : 17;
