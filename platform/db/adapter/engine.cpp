@@ -1271,7 +1271,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   };
 
   // A column's value, made in its place at the end of the rows' block.
-  static void appendValue(std::vector<Variant>& block, Texts& texts, sqlite3_value* v, int vt, ValueKind kind) {
+  [[gnu::always_inline]] static void appendValue(std::vector<Variant>& block, Texts& texts, sqlite3_value* v, int vt, ValueKind kind) {
     switch (vt) {
       case SQLITE_NULL:
         block.emplace_back();
