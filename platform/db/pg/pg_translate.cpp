@@ -476,6 +476,95 @@ void oraclePrecedence(std::vector<Tok>& v) {
   }
 }
 
+// Whether the name at v[i] stands where a statement names a table, view, sequence or index (what it
+// reads, writes or makes) rather than in an expression.
+bool objectPlace(const std::vector<Tok>& v, size_t i) {
+  if (i == 0) return false;
+  const Tok& p = v[i - 1];
+  static const char* words[] = {"INTO", "TABLE", "VIEW", "UPDATE", "FROM", "JOIN", "ON", "INDEX", "DELETE", "SEQUENCE", "USING"};
+  for (const char* w : words)
+    if (p.is(w)) return true;
+  if (!p.op(",")) return false;
+  // an item of a FROM list
+  for (size_t k = i - 1; k-- > 0;) {
+    if (v[k].is("FROM")) return true;
+    if (v[k].is("SELECT") || v[k].is("WHERE") || v[k].is("SET") || v[k].is("VALUES") || v[k].is("BY") || v[k].is("HAVING") ||
+        v[k].is("ON") || v[k].is("RETURNING") || v[k].is("INTO"))
+      return false;
+  }
+  return false;
+}
+
+// Whether the arguments of a call name one of its parameters ("P_A => 1").
+bool namedArguments(const std::vector<Tok>& args) {
+  for (const Tok& t : args)
+    if (t.op("=>")) return true;
+  return false;
+}
+
+[[noreturn]] void wrongArguments(const std::string& oracle) {
+  throw rtl::EDatabaseError(
+      QString::fromStdString("ORA-06553: PLS-306: wrong number or types of arguments in call to '" + upper(oracle) + "'"), 6553);
+}
+
+// The arguments of a call of a server function against its parameters, as Oracle checks them: a
+// positional argument after a named one is PLS-312, a parameter given twice PLS-703, an unknown
+// name, too many arguments or a parameter without a default left out PLS-306. A function the
+// database lacks is left to the server (ORA-00904).
+void checkCall(const std::string& function, const std::string& oracle, const std::vector<Tok>& args, const Ctx& c) {
+  std::vector<std::string> named;
+  size_t positional = 0;
+  for (const auto& a : splitCommas(args)) {
+    if (a.size() >= 2 && (a[0].k == Tok::Word || a[0].k == Tok::Quoted) && a[1].op("=>")) {
+      std::string n = a[0].k == Tok::Quoted ? a[0].t : upper(a[0].t);
+      if (std::find(named.begin(), named.end(), n) != named.end())
+        throw rtl::EDatabaseError(QStringLiteral("ORA-06553: PLS-703: multiple instances of named argument in list"), 6553);
+      named.push_back(n);
+    } else {
+      if (!named.empty())
+        throw rtl::EDatabaseError(
+            QStringLiteral("ORA-06553: PLS-312: a positional parameter association may not follow a named association"), 6553);
+      ++positional;
+    }
+  }
+  if (!c.names.functionParams) return;
+  const auto overloads = c.names.functionParams(function);
+  if (overloads.empty()) return;
+  bool twice = false;
+  for (const auto& params : overloads) {
+    if (positional > params.size()) continue;
+    std::vector<bool> given(params.size(), false);
+    for (size_t k = 0; k < positional; ++k) given[k] = true;
+    bool ok = true;
+    for (const auto& n : named) {
+      size_t q = 0;
+      while (q < params.size() && params[q].name != n) ++q;
+      if (q == params.size() || given[q]) {
+        twice = twice || q < params.size();
+        ok = false;
+        break;
+      }
+      given[q] = true;
+    }
+    for (size_t q = 0; ok && q < params.size(); ++q) ok = given[q] || params[q].hasDefault;
+    if (ok) return;
+  }
+  if (twice) throw rtl::EDatabaseError(QStringLiteral("ORA-06553: PLS-703: multiple instances of named argument in list"), 6553);
+  wrongArguments(oracle);
+}
+
+// Whether the server has a function of that name that a call without arguments reaches (every
+// parameter has a default).
+bool callableBare(const std::string& function, const Ctx& c) {
+  if (!c.names.functionParams) return false;
+  for (const auto& params : c.names.functionParams(function)) {
+    bool all = true;
+    for (const auto& p : params) all = all && p.hasDefault;
+    if (all) return true;
+  }
+  return false;
+}
+
 // The local rewrites of one level (groups were rewritten before).
 void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
   oraclePrecedence(v);
@@ -550,7 +639,7 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
           parts.pop_back();
           std::string seq;
           if (!link.empty()) {
-            seq = LinkName(link, parts, c.names.user);
+            seq = LinkName(link, parts, c.names.linkUser);
           } else {
             for (auto& p : parts) seq += (seq.empty() ? "" : ".") + lower(p);
           }
@@ -561,36 +650,98 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
           break;
         }
         if (!link.empty()) {
-          // a name followed by parentheses is a call, unless it names what a statement writes or makes
-          bool object = i > 0 && (v[i - 1].is("INTO") || v[i - 1].is("TABLE") || v[i - 1].is("VIEW") || v[i - 1].is("UPDATE") ||
-                                  v[i - 1].is("FROM") || v[i - 1].is("JOIN") || v[i - 1].is("ON") || v[i - 1].is("INDEX"));
-          bool callAfter = !object && j < v.size() && v[j].k == Tok::Group;
-          std::string name = LinkName(link, parts, c.names.user);
-          if (callAfter && parts.size() == 2) {
-            // PKG.F@LINK: a package of the link's user
-            name = LinkName(link, {c.names.user, parts[0], parts[1]}, c.names.user);
+          // in an expression the name is a function (also without parentheses); elsewhere what a
+          // statement reads, writes or makes; an unqualified name is the link's user's
+          const std::string& linkUser = c.names.linkUser;
+          const bool object = objectPlace(v, i);
+          const bool callAfter = !object && j < v.size() && v[j].k == Tok::Group;
+          std::string name = LinkName(link, parts, linkUser);
+          std::string oracle;
+          for (const auto& p : parts) oracle += (oracle.empty() ? "" : ".") + upper(p);
+          if (!object && parts.size() == 2) {
+            // PKG.F@LINK: a package of the link's user, else a function of schema PKG
+            const std::string packaged = LinkName(link, {linkUser, parts[0], parts[1]}, linkUser);
+            if (!c.names.functionParams || !c.names.functionParams(packaged).empty() || c.names.functionParams(name).empty())
+              name = packaged;
+          }
+          if (object && parts.size() == 1 && c.names.columns) {
+            // a table the link's user lacks is PUBLIC's at that side
+            const std::string pub = LinkName(link, {"PUBLIC", parts[0]}, linkUser);
+            if (c.names.columns(upper(LinkSchema(link, linkUser)), upper(parts[0])).empty() &&
+                !c.names.columns(upper(LinkSchema(link, "PUBLIC")), upper(parts[0])).empty())
+              name = pub;
           }
           v.erase(v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(j));
+          if (!object) {
+            if (callAfter) {
+              checkCall(name, oracle, v[i + 1].kids, c);
+            } else {
+              checkCall(name, oracle, {}, c);
+              name += "()";
+            }
+          }
           v[i] = raw(name);
           break;
         }
-        if (parts.size() == 3 && j < v.size() && v[j].k == Tok::Group) {
+        const bool callNext = j < v.size() && v[j].k == Tok::Group;
+        auto oracleOf = [&] {
+          std::string o;
+          for (const auto& p : parts) o += (o.empty() ? "" : ".") + upper(p);
+          return o;
+        };
+        if (parts.size() == 3 && callNext) {
           // SCHEMA.PACKAGE.MEMBER(...): the package is a schema of its own
           std::string name = lower(parts[0]) + "$" + lower(parts[1]) + "." + lower(parts[2]);
           v.erase(v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(j));
+          checkCall(name, oracleOf(), v[i + 1].kids, c);
           v[i] = raw(name);
           break;
         }
-        if (parts.size() == 3 && upper(parts[1]).rfind("PKG_", 0) == 0) {
-          // SCHEMA.PKG_X.MEMBER without arguments: a call (the ERP's packages are all named PKG_*;
-          // any other three-part name is a schema's table's column)
-          std::string name = lower(parts[0]) + "$" + lower(parts[1]) + "." + lower(parts[2]) + "()";
+        if (parts.size() == 3 && !objectPlace(v, i) &&
+            (upper(parts[1]).rfind("PKG_", 0) == 0 ||
+             (c.names.isSchema && c.names.isSchema(lower(parts[0]) + "$" + lower(parts[1])) &&
+              callableBare(lower(parts[0]) + "$" + lower(parts[1]) + "." + lower(parts[2]), c)))) {
+          // SCHEMA.PACKAGE.MEMBER without arguments: a call (the ERP's packages are all named PKG_*;
+          // any other three-part name is a schema's table's column, unless the package has it)
+          std::string name = lower(parts[0]) + "$" + lower(parts[1]) + "." + lower(parts[2]);
+          checkCall(name, oracleOf(), {}, c);
           v.erase(v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(j));
-          v[i] = raw(name);
+          v[i] = raw(name + "()");
           break;
+        }
+        if (parts.size() == 2 && c.names.isSchema && !objectPlace(v, i)) {
+          // PKG.F: a package of the session's schema, else SCHEMA.F: a function of the schema (also
+          // without parentheses, when its parameters have defaults; else a table's column)
+          const std::string packaged = lower(c.names.user) + "$" + lower(parts[0]) + "." + lower(parts[1]);
+          const std::string own = lower(parts[0]) + "." + lower(parts[1]);
+          std::string name;
+          if (!c.names.isSchema(lower(parts[0])) && c.names.isSchema(lower(c.names.user) + "$" + lower(parts[0])))
+            name = packaged;
+          else if (c.names.isSchema(lower(parts[0])))
+            name = own;
+          if (!name.empty() && callNext) {
+            checkCall(name, oracleOf(), v[j].kids, c);
+            if (name == packaged) {
+              v.erase(v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(j));
+              v[i] = raw(name);
+            }
+            break;
+          }
+          if (!name.empty() && callableBare(name, c)) {
+            checkCall(name, oracleOf(), {}, c);
+            v.erase(v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(j));
+            v[i] = raw(name + "()");
+            break;
+          }
         }
         if (dotAfter) break;
         std::string u = upper(t.t);
+        if (call && namedArguments(v[i + 1].kids)) {
+          // arguments by name: a function of the session's schema; the built-in functions take none
+          const std::string own = lower(c.names.user) + "." + lower(t.t);
+          if (!c.names.functionParams || c.names.functionParams(own).empty()) wrongArguments(u);
+          checkCall(own, u, v[i + 1].kids, c);
+        }
         // TRUNC(:X) of a NULL is ambiguous to the server (a date's or a number's); the ERP truncates dates
         if (u == "TRUNC" && call && v[i + 1].kids.size() == 1 && v[i + 1].kids[0].k == Tok::Bind)
           c.nullDates.push_back(v[i + 1].kids[0].t);
@@ -2674,7 +2825,7 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
     // an object at a database link lives in the link's schemas
     for (size_t j = k + 1; j + 1 < v.size() && j <= k + 3; ++j)
       if (v[j].op("@") && v[j + 1].k == Tok::Word) {
-        schema = LinkSchema(upper(v[j + 1].t), schema.empty() ? names.user : schema);
+        schema = LinkSchema(upper(v[j + 1].t), schema.empty() ? names.linkUser : schema);
         break;
       }
     // an index lives in its table's schema
