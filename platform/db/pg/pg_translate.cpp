@@ -1155,18 +1155,57 @@ std::vector<Tok> itemColumn(const std::vector<HItem>& items, size_t i, const Tok
   throw rtl::EDatabaseError(QString::fromStdString("ORA-00904: \"" + columnName(col) + "\": invalid identifier"), 904);
 }
 
-// `op col` / `op alias.col` (PRIOR, CONNECT_BY_ROOT) as the column of the rows named under `prefix`;
-// true when there was one.
+// An expression over the rows named under `prefix` (a qualifier included): a scalar subquery whose FROM
+// reads each item's row back under the item's own name, so that the expression's columns are that
+// row's (PRIOR (A.X + 1), CONNECT_BY_ROOT NVL(X, 0)).
+std::vector<Tok> rowExpression(const std::vector<HItem>& items, const std::vector<Tok>& expr, const std::string& qualifier,
+                               const std::string& prefix) {
+  std::vector<Tok> sub{word("SELECT")};
+  sub.insert(sub.end(), expr.begin(), expr.end());
+  sub.push_back(word("FROM"));
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) sub.push_back(opTok(","));
+    std::vector<Tok> sel{word("SELECT")};
+    if (!items[i].view) {
+      sel.push_back(raw("(" + qualifier + items[i].name(prefix, i, 0) + ").*"));
+    } else {
+      for (size_t j = 0; j < items[i].cols.size(); ++j) {
+        if (j) sel.push_back(opTok(","));
+        sel.insert(sel.end(), {raw(qualifier + items[i].name(prefix, i, j)), word("AS"), items[i].cols[j]});
+      }
+    }
+    sub.push_back(group(sel));
+    sub.push_back(items[i].alias);
+  }
+  return {group(sub)};
+}
+
+// `op col` / `op alias.col` (PRIOR, CONNECT_BY_ROOT) as the column of the rows named under `prefix`,
+// `op (expression)` / `op F(...)` as that expression over those rows (of a parent's row, PRIOR outside
+// the CONNECT BY, NULL for a root); true when there was one.
 bool columnsOf(std::vector<Tok>& v, const char* op, const std::vector<HItem>& items, const std::string& qualifier,
-               const std::string& prefix) {
+               const std::string& prefix, Ctx& c) {
   bool any = false;
   for (size_t k = 0; k < v.size(); ++k) {
     if (v[k].k == Tok::Group) {
-      any = columnsOf(v[k].kids, op, items, qualifier, prefix) || any;
+      any = columnsOf(v[k].kids, op, items, qualifier, prefix, c) || any;
       continue;
     }
     if (!v[k].is(op)) continue;
     any = true;
+    const bool grouped = k + 1 < v.size() && v[k + 1].k == Tok::Group;
+    const bool called = k + 2 < v.size() && v[k + 1].k == Tok::Word && v[k + 2].k == Tok::Group;
+    if (grouped || called) {
+      const size_t len = called ? 2 : 1;
+      std::vector<Tok> expr(v.begin() + static_cast<long>(k) + 1, v.begin() + static_cast<long>(k + 1 + len));
+      rewriteLevel(expr, c);
+      std::vector<Tok> to = rowExpression(items, expr, qualifier, prefix);
+      if (prefix == "__kpr") to = {word("CASE"), word("WHEN"), raw("\"__klevel\" > 1"), word("THEN"), to[0], word("END")};
+      v.erase(v.begin() + static_cast<long>(k), v.begin() + static_cast<long>(k + 1 + len));
+      v.insert(v.begin() + static_cast<long>(k), to.begin(), to.end());
+      k += to.size() - 1;
+      continue;
+    }
     const size_t i = hierarchyItem(v, k, items, op);
     const std::vector<Tok> to = itemColumn(items, i, v[k + 1], qualifier, prefix);
     v.erase(v.begin() + static_cast<long>(k), v.begin() + static_cast<long>(k) + 2);
@@ -1550,9 +1589,43 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   // so the row's number is its level
   const bool generator = n == 1 && !froms[0].table.empty() && froms[0].table.back().is("DUAL") && !hasWord(connect, "PRIOR");
   if (generator) wordAs(connect, "ROWNUM", {word("LEVEL")});
-  for (const std::vector<Tok>* part : {&rest, &start, &connect})
-    for (const Tok& t : *part)
-      if (t.is("ROWNUM")) unimplemented("hierarchical query (CONNECT BY) with ROWNUM in its START WITH, CONNECT BY or ORDER BY");
+  // ROWNUM in the START WITH numbers the FROM's rows that pass the rest of it (in the order the server
+  // reads them); in the CONNECT BY the rows of the walk in depth-first order, a row whose number fails
+  // being no child (a root stays, as the START WITH took it): the conditions that name it, apart
+  auto numbered = [&](std::vector<Tok>& part, const char* clauseName, const char* number) {
+    std::vector<Tok> out;
+    if (!hasTopWord(part, "ROWNUM")) return out;
+    std::vector<std::vector<Tok>> keep, named;
+    for (auto& cd : splitAnd(part)) {
+      if (!hasTopWord(cd, "ROWNUM")) {
+        keep.push_back(cd);
+        continue;
+      }
+      // a condition of ROWNUM against values (not the rows' columns)
+      std::function<bool(const std::vector<Tok>&)> plain = [&](const std::vector<Tok>& x) {
+        for (const Tok& t : x) {
+          if (t.k == Tok::Group ? !plain(t.kids)
+                                : !(t.k == Tok::Num || t.k == Tok::Bind || t.k == Tok::Op || t.k == Tok::Str || t.is("ROWNUM") ||
+                                    t.is("AND") || t.is("OR") || t.is("NOT") || t.is("BETWEEN") || t.is("IN") || t.is("IS") ||
+                                    t.is("NULL")))
+            return false;
+        }
+        return true;
+      };
+      if (!plain(cd))
+        unimplemented(std::string("hierarchical query (CONNECT BY) with ROWNUM and a column in one condition of its ") + clauseName);
+      wordAs(cd, "ROWNUM", {raw(number)});
+      rewriteLevel(cd, c);
+      named.push_back({group(cd)});
+    }
+    part = joinWith(keep, {word("AND")});
+    return joinWith(named, {word("AND")});
+  };
+  const std::vector<Tok> startNumbered = numbered(start, "START WITH", "\"__ka\".\"__ksn\"");
+  const std::vector<Tok> connectNumbered = numbered(connect, "CONNECT BY", "\"__kp\".\"__kwn\"");
+  // in the ORDER BY, the row's number in the walk after the WHERE, as in the select list
+  for (Tok& t : rest)
+    if (t.is("ROWNUM")) t = raw("row_number() OVER (ORDER BY \"__kx\".\"__kord\")");
 
   // PRIOR or CONNECT_BY_ROOT of a column named alone over a join: the item that has it
   if (n > 1) {
@@ -1577,7 +1650,7 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     }
   }
   levelAs(start, {Tok{Tok::Num, "1", {}, false}});
-  const bool prior = columnsOf(connect, "PRIOR", froms, "\"__kp\".", "__kr");
+  const bool prior = columnsOf(connect, "PRIOR", froms, "\"__kp\".", "__kr", c);
   if (!prior && !hasWord(connect, "LEVEL")) unimplemented("CONNECT BY without PRIOR or LEVEL");
   levelAs(connect, {raw("\"__kp\".\"__klevel\""), opTok("+"), Tok{Tok::Num, "1", {}, false}});
   rewriteLevel(start, c);
@@ -1590,9 +1663,9 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   bool root = false, leaf = false, iscycle = false, parent = false;
   std::vector<std::pair<std::vector<Tok>, std::vector<Tok>>> paths;
   for (std::vector<Tok>* part : {&items, &where, &rest}) {
-    root = columnsOf(*part, "CONNECT_BY_ROOT", froms, "", "__kroot") || root;
+    root = columnsOf(*part, "CONNECT_BY_ROOT", froms, "", "__kroot", c) || root;
     // PRIOR x outside the CONNECT BY: the parent row's x (NULL for a root)
-    parent = columnsOf(*part, "PRIOR", froms, "", "__kpr") || parent;
+    parent = columnsOf(*part, "PRIOR", froms, "", "__kpr", c) || parent;
     pathsAs(*part, paths);
     if (hasWord(*part, "CONNECT_BY_ISLEAF")) leaf = true;
     if (hasWord(*part, "CONNECT_BY_ISCYCLE")) iscycle = true;
@@ -1734,10 +1807,23 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     step.insert(step.end(), {opTok(","), raw("\"__kp\"." + name), opTok("||"), group(paths[p].second), opTok("||"), group(paths[p].first)});
   }
   std::vector<Tok> cte = anchor;
-  cte.push_back(word("FROM"));
-  cte.insert(cte.end(), steps.begin(), steps.end());
   auto startWhere = conditions(start);
-  cte.insert(cte.end(), startWhere.begin(), startWhere.end());
+  if (!startNumbered.empty()) {
+    // the roots numbered, then those whose number passes (the anchor's columns by their names)
+    std::vector<Tok> first = anchor;
+    first.insert(first.end(), {opTok(","), raw("row_number() OVER () AS \"__ksn\""), word("FROM")});
+    first.insert(first.end(), steps.begin(), steps.end());
+    first.insert(first.end(), startWhere.begin(), startWhere.end());
+    std::string names;
+    for (size_t q = 1; q + 1 < anchor.size(); ++q)
+      if (anchor[q].is("AS") && anchor[q + 1].k == Tok::Raw) names += (names.empty() ? "" : ", ") + ("\"__ka\"." + anchor[q + 1].t);
+    cte = {word("SELECT"), raw(names), word("FROM"), group(first), raw("\"__ka\""), word("WHERE")};
+    cte.insert(cte.end(), startNumbered.begin(), startNumbered.end());
+  } else {
+    cte.push_back(word("FROM"));
+    cte.insert(cte.end(), steps.begin(), steps.end());
+    cte.insert(cte.end(), startWhere.begin(), startWhere.end());
+  }
   cte.insert(cte.end(), {word("UNION"), word("ALL")});
   cte.insert(cte.end(), step.begin(), step.end());
   cte.push_back(word("FROM"));
@@ -1777,6 +1863,11 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   if (!byLevel)
     derived.push_back(raw("SEARCH DEPTH FIRST BY " + (ranked ? std::string("\"__krk\"") : rowList) + " SET \"__kord\""));
   if (prior) derived.push_back(raw("CYCLE " + rowList + " SET \"__kcyc\" USING \"__kpath\""));
+  // the walk numbered (the columns of SEARCH and CYCLE by name: "*" leaves them out)
+  if (!connectNumbered.empty())
+    derived.push_back(raw(", \"__kc\" AS (SELECT \"__kh\".*, \"__kh\".\"__kord\"" +
+                          std::string(prior ? ", \"__kh\".\"__kcyc\", \"__kh\".\"__kpath\"" : "") +
+                          ", row_number() OVER (ORDER BY \"__kh\".\"__kord\") AS \"__kwn\" FROM \"__kh\")"));
   const std::string ord = byLevel ? "\"__kp\".\"__klevel\"" : "\"__kp\".\"__kord\"";
   std::string cols = rowColumns("\"__kp\".", "__kr") + ", \"__kp\".\"__klevel\", " + ord + " AS \"__kord\"";
   if (prior) cols += ", \"__kp\".\"__kcyc\"";
@@ -1801,7 +1892,11 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
       derived.push_back(raw(", 0 AS \"__kiscyc\""));
     }
   }
-  derived.insert(derived.end(), {word("FROM"), raw("\"__kh\""), raw("\"__kp\"")});
+  derived.insert(derived.end(), {word("FROM"), raw(connectNumbered.empty() ? "\"__kh\"" : "\"__kc\""), raw("\"__kp\"")});
+  if (!connectNumbered.empty()) {
+    derived.insert(derived.end(), {word("WHERE"), raw("\"__kp\".\"__klevel\" = 1"), word("OR")});
+    derived.push_back(group(connectNumbered));
+  }
 
   // each row is read back under its FROM item's own name, so that "*" is the items' columns alone
   // (over a join that merges columns, as the join merges them)
