@@ -39,7 +39,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 11;
+constexpr int kSupportVersion = 12;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -553,7 +553,11 @@ CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v text, n integer) RETURNS text L
 CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v anynonarray, n integer) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.cast_fits(kolva_ora.as_text(v), n) $f$;
 
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 11 $f$;
+-- AVG as the quotient of SUM and COUNT (the translation's), with Oracle's digits
+CREATE OR REPLACE FUNCTION kolva_ora.avg_of(numeric, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.avg_of(bigint, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.avg_of(double precision, bigint) RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 / $2 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 12 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {

@@ -768,6 +768,21 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
           t = raw("row_number() OVER ()");
         } else if ((u == "GREATEST" || u == "LEAST") && call) {
           t = raw(u == "GREATEST" ? "kolva_ora.ora_greatest" : "kolva_ora.ora_least");  // NULL when any argument is
+        } else if (u == "AVG" && call) {
+          // the quotient of SUM and COUNT (of the same window, as an analytic function), so that an
+          // average keeps Oracle's 40 digits as every quotient does (the server's avg keeps about 20)
+          const std::vector<Tok> args = v[i + 1].kids;
+          std::vector<Tok> sum{raw("SUM"), group(args)}, count{raw("COUNT"), group(args)};
+          size_t end = i + 2;
+          if (end + 1 < v.size() && v[end].is("OVER") && v[end + 1].k == Tok::Group) {
+            for (auto* f : {&sum, &count}) f->insert(f->end(), {word("OVER"), v[end + 1]});
+            end += 2;
+          }
+          sum.push_back(opTok(","));
+          sum.insert(sum.end(), count.begin(), count.end());
+          v[i] = raw("kolva_ora.avg_of");
+          v[i + 1] = group(sum);
+          v.erase(v.begin() + static_cast<long>(i) + 2, v.begin() + static_cast<long>(end));
         } else if (u == "NVL" && call) {
           t = word("COALESCE");
         } else if (u == "REPLACE" && call) {
