@@ -72,7 +72,7 @@ TEST_F(ErroTest, MostraATraducaoECopiaAsDuasMensagens) {
 }
 
 TEST_F(ErroTest, SemTraducaoMostraAMensagemBrutaSemLevantar) {
-  database->SetHandle(nullptr);   // the connection is gone
+  database->Close();   // the connection is gone
   ui.OnModal(QStringLiteral("F_Erro"), [&](ui::TForm&) {
     EXPECT_EQ(erro->Memo1->Text(), kBruto);
     erro->SpeedButton1->Click();
