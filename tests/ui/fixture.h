@@ -17,9 +17,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/testkit.h"
-#include "tests/common/test_engine.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/common/test_engine.h"   // also how a QString prints in a failure
 
 class TF_Teste : public ui::TForm {
  public:
