@@ -28,6 +28,7 @@
 #include "platform/ui/testkit.h"
 
 #ifdef KOLVA_TEST_ON_POSTGRESQL
+#include "erpdb/on_server.h"
 #include "tests/common/server_erp_base.h"
 #endif
 
@@ -93,6 +94,28 @@ class ErpFixture : public Base {
     erpdb::Close(handle);
   }
 #endif
+  // The session of the test's connection (user and uid, rights, current company), on either engine.
+  void setUser(const QString& user, long long uid) {
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    erpdb::SetUser(database->engine(), user, uid);
+#else
+    erpdb::SetUser(handle, user, uid);
+#endif
+  }
+  void setRights(const rtl::Variant& noInsert, const rtl::Variant& noUpdate, const rtl::Variant& noDelete) {
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    erpdb::SetRights(database->engine(), noInsert, noUpdate, noDelete);
+#else
+    erpdb::SetRights(handle, noInsert, noUpdate, noDelete);
+#endif
+  }
+  void setCompany(const rtl::Variant& company) {
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    erpdb::SetCompany(database->engine(), company);
+#else
+    erpdb::SetCompany(handle, company);
+#endif
+  }
   static void exec(const QString& sql) { erptest::exec(sql); }
   static rtl::Variant one(const QString& sql) { return erptest::one(sql); }
   static long long count(const QString& sql) { return erptest::count(sql); }

@@ -1,5 +1,5 @@
 // A refusal planted below the module, so that a test can make a write fail half-way: a trigger that
-// raises "ORA-20001: <mensagem>" before the event (INSERT, UPDATE or DELETE) on the rows of a table
+// raises "ORA-20001: <mensagem>" (or the Oracle error `codigo` given) before the event (INSERT, UPDATE or DELETE) on the rows of a table
 // that meet a condition over NEW./OLD. columns. On the embedded database a TEMP trigger of SQLite's
 // own, in the programs built with KOLVA_TEST_ON_POSTGRESQL a PL/pgSQL trigger on the test's copy of
 // the ERP database.
@@ -39,18 +39,19 @@ inline ::testing::AssertionResult ScriptNativo(db::TDatabase& database, const QS
 }
 
 inline ::testing::AssertionResult PlantaRecusa(db::TDatabase& database, const QString& nome, const QString& tabela,
-                                               const QString& evento, const QString& condicao, const QString& mensagem) {
-  QString texto = mensagem;
+                                               const QString& evento, const QString& condicao, const QString& mensagem,
+                                               int codigo = 20001) {
+  QString texto = QStringLiteral("ORA-%1: ").arg(codigo, 5, 10, QLatin1Char('0')) + mensagem;
   texto.replace(QLatin1Char('\''), QStringLiteral("''"));
 #ifdef KOLVA_TEST_ON_POSTGRESQL
   const QString linha = evento == QLatin1String("DELETE") ? QStringLiteral("OLD") : QStringLiteral("NEW");
   return ScriptNativo(database, QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
-                                               "IF %4 THEN RAISE EXCEPTION 'ORA-20001: %5'; END IF; RETURN %6; END $f$; "
+                                               "IF %4 THEN RAISE EXCEPTION '%5'; END IF; RETURN %6; END $f$; "
                                                "CREATE TRIGGER %1 BEFORE %3 ON %2 FOR EACH ROW EXECUTE FUNCTION %1();")
                                     .arg(nome, tabela, evento, condicao, texto, linha));
 #else
   return ScriptNativo(database, QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE %3 ON \"%2\" WHEN %4 "
-                                               "BEGIN SELECT RAISE(ABORT, 'ORA-20001: %5'); END")
+                                               "BEGIN SELECT RAISE(ABORT, '%5'); END")
                                     .arg(nome, tabela, evento, condicao, texto));
 #endif
 }

@@ -94,4 +94,19 @@ class SharedTestDatabase {
   QString where_;
 };
 
+// The "DATABASE FILE" of a database component that a test opens on a database of its own: empty
+// (a private in-memory embedded database), or the URI of a database of the test's own on the test
+// server, dropped when this goes.
+class OwnTestDatabase {
+ public:
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  QString where() const { return base_.uri(); }
+
+ private:
+  PgTestDatabase base_;
+#else
+  QString where() const { return {}; }
+#endif
+};
+
 }  // namespace kolvatest

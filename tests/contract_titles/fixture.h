@@ -17,7 +17,7 @@ class TitulosContratoTest : public ErpWindowTest {
  protected:
   void SetUp() override {
     ErpWindowTest::SetUp();
-    erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
+    setUser(QStringLiteral("KOLVA"), 100);
     RegistraListaContrato();
     InstalaTitulosReceberContrato();
   }

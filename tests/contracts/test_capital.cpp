@@ -6,7 +6,6 @@
 #include <QTest>
 #include <cmath>
 #include <memory>
-#include <sqlite3.h>
 
 #include "core/bridge.h"
 #include "core/u_kolva.h"
@@ -15,7 +14,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "tests/contracts/fixture.h"
-#include "tests/common/sqlite_nativo.h"
+#include "tests/common/recusa_linha.h"
 
 namespace {
 
@@ -293,10 +292,9 @@ TEST_F(Capital, GenerationSplitsTheValueAndDatesMonthByMonth) {
 TEST_F(Capital, GenerationThatFailsPartWayKeepsWhatWasWrittenAndNeverMakesASecondSchedule) {
   Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
   Atribui(201);
-  ASSERT_TRUE(ExecutaNativo(handle,
-                           "CREATE TEMP TRIGGER recusa_parcela_3 BEFORE INSERT ON \"KOLVA_FIN.CONTRATO_PARCELAS\" "
-                           "WHEN CAST(NEW.NUMERO_PARCELA AS INTEGER) = 3 "
-                           "BEGIN SELECT RAISE(ABORT, 'ORA-00054: recurso ocupado e obtido com NOWAIT especificado'); END"));
+  ASSERT_TRUE(erptest::PlantaRecusa(*database, QStringLiteral("recusa_parcela_3"), QStringLiteral("KOLVA_FIN.CONTRATO_PARCELAS"),
+                                    QStringLiteral("INSERT"), QStringLiteral("CAST(NEW.NUMERO_PARCELA AS INTEGER) = 3"),
+                                    QStringLiteral("recurso ocupado e obtido com NOWAIT especificado"), 54));
   const QString titulos = QStringLiteral(
       "SELECT COUNT(*), SUM(T.VALOR) FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.NUMERO_TITULO LIKE 'CG60-%'");
   Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
@@ -319,7 +317,7 @@ TEST_F(Capital, GenerationThatFailsPartWayKeepsWhatWasWrittenAndNeverMakesASecon
 
     // The cause gone, the generation asked for again (a second desk, or a call past the button):
     // refused, nothing written.
-    ASSERT_EQ(sqlite3_exec(handle, "DROP TRIGGER temp.recusa_parcela_3", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(erptest::RetiraRecusa(*database, QStringLiteral("recusa_parcela_3"), QStringLiteral("KOLVA_FIN.CONTRATO_PARCELAS")));
     ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
     ui.AnswerBox(ui::mrOk, QStringLiteral("Atenção! As Parcelas deste Contrato já foram Geradas!"));
     EXPECT_THROW(w.btnGeraParcelaClick(w.btnGeraParcela), rtl::EAbort);

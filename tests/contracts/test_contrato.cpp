@@ -3,7 +3,6 @@
 #include <QTest>
 #include <cmath>
 #include <memory>
-#include <sqlite3.h>
 #include <vector>
 
 #include "core/bridge.h"
@@ -13,7 +12,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "tests/contracts/fixture.h"
-#include "tests/common/sqlite_nativo.h"
+#include "tests/common/recusa_linha.h"
 
 namespace {
 
@@ -49,7 +48,9 @@ class Contratos : public ContratoTest {
 };
 
 TEST_F(Contratos, HostOpensTheListModallyAfterTheClockCheck) {
-  erpdb::SetServerClockOffset(handle, 0.01);
+#ifndef KOLVA_TEST_ON_POSTGRESQL
+  erpdb::SetServerClockOffset(handle, 0.01);   // a server a little ahead (the test server's clock is this machine's)
+#endif
   ui.OnModal(QStringLiteral("F_Contrato"), [&](ui::TForm& f) {
     auto& l = dynamic_cast<TF_Contrato&>(f);
     EXPECT_EQ(l.Caption(), QStringLiteral("Contratos"));
@@ -260,9 +261,8 @@ TEST_F(Contratos, DeletingAContractTakesItsAttachmentsAndInstalmentsInOneTransac
                                   count(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 60"))};
   };
   AbreLista();
-  ASSERT_TRUE(ExecutaNativo(handle,
-                           "CREATE TEMP TRIGGER recusa_exclusao BEFORE DELETE ON \"KOLVA_FIN.CONTRATO_PARCELAS\" "
-                           "BEGIN SELECT RAISE(ABORT, 'ORA-00054: recurso ocupado'); END"));
+  ASSERT_TRUE(erptest::PlantaRecusa(*database, QStringLiteral("recusa_exclusao"), QStringLiteral("KOLVA_FIN.CONTRATO_PARCELAS"),
+                                    QStringLiteral("DELETE"), QStringLiteral("1 = 1"), QStringLiteral("recurso ocupado"), 54));
   ASSERT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(60)}));
   ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
   EXPECT_ANY_THROW(F_Contrato->B_Exclui->Click());
@@ -271,7 +271,7 @@ TEST_F(Contratos, DeletingAContractTakesItsAttachmentsAndInstalmentsInOneTransac
   EXPECT_FALSE(F_Contrato->Q_Contrato->UpdatesPending());
   EXPECT_TRUE(F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(60)}));
 
-  ASSERT_EQ(sqlite3_exec(handle, "DROP TRIGGER temp.recusa_exclusao", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_TRUE(erptest::RetiraRecusa(*database, QStringLiteral("recusa_exclusao"), QStringLiteral("KOLVA_FIN.CONTRATO_PARCELAS")));
   ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
   F_Contrato->B_Exclui->Click();
   EXPECT_EQ(resta(), (std::vector<long long>{0, 0, 0}));
@@ -604,7 +604,7 @@ TEST_F(Contratos, TypeLookupFindsTheDescriptionsByAWordInAnyCase) {
 }
 
 TEST_F(Contratos, RightsAndToolBarComeFromTheListBase) {
-  erpdb::SetRights(handle, 1, 1, 0);
+  setRights(1, 1, 0);
   AbreLista();
   EXPECT_FALSE(F_Contrato->B_Novo->Enabled());
   EXPECT_FALSE(F_Contrato->Novo1->Enabled());

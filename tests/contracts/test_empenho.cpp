@@ -3,13 +3,12 @@
 #include <QApplication>
 #include <QTest>
 #include <memory>
-#include <sqlite3.h>
 
 #include "contracts/u_contrato_detalhe_empenho.h"
 #include "core/u_kolva.h"
 #include "platform/ui/application.h"
 #include "tests/contracts/fixture.h"
-#include "tests/common/sqlite_nativo.h"
+#include "tests/common/recusa_linha.h"
 
 namespace {
 
@@ -109,9 +108,9 @@ TEST_F(Empenho, ACommitmentTypedOnARowIsCopiedDownAndOkRewritesTheMatchingCostRo
 
 TEST_F(Empenho, AnUnknownCommitmentIsEmptiedWithAWarningAndAFailingRowDoesNotStopTheOthers) {
   // The database refuses any change to title 9104's interest.
-  ASSERT_TRUE(ExecutaNativo(handle,
-                           "CREATE TEMP TRIGGER recusa_9104 BEFORE UPDATE OF VALOR_JUROS ON \"KOLVA_FIN.TITULO_PAGAR\" "
-                           "WHEN NEW.SEQUENCIAL_TITULO_PAGAR = 9104 BEGIN SELECT RAISE(ABORT, 'ORA-20001: título bloqueado'); END"));
+  ASSERT_TRUE(erptest::PlantaRecusa(*database, QStringLiteral("recusa_9104"), QStringLiteral("KOLVA_FIN.TITULO_PAGAR"),
+                                    QStringLiteral("UPDATE OF VALOR_JUROS"), QStringLiteral("NEW.SEQUENCIAL_TITULO_PAGAR = 9104"),
+                                    QStringLiteral("título bloqueado")));
   Abre(true, [&](TF_Contrato_Detalhe_Empenho& w) {
     ui.AnswerBox(ui::mrOk, QStringLiteral("Empenho informado inexistente!"));
     Digita(w.DTVPagar, 0, QStringLiteral("CODIGO_EMPENHO_NOVO"), QStringLiteral("999"));

@@ -148,7 +148,7 @@ TYPED_TEST(DetalheTest, SemDireitoDeAlterarSomenteLeituraENovoRestaura) {
   const std::vector<bool> antes = this->Estados();
   ASSERT_EQ(antes, (std::vector<bool>{true, true, true, true, false, true, true, true, true, false}));
   const std::vector<bool> somenteLeitura = {false, false, true, false, false, false, false, true, false, true};
-  erpdb::SetRights(this->handle, 0, 1, 0);
+  this->setRights(0, 1, 0);
   // Twice: a second read-only edit keeps the states the first one saved.
   for (int vez = 0; vez < 2; ++vez) {
     this->ui.OnModal(QStringLiteral("F_TesteDetalhe"), [&](ui::TForm&) {
@@ -164,7 +164,7 @@ TYPED_TEST(DetalheTest, SemDireitoDeAlterarSomenteLeituraENovoRestaura) {
   EXPECT_TRUE(this->ui.boxes.empty());
   EXPECT_EQ(this->one(QStringLiteral("SELECT NOME FROM KOLVA.TESTE_BASE WHERE ID = 1")).toString(), QStringLiteral("Um"));
 
-  erpdb::SetRights(this->handle, 0, 0, 0);
+  this->setRights(0, 0, 0);
   const int shows = this->w->shows;
   this->ui.OnModal(QStringLiteral("F_TesteDetalhe"), [&](ui::TForm&) {
     EXPECT_EQ(this->Estados(), antes);
@@ -440,7 +440,7 @@ TEST_F(ExclusaoTest, SomenteLeituraGuardaNoMaximo512Controles) {
     for (auto* b : botoes) n += b->Enabled() ? 0 : 1;
     return n;
   };
-  erpdb::SetRights(handle, 0, 1, 0);
+  setRights(0, 1, 0);
   int naJanela = -1;
   ui.OnModal(QStringLiteral("F_DetailGrid5"), [&](ui::TForm&) {
     naJanela = desligados();
@@ -452,7 +452,7 @@ TEST_F(ExclusaoTest, SomenteLeituraGuardaNoMaximo512Controles) {
   // B_Novo, B_Grava and the six menu items but Sair1 (N1 among them) come first in the window's
   // components: 512 - 8 = 504 of the test's buttons are disabled, the other 96 left as they were.
   EXPECT_EQ(naJanela, 504);
-  erpdb::SetRights(handle, 0, 0, 0);
+  setRights(0, 0, 0);
   ui.OnModal(QStringLiteral("F_DetailGrid5"), [&](ui::TForm&) {
     EXPECT_EQ(desligados(), 0);
     w->B_Sair->Click();

@@ -29,6 +29,29 @@ class ErroTest : public BasesFixture {
   long long inconsistencias() {
     return one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO")).toInt();
   }
+  // An inconsistency left pending in the session, as the posting leaves it.
+  static void pendente(rtl::TDateTime data, const QString& chave, const QString& especie, const QString& documento,
+                       const QString& descricao) {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("BEGIN KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ADICIONA_INCONSISTENCIA(1, :DATA, :CHAVE, "
+                                 ":ESPECIE, :DOCUMENTO, :DESCRICAO); END;"));
+    q.ParamByName(QStringLiteral("DATA")).SetAsDateTime(data);
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsString(chave);
+    q.ParamByName(QStringLiteral("ESPECIE")).SetAsString(especie);
+    q.ParamByName(QStringLiteral("DOCUMENTO")).SetAsString(documento);
+    q.ParamByName(QStringLiteral("DESCRICAO")).SetAsString(descricao);
+    q.ExecSQL();
+  }
+  // How many inconsistencies the session holds: written out (so taken from the session) and counted, in
+  // a transaction taken back.
+  long long pendentes() {
+    database->StartTransaction();
+    const long long antes = inconsistencias();
+    exec(QStringLiteral("BEGIN KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA; END;"));
+    const long long n = inconsistencias() - antes;
+    database->Rollback();
+    return n;
+  }
   std::unique_ptr<TF_Erro> erro;
 };
 
@@ -49,7 +72,7 @@ TEST_F(ErroTest, MostraATraducaoECopiaAsDuasMensagens) {
 }
 
 TEST_F(ErroTest, SemTraducaoMostraAMensagemBrutaSemLevantar) {
-  database->SetHandle(nullptr);   // the connection is gone
+  database->Close();   // the connection is gone
   ui.OnModal(QStringLiteral("F_Erro"), [&](ui::TForm&) {
     EXPECT_EQ(erro->Memo1->Text(), kBruto);
     erro->SpeedButton1->Click();
@@ -65,10 +88,8 @@ TEST_F(ErroTest, OSilencioNaoChegaAJanela) {
 
 TEST_F(ErroTest, ContabilizacaoOnlineListaAsInconsistenciasEDepoisLimpa) {
   const rtl::TDateTime hoje = DataHoraServidor();
-  erpdb::AddPendingInconsistency(handle, 1, hoje, QStringLiteral("TR-10"), QStringLiteral("NF"),
-                                 QStringLiteral("000123"), QStringLiteral("Conta contábil não informada"));
-  erpdb::AddPendingInconsistency(handle, 1, hoje - 1, QStringLiteral("TR-11"), QStringLiteral("DP"),
-                                 QStringLiteral("000124"), QString(251, QLatin1Char('x')));
+  pendente(hoje, QStringLiteral("TR-10"), QStringLiteral("NF"), QStringLiteral("000123"), QStringLiteral("Conta contábil não informada"));
+  pendente(hoje - 1, QStringLiteral("TR-11"), QStringLiteral("DP"), QStringLiteral("000124"), QString(251, QLatin1Char('x')));
   int linhasNaJanela = -1;
   ui.OnModal(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [&](ui::TForm& f) {
     auto& w = dynamic_cast<TF_ProcessarContabilizacaoInconsistencia&>(f);
@@ -88,7 +109,7 @@ TEST_F(ErroTest, ContabilizacaoOnlineListaAsInconsistenciasEDepoisLimpa) {
   erro->Translate(rtl::EDatabaseError(QStringLiteral("ORA-20001: CTB_ONLINE: lançamento inconsistente"), 20001));
   EXPECT_EQ(linhasNaJanela, 2);
   EXPECT_EQ(inconsistencias(), 0);
-  EXPECT_EQ(erpdb::PendingInconsistencies(handle), 0);
+  EXPECT_EQ(pendentes(), 0);
   EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
   EXPECT_TRUE(erro->MensagemTecnica().isEmpty());   // the message itself is not shown
 }
@@ -96,7 +117,7 @@ TEST_F(ErroTest, ContabilizacaoOnlineListaAsInconsistenciasEDepoisLimpa) {
 // Nothing pending: neither the list nor the error window opens (the script fails on either), and the
 // posting's message is not shown.
 TEST_F(ErroTest, ContabilizacaoOnlineSemInconsistenciasNaoMostraNada) {
-  ASSERT_EQ(erpdb::PendingInconsistencies(handle), 0);
+  ASSERT_EQ(pendentes(), 0);
   erro->Translate(rtl::Exception(QStringLiteral("falhou CTB_ONLINE")));
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_TRUE(erro->MensagemTecnica().isEmpty());
@@ -106,8 +127,7 @@ TEST_F(ErroTest, ContabilizacaoOnlineSemInconsistenciasNaoMostraNada) {
 
 // When the list cannot be offered, that failure is what the error window shows, and nothing raises.
 TEST_F(ErroTest, ContabilizacaoOnlineQueFalhaMostraAFalha) {
-  erpdb::AddPendingInconsistency(handle, 1, DataHoraServidor(), QStringLiteral("TR-1"), QStringLiteral("NF"),
-                                 QStringLiteral("1"), QStringLiteral("x"));
+  pendente(DataHoraServidor(), QStringLiteral("TR-1"), QStringLiteral("NF"), QStringLiteral("1"), QStringLiteral("x"));
   exec(QStringLiteral("DROP TABLE KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
   ui.OnModal(QStringLiteral("F_Erro"), [&](ui::TForm&) { erro->SpeedButton1->Click(); });
   EXPECT_NO_THROW(erro->Translate(rtl::Exception(QStringLiteral("CTB_ONLINE"))));

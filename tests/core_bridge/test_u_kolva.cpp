@@ -1,4 +1,5 @@
-// The shared database routines on the real embedded database.
+// The shared database routines on the real embedded database (on the test server in the program
+// built with KOLVA_TEST_ON_POSTGRESQL).
 #include <QImage>
 #include <QBuffer>
 
@@ -20,18 +21,23 @@ TEST_F(UKolva, CompanyUserAndClock) {
   EXPECT_EQ(NomeEmpresa(1), QStringLiteral("KOLVA COMÉRCIO E INDÚSTRIA LTDA"));
   EXPECT_EQ(NomeEmpresa(99), QString());
 
-  erpdb::SetCompany(handle, 5);
+  setCompany(5);
   EXPECT_EQ(EmpresaAtual().toInt(), 5);
   EXPECT_EQ(RamoAtividadeEmpresa(2), QStringLiteral("Comércio"));
   EXPECT_EQ(RamoAtividadeEmpresa(99), QString());
 
-  erpdb::SetUser(handle, QStringLiteral("MARIA"), 321);
+  setUser(QStringLiteral("MARIA"), 321);
   EXPECT_EQ(UsuarioBanco(), QStringLiteral("MARIA"));
   EXPECT_EQ(CodigoUsuarioBanco(), 321);
 
-  erpdb::SetServerClockOffset(handle, 2.0);
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  const double adiante = 0;   // the test server's clock is this machine's
+#else
+  const double adiante = 2.0;
+  erpdb::SetServerClockOffset(handle, adiante);
+#endif
   const double diff = DataHoraServidor() - rtl::Now();
-  EXPECT_NEAR(diff, 2.0, 2.0 / 86400);   // SYSDATE keeps whole seconds
+  EXPECT_NEAR(diff, adiante, 2.0 / 86400);   // SYSDATE keeps whole seconds
 
   EXPECT_EQ(EntidadeAtiva(1), 1);
   EXPECT_EQ(EntidadeAtiva(2), 0);
@@ -50,7 +56,7 @@ TEST_F(UKolva, CompanyLogo) {
   q.SQL.Add(QStringLiteral("UPDATE KOLVA_FIS.EMPRESA SET LOGOTIPO = :LOGO WHERE CODIGO_EMPRESA = 2"));
   q.ParamByName(QStringLiteral("LOGO")).SetAsBlob(png);
   q.ExecSQL();
-  erpdb::SetCompany(handle, 2);
+  setCompany(2);
   auto logo = LogotipoEmpresa();
   ASSERT_NE(logo, nullptr);
   EXPECT_EQ(logo->size(), QSize(4, 3));

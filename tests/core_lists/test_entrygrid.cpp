@@ -34,7 +34,7 @@ class EntryGridTest : public ListsFixture {
 };
 
 TEST_F(EntryGridTest, DireitosAoMostrar) {
-  erpdb::SetRights(handle, 1, 1, 0);
+  setRights(1, 1, 0);
   w->Show();
   EXPECT_TRUE(lista.Active());
   EXPECT_FALSE(w->B_Novo->Enabled());

@@ -26,11 +26,11 @@ class ServerCallsTest : public DbTest {
         CREATE TABLE kolva.chamadas (n serial PRIMARY KEY, a0 numeric, a1 numeric, a2 numeric, d timestamp(0));
         CREATE SCHEMA "kolva_ven$pkg_tabela_preco";
         CREATE FUNCTION "kolva_ven$pkg_tabela_preco".ppl_tabela_preco(p_empresa numeric, p_data timestamp, p_itens numeric DEFAULT 3)
-          RETURNS TABLE(codigo integer, descricao varchar(40), preco numeric(15,2), vigencia timestamp(0)) LANGUAGE plpgsql AS $f$
+          RETURNS TABLE(codigo bigint, descricao varchar(40), preco numeric(15,2), vigencia timestamp(0)) LANGUAGE plpgsql AS $f$
         BEGIN
           INSERT INTO kolva.chamadas (a0, a2, d) VALUES (p_empresa, p_itens, p_data);
           IF p_empresa IS NULL THEN RAISE EXCEPTION 'ORA-20010: Empresa não informada'; END IF;
-          RETURN QUERY SELECT k, CAST('Item ' || k AS varchar(40)),
+          RETURN QUERY SELECT CAST(k AS bigint), CAST('Item ' || k AS varchar(40)),
                               CAST(CASE WHEN p_empresa = 1 THEN k * 1.25 ELSE k * 2 END AS numeric(15,2)),
                               CAST(p_data + (k - 1) AS timestamp(0))
                          FROM generate_series(1, CAST(p_itens AS integer)) k;

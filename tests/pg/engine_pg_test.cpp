@@ -65,6 +65,14 @@ TEST_F(PgEngineTest, ColumnsComeBackNamedAndTypedAsOracleGivesThem) {
   EXPECT_DOUBLE_EQ(r.rows[0][2].toFloat(), 30.25);
   EXPECT_DOUBLE_EQ(r.rows[0][3].toDateTime(), rtl::EncodeDate(2026, 12, 3));
   EXPECT_DOUBLE_EQ(r.rows[0][4].toDateTime(), rtl::EncodeDate(2026, 12, 4));
+  // a number literal and LENGTH are a NUMBER without a precision (a float field, into which a window
+  // may write cents), a count a whole number, as the embedded engine types them
+  ResultSet z = run("SELECT 0 ZERO, LENGTH(DESCRICAO) L, COUNT(*) N FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 3 GROUP BY DESCRICAO");
+  ASSERT_EQ(z.columns.size(), 3u);
+  EXPECT_EQ(z.columns[0].type, ColumnType::Float);
+  EXPECT_EQ(z.columns[1].type, ColumnType::Float);
+  EXPECT_EQ(z.columns[2].type, ColumnType::Integer);
+  EXPECT_EQ(z.rows.at(0)[1].toInt(), 4);
 }
 
 // The dictionary views give a table's columns as the embedded engine's views give them.
@@ -135,6 +143,9 @@ TEST_F(PgEngineTest, OracleSemanticsOfExpressions) {
       {"SELECT NVL2(CODIGO, 'tem', 'falta') FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 3", "falta"},
       {"SELECT q'[it's]' FROM DUAL", "it's"},
       {"SELECT COUNT(*) FROM (SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO MINUS SELECT 2 FROM DUAL)", "2"},
+      {"SELECT UPPER(VALOR) FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 3", "30,25"},
+      {"SELECT COUNT(*) FROM (SELECT ID_CONTRATO, DATA FROM KOLVA_FIN.CONTRATO) X WHERE UPPER(X.ID_CONTRATO) LIKE '%2%'", "1"},
+      {"SELECT LOWER(DATA) FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 3", "03/12/2026"},
   };
   for (const Case& c : cases) {
     QString got;
@@ -350,6 +361,9 @@ TEST_F(PgEngineTest, BindsAndTheDatabaseLink) {
                     {{"D", Variant::fromDateTime(rtl::EncodeDate(2026, 12, 2))}, {"V", Variant(19.99)}, {"T", Variant(QStringLiteral("tres"))}});
   ASSERT_EQ(r.rows.size(), 1u);
   EXPECT_EQ(r.rows[0][0].toInt(), 2);
+  // NULL factors and divisors, bound: a number's NULL
+  EXPECT_TRUE(one("SELECT ROUND(:A * :B, 2) + NVL(:A / :B, 0) FROM DUAL", {{"A", Variant()}, {"B", Variant()}}).isNull());
+  EXPECT_DOUBLE_EQ(one("SELECT NVL(ROUND(:A * :B, 2), 7) FROM DUAL", {{"A", Variant()}, {"B", Variant()}}).toFloat(), 7);
   // an empty text bound is NULL
   run("UPDATE KOLVA_FIN.CONTRATO SET DESCRICAO = :T WHERE ID_CONTRATO = 1", {{"T", Variant(QString())}});
   EXPECT_EQ(count("KOLVA_FIN.CONTRATO WHERE DESCRICAO IS NULL"), 1);

@@ -9,7 +9,8 @@
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_recebimento_titulo_banco.h"
 #include "receivables/u_recebimento_titulo_banco_detalhe.h"
-#include "tests/common/sqlite_nativo.h"
+#include "tests/common/recusa_linha.h"
+#include "tests/common/test_engine.h"
 #include "tests/receipts/fixture.h"
 
 namespace {
@@ -501,7 +502,9 @@ TEST_F(Liquidados, RemovingTitlesFromTheMovement) {
   EXPECT_TRUE(W().SpeedButton2->Enabled());
   // Title 9001 also has a direct receipt of 30.00 (older data, from before the database refused a receipt
   // on a title already settled): taken out of the movement it keeps that one.
-  ASSERT_TRUE(ExecutaNativo(handle, "DROP TRIGGER \"KOLVA_FIN.__RECEBIMENTO_FATURA_BI\""));
+  ASSERT_TRUE(erptest::ScriptNativo(*database, kolvatest::kOnServer
+                                                   ? QStringLiteral("DROP TRIGGER recebimento_fatura_bi_aberto ON kolva_fin.recebimento_fatura")
+                                                   : QStringLiteral("DROP TRIGGER \"KOLVA_FIN.__RECEBIMENTO_FATURA_BI\"")));
   exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, VALOR_BRUTO, "
                       "VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, DATA) VALUES (9001, 3, 30, 30, 0, 0, 0, 0, TRUNC(SYSDATE) - 40)"));
   ASSERT_TRUE(W().Q_Detalhe->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), {rtl::Variant(9001)}));

@@ -44,7 +44,7 @@ class BoletoTitulo : public ErpWindowTest {
  public:
   void SetUp() override {
     ErpWindowTest::SetUp();
-    erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
+    setUser(QStringLiteral("KOLVA"), 100);
     auto g = std::make_unique<Gravador>(&chamadas);
     gravador = g.get();
     InstalaServicosCobranca(std::move(g));

@@ -3,7 +3,6 @@
 #include <QString>
 #include <cmath>
 #include <memory>
-#include <sqlite3.h>
 
 #include "tests/common/erp_test_db.h"
 #include "core/u_kolva.h"
@@ -17,7 +16,7 @@
 #include "receivables/u_servicos_receber.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
-#include "tests/common/sqlite_nativo.h"
+#include "tests/common/recusa_linha.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ class LinhasTitulo : public ErpWindowTest {
  public:
   void SetUp() override {
     ErpWindowTest::SetUp();
-    erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
+    setUser(QStringLiteral("KOLVA"), 100);
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, "
                         "CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, CODIGO_EMPENHO, SEQUENCIAL_ESPECIE_TITULO, CODIGO_INDICE, DATA_EMISSAO, "
                         "DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, VALOR_RECEBIDO, ORIGEM, MANUAL) "
@@ -84,10 +83,10 @@ TEST_F(LinhasTitulo, InstructionsAreDeletedNewestFirstAndOnlyWithTheRight) {
     q.First();
     EXPECT_TRUE(w.b_del_instrucao->Enabled());
     // Without the right: the refusal and no question.
-    erpdb::SetUser(handle, QStringLiteral("MARIA"), 2);
+    setUser(QStringLiteral("MARIA"), 2);
     ui.AnswerBox(ui::mrOk, QStringLiteral("Usuário não possui permissão para excluir a Instrução !"));
     EXPECT_FALSE(Clica(w.b_del_instrucao));
-    erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
+    setUser(QStringLiteral("KOLVA"), 100);
     // The older title-updating one: refused after the question, nothing deleted.
     ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja excluir registro?"));
     ui.AnswerBox(ui::mrOk, QStringLiteral("Exclusão Não Permitida!"));
@@ -160,9 +159,8 @@ TEST_F(LinhasTitulo, RowRefreshTakesTheServerValuesWithoutWritingTheTitle) {
 // A refresh that fails inside the instruction's transaction leaves no change of the list row behind:
 // the values it read are rolled back with the instruction, and the title's next save does not write them.
 TEST_F(LinhasTitulo, AFailedRowRefreshLeavesNoPendingChangeOfTheTitle) {
-  ASSERT_TRUE(ExecutaNativo(handle,
-                           "CREATE TEMP TRIGGER recusa_43 BEFORE INSERT ON \"KOLVA.CLAUSULA_IN\" WHEN NEW.CHAVE = 43 "
-                           "BEGIN SELECT RAISE(ABORT, 'ORA-20001: recusado'); END"));
+  ASSERT_TRUE(erptest::PlantaRecusa(*database, QStringLiteral("recusa_43"), QStringLiteral("KOLVA.CLAUSULA_IN"),
+                                    QStringLiteral("INSERT"), QStringLiteral("NEW.CHAVE = 43"), QStringLiteral("recusado")));
   NoTitulo([&](TF_Titulo_Receber_Novo_Detalhe& w) {
     db::TQuery& l = *F_Titulo_Receber_Novo->Q_Titulo_Receber;
     const QString modifica = F_Titulo_Receber_Novo->Upd_Titulo_Receber->ModifySQL.Text();

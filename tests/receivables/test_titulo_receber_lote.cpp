@@ -25,7 +25,7 @@ class LoteTitulos : public ErpWindowTest {
  public:
   void SetUp() override {
     ErpWindowTest::SetUp();
-    erpdb::SetUser(handle, QStringLiteral("KOLVA"), 100);
+    setUser(QStringLiteral("KOLVA"), 100);
     // Company 2 holds only the titles of these tests.
     exec(QStringLiteral("INSERT INTO KOLVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL) VALUES (901, 'SILVA, FILHOS & CIA \"É\"')"));
   }

@@ -1,5 +1,6 @@
 #pragma once
-// Shared ground of the report tests: an in-memory database with titles and payments, and the PDF
+// Shared ground of the report tests: an in-memory database with titles and payments (a database of
+// the test's own on the test server in the program built with KOLVA_TEST_ON_POSTGRESQL), and the PDF
 // checks through poppler's command-line tools.
 #include <QDir>
 #include <QRectF>
@@ -16,6 +17,7 @@
 #include "platform/db/query.h"
 #include "platform/report/report.h"
 #include "platform/rtl/datetime.h"
+#include "tests/common/test_engine.h"
 
 namespace rpt_test {
 
@@ -101,6 +103,7 @@ class ReportDb : public ::testing::Test {
     }
     database = std::make_unique<db::TDatabase>();
     database->SetDatabaseName(QStringLiteral("Data_Base"));
+    if (!own.where().isEmpty()) database->Params.SetValues(QStringLiteral("DATABASE FILE"), own.where());
     database->Open();
   }
 
@@ -136,6 +139,7 @@ class ReportDb : public ::testing::Test {
   QString pdf(const QString& name) const { return dir.filePath(name); }
 
   QTemporaryDir dir;
+  kolvatest::OwnTestDatabase own;
   std::unique_ptr<db::TDatabase> database;
 };
 

@@ -17,8 +17,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/testkit.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/common/test_engine.h"   // also how a QString prints in a failure
 
 class TF_Teste : public ui::TForm {
  public:
@@ -128,12 +127,14 @@ class TF_Teste : public ui::TForm {
   bool abortOnExit = false;
 };
 
-// The embedded database with the table of the window.
+// The embedded database with the table of the window (in the program built with
+// KOLVA_TEST_ON_POSTGRESQL, a database of the test's own on the test server).
 class WindowTest : public ui::testkit::UiTest {
  protected:
   void SetUp() override {
     database.Name = "Database1";
     database.SetDatabaseName("Data_Base");
+    if (!own.where().isEmpty()) database.Params.SetValues(QStringLiteral("DATABASE FILE"), own.where());
     database.Open();
     exec("CREATE TABLE KOLVA_FIN.CLIENTE (ID NUMBER(10) NOT NULL PRIMARY KEY, NOME VARCHAR2(40), "
          "OBS VARCHAR2(400), VALOR NUMBER(15,2), DATA DATE, ATIVO CHAR(1), TIPO VARCHAR2(2))");
@@ -159,6 +160,7 @@ class WindowTest : public ui::testkit::UiTest {
   }
   QString nome() { return q.FieldByName("NOME").AsString(); }
 
+  kolvatest::OwnTestDatabase own;
   db::TDatabase database;
   db::TQuery q;
   TF_Teste* form = nullptr;

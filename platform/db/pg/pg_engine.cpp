@@ -39,7 +39,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 12;
+constexpr int kSupportVersion = 13;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -191,6 +191,12 @@ CREATE OR REPLACE FUNCTION kolva_ora.to_char(double precision, text) RETURNS tex
 -- TO_DATE of what is a date already (a date bind) is that date
 CREATE OR REPLACE FUNCTION kolva_ora.to_date(timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_date(timestamp, text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
+-- UPPER and LOWER of a number or a date: of its text as Oracle writes it without a format (a search
+-- over any column of a list)
+CREATE OR REPLACE FUNCTION kolva_ora.upper(numeric) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_char($1) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.upper(timestamp) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT upper(kolva_ora.to_char($1)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.lower(numeric) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_char($1) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.lower(timestamp) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT lower(kolva_ora.to_char($1)) $f$;
 
 -- The dictionary views as Oracle names them, over the server's catalog: every schema is a user (the
 -- server's own schemas, the link's master$ schemas and the packages' schema$package ones aside).
@@ -577,7 +583,7 @@ CREATE OR REPLACE FUNCTION kolva_ora.months_between(a timestamp, b timestamp) RE
   END $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.months_between(a date, b date) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
   SELECT kolva_ora.months_between(CAST(a AS timestamp), CAST(b AS timestamp)) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 12 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 13 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -781,11 +787,17 @@ ColumnKind columnOf(const PGresult* r, int c) {
   int mod = PQfmod(r, c);
   switch (k.oid) {
     case kBool:
-    case kInt2:
-    case kInt4:
     case kInt8:
     case kOid:
       k.info.type = ColumnType::Integer;
+      k.wholeNumber = true;
+      break;
+    case kInt2:
+    case kInt4:
+      // a number literal or a function's whole number (LENGTH, INSTR): Oracle's NUMBER without a
+      // precision, a float field as on the embedded engine (the tables' columns are numeric, and a
+      // count or a row number is the server's int8)
+      k.info.type = ColumnType::Float;
       k.wholeNumber = true;
       break;
     case kFloat4:
@@ -1349,6 +1361,16 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     return st;
   }
 
+  // Whether the parameter at [from, to) of sql is an operand of * or /.
+  static bool besideProduct(const std::string& sql, size_t from, size_t to) {
+    size_t a = from;
+    while (a > 0 && std::isspace(static_cast<unsigned char>(sql[a - 1]))) --a;
+    if (a > 0 && (sql[a - 1] == '*' || sql[a - 1] == '/')) return true;
+    size_t b = to;
+    while (b < sql.size() && std::isspace(static_cast<unsigned char>(sql[b]))) ++b;
+    return b < sql.size() && (sql[b] == '*' || sql[b] == '/');
+  }
+
   // One statement with its binds; the result read whole.
   // The statement with each NULL value written in it as NULL (a date's where nullDates says so): the
   // server types a NULL by its place in the statement, which it cannot do for a parameter of no type
@@ -1374,7 +1396,12 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         size_t number = 0;
         while (j < n && std::isdigit(static_cast<unsigned char>(sql[j]))) number = number * 10 + static_cast<size_t>(sql[j++] - '0');
         if (number >= 1 && number <= values.size() && !values[number - 1]) {
-          out += number - 1 < nullDates.size() && nullDates[number - 1] ? "CAST(NULL AS timestamp)" : "NULL";
+          if (number - 1 < nullDates.size() && nullDates[number - 1])
+            out += "CAST(NULL AS timestamp)";
+          else if (besideProduct(sql, i, j))
+            out += "CAST(NULL AS numeric)";   // a factor or a divisor: a number's (two NULLs would be ambiguous)
+          else
+            out += "NULL";
           i = j - 1;
           continue;
         }
