@@ -173,12 +173,18 @@ QByteArray Requisita(const TConfiguracaoBoletoWeb& cfg, const QByteArray& metodo
                              .arg(caminho, Megabytes(limite)));
   // A failure of the connection itself (refused, reset, cut short, a protocol fault): the status
   // line, when one came, tells nothing about the body.
+  // A body shorter than the length its header announced was cut on the way, whichever error the
+  // network layer gave for the reset (on a loaded machine it may give none).
+  const QVariant anunciado = resposta->header(QNetworkRequest::ContentLengthHeader);
+  const bool cortado = anunciado.isValid() && resposta->rawHeader("Content-Encoding").isEmpty() && dados.size() < anunciado.toLongLong();
   const bool falhaRede = (erro >= QNetworkReply::ConnectionRefusedError && erro <= QNetworkReply::UnknownProxyError) ||
-                         erro == QNetworkReply::ProtocolFailure || erro == QNetworkReply::UnknownNetworkError;
+                         erro == QNetworkReply::ProtocolFailure || erro == QNetworkReply::UnknownNetworkError || cortado;
   if (falhaRede || !status.isValid())
     throw rtl::Exception(SemToken(QStringLiteral("A conexão com o serviço de boletos falhou ou foi interrompida (%1): %2. Verifique a rede e "
                                                  "tente de novo.")
-                                      .arg(caminho, textoErro),
+                                      .arg(caminho, erro == QNetworkReply::NoError && cortado
+                                                        ? QStringLiteral("chegaram %1 de %2 bytes").arg(dados.size()).arg(anunciado.toLongLong())
+                                                        : textoErro),
                                   cfg));
   const int codigo = status.toInt();
   if (codigo < 200 || codigo > 299)

@@ -497,6 +497,8 @@ TEST_F(BoletoWeb, SoPdfCompletoEGuardado) {
     const char* diz;
   } casos[] = {
       {{200, inteiro, "application/pdf", 0, 200}, "falhou ou foi interrompida"},
+      // the connection closed in order, but before the announced length came
+      {{200, inteiro.left(300), "application/pdf", 0, -1, 0, inteiro.size()}, "falhou ou foi interrompida"},
       {{200, "<html><body>Manutenção</body></html>", "text/html"}, "página HTML"},
       {{200, "", "application/pdf"}, "resposta vazia"},
       {{200, "%PDF-1.4\nsem fim", "application/pdf"}, "PDF incompleto"},
