@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <memory>
@@ -479,8 +480,11 @@ TEST_F(WindowTest, ButtonsInSightNeverShareAnAltKey) {
   EXPECT_EQ(identico->Caption(), QString::fromUtf8("&Idêntico"));
   EXPECT_EQ(salvar->text(), "S&alvar");
   EXPECT_EQ(ui::AcceleratorOf(salvar->text()), QChar('A'));
+  // (A radio button takes the focus from the edit and is checked after the toolkit's click animation.)
+  const auto botoes = [this] { return form->log.filter(QRegularExpression(QStringLiteral("^[bB]_"))); };
   for (Qt::Key k : {Qt::Key_I, Qt::Key_N, Qt::Key_A, Qt::Key_D}) Press(form, k, Qt::AltModifier);
-  EXPECT_EQ(form->log, QStringList({"b_imprime", "B_Salvar", "b_detalhe"}));
+  QTest::qWait(250);
+  EXPECT_EQ(botoes(), QStringList({"b_imprime", "B_Salvar", "b_detalhe"}));
   EXPECT_TRUE(identico->isChecked());
 
   // Grava now reads "&Desfazer" and comes first: b_detalhe's key moves.
@@ -489,13 +493,14 @@ TEST_F(WindowTest, ButtonsInSightNeverShareAnAltKey) {
   form->log.clear();
   Press(form, Qt::Key_E, Qt::AltModifier);
   Press(form, Qt::Key_D, Qt::AltModifier);
-  EXPECT_EQ(form->log, QStringList({"b_detalhe", "B_GravaClick"}));
+  EXPECT_EQ(botoes(), QStringList({"b_detalhe", "B_GravaClick"}));
 
   // With b_imprime hidden the radio button has its own key back; shown again, it gives it up.
   imprime->Hide();
   EXPECT_EQ(identico->text(), QString::fromUtf8("&Idêntico"));
   identico->setChecked(false);
   Press(form, Qt::Key_I, Qt::AltModifier);
+  QTest::qWait(250);
   EXPECT_TRUE(identico->isChecked());
   imprime->Show();
   EXPECT_EQ(identico->text(), QString::fromUtf8("Idê&ntico"));

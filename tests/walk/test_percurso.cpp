@@ -60,6 +60,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/testkit.h"
 #include "receivables/u_gerar_parcelas_receber.h"
+#include "receivables/u_instrucao_titulo.h"
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_recebimento_titulo_cheque.h"
 #include "receivables/u_recebimento_titulo_conversao.h"
@@ -251,6 +252,13 @@ void Fecha(ui::TForm& f) {
   auto* sair = f.findChild<ui::TSpeedButton*>(QStringLiteral("B_Sair"));
   if (sair && sair->isEnabled() && sair->isVisibleTo(&f)) ui::SafeCall([&] { sair->Click(); });
   else ui::SafeCall([&] { f.Close(); });
+}
+
+// Runs a statement on the test's database (data a step needs that the demo does not hold).
+void Executa(const QString& sql) {
+  db::TQuery q;
+  q.SQL.SetText(sql);
+  q.ExecSQL();
 }
 
 // Whether a list has rows (its first row made current).
@@ -661,6 +669,15 @@ TEST_P(Percorre, EveryTitleReceivable) {
          return q.Fields(0).AsInteger() > 0 && !TemLinhas(F_Titulo_Receber_Novo_Detalhe->Q_Baixa);
        }},
   };
+  // An instruction's remark, opened by a double click on its row.
+  int observacoes = 0;
+  auto observacao = [&](ui::TForm& f) {
+    auto& t = dynamic_cast<TF_Titulo_Receber_Novo_Detalhe&>(f);
+    if (!TemLinhas(t.Q_Instrucao) || t.Q_Instrucao->FieldByName(QStringLiteral("OBSERVACAO")).AsString().trimmed().isEmpty()) return;
+    Seleciona(f, "TabSheet5");
+    if (AbreEPercorre("F_Titulo_Receber_Novo_Observacao_Instrucao", [&] { ui::SafeCall([&] { t.DBGrid2DblCick(t.DBGrid2); }); }))
+      ++observacoes;
+  };
   int titulos = 0;
   for (; !chaves.Eof(); chaves.Next()) {
     const int chave = chaves.Fields(0).AsInteger();
@@ -670,7 +687,10 @@ TEST_P(Percorre, EveryTitleReceivable) {
     if (lista->Q_Titulo_Receber->IsEmpty()) {
       ADD_FAILURE() << "title receivable " << chave << " is not found by its list";
     } else if (AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", [&] { ui::SafeCall([&] { lista->B_Altera->Click(); }); },
-                             [&](ui::TForm& f) { AbreLinhas(f, linhas); })) {
+                             [&](ui::TForm& f) {
+                               observacao(f);
+                               AbreLinhas(f, linhas);
+                             })) {
       ++titulos;
     }
     ui::FreeAndNil(F_Titulo_Receber_Novo);
@@ -681,6 +701,7 @@ TEST_P(Percorre, EveryTitleReceivable) {
   AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", [&] { ui::SafeCall([&] { lista->B_Novo->Click(); }); });
   ui::FreeAndNil(F_Titulo_Receber_Novo);
   EXPECT_GE(titulos, 20);
+  EXPECT_GT(observacoes, 0) << "no instruction's remark opened";
   for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
 }
 
@@ -721,12 +742,17 @@ TEST_P(Percorre, TheTitleListsShown) {
   if (!F_Titulo_Pagar->Q_TituloPagar->IsEmpty())
     AbreEPercorre("F_Titulo_Pagar_Detalhe", [&] { ui::SafeCall([&] { F_Titulo_Pagar->B_Altera->Click(); }); });
   Ferramentas(*F_Titulo_Pagar);
-  // The payment receipt of a settled title marked in the grid (the configured layout prints one
-  // receipt a title).
+  // The payment receipt of a settled title marked in the grid, in each layout (A, the demo's, prints
+  // one receipt a title); the layouts of a payment day first ask for the day, in a dialog left.
   ui::SafeCall([&] { F_Titulo_Pagar->AbreTitulo(2003); });
   if (F_Titulo_Pagar->Q_TituloPagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), {rtl::Variant(2003)})) {
     F_Titulo_Pagar->DBGrid1->SetCurrentRowSelected(true);
-    if (const auto recibo = Botao(*F_Titulo_Pagar, "B_Recibo")) AbreEPercorre("F_Preview", recibo);
+    for (const char* layout : {"LAYOUT_A", "LAYOUT_B", "LAYOUT_E", "LAYOUT_F", "LAYOUT_C"}) {
+      SCOPED_TRACE(layout);
+      Executa(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET IMPRIME_RECIBO_PAGAR = '%1'").arg(QLatin1String(layout)));
+      if (const auto recibo = Botao(*F_Titulo_Pagar, "B_Recibo"))
+        AbreEPercorre(QLatin1String(layout) == QLatin1String("LAYOUT_C") ? "F_Titulo_Pagar_DataPagamento" : "F_Preview", recibo);
+    }
   } else {
     ADD_FAILURE() << "the settled title 2003 is not found";
   }
@@ -737,7 +763,8 @@ TEST_P(Percorre, TheTitleListsShown) {
 
 // The settlement window as the return wizard opens it for the client's titles, outside a return: an
 // open title found by its key and opened in the title window, then the settled entries of the demo
-// receipts' period and the first that has receipt rows in the receipt row window.
+// receipts' period, the first that has receipt rows in the receipt row window, and the promissory
+// notes of a conversion entry.
 TEST_P(Percorre, TheSettlementWindow) {
   F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
   TF_Recebimento_Titulo& w = *F_Recebimento_Titulo;
@@ -760,13 +787,19 @@ TEST_P(Percorre, TheSettlementWindow) {
     if (w.b_modifica_liq->isEnabled())
       aberta = AbreEPercorre("F_Recebimento_Titulo_Banco_Detalhe", [&] { ui::SafeCall([&] { w.b_modifica_liq->Click(); }); });
   EXPECT_TRUE(aberta) << "no settled entry opens in the receipt row window";
+  // A conversion entry's promissory notes, printed from the bar.
+  bool notas = false;
+  for (w.Q_Baixa->First(); !notas && !w.Q_Baixa->Eof(); w.Q_Baixa->Next())
+    if (w.EntradaAtual() == TF_Recebimento_Titulo::TEntrada::Conversao && w.b_imprime->isVisibleTo(&w))
+      notas = AbreEPercorre("F_Preview", [&] { ui::SafeCall([&] { w.b_imprime->Click(); }); });
+  EXPECT_TRUE(notas) << "no conversion entry prints its promissory notes";
   Fecha(w);
   ui::FreeAndNil(F_Recebimento_Titulo);
 }
 
 // The bank register as the payment modality window opens it: every demo bank in the bank window, with
-// each cheque position dialog, the first slip field layout with its first field, and the first
-// statement mapping.
+// each cheque position dialog, the first slip field layout with its first field, the copy of that
+// layout to another bank, and the first statement mapping.
 TEST_P(Percorre, EveryBank) {
   std::vector<Linhas> campos = {
       {nullptr, "b_modifica", "F_Config_Boleto", [] { return TemLinhas(F_Banco_Detalhe->F_TipoCodBar->Q_Config_Boleto); }},
@@ -781,6 +814,7 @@ TEST_P(Percorre, EveryBank) {
       {"TS_Cheque", "b_vencimento", "F_Detalhe_Banco_Cheque_Vencimento", {}},
       {"TS_TipoCodBar", "b_modifica_tipo", "F_TipoCodBar", [] { return TemLinhas(F_Banco_Detalhe->Q_TipoCodBar); },
        [&](ui::TForm& f) { AbreLinhas(f, campos); }},
+      {"TS_TipoCodBar", "b_copia_tipo", "F_Copia_Config_Boleto", [] { return TemLinhas(F_Banco_Detalhe->Q_TipoCodBar); }},
       {"TS_Extrato", "b_modifica_extrato", "F_Banco_Detalhe_Extrato_Bancario",
        [] { return TemLinhas(F_Banco_Detalhe->Q_HistConcBanco); }},
   };
@@ -896,6 +930,13 @@ TEST_P(Percorre, TheModalityWindowOfEachPayingBank) {
   ui::FreeAndNil(F_Titulo_Pagar);
 }
 
+// In the instruction window, the protest instruction chosen for the titles listed.
+void Protesto(ui::TForm& f) {
+  auto& w = dynamic_cast<TF_Instrucao_Titulo&>(f);
+  w.Edit_Instrucao->SetText(QStringLiteral("1"));
+  ui::SafeCall([&] { w.Edit_InstrucaoExit(w.Edit_Instrucao); });
+}
+
 // The host's own windows: the two custody windows open on the demo batches and accounts, and the
 // return window opens the return wizard for each kind of return (with the reason register and its
 // first reason, and the instruction window where the wizard starts on it); each is left without
@@ -919,7 +960,7 @@ TEST_P(Percorre, FromTheHostsOwnWindows) {
   };
   const std::vector<Devolucao> devolucoes = {
       {0, 0, {{nullptr, "b_cadastro_motivo", "F_MotivoDevolucao"}, {nullptr, "B_Altera", "F_MotivoDevolucaoDetalhe"}}},
-      {0, 1, {}}, {1, 0, {}}, {1, 1, {}}, {2, 0, {{nullptr, "B_Instrucao5", "F_Instrucao_Titulo"}}},
+      {0, 1, {}}, {1, 0, {}}, {1, 1, {}}, {2, 0, {{nullptr, "B_Instrucao5", "F_Instrucao_Titulo"}, {nullptr, "b_adiciona", "F_Instrucao_Titulo_Detalhe", Protesto}}},
       {3, 0, {}}, {4, 0, {}}, {5, 0, {}}, {6, 0, {}}, {7, 0, {}}, {8, 0, {}},
   };
   for (const Devolucao& d : devolucoes) {
@@ -978,13 +1019,6 @@ TEST_P(Percorre, TheComplementarySlip) {
   AbreEPercorre("F_Titulo_Receber_Novo_Detalhe_Boleto_Complementar",
                 [] { ui::SafeCall([] { AbreJanelaBoletoComplementar(nullptr, QStringLiteral("C")); }); });
   ui::FreeAndNil(F_Titulo_Receber_Novo);
-}
-
-// Runs a statement on the test's database (data a step needs that the demo does not hold).
-void Executa(const QString& sql) {
-  db::TQuery q;
-  q.SQL.SetText(sql);
-  q.ExecSQL();
 }
 
 // A re-invoicing (type 1, integral) of order 5001 from the host's return window, through the wizard's
@@ -1080,11 +1114,14 @@ TEST_P(Percorre, TheReturnDetails) {
   for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
 }
 
-// Title 1000 settled by cheque and by conversion from the settlement window: each receipt window with
-// its detail window for a new cheque or a new title, left without receiving.
+// Title 1000 settled through the bank, by cheque and by conversion from the settlement window: each
+// receipt window with its detail window (the title's receipt row, a new cheque, a new title), left
+// without receiving.
 TEST_P(Percorre, TheReceiptsByChequeAndByConversion) {
-  for (const auto& [tipo, janela, detalhe] : {std::tuple{2, "F_Recebimento_Titulo_Cheque", "F_Recebimento_Titulo_Cheque_Detalhe"},
-                                             std::tuple{4, "F_Recebimento_Titulo_Conversao", "F_Recebimento_Titulo_Conversao_Detalhe"}}) {
+  for (const auto& [tipo, janela, botao, detalhe] :
+       {std::tuple{1, "F_Recebimento_Titulo_Banco", "b_modifica", "F_Recebimento_Titulo_Banco_Detalhe"},
+        std::tuple{2, "F_Recebimento_Titulo_Cheque", "b_adiciona", "F_Recebimento_Titulo_Cheque_Detalhe"},
+        std::tuple{4, "F_Recebimento_Titulo_Conversao", "b_adiciona", "F_Recebimento_Titulo_Conversao_Detalhe"}}) {
     SCOPED_TRACE(janela);
     F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
     TF_Recebimento_Titulo& w = *F_Recebimento_Titulo;
@@ -1095,7 +1132,7 @@ TEST_P(Percorre, TheReceiptsByChequeAndByConversion) {
     w.DBGrid1->SelectAll();
     w.Edit3->SetText(QString::number(tipo));
     ui::SafeCall([&] { w.Edit3Exit(w.Edit3); });
-    std::vector<Linhas> linhas = {{nullptr, "b_adiciona", detalhe, {}}};
+    std::vector<Linhas> linhas = {{nullptr, botao, detalhe, {}}};
     AbreEPercorre(janela, [&] { ui::SafeCall([&] { w.b_baixarClick(w.b_baixar); }); }, [&](ui::TForm& f) { AbreLinhas(f, linhas); });
     EXPECT_GT(linhas[0].abertas, 0) << detalhe << " never opened";
     Fecha(w);
