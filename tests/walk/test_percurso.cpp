@@ -27,6 +27,7 @@
 #include <map>
 #include <tuple>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "collection/u_servicos_cobranca.h"
@@ -44,6 +45,7 @@
 #include "collection/u_mensagem_nosso_numero.h"
 #include "collection/u_rel_divergencia_homologacao.h"
 #include "core/c_print_form5.h"
+#include "core/f_erro.h"
 #include "core/f_notify.h"
 #include "collection/u_banco_detalhe.h"
 #include "collection/u_tipocodbar.h"
@@ -643,8 +645,8 @@ TEST_P(Percorre, FromTheContractList) {
 }
 
 // Every demo title receivable, opened in the title window as the other windows open it (through the
-// list, not shown), with the first instruction and comment of each opened in their windows, and the
-// add and slip windows.
+// list, not shown), with the first instruction and comment of each opened in their windows, an
+// instruction's remark, a slip's justification, and the add and slip windows.
 TEST_P(Percorre, EveryTitleReceivable) {
   db::TQuery chaves;
   chaves.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA FROM KOLVA_FIN.TITULO_RECEBER ORDER BY 1"));
@@ -669,6 +671,18 @@ TEST_P(Percorre, EveryTitleReceivable) {
          return q.Fields(0).AsInteger() > 0 && !TemLinhas(F_Titulo_Receber_Novo_Detalhe->Q_Baixa);
        }},
   };
+  // A slip's justification, opened from its cell (title 1000's slip, given one here).
+  Executa(QString::fromUtf8("UPDATE KOLVA_FIN.TITULO_RECEBER_BOLETO SET JUSTIFICATIVA = 'Vencimento prorrogado a pedido do "
+                            "cliente; multa e juros mantidos.' WHERE ID_TITULO_RECEBER_BOLETO = 1"));
+  int justificativas = 0;
+  auto justificativa = [&](ui::TForm& f) {
+    auto& t = dynamic_cast<TF_Titulo_Receber_Novo_Detalhe&>(f);
+    if (!TemLinhas(t.qryTituloReceberBoleto) ||
+        t.qryTituloReceberBoleto->FieldByName(QStringLiteral("JUSTIFICATIVA")).AsString().trimmed().isEmpty())
+      return;
+    Seleciona(f, "TabBoleto");
+    if (AbreEPercorre("F_Justificativa_Boleto", [&] { ui::SafeCall([&] { t.MostraJustificativaBoleto(); }); })) ++justificativas;
+  };
   // An instruction's remark, opened by a double click on its row.
   int observacoes = 0;
   auto observacao = [&](ui::TForm& f) {
@@ -689,6 +703,7 @@ TEST_P(Percorre, EveryTitleReceivable) {
     } else if (AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", [&] { ui::SafeCall([&] { lista->B_Altera->Click(); }); },
                              [&](ui::TForm& f) {
                                observacao(f);
+                               justificativa(f);
                                AbreLinhas(f, linhas);
                              })) {
       ++titulos;
@@ -702,6 +717,7 @@ TEST_P(Percorre, EveryTitleReceivable) {
   ui::FreeAndNil(F_Titulo_Receber_Novo);
   EXPECT_GE(titulos, 20);
   EXPECT_GT(observacoes, 0) << "no instruction's remark opened";
+  EXPECT_GT(justificativas, 0) << "no slip's justification opened";
   for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
 }
 
@@ -1010,14 +1026,22 @@ TEST_P(Percorre, TheBoxTransfer) {
   ui::FreeAndNil(F_ExportacaoProdutosExpedidos);
 }
 
-// The complementary slip window of title 1002 (overdue, partly received), as the title window opens it,
-// left without a proposal.
+// The complementary slip window of title 1002 (overdue, partly received), as the title window opens it:
+// walked without a proposal, then with the title its proposal generated ("&Desfazer" shown) and that
+// title's details.
 TEST_P(Percorre, TheComplementarySlip) {
   CriaListaTituloReceber(nullptr);
   ui::SafeCall([] { F_Titulo_Receber_Novo->AbreTitulo(0, 1002); });
   F_Titulo_Receber_Novo_Detalhe->MainTable = F_Titulo_Receber_Novo->Q_Titulo_Receber;
   AbreEPercorre("F_Titulo_Receber_Novo_Detalhe_Boleto_Complementar",
-                [] { ui::SafeCall([] { AbreJanelaBoletoComplementar(nullptr, QStringLiteral("C")); }); });
+                [] { ui::SafeCall([] { AbreJanelaBoletoComplementar(nullptr, QStringLiteral("C")); }); },
+                [&](ui::TForm& f) {
+                  auto& w = dynamic_cast<TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar&>(f);
+                  Responde(QString::fromUtf8("Conversão realizada com sucesso!"), ui::mrOk);
+                  ui::SafeCall([&] { w.B_Gravar->Click(); });
+                  VerificaLeiaute(&f);
+                  if (const auto detalhes = Botao(f, "b_detalhe")) AbreEPercorre("F_Titulo_Receber_Novo_Detalhe_Boleto_Visualiza", detalhes);
+                });
   ui::FreeAndNil(F_Titulo_Receber_Novo);
 }
 
@@ -1222,6 +1246,17 @@ TEST_P(Percorre, TheHomologationDivergenceReport) {
   auto* relatorio = ui::Create<TF_Rel_DivergenciaHomologacao>(&ui::Application());
   AbreEPercorre("F_Preview", [&] { ui::SafeCall([&] { relatorio->Pr_ImprimeDivergenciaHomologacao(); }); });
   ui::FreeAndNil(relatorio);
+}
+
+// The error window as the exception handler shows it for a delete the database refused, left without
+// its menu.
+TEST_P(Percorre, TheErrorWindow) {
+  auto* erro = ui::Create<TF_Erro>(&ui::Application());
+  AbreEPercorre("F_Erro", [&] {
+    erro->Translate(std::runtime_error("ORA-02292: integrity constraint (KOLVA_FIN.FK_TITULO_RECEBER_CLIENTE) violated - "
+                                       "child record found"));
+  });
+  ui::FreeAndNil(erro);
 }
 
 INSTANTIATE_TEST_SUITE_P(Idiomas, Percorre, ::testing::Values(1, 2, 3));
