@@ -97,18 +97,13 @@ QString OutraTecla(const QString& dada, std::set<QChar>& tomadas) {
 
 bool trabalhando = false;
 
-// Works the keys out again when a button with a key is shown, hidden, enabled or disabled.
+// Works the keys out again when a button with a key is shown or hidden. (A button disabled keeps its
+// key, so that enabling and disabling buttons, as lists do on every row, moves no key.)
 class Vigia : public QObject {
  public:
   bool eventFilter(QObject* o, QEvent* e) override {
-    switch (e->type()) {
-      case QEvent::Show:
-      case QEvent::Hide:
-      case QEvent::EnabledChange:
-        if (auto* w = qobject_cast<QWidget*>(o)) KeepAcceleratorsApart(w->window());
-        break;
-      default: break;
-    }
+    if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
+      if (auto* w = qobject_cast<QWidget*>(o)) KeepAcceleratorsApart(w->window());
     return false;
   }
 };

@@ -6,9 +6,10 @@
 // in the window's tab order keeps the key its caption gives; a later one shows the same caption with
 // its key moved to a letter no other button in sight uses (the first letter of another word first,
 // then any other unaccented letter or digit), or with none when every letter is taken. The caption itself is unchanged
-// (TControl::Caption()); only the letter underlined and pressed moves. This is worked out again
-// whenever such a button is shown, hidden, enabled or disabled or its caption changes, and when the
-// window is shown, so a button given back its room gets its own key back.
+// (TControl::Caption()); only the letter underlined and pressed moves. Every button shown counts,
+// enabled or not, so that enabling and disabling buttons moves no key. This is worked out again
+// whenever such a button is shown or hidden or its caption changes, and when the window is shown, so
+// a button that has the window to itself again gets its own key back.
 #include <QChar>
 #include <QString>
 

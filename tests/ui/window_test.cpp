@@ -460,7 +460,8 @@ TEST(FormDestroy, DescendantStepRunsOnceWhenTheWindowIsFreed) {
 
 // Two buttons in sight whose captions give one Alt key: the first in the tab order keeps it, the
 // other's key moves to a free letter of its caption (the caption itself unchanged), and each key
-// presses its own button; a key moved gives way again when the buttons' sight or captions change.
+// presses its own button; a key moved gives way again when the buttons' sight or captions change, and
+// stays where it is when a button is disabled.
 TEST_F(WindowTest, ButtonsInSightNeverShareAnAltKey) {
   form = Create<TF_Teste>(nullptr, &q);
   auto* imprime = new TSpeedButton(form->Panel_ToolBar, "b_imprime", "&Imprime");
@@ -504,6 +505,9 @@ TEST_F(WindowTest, ButtonsInSightNeverShareAnAltKey) {
   EXPECT_TRUE(identico->isChecked());
   imprime->Show();
   EXPECT_EQ(identico->text(), QString::fromUtf8("Idê&ntico"));
+  imprime->SetEnabled(false);   // disabled, a button keeps its key: no key moves
+  EXPECT_EQ(identico->text(), QString::fromUtf8("Idê&ntico"));
+  imprime->SetEnabled(true);
 
   // A caption set anew is the button's own again, its key worked out from it.
   identico->SetCaption(QString::fromUtf8("Mai&úsculas"));

@@ -39,6 +39,7 @@
 #include "module/ligacoes_modulo.h"
 #include "erpdb/erpdb.h"
 #include "erpdb/host_session.h"
+#include "erpdb/sql_bases.h"
 #include "host/custodia_janelas.h"
 #include "host/devolucao_janela.h"
 #include "collection/u_banco.h"
@@ -57,6 +58,7 @@
 #include "payables/u_titulo_pagar_detalhe_custo.h"
 #include "payables/u_titulo_pagar_detalhe_modalidade.h"
 #include "platform/db/query.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
@@ -453,10 +455,21 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
     }
   }
 
-  // A list's filter builder and printed listing, opened from its tool bar and left.
+  // A list's filter builder (with the value a comparison asks for its first field, left without one)
+  // and printed listing, opened from its tool bar and left.
   void Ferramentas(ui::TForm& lista) {
-    for (const auto& [botao, janela] : {std::pair{"B_Filtro", "F_FiltroGlobal"}, std::pair{"B_Print", "F_Preview"}})
-      if (const auto pressiona = Botao(lista, botao)) AbreEPercorre(janela, pressiona);
+    if (const auto pressiona = Botao(lista, "B_Filtro"))
+      AbreEPercorre("F_FiltroGlobal", pressiona, [&](ui::TForm& f) {
+        auto* campos = f.findChild<ui::TListBox*>(QStringLiteral("ListFieldWhere"));
+        if (!campos || campos->Count() == 0) {
+          ADD_FAILURE() << "no field to filter " << lista.objectName().toStdString() << " by";
+          return;
+        }
+        MostraAbas(campos);
+        campos->SetItemIndex(0);
+        if (const auto igual = Botao(f, "B_Igual")) AbreEPercorre("F_InputBox", igual);
+      });
+    if (const auto pressiona = Botao(lista, "B_Print")) AbreEPercorre("F_Preview", pressiona);
   }
 
   // Runs the steps from i on, window after window, each walked through its tabs and closed.
@@ -1258,6 +1271,25 @@ TEST_P(Percorre, TheErrorWindow) {
   });
   ui::FreeAndNil(erro);
 }
+
+#ifndef KOLVA_TEST_ON_POSTGRESQL
+// The accounting inconsistencies the error window lists for an on-line posting that failed, with their
+// printed list. (The posting keeps them in the session of the embedded database's handle.)
+TEST_P(Percorre, TheAccountingInconsistencies) {
+  const rtl::TDateTime hoje = rtl::Date();
+  erpdb::AddPendingInconsistency(handle, 1, hoje, QStringLiteral("TR-10"), QStringLiteral("NF"), QStringLiteral("000123"),
+                                 QString::fromUtf8("Conta contábil não informada"));
+  erpdb::AddPendingInconsistency(handle, 1, hoje - 1, QStringLiteral("TR-11"), QStringLiteral("DP"), QStringLiteral("000124"),
+                                 QString::fromUtf8("Histórico padrão não cadastrado para a transação do documento"));
+  auto* erro = ui::Create<TF_Erro>(&ui::Application());
+  std::vector<Linhas> linhas = {{nullptr, "B_Imprime", "F_Preview", {}}};
+  AbreEPercorre("F_ProcessarContabilizacaoInconsistencia", [&] {
+    erro->Translate(rtl::EDatabaseError(QString::fromUtf8("ORA-20001: CTB_ONLINE: lançamento inconsistente"), 20001));
+  }, [&](ui::TForm& f) { AbreLinhas(f, linhas); });
+  ui::FreeAndNil(erro);
+  for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Idiomas, Percorre, ::testing::Values(1, 2, 3));
 
