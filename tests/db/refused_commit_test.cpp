@@ -10,12 +10,18 @@ class RefusedCommit : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
-    // a reference checked only at commit (as native SQLite keeps it)
-    ASSERT_EQ(sqlite3_exec(database.Handle(),
-                           "CREATE TABLE \"KOLVA_FIN.ITEM\" (ID NUMBER(10) PRIMARY KEY, "
-                           "T NUMBER(10) REFERENCES \"KOLVA_FIN.T\" (ID) DEFERRABLE INITIALLY DEFERRED)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    // a reference checked only at commit (the database's own DDL)
+    if (kolvatest::kOnServer) {
+      kolvatest::ServerCode(database.engine(),
+                            "CREATE TABLE kolva_fin.item (id numeric(10) PRIMARY KEY, "
+                            "t numeric(10) REFERENCES kolva_fin.t (id) DEFERRABLE INITIALLY DEFERRED)");
+    } else {
+      ASSERT_EQ(sqlite3_exec(database.Handle(),
+                             "CREATE TABLE \"KOLVA_FIN.ITEM\" (ID NUMBER(10) PRIMARY KEY, "
+                             "T NUMBER(10) REFERENCES \"KOLVA_FIN.T\" (ID) DEFERRABLE INITIALLY DEFERRED)",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    }
     upd.InsertSQL.Add("INSERT INTO KOLVA_FIN.ITEM (ID, T) VALUES (:ID, :T)");
     q.SQL.Add("SELECT ID, T FROM KOLVA_FIN.ITEM ORDER BY ID");
     q.CachedUpdates = true;

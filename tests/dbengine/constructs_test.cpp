@@ -279,6 +279,24 @@ TEST_F(ConstructsTest, HierarchicalQueries) {
        OnServer("A;B;D", no)},
       {"SELECT COUNT(*) FROM KOLVA_FIN.CONTA WHERE ROWNUM <= 4 START WITH PAI IS NULL CONNECT BY PRIOR ID = PAI",
        OnServer("4", no)},
+      // ROWNUM in the START WITH: the first rows (as the table gives them) that pass the rest of it; in
+      // the CONNECT BY: the walk's rows in depth-first order, a root always (C's children cut: a leaf);
+      // in the ORDER BY: the number in the walk
+      {"SELECT NOME FROM KOLVA_FIN.CONTA START WITH PAI IS NOT NULL AND ROWNUM <= 2 CONNECT BY PRIOR ID = PAI",
+       OnServer("C;E;F;E", no)},
+      {"SELECT NOME, CONNECT_BY_ISLEAF FROM KOLVA_FIN.CONTA START WITH PAI IS NULL CONNECT BY PRIOR ID = PAI AND ROWNUM <= 4 "
+       "ORDER SIBLINGS BY NOME",
+       OnServer("A|0;B|0;D|1;C|1;G|1", no)},
+      {"SELECT ROWNUM, NOME FROM KOLVA_FIN.CONTA START WITH ID = 3 CONNECT BY PRIOR ID = PAI ORDER BY ROWNUM DESC",
+       OnServer("3|F;2|E;1|C", no)},
+      {"SELECT NOME FROM KOLVA_FIN.CONTA START WITH ROWNUM = ID CONNECT BY PRIOR ID = PAI", no},
+      // PRIOR and CONNECT_BY_ROOT of expressions: over the parent's (the root's) row; a root has no parent
+      {"SELECT NOME, PRIOR (ID * 10), PRIOR LOWER(NOME), CONNECT_BY_ROOT NVL(PAI, 0) + 1 FROM KOLVA_FIN.CONTA "
+       "START WITH ID = 3 CONNECT BY PRIOR ID = PAI",
+       OnServer("C|null|null|2;E|30|c|2;F|30|c|2", no)},
+      {"SELECT C.NOME FROM KOLVA_FIN.CONTA C START WITH C.ID = 1 CONNECT BY PRIOR (C.ID + 0) = C.PAI AND LEVEL <= 2 "
+       "ORDER SIBLINGS BY C.NOME",
+       OnServer("A;B;C", no)},
       // a loop: an error, or with NOCYCLE the walk stops before the row that closes it
       {"SELECT ID FROM KOLVA_FIN.ELO START WITH ID = 1 CONNECT BY PRIOR PROX = ID",
        OnServer("ORA-01436: CONNECT BY loop in user data", no)},

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/db/adapter/decimal.h"
 #include "platform/db/adapter/plsql.h"
@@ -38,7 +39,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 11;
+constexpr int kSupportVersion = 12;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -552,7 +553,11 @@ CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v text, n integer) RETURNS text L
 CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v anynonarray, n integer) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.cast_fits(kolva_ora.as_text(v), n) $f$;
 
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 11 $f$;
+-- AVG as the quotient of SUM and COUNT (the translation's), with Oracle's digits
+CREATE OR REPLACE FUNCTION kolva_ora.avg_of(numeric, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.avg_of(bigint, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.avg_of(double precision, bigint) RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 / $2 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 12 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -891,6 +896,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     command("SET orafce.nls_date_format = 'DD/MM/YYYY'");
     names_.columns = [this](const std::string& schema, const std::string& table) { return tableColumns(schema, table); };
     names_.queryColumns = [this](const std::string& sql) { return queryColumns(sql); };
+    names_.functionParams = [this](const std::string& fn) { return functionParams(fn); };
+    names_.isSchema = [this](const std::string& schema) { return isSchema(schema); };
   }
   ~PgEngine() override { PQfinish(conn_); }
 
@@ -928,24 +935,83 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
 
   bool isProcedure(const QString& name) override { return !serverName(name).empty(); }
+  // The parameters of a procedure from the server's catalog: names, directions and the values of
+  // their defaults (the default expressions evaluated once, as the call would evaluate them).
   std::vector<server::ProcParam> procedureParams(const QString& name) override {
     std::string pgName = serverName(name);
+    if (pgName.empty()) return {};
+    auto known = procParams_.find(pgName);
+    if (known != procParams_.end()) return known->second;
     std::vector<server::ProcParam> out;
-    if (pgName.empty()) return out;
     Result r(PQexecParams(conn_,
                           "SELECT coalesce(proargmodes::text[], array_fill('i'::text, array[pronargs])), "
-                          "coalesce(proargnames, array_fill(''::text, array[pronargs])) FROM pg_proc WHERE oid = $1::regproc",
+                          "coalesce(proargnames, array_fill(''::text, array[pronargs])), pronargdefaults, "
+                          "coalesce(pg_get_expr(proargdefaults, 0), '') FROM pg_proc WHERE oid = $1::regproc",
                           1, nullptr, paramsOf({pgName}).data(), nullptr, nullptr, 0));
     if (!r.ok() || PQntuples(r.r) == 0) return out;
     QStringList modes = QString::fromUtf8(PQgetvalue(r.r, 0, 0)).remove('{').remove('}').split(',');
     QStringList names = QString::fromUtf8(PQgetvalue(r.r, 0, 1)).remove('{').remove('}').split(',');
+    const int defaults = std::atoi(PQgetvalue(r.r, 0, 2));
+    const std::string expressions = PQgetvalue(r.r, 0, 3);
     for (int k = 0; k < modes.size(); ++k) {
       server::ProcParam p;
       p.name = k < names.size() ? names[k].toUpper() : QString();
       p.dir = modes[k] == "o" ? BoundParam::Dir::Out : modes[k] == "b" ? BoundParam::Dir::InOut : BoundParam::Dir::In;
       out.push_back(p);
     }
+    if (defaults > 0 && !expressions.empty()) {
+      // the defaults belong to the last input parameters, in their order
+      ResultSet values = atomic([&] { return exec("SELECT " + expressions, {}, 0); });
+      int left = defaults;
+      for (size_t k = out.size(); k-- > 0 && left > 0;) {
+        if (out[k].dir == BoundParam::Dir::Out) continue;
+        --left;
+        if (!values.rows.empty() && static_cast<size_t>(left) < values.rows[0].size()) out[k].defaultValue = values.rows[0][left];
+      }
+    }
+    procParams_[pgName] = out;
     return out;
+  }
+
+  // The input parameters of each function of a server name (translation's PgNames::functionParams).
+  std::vector<std::vector<PgParam>> functionParams(const std::string& fn) {
+    auto known = functionParams_.find(fn);
+    if (known != functionParams_.end()) return known->second;
+    std::vector<std::vector<PgParam>> out;
+    const size_t dot = fn.rfind('.');
+    if (dot != std::string::npos && isSchema(fn.substr(0, dot))) {
+      Result r(PQexecParams(conn_,
+                            "SELECT coalesce(p.proargmodes::text[], array_fill('i'::text, array[p.pronargs])), "
+                            "coalesce(p.proargnames, array_fill(''::text, array[p.pronargs])), p.pronargdefaults "
+                            "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                            "WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind IN ('f', 'a', 'w') ORDER BY p.oid",
+                            2, nullptr, paramsOf({fn.substr(0, dot), fn.substr(dot + 1)}).data(), nullptr, nullptr, 0));
+      for (int row = 0; r.ok() && row < PQntuples(r.r); ++row) {
+        QStringList modes = QString::fromUtf8(PQgetvalue(r.r, row, 0)).remove('{').remove('}').split(',');
+        QStringList names = QString::fromUtf8(PQgetvalue(r.r, row, 1)).remove('{').remove('}').split(',');
+        std::vector<PgParam> params;
+        for (int k = 0; k < modes.size(); ++k)
+          if (modes[k] == "i" || modes[k] == "b" || modes[k] == "v")
+            params.push_back({k < names.size() ? upper(names[k].toStdString()) : std::string(), false});
+        for (int d = std::atoi(PQgetvalue(r.r, row, 2)), k = static_cast<int>(params.size()); d > 0 && k > 0; --d)
+          params[static_cast<size_t>(--k)].hasDefault = true;
+        out.push_back(std::move(params));
+      }
+    }
+    functionParams_[fn] = out;
+    return out;
+  }
+
+  // Whether the database has a schema of that (server) name; the schemas read once, again after
+  // this connection's DDL.
+  bool isSchema(const std::string& schema) {
+    if (!schemasRead_) {
+      schemas_.clear();
+      Result r(PQexec(conn_, "SELECT nspname FROM pg_catalog.pg_namespace"));
+      for (int row = 0; r.ok() && row < PQntuples(r.r); ++row) schemas_.insert(PQgetvalue(r.r, row, 0));
+      schemasRead_ = r.ok();
+    }
+    return schemas_.count(schema) > 0;
   }
 
   void startTransaction() override {
@@ -1045,6 +1111,10 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   uint64_t ownWrites_ = 0;
   std::unordered_map<std::string, uint64_t> ownLast_;
   std::unordered_map<std::string, std::string> procNames_;  // Oracle name -> server name ("" when none)
+  std::unordered_map<std::string, std::vector<server::ProcParam>> procParams_;  // server name -> its parameters
+  std::unordered_map<std::string, std::vector<std::vector<PgParam>>> functionParams_;  // server name -> overloads
+  std::unordered_set<std::string> schemas_;  // the database's schemas, when schemasRead_
+  bool schemasRead_ = false;
   std::unordered_map<std::string, std::vector<PgColumn>> columns_;      // "SCHEMA.TABLE" -> its columns
   std::unordered_map<std::string, std::vector<unsigned>> paramTypes_;  // statement and bind types -> the server's
   char nlsDecimal_ = ',';
@@ -1109,6 +1179,10 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     triggered_.clear();
     columns_.clear();
     paramTypes_.clear();
+    procNames_.clear();
+    procParams_.clear();
+    functionParams_.clear();
+    schemasRead_ = false;
   }
 
   std::vector<PgColumn> tableColumns(const std::string& schema, const std::string& table) {
@@ -1740,7 +1814,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       link = full.mid(at + 1) + QLatin1Char('$');
       full = full.left(at);
     }
-    const QString user = QString::fromStdString(names_.user).toLower();
+    // an unqualified name is the session user's, at the link the link's user's
+    const QString user = QString::fromStdString(link.isEmpty() ? names_.user : names_.linkUser).toLower();
     QStringList parts = full.split('.');
     std::vector<std::string> candidates;
     if (parts.size() == 3) candidates.push_back((link + parts[0] + "$" + parts[1] + "." + parts[2]).toStdString());

@@ -476,6 +476,95 @@ void oraclePrecedence(std::vector<Tok>& v) {
   }
 }
 
+// Whether the name at v[i] stands where a statement names a table, view, sequence or index (what it
+// reads, writes or makes) rather than in an expression.
+bool objectPlace(const std::vector<Tok>& v, size_t i) {
+  if (i == 0) return false;
+  const Tok& p = v[i - 1];
+  static const char* words[] = {"INTO", "TABLE", "VIEW", "UPDATE", "FROM", "JOIN", "ON", "INDEX", "DELETE", "SEQUENCE", "USING"};
+  for (const char* w : words)
+    if (p.is(w)) return true;
+  if (!p.op(",")) return false;
+  // an item of a FROM list
+  for (size_t k = i - 1; k-- > 0;) {
+    if (v[k].is("FROM")) return true;
+    if (v[k].is("SELECT") || v[k].is("WHERE") || v[k].is("SET") || v[k].is("VALUES") || v[k].is("BY") || v[k].is("HAVING") ||
+        v[k].is("ON") || v[k].is("RETURNING") || v[k].is("INTO"))
+      return false;
+  }
+  return false;
+}
+
+// Whether the arguments of a call name one of its parameters ("P_A => 1").
+bool namedArguments(const std::vector<Tok>& args) {
+  for (const Tok& t : args)
+    if (t.op("=>")) return true;
+  return false;
+}
+
+[[noreturn]] void wrongArguments(const std::string& oracle) {
+  throw rtl::EDatabaseError(
+      QString::fromStdString("ORA-06553: PLS-306: wrong number or types of arguments in call to '" + upper(oracle) + "'"), 6553);
+}
+
+// The arguments of a call of a server function against its parameters, as Oracle checks them: a
+// positional argument after a named one is PLS-312, a parameter given twice PLS-703, an unknown
+// name, too many arguments or a parameter without a default left out PLS-306. A function the
+// database lacks is left to the server (ORA-00904).
+void checkCall(const std::string& function, const std::string& oracle, const std::vector<Tok>& args, const Ctx& c) {
+  std::vector<std::string> named;
+  size_t positional = 0;
+  for (const auto& a : splitCommas(args)) {
+    if (a.size() >= 2 && (a[0].k == Tok::Word || a[0].k == Tok::Quoted) && a[1].op("=>")) {
+      std::string n = a[0].k == Tok::Quoted ? a[0].t : upper(a[0].t);
+      if (std::find(named.begin(), named.end(), n) != named.end())
+        throw rtl::EDatabaseError(QStringLiteral("ORA-06553: PLS-703: multiple instances of named argument in list"), 6553);
+      named.push_back(n);
+    } else {
+      if (!named.empty())
+        throw rtl::EDatabaseError(
+            QStringLiteral("ORA-06553: PLS-312: a positional parameter association may not follow a named association"), 6553);
+      ++positional;
+    }
+  }
+  if (!c.names.functionParams) return;
+  const auto overloads = c.names.functionParams(function);
+  if (overloads.empty()) return;
+  bool twice = false;
+  for (const auto& params : overloads) {
+    if (positional > params.size()) continue;
+    std::vector<bool> given(params.size(), false);
+    for (size_t k = 0; k < positional; ++k) given[k] = true;
+    bool ok = true;
+    for (const auto& n : named) {
+      size_t q = 0;
+      while (q < params.size() && params[q].name != n) ++q;
+      if (q == params.size() || given[q]) {
+        twice = twice || q < params.size();
+        ok = false;
+        break;
+      }
+      given[q] = true;
+    }
+    for (size_t q = 0; ok && q < params.size(); ++q) ok = given[q] || params[q].hasDefault;
+    if (ok) return;
+  }
+  if (twice) throw rtl::EDatabaseError(QStringLiteral("ORA-06553: PLS-703: multiple instances of named argument in list"), 6553);
+  wrongArguments(oracle);
+}
+
+// Whether the server has a function of that name that a call without arguments reaches (every
+// parameter has a default).
+bool callableBare(const std::string& function, const Ctx& c) {
+  if (!c.names.functionParams) return false;
+  for (const auto& params : c.names.functionParams(function)) {
+    bool all = true;
+    for (const auto& p : params) all = all && p.hasDefault;
+    if (all) return true;
+  }
+  return false;
+}
+
 // The local rewrites of one level (groups were rewritten before).
 void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
   oraclePrecedence(v);
@@ -550,7 +639,7 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
           parts.pop_back();
           std::string seq;
           if (!link.empty()) {
-            seq = LinkName(link, parts, c.names.user);
+            seq = LinkName(link, parts, c.names.linkUser);
           } else {
             for (auto& p : parts) seq += (seq.empty() ? "" : ".") + lower(p);
           }
@@ -561,36 +650,98 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
           break;
         }
         if (!link.empty()) {
-          // a name followed by parentheses is a call, unless it names what a statement writes or makes
-          bool object = i > 0 && (v[i - 1].is("INTO") || v[i - 1].is("TABLE") || v[i - 1].is("VIEW") || v[i - 1].is("UPDATE") ||
-                                  v[i - 1].is("FROM") || v[i - 1].is("JOIN") || v[i - 1].is("ON") || v[i - 1].is("INDEX"));
-          bool callAfter = !object && j < v.size() && v[j].k == Tok::Group;
-          std::string name = LinkName(link, parts, c.names.user);
-          if (callAfter && parts.size() == 2) {
-            // PKG.F@LINK: a package of the link's user
-            name = LinkName(link, {c.names.user, parts[0], parts[1]}, c.names.user);
+          // in an expression the name is a function (also without parentheses); elsewhere what a
+          // statement reads, writes or makes; an unqualified name is the link's user's
+          const std::string& linkUser = c.names.linkUser;
+          const bool object = objectPlace(v, i);
+          const bool callAfter = !object && j < v.size() && v[j].k == Tok::Group;
+          std::string name = LinkName(link, parts, linkUser);
+          std::string oracle;
+          for (const auto& p : parts) oracle += (oracle.empty() ? "" : ".") + upper(p);
+          if (!object && parts.size() == 2) {
+            // PKG.F@LINK: a package of the link's user, else a function of schema PKG
+            const std::string packaged = LinkName(link, {linkUser, parts[0], parts[1]}, linkUser);
+            if (!c.names.functionParams || !c.names.functionParams(packaged).empty() || c.names.functionParams(name).empty())
+              name = packaged;
+          }
+          if (object && parts.size() == 1 && c.names.columns) {
+            // a table the link's user lacks is PUBLIC's at that side
+            const std::string pub = LinkName(link, {"PUBLIC", parts[0]}, linkUser);
+            if (c.names.columns(upper(LinkSchema(link, linkUser)), upper(parts[0])).empty() &&
+                !c.names.columns(upper(LinkSchema(link, "PUBLIC")), upper(parts[0])).empty())
+              name = pub;
           }
           v.erase(v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(j));
+          if (!object) {
+            if (callAfter) {
+              checkCall(name, oracle, v[i + 1].kids, c);
+            } else {
+              checkCall(name, oracle, {}, c);
+              name += "()";
+            }
+          }
           v[i] = raw(name);
           break;
         }
-        if (parts.size() == 3 && j < v.size() && v[j].k == Tok::Group) {
+        const bool callNext = j < v.size() && v[j].k == Tok::Group;
+        auto oracleOf = [&] {
+          std::string o;
+          for (const auto& p : parts) o += (o.empty() ? "" : ".") + upper(p);
+          return o;
+        };
+        if (parts.size() == 3 && callNext) {
           // SCHEMA.PACKAGE.MEMBER(...): the package is a schema of its own
           std::string name = lower(parts[0]) + "$" + lower(parts[1]) + "." + lower(parts[2]);
           v.erase(v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(j));
+          checkCall(name, oracleOf(), v[i + 1].kids, c);
           v[i] = raw(name);
           break;
         }
-        if (parts.size() == 3 && upper(parts[1]).rfind("PKG_", 0) == 0) {
-          // SCHEMA.PKG_X.MEMBER without arguments: a call (the ERP's packages are all named PKG_*;
-          // any other three-part name is a schema's table's column)
-          std::string name = lower(parts[0]) + "$" + lower(parts[1]) + "." + lower(parts[2]) + "()";
+        if (parts.size() == 3 && !objectPlace(v, i) &&
+            (upper(parts[1]).rfind("PKG_", 0) == 0 ||
+             (c.names.isSchema && c.names.isSchema(lower(parts[0]) + "$" + lower(parts[1])) &&
+              callableBare(lower(parts[0]) + "$" + lower(parts[1]) + "." + lower(parts[2]), c)))) {
+          // SCHEMA.PACKAGE.MEMBER without arguments: a call (the ERP's packages are all named PKG_*;
+          // any other three-part name is a schema's table's column, unless the package has it)
+          std::string name = lower(parts[0]) + "$" + lower(parts[1]) + "." + lower(parts[2]);
+          checkCall(name, oracleOf(), {}, c);
           v.erase(v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(j));
-          v[i] = raw(name);
+          v[i] = raw(name + "()");
           break;
+        }
+        if (parts.size() == 2 && c.names.isSchema && !objectPlace(v, i)) {
+          // PKG.F: a package of the session's schema, else SCHEMA.F: a function of the schema (also
+          // without parentheses, when its parameters have defaults; else a table's column)
+          const std::string packaged = lower(c.names.user) + "$" + lower(parts[0]) + "." + lower(parts[1]);
+          const std::string own = lower(parts[0]) + "." + lower(parts[1]);
+          std::string name;
+          if (!c.names.isSchema(lower(parts[0])) && c.names.isSchema(lower(c.names.user) + "$" + lower(parts[0])))
+            name = packaged;
+          else if (c.names.isSchema(lower(parts[0])))
+            name = own;
+          if (!name.empty() && callNext) {
+            checkCall(name, oracleOf(), v[j].kids, c);
+            if (name == packaged) {
+              v.erase(v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(j));
+              v[i] = raw(name);
+            }
+            break;
+          }
+          if (!name.empty() && callableBare(name, c)) {
+            checkCall(name, oracleOf(), {}, c);
+            v.erase(v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(j));
+            v[i] = raw(name + "()");
+            break;
+          }
         }
         if (dotAfter) break;
         std::string u = upper(t.t);
+        if (call && namedArguments(v[i + 1].kids)) {
+          // arguments by name: a function of the session's schema; the built-in functions take none
+          const std::string own = lower(c.names.user) + "." + lower(t.t);
+          if (!c.names.functionParams || c.names.functionParams(own).empty()) wrongArguments(u);
+          checkCall(own, u, v[i + 1].kids, c);
+        }
         // TRUNC(:X) of a NULL is ambiguous to the server (a date's or a number's); the ERP truncates dates
         if (u == "TRUNC" && call && v[i + 1].kids.size() == 1 && v[i + 1].kids[0].k == Tok::Bind)
           c.nullDates.push_back(v[i + 1].kids[0].t);
@@ -617,6 +768,21 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
           t = raw("row_number() OVER ()");
         } else if ((u == "GREATEST" || u == "LEAST") && call) {
           t = raw(u == "GREATEST" ? "kolva_ora.ora_greatest" : "kolva_ora.ora_least");  // NULL when any argument is
+        } else if (u == "AVG" && call) {
+          // the quotient of SUM and COUNT (of the same window, as an analytic function), so that an
+          // average keeps Oracle's 40 digits as every quotient does (the server's avg keeps about 20)
+          const std::vector<Tok> args = v[i + 1].kids;
+          std::vector<Tok> sum{raw("SUM"), group(args)}, count{raw("COUNT"), group(args)};
+          size_t end = i + 2;
+          if (end + 1 < v.size() && v[end].is("OVER") && v[end + 1].k == Tok::Group) {
+            for (auto* f : {&sum, &count}) f->insert(f->end(), {word("OVER"), v[end + 1]});
+            end += 2;
+          }
+          sum.push_back(opTok(","));
+          sum.insert(sum.end(), count.begin(), count.end());
+          v[i] = raw("kolva_ora.avg_of");
+          v[i + 1] = group(sum);
+          v.erase(v.begin() + static_cast<long>(i) + 2, v.begin() + static_cast<long>(end));
         } else if (u == "NVL" && call) {
           t = word("COALESCE");
         } else if (u == "REPLACE" && call) {
@@ -1004,18 +1170,57 @@ std::vector<Tok> itemColumn(const std::vector<HItem>& items, size_t i, const Tok
   throw rtl::EDatabaseError(QString::fromStdString("ORA-00904: \"" + columnName(col) + "\": invalid identifier"), 904);
 }
 
-// `op col` / `op alias.col` (PRIOR, CONNECT_BY_ROOT) as the column of the rows named under `prefix`;
-// true when there was one.
+// An expression over the rows named under `prefix` (a qualifier included): a scalar subquery whose FROM
+// reads each item's row back under the item's own name, so that the expression's columns are that
+// row's (PRIOR (A.X + 1), CONNECT_BY_ROOT NVL(X, 0)).
+std::vector<Tok> rowExpression(const std::vector<HItem>& items, const std::vector<Tok>& expr, const std::string& qualifier,
+                               const std::string& prefix) {
+  std::vector<Tok> sub{word("SELECT")};
+  sub.insert(sub.end(), expr.begin(), expr.end());
+  sub.push_back(word("FROM"));
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i) sub.push_back(opTok(","));
+    std::vector<Tok> sel{word("SELECT")};
+    if (!items[i].view) {
+      sel.push_back(raw("(" + qualifier + items[i].name(prefix, i, 0) + ").*"));
+    } else {
+      for (size_t j = 0; j < items[i].cols.size(); ++j) {
+        if (j) sel.push_back(opTok(","));
+        sel.insert(sel.end(), {raw(qualifier + items[i].name(prefix, i, j)), word("AS"), items[i].cols[j]});
+      }
+    }
+    sub.push_back(group(sel));
+    sub.push_back(items[i].alias);
+  }
+  return {group(sub)};
+}
+
+// `op col` / `op alias.col` (PRIOR, CONNECT_BY_ROOT) as the column of the rows named under `prefix`,
+// `op (expression)` / `op F(...)` as that expression over those rows (of a parent's row, PRIOR outside
+// the CONNECT BY, NULL for a root); true when there was one.
 bool columnsOf(std::vector<Tok>& v, const char* op, const std::vector<HItem>& items, const std::string& qualifier,
-               const std::string& prefix) {
+               const std::string& prefix, Ctx& c) {
   bool any = false;
   for (size_t k = 0; k < v.size(); ++k) {
     if (v[k].k == Tok::Group) {
-      any = columnsOf(v[k].kids, op, items, qualifier, prefix) || any;
+      any = columnsOf(v[k].kids, op, items, qualifier, prefix, c) || any;
       continue;
     }
     if (!v[k].is(op)) continue;
     any = true;
+    const bool grouped = k + 1 < v.size() && v[k + 1].k == Tok::Group;
+    const bool called = k + 2 < v.size() && v[k + 1].k == Tok::Word && v[k + 2].k == Tok::Group;
+    if (grouped || called) {
+      const size_t len = called ? 2 : 1;
+      std::vector<Tok> expr(v.begin() + static_cast<long>(k) + 1, v.begin() + static_cast<long>(k + 1 + len));
+      rewriteLevel(expr, c);
+      std::vector<Tok> to = rowExpression(items, expr, qualifier, prefix);
+      if (prefix == "__kpr") to = {word("CASE"), word("WHEN"), raw("\"__klevel\" > 1"), word("THEN"), to[0], word("END")};
+      v.erase(v.begin() + static_cast<long>(k), v.begin() + static_cast<long>(k + 1 + len));
+      v.insert(v.begin() + static_cast<long>(k), to.begin(), to.end());
+      k += to.size() - 1;
+      continue;
+    }
     const size_t i = hierarchyItem(v, k, items, op);
     const std::vector<Tok> to = itemColumn(items, i, v[k + 1], qualifier, prefix);
     v.erase(v.begin() + static_cast<long>(k), v.begin() + static_cast<long>(k) + 2);
@@ -1399,9 +1604,43 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   // so the row's number is its level
   const bool generator = n == 1 && !froms[0].table.empty() && froms[0].table.back().is("DUAL") && !hasWord(connect, "PRIOR");
   if (generator) wordAs(connect, "ROWNUM", {word("LEVEL")});
-  for (const std::vector<Tok>* part : {&rest, &start, &connect})
-    for (const Tok& t : *part)
-      if (t.is("ROWNUM")) unimplemented("hierarchical query (CONNECT BY) with ROWNUM in its START WITH, CONNECT BY or ORDER BY");
+  // ROWNUM in the START WITH numbers the FROM's rows that pass the rest of it (in the order the server
+  // reads them); in the CONNECT BY the rows of the walk in depth-first order, a row whose number fails
+  // being no child (a root stays, as the START WITH took it): the conditions that name it, apart
+  auto numbered = [&](std::vector<Tok>& part, const char* clauseName, const char* number) {
+    std::vector<Tok> out;
+    if (!hasTopWord(part, "ROWNUM")) return out;
+    std::vector<std::vector<Tok>> keep, named;
+    for (auto& cd : splitAnd(part)) {
+      if (!hasTopWord(cd, "ROWNUM")) {
+        keep.push_back(cd);
+        continue;
+      }
+      // a condition of ROWNUM against values (not the rows' columns)
+      std::function<bool(const std::vector<Tok>&)> plain = [&](const std::vector<Tok>& x) {
+        for (const Tok& t : x) {
+          if (t.k == Tok::Group ? !plain(t.kids)
+                                : !(t.k == Tok::Num || t.k == Tok::Bind || t.k == Tok::Op || t.k == Tok::Str || t.is("ROWNUM") ||
+                                    t.is("AND") || t.is("OR") || t.is("NOT") || t.is("BETWEEN") || t.is("IN") || t.is("IS") ||
+                                    t.is("NULL")))
+            return false;
+        }
+        return true;
+      };
+      if (!plain(cd))
+        unimplemented(std::string("hierarchical query (CONNECT BY) with ROWNUM and a column in one condition of its ") + clauseName);
+      wordAs(cd, "ROWNUM", {raw(number)});
+      rewriteLevel(cd, c);
+      named.push_back({group(cd)});
+    }
+    part = joinWith(keep, {word("AND")});
+    return joinWith(named, {word("AND")});
+  };
+  const std::vector<Tok> startNumbered = numbered(start, "START WITH", "\"__ka\".\"__ksn\"");
+  const std::vector<Tok> connectNumbered = numbered(connect, "CONNECT BY", "\"__kp\".\"__kwn\"");
+  // in the ORDER BY, the row's number in the walk after the WHERE, as in the select list
+  for (Tok& t : rest)
+    if (t.is("ROWNUM")) t = raw("row_number() OVER (ORDER BY \"__kx\".\"__kord\")");
 
   // PRIOR or CONNECT_BY_ROOT of a column named alone over a join: the item that has it
   if (n > 1) {
@@ -1426,7 +1665,7 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     }
   }
   levelAs(start, {Tok{Tok::Num, "1", {}, false}});
-  const bool prior = columnsOf(connect, "PRIOR", froms, "\"__kp\".", "__kr");
+  const bool prior = columnsOf(connect, "PRIOR", froms, "\"__kp\".", "__kr", c);
   if (!prior && !hasWord(connect, "LEVEL")) unimplemented("CONNECT BY without PRIOR or LEVEL");
   levelAs(connect, {raw("\"__kp\".\"__klevel\""), opTok("+"), Tok{Tok::Num, "1", {}, false}});
   rewriteLevel(start, c);
@@ -1439,9 +1678,9 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   bool root = false, leaf = false, iscycle = false, parent = false;
   std::vector<std::pair<std::vector<Tok>, std::vector<Tok>>> paths;
   for (std::vector<Tok>* part : {&items, &where, &rest}) {
-    root = columnsOf(*part, "CONNECT_BY_ROOT", froms, "", "__kroot") || root;
+    root = columnsOf(*part, "CONNECT_BY_ROOT", froms, "", "__kroot", c) || root;
     // PRIOR x outside the CONNECT BY: the parent row's x (NULL for a root)
-    parent = columnsOf(*part, "PRIOR", froms, "", "__kpr") || parent;
+    parent = columnsOf(*part, "PRIOR", froms, "", "__kpr", c) || parent;
     pathsAs(*part, paths);
     if (hasWord(*part, "CONNECT_BY_ISLEAF")) leaf = true;
     if (hasWord(*part, "CONNECT_BY_ISCYCLE")) iscycle = true;
@@ -1583,10 +1822,23 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     step.insert(step.end(), {opTok(","), raw("\"__kp\"." + name), opTok("||"), group(paths[p].second), opTok("||"), group(paths[p].first)});
   }
   std::vector<Tok> cte = anchor;
-  cte.push_back(word("FROM"));
-  cte.insert(cte.end(), steps.begin(), steps.end());
   auto startWhere = conditions(start);
-  cte.insert(cte.end(), startWhere.begin(), startWhere.end());
+  if (!startNumbered.empty()) {
+    // the roots numbered, then those whose number passes (the anchor's columns by their names)
+    std::vector<Tok> first = anchor;
+    first.insert(first.end(), {opTok(","), raw("row_number() OVER () AS \"__ksn\""), word("FROM")});
+    first.insert(first.end(), steps.begin(), steps.end());
+    first.insert(first.end(), startWhere.begin(), startWhere.end());
+    std::string names;
+    for (size_t q = 1; q + 1 < anchor.size(); ++q)
+      if (anchor[q].is("AS") && anchor[q + 1].k == Tok::Raw) names += (names.empty() ? "" : ", ") + ("\"__ka\"." + anchor[q + 1].t);
+    cte = {word("SELECT"), raw(names), word("FROM"), group(first), raw("\"__ka\""), word("WHERE")};
+    cte.insert(cte.end(), startNumbered.begin(), startNumbered.end());
+  } else {
+    cte.push_back(word("FROM"));
+    cte.insert(cte.end(), steps.begin(), steps.end());
+    cte.insert(cte.end(), startWhere.begin(), startWhere.end());
+  }
   cte.insert(cte.end(), {word("UNION"), word("ALL")});
   cte.insert(cte.end(), step.begin(), step.end());
   cte.push_back(word("FROM"));
@@ -1626,6 +1878,11 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   if (!byLevel)
     derived.push_back(raw("SEARCH DEPTH FIRST BY " + (ranked ? std::string("\"__krk\"") : rowList) + " SET \"__kord\""));
   if (prior) derived.push_back(raw("CYCLE " + rowList + " SET \"__kcyc\" USING \"__kpath\""));
+  // the walk numbered (the columns of SEARCH and CYCLE by name: "*" leaves them out)
+  if (!connectNumbered.empty())
+    derived.push_back(raw(", \"__kc\" AS (SELECT \"__kh\".*, \"__kh\".\"__kord\"" +
+                          std::string(prior ? ", \"__kh\".\"__kcyc\", \"__kh\".\"__kpath\"" : "") +
+                          ", row_number() OVER (ORDER BY \"__kh\".\"__kord\") AS \"__kwn\" FROM \"__kh\")"));
   const std::string ord = byLevel ? "\"__kp\".\"__klevel\"" : "\"__kp\".\"__kord\"";
   std::string cols = rowColumns("\"__kp\".", "__kr") + ", \"__kp\".\"__klevel\", " + ord + " AS \"__kord\"";
   if (prior) cols += ", \"__kp\".\"__kcyc\"";
@@ -1650,7 +1907,11 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
       derived.push_back(raw(", 0 AS \"__kiscyc\""));
     }
   }
-  derived.insert(derived.end(), {word("FROM"), raw("\"__kh\""), raw("\"__kp\"")});
+  derived.insert(derived.end(), {word("FROM"), raw(connectNumbered.empty() ? "\"__kh\"" : "\"__kc\""), raw("\"__kp\"")});
+  if (!connectNumbered.empty()) {
+    derived.insert(derived.end(), {word("WHERE"), raw("\"__kp\".\"__klevel\" = 1"), word("OR")});
+    derived.push_back(group(connectNumbered));
+  }
 
   // each row is read back under its FROM item's own name, so that "*" is the items' columns alone
   // (over a join that merges columns, as the join merges them)
@@ -2674,7 +2935,7 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
     // an object at a database link lives in the link's schemas
     for (size_t j = k + 1; j + 1 < v.size() && j <= k + 3; ++j)
       if (v[j].op("@") && v[j + 1].k == Tok::Word) {
-        schema = LinkSchema(upper(v[j + 1].t), schema.empty() ? names.user : schema);
+        schema = LinkSchema(upper(v[j + 1].t), schema.empty() ? names.linkUser : schema);
         break;
       }
     // an index lives in its table's schema

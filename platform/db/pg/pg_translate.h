@@ -35,13 +35,25 @@ struct PgColumn {
   int length = 0;    // Text: VARCHAR2(n) / CHAR(n)
 };
 
+// A parameter of a server function, as a call in SQL may name it or leave it out.
+struct PgParam {
+  std::string name;  // upper case
+  bool hasDefault = false;
+};
+
 struct PgNames {
-  std::string user = "KOLVA";  // the session's schema: where unqualified names of a link go
+  std::string user = "KOLVA";      // the session's schema: where unqualified names go
+  std::string linkUser = "KOLVA";  // the user of the database link: where its unqualified names go
   // The columns of a table in their order (schema and table upper case); empty when it has none.
   std::function<std::vector<PgColumn>(const std::string& schema, const std::string& table)> columns;
   // The names of the columns a query of the server's own SQL gives, as the server describes it
   // (without running it); the server's error when it refuses the query.
   std::function<std::vector<std::string>(const std::string& sql)> queryColumns;
+  // The input parameters of each function of that server name ("kolva_fin$pkg_x.f"), one list per
+  // overload; empty when there is no such function.
+  std::function<std::vector<std::vector<PgParam>>(const std::string& function)> functionParams;
+  // Whether the database has a schema of that server name ("kolva_fin", "kolva_fin$pkg_x").
+  std::function<bool(const std::string& schema)> isSchema;
 };
 
 // Translates one statement. Throws rtl::EDatabaseError ("ORA-03001: unimplemented feature: ...")
