@@ -1273,8 +1273,9 @@ TEST_P(Percorre, TheErrorWindow) {
 }
 
 #ifndef KOLVA_TEST_ON_POSTGRESQL
-// The accounting inconsistencies the error window lists for an on-line posting that failed, with their
-// printed list. (The posting keeps them in the session of the embedded database's handle.)
+// The accounting inconsistencies the error window lists for an on-line posting that failed (the
+// posting keeps them in the session of the embedded database's handle). Its Imprime goes straight to
+// the printer, so it is not pressed.
 TEST_P(Percorre, TheAccountingInconsistencies) {
   const rtl::TDateTime hoje = rtl::Date();
   erpdb::AddPendingInconsistency(handle, 1, hoje, QStringLiteral("TR-10"), QStringLiteral("NF"), QStringLiteral("000123"),
@@ -1282,12 +1283,10 @@ TEST_P(Percorre, TheAccountingInconsistencies) {
   erpdb::AddPendingInconsistency(handle, 1, hoje - 1, QStringLiteral("TR-11"), QStringLiteral("DP"), QStringLiteral("000124"),
                                  QString::fromUtf8("Histórico padrão não cadastrado para a transação do documento"));
   auto* erro = ui::Create<TF_Erro>(&ui::Application());
-  std::vector<Linhas> linhas = {{nullptr, "B_Imprime", "F_Preview", {}}};
   AbreEPercorre("F_ProcessarContabilizacaoInconsistencia", [&] {
     erro->Translate(rtl::EDatabaseError(QString::fromUtf8("ORA-20001: CTB_ONLINE: lançamento inconsistente"), 20001));
-  }, [&](ui::TForm& f) { AbreLinhas(f, linhas); });
+  });
   ui::FreeAndNil(erro);
-  for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
 }
 #endif
 
