@@ -345,7 +345,8 @@ void saveImage(const QByteArray& key, bool withDemoData, sqlite3* handle) {
 
 sqlite3* openImage(const QByteArray& data) {
   sqlite3* handle = nullptr;
-  if (sqlite3_open(":memory:", &handle) != SQLITE_OK) {
+  // a handle belongs to one thread at a time: SQLite's own lock around every call is left out
+  if (sqlite3_open_v2(":memory:", &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     sqlite3_close(handle);
     return nullptr;
   }
@@ -415,7 +416,8 @@ sqlite3* Open(const QString& path, bool withDemoData) {
   sqlite3* handle = nullptr;
   const QByteArray file = path.toUtf8();
   openingOwn = true;
-  const int opened = sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int opened =
+      sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   openingOwn = false;
   if (opened != SQLITE_OK) {
     const QString why = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");

@@ -15,6 +15,14 @@
 #include "bench/common/curto.h"
 #include "bench/common/relogio.h"
 
+// One opening of the list (its own function, so that callgrind's --toggle-collect='AbreLista*'
+// measures the rounds only).
+[[gnu::noinline]] void AbreLista(QApplication& app) {
+  ui::Application().CreateForm(F_Contrato);
+  F_Contrato->Show();
+  app.processEvents();
+}
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -62,9 +70,7 @@ int main(int argc, char** argv) {
   int linhas = 0;
   for (int rodada = 0; rodada < 5; ++rodada) {
     Relogio relogio;
-    ui::Application().CreateForm(F_Contrato);
-    F_Contrato->Show();
-    app.processEvents();
+    AbreLista(app);
     const double s = relogio.Parede(), cpu = relogio.Processador();
     melhor.Anota(relogio);
     linhas = F_Contrato->Q_Contrato->RecordCount();

@@ -19,6 +19,14 @@
 #include "bench/common/curto.h"
 #include "bench/common/relogio.h"
 
+// One opening of the list, shown with its first search (its own function, so that callgrind's
+// --toggle-collect='AbreLista*' measures the rounds only).
+[[gnu::noinline]] void AbreLista(QApplication& app) {
+  CriaListaTituloReceber(nullptr);
+  F_Titulo_Receber_Novo->Show();
+  app.processEvents();
+}
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -86,9 +94,7 @@ int main(int argc, char** argv) {
   int linhas = 0;
   for (int rodada = 0; rodada < 5; ++rodada) {
     Relogio relogio;
-    CriaListaTituloReceber(nullptr);
-    F_Titulo_Receber_Novo->Show();
-    app.processEvents();
+    AbreLista(app);
     const double s = relogio.Parede(), cpu = relogio.Processador();
     melhor.Anota(relogio);
     linhas = F_Titulo_Receber_Novo->Q_Titulo_Receber->RecordCount();

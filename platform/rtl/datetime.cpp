@@ -105,7 +105,31 @@ TDateTime IncMonth(TDateTime dt, int months) {
   return date >= 0 ? date + time : date - time;
 }
 
-TDateTime Now() { return FromQDateTime(QDateTime::currentDateTime()) + g_clockOffset.load(); }
+// The local clock: the system's time plus the local offset from UTC, which is asked of the time zone
+// again for every minute of UTC (offsets change only on whole minutes), as a database function that
+// reads the clock for every row of a list would otherwise read the zone's file every time.
+TDateTime Now() {
+  const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+  struct Offset {
+    qint64 from = 1, until = 0, ms = 0;
+  };
+  thread_local Offset offset;
+  if (utc < offset.from || utc >= offset.until) {
+    offset.from = utc - ((utc % 60000) + 60000) % 60000;
+    offset.until = offset.from + 60000;
+    offset.ms = static_cast<qint64>(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
+  }
+  const qint64 local = utc + offset.ms;
+  const qint64 msPerDay = static_cast<qint64>(kMSecsPerDay);
+  qint64 days = local / msPerDay, ms = local % msPerDay;
+  if (ms < 0) {
+    ms += msPerDay;
+    --days;
+  }
+  // 01/01/1970 is day 25569; the same sum as FromQDateTime's (the day and the fraction of its time)
+  const double date = static_cast<double>(days + 25569);
+  return (date >= 0 ? date + ms / kMSecsPerDay : date - ms / kMSecsPerDay) + g_clockOffset.load();
+}
 TDateTime Date() { return DateOf(Now()); }
 void SetLocalClockOffset(double days) { g_clockOffset.store(days); }
 

@@ -213,6 +213,32 @@ TEST(DecimalNumbers, MoneySumsOverManyRows) {
   EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(SUM(V)) FROM KOLVA_FIN.M WHERE G = 1").toStdString(), "102.4");
 }
 
+// A quotient by one is the dividend in its own form, and a number formatted again under the same
+// model follows the session's numeric characters.
+TEST(DecimalNumbers, QuotientsByOneAndFormatsMadeAgain) {
+  auto e = kolvatest::OpenTestEngine();
+  e->execute("CREATE TABLE KOLVA_FIN.Q (ID NUMBER(10), V NUMBER, U NUMBER)", {});
+  const char* rows[] = {"1, 2.5, 1", "2, 7, 1", "3, 100000000000000000000, 1", "4, -3.75, 1.0", "5, 0.1, 1",
+                        "6, 12345678.9, 1", "7, 10, 4"};
+  for (const char* r : rows) e->execute(QStringLiteral("INSERT INTO KOLVA_FIN.Q (ID, V, U) VALUES (%1)").arg(r), {});
+  db::ResultSet q = e->execute("SELECT V / U, TO_CHAR(V / U) FROM KOLVA_FIN.Q ORDER BY ID", {});
+  QStringList texts, values;
+  for (const auto& row : q.rows) {
+    texts << row[1].toString();
+    values << row[0].toString();
+  }
+  EXPECT_EQ(texts.join(' ').toStdString(), "2,5 7 100000000000000000000 -3,75 ,1 12345678,9 2,5");
+#ifndef KOLVA_TEST_ON_POSTGRESQL
+  // (the server hands a whole number beyond 64 bits over as a double)
+  EXPECT_EQ(values.join(' ').toStdString(), "2,5 7 100000000000000000000 -3,75 0,1 12345678,9 2,5");
+#endif
+  const char* formatted = "SELECT TO_CHAR(V, 'FM999G999G990D00') FROM KOLVA_FIN.Q WHERE ID = 6";
+  EXPECT_EQ(firstValue(*e, formatted).toStdString(), "12.345.678,90");
+  EXPECT_EQ(firstValue(*e, formatted).toStdString(), "12.345.678,90");
+  e->execute("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,'", {});
+  EXPECT_EQ(firstValue(*e, formatted).toStdString(), "12,345,678.90");
+}
+
 TEST(DecimalNumbers, BlockVariablesAddAndRoundInDecimal) {
   auto e = kolvatest::OpenTestEngine();
   db::ResultSet r = e->execute(

@@ -222,12 +222,11 @@ TEST_F(EngineTest, ServerFunctionsByQualifiedNameWithOrWithoutParentheses) {
   EXPECT_EQ(one("SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(2) FROM DUAL").toFloat(), 20);
   EXPECT_EQ(one("SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(2, 3) FROM DUAL").toFloat(), 5);
   EXPECT_EQ(one("SELECT COUNT(*) FROM DUAL WHERE KOLVA.PERMISSAO_EMPRESA(:E) = 1", {{"E", 1}}).toInt(), 1);
-  // (on the server a schema's function without parentheses would be a column: only a package's is
-  // called so)
-  ResultSet d = run(kolvatest::kOnServer ? "SELECT KOLVA_FIN.DATA_X() D FROM DUAL" : "SELECT KOLVA_FIN.DATA_X D FROM DUAL");
+  ResultSet d = run("SELECT KOLVA_FIN.DATA_X D FROM DUAL");
   EXPECT_EQ(d.columns[0].type, ColumnType::DateTime);
   EXPECT_EQ(d.rows[0][0].toDateTime(), rtl::EncodeDate(2026, 1, 2));
   EXPECT_EQ(error("SELECT KOLVA.PKG_ERRO.FALHA('x') FROM DUAL"), QString::fromUtf8("ORA-20001: Título inexistente"));
+  EXPECT_EQ(error("SELECT KOLVA.PKG_ERRO.FALHA('x', 'y') FROM DUAL"), QString::fromUtf8("ORA-20001: Título inexistente"));
   try {
     run("SELECT KOLVA.PKG_ERRO.FALHA FROM DUAL");
     ADD_FAILURE() << "the server function's error did not reach the caller";

@@ -1271,7 +1271,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   };
 
   // A column's value, made in its place at the end of the rows' block.
-  static void appendValue(std::vector<Variant>& block, Texts& texts, sqlite3_value* v, int vt, ValueKind kind) {
+  [[gnu::always_inline]] static void appendValue(std::vector<Variant>& block, Texts& texts, sqlite3_value* v, int vt, ValueKind kind) {
     switch (vt) {
       case SQLITE_NULL:
         block.emplace_back();
@@ -1505,7 +1505,9 @@ std::unique_ptr<Engine> OpenEngine(const QString& path) {
   if (pg::IsServerUri(path)) return pg::OpenServerEngine(path);
   sqlite3* db = nullptr;
   QByteArray p = path.toUtf8();
-  int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+  // a connection belongs to one thread at a time: SQLite's own lock around every call is left out
+  int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   if (rc != SQLITE_OK) {
     QString m = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     sqlite3_close_v2(db);

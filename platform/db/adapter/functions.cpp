@@ -232,6 +232,14 @@ bool isStored(sqlite3_value* v) {
 }
 
 int compareAs(sqlite3_value* ref, sqlite3_value* a, sqlite3_value* b, const Nls& nls) {
+  // two texts compared as texts (the usual DECODE of a code): by their bytes, as their copies compare
+  if (sqlite3_value_type(a) == SQLITE_TEXT && sqlite3_value_type(b) == SQLITE_TEXT && !isNumeric(ref) && !isStored(ref)) {
+    const char* pa = reinterpret_cast<const char*>(sqlite3_value_text(a));
+    const char* pb = reinterpret_cast<const char*>(sqlite3_value_text(b));
+    const std::string_view x = pa ? std::string_view(pa, static_cast<size_t>(sqlite3_value_bytes(a))) : std::string_view();
+    const std::string_view y = pb ? std::string_view(pb, static_cast<size_t>(sqlite3_value_bytes(b))) : std::string_view();
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
   if (isStored(a) || isStored(b) || isStored(ref)) {
     // a number kept by its digits compares by all of them, also with the text of a number
     auto read = [&nls](sqlite3_value* v, Decimal& d) {
@@ -686,6 +694,20 @@ void arith(sqlite3_context* ctx, Args argv, Op op, bool exact = false) {
                   : op == Op::Sub ? __builtin_sub_overflow(a, b, &r)
                                   : __builtin_mul_overflow(a, b, &r);
       if (!over) return sqlite3_result_int64(ctx, r);
+    }
+    // a plain number over one (an amount in the national currency over its rate) is the number itself,
+    // in the form its decimal gives back: a whole number as an integer, else the same double
+    if (op == Op::Div && !exact) {
+      const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+      const bool one = (tb == SQLITE_INTEGER && sqlite3_value_int64(argv[1]) == 1) ||
+                       (tb == SQLITE_FLOAT && sqlite3_value_double(argv[1]) == 1.0);
+      if (one && ta == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+      if (one && ta == SQLITE_FLOAT) {
+        const double x = sqlite3_value_double(argv[0]);
+        if (std::isfinite(x) && std::trunc(x) == x && std::fabs(x) < 9.0e18)
+          return sqlite3_result_int64(ctx, static_cast<int64_t>(x));
+        if (std::isfinite(x) && std::fabs(x) < 1e15 && (x == 0 || std::fabs(x) > 1e-15)) return sqlite3_result_double(ctx, x);
+      }
     }
     Decimal a, b, r;
     // the most significant digits each operand may have: 17 read from a double, 19 from an integer
@@ -1385,6 +1407,8 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
     void (*fn)(sqlite3_context*, int, Args);
     bool deterministic;
   };
+  // SYSDATE, USER and UID are marked deterministic: SQLite then reads them once per run of a statement,
+  // as the server gives one clock and one user to every row of a statement.
   static const Def defs[] = {
       {"NVL", 2, fnNvl, true},          {"NVL2", 3, fnNvl2, true},          {"DECODE", -1, fnDecode, true},
       {"GREATEST", -1, fnGreatest, true}, {"LEAST", -1, fnLeast, true},     {"TRUNC", 1, fnTrunc, true},
@@ -1410,8 +1434,8 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"__KROUNDX", 2, fnRoundExact, true}, {"__KTRUNCX", 1, fnTruncExact, true}, {"__KTRUNCX", 2, fnTruncExact, true},
       {"FLOOR", 1, fnFloor, true},      {"CEIL", 1, fnCeil, true},          {"SIGN", 1, fnSign, true},
       {"SQRT", 1, fnSqrt, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},
-      {"__KD2S", 1, fnDateText, true},  {"__KSYSDATE", 0, fnSysdate, false}, {"__KSYSTIMESTAMP", 0, fnSystimestamp, false},
-      {"__KUSER", 0, fnUser, false},    {"__KUID", 0, fnUid, false},        {"__KNEXTVAL", 1, fnNextval, false}, {"__KNEXTVAL", 2, fnNextval, false},
+      {"__KD2S", 1, fnDateText, true},  {"__KSYSDATE", 0, fnSysdate, true}, {"__KSYSTIMESTAMP", 0, fnSystimestamp, false},
+      {"__KUSER", 0, fnUser, true},    {"__KUID", 0, fnUid, true},        {"__KNEXTVAL", 1, fnNextval, false}, {"__KNEXTVAL", 2, fnNextval, false},
       {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KSTORED", 1, fnStored, true}, {"__KORDER", 1, fnOrderKey, true}, {"__KCASTLEN", 3, fnCastLen, true}, {"__KDATEFIX", 1, fnDateFix, true},
       {"__KLENCHK", 3, fnLenCheck, false}, {"__KSTORECHK", -1, fnStoreCheck, false},
       {"__KLENFIX", 3, fnLenFix, true}, {"__KCHARFIX", 3, fnCharFix, true},

@@ -3,10 +3,12 @@
 #include "platform/db/adapter/decimal.h"
 
 #include <QString>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace db::adapter {
@@ -464,12 +466,38 @@ bool wholeDigits(double v, int decCount, std::string& out) {
 }  // namespace
 
 std::string FormatNumber(double v, std::string_view fmtIn, const Nls& nls) {
-  if (v == 0 || !std::isfinite(v)) return FormatDecimal(DecimalOf(v), fmtIn, nls);
-  return formatNumber(v < 0, fmtIn, nls, [v](int decCount) {
-    std::string digits;
-    if (!wholeDigits(v, decCount, digits)) digits = decimalDigits(DecimalOf(v), decCount);
-    return digits;
-  });
+  // A list formats the same few values (a rate, a day's quotation) on every row: the texts last
+  // made are given again for the same value, model and characters.
+  struct Made {
+    uint64_t bits = 0;
+    char decimal = 0, group = 0;
+    std::string fmt, text;
+  };
+  thread_local std::array<Made, 8> made;
+  thread_local unsigned next = 0;
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  for (const Made& m : made)
+    if (m.decimal && m.bits == bits && m.decimal == nls.decimal && m.group == nls.group && m.fmt == fmtIn) return m.text;
+  std::string text;
+  if (v == 0 || !std::isfinite(v)) {
+    text = FormatDecimal(DecimalOf(v), fmtIn, nls);
+  } else {
+    text = formatNumber(v < 0, fmtIn, nls, [v](int decCount) {
+      std::string digits;
+      if (!wholeDigits(v, decCount, digits)) digits = decimalDigits(DecimalOf(v), decCount);
+      return digits;
+    });
+  }
+  if (nls.decimal) {
+    Made& m = made[next++ % made.size()];
+    m.bits = bits;
+    m.decimal = nls.decimal;
+    m.group = nls.group;
+    m.fmt.assign(fmtIn);
+    m.text = text;
+  }
+  return text;
 }
 
 std::string FormatDecimal(const Decimal& v, std::string_view fmtIn, const Nls& nls) {

@@ -557,6 +557,26 @@ CREATE OR REPLACE FUNCTION kolva_ora.cast_text(v anynonarray, n integer) RETURNS
 CREATE OR REPLACE FUNCTION kolva_ora.avg_of(numeric, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.avg_of(bigint, bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.avg_of(double precision, bigint) RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 / $2 $f$;
+-- MONTHS_BETWEEN as the embedded engine works it out, in binary floating point: whole months when
+-- the days are the same or both the last of their months, else the days and time between them in
+-- 31sts of a month; handed over by the double's shortest form (the server's cast to numeric keeps 15
+-- digits of a double, orafce's months_between too)
+CREATE OR REPLACE FUNCTION kolva_ora.months_between(a timestamp, b timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE
+    WHEN pg_catalog.date_part('day', a) = pg_catalog.date_part('day', b)
+      OR (pg_catalog.date_part('day', a + interval '1 day') = 1 AND pg_catalog.date_part('day', b + interval '1 day') = 1)
+    THEN CAST((pg_catalog.date_part('year', a) - pg_catalog.date_part('year', b)) * 12
+              + pg_catalog.date_part('month', a) - pg_catalog.date_part('month', b) AS numeric)
+    ELSE CAST(CAST((pg_catalog.date_part('year', a) - pg_catalog.date_part('year', b)) * 12
+                   + (pg_catalog.date_part('month', a) - pg_catalog.date_part('month', b))
+                   + ((pg_catalog.date_part('day', a) + (pg_catalog.date_part('hour', a) * 3600 + pg_catalog.date_part('minute', a) * 60
+                                                          + pg_catalog.date_part('second', a)) / CAST(86400 AS double precision))
+                      - (pg_catalog.date_part('day', b) + (pg_catalog.date_part('hour', b) * 3600 + pg_catalog.date_part('minute', b) * 60
+                                                            + pg_catalog.date_part('second', b)) / CAST(86400 AS double precision)))
+                     / CAST(31 AS double precision) AS text) AS numeric)
+  END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.months_between(a date, b date) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.months_between(CAST(a AS timestamp), CAST(b AS timestamp)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 12 $f$;
 )SQL";
 
@@ -992,7 +1012,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         std::vector<PgParam> params;
         for (int k = 0; k < modes.size(); ++k)
           if (modes[k] == "i" || modes[k] == "b" || modes[k] == "v")
-            params.push_back({k < names.size() ? upper(names[k].toStdString()) : std::string(), false});
+            params.push_back({k < names.size() ? upper(names[k].toStdString()) : std::string(), false, modes[k] == "v"});
         for (int d = std::atoi(PQgetvalue(r.r, row, 2)), k = static_cast<int>(params.size()); d > 0 && k > 0; --d)
           params[static_cast<size_t>(--k)].hasDefault = true;
         out.push_back(std::move(params));

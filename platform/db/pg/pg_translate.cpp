@@ -532,9 +532,10 @@ void checkCall(const std::string& function, const std::string& oracle, const std
   if (overloads.empty()) return;
   bool twice = false;
   for (const auto& params : overloads) {
-    if (positional > params.size()) continue;
+    const bool variadic = !params.empty() && params.back().variadic;
+    if (positional > params.size() && !variadic) continue;
     std::vector<bool> given(params.size(), false);
-    for (size_t k = 0; k < positional; ++k) given[k] = true;
+    for (size_t k = 0; k < positional && k < params.size(); ++k) given[k] = true;
     bool ok = true;
     for (const auto& n : named) {
       size_t q = 0;

@@ -39,6 +39,7 @@ struct PgColumn {
 struct PgParam {
   std::string name;  // upper case
   bool hasDefault = false;
+  bool variadic = false;  // takes any number of arguments at its place (the last one)
 };
 
 struct PgNames {
