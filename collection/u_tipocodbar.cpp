@@ -367,6 +367,9 @@ TF_Copia_Config_Boleto::TF_Copia_Config_Boleto(ui::TComponent* AOwner)
   edtBancoDestino->OnExit = [this](ui::TObject* s) { edtBancoDestinoExit(s); };
   lblNomeBancoDestino = Rotulo(this, QString(), 212, 108, 280);
   lblNomeBancoDestino->setObjectName(QStringLiteral("lblNomeBancoDestino"));
+  // OK and Cancela at the window's foot, not where the base places them for its own size.
+  B_OK->SetBounds(340, 164, 80, 26);
+  B_Cancela->SetBounds(430, 164, 80, 26);
 }
 
 void TF_Copia_Config_Boleto::b_bancoClick(ui::TObject*) {

@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <limits>
 
+#include "platform/ui/accelerators.h"
 #include "platform/db/dataset.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
@@ -427,6 +428,7 @@ TSpeedButton::TSpeedButton(QWidget* parent, const QString& name, const QString& 
 void TSpeedButton::SetCaption(const QString& c) {
   TControl::SetCaption(c);
   setText(c);
+  AcceleratorsChanged(this);
 }
 void TSpeedButton::Click() {
   if (OnClick) OnClick(this);
@@ -434,8 +436,9 @@ void TSpeedButton::Click() {
 
 namespace {
 // A button's own accelerator, pressed: the click comes now. (Qt would animate the press and click
-// some 100 ms later, after keys typed in between.) An accelerator that several buttons of the window
-// share is left to Qt, which moves the focus between them.
+// some 100 ms later, after keys typed in between.) The window keeps its buttons' keys apart
+// (accelerators.h); a key still shared with another kind of control is left to Qt, which moves the
+// focus between them.
 bool CliqueDoAtalho(QAbstractButton* b, QEvent* e) {
   if (e->type() != QEvent::Shortcut || static_cast<QShortcutEvent*>(e)->isAmbiguous()) return false;
   if (b->isEnabled() && b->isVisible()) b->click();
@@ -496,6 +499,7 @@ TButton::TButton(QWidget* parent, const QString& name, const QString& caption)
 void TButton::SetCaption(const QString& c) {
   TControl::SetCaption(c);
   setText(c);
+  AcceleratorsChanged(this);
 }
 bool TButton::event(QEvent* e) { return CliqueDoAtalho(this, e) || QPushButton::event(e); }
 void TButton::Click() {
@@ -1022,6 +1026,7 @@ void TCheckBoxCtl::SetCaption(const QString& c) {
   TControl::SetCaption(c);
   setText(c);
   ReadjustBounds();
+  AcceleratorsChanged(this);
 }
 void TCheckBoxCtl::AdjustBounds(int&, int&, int& width, int& height) const {
   if (text().isEmpty()) return;
@@ -1093,6 +1098,7 @@ void TRadioButton::SetCaption(const QString& c) {
   TControl::SetCaption(c);
   setText(c);
   ReadjustBounds();
+  AcceleratorsChanged(this);
 }
 void TRadioButton::AdjustBounds(int&, int&, int& width, int& height) const {
   if (text().isEmpty()) return;
@@ -1152,6 +1158,7 @@ void TRadioGroupCtl::rebuild() {
   loading_ = false;
   grid->invalidate();
   ReadjustBounds();
+  AcceleratorsChanged(this);
 }
 void TRadioGroupCtl::SetItemIndex(int i) {
   if (i < -1 || i >= static_cast<int>(buttons_.size())) i = -1;

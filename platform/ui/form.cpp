@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/accelerators.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/menus.h"
@@ -99,7 +100,10 @@ void TForm::SetWindowState(TWindowState s) {
   else showNormal();
 }
 
-void TForm::showEvent(QShowEvent* e) { QWidget::showEvent(e); }
+void TForm::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  KeepAcceleratorsApart(this);
+}
 
 void TForm::doShow() {
   if (OnShow) OnShow(this);

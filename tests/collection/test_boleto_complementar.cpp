@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QFile>
-#include <map>
 #include <vector>
 
 #include "collection/u_titulo_receber_novo_detalhe_boleto_complementar.h"
@@ -16,6 +15,7 @@
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "tests/collection/qstring_print.h"
+#include "tests/common/atalhos.h"
 #include "tests/common/erp_test_db.h"
 
 namespace {
@@ -47,25 +47,6 @@ class BoletoComplementar : public ErpUiTest {
   }
 };
 
-// The Alt keys of the window's visible buttons, each with the captions it would press.
-std::map<QChar, QStringList> Atalhos(QWidget& w) {
-  std::map<QChar, QStringList> teclas;
-  for (auto* b : w.findChildren<QAbstractButton*>()) {
-    if (!b->isVisibleTo(&w)) continue;
-    const QString t = b->text();
-    for (int i = 0; i + 1 < t.size(); ++i) {
-      if (t[i] != QLatin1Char('&')) continue;
-      if (t[i + 1] == QLatin1Char('&')) {
-        ++i;
-        continue;
-      }
-      teclas[t[i + 1].toLower()] << t;
-      break;
-    }
-  }
-  return teclas;
-}
-
 // The tool bar shows this window's own buttons only (the base's chart has no place here), each in a
 // place of its own, and every Alt key presses one button, also once Gravar reads "&Desfazer".
 void ConfereBotoes(TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar& w) {
@@ -78,8 +59,9 @@ void ConfereBotoes(TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar& w) {
       EXPECT_FALSE(b->geometry().intersects(outro->geometry())) << b->objectName().toStdString() << " over " << outro->objectName().toStdString();
     botoes.push_back(b);
   }
-  for (const auto& [tecla, legendas] : Atalhos(w))
-    EXPECT_EQ(legendas.size(), 1) << "Alt+" << QString(tecla).toStdString() << ": " << legendas.join(QStringLiteral(", ")).toStdString();
+  for (const auto& [tecla, botoes] : kolvatest::TeclasEmVista(w))
+    EXPECT_EQ(botoes.size(), 1u) << "Alt+" << QString(tecla).toStdString() << ": " << botoes[0]->text().toStdString() << ", "
+                                 << botoes[1]->text().toStdString();
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest-spi.h>
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <memory>
 #include <stdexcept>
 
 #include "fixture.h"
+#include "platform/ui/accelerators.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
@@ -454,4 +456,62 @@ TEST(FormDestroy, DescendantStepRunsOnceWhenTheWindowIsFreed) {
   ui::FreeAndNil(solta);
   EXPECT_EQ(log, QStringList({"F_Solta"}));
   EXPECT_EQ(solta, nullptr);
+}
+
+// Two buttons in sight whose captions give one Alt key: the first in the tab order keeps it, the
+// other's key moves to a free letter of its caption (the caption itself unchanged), and each key
+// presses its own button; a key moved gives way again when the buttons' sight or captions change, and
+// stays where it is when a button is disabled.
+TEST_F(WindowTest, ButtonsInSightNeverShareAnAltKey) {
+  form = Create<TF_Teste>(nullptr, &q);
+  auto* imprime = new TSpeedButton(form->Panel_ToolBar, "b_imprime", "&Imprime");
+  auto* identico = new TRadioButton(form->Panel_Dados, "RadioIdentico", QString::fromUtf8("&Idêntico"));
+  auto* detalhe = new TSpeedButton(form->Panel_ToolBar, "b_detalhe", "&Detalhes");
+  auto* salvar = new TButton(form->Panel_Dados, "B_Salvar", "&Salvar");
+  for (TSpeedButton* b : {imprime, detalhe}) b->OnClick = [this, b](TObject*) { form->log << b->objectName(); };
+  salvar->OnClick = [this](TObject*) { form->log << "B_Salvar"; };
+  form->Show();
+  form->activateWindow();
+  QTest::qWaitForWindowActive(form);
+  form->log.clear();
+
+  // B_Grava, B_Sair, then b_imprime, RadioIdentico, b_detalhe, B_Salvar in the tab order.
+  EXPECT_EQ(imprime->text(), "&Imprime");
+  EXPECT_EQ(identico->text(), QString::fromUtf8("Idê&ntico"));   // D is b_detalhe's, ê takes two keys
+  EXPECT_EQ(identico->Caption(), QString::fromUtf8("&Idêntico"));
+  EXPECT_EQ(salvar->text(), "S&alvar");
+  EXPECT_EQ(ui::AcceleratorOf(salvar->text()), QChar('A'));
+  // (A radio button takes the focus from the edit and is checked after the toolkit's click animation.)
+  const auto botoes = [this] { return form->log.filter(QRegularExpression(QStringLiteral("^[bB]_"))); };
+  for (Qt::Key k : {Qt::Key_I, Qt::Key_N, Qt::Key_A, Qt::Key_D}) Press(form, k, Qt::AltModifier);
+  QTest::qWait(250);
+  EXPECT_EQ(botoes(), QStringList({"b_imprime", "B_Salvar", "b_detalhe"}));
+  EXPECT_TRUE(identico->isChecked());
+
+  // Grava now reads "&Desfazer" and comes first: b_detalhe's key moves.
+  form->B_Grava->SetCaption("&Desfazer");
+  EXPECT_EQ(detalhe->text(), "D&etalhes");
+  form->log.clear();
+  Press(form, Qt::Key_E, Qt::AltModifier);
+  Press(form, Qt::Key_D, Qt::AltModifier);
+  EXPECT_EQ(botoes(), QStringList({"b_detalhe", "B_GravaClick"}));
+
+  // With b_imprime hidden the radio button has its own key back; shown again, it gives it up.
+  imprime->Hide();
+  EXPECT_EQ(identico->text(), QString::fromUtf8("&Idêntico"));
+  identico->setChecked(false);
+  Press(form, Qt::Key_I, Qt::AltModifier);
+  QTest::qWait(250);
+  EXPECT_TRUE(identico->isChecked());
+  imprime->Show();
+  EXPECT_EQ(identico->text(), QString::fromUtf8("Idê&ntico"));
+  imprime->SetEnabled(false);   // disabled, a button keeps its key: no key moves
+  EXPECT_EQ(identico->text(), QString::fromUtf8("Idê&ntico"));
+  imprime->SetEnabled(true);
+
+  // A caption set anew is the button's own again, its key worked out from it.
+  identico->SetCaption(QString::fromUtf8("Mai&úsculas"));
+  EXPECT_EQ(identico->text(), QString::fromUtf8("Mai&úsculas"));
+  EXPECT_EQ(ui::AcceleratorOf("&&Sair"), QChar());
+  EXPECT_EQ(ui::AcceleratorOf("A && &B"), QChar('B'));
 }

@@ -24,6 +24,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/form.h"
+#include "tests/common/atalhos.h"
 
 namespace leiaute {
 
@@ -116,25 +117,11 @@ class Inspetor {
 
   // Every Alt key of the buttons in sight presses one of them only.
   void atalhos() {
-    std::map<QChar, std::vector<QAbstractButton*>> teclas;
-    for (auto* b : janela_->findChildren<QAbstractButton*>()) {
-      if (!b->isVisible() || !b->isEnabled() || b->window() != janela_) continue;
-      const QString t = b->text();
-      for (int i = 0; i + 1 < t.size(); ++i) {
-        if (t[i] != QLatin1Char('&')) continue;
-        if (t[i + 1] == QLatin1Char('&')) {
-          ++i;
-          continue;
-        }
-        teclas[t[i + 1].toLower()].push_back(b);
-        break;
-      }
-    }
-    for (const auto& [tecla, botoes] : teclas) {
+    for (const auto& [tecla, botoes] : kolvatest::TeclasEmVista(*janela_)) {
       if (botoes.size() < 2) continue;
       QStringList legendas;
       for (QAbstractButton* b : botoes) legendas << Caminho(b, janela_) + QStringLiteral(" \"") + b->text() + QLatin1Char('"');
-      falta(botoes[1], "keys", QStringLiteral("Alt+%1 on %2").arg(QString(tecla).toUpper(), legendas.join(QStringLiteral(", "))));
+      falta(botoes[1], "keys", QStringLiteral("Alt+%1 on %2").arg(QString(tecla), legendas.join(QStringLiteral(", "))));
     }
   }
 

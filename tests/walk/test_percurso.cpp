@@ -27,6 +27,7 @@
 #include <map>
 #include <tuple>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "collection/u_servicos_cobranca.h"
@@ -38,12 +39,14 @@
 #include "module/ligacoes_modulo.h"
 #include "erpdb/erpdb.h"
 #include "erpdb/host_session.h"
+#include "erpdb/sql_bases.h"
 #include "host/custodia_janelas.h"
 #include "host/devolucao_janela.h"
 #include "collection/u_banco.h"
 #include "collection/u_mensagem_nosso_numero.h"
 #include "collection/u_rel_divergencia_homologacao.h"
 #include "core/c_print_form5.h"
+#include "core/f_erro.h"
 #include "core/f_notify.h"
 #include "collection/u_banco_detalhe.h"
 #include "collection/u_tipocodbar.h"
@@ -55,11 +58,13 @@
 #include "payables/u_titulo_pagar_detalhe_custo.h"
 #include "payables/u_titulo_pagar_detalhe_modalidade.h"
 #include "platform/db/query.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/testkit.h"
 #include "receivables/u_gerar_parcelas_receber.h"
+#include "receivables/u_instrucao_titulo.h"
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_recebimento_titulo_cheque.h"
 #include "receivables/u_recebimento_titulo_conversao.h"
@@ -253,6 +258,13 @@ void Fecha(ui::TForm& f) {
   else ui::SafeCall([&] { f.Close(); });
 }
 
+// Runs a statement on the test's database (data a step needs that the demo does not hold).
+void Executa(const QString& sql) {
+  db::TQuery q;
+  q.SQL.SetText(sql);
+  q.ExecSQL();
+}
+
 // Whether a list has rows (its first row made current).
 bool TemLinhas(db::TDataSet* d) {
   if (!d || !d->Active() || d->IsEmpty()) return false;
@@ -443,10 +455,21 @@ class Percorre : public ui::testkit::UiTest, public ::testing::WithParamInterfac
     }
   }
 
-  // A list's filter builder and printed listing, opened from its tool bar and left.
+  // A list's filter builder (with the value a comparison asks for its first field, left without one)
+  // and printed listing, opened from its tool bar and left.
   void Ferramentas(ui::TForm& lista) {
-    for (const auto& [botao, janela] : {std::pair{"B_Filtro", "F_FiltroGlobal"}, std::pair{"B_Print", "F_Preview"}})
-      if (const auto pressiona = Botao(lista, botao)) AbreEPercorre(janela, pressiona);
+    if (const auto pressiona = Botao(lista, "B_Filtro"))
+      AbreEPercorre("F_FiltroGlobal", pressiona, [&](ui::TForm& f) {
+        auto* campos = f.findChild<ui::TListBox*>(QStringLiteral("ListFieldWhere"));
+        if (!campos || campos->Count() == 0) {
+          ADD_FAILURE() << "no field to filter " << lista.objectName().toStdString() << " by";
+          return;
+        }
+        MostraAbas(campos);
+        campos->SetItemIndex(0);
+        if (const auto igual = Botao(f, "B_Igual")) AbreEPercorre("F_InputBox", igual);
+      });
+    if (const auto pressiona = Botao(lista, "B_Print")) AbreEPercorre("F_Preview", pressiona);
   }
 
   // Runs the steps from i on, window after window, each walked through its tabs and closed.
@@ -635,8 +658,8 @@ TEST_P(Percorre, FromTheContractList) {
 }
 
 // Every demo title receivable, opened in the title window as the other windows open it (through the
-// list, not shown), with the first instruction and comment of each opened in their windows, and the
-// add and slip windows.
+// list, not shown), with the first instruction and comment of each opened in their windows, an
+// instruction's remark, a slip's justification, and the add and slip windows.
 TEST_P(Percorre, EveryTitleReceivable) {
   db::TQuery chaves;
   chaves.SQL.SetText(QStringLiteral("SELECT SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA FROM KOLVA_FIN.TITULO_RECEBER ORDER BY 1"));
@@ -661,6 +684,27 @@ TEST_P(Percorre, EveryTitleReceivable) {
          return q.Fields(0).AsInteger() > 0 && !TemLinhas(F_Titulo_Receber_Novo_Detalhe->Q_Baixa);
        }},
   };
+  // A slip's justification, opened from its cell (title 1000's slip, given one here).
+  Executa(QString::fromUtf8("UPDATE KOLVA_FIN.TITULO_RECEBER_BOLETO SET JUSTIFICATIVA = 'Vencimento prorrogado a pedido do "
+                            "cliente; multa e juros mantidos.' WHERE ID_TITULO_RECEBER_BOLETO = 1"));
+  int justificativas = 0;
+  auto justificativa = [&](ui::TForm& f) {
+    auto& t = dynamic_cast<TF_Titulo_Receber_Novo_Detalhe&>(f);
+    if (!TemLinhas(t.qryTituloReceberBoleto) ||
+        t.qryTituloReceberBoleto->FieldByName(QStringLiteral("JUSTIFICATIVA")).AsString().trimmed().isEmpty())
+      return;
+    Seleciona(f, "TabBoleto");
+    if (AbreEPercorre("F_Justificativa_Boleto", [&] { ui::SafeCall([&] { t.MostraJustificativaBoleto(); }); })) ++justificativas;
+  };
+  // An instruction's remark, opened by a double click on its row.
+  int observacoes = 0;
+  auto observacao = [&](ui::TForm& f) {
+    auto& t = dynamic_cast<TF_Titulo_Receber_Novo_Detalhe&>(f);
+    if (!TemLinhas(t.Q_Instrucao) || t.Q_Instrucao->FieldByName(QStringLiteral("OBSERVACAO")).AsString().trimmed().isEmpty()) return;
+    Seleciona(f, "TabSheet5");
+    if (AbreEPercorre("F_Titulo_Receber_Novo_Observacao_Instrucao", [&] { ui::SafeCall([&] { t.DBGrid2DblCick(t.DBGrid2); }); }))
+      ++observacoes;
+  };
   int titulos = 0;
   for (; !chaves.Eof(); chaves.Next()) {
     const int chave = chaves.Fields(0).AsInteger();
@@ -670,7 +714,11 @@ TEST_P(Percorre, EveryTitleReceivable) {
     if (lista->Q_Titulo_Receber->IsEmpty()) {
       ADD_FAILURE() << "title receivable " << chave << " is not found by its list";
     } else if (AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", [&] { ui::SafeCall([&] { lista->B_Altera->Click(); }); },
-                             [&](ui::TForm& f) { AbreLinhas(f, linhas); })) {
+                             [&](ui::TForm& f) {
+                               observacao(f);
+                               justificativa(f);
+                               AbreLinhas(f, linhas);
+                             })) {
       ++titulos;
     }
     ui::FreeAndNil(F_Titulo_Receber_Novo);
@@ -681,6 +729,8 @@ TEST_P(Percorre, EveryTitleReceivable) {
   AbreEPercorre("F_Titulo_Receber_Novo_Detalhe", [&] { ui::SafeCall([&] { lista->B_Novo->Click(); }); });
   ui::FreeAndNil(F_Titulo_Receber_Novo);
   EXPECT_GE(titulos, 20);
+  EXPECT_GT(observacoes, 0) << "no instruction's remark opened";
+  EXPECT_GT(justificativas, 0) << "no slip's justification opened";
   for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
 }
 
@@ -721,12 +771,17 @@ TEST_P(Percorre, TheTitleListsShown) {
   if (!F_Titulo_Pagar->Q_TituloPagar->IsEmpty())
     AbreEPercorre("F_Titulo_Pagar_Detalhe", [&] { ui::SafeCall([&] { F_Titulo_Pagar->B_Altera->Click(); }); });
   Ferramentas(*F_Titulo_Pagar);
-  // The payment receipt of a settled title marked in the grid (the configured layout prints one
-  // receipt a title).
+  // The payment receipt of a settled title marked in the grid, in each layout (A, the demo's, prints
+  // one receipt a title); the layouts of a payment day first ask for the day, in a dialog left.
   ui::SafeCall([&] { F_Titulo_Pagar->AbreTitulo(2003); });
   if (F_Titulo_Pagar->Q_TituloPagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), {rtl::Variant(2003)})) {
     F_Titulo_Pagar->DBGrid1->SetCurrentRowSelected(true);
-    if (const auto recibo = Botao(*F_Titulo_Pagar, "B_Recibo")) AbreEPercorre("F_Preview", recibo);
+    for (const char* layout : {"LAYOUT_A", "LAYOUT_B", "LAYOUT_E", "LAYOUT_F", "LAYOUT_C"}) {
+      SCOPED_TRACE(layout);
+      Executa(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET IMPRIME_RECIBO_PAGAR = '%1'").arg(QLatin1String(layout)));
+      if (const auto recibo = Botao(*F_Titulo_Pagar, "B_Recibo"))
+        AbreEPercorre(QLatin1String(layout) == QLatin1String("LAYOUT_C") ? "F_Titulo_Pagar_DataPagamento" : "F_Preview", recibo);
+    }
   } else {
     ADD_FAILURE() << "the settled title 2003 is not found";
   }
@@ -737,7 +792,8 @@ TEST_P(Percorre, TheTitleListsShown) {
 
 // The settlement window as the return wizard opens it for the client's titles, outside a return: an
 // open title found by its key and opened in the title window, then the settled entries of the demo
-// receipts' period and the first that has receipt rows in the receipt row window.
+// receipts' period, the first that has receipt rows in the receipt row window, and the promissory
+// notes of a conversion entry.
 TEST_P(Percorre, TheSettlementWindow) {
   F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
   TF_Recebimento_Titulo& w = *F_Recebimento_Titulo;
@@ -760,13 +816,19 @@ TEST_P(Percorre, TheSettlementWindow) {
     if (w.b_modifica_liq->isEnabled())
       aberta = AbreEPercorre("F_Recebimento_Titulo_Banco_Detalhe", [&] { ui::SafeCall([&] { w.b_modifica_liq->Click(); }); });
   EXPECT_TRUE(aberta) << "no settled entry opens in the receipt row window";
+  // A conversion entry's promissory notes, printed from the bar.
+  bool notas = false;
+  for (w.Q_Baixa->First(); !notas && !w.Q_Baixa->Eof(); w.Q_Baixa->Next())
+    if (w.EntradaAtual() == TF_Recebimento_Titulo::TEntrada::Conversao && w.b_imprime->isVisibleTo(&w))
+      notas = AbreEPercorre("F_Preview", [&] { ui::SafeCall([&] { w.b_imprime->Click(); }); });
+  EXPECT_TRUE(notas) << "no conversion entry prints its promissory notes";
   Fecha(w);
   ui::FreeAndNil(F_Recebimento_Titulo);
 }
 
 // The bank register as the payment modality window opens it: every demo bank in the bank window, with
-// each cheque position dialog, the first slip field layout with its first field, and the first
-// statement mapping.
+// each cheque position dialog, the first slip field layout with its first field, the copy of that
+// layout to another bank, and the first statement mapping.
 TEST_P(Percorre, EveryBank) {
   std::vector<Linhas> campos = {
       {nullptr, "b_modifica", "F_Config_Boleto", [] { return TemLinhas(F_Banco_Detalhe->F_TipoCodBar->Q_Config_Boleto); }},
@@ -781,6 +843,7 @@ TEST_P(Percorre, EveryBank) {
       {"TS_Cheque", "b_vencimento", "F_Detalhe_Banco_Cheque_Vencimento", {}},
       {"TS_TipoCodBar", "b_modifica_tipo", "F_TipoCodBar", [] { return TemLinhas(F_Banco_Detalhe->Q_TipoCodBar); },
        [&](ui::TForm& f) { AbreLinhas(f, campos); }},
+      {"TS_TipoCodBar", "b_copia_tipo", "F_Copia_Config_Boleto", [] { return TemLinhas(F_Banco_Detalhe->Q_TipoCodBar); }},
       {"TS_Extrato", "b_modifica_extrato", "F_Banco_Detalhe_Extrato_Bancario",
        [] { return TemLinhas(F_Banco_Detalhe->Q_HistConcBanco); }},
   };
@@ -896,6 +959,13 @@ TEST_P(Percorre, TheModalityWindowOfEachPayingBank) {
   ui::FreeAndNil(F_Titulo_Pagar);
 }
 
+// In the instruction window, the protest instruction chosen for the titles listed.
+void Protesto(ui::TForm& f) {
+  auto& w = dynamic_cast<TF_Instrucao_Titulo&>(f);
+  w.Edit_Instrucao->SetText(QStringLiteral("1"));
+  ui::SafeCall([&] { w.Edit_InstrucaoExit(w.Edit_Instrucao); });
+}
+
 // The host's own windows: the two custody windows open on the demo batches and accounts, and the
 // return window opens the return wizard for each kind of return (with the reason register and its
 // first reason, and the instruction window where the wizard starts on it); each is left without
@@ -919,7 +989,7 @@ TEST_P(Percorre, FromTheHostsOwnWindows) {
   };
   const std::vector<Devolucao> devolucoes = {
       {0, 0, {{nullptr, "b_cadastro_motivo", "F_MotivoDevolucao"}, {nullptr, "B_Altera", "F_MotivoDevolucaoDetalhe"}}},
-      {0, 1, {}}, {1, 0, {}}, {1, 1, {}}, {2, 0, {{nullptr, "B_Instrucao5", "F_Instrucao_Titulo"}}},
+      {0, 1, {}}, {1, 0, {}}, {1, 1, {}}, {2, 0, {{nullptr, "B_Instrucao5", "F_Instrucao_Titulo"}, {nullptr, "b_adiciona", "F_Instrucao_Titulo_Detalhe", Protesto}}},
       {3, 0, {}}, {4, 0, {}}, {5, 0, {}}, {6, 0, {}}, {7, 0, {}}, {8, 0, {}},
   };
   for (const Devolucao& d : devolucoes) {
@@ -969,22 +1039,23 @@ TEST_P(Percorre, TheBoxTransfer) {
   ui::FreeAndNil(F_ExportacaoProdutosExpedidos);
 }
 
-// The complementary slip window of title 1002 (overdue, partly received), as the title window opens it,
-// left without a proposal.
+// The complementary slip window of title 1002 (overdue, partly received), as the title window opens it:
+// walked without a proposal, then with the title its proposal generated ("&Desfazer" shown) and that
+// title's details.
 TEST_P(Percorre, TheComplementarySlip) {
   CriaListaTituloReceber(nullptr);
   ui::SafeCall([] { F_Titulo_Receber_Novo->AbreTitulo(0, 1002); });
   F_Titulo_Receber_Novo_Detalhe->MainTable = F_Titulo_Receber_Novo->Q_Titulo_Receber;
   AbreEPercorre("F_Titulo_Receber_Novo_Detalhe_Boleto_Complementar",
-                [] { ui::SafeCall([] { AbreJanelaBoletoComplementar(nullptr, QStringLiteral("C")); }); });
+                [] { ui::SafeCall([] { AbreJanelaBoletoComplementar(nullptr, QStringLiteral("C")); }); },
+                [&](ui::TForm& f) {
+                  auto& w = dynamic_cast<TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar&>(f);
+                  Responde(QString::fromUtf8("Conversão realizada com sucesso!"), ui::mrOk);
+                  ui::SafeCall([&] { w.B_Gravar->Click(); });
+                  VerificaLeiaute(&f);
+                  if (const auto detalhes = Botao(f, "b_detalhe")) AbreEPercorre("F_Titulo_Receber_Novo_Detalhe_Boleto_Visualiza", detalhes);
+                });
   ui::FreeAndNil(F_Titulo_Receber_Novo);
-}
-
-// Runs a statement on the test's database (data a step needs that the demo does not hold).
-void Executa(const QString& sql) {
-  db::TQuery q;
-  q.SQL.SetText(sql);
-  q.ExecSQL();
 }
 
 // A re-invoicing (type 1, integral) of order 5001 from the host's return window, through the wizard's
@@ -1080,11 +1151,14 @@ TEST_P(Percorre, TheReturnDetails) {
   for (const Linhas& l : linhas) EXPECT_GT(l.abertas, 0) << l.botao << " never opened " << l.janela;
 }
 
-// Title 1000 settled by cheque and by conversion from the settlement window: each receipt window with
-// its detail window for a new cheque or a new title, left without receiving.
+// Title 1000 settled through the bank, by cheque and by conversion from the settlement window: each
+// receipt window with its detail window (the title's receipt row, a new cheque, a new title), left
+// without receiving.
 TEST_P(Percorre, TheReceiptsByChequeAndByConversion) {
-  for (const auto& [tipo, janela, detalhe] : {std::tuple{2, "F_Recebimento_Titulo_Cheque", "F_Recebimento_Titulo_Cheque_Detalhe"},
-                                             std::tuple{4, "F_Recebimento_Titulo_Conversao", "F_Recebimento_Titulo_Conversao_Detalhe"}}) {
+  for (const auto& [tipo, janela, botao, detalhe] :
+       {std::tuple{1, "F_Recebimento_Titulo_Banco", "b_modifica", "F_Recebimento_Titulo_Banco_Detalhe"},
+        std::tuple{2, "F_Recebimento_Titulo_Cheque", "b_adiciona", "F_Recebimento_Titulo_Cheque_Detalhe"},
+        std::tuple{4, "F_Recebimento_Titulo_Conversao", "b_adiciona", "F_Recebimento_Titulo_Conversao_Detalhe"}}) {
     SCOPED_TRACE(janela);
     F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
     TF_Recebimento_Titulo& w = *F_Recebimento_Titulo;
@@ -1095,7 +1169,7 @@ TEST_P(Percorre, TheReceiptsByChequeAndByConversion) {
     w.DBGrid1->SelectAll();
     w.Edit3->SetText(QString::number(tipo));
     ui::SafeCall([&] { w.Edit3Exit(w.Edit3); });
-    std::vector<Linhas> linhas = {{nullptr, "b_adiciona", detalhe, {}}};
+    std::vector<Linhas> linhas = {{nullptr, botao, detalhe, {}}};
     AbreEPercorre(janela, [&] { ui::SafeCall([&] { w.b_baixarClick(w.b_baixar); }); }, [&](ui::TForm& f) { AbreLinhas(f, linhas); });
     EXPECT_GT(linhas[0].abertas, 0) << detalhe << " never opened";
     Fecha(w);
@@ -1186,6 +1260,35 @@ TEST_P(Percorre, TheHomologationDivergenceReport) {
   AbreEPercorre("F_Preview", [&] { ui::SafeCall([&] { relatorio->Pr_ImprimeDivergenciaHomologacao(); }); });
   ui::FreeAndNil(relatorio);
 }
+
+// The error window as the exception handler shows it for a delete the database refused, left without
+// its menu.
+TEST_P(Percorre, TheErrorWindow) {
+  auto* erro = ui::Create<TF_Erro>(&ui::Application());
+  AbreEPercorre("F_Erro", [&] {
+    erro->Translate(std::runtime_error("ORA-02292: integrity constraint (KOLVA_FIN.FK_TITULO_RECEBER_CLIENTE) violated - "
+                                       "child record found"));
+  });
+  ui::FreeAndNil(erro);
+}
+
+#ifndef KOLVA_TEST_ON_POSTGRESQL
+// The accounting inconsistencies the error window lists for an on-line posting that failed (the
+// posting keeps them in the session of the embedded database's handle). Its Imprime goes straight to
+// the printer, so it is not pressed.
+TEST_P(Percorre, TheAccountingInconsistencies) {
+  const rtl::TDateTime hoje = rtl::Date();
+  erpdb::AddPendingInconsistency(handle, 1, hoje, QStringLiteral("TR-10"), QStringLiteral("NF"), QStringLiteral("000123"),
+                                 QString::fromUtf8("Conta contábil não informada"));
+  erpdb::AddPendingInconsistency(handle, 1, hoje - 1, QStringLiteral("TR-11"), QStringLiteral("DP"), QStringLiteral("000124"),
+                                 QString::fromUtf8("Histórico padrão não cadastrado para a transação do documento"));
+  auto* erro = ui::Create<TF_Erro>(&ui::Application());
+  AbreEPercorre("F_ProcessarContabilizacaoInconsistencia", [&] {
+    erro->Translate(rtl::EDatabaseError(QString::fromUtf8("ORA-20001: CTB_ONLINE: lançamento inconsistente"), 20001));
+  });
+  ui::FreeAndNil(erro);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Idiomas, Percorre, ::testing::Values(1, 2, 3));
 
