@@ -27,6 +27,9 @@ void Split(TDateTime dt, qint64& days, qint64& msec) {
   }
 }
 
+// The inverse of Split: a day and the fraction of its time, the fraction away from zero.
+TDateTime Join(double date, double time) { return date >= 0 ? date + time : date - time; }
+
 }  // namespace
 
 bool IsLeapYear(int year) { return (year % 4 == 0) && ((year % 100 != 0) || (year % 400 == 0)); }
@@ -101,8 +104,7 @@ TDateTime IncMonth(TDateTime dt, int months) {
   m = total % 12 + 1;
   d = std::min(d, DaysInMonth(y, m));
   double time = std::fabs(dt - std::trunc(dt));
-  double date = EncodeDate(y, m, d);
-  return date >= 0 ? date + time : date - time;
+  return Join(EncodeDate(y, m, d), time);
 }
 
 // The local clock: the system's time plus the local offset from UTC, which is asked of the time zone
@@ -126,9 +128,8 @@ TDateTime Now() {
     ms += msPerDay;
     --days;
   }
-  // 01/01/1970 is day 25569; the same sum as FromQDateTime's (the day and the fraction of its time)
-  const double date = static_cast<double>(days + 25569);
-  return (date >= 0 ? date + ms / kMSecsPerDay : date - ms / kMSecsPerDay) + g_clockOffset.load();
+  // 01/01/1970 is day 25569
+  return Join(static_cast<double>(days + 25569), ms / kMSecsPerDay) + g_clockOffset.load();
 }
 TDateTime Date() { return DateOf(Now()); }
 void SetLocalClockOffset(double days) { g_clockOffset.store(days); }
@@ -140,9 +141,7 @@ QDateTime ToQDateTime(TDateTime dt) {
 }
 
 TDateTime FromQDateTime(const QDateTime& dt) {
-  double date = static_cast<double>(dt.date().toJulianDay() - kBaseJulian);
-  double time = dt.time().msecsSinceStartOfDay() / kMSecsPerDay;
-  return date >= 0 ? date + time : date - time;
+  return Join(static_cast<double>(dt.date().toJulianDay() - kBaseJulian), dt.time().msecsSinceStartOfDay() / kMSecsPerDay);
 }
 
 QDate ToQDate(TDateTime dt) {
