@@ -126,7 +126,18 @@ TEST_F(EngineTest, MinusAndRownum) {
   EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE VALOR > 0 AND ROWNUM <= 2").rows.size(), 2u);
   EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM < 3").rows.size(), 2u);
   EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM = 2").rows.size(), 0u);
-  EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM <= :N", {{"N", 1}}).rows.size(), 1u);
+  // a bound count: the first rows whose numbers all pass it (a NULL or a count below 1: none)
+  const struct {
+    const char* sql;
+    Variant n;
+    size_t rows;
+  } bound[] = {{"ROWNUM <= :N", 1, 1},   {"ROWNUM <= :N", 2.7, 2}, {"ROWNUM <= :N", -1, 0}, {"ROWNUM <= :N", Variant(), 0},
+               {"ROWNUM < :N", 2, 1},    {"ROWNUM < :N", 2.5, 2},  {"ROWNUM < :N", 0, 0},   {"ROWNUM = :N", 1, 1},
+               {"ROWNUM = :N", 2, 0},    {"ROWNUM = :N", Variant(), 0}, {"VALOR > 0 AND ROWNUM <= :N AND ROWNUM < 9", 2, 2}};
+  for (const auto& b : bound)
+    EXPECT_EQ(run(QStringLiteral("SELECT * FROM KOLVA_FIN.CONTRATO WHERE %1").arg(QLatin1String(b.sql)), {{"N", b.n}}).rows.size(),
+              b.rows)
+        << b.sql << " " << b.n.toString().toStdString();
   // numbered in an ordered sub-query, picked outside
   EXPECT_EQ(one("SELECT DESCRICAO FROM (SELECT ROWNUM RN, DESCRICAO FROM (SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO "
                 "ORDER BY ID_CONTRATO DESC)) WHERE RN = 2")
@@ -137,9 +148,15 @@ TEST_F(EngineTest, MinusAndRownum) {
                 "FROM (SELECT 3 N FROM DUAL) D")
                 .toString(),
             "tres");
-  // above 1 no row is ever numbered, so none is selected; a count that is not a literal is refused
+  // above 1 no row is ever numbered, so none is selected; below 1 every row is (the embedded engine
+  // takes only a literal there)
   EXPECT_TRUE(run("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ROWNUM > 1").rows.empty());
-  EXPECT_TRUE(error("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM > :N").contains("ROWNUM"));
+  if (kolvatest::kOnServer) {
+    EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM > :N", {{"N", 0}}).rows.size(), 3u);
+    EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM >= :N", {{"N", 2}}).rows.size(), 0u);
+  } else {
+    EXPECT_TRUE(error("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM > :N").contains("ROWNUM"));
+  }
 }
 
 TEST_F(EngineTest, ScalarSubqueryWithTwoRowsIsAnError) {
