@@ -724,6 +724,29 @@ TEST_F(EngineTest, OraclesOuterJoinOperator) {
   EXPECT_EQ(r.rows[0][1].toInt(), 1);
   EXPECT_TRUE(r.rows[1][1].isNull());  // its instalment is of another kind
   EXPECT_TRUE(r.rows[2][1].isNull());
+  // a column named alone belongs to the one FROM item that has it
+  const char* from = "SELECT C.ID_CONTRATO, P.NUM FROM KOLVA_FIN.PARCELA P, KOLVA_FIN.CONTRATO C WHERE ";
+  const struct {
+    const char* where;
+    const char* rows;  // or the error's first words
+  } bare[] = {{"TIPO (+) = 'B' AND P.ID_CONTRATO (+) = C.ID_CONTRATO ORDER BY 1", "1|null;2|1;3|null"},
+              {"C.ID_CONTRATO = P.ID_CONTRATO (+) AND NVL(NUM (+), 0) = 1 AND VALOR > 15 ORDER BY 1",
+               // (the embedded engine takes (+) only on a column compared as it stands)
+               kolvatest::kOnServer ? "2|1;3|null" : "ORA-03001: unimplemented feature: Oracle outer join operator (+) outside"},
+              {"ID_CONTRATO (+) = C.ID_CONTRATO", "ORA-00918: column ambiguously defined"},
+              {"NADA (+) = C.ID_CONTRATO", "ORA-00904: \"NADA\": invalid identifier"}};
+  for (const auto& b : bare) {
+    QString got;
+    try {
+      QStringList rows;
+      for (const auto& row : run(QString::fromUtf8(from) + QString::fromUtf8(b.where)).rows)
+        rows << row[0].toString() + "|" + (row[1].isNull() ? QStringLiteral("null") : row[1].toString());
+      got = rows.join(';');
+    } catch (const rtl::EDatabaseError& x) {
+      got = x.message();
+    }
+    EXPECT_TRUE(got.startsWith(QString::fromUtf8(b.rows))) << b.where << "\n  got: " << got.toStdString();
+  }
   // ROWNUM beside a parenthesized OR
   EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM = 1 AND (VALOR = 10 OR VALOR = 20)").rows.size(), 1u);
 }

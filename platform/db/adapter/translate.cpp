@@ -441,7 +441,7 @@ class Parser {
     if (scope_)
       for (const auto& e : scope_->entries)
         if (hasColumn(e, col)) return e.alias;
-    unsupported("Oracle outer join operator (+) on " + col);
+    fail(904, "\"" + col + "\": invalid identifier");
   }
   void markOuter(const std::string& alias) {
     if (!outerAlias_.empty() && outerAlias_ != alias) unsupported("Oracle outer join operator (+) on two tables");

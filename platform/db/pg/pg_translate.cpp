@@ -984,7 +984,9 @@ std::string itemAlias(const std::vector<Tok>& item) {
 }
 
 // The table a (+) marker belongs to in one condition ("B" of "B.X (+) = A.Y", also inside an
-// expression: "NVL(B.X (+), 0) = A.Y"); markers are removed. Empty when the condition has none.
+// expression: "NVL(B.X (+), 0) = A.Y"); markers are removed. Empty when the condition has none; for a
+// column named alone ("X (+) = A.Y"), kBareColumn and the column's name.
+const std::string kBareColumn = "\x01";
 std::string outerAlias(std::vector<Tok>& cond) {
   std::string alias;
   const auto orAnd = [] {
@@ -997,8 +999,14 @@ std::string outerAlias(std::vector<Tok>& cond) {
       Tok& t = v[k];
       if (t.k != Tok::Group) continue;
       if (t.kids.size() == 1 && t.kids[0].op("+")) {
-        if (k < 3 || !v[k - 2].op(".") || v[k - 3].k != Tok::Word) unimplemented("(+) on a column not qualified by its table");
-        std::string a = upper(v[k - 3].t);
+        std::string a;
+        if (k >= 3 && v[k - 2].op(".") && v[k - 3].k == Tok::Word) {
+          a = upper(v[k - 3].t);
+        } else if (k >= 1 && v[k - 1].k == Tok::Word && !(k >= 2 && v[k - 2].op("."))) {
+          a = kBareColumn + upper(v[k - 1].t);  // a column named alone: its table is the FROM item that has it
+        } else {
+          throw rtl::EDatabaseError(QStringLiteral("ORA-00936: missing expression"), 936);
+        }
         if (!alias.empty() && alias != a)
           throw rtl::EDatabaseError(QStringLiteral("ORA-01468: a predicate may reference only one outer-joined table"), 1468);
         alias = a;
@@ -1041,11 +1049,42 @@ bool hasWord(const std::vector<Tok>& v, const char* w) {
 // Oracle's outer joins: the table marked (+) in conditions of the WHERE (its top ANDs, `conds`) joins
 // to the others of the FROM with those conditions, by LEFT JOIN ... ON after the others (joined by
 // CROSS JOIN, so that the ON may name any of them).
-void outerJoins(std::vector<std::vector<Tok>>& conds, std::vector<Tok>& fromPart) {
+std::vector<Tok> describedColumns(const std::vector<Tok>& item, const Ctx& c);
+std::string serverName(const Tok& t);
+
+void outerJoins(std::vector<std::vector<Tok>>& conds, std::vector<Tok>& fromPart, Ctx& c) {
   std::vector<std::pair<std::string, std::vector<Tok>>> outer;  // alias, its conditions
+  std::vector<std::vector<std::string>> itemColumns;  // of each FROM item, upper case (read when needed)
   for (size_t k = 0; k < conds.size(); ++k) {
     std::string a = outerAlias(conds[k]);
     if (a.empty()) continue;
+    const auto items = splitCommas(fromPart);
+    if (a.rfind(kBareColumn, 0) == 0 && items.size() > 1) {
+      // the one FROM item that has the column (as the server describes each item)
+      const std::string column = a.substr(kBareColumn.size());
+      if (itemColumns.empty()) {
+        for (const auto& it : items) {
+          const std::string alias = itemAlias(it);
+          std::vector<Tok> read = it;
+          if (hasTopWord(read, "JOIN")) unimplemented("(+) on a column named alone beside an ANSI join");
+          if (read.size() >= 2 && upper(read.back().t) == alias && (read.back().k == Tok::Word || read.back().k == Tok::Quoted) &&
+              !read[read.size() - 2].op(".") && !read[read.size() - 2].op("@"))
+            read.pop_back();
+          rewriteLevel(read, c);
+          std::vector<std::string> names;
+          for (const Tok& col : describedColumns(read, c)) names.push_back(upper(serverName(col)));
+          itemColumns.push_back(names);
+        }
+      }
+      a.clear();
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (std::find(itemColumns[i].begin(), itemColumns[i].end(), column) == itemColumns[i].end()) continue;
+        if (!a.empty()) throw rtl::EDatabaseError(QStringLiteral("ORA-00918: column ambiguously defined"), 918);
+        a = itemAlias(items[i]);
+      }
+      if (a.empty())
+        throw rtl::EDatabaseError(QString::fromStdString("ORA-00904: \"" + column + "\": invalid identifier"), 904);
+    }
     size_t o = 0;
     while (o < outer.size() && outer[o].first != a) ++o;
     if (o == outer.size()) outer.push_back({a, {}});
@@ -1077,7 +1116,8 @@ void outerJoins(std::vector<std::vector<Tok>>& conds, std::vector<Tok>& fromPart
       }
     }
     for (size_t o = 0; o < outer.size(); ++o)
-      if (!used[o]) unimplemented("(+) on a table not in FROM");
+      if (!used[o])
+        throw rtl::EDatabaseError(QStringLiteral("ORA-01705: an outer join cannot be specified on a correlation column"), 1705);
     if (inner.empty())
       throw rtl::EDatabaseError(QStringLiteral("ORA-01416: two tables cannot be outer-joined to each other"), 1416);
     joined = joinWith(inner, {word("CROSS"), word("JOIN")});
@@ -1595,7 +1635,7 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   // the WHERE's (+) conditions join their tables before the hierarchy, as the other joins
   if (!where.empty()) {
     auto conds = splitAnd(where);
-    outerJoins(conds, fromPart);
+    outerJoins(conds, fromPart, c);
     where = joinWith(conds, {word("AND")});
   }
 
@@ -2091,7 +2131,7 @@ void block(std::vector<Tok>& b, Ctx& c) {
                                                    (fromPart[k + 1].k == Tok::Word && !joinWord(fromPart[k + 1])));
     if (!named) fromPart.insert(fromPart.begin() + static_cast<long>(k) + 1, raw("\"__kv" + std::to_string(k) + "\""));
   }
-  outerJoins(conds, fromPart);
+  outerJoins(conds, fromPart, c);
   // ROWNUM numbers the rows FROM and WHERE give, before grouping and sorting: those rows are taken
   // first, as the whole rows of the FROM items in a derived table, and each item is read back from it
   // under its own name
