@@ -246,6 +246,13 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
       {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE (ROWNUM <= 2 OR GRUPO = 2)", "ORA-03001: unimplemented feature: ROWNUM"},
       {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= GRUPO", "ORA-03001: unimplemented feature: ROWNUM"},
       {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE MOD(ROWNUM, 2) = 0", "ORA-03001: unimplemented feature: ROWNUM"},
+      // FOR UPDATE as Oracle words it (what it locks: tests/pg), also after ROWNUM and a sort
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE GRUPO = 1 FOR UPDATE OF GRUPO", "3;1"},
+      {"SELECT F.ID FROM KOLVA_FIN.FILA F, KOLVA_FIN.ITEM I WHERE I.GRUPO = F.GRUPO AND I.ORDEM = 10 "
+       "ORDER BY F.ID FOR UPDATE OF F.GRUPO WAIT 3",
+       "1;3"},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE GRUPO = 1 FOR UPDATE SKIP LOCKED", "3;1"},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= 2 ORDER BY ID FOR UPDATE NOWAIT", "1;3"},
 
       // refused by name on the embedded engine, without quoting the statement; the server runs them
       // (the hierarchy of these rows loops: item 1 of order 2 leads to group 2, whose item of order 1

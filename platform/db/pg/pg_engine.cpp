@@ -1729,6 +1729,24 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         return rs;
       };
       const bool dml = st->kind == PgStatement::Kind::Dml;
+      if (st->lockWaitMs >= 0) {
+        // FOR UPDATE WAIT n: this statement's own lock timeout
+        const int session = lockTimeoutMs_;
+        command("SET lock_timeout = " + std::to_string(st->lockWaitMs));
+        lockTimeoutMs_ = st->lockWaitMs;
+        auto back = [&] {
+          lockTimeoutMs_ = session;
+          command("SET lock_timeout = " + std::to_string(session));
+        };
+        try {
+          ResultSet rs = body();
+          back();
+          return rs;
+        } catch (...) {
+          back();
+          throw;
+        }
+      }
       if (st->callsPackages || (dml && hasTriggers(st->target))) return countedByServer(body);
       ResultSet rs = body();
       if (dml) noteWrite(st->target, rs.rowsAffected);

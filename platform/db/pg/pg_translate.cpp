@@ -309,6 +309,7 @@ struct Ctx {
   std::vector<std::string> nullDates;
   bool ddl = false;
   std::vector<std::string> sequences;
+  int lockWaitMs = -1;
 };
 
 std::string LinkName(const std::string& link, std::vector<std::string> parts, const std::string& linkUser) {
@@ -2086,6 +2087,70 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   b = std::move(out);
 }
 
+// FOR UPDATE [OF columns] [NOWAIT | WAIT n | SKIP LOCKED] (`lock`, from FOR on) as the server takes
+// it: OF names the FROM items whose columns it lists (a column named alone: the item that has it),
+// WAIT n is the statement's lock timeout (WAIT 0: NOWAIT).
+void lockClause(std::vector<Tok>& lock, const std::vector<Tok>& fromPart, Ctx& c) {
+  std::vector<Tok> out{word("FOR"), word("UPDATE")};
+  size_t k = 2;
+  if (k < lock.size() && lock[k].is("OF")) {
+    size_t e = k + 1;
+    while (e < lock.size() && !lock[e].is("NOWAIT") && !lock[e].is("WAIT") && !lock[e].is("SKIP")) ++e;
+    const auto items = splitCommas(fromPart);
+    std::vector<std::string> aliases;
+    std::vector<std::vector<std::string>> columns;  // of each item, when a column is named alone
+    for (const auto& col : splitCommas({lock.begin() + static_cast<long>(k) + 1, lock.begin() + static_cast<long>(e)})) {
+      std::string alias;
+      if (col.size() >= 3 && col[col.size() - 2].op(".")) {
+        alias = upper(col[col.size() - 3].t);
+      } else if (col.size() == 1 && (col[0].k == Tok::Word || col[0].k == Tok::Quoted)) {
+        if (items.size() == 1) {
+          alias = itemAlias(items[0]);
+        } else {
+          if (columns.empty())
+            for (const auto& it : items) {
+              std::vector<Tok> read = it;
+              if (hasTopWord(read, "JOIN")) unimplemented("FOR UPDATE OF a column named alone beside an ANSI join");
+              const std::string a = itemAlias(it);
+              if (read.size() >= 2 && upper(read.back().t) == a && !read[read.size() - 2].op(".") && !read[read.size() - 2].op("@"))
+                read.pop_back();
+              rewriteLevel(read, c);
+              std::vector<std::string> names;
+              for (const Tok& t : describedColumns(read, c)) names.push_back(upper(serverName(t)));
+              columns.push_back(names);
+            }
+          const std::string name = col[0].k == Tok::Word ? upper(col[0].t) : col[0].t;
+          for (size_t i = 0; i < items.size(); ++i) {
+            if (std::find(columns[i].begin(), columns[i].end(), name) == columns[i].end()) continue;
+            if (!alias.empty()) throw rtl::EDatabaseError(QStringLiteral("ORA-00918: column ambiguously defined"), 918);
+            alias = itemAlias(items[i]);
+          }
+          if (alias.empty())
+            throw rtl::EDatabaseError(QString::fromStdString("ORA-00904: \"" + name + "\": invalid identifier"), 904);
+        }
+      } else {
+        throw rtl::EDatabaseError(QStringLiteral("ORA-00904: invalid identifier in FOR UPDATE OF"), 904);
+      }
+      if (std::find(aliases.begin(), aliases.end(), alias) == aliases.end()) aliases.push_back(alias);
+    }
+    out.push_back(word("OF"));
+    for (size_t a = 0; a < aliases.size(); ++a) {
+      if (a) out.push_back(opTok(","));
+      out.push_back(qname(lower(aliases[a])));
+    }
+    k = e;
+  }
+  if (k < lock.size() && lock[k].is("WAIT")) {
+    const double seconds = k + 1 < lock.size() && lock[k + 1].k == Tok::Num ? std::atof(lock[k + 1].t.c_str()) : -1;
+    if (seconds < 0) throw rtl::EDatabaseError(QStringLiteral("ORA-30005: missing or invalid WAIT interval"), 30005);
+    if (seconds == 0) out.push_back(word("NOWAIT"));
+    else c.lockWaitMs = static_cast<int>(seconds * 1000);
+    k += 2;
+  }
+  out.insert(out.end(), lock.begin() + static_cast<long>(std::min(k, lock.size())), lock.end());
+  lock = std::move(out);
+}
+
 // One query block, from its SELECT to the end of its branch: ROWNUM limits and (+) joins.
 void block(std::vector<Tok>& b, Ctx& c) {
   size_t from = 0, where = 0, whereEnd = b.size(), fromEnd = b.size(), forUpdate = b.size();
@@ -2139,7 +2204,7 @@ void block(std::vector<Tok>& b, Ctx& c) {
   for (size_t k = where ? whereEnd : fromEnd; k < b.size(); ++k) sorted = sorted || b[k].is("ORDER");
   if (!limit.empty() && from && (grouped || sorted)) {
     // each table or inline view of the FROM, also those of a join, with the name it goes by
-    bool simple = forUpdate == b.size();
+    bool simple = true;
     auto fromItems = splitCommas(fromPart);
     std::vector<Tok> aliases;
     std::vector<bool> views;  // an inline view: its row has no type of its own to be named by
@@ -2205,6 +2270,14 @@ void block(std::vector<Tok>& b, Ctx& c) {
       inner.insert(inner.end(), w.begin(), w.end());
     }
     inner.insert(inner.end(), limit.begin(), limit.end());
+    if (forUpdate < b.size()) {
+      // the rows numbered are the rows locked
+      std::vector<Tok> lock(b.begin() + static_cast<long>(forUpdate), b.end());
+      lockClause(lock, fromPart, c);
+      inner.insert(inner.end(), lock.begin(), lock.end());
+      b.erase(b.begin() + static_cast<long>(forUpdate), b.end());
+      forUpdate = b.size();
+    }
     rewriteLevel(inner, c);  // the FROM and WHERE left this level
     fromPart = {group(inner), raw("\"__kr\"")};
     const bool merges = mergesColumns(shape);
@@ -2262,7 +2335,9 @@ void block(std::vector<Tok>& b, Ctx& c) {
     if (cut < restFrom) cut = restFrom;
     out.insert(out.end(), b.begin() + static_cast<long>(restFrom), b.begin() + static_cast<long>(cut));
     out.insert(out.end(), limit.begin(), limit.end());
-    out.insert(out.end(), b.begin() + static_cast<long>(cut), b.end());
+    std::vector<Tok> lock(b.begin() + static_cast<long>(cut), b.end());
+    if (cut == forUpdate && cut < b.size()) lockClause(lock, fromPart, c);
+    out.insert(out.end(), lock.begin(), lock.end());
   }
   b = std::move(out);
 }
@@ -3181,6 +3256,7 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
   st.binds = std::move(c.binds);
   st.nullDates = std::move(c.nullDates);
   st.sequences = std::move(c.sequences);
+  st.lockWaitMs = c.lockWaitMs;
   return st;
 }
 
