@@ -204,3 +204,32 @@ TEST(OracleBuiltins, NumberFormatModels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fraction of a day added to a date keeps its hours, also when the fraction is a quotient whose
+// digits no double holds (1/24, 14.5/24), in a query and in an UPDATE of a DATE column.
+TEST(OracleBuiltins, DatePlusAFractionOfADayKeepsItsTime) {
+  auto e = kolvatest::OpenTestEngine();
+  e->execute("CREATE TABLE T_HORA (D DATE)", {});
+  e->execute("INSERT INTO T_HORA VALUES (TO_DATE('05/03/2026', 'DD/MM/YYYY'))", {});
+  e->execute("UPDATE T_HORA SET D = D + 14.5 / 24", {});
+  const std::pair<const char*, const char*> cases[] = {
+      {"D", "05/03/2026 14:30:00"},
+      {"D + 1 / 24", "05/03/2026 15:30:00"},
+      {"D - 1 / 24", "05/03/2026 13:30:00"},
+      {"D + (14.5 / 24)", "06/03/2026 05:00:00"},
+      {"1 / 3 + D", "05/03/2026 22:30:00"},
+      {"D + 3 / 24", "05/03/2026 17:30:00"},
+      {"D + 0.25", "05/03/2026 20:30:00"},
+      {"D + 90 / 1440", "05/03/2026 16:00:00"},
+      {"TRUNC(D) + 1 / 86400", "05/03/2026 00:00:01"},
+  };
+  for (const auto& [expr, want] : cases) {
+    db::ResultSet r =
+        e->execute(QString("SELECT TO_CHAR(%1, 'DD/MM/YYYY HH24:MI:SS') FROM T_HORA").arg(expr), {});
+    EXPECT_EQ(r.rows.at(0).at(0).toString().toStdString(), want) << expr;
+  }
+}
+
+}  // namespace

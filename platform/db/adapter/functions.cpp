@@ -1207,6 +1207,17 @@ FN(fnDateFix) {
   });
 }
 
+// __KDAYS(x): a number of days added to or taken from a date. Dates are day numbers that the
+// embedded database adds natively, so a NUMBER kept whole (a quotient's 40 digits, as in 1/24) is
+// handed over as its double: the database itself would read such a value as 0.
+FN(fnDays) {
+  BODY({
+    (void)argc;
+    if (isNull(argv[0]) || isNumeric(argv[0])) return sqlite3_result_value(ctx, argv[0]);
+    sqlite3_result_double(ctx, DecimalToDouble(decOf(argv[0], NLS)));
+  });
+}
+
 // __KSINGLE(x[, distinct]): the value of a scalar subquery; two rows are ORA-01427.
 struct SingleAgg {
   int count;
@@ -1436,7 +1447,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"SQRT", 1, fnSqrt, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},
       {"__KD2S", 1, fnDateText, true},  {"__KSYSDATE", 0, fnSysdate, true}, {"__KSYSTIMESTAMP", 0, fnSystimestamp, false},
       {"__KUSER", 0, fnUser, true},    {"__KUID", 0, fnUid, true},        {"__KNEXTVAL", 1, fnNextval, false}, {"__KNEXTVAL", 2, fnNextval, false},
-      {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KSTORED", 1, fnStored, true}, {"__KORDER", 1, fnOrderKey, true}, {"__KCASTLEN", 3, fnCastLen, true}, {"__KDATEFIX", 1, fnDateFix, true},
+      {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KSTORED", 1, fnStored, true}, {"__KORDER", 1, fnOrderKey, true}, {"__KCASTLEN", 3, fnCastLen, true}, {"__KDATEFIX", 1, fnDateFix, true}, {"__KDAYS", 1, fnDays, true},
       {"__KLENCHK", 3, fnLenCheck, false}, {"__KSTORECHK", -1, fnStoreCheck, false},
       {"__KLENFIX", 3, fnLenFix, true}, {"__KCHARFIX", 3, fnCharFix, true},
   };

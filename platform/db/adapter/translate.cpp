@@ -835,8 +835,13 @@ E Parser::additive() {
         dates = false;
         if (a == OraType::Number && b == OraType::Number) t.type = OraType::Number;
       }
-      if (dates)
-        acc = {acc.sql + " " + op + " " + r.sql, t};
+      if (dates) {
+        // the days as the database adds them: a NUMBER kept whole becomes its double
+        auto days = [](const E& e) {
+          return e.t.type == OraType::Date || isNumberLiteral(e.sql) || e.isBind ? e.sql : "__KDAYS(" + e.sql + ")";
+        };
+        acc = {days(acc) + " " + op + " " + days(r), t};
+      }
       else
         acc = decimalStep(eq(op, "+") ? "__KADD" : "__KSUB", acc, r, t);
       continue;
