@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/rtl/datetime.h"
@@ -37,6 +38,15 @@ QString formatValue(const rtl::Variant& v, db::TFieldType type, const QString& f
     default:
       return v.toString();
   }
+}
+// The same value of the same kind (numbers and dates to the bit), so it formats to the same text.
+bool sameValue(const rtl::Variant& a, const rtl::Variant& b) {
+  if (a.type() != b.type()) return false;
+  if (a.type() == rtl::Variant::Type::Float || a.type() == rtl::Variant::Type::DateTime) {
+    const double x = a.toFloat(), y = b.toFloat();
+    return std::memcmp(&x, &y, sizeof x) == 0;
+  }
+  return a == b;
 }
 Qt::Alignment qtAlign(TAlignment a) {
   switch (a) {
@@ -85,8 +95,14 @@ int TColumn::ShownWidth() const {
       const db::TField* f = Field();
       title = f ? (f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel) : FieldName;
     }
-    // The title whole, with room for the sort mark.
-    w = std::max(w, fm.horizontalAdvance(title) + kPadding + (grid_->Options.dgSortByTitle ? 12 : 0));
+    // The title whole, with room for the sort mark (a title is measured again only when its text or
+    // the grid's font changed: the widths are worked out again for every column added or read).
+    if (titleWidth_ < 0 || title != measuredTitle_ || grid_->font() != measuredFont_) {
+      titleWidth_ = fm.horizontalAdvance(title);
+      measuredTitle_ = title;
+      measuredFont_ = grid_->font();
+    }
+    w = std::max(w, titleWidth_ + kPadding + (grid_->Options.dgSortByTitle ? 12 : 0));
   }
   if (Width > 0) return std::max(w, Width);
   // Within the grid: a wide column without a width of its own never pushes the others out of sight.
@@ -515,8 +531,9 @@ void TDBGrid::rebuildColumns() {
     }
   }
   model_->end();
-  // The title row takes its second line when bands were set.
-  updateGeometries();
+  // The title row takes its second line when bands were set. A grid not in sight is laid out when it
+  // is shown: measuring its titles for each column added while the window is built would be wasted.
+  if (isVisible()) updateGeometries();
   // The sort and the filters keep only the columns that still exist.
   auto exists = [this](TColumn* c) {
     for (int i = 0; i < columns_.Count(); ++i)
@@ -551,10 +568,20 @@ int TDBGrid::contentWidth(const TColumn& c, const QFontMetrics& fm) const {
   if (f->DisplayWidth <= 0 && col < static_cast<int>(model_->visible.size()) && !model_->rows.empty()) {
     int widest = 0;
     const int n = std::min<int>(static_cast<int>(model_->rows.size()), 1000);
-    // a text that repeats down the column is measured once
+    const int fi = model_->visibleField(col);
+    const QString format = c.DisplayFormat.isEmpty() ? f->DisplayFormat : c.DisplayFormat;
+    // A value that repeats on the next row is formatted once and a text that repeats down the column
+    // is measured once. A column grouping its runs shows each value on the first row of its run, so it
+    // is as wide as its widest value too.
     QSet<QString> measured;
-    for (int r = 0; r < n; ++r) {
-      const QString text = model_->text(r, col);
+    const rtl::Variant* last = nullptr;
+    for (int r = 0; fi >= 0 && r < n; ++r) {
+      const auto& values = model_->rows[static_cast<size_t>(r)].values;
+      if (fi >= static_cast<int>(values.size())) continue;
+      const rtl::Variant& v = values[static_cast<size_t>(fi)];
+      if (last && sameValue(*last, v)) continue;
+      last = &v;
+      const QString text = formatValue(v, model_->fieldTypes[static_cast<size_t>(fi)], format);
       if (measured.contains(text)) continue;
       measured.insert(text);
       widest = std::max(widest, fm.horizontalAdvance(text));
