@@ -220,10 +220,11 @@ Receber receber(sqlite3* h, const Variant& key) {
   // The two calculation methods, read again only after the database changed (forgotten
   // when the connection closes).
   Metodos& m = metodos();
-  if (!(m.marca == Marca::De(h))) {
+  const Marca agora = Marca::De(h);
+  if (!(m.marca == agora)) {
     m.multaValor = configuracao(h, "CALCULO_MULTA") == QStringLiteral("METODO_C");
     m.moraPercentual = configuracao(h, "CALCULO_MORA") == QStringLiteral("METODO_C");
-    m.marca = Marca::De(h);
+    m.marca = agora;
   }
   r.multaValor = m.multaValor;
   r.moraPercentual = m.moraPercentual;
@@ -246,10 +247,12 @@ UltimoReceber& ultimoReceber() {
 // The reference holds until the next call: the value functions read it and call no other.
 const Receber& receberGuardado(sqlite3* h, const Variant& key) {
   UltimoReceber& u = ultimoReceber();
-  if (u.marca == Marca::De(h) && !key.isNull() && !u.chave.isNull() && u.chave.toFloat() == key.toFloat())
+  // The mark is taken before the read: a write in between makes the next call read again.
+  const Marca agora = Marca::De(h);
+  if (u.marca == agora && !key.isNull() && !u.chave.isNull() && u.chave.toFloat() == key.toFloat())
     return u.r;
   u.r = receber(h, key);
-  u.marca = Marca::De(h);
+  u.marca = agora;
   u.chave = key;
   return u.r;
 }

@@ -76,42 +76,6 @@ TAlignment TColumn::ShownAlignment() const {
   return taLeftJustify;
 }
 
-int TColumn::ShownWidth() const {
-  if (!grid_) return Width > 0 ? Width : 64;
-  const QFontMetrics fm = grid_->fontMetrics();
-  constexpr int kPadding = 8;    // the cell's margins
-  constexpr int kWidest = 320;   // a long text does not take the grid on its own
-  int w = grid_->contentWidth(*this, fm);
-  w = std::min(w + kPadding, std::max(kWidest, Width));
-  // The footer's sum whole under its column.
-  if (FooterKind != skNone && grid_->ShowFooter()) {
-    const TDBGridColumns& cols = grid_->Columns();
-    for (int i = 0; i < cols.Count(); ++i)
-      if (cols[i] == this) w = std::max(w, fm.horizontalAdvance(grid_->FooterText(i)) + kPadding);
-  }
-  if (grid_->Options.dgTitles) {
-    QString title = Title;
-    if (title.isEmpty()) {
-      const db::TField* f = Field();
-      title = f ? (f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel) : FieldName;
-    }
-    // The title whole, with room for the sort mark (a title is measured again only when its text or
-    // the grid's font changed: the widths are worked out again for every column added or read).
-    if (titleWidth_ < 0 || title != measuredTitle_ || grid_->font() != measuredFont_) {
-      titleWidth_ = fm.horizontalAdvance(title);
-      measuredTitle_ = title;
-      measuredFont_ = grid_->font();
-    }
-    w = std::max(w, titleWidth_ + kPadding + (grid_->Options.dgSortByTitle ? 12 : 0));
-  }
-  if (Width > 0) return std::max(w, Width);
-  // Within the grid: a wide column without a width of its own never pushes the others out of sight.
-  int client = grid_->width() - 2 * grid_->frameWidth();
-  if (!grid_->verticalHeader()->isHidden()) client -= grid_->verticalHeader()->sizeHint().width();
-  if (client > kPadding) w = std::min(w, client);
-  return std::max(w, kPadding);
-}
-
 TColumn* TDBGridColumns::Add(const QString& fieldName, const QString& title, int width) {
   auto c = std::make_unique<TColumn>();
   c->FieldName = fieldName;
@@ -153,6 +117,26 @@ class GridModel : public QAbstractTableModel {
   std::unordered_map<QString, int> byName;    // the fields by their names as the dataset has them
   // The field of each visible column, by the field name it was found for.
   mutable std::vector<std::pair<QString, int>> visibleFields;
+
+  // The width of a column's title as last measured, with the text and font it was measured in.
+  struct Titulo {
+    QString text;
+    QFont font;
+    int width = 0;
+  };
+  std::unordered_map<const TColumn*, Titulo> titles;
+  // (The width depends on the text and font only, so an entry left by a column that is gone and
+  // found again under the same address still holds.)
+  int titleWidth(const TColumn* c, const QString& text, const QFontMetrics& fm) {
+    if (titles.size() > 256) titles.clear();   // columns made again for each reading
+    auto it = titles.find(c);
+    if (it != titles.end() && it->second.text == text && it->second.font == grid_->font()) return it->second.width;
+    Titulo& t = titles[c];
+    t.text = text;
+    t.font = grid_->font();
+    t.width = fm.horizontalAdvance(text);
+    return t.width;
+  }
 
   // The fields (and so the visible columns' fields) were read again.
   void fieldsChanged() {
@@ -353,6 +337,37 @@ class GridModel : public QAbstractTableModel {
 
   TDBGrid* grid_;
 };
+
+int TColumn::ShownWidth() const {
+  if (!grid_) return Width > 0 ? Width : 64;
+  const QFontMetrics fm = grid_->fontMetrics();
+  constexpr int kPadding = 8;    // the cell's margins
+  constexpr int kWidest = 320;   // a long text does not take the grid on its own
+  int w = grid_->contentWidth(*this, fm);
+  w = std::min(w + kPadding, std::max(kWidest, Width));
+  // The footer's sum whole under its column.
+  if (FooterKind != skNone && grid_->ShowFooter()) {
+    const TDBGridColumns& cols = grid_->Columns();
+    for (int i = 0; i < cols.Count(); ++i)
+      if (cols[i] == this) w = std::max(w, fm.horizontalAdvance(grid_->FooterText(i)) + kPadding);
+  }
+  if (grid_->Options.dgTitles) {
+    QString title = Title;
+    if (title.isEmpty()) {
+      const db::TField* f = Field();
+      title = f ? (f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel) : FieldName;
+    }
+    // The title whole, with room for the sort mark (a title is measured again only when its text or
+    // the grid's font changed: the widths are worked out again for every column added or read).
+    w = std::max(w, grid_->model_->titleWidth(this, title, fm) + kPadding + (grid_->Options.dgSortByTitle ? 12 : 0));
+  }
+  if (Width > 0) return std::max(w, Width);
+  // Within the grid: a wide column without a width of its own never pushes the others out of sight.
+  int client = grid_->width() - 2 * grid_->frameWidth();
+  if (!grid_->verticalHeader()->isHidden()) client -= grid_->verticalHeader()->sizeHint().width();
+  if (client > kPadding) w = std::min(w, client);
+  return std::max(w, kPadding);
+}
 
 // ---------------------------------------------------------------------------------------------
 rtl::Variant TGridRow::Value(const QString& fieldName) const {

@@ -93,10 +93,6 @@ class TColumn {
   friend class TDBGrid;
   friend class TDBGridColumns;
   TDBGrid* grid_ = nullptr;
-  // The title's width as last measured, with the text and font it was measured in.
-  mutable QString measuredTitle_;
-  mutable QFont measuredFont_;
-  mutable int titleWidth_ = -1;
 };
 
 class TDBGridColumns {
