@@ -172,8 +172,8 @@ void esqueceLeitura(sqlite3* h, void*) {
   if (ultimaLeitura().marca.handle == h) ultimaLeitura() = LeituraLiquidado{};
 }
 
-Decimal valorLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, const Variant& moeda) {
-  if (titulo.isNull()) return 0;
+// The reads of the settled value of a title (not null) up to a day, kept for the last title and day.
+const LeituraLiquidado& leituraLiquidado(sqlite3* h, const Variant& titulo, const Variant& data) {
   const Variant ate = Variant::fromDateTime((data.isNull() ? today(h) : std::floor(data.toFloat())) + 0.99999);
   LeituraLiquidado& ultima = ultimaLeitura();
   // The mark is taken before the reads: a write in between makes the next call read again.
@@ -189,6 +189,12 @@ Decimal valorLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, c
     ultima.titulo = titulo;
     ultima.ate = ate.toFloat();
   }
+  return ultima;
+}
+
+Decimal valorLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, const Variant& moeda) {
+  if (titulo.isNull()) return 0;
+  const LeituraLiquidado& ultima = leituraLiquidado(h, titulo, data);
   const auto& t = ultima.t;
   const auto& pagos = ultima.pagos;
   if (t.rows.empty()) return 0;
@@ -267,6 +273,14 @@ Decimal ValorLiquidadoPagar(sqlite3* h, const Variant& titulo, const Variant& da
   return valorLiquidado(h, titulo, data, moeda);
 }
 
+bool NadaLiquidadoPagar(sqlite3* h, const Variant& titulo, const Variant& data) {
+  if (titulo.isNull()) return true;
+  const LeituraLiquidado& l = leituraLiquidado(h, titulo, data);
+  if (l.t.rows.empty()) return true;
+  const auto& r0 = l.t.rows.front();
+  return l.pagos.rows.empty() && r0[2].isNull() && r0[3].isNull();
+}
+
 void RegisterPagar(sqlite3* h) {
   using db::server::RegisterFunction;
   using db::server::RegisterProcedure;
@@ -317,11 +331,18 @@ void RegisterPagar(sqlite3* h) {
                    });
   RegisterFunction(h, pag + "VALOR_LIQUIDADO",
                    {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}, ProcParam{QStringLiteral("P_DATA")}}, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return Dinheiro(valorLiquidado(hh, a[0], a[1], Variant())); });
+                   [](sqlite3* hh, const Args& a) {
+                     // a title with nothing settled up to the day (most titles of a list) settled 0
+                     if (!SoDecimal() && NadaLiquidadoPagar(hh, a[0], a[1])) return Variant(0.0);
+                     return Dinheiro(valorLiquidado(hh, a[0], a[1], Variant()));
+                   });
   RegisterFunction(h, pag + "VALOR_LIQUIDADO",
                    {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}, ProcParam{QStringLiteral("P_DATA")},
                     ProcParam{QStringLiteral("P_CODIGO_INDICE")}},
-                   ColumnType::Float, [](sqlite3* hh, const Args& a) { return Dinheiro(valorLiquidado(hh, a[0], a[1], a[2])); });
+                   ColumnType::Float, [](sqlite3* hh, const Args& a) {
+                     if (!SoDecimal() && NadaLiquidadoPagar(hh, a[0], a[1])) return Variant(0.0);
+                     return Dinheiro(valorLiquidado(hh, a[0], a[1], a[2]));
+                   });
   RegisterFunction(h, pag + "DATA_PAGAMENTO", {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}}, ColumnType::DateTime,
                    [](sqlite3* hh, const Args& a) -> Variant {
                      if (a[0].isNull()) return Variant();
