@@ -96,21 +96,28 @@ Variant valorIndice(sqlite3* h, const Variant& indice, const Variant& data) {
 bool leTituloPreparado(sqlite3* h, const Variant& titulo, const Variant& ate, db::ResultSet& t, db::ResultSet& pagos) {
   if (SoDecimal()) return false;
   std::vector<std::vector<Variant>> linhas, faturas, estornos, pagamentos;
-  if (!LePreparada(h, "SELECT T.CODIGO_INDICE, (SELECT MOEDA_NACIONAL FROM \"KOLVA.CONFIG_KOLVA\") FROM \"KOLVA_FIN.TITULO_PAGAR\" T "
-                      "WHERE T.SEQUENCIAL_TITULO_PAGAR = ?1",
-                   {titulo}, 0, linhas))
+  // The title's row also says which of the three kinds of settlement it has up to the day: most titles
+  // of a list have none, and each kind is read only when there is one.
+  if (!LePreparada(h, "SELECT T.CODIGO_INDICE, (SELECT MOEDA_NACIONAL FROM \"KOLVA.CONFIG_KOLVA\"), "
+                      "EXISTS (SELECT 1 FROM \"KOLVA_FIN.PAGAMENTO_FATURA\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA <= ?2), "
+                      "EXISTS (SELECT 1 FROM \"KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO\" ET, \"KOLVA_FIN.ESTORNO_PAGAMENTO\" E "
+                      "WHERE E.ID_ESTORNO_PAGAMENTO = ET.ID_ESTORNO_PAGAMENTO AND ET.SEQUENCIAL_TITULO_PAGAR = ?1 AND E.DATA_ESTORNO <= ?2), "
+                      "EXISTS (SELECT 1 FROM \"KOLVA_FIN.PAGAMENTO_TITULO\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA_PAGAMENTO <= ?2) "
+                      "FROM \"KOLVA_FIN.TITULO_PAGAR\" T WHERE T.SEQUENCIAL_TITULO_PAGAR = ?1",
+                   {titulo, ate}, 0, linhas))
     return false;
   t = db::ResultSet{};
   pagos = db::ResultSet{};
   if (linhas.empty()) return true;
-  if (!LePreparada(h, "SELECT VALOR_LIQUIDO FROM \"KOLVA_FIN.PAGAMENTO_FATURA\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA <= ?2",
-                   {titulo, ate}, 0, faturas) ||
-      !LePreparada(h, "SELECT ET.VALOR_LIQUIDO FROM \"KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO\" ET, \"KOLVA_FIN.ESTORNO_PAGAMENTO\" E "
-                      "WHERE E.ID_ESTORNO_PAGAMENTO = ET.ID_ESTORNO_PAGAMENTO AND ET.SEQUENCIAL_TITULO_PAGAR = ?1 AND E.DATA_ESTORNO <= ?2",
-                   {titulo, ate}, 0, estornos) ||
-      !LePreparada(h, "SELECT VALOR_LIQUIDO, MOEDA_PAGAMENTO, VALOR_COTACAO FROM \"KOLVA_FIN.PAGAMENTO_TITULO\" "
-                      "WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA_PAGAMENTO <= ?2",
-                   {titulo, ate}, 0, pagamentos))
+  auto tem = [&](int coluna) { return linhas.front()[static_cast<size_t>(coluna)].toInt() != 0; };
+  if ((tem(2) && !LePreparada(h, "SELECT VALOR_LIQUIDO FROM \"KOLVA_FIN.PAGAMENTO_FATURA\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA <= ?2",
+                              {titulo, ate}, 0, faturas)) ||
+      (tem(3) && !LePreparada(h, "SELECT ET.VALOR_LIQUIDO FROM \"KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO\" ET, \"KOLVA_FIN.ESTORNO_PAGAMENTO\" E "
+                                 "WHERE E.ID_ESTORNO_PAGAMENTO = ET.ID_ESTORNO_PAGAMENTO AND ET.SEQUENCIAL_TITULO_PAGAR = ?1 AND E.DATA_ESTORNO <= ?2",
+                              {titulo, ate}, 0, estornos)) ||
+      (tem(4) && !LePreparada(h, "SELECT VALOR_LIQUIDO, MOEDA_PAGAMENTO, VALOR_COTACAO FROM \"KOLVA_FIN.PAGAMENTO_TITULO\" "
+                                 "WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA_PAGAMENTO <= ?2",
+                              {titulo, ate}, 0, pagamentos)))
     return false;
   auto soma = [](const std::vector<std::vector<Variant>>& rs) {
     Decimal s = 0;
@@ -123,6 +130,7 @@ bool leTituloPreparado(sqlite3* h, const Variant& titulo, const Variant& ate, db
     return algum ? Variant(db::adapter::DecimalToDouble(s)) : Variant();
   };
   std::vector<Variant> linha = std::move(linhas.front());
+  linha.resize(2);   // the index and the national currency
   linha.push_back(soma(faturas));
   linha.push_back(soma(estornos));
   t.rows.push_back(std::move(linha));
@@ -164,21 +172,29 @@ void esqueceLeitura(sqlite3* h, void*) {
   if (ultimaLeitura().marca.handle == h) ultimaLeitura() = LeituraLiquidado{};
 }
 
-Decimal valorLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, const Variant& moeda) {
-  if (titulo.isNull()) return 0;
+// The reads of the settled value of a title (not null) up to a day, kept for the last title and day.
+const LeituraLiquidado& leituraLiquidado(sqlite3* h, const Variant& titulo, const Variant& data) {
   const Variant ate = Variant::fromDateTime((data.isNull() ? today(h) : std::floor(data.toFloat())) + 0.99999);
   LeituraLiquidado& ultima = ultimaLeitura();
-  if (!(ultima.marca == Marca::De(h) && !ultima.titulo.isNull() && ultima.titulo.toFloat() == titulo.toFloat() &&
+  // The mark is taken before the reads: a write in between makes the next call read again.
+  const Marca agora = Marca::De(h);
+  if (!(ultima.marca == agora && !ultima.titulo.isNull() && ultima.titulo.toFloat() == titulo.toFloat() &&
         ultima.ate == ate.toFloat())) {
     ultima = LeituraLiquidado{};
     if (!leTituloPreparado(h, titulo, ate, ultima.t, ultima.pagos)) {
       ultima.t = leTitulo(h, titulo, ate);
       if (!ultima.t.rows.empty()) ultima.pagos = lePagamentos(h, titulo, ate);
     }
-    ultima.marca = Marca::De(h);
+    ultima.marca = agora;
     ultima.titulo = titulo;
     ultima.ate = ate.toFloat();
   }
+  return ultima;
+}
+
+Decimal valorLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, const Variant& moeda) {
+  if (titulo.isNull()) return 0;
+  const LeituraLiquidado& ultima = leituraLiquidado(h, titulo, data);
   const auto& t = ultima.t;
   const auto& pagos = ultima.pagos;
   if (t.rows.empty()) return 0;
@@ -257,6 +273,14 @@ Decimal ValorLiquidadoPagar(sqlite3* h, const Variant& titulo, const Variant& da
   return valorLiquidado(h, titulo, data, moeda);
 }
 
+bool NadaLiquidadoPagar(sqlite3* h, const Variant& titulo, const Variant& data) {
+  if (titulo.isNull()) return true;
+  const LeituraLiquidado& l = leituraLiquidado(h, titulo, data);
+  if (l.t.rows.empty()) return true;
+  const auto& r0 = l.t.rows.front();
+  return l.pagos.rows.empty() && r0[2].isNull() && r0[3].isNull();
+}
+
 void RegisterPagar(sqlite3* h) {
   using db::server::RegisterFunction;
   using db::server::RegisterProcedure;
@@ -307,11 +331,18 @@ void RegisterPagar(sqlite3* h) {
                    });
   RegisterFunction(h, pag + "VALOR_LIQUIDADO",
                    {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}, ProcParam{QStringLiteral("P_DATA")}}, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return Dinheiro(valorLiquidado(hh, a[0], a[1], Variant())); });
+                   [](sqlite3* hh, const Args& a) {
+                     // a title with nothing settled up to the day (most titles of a list) settled 0
+                     if (!SoDecimal() && NadaLiquidadoPagar(hh, a[0], a[1])) return Variant(0.0);
+                     return Dinheiro(valorLiquidado(hh, a[0], a[1], Variant()));
+                   });
   RegisterFunction(h, pag + "VALOR_LIQUIDADO",
                    {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}, ProcParam{QStringLiteral("P_DATA")},
                     ProcParam{QStringLiteral("P_CODIGO_INDICE")}},
-                   ColumnType::Float, [](sqlite3* hh, const Args& a) { return Dinheiro(valorLiquidado(hh, a[0], a[1], a[2])); });
+                   ColumnType::Float, [](sqlite3* hh, const Args& a) {
+                     if (!SoDecimal() && NadaLiquidadoPagar(hh, a[0], a[1])) return Variant(0.0);
+                     return Dinheiro(valorLiquidado(hh, a[0], a[1], a[2]));
+                   });
   RegisterFunction(h, pag + "DATA_PAGAMENTO", {ProcParam{QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR")}}, ColumnType::DateTime,
                    [](sqlite3* hh, const Args& a) -> Variant {
                      if (a[0].isNull()) return Variant();

@@ -45,6 +45,9 @@ void RegisterPagar(sqlite3* handle);
 // What was settled of a title payable up to a day, in a currency (null: the title's), as
 // KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO gives it (pagar.cpp).
 Decimal ValorLiquidadoPagar(sqlite3* handle, const rtl::Variant& titulo, const rtl::Variant& data, const rtl::Variant& moeda);
+// Whether nothing of the title was settled up to the day (no payment, invoice payment or reversal):
+// then its settled value is 0 in every currency.
+bool NadaLiquidadoPagar(sqlite3* handle, const rtl::Variant& titulo, const rtl::Variant& data);
 void RegisterGeral(sqlite3* handle);
 
 // A mark of what the database held when a package kept something it read: it still holds the

@@ -220,10 +220,11 @@ Receber receber(sqlite3* h, const Variant& key) {
   // The two calculation methods, read again only after the database changed (forgotten
   // when the connection closes).
   Metodos& m = metodos();
-  if (!(m.marca == Marca::De(h))) {
+  const Marca agora = Marca::De(h);
+  if (!(m.marca == agora)) {
     m.multaValor = configuracao(h, "CALCULO_MULTA") == QStringLiteral("METODO_C");
     m.moraPercentual = configuracao(h, "CALCULO_MORA") == QStringLiteral("METODO_C");
-    m.marca = Marca::De(h);
+    m.marca = agora;
   }
   r.multaValor = m.multaValor;
   r.moraPercentual = m.moraPercentual;
@@ -246,10 +247,12 @@ UltimoReceber& ultimoReceber() {
 // The reference holds until the next call: the value functions read it and call no other.
 const Receber& receberGuardado(sqlite3* h, const Variant& key) {
   UltimoReceber& u = ultimoReceber();
-  if (u.marca == Marca::De(h) && !key.isNull() && !u.chave.isNull() && u.chave.toFloat() == key.toFloat())
+  // The mark is taken before the read: a write in between makes the next call read again.
+  const Marca agora = Marca::De(h);
+  if (u.marca == agora && !key.isNull() && !u.chave.isNull() && u.chave.toFloat() == key.toFloat())
     return u.r;
   u.r = receber(h, key);
-  u.marca = Marca::De(h);
+  u.marca = agora;
   u.chave = key;
   return u.r;
 }
@@ -436,6 +439,48 @@ Decimal atualizadoPagar(sqlite3* h, const Pagar& r, const Variant& base) {
   return atrasado ? aberto + r.num(4) : aberto;
 }
 
+// The same two values in whole cents, the same results, when the title's amounts are whole cents and
+// (at a base date) nothing of it was settled up to that day, as for most titles of a list: false
+// otherwise, and the decimal rules above give the value.
+bool abertoPagarC(sqlite3* h, const Pagar& r, const Variant& base, int64_t& out) {
+  if (SoDecimal()) return false;
+  out = 0;
+  if (!r.found) return true;
+  int64_t valor = 0, abatimento = 0, pago = 0;
+  if (!Escalado(r.v[0], 2, valor) || !Escalado(r.v[5], 2, abatimento)) return false;
+  if (base.isNull()) {
+    if (!r.null(2)) return true;
+    if (!Escalado(r.v[1], 2, pago)) return false;
+    out = std::max<int64_t>(0, valor - abatimento - pago);
+    return true;
+  }
+  if (!r.null(2) && r.day(2) <= std::floor(base.toFloat())) return true;
+  if (!NadaLiquidadoPagar(h, r.chave, base)) return false;
+  out = std::max<int64_t>(0, valor - abatimento);
+  return true;
+}
+
+bool atualizadoPagarC(sqlite3* h, const Pagar& r, const Variant& base, int64_t& out) {
+  if (!abertoPagarC(h, r, base, out)) return false;
+  if (out <= 0) {
+    out = 0;
+    return true;
+  }
+  const bool atrasado = !base.isNull() && !r.null(3) && std::floor(base.toFloat()) > r.day(3);
+  int64_t juros = 0;
+  if (atrasado && !Escalado(r.v[4], 2, juros)) return false;
+  out += juros;
+  return true;
+}
+
+using ValorPagar = Decimal (*)(sqlite3*, const Pagar&, const Variant&);
+using ValorPagarC = bool (*)(sqlite3*, const Pagar&, const Variant&, int64_t&);
+Variant valorPagar(sqlite3* h, const Pagar& r, ValorPagar f, ValorPagarC c, const Variant& base) {
+  int64_t centavos = 0;
+  if (c(h, r, base, centavos)) return Variant(static_cast<double>(centavos) / 100.0);
+  return Dinheiro(f(h, r, base));
+}
+
 Variant money(const Decimal& v) { return Dinheiro(v); }
 
 using Valor = Decimal (*)(const Receber&, const Variant&);
@@ -492,12 +537,14 @@ void RegisterTitulos(sqlite3* h) {
   // The received value of a title, every receipt counted.
   RegisterFunction(h, QStringLiteral("KOLVA_FIN.VALOR_RECEBIDO"), 1, ColumnType::Float,
                    [](sqlite3* hh, const Args& a) { return valorDe(receberGuardado(hh, a[0]), recebido, recebidoC, Variant()); });
-  RegisterFunction(h, pag + "VALOR_ABERTO", 1, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return money(abertoPagar(hh, pagar(hh, a[0]), Variant())); });
+  RegisterFunction(h, pag + "VALOR_ABERTO", 1, ColumnType::Float, [](sqlite3* hh, const Args& a) {
+    return valorPagar(hh, pagar(hh, a[0]), abertoPagar, abertoPagarC, Variant());
+  });
   RegisterFunction(h, pag + "VALOR_ABERTO", 2, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return money(abertoPagar(hh, pagar(hh, a[0]), a[1])); });
-  RegisterFunction(h, pag + "VALOR_ATUALIZADO", 2, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return money(atualizadoPagar(hh, pagar(hh, a[0]), a[1])); });
+                   [](sqlite3* hh, const Args& a) { return valorPagar(hh, pagar(hh, a[0]), abertoPagar, abertoPagarC, a[1]); });
+  RegisterFunction(h, pag + "VALOR_ATUALIZADO", 2, ColumnType::Float, [](sqlite3* hh, const Args& a) {
+    return valorPagar(hh, pagar(hh, a[0]), atualizadoPagar, atualizadoPagarC, a[1]);
+  });
 }
 
 // The configuration value of a column of KOLVA.CONFIG_KOLVA, upper case ("" when it cannot be read).

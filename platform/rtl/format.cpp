@@ -2,8 +2,10 @@
 
 #include "platform/rtl/messages.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/rtl/exceptions.h"
 
@@ -247,10 +249,42 @@ QString FormatSection(const QString& f, double v, const SectionInfo& info) {
 
 }  // namespace
 
+namespace {
+QString FormatFloatMade(const QString& format, double value);
+}  // namespace
+
 QString FormatFloat(const QString& format, double value) {
   if (std::isnan(value)) return QStringLiteral("NAN");
   if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
   if (format.isEmpty()) return FloatToStr(value);
+  // A grid or a listing formats the same values (a price, a rate, zero) again and again: the texts
+  // last made are given again for the same value, format and separators.
+  struct Made {
+    quint64 bits = 0;
+    QChar decimal, thousand;
+    QString format, text;
+  };
+  thread_local std::array<Made, 8> made;
+  thread_local unsigned next = 0;
+  quint64 bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const TFormatSettings& fs = FormatSettings();
+  for (const Made& m : made)
+    if (m.bits == bits && !m.format.isNull() && m.decimal == fs.DecimalSeparator && m.thousand == fs.ThousandSeparator &&
+        (m.format.constData() == format.constData() ? m.format.size() == format.size() : m.format == format))
+      return m.text;
+  QString text = FormatFloatMade(format, value);
+  Made& m = made[next++ % made.size()];
+  m.bits = bits;
+  m.decimal = fs.DecimalSeparator;
+  m.thousand = fs.ThousandSeparator;
+  m.format = format;
+  m.text = text;
+  return text;
+}
+
+namespace {
+QString FormatFloatMade(const QString& format, double value) {
   const QStringList sections = SplitSections(format);
   const QString s1 = sections[0];
   const QString s2 = sections.size() > 1 ? sections[1] : QString();
@@ -277,6 +311,7 @@ QString FormatFloat(const QString& format, double value) {
   }
   return FormatSection(s1, a, i1);
 }
+}  // namespace
 
 // ---- dates and times ----
 

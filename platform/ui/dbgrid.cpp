@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/rtl/datetime.h"
@@ -37,6 +38,15 @@ QString formatValue(const rtl::Variant& v, db::TFieldType type, const QString& f
     default:
       return v.toString();
   }
+}
+// The same value of the same kind (numbers and dates to the bit), so it formats to the same text.
+bool sameValue(const rtl::Variant& a, const rtl::Variant& b) {
+  if (a.type() != b.type()) return false;
+  if (a.type() == rtl::Variant::Type::Float || a.type() == rtl::Variant::Type::DateTime) {
+    const double x = a.toFloat(), y = b.toFloat();
+    return std::memcmp(&x, &y, sizeof x) == 0;
+  }
+  return a == b;
 }
 Qt::Alignment qtAlign(TAlignment a) {
   switch (a) {
@@ -64,36 +74,6 @@ TAlignment TColumn::ShownAlignment() const {
         break;
     }
   return taLeftJustify;
-}
-
-int TColumn::ShownWidth() const {
-  if (!grid_) return Width > 0 ? Width : 64;
-  const QFontMetrics fm = grid_->fontMetrics();
-  constexpr int kPadding = 8;    // the cell's margins
-  constexpr int kWidest = 320;   // a long text does not take the grid on its own
-  int w = grid_->contentWidth(*this, fm);
-  w = std::min(w + kPadding, std::max(kWidest, Width));
-  // The footer's sum whole under its column.
-  if (FooterKind != skNone && grid_->ShowFooter()) {
-    const TDBGridColumns& cols = grid_->Columns();
-    for (int i = 0; i < cols.Count(); ++i)
-      if (cols[i] == this) w = std::max(w, fm.horizontalAdvance(grid_->FooterText(i)) + kPadding);
-  }
-  if (grid_->Options.dgTitles) {
-    QString title = Title;
-    if (title.isEmpty()) {
-      const db::TField* f = Field();
-      title = f ? (f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel) : FieldName;
-    }
-    // The title whole, with room for the sort mark.
-    w = std::max(w, fm.horizontalAdvance(title) + kPadding + (grid_->Options.dgSortByTitle ? 12 : 0));
-  }
-  if (Width > 0) return std::max(w, Width);
-  // Within the grid: a wide column without a width of its own never pushes the others out of sight.
-  int client = grid_->width() - 2 * grid_->frameWidth();
-  if (!grid_->verticalHeader()->isHidden()) client -= grid_->verticalHeader()->sizeHint().width();
-  if (client > kPadding) w = std::min(w, client);
-  return std::max(w, kPadding);
 }
 
 TColumn* TDBGridColumns::Add(const QString& fieldName, const QString& title, int width) {
@@ -137,6 +117,26 @@ class GridModel : public QAbstractTableModel {
   std::unordered_map<QString, int> byName;    // the fields by their names as the dataset has them
   // The field of each visible column, by the field name it was found for.
   mutable std::vector<std::pair<QString, int>> visibleFields;
+
+  // The width of a column's title as last measured, with the text and font it was measured in.
+  struct Titulo {
+    QString text;
+    QFont font;
+    int width = 0;
+  };
+  std::unordered_map<const TColumn*, Titulo> titles;
+  // (The width depends on the text and font only, so an entry left by a column that is gone and
+  // found again under the same address still holds.)
+  int titleWidth(const TColumn* c, const QString& text, const QFontMetrics& fm) {
+    if (titles.size() > 256) titles.clear();   // columns made again for each reading
+    auto it = titles.find(c);
+    if (it != titles.end() && it->second.text == text && it->second.font == grid_->font()) return it->second.width;
+    Titulo& t = titles[c];
+    t.text = text;
+    t.font = grid_->font();
+    t.width = fm.horizontalAdvance(text);
+    return t.width;
+  }
 
   // The fields (and so the visible columns' fields) were read again.
   void fieldsChanged() {
@@ -338,6 +338,37 @@ class GridModel : public QAbstractTableModel {
   TDBGrid* grid_;
 };
 
+int TColumn::ShownWidth() const {
+  if (!grid_) return Width > 0 ? Width : 64;
+  const QFontMetrics fm = grid_->fontMetrics();
+  constexpr int kPadding = 8;    // the cell's margins
+  constexpr int kWidest = 320;   // a long text does not take the grid on its own
+  int w = grid_->contentWidth(*this, fm);
+  w = std::min(w + kPadding, std::max(kWidest, Width));
+  // The footer's sum whole under its column.
+  if (FooterKind != skNone && grid_->ShowFooter()) {
+    const TDBGridColumns& cols = grid_->Columns();
+    for (int i = 0; i < cols.Count(); ++i)
+      if (cols[i] == this) w = std::max(w, fm.horizontalAdvance(grid_->FooterText(i)) + kPadding);
+  }
+  if (grid_->Options.dgTitles) {
+    QString title = Title;
+    if (title.isEmpty()) {
+      const db::TField* f = Field();
+      title = f ? (f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel) : FieldName;
+    }
+    // The title whole, with room for the sort mark (a title is measured again only when its text or
+    // the grid's font changed: the widths are worked out again for every column added or read).
+    w = std::max(w, grid_->model_->titleWidth(this, title, fm) + kPadding + (grid_->Options.dgSortByTitle ? 12 : 0));
+  }
+  if (Width > 0) return std::max(w, Width);
+  // Within the grid: a wide column without a width of its own never pushes the others out of sight.
+  int client = grid_->width() - 2 * grid_->frameWidth();
+  if (!grid_->verticalHeader()->isHidden()) client -= grid_->verticalHeader()->sizeHint().width();
+  if (client > kPadding) w = std::min(w, client);
+  return std::max(w, kPadding);
+}
+
 // ---------------------------------------------------------------------------------------------
 rtl::Variant TGridRow::Value(const QString& fieldName) const {
   return grid_ && grid_->model_ ? grid_->model_->value(recNo_ - 1, fieldName) : rtl::Variant();
@@ -515,8 +546,9 @@ void TDBGrid::rebuildColumns() {
     }
   }
   model_->end();
-  // The title row takes its second line when bands were set.
-  updateGeometries();
+  // The title row takes its second line when bands were set. A grid not in sight is laid out when it
+  // is shown: measuring its titles for each column added while the window is built would be wasted.
+  if (isVisible()) updateGeometries();
   // The sort and the filters keep only the columns that still exist.
   auto exists = [this](TColumn* c) {
     for (int i = 0; i < columns_.Count(); ++i)
@@ -551,10 +583,20 @@ int TDBGrid::contentWidth(const TColumn& c, const QFontMetrics& fm) const {
   if (f->DisplayWidth <= 0 && col < static_cast<int>(model_->visible.size()) && !model_->rows.empty()) {
     int widest = 0;
     const int n = std::min<int>(static_cast<int>(model_->rows.size()), 1000);
-    // a text that repeats down the column is measured once
+    const int fi = model_->visibleField(col);
+    const QString format = c.DisplayFormat.isEmpty() ? f->DisplayFormat : c.DisplayFormat;
+    // A value that repeats on the next row is formatted once and a text that repeats down the column
+    // is measured once. A column grouping its runs shows each value on the first row of its run, so it
+    // is as wide as its widest value too.
     QSet<QString> measured;
-    for (int r = 0; r < n; ++r) {
-      const QString text = model_->text(r, col);
+    const rtl::Variant* last = nullptr;
+    for (int r = 0; fi >= 0 && r < n; ++r) {
+      const auto& values = model_->rows[static_cast<size_t>(r)].values;
+      if (fi >= static_cast<int>(values.size())) continue;
+      const rtl::Variant& v = values[static_cast<size_t>(fi)];
+      if (last && sameValue(*last, v)) continue;
+      last = &v;
+      const QString text = formatValue(v, model_->fieldTypes[static_cast<size_t>(fi)], format);
       if (measured.contains(text)) continue;
       measured.insert(text);
       widest = std::max(widest, fm.horizontalAdvance(text));

@@ -187,7 +187,8 @@ TEST_F(Dinheiro, TitleValuesInCentsAreTheDecimalOnes) {
 
 // Titles payable likewise: the settled, open and updated values read through the prepared statements
 // are those of the engine's reading, with payments in another currency at their rates, invoice
-// payments, a reversal, a title without payments, a settled title and a missing one.
+// payments, a reversal, a title without payments, a settled title, a missing one and one never settled
+// (its values worked out in cents).
 TEST_F(Dinheiro, TitlePayableValuesReadAsTheEngineReadsThem) {
   run("INSERT INTO KOLVA_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (2, 'DOLAR')");
   const QString titulo = QStringLiteral(
@@ -198,6 +199,8 @@ TEST_F(Dinheiro, TitlePayableValuesReadAsTheEngineReadsThem) {
   run(titulo.arg(3).arg(QStringLiteral("51.25"), QStringLiteral("0"), QStringLiteral("1.01"), QStringLiteral("1"), QStringLiteral("NULL")));
   run(titulo.arg(4).arg(QStringLiteral("80"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
                         QStringLiteral("TO_DATE('11/05/2026','DD/MM/YYYY')")));
+  // nothing ever settled, its interest counted once it is late
+  run(titulo.arg(6).arg(QStringLiteral("300.1"), QStringLiteral("0.05"), QStringLiteral("7.77"), QStringLiteral("1"), QStringLiteral("NULL")));
   const QString pagamento = QStringLiteral(
       "INSERT INTO KOLVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, VALOR_LIQUIDO, "
       "MOEDA_PAGAMENTO, VALOR_COTACAO) VALUES (%1, %2, TO_DATE('%3','DD/MM/YYYY'), %4, %5, %6)");
@@ -223,14 +226,14 @@ TEST_F(Dinheiro, TitlePayableValuesReadAsTheEngineReadsThem) {
   }
   colunas << QStringLiteral("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.K)");
   const QString sql = QStringLiteral("SELECT %1 FROM (SELECT 1 K FROM DUAL UNION ALL SELECT 2 FROM DUAL UNION ALL SELECT 3 FROM DUAL "
-                                     "UNION ALL SELECT 4 FROM DUAL UNION ALL SELECT 5 FROM DUAL) T ORDER BY T.K")
+                                     "UNION ALL SELECT 4 FROM DUAL UNION ALL SELECT 5 FROM DUAL UNION ALL SELECT 6 FROM DUAL) T ORDER BY T.K")
                           .arg(colunas.join(QStringLiteral(", ")));
   erpdb::detail::SoDecimal() = true;
   const auto engine = run(sql);
   erpdb::detail::SoDecimal() = false;
   const auto preparado = run(sql);
-  ASSERT_EQ(engine.rows.size(), 5u);
-  ASSERT_EQ(preparado.rows.size(), 5u);
+  ASSERT_EQ(engine.rows.size(), 6u);
+  ASSERT_EQ(preparado.rows.size(), 6u);
   int diferentesDeZero = 0;
   for (size_t r = 0; r < engine.rows.size(); ++r)
     for (int c = 0; c < colunas.size(); ++c) {
@@ -241,6 +244,8 @@ TEST_F(Dinheiro, TitlePayableValuesReadAsTheEngineReadsThem) {
   EXPECT_GT(diferentesDeZero, 30);
   // title 1 settled by 12/05: 100,15 + 300,33 + 10,05 x 5,31 (53,37) - the reversal of 100,15
   EXPECT_EQ(valor("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(1, TO_DATE('12/05/2026','DD/MM/YYYY'), 1)"), "353.70");
+  // title 6 late on 12/05: 300,10 - 0,05 + 7,77
+  EXPECT_EQ(valor("KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(6, TO_DATE('12/05/2026','DD/MM/YYYY'))"), "307.82");
 }
 #endif
 

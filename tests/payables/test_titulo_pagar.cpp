@@ -411,6 +411,20 @@ TEST_F(TitulosPagar, ComputedColumnsOfNationalAndForeignTitles) {
   // A settled title is listed for its key whatever the state boxes.
   F_Titulo_Pagar->AbreTitulo(2003, 0, QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("N"));
   EXPECT_EQ(listed(), std::set<int>({2003}));
+  // Every title of the whole list once, each with its own currency's rate of the day.
+  F_Titulo_Pagar->AbreTitulo(0, 0, QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"));
+  db::TQuery& q = *F_Titulo_Pagar->Q_TituloPagar;
+  ASSERT_GT(q.RecordCount(), 2);
+  EXPECT_EQ(static_cast<size_t>(q.RecordCount()), listed().size());
+  std::set<int> moedas;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const int indice = static_cast<int>(F("CODIGO_INDICE").AsInteger());
+    moedas.insert(indice);
+    EXPECT_DOUBLE_EQ(F("COTACAO_HOJE").AsFloat(),
+                     one(QStringLiteral("SELECT KOLVA_FIN.VALOR_INDICE(%1, TRUNC(SYSDATE)) FROM DUAL").arg(indice)).toFloat())
+        << "title " << F("SEQUENCIAL_TITULO_PAGAR").AsInteger();
+  }
+  EXPECT_GE(moedas.size(), 2u);
 }
 
 // A new title as the list's New button creates it: the defaults, then a save that writes one row
