@@ -260,7 +260,8 @@ TEST_F(ServerCallsTest, NamedArgumentsOfServerFunctions) {
 
 TEST_F(ServerCallsTest, NamedArgumentsOfProceduresInBlocks) {
   // P_SEQUENCIAL in, P_VALOR in (default 0), P_SALDO out = P_VALOR * 2 (on the server IN OUT with a
-  // default, since the server takes no OUT parameter after one with a default)
+  // default, since the server takes no OUT parameter after one with a default: a call must still give
+  // it, as Oracle gives an IN OUT parameter no default)
   if (kolvatest::kOnServer) {
     kolvatest::ServerCode(database.engine(), R"(
       CREATE SCHEMA "kolva_fin$pkg_titulo_receber";
@@ -305,6 +306,7 @@ TEST_F(ServerCallsTest, NamedArgumentsOfProceduresInBlocks) {
   const Case cases[] = {
       {"BEGIN KOLVA_FIN.PKG_TITULO_RECEBER.BAIXA(P_OUTRO => 1); END;", "PLS-00306"},
       {"BEGIN KOLVA_FIN.PKG_TITULO_RECEBER.BAIXA(P_VALOR => 1); END;", "PLS-00306"},  // the key has no default
+      {"BEGIN KOLVA_FIN.PKG_TITULO_RECEBER.BAIXA(3, 1); END;", "PLS-00306"},  // nor the OUT parameter
       {"BEGIN KOLVA_FIN.PKG_TITULO_RECEBER.BAIXA(P_VALOR => 1, 2); END;", "PLS-00312"},
       {"BEGIN KOLVA_FIN.PKG_TITULO_RECEBER.BAIXA(1, P_SEQUENCIAL_TITULO_RECEBER => 1); END;", "PLS-00703"},
       {"BEGIN KOLVA_FIN.PKG_NADA.P(P_X => 1); END;", "PLS-00201"},

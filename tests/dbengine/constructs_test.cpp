@@ -366,6 +366,16 @@ TEST_F(ConstructsTest, HierarchicalQueries) {
       {"SELECT C.NOME, E.PROX FROM KOLVA_FIN.CONTA C, KOLVA_FIN.ELO E WHERE C.ID = E.ID (+) AND NVL(E.PROX, 0) <> 3 "
        "START WITH C.ID = 1 CONNECT BY PRIOR C.ID = C.PAI ORDER SIBLINGS BY C.NOME",
        OnServer("A|2;D|null;C|1;E|null;F|null", no)},
+      {"SELECT C.NOME FROM (KOLVA_FIN.CONTA C JOIN KOLVA_FIN.ELO E ON E.ID = C.ID) START WITH C.ID = 1 "
+       "CONNECT BY PRIOR C.ID = C.PAI",
+       OnServer("A;B;C", no)},
+      // FOR UPDATE locks the rows walked (which: tests/pg), also of an outer join that found none
+      {"SELECT NOME FROM KOLVA_FIN.CONTA START WITH ID = 3 CONNECT BY PRIOR ID = PAI FOR UPDATE", OnServer("C;E;F", no)},
+      {"SELECT C.NOME, E.PROX FROM KOLVA_FIN.CONTA C, KOLVA_FIN.ELO E WHERE C.ID = E.ID (+) AND ROWNUM <= 3 "
+       "START WITH C.ID = 1 CONNECT BY PRIOR C.ID = C.PAI ORDER SIBLINGS BY C.NOME FOR UPDATE OF C.NOME, E.PROX NOWAIT",
+       OnServer("A|2;B|3;D|null", no)},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.CONTA START WITH ID = 3 CONNECT BY PRIOR ID = PAI FOR UPDATE",
+       OnServer("ORA-01786: FOR UPDATE of this query expression is not allowed", no)},
       // over joins that merge columns (USING, NATURAL): the merged column named alone, "*" merged
       {"SELECT ID, NOME, PROX, LEVEL FROM KOLVA_FIN.CONTA JOIN KOLVA_FIN.ELO USING (ID) START WITH PAI IS NULL "
        "CONNECT BY PRIOR ID = PAI",
@@ -430,6 +440,9 @@ TEST_F(ConstructsTest, RownumBeforeTheSortOverJoins) {
        "7|null;6|null;5|2;4|2;3|1;2|2;1|1"},
       {"SELECT GRUPO, COUNT(*) FROM KOLVA_FIN.FILA A NATURAL JOIN KOLVA_FIN.FILA B WHERE ROWNUM <= 10 GROUP BY GRUPO ORDER BY 1",
        "1|2;2|3"},
+      // a bracketed join that begins the FROM
+      {"SELECT COUNT(*), MAX(B.ID) FROM (KOLVA_FIN.FILA A JOIN KOLVA_FIN.FILA B ON B.ID = A.ID) WHERE ROWNUM <= 2 ORDER BY 1",
+       "2|3"},
       // at the link, with and without an alias: the first rows of the scan (8, 6)
       {"SELECT COUNT(*), MAX(F.ID) FROM KOLVA_FIN.FILA@MASTER F WHERE ROWNUM <= 2 ORDER BY 1", "2|8"},
       {"SELECT MIN(ID) FROM KOLVA_FIN.FILA@MASTER WHERE ROWNUM <= 2", "6"},

@@ -262,7 +262,7 @@ TEST(DecimalNumbers, BlockVariablesAddAndRoundInDecimal) {
 
 TEST(DecimalNumbers, NumberColumnsRoundOnStore) {
   auto e = kolvatest::OpenTestEngine();
-  e->execute("CREATE TABLE KOLVA_FIN.P (ID NUMBER(5), A NUMBER(15,2), B NUMBER(5,2), C NUMBER(5), D NUMBER)", {});
+  e->execute("CREATE TABLE KOLVA_FIN.P (ID NUMBER(5), A NUMBER(15,2), B NUMBER(5,2), C NUMBER(5), D NUMBER, F FLOAT)", {});
   struct Store {
     const char* column;
     const char* value;
@@ -274,6 +274,8 @@ TEST(DecimalNumbers, NumberColumnsRoundOnStore) {
       {"B", "999.995", "ORA-01438"}, {"B", "1000", "ORA-01438"}, {"B", "0.125", ",13"}, {"C", "99999", "99999"},
       {"C", "100000", "ORA-01438"}, {"C", "1.5", "2"},       {"C", "2.5", "3"},        {"C", "-0.4", "0"},
       {"D", "0.1", ",1"},         {"D", "'1,25'", "1,25"},   {"D", "1e-5", ",00001"},
+      // a FLOAT is a decimal NUMBER too
+      {"F", "0.1 + 0.2", ",3"},   {"F", "1 / 4", ",25"},
   };
   int id = 0;
   for (const Store& c : cases) {
@@ -290,6 +292,7 @@ TEST(DecimalNumbers, NumberColumnsRoundOnStore) {
   EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(A) FROM KOLVA_FIN.P WHERE ID = 1").toStdString(), "11,62");
   EXPECT_EQ(firstValue(*e, "UPDATE KOLVA_FIN.P SET B = B * 10000 WHERE ID = 11").toStdString(), "ORA-01438");
   EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(B) FROM KOLVA_FIN.P WHERE ID = 11").toStdString(), ",13");
+  EXPECT_EQ(firstValue(*e, "SELECT TO_CHAR(SUM(F) + 0.05) FROM KOLVA_FIN.P").toStdString(), ",6");
 }
 
 // Values that a double does not hold are kept whole: a quotient's 40 digits, a NUMBER(38,10) of 20

@@ -450,12 +450,16 @@ namespace {
 
 // A held transaction: the transactions of the code running inside (on any engine of the handle) are
 // savepoints of it, each committed or taken back on its own; the end of the hold commits or takes
-// back everything, and the numbers handed out meanwhile are not given again.
+// back everything, and the numbers handed out meanwhile are not given again. On the server the code
+// inside runs on the held connection itself.
 TEST(HeldTransaction, InnerTransactionsAreStepsOfOneTransaction) {
   for (const bool keep : {false, true}) {
     SCOPED_TRACE(keep ? "kept" : "taken back");
-    auto e = db::OpenEngine(":memory:");
-    auto library = db::AttachEngine(e->handle());   // the module's engine on the host's handle
+    const kolvatest::SharedTestDatabase base;
+    auto e = db::OpenEngine(kolvatest::kOnServer ? base.where() : QStringLiteral(":memory:"));
+    // the module's engine on the host's handle
+    std::unique_ptr<db::Engine> attached = kolvatest::kOnServer ? nullptr : db::AttachEngine(e->handle());
+    db::Engine* library = attached ? attached.get() : e.get();
     e->execute("CREATE TABLE KOLVA_FIN.S (ID NUMBER(10) PRIMARY KEY)", {});
     e->execute("CREATE SEQUENCE KOLVA_FIN.SQ_S", {});
     e->execute("INSERT INTO KOLVA_FIN.S (ID) VALUES (KOLVA_FIN.SQ_S.NEXTVAL)", {});   // 1, before the hold

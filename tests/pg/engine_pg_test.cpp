@@ -365,6 +365,8 @@ TEST_F(PgEngineTest, SelectForUpdateLocksWaitsAndSkipsAsOracleSays) {
   contracts();
   run("CREATE TABLE KOLVA_FIN.PARCELA (ID_CONTRATO NUMBER(10), NUMERO NUMBER(3))");
   run("INSERT INTO KOLVA_FIN.PARCELA VALUES (1, 1)");
+  run("CREATE TABLE KOLVA_FIN.CONTA (ID NUMBER(5), PAI NUMBER(5))");
+  for (const char* row : {"1, NULL", "2, 1", "3, NULL", "4, 3"}) run(QStringLiteral("INSERT INTO KOLVA_FIN.CONTA VALUES (%1)").arg(row));
   qputenv("KOLVA_LOCK_TIMEOUT", "3");
   auto other = db::OpenEngine(base->uri());   // the session's timeout: 3 s
   qunsetenv("KOLVA_LOCK_TIMEOUT");
@@ -394,6 +396,11 @@ TEST_F(PgEngineTest, SelectForUpdateLocksWaitsAndSkipsAsOracleSays) {
     EXPECT_EQ(locked((std::string(join) + of).c_str()), QString()) << of;
   EXPECT_TRUE(locked((std::string(join) + "FOR UPDATE OF C.VALOR, NUMERO NOWAIT").c_str()).startsWith("ORA-00054"));
   EXPECT_TRUE(locked((std::string(join) + "FOR UPDATE OF ID_CONTRATO NOWAIT").c_str()).startsWith("ORA-00918"));
+  // a hierarchy locks the rows it walks, and those only
+  run("UPDATE KOLVA_FIN.CONTA SET PAI = 1 WHERE ID = 2");
+  const char* walk = "SELECT ID FROM KOLVA_FIN.CONTA START WITH ID = %1 CONNECT BY PRIOR ID = PAI FOR UPDATE NOWAIT";
+  EXPECT_TRUE(locked(QString::fromLatin1(walk).arg(1).toUtf8().constData()).startsWith("ORA-00054"));
+  EXPECT_EQ(locked(QString::fromLatin1(walk).arg(3).toUtf8().constData()), QString());
   // SKIP LOCKED: the rows no other desk holds
   other->startTransaction();
   EXPECT_EQ(other->execute("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO ORDER BY 1 FOR UPDATE SKIP LOCKED", {}).rows.size(), 2u);

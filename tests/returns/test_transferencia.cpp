@@ -5,6 +5,7 @@
 #include "platform/db/server.h"
 #include "returns/u_exportacaoprodutosexpedidos.h"
 #include "tests/common/erp_test_db.h"
+#include "tests/common/recusa_linha.h"
 
 namespace {
 
@@ -12,6 +13,17 @@ class Transferencia : public ErpWindowTest {
  public:
   void SetUp() override {
     ErpWindowTest::SetUp();
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    // the replication switches counted by triggers of the test's own on both sides
+    ASSERT_TRUE(erptest::ScriptNativo(*database, QStringLiteral(
+        "CREATE TABLE kolva.trocas_teste (n integer); INSERT INTO kolva.trocas_teste VALUES (0); "
+        "CREATE FUNCTION kolva.conta_troca() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+        "UPDATE kolva.trocas_teste SET n = n + 1; RETURN NULL; END $f$; "
+        "CREATE TRIGGER conta_troca AFTER INSERT OR DELETE ON kolva.modo_replicacao FOR EACH ROW "
+        "EXECUTE FUNCTION kolva.conta_troca(); "
+        "CREATE TRIGGER conta_troca AFTER INSERT OR DELETE ON \"master$kolva\".modo_replicacao FOR EACH ROW "
+        "EXECUTE FUNCTION kolva.conta_troca();")));
+#endif
     // Order 5901: a local open order of a category with reception checks per box; products 1 and 2
     // are also items of the master order 900001, product 6 is not.
     exec(QStringLiteral("INSERT INTO KOLVA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, NOME, ROMANEIO_COMPOSICAO, "
@@ -66,9 +78,13 @@ class Transferencia : public ErpWindowTest {
   long long n(const QString& sql) { return one(sql).toInt(); }
   double v(const QString& sql) { return one(sql).toFloat(); }
 #ifndef KOLVA_TEST_ON_POSTGRESQL
-  // The embedded session's switches (on the server they are settings of the connection).
+  // The embedded session's switches.
   const erpdb::Session& sessao() { return erpdb::SessionOf(handle); }
   int Trocas() { return sessao().replicationSwitches; }
+#else
+  // The switches on the server, where each writes the mode's row of its side or takes it away: the
+  // rows written and taken away on both sides since SetUp.
+  int Trocas() { return static_cast<int>(n(QStringLiteral("SELECT N FROM KOLVA.TROCAS_TESTE"))); }
 #endif
   // Replication mode is off on both sides: no mode row left here nor at the master.
   void ReplicacaoDesligada() {
@@ -83,9 +99,7 @@ class Transferencia : public ErpWindowTest {
 };
 
 TEST_F(Transferencia, LocalToLinkedAndBack) {
-#ifndef KOLVA_TEST_ON_POSTGRESQL
   const int antes = Trocas();
-#endif
   // Product 6 has no item in the master order: its two boxes stay, named once.
   ASSERT_TRUE(ComoAssistente("5901", "900001", true, QStringLiteral("Os seguintes produtos não estão cadastrados no pedido destino")));
   EXPECT_EQ(f->LinkOrigem(), QStringLiteral("LOCAL"));
@@ -119,9 +133,7 @@ TEST_F(Transferencia, LocalToLinkedAndBack) {
   EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.CONSISTENCIA_ITEM_RECEPCAO WHERE NUMERO_CAIXA IN (590059004, 590059005)")), 2);
   // Replication mode: on and off at both sides for each of the three boxes, off at the end.
   ReplicacaoDesligada();
-#ifndef KOLVA_TEST_ON_POSTGRESQL
   EXPECT_EQ(Trocas() - antes, 12);
-#endif
   EXPECT_FALSE(f->Q_Origem->ControlsDisabled());
   EXPECT_FALSE(database->InTransaction());
   // The grids were reopened: two boxes at the origin, the master order's two and the three moved.
@@ -204,9 +216,7 @@ TEST_F(Transferencia, LocalToLocalUpdatesTheBoxAndItsChecks) {
   EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.CONTROLE_ETIQUETA WHERE NUMERO_CAIXA = 590059001 "
                              "AND SEQUENCIAL_PEDIDO_ORIGEM = 5901 AND SEQUENCIAL_PEDIDO_DESTINO = 5003")),
             1);
-#ifndef KOLVA_TEST_ON_POSTGRESQL
   EXPECT_EQ(Trocas(), 0);
-#endif
 }
 
 TEST_F(Transferencia, AnOrderInBothDatabasesIsLocal) {

@@ -633,15 +633,16 @@ class Exec {
     const std::vector<server::ProcParam> params = runner_.procedureParams(s.procName);
     bool defaults = args.size() < params.size();
     for (size_t q = args.size(); q < params.size(); ++q) defaults = defaults && params[q].defaultValue.has_value();
-    if (!named && !defaults) {
-      runner_.callProcedure(s.procName, args);  // it checks the number of arguments
-      return;
-    }
     auto wrong = [&] {
       throw rtl::EDatabaseError(
           QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(s.procName.toUpper()),
           kCompileErrorCode);
     };
+    if (!named && !defaults) {
+      if (args.size() < params.size()) wrong();  // a parameter without default left out
+      runner_.callProcedure(s.procName, args);  // it checks the number of arguments
+      return;
+    }
     if (params.empty() && !runner_.isProcedure(s.procName))
       throw rtl::EDatabaseError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(s.procName.toUpper()),
                                 kCompileErrorCode);

@@ -987,7 +987,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
                           "coalesce(pg_get_expr(proargdefaults, 0), '') FROM pg_proc WHERE oid = $1::regproc",
                           1, nullptr, paramsOf({pgName}).data(), nullptr, nullptr, 0));
     if (!r.ok() || PQntuples(r.r) == 0) return out;
-    QStringList modes = QString::fromUtf8(PQgetvalue(r.r, 0, 0)).remove('{').remove('}').split(',');
+    // (a procedure without parameters has none: an empty list)
+    QStringList modes = QString::fromUtf8(PQgetvalue(r.r, 0, 0)).remove('{').remove('}').split(',', Qt::SkipEmptyParts);
     QStringList names = QString::fromUtf8(PQgetvalue(r.r, 0, 1)).remove('{').remove('}').split(',');
     const int defaults = std::atoi(PQgetvalue(r.r, 0, 2));
     const std::string expressions = PQgetvalue(r.r, 0, 3);
@@ -998,12 +999,15 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       out.push_back(p);
     }
     if (defaults > 0 && !expressions.empty()) {
-      // the defaults belong to the last input parameters, in their order
+      // the defaults belong to the last input parameters, in their order; an IN OUT parameter has none
+      // in Oracle (the server's INOUT ... DEFAULT NULL stands for an OUT parameter after a defaulted
+      // one, which the server would not take): a call still gives it
       ResultSet values = atomic([&] { return exec("SELECT " + expressions, {}, 0); });
       int left = defaults;
       for (size_t k = out.size(); k-- > 0 && left > 0;) {
         if (out[k].dir == BoundParam::Dir::Out) continue;
         --left;
+        if (out[k].dir == BoundParam::Dir::InOut) continue;
         if (!values.rows.empty() && static_cast<size_t>(left) < values.rows[0].size()) out[k].defaultValue = values.rows[0][left];
       }
     }

@@ -366,7 +366,13 @@ size_t mapType(std::vector<Tok>& v, size_t i) {
     else if (grouped) v.erase(v.begin() + static_cast<long>(i) + 1);
     return 1;
   }
-  if (u == "FLOAT" || u == "BINARY_DOUBLE" || u == "BINARY_FLOAT") {
+  if (u == "FLOAT") {
+    // Oracle's FLOAT is a NUMBER whose precision is counted in bits: decimal, as NUMBER is
+    t = word("numeric");
+    if (grouped) v.erase(v.begin() + static_cast<long>(i) + 1);
+    return 1;
+  }
+  if (u == "BINARY_DOUBLE" || u == "BINARY_FLOAT") {
     t = raw("double precision");
     if (grouped) v.erase(v.begin() + static_cast<long>(i) + 1);
     return 1;
@@ -1067,7 +1073,8 @@ void outerJoins(std::vector<std::vector<Tok>>& conds, std::vector<Tok>& fromPart
         for (const auto& it : items) {
           const std::string alias = itemAlias(it);
           std::vector<Tok> read = it;
-          if (hasTopWord(read, "JOIN")) unimplemented("(+) on a column named alone beside an ANSI join");
+          if (hasTopWord(read, "JOIN"))
+            throw rtl::EDatabaseError(QStringLiteral("ORA-25156: old style outer join (+) cannot be used with ANSI joins"), 25156);
           if (read.size() >= 2 && upper(read.back().t) == alias && (read.back().k == Tok::Word || read.back().k == Tok::Quoted) &&
               !read[read.size() - 2].op(".") && !read[read.size() - 2].op("@"))
             read.pop_back();
@@ -1593,6 +1600,8 @@ std::vector<Tok> mergedStar(const std::vector<FromPiece>& shape, const std::vect
   return joinWith(items, {opTok(",")});
 }
 
+void lockClause(std::vector<Tok>& lock, const std::vector<Tok>& fromPart, Ctx& c);
+
 // A hierarchical query (START WITH ... CONNECT BY PRIOR ...) as a recursive WITH over its FROM (one
 // table or view, or a join of them: the join first, then the hierarchy over the joined rows, then the
 // rest of the WHERE, as Oracle takes it). The rows of each FROM item travel whole ("__kr0", ...): the
@@ -1611,7 +1620,7 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   while (from < b.size() && !b[from].is("FROM")) ++from;
   if (from == b.size()) throw rtl::EDatabaseError(QStringLiteral("ORA-00923: FROM keyword not found where expected"), 923);
   // the clauses and where each ends
-  std::vector<Tok> where, start, connect, siblings, rest;
+  std::vector<Tok> where, start, connect, siblings, rest, lock;
   size_t k = from + 1;
   while (k < b.size() && !clause(k)) ++k;
   std::vector<Tok> fromPart(b.begin() + static_cast<long>(from) + 1, b.begin() + static_cast<long>(k));
@@ -1627,7 +1636,7 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     else if (b[k].is("START")) start = part;
     else if (b[k].is("CONNECT")) connect = part;
     else if (sib) siblings = part;
-    else if (b[k].is("FOR")) unimplemented("hierarchical query (CONNECT BY) FOR UPDATE");
+    else if (b[k].is("FOR")) lock.assign(b.begin() + static_cast<long>(k), b.begin() + static_cast<long>(e));
     else rest.insert(rest.end(), b.begin() + static_cast<long>(k), b.begin() + static_cast<long>(e));
     k = e;
   }
@@ -1751,6 +1760,17 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
       };
       if (!plain(cd))
         unimplemented(std::string("hierarchical query (CONNECT BY) with ROWNUM and a column in one condition of its ") + clauseName);
+      // in the CONNECT BY the number is the row's place in the walk counted as if the condition kept
+      // every row: Oracle's rows where a failing number fails every later one (ROWNUM <, <= a value,
+      // = 1), so that only those are taken
+      if (std::strcmp(clauseName, "CONNECT BY") == 0) {
+        const bool left = cd.size() >= 3 && cd[0].is("ROWNUM"), right = cd.size() >= 3 && cd.back().is("ROWNUM");
+        const Tok& o = left ? cd[1] : cd[cd.size() - 2];
+        const bool below = left != right && (left ? (o.op("<") || o.op("<=")) : (o.op(">") || o.op(">=")));
+        const bool first = cd.size() == 3 && left != right && o.op("=") && (left ? cd[2] : cd[0]).k == Tok::Num &&
+                           std::atof((left ? cd[2] : cd[0]).t.c_str()) == 1;
+        if (!below && !first) unimplemented("hierarchical query (CONNECT BY) with ROWNUM in its CONNECT BY other than ROWNUM <, <= a value or = 1");
+      }
       wordAs(cd, "ROWNUM", {raw(number)});
       rewriteLevel(cd, c);
       named.push_back({group(cd)});
@@ -2077,6 +2097,39 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
     fromToks = {word("FROM"), group(first), raw("\"__kx\"")};
     readBack(fromToks);
     whereToks.clear();
+  }
+  if (!lock.empty()) {
+    // FOR UPDATE: the rows of the walk are a recursive query's, which the server does not lock; each
+    // row that comes out locks the row of its table that it was read from (by its whole value), after
+    // the WHERE and the ROWNUM limit
+    if (grouped)
+      throw rtl::EDatabaseError(QStringLiteral("ORA-01786: FOR UPDATE of this query expression is not allowed"), 1786);
+    lockClause(lock, fromPart, c);
+    std::vector<std::string> of;
+    bool nowait = false;
+    for (size_t k = 2; k < lock.size(); ++k) {
+      if (lock[k].k == Tok::Quoted) of.push_back(lock[k].t);
+      if (lock[k].is("SKIP")) unimplemented("hierarchical query (CONNECT BY) FOR UPDATE SKIP LOCKED");
+      nowait = nowait || lock[k].is("NOWAIT");
+    }
+    std::vector<std::vector<Tok>> locks;
+    for (size_t i = 0; i < n; ++i) {
+      if (!of.empty() && std::find(of.begin(), of.end(), lower(upper(froms[i].alias.t))) == of.end()) continue;
+      if (froms[i].view) unimplemented("hierarchical query (CONNECT BY) FOR UPDATE of an inline view");
+      const std::string row = "\"__kx\"." + froms[i].name("__kr", i, 0);
+      std::vector<Tok> sub{word("SELECT"), one, word("FROM")};
+      sub.insert(sub.end(), froms[i].table.begin(), froms[i].table.end());
+      sub.insert(sub.end(), {raw("\"__kl\""), word("WHERE"), raw("\"__kl\"::text = (" + row + ")::text FOR UPDATE"),
+                             raw(nowait ? "NOWAIT" : "")});
+      // a row the walk's outer join left out (all NULL) locks nothing
+      locks.push_back({group({raw(row + " IS NULL OR"), word("EXISTS"), group(sub)})});
+    }
+    if (!locks.empty()) {
+      auto w = joinWith(locks, {word("AND")});
+      if (whereToks.empty()) whereToks.push_back(word("WHERE"));
+      else whereToks.push_back(word("AND"));
+      whereToks.insert(whereToks.end(), w.begin(), w.end());
+    }
   }
   std::vector<Tok> out(b.begin(), b.begin() + static_cast<long>(listStart));
   out.insert(out.end(), items.begin(), items.end());
@@ -2514,10 +2567,34 @@ void openRownumConditions(std::vector<Tok>& v) {
   }
 }
 
+// A bracketed join that begins a FROM item ("FROM (A JOIN B ON ...) LEFT JOIN C ON ...") without an
+// alias loses its brackets: joins bind from the left, so it is the same join, and the FROM's items
+// are then tables and inline views, as ROWNUM's read-back and the hierarchies take them.
+void openBracketedJoins(std::vector<Tok>& v) {
+  for (size_t f = 0; f < v.size(); ++f) {
+    if (!v[f].is("FROM")) continue;
+    for (size_t k = f + 1; k < v.size() && !endsFrom(v[k]) && !isSetOp(v[k]); ++k) {
+      const bool starts = k == f + 1 || v[k - 1].op(",");
+      Tok& g = v[k];
+      if (!starts || g.k != Tok::Group || g.kids.empty() || g.kids[0].is("SELECT") || g.kids[0].is("WITH") ||
+          !hasTopWord(g.kids, "JOIN"))
+        continue;
+      const bool aliased = k + 1 < v.size() && (v[k + 1].k == Tok::Quoted || (v[k + 1].k == Tok::Word && !joinWord(v[k + 1]) &&
+                                                                            !endsFrom(v[k + 1]) && !isSetOp(v[k + 1])));
+      if (aliased) continue;
+      std::vector<Tok> kids = g.kids;
+      v.erase(v.begin() + static_cast<long>(k));
+      v.insert(v.begin() + static_cast<long>(k), kids.begin(), kids.end());
+      --k;  // the first kid may be a bracketed join again
+    }
+  }
+}
+
 void rewrite(std::vector<Tok>& v, Ctx& c) {
   // the items are named before anything inside them changes (the name is the Oracle text)
   nameFirstBlock(v);
   openRownumConditions(v);
+  openBracketedJoins(v);
   for (auto& t : v)
     if (t.k == Tok::Group) rewrite(t.kids, c);
   blocks(v, c);
