@@ -216,6 +216,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
                                                          QStringLiteral("VALOR_FECHAMENTO_CAMBIO"), 116, 30, 110);
   Rotulo(t, QStringLiteral("Valor Atualizado"), 8, 140);
   lbValorAtualizado = new ui::TLabel(t, QStringLiteral("lbValorAtualizado"));
+  lbValorAtualizado->SetAlignment(ui::taRightJustify);
   lbValorAtualizado->SetBounds(8, 156, 140, 20);
   lbCotacaoDia = Rotulo(t, QStringLiteral("Cotação Dia"), 160, 140, QStringLiteral("lbCotacaoDia"));
   DBTextCotacaoDia = new ui::TDBText(t, QStringLiteral("DBTextCotacaoDia"));
@@ -421,7 +422,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
   Grava1->SetEnabled(ativo);
   HabilitaAoMostrar();
   Verifica_Fechamento_Cambio();
-  lbValorAtualizado->SetCaption(rtl::FormatFloat(QStringLiteral("##,###,##0.00"), Calcula_Valor_Atualizado()));
+  lbValorAtualizado->SetMoney(Calcula_Valor_Atualizado());
 }
 
 void TF_Titulo_Pagar_Detalhe::B_GravaClick(ui::TObject* Sender) {
@@ -598,7 +599,7 @@ void TF_Titulo_Pagar_Detalhe::Calcula_Valor_Liquido() {
   db::TDataSet& d = Titulo();
   AbreDoTitulo(*Q_ValorAtualizado, QStringLiteral("sequencial_titulo_pagar"));
   const double atualizado = Calcula_Valor_Atualizado();
-  lbValorAtualizado->SetCaption(rtl::FormatFloat(QStringLiteral("##,###,##0.00"), atualizado));
+  lbValorAtualizado->SetMoney(atualizado);
   if (!Editando()) return;
   d.FieldByName(QStringLiteral("VALOR_ATUALIZADO"))
       .SetValue(Q_ValorAtualizado->IsEmpty() ? rtl::Variant() : Q_ValorAtualizado->Fields(0).Value());

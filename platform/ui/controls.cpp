@@ -54,12 +54,18 @@ TLabel::TLabel(QWidget* parent, const QString& name, const QString& caption)
   SetCaption(caption);
 }
 void TLabel::SetCaption(const QString& c) {
+  money_.reset();
   TControl::SetCaption(c);
   QString texto = c.contains('&') ? QString(c).replace(QRegularExpression("&(?!&)"), QString()).replace("&&", "&") : c;
   // A carriage return breaks the line, as the caption of a label always did.
   if (texto.contains('\r')) texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
   setText(texto);
   ReadjustBounds();
+}
+void TLabel::SetMoney(double value, const QString& format, const QString& before) {
+  const QString f = format.isEmpty() ? QStringLiteral("#,##0.00") : format;
+  SetCaption(before + rtl::FormatFloat(f, value));
+  money_ = TMoneyShown{value, f, before};
 }
 void TLabel::SetColor(TColor c) {
   TControl::SetColor(c);
