@@ -601,8 +601,16 @@ void TF_Titulo_Pagar_Detalhe::Calcula_Valor_Liquido() {
   const double atualizado = Calcula_Valor_Atualizado();
   lbValorAtualizado->SetMoney(atualizado);
   if (!Editando()) return;
-  d.FieldByName(QStringLiteral("VALOR_ATUALIZADO"))
-      .SetValue(Q_ValorAtualizado->IsEmpty() ? rtl::Variant() : Q_ValorAtualizado->Fields(0).Value());
+  // The title row keeps its updated value in the national currency, as the list reads it and the value
+  // exit writes it (the history shows it under "Moeda Nacional"): the package gives it in the title's
+  // currency, so a title in a foreign currency takes it at today's rate.
+  rtl::Variant nacional = Q_ValorAtualizado->IsEmpty() ? rtl::Variant() : Q_ValorAtualizado->Fields(0).Value();
+  const rtl::Variant moeda = d.FieldValue(QStringLiteral("CODIGO_INDICE"));
+  const rtl::Variant moedaNacional = ConfigKolva(QStringLiteral("MOEDA_NACIONAL"));
+  const double hoje = Num(d.FieldByName(QStringLiteral("COTACAO_HOJE")));
+  if (!nacional.isNull() && !moeda.isNull() && !moedaNacional.isNull() && moeda.toInt() != moedaNacional.toInt() && hoje > 0)
+    nacional = rtl::Variant(nacional.toFloat() * hoje);
+  d.FieldByName(QStringLiteral("VALOR_ATUALIZADO")).SetValue(nacional);
   d.FieldByName(QStringLiteral("VALOR_LIQUIDO")).SetAsFloat(atualizado);
 }
 

@@ -349,6 +349,9 @@ class Inspetor {
       const int largura = g->columnWidth(i);
       if (g->Options.dgTitles && fmTitulo.horizontalAdvance(titulo) + 6 > largura + kFolga)
         falta(g, "header", QStringLiteral("column \"%1\" is %2 wide for its title").arg(titulo).arg(largura));
+      // A title is a caption for the clerk, never the column's name in the database ("CODIGO_TIPO_BAIXA").
+      if (g->Options.dgTitles && titulo.contains(QLatin1Char('_')) && titulo.compare(c->FieldName, Qt::CaseInsensitive) == 0)
+        falta(g, "header", QStringLiteral("column \"%1\" is titled with its field name").arg(titulo));
       if (c->CheckBox || !c->Pictures.empty()) continue;
       int maior = 0;
       for (int r = 0; r < linhas; ++r) maior = std::max(maior, fm.horizontalAdvance(g->CellText(r, i)));

@@ -688,9 +688,11 @@ TEST_P(Percorre, EveryTitleReceivable) {
          return q.Fields(0).AsInteger() > 0 && !TemLinhas(F_Titulo_Receber_Novo_Detalhe->Q_Baixa);
        }},
   };
-  // A slip's justification, opened from its cell (title 1000's slip, given one here).
+  // A slip's justification, opened from its cell (title 1000's slip, given one here, and a time of day
+  // to its creation, which its column shows).
   Executa(QString::fromUtf8("UPDATE KOLVA_FIN.TITULO_RECEBER_BOLETO SET JUSTIFICATIVA = 'Vencimento prorrogado a pedido do "
-                            "cliente; multa e juros mantidos.' WHERE ID_TITULO_RECEBER_BOLETO = 1"));
+                            "cliente; multa e juros mantidos.', DATA_CRIACAO = DATA_CRIACAO + 14.5 / 24 "
+                            "WHERE ID_TITULO_RECEBER_BOLETO = 1"));
   int justificativas = 0;
   auto justificativa = [&](ui::TForm& f) {
     auto& t = dynamic_cast<TF_Titulo_Receber_Novo_Detalhe&>(f);
@@ -698,6 +700,10 @@ TEST_P(Percorre, EveryTitleReceivable) {
         t.qryTituloReceberBoleto->FieldByName(QStringLiteral("JUSTIFICATIVA")).AsString().trimmed().isEmpty())
       return;
     Seleciona(f, "TabBoleto");
+    for (int i = 0; i < t.grdBoleto->VisibleColumnCount(); ++i)
+      if (t.grdBoleto->VisibleColumn(i)->FieldName == QLatin1String("DATA_CRIACAO"))
+        EXPECT_TRUE(t.grdBoleto->CellText(0, i).endsWith(QStringLiteral("14:30:00"))) << "the slip's creation shows "
+                                                                                        << t.grdBoleto->CellText(0, i).toStdString();
     if (AbreEPercorre("F_Justificativa_Boleto", [&] { ui::SafeCall([&] { t.MostraJustificativaBoleto(); }); })) ++justificativas;
   };
   // An instruction's remark, opened by a double click on its row.
@@ -794,10 +800,10 @@ TEST_P(Percorre, TheTitleListsShown) {
   ui::FreeAndNil(F_Titulo_Pagar);
 }
 
-// The settlement window as the return wizard opens it for the client's titles, outside a return: an
-// open title found by its key and opened in the title window, then the settled entries of the demo
-// receipts' period, the first that has receipt rows in the receipt row window, and the promissory
-// notes of a conversion entry.
+// The settlement window as the return wizard opens it for the client's titles, outside a return: each
+// search criterion's entries, an open title found by its key and opened in the title window, then the
+// settled entries of the demo receipts' period, the first that has receipt rows in the receipt row
+// window, and the promissory notes of a conversion entry.
 TEST_P(Percorre, TheSettlementWindow) {
   F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
   TF_Recebimento_Titulo& w = *F_Recebimento_Titulo;
@@ -805,6 +811,16 @@ TEST_P(Percorre, TheSettlementWindow) {
   QStringList vistas;
   PercorreAbas(w, vistas);
   ui::SafeCall([&] { w.PageControl1->SetActivePage(w.TS_Pendentes); });
+  // Each search criterion shows its own entries (the client's code with its picker and the month, the
+  // period's dates...); the client's picker opens its lookup.
+  for (int i = 0; i < w.ComboBox1->Items().size(); ++i) {
+    SCOPED_TRACE(w.ComboBox1->Items().at(i).toStdString());
+    w.ComboBox1->SetItemIndex(i);
+    VerificaLeiaute(&w);
+    if (i == 2)
+      if (const auto cliente = Botao(w, "b_cliente")) AbreEPercorre("F_PesquisaGlobal*", cliente);
+  }
+  w.ComboBox1->SetItemIndex(0);
   w.Edit1->SetText(QStringLiteral("1000"));
   ui::SafeCall([&] { w.Edit1Exit(w.Edit1); });
   ASSERT_FALSE(w.Q_Titulo_Aberto->IsEmpty()) << "title 1000 is not found";
