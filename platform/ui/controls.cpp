@@ -16,7 +16,9 @@
 
 #include "platform/ui/accelerators.h"
 #include "platform/db/dataset.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/messages.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
@@ -798,9 +800,14 @@ void TEditBox::writeToField() {
     case db::TFieldType::ftInteger:
       t = stripThousands(t);
       break;
-    case db::TFieldType::ftDateTime:
+    case db::TFieldType::ftDateTime: {
       t = t.trimmed();
+      // A date edit takes a day: what cannot be read as one is told as a date, not a date and time.
+      rtl::TDateTime dia = 0;
+      if (kind_ == TKind::Date && !t.isEmpty() && !rtl::TryStrToDate(t, dia) && !rtl::TryStrToDateTime(t, dia))
+        throw rtl::EConvertError(rtl::InvalidDateMessage(t));
       break;
+    }
     default: break;
   }
   f->SetAsString(t);

@@ -596,7 +596,7 @@ TEST_F(AbasTituloPagar, AForeignTitleShowsEachPanelInItsOwnCurrency) {
     EXPECT_TRUE(e->lbMoedaNacional->Caption().startsWith(QStringLiteral("Moeda Nacional (R$)")));
     EXPECT_EQ(texto("DBTextValorAtualizado"), rtl::FormatFloat(QStringLiteral(",0.00"), emDolares * dolar));
     EXPECT_EQ(texto("DBTextValorTitulo"), rtl::FormatFloat(QStringLiteral(",0.00"), F("VALOR").AsFloat() * F("VALOR_CAMBIO").AsFloat()));
-    ASSERT_TRUE(e->pnlEstrangeira->isVisibleTo(e));
+    ASSERT_TRUE(e->pnlEstrangeira->Visible());
     EXPECT_TRUE(e->lbMoedaEstrangeira->Caption().startsWith(QStringLiteral("US$")));
     EXPECT_EQ(texto("DBTextValorTotalE"), rtl::FormatFloat(QStringLiteral(",0.00"), F("VALOR").AsFloat()));
   });
