@@ -266,6 +266,9 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
       DS_HistoricoCancelamento);
   Q_HistoricoCancelamento->AfterOpen = [](db::TDataSet& d) { d.FieldByName(QStringLiteral("VALOR")).DisplayFormat = QStringLiteral("##,###,##0.00"); };
   DBGridHistoricoCancelamento = grade(tbHistoricoCancelamentoBaixa, "DBGridHistoricoCancelamento", DS_HistoricoCancelamento, 4, 480);
+  for (const auto& [campo, titulo] : {std::pair{"DATA_CANCELAMENTO", "Cancelamento"}, std::pair{"DATA_LIQUIDACAO", "Baixa"},
+                                      std::pair{"USUARIO", "Usuário"}, std::pair{"VALOR", "Valor"}})
+    DBGridHistoricoCancelamento->Columns().Add(QString::fromLatin1(campo), QString::fromUtf8(titulo));
   Q_HistoricoAprovacao = consulta(
       "Q_HistoricoAprovacao",
       QStringLiteral("SELECT /*PRG #4044*/ 0 ID, 'Criação' DESCRICAO, T.USUARIO_CRIACAO USUARIO, T.DATA_CRIACAO DATA\n"

@@ -692,7 +692,7 @@ TEST_P(Percorre, EveryTitleReceivable) {
   // A slip's justification, opened from its cell (title 1000's slip, given one here, and a time of day
   // to its creation, which its column shows).
   Executa(QString::fromUtf8("UPDATE KOLVA_FIN.TITULO_RECEBER_BOLETO SET JUSTIFICATIVA = 'Vencimento prorrogado a pedido do "
-                            "cliente; multa e juros mantidos.', DATA_CRIACAO = DATA_CRIACAO + 14.5 / 24 "
+                            "cliente; multa e juros mantidos.', DATA_CRIACAO = TO_DATE(TO_CHAR(DATA_CRIACAO, 'DD/MM/YYYY') || ' 14:30:00', 'DD/MM/YYYY HH24:MI:SS') "
                             "WHERE ID_TITULO_RECEBER_BOLETO = 1"));
   int justificativas = 0;
   auto justificativa = [&](ui::TForm& f) {
