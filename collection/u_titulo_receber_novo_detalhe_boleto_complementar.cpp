@@ -167,6 +167,7 @@ TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::TF_Titulo_Receber_Novo_Detal
   grade->addWidget(cxRadioGroupValor, linha, 0, 1, 3);
   txtValor = new ui::TLabel(dados, QStringLiteral("txtValor"));
   txtValor->setMinimumWidth(120);
+  txtValor->SetAlignment(ui::taRightJustify);
   grade->addWidget(txtValor, linha++, 3, Qt::AlignLeft | Qt::AlignVCenter);
   grade->setColumnStretch(3, 1);
   grade->setRowStretch(linha, 1);
@@ -224,7 +225,7 @@ db::TDataSet& TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::Origem() const
 void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::MostraValor() {
   const db::TDataSet& o = Origem();
   const double v = o.FieldByName(cxRadioGroupValor->ItemIndex() == 1 ? QStringLiteral("VALOR_ATUALIZADO") : QStringLiteral("VALOR_ABERTO")).AsFloat();
-  txtValor->SetCaption(rtl::FormatFloat(QStringLiteral("###,###,##0.00"), v));
+  txtValor->SetMoney(v);
 }
 
 void TF_Titulo_Receber_Novo_Detalhe_Boleto_Complementar::cxRadioGroupValorClick(ui::TObject*) { MostraValor(); }

@@ -42,7 +42,11 @@ class IJanelaDetalheTitulo {
   virtual int possui_centro_custo() const { return 0; }
   virtual rtl::Variant codigo_conta_contabil() const { return {}; }
   virtual int plano_contas_unificado() const { return 0; }
-  virtual void MostraADistribuir(const QString& texto) { (void)texto; }
+  // What is left to distribute, in the title's currency format.
+  virtual void MostraADistribuir(double valor, const QString& formato) {
+    (void)valor;
+    (void)formato;
+  }
 };
 
 using FabricaJanelaDetalhe = std::function<std::unique_ptr<IJanelaDetalheTitulo>(TF_Titulo_Pagar_Detalhe&)>;

@@ -102,16 +102,24 @@ TF_GerarParcelasContasPagar::TF_GerarParcelasContasPagar(ui::TComponent* AOwner,
     l->SetBounds(x, y, 120, 16);
     return l;
   };
+  // The three values stand in columns under their captions, right-aligned as money.
+  auto valor = [this](const QString& nome, const QString& texto, int x, int y) {
+    auto* l = new ui::TLabel(this, nome);
+    l->SetAlignment(ui::taRightJustify);
+    l->SetBounds(x, y, 110, 16);
+    l->SetCaption(texto);
+    return l;
+  };
   rotulo(QStringLiteral("Label1"), QStringLiteral("Parcelas"), 8, 52);
   Edit1 = new ui::TEdit(this, QStringLiteral("Edit1"));
   Edit1->SetBounds(8, 68, 60, 24);
   Edit1->OnExit = [this](ui::TObject* s) { Edit1Exit(s); };
-  Label4 = rotulo(QStringLiteral("Label4"), QStringLiteral("Valor Parcela"), 80, 52);
-  Label7 = rotulo(QStringLiteral("Label7"), QString(), 80, 70);
-  Label5 = rotulo(QStringLiteral("Label5"), QStringLiteral("Valor Total Parcela"), 200, 52);
-  Label8 = rotulo(QStringLiteral("Label8"), QString(), 200, 70);
-  Label6 = rotulo(QStringLiteral("Label6"), QStringLiteral("Valor Contrato"), 320, 52);
-  DBText1 = rotulo(QStringLiteral("DBText1"), QString(), 320, 70);
+  Label4 = valor(QStringLiteral("Label4"), QStringLiteral("Valor Parcela"), 80, 52);
+  Label7 = valor(QStringLiteral("Label7"), QString(), 80, 70);
+  Label5 = valor(QStringLiteral("Label5"), QStringLiteral("Valor Total Parcela"), 200, 52);
+  Label8 = valor(QStringLiteral("Label8"), QString(), 200, 70);
+  Label6 = valor(QStringLiteral("Label6"), QStringLiteral("Valor Contrato"), 320, 52);
+  DBText1 = valor(QStringLiteral("DBText1"), QString(), 320, 70);
   AdrockRadioGroup1 = new ui::TRadioGroup(this, QStringLiteral("AdrockRadioGroup1"), QStringLiteral("Vencimento"));
   AdrockRadioGroup1->SetItems({QStringLiteral("Data Fixa"), QStringLiteral("Dia Fixo"), QStringLiteral("Projeção Dias")});
   AdrockRadioGroup1->SetBounds(8, 100, 200, 96);
@@ -174,7 +182,7 @@ void TF_GerarParcelasContasPagar::Edit1Exit(ui::TObject*) {
     const double valor = Editor->Lista->Q_TituloPagar->FieldByName(QStringLiteral("VALOR")).AsFloat();
     const double n = Quantidade();
     const double diferenca = Editor->Lista->v_ValorContrato - n * valor;
-    Label8->SetCaption(rtl::FormatFloat(QStringLiteral("##,###,##0.00"), n * valor + diferenca));
+    Label8->SetMoney(n * valor + diferenca);
   }
 }
 
@@ -326,7 +334,7 @@ void TF_GerarParcelasContasPagar::B_OKClick(ui::TObject*) {
         resto.Open();
         if (!resto.IsEmpty() && !resto.Fields(0).IsNull() && resto.Fields(0).AsFloat() > 0) {
           valor = resto.Fields(0).AsFloat();
-          Label7->SetCaption(rtl::FormatFloat(QStringLiteral("#,##0.00"), valor));
+          Label7->SetMoney(valor);
         }
       } else if (contrato && i == n - 1) {
         valor = v + d;

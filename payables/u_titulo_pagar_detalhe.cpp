@@ -216,6 +216,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
                                                          QStringLiteral("VALOR_FECHAMENTO_CAMBIO"), 116, 30, 110);
   Rotulo(t, QStringLiteral("Valor Atualizado"), 8, 140);
   lbValorAtualizado = new ui::TLabel(t, QStringLiteral("lbValorAtualizado"));
+  lbValorAtualizado->SetAlignment(ui::taRightJustify);
   lbValorAtualizado->SetBounds(8, 156, 140, 20);
   lbCotacaoDia = Rotulo(t, QStringLiteral("Cotação Dia"), 160, 140, QStringLiteral("lbCotacaoDia"));
   DBTextCotacaoDia = new ui::TDBText(t, QStringLiteral("DBTextCotacaoDia"));
@@ -421,7 +422,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
   Grava1->SetEnabled(ativo);
   HabilitaAoMostrar();
   Verifica_Fechamento_Cambio();
-  lbValorAtualizado->SetCaption(rtl::FormatFloat(QStringLiteral("##,###,##0.00"), Calcula_Valor_Atualizado()));
+  lbValorAtualizado->SetMoney(Calcula_Valor_Atualizado());
 }
 
 void TF_Titulo_Pagar_Detalhe::B_GravaClick(ui::TObject* Sender) {
@@ -598,10 +599,18 @@ void TF_Titulo_Pagar_Detalhe::Calcula_Valor_Liquido() {
   db::TDataSet& d = Titulo();
   AbreDoTitulo(*Q_ValorAtualizado, QStringLiteral("sequencial_titulo_pagar"));
   const double atualizado = Calcula_Valor_Atualizado();
-  lbValorAtualizado->SetCaption(rtl::FormatFloat(QStringLiteral("##,###,##0.00"), atualizado));
+  lbValorAtualizado->SetMoney(atualizado);
   if (!Editando()) return;
-  d.FieldByName(QStringLiteral("VALOR_ATUALIZADO"))
-      .SetValue(Q_ValorAtualizado->IsEmpty() ? rtl::Variant() : Q_ValorAtualizado->Fields(0).Value());
+  // The title row keeps its updated value in the national currency, as the list reads it and the value
+  // exit writes it (the history shows it under "Moeda Nacional"): the package gives it in the title's
+  // currency, so a title in a foreign currency takes it at today's rate.
+  rtl::Variant nacional = Q_ValorAtualizado->IsEmpty() ? rtl::Variant() : Q_ValorAtualizado->Fields(0).Value();
+  const rtl::Variant moeda = d.FieldValue(QStringLiteral("CODIGO_INDICE"));
+  const rtl::Variant moedaNacional = ConfigKolva(QStringLiteral("MOEDA_NACIONAL"));
+  const double hoje = Num(d.FieldByName(QStringLiteral("COTACAO_HOJE")));
+  if (!nacional.isNull() && !moeda.isNull() && !moedaNacional.isNull() && moeda.toInt() != moedaNacional.toInt() && hoje > 0)
+    nacional = rtl::Variant(nacional.toFloat() * hoje);
+  d.FieldByName(QStringLiteral("VALOR_ATUALIZADO")).SetValue(nacional);
   d.FieldByName(QStringLiteral("VALOR_LIQUIDO")).SetAsFloat(atualizado);
 }
 

@@ -53,7 +53,7 @@ class JanelaCusto : public IJanelaDetalheTitulo {
   int possui_centro_custo() const override { return janela_->possui_centro_custo(); }
   rtl::Variant codigo_conta_contabil() const override { return janela_->codigo_conta_contabil(); }
   int plano_contas_unificado() const override { return janela_->plano_contas_unificado; }
-  void MostraADistribuir(const QString& texto) override { janela_->MostraADistribuir(texto); }
+  void MostraADistribuir(double valor, const QString& formato) override { janela_->MostraADistribuir(valor, formato); }
 
  private:
   QPointer<TF_Titulo_Pagar_Detalhe_Custo> janela_;
@@ -96,10 +96,18 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(ui::TComponent* AOw
   };
   rotulo(this, QStringLiteral("Valor"), 8, 48);
   DBEdit1 = edit(this, "DBEdit1", "VALOR", 8, 66, 120);
-  rotulo(this, QStringLiteral("Distribuído"), 300, 48);
-  lbDistribuido = rotulo(this, QString(), 300, 70, 120, QStringLiteral("lbDistribuido"));
-  rotulo(this, QStringLiteral("A Distribuir"), 440, 48);
-  lbADistribuir = rotulo(this, QString(), 440, 70, 120, QStringLiteral("lbADistribuir"));
+  // The two sums stand under their captions as a column of values, right-aligned.
+  auto soma = [](QWidget* pai, const QString& t, int x, int y, const QString& nome = QString()) {
+    auto* l = new ui::TLabel(pai, nome);
+    l->SetAlignment(ui::taRightJustify);
+    l->SetBounds(x, y, 120, 16);
+    l->SetCaption(t);
+    return l;
+  };
+  soma(this, QStringLiteral("Distribuído"), 300, 48);
+  lbDistribuido = soma(this, QString(), 300, 70, QStringLiteral("lbDistribuido"));
+  soma(this, QStringLiteral("A Distribuir"), 440, 48);
+  lbADistribuir = soma(this, QString(), 440, 70, QStringLiteral("lbADistribuir"));
 
   GB_Destino = new ui::TGroupBox(this, QStringLiteral("GB_Destino"), QStringLiteral("Destino"));
   GB_Destino->SetBounds(8, 96, 624, 300);
@@ -187,14 +195,15 @@ rtl::Variant TF_Titulo_Pagar_Detalhe_Custo::codigo_conta_contabil() const {
                                                                    : rtl::Variant();
 }
 
-void TF_Titulo_Pagar_Detalhe_Custo::MostraADistribuir(const QString& texto) { lbADistribuir->SetCaption(texto); }
+void TF_Titulo_Pagar_Detalhe_Custo::MostraADistribuir(double valor, const QString& formato) { lbADistribuir->SetMoney(valor, formato); }
 
 void TF_Titulo_Pagar_Detalhe_Custo::AbreTotais() {
   db::TQuery& q = *Detalhe->Q_Total_Custo;
   q.Close();
   q.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetValue(Titulo());
   q.Open();
-  lbDistribuido->SetCaption(q.IsEmpty() ? QString() : q.FieldByName(QStringLiteral("VALOR_DISTRIBUIDO")).DisplayText());
+  if (q.IsEmpty()) lbDistribuido->SetCaption(QString());
+  else lbDistribuido->SetMoney(q.FieldByName(QStringLiteral("VALOR_DISTRIBUIDO")).AsFloat(), q.FieldByName(QStringLiteral("VALOR_DISTRIBUIDO")).DisplayFormat);
 }
 
 void TF_Titulo_Pagar_Detalhe_Custo::FormShow(ui::TObject* Sender) {

@@ -55,7 +55,7 @@ class TF_Titulo_Pagar_Detalhe_Custo : public TF_DetailGrid2 {
   void btn_historicoClick(ui::TObject* Sender);
   void DBEdit4Exit(ui::TObject* Sender);
   // The editor's "A Distribuir" text.
-  void MostraADistribuir(const QString& texto);
+  void MostraADistribuir(double valor, const QString& formato);
 
   // The merchandise-return mode of the titles payable list.
   bool Devolucao() const;

@@ -141,12 +141,16 @@ void TF_Titulo_Pagar_Detalhe::CriaDistribuicao() {
   rotulo("Valor Título", 0);
   rotulo("Distribuído", 200);
   rotulo("A Distribuir", 400);
-  lbValorTitulo = new ui::TLabel(t, QStringLiteral("lbValorTitulo"));
-  lbValorTitulo->SetBounds(92, 440, 100, 16);
-  lbDistribuido = new ui::TLabel(t, QStringLiteral("lbDistribuido"));
-  lbDistribuido->SetBounds(292, 440, 100, 16);
-  DBText12 = new ui::TLabel(t, QStringLiteral("DBText12"));
-  DBText12->SetBounds(492, 440, 100, 16);
+  // Each sum right-aligned in the room beside its caption.
+  auto soma = [&](const char* nome, int x) {
+    auto* l = new ui::TLabel(t, QString::fromLatin1(nome));
+    l->SetAlignment(ui::taRightJustify);
+    l->SetBounds(x, 440, 100, 16);
+    return l;
+  };
+  lbValorTitulo = soma("lbValorTitulo", 92);
+  lbDistribuido = soma("lbDistribuido", 292);
+  DBText12 = soma("DBText12", 492);
   Panel12 = new ui::TPanel(t, QStringLiteral("Panel12"));
   Panel12->SetBounds(600, 0, 390, 30);
   auto* tabela = new ui::TLabel(Panel12, QStringLiteral("Label43"), QStringLiteral("Tabela"));
@@ -252,11 +256,12 @@ void TF_Titulo_Pagar_Detalhe::Q_Total_CustoAfterOpen(db::TDataSet& d) {
   for (const char* c : {"VALOR_DISTRIBUIDO", "A_DISTRIBUIR"})
     if (db::TField* f = d.FindField(QString::fromLatin1(c))) f->DisplayFormat = formato;
   const double valor = t.Active() ? Num(t.FieldByName(QStringLiteral("VALOR"))) : 0;
-  const QString texto = rtl::FormatFloat(formato, d.IsEmpty() ? valor : Num(d.FieldByName(QStringLiteral("A_DISTRIBUIR"))));
-  DBText12->SetCaption(texto);
-  lbValorTitulo->SetCaption(rtl::FormatFloat(formato, valor));
-  lbDistribuido->SetCaption(d.IsEmpty() ? QString() : rtl::FormatFloat(formato, Num(d.FieldByName(QStringLiteral("VALOR_DISTRIBUIDO")))));
-  if (F_Titulo_Pagar_Detalhe_Custo) F_Titulo_Pagar_Detalhe_Custo->MostraADistribuir(texto);
+  const double aDistribuir = d.IsEmpty() ? valor : Num(d.FieldByName(QStringLiteral("A_DISTRIBUIR")));
+  DBText12->SetMoney(aDistribuir, formato);
+  lbValorTitulo->SetMoney(valor, formato);
+  if (d.IsEmpty()) lbDistribuido->SetCaption(QString());
+  else lbDistribuido->SetMoney(Num(d.FieldByName(QStringLiteral("VALOR_DISTRIBUIDO"))), formato);
+  if (F_Titulo_Pagar_Detalhe_Custo) F_Titulo_Pagar_Detalhe_Custo->MostraADistribuir(aDistribuir, formato);
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarAfterInsert(db::TDataSet& c) {

@@ -237,6 +237,7 @@ void TF_Titulo_Pagar_Detalhe::CriaModalidades() {
   auto* rotulo = new ui::TLabel(t, QStringLiteral("lbCarteira"), QStringLiteral("Valor Carteira"));
   rotulo->SetBounds(300, 8, 90, 16);
   lbValorCarteira = new ui::TLabel(t, QStringLiteral("lbValorCarteira"));
+  lbValorCarteira->SetAlignment(ui::taRightJustify);
   lbValorCarteira->SetBounds(392, 8, 120, 16);
   DBGrid3 = new ui::TDBGrid(t, QStringLiteral("DBGrid3"));
   DBGrid3->SetBounds(0, 32, 990, 460);
@@ -292,12 +293,12 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen(db::TDataSet& m) {
   const double r = (u - s) - (lancado - rejeitado);
   if (r <= 0) SpeedButton1->SetEnabled(false);
   else if (!v_nota_entrada_fechado && F_Titulo_Pagar_Detalhe_Modalidade) SpeedButton1->SetEnabled(true);
-  lbValorCarteira->SetCaption(rtl::FormatFloat(QStringLiteral("##,###,##0.00"), Num(t.FieldByName(QStringLiteral("VALOR_CARTEIRA")))));
+  lbValorCarteira->SetMoney(Num(t.FieldByName(QStringLiteral("VALOR_CARTEIRA"))));
   if (t.FieldByName(QStringLiteral("DATA_BAIXA")).IsNull()) {
     const bool vazio = m.IsEmpty();
     if (vazio || u - s > 0) {
       const double carteira = std::max(0.0, vazio ? u - s : r);
-      lbValorCarteira->SetCaption(rtl::FormatFloat(QStringLiteral("##,###,##0.00"), carteira));
+      lbValorCarteira->SetMoney(carteira);
       // Only a title opened for editing gets the value written; a viewed one only shows it.
       if (TituloEditavel()) {
         if (!Editando()) t.Edit();

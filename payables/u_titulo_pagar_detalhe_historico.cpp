@@ -191,6 +191,9 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
   DBTextLiquidadoN = valor(TabSheet3, "DBTextLiquidadoN", DS_Resumo, "valor_liquidado_n", 310, 57);
   rotulo(TabSheet3, "lbEmAberto", "Em Aberto", 210, 76);
   DBText11 = valor(TabSheet3, "DBText11", DSQ_Baixa, "Valor_Aberto", 310, 75);
+  // The foreign panel: the title's value in its own currency beside the currency's caption, then
+  // what was settled in each foreign currency.
+  valor(pnlEstrangeira, "DBTextValorTotalE", Lista->DS_TituloPagar, "VALOR_TOTAL", 120, 3);
   DBTextLiquidado1E = valor(pnlEstrangeira, "DBTextLiquidado1E", DS_Resumo, "valor_liquidado1_e", 120, 28);
   DBTextLiquidado2E = valor(pnlEstrangeira, "DBTextLiquidado2E", DS_Resumo, "valor_liquidado2_e", 120, 52);
   // The rate panel: the title's rate and today's.
@@ -263,6 +266,9 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
       DS_HistoricoCancelamento);
   Q_HistoricoCancelamento->AfterOpen = [](db::TDataSet& d) { d.FieldByName(QStringLiteral("VALOR")).DisplayFormat = QStringLiteral("##,###,##0.00"); };
   DBGridHistoricoCancelamento = grade(tbHistoricoCancelamentoBaixa, "DBGridHistoricoCancelamento", DS_HistoricoCancelamento, 4, 480);
+  for (const auto& [campo, titulo] : {std::pair{"DATA_CANCELAMENTO", "Cancelamento"}, std::pair{"DATA_LIQUIDACAO", "Baixa"},
+                                      std::pair{"USUARIO", "Usuário"}, std::pair{"VALOR", "Valor"}})
+    DBGridHistoricoCancelamento->Columns().Add(QString::fromLatin1(campo), QString::fromUtf8(titulo));
   Q_HistoricoAprovacao = consulta(
       "Q_HistoricoAprovacao",
       QStringLiteral("SELECT /*PRG #4044*/ 0 ID, 'Criação' DESCRICAO, T.USUARIO_CRIACAO USUARIO, T.DATA_CRIACAO DATA\n"

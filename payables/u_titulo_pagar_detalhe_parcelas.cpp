@@ -41,8 +41,8 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick(ui::TObject*) {
   if (!parcelas_) return;
   TF_GerarParcelasContasPagar& p = *parcelas_;
   const double v = t.FieldByName(QStringLiteral("VALOR")).AsFloat();
-  p.Label7->SetCaption(rtl::FormatFloat(QStringLiteral("##,###,##0.00"), v));
-  p.DBText1->SetCaption(rtl::FormatFloat(QStringLiteral("##,###,##0.00"), v));
+  p.Label7->SetMoney(v);
+  p.DBText1->SetMoney(v);
   // The first due date proposed is the title's original due date.
   const db::TField& original = t.FieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL"));
   if (original.IsNull()) p.cxDateEdit1->Clear();

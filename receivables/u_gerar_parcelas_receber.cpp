@@ -20,7 +20,6 @@ ui::TLabel* Rotulo(QWidget* pai, const QString& nome, const QString& texto, int 
 }
 const QString kSemQuantidade = QStringLiteral("Digite a quantidade de parcelas !");
 const QString kTotalDiferente = QStringLiteral("Valor total parcelas diferente do valor do contrato !");
-const QString kFormatoValor = QStringLiteral("##,###,##0.00");
 
 // The numbering parse of the source title: the number with "/" and "-" turned into the company's
 // separator, the prefix before the first separator and the instalment between the first and the second.
@@ -98,6 +97,8 @@ TF_GerarParcelasContasReceber::TF_GerarParcelasContasReceber(ui::TComponent* AOw
   Label8 = Rotulo(p, QStringLiteral("Label8"), QString(), 150, 160, 120);
   Label6 = Rotulo(p, QStringLiteral("Label6"), QStringLiteral("Valor Contrato"), 8, 184);
   DBText1 = Rotulo(p, QStringLiteral("DBText1"), QString(), 150, 184, 120);
+  // The three sums stand in a column of values.
+  for (ui::TLabel* l : {Label7, Label8, DBText1}) l->SetAlignment(ui::taRightJustify);
 }
 
 TF_GerarParcelasContasReceber::~TF_GerarParcelasContasReceber() {
@@ -110,10 +111,10 @@ db::TField& TF_GerarParcelasContasReceber::Campo(const char* nome) const {
 
 void TF_GerarParcelasContasReceber::PreparaModo(bool contrato) {
   Label3->SetCaption(rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), Campo("DATA_VENCIMENTO_ORIGINAL").AsDateTime()));
-  Label7->SetCaption(rtl::FormatFloat(kFormatoValor, Campo("VALOR").AsFloat()));
+  Label7->SetMoney(Campo("VALOR").AsFloat());
   for (ui::TControl* c : std::initializer_list<ui::TControl*>{Label5, Label8, Label6, DBText1}) c->SetVisible(contrato);
   if (contrato) {
-    DBText1->SetCaption(rtl::FormatFloat(kFormatoValor, ValorContrato()));
+    DBText1->SetMoney(ValorContrato());
     AdrockRadioGroup1->SetItemIndex(0);
   } else {
     Edit1->SetText(QStringLiteral("1"));
@@ -140,7 +141,7 @@ void TF_GerarParcelasContasReceber::Edit1Exit(ui::TObject*) {
   const int64_t n = rtl::StrToInt(Edit1->Text().trimmed());
   const double total = n * Campo("VALOR").AsFloat();
   if (ModoContrato()) {
-    Label8->SetCaption(rtl::FormatFloat(kFormatoValor, total));
+    Label8->SetMoney(total);
     if (!TotalConfere(n)) {
       ui::MessageDlg(kTotalDiferente, ui::mtError, ui::mbOK);
       if (Edit1->CanFocus()) Edit1->SetFocus();

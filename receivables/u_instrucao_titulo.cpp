@@ -286,7 +286,9 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(ui::TComponent* AOwner) : TF_Single_For
           [this](ui::TObject*) { if (b_remove->Enabled()) b_remove->Click(); });
   DBGrid2->SetPopupMenu(m2);
   Rotulo(this, QString(), QStringLiteral("Total"), 700, 594, 40);
-  Label6 = Rotulo(this, QStringLiteral("Label6"), QStringLiteral("0,00"), 744, 594, 140);
+  Label6 = Rotulo(this, QStringLiteral("Label6"), QString(), 744, 594, 140);
+  Label6->SetAlignment(ui::taRightJustify);
+  Label6->SetMoney(0);
 
   pnlContaCorrente = new ui::TPanel(this, QStringLiteral("pnlContaCorrente"));
   pnlContaCorrente->SetBounds(0, 616, 900, 60);
@@ -342,7 +344,7 @@ void TF_Instrucao_Titulo::EstadoBotoes() {
   const bool tem = Q_Instrucao->Active() && !Q_Instrucao->IsEmpty();
   b_remove->SetEnabled(tem);
   b_confirmar->SetEnabled(tem);
-  Label6->SetCaption(rtl::FormatFloat(QStringLiteral("0.00"), valor_total));
+  Label6->SetMoney(valor_total);
 }
 
 void TF_Instrucao_Titulo::LimpaConta() {
@@ -1061,7 +1063,7 @@ void TF_Instrucao_Titulo::Atualiza_Dados() {
   Lb_Especie->SetCaption(QString());
   LimpaConta();
   valor_total = 0;
-  Label6->SetCaption(rtl::FormatFloat(QStringLiteral("0.00"), 0));
+  Label6->SetMoney(0);
 }
 
 void TF_Instrucao_Titulo::FormClose(ui::TObject* Sender, ui::TCloseAction& Action) {

@@ -53,7 +53,7 @@ double AbreTotal(db::TQuery& total, ui::TLabel* rotulo) {
   total.ParamByName(QStringLiteral("liquidacao")).SetAsFloat(F_Recebimento_Titulo->id_liquidacao);
   total.Open();
   const double valor = total.IsEmpty() ? 0.0 : Numero(total.Fields(0));
-  rotulo->SetCaption(rtl::FormatFloat(QStringLiteral(",0.00"), valor));
+  rotulo->SetMoney(valor);
   return valor;
 }
 

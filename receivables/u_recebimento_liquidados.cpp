@@ -207,11 +207,10 @@ void TF_Recebimento_Titulo::AbreBaixas() {
   b_cancelar->SetEnabled(!vazio && permite_cancelar == 1);
   if (vazio) {
     Q_Detalhe->Close();
-    Label_ValorTotal->SetCaption(QStringLiteral("Valor Total: ") + rtl::FormatFloat(QStringLiteral("##,###,##0.00"), 0));
+    Label_ValorTotal->SetMoney(0, {}, QStringLiteral("Valor Total: "));
     Label_Quantidade->SetCaption(QStringLiteral("Quantidade: 0"));
   } else {
-    Label_ValorTotal->SetCaption(QStringLiteral("Valor Total: ") +
-                                 rtl::FormatFloat(QStringLiteral("##,###,##0.00"), Numero(Q_Baixa->FieldByName(QStringLiteral("VALOR_TOTAL")))));
+    Label_ValorTotal->SetMoney(Numero(Q_Baixa->FieldByName(QStringLiteral("VALOR_TOTAL"))), {}, QStringLiteral("Valor Total: "));
     Label_Quantidade->SetCaption(QStringLiteral("Quantidade: ") + Q_Baixa->FieldByName(QStringLiteral("QUANTIDADE_TOTAL")).AsString());
   }
 }

@@ -778,7 +778,7 @@ void TF_Recebimento_Titulo::b_baixarClick(ui::TObject*) {
         ~Libera() { delete f; }
       } libera{banco};
       banco->DateEdit1->SetDate(DataBase->Date());
-      banco->Label9->SetCaption(rtl::FormatFloat(QStringLiteral("#,###,###,##0.00"), total));
+      banco->Label9->SetMoney(total);
       banco->Edit7->SetText(chaves.size() < 2 ? Q_Recebimento_Titulo->FieldByName(QStringLiteral("NUMERO_TITULO")).AsString()
                                               : QStringLiteral("DIVERSOS"));
       db::TQuery e;

@@ -53,8 +53,13 @@ TF_Recebimento_Titulo_Banco::TF_Recebimento_Titulo_Banco(ui::TComponent* AOwner)
   rotulo(QStringLiteral("Data"), 180, 104);
   DateEdit1 = new ui::TDateEdit(this, QStringLiteral("DateEdit1"));
   DateEdit1->SetBounds(180, 122, 100, 24);
-  rotulo(QStringLiteral("Total"), 300, 104);
+  // The total right-aligned under its caption, as a column of values.
   Label9 = rotulo(QString(), 300, 126, 120, QStringLiteral("Label9"));
+  Label9->SetAlignment(ui::taRightJustify);
+  auto* total = new ui::TLabel(this);
+  total->SetAlignment(ui::taRightJustify);
+  total->SetBounds(300, 104, 120, 16);
+  total->SetCaption(QStringLiteral("Total"));
   Label14 = rotulo(QString(), 430, 126, 200, QStringLiteral("Label14"));
 
   auto* grupo = new ui::TGroupBox(this, QStringLiteral("GroupBox1"), QStringLiteral("Títulos Selecionados"));
@@ -166,7 +171,7 @@ void TF_Recebimento_Titulo_Banco::Edit7Exit(ui::TObject*) {
 
 double TF_Recebimento_Titulo_Banco::AtualizaTotal() {
   const double total = Soma(*F_Recebimento_Titulo->Q_Recebimento_Titulo, "VALOR_LIQUIDO");
-  Label9->SetCaption(rtl::FormatFloat(QStringLiteral("#,###,###,##0.00"), total));
+  Label9->SetMoney(total);
   return total;
 }
 

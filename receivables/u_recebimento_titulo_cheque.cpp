@@ -180,6 +180,7 @@ TF_Recebimento_Titulo_Cheque::TF_Recebimento_Titulo_Cheque(ui::TComponent* AOwne
   b_exclui_titulo = botao(titulos, "b_exclui_titulo", QStringLiteral("Exclui"), 616, 52);
   b_exclui_titulo->OnClick = [this](ui::TObject* s) { b_exclui_tituloClick(s); };
   lbTotal = rotulo(titulos, QString(), 480, 176, 120, QStringLiteral("lbTotal"));
+  lbTotal->SetAlignment(ui::taRightJustify);
 
   rotulo(nullptr, QStringLiteral("Conta"), 8, 210);
   Edit3 = new ui::TEdit(this, QStringLiteral("Edit3"));
@@ -217,6 +218,7 @@ TF_Recebimento_Titulo_Cheque::TF_Recebimento_Titulo_Cheque(ui::TComponent* AOwne
   b_exclui = botao(cheques, "b_exclui", QStringLiteral("Exclui"), 616, 84);
   b_exclui->OnClick = [this](ui::TObject* s) { b_excluiClick(s); };
   lbTotalCheque = rotulo(cheques, QString(), 480, 226, 120, QStringLiteral("lbTotalCheque"));
+  lbTotalCheque->SetAlignment(ui::taRightJustify);
 
   Q_Total = Make<db::TQuery>();
   Q_Total->Name = QStringLiteral("Q_Total");
@@ -278,7 +280,7 @@ double TF_Recebimento_Titulo_Cheque::AbreTotal() { return recebimento::AbreTotal
 
 double TF_Recebimento_Titulo_Cheque::AtualizaTotalCheque() {
   const double total = Soma(*F_Recebimento_Titulo->Q_Cheque_Pre, "VALOR");
-  lbTotalCheque->SetCaption(rtl::FormatFloat(QStringLiteral(",0.00"), total));
+  lbTotalCheque->SetMoney(total);
   return total;
 }
 

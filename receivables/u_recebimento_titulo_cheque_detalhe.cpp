@@ -36,17 +36,12 @@ TF_Recebimento_Titulo_Cheque_Detalhe::TF_Recebimento_Titulo_Cheque_Detalhe(ui::T
     : TF_DetailGrid2(AOwner, QStringLiteral("F_Recebimento_Titulo_Cheque_Detalhe")) {
   SetCaption(QStringLiteral("Detalhe Recebimento Cheque"));
   resize(620, 400);
-  int bx = 0;
-  for (ui::TSpeedButton* b : {B_Novo, B_Grava, B_Sair}) {
-    b->SetBounds(bx, 0, 80, 40);
-    bx += 80;
-  }
-  B_Porta = new ui::TSpeedButton(Panel_ToolBar, QStringLiteral("B_Porta"));
+  // The reader's setup button and its light in the tool bar's row, before "Sair".
+  B_Porta = new ui::TSpeedButton(ToolBar1, QStringLiteral("B_Porta"));
   B_Porta->SetCaption(QStringLiteral("Configurar"));
-  B_Porta->SetBounds(bx, 0, 80, 40);
   B_Porta->OnClick = [this](ui::TObject* s) { B_PortaClick(s); };
-  ComLed1 = new serial::TComLed(this, QStringLiteral("ComLed1"));
-  ComLed1->SetBounds(bx + 90, 12, 16, 16);
+  ComLed1 = new serial::TComLed(ToolBar1, QStringLiteral("ComLed1"));
+  ToolBar1->AddButton(ComLed1);
 
   db::TDataSource* ds = F_Recebimento_Titulo ? F_Recebimento_Titulo->DS_Cheque_Pre : nullptr;
   auto rotulo = [this](const QString& t, int x, int y, int w = 110, const QString& nome = QString()) {

@@ -82,6 +82,7 @@ TF_Recebimento_Titulo_Conversao::TF_Recebimento_Titulo_Conversao(ui::TComponent*
   b_exclui_origem = botao(origem, "b_exclui_origem", QStringLiteral("E&xclui"), 616, 20);
   b_exclui_origem->OnClick = [this](ui::TObject* s) { b_exclui_origemClick(s); };
   lbTotal = new ui::TLabel(origem, QStringLiteral("lbTotal"));
+  lbTotal->SetAlignment(ui::taRightJustify);
   lbTotal->SetBounds(480, 196, 120, 16);
 
   Q_Total = Make<db::TQuery>();
@@ -157,6 +158,7 @@ TF_Recebimento_Titulo_Conversao::TF_Recebimento_Titulo_Conversao(ui::TComponent*
   b_imprime = botao(destino, "b_imprime", QStringLiteral("Im&prime"), 616, 116);
   b_imprime->OnClick = [this](ui::TObject* s) { b_imprimeClick(s); };
   lbTotalTitulo = new ui::TLabel(destino, QStringLiteral("lbTotalTitulo"));
+  lbTotalTitulo->SetAlignment(ui::taRightJustify);
   lbTotalTitulo->SetBounds(480, 226, 120, 16);
 
   F_Recebimento_Titulo_Conversao_Detalhe = ui::Create<TF_Recebimento_Titulo_Conversao_Detalhe>(this);
@@ -194,7 +196,7 @@ double TF_Recebimento_Titulo_Conversao::AbreTotal() { return recebimento::AbreTo
 
 double TF_Recebimento_Titulo_Conversao::TotalTitulos() {
   const double total = Soma(*Q_Titulo_Destino, "VALOR");
-  lbTotalTitulo->SetCaption(rtl::FormatFloat(QStringLiteral(",0.00"), total));
+  lbTotalTitulo->SetMoney(total);
   return total;
 }
 

@@ -51,6 +51,15 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaAbaSerasa() {
   grdOrigemSerasa->SetBounds(0, 0, 990, 170);
   grdOrigemSerasa->SetDataSource(DS_OrigemSerasa);
   grdOrigemSerasa->SetReadOnly(true);
+  // The titles of the listing, with the sum of their values.
+  const struct {
+    const char* campo;
+    const char* titulo;
+  } origem[] = {{"CODIGO_EMPRESA", "Empresa"}, {"SEQUENCIAL_TITULO_RECEBER", "Chave"}, {"DESCRICAO_INDICE", "Moeda"},
+                {"CODIGO_ESPECIE", "Espécie"}, {"NUMERO_TITULO", "Número Título"}, {"DATA_VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}};
+  for (const auto& c : origem) grdOrigemSerasa->Columns().Add(QString::fromLatin1(c.campo), QString::fromUtf8(c.titulo));
+  grdOrigemSerasa->Columns().ByField(QStringLiteral("VALOR"))->FooterKind = ui::TColumn::skSum;
+  grdOrigemSerasa->SetShowFooter(true);
   grdBoletoSerasa = new ui::TDBGrid(t, QStringLiteral("grdBoletoSerasa"));
   grdBoletoSerasa->SetBounds(0, 176, 880, 170);
   grdBoletoSerasa->SetDataSource(DS_BoletoSerasa);

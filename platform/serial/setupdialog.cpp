@@ -1,6 +1,9 @@
 #include "platform/serial/setupdialog.h"
 
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QSerialPortInfo>
+#include <QVBoxLayout>
 
 namespace serial {
 
@@ -17,14 +20,16 @@ const QStringList kParidades = {QStringLiteral("Nenhum"), QStringLiteral("Ímpar
                                 QStringLiteral("Marca"), QStringLiteral("Espaço")};
 const QStringList kFluxos = {QStringLiteral("Hardware"), QStringLiteral("Software"), QStringLiteral("Nenhum")};
 
-ui::TComboBox* Combo(ui::TForm* f, const QString& name, const QString& caption, int y, const QStringList& items,
+// A row of the dialog: its caption and its choice.
+ui::TComboBox* Combo(ui::TForm* f, QFormLayout* linhas, const QString& name, const QString& caption, const QStringList& items,
                      bool lista) {
   auto* l = new ui::TLabel(f, QStringLiteral("lbl") + name.mid(2), caption);
-  l->SetBounds(12, y + 4, 110, 20);
   auto* c = new ui::TComboBox(f, name);
-  c->SetBounds(126, y, 160, 24);
   if (lista) c->SetStyle(ui::TComboBoxCtl::TStyle::csDropDownList);
   c->SetItems(items);
+  c->setMinimumWidth(160);
+  l->SetFocusControl(c);
+  linhas->addRow(l, c);
   return c;
 }
 
@@ -32,24 +37,38 @@ ui::TComboBox* Combo(ui::TForm* f, const QString& name, const QString& caption, 
 
 TComSetupForm::TComSetupForm(TComPort* port) : TForm(port, QStringLiteral("F_ComSetup")) {
   SetCaption(QStringLiteral("Configuração da Porta Serial"));
+  SetBorderStyle(ui::bsDialog);
   Position = ui::poScreenCenter;
-  resize(300, 240);
+  // The settings a row each, captions in their own column; OK and Cancelar at the foot, on the right.
+  auto* janela = new QVBoxLayout(this);
+  janela->setContentsMargins(12, 12, 12, 12);
+  janela->setSpacing(12);
+  auto* linhas = new QFormLayout;
+  linhas->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  linhas->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  janela->addLayout(linhas);
   QStringList portas;
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) portas << info.portName();
-  cbPorta = Combo(this, QStringLiteral("cbPorta"), QStringLiteral("Porta"), 12, portas, false);
-  cbVelocidade = Combo(this, QStringLiteral("cbVelocidade"), QStringLiteral("Bits por segundo"), 42, kVelocidades, false);
-  cbBitsDados = Combo(this, QStringLiteral("cbBitsDados"), QStringLiteral("Bits de dados"), 72, kBitsDados, true);
-  cbBitsParada = Combo(this, QStringLiteral("cbBitsParada"), QStringLiteral("Bits de parada"), 102, kBitsParada, true);
-  cbParidade = Combo(this, QStringLiteral("cbParidade"), QStringLiteral("Paridade"), 132, kParidades, true);
-  cbControleFluxo = Combo(this, QStringLiteral("cbControleFluxo"), QStringLiteral("Controle de fluxo"), 162, kFluxos, true);
+  cbPorta = Combo(this, linhas, QStringLiteral("cbPorta"), QStringLiteral("Porta"), portas, false);
+  cbVelocidade = Combo(this, linhas, QStringLiteral("cbVelocidade"), QStringLiteral("Bits por segundo"), kVelocidades, false);
+  cbBitsDados = Combo(this, linhas, QStringLiteral("cbBitsDados"), QStringLiteral("Bits de dados"), kBitsDados, true);
+  cbBitsParada = Combo(this, linhas, QStringLiteral("cbBitsParada"), QStringLiteral("Bits de parada"), kBitsParada, true);
+  cbParidade = Combo(this, linhas, QStringLiteral("cbParidade"), QStringLiteral("Paridade"), kParidades, true);
+  cbControleFluxo = Combo(this, linhas, QStringLiteral("cbControleFluxo"), QStringLiteral("Controle de fluxo"), kFluxos, true);
+  auto* botoes = new QHBoxLayout;
+  botoes->addStretch(1);
   btnOk = new ui::TButton(this, QStringLiteral("btnOk"), QStringLiteral("&OK"));
-  btnOk->SetBounds(120, 200, 80, 28);
   btnOk->ModalResult = ui::mrOk;
   btnOk->Default = true;
   btnCancelar = new ui::TButton(this, QStringLiteral("btnCancelar"), QStringLiteral("&Cancelar"));
-  btnCancelar->SetBounds(206, 200, 80, 28);
   btnCancelar->ModalResult = ui::mrCancel;
   btnCancelar->Cancel = true;
+  for (ui::TButton* b : {btnOk, btnCancelar}) {
+    b->setMinimumWidth(80);
+    botoes->addWidget(b);
+  }
+  janela->addLayout(botoes);
+  janela->setSizeConstraint(QLayout::SetFixedSize);
 
   cbPorta->SetText(port->Port());
   cbVelocidade->SetText(QString::number(port->BaudRate()));

@@ -16,7 +16,9 @@
 
 #include "platform/ui/accelerators.h"
 #include "platform/db/dataset.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/messages.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
@@ -54,12 +56,18 @@ TLabel::TLabel(QWidget* parent, const QString& name, const QString& caption)
   SetCaption(caption);
 }
 void TLabel::SetCaption(const QString& c) {
+  money_.reset();
   TControl::SetCaption(c);
   QString texto = c.contains('&') ? QString(c).replace(QRegularExpression("&(?!&)"), QString()).replace("&&", "&") : c;
   // A carriage return breaks the line, as the caption of a label always did.
   if (texto.contains('\r')) texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
   setText(texto);
   ReadjustBounds();
+}
+void TLabel::SetMoney(double value, const QString& format, const QString& before) {
+  const QString f = format.isEmpty() ? QStringLiteral("#,##0.00") : format;
+  SetCaption(before + rtl::FormatFloat(f, value));
+  money_ = TMoneyShown{value, f, before};
 }
 void TLabel::SetColor(TColor c) {
   TControl::SetColor(c);
@@ -792,9 +800,14 @@ void TEditBox::writeToField() {
     case db::TFieldType::ftInteger:
       t = stripThousands(t);
       break;
-    case db::TFieldType::ftDateTime:
+    case db::TFieldType::ftDateTime: {
       t = t.trimmed();
+      // A date edit takes a day: what cannot be read as one is told as a date, not a date and time.
+      rtl::TDateTime dia = 0;
+      if (kind_ == TKind::Date && !t.isEmpty() && !rtl::TryStrToDate(t, dia) && !rtl::TryStrToDateTime(t, dia))
+        throw rtl::EConvertError(rtl::InvalidDateMessage(t));
       break;
+    }
     default: break;
   }
   f->SetAsString(t);

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/rtl/variant.h"
@@ -67,6 +68,18 @@ class TLabel : public QLabel, public TControl {
   void SetAutoSize(bool a);
   void SetWordWrap(bool w);
 
+  // Money written into the label: the value in `format` (the display format of money, "#,##0.00",
+  // when none is given; a currency's own mask otherwise), after `before` (a caption of its own such as
+  // "Valor Total: ") when given. A value shown alone stands in a column of values: place such a label
+  // right-aligned. The label knows it shows money until another caption is set.
+  struct TMoneyShown {
+    double Value;
+    QString Format;
+    QString Before;
+  };
+  void SetMoney(double value, const QString& format = {}, const QString& before = {});
+  const std::optional<TMoneyShown>& Money() const { return money_; }
+
  protected:
   void AdjustBounds(int& left, int& top, int& width, int& height) const override;
   void changeEvent(QEvent* e) override;
@@ -74,6 +87,7 @@ class TLabel : public QLabel, public TControl {
   void mousePressEvent(QMouseEvent* e) override;
   TAlignment alignment_ = taLeftJustify;
   bool autoSize_ = true;
+  std::optional<TMoneyShown> money_;
 };
 
 // TPanel (also the tool bar panels of the base windows). A panel given a colour paints its whole

@@ -1,6 +1,8 @@
 // The exception handler: the translated message with the raw one kept for the clipboard, the raw one
 // when no translation can be had, and the accounting inconsistencies of a failed on-line posting.
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 
 #include "core/f_erro.h"
 #include "core/f_processar_inconsistencia.h"
@@ -59,6 +61,18 @@ TEST_F(ErroTest, MostraATraducaoECopiaAsDuasMensagens) {
   const QString traduzida = kTraduzida;
   ui.OnModal(QStringLiteral("F_Erro"), [&](ui::TForm&) {
     EXPECT_EQ(erro->Memo1->Text(), traduzida);
+    // Its two pictures, and a right click on the message shows the window's own menu, not the edit's.
+    EXPECT_FALSE(erro->Image1->Empty());
+    EXPECT_FALSE(erro->Image2->Empty());
+    QWidget* area = erro->Memo1->viewport();
+    QContextMenuEvent clique(QContextMenuEvent::Mouse, QPoint(5, 5), area->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(area, &clique);
+    EXPECT_TRUE(erro->PopupMenu1->isVisible());
+    ASSERT_FALSE(erro->PopupMenu1->actions().isEmpty());
+    EXPECT_EQ(erro->PopupMenu1->actions().first()->text().remove(QLatin1Char('&')), QStringLiteral("Copiar informações técnicas"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<QMenu*>(w); m && m != erro->PopupMenu1) EXPECT_FALSE(m->isVisible()) << "another menu shows";
+    erro->PopupMenu1->hide();
     erro->Copiarinformaestcnicas1->Click();
     erro->Memo1->SetFocus();
     ui::testkit::Press(erro->Memo1, Qt::Key_Return);   // Enter closes it
@@ -145,31 +159,46 @@ TEST_F(ErroTest, ContabilizacaoOnlineQueFalhaMostraAFalha) {
 namespace {
 
 // A save that the database refuses is rolled back, reaches the error window through the application's
-// exception handler with the server's text, and leaves the record in editing.
+// exception handler with the server's text, and leaves the record in editing: a key already taken (the
+// installation's own text), and a name wider than its column (the field and its limit named).
 TEST_F(ErroTest, GravacaoRecusadaChegaAJanelaDeErro) {
   exec(QStringLiteral("INSERT INTO KOLVA.TESTE_BASE (ID, NOME) VALUES (1, 'Um')"));
+  const struct {
+    int id;
+    QString nome;
+    QString mostrada;
+    QString tecnica;
+  } casos[] = {
+      {1, QStringLiteral("Outro"), kTraduzida, QStringLiteral("ORA-00001")},
+      {2, QString(61, QLatin1Char('x')),
+       QStringLiteral("Valor maior que o tamanho permitido para o campo NOME: no máximo 60 caracteres (foram 61). Encurte o texto."),
+       QStringLiteral("ORA-12899")},
+  };
   lista.Open();
-  std::unique_ptr<TF_DetailGrid5> w(ui::Create<TF_DetailGrid5>(nullptr));
   ui::Application().OnException = [this](const std::exception& e) { erro->Translate(e); };
-  QString mostrada;
-  ui.OnModal(QStringLiteral("F_DetailGrid5"), [&](ui::TForm&) {
-    lista.FieldByName(QStringLiteral("ID")).SetAsInteger(1);   // the key is taken
-    lista.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Outro"));
-    ui.OnModal(QStringLiteral("F_Erro"), [&](ui::TForm&) {
-      mostrada = erro->Memo1->Text();
-      erro->SpeedButton1->Click();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tecnica.toStdString());
+    std::unique_ptr<TF_DetailGrid5> w(ui::Create<TF_DetailGrid5>(nullptr));
+    QString mostrada;
+    ui.OnModal(QStringLiteral("F_DetailGrid5"), [&](ui::TForm&) {
+      lista.FieldByName(QStringLiteral("ID")).SetAsInteger(c.id);
+      lista.FieldByName(QStringLiteral("NOME")).SetAsString(c.nome);
+      ui.OnModal(QStringLiteral("F_Erro"), [&](ui::TForm&) {
+        mostrada = erro->Memo1->Text();
+        erro->SpeedButton1->Click();
+      });
+      EXPECT_FALSE(ui::SafeCall([&] { w->B_Grava->Click(); }));
+      EXPECT_TRUE(w->Visible());
+      EXPECT_EQ(lista.State(), db::TDataSetState::dsEdit);
+      ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+      w->B_Sair->Click();
     });
-    EXPECT_FALSE(ui::SafeCall([&] { w->B_Grava->Click(); }));
-    EXPECT_TRUE(w->Visible());
-    EXPECT_EQ(lista.State(), db::TDataSetState::dsEdit);
-    ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
-    w->B_Sair->Click();
-  });
-  w->NovoRegistro(&lista);
-  EXPECT_TRUE(erro->MensagemTecnica().contains(QStringLiteral("ORA-00001")));
-  EXPECT_EQ(mostrada, kTraduzida);
-  EXPECT_EQ(linhas(), 1);
-  EXPECT_FALSE(database->InTransaction());
+    w->NovoRegistro(&lista);
+    EXPECT_TRUE(erro->MensagemTecnica().contains(c.tecnica));
+    EXPECT_EQ(mostrada, c.mostrada);
+    EXPECT_EQ(linhas(), 1);
+    EXPECT_FALSE(database->InTransaction());
+  }
 }
 
 // The translators of the detail bases follow the data module's language dispatcher.

@@ -100,7 +100,7 @@ TEST_F(JanelaInstrucoes, AdicionaRemoveConfirma) {
   Dialogo(QStringLiteral("5"));
   w->b_adicionaClick(nullptr);
   EXPECT_EQ(Numeros(), (QStringList{"INS-1", "INS-2", "INS-3", "INS-5"}));
-  EXPECT_EQ(w->Label6->Caption(), QStringLiteral("1000,00"));
+  EXPECT_EQ(w->Label6->Caption(), QStringLiteral("1.000,00"));
   // The two grids show their own columns: the titles' company, key, species, numbers, payee, due date
   // and value; the pending row's key, numbers, due date, value, the kind's name and the complement.
   auto titulos = [](ui::TDBGrid* g) {
@@ -128,7 +128,7 @@ TEST_F(JanelaInstrucoes, AdicionaRemoveConfirma) {
   Dialogo(QStringLiteral("15/03/2027"), QStringLiteral("PRORROGADO"));
   w->b_adicionaClick(nullptr);
   EXPECT_EQ(w->Q_Instrucao->RecordCount(), 3);
-  EXPECT_EQ(w->Label6->Caption(), QStringLiteral("6000,00"));
+  EXPECT_EQ(w->Label6->Caption(), QStringLiteral("6.000,00"));
   EXPECT_EQ(Numeros(), (QStringList{"INS-4", "INS-5"}));
   ui.AnswerBox(ui::mrOk, QStringLiteral("Operação confirmada !"));
   w->b_confirmarClick(nullptr);

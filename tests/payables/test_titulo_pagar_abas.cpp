@@ -475,6 +475,19 @@ TEST_F(AbasTituloPagar, PaymentHistoryWithAReversalItsTotalsAndItsPrint) {
         liquidado += (estorno ? -1 : 1) * b.FieldByName(QStringLiteral("Valor_Liquido")).AsFloat();
     }
     EXPECT_EQ(estornos, 1);
+    // The grid's own captions, the totals' labels and the legend, reversals in red; the tab of PagFor
+    // cancellations shows only when it has rows (it has none here).
+    QStringList titulos;
+    for (int i = 0; i < e->DBGridBaixa->Columns().Count(); ++i) titulos << e->DBGridBaixa->Columns()[i]->Title;
+    EXPECT_EQ(titulos, (QStringList{"Conc.", "Data", "Tipo", "Moeda", "Bruto", "Acréscimos", "Descontos", "Líquido", "Cotação", "Banco",
+                                    "Agência", "Conta", "Situação", "Documento", "Observações", "Usuário", "Data Criação"}));
+    EXPECT_EQ(e->lbValorOriginalHist->Caption(), QStringLiteral("Original"));
+    EXPECT_EQ(e->lbValorAtualizadoHist->Caption(), QStringLiteral("Atualizado"));
+    auto* estorno = e->findChild<ui::TLabel*>(QStringLiteral("lbLegendaEstorno"));
+    ASSERT_NE(estorno, nullptr);
+    EXPECT_EQ(estorno->Caption(), QStringLiteral("Estorno"));
+    EXPECT_EQ(estorno->FontColor(), ui::clRed);
+    EXPECT_FALSE(e->TabSheet7->TabVisible());
     const double esperado =
         one(QStringLiteral("SELECT NVL((SELECT SUM(VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = 2002), 0)"
                            " + NVL((SELECT SUM(VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_FATURA WHERE SEQUENCIAL_TITULO_PAGAR = 2002), 0)"
@@ -564,6 +577,28 @@ TEST_F(AbasTituloPagar, PaymentHistoryWithAReversalItsTotalsAndItsPrint) {
     F_Titulo_Pagar_Detalhe->DBGridBaixa->setFocus();
     ui.AnswerBox(ui::mrOk, QStringLiteral("Não há Dados para Imprimir! "));
     ui::testkit::Press(F_Titulo_Pagar_Detalhe->DBGridBaixa, Qt::Key_P, Qt::ControlModifier);
+  });
+}
+
+// A title in dollars, partly paid in reais (demo 2006), opened for editing: the national panel shows
+// every value in reais (the updated value at today's rate, not in the title's dollars), the foreign
+// panel the title's value in dollars beside its currency.
+TEST_F(AbasTituloPagar, AForeignTitleShowsEachPanelInItsOwnCurrency) {
+  NoEditor(2006, [&] {
+    TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+    auto texto = [e](const char* nome) {
+      auto* t = e->findChild<ui::TDBText*>(QString::fromLatin1(nome));
+      return t ? t->text() : QStringLiteral("(no %1)").arg(QString::fromLatin1(nome));
+    };
+    const double dolar = one(QStringLiteral("SELECT KOLVA_FIN.VALOR_INDICE(2, TRUNC(SYSDATE)) FROM DUAL")).toFloat();
+    const double emDolares = one(QStringLiteral("SELECT KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(2006, TRUNC(SYSDATE)) FROM DUAL")).toFloat();
+    ASSERT_GT(dolar, 1);
+    EXPECT_TRUE(e->lbMoedaNacional->Caption().startsWith(QStringLiteral("Moeda Nacional (R$)")));
+    EXPECT_EQ(texto("DBTextValorAtualizado"), rtl::FormatFloat(QStringLiteral(",0.00"), emDolares * dolar));
+    EXPECT_EQ(texto("DBTextValorTitulo"), rtl::FormatFloat(QStringLiteral(",0.00"), F("VALOR").AsFloat() * F("VALOR_CAMBIO").AsFloat()));
+    ASSERT_TRUE(e->pnlEstrangeira->Visible());
+    EXPECT_TRUE(e->lbMoedaEstrangeira->Caption().startsWith(QStringLiteral("US$")));
+    EXPECT_EQ(texto("DBTextValorTotalE"), rtl::FormatFloat(QStringLiteral(",0.00"), F("VALOR").AsFloat()));
   });
 }
 

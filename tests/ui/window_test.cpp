@@ -400,6 +400,47 @@ TEST_F(WindowTest, NumericAndDateEditsConvertOnLeavingAndABadDateKeepsTheFocus) 
   EXPECT_EQ(q.FieldByName("DATA").AsString(), "28/02/2025");
 }
 
+// What the clerk is told when a typed value cannot be read, when the code moves the cursor to a field
+// that cannot take it, and when the database is gone: Portuguese, saying what to do; a bad value keeps
+// the cursor in its field.
+TEST_F(WindowTest, ClerkMessagesArePortugueseAndSayWhatToDo) {
+  open();
+  ui.AllowErrors();
+  struct Caso {
+    TEditBox* campo;
+    const char* digitado;
+    const char* mensagem;
+  } casos[] = {
+      {form->E_Valor, "12abc,5x", "'12abc,5x' não é um número válido. Digite o valor com vírgula decimal, como 1.234,56."},
+      {form->E_Data, "31/02/2026", "'31/02/2026' não é uma data válida. Digite uma data existente, como dd/mm/aaaa."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.digitado);
+    ui.errors.clear();
+    c.campo->SetFocus();
+    c.campo->selectAll();
+    Type(form, c.digitado);
+    Press(form, Qt::Key_Tab);
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_EQ(ui.errors[0], QString::fromUtf8(c.mensagem));
+    EXPECT_TRUE(c.campo->hasFocus());
+    c.campo->selectAll();
+    Press(form, Qt::Key_Delete);
+    Press(form, Qt::Key_Tab);
+  }
+  ui.errors.clear();
+  form->E_Nome->SetEnabled(false);
+  SafeCall([&] { form->E_Nome->SetFocus(); });
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_EQ(ui.errors[0], QStringLiteral("Este campo está desabilitado ou oculto e não pode receber o cursor agora. "
+                                         "Preencha os campos anteriores e tente novamente."));
+  ui.errors.clear();
+  database.Close();
+  SafeCall([&] { exec("SELECT 1 FROM DUAL"); });
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_EQ(ui.errors[0], QStringLiteral("O banco de dados 'Data_Base' não está conectado. Feche a janela e abra o módulo novamente."));
+}
+
 TEST_F(WindowTest, FileDialogsShellAndClipboardGoThroughTheSeams) {
   TSaveDialog save;
   save.Filter = "Planilha (*.xls)|*.xls";

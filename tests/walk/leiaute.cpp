@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -200,6 +201,7 @@ class Inspetor {
     if (auto* g = dynamic_cast<ui::TRadioGroupCtl*>(w)) radios(g);
     if (auto* e = dynamic_cast<ui::TEditBox*>(w)) dinheiroEdit(e);
     if (auto* t = dynamic_cast<ui::TDBText*>(w)) dinheiroTexto(t);
+    if (auto* l = qobject_cast<QLabel*>(w)) dinheiroRotulo(l);
     if (auto* g = dynamic_cast<ui::TDBGrid*>(w)) grade(g);
     if (auto* p = dynamic_cast<ui::TTabSheet*>(w)) rolagem(p);
     if (auto* pc = dynamic_cast<ui::TPageControl*>(w)) abas(pc);
@@ -311,6 +313,30 @@ class Inspetor {
       falta(t, "money", QStringLiteral("%1 shows \"%2\" for %3").arg(f->FieldName(), t->text(), Dinheiro(f->AsFloat())));
   }
 
+  // Money written into a label reads "#,##0.00" (the format it was written in gives that), after its
+  // own caption when it has one, and a value shown alone is right-aligned. Any other label that ends
+  // in a number of two decimals (a sum written without the label knowing it is money) shows it as
+  // money too.
+  void dinheiroRotulo(QLabel* l) {
+    static const QString kAmostra = Dinheiro(1234567.891);
+    auto* r = dynamic_cast<ui::TLabel*>(l);
+    if (r && r->Money()) {
+      const ui::TLabel::TMoneyShown& m = *r->Money();
+      if (rtl::FormatFloat(m.Format, 1234567.891) != kAmostra)
+        falta(l, "money", QStringLiteral("written as \"%1\" (%2 for %3)").arg(m.Format, rtl::FormatFloat(m.Format, 1234567.891), kAmostra));
+      else if (l->text() != m.Before + Dinheiro(m.Value))
+        falta(l, "money", QStringLiteral("shows \"%1\" for %2").arg(l->text(), m.Before + Dinheiro(m.Value)));
+      if (m.Before.isEmpty() && !(l->alignment() & Qt::AlignRight)) falta(l, "money", QStringLiteral("\"%1\" not right-aligned").arg(l->text()));
+      return;
+    }
+    static const QRegularExpression kNumero(QStringLiteral("(?:^|[^\\d.,/:-])(-?\\d[\\d.,]*[.,]\\d\\d)$"));
+    const QRegularExpressionMatch n = kNumero.match(l->text().trimmed());
+    if (!n.hasMatch()) return;
+    const QString numero = n.captured(1);
+    static const QRegularExpression kDinheiro(QStringLiteral("^-?\\d{1,3}(?:\\.\\d{3})*,\\d\\d$"));
+    if (!kDinheiro.match(numero).hasMatch()) falta(l, "money", QStringLiteral("\"%1\" is not written as money").arg(l->text()));
+  }
+
   void grade(ui::TDBGrid* g) {
     QHeaderView* h = g->horizontalHeader();
     const QFontMetrics fmTitulo(h->font());
@@ -323,6 +349,9 @@ class Inspetor {
       const int largura = g->columnWidth(i);
       if (g->Options.dgTitles && fmTitulo.horizontalAdvance(titulo) + 6 > largura + kFolga)
         falta(g, "header", QStringLiteral("column \"%1\" is %2 wide for its title").arg(titulo).arg(largura));
+      // A title is a caption for the clerk, never the column's name in the database ("CODIGO_TIPO_BAIXA").
+      if (g->Options.dgTitles && titulo.contains(QLatin1Char('_')) && titulo.compare(c->FieldName, Qt::CaseInsensitive) == 0)
+        falta(g, "header", QStringLiteral("column \"%1\" is titled with its field name").arg(titulo));
       if (c->CheckBox || !c->Pictures.empty()) continue;
       int maior = 0;
       for (int r = 0; r < linhas; ++r) maior = std::max(maior, fm.horizontalAdvance(g->CellText(r, i)));

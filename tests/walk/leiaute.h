@@ -13,9 +13,11 @@
 //   keys         every Alt key of the enabled buttons in sight belongs to one of them only
 //   radio-items  every item of a radio group is visible, whole, inside the group
 //   money        money (two-decimal numbers, and numbers of no known scale named as amounts) reads
-//                "#,##0.00", right-aligned, in edits and grids
-//   header       every grid header shows its whole caption, and each column its widest value up to
-//                the grid's cap
+//                "#,##0.00", right-aligned, in edits and grids; so does money written into a label
+//                (right-aligned when it shows the value alone), and no label shows a number of two
+//                decimals written otherwise ("1234,56", "0.00")
+//   header       every grid header shows its whole caption (a caption, not the field's name), and
+//                each column its widest value up to the grid's cap
 //   footer       a grid's footer sums are in sight, under their columns, clear of the scroll bar
 //
 // And on a printed page (a report in the preview):

@@ -34,6 +34,8 @@
 #include "collection/u_titulo_receber_novo_detalhe_boleto_complementar.h"
 #include "contracts/u_contrato.h"
 #include "contracts/u_contrato_detalhe.h"
+#include "core/u_kolva.h"
+#include "core/u_kolva_sys.h"
 #include "core/bridge.h"
 #include "core/f_preview.h"
 #include "module/ligacoes_modulo.h"
@@ -68,6 +70,7 @@
 #include "receivables/u_instrucao_titulo.h"
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_recebimento_titulo_cheque.h"
+#include "receivables/u_recebimento_titulo_cheque_detalhe.h"
 #include "receivables/u_recebimento_titulo_conversao.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
@@ -76,6 +79,7 @@
 #include "returns/u_devolucaoexportacaoprodutosmanual.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
 #include "returns/u_exportacaoprodutosexpedidos.h"
+#include "tests/serial/pty.h"
 #include "tests/walk/leiaute.h"
 
 #ifdef KOLVA_TEST_ON_POSTGRESQL
@@ -685,9 +689,11 @@ TEST_P(Percorre, EveryTitleReceivable) {
          return q.Fields(0).AsInteger() > 0 && !TemLinhas(F_Titulo_Receber_Novo_Detalhe->Q_Baixa);
        }},
   };
-  // A slip's justification, opened from its cell (title 1000's slip, given one here).
+  // A slip's justification, opened from its cell (title 1000's slip, given one here, and a time of day
+  // to its creation, which its column shows).
   Executa(QString::fromUtf8("UPDATE KOLVA_FIN.TITULO_RECEBER_BOLETO SET JUSTIFICATIVA = 'Vencimento prorrogado a pedido do "
-                            "cliente; multa e juros mantidos.' WHERE ID_TITULO_RECEBER_BOLETO = 1"));
+                            "cliente; multa e juros mantidos.', DATA_CRIACAO = TO_DATE(TO_CHAR(DATA_CRIACAO, 'DD/MM/YYYY') || ' 14:30:00', 'DD/MM/YYYY HH24:MI:SS') "
+                            "WHERE ID_TITULO_RECEBER_BOLETO = 1"));
   int justificativas = 0;
   auto justificativa = [&](ui::TForm& f) {
     auto& t = dynamic_cast<TF_Titulo_Receber_Novo_Detalhe&>(f);
@@ -695,6 +701,10 @@ TEST_P(Percorre, EveryTitleReceivable) {
         t.qryTituloReceberBoleto->FieldByName(QStringLiteral("JUSTIFICATIVA")).AsString().trimmed().isEmpty())
       return;
     Seleciona(f, "TabBoleto");
+    for (int i = 0; i < t.grdBoleto->VisibleColumnCount(); ++i)
+      if (t.grdBoleto->VisibleColumn(i)->FieldName == QLatin1String("DATA_CRIACAO"))
+        EXPECT_TRUE(t.grdBoleto->CellText(0, i).endsWith(QStringLiteral("14:30:00"))) << "the slip's creation shows "
+                                                                                        << t.grdBoleto->CellText(0, i).toStdString();
     if (AbreEPercorre("F_Justificativa_Boleto", [&] { ui::SafeCall([&] { t.MostraJustificativaBoleto(); }); })) ++justificativas;
   };
   // An instruction's remark, opened by a double click on its row.
@@ -791,10 +801,10 @@ TEST_P(Percorre, TheTitleListsShown) {
   ui::FreeAndNil(F_Titulo_Pagar);
 }
 
-// The settlement window as the return wizard opens it for the client's titles, outside a return: an
-// open title found by its key and opened in the title window, then the settled entries of the demo
-// receipts' period, the first that has receipt rows in the receipt row window, and the promissory
-// notes of a conversion entry.
+// The settlement window as the return wizard opens it for the client's titles, outside a return: each
+// search criterion's entries, an open title found by its key and opened in the title window, then the
+// settled entries of the demo receipts' period, the first that has receipt rows in the receipt row
+// window, and the promissory notes of a conversion entry.
 TEST_P(Percorre, TheSettlementWindow) {
   F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
   TF_Recebimento_Titulo& w = *F_Recebimento_Titulo;
@@ -802,6 +812,16 @@ TEST_P(Percorre, TheSettlementWindow) {
   QStringList vistas;
   PercorreAbas(w, vistas);
   ui::SafeCall([&] { w.PageControl1->SetActivePage(w.TS_Pendentes); });
+  // Each search criterion shows its own entries (the client's code with its picker and the month, the
+  // period's dates...); the client's picker opens its lookup.
+  for (int i = 0; i < w.ComboBox1->Items().size(); ++i) {
+    SCOPED_TRACE(w.ComboBox1->Items().at(i).toStdString());
+    w.ComboBox1->SetItemIndex(i);
+    VerificaLeiaute(&w);
+    if (i == 2)
+      if (const auto cliente = Botao(w, "b_cliente")) AbreEPercorre("F_PesquisaGlobal*", cliente);
+  }
+  w.ComboBox1->SetItemIndex(0);
   w.Edit1->SetText(QStringLiteral("1000"));
   ui::SafeCall([&] { w.Edit1Exit(w.Edit1); });
   ASSERT_FALSE(w.Q_Titulo_Aberto->IsEmpty()) << "title 1000 is not found";
@@ -1154,13 +1174,26 @@ TEST_P(Percorre, TheReturnDetails) {
 
 // Title 1000 settled through the bank, by cheque and by conversion from the settlement window: each
 // receipt window with its detail window (the title's receipt row, a new cheque, a new title), left
-// without receiving.
+// without receiving. The cheque is entered a second time with the cheque reader on, whose port (a
+// pseudo-terminal) opens with the window; its "Configurar" opens the port's setup dialog, left.
 TEST_P(Percorre, TheReceiptsByChequeAndByConversion) {
-  for (const auto& [tipo, janela, botao, detalhe] :
-       {std::tuple{1, "F_Recebimento_Titulo_Banco", "b_modifica", "F_Recebimento_Titulo_Banco_Detalhe"},
-        std::tuple{2, "F_Recebimento_Titulo_Cheque", "b_adiciona", "F_Recebimento_Titulo_Cheque_Detalhe"},
-        std::tuple{4, "F_Recebimento_Titulo_Conversao", "b_adiciona", "F_Recebimento_Titulo_Conversao_Detalhe"}}) {
-    SCOPED_TRACE(janela);
+  PseudoTerminal leitor;
+  ASSERT_TRUE(leitor.ok());
+  for (const auto& [tipo, janela, botao, detalhe, comLeitor] :
+       {std::tuple{1, "F_Recebimento_Titulo_Banco", "b_modifica", "F_Recebimento_Titulo_Banco_Detalhe", false},
+        std::tuple{2, "F_Recebimento_Titulo_Cheque", "b_adiciona", "F_Recebimento_Titulo_Cheque_Detalhe", false},
+        std::tuple{2, "F_Recebimento_Titulo_Cheque", "b_adiciona", "F_Recebimento_Titulo_Cheque_Detalhe", true},
+        std::tuple{4, "F_Recebimento_Titulo_Conversao", "b_adiciona", "F_Recebimento_Titulo_Conversao_Detalhe", false}}) {
+    SCOPED_TRACE(testing::Message() << janela << (comLeitor ? " with the cheque reader" : ""));
+    bool configurou = false;
+    if (comLeitor) {
+      Executa(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET UTILIZA_LEITOR_CHEQUE = 1"));
+      Executa(QStringLiteral("INSERT INTO KOLVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, TIPO_LEITOR, PORTA_LEITOR, "
+                             "BITS_SEGUNDOS_LEITOR, BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) "
+                             "VALUES (%1, '%2', 'S', '%3', 9600, 8, 1, 'Nenhum', 'Nenhum')")
+                  .arg(EmpresaAtual().toInt())
+                  .arg(NomeEstacao().toUpper(), leitor.slave()));
+    }
     F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
     TF_Recebimento_Titulo& w = *F_Recebimento_Titulo;
     ui::SafeCall([&] { w.Show(); });
@@ -1170,11 +1203,21 @@ TEST_P(Percorre, TheReceiptsByChequeAndByConversion) {
     w.DBGrid1->SelectAll();
     w.Edit3->SetText(QString::number(tipo));
     ui::SafeCall([&] { w.Edit3Exit(w.Edit3); });
-    std::vector<Linhas> linhas = {{nullptr, botao, detalhe, {}}};
+    std::function<void(ui::TForm&)> porta;
+    if (comLeitor)
+      porta = [&](ui::TForm& f) {
+        auto& d = dynamic_cast<TF_Recebimento_Titulo_Cheque_Detalhe&>(f);
+        EXPECT_TRUE(d.ComPort1->Connected()) << "the reader's port did not open";
+        if (const auto configura = Botao(f, "B_Porta")) configurou = AbreEPercorre("F_ComSetup", configura);
+        EXPECT_TRUE(d.ComPort1->Connected()) << "the reader's port did not open again";
+      };
+    std::vector<Linhas> linhas = {{nullptr, botao, detalhe, {}, porta}};
     AbreEPercorre(janela, [&] { ui::SafeCall([&] { w.b_baixarClick(w.b_baixar); }); }, [&](ui::TForm& f) { AbreLinhas(f, linhas); });
     EXPECT_GT(linhas[0].abertas, 0) << detalhe << " never opened";
+    if (comLeitor) EXPECT_TRUE(configurou) << "the port's setup dialog never opened";
     Fecha(w);
     ui::FreeAndNil(F_Recebimento_Titulo);
+    if (comLeitor) Executa(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET UTILIZA_LEITOR_CHEQUE = 0"));
   }
 }
 
