@@ -78,7 +78,7 @@ class Blocks {
   size_t used_ = 0;
   size_t spare() const { return blocks_.empty() ? 0 : sizes_.back() - blocks_.back().second; }
   void add(size_t n) {
-    blocks_.emplace_back(std::make_unique<T[]>(n), 0);
+    blocks_.emplace_back(std::unique_ptr<T[]>(new T[n]), 0);
     sizes_.resize(blocks_.size());
     sizes_.back() = n;
     used_ += n;
@@ -1491,12 +1491,22 @@ void TDataSet::ApplyUpdates() {
   if (own) db->StartTransaction();
   try {
     for (Row* r : pending) {
-      Row::Change& c = r->changed();
-      c.stored.clear();
+      if (r->change) r->change->stored.clear();
       switch (r->status) {
-        case TUpdateStatus::usInserted: applyOne(TUpdateKind::ukInsert, &r->values, nullptr, &c.stored); break;
-        case TUpdateStatus::usModified: applyOne(TUpdateKind::ukModify, &r->values, &c.old, &c.stored); break;
-        case TUpdateStatus::usDeleted: applyOne(TUpdateKind::ukDelete, &r->values, &c.old); break;
+        case TUpdateStatus::usInserted: {
+          // an inserted row has no values as read: it keeps a change only for what the database
+          // stored of it
+          std::vector<std::pair<int, Variant>> stored;
+          applyOne(TUpdateKind::ukInsert, &r->values, nullptr, &stored);
+          if (!stored.empty()) r->changed().stored = std::move(stored);
+          break;
+        }
+        case TUpdateStatus::usModified: {
+          Row::Change& c = r->changed();
+          applyOne(TUpdateKind::ukModify, &r->values, &c.old, &c.stored);
+          break;
+        }
+        case TUpdateStatus::usDeleted: applyOne(TUpdateKind::ukDelete, &r->values, &r->changed().old); break;
         case TUpdateStatus::usUnmodified: break;
       }
     }
