@@ -140,6 +140,7 @@ struct Case {
 const char* OnServer(const char* rows, const char* refusal) { return kolvatest::kOnServer ? rows : refusal; }
 
 TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
+  const char* rownumHere = "ORA-03001: unimplemented feature: ROWNUM in this position";
   const Case cases[] = {
       // q'' literals with every kind of delimiter; quotes inside stay as they are
       {"SELECT q'[it's]', Q'{a}b}', q'<x>', q'(y)', q'!a'b!', nq'#n#' FROM DUAL", "it's|a}b|x|y|a'b|n"},
@@ -222,6 +223,36 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
       {"SELECT (SELECT MAX(F.ID) FROM KOLVA_FIN.FILA F WHERE F.GRUPO = I.GRUPO AND ROWNUM <= 1) FROM KOLVA_FIN.ITEM I "
        "WHERE I.ORDEM = 1 ORDER BY I.GRUPO",
        "3;5;null"},
+      // ROWNUM against any value the same for every row: the first rows whose numbers all pass (the
+      // embedded engine takes ROWNUM =, <, <= a value, written first, among the WHERE's top ANDs)
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= 1 + 1", "3;1"},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM < (SELECT COUNT(*) FROM KOLVA_FIN.TITULO) + 2 ORDER BY ID DESC", "3;1"},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE 3 > ROWNUM AND GRUPO = 2", OnServer("5;2", rownumHere)},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM BETWEEN 1 AND 2", OnServer("3;1", rownumHere)},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM BETWEEN 2 AND 3", OnServer("0", rownumHere)},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE (GRUPO = 2 AND (ROWNUM <= 2))", OnServer("5;2", rownumHere)},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE NOT ROWNUM > 2", OnServer("3;1", rownumHere)},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE NOT (ROWNUM >= 2)", OnServer("3", rownumHere)},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= 4 AND ROWNUM < 3 AND ROWNUM <= 3", "3;1"},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <> 3", OnServer("3;1", rownumHere)},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM != 2.5", OnServer("5", rownumHere)},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM > 0 AND ROWNUM >= 1", "5"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= -1", "0"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= NVL(NULL, 2) + 0", "2"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= TO_NUMBER(NULL)", "0"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM > LENGTH('ab') - 2", OnServer("5", rownumHere)},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM = ABS(-1)", "1"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= 2 OR GRUPO = 2", "ORA-03001: unimplemented feature: ROWNUM"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE (ROWNUM <= 2 OR GRUPO = 2)", "ORA-03001: unimplemented feature: ROWNUM"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= GRUPO", "ORA-03001: unimplemented feature: ROWNUM"},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE MOD(ROWNUM, 2) = 0", "ORA-03001: unimplemented feature: ROWNUM"},
+      // FOR UPDATE as Oracle words it (what it locks: tests/pg), also after ROWNUM and a sort
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE GRUPO = 1 FOR UPDATE OF GRUPO", "3;1"},
+      {"SELECT F.ID FROM KOLVA_FIN.FILA F, KOLVA_FIN.ITEM I WHERE I.GRUPO = F.GRUPO AND I.ORDEM = 10 "
+       "ORDER BY F.ID FOR UPDATE OF F.GRUPO WAIT 3",
+       "1;3"},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE GRUPO = 1 FOR UPDATE SKIP LOCKED", "3;1"},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= 2 ORDER BY ID FOR UPDATE NOWAIT", "1;3"},
 
       // refused by name on the embedded engine, without quoting the statement; the server runs them
       // (the hierarchy of these rows loops: item 1 of order 2 leads to group 2, whose item of order 1

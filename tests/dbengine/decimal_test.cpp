@@ -228,10 +228,7 @@ TEST(DecimalNumbers, QuotientsByOneAndFormatsMadeAgain) {
     values << row[0].toString();
   }
   EXPECT_EQ(texts.join(' ').toStdString(), "2,5 7 100000000000000000000 -3,75 ,1 12345678,9 2,5");
-#ifndef KOLVA_TEST_ON_POSTGRESQL
-  // (the server hands a whole number beyond 64 bits over as a double)
   EXPECT_EQ(values.join(' ').toStdString(), "2,5 7 100000000000000000000 -3,75 0,1 12345678,9 2,5");
-#endif
   const char* formatted = "SELECT TO_CHAR(V, 'FM999G999G990D00') FROM KOLVA_FIN.Q WHERE ID = 6";
   EXPECT_EQ(firstValue(*e, formatted).toStdString(), "12.345.678,90");
   EXPECT_EQ(firstValue(*e, formatted).toStdString(), "12.345.678,90");

@@ -126,7 +126,18 @@ TEST_F(EngineTest, MinusAndRownum) {
   EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE VALOR > 0 AND ROWNUM <= 2").rows.size(), 2u);
   EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM < 3").rows.size(), 2u);
   EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM = 2").rows.size(), 0u);
-  EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM <= :N", {{"N", 1}}).rows.size(), 1u);
+  // a bound count: the first rows whose numbers all pass it (a NULL or a count below 1: none)
+  const struct {
+    const char* sql;
+    Variant n;
+    size_t rows;
+  } bound[] = {{"ROWNUM <= :N", 1, 1},   {"ROWNUM <= :N", 2.7, 2}, {"ROWNUM <= :N", -1, 0}, {"ROWNUM <= :N", Variant(), 0},
+               {"ROWNUM < :N", 2, 1},    {"ROWNUM < :N", 2.5, 2},  {"ROWNUM < :N", 0, 0},   {"ROWNUM = :N", 1, 1},
+               {"ROWNUM = :N", 2, 0},    {"ROWNUM = :N", Variant(), 0}, {"VALOR > 0 AND ROWNUM <= :N AND ROWNUM < 9", 2, 2}};
+  for (const auto& b : bound)
+    EXPECT_EQ(run(QStringLiteral("SELECT * FROM KOLVA_FIN.CONTRATO WHERE %1").arg(QLatin1String(b.sql)), {{"N", b.n}}).rows.size(),
+              b.rows)
+        << b.sql << " " << b.n.toString().toStdString();
   // numbered in an ordered sub-query, picked outside
   EXPECT_EQ(one("SELECT DESCRICAO FROM (SELECT ROWNUM RN, DESCRICAO FROM (SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO "
                 "ORDER BY ID_CONTRATO DESC)) WHERE RN = 2")
@@ -137,9 +148,15 @@ TEST_F(EngineTest, MinusAndRownum) {
                 "FROM (SELECT 3 N FROM DUAL) D")
                 .toString(),
             "tres");
-  // above 1 no row is ever numbered, so none is selected; a count that is not a literal is refused
+  // above 1 no row is ever numbered, so none is selected; below 1 every row is (the embedded engine
+  // takes only a literal there)
   EXPECT_TRUE(run("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ROWNUM > 1").rows.empty());
-  EXPECT_TRUE(error("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM > :N").contains("ROWNUM"));
+  if (kolvatest::kOnServer) {
+    EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM > :N", {{"N", 0}}).rows.size(), 3u);
+    EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM >= :N", {{"N", 2}}).rows.size(), 0u);
+  } else {
+    EXPECT_TRUE(error("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM > :N").contains("ROWNUM"));
+  }
 }
 
 TEST_F(EngineTest, ScalarSubqueryWithTwoRowsIsAnError) {
@@ -707,6 +724,29 @@ TEST_F(EngineTest, OraclesOuterJoinOperator) {
   EXPECT_EQ(r.rows[0][1].toInt(), 1);
   EXPECT_TRUE(r.rows[1][1].isNull());  // its instalment is of another kind
   EXPECT_TRUE(r.rows[2][1].isNull());
+  // a column named alone belongs to the one FROM item that has it
+  const char* from = "SELECT C.ID_CONTRATO, P.NUM FROM KOLVA_FIN.PARCELA P, KOLVA_FIN.CONTRATO C WHERE ";
+  const struct {
+    const char* where;
+    const char* rows;  // or the error's first words
+  } bare[] = {{"TIPO (+) = 'B' AND P.ID_CONTRATO (+) = C.ID_CONTRATO ORDER BY 1", "1|null;2|1;3|null"},
+              {"C.ID_CONTRATO = P.ID_CONTRATO (+) AND NVL(NUM (+), 0) = 1 AND VALOR > 15 ORDER BY 1",
+               // (the embedded engine takes (+) only on a column compared as it stands)
+               kolvatest::kOnServer ? "2|1;3|null" : "ORA-03001: unimplemented feature: Oracle outer join operator (+) outside"},
+              {"ID_CONTRATO (+) = C.ID_CONTRATO", "ORA-00918: column ambiguously defined"},
+              {"NADA (+) = C.ID_CONTRATO", "ORA-00904: \"NADA\": invalid identifier"}};
+  for (const auto& b : bare) {
+    QString got;
+    try {
+      QStringList rows;
+      for (const auto& row : run(QString::fromUtf8(from) + QString::fromUtf8(b.where)).rows)
+        rows << row[0].toString() + "|" + (row[1].isNull() ? QStringLiteral("null") : row[1].toString());
+      got = rows.join(';');
+    } catch (const rtl::EDatabaseError& x) {
+      got = x.message();
+    }
+    EXPECT_TRUE(got.startsWith(QString::fromUtf8(b.rows))) << b.where << "\n  got: " << got.toStdString();
+  }
   // ROWNUM beside a parenthesized OR
   EXPECT_EQ(run("SELECT * FROM KOLVA_FIN.CONTRATO WHERE ROWNUM = 1 AND (VALOR = 10 OR VALOR = 20)").rows.size(), 1u);
 }

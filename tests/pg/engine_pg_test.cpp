@@ -1,6 +1,7 @@
 // The engine on a PostgreSQL server: the library's Oracle SQL run on a database of the test's own.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QUrl>
 #include <unistd.h>
@@ -194,6 +195,9 @@ TEST_F(PgEngineTest, RownumOuterJoinsAndSequences) {
   EXPECT_EQ(error("SELECT 1 FROM KOLVA_FIN.CONTRATO C, KOLVA_FIN.PARCELA P WHERE P.ID_CONTRATO (+) = C.ID_CONTRATO "
                   "AND C.ID_CONTRATO (+) = P.ID_CONTRATO").left(9),
             "ORA-01416");
+  EXPECT_EQ(error("SELECT (SELECT COUNT(*) FROM KOLVA_FIN.PARCELA P, KOLVA_FIN.PARCELA Q WHERE Q.NUMERO = P.NUMERO "
+                  "AND P.ID_CONTRATO = C.ID_CONTRATO (+)) FROM KOLVA_FIN.CONTRATO C").left(9),
+            "ORA-01705");
   run("CREATE SEQUENCE KOLVA_FIN.SQ_CONTRATO START WITH 10 INCREMENT BY 1 NOCACHE NOCYCLE");
   EXPECT_EQ(one("SELECT KOLVA_FIN.SQ_CONTRATO.NEXTVAL FROM DUAL").toInt(), 10);
   run("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, DESCRICAO) VALUES (KOLVA_FIN.SQ_CONTRATO.NEXTVAL, 'novo')");
@@ -353,6 +357,54 @@ TEST_F(PgEngineTest, AnOpenTransactionBlocksOnlyTheRowsItWrote) {
   e->commit();
   EXPECT_EQ(one("SELECT VALOR FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1").toFloat(), 1);
   EXPECT_EQ(one("SELECT VALOR FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 2").toFloat(), 2);
+}
+
+// SELECT ... FOR UPDATE as Oracle words it: OF the columns of the tables to lock, NOWAIT, WAIT n (the
+// statement's own timeout, whatever the session's), SKIP LOCKED.
+TEST_F(PgEngineTest, SelectForUpdateLocksWaitsAndSkipsAsOracleSays) {
+  contracts();
+  run("CREATE TABLE KOLVA_FIN.PARCELA (ID_CONTRATO NUMBER(10), NUMERO NUMBER(3))");
+  run("INSERT INTO KOLVA_FIN.PARCELA VALUES (1, 1)");
+  qputenv("KOLVA_LOCK_TIMEOUT", "3");
+  auto other = db::OpenEngine(base->uri());   // the session's timeout: 3 s
+  qunsetenv("KOLVA_LOCK_TIMEOUT");
+  e->startTransaction();
+  run("UPDATE KOLVA_FIN.CONTRATO SET VALOR = 1 WHERE ID_CONTRATO = 1");
+  auto locked = [&](const char* sql) {
+    QString why;
+    try {
+      other->startTransaction();
+      other->execute(QString::fromUtf8(sql), {});
+    } catch (const rtl::EDatabaseError& x) {
+      why = x.message();
+    }
+    other->rollback();
+    return why;
+  };
+  QElapsedTimer clock;
+  clock.start();
+  const QString waited = locked("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1 FOR UPDATE WAIT 1");
+  EXPECT_TRUE(waited.startsWith("ORA-00054") && waited.contains("waited 1 s")) << waited.toStdString();
+  EXPECT_LT(clock.elapsed(), 2500);
+  EXPECT_TRUE(locked("SELECT 1 FROM KOLVA_FIN.CONTRATO C WHERE C.ID_CONTRATO = 1 FOR UPDATE NOWAIT").startsWith("ORA-00054"));
+  EXPECT_TRUE(locked("SELECT 1 FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1 FOR UPDATE WAIT 0").startsWith("ORA-00054"));
+  // OF a column of the instalments only: the locked contract row is not asked for
+  const char* join = "SELECT P.NUMERO FROM KOLVA_FIN.CONTRATO C, KOLVA_FIN.PARCELA P WHERE P.ID_CONTRATO = C.ID_CONTRATO ";
+  for (const char* of : {"FOR UPDATE OF P.NUMERO NOWAIT", "FOR UPDATE OF NUMERO NOWAIT"})
+    EXPECT_EQ(locked((std::string(join) + of).c_str()), QString()) << of;
+  EXPECT_TRUE(locked((std::string(join) + "FOR UPDATE OF C.VALOR, NUMERO NOWAIT").c_str()).startsWith("ORA-00054"));
+  EXPECT_TRUE(locked((std::string(join) + "FOR UPDATE OF ID_CONTRATO NOWAIT").c_str()).startsWith("ORA-00918"));
+  // SKIP LOCKED: the rows no other desk holds
+  other->startTransaction();
+  EXPECT_EQ(other->execute("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO ORDER BY 1 FOR UPDATE SKIP LOCKED", {}).rows.size(), 2u);
+  other->rollback();
+  // after WAIT n the session's own timeout is back: a plain write waits its 3 s
+  other->startTransaction();
+  clock.restart();
+  EXPECT_THROW(other->execute("UPDATE KOLVA_FIN.CONTRATO SET VALOR = 3 WHERE ID_CONTRATO = 1", {}), rtl::EDatabaseError);
+  EXPECT_GE(clock.elapsed(), 2500);
+  other->rollback();
+  e->rollback();
 }
 
 TEST_F(PgEngineTest, BindsAndTheDatabaseLink) {

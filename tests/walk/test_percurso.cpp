@@ -47,6 +47,7 @@
 #include "collection/u_rel_divergencia_homologacao.h"
 #include "core/c_print_form5.h"
 #include "core/f_erro.h"
+#include "core/f_processar_inconsistencia.h"
 #include "core/f_notify.h"
 #include "collection/u_banco_detalhe.h"
 #include "collection/u_tipocodbar.h"
@@ -1272,23 +1273,34 @@ TEST_P(Percorre, TheErrorWindow) {
   ui::FreeAndNil(erro);
 }
 
-#ifndef KOLVA_TEST_ON_POSTGRESQL
 // The accounting inconsistencies the error window lists for an on-line posting that failed (the
-// posting keeps them in the session of the embedded database's handle). Its Imprime goes straight to
-// the printer, so it is not pressed.
+// posting leaves them pending in the session, through the accounting package). Its Imprime goes
+// straight to the printer, so it is not pressed.
 TEST_P(Percorre, TheAccountingInconsistencies) {
   const rtl::TDateTime hoje = rtl::Date();
-  erpdb::AddPendingInconsistency(handle, 1, hoje, QStringLiteral("TR-10"), QStringLiteral("NF"), QStringLiteral("000123"),
-                                 QString::fromUtf8("Conta contábil não informada"));
-  erpdb::AddPendingInconsistency(handle, 1, hoje - 1, QStringLiteral("TR-11"), QStringLiteral("DP"), QStringLiteral("000124"),
-                                 QString::fromUtf8("Histórico padrão não cadastrado para a transação do documento"));
+  const auto pendente = [](rtl::TDateTime data, const char* chave, const char* especie, const char* documento,
+                           const QString& descricao) {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("BEGIN KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ADICIONA_INCONSISTENCIA(1, :DATA, :CHAVE, "
+                                 ":ESPECIE, :DOCUMENTO, :DESCRICAO); END;"));
+    q.ParamByName(QStringLiteral("DATA")).SetAsDateTime(data);
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsString(QString::fromUtf8(chave));
+    q.ParamByName(QStringLiteral("ESPECIE")).SetAsString(QString::fromUtf8(especie));
+    q.ParamByName(QStringLiteral("DOCUMENTO")).SetAsString(QString::fromUtf8(documento));
+    q.ParamByName(QStringLiteral("DESCRICAO")).SetAsString(descricao);
+    q.ExecSQL();
+  };
+  pendente(hoje, "TR-10", "NF", "000123", QString::fromUtf8("Conta contábil não informada"));
+  pendente(hoje - 1, "TR-11", "DP", "000124", QString::fromUtf8("Histórico padrão não cadastrado para a transação do documento"));
   auto* erro = ui::Create<TF_Erro>(&ui::Application());
-  AbreEPercorre("F_ProcessarContabilizacaoInconsistencia", [&] {
-    erro->Translate(rtl::EDatabaseError(QString::fromUtf8("ORA-20001: CTB_ONLINE: lançamento inconsistente"), 20001));
-  });
+  AbreEPercorre(
+      "F_ProcessarContabilizacaoInconsistencia",
+      [&] { erro->Translate(rtl::EDatabaseError(QString::fromUtf8("ORA-20001: CTB_ONLINE: lançamento inconsistente"), 20001)); },
+      [](ui::TForm& f) {
+        EXPECT_EQ(dynamic_cast<TF_ProcessarContabilizacaoInconsistencia&>(f).Q_Inconsistencia->RecordCount(), 2);
+      });
   ui::FreeAndNil(erro);
 }
-#endif
 
 INSTANTIATE_TEST_SUITE_P(Idiomas, Percorre, ::testing::Values(1, 2, 3));
 

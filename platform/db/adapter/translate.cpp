@@ -441,7 +441,7 @@ class Parser {
     if (scope_)
       for (const auto& e : scope_->entries)
         if (hasColumn(e, col)) return e.alias;
-    unsupported("Oracle outer join operator (+) on " + col);
+    fail(904, "\"" + col + "\": invalid identifier");
   }
   void markOuter(const std::string& alias) {
     if (!outerAlias_.empty() && outerAlias_ != alias) unsupported("Oracle outer join operator (+) on two tables");
@@ -603,14 +603,23 @@ E Parser::predicate() {
       rownumTop_ = false;
       E v = additive();
       rownumTop_ = saved;
+      if (v.isColumn) unsupported("ROWNUM in this position");  // against the rows' own values
+      // the rows kept are the first ones whose numbers 1, 2, ... all pass: `<= e` keeps floor(e) of
+      // them, `< e` ceil(e) - 1, `= e` one when e is 1 (a NULL none); several limits, the least
+      std::string limit;
       if (eq(op, "=")) {
         if (eq(v.sql, "1"))
-          rownumLimit_ = "1";
-        else
+          limit = "1";
+        else if (!v.sql.empty() && v.sql.find_first_not_of("0123456789.") == std::string::npos)
           rownumNone_ = true;  // ROWNUM = n > 1 selects nothing
+        else
+          limit = "CASE WHEN (" + v.sql + ") = 1 THEN 1 ELSE 0 END";
       } else {
-        rownumLimit_ = eq(op, "<") ? "(" + v.sql + ") - 1" : v.sql;
+        const std::string whole = "CAST((" + v.sql + ") AS INTEGER)";
+        limit = eq(op, "<") ? "CASE WHEN (" + v.sql + ") = " + whole + " THEN " + whole + " - 1 ELSE " + whole + " END" : whole;
+        limit = "MAX(0, COALESCE(" + limit + ", 0))";
       }
+      if (!limit.empty()) rownumLimit_ = rownumLimit_.empty() ? limit : "MIN(" + rownumLimit_ + ", " + limit + ")";
       return {"1", {OraType::Number}};
     }
   }

@@ -831,9 +831,9 @@ ColumnKind columnOf(const PGresult* r, int c) {
   return k;
 }
 
-// A numeric value: the double whose shortest form it is, else (more digits than a double holds, a
-// whole number beyond 64 bits) the text of the number with its decimal comma, as the embedded
-// engine hands over the numbers it keeps by their digits.
+// A numeric value: the double whose shortest form it is, else (more than 15 digits that are no
+// double's shortest form, a whole number beyond 64 bits) the text of the number with its decimal
+// comma, as the embedded engine hands over the numbers it keeps by their digits.
 Variant numericOf(const char* p, int n) {
   int digits = 0;
   bool leading = true;
@@ -844,12 +844,18 @@ Variant numericOf(const char* p, int n) {
       ++digits;
     }
   const double d = std::strtod(p, nullptr);
-  if (digits <= 15) return Variant(d);
+  // a whole number beyond 64 bits goes by its digits whatever their count (1E20 too)
+  bool whole = true, fraction = false;
+  for (int i = 0; i < n; ++i) {
+    fraction = fraction || p[i] == '.';
+    whole = whole && !(fraction && p[i] >= '1' && p[i] <= '9');
+  }
+  if (digits <= 15 && !(whole && std::fabs(d) >= 9.2e18)) return Variant(d);
   try {
     const adapter::Decimal exact{std::string(p, static_cast<size_t>(n))};
-    int64_t whole;
-    if (adapter::DecimalToInt64(exact, whole)) return Variant(whole);
-    if (std::isfinite(d) && adapter::DecimalOf(d) == exact) return Variant(d);
+    int64_t integer;
+    if (adapter::DecimalToInt64(exact, integer)) return Variant(integer);
+    if (!whole && std::isfinite(d) && adapter::DecimalOf(d) == exact) return Variant(d);
     return Variant(adapter::StoredNumberText(adapter::StoredDigitsText(exact)));
   } catch (const std::exception&) {
     return Variant(d);
@@ -1723,6 +1729,24 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         return rs;
       };
       const bool dml = st->kind == PgStatement::Kind::Dml;
+      if (st->lockWaitMs >= 0) {
+        // FOR UPDATE WAIT n: this statement's own lock timeout
+        const int session = lockTimeoutMs_;
+        command("SET lock_timeout = " + std::to_string(st->lockWaitMs));
+        lockTimeoutMs_ = st->lockWaitMs;
+        auto back = [&] {
+          lockTimeoutMs_ = session;
+          command("SET lock_timeout = " + std::to_string(session));
+        };
+        try {
+          ResultSet rs = body();
+          back();
+          return rs;
+        } catch (...) {
+          back();
+          throw;
+        }
+      }
       if (st->callsPackages || (dml && hasTriggers(st->target))) return countedByServer(body);
       ResultSet rs = body();
       if (dml) noteWrite(st->target, rs.rowsAffected);

@@ -309,6 +309,7 @@ struct Ctx {
   std::vector<std::string> nullDates;
   bool ddl = false;
   std::vector<std::string> sequences;
+  int lockWaitMs = -1;
 };
 
 std::string LinkName(const std::string& link, std::vector<std::string> parts, const std::string& linkUser) {
@@ -984,7 +985,9 @@ std::string itemAlias(const std::vector<Tok>& item) {
 }
 
 // The table a (+) marker belongs to in one condition ("B" of "B.X (+) = A.Y", also inside an
-// expression: "NVL(B.X (+), 0) = A.Y"); markers are removed. Empty when the condition has none.
+// expression: "NVL(B.X (+), 0) = A.Y"); markers are removed. Empty when the condition has none; for a
+// column named alone ("X (+) = A.Y"), kBareColumn and the column's name.
+const std::string kBareColumn = "\x01";
 std::string outerAlias(std::vector<Tok>& cond) {
   std::string alias;
   const auto orAnd = [] {
@@ -997,8 +1000,14 @@ std::string outerAlias(std::vector<Tok>& cond) {
       Tok& t = v[k];
       if (t.k != Tok::Group) continue;
       if (t.kids.size() == 1 && t.kids[0].op("+")) {
-        if (k < 3 || !v[k - 2].op(".") || v[k - 3].k != Tok::Word) unimplemented("(+) on a column not qualified by its table");
-        std::string a = upper(v[k - 3].t);
+        std::string a;
+        if (k >= 3 && v[k - 2].op(".") && v[k - 3].k == Tok::Word) {
+          a = upper(v[k - 3].t);
+        } else if (k >= 1 && v[k - 1].k == Tok::Word && !(k >= 2 && v[k - 2].op("."))) {
+          a = kBareColumn + upper(v[k - 1].t);  // a column named alone: its table is the FROM item that has it
+        } else {
+          throw rtl::EDatabaseError(QStringLiteral("ORA-00936: missing expression"), 936);
+        }
         if (!alias.empty() && alias != a)
           throw rtl::EDatabaseError(QStringLiteral("ORA-01468: a predicate may reference only one outer-joined table"), 1468);
         alias = a;
@@ -1041,11 +1050,42 @@ bool hasWord(const std::vector<Tok>& v, const char* w) {
 // Oracle's outer joins: the table marked (+) in conditions of the WHERE (its top ANDs, `conds`) joins
 // to the others of the FROM with those conditions, by LEFT JOIN ... ON after the others (joined by
 // CROSS JOIN, so that the ON may name any of them).
-void outerJoins(std::vector<std::vector<Tok>>& conds, std::vector<Tok>& fromPart) {
+std::vector<Tok> describedColumns(const std::vector<Tok>& item, const Ctx& c);
+std::string serverName(const Tok& t);
+
+void outerJoins(std::vector<std::vector<Tok>>& conds, std::vector<Tok>& fromPart, Ctx& c) {
   std::vector<std::pair<std::string, std::vector<Tok>>> outer;  // alias, its conditions
+  std::vector<std::vector<std::string>> itemColumns;  // of each FROM item, upper case (read when needed)
   for (size_t k = 0; k < conds.size(); ++k) {
     std::string a = outerAlias(conds[k]);
     if (a.empty()) continue;
+    const auto items = splitCommas(fromPart);
+    if (a.rfind(kBareColumn, 0) == 0 && items.size() > 1) {
+      // the one FROM item that has the column (as the server describes each item)
+      const std::string column = a.substr(kBareColumn.size());
+      if (itemColumns.empty()) {
+        for (const auto& it : items) {
+          const std::string alias = itemAlias(it);
+          std::vector<Tok> read = it;
+          if (hasTopWord(read, "JOIN")) unimplemented("(+) on a column named alone beside an ANSI join");
+          if (read.size() >= 2 && upper(read.back().t) == alias && (read.back().k == Tok::Word || read.back().k == Tok::Quoted) &&
+              !read[read.size() - 2].op(".") && !read[read.size() - 2].op("@"))
+            read.pop_back();
+          rewriteLevel(read, c);
+          std::vector<std::string> names;
+          for (const Tok& col : describedColumns(read, c)) names.push_back(upper(serverName(col)));
+          itemColumns.push_back(names);
+        }
+      }
+      a.clear();
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (std::find(itemColumns[i].begin(), itemColumns[i].end(), column) == itemColumns[i].end()) continue;
+        if (!a.empty()) throw rtl::EDatabaseError(QStringLiteral("ORA-00918: column ambiguously defined"), 918);
+        a = itemAlias(items[i]);
+      }
+      if (a.empty())
+        throw rtl::EDatabaseError(QString::fromStdString("ORA-00904: \"" + column + "\": invalid identifier"), 904);
+    }
     size_t o = 0;
     while (o < outer.size() && outer[o].first != a) ++o;
     if (o == outer.size()) outer.push_back({a, {}});
@@ -1077,7 +1117,8 @@ void outerJoins(std::vector<std::vector<Tok>>& conds, std::vector<Tok>& fromPart
       }
     }
     for (size_t o = 0; o < outer.size(); ++o)
-      if (!used[o]) unimplemented("(+) on a table not in FROM");
+      if (!used[o])
+        throw rtl::EDatabaseError(QStringLiteral("ORA-01705: an outer join cannot be specified on a correlation column"), 1705);
     if (inner.empty())
       throw rtl::EDatabaseError(QStringLiteral("ORA-01416: two tables cannot be outer-joined to each other"), 1416);
     joined = joinWith(inner, {word("CROSS"), word("JOIN")});
@@ -1271,51 +1312,131 @@ void namedAliases(const std::vector<Tok>& v, std::vector<std::string>& out) {
   }
 }
 
-// ROWNUM = 1, ROWNUM <= n, ROWNUM < n, ROWNUM = :N among the top ANDs of a WHERE: the LIMIT they
-// come to, the conditions removed (ROWNUM > n, >= n: LIMIT 0, no row ever being numbered above 1);
-// empty when there is none. ROWNUM in any other condition is refused.
-std::vector<Tok> rownumLimit(std::vector<std::vector<Tok>>& conds) {
-  std::vector<Tok> limit;
-  bool noRow = false;
-  for (size_t k = 0; k < conds.size(); ++k) {
-    auto& cd = conds[k];
-    if (cd.size() != 3) continue;
-    bool left = cd[0].is("ROWNUM"), right = cd[2].is("ROWNUM");
-    if (!left && !right) continue;
-    const Tok& val = left ? cd[2] : cd[0];
-    std::string o = cd[1].t;
-    if (right) o = o == "<" ? ">" : o == ">" ? "<" : o == "<=" ? ">=" : o == ">=" ? "<=" : o;
-    if (!(val.k == Tok::Num || val.k == Tok::Bind)) continue;
-    // ROWNUM > n (n >= 1), ROWNUM >= n (n > 1): the first row fails it, so no row ever passes
-    if ((o == ">" || o == ">=") && val.k == Tok::Num) {
-      const double n = std::atof(val.t.c_str());
-      if (o == ">" ? n >= 1 : n > 1) noRow = true;
-      conds.erase(conds.begin() + static_cast<long>(k));
-      --k;
-      continue;
+// Whether an expression has one value for every row of its query block: numbers, texts, binds,
+// operators, calls over such values, CASE and the words of a condition, and subqueries (one that
+// reads the block's row the server refuses as a limit).
+bool sameForEveryRow(const std::vector<Tok>& v) {
+  static const char* words[] = {"CASE", "WHEN", "THEN", "ELSE", "END", "NULL", "AND", "OR", "NOT", "IS", "IN", "BETWEEN",
+                                "LIKE", "SYSDATE", "SYSTIMESTAMP", "USER", "UID"};
+  for (size_t k = 0; k < v.size(); ++k) {
+    const Tok& t = v[k];
+    if (t.k == Tok::Group) {
+      const bool query = !t.kids.empty() && (t.kids[0].is("SELECT") || t.kids[0].is("WITH"));
+      if (!query && !sameForEveryRow(t.kids)) return false;
+    } else if (t.k == Tok::Word) {
+      if (k + 1 < v.size() && v[k + 1].k == Tok::Group) continue;  // a function's name
+      if (t.is("ROWNUM") || std::none_of(std::begin(words), std::end(words), [&](const char* w) { return t.is(w); })) return false;
+    } else if (t.k == Tok::Quoted || t.op(".") || t.op("@")) {
+      return false;
     }
-    if (o != "=" && o != "<=" && o != "<") continue;
-    if (val.k == Tok::Num) {
-      double n = std::atof(val.t.c_str());
-      long long lim = o == "=" ? (n == 1 ? 1 : 0) : o == "<=" ? static_cast<long long>(n) : static_cast<long long>(std::ceil(n) - 1);
-      if (lim < 0) lim = 0;
-      limit = {word("LIMIT"), Tok{Tok::Num, std::to_string(lim), {}, false}};
+  }
+  return true;
+}
+
+// ROWNUM compared with a value the same for every row, among the top ANDs of a WHERE (ROWNUM op e,
+// e op ROWNUM, NOT of either, ROWNUM BETWEEN a AND b): the LIMIT they come to together, the
+// conditions removed; empty when there is none. ROWNUM numbers a row as it is kept, so the rows kept
+// are the first ones whose numbers 1, 2, ... all pass: `<= e` keeps floor(e), `< e` ceil(e) - 1,
+// `= e` one row when e is 1, `> e` and `>= e` every row when 1 passes them, else none, `<> e` e - 1
+// rows when e is a whole number from 1 on, else every row; a NULL keeps none. ROWNUM in any other
+// condition (under OR, in an IN list or a function, against the rows' own columns) is refused: the
+// number a row would get there depends on the rows kept before it, which a query of the server cannot
+// count as it filters.
+std::vector<Tok> rownumLimit(std::vector<std::vector<Tok>>& conds, Ctx& c) {
+  const Tok one{Tok::Num, "1", {}, false}, zero{Tok::Num, "0", {}, false};
+  bool literal = true;     // every limit a whole number known here
+  long long least = -1;    // their least (-1: no limit)
+  std::vector<std::vector<Tok>> limits;  // each limit, NULL for every row
+  auto flip = [](const std::string& o) { return o == "<" ? ">" : o == ">" ? "<" : o == "<=" ? ">=" : o == ">=" ? "<=" : o; };
+  auto negate = [](const std::string& o) {
+    return o == "<" ? ">=" : o == ">" ? "<=" : o == "<=" ? ">" : o == ">=" ? "<" : o == "=" ? "<>" : "=";
+  };
+  // one comparison ROWNUM o e
+  auto add = [&](std::string o, std::vector<Tok> e) {
+    if (o == "!=" || o == "^=") o = "<>";
+    if (e.size() == 1 && e[0].k == Tok::Num) {
+      const double n = std::atof(e[0].t.c_str());
+      long long lim = -1;
+      if (o == "<=") lim = n < 0 ? 0 : static_cast<long long>(std::floor(n));
+      else if (o == "<") lim = n <= 1 ? 0 : static_cast<long long>(std::ceil(n) - 1);
+      else if (o == "=") lim = n == 1 ? 1 : 0;
+      else if (o == ">") lim = 1 > n ? -1 : 0;
+      else if (o == ">=") lim = 1 >= n ? -1 : 0;
+      else lim = n >= 1 && n == std::floor(n) ? static_cast<long long>(n) - 1 : -1;
+      if (lim >= 0) least = least < 0 ? lim : std::min(least, lim);
+      if (lim >= 0) limits.push_back({Tok{Tok::Num, std::to_string(lim), {}, false}});
+      return;
+    }
+    literal = false;
+    rewriteLevel(e, c);
+    const Tok x = group(e);
+    const Tok cmp = Tok{Tok::Op, o == ">" ? ">" : ">=", {}, false};
+    auto bigint = [](std::vector<Tok> v) { return std::vector<Tok>{word("CAST"), group({group(v), word("AS"), word("bigint")})}; };
+    std::vector<Tok> l;
+    if (o == "<=" || o == "<") {
+      std::vector<Tok> n{raw(o == "<=" ? "floor" : "ceil"), group({x})};
+      if (o == "<") n.insert(n.end(), {opTok("-"), one});
+      l = bigint({raw("greatest"), group({raw("coalesce"), group({group(n), opTok(","), zero}), opTok(","), zero})});
+    } else if (o == "=") {
+      l = {word("CASE"), word("WHEN"), x, opTok("="), one, word("THEN"), one, word("ELSE"), zero, word("END")};
+    } else if (o == ">" || o == ">=") {
+      l = {word("CASE"), word("WHEN"), one, cmp, x, word("THEN"), word("NULL"), word("ELSE"), zero, word("END")};
     } else {
-      std::vector<Tok> e{word("CAST"), group({word("floor"), group({val}), word("AS"), word("bigint")})};
-      if (o == "<") e = {word("CAST"), group({word("ceil"), group({val}), opTok("-"), Tok{Tok::Num, "1", {}, false}, word("AS"), word("bigint")})};
-      // ROWNUM = :N: the first row when N is 1, else none
-      if (o == "=") e = {word("CASE"), word("WHEN"), val, opTok("="), Tok{Tok::Num, "1", {}, false}, word("THEN"),
-                         Tok{Tok::Num, "1", {}, false}, word("ELSE"), Tok{Tok::Num, "0", {}, false}, word("END")};
-      limit = {word("LIMIT"), group(e)};
+      l = {word("CASE"), word("WHEN"), x, word("IS"), word("NULL"), word("THEN"), zero, word("WHEN"), x, opTok(">="), one,
+           word("AND"), x, opTok("="), raw("floor"), group({x}), word("THEN"), x, opTok("-"), one, word("END")};
+      l = bigint(l);
     }
+    limits.push_back(l);
+  };
+  for (size_t k = 0; k < conds.size(); ++k) {
+    std::vector<Tok> cd = conds[k];
+    if (!hasTopWord(cd, "ROWNUM")) continue;
+    bool negated = false;
+    while (!cd.empty() && cd[0].is("NOT")) {
+      negated = !negated;
+      cd.erase(cd.begin());
+    }
+    bool taken = false;
+    if (cd.size() >= 5 && cd[0].is("ROWNUM") && cd[1].is("BETWEEN") && !negated) {
+      size_t a = 2;
+      while (a < cd.size() && !cd[a].is("AND")) ++a;
+      std::vector<Tok> lo(cd.begin() + 2, cd.begin() + static_cast<long>(a)), hi;
+      if (a < cd.size()) hi.assign(cd.begin() + static_cast<long>(a) + 1, cd.end());
+      if (!lo.empty() && !hi.empty() && sameForEveryRow(lo) && sameForEveryRow(hi)) {
+        add(">=", lo);
+        add("<=", hi);
+        taken = true;
+      }
+    } else if (cd.size() >= 3) {
+      static const char* ops[] = {"=", "<>", "!=", "^=", "<", "<=", ">", ">="};
+      const bool left = cd[0].is("ROWNUM"), right = cd.back().is("ROWNUM");
+      const Tok& o = left ? cd[1] : cd[cd.size() - 2];
+      const bool comparison = o.k == Tok::Op && std::any_of(std::begin(ops), std::end(ops), [&](const char* x) { return o.op(x); });
+      std::vector<Tok> e = left ? std::vector<Tok>(cd.begin() + 2, cd.end()) : std::vector<Tok>(cd.begin(), cd.end() - 2);
+      if ((left != right) && comparison && sameForEveryRow(e)) {
+        std::string op = left ? o.t : flip(o.t);
+        if (op == "!=" || op == "^=") op = "<>";
+        add(negated ? negate(op) : op, e);
+        taken = true;
+      }
+    }
+    if (!taken) continue;
     conds.erase(conds.begin() + static_cast<long>(k));
     --k;
   }
-  if (noRow) limit = {word("LIMIT"), Tok{Tok::Num, "0", {}, false}};
   for (const auto& cd : conds)
-    for (const Tok& t : cd)
-      if (t.is("ROWNUM")) unimplemented("ROWNUM in this condition");
-  return limit;
+    if (hasTopWord(cd, "ROWNUM"))
+      unimplemented("ROWNUM under OR, in an IN list or a function, or compared with the rows' own values");
+  if (limits.empty()) return {};
+  if (literal) return {word("LIMIT"), Tok{Tok::Num, std::to_string(least), {}, false}};
+  if (limits.size() == 1) return {word("LIMIT"), group(limits[0])};
+  // the server's least leaves NULL (every row) out
+  std::vector<Tok> all;
+  for (size_t k = 0; k < limits.size(); ++k) {
+    if (k) all.push_back(opTok(","));
+    all.push_back(group(limits[k]));
+  }
+  return {word("LIMIT"), group({raw("least"), group(all)})};
 }
 
 // A column as the server names it, as a token that names it again (a plain lower-case name unquoted,
@@ -1515,7 +1636,7 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   // the WHERE's (+) conditions join their tables before the hierarchy, as the other joins
   if (!where.empty()) {
     auto conds = splitAnd(where);
-    outerJoins(conds, fromPart);
+    outerJoins(conds, fromPart, c);
     where = joinWith(conds, {word("AND")});
   }
 
@@ -1598,7 +1719,7 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   std::vector<Tok> limit;
   if (!where.empty()) {
     auto conds = splitAnd(where);
-    limit = rownumLimit(conds);
+    limit = rownumLimit(conds, c);
     where = joinWith(conds, {word("AND")});
   }
   // over DUAL without PRIOR (the row generator, CONNECT BY ROWNUM <= n) each level is one row more,
@@ -1966,6 +2087,70 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   b = std::move(out);
 }
 
+// FOR UPDATE [OF columns] [NOWAIT | WAIT n | SKIP LOCKED] (`lock`, from FOR on) as the server takes
+// it: OF names the FROM items whose columns it lists (a column named alone: the item that has it),
+// WAIT n is the statement's lock timeout (WAIT 0: NOWAIT).
+void lockClause(std::vector<Tok>& lock, const std::vector<Tok>& fromPart, Ctx& c) {
+  std::vector<Tok> out{word("FOR"), word("UPDATE")};
+  size_t k = 2;
+  if (k < lock.size() && lock[k].is("OF")) {
+    size_t e = k + 1;
+    while (e < lock.size() && !lock[e].is("NOWAIT") && !lock[e].is("WAIT") && !lock[e].is("SKIP")) ++e;
+    const auto items = splitCommas(fromPart);
+    std::vector<std::string> aliases;
+    std::vector<std::vector<std::string>> columns;  // of each item, when a column is named alone
+    for (const auto& col : splitCommas({lock.begin() + static_cast<long>(k) + 1, lock.begin() + static_cast<long>(e)})) {
+      std::string alias;
+      if (col.size() >= 3 && col[col.size() - 2].op(".")) {
+        alias = upper(col[col.size() - 3].t);
+      } else if (col.size() == 1 && (col[0].k == Tok::Word || col[0].k == Tok::Quoted)) {
+        if (items.size() == 1) {
+          alias = itemAlias(items[0]);
+        } else {
+          if (columns.empty())
+            for (const auto& it : items) {
+              std::vector<Tok> read = it;
+              if (hasTopWord(read, "JOIN")) unimplemented("FOR UPDATE OF a column named alone beside an ANSI join");
+              const std::string a = itemAlias(it);
+              if (read.size() >= 2 && upper(read.back().t) == a && !read[read.size() - 2].op(".") && !read[read.size() - 2].op("@"))
+                read.pop_back();
+              rewriteLevel(read, c);
+              std::vector<std::string> names;
+              for (const Tok& t : describedColumns(read, c)) names.push_back(upper(serverName(t)));
+              columns.push_back(names);
+            }
+          const std::string name = col[0].k == Tok::Word ? upper(col[0].t) : col[0].t;
+          for (size_t i = 0; i < items.size(); ++i) {
+            if (std::find(columns[i].begin(), columns[i].end(), name) == columns[i].end()) continue;
+            if (!alias.empty()) throw rtl::EDatabaseError(QStringLiteral("ORA-00918: column ambiguously defined"), 918);
+            alias = itemAlias(items[i]);
+          }
+          if (alias.empty())
+            throw rtl::EDatabaseError(QString::fromStdString("ORA-00904: \"" + name + "\": invalid identifier"), 904);
+        }
+      } else {
+        throw rtl::EDatabaseError(QStringLiteral("ORA-00904: invalid identifier in FOR UPDATE OF"), 904);
+      }
+      if (std::find(aliases.begin(), aliases.end(), alias) == aliases.end()) aliases.push_back(alias);
+    }
+    out.push_back(word("OF"));
+    for (size_t a = 0; a < aliases.size(); ++a) {
+      if (a) out.push_back(opTok(","));
+      out.push_back(qname(lower(aliases[a])));
+    }
+    k = e;
+  }
+  if (k < lock.size() && lock[k].is("WAIT")) {
+    const double seconds = k + 1 < lock.size() && lock[k + 1].k == Tok::Num ? std::atof(lock[k + 1].t.c_str()) : -1;
+    if (seconds < 0) throw rtl::EDatabaseError(QStringLiteral("ORA-30005: missing or invalid WAIT interval"), 30005);
+    if (seconds == 0) out.push_back(word("NOWAIT"));
+    else c.lockWaitMs = static_cast<int>(seconds * 1000);
+    k += 2;
+  }
+  out.insert(out.end(), lock.begin() + static_cast<long>(std::min(k, lock.size())), lock.end());
+  lock = std::move(out);
+}
+
 // One query block, from its SELECT to the end of its branch: ROWNUM limits and (+) joins.
 void block(std::vector<Tok>& b, Ctx& c) {
   size_t from = 0, where = 0, whereEnd = b.size(), fromEnd = b.size(), forUpdate = b.size();
@@ -1998,7 +2183,7 @@ void block(std::vector<Tok>& b, Ctx& c) {
   std::vector<Tok> limit;
   std::vector<std::vector<Tok>> conds;
   if (where) conds = splitAnd({b.begin() + static_cast<long>(where) + 1, b.begin() + static_cast<long>(whereEnd)});
-  limit = rownumLimit(conds);
+  limit = rownumLimit(conds, c);
   std::vector<Tok> fromPart;
   if (from) fromPart.assign(b.begin() + static_cast<long>(from) + 1, b.begin() + static_cast<long>(fromEnd));
   // an inline view without alias gets one (the server asks for it)
@@ -2011,7 +2196,7 @@ void block(std::vector<Tok>& b, Ctx& c) {
                                                    (fromPart[k + 1].k == Tok::Word && !joinWord(fromPart[k + 1])));
     if (!named) fromPart.insert(fromPart.begin() + static_cast<long>(k) + 1, raw("\"__kv" + std::to_string(k) + "\""));
   }
-  outerJoins(conds, fromPart);
+  outerJoins(conds, fromPart, c);
   // ROWNUM numbers the rows FROM and WHERE give, before grouping and sorting: those rows are taken
   // first, as the whole rows of the FROM items in a derived table, and each item is read back from it
   // under its own name
@@ -2019,7 +2204,7 @@ void block(std::vector<Tok>& b, Ctx& c) {
   for (size_t k = where ? whereEnd : fromEnd; k < b.size(); ++k) sorted = sorted || b[k].is("ORDER");
   if (!limit.empty() && from && (grouped || sorted)) {
     // each table or inline view of the FROM, also those of a join, with the name it goes by
-    bool simple = forUpdate == b.size();
+    bool simple = true;
     auto fromItems = splitCommas(fromPart);
     std::vector<Tok> aliases;
     std::vector<bool> views;  // an inline view: its row has no type of its own to be named by
@@ -2085,6 +2270,14 @@ void block(std::vector<Tok>& b, Ctx& c) {
       inner.insert(inner.end(), w.begin(), w.end());
     }
     inner.insert(inner.end(), limit.begin(), limit.end());
+    if (forUpdate < b.size()) {
+      // the rows numbered are the rows locked
+      std::vector<Tok> lock(b.begin() + static_cast<long>(forUpdate), b.end());
+      lockClause(lock, fromPart, c);
+      inner.insert(inner.end(), lock.begin(), lock.end());
+      b.erase(b.begin() + static_cast<long>(forUpdate), b.end());
+      forUpdate = b.size();
+    }
     rewriteLevel(inner, c);  // the FROM and WHERE left this level
     fromPart = {group(inner), raw("\"__kr\"")};
     const bool merges = mergesColumns(shape);
@@ -2142,7 +2335,9 @@ void block(std::vector<Tok>& b, Ctx& c) {
     if (cut < restFrom) cut = restFrom;
     out.insert(out.end(), b.begin() + static_cast<long>(restFrom), b.begin() + static_cast<long>(cut));
     out.insert(out.end(), limit.begin(), limit.end());
-    out.insert(out.end(), b.begin() + static_cast<long>(cut), b.end());
+    std::vector<Tok> lock(b.begin() + static_cast<long>(cut), b.end());
+    if (cut == forUpdate && cut < b.size()) lockClause(lock, fromPart, c);
+    out.insert(out.end(), lock.begin(), lock.end());
   }
   b = std::move(out);
 }
@@ -2275,9 +2470,54 @@ void typeUnionNulls(std::vector<Tok>& v) {
   v.insert(v.end(), tree.begin(), tree.end());
 }
 
+// The conditions of each WHERE of one level as the ROWNUM limit reads them, before the groups are
+// rewritten: a bracketed AND of conditions among the top ANDs is opened up ("(A AND ROWNUM <= 2)"),
+// and a bracketed condition after NOT loses its brackets; ROWNUM left inside brackets is refused.
+void openRownumConditions(std::vector<Tok>& v) {
+  for (size_t w = 0; w < v.size(); ++w) {
+    if (!v[w].is("WHERE")) continue;
+    size_t e = w + 1;
+    while (e < v.size() && !endsWhere(v[e]) && !isSetOp(v[e])) ++e;
+    std::vector<Tok> cond(v.begin() + static_cast<long>(w) + 1, v.begin() + static_cast<long>(e));
+    if (!hasWord(cond, "ROWNUM")) continue;
+    auto query = [](const Tok& t) { return !t.kids.empty() && (t.kids[0].is("SELECT") || t.kids[0].is("WITH")); };
+    std::function<bool(const std::vector<Tok>&)> inBrackets = [&](const std::vector<Tok>& x) {
+      for (const Tok& t : x)
+        if (t.k == Tok::Group && !query(t) && (hasTopWord(t.kids, "ROWNUM") || inBrackets(t.kids))) return true;
+      return false;
+    };
+    std::vector<std::vector<Tok>> parts = splitAnd(cond), open;
+    for (size_t k = 0; k < parts.size(); ++k) {
+      auto& p = parts[k];
+      if (p.size() == 1 && p[0].k == Tok::Group && !query(p[0]) && !hasTopWord(p[0].kids, "OR")) {
+        auto inner = splitAnd(p[0].kids);
+        parts.erase(parts.begin() + static_cast<long>(k));
+        parts.insert(parts.begin() + static_cast<long>(k), inner.begin(), inner.end());
+        --k;
+        continue;
+      }
+      size_t n = 0;
+      while (n < p.size() && p[n].is("NOT")) ++n;
+      if (n && n + 1 == p.size() && p[n].k == Tok::Group && !query(p[n]) && !hasTopWord(p[n].kids, "OR") &&
+          !hasTopWord(p[n].kids, "AND") && hasWord(p[n].kids, "ROWNUM")) {
+        std::vector<Tok> kids = p[n].kids;
+        p.erase(p.begin() + static_cast<long>(n));
+        p.insert(p.begin() + static_cast<long>(n), kids.begin(), kids.end());
+        --k;
+        continue;
+      }
+      if (inBrackets(p)) unimplemented("ROWNUM under OR, in an IN list or a function, or compared with the rows' own values");
+    }
+    const auto joined = joinWith(parts, {word("AND")});
+    v.erase(v.begin() + static_cast<long>(w) + 1, v.begin() + static_cast<long>(e));
+    v.insert(v.begin() + static_cast<long>(w) + 1, joined.begin(), joined.end());
+  }
+}
+
 void rewrite(std::vector<Tok>& v, Ctx& c) {
   // the items are named before anything inside them changes (the name is the Oracle text)
   nameFirstBlock(v);
+  openRownumConditions(v);
   for (auto& t : v)
     if (t.k == Tok::Group) rewrite(t.kids, c);
   blocks(v, c);
@@ -3016,6 +3256,7 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
   st.binds = std::move(c.binds);
   st.nullDates = std::move(c.nullDates);
   st.sequences = std::move(c.sequences);
+  st.lockWaitMs = c.lockWaitMs;
   return st;
 }
 

@@ -22,6 +22,7 @@ struct PgStatement {
   std::vector<std::string> sequences;  // the sequences it reads ("kolva_fin.sq_x"), to name a missing one
   bool rowCount = false;            // DML whose one value is the number of rows it wrote (INSERT ALL)
   std::vector<std::string> returningInto;  // DML ... RETURNING x INTO :A: the OUT binds of its row (upper case)
+  int lockWaitMs = -1;              // SELECT ... FOR UPDATE WAIT n: how long it waits for a locked row
   std::string sessionKey, sessionValue;
 };
 
