@@ -45,6 +45,15 @@ class Blocks {
   void reserve(size_t n) {
     if (n > spare()) add(n);
   }
+  // n rows one after the other (of one block), as made; nullptr for none.
+  T* take(size_t n) {
+    if (n == 0) return nullptr;
+    reserve(n);
+    auto& last = blocks_.back();
+    T* rows = last.first.get() + last.second;
+    last.second += n;
+    return rows;
+  }
   T& emplace_back() {
     if (spare() == 0) add(std::max<size_t>(64, used_ / 2));
     return blocks_.back().first[blocks_.back().second++];
@@ -69,7 +78,7 @@ class Blocks {
   size_t used_ = 0;
   size_t spare() const { return blocks_.empty() ? 0 : sizes_.back() - blocks_.back().second; }
   void add(size_t n) {
-    blocks_.emplace_back(std::make_unique<T[]>(n), 0);
+    blocks_.emplace_back(std::unique_ptr<T[]>(new T[n]), 0);
     sizes_.resize(blocks_.size());
     sizes_.back() = n;
     used_ += n;
@@ -257,8 +266,17 @@ uint64_t FoldedHash(const QString& name) {
 // Two texts of the same characters (often the very same storage: a field's name and its column's).
 bool SameText(const QString& a, const QString& b) {
   const qsizetype n = a.size();
-  return n == b.size() &&
-         (a.constData() == b.constData() || std::memcmp(a.constData(), b.constData(), static_cast<size_t>(n) * sizeof(QChar)) == 0);
+  if (n != b.size()) return false;
+  const QChar* p = a.constData();
+  const QChar* q = b.constData();
+  if (p == q) return true;
+  // (a field's name is short: compared in place)
+  if (n <= 16) {
+    for (qsizetype k = 0; k < n; ++k)
+      if (p[k] != q[k]) return false;
+    return true;
+  }
+  return std::memcmp(p, q, static_cast<size_t>(n) * sizeof(QChar)) == 0;
 }
 
 bool SameName(const QString& a, const QString& b) {
@@ -343,30 +361,36 @@ const Variant kNoValue;
 
 const Variant& TField::valueRef() const {
   const Variant& none = kNoValue;
-  if (!dataSet_ || index_ < 0) return none;
-  // a record being read (the common case): straight from its row
+  if (!dataSet_) return none;
   const TDataSet& ds = *dataSet_;
   const TDataSet::Impl& d = *ds.d_;
-  if (d.ctx == TDataSet::Impl::Ctx::None && ds.state_ == TDataSetState::dsBrowse) {
-    if (d.cur < 0 || d.cur >= static_cast<int>(d.view.size())) return none;
-    const db::Row& values = d.view[static_cast<size_t>(d.cur)]->values;
-    if (static_cast<size_t>(index_) < values.size()) return values[static_cast<size_t>(index_)];
+  // a record being read (the common case: browsing, no row being calculated, filtered or applied):
+  // straight from its row (a position or an index below zero is out of range as an unsigned one)
+  if (ds.state_ == TDataSetState::dsBrowse && d.ctx == TDataSet::Impl::Ctx::None) {
+    const size_t cur = static_cast<size_t>(static_cast<ptrdiff_t>(d.cur));
+    if (cur >= d.view.size()) return none;
+    const db::Row& values = d.view[cur]->values;
+    const size_t i = static_cast<size_t>(static_cast<ptrdiff_t>(index_));
+    if (i < values.size()) return values[i];
   }
+  if (index_ < 0) return none;
   const Variant* v = ds.currentValuePtr(index_);
   return v ? *v : none;
 }
 
-QString TField::AsString() const {
+// (the readers take valueRef in place)
+[[gnu::flatten]] QString TField::AsString() const {
   const Variant& v = valueRef();
+  if (v.type() == Variant::Type::String && type_ != TFieldType::ftDateTime) return v.toString();
   if (v.isNull()) return QString();
   if (type_ == TFieldType::ftDateTime) return rtl::DateTimeToStr(v.toDateTime());
   return v.toString();
 }
 
-int64_t TField::AsInteger() const { return valueRef().toInt(); }
-double TField::AsFloat() const { return valueRef().toFloat(); }
-TDateTime TField::AsDateTime() const { return valueRef().toDateTime(); }
-bool TField::AsBoolean() const { return valueRef().toBool(); }
+[[gnu::flatten]] int64_t TField::AsInteger() const { return valueRef().toInt(); }
+[[gnu::flatten]] double TField::AsFloat() const { return valueRef().toFloat(); }
+[[gnu::flatten]] TDateTime TField::AsDateTime() const { return valueRef().toDateTime(); }
+[[gnu::flatten]] bool TField::AsBoolean() const { return valueRef().toBool(); }
 
 void TField::SetAsString(const QString& s) {
   if (s.isEmpty()) {
@@ -779,15 +803,20 @@ void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
   d.view.clear();
   d_->touch();
   d.store.clear();
-  d.store.reserve(rs.rows.size());
-  d.order.reserve(rs.rows.size());
+  const size_t count = rs.rows.size();
+  Row* rows = d.store.take(count);
+  d.order.reserve(count);
+  // every row read is shown, unless a filter says otherwise
+  const bool filtering = filtered_ && OnFilterRecord;
+  if (!filtering) d.view.reserve(count);
   const size_t n = fields_.size();
   // Columns in field order and no other fields: the rows are taken over as they are.
   bool identity = columnOf.size() == n;
   for (size_t i = 0; i < columnOf.size() && identity; ++i) identity = columnOf[i] == static_cast<int>(i);
-  for (auto& src : rs.rows) {
-    Row& r = d.store.emplace_back();
-    r.id = d.nextId++;
+  for (size_t k = 0; k < count; ++k) {
+    Row& r = rows[k];
+    db::Row& src = rs.rows[k];
+    r.id = d.nextId + static_cast<TBookmark>(k);
     if (identity && src.size() == n) {
       r.values = std::move(src);
     } else {
@@ -798,11 +827,16 @@ void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
       }
     }
     d.order.push_back(&r);
+    if (!filtering) d.view.push_back(&r);
   }
+  d.nextId += static_cast<TBookmark>(count);
   d.read = std::move(rs.rows);   // the rows' views point into its block
   if (hasCalcFields())
     for (Row* r : d.order) calcValues(r->values);
-  rebuildView();
+  if (filtering)
+    rebuildView();
+  else
+    d_->touch();
 }
 
 // ---- opening and closing
@@ -982,7 +1016,18 @@ int TDataSet::MoveBy(int distance) {
   return moved;
 }
 
-void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Next() {
+  Impl& d = *d_;
+  // (MoveBy's walk over the rows, in place)
+  if (active_ && state_ == TDataSetState::dsBrowse && !BeforeScroll && !AfterScroll &&
+      (disableCount_ > 0 || d.observers.empty()) && !d.eof && d.cur + 1 < static_cast<int>(d.view.size())) {
+    d.bof = false;
+    ++d.cur;
+    if (disableCount_ > 0) d.suppressed = true;
+    return;
+  }
+  MoveBy(1);
+}
 void TDataSet::Prior() { MoveBy(-1); }
 
 void TDataSet::SetRecNo(int recNo) {
@@ -1446,12 +1491,22 @@ void TDataSet::ApplyUpdates() {
   if (own) db->StartTransaction();
   try {
     for (Row* r : pending) {
-      Row::Change& c = r->changed();
-      c.stored.clear();
+      if (r->change) r->change->stored.clear();
       switch (r->status) {
-        case TUpdateStatus::usInserted: applyOne(TUpdateKind::ukInsert, &r->values, nullptr, &c.stored); break;
-        case TUpdateStatus::usModified: applyOne(TUpdateKind::ukModify, &r->values, &c.old, &c.stored); break;
-        case TUpdateStatus::usDeleted: applyOne(TUpdateKind::ukDelete, &r->values, &c.old); break;
+        case TUpdateStatus::usInserted: {
+          // an inserted row has no values as read: it keeps a change only for what the database
+          // stored of it
+          std::vector<std::pair<int, Variant>> stored;
+          applyOne(TUpdateKind::ukInsert, &r->values, nullptr, &stored);
+          if (!stored.empty()) r->changed().stored = std::move(stored);
+          break;
+        }
+        case TUpdateStatus::usModified: {
+          Row::Change& c = r->changed();
+          applyOne(TUpdateKind::ukModify, &r->values, &c.old, &c.stored);
+          break;
+        }
+        case TUpdateStatus::usDeleted: applyOne(TUpdateKind::ukDelete, &r->values, &r->changed().old); break;
         case TUpdateStatus::usUnmodified: break;
       }
     }

@@ -173,7 +173,16 @@ TParam& TParams::ParamByName(const QString& name) {
 std::vector<BoundParam> TParams::bound() const {
   std::vector<BoundParam> r;
   r.reserve(items_.size());
-  for (const auto& p : items_) r.push_back(BoundParam{p.Name.toUpper(), Typed(p), DirOf(p.ParamType)});
+  for (const auto& p : items_) {
+    // (a name written in capitals, as most are, is taken as it is)
+    bool upper = true;
+    for (QChar c : p.Name)
+      if (c.unicode() >= 'a') {
+        upper = false;
+        break;
+      }
+    r.push_back(BoundParam{upper ? p.Name : p.Name.toUpper(), Typed(p), DirOf(p.ParamType)});
+  }
   return r;
 }
 

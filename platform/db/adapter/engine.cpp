@@ -13,6 +13,9 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/db/adapter/plsql.h"
 #include "platform/db/adapter/state.h"
@@ -1137,11 +1140,14 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     if (!bindTyped.empty())
       for (const adapter::ColType& t : bindTyped) bindKinds.push_back(kindOf(t));
     const std::vector<ValueKind>& kinds = bindTyped.empty() ? cols->kinds : bindKinds;
-    // the values, row after row, in one block (the rows are views of it)
+    // the values, row after row, in one block (the rows are views of it): the block is made of
+    // empty values ahead of the rows, as many as the statement's last run had, and each value is
+    // made in its place
     std::vector<Variant>& block = rs.rows.block();
     Texts texts;
-    if (n > 0)
-      block.reserve(std::clamp<size_t>(prep.entry ? prep.entry->lastRows : 1, 1, 1u << 22) * static_cast<size_t>(n));
+    const size_t width = static_cast<size_t>(n);
+    size_t used = 0;
+    if (n > 0) block.resize(std::clamp<size_t>(prep.entry ? prep.entry->lastRows : 1, 1, 1u << 22) * width);
     for (;;) {
       int rc = sqlite3_step(s);
       turn.release();
@@ -1164,20 +1170,32 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         }
         raiseDb(st_, db_, tr->dml, tr->target);
       }
+      if (width == 0) continue;
+      if (used + width > block.size()) block.resize(std::max(block.size() * 2, used + width));
+      Variant* out = block.data() + used;
+      used += width;
+      if (!anyUnknown) {
+        for (int c = 0; c < n; ++c) {
+          sqlite3_value* v = sqlite3_column_value(s, c);
+          placeValue(out + c, texts, v, sqlite3_value_type(v), kinds[static_cast<size_t>(c)]);
+        }
+        continue;
+      }
       for (int c = 0; c < n; ++c) {
         sqlite3_value* v = sqlite3_column_value(s, c);
         const int vt = sqlite3_value_type(v);
-        if (anyUnknown && vt != SQLITE_NULL && !known[static_cast<size_t>(c)]) {
+        if (vt != SQLITE_NULL && !known[static_cast<size_t>(c)]) {
           // a number kept by its digits is a number
           int kind = vt == SQLITE_BLOB && !adapter::StoredNumberDigits(sqlite3_value_blob(v), sqlite3_value_bytes(v)).empty()
                          ? SQLITE_FLOAT
                          : vt;
           if (seen[c] == SQLITE_NULL || (seen[c] == SQLITE_INTEGER && kind == SQLITE_FLOAT)) seen[c] = kind;
         }
-        appendValue(block, texts, v, vt, kinds[static_cast<size_t>(c)]);
+        placeValue(out + c, texts, v, vt, kinds[static_cast<size_t>(c)]);
       }
     }
-    rs.rows.viewBlock(static_cast<size_t>(n));
+    block.resize(used);
+    rs.rows.viewBlock(width);
     if (n == 0 || tr->dml) rs.rowsAffected = sqlite3_changes(db_);
     if (prep.entry) prep.entry->lastRows = rs.rows.size();
     // columns that neither the statement nor the catalog typed: by their values
@@ -1216,19 +1234,13 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     ~Texts() { drop(); }
 
     // The text of a column, UTF-8 as SQLite keeps it.
-    QString make(const char* p, int n) {
+    [[gnu::always_inline]] QString make(const char* p, int n) {
       if (n <= 0) return QString::fromUtf8(p, n);
       // a long text has a string of its own
       if (n > kLong) return widened(p, n);
       if (left_ < n + 1) next(n + 1);
       char16_t* out = at_;
-      unsigned char any = 0;
-      for (int k = 0; k < n; ++k) {
-        const unsigned char c = static_cast<unsigned char>(p[k]);
-        any |= c;
-        out[k] = c;
-      }
-      if (any & 0x80) return QString::fromUtf8(p, n);
+      if (!widen(p, n, out)) return QString::fromUtf8(p, n);
       out[n] = 0;
       at_ += n + 1;
       left_ -= n + 1;
@@ -1259,39 +1271,56 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
     static QString widened(const char* p, int n) {
       QString s(n, Qt::Uninitialized);
-      char16_t* out = reinterpret_cast<char16_t*>(s.data());
+      return widen(p, n, reinterpret_cast<char16_t*>(s.data())) ? s : QString::fromUtf8(p, n);
+    }
+    // Widens n bytes into as many characters; false when one of them is not ASCII (the text is then
+    // UTF-8 to be read as such). Eight bytes at a time, the last eight overlapping those before.
+    static bool widen(const char* p, int n, char16_t* out) {
+#if defined(__SSE2__)
+      if (n >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i any = zero;
+        for (int k = 0;; k += 8) {
+          if (k + 8 > n) k = n - 8;
+          const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k));
+          any = _mm_or_si128(any, b);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(b, zero));
+          if (k + 8 == n) break;
+        }
+        return (_mm_movemask_epi8(any) & 0xff) == 0;
+      }
+#endif
       unsigned char any = 0;
       for (int k = 0; k < n; ++k) {
         const unsigned char c = static_cast<unsigned char>(p[k]);
         any |= c;
         out[k] = c;
       }
-      return any & 0x80 ? QString::fromUtf8(p, n) : s;
+      return (any & 0x80) == 0;
     }
   };
 
-  // A column's value, made in its place at the end of the rows' block.
-  [[gnu::always_inline]] static void appendValue(std::vector<Variant>& block, Texts& texts, sqlite3_value* v, int vt, ValueKind kind) {
+  // A column's value, made in its place in the rows' block (an empty value until then).
+  [[gnu::always_inline]] static void placeValue(Variant* at, Texts& texts, sqlite3_value* v, int vt, ValueKind kind) {
     switch (vt) {
       case SQLITE_NULL:
-        block.emplace_back();
         return;
       case SQLITE_INTEGER: {
         const int64_t i = sqlite3_value_int64(v);
         if (kind == ValueKind::Date)
-          block.push_back(Variant::fromDateTime(static_cast<double>(i)));
+          new (at) Variant(Variant::fromDateTime(static_cast<double>(i)));
         else if (kind == ValueKind::Decimal)
-          block.emplace_back(static_cast<double>(i));
+          new (at) Variant(static_cast<double>(i));
         else
-          block.emplace_back(static_cast<int64_t>(i));
+          new (at) Variant(static_cast<int64_t>(i));
         return;
       }
       case SQLITE_FLOAT: {
         const double d = sqlite3_value_double(v);
         if (kind == ValueKind::Date)
-          block.push_back(Variant::fromDateTime(d));
+          new (at) Variant(Variant::fromDateTime(d));
         else
-          block.emplace_back(d);
+          new (at) Variant(d);
         return;
       }
       case SQLITE_BLOB: {
@@ -1301,20 +1330,20 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         if (kind != ValueKind::Blob) {
           std::string_view digits = adapter::StoredNumberDigits(p, bytes);
           if (!digits.empty()) {
-            block.emplace_back(adapter::StoredNumberText(digits));
+            new (at) Variant(adapter::StoredNumberText(digits));
             return;
           }
         }
-        block.emplace_back(QByteArray(static_cast<const char*>(p), bytes));
+        new (at) Variant(QByteArray(static_cast<const char*>(p), bytes));
         return;
       }
       default: {
         const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
         const int bytes = sqlite3_value_bytes(v);
         if (kind == ValueKind::Blob)
-          block.emplace_back(QByteArray(p, bytes));
+          new (at) Variant(QByteArray(p, bytes));
         else
-          block.emplace_back(texts.make(p, bytes));
+          new (at) Variant(texts.make(p, bytes));
         return;
       }
     }
