@@ -9,6 +9,7 @@
 #include "core/u_kolva.h"
 #include "fixture.h"
 #include "platform/rtl/format.h"
+#include "tests/common/linhas_erp.h"
 
 namespace {
 
@@ -30,19 +31,6 @@ class ErroTest : public BasesFixture {
   }
   long long inconsistencias() {
     return one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO")).toInt();
-  }
-  // An inconsistency left pending in the session, as the posting leaves it.
-  static void pendente(rtl::TDateTime data, const QString& chave, const QString& especie, const QString& documento,
-                       const QString& descricao) {
-    db::TQuery q;
-    q.SQL.SetText(QStringLiteral("BEGIN KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ADICIONA_INCONSISTENCIA(1, :DATA, :CHAVE, "
-                                 ":ESPECIE, :DOCUMENTO, :DESCRICAO); END;"));
-    q.ParamByName(QStringLiteral("DATA")).SetAsDateTime(data);
-    q.ParamByName(QStringLiteral("CHAVE")).SetAsString(chave);
-    q.ParamByName(QStringLiteral("ESPECIE")).SetAsString(especie);
-    q.ParamByName(QStringLiteral("DOCUMENTO")).SetAsString(documento);
-    q.ParamByName(QStringLiteral("DESCRICAO")).SetAsString(descricao);
-    q.ExecSQL();
   }
   // How many inconsistencies the session holds: written out (so taken from the session) and counted, in
   // a transaction taken back.
@@ -102,8 +90,8 @@ TEST_F(ErroTest, OSilencioNaoChegaAJanela) {
 
 TEST_F(ErroTest, ContabilizacaoOnlineListaAsInconsistenciasEDepoisLimpa) {
   const rtl::TDateTime hoje = DataHoraServidor();
-  pendente(hoje, QStringLiteral("TR-10"), QStringLiteral("NF"), QStringLiteral("000123"), QStringLiteral("Conta contábil não informada"));
-  pendente(hoje - 1, QStringLiteral("TR-11"), QStringLiteral("DP"), QStringLiteral("000124"), QString(251, QLatin1Char('x')));
+  kolvatest::InconsistenciaPendente(hoje, QStringLiteral("TR-10"), QStringLiteral("NF"), QStringLiteral("000123"), QStringLiteral("Conta contábil não informada"));
+  kolvatest::InconsistenciaPendente(hoje - 1, QStringLiteral("TR-11"), QStringLiteral("DP"), QStringLiteral("000124"), QString(251, QLatin1Char('x')));
   int linhasNaJanela = -1;
   ui.OnModal(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [&](ui::TForm& f) {
     auto& w = dynamic_cast<TF_ProcessarContabilizacaoInconsistencia&>(f);
@@ -141,7 +129,7 @@ TEST_F(ErroTest, ContabilizacaoOnlineSemInconsistenciasNaoMostraNada) {
 
 // When the list cannot be offered, that failure is what the error window shows, and nothing raises.
 TEST_F(ErroTest, ContabilizacaoOnlineQueFalhaMostraAFalha) {
-  pendente(DataHoraServidor(), QStringLiteral("TR-1"), QStringLiteral("NF"), QStringLiteral("1"), QStringLiteral("x"));
+  kolvatest::InconsistenciaPendente(DataHoraServidor(), QStringLiteral("TR-1"), QStringLiteral("NF"), QStringLiteral("1"), QStringLiteral("x"));
   exec(QStringLiteral("DROP TABLE KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
   ui.OnModal(QStringLiteral("F_Erro"), [&](ui::TForm&) { erro->SpeedButton1->Click(); });
   EXPECT_NO_THROW(erro->Translate(rtl::Exception(QStringLiteral("CTB_ONLINE"))));

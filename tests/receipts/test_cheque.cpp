@@ -12,6 +12,7 @@
 #include "receivables/u_recebimento_titulo_cheque_detalhe.h"
 #include "tests/receipts/fixture.h"
 #include "tests/serial/pty.h"
+#include "tests/common/linhas_erp.h"
 
 namespace {
 
@@ -92,12 +93,7 @@ class Cheque : public JanelaLiquidacao {
 TEST_F(Cheque, ReaderLineThroughThePseudoTerminalAndTheConfirmation) {
   PseudoTerminal pty;
   ASSERT_TRUE(pty.ok());
-  exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET UTILIZA_LEITOR_CHEQUE = 1"));
-  exec(QStringLiteral("INSERT INTO KOLVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, TIPO_LEITOR, PORTA_LEITOR, "
-                      "BITS_SEGUNDOS_LEITOR, BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) "
-                      "VALUES (%1, '%2', 'S', '%3', 9600, 8, 1, 'Nenhum', 'Nenhum')")
-           .arg(EmpresaAtual().toInt())
-           .arg(NomeEstacao().toUpper(), pty.slave()));
+  kolvatest::LeitorChequeNaPorta(pty.slave());
   Baixa([&](TF_Recebimento_Titulo_Cheque& r) {
     EXPECT_EQ(r.Edit3->Text(), QStringLiteral("12345"));
     EXPECT_EQ(r.SeqConta(), 1.0);
@@ -259,12 +255,7 @@ TEST_F(Cheque, TypedLinesAndTheManualEntry) {
 TEST_F(Cheque, AReaderThatGoesAwaySaysSoAndConnectsAgain) {
   PseudoTerminal pty;
   ASSERT_TRUE(pty.ok());
-  exec(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET UTILIZA_LEITOR_CHEQUE = 1"));
-  exec(QStringLiteral("INSERT INTO KOLVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, TIPO_LEITOR, PORTA_LEITOR, "
-                      "BITS_SEGUNDOS_LEITOR, BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) "
-                      "VALUES (%1, '%2', 'S', '%3', 9600, 8, 1, 'Nenhum', 'Nenhum')")
-           .arg(EmpresaAtual().toInt())
-           .arg(NomeEstacao().toUpper(), pty.slave()));
+  kolvatest::LeitorChequeNaPorta(pty.slave());
   Baixa([&](TF_Recebimento_Titulo_Cheque& r) {
     ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Cheque_Detalhe"), [&](ui::TForm& f) {
       auto& d = dynamic_cast<TF_Recebimento_Titulo_Cheque_Detalhe&>(f);

@@ -81,6 +81,7 @@
 #include "returns/u_exportacaoprodutosexpedidos.h"
 #include "tests/serial/pty.h"
 #include "tests/walk/leiaute.h"
+#include "tests/common/linhas_erp.h"
 
 #ifdef KOLVA_TEST_ON_POSTGRESQL
 #include "erpdb/on_server.h"
@@ -692,7 +693,7 @@ TEST_P(Percorre, EveryTitleReceivable) {
   // A slip's justification, opened from its cell (title 1000's slip, given one here, and a time of day
   // to its creation, which its column shows).
   Executa(QString::fromUtf8("UPDATE KOLVA_FIN.TITULO_RECEBER_BOLETO SET JUSTIFICATIVA = 'Vencimento prorrogado a pedido do "
-                            "cliente; multa e juros mantidos.', DATA_CRIACAO = TO_DATE(TO_CHAR(DATA_CRIACAO, 'DD/MM/YYYY') || ' 14:30:00', 'DD/MM/YYYY HH24:MI:SS') "
+                            "cliente; multa e juros mantidos.', DATA_CRIACAO = TRUNC(DATA_CRIACAO) + 14.5 / 24 "
                             "WHERE ID_TITULO_RECEBER_BOLETO = 1"));
   int justificativas = 0;
   auto justificativa = [&](ui::TForm& f) {
@@ -1187,12 +1188,7 @@ TEST_P(Percorre, TheReceiptsByChequeAndByConversion) {
     SCOPED_TRACE(testing::Message() << janela << (comLeitor ? " with the cheque reader" : ""));
     bool configurou = false;
     if (comLeitor) {
-      Executa(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET UTILIZA_LEITOR_CHEQUE = 1"));
-      Executa(QStringLiteral("INSERT INTO KOLVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, TIPO_LEITOR, PORTA_LEITOR, "
-                             "BITS_SEGUNDOS_LEITOR, BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) "
-                             "VALUES (%1, '%2', 'S', '%3', 9600, 8, 1, 'Nenhum', 'Nenhum')")
-                  .arg(EmpresaAtual().toInt())
-                  .arg(NomeEstacao().toUpper(), leitor.slave()));
+      kolvatest::LeitorChequeNaPorta(leitor.slave());
     }
     F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
     TF_Recebimento_Titulo& w = *F_Recebimento_Titulo;
@@ -1321,20 +1317,10 @@ TEST_P(Percorre, TheErrorWindow) {
 // straight to the printer, so it is not pressed.
 TEST_P(Percorre, TheAccountingInconsistencies) {
   const rtl::TDateTime hoje = rtl::Date();
-  const auto pendente = [](rtl::TDateTime data, const char* chave, const char* especie, const char* documento,
-                           const QString& descricao) {
-    db::TQuery q;
-    q.SQL.SetText(QStringLiteral("BEGIN KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ADICIONA_INCONSISTENCIA(1, :DATA, :CHAVE, "
-                                 ":ESPECIE, :DOCUMENTO, :DESCRICAO); END;"));
-    q.ParamByName(QStringLiteral("DATA")).SetAsDateTime(data);
-    q.ParamByName(QStringLiteral("CHAVE")).SetAsString(QString::fromUtf8(chave));
-    q.ParamByName(QStringLiteral("ESPECIE")).SetAsString(QString::fromUtf8(especie));
-    q.ParamByName(QStringLiteral("DOCUMENTO")).SetAsString(QString::fromUtf8(documento));
-    q.ParamByName(QStringLiteral("DESCRICAO")).SetAsString(descricao);
-    q.ExecSQL();
-  };
-  pendente(hoje, "TR-10", "NF", "000123", QString::fromUtf8("Conta contábil não informada"));
-  pendente(hoje - 1, "TR-11", "DP", "000124", QString::fromUtf8("Histórico padrão não cadastrado para a transação do documento"));
+  kolvatest::InconsistenciaPendente(hoje, QStringLiteral("TR-10"), QStringLiteral("NF"), QStringLiteral("000123"),
+                                    QString::fromUtf8("Conta contábil não informada"));
+  kolvatest::InconsistenciaPendente(hoje - 1, QStringLiteral("TR-11"), QStringLiteral("DP"), QStringLiteral("000124"),
+                                    QString::fromUtf8("Histórico padrão não cadastrado para a transação do documento"));
   auto* erro = ui::Create<TF_Erro>(&ui::Application());
   AbreEPercorre(
       "F_ProcessarContabilizacaoInconsistencia",

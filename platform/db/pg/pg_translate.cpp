@@ -1059,6 +1059,39 @@ bool hasWord(const std::vector<Tok>& v, const char* w) {
 std::vector<Tok> describedColumns(const std::vector<Tok>& item, const Ctx& c);
 std::string serverName(const Tok& t);
 
+// The columns of each FROM item as the server describes it, upper case, for a column named alone;
+// `joined` answers an item that is an ANSI join (where such a column cannot be placed).
+template <typename Joined>
+std::vector<std::vector<std::string>> itemsColumns(const std::vector<std::vector<Tok>>& items, Ctx& c, Joined joined) {
+  std::vector<std::vector<std::string>> out;
+  for (const auto& it : items) {
+    std::vector<Tok> read = it;
+    if (hasTopWord(read, "JOIN")) joined();
+    const std::string alias = itemAlias(it);
+    if (read.size() >= 2 && upper(read.back().t) == alias && (read.back().k == Tok::Word || read.back().k == Tok::Quoted) &&
+        !read[read.size() - 2].op(".") && !read[read.size() - 2].op("@"))
+      read.pop_back();
+    rewriteLevel(read, c);
+    std::vector<std::string> names;
+    for (const Tok& col : describedColumns(read, c)) names.push_back(upper(serverName(col)));
+    out.push_back(std::move(names));
+  }
+  return out;
+}
+
+// The alias of the one FROM item that has the column: ORA-00918 when two have it, ORA-00904 when none.
+std::string itemWithColumn(const std::vector<std::vector<Tok>>& items, const std::vector<std::vector<std::string>>& columns,
+                           const std::string& column) {
+  std::string alias;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (std::find(columns[i].begin(), columns[i].end(), column) == columns[i].end()) continue;
+    if (!alias.empty()) throw rtl::EDatabaseError(QStringLiteral("ORA-00918: column ambiguously defined"), 918);
+    alias = itemAlias(items[i]);
+  }
+  if (alias.empty()) throw rtl::EDatabaseError(QString::fromStdString("ORA-00904: \"" + column + "\": invalid identifier"), 904);
+  return alias;
+}
+
 void outerJoins(std::vector<std::vector<Tok>>& conds, std::vector<Tok>& fromPart, Ctx& c) {
   std::vector<std::pair<std::string, std::vector<Tok>>> outer;  // alias, its conditions
   std::vector<std::vector<std::string>> itemColumns;  // of each FROM item, upper case (read when needed)
@@ -1067,31 +1100,11 @@ void outerJoins(std::vector<std::vector<Tok>>& conds, std::vector<Tok>& fromPart
     if (a.empty()) continue;
     const auto items = splitCommas(fromPart);
     if (a.rfind(kBareColumn, 0) == 0 && items.size() > 1) {
-      // the one FROM item that has the column (as the server describes each item)
-      const std::string column = a.substr(kBareColumn.size());
-      if (itemColumns.empty()) {
-        for (const auto& it : items) {
-          const std::string alias = itemAlias(it);
-          std::vector<Tok> read = it;
-          if (hasTopWord(read, "JOIN"))
-            throw rtl::EDatabaseError(QStringLiteral("ORA-25156: old style outer join (+) cannot be used with ANSI joins"), 25156);
-          if (read.size() >= 2 && upper(read.back().t) == alias && (read.back().k == Tok::Word || read.back().k == Tok::Quoted) &&
-              !read[read.size() - 2].op(".") && !read[read.size() - 2].op("@"))
-            read.pop_back();
-          rewriteLevel(read, c);
-          std::vector<std::string> names;
-          for (const Tok& col : describedColumns(read, c)) names.push_back(upper(serverName(col)));
-          itemColumns.push_back(names);
-        }
-      }
-      a.clear();
-      for (size_t i = 0; i < items.size(); ++i) {
-        if (std::find(itemColumns[i].begin(), itemColumns[i].end(), column) == itemColumns[i].end()) continue;
-        if (!a.empty()) throw rtl::EDatabaseError(QStringLiteral("ORA-00918: column ambiguously defined"), 918);
-        a = itemAlias(items[i]);
-      }
-      if (a.empty())
-        throw rtl::EDatabaseError(QString::fromStdString("ORA-00904: \"" + column + "\": invalid identifier"), 904);
+      if (itemColumns.empty())
+        itemColumns = itemsColumns(items, c, [] {
+          throw rtl::EDatabaseError(QStringLiteral("ORA-25156: old style outer join (+) cannot be used with ANSI joins"), 25156);
+        });
+      a = itemWithColumn(items, itemColumns, a.substr(kBareColumn.size()));
     }
     size_t o = 0;
     while (o < outer.size() && outer[o].first != a) ++o;
@@ -2161,25 +2174,8 @@ void lockClause(std::vector<Tok>& lock, const std::vector<Tok>& fromPart, Ctx& c
           alias = itemAlias(items[0]);
         } else {
           if (columns.empty())
-            for (const auto& it : items) {
-              std::vector<Tok> read = it;
-              if (hasTopWord(read, "JOIN")) unimplemented("FOR UPDATE OF a column named alone beside an ANSI join");
-              const std::string a = itemAlias(it);
-              if (read.size() >= 2 && upper(read.back().t) == a && !read[read.size() - 2].op(".") && !read[read.size() - 2].op("@"))
-                read.pop_back();
-              rewriteLevel(read, c);
-              std::vector<std::string> names;
-              for (const Tok& t : describedColumns(read, c)) names.push_back(upper(serverName(t)));
-              columns.push_back(names);
-            }
-          const std::string name = col[0].k == Tok::Word ? upper(col[0].t) : col[0].t;
-          for (size_t i = 0; i < items.size(); ++i) {
-            if (std::find(columns[i].begin(), columns[i].end(), name) == columns[i].end()) continue;
-            if (!alias.empty()) throw rtl::EDatabaseError(QStringLiteral("ORA-00918: column ambiguously defined"), 918);
-            alias = itemAlias(items[i]);
-          }
-          if (alias.empty())
-            throw rtl::EDatabaseError(QString::fromStdString("ORA-00904: \"" + name + "\": invalid identifier"), 904);
+            columns = itemsColumns(items, c, [] { unimplemented("FOR UPDATE OF a column named alone beside an ANSI join"); });
+          alias = itemWithColumn(items, columns, col[0].k == Tok::Word ? upper(col[0].t) : col[0].t);
         }
       } else {
         throw rtl::EDatabaseError(QStringLiteral("ORA-00904: invalid identifier in FOR UPDATE OF"), 904);

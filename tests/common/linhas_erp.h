@@ -1,0 +1,39 @@
+#pragma once
+// Rows that several tests put in the ERP database through "Data_Base" before they open a window.
+#include <QString>
+
+#include "core/u_kolva.h"
+#include "core/u_kolva_sys.h"
+#include "platform/db/query.h"
+#include "platform/rtl/datetime.h"
+
+namespace kolvatest {
+
+// An accounting inconsistency left pending in the session, as a failed on-line posting leaves it.
+inline void InconsistenciaPendente(rtl::TDateTime data, const QString& chave, const QString& especie,
+                                   const QString& documento, const QString& descricao) {
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral("BEGIN KOLVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ADICIONA_INCONSISTENCIA(1, :DATA, :CHAVE, "
+                               ":ESPECIE, :DOCUMENTO, :DESCRICAO); END;"));
+  q.ParamByName(QStringLiteral("DATA")).SetAsDateTime(data);
+  q.ParamByName(QStringLiteral("CHAVE")).SetAsString(chave);
+  q.ParamByName(QStringLiteral("ESPECIE")).SetAsString(especie);
+  q.ParamByName(QStringLiteral("DOCUMENTO")).SetAsString(documento);
+  q.ParamByName(QStringLiteral("DESCRICAO")).SetAsString(descricao);
+  q.ExecSQL();
+}
+
+// The cheque reader switched on for this station, as a serial reader on `porta` at 9600 8N1.
+inline void LeitorChequeNaPorta(const QString& porta) {
+  db::TQuery q;
+  q.SQL.SetText(QStringLiteral("UPDATE KOLVA.CONFIG_KOLVA SET UTILIZA_LEITOR_CHEQUE = 1"));
+  q.ExecSQL();
+  q.SQL.SetText(QStringLiteral("INSERT INTO KOLVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, TIPO_LEITOR, PORTA_LEITOR, "
+                               "BITS_SEGUNDOS_LEITOR, BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) "
+                               "VALUES (%1, '%2', 'S', '%3', 9600, 8, 1, 'Nenhum', 'Nenhum')")
+                    .arg(EmpresaAtual().toInt())
+                    .arg(NomeEstacao().toUpper(), porta));
+  q.ExecSQL();
+}
+
+}  // namespace kolvatest
