@@ -591,7 +591,7 @@ CREATE OR REPLACE FUNCTION kolva_ora.months_between(a timestamp, b timestamp) RE
   END $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.months_between(a date, b date) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
   SELECT kolva_ora.months_between(CAST(a AS timestamp), CAST(b AS timestamp)) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 13 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 14 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
