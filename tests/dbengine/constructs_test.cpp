@@ -256,6 +256,7 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
       {"SELECT GRUPO, COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= 1 OR GRUPO = 2 GROUP BY GRUPO ORDER BY GRUPO", OnServer("1|1;2|3", rownumRow)},
       {"SELECT DISTINCT GRUPO FROM KOLVA_FIN.FILA WHERE ROWNUM + 1 < ID ORDER BY GRUPO", OnServer("1;2", rownumRow)},
       {"SELECT ID FROM (SELECT ID, NULLIF(GRUPO, 1) AS G FROM KOLVA_FIN.FILA) WHERE ROWNUM <= G", OnServer("5;2", rownumRow)},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= NULLIF(GRUPO, 1) ORDER BY ID", OnServer("2;5", rownumRow)},
       {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM < 3 AND (ROWNUM = 1 OR GRUPO = 2)", OnServer("3;5", rownumRow)},
       {"SELECT ID FROM KOLVA_FIN.FILA WHERE GRUPO = 2 AND ROWNUM IN (1, 3)", OnServer("5", rownumRow)},
       // in a subquery that reads the outer row, beside an inline view, and ROWNUM <= 2 OR 1 = 1 is no limit
