@@ -266,6 +266,13 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
       {"SELECT F.ID, V.G FROM KOLVA_FIN.FILA F, (SELECT 2 AS G, 'a' AS T FROM DUAL) V WHERE ROWNUM <= 1 OR F.GRUPO = V.G",
        OnServer("3|2;5|2;2|2;4|2", rownumRow)},
       {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= 2 OR 1 = 1", OnServer("5", rownumRow)},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE GRUPO = 9 AND (ROWNUM <= 1 OR ID = 1)", OnServer("0", rownumRow)},
+      // over joins (a column USING merges, an item an outer join left out): every row kept here
+      {"SELECT COUNT(*), SUM(A.ID) FROM KOLVA_FIN.FILA A JOIN KOLVA_FIN.FILA B USING (GRUPO) WHERE ROWNUM <= GRUPO + 20",
+       OnServer("13|41", rownumRow)},
+      {"SELECT COUNT(*), COUNT(I.GRUPO) FROM KOLVA_FIN.FILA F, KOLVA_FIN.ITEM I WHERE I.GRUPO (+) = F.ID AND "
+       "(ROWNUM <= 100 OR I.NOME IS NULL)",
+       OnServer("9|7", rownumRow)},
       // the server does not lock rows read back this way; a DML names no rows by their number
       {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= GRUPO FOR UPDATE", rownumRow},
       {"DELETE FROM KOLVA_FIN.FILA WHERE (ROWNUM <= GRUPO OR ID = 0)", rownumRow},
