@@ -273,8 +273,12 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
       {"SELECT COUNT(*), COUNT(I.GRUPO) FROM KOLVA_FIN.FILA F, KOLVA_FIN.ITEM I WHERE I.GRUPO (+) = F.ID AND "
        "(ROWNUM <= 100 OR I.NOME IS NULL)",
        OnServer("9|7", rownumRow)},
-      // the server does not lock rows read back this way; a DML names no rows by their number
-      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= GRUPO FOR UPDATE", rownumRow},
+      // FOR UPDATE locks the rows kept (which: tests/pg); a DML names no rows by their number
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= GRUPO FOR UPDATE", OnServer("3;5", rownumRow)},
+      {"SELECT F.ID FROM KOLVA_FIN.FILA F WHERE ROWNUM <= 1 OR F.GRUPO = 2 ORDER BY F.ID FOR UPDATE OF F.GRUPO NOWAIT",
+       OnServer("2;3;4;5", rownumRow)},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= GRUPO FOR UPDATE",
+       OnServer("ORA-01786: FOR UPDATE of this query expression is not allowed", rownumRow)},
       {"DELETE FROM KOLVA_FIN.FILA WHERE (ROWNUM <= GRUPO OR ID = 0)", rownumRow},
       // FOR UPDATE as Oracle words it (what it locks: tests/pg), also after ROWNUM and a sort
       {"SELECT ID FROM KOLVA_FIN.FILA WHERE GRUPO = 1 FOR UPDATE OF GRUPO", "3;1"},

@@ -2249,12 +2249,34 @@ bool namedItem(const std::vector<Tok>& el) {
 // ones before it); each step reads its row's items back under their names (a table's or view's row by
 // its type, an inline view's columns each as the type of its column in the scan), so that the
 // conditions read them as the FROM named them. Gives the derived table of the kept rows, in their
-// order, with the columns of `scan`.
-std::vector<Tok> rownumWalk(const std::vector<Tok>& scan, std::vector<std::vector<Tok>> walk, const std::vector<Tok>& limit,
-                            const std::vector<Tok>& aliases, const std::vector<bool>& views,
+// order, with the columns of `scan`. `lock` (FOR UPDATE as the server words it, its OF the items'
+// aliases) locks the rows kept, after the limit, each table's row by its place (ctid), which the scan
+// reads for them: a row another desk holds waits, fails (NOWAIT) or is left out (SKIP LOCKED).
+std::vector<Tok> rownumWalk(std::vector<Tok> scan, std::vector<std::vector<Tok>> walk, const std::vector<Tok>& limit,
+                            const std::vector<Tok>& lock, const std::vector<Tok>& aliases, const std::vector<bool>& views,
                             const std::vector<std::vector<Tok>>& elements, const std::vector<FromPiece>& shape, bool merges,
                             Ctx& c) {
   const std::vector<Tok> number{raw("CAST(\"__kw\".\"__kc\" + 1 AS numeric)")};
+  // the items the lock takes, their places read by the scan
+  std::vector<size_t> locked;
+  std::string lockWords;
+  if (!lock.empty()) {
+    std::vector<std::string> of;
+    for (size_t k = 2; k < lock.size(); ++k) {
+      if (lock[k].k == Tok::Quoted) of.push_back(lock[k].t);
+      else if (lock[k].is("NOWAIT") || lock[k].is("SKIP") || lock[k].is("LOCKED")) lockWords += " " + upper(lock[k].t);
+    }
+    size_t from = 1;
+    while (from < scan.size() && !scan[from].is("FROM")) ++from;
+    for (size_t k = 0; k < aliases.size(); ++k) {
+      if (!of.empty() && std::find(of.begin(), of.end(), lower(upper(aliases[k].t))) == of.end()) continue;
+      if (views[k]) unimplemented(std::string(kRownumElsewhere) + " with FOR UPDATE of an inline view");
+      locked.push_back(k);
+      std::vector<Tok> place{opTok(","), aliases[k], opTok("."), word("ctid"), word("AS"), raw("\"__kt" + std::to_string(k) + "\"")};
+      scan.insert(scan.begin() + static_cast<long>(from), place.begin(), place.end());
+      from += place.size();
+    }
+  }
   std::vector<std::vector<Tok>> tests;
   for (auto& cd : walk) {
     markRownum(cd);
@@ -2330,10 +2352,27 @@ std::vector<Tok> rownumWalk(const std::vector<Tok>& scan, std::vector<std::vecto
       list += row + ", ";
     }
   }
+  for (size_t k : locked) list += "\"__ks\".\"__kt" + std::to_string(k) + "\", ";
   out.push_back(raw("SELECT " + list + "\"__ks\".\"__kn\" FROM \"__ks\"" + joins +
                     " WHERE \"__ks\".\"__kn\" IN (SELECT \"__kw\".\"__kn\" FROM \"__kw\" WHERE \"__kw\".\"__kok\") ORDER BY \"__ks\".\"__kn\""));
   out.insert(out.end(), limit.begin(), limit.end());
-  return out;
+  if (locked.empty()) return out;
+  // the lock after the walk and the limit (OFFSET 0: the server takes the rows first)
+  out.push_back(raw("OFFSET 0"));
+  std::vector<Tok> locking{word("SELECT"), opTok("*"), word("FROM"), group(out), raw("\"__kk\" WHERE")};
+  for (size_t q = 0; q < locked.size(); ++q) {
+    const size_t k = locked[q];
+    std::vector<Tok> el = elements[k];
+    rewriteLevel(el, c);
+    const std::string place = "\"__kk\".\"__kt" + std::to_string(k) + "\"";
+    std::vector<Tok> probe{word("SELECT"), raw("1"), word("FROM")};
+    probe.insert(probe.end(), el.begin(), el.end());
+    probe.push_back(raw("\"__kl\" WHERE \"__kl\".ctid = " + place + " FOR UPDATE" + lockWords));
+    // a row the FROM's outer join left out locks nothing
+    if (q) locking.push_back(word("AND"));
+    locking.push_back(group({raw(place + " IS NULL OR"), word("EXISTS"), group(probe)}));
+  }
+  return locking;
 }
 
 // One query block, from its SELECT to the end of its branch: ROWNUM limits and (+) joins.
@@ -2377,7 +2416,8 @@ void block(std::vector<Tok>& b, Ctx& c) {
     conds.erase(conds.begin() + static_cast<long>(k));
     --k;
   }
-  if (!walk.empty() && forUpdate < b.size()) unimplemented(std::string(kRownumElsewhere) + " with FOR UPDATE");
+  if (!walk.empty() && forUpdate < b.size() && grouped)
+    throw rtl::EDatabaseError(QStringLiteral("ORA-01786: FOR UPDATE of this query expression is not allowed"), 1786);
   std::vector<Tok> fromPart;
   if (from) fromPart.assign(b.begin() + static_cast<long>(from) + 1, b.begin() + static_cast<long>(fromEnd));
   // an inline view without alias gets one (the server asks for it)
@@ -2465,17 +2505,19 @@ void block(std::vector<Tok>& b, Ctx& c) {
       inner.insert(inner.end(), w.begin(), w.end());
     }
     if (walk.empty()) inner.insert(inner.end(), limit.begin(), limit.end());
+    std::vector<Tok> walkLock;
     if (forUpdate < b.size()) {
-      // the rows numbered are the rows locked
+      // the rows numbered are the rows locked (after the walk, the rows it keeps)
       std::vector<Tok> lock(b.begin() + static_cast<long>(forUpdate), b.end());
       lockClause(lock, fromPart, c);
-      inner.insert(inner.end(), lock.begin(), lock.end());
+      if (walk.empty()) inner.insert(inner.end(), lock.begin(), lock.end());
+      else walkLock = lock;
       b.erase(b.begin() + static_cast<long>(forUpdate), b.end());
       forUpdate = b.size();
     }
     rewriteLevel(inner, c);  // the FROM and WHERE left this level
     const bool merges = mergesColumns(shape);
-    if (!walk.empty()) inner = rownumWalk(inner, walk, limit, aliases, views, elements, shape, merges, c);
+    if (!walk.empty()) inner = rownumWalk(inner, walk, limit, walkLock, aliases, views, elements, shape, merges, c);
     fromPart = {group(inner), raw("\"__kr\"")};
     if (merges) {
       // through the FROM's own joins, so that they merge the columns again (a row the join left out,
