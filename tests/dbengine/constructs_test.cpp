@@ -266,9 +266,19 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
       {"SELECT F.ID, V.G FROM KOLVA_FIN.FILA F, (SELECT 2 AS G, 'a' AS T FROM DUAL) V WHERE ROWNUM <= 1 OR F.GRUPO = V.G",
        OnServer("3|2;5|2;2|2;4|2", rownumRow)},
       {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= 2 OR 1 = 1", OnServer("5", rownumRow)},
-      // the server does not lock rows read back this way; a DML names no rows by their number
-      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= GRUPO FOR UPDATE", rownumRow},
-      {"DELETE FROM KOLVA_FIN.FILA WHERE (ROWNUM <= GRUPO OR ID = 0)", rownumRow},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE GRUPO = 9 AND (ROWNUM <= 1 OR ID = 1)", OnServer("0", rownumRow)},
+      // over joins (a column USING merges, an item an outer join left out): every row kept here
+      {"SELECT COUNT(*), SUM(A.ID) FROM KOLVA_FIN.FILA A JOIN KOLVA_FIN.FILA B USING (GRUPO) WHERE ROWNUM <= GRUPO + 20",
+       OnServer("13|41", rownumRow)},
+      {"SELECT COUNT(*), COUNT(I.GRUPO) FROM KOLVA_FIN.FILA F, KOLVA_FIN.ITEM I WHERE I.GRUPO (+) = F.ID AND "
+       "(ROWNUM <= 100 OR I.NOME IS NULL)",
+       OnServer("9|7", rownumRow)},
+      // FOR UPDATE locks the rows kept (which: tests/pg)
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= GRUPO FOR UPDATE", OnServer("3;5", rownumRow)},
+      {"SELECT F.ID FROM KOLVA_FIN.FILA F WHERE ROWNUM <= 1 OR F.GRUPO = 2 ORDER BY F.ID FOR UPDATE OF F.GRUPO NOWAIT",
+       OnServer("2;3;4;5", rownumRow)},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= GRUPO FOR UPDATE",
+       OnServer("ORA-01786: FOR UPDATE of this query expression is not allowed", rownumRow)},
       // FOR UPDATE as Oracle words it (what it locks: tests/pg), also after ROWNUM and a sort
       {"SELECT ID FROM KOLVA_FIN.FILA WHERE GRUPO = 1 FOR UPDATE OF GRUPO", "3;1"},
       {"SELECT F.ID FROM KOLVA_FIN.FILA F, KOLVA_FIN.ITEM I WHERE I.GRUPO = F.GRUPO AND I.ORDEM = 10 "
@@ -290,9 +300,16 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
       {"BEGIN LOOP EXIT; END LOOP; END;", ""},
   };
   EXPECT_CASES(cases);
-  // binds in the conditions of the walk, each read where it stands
-  if (kolvatest::kOnServer)
+  if (kolvatest::kOnServer) {
+    // binds in the conditions of the walk, each read where it stands
     EXPECT_EQ(result("SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= :N OR GRUPO = :G ORDER BY ID", {{"N", 1}, {"G", 2}}), "2;3;4;5");
+    // an UPDATE or DELETE writes the rows its WHERE numbers so (in a transaction taken back)
+    e->startTransaction();
+    EXPECT_EQ(result("UPDATE KOLVA_FIN.FILA F SET F.GRUPO = F.GRUPO + 10 WHERE (ROWNUM <= F.GRUPO OR F.ID = 4)"), "");
+    EXPECT_EQ(result("DELETE FROM KOLVA_FIN.FILA WHERE ROWNUM <= 1 AND GRUPO = 12"), "");
+    EXPECT_EQ(result("SELECT ID, GRUPO FROM KOLVA_FIN.FILA ORDER BY ID"), "1|1;2|2;3|11;4|12");
+    e->rollback();
+  }
   // the refused statements changed nothing; on the server the MERGE named every row
   EXPECT_EQ(result("SELECT COUNT(*) FROM KOLVA_FIN.ITEM WHERE NOME = 'z'"), kolvatest::kOnServer ? "7" : "0");
   EXPECT_EQ(result("SELECT COUNT(*) FROM KOLVA_FIN.ITEM WHERE NOME = 'y'"), "0");

@@ -401,6 +401,13 @@ TEST_F(PgEngineTest, SelectForUpdateLocksWaitsAndSkipsAsOracleSays) {
   const char* walk = "SELECT ID FROM KOLVA_FIN.CONTA START WITH ID = %1 CONNECT BY PRIOR ID = PAI FOR UPDATE NOWAIT";
   EXPECT_TRUE(locked(QString::fromLatin1(walk).arg(1).toUtf8().constData()).startsWith("ORA-00054"));
   EXPECT_EQ(locked(QString::fromLatin1(walk).arg(3).toUtf8().constData()), QString());
+  // ROWNUM that depends on the row locks the rows kept, not all the rows it reads (the rows are read
+  // as 1, 2, 3, 4; the other desk holds 2, whose PAI was 1)
+  EXPECT_EQ(locked("SELECT ID FROM KOLVA_FIN.CONTA WHERE ROWNUM <= 1 OR PAI IS NULL FOR UPDATE NOWAIT"), QString());
+  EXPECT_TRUE(locked("SELECT ID FROM KOLVA_FIN.CONTA WHERE ROWNUM <= 2 OR PAI IS NULL FOR UPDATE NOWAIT").startsWith("ORA-00054"));
+  other->startTransaction();
+  EXPECT_EQ(other->execute("SELECT ID FROM KOLVA_FIN.CONTA WHERE ROWNUM <= 2 OR PAI IS NULL FOR UPDATE SKIP LOCKED", {}).rows.size(), 2u);
+  other->rollback();
   // SKIP LOCKED: the rows no other desk holds
   other->startTransaction();
   EXPECT_EQ(other->execute("SELECT ID_CONTRATO FROM KOLVA_FIN.CONTRATO ORDER BY 1 FOR UPDATE SKIP LOCKED", {}).rows.size(), 2u);

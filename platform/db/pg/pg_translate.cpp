@@ -2249,12 +2249,41 @@ bool namedItem(const std::vector<Tok>& el) {
 // ones before it); each step reads its row's items back under their names (a table's or view's row by
 // its type, an inline view's columns each as the type of its column in the scan), so that the
 // conditions read them as the FROM named them. Gives the derived table of the kept rows, in their
-// order, with the columns of `scan`.
-std::vector<Tok> rownumWalk(const std::vector<Tok>& scan, std::vector<std::vector<Tok>> walk, const std::vector<Tok>& limit,
-                            const std::vector<Tok>& aliases, const std::vector<bool>& views,
+// order, with the columns of `scan`. `lock` (FOR UPDATE as the server words it, its OF the items'
+// aliases) locks the rows kept, after the limit, each table's row by its place (ctid), which the scan
+// reads for them: a row another desk holds waits, fails (NOWAIT) or is left out (SKIP LOCKED). The
+// items of `places` have their place read too, as "__kt<item>" (the block reads it back as ctid).
+std::vector<Tok> rownumWalk(std::vector<Tok> scan, std::vector<std::vector<Tok>> walk, const std::vector<Tok>& limit,
+                            const std::vector<Tok>& lock, const std::vector<size_t>& places, const std::vector<Tok>& aliases, const std::vector<bool>& views,
                             const std::vector<std::vector<Tok>>& elements, const std::vector<FromPiece>& shape, bool merges,
                             Ctx& c) {
   const std::vector<Tok> number{raw("CAST(\"__kw\".\"__kc\" + 1 AS numeric)")};
+  // the items the lock takes, their places read by the scan
+  std::vector<size_t> locked;
+  std::string lockWords;
+  if (!lock.empty()) {
+    std::vector<std::string> of;
+    for (size_t k = 2; k < lock.size(); ++k) {
+      if (lock[k].k == Tok::Quoted) of.push_back(lock[k].t);
+      else if (lock[k].is("NOWAIT") || lock[k].is("SKIP") || lock[k].is("LOCKED")) lockWords += " " + upper(lock[k].t);
+    }
+    for (size_t k = 0; k < aliases.size(); ++k) {
+      if (!of.empty() && std::find(of.begin(), of.end(), lower(upper(aliases[k].t))) == of.end()) continue;
+      if (views[k]) unimplemented(std::string(kRownumElsewhere) + " with FOR UPDATE of an inline view");
+      locked.push_back(k);
+    }
+  }
+  // the places the scan reads: of the rows locked, and of the items whose place the block reads
+  std::vector<size_t> placed = locked;
+  for (size_t k : places)
+    if (std::find(placed.begin(), placed.end(), k) == placed.end()) placed.push_back(k);
+  size_t from = 1;
+  while (from < scan.size() && !scan[from].is("FROM")) ++from;
+  for (size_t k : placed) {
+    std::vector<Tok> place{opTok(","), aliases[k], opTok("."), word("ctid"), word("AS"), raw("\"__kt" + std::to_string(k) + "\"")};
+    scan.insert(scan.begin() + static_cast<long>(from), place.begin(), place.end());
+    from += place.size();
+  }
   std::vector<std::vector<Tok>> tests;
   for (auto& cd : walk) {
     markRownum(cd);
@@ -2330,10 +2359,27 @@ std::vector<Tok> rownumWalk(const std::vector<Tok>& scan, std::vector<std::vecto
       list += row + ", ";
     }
   }
+  for (size_t k : placed) list += "\"__ks\".\"__kt" + std::to_string(k) + "\", ";
   out.push_back(raw("SELECT " + list + "\"__ks\".\"__kn\" FROM \"__ks\"" + joins +
                     " WHERE \"__ks\".\"__kn\" IN (SELECT \"__kw\".\"__kn\" FROM \"__kw\" WHERE \"__kw\".\"__kok\") ORDER BY \"__ks\".\"__kn\""));
   out.insert(out.end(), limit.begin(), limit.end());
-  return out;
+  if (locked.empty()) return out;
+  // the lock after the walk and the limit (OFFSET 0: the server takes the rows first)
+  out.push_back(raw("OFFSET 0"));
+  std::vector<Tok> locking{word("SELECT"), opTok("*"), word("FROM"), group(out), raw("\"__kk\" WHERE")};
+  for (size_t q = 0; q < locked.size(); ++q) {
+    const size_t k = locked[q];
+    std::vector<Tok> el = elements[k];
+    rewriteLevel(el, c);
+    const std::string place = "\"__kk\".\"__kt" + std::to_string(k) + "\"";
+    std::vector<Tok> probe{word("SELECT"), raw("1"), word("FROM")};
+    probe.insert(probe.end(), el.begin(), el.end());
+    probe.push_back(raw("\"__kl\" WHERE \"__kl\".ctid = " + place + " FOR UPDATE" + lockWords));
+    // a row the FROM's outer join left out locks nothing
+    if (q) locking.push_back(word("AND"));
+    locking.push_back(group({raw(place + " IS NULL OR"), word("EXISTS"), group(probe)}));
+  }
+  return locking;
 }
 
 // One query block, from its SELECT to the end of its branch: ROWNUM limits and (+) joins.
@@ -2377,7 +2423,8 @@ void block(std::vector<Tok>& b, Ctx& c) {
     conds.erase(conds.begin() + static_cast<long>(k));
     --k;
   }
-  if (!walk.empty() && forUpdate < b.size()) unimplemented(std::string(kRownumElsewhere) + " with FOR UPDATE");
+  if (!walk.empty() && forUpdate < b.size() && grouped)
+    throw rtl::EDatabaseError(QStringLiteral("ORA-01786: FOR UPDATE of this query expression is not allowed"), 1786);
   std::vector<Tok> fromPart;
   if (from) fromPart.assign(b.begin() + static_cast<long>(from) + 1, b.begin() + static_cast<long>(fromEnd));
   // an inline view without alias gets one (the server asks for it)
@@ -2465,17 +2512,31 @@ void block(std::vector<Tok>& b, Ctx& c) {
       inner.insert(inner.end(), w.begin(), w.end());
     }
     if (walk.empty()) inner.insert(inner.end(), limit.begin(), limit.end());
+    std::vector<Tok> walkLock;
     if (forUpdate < b.size()) {
-      // the rows numbered are the rows locked
+      // the rows numbered are the rows locked (after the walk, the rows it keeps)
       std::vector<Tok> lock(b.begin() + static_cast<long>(forUpdate), b.end());
       lockClause(lock, fromPart, c);
-      inner.insert(inner.end(), lock.begin(), lock.end());
+      if (walk.empty()) inner.insert(inner.end(), lock.begin(), lock.end());
+      else walkLock = lock;
       b.erase(b.begin() + static_cast<long>(forUpdate), b.end());
       forUpdate = b.size();
     }
     rewriteLevel(inner, c);  // the FROM and WHERE left this level
     const bool merges = mergesColumns(shape);
-    if (!walk.empty()) inner = rownumWalk(inner, walk, limit, aliases, views, elements, shape, merges, c);
+    // the tables whose place the select list reads ("A.ctid": the rows an UPDATE or DELETE writes)
+    std::vector<size_t> places;
+    for (size_t k = 0; k < aliases.size() && !walk.empty() && !merges; ++k)
+      for (size_t q = 0; !views[k] && q + 2 < items.size(); ++q)
+        if (items[q].k == aliases[k].k && upper(items[q].t) == upper(aliases[k].t) && items[q + 1].op(".") && items[q + 2].is("CTID")) {
+          places.push_back(k);
+          break;
+        }
+    if (!walk.empty()) inner = rownumWalk(inner, walk, limit, walkLock, places, aliases, views, elements, shape, merges, c);
+    auto placeOf = [&](size_t k) {
+      const bool read = std::find(places.begin(), places.end(), k) != places.end();
+      return read ? ", \"__kr\".\"__kt" + std::to_string(k) + "\" AS ctid" : std::string();
+    };
     fromPart = {group(inner), raw("\"__kr\"")};
     if (merges) {
       // through the FROM's own joins, so that they merge the columns again (a row the join left out,
@@ -2490,7 +2551,8 @@ void block(std::vector<Tok>& b, Ctx& c) {
     } else {
       for (size_t k = 0; k < aliases.size(); ++k) {
         fromPart.insert(fromPart.end(), {opTok(","), word("LATERAL"),
-                                         group({word("SELECT"), raw("(\"__kr\".\"__k" + std::to_string(k) + "\").*")}), aliases[k]});
+                                         group({word("SELECT"), raw("(\"__kr\".\"__k" + std::to_string(k) + "\").*" + placeOf(k))}),
+                                         aliases[k]});
       }
     }
     conds.clear();
@@ -3269,6 +3331,34 @@ std::string LinkSchema(const std::string& link, const std::string& schema) {
   return lower(link) + "$" + lower(schema);
 }
 
+// An UPDATE or DELETE whose WHERE names ROWNUM writes the rows a query of its table with that WHERE
+// gives, by their place: "WHERE ctid IN (SELECT A.ctid FROM table A WHERE ...)", where ROWNUM numbers
+// them as in any query. `t`: where the table's name begins.
+void rownumWrite(std::vector<Tok>& v, size_t t) {
+  size_t j = t + 1;
+  while (j + 1 < v.size() && (v[j].op(".") || v[j].op("@"))) j += 2;
+  std::vector<Tok> table(v.begin() + static_cast<long>(t), v.begin() + static_cast<long>(std::min(j, v.size())));
+  Tok alias = table.size() >= 3 && table[table.size() - 2].op("@") ? table[table.size() - 3] : table.back();
+  if (j < v.size() && (v[j].k == Tok::Quoted || (v[j].k == Tok::Word && !v[j].is("SET") && !v[j].is("WHERE")))) alias = v[j];
+  size_t w = j;
+  while (w < v.size() && !v[w].is("WHERE")) ++w;
+  size_t e = w;
+  while (e < v.size() && !v[e].is("RETURNING")) ++e;
+  if (w == v.size()) return;
+  std::vector<Tok> cond(v.begin() + static_cast<long>(w) + 1, v.begin() + static_cast<long>(e));
+  std::vector<Tok> probe = cond;
+  markRownum(probe);
+  if (!rownumMarks(probe, false)) return;
+  std::vector<Tok> query{word("SELECT"), alias, opTok("."), word("ctid"), word("FROM")};
+  query.insert(query.end(), table.begin(), table.end());
+  query.push_back(alias);
+  query.push_back(word("WHERE"));
+  query.insert(query.end(), cond.begin(), cond.end());
+  std::vector<Tok> where{word("ctid"), word("IN"), group(query)};
+  v.erase(v.begin() + static_cast<long>(w) + 1, v.begin() + static_cast<long>(e));
+  v.insert(v.begin() + static_cast<long>(w) + 1, where.begin(), where.end());
+}
+
 PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
   PgStatement st;
   // SET ROLE carries a password: only the role's name is read (as Oracle reads it: upper case unless
@@ -3377,6 +3467,7 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
       v.erase(v.begin() + static_cast<long>(into), v.end());
       break;
     }
+    if (first.is("UPDATE") || first.is("DELETE")) rownumWrite(v, t);
     if (first.is("INSERT") || first.is("UPDATE")) storeStep(v, c);
     if (first.is("MERGE")) mergeClauses(v, c);
   } else if (first.is("CREATE") || first.is("DROP") || first.is("ALTER") || first.is("TRUNCATE") || first.is("COMMENT")) {
