@@ -627,6 +627,15 @@ int TDBGrid::contentWidth(const TColumn& c, const QFontMetrics& fm) const {
     // A value that repeats on the next row is formatted once and a text that repeats down the column
     // is measured once. A column grouping its runs shows each value on the first row of its run, so it
     // is as wide as its widest value too.
+    // A number or date is measured with its digits all the widest digit: as wide as the value or
+    // wider, and the values of a column come down to a few such forms.
+    const db::TFieldType tipo = model_->fieldTypes[static_cast<size_t>(fi >= 0 ? fi : 0)];
+    const bool digitos = fi >= 0 && (tipo == db::TFieldType::ftInteger || tipo == db::TFieldType::ftFloat ||
+                                     tipo == db::TFieldType::ftCurrency || tipo == db::TFieldType::ftDateTime);
+    QChar largo(u'0');
+    if (digitos)
+      for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(largo)) largo = QChar(d);
     QSet<QString> measured;
     const rtl::Variant* last = nullptr;
     for (int r = 0; fi >= 0 && r < n; ++r) {
@@ -635,7 +644,10 @@ int TDBGrid::contentWidth(const TColumn& c, const QFontMetrics& fm) const {
       const rtl::Variant& v = values[static_cast<size_t>(fi)];
       if (last && sameValue(*last, v)) continue;
       last = &v;
-      const QString text = formatValue(v, model_->fieldTypes[static_cast<size_t>(fi)], format);
+      QString text = formatValue(v, model_->fieldTypes[static_cast<size_t>(fi)], format);
+      if (digitos)
+        for (QChar& ch : text)
+          if (ch >= u'0' && ch <= u'9') ch = largo;
       if (measured.contains(text)) continue;
       measured.insert(text);
       widest = std::max(widest, fm.horizontalAdvance(text));
