@@ -89,7 +89,9 @@ class Blocks {
 
 struct TDataSet::Impl {
   Blocks<Row> store;                         // the rows' storage (addresses stay while open)
-  db::Rows read;                             // the block of values of the rows as read
+  // The result as read: the rows' views point into its block of values. Once closed it keeps the
+  // room of a small result (a look by key) for the next opening to fill.
+  ResultSet read;
   std::vector<Row*> order;                   // every row, in display order (also cached deletions)
   std::vector<Row*> view;                    // the rows shown: not deleted, accepted by the filter
   int cur = -1;
@@ -119,8 +121,11 @@ struct TDataSet::Impl {
     qsizetype size = 0;
     int field = -1;
   };
+  // (two places for each address: the one found last, and the one before it)
   std::array<FoundField, 32> found{};
-  static size_t foundSlot(const QChar* name) { return (reinterpret_cast<uintptr_t>(name) >> 3) % 32; }
+  static size_t foundSlot(const QChar* name) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 59) & ~size_t(1);
+  }
   void forgetFound() { found.fill(FoundField{}); }
 
   std::vector<DataSetObserver*> observers;
@@ -264,22 +269,36 @@ uint64_t FoldedHash(const QString& name) {
 }
 
 // Two texts of the same characters (often the very same storage: a field's name and its column's).
-bool SameText(const QString& a, const QString& b) {
+[[gnu::always_inline]] inline bool SameText(const QString& a, const QString& b) {
   const qsizetype n = a.size();
   if (n != b.size()) return false;
   const QChar* p = a.constData();
   const QChar* q = b.constData();
   if (p == q) return true;
-  // (a field's name is short: compared in place)
-  if (n <= 16) {
+  // (a field's name is short: compared in place, 8 bytes at a time, the last 8 overlapping those
+  // before)
+  const size_t bytes = static_cast<size_t>(n) * sizeof(QChar);
+  const char* x = reinterpret_cast<const char*>(p);
+  const char* y = reinterpret_cast<const char*>(q);
+  auto word = [](const char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+  };
+  if (bytes >= 8 && bytes <= 32) {
+    for (size_t k = 0; k + 8 < bytes; k += 8)
+      if (word(x + k) != word(y + k)) return false;
+    return word(x + bytes - 8) == word(y + bytes - 8);
+  }
+  if (bytes < 8) {
     for (qsizetype k = 0; k < n; ++k)
       if (p[k] != q[k]) return false;
     return true;
   }
-  return std::memcmp(p, q, static_cast<size_t>(n) * sizeof(QChar)) == 0;
+  return std::memcmp(p, q, bytes) == 0;
 }
 
-bool SameName(const QString& a, const QString& b) {
+[[gnu::always_inline]] inline bool SameName(const QString& a, const QString& b) {
   return SameText(a, b) || (a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0);
 }
 
@@ -294,6 +313,7 @@ void TDataSet::notify(F&& fn) {
     return;
   }
   if (d_->observers.empty()) return;
+  ForgetRow forget(this);
   // an observer may remove itself or others while being told
   auto obs = d_->observers;
   for (DataSetObserver* o : obs)
@@ -359,18 +379,21 @@ namespace {
 const Variant kNoValue;
 }  // namespace
 
-const Variant& TField::valueRef() const {
+const Variant& TField::findValue() const {
   const Variant& none = kNoValue;
   if (!dataSet_) return none;
   const TDataSet& ds = *dataSet_;
   const TDataSet::Impl& d = *ds.d_;
   // a record being read (the common case: browsing, no row being calculated, filtered or applied):
-  // straight from its row (a position or an index below zero is out of range as an unsigned one)
+  // straight from its row (a position or an index below zero is out of range as an unsigned one),
+  // which the fields read in place from now on
   if (ds.state_ == TDataSetState::dsBrowse && d.ctx == TDataSet::Impl::Ctx::None) {
     const size_t cur = static_cast<size_t>(static_cast<ptrdiff_t>(d.cur));
     if (cur >= d.view.size()) return none;
     const db::Row& values = d.view[cur]->values;
     const size_t i = static_cast<size_t>(static_cast<ptrdiff_t>(index_));
+    ds.rowAt_ = values.data();
+    ds.rowWidth_ = values.size();
     if (i < values.size()) return values[i];
   }
   if (index_ < 0) return none;
@@ -378,19 +401,11 @@ const Variant& TField::valueRef() const {
   return v ? *v : none;
 }
 
-// (the readers take valueRef in place)
-[[gnu::flatten]] QString TField::AsString() const {
-  const Variant& v = valueRef();
-  if (v.type() == Variant::Type::String && type_ != TFieldType::ftDateTime) return v.toString();
+QString TField::asStringOther(const Variant& v) const {
   if (v.isNull()) return QString();
   if (type_ == TFieldType::ftDateTime) return rtl::DateTimeToStr(v.toDateTime());
   return v.toString();
 }
-
-[[gnu::flatten]] int64_t TField::AsInteger() const { return valueRef().toInt(); }
-[[gnu::flatten]] double TField::AsFloat() const { return valueRef().toFloat(); }
-[[gnu::flatten]] TDateTime TField::AsDateTime() const { return valueRef().toDateTime(); }
-[[gnu::flatten]] bool TField::AsBoolean() const { return valueRef().toBool(); }
 
 void TField::SetAsString(const QString& s) {
   if (s.isEmpty()) {
@@ -478,6 +493,7 @@ void TDataSet::DisableControls() {
 }
 
 void TDataSet::EnableControls() {
+  ForgetRow forget(this);
   if (disableCount_ == 0 || --disableCount_ > 0 || !d_->suppressed) return;
   d_->suppressed = false;
   if (active_ != d_->activeAtDisable) {
@@ -489,7 +505,9 @@ void TDataSet::EnableControls() {
 }
 
 void TDataSet::fire(const Event& e) {
-  if (e) e(*this);
+  if (!e) return;
+  ForgetRow forget(this);
+  e(*this);
 }
 
 void TDataSet::checkActive() const {
@@ -497,6 +515,7 @@ void TDataSet::checkActive() const {
 }
 
 void TDataSet::checkBrowseMode() {
+  ForgetRow forget(this);
   checkActive();
   if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
     notify([](DataSetObserver& o, TDataSet& s) { o.updateData(s); });
@@ -519,6 +538,7 @@ bool TDataSet::hasCalcFields() const {
 }
 
 void TDataSet::calcValues(db::Row& values) {
+  ForgetRow forget(this);
   if (!hasCalcFields()) return;
   for (const auto& f : fields_)
     if (f->kind_ == TFieldKind::fkCalculated) values[f->index_] = Variant();
@@ -544,6 +564,7 @@ void TDataSet::calcValues(db::Row& values) {
 }
 
 bool TDataSet::accepts(Row* r) {
+  ForgetRow forget(this);
   if (!filtered_ || !OnFilterRecord) return true;
   Impl& d = *d_;
   auto savedCtx = d.ctx;
@@ -564,6 +585,7 @@ bool TDataSet::accepts(Row* r) {
 }
 
 void TDataSet::rebuildView() {
+  ForgetRow forget(this);
   Impl& d = *d_;
   d.view.clear();
   d_->touch();
@@ -575,6 +597,7 @@ void TDataSet::rebuildView() {
 void TDataSet::applyOne(TUpdateKind kind, db::Row* newValues, const db::Row* oldValues,
                         std::vector<std::pair<int, Variant>>* stored) {
   Impl& d = *d_;
+  ForgetRow forget(this);
   auto savedCtx = d.ctx;
   auto savedValues = d.ctxValues;
   auto savedOld = d.ctxOld;
@@ -638,19 +661,21 @@ Variant TDataSet::currentOldValue(int i) const {
 // ---- fields
 
 TField* TDataSet::FindField(const QString& name) const {
-  Impl::FoundField& slot = d_->found[Impl::foundSlot(name.constData())];
-  if (slot.name == name.constData() && slot.size == name.size() && slot.field >= 0) {
-    TField* f = fields_[static_cast<size_t>(slot.field)].get();
-    // (the entry holds the first field of its name, and so of any name equal to it)
-    if (SameName(f->fieldName_, name)) return f;
-  }
+  Impl::FoundField* slot = &d_->found[Impl::foundSlot(name.constData())];
+  for (int way = 0; way < 2; ++way)
+    if (slot[way].name == name.constData() && slot[way].size == name.size() && slot[way].field >= 0) {
+      TField* f = fields_[static_cast<size_t>(slot[way].field)].get();
+      // (the entry holds the first field of its name, and so of any name equal to it)
+      if (SameName(f->fieldName_, name)) return f;
+    }
   const auto& index = d_->fieldIndex;
   const uint64_t h = FoldedHash(name);
   auto it = std::lower_bound(index.begin(), index.end(), std::pair<uint64_t, int>(h, -1));
   // the first field of that name (the entries of one hash are in field order)
   for (; it != index.end() && it->first == h; ++it)
     if (SameName(fields_[static_cast<size_t>(it->second)]->fieldName_, name)) {
-      slot = {name.constData(), name.size(), it->second};
+      slot[1] = slot[0];
+      slot[0] = {name.constData(), name.size(), it->second};
       return fields_[static_cast<size_t>(it->second)].get();
     }
   return nullptr;
@@ -695,11 +720,16 @@ void TDataSet::bindFields(const ResultSet& rs, std::vector<int>& columnOf) {
     TFieldType type = FromColumnType(rs.columns[c].type);
     if (type == TFieldType::ftUnknown) {
       type = TFieldType::ftString;
-      for (const auto& row : rs.rows)
-        if (c < row.size() && !row[c].isNull()) {
+      const Rows& rows = rs.rows;
+      const bool inBlock = rows.inBlock();
+      for (size_t k = 0; k < rows.size(); ++k) {
+        const Variant* row = inBlock ? const_cast<Rows&>(rows).blockRow(k) : rows[k].data();
+        const size_t width = inBlock ? rows.width() : rows[k].size();
+        if (c < width && !row[c].isNull()) {
           type = FromValue(row[c]);
           break;
         }
+      }
     }
     return type;
   };
@@ -798,6 +828,7 @@ void TDataSet::bindFields(const ResultSet& rs, std::vector<int>& columnOf) {
 }
 
 void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
+  ForgetRow forget(this);
   Impl& d = *d_;
   d.order.clear();
   d.view.clear();
@@ -805,15 +836,26 @@ void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
   d.store.clear();
   const size_t count = rs.rows.size();
   Row* rows = d.store.take(count);
-  d.order.reserve(count);
   // every row read is shown, unless a filter says otherwise
   const bool filtering = filtered_ && OnFilterRecord;
-  if (!filtering) d.view.reserve(count);
   const size_t n = fields_.size();
   // Columns in field order and no other fields: the rows are taken over as they are.
   bool identity = columnOf.size() == n;
   for (size_t i = 0; i < columnOf.size() && identity; ++i) identity = columnOf[i] == static_cast<int>(i);
-  for (size_t k = 0; k < count; ++k) {
+  // (the rows as the engine made them, views of the result's block: the views are made here)
+  const bool inBlock = identity && rs.rows.inBlock() && rs.rows.width() == n;
+  d.order.reserve(count);
+  if (!filtering) d.view.reserve(count);
+  for (size_t k = 0; inBlock && k < count; ++k) {
+    Row& r = rows[k];
+    r.id = d.nextId + static_cast<TBookmark>(k);
+    // (a row of the store has no values yet: the view is made in place)
+    r.values.~Row();
+    new (&r.values) db::Row(rs.rows.blockRow(k), n);
+    d.order.push_back(&r);
+    if (!filtering) d.view.push_back(&r);
+  }
+  for (size_t k = 0; !inBlock && k < count; ++k) {
     Row& r = rows[k];
     db::Row& src = rs.rows[k];
     r.id = d.nextId + static_cast<TBookmark>(k);
@@ -830,7 +872,7 @@ void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
     if (!filtering) d.view.push_back(&r);
   }
   d.nextId += static_cast<TBookmark>(count);
-  d.read = std::move(rs.rows);   // the rows' views point into its block
+  if (&rs != &d.read) d.read = std::move(rs);   // the rows' views point into its block
   if (hasCalcFields())
     for (Row* r : d.order) calcValues(r->values);
   if (filtering)
@@ -842,9 +884,16 @@ void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
 // ---- opening and closing
 
 void TDataSet::Open() {
+  ForgetRow forget(this);
   if (active_) return;
   fire(BeforeOpen);
-  ResultSet rs = InternalOpen();
+  ResultSet& rs = d_->read;
+  try {
+    InternalOpen(rs);
+  } catch (...) {
+    dropRead();
+    throw;
+  }
   std::vector<int>& columnOf = d_->columnOf;
   try {
     bindFields(rs, columnOf);
@@ -857,6 +906,8 @@ void TDataSet::Open() {
     d_->order.clear();
     d_->view.clear();
     d_->touch();
+    d_->store.clear();
+    dropRead();
     InternalClose();
     throw;
   }
@@ -869,13 +920,26 @@ void TDataSet::Open() {
   if (!IsEmpty()) fire(AfterScroll);
 }
 
+void TDataSet::dropRead() {
+  ResultSet& read = d_->read;
+  // (a small result's room stays for the next opening: a query closed and opened for every look)
+  if (read.rows.room() > 256) {
+    read = ResultSet();
+    return;
+  }
+  read.rows.clear();
+  read.outParams.clear();
+  read.rowsAffected = 0;
+}
+
 void TDataSet::resetRows() {
+  ForgetRow forget(this);
   Impl& d = *d_;
   d.order.clear();
   d.view.clear();
   d_->touch();
   d.store.clear();
-  d.read.clear();
+  dropRead();
   d.buf.clear();
   d.fieldModified.clear();
   d.cur = -1;
@@ -886,6 +950,7 @@ void TDataSet::resetRows() {
 }
 
 void TDataSet::Close() {
+  ForgetRow forget(this);
   if (!active_) return;
   fire(BeforeClose);
   InternalClose();
@@ -895,12 +960,14 @@ void TDataSet::Close() {
 }
 
 void TDataSet::CloseForDestroy() {
+  ForgetRow forget(this);
   if (!active_) return;
   InternalClose();
   resetRows();
 }
 
 void TDataSet::Refresh() {
+  ForgetRow forget(this);
   checkBrowseMode();
   Impl& d = *d_;
   // The key of the current row, to find it again.
@@ -914,7 +981,8 @@ void TDataSet::Refresh() {
   const int oldRecNo = RecNo();
   if (Row* r = d.current())
     for (int k : keys) keyValues.push_back(r->values[k]);
-  ResultSet rs = InternalOpen();
+  ResultSet rs;
+  InternalOpen(rs);
   std::vector<int>& columnOf = d_->columnOf;
   bindFields(rs, columnOf);
   loadRows(rs, columnOf);
@@ -946,6 +1014,7 @@ int TDataSet::RecNo() const {
 }
 
 void TDataSet::First() {
+  ForgetRow forget(this);
   checkBrowseMode();
   fire(BeforeScroll);
   d_->cur = d_->view.empty() ? -1 : 0;
@@ -956,6 +1025,7 @@ void TDataSet::First() {
 }
 
 void TDataSet::Last() {
+  ForgetRow forget(this);
   checkBrowseMode();
   fire(BeforeScroll);
   d_->cur = static_cast<int>(d_->view.size()) - 1;
@@ -967,6 +1037,7 @@ void TDataSet::Last() {
 
 int TDataSet::MoveBy(int distance) {
   Impl& d = *d_;
+  ForgetRow forget(this);
   // one row on in browsing, with no one to tell (a walk over the rows): nothing else to do
   if (distance == 1 && active_ && state_ == TDataSetState::dsBrowse && !BeforeScroll && !AfterScroll &&
       (disableCount_ > 0 || d.observers.empty())) {
@@ -1024,6 +1095,14 @@ void TDataSet::Next() {
     d.bof = false;
     ++d.cur;
     if (disableCount_ > 0) d.suppressed = true;
+    // (the fields read the new row in place)
+    if (d.ctx == Impl::Ctx::None) {
+      const db::Row& values = d.view[static_cast<size_t>(d.cur)]->values;
+      rowAt_ = values.data();
+      rowWidth_ = values.size();
+    } else {
+      forgetRow();
+    }
     return;
   }
   MoveBy(1);
@@ -1031,6 +1110,7 @@ void TDataSet::Next() {
 void TDataSet::Prior() { MoveBy(-1); }
 
 void TDataSet::SetRecNo(int recNo) {
+  ForgetRow forget(this);
   checkBrowseMode();
   Impl& d = *d_;
   if (d.view.empty()) return;
@@ -1079,6 +1159,7 @@ bool TDataSet::BookmarkValid(TBookmark b) const {
 }
 
 void TDataSet::GotoBookmark(TBookmark b) {
+  ForgetRow forget(this);
   checkBrowseMode();
   Impl& d = *d_;
   int idx = -1;
@@ -1263,6 +1344,7 @@ TDataSet::Row* TDataSet::findRow(const QString& keyFields, const std::vector<Var
 
 bool TDataSet::Locate(const QString& keyFields, const std::vector<Variant>& keyValues, bool caseInsensitive,
                       bool partialKey) {
+  ForgetRow forget(this);
   checkBrowseMode();
   fire(BeforeScroll);
   int idx = -1;
@@ -1282,6 +1364,7 @@ Variant TDataSet::Lookup(const QString& keyFields, const std::vector<Variant>& k
 }
 
 void TDataSet::SetFiltered(bool f) {
+  ForgetRow forget(this);
   if (f == filtered_) return;
   if (active_) checkBrowseMode();
   filtered_ = f;
@@ -1296,12 +1379,14 @@ void TDataSet::SetFiltered(bool f) {
 // ---- editing
 
 void TDataSet::setState(TDataSetState s) {
+  ForgetRow forget(this);
   if (state_ == s) return;
   state_ = s;
   notify([](DataSetObserver& o, TDataSet& ds) { o.stateChanged(ds); });
 }
 
 void TDataSet::beginInsert(bool append) {
+  ForgetRow forget(this);
   checkBrowseMode();
   checkCanModify();
   fire(BeforeInsert);
@@ -1329,6 +1414,7 @@ void TDataSet::Insert() { beginInsert(false); }
 void TDataSet::Append() { beginInsert(true); }
 
 void TDataSet::Edit() {
+  ForgetRow forget(this);
   checkActive();
   if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
   if (d_->view.empty()) {
@@ -1347,6 +1433,7 @@ void TDataSet::Edit() {
 }
 
 void TDataSet::Post() {
+  ForgetRow forget(this);
   checkActive();
   if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
   notify([](DataSetObserver& o, TDataSet& s) { o.updateData(s); });
@@ -1418,6 +1505,7 @@ void TDataSet::Post() {
 }
 
 void TDataSet::Cancel() {
+  ForgetRow forget(this);
   if (!active_ || (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)) return;
   fire(BeforeCancel);
   d_->buf.clear();
@@ -1429,6 +1517,7 @@ void TDataSet::Cancel() {
 }
 
 void TDataSet::Delete() {
+  ForgetRow forget(this);
   checkActive();
   if (state_ == TDataSetState::dsInsert) {
     Cancel();
@@ -1478,6 +1567,7 @@ void TDataSet::Delete() {
 // ---- cached updates
 
 void TDataSet::ApplyUpdates() {
+  ForgetRow forget(this);
   if (!CachedUpdates || !active_) return;
   checkBrowseMode();
   Impl& d = *d_;
@@ -1536,6 +1626,7 @@ void TDataSet::ApplyUpdates() {
 }
 
 void TDataSet::CommitUpdates() {
+  ForgetRow forget(this);
   Impl& d = *d_;
   d.order.erase(std::remove_if(d.order.begin(), d.order.end(),
                                [](Row* r) { return r->status == TUpdateStatus::usDeleted; }),
@@ -1556,6 +1647,7 @@ void TDataSet::CommitUpdates() {
 }
 
 void TDataSet::CancelUpdates() {
+  ForgetRow forget(this);
   if (!active_) return;
   Cancel();
   Impl& d = *d_;

@@ -65,12 +65,12 @@ class TField {
   void SetValue(const Variant& v);     // puts nothing into edit by itself: the dataset must be in dsEdit/dsInsert
   bool IsNull() const { return valueRef().isNull(); }
   void Clear() { SetValue(Variant()); }
-  QString AsString() const;           // dates "dd/mm/yyyy" (and time when set); numbers plain; Null ""
-  int64_t AsInteger() const;
-  double AsFloat() const;
+  inline QString AsString() const;    // dates "dd/mm/yyyy" (and time when set); numbers plain; Null ""
+  inline int64_t AsInteger() const;
+  inline double AsFloat() const;
   double AsCurrency() const { return AsFloat(); }
-  TDateTime AsDateTime() const;
-  bool AsBoolean() const;
+  inline TDateTime AsDateTime() const;
+  inline bool AsBoolean() const;
   void SetAsString(const QString& s);   // converted to the field's type (dd/mm/yyyy, decimal comma); "" gives Null
   void SetAsInteger(int64_t v) { SetValue(Variant(v)); }
   void SetAsFloat(double v) { SetValue(Variant(v)); }
@@ -116,7 +116,11 @@ class TField {
   int index_ = -1;
   bool declared_ = false;              // added with AddField: kept across Close/Open with its properties
   TFieldType declaredType_ = TFieldType::ftUnknown;
-  const Variant& valueRef() const;     // the current value without a copy (a Null when there is none)
+  // The current value without a copy (a Null when there is none): from the row being browsed when
+  // the dataset knows it (TDataSet::rowAt_), else as the dataset's state says.
+  inline const Variant& valueRef() const;
+  const Variant& findValue() const;
+  QString asStringOther(const Variant& v) const;
 };
 
 // Notified of a dataset's changes (data-aware controls, grids, report pipelines).
@@ -244,8 +248,9 @@ class TDataSet {
   Event OnNewRecord, OnCalcFields;
 
  protected:
-  // Subclasses read all rows here (a query runs its SQL).
-  virtual ResultSet InternalOpen() = 0;
+  // Subclasses read all rows here (a query runs its SQL) into `rs`, which may hold the room of the
+  // last opening's result (emptied), for the engine to fill again.
+  virtual void InternalOpen(ResultSet& rs) = 0;
   // Writes one change when no OnUpdateRecord handled it; a query runs its update object.
   virtual void InternalApplyRecord(TUpdateKind kind);
   // Called when the dataset closes (also when it is destroyed).
@@ -284,11 +289,26 @@ class TDataSet {
   void bindFields(const ResultSet& rs, std::vector<int>& columnOf);
   void loadRows(ResultSet& rs, const std::vector<int>& columnOf);
   void resetRows();
+  void dropRead();
   void indexFields();
   void setState(TDataSetState s);
   void beginInsert(bool append);
   Row* findRow(const QString& keyFields, const std::vector<Variant>& keyValues, bool ci, bool partial, int* index) const;
   std::unique_ptr<Impl> d_;
+  // The values of the row being browsed, for the fields to read in place: set by the first read of a
+  // field on a row (and by a plain Next), and forgotten by every call that may move, change the rows or
+  // the state, and around every event and notice (whose handlers may read and move in turn).
+  mutable const Variant* rowAt_ = nullptr;
+  mutable size_t rowWidth_ = 0;
+  void forgetRow() const { rowAt_ = nullptr; }
+  // Forgets the row being browsed now and again when it goes.
+  struct ForgetRow {
+    explicit ForgetRow(const TDataSet* ds) : ds_(ds) { ds->forgetRow(); }
+    ~ForgetRow() { ds_->forgetRow(); }
+    ForgetRow(const ForgetRow&) = delete;
+    ForgetRow& operator=(const ForgetRow&) = delete;
+    const TDataSet* ds_;
+  };
   std::vector<std::unique_ptr<TField>> fields_;
   bool active_ = false;
   bool filtered_ = false;
@@ -296,6 +316,21 @@ class TDataSet {
   int disableCount_ = 0;
   TDataSetState state_ = TDataSetState::dsInactive;
 };
+
+inline const Variant& TField::valueRef() const {
+  const TDataSet* ds = dataSet_;
+  if (ds && ds->rowAt_ && static_cast<size_t>(static_cast<ptrdiff_t>(index_)) < ds->rowWidth_) return ds->rowAt_[index_];
+  return findValue();
+}
+inline QString TField::AsString() const {
+  const Variant& v = valueRef();
+  if (v.type() == Variant::Type::String && type_ != TFieldType::ftDateTime) return v.toString();
+  return asStringOther(v);
+}
+inline int64_t TField::AsInteger() const { return valueRef().toInt(); }
+inline double TField::AsFloat() const { return valueRef().toFloat(); }
+inline TDateTime TField::AsDateTime() const { return valueRef().toDateTime(); }
+inline bool TField::AsBoolean() const { return valueRef().toBool(); }
 
 // Delphi's TDataSource: a dataset's link to controls, with its own events.
 class TDataSource : public DataSetObserver {

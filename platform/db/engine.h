@@ -127,8 +127,9 @@ class Row {
   }
 };
 
-// The rows of a result: one block of values, row after row, and the rows as views of it. A copy of
-// the rows copies every row (each then owns its values).
+// The rows of a result: one block of values, row after row, and the rows as views of it. The views
+// are made when a row is first asked for as a Row (a dataset takes the values from the block itself
+// and needs none). A copy of the rows copies every row (each then owns its values).
 class Rows {
  public:
   using value_type = Row;
@@ -140,49 +141,83 @@ class Rows {
   Rows(std::initializer_list<std::vector<Variant>> rows) {
     for (const auto& r : rows) rows_.emplace_back(r);
   }
-  Rows(const Rows& o) : rows_(o.rows_) {}
-  Rows(Rows&&) noexcept = default;
+  Rows(const Rows& o) : rows_(o.made()) {}
+  Rows(Rows&& o) noexcept
+      : block_(std::move(o.block_)), rows_(std::move(o.rows_)), width_(o.width_), unviewed_(o.unviewed_) {
+    o.width_ = o.unviewed_ = 0;
+  }
   Rows& operator=(const Rows& o) {
     if (this != &o) {
-      rows_ = o.rows_;
+      rows_ = o.made();
       block_.clear();
+      width_ = unviewed_ = 0;
     }
     return *this;
   }
-  Rows& operator=(Rows&&) noexcept = default;
+  Rows& operator=(Rows&& o) noexcept {
+    if (this != &o) {
+      block_ = std::move(o.block_);
+      rows_ = std::move(o.rows_);
+      width_ = o.width_;
+      unviewed_ = o.unviewed_;
+      o.width_ = o.unviewed_ = 0;
+    }
+    return *this;
+  }
 
-  size_t size() const { return rows_.size(); }
-  bool empty() const { return rows_.empty(); }
-  Row& operator[](size_t i) { return rows_[i]; }
-  const Row& operator[](size_t i) const { return rows_[i]; }
-  Row& at(size_t i) { return rows_.at(i); }
-  const Row& at(size_t i) const { return rows_.at(i); }
-  Row& front() { return rows_.front(); }
-  const Row& front() const { return rows_.front(); }
-  Row& back() { return rows_.back(); }
-  const Row& back() const { return rows_.back(); }
-  iterator begin() { return rows_.begin(); }
-  iterator end() { return rows_.end(); }
-  const_iterator begin() const { return rows_.begin(); }
-  const_iterator end() const { return rows_.end(); }
-  iterator erase(const_iterator at) { return rows_.erase(at); }
-  void push_back(std::vector<Variant> row) { rows_.emplace_back(std::move(row)); }
+  size_t size() const { return rows_.size() + unviewed_; }
+  bool empty() const { return size() == 0; }
+  Row& operator[](size_t i) { return made()[i]; }
+  const Row& operator[](size_t i) const { return made()[i]; }
+  Row& at(size_t i) { return made().at(i); }
+  const Row& at(size_t i) const { return made().at(i); }
+  Row& front() { return made().front(); }
+  const Row& front() const { return made().front(); }
+  Row& back() { return made().back(); }
+  const Row& back() const { return made().back(); }
+  iterator begin() { return made().begin(); }
+  iterator end() { return made().end(); }
+  const_iterator begin() const { return made().begin(); }
+  const_iterator end() const { return made().end(); }
+  iterator erase(const_iterator at) { return made().erase(at); }
+  void push_back(std::vector<Variant> row) { made().emplace_back(std::move(row)); }
+  // Empties the rows; the room they took stays for the next result filled into them.
   void clear() {
     rows_.clear();
     block_.clear();
+    width_ = unviewed_ = 0;
   }
+  // The room of the block (values), to let go of that of a large result.
+  size_t room() const { return block_.capacity(); }
 
   // The engine fills a result so: the values row after row into the block, then the rows.
   std::vector<Variant>& block() { return block_; }
   void viewBlock(size_t width) {
-    const size_t n = width ? block_.size() / width : 0;
-    rows_.reserve(rows_.size() + n);
-    for (size_t k = 0; k < n; ++k) rows_.emplace_back(block_.data() + k * width, width);
+    made();
+    width_ = width;
+    unviewed_ = width ? block_.size() / width : 0;
   }
+  // Whether every row is a view of the block made by viewBlock, none made yet: row i's values are
+  // then blockRow(i), width() of them.
+  bool inBlock() const { return rows_.empty(); }
+  Variant* blockRow(size_t i) { return block_.data() + i * width_; }
+  size_t width() const { return width_; }
 
  private:
   std::vector<Variant> block_;
-  std::vector<Row> rows_;
+  mutable std::vector<Row> rows_;   // the rows made: rows of their own, then views of the block
+  size_t width_ = 0;                // of the block's rows
+  mutable size_t unviewed_ = 0;     // the block's rows not made yet (after those of rows_)
+
+  std::vector<Row>& made() const {
+    if (unviewed_) {
+      Variant* base = const_cast<Variant*>(block_.data());
+      rows_.reserve(rows_.size() + unviewed_);
+      for (size_t k = 0; k < unviewed_; ++k) rows_.emplace_back(base + k * width_, width_);
+      unviewed_ = 0;
+    }
+    return rows_;
+  }
 };
 
 // A fully read result of one statement.
@@ -200,6 +235,11 @@ class Engine {
   // Runs one statement or anonymous block. Errors are rtl::EDatabaseError with Oracle's text.
   // The statement is atomic: on failure nothing of it stays written.
   virtual ResultSet execute(const QString& sql, const std::vector<BoundParam>& params) = 0;
+  // The same into a result that may hold the room of an earlier one (a query opened again): it is
+  // emptied first and its room filled again where the engine can.
+  virtual void executeInto(const QString& sql, const std::vector<BoundParam>& params, ResultSet& into) {
+    into = execute(sql, params);
+  }
   // Calls a stored procedure by its (possibly schema-qualified) name with ordered parameters.
   virtual ResultSet callProcedure(const QString& name, const std::vector<BoundParam>& params) = 0;
   virtual void startTransaction() = 0;

@@ -20,6 +20,22 @@ std::unordered_map<const TDataSet*, uint64_t>& ReadCounts() {
   return counts;
 }
 
+// The entry of the query that opened last (a query closed and opened for every look finds it again
+// without hashing); a query that goes takes its entry with it.
+struct LastReadCount {
+  const TDataSet* dataSet = nullptr;
+  uint64_t* count = nullptr;
+};
+LastReadCount& LastRead() {
+  static LastReadCount last;
+  return last;
+}
+uint64_t& ReadCountOf(const TDataSet* ds) {
+  LastReadCount& last = LastRead();
+  if (last.dataSet != ds) last = {ds, &ReadCounts()[ds]};
+  return *last.count;
+}
+
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$' || c == '#'; }
 
 QString Prefixed(const QString& name, const QString& text) { return name.isEmpty() ? text : name + ": " + text; }
@@ -172,18 +188,28 @@ TParam& TParams::ParamByName(const QString& name) {
 
 std::vector<BoundParam> TParams::bound() const {
   std::vector<BoundParam> r;
-  r.reserve(items_.size());
-  for (const auto& p : items_) {
-    // (a name written in capitals, as most are, is taken as it is)
-    bool upper = true;
-    for (QChar c : p.Name)
-      if (c.unicode() >= 'a') {
-        upper = false;
-        break;
-      }
-    r.push_back(BoundParam{upper ? p.Name : p.Name.toUpper(), Typed(p), DirOf(p.ParamType)});
-  }
+  bound(r);
   return r;
+}
+
+void TParams::bound(std::vector<BoundParam>& into) const {
+  into.resize(items_.size());
+  for (size_t k = 0; k < items_.size(); ++k) {
+    const TParam& p = items_[k];
+    BoundParam& b = into[k];
+    // (a name written in capitals, as most are, is taken as it is; the one passed last time stays)
+    if (b.name.constData() != p.Name.constData() || b.name.size() != p.Name.size()) {
+      bool upper = true;
+      for (QChar c : p.Name)
+        if (c.unicode() >= 'a') {
+          upper = false;
+          break;
+        }
+      b.name = upper ? p.Name : p.Name.toUpper();
+    }
+    b.value = Typed(p);
+    b.dir = DirOf(p.ParamType);
+  }
 }
 
 // ---------------------------------------------------------------- TQuery
@@ -214,6 +240,7 @@ TQuery::TQuery() {
 }
 
 TQuery::~TQuery() {
+  if (LastRead().dataSet == this) LastRead() = {};
   ReadCounts().erase(this);
   if (master_ && masterLink_) master_->removeLink(masterLink_.get());
   master_ = nullptr;
@@ -283,7 +310,7 @@ TDatabase& TQuery::Database() const {
   return *db;
 }
 
-ResultSet TQuery::InternalOpen() {
+void TQuery::InternalOpen(ResultSet& rs) {
   TDatabase& db = Database();
   Engine& e = db.engine();
   syncParams();
@@ -291,13 +318,13 @@ ResultSet TQuery::InternalOpen() {
   if (IsBlank(text)) throw EDatabaseError(Prefixed(Name, QStringLiteral("No SQL statement available")));
   paramsFromMaster();
   const uint64_t readAt = OwnWriteCount(e);
-  ResultSet rs = e.execute(text, params_.bound());
+  params_.bound(bound_);
+  e.executeInto(text, bound_, rs);
   if (rs.columns.empty())
     throw EDatabaseError(Prefixed(Name, QStringLiteral("The statement returns no result set to open (use ExecSQL)")));
-  ReadCounts()[this] = readAt;
+  ReadCountOf(this) = readAt;
   db.registerDataSet(this);
   registeredDb_ = &db;
-  return rs;
 }
 
 void TQuery::InternalClose() {

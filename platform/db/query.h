@@ -47,6 +47,7 @@ class TParams {
   // The values as the engine takes them (names upper-case); a value is converted to the parameter's
   // DataType when one was set (a text to a date for ftDateTime, an empty text is Null).
   std::vector<BoundParam> bound() const;
+  void bound(std::vector<BoundParam>& into) const;   // the same into a list of the last ones
   // The names in an SQL text, in order of first occurrence, as written.
   static QStringList Names(const QString& sql);
 
@@ -86,7 +87,7 @@ class TQuery : public TDataSet {
   void SetDataSource(TDataSource* ds);
 
  protected:
-  ResultSet InternalOpen() override;
+  void InternalOpen(ResultSet& rs) override;
   void InternalApplyRecord(TUpdateKind kind) override;
   void InternalClose() override;
   TDatabase* ApplyDatabase() override;
@@ -101,6 +102,7 @@ class TQuery : public TDataSet {
   std::unique_ptr<MasterLink> masterLink_;
   TDataSource* master_ = nullptr;
   TParams params_;
+  std::vector<BoundParam> bound_;        // the parameters as the last opening passed them
   unsigned paramsVersion_ = ~0u;
   QString text_;
   unsigned textVersion_ = ~0u;

@@ -308,17 +308,31 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   EngineImpl(sqlite3* db, bool owns) : db_(db), owns_(owns) { st_ = adapter::StateOf(db); }
   ~EngineImpl() override {
     for (auto& [k, c] : stmts_) sqlite3_finalize(c.stmt);
+    if (spareText_.header && !spareText_.header->deref()) QTypedArrayData<char16_t>::deallocate(spareText_.header);
     if (owns_) adapter::CloseHandle(db_);
   }
 
   ResultSet execute(const QString& sql, const std::vector<BoundParam>& params) override {
+    ResultSet rs;
+    executeInto(sql, params, rs);
+    return rs;
+  }
+
+  void executeInto(const QString& sql, const std::vector<BoundParam>& params, ResultSet& into) override {
     // only the caller's own statements: those that server code runs inside one belong to it
     const bool own = (!st_->txRoot.empty() || st_->txDeferred) && st_->blockDepth == 0 && st_->savepointDepth == 0;
     const uint64_t ends = st_->txEnds;
     const bool begun = sqlite3_get_autocommit(db_) == 0;
     try {
-      if (adapter::IsAnonymousBlock(sql)) return runBlock(sql, params);
-      return run(sql, params);
+      // (the text of the statement run last is known to be none)
+      if (sql.constData() != lastStatement_.constData() || sql.size() != lastStatement_.size()) {
+        if (adapter::IsAnonymousBlock(sql)) {
+          into = runBlock(sql, params);
+          return;
+        }
+        lastStatement_ = sql;
+      }
+      runInto(sql, params, into);
     } catch (const rtl::EDatabaseError& e) {
       if (own) transactionAfterFailure(e, ends, begun);
       throw;
@@ -486,6 +500,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     std::vector<char> known;
     std::vector<int> bindOf;   // per column: the bind that types it (SELECT :X), or -1
     std::vector<QString> binds;
+    bool typedByBinds = false;   // some column is typed by its bind
+    bool allKnown = true;        // every column is typed by the statement or the catalog
   };
   struct Cached {
     sqlite3_stmt* stmt = nullptr;
@@ -520,6 +536,16 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   };
   std::array<Recent, 8> recent_;
   size_t nextRecent_ = 0;
+  // The last result's block of texts (Texts), with one reference of the engine's own.
+  struct Spare {
+    QTypedArrayData<char16_t>* header = nullptr;
+    char16_t* data = nullptr;
+  };
+  Spare spareText_;
+  QString lastStatement_;   // the last text run that is no anonymous block (kept: its storage stays)
+  // The translation whose statement ran last, and the statement's entry in stmts_.
+  std::shared_ptr<const Translation> lastTr_;
+  Cached* lastCached_ = nullptr;
 
   std::string blockSavepoint() const { return "KOLVA_BLK" + std::to_string(st_->blockDepth); }
 
@@ -840,6 +866,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     const bool writes = dml != 0 || nextval;
     if (it != stmts_.end()) return {s, writes, false, nullptr};
     if (stmts_.size() > 200) {
+      lastTr_.reset();
+      lastCached_ = nullptr;
       for (auto k = stmts_.begin(); k != stmts_.end();) {
         if (sqlite3_stmt_busy(k->second.stmt)) {
           ++k;
@@ -987,6 +1015,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       c->kinds.push_back(kindOf(t));
       c->known.push_back(t.type != adapter::OraType::Unknown);
       c->bindOf.push_back(bind);
+      if (bind >= 0) c->typedByBinds = true;
+      if (t.type == adapter::OraType::Unknown) c->allKnown = false;
       c->info.push_back(adapter::ToColumnInfo(name, t));
     }
     return c;
@@ -999,6 +1029,26 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   }
 
   ResultSet run(const QString& sqlText, const std::vector<BoundParam>& params) {
+    ResultSet rs;
+    runInto(sqlText, params, rs);
+    return rs;
+  }
+
+  // Whether a result's columns are those of the statement already (a query opened again).
+  // (a copy of a column list shares its names' storage: the lists are the same bit for bit)
+  static bool sameColumns(const std::vector<ColumnInfo>& a, const std::vector<ColumnInfo>& b) {
+    static_assert(sizeof(ColumnInfo) == sizeof(QString) + 4 * sizeof(int), "a column's description has no padding");
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(ColumnInfo)) == 0;
+  }
+
+  // Runs a statement into `rs`, emptied first; the room of what it held (the rows' block, the column
+  // list) is filled again.
+  void runInto(const QString& sqlText, const std::vector<BoundParam>& params, ResultSet& rs) {
+    std::vector<ColumnInfo> had;
+    had.swap(rs.columns);
+    rs.rows.clear();
+    rs.rowsAffected = 0;
+    rs.outParams.clear();
     st_->pending = false;
     // binds are typed by their values: the dates among them are part of the statement's meaning
     // (",A,B,"), and so are the numbers (";N;M;"), which a text column is compared with as numbers
@@ -1018,36 +1068,45 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
     dateBinds += numberBinds;
     auto tr = translation(sqlText, dateBinds);
-    ResultSet rs;
     if (st_->txLost && tr->kind != Translation::Kind::Commit && tr->kind != Translation::Kind::Rollback) refuseLost();
     switch (tr->kind) {
       case Translation::Kind::Nothing:
-        return rs;
+        return;
       case Translation::Kind::SetRole:
         st_->roles.push_back(adapter::ReadSetRole(sqlText.toStdString()));
-        return rs;
+        return;
       case Translation::Kind::Commit:
         commitStatement();
-        return rs;
+        return;
       case Translation::Kind::Rollback:
         rollback();
-        return rs;
+        return;
       case Translation::Kind::Savepoint:
         savepoint(tr->target);
-        return rs;
+        return;
       case Translation::Kind::RollbackTo:
         rollbackTo(tr->target);
-        return rs;
+        return;
       case Translation::Kind::AlterSession:
         alterSession(*tr);
-        return rs;
+        return;
       case Translation::Kind::Ddl:
         runDdl(*tr);
-        return rs;
+        return;
       default:
         break;
     }
-    Prepared prep = prepare(tr->sql[0], tr->dml);
+    // (the statement of the translation run last is found again without hashing its text)
+    Prepared prep;
+    if (tr == lastTr_ && !sqlite3_stmt_busy(lastCached_->stmt)) {
+      prep = {lastCached_->stmt, lastCached_->writes, true, lastCached_};
+    } else {
+      prep = prepare(tr->sql[0], tr->dml);
+      if (prep.entry && prep.entry->stmt == prep.stmt) {
+        lastTr_ = tr;
+        lastCached_ = prep.entry;
+      }
+    }
     // a query whose only write is NEXTVAL takes its numbers on its own in a deferred transaction
     const bool autonomous = prep.writes && tr->dml == 0 && !tr->forUpdate;
     try {
@@ -1110,11 +1169,14 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       bindValue(s, static_cast<int>(k + 1), p->value);
     }
     const int n = static_cast<int>(cols->info.size());
-    rs.columns = cols->info;
+    if (sameColumns(had, cols->info))
+      rs.columns.swap(had);
+    else
+      rs.columns = cols->info;
     std::vector<adapter::ColType> bindTyped;
     std::vector<char> knownCopy;
     const std::vector<char>* knownOf = &cols->known;
-    for (int c = 0; c < n; ++c) {
+    for (int c = 0; cols->typedByBinds && c < n; ++c) {
       int b = cols->bindOf[c];
       if (b < 0) continue;
       // SELECT :X: typed by the value bound
@@ -1133,7 +1195,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
     const std::vector<char>& known = *knownOf;
     // the kinds of values seen in the columns that neither the statement nor the catalog typed
-    const bool anyUnknown = std::find(known.begin(), known.end(), 0) != known.end();
+    const bool anyUnknown =
+        knownOf == &cols->known ? !cols->allKnown : std::find(known.begin(), known.end(), 0) != known.end();
     std::vector<int> seen(anyUnknown ? static_cast<size_t>(n) : 0, SQLITE_NULL);
     // how each column's values are read: as the statement types them, else by the values bound
     std::vector<ValueKind> bindKinds;
@@ -1144,7 +1207,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     // empty values ahead of the rows, as many as the statement's last run had, and each value is
     // made in its place
     std::vector<Variant>& block = rs.rows.block();
-    Texts texts;
+    Texts texts(spareText_);
     const size_t width = static_cast<size_t>(n);
     size_t used = 0;
     if (n > 0) block.resize(std::clamp<size_t>(prep.entry ? prep.entry->lastRows : 1, 1, 1u << 22) * width);
@@ -1199,7 +1262,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     if (n == 0 || tr->dml) rs.rowsAffected = sqlite3_changes(db_);
     if (prep.entry) prep.entry->lastRows = rs.rows.size();
     // columns that neither the statement nor the catalog typed: by their values
-    for (int c = 0; c < n; ++c) {
+    for (int c = 0; anyUnknown && c < n; ++c) {
       if (known[c]) continue;
       // a column of NULLs only is text, as the driver reports it
       adapter::ColType t = seen[c] == SQLITE_NULL ? adapter::ColType{adapter::OraType::String} : typeFromValue(seen[c]);
@@ -1209,7 +1272,6 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
           if (row[c].type() == Variant::Type::Integer) row[c] = Variant(static_cast<double>(row[c].toInt()));
     }
     if (sp) sp->release();
-    return rs;
   }
 
   // How a column's values become the library's: a date, a number whose whole values are floats (a
@@ -1226,12 +1288,26 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   // holds a reference to its block (as a copy of a string does), the block goes when its last string
   // goes, and a string changed later takes a copy of its own as any shared string does. A block's
   // strings cost one allocation among them instead of one each.
+  // (the block being filled when a result is done stays with the engine, spareText_: the next result
+  // fills it again from its start once none of the texts made in it is left)
   class Texts {
    public:
-    Texts() = default;
+    explicit Texts(Spare& spare) : spare_(spare) {
+      if (spare.header && !spare.header->isShared()) {
+        block_ = spare.header;
+        start_ = at_ = spare.data;
+        left_ = spare.header->alloc;
+        first_ = false;
+        spare = Spare{};
+      }
+    }
     Texts(const Texts&) = delete;
     Texts& operator=(const Texts&) = delete;
-    ~Texts() { drop(); }
+    ~Texts() {
+      if (!block_) return;
+      if (spare_.header && !spare_.header->deref()) QTypedArrayData<char16_t>::deallocate(spare_.header);
+      spare_ = Spare{block_, start_};
+    }
 
     // The text of a column, UTF-8 as SQLite keeps it.
     [[gnu::always_inline]] QString make(const char* p, int n) {
@@ -1251,7 +1327,9 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
    private:
     // (characters; the first block is small, for the few texts of a look by key)
     static constexpr int kLong = 256, kFirst = 64, kBlock = 4096;
+    Spare& spare_;
     QTypedArrayData<char16_t>* block_ = nullptr;       // the block being filled (one reference of its own)
+    char16_t* start_ = nullptr;                        // its first character
     char16_t* at_ = nullptr;
     qsizetype left_ = 0;
     bool first_ = true;
@@ -1262,7 +1340,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       first_ = false;
       if (!header) throw std::bad_alloc();
       block_ = header;
-      at_ = data;
+      start_ = at_ = data;
       left_ = header->alloc;
     }
     void drop() {
