@@ -121,7 +121,16 @@ struct TDataSet::Impl {
   };
   std::array<FoundField, 32> found{};
   static size_t foundSlot(const QChar* name) { return (reinterpret_cast<uintptr_t>(name) >> 3) % 32; }
-  void forgetFound() { found.fill(FoundField{}); }
+  // new whenever the fields change, and never the same for two datasets
+  uint64_t fieldsStamp = nextFieldsStamp();
+  static uint64_t nextFieldsStamp() {
+    static uint64_t last = 0;
+    return ++last;
+  }
+  void forgetFound() {
+    found.fill(FoundField{});
+    fieldsStamp = nextFieldsStamp();
+  }
 
   std::vector<DataSetObserver*> observers;
   bool suppressed = false;
@@ -209,36 +218,45 @@ bool isLongNumber(const QString& typed, bool whole) {
   return digits > 15;
 }
 
-// A value as a field of the type keeps it.
-Variant Convert(TFieldType t, const Variant& v) {
-  if (v.isNull()) return v;
+// A value made into what a field of the type keeps, in place.
+void Fit(TFieldType t, Variant& v) {
+  if (v.isNull()) return;
   switch (t) {
     case TFieldType::ftInteger:
-      if (v.type() == Variant::Type::Integer) return v;
-      if (v.type() == Variant::Type::String && isLongNumber(v.toString(), true)) return v;
-      return Variant(v.toInt());
+      if (v.type() == Variant::Type::Integer) return;
+      if (v.type() == Variant::Type::String && isLongNumber(v.toString(), true)) return;
+      v = Variant(v.toInt());
+      return;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
-      if (v.type() == Variant::Type::Float) return v;
-      if (v.type() == Variant::Type::String && isLongNumber(v.toString(), false)) return v;
-      return Variant(v.toFloat());
+      if (v.type() == Variant::Type::Float) return;
+      if (v.type() == Variant::Type::String && isLongNumber(v.toString(), false)) return;
+      v = Variant(v.toFloat());
+      return;
     case TFieldType::ftString:
     case TFieldType::ftMemo: {
-      if (v.type() == Variant::Type::String) return v.toString().isEmpty() ? Variant() : v;
+      if (v.type() == Variant::Type::String) {
+        if (v.toString().isEmpty()) v = Variant();
+        return;
+      }
       QString s = v.toString();
-      return s.isEmpty() ? Variant() : Variant(s);
+      v = s.isEmpty() ? Variant() : Variant(std::move(s));
+      return;
     }
     case TFieldType::ftDateTime:
-      return v.type() == Variant::Type::DateTime ? v : Variant::fromDateTime(v.toDateTime());
+      if (v.type() != Variant::Type::DateTime) v = Variant::fromDateTime(v.toDateTime());
+      return;
     case TFieldType::ftBlob: {
       QByteArray b = v.toBlob();
-      return b.isEmpty() ? Variant() : Variant(b);
+      v = b.isEmpty() ? Variant() : Variant(b);
+      return;
     }
-    case TFieldType::ftBoolean: return v.type() == Variant::Type::Boolean ? v : Variant(v.toBool());
+    case TFieldType::ftBoolean:
+      if (v.type() != Variant::Type::Boolean) v = Variant(v.toBool());
+      return;
     case TFieldType::ftUnknown: break;
   }
-  if (v.type() == Variant::Type::String && v.toString().isEmpty()) return Variant();
-  return v;
+  if (v.type() == Variant::Type::String && v.toString().isEmpty()) v = Variant();
 }
 
 QString Prefixed(const QString& name, const QString& text) { return name.isEmpty() ? text : name + ": " + text; }
@@ -321,24 +339,27 @@ bool TField::Modified() const {
   return index_ < static_cast<int>(m.size()) && m[index_];
 }
 
-void TField::SetValue(const Variant& v) {
+void TField::SetValue(const Variant& v) { setValue(Variant(v)); }
+
+void TField::setValue(Variant&& v) {
   TDataSet& ds = *dataSet_;
   TDataSet::Impl& d = *ds.d_;
   if (index_ < 0) throw EDatabaseError(Prefixed(ds.Name, QStringLiteral("Field '%1' is not part of an open dataset").arg(fieldName_)));
   if (d.ctx == TDataSet::Impl::Ctx::Calc) {
     if (kind_ != TFieldKind::fkCalculated)
       throw EDatabaseError(Prefixed(ds.Name, QStringLiteral("Field '%1' cannot be modified").arg(fieldName_)));
-    (*d.ctxValues)[index_] = Convert(type_, v);
+    Fit(type_, v);
+    (*d.ctxValues)[index_] = std::move(v);
     return;
   }
   if (ds.state_ != TDataSetState::dsEdit && ds.state_ != TDataSetState::dsInsert)
     throw EDatabaseError(Prefixed(ds.Name, QStringLiteral("Dataset not in edit or insert mode")));
   if (ReadOnly || kind_ == TFieldKind::fkCalculated)
     throw EDatabaseError(Prefixed(ds.Name, QStringLiteral("Field '%1' cannot be modified").arg(fieldName_)));
-  Variant nv = Convert(type_, v);
+  Fit(type_, v);
   if (OnValidate) {
     Variant prev = std::move(d.buf[index_]);
-    d.buf[index_] = std::move(nv);
+    d.buf[index_] = std::move(v);
     try {
       OnValidate(*this);
     } catch (...) {
@@ -346,11 +367,11 @@ void TField::SetValue(const Variant& v) {
       throw;
     }
   } else {
-    d.buf[index_] = std::move(nv);
+    d.buf[index_] = std::move(v);
   }
   d.fieldModified[index_] = 1;
   ds.modified_ = true;
-  ds.calcValues(d.buf);
+  if (ds.OnCalcFields) ds.calcValues(d.buf);
   if (OnChange) OnChange(*this);
   ds.notify([this](DataSetObserver& o, TDataSet& s) { o.recordChanged(s, this); });
 }
@@ -394,30 +415,30 @@ const Variant& TField::valueRef() const {
 
 void TField::SetAsString(const QString& s) {
   if (s.isEmpty()) {
-    SetValue(Variant());
+    setValue(Variant());
     return;
   }
   switch (type_) {
     case TFieldType::ftInteger: {
       int64_t i;
-      if (!rtl::TryStrToInt(s, i) && isLongNumber(s, true)) return SetValue(Variant(s.trimmed()));
-      SetValue(Variant(rtl::StrToInt(s)));
+      if (!rtl::TryStrToInt(s, i) && isLongNumber(s, true)) return setValue(Variant(s.trimmed()));
+      setValue(Variant(rtl::StrToInt(s)));
       return;
     }
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
-      if (isLongNumber(s, false)) return SetValue(Variant(s.trimmed()));
-      SetValue(Variant(rtl::StrToFloat(s)));
+      if (isLongNumber(s, false)) return setValue(Variant(s.trimmed()));
+      setValue(Variant(rtl::StrToFloat(s)));
       return;
     case TFieldType::ftDateTime:
       if (s.trimmed().isEmpty()) {
-        SetValue(Variant());
+        setValue(Variant());
         return;
       }
-      SetValue(Variant::fromDateTime(rtl::StrToDateTime(s)));
+      setValue(Variant::fromDateTime(rtl::StrToDateTime(s)));
       return;
-    case TFieldType::ftBlob: SetValue(Variant(s.toUtf8())); return;
-    default: SetValue(Variant(s)); return;
+    case TFieldType::ftBlob: setValue(Variant(s.toUtf8())); return;
+    default: setValue(Variant(s)); return;
   }
 }
 
@@ -605,6 +626,8 @@ void TDataSet::InternalApplyRecord(TUpdateKind kind) {
   UpdateObject->DataSet = this;
   UpdateObject->Apply(kind);
 }
+
+uint64_t TDataSet::fieldsStamp() const { return d_->fieldsStamp; }
 
 void TDataSet::storeCurrentValue(int i, const Variant& v) {
   Impl& d = *d_;
@@ -1312,7 +1335,7 @@ void TDataSet::beginInsert(bool append) {
   d.fieldModified.assign(fields_.size(), 0);
   setState(TDataSetState::dsInsert);
   try {
-    calcValues(d.buf);
+    if (OnCalcFields) calcValues(d.buf);
     if (OnNewRecord) OnNewRecord(*this);
   } catch (...) {
     d.buf.clear();
@@ -1405,7 +1428,7 @@ void TDataSet::Post() {
   d.fieldModified.clear();
   modified_ = false;
   state_ = TDataSetState::dsBrowse;
-  calcValues(row->values);
+  if (OnCalcFields) calcValues(row->values);
   if (filtered_ && OnFilterRecord && !accepts(row)) {
     d.view.erase(d.view.begin() + d.cur);
     d_->touch();
@@ -1485,7 +1508,9 @@ void TDataSet::ApplyUpdates() {
   for (Row* r : d.order)
     if (r->status != TUpdateStatus::usUnmodified) pending.push_back(r);
   if (pending.empty()) return;
-  std::stable_sort(pending.begin(), pending.end(), [](Row* a, Row* b) { return a->seq < b->seq; });
+  // (rows appended and changed in display order are in the order of their changes already)
+  auto bySeq = [](Row* a, Row* b) { return a->seq < b->seq; };
+  if (!std::is_sorted(pending.begin(), pending.end(), bySeq)) std::stable_sort(pending.begin(), pending.end(), bySeq);
   TDatabase* db = ApplyDatabase();
   const bool own = db && db->Connected() && !db->InTransaction();
   if (own) db->StartTransaction();
