@@ -85,11 +85,45 @@ class Blocks {
   }
 };
 
+// The values of the rows added while open (inserted, appended), each row's one after the other in
+// blocks that never move: an added row is a view of its values here, as a row read is a view of the
+// result's block, so that adding rows and closing the dataset cost no allocation per row.
+class AddedValues {
+ public:
+  // n Null values of a new record.
+  Variant* take(size_t n) {
+    if (n == 0) return nullptr;
+    if (blocks_.empty() || size_ - used_ < n) {
+      size_ = std::max(n * 8, std::min(size_ * 2, n * 4096));
+      blocks_.emplace_back(new Variant[size_]);
+      used_ = 0;
+    }
+    Variant* values = blocks_.back().get() + used_;
+    used_ += n;
+    return values;
+  }
+  // The values last taken, given back (the record was cancelled): Null again, for the next record.
+  void giveBack(const Variant* values, size_t n) {
+    if (n == 0 || blocks_.empty() || used_ < n || values != blocks_.back().get() + (used_ - n)) return;
+    used_ -= n;
+    for (size_t k = 0; k < n; ++k) blocks_.back()[used_ + k] = Variant();
+  }
+  void clear() {
+    blocks_.clear();
+    size_ = used_ = 0;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Variant[]>> blocks_;
+  size_t size_ = 0, used_ = 0;   // of the last block
+};
+
 }  // namespace
 
 struct TDataSet::Impl {
   Blocks<Row> store;                         // the rows' storage (addresses stay while open)
   db::Rows read;                             // the block of values of the rows as read
+  AddedValues added;                         // the values of the rows added
   std::vector<Row*> order;                   // every row, in display order (also cached deletions)
   std::vector<Row*> view;                    // the rows shown: not deleted, accepted by the filter
   int cur = -1;
@@ -826,6 +860,7 @@ void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
   d.view.clear();
   d_->touch();
   d.store.clear();
+  d.added.clear();
   const size_t count = rs.rows.size();
   Row* rows = d.store.take(count);
   d.order.reserve(count);
@@ -900,6 +935,7 @@ void TDataSet::resetRows() {
   d.store.clear();
   d.read.clear();
   d.buf.clear();
+  d.added.clear();
   d.fieldModified.clear();
   d.cur = -1;
   d.eof = d.bof = true;
@@ -1331,13 +1367,14 @@ void TDataSet::beginInsert(bool append) {
   fire(BeforeScroll);
   Impl& d = *d_;
   d.insertPos = append || d.cur < 0 ? static_cast<int>(d.view.size()) : d.cur;
-  d.buf = db::Row::nulls(fields_.size());
+  d.buf = db::Row(d.added.take(fields_.size()), fields_.size());
   d.fieldModified.assign(fields_.size(), 0);
   setState(TDataSetState::dsInsert);
   try {
     if (OnCalcFields) calcValues(d.buf);
     if (OnNewRecord) OnNewRecord(*this);
   } catch (...) {
+    d.added.giveBack(d.buf.data(), d.buf.size());
     d.buf.clear();
     setState(TDataSetState::dsBrowse);
     throw;
@@ -1443,6 +1480,7 @@ void TDataSet::Post() {
 void TDataSet::Cancel() {
   if (!active_ || (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)) return;
   fire(BeforeCancel);
+  if (state_ == TDataSetState::dsInsert) d_->added.giveBack(d_->buf.data(), d_->buf.size());
   d_->buf.clear();
   d_->fieldModified.clear();
   modified_ = false;
