@@ -500,6 +500,12 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   bool owns_;
   HandleState* st_;
   std::unordered_map<std::string, Cached> stmts_;
+  // The translation prepared last and its entry above (a loop of writes runs one statement again
+  // and again): found again without hashing its text.
+  struct LastPrepared {
+    std::shared_ptr<const Translation> tr;
+    Cached* entry = nullptr;
+  } lastPrepared_;
   // The savepoints that running blocks set, with the block's depth, innermost last.
   std::vector<std::pair<std::string, int>> blockSavepoints_;
   // Oracle text -> its translation, for the handle's generation and the date binds it was made for
@@ -511,6 +517,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   std::unordered_map<QString, Known> translations_;
   QString lastText_;   // the statement translated last, and its translation
   std::string dateBinds_, numberBinds_;   // the binds' kinds of the statement being run
+  std::vector<std::pair<QString, char>> bindKinds_;   // the binds they were made of, and their kinds
   Known last_;
   // The statements run lately by the very text they came in (a window's query, a server function's
   // statement): found again by the text's storage, without hashing the text.
@@ -840,6 +847,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     const bool writes = dml != 0 || nextval;
     if (it != stmts_.end()) return {s, writes, false, nullptr};
     if (stmts_.size() > 200) {
+      lastPrepared_ = {};
       for (auto k = stmts_.begin(); k != stmts_.end();) {
         if (sqlite3_stmt_busy(k->second.stmt)) {
           ++k;
@@ -993,8 +1001,17 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   }
 
   const BoundParam* bound(const std::vector<BoundParam>& params, const QString& name) {
-    for (const auto& p : params)
-      if (p.name == name) return &p;
+    // (names are short: compared in place)
+    const qsizetype n = name.size();
+    const QChar* q = name.constData();
+    for (const auto& p : params) {
+      if (p.name.size() != n) continue;
+      const QChar* a = p.name.constData();
+      qsizetype k = 0;
+      if (a != q)
+        while (k < n && a[k] == q[k]) ++k;
+      if (a == q || k == n) return &p;
+    }
     return findParam(params, name.toStdString());
   }
 
@@ -1004,19 +1021,33 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     // (",A,B,"), and so are the numbers (";N;M;"), which a text column is compared with as numbers
     std::string& dateBinds = dateBinds_;
     std::string& numberBinds = numberBinds_;
-    dateBinds.clear();
-    numberBinds.clear();
-    for (const auto& p : params) {
-      const Variant::Type type = p.value.type();
-      const bool date = type == Variant::Type::DateTime;
-      if (!date && type != Variant::Type::Integer && type != Variant::Type::Float) continue;
-      std::string& list = date ? dateBinds : numberBinds;
-      const char mark = date ? ',' : ';';
-      if (list.empty()) list.push_back(mark);
-      AppendUpperName(list, p.name);
-      list.push_back(mark);
+    // the binds of the last run again (a loop of writes): the same names (their very storage, which
+    // bindKinds_ holds, so that it is theirs still) of the same kinds give the same list
+    auto bindKind = [](const Variant& v) {
+      const Variant::Type type = v.type();
+      return type == Variant::Type::DateTime ? 'D' : type == Variant::Type::Integer || type == Variant::Type::Float ? 'N' : 0;
+    };
+    bool same = params.size() == bindKinds_.size();
+    for (size_t k = 0; same && k < params.size(); ++k)
+      same = params[k].name.constData() == bindKinds_[k].first.constData() &&
+             params[k].name.size() == bindKinds_[k].first.size() && bindKind(params[k].value) == bindKinds_[k].second;
+    if (!same) {
+      bindKinds_.clear();
+      dateBinds.clear();
+      numberBinds.clear();
+      for (const auto& p : params) {
+        const char kind = bindKind(p.value);
+        if (!kind) continue;
+        const bool date = kind == 'D';
+        std::string& list = date ? dateBinds : numberBinds;
+        const char mark = date ? ',' : ';';
+        if (list.empty()) list.push_back(mark);
+        AppendUpperName(list, p.name);
+        list.push_back(mark);
+      }
+      dateBinds += numberBinds;
+      for (const auto& p : params) bindKinds_.emplace_back(p.name, bindKind(p.value));
     }
-    dateBinds += numberBinds;
     auto tr = translation(sqlText, dateBinds);
     ResultSet rs;
     if (st_->txLost && tr->kind != Translation::Kind::Commit && tr->kind != Translation::Kind::Rollback) refuseLost();
@@ -1047,7 +1078,13 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       default:
         break;
     }
-    Prepared prep = prepare(tr->sql[0], tr->dml);
+    Prepared prep;
+    if (lastPrepared_.tr == tr && !sqlite3_stmt_busy(lastPrepared_.entry->stmt)) {
+      prep = {lastPrepared_.entry->stmt, lastPrepared_.entry->writes, true, lastPrepared_.entry};
+    } else {
+      prep = prepare(tr->sql[0], tr->dml);
+      if (prep.cached && prep.entry) lastPrepared_ = {tr, prep.entry};
+    }
     // a query whose only write is NEXTVAL takes its numbers on its own in a deferred transaction
     const bool autonomous = prep.writes && tr->dml == 0 && !tr->forUpdate;
     try {
