@@ -778,6 +778,7 @@ struct TUpdateSQL::Bound {
   TQuery* query = nullptr;          // the dataset as a query (its database), when it is one
   std::vector<std::pair<int, bool>> at;   // each bind's field, and whether it takes the value as read
   std::vector<BoundParam> binds;
+  bool busy = false;                // its binds are being run
 };
 
 void TUpdateSQL::Apply(TUpdateKind kind) {
@@ -791,13 +792,14 @@ void TUpdateSQL::Apply(TUpdateKind kind) {
     throw EDatabaseError(QStringLiteral("%1: no %2 statement").arg(who(), QLatin1String(kinds[static_cast<int>(kind)])));
   std::shared_ptr<Bound>& slot = bound_[static_cast<int>(kind)];
   if (!slot) slot = std::make_shared<Bound>();
-  // (taken while in use: a statement run from within another one's run finds it empty and makes its own)
-  Bound b = std::move(*slot);
-  struct GiveBack {
-    Bound& to;
+  // (a statement run from within another one's run while that one's binds are in use makes its own)
+  Bound spare;
+  Bound& b = slot->busy ? spare : *slot;
+  struct Busy {
     Bound& b;
-    ~GiveBack() { to = std::move(b); }
-  } giveBack{*slot, b};
+    explicit Busy(Bound& b) : b(b) { b.busy = true; }
+    ~Busy() { b.busy = false; }
+  } busy(b);
   const uint64_t stamp = DataSet->fieldsStamp();
   if (b.version != p.version || b.fields != stamp || b.at.size() != p.binds.size() || b.binds.size() != p.binds.size()) {
     b.at.clear();
@@ -823,8 +825,10 @@ void TUpdateSQL::Apply(TUpdateKind kind) {
     if (old) {
       b.binds[k].value = DataSet->currentOldValue(i);
     } else {
-      const Variant* v = DataSet->currentValuePtr(i);
-      b.binds[k].value = v ? *v : Variant();
+      if (const Variant* v = DataSet->currentValuePtr(i))
+        b.binds[k].value = *v;
+      else
+        b.binds[k].value = Variant();
     }
   }
   const std::vector<BoundParam>& binds = b.binds;
