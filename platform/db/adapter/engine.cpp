@@ -1021,16 +1021,20 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     // (",A,B,"), and so are the numbers (";N;M;"), which a text column is compared with as numbers
     std::string& dateBinds = dateBinds_;
     std::string& numberBinds = numberBinds_;
-    // the binds of the last run again (a loop of writes): the same names (their very storage, which
-    // bindKinds_ holds, so that it is theirs still) of the same kinds give the same list
+    // the binds of the last run again (a loop of writes): the same names (short: compared in place,
+    // unless they are the very texts bindKinds_ keeps) of the same kinds give the same list
     auto bindKind = [](const Variant& v) {
       const Variant::Type type = v.type();
       return type == Variant::Type::DateTime ? 'D' : type == Variant::Type::Integer || type == Variant::Type::Float ? 'N' : 0;
     };
     bool same = params.size() == bindKinds_.size();
-    for (size_t k = 0; same && k < params.size(); ++k)
-      same = params[k].name.constData() == bindKinds_[k].first.constData() &&
-             params[k].name.size() == bindKinds_[k].first.size() && bindKind(params[k].value) == bindKinds_[k].second;
+    for (size_t k = 0; same && k < params.size(); ++k) {
+      const QString& a = params[k].name;
+      const QString& b = bindKinds_[k].first;
+      same = a.size() == b.size() && bindKind(params[k].value) == bindKinds_[k].second;
+      if (same && a.constData() != b.constData())
+        for (qsizetype i = 0; same && i < a.size(); ++i) same = a[i] == b[i];
+    }
     if (!same) {
       bindKinds_.clear();
       dateBinds.clear();
