@@ -123,7 +123,6 @@ class AddedValues {
 struct TDataSet::Impl {
   Blocks<Row> store;                         // the rows' storage (addresses stay while open)
   db::Rows read;                             // the block of values of the rows as read
-  AddedValues added;                         // the values of the rows added
   std::vector<Row*> order;                   // every row, in display order (also cached deletions)
   std::vector<Row*> view;                    // the rows shown: not deleted, accepted by the filter
   int cur = -1;
@@ -134,6 +133,7 @@ struct TDataSet::Impl {
   int insertPos = 0;
   TBookmark nextId = 1;
   unsigned long long nextSeq = 1;
+  AddedValues added;                         // the values of the rows added
 
   // Context in which fields are read: a row being calculated or filtered, a change being applied.
   enum class Ctx { None, Calc, Filter, Apply } ctx = Ctx::None;
@@ -155,15 +155,14 @@ struct TDataSet::Impl {
   };
   std::array<FoundField, 32> found{};
   static size_t foundSlot(const QChar* name) { return (reinterpret_cast<uintptr_t>(name) >> 3) % 32; }
-  // new whenever the fields change, and never the same for two datasets
+  void forgetFound() { found.fill(FoundField{}); }
+
+  // New whenever the fields change (with the fields found above), and never the same for two
+  // datasets.
   uint64_t fieldsStamp = nextFieldsStamp();
   static uint64_t nextFieldsStamp() {
     static uint64_t last = 0;
     return ++last;
-  }
-  void forgetFound() {
-    found.fill(FoundField{});
-    fieldsStamp = nextFieldsStamp();
   }
 
   std::vector<DataSetObserver*> observers;
@@ -715,6 +714,7 @@ TField* TDataSet::FindField(const QString& name) const {
 
 void TDataSet::indexFields() {
   d_->forgetFound();
+  d_->fieldsStamp = Impl::nextFieldsStamp();
   auto& index = d_->fieldIndex;
   index.clear();
   index.reserve(fields_.size());
@@ -785,6 +785,7 @@ void TDataSet::bindFields(const ResultSet& rs, std::vector<int>& columnOf) {
     return;
   }
   d_->forgetFound();
+  d_->fieldsStamp = Impl::nextFieldsStamp();
   std::vector<std::unique_ptr<TField>> old = std::move(fields_);
   std::vector<std::unique_ptr<TField>> next;
   next.reserve(rs.columns.size() + old.size());

@@ -500,12 +500,6 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   bool owns_;
   HandleState* st_;
   std::unordered_map<std::string, Cached> stmts_;
-  // The translation prepared last and its entry above (a loop of writes runs one statement again
-  // and again): found again without hashing its text.
-  struct LastPrepared {
-    std::shared_ptr<const Translation> tr;
-    Cached* entry = nullptr;
-  } lastPrepared_;
   // The savepoints that running blocks set, with the block's depth, innermost last.
   std::vector<std::pair<std::string, int>> blockSavepoints_;
   // Oracle text -> its translation, for the handle's generation and the date binds it was made for
@@ -847,7 +841,6 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     const bool writes = dml != 0 || nextval;
     if (it != stmts_.end()) return {s, writes, false, nullptr};
     if (stmts_.size() > 200) {
-      lastPrepared_ = {};
       for (auto k = stmts_.begin(); k != stmts_.end();) {
         if (sqlite3_stmt_busy(k->second.stmt)) {
           ++k;
@@ -1082,13 +1075,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       default:
         break;
     }
-    Prepared prep;
-    if (lastPrepared_.tr == tr && !sqlite3_stmt_busy(lastPrepared_.entry->stmt)) {
-      prep = {lastPrepared_.entry->stmt, lastPrepared_.entry->writes, true, lastPrepared_.entry};
-    } else {
-      prep = prepare(tr->sql[0], tr->dml);
-      if (prep.cached && prep.entry) lastPrepared_ = {tr, prep.entry};
-    }
+    Prepared prep = prepare(tr->sql[0], tr->dml);
     // a query whose only write is NEXTVAL takes its numbers on its own in a deferred transaction
     const bool autonomous = prep.writes && tr->dml == 0 && !tr->forUpdate;
     try {
