@@ -25,6 +25,13 @@ namespace {
 // The titles payable of the contract's instalments (type "CG").
 const QString kTitulosParcelas = QStringLiteral("(SELECT CP.SEQUENCIAL_TITULO_PAGAR FROM KOLVA_FIN.CONTRATO_PARCELAS CP WHERE CP.ID_CONTRATO = C.ID_CONTRATO)");
 
+// The same sums only for a contract with instalments: a contract without them sums nothing (and the
+// set of its instalments' titles is not built for it).
+QString SeTemParcelas(const QString& soma) {
+  return QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM KOLVA_FIN.CONTRATO_PARCELAS CP WHERE CP.ID_CONTRATO = C.ID_CONTRATO) THEN %1 END")
+      .arg(soma);
+}
+
 ui::TForm* CriaLista() {
   ui::Application().CreateForm(F_Contrato);
   return F_Contrato;
@@ -41,9 +48,10 @@ QString SqlContrato() {
   const QString pagamentosContrato = QStringLiteral(
       "NVL((SELECT SUM(P.VALOR_LIQUIDO) FROM KOLVA_FIN.TITULO_PAGAR TP, KOLVA_FIN.PAGAMENTO_TITULO P "
       "WHERE TP.ID_CONTRATO = C.ID_CONTRATO AND P.SEQUENCIAL_TITULO_PAGAR = TP.SEQUENCIAL_TITULO_PAGAR), 0)");
-  const QString pagamentosParcelas = QStringLiteral(
-      "NVL((SELECT SUM(P.VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_TITULO P WHERE P.SEQUENCIAL_TITULO_PAGAR IN %1), 0)")
-                                         .arg(kTitulosParcelas);
+  const QString pagamentosParcelas =
+      QStringLiteral("NVL(%1, 0)")
+          .arg(SeTemParcelas(QStringLiteral("(SELECT SUM(P.VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_TITULO P WHERE P.SEQUENCIAL_TITULO_PAGAR IN %1)")
+                                 .arg(kTitulosParcelas)));
   const QString somaPagarContrato = QStringLiteral(
       "(SELECT SUM(KOLVA_FIN.PKG_TITULO_PAGAR.%1(X.SEQUENCIAL_TITULO_PAGAR, :DATA_BASE)) FROM KOLVA_FIN.TITULO_PAGAR X "
       "WHERE X.ID_CONTRATO = C.ID_CONTRATO)");
@@ -56,7 +64,7 @@ QString SqlContrato() {
   auto porTipo = [&](const QString& funcaoPagar, const QString& funcaoReceber, bool liquidado) {
     const QString pagar = liquidado ? pagamentosContrato : somaPagarContrato.arg(funcaoPagar);
     const QString capital = liquidado ? pagamentosParcelas
-                                      : QStringLiteral("NVL(%1, 0)").arg(somaPagarParcelas.arg(funcaoPagar, kTitulosParcelas));
+                                      : QStringLiteral("NVL(%1, 0)").arg(SeTemParcelas(somaPagarParcelas.arg(funcaoPagar, kTitulosParcelas)));
     return QStringLiteral("CASE WHEN T.TIPO IN ('FO', 'DP') THEN %1 WHEN T.TIPO = 'CL' THEN %2 WHEN T.TIPO = 'CG' THEN %3 ELSE 0 END")
         .arg(pagar, somaReceber.arg(funcaoReceber), capital);
   };
@@ -79,8 +87,9 @@ QString SqlContrato() {
     << QStringLiteral("       B.NOME CAPITAL_NOME_BANCO,")
     << QStringLiteral("       CCF.NUMERO_CONTA CAPITAL_NUMERO_CONTA,")
     << QStringLiteral("       'Agência: ' || A.CODIGO_AGENCIA || ' ' || CCF.NOME CAPITAL_NOME_CONTA_CORRENTE,")
-    << QStringLiteral("       CASE WHEN T.TIPO = 'CG' THEN NVL((SELECT SUM(Y.VALOR) FROM KOLVA_FIN.TITULO_PAGAR Y "
-                      "WHERE Y.SEQUENCIAL_TITULO_PAGAR IN %1), 0) ELSE 0 END CAPITAL_VALOR_INICIAL,").arg(kTitulosParcelas)
+    << QStringLiteral("       CASE WHEN T.TIPO = 'CG' THEN NVL(%1, 0) ELSE 0 END CAPITAL_VALOR_INICIAL,")
+           .arg(SeTemParcelas(QStringLiteral("(SELECT SUM(Y.VALOR) FROM KOLVA_FIN.TITULO_PAGAR Y WHERE Y.SEQUENCIAL_TITULO_PAGAR IN %1)")
+                                  .arg(kTitulosParcelas)))
     << QStringLiteral("       0 TOTAL_VALOR_PAGO, 0 TOTAL_VALOR_PAGO_JUROS, 0 TOTAL_VALOR_PAGO_GERAL, 0 TOTAL_VALOR_PENDENTE,")
     << QStringLiteral("       0 TOTAL_JUROS_APROPRIAR, 0 TOTAL_VALOR_PENDENTE_GERAL")
     << QStringLiteral("  FROM KOLVA_FIN.CONTRATO C")

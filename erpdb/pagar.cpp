@@ -93,7 +93,10 @@ Variant valorIndice(sqlite3* h, const Variant& indice, const Variant& data) {
 // the national one and the invoice payments and reversals up to the day, then the direct payments.
 // The same two reads through statements prepared once per connection (a sum in decimal over the rows,
 // as the engine's SUM gives it); false when they cannot read them.
-bool leTituloPreparado(sqlite3* h, const Variant& titulo, const Variant& ate, db::ResultSet& t, db::ResultSet& pagos) {
+// `colunas`, when given, takes the title's own columns that the open and updated values read (VALOR,
+// VALOR_PAGO, DATA_BAIXA, DATA_VENCIMENTO, VALOR_JUROS, ABATIMENTO; empty when there is no such title).
+bool leTituloPreparado(sqlite3* h, const Variant& titulo, const Variant& ate, db::ResultSet& t, db::ResultSet& pagos,
+                       std::vector<Variant>* colunas = nullptr) {
   if (SoDecimal()) return false;
   std::vector<std::vector<Variant>> linhas, faturas, estornos, pagamentos;
   // The title's row also says which of the three kinds of settlement it has up to the day: most titles
@@ -102,12 +105,14 @@ bool leTituloPreparado(sqlite3* h, const Variant& titulo, const Variant& ate, db
                       "EXISTS (SELECT 1 FROM \"KOLVA_FIN.PAGAMENTO_FATURA\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA <= ?2), "
                       "EXISTS (SELECT 1 FROM \"KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO\" ET, \"KOLVA_FIN.ESTORNO_PAGAMENTO\" E "
                       "WHERE E.ID_ESTORNO_PAGAMENTO = ET.ID_ESTORNO_PAGAMENTO AND ET.SEQUENCIAL_TITULO_PAGAR = ?1 AND E.DATA_ESTORNO <= ?2), "
-                      "EXISTS (SELECT 1 FROM \"KOLVA_FIN.PAGAMENTO_TITULO\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA_PAGAMENTO <= ?2) "
+                      "EXISTS (SELECT 1 FROM \"KOLVA_FIN.PAGAMENTO_TITULO\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA_PAGAMENTO <= ?2), "
+                      "T.VALOR, T.VALOR_PAGO, T.DATA_BAIXA, T.DATA_VENCIMENTO, T.VALOR_JUROS, T.ABATIMENTO "
                       "FROM \"KOLVA_FIN.TITULO_PAGAR\" T WHERE T.SEQUENCIAL_TITULO_PAGAR = ?1",
                    {titulo, ate}, 0, linhas))
     return false;
   t = db::ResultSet{};
   pagos = db::ResultSet{};
+  if (colunas) colunas->clear();
   if (linhas.empty()) return true;
   auto tem = [&](int coluna) { return linhas.front()[static_cast<size_t>(coluna)].toInt() != 0; };
   if ((tem(2) && !LePreparada(h, "SELECT VALOR_LIQUIDO FROM \"KOLVA_FIN.PAGAMENTO_FATURA\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA <= ?2",
@@ -130,6 +135,7 @@ bool leTituloPreparado(sqlite3* h, const Variant& titulo, const Variant& ate, db
     return algum ? Variant(db::adapter::DecimalToDouble(s)) : Variant();
   };
   std::vector<Variant> linha = std::move(linhas.front());
+  if (colunas) colunas->assign(linha.begin() + 5, linha.end());
   linha.resize(2);   // the index and the national currency
   linha.push_back(soma(faturas));
   linha.push_back(soma(estornos));
@@ -190,6 +196,23 @@ const LeituraLiquidado& leituraLiquidado(sqlite3* h, const Variant& titulo, cons
     ultima.ate = ate.toFloat();
   }
   return ultima;
+}
+
+// The same reads when they also give the title's own columns (one read of the title for both): true
+// when they were read so, the reads then kept as above.
+bool leituraLiquidadoComTitulo(sqlite3* h, const Variant& titulo, const Variant& data, std::vector<Variant>& colunas) {
+  const Variant ate = Variant::fromDateTime((data.isNull() ? today(h) : std::floor(data.toFloat())) + 0.99999);
+  LeituraLiquidado& ultima = ultimaLeitura();
+  const Marca agora = Marca::De(h);
+  ultima = LeituraLiquidado{};
+  if (!leTituloPreparado(h, titulo, ate, ultima.t, ultima.pagos, &colunas)) {
+    ultima = LeituraLiquidado{};
+    return false;
+  }
+  ultima.marca = agora;
+  ultima.titulo = titulo;
+  ultima.ate = ate.toFloat();
+  return true;
 }
 
 Decimal valorLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, const Variant& moeda) {
@@ -271,6 +294,11 @@ void substituiCustos(sqlite3* h, const Variant& titulo, const db::ResultSet& lin
 
 Decimal ValorLiquidadoPagar(sqlite3* h, const Variant& titulo, const Variant& data, const Variant& moeda) {
   return valorLiquidado(h, titulo, data, moeda);
+}
+
+bool LeTituloPagarLiquidado(sqlite3* h, const Variant& titulo, const Variant& data, std::vector<Variant>& colunas) {
+  if (titulo.isNull() || SoDecimal()) return false;
+  return leituraLiquidadoComTitulo(h, titulo, data, colunas);
 }
 
 bool NadaLiquidadoPagar(sqlite3* h, const Variant& titulo, const Variant& data) {

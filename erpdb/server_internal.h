@@ -48,6 +48,11 @@ Decimal ValorLiquidadoPagar(sqlite3* handle, const rtl::Variant& titulo, const r
 // Whether nothing of the title was settled up to the day (no payment, invoice payment or reversal):
 // then its settled value is 0 in every currency.
 bool NadaLiquidadoPagar(sqlite3* handle, const rtl::Variant& titulo, const rtl::Variant& data);
+// Reads what NadaLiquidadoPagar and ValorLiquidadoPagar need for the title and day together with the
+// title's VALOR, VALOR_PAGO, DATA_BAIXA, DATA_VENCIMENTO, VALOR_JUROS and ABATIMENTO (`colunas`, empty
+// when there is no such title), in one read kept for those two: false when it cannot read them so.
+bool LeTituloPagarLiquidado(sqlite3* handle, const rtl::Variant& titulo, const rtl::Variant& data,
+                            std::vector<rtl::Variant>& colunas);
 void RegisterGeral(sqlite3* handle);
 
 // A mark of what the database held when a package kept something it read: it still holds the

@@ -159,9 +159,14 @@ Metodos& metodos() {
 
 // The title's row and its receipts as the server reads them for every row of a list, through
 // statements prepared once per connection (the engine's statements when those cannot read them).
+// The title's row also says whether it has receipts at all: most titles of a list have none, and their
+// receipts are read only when there are some.
 const char* const kTituloPreparado =
     "SELECT VALOR, ABATIMENTO, VALOR_RECEBIDO, DATA_BAIXA, DATA_VENCIMENTO, MULTA, MORA_DIARIA, DESPESAS, DESCONTO, "
-    "DATA_DESCONTO FROM \"KOLVA_FIN.TITULO_RECEBER\" WHERE SEQUENCIAL_TITULO_RECEBER = ?1";
+    "DATA_DESCONTO, EXISTS (SELECT 1 FROM \"KOLVA_FIN.RECEBIMENTO_TITULO\" R WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1) "
+    "OR EXISTS (SELECT 1 FROM \"KOLVA_FIN.RECEBIMENTO_FATURA\" R WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1) "
+    "OR EXISTS (SELECT 1 FROM \"KOLVA_FIN.RECEBIMENTO_TITULO_CHEQUE\" R WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1) "
+    "FROM \"KOLVA_FIN.TITULO_RECEBER\" WHERE SEQUENCIAL_TITULO_RECEBER = ?1";
 const char* const kRecebimentosPreparado =
     "SELECT 1, R.VALOR_BRUTO, R.VALOR_LIQUIDO, R.DATA, B.TIPO FROM \"KOLVA_FIN.RECEBIMENTO_TITULO\" R "
     "LEFT JOIN \"KOLVA_FIN.TIPO_BAIXA\" B ON B.CODIGO_TIPO_BAIXA = R.CODIGO_TIPO_BAIXA WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1 "
@@ -178,6 +183,9 @@ int lePreparado(sqlite3* h, const Variant& key, Receber& r) {
   if (linhas.empty()) return 0;
   r.t.found = true;
   r.t.v = std::move(linhas.front());
+  const bool recebimentos = r.t.v.back().toInt() != 0;
+  r.t.v.pop_back();
+  if (!recebimentos) return 1;
   if (!LePreparada(h, kRecebimentosPreparado, {key}, 1u << 4, linhas)) return -1;
   std::stable_sort(linhas.begin(), linhas.end(), [](const auto& a, const auto& b) { return a[0].toInt() < b[0].toInt(); });
   for (const auto& row : linhas)
@@ -419,6 +427,22 @@ Pagar pagar(sqlite3* h, const Variant& key) {
   return p;
 }
 
+// The title for a value at a base date (not null): read once with what it settled up to that day,
+// which the open value asks for next.
+Pagar pagarAte(sqlite3* h, const Variant& key, const Variant& base) {
+  UltimoPagar& u = ultimoPagar();
+  const Marca agora = Marca::De(h);
+  if (base.isNull() || key.isNull() || (u.marca == agora && !u.p.chave.isNull() && u.p.chave.toFloat() == key.toFloat()))
+    return pagar(h, key);
+  Pagar p;
+  if (!LeTituloPagarLiquidado(h, key, base, p.v)) return pagar(h, key);
+  p.found = !p.v.empty();
+  p.chave = key;
+  u.marca = agora;
+  u.p = p;
+  return p;
+}
+
 void esquecePagar(sqlite3* h, void*) {
   if (ultimoPagar().marca.handle == h) ultimoPagar() = UltimoPagar{};
 }
@@ -541,9 +565,9 @@ void RegisterTitulos(sqlite3* h) {
     return valorPagar(hh, pagar(hh, a[0]), abertoPagar, abertoPagarC, Variant());
   });
   RegisterFunction(h, pag + "VALOR_ABERTO", 2, ColumnType::Float,
-                   [](sqlite3* hh, const Args& a) { return valorPagar(hh, pagar(hh, a[0]), abertoPagar, abertoPagarC, a[1]); });
+                   [](sqlite3* hh, const Args& a) { return valorPagar(hh, pagarAte(hh, a[0], a[1]), abertoPagar, abertoPagarC, a[1]); });
   RegisterFunction(h, pag + "VALOR_ATUALIZADO", 2, ColumnType::Float, [](sqlite3* hh, const Args& a) {
-    return valorPagar(hh, pagar(hh, a[0]), atualizadoPagar, atualizadoPagarC, a[1]);
+    return valorPagar(hh, pagarAte(hh, a[0], a[1]), atualizadoPagar, atualizadoPagarC, a[1]);
   });
 }
 

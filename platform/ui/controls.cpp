@@ -282,6 +282,8 @@ void AjustaAbas(QTabWidget* pc) {
   QFont fonte = pc->font();
   const qreal base = fonte.pointSizeF();
   if (!barra || base <= 0) return;
+  // A page control out of sight is fitted when it is shown (and on every resize after that).
+  if (!pc->isVisible()) return;
   if (pc->property("kolvaAjustandoAbas").toBool()) return;
   pc->setProperty("kolvaAjustandoAbas", true);
   int largura = pc->width();
@@ -359,7 +361,17 @@ TPageControl::~TPageControl() {
 }
 void TPageControl::addPage(TTabSheet* p) {
   pages_.push_back(p);
-  syncTabs();
+  // The tabs already are the shown pages in order: a new last page only adds its own tab.
+  if (!p->tabVisible_) return;
+  syncing_ = true;
+  addTab(p->scroll_, p->TControl::Caption());
+  syncing_ = false;
+  AjustaAbas(this);
+  TTabSheet* now = pageAt(currentIndex());
+  if (now != current_) {
+    current_ = now;
+    if (OnChange) SafeCall([this] { OnChange(this); });
+  }
 }
 void TPageControl::removePage(TTabSheet* p) {
   pages_.erase(std::remove(pages_.begin(), pages_.end(), p), pages_.end());

@@ -76,17 +76,6 @@ TAlignment TColumn::ShownAlignment() const {
   return taLeftJustify;
 }
 
-TColumn* TDBGridColumns::Add(const QString& fieldName, const QString& title, int width) {
-  auto c = std::make_unique<TColumn>();
-  c->FieldName = fieldName;
-  c->Title = title;
-  c->Width = width;
-  c->grid_ = grid_;
-  c->Index = static_cast<int>(cols_.size());
-  cols_.push_back(std::move(c));
-  Changed();
-  return cols_.back().get();
-}
 TColumn* TDBGridColumns::ByField(const QString& fieldName) const {
   for (auto& c : cols_)
     if (c->FieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return c.get();
@@ -172,6 +161,15 @@ class GridModel : public QAbstractTableModel {
   void reset() {
     beginResetModel();
     endResetModel();
+  }
+  // A visible column shown after the others; its place.
+  int appendColumn(TColumn* c) {
+    const int n = static_cast<int>(visible.size());
+    beginInsertColumns(QModelIndex(), n, n);
+    visible.push_back(c);
+    visibleFields.clear();
+    endInsertColumns();
+    return n;
   }
   void begin() { beginResetModel(); }
   void end() { endResetModel(); }
@@ -338,6 +336,39 @@ class GridModel : public QAbstractTableModel {
   TDBGrid* grid_;
 };
 
+TColumn* TDBGridColumns::Add(const QString& fieldName, const QString& title, int width) {
+  auto c = std::make_unique<TColumn>();
+  c->FieldName = fieldName;
+  c->Title = title;
+  c->Width = width;
+  c->grid_ = grid_;
+  c->Index = static_cast<int>(cols_.size());
+  cols_.push_back(std::move(c));
+  TColumn* nova = cols_.back().get();
+  if (!grid_) return nova;
+  // A column added last to a grid out of sight that has no rows (a window being built) takes its place
+  // at the end: the other columns, their widths, the sort and the current cell stay as they are.
+  GridModel* m = grid_->model_;
+  const int total = Count();
+  bool emDia = total > 1 && m->rows.empty() && !grid_->isVisible();
+  // the columns shown are the visible ones before it, in order
+  size_t k = 0;
+  for (int i = 0; emDia && i <= total - 2; ++i) {
+    if (!cols_[static_cast<size_t>(i)]->Visible) continue;
+    emDia = k < m->visible.size() && m->visible[k] == cols_[static_cast<size_t>(i)].get();
+    ++k;
+  }
+  if (!emDia || k != m->visible.size()) {
+    Changed();
+    return nova;
+  }
+  grid_->setSelectionBehavior(grid_->Options.dgRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  if (!nova->Visible) return nova;
+  const int n = m->appendColumn(nova);
+  grid_->setColumnWidth(n, nova->ShownWidth());
+  grid_->updateFooter();
+  return nova;
+}
 int TColumn::ShownWidth() const {
   if (!grid_) return Width > 0 ? Width : 64;
   const QFontMetrics fm = grid_->fontMetrics();
@@ -468,6 +499,11 @@ QRect TDBGrid::BandRect(int band) const {
   return {};
 }
 
+namespace {
+// The property of a grid that was to be laid out while out of sight.
+constexpr const char* kGeometriaPendente = "kolvaGeometriaPendente";
+}  // namespace
+
 TDBGrid::TDBGrid(QWidget* parent, const QString& name, const QString& className)
     : QTableView(parent), TControl(this, className, OwnerFor(parent)), columns_(this) {
   if (!name.isEmpty()) setObjectName(name);
@@ -483,6 +519,7 @@ TDBGrid::TDBGrid(QWidget* parent, const QString& name, const QString& className)
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGrid::titleClickedSlot);
   setItemDelegate(new CellButtonDelegate(this));
   horizontalHeader()->viewport()->installEventFilter(this);
+  installEventFilter(this);
   connect(this, &QTableView::clicked, this, [this](const QModelIndex& idx) {
     if (OnCellClick && idx.isValid()) SafeCall([&] { OnCellClick(visibleColumn(idx.column())); });
     if (OnHyperlinkClick && idx.isValid() && visibleColumn(idx.column())->Hyperlink &&
@@ -492,6 +529,8 @@ TDBGrid::TDBGrid(QWidget* parent, const QString& name, const QString& className)
 }
 
 bool TDBGrid::eventFilter(QObject* o, QEvent* e) {
+  // What was laid out while the grid was out of sight is laid out when it shows.
+  if (o == this && e->type() == QEvent::Show && property(kGeometriaPendente).toBool()) updateGeometries();
   // The keys held when a title is clicked decide whether the column is added to the sort.
   if (o == horizontalHeader()->viewport() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease))
     headerModifiers_ = static_cast<QMouseEvent*>(e)->modifiers();
@@ -980,6 +1019,13 @@ void TDBGrid::updateFooter() {
 }
 
 void TDBGrid::updateGeometries() {
+  // A grid out of sight is laid out when it is shown: each column added while its window is built
+  // would measure every title again.
+  if (!isVisible()) {
+    setProperty(kGeometriaPendente, true);
+    return;
+  }
+  setProperty(kGeometriaPendente, false);
   // The table view gives the headers their margins and no room below the rows; the footer takes its
   // row there again.
   QTableView::updateGeometries();

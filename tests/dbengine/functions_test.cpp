@@ -233,3 +233,40 @@ TEST(OracleBuiltins, DatePlusAFractionOfADayKeepsItsTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A DECODE of a text column by text codes into texts (a code into its caption) gives, row by row,
+// the value and type the same DECODE gives on the column's text made anew: a null, a code in another
+// case or with a blank, a code that reads as a number, a chosen column that is null.
+TEST(OracleBuiltins, DecodeOfATextColumnByItsCodes) {
+  auto e = kolvatest::OpenTestEngine();
+  e->execute("CREATE TABLE T_CODIGO (ID NUMBER(4), C VARCHAR2(3), N VARCHAR2(10), M VARCHAR2(10))", {});
+  const char* codigos[] = {"'FO'", "'CL'", "'DP'", "NULL", "'fo'", "'FO '", "'5'", "'X'"};
+  int id = 0;
+  for (const char* c : codigos) {
+    ++id;
+    e->execute(QString("INSERT INTO T_CODIGO VALUES (%1, %2, %3, 'm%1')").arg(id).arg(c, id % 2 ? "'n'" : "NULL"), {});
+  }
+  const char* formas[] = {
+      "DECODE(%1, 'FO', 'Pagar', 'CL', 'Receber', 'DP', 'Despesas', 'Outros')",
+      "DECODE(%1, 'FO', T.N, 'DP', T.N, 'CL', T.N, T.M)",
+      "DECODE(%1, 'CL', 'Receber')",
+      "DECODE(%1, 'FO', NULL, 'Sim')",
+      "DECODE(%1, '5', 'cinco', 'X', 'xis', 'outro')",
+  };
+  for (const char* forma : formas) {
+    const QString coluna = QString::fromLatin1(forma).arg("T.C"), texto = QString::fromLatin1(forma).arg("(T.C || '')");
+    const db::ResultSet r = e->execute(QString("SELECT ID, %1, %2 FROM T_CODIGO T ORDER BY ID").arg(coluna, texto), {});
+    ASSERT_EQ(r.rows.size(), std::size(codigos)) << forma;
+    for (const auto& linha : r.rows) {
+      EXPECT_EQ(linha[1].type(), linha[2].type()) << forma << " row " << linha[0].toInt();
+      EXPECT_EQ(linha[1].toString(), linha[2].toString()) << forma << " row " << linha[0].toInt();
+    }
+  }
+  const db::ResultSet r = e->execute("SELECT DECODE(T.C, 'FO', 'Pagar', 'CL', 'Receber', 'Outros') FROM T_CODIGO T ORDER BY ID", {});
+  const char* legendas[] = {"Pagar", "Receber", "Outros", "Outros", "Outros", "Outros", "Outros", "Outros"};
+  for (size_t k = 0; k < std::size(legendas); ++k) EXPECT_EQ(r.rows.at(k).at(0).toString(), legendas[k]) << k;
+}
+
+}  // namespace

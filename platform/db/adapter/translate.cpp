@@ -180,6 +180,7 @@ struct E {
   std::string bindName;  // for binds: the bind's name
   bool isColumn = false;
   std::string colName;  // for column references: the column's name
+  std::string colTable;  // for column references by an alias of a table or view: its name
   // NUMBER arithmetic: the same expression handing its whole decimal value to the next step of the
   // expression (valid while `sql` is still `exactOf`)
   std::string exact, exactOf;
@@ -252,6 +253,10 @@ class Parser {
   bool rownumTop_ = false;
   std::string rownumLimit_;
   bool rownumNone_ = false;
+  // the compared value of a ROWNUM limit being read: the scope it is read in, and whether it named a
+  // column of that scope (then it is no limit: its value changes with the row)
+  Scope* rownumScope_ = nullptr;
+  bool rownumRow_ = false;
   bool inSelectList_ = false;
   bool storeDefaults_ = false;   // CREATE TABLE: column defaults go through the store step
   bool forUpdate_ = false;       // SELECT ... FOR UPDATE
@@ -471,6 +476,7 @@ class Parser {
   E primary();
   E chain();
   E call(const std::string& name, std::vector<std::string> parts, const std::string& lnk);
+  std::string decodeAsCase(const std::vector<E>& a);
   E subqueryExpr(bool scalar);
   // The arguments of a call; argNames_ gets each one's name ("" when positional, "X" for "X => v").
   std::string args(std::vector<E>& out, bool& star, bool& distinct);
@@ -601,9 +607,16 @@ E Parser::predicate() {
       i_ += 2;
       bool saved = rownumTop_;
       rownumTop_ = false;
+      Scope* savedScope = rownumScope_;
+      const bool savedRow = rownumRow_;
+      rownumScope_ = scope_;
+      rownumRow_ = false;
       E v = additive();
+      const bool row = rownumRow_;
+      rownumScope_ = savedScope;
+      rownumRow_ = savedRow;
       rownumTop_ = saved;
-      if (v.isColumn) unsupported("ROWNUM in this position");  // against the rows' own values
+      if (v.isColumn || row) unsupported("ROWNUM in this position");  // against the rows' own values
       // the rows kept are the first ones whose numbers 1, 2, ... all pass: `<= e` keeps floor(e) of
       // them, `< e` ceil(e) - 1, `= e` one when e is 1 (a NULL none); several limits, the least
       std::string limit;
@@ -1277,6 +1290,7 @@ E Parser::chain() {
     E e{Quote(parts[0]), t};
     e.isColumn = true;
     e.colName = parts[0];
+    rownumRow_ = rownumRow_ || scope_ == rownumScope_;
     return e;
   }
   if (parts.size() == 2) {
@@ -1285,6 +1299,8 @@ E Parser::chain() {
       E e{Quote(parts[0]) + "." + Quote(parts[1]), columnType(*se, parts[1])};
       e.isColumn = true;
       e.colName = parts[1];
+      rownumRow_ = rownumRow_ || scope_ == rownumScope_;
+      if (!se->items) e.colTable = se->table;
       return e;
     }
   }
@@ -1310,6 +1326,8 @@ E Parser::chain() {
       E e{Quote(parts[1]) + "." + Quote(parts[2]), columnType(*se, parts[2])};
       e.isColumn = true;
       e.colName = parts[2];
+      rownumRow_ = rownumRow_ || scope_ == rownumScope_;
+      if (!se->items) e.colTable = se->table;
       return e;
     }
     fail(904, "\"" + join(parts) + "\": invalid identifier");
@@ -1317,7 +1335,40 @@ E Parser::chain() {
   E e{Quote(parts[0]) + "." + Quote(parts[1]), {}};
   e.isColumn = true;
   e.colName = parts[1];
+  rownumRow_ = rownumRow_ || scope_ == rownumScope_;
   return e;
+}
+
+// DECODE of a text column of a table by text codes, choosing among texts (the usual DECODE of a code
+// into its caption): the database's own CASE, with the same result. A column of a table holds texts
+// or nulls, a code that reads as no number equals no number's text, a null matches none of the codes
+// and texts chosen stay texts. Empty when the call is not of that form.
+std::string Parser::decodeAsCase(const std::vector<E>& a) {
+  if (a.size() < 3) return {};
+  auto codigo = [](const E& x) {
+    if (!x.strLit || x.sql.size() < 3) return false;
+    // a code with a character no number's text has
+    for (char c : x.sql.substr(1, x.sql.size() - 2))
+      if (!std::strchr("0123456789+-.,eE ", c)) {
+        std::string u = Upper(x.sql.substr(1, x.sql.size() - 2));
+        return u.find("INF") == std::string::npos && u.find("NAN") == std::string::npos && u.find('~') == std::string::npos;
+      }
+    return false;
+  };
+  auto colunaTexto = [this](const E& x) {
+    return x.isColumn && x.t.type == OraType::String && !x.colTable.empty() && st_->isTable(x.colTable);
+  };
+  auto texto = [&](const E& x) { return x.strLit || x.sql == "NULL" || colunaTexto(x); };
+  if (!colunaTexto(a[0])) return {};
+  const size_t pares = (a.size() - 1) / 2;
+  for (size_t k = 0; k < pares; ++k)
+    if (!codigo(a[1 + 2 * k]) || !texto(a[2 + 2 * k])) return {};
+  const bool padrao = (a.size() - 1) % 2 == 1;
+  if (padrao && !texto(a.back())) return {};
+  std::string s = "CASE " + a[0].sql;
+  for (size_t k = 0; k < pares; ++k) s += " WHEN " + a[1 + 2 * k].sql + " THEN " + a[2 + 2 * k].sql;
+  if (padrao) s += " ELSE " + a.back().sql;
+  return s + " END";
 }
 
 E Parser::call(const std::string& name, std::vector<std::string> parts, const std::string& lnk) {
@@ -1428,6 +1479,10 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
         e.exactOf = e.sql;
         return e;
       }
+    }
+    if (eq(name, "DECODE") && over.empty() && !star && !distinct) {
+      std::string asCase = decodeAsCase(a);
+      if (!asCase.empty()) return {asCase, t};
     }
     return {fn + "(" + argSql + ")" + over, t};
   }
