@@ -85,6 +85,39 @@ class Blocks {
   }
 };
 
+// The values of the rows added while open (inserted, appended), each row's one after the other in
+// blocks that never move: an added row is a view of its values here, as a row read is a view of the
+// result's block, so that adding rows and closing the dataset cost no allocation per row.
+class AddedValues {
+ public:
+  // n Null values of a new record.
+  Variant* take(size_t n) {
+    if (n == 0) return nullptr;
+    if (blocks_.empty() || size_ - used_ < n) {
+      size_ = std::max(n * 8, std::min(size_ * 2, n * 4096));
+      blocks_.emplace_back(new Variant[size_]);
+      used_ = 0;
+    }
+    Variant* values = blocks_.back().get() + used_;
+    used_ += n;
+    return values;
+  }
+  // The values last taken, given back (the record was cancelled): Null again, for the next record.
+  void giveBack(const Variant* values, size_t n) {
+    if (n == 0 || blocks_.empty() || used_ < n || values != blocks_.back().get() + (used_ - n)) return;
+    used_ -= n;
+    for (size_t k = 0; k < n; ++k) blocks_.back()[used_ + k] = Variant();
+  }
+  void clear() {
+    blocks_.clear();
+    size_ = used_ = 0;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Variant[]>> blocks_;
+  size_t size_ = 0, used_ = 0;   // of the last block
+};
+
 }  // namespace
 
 struct TDataSet::Impl {
@@ -102,6 +135,7 @@ struct TDataSet::Impl {
   int insertPos = 0;
   TBookmark nextId = 1;
   unsigned long long nextSeq = 1;
+  AddedValues added;                         // the values of the rows added
 
   // Context in which fields are read: a row being calculated or filtered, a change being applied.
   enum class Ctx { None, Calc, Filter, Apply } ctx = Ctx::None;
@@ -127,6 +161,14 @@ struct TDataSet::Impl {
     return static_cast<size_t>((reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 59) & ~size_t(1);
   }
   void forgetFound() { found.fill(FoundField{}); }
+
+  // New whenever the fields change (with the fields found above), and never the same for two
+  // datasets.
+  uint64_t fieldsStamp = nextFieldsStamp();
+  static uint64_t nextFieldsStamp() {
+    static uint64_t last = 0;
+    return ++last;
+  }
 
   std::vector<DataSetObserver*> observers;
   bool suppressed = false;
@@ -214,36 +256,45 @@ bool isLongNumber(const QString& typed, bool whole) {
   return digits > 15;
 }
 
-// A value as a field of the type keeps it.
-Variant Convert(TFieldType t, const Variant& v) {
-  if (v.isNull()) return v;
+// A value made into what a field of the type keeps, in place.
+void Fit(TFieldType t, Variant& v) {
+  if (v.isNull()) return;
   switch (t) {
     case TFieldType::ftInteger:
-      if (v.type() == Variant::Type::Integer) return v;
-      if (v.type() == Variant::Type::String && isLongNumber(v.toString(), true)) return v;
-      return Variant(v.toInt());
+      if (v.type() == Variant::Type::Integer) return;
+      if (v.type() == Variant::Type::String && isLongNumber(v.toString(), true)) return;
+      v = Variant(v.toInt());
+      return;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
-      if (v.type() == Variant::Type::Float) return v;
-      if (v.type() == Variant::Type::String && isLongNumber(v.toString(), false)) return v;
-      return Variant(v.toFloat());
+      if (v.type() == Variant::Type::Float) return;
+      if (v.type() == Variant::Type::String && isLongNumber(v.toString(), false)) return;
+      v = Variant(v.toFloat());
+      return;
     case TFieldType::ftString:
     case TFieldType::ftMemo: {
-      if (v.type() == Variant::Type::String) return v.toString().isEmpty() ? Variant() : v;
+      if (v.type() == Variant::Type::String) {
+        if (v.toString().isEmpty()) v = Variant();
+        return;
+      }
       QString s = v.toString();
-      return s.isEmpty() ? Variant() : Variant(s);
+      v = s.isEmpty() ? Variant() : Variant(std::move(s));
+      return;
     }
     case TFieldType::ftDateTime:
-      return v.type() == Variant::Type::DateTime ? v : Variant::fromDateTime(v.toDateTime());
+      if (v.type() != Variant::Type::DateTime) v = Variant::fromDateTime(v.toDateTime());
+      return;
     case TFieldType::ftBlob: {
       QByteArray b = v.toBlob();
-      return b.isEmpty() ? Variant() : Variant(b);
+      v = b.isEmpty() ? Variant() : Variant(b);
+      return;
     }
-    case TFieldType::ftBoolean: return v.type() == Variant::Type::Boolean ? v : Variant(v.toBool());
+    case TFieldType::ftBoolean:
+      if (v.type() != Variant::Type::Boolean) v = Variant(v.toBool());
+      return;
     case TFieldType::ftUnknown: break;
   }
-  if (v.type() == Variant::Type::String && v.toString().isEmpty()) return Variant();
-  return v;
+  if (v.type() == Variant::Type::String && v.toString().isEmpty()) v = Variant();
 }
 
 QString Prefixed(const QString& name, const QString& text) { return name.isEmpty() ? text : name + ": " + text; }
@@ -341,24 +392,27 @@ bool TField::Modified() const {
   return index_ < static_cast<int>(m.size()) && m[index_];
 }
 
-void TField::SetValue(const Variant& v) {
+void TField::SetValue(const Variant& v) { setValue(Variant(v)); }
+
+void TField::setValue(Variant&& v) {
   TDataSet& ds = *dataSet_;
   TDataSet::Impl& d = *ds.d_;
   if (index_ < 0) throw EDatabaseError(Prefixed(ds.Name, QStringLiteral("Field '%1' is not part of an open dataset").arg(fieldName_)));
   if (d.ctx == TDataSet::Impl::Ctx::Calc) {
     if (kind_ != TFieldKind::fkCalculated)
       throw EDatabaseError(Prefixed(ds.Name, QStringLiteral("Field '%1' cannot be modified").arg(fieldName_)));
-    (*d.ctxValues)[index_] = Convert(type_, v);
+    Fit(type_, v);
+    (*d.ctxValues)[index_] = std::move(v);
     return;
   }
   if (ds.state_ != TDataSetState::dsEdit && ds.state_ != TDataSetState::dsInsert)
     throw EDatabaseError(Prefixed(ds.Name, QStringLiteral("Dataset not in edit or insert mode")));
   if (ReadOnly || kind_ == TFieldKind::fkCalculated)
     throw EDatabaseError(Prefixed(ds.Name, QStringLiteral("Field '%1' cannot be modified").arg(fieldName_)));
-  Variant nv = Convert(type_, v);
+  Fit(type_, v);
   if (OnValidate) {
     Variant prev = std::move(d.buf[index_]);
-    d.buf[index_] = std::move(nv);
+    d.buf[index_] = std::move(v);
     try {
       OnValidate(*this);
     } catch (...) {
@@ -366,11 +420,11 @@ void TField::SetValue(const Variant& v) {
       throw;
     }
   } else {
-    d.buf[index_] = std::move(nv);
+    d.buf[index_] = std::move(v);
   }
   d.fieldModified[index_] = 1;
   ds.modified_ = true;
-  ds.calcValues(d.buf);
+  if (ds.OnCalcFields) ds.calcValues(d.buf);
   if (OnChange) OnChange(*this);
   ds.notify([this](DataSetObserver& o, TDataSet& s) { o.recordChanged(s, this); });
 }
@@ -409,30 +463,30 @@ QString TField::asStringOther(const Variant& v) const {
 
 void TField::SetAsString(const QString& s) {
   if (s.isEmpty()) {
-    SetValue(Variant());
+    setValue(Variant());
     return;
   }
   switch (type_) {
     case TFieldType::ftInteger: {
       int64_t i;
-      if (!rtl::TryStrToInt(s, i) && isLongNumber(s, true)) return SetValue(Variant(s.trimmed()));
-      SetValue(Variant(rtl::StrToInt(s)));
+      if (!rtl::TryStrToInt(s, i) && isLongNumber(s, true)) return setValue(Variant(s.trimmed()));
+      setValue(Variant(rtl::StrToInt(s)));
       return;
     }
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
-      if (isLongNumber(s, false)) return SetValue(Variant(s.trimmed()));
-      SetValue(Variant(rtl::StrToFloat(s)));
+      if (isLongNumber(s, false)) return setValue(Variant(s.trimmed()));
+      setValue(Variant(rtl::StrToFloat(s)));
       return;
     case TFieldType::ftDateTime:
       if (s.trimmed().isEmpty()) {
-        SetValue(Variant());
+        setValue(Variant());
         return;
       }
-      SetValue(Variant::fromDateTime(rtl::StrToDateTime(s)));
+      setValue(Variant::fromDateTime(rtl::StrToDateTime(s)));
       return;
-    case TFieldType::ftBlob: SetValue(Variant(s.toUtf8())); return;
-    default: SetValue(Variant(s)); return;
+    case TFieldType::ftBlob: setValue(Variant(s.toUtf8())); return;
+    default: setValue(Variant(s)); return;
   }
 }
 
@@ -629,6 +683,8 @@ void TDataSet::InternalApplyRecord(TUpdateKind kind) {
   UpdateObject->Apply(kind);
 }
 
+uint64_t TDataSet::fieldsStamp() const { return d_->fieldsStamp; }
+
 void TDataSet::storeCurrentValue(int i, const Variant& v) {
   Impl& d = *d_;
   if (d.ctx == Impl::Ctx::Apply && d.ctxStored) d.ctxStored->emplace_back(i, v);
@@ -683,6 +739,7 @@ TField* TDataSet::FindField(const QString& name) const {
 
 void TDataSet::indexFields() {
   d_->forgetFound();
+  d_->fieldsStamp = Impl::nextFieldsStamp();
   auto& index = d_->fieldIndex;
   index.clear();
   index.reserve(fields_.size());
@@ -758,6 +815,7 @@ void TDataSet::bindFields(const ResultSet& rs, std::vector<int>& columnOf) {
     return;
   }
   d_->forgetFound();
+  d_->fieldsStamp = Impl::nextFieldsStamp();
   std::vector<std::unique_ptr<TField>> old = std::move(fields_);
   std::vector<std::unique_ptr<TField>> next;
   next.reserve(rs.columns.size() + old.size());
@@ -834,6 +892,7 @@ void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
   d.view.clear();
   d_->touch();
   d.store.clear();
+  d.added.clear();
   const size_t count = rs.rows.size();
   Row* rows = d.store.take(count);
   // every row read is shown, unless a filter says otherwise
@@ -941,6 +1000,7 @@ void TDataSet::resetRows() {
   d.store.clear();
   dropRead();
   d.buf.clear();
+  d.added.clear();
   d.fieldModified.clear();
   d.cur = -1;
   d.eof = d.bof = true;
@@ -1393,13 +1453,14 @@ void TDataSet::beginInsert(bool append) {
   fire(BeforeScroll);
   Impl& d = *d_;
   d.insertPos = append || d.cur < 0 ? static_cast<int>(d.view.size()) : d.cur;
-  d.buf = db::Row::nulls(fields_.size());
+  d.buf = db::Row(d.added.take(fields_.size()), fields_.size());
   d.fieldModified.assign(fields_.size(), 0);
   setState(TDataSetState::dsInsert);
   try {
-    calcValues(d.buf);
+    if (OnCalcFields) calcValues(d.buf);
     if (OnNewRecord) OnNewRecord(*this);
   } catch (...) {
+    d.added.giveBack(d.buf.data(), d.buf.size());
     d.buf.clear();
     setState(TDataSetState::dsBrowse);
     throw;
@@ -1492,7 +1553,7 @@ void TDataSet::Post() {
   d.fieldModified.clear();
   modified_ = false;
   state_ = TDataSetState::dsBrowse;
-  calcValues(row->values);
+  if (OnCalcFields) calcValues(row->values);
   if (filtered_ && OnFilterRecord && !accepts(row)) {
     d.view.erase(d.view.begin() + d.cur);
     d_->touch();
@@ -1508,6 +1569,7 @@ void TDataSet::Cancel() {
   ForgetRow forget(this);
   if (!active_ || (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)) return;
   fire(BeforeCancel);
+  if (state_ == TDataSetState::dsInsert) d_->added.giveBack(d_->buf.data(), d_->buf.size());
   d_->buf.clear();
   d_->fieldModified.clear();
   modified_ = false;
@@ -1575,7 +1637,9 @@ void TDataSet::ApplyUpdates() {
   for (Row* r : d.order)
     if (r->status != TUpdateStatus::usUnmodified) pending.push_back(r);
   if (pending.empty()) return;
-  std::stable_sort(pending.begin(), pending.end(), [](Row* a, Row* b) { return a->seq < b->seq; });
+  // (rows appended and changed in display order are in the order of their changes already)
+  auto bySeq = [](Row* a, Row* b) { return a->seq < b->seq; };
+  if (!std::is_sorted(pending.begin(), pending.end(), bySeq)) std::stable_sort(pending.begin(), pending.end(), bySeq);
   TDatabase* db = ApplyDatabase();
   const bool own = db && db->Connected() && !db->InTransaction();
   if (own) db->StartTransaction();

@@ -72,9 +72,9 @@ class TField {
   inline TDateTime AsDateTime() const;
   inline bool AsBoolean() const;
   void SetAsString(const QString& s);   // converted to the field's type (dd/mm/yyyy, decimal comma); "" gives Null
-  void SetAsInteger(int64_t v) { SetValue(Variant(v)); }
-  void SetAsFloat(double v) { SetValue(Variant(v)); }
-  void SetAsDateTime(TDateTime v) { SetValue(Variant::fromDateTime(v)); }
+  void SetAsInteger(int64_t v) { setValue(Variant(v)); }
+  void SetAsFloat(double v) { setValue(Variant(v)); }
+  void SetAsDateTime(TDateTime v) { setValue(Variant::fromDateTime(v)); }
   // The value as the record was read (before the cached change), and the pending new value.
   Variant OldValue() const;
   Variant NewValue() const { return Value(); }
@@ -109,6 +109,7 @@ class TField {
   friend class TDataSet;
   friend class TFieldFormat;
   void formatChanged();                // tells the open dataset's controls
+  void setValue(Variant&& v);          // SetValue of a value of its own
   TDataSet* dataSet_;
   QString fieldName_;
   TFieldType type_;
@@ -270,6 +271,9 @@ class TDataSet {
   // object reads it back after writing); it becomes the value as read once the change is committed
   // (at once for a write without cached updates).
   void storeCurrentValue(int fieldIndex, const Variant& v);
+  // A number that changes whenever the fields change (opening, AddField), never the same for two
+  // datasets: what an update object found of the fields holds while it stays.
+  uint64_t fieldsStamp() const;
 
  private:
   friend class TField;

@@ -531,26 +531,6 @@ std::vector<RecordBind> RecordBinds(const QStringList& names) {
   return binds;
 }
 
-std::vector<BoundParam> BindRecord(TDataSet* ds, const QString& who, const std::vector<RecordBind>& names) {
-  std::vector<BoundParam> binds;
-  binds.reserve(names.size());
-  for (const RecordBind& b : names) {
-    TField* f = b.old ? ds->FindField(b.field) : nullptr;
-    const bool old = f != nullptr;
-    if (!f) f = ds->FindField(b.name);
-    if (!f)
-      throw EDatabaseError(QStringLiteral("%1: parameter '%2' matches no field of %3")
-                               .arg(who, b.name, ds->Name.isEmpty() ? QStringLiteral("the dataset") : ds->Name));
-    if (old) {
-      binds.push_back(BoundParam{b.upper, ds->currentOldValue(f->Index()), BoundParam::Dir::In});
-    } else {
-      const Variant* v = ds->currentValuePtr(f->Index());
-      binds.push_back(BoundParam{b.upper, v ? *v : Variant(), BoundParam::Dir::In});
-    }
-  }
-  return binds;
-}
-
 std::vector<QString> UpperNames(const QStringList& names) {
   std::vector<QString> upper;
   upper.reserve(static_cast<size_t>(names.size()));
@@ -728,6 +708,8 @@ struct TUpdateSQL::Plan {
   unsigned version = ~0u;
   QString text;
   QString word;                     // the first word, upper-case
+  bool blank = true;                // no statement at all
+  bool dml = false;                 // a plain INSERT, UPDATE or DELETE
   std::vector<RecordBind> binds;    // the binds
   // The read-back of the modify statement: the columns written from one field each, the fields, and
   // the select of those columns by the statement's condition with its binds.
@@ -746,6 +728,9 @@ std::shared_ptr<const TUpdateSQL::Plan> TUpdateSQL::plan(TUpdateKind kind) {
   next->version = sql.version();
   next->text = sql.Text();
   next->word = FirstWord(next->text);
+  next->blank = IsBlank(next->text);
+  next->dml = next->word == QLatin1String("INSERT") || next->word == QLatin1String("UPDATE") ||
+              next->word == QLatin1String("DELETE");
   next->binds = RecordBinds(TParams::Names(next->text));
   if (kind == TUpdateKind::ukModify) {
     const UpdateParts parts = SplitUpdate(next->text);
@@ -811,27 +796,80 @@ void TUpdateSQL::readBack(TDatabase& db) {
   }
 }
 
+// The binds of one statement for one set of fields of one dataset: the field each bind takes its
+// value from, found once, and the binds themselves (their names made once; each row gives only the
+// values).
+struct TUpdateSQL::Bound {
+  unsigned version = ~0u;           // of the statement's text
+  uint64_t fields = 0;              // the dataset's fields (TDataSet::fieldsStamp)
+  TQuery* query = nullptr;          // the dataset as a query (its database), when it is one
+  std::vector<std::pair<int, bool>> at;   // each bind's field, and whether it takes the value as read
+  std::vector<BoundParam> binds;
+  bool busy = false;                // its binds are being run
+};
+
 void TUpdateSQL::Apply(TUpdateKind kind) {
   static const char* kinds[] = {"modify", "insert", "delete"};
-  const QString who = Name.isEmpty() ? QStringLiteral("TUpdateSQL") : Name;
-  if (!DataSet) throw EDatabaseError(QStringLiteral("%1: no dataset").arg(who));
+  auto who = [this] { return Name.isEmpty() ? QStringLiteral("TUpdateSQL") : Name; };
+  if (!DataSet) throw EDatabaseError(QStringLiteral("%1: no dataset").arg(who()));
   const std::shared_ptr<const Plan> plan = this->plan(kind);
   const Plan& p = *plan;
   const QString& text = p.text;
-  if (IsBlank(text))
-    throw EDatabaseError(QStringLiteral("%1: no %2 statement").arg(who, QLatin1String(kinds[static_cast<int>(kind)])));
-  std::vector<BoundParam> binds = BindRecord(DataSet, who, p.binds);
+  if (p.blank)
+    throw EDatabaseError(QStringLiteral("%1: no %2 statement").arg(who(), QLatin1String(kinds[static_cast<int>(kind)])));
+  std::shared_ptr<Bound>& slot = bound_[static_cast<int>(kind)];
+  if (!slot) slot = std::make_shared<Bound>();
+  // (a statement run from within another one's run while that one's binds are in use makes its own)
+  Bound spare;
+  Bound& b = slot->busy ? spare : *slot;
+  struct Busy {
+    Bound& b;
+    explicit Busy(Bound& b) : b(b) { b.busy = true; }
+    ~Busy() { b.busy = false; }
+  } busy(b);
+  const uint64_t stamp = DataSet->fieldsStamp();
+  if (b.version != p.version || b.fields != stamp || b.at.size() != p.binds.size() || b.binds.size() != p.binds.size()) {
+    b.at.clear();
+    b.binds.clear();
+    b.at.reserve(p.binds.size());
+    b.binds.reserve(p.binds.size());
+    for (const RecordBind& r : p.binds) {
+      TField* f = r.old ? DataSet->FindField(r.field) : nullptr;
+      const bool old = f != nullptr;
+      if (!f) f = DataSet->FindField(r.name);
+      if (!f)
+        throw EDatabaseError(QStringLiteral("%1: parameter '%2' matches no field of %3")
+                                 .arg(who(), r.name, DataSet->Name.isEmpty() ? QStringLiteral("the dataset") : DataSet->Name));
+      b.at.emplace_back(f->Index(), old);
+      b.binds.push_back(BoundParam{r.upper, Variant(), BoundParam::Dir::In});
+    }
+    b.query = dynamic_cast<TQuery*>(DataSet);
+    b.version = p.version;
+    b.fields = stamp;
+  }
+  for (size_t k = 0; k < b.at.size(); ++k) {
+    const auto [i, old] = b.at[k];
+    if (old) {
+      b.binds[k].value = DataSet->currentOldValue(i);
+    } else {
+      if (const Variant* v = DataSet->currentValuePtr(i))
+        b.binds[k].value = *v;
+      else
+        b.binds[k].value = Variant();
+    }
+  }
+  const std::vector<BoundParam>& binds = b.binds;
   TDatabase* db = nullptr;
   if (!DatabaseName.isEmpty()) {
     db = TDatabase::Find(DatabaseName);
-    if (!db) throw EDatabaseError(QStringLiteral("%1: Database '%2' not found").arg(who, DatabaseName));
-  } else if (auto* q = dynamic_cast<TQuery*>(DataSet)) {
-    db = &q->Database();
+    if (!db) throw EDatabaseError(QStringLiteral("%1: Database '%2' not found").arg(who(), DatabaseName));
+  } else if (b.query) {
+    db = &b.query->Database();
   } else {
-    throw EDatabaseError(QStringLiteral("%1: no database to write to").arg(who));
+    throw EDatabaseError(QStringLiteral("%1: no database to write to").arg(who()));
   }
   const QString& word = p.word;
-  const bool dml = word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE");
+  const bool dml = p.dml;
   Engine& e = db->engine();
   // the check and the write go together: in the caller's transaction, else in one of their own
   const bool checked = kind == TUpdateKind::ukModify && word == QLatin1String("UPDATE");
@@ -842,7 +880,7 @@ void TUpdateSQL::Apply(TUpdateKind kind) {
     ResultSet rs = e.execute(text, binds);
     if (dml && rs.rowsAffected == 0)
       throw EDatabaseError(QStringLiteral("Update failed: the %1 statement of %2 wrote no row")
-                               .arg(QLatin1String(kinds[static_cast<int>(kind)]), who));
+                               .arg(QLatin1String(kinds[static_cast<int>(kind)]), who()));
     if (dml && kind != TUpdateKind::ukDelete) readBack(*db);
   } catch (...) {
     if (own && e.inTransaction()) {

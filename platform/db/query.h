@@ -136,6 +136,8 @@ class TUpdateSQL {
   struct Plan;
   std::shared_ptr<const Plan> plan(TUpdateKind kind);
   std::shared_ptr<Plan> plans_[3];
+  struct Bound;
+  std::shared_ptr<Bound> bound_[3];
 };
 
 // The stored-procedure object: ordered in/out parameters.

@@ -147,6 +147,48 @@ TEST_F(CachedTest, CancelUpdatesRestoresRowsAsRead) {
   EXPECT_EQ(rows(), QStringList({"1:Ana", "2:bruno", "3:Carla"}));
 }
 
+TEST_F(CachedTest, AddedRecordsAndUpdateObjectsFollowTheirDataset) {
+  // A record appended and cancelled leaves nothing: the next one starts empty.
+  q.Append();
+  q.FieldByName("ID").SetAsInteger(40);
+  q.FieldByName("NOME").SetAsString("Cancelado");
+  q.Cancel();
+  q.Append();
+  EXPECT_TRUE(q.FieldByName("ID").IsNull());
+  EXPECT_TRUE(q.FieldByName("NOME").IsNull());
+  q.Cancel();
+  // Many rows added keep their values while more are added after them.
+  QStringList expected;
+  for (int id = 41; id <= 60; ++id) {
+    add(id, QStringLiteral("Linha %1").arg(id));
+    expected << QStringLiteral("%1:Linha %1").arg(id);
+  }
+  q.ApplyUpdates();
+  q.CommitUpdates();
+  EXPECT_EQ(rows("WHERE ID > 40"), expected);
+  EXPECT_EQ(ids(q).mid(3, 2), QStringList({"41", "42"}));
+  // The same update object on the query opened with its columns in another order, then on another
+  // query: each binds its own fields.
+  q.Close();
+  q.SQL.SetText("SELECT NOME, DATA, VALOR, ID FROM KOLVA_FIN.T ORDER BY ID");
+  q.Open();
+  add(61, "Sessenta e um");
+  q.ApplyUpdates();
+  q.CommitUpdates();
+  TQuery other;
+  other.SQL.Add("SELECT DATA, VALOR, NOME, ID FROM KOLVA_FIN.T");
+  other.CachedUpdates = true;
+  other.UpdateObject = &upd;
+  other.Open();
+  other.Append();
+  other.FieldByName("ID").SetAsInteger(62);
+  other.FieldByName("NOME").SetAsString("Sessenta e dois");
+  other.Post();
+  other.ApplyUpdates();
+  other.CommitUpdates();
+  EXPECT_EQ(rows("WHERE ID > 60"), QStringList({"61:Sessenta e um", "62:Sessenta e dois"}));
+}
+
 TEST_F(CachedTest, UpdateObjectSwappedAndOnUpdateRecord) {
   // A refresh of the row from the database: the modify statement swapped for one that writes nothing.
   const QString saved = upd.ModifySQL.Text();

@@ -527,6 +527,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   std::unordered_map<QString, Known> translations_;
   QString lastText_;   // the statement translated last, and its translation
   std::string dateBinds_, numberBinds_;   // the binds' kinds of the statement being run
+  std::vector<std::pair<QString, char>> bindKinds_;   // the binds they were made of, and their kinds
   Known last_;
   // The statements run lately by the very text they came in (a window's query, a server function's
   // statement): found again by the text's storage, without hashing the text.
@@ -1023,8 +1024,17 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   }
 
   const BoundParam* bound(const std::vector<BoundParam>& params, const QString& name) {
-    for (const auto& p : params)
-      if (p.name == name) return &p;
+    // (names are short: compared in place)
+    const qsizetype n = name.size();
+    const QChar* q = name.constData();
+    for (const auto& p : params) {
+      if (p.name.size() != n) continue;
+      const QChar* a = p.name.constData();
+      qsizetype k = 0;
+      if (a != q)
+        while (k < n && a[k] == q[k]) ++k;
+      if (a == q || k == n) return &p;
+    }
     return findParam(params, name.toStdString());
   }
 
@@ -1054,19 +1064,37 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     // (",A,B,"), and so are the numbers (";N;M;"), which a text column is compared with as numbers
     std::string& dateBinds = dateBinds_;
     std::string& numberBinds = numberBinds_;
-    dateBinds.clear();
-    numberBinds.clear();
-    for (const auto& p : params) {
-      const Variant::Type type = p.value.type();
-      const bool date = type == Variant::Type::DateTime;
-      if (!date && type != Variant::Type::Integer && type != Variant::Type::Float) continue;
-      std::string& list = date ? dateBinds : numberBinds;
-      const char mark = date ? ',' : ';';
-      if (list.empty()) list.push_back(mark);
-      AppendUpperName(list, p.name);
-      list.push_back(mark);
+    // the binds of the last run again (a loop of writes): the same names (short: compared in place,
+    // unless they are the very texts bindKinds_ keeps) of the same kinds give the same list
+    auto bindKind = [](const Variant& v) {
+      const Variant::Type type = v.type();
+      return type == Variant::Type::DateTime ? 'D' : type == Variant::Type::Integer || type == Variant::Type::Float ? 'N' : 0;
+    };
+    bool same = params.size() == bindKinds_.size();
+    for (size_t k = 0; same && k < params.size(); ++k) {
+      const QString& a = params[k].name;
+      const QString& b = bindKinds_[k].first;
+      same = a.size() == b.size() && bindKind(params[k].value) == bindKinds_[k].second;
+      if (same && a.constData() != b.constData())
+        for (qsizetype i = 0; same && i < a.size(); ++i) same = a[i] == b[i];
     }
-    dateBinds += numberBinds;
+    if (!same) {
+      bindKinds_.clear();
+      dateBinds.clear();
+      numberBinds.clear();
+      for (const auto& p : params) {
+        const char kind = bindKind(p.value);
+        if (!kind) continue;
+        const bool date = kind == 'D';
+        std::string& list = date ? dateBinds : numberBinds;
+        const char mark = date ? ',' : ';';
+        if (list.empty()) list.push_back(mark);
+        AppendUpperName(list, p.name);
+        list.push_back(mark);
+      }
+      dateBinds += numberBinds;
+      for (const auto& p : params) bindKinds_.emplace_back(p.name, bindKind(p.value));
+    }
     auto tr = translation(sqlText, dateBinds);
     if (st_->txLost && tr->kind != Translation::Kind::Commit && tr->kind != Translation::Kind::Rollback) refuseLost();
     switch (tr->kind) {

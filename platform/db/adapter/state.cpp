@@ -282,9 +282,16 @@ static void ownWrite(void* p, int, const char*, const char* table, sqlite3_int64
   auto* st = static_cast<HandleState*>(p);
   ++st->ownWrites;
   if (!table) return;
+  if (st->ownLastEntry && st->ownLastTable == table) {
+    *st->ownLastEntry = st->ownWrites;
+    return;
+  }
   const char* dot = std::strrchr(table, '.');
   std::string name = Upper(dot ? dot + 1 : table);
-  st->ownLastWrite[name] = st->ownWrites;
+  uint64_t& entry = st->ownLastWrite[name];
+  entry = st->ownWrites;
+  st->ownLastTable = table;
+  st->ownLastEntry = &entry;
 }
 
 bool HandleState::takeTurn() {

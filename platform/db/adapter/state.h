@@ -201,6 +201,10 @@ struct HandleState {
   // the last change of each table (by its name without schema, upper-case).
   uint64_t ownWrites = 0;
   std::unordered_map<std::string, uint64_t> ownLastWrite;
+  // the table of the last change, as the database named it, and its entry above (rows are changed
+  // many at a time in one table)
+  std::string ownLastTable;
+  uint64_t* ownLastEntry = nullptr;
 
   // Steps run just before the handle is closed (server code forgetting what it kept for it).
   std::vector<std::pair<void (*)(sqlite3*, void*), void*>> closeSteps;
