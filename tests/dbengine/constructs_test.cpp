@@ -58,10 +58,10 @@ class ConstructsTest : public ::testing::Test {
   }
 
   // The rows as "a|b;c|d" (NULL as "null", dates as yyyy-mm-dd[ hh:nn]), or the error's text.
-  QString result(const QString& sql) {
+  QString result(const QString& sql, const std::vector<db::BoundParam>& params = {}) {
     ResultSet r;
     try {
-      r = e->execute(sql, {});
+      r = e->execute(sql, params);
     } catch (const rtl::EDatabaseError& x) {
       return x.message();
     }
@@ -141,6 +141,7 @@ const char* OnServer(const char* rows, const char* refusal) { return kolvatest::
 
 TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
   const char* rownumHere = "ORA-03001: unimplemented feature: ROWNUM in this position";
+  const char* rownumRow = "ORA-03001: unimplemented feature: ROWNUM";
   const Case cases[] = {
       // q'' literals with every kind of delimiter; quotes inside stay as they are
       {"SELECT q'[it's]', Q'{a}b}', q'<x>', q'(y)', q'!a'b!', nq'#n#' FROM DUAL", "it's|a}b|x|y|a'b|n"},
@@ -242,10 +243,32 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
       {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= TO_NUMBER(NULL)", "0"},
       {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM > LENGTH('ab') - 2", OnServer("5", rownumHere)},
       {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM = ABS(-1)", "1"},
-      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= 2 OR GRUPO = 2", "ORA-03001: unimplemented feature: ROWNUM"},
-      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE (ROWNUM <= 2 OR GRUPO = 2)", "ORA-03001: unimplemented feature: ROWNUM"},
-      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= GRUPO", "ORA-03001: unimplemented feature: ROWNUM"},
-      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE MOD(ROWNUM, 2) = 0", "ORA-03001: unimplemented feature: ROWNUM"},
+      // ROWNUM in a condition that depends on the row: each row read is tried with the count kept so far
+      // plus one, and only a kept row takes its number (the rows are read as 3, 1, 5, 2, 4)
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= 2 OR GRUPO = 2", OnServer("5", rownumRow)},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE (ROWNUM <= 2 OR GRUPO = 2)", OnServer("5", rownumRow)},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= GRUPO", OnServer("2", rownumRow)},
+      {"SELECT ID, ROWNUM FROM KOLVA_FIN.FILA WHERE ROWNUM <= GRUPO", OnServer("3|1;5|2", rownumRow)},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE MOD(ROWNUM, 2) = 0", OnServer("0", rownumRow)},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= 1 OR GRUPO = 2", OnServer("3;5;2;4", rownumRow)},
+      // sorted, grouped and limited after the walk; a NULL fails the row without taking a number
+      {"SELECT ROWNUM, ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= 1 OR GRUPO = 2 ORDER BY ID DESC", OnServer("2|5;4|4;1|3;3|2", rownumRow)},
+      {"SELECT GRUPO, COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= 1 OR GRUPO = 2 GROUP BY GRUPO ORDER BY GRUPO", OnServer("1|1;2|3", rownumRow)},
+      {"SELECT DISTINCT GRUPO FROM KOLVA_FIN.FILA WHERE ROWNUM + 1 < ID ORDER BY GRUPO", OnServer("1;2", rownumRow)},
+      {"SELECT ID FROM (SELECT ID, NULLIF(GRUPO, 1) AS G FROM KOLVA_FIN.FILA) WHERE ROWNUM <= G", OnServer("5;2", rownumRow)},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= NULLIF(GRUPO, 1) ORDER BY ID", OnServer("2;5", rownumRow)},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM < 3 AND (ROWNUM = 1 OR GRUPO = 2)", OnServer("3;5", rownumRow)},
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE GRUPO = 2 AND ROWNUM IN (1, 3)", OnServer("5", rownumRow)},
+      // in a subquery that reads the outer row, beside an inline view, and ROWNUM <= 2 OR 1 = 1 is no limit
+      {"SELECT I.GRUPO, (SELECT COUNT(*) FROM KOLVA_FIN.FILA F WHERE F.GRUPO = I.GRUPO AND (ROWNUM <= 1 OR F.ID > 2)) "
+       "FROM KOLVA_FIN.ITEM I WHERE I.ORDEM = 1 ORDER BY I.GRUPO",
+       OnServer("1|1;2|2;3|0", rownumRow)},
+      {"SELECT F.ID, V.G FROM KOLVA_FIN.FILA F, (SELECT 2 AS G, 'a' AS T FROM DUAL) V WHERE ROWNUM <= 1 OR F.GRUPO = V.G",
+       OnServer("3|2;5|2;2|2;4|2", rownumRow)},
+      {"SELECT COUNT(*) FROM KOLVA_FIN.FILA WHERE ROWNUM <= 2 OR 1 = 1", OnServer("5", rownumRow)},
+      // the server does not lock rows read back this way; a DML names no rows by their number
+      {"SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= GRUPO FOR UPDATE", rownumRow},
+      {"DELETE FROM KOLVA_FIN.FILA WHERE (ROWNUM <= GRUPO OR ID = 0)", rownumRow},
       // FOR UPDATE as Oracle words it (what it locks: tests/pg), also after ROWNUM and a sort
       {"SELECT ID FROM KOLVA_FIN.FILA WHERE GRUPO = 1 FOR UPDATE OF GRUPO", "3;1"},
       {"SELECT F.ID FROM KOLVA_FIN.FILA F, KOLVA_FIN.ITEM I WHERE I.GRUPO = F.GRUPO AND I.ORDEM = 10 "
@@ -267,6 +290,9 @@ TEST_F(ConstructsTest, StatementsGiveOraclesResults) {
       {"BEGIN LOOP EXIT; END LOOP; END;", ""},
   };
   EXPECT_CASES(cases);
+  // binds in the conditions of the walk, each read where it stands
+  if (kolvatest::kOnServer)
+    EXPECT_EQ(result("SELECT ID FROM KOLVA_FIN.FILA WHERE ROWNUM <= :N OR GRUPO = :G ORDER BY ID", {{"N", 1}, {"G", 2}}), "2;3;4;5");
   // the refused statements changed nothing; on the server the MERGE named every row
   EXPECT_EQ(result("SELECT COUNT(*) FROM KOLVA_FIN.ITEM WHERE NOME = 'z'"), kolvatest::kOnServer ? "7" : "0");
   EXPECT_EQ(result("SELECT COUNT(*) FROM KOLVA_FIN.ITEM WHERE NOME = 'y'"), "0");

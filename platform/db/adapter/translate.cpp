@@ -253,6 +253,10 @@ class Parser {
   bool rownumTop_ = false;
   std::string rownumLimit_;
   bool rownumNone_ = false;
+  // the compared value of a ROWNUM limit being read: the scope it is read in, and whether it named a
+  // column of that scope (then it is no limit: its value changes with the row)
+  Scope* rownumScope_ = nullptr;
+  bool rownumRow_ = false;
   bool inSelectList_ = false;
   bool storeDefaults_ = false;   // CREATE TABLE: column defaults go through the store step
   bool forUpdate_ = false;       // SELECT ... FOR UPDATE
@@ -603,9 +607,16 @@ E Parser::predicate() {
       i_ += 2;
       bool saved = rownumTop_;
       rownumTop_ = false;
+      Scope* savedScope = rownumScope_;
+      const bool savedRow = rownumRow_;
+      rownumScope_ = scope_;
+      rownumRow_ = false;
       E v = additive();
+      const bool row = rownumRow_;
+      rownumScope_ = savedScope;
+      rownumRow_ = savedRow;
       rownumTop_ = saved;
-      if (v.isColumn) unsupported("ROWNUM in this position");  // against the rows' own values
+      if (v.isColumn || row) unsupported("ROWNUM in this position");  // against the rows' own values
       // the rows kept are the first ones whose numbers 1, 2, ... all pass: `<= e` keeps floor(e) of
       // them, `< e` ceil(e) - 1, `= e` one when e is 1 (a NULL none); several limits, the least
       std::string limit;
@@ -1279,6 +1290,7 @@ E Parser::chain() {
     E e{Quote(parts[0]), t};
     e.isColumn = true;
     e.colName = parts[0];
+    rownumRow_ = rownumRow_ || scope_ == rownumScope_;
     return e;
   }
   if (parts.size() == 2) {
@@ -1287,6 +1299,7 @@ E Parser::chain() {
       E e{Quote(parts[0]) + "." + Quote(parts[1]), columnType(*se, parts[1])};
       e.isColumn = true;
       e.colName = parts[1];
+      rownumRow_ = rownumRow_ || scope_ == rownumScope_;
       if (!se->items) e.colTable = se->table;
       return e;
     }
@@ -1313,6 +1326,7 @@ E Parser::chain() {
       E e{Quote(parts[1]) + "." + Quote(parts[2]), columnType(*se, parts[2])};
       e.isColumn = true;
       e.colName = parts[2];
+      rownumRow_ = rownumRow_ || scope_ == rownumScope_;
       if (!se->items) e.colTable = se->table;
       return e;
     }
@@ -1321,6 +1335,7 @@ E Parser::chain() {
   E e{Quote(parts[0]) + "." + Quote(parts[1]), {}};
   e.isColumn = true;
   e.colName = parts[1];
+  rownumRow_ = rownumRow_ || scope_ == rownumScope_;
   return e;
 }
 

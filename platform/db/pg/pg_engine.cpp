@@ -39,7 +39,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 13;
+constexpr int kSupportVersion = 14;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -279,6 +279,14 @@ CREATE OR REPLACE FUNCTION kolva_ora.nt_ge(numeric, text) RETURNS boolean LANGUA
 CREATE OR REPLACE FUNCTION kolva_ora.tn_add(text, numeric) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_num($1) + $2 $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.tn_sub(text, numeric) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_num($1) - $2 $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.tn_mul(text, numeric) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_num($1) * $2 $f$;
+-- a value read back from its text as the type of `sample` (a NULL of that type)
+CREATE OR REPLACE FUNCTION kolva_ora.retype(v text, sample anyelement) RETURNS anyelement LANGUAGE plpgsql STABLE AS $f$
+DECLARE r ALIAS FOR $0;
+BEGIN
+  r := v;
+  RETURN r;
+END $f$;
+
 CREATE OR REPLACE FUNCTION kolva_ora.tn_div(text, numeric) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_num($1) / $2 $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.nt_add(numeric, text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT $1 + kolva_ora.to_num($2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.nt_sub(numeric, text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT $1 - kolva_ora.to_num($2) $f$;
@@ -583,7 +591,7 @@ CREATE OR REPLACE FUNCTION kolva_ora.months_between(a timestamp, b timestamp) RE
   END $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.months_between(a date, b date) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
   SELECT kolva_ora.months_between(CAST(a AS timestamp), CAST(b AS timestamp)) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 13 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 14 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {

@@ -1053,6 +1053,34 @@ bool hasWord(const std::vector<Tok>& v, const char* w) {
   return false;
 }
 
+// ROWNUM in a condition that depends on the row (under OR, in a function, against a column): its place
+// is marked before the condition's groups are rewritten, and the walk of its query block (rownumWalk)
+// puts the number the row is tried with there. A mark no walk took (a DML's WHERE, a hierarchy) is
+// refused.
+const char* kRownumMark = "\"__krownum\"";
+const char* kRownumElsewhere = "ROWNUM under OR, in an IN list or a function, or compared with the rows' own values";
+bool isQueryGroup(const Tok& t) { return t.k == Tok::Group && !t.kids.empty() && (t.kids[0].is("SELECT") || t.kids[0].is("WITH")); }
+// Every ROWNUM of this query level in v (also in its brackets, not in its subqueries) as the mark.
+void markRownum(std::vector<Tok>& v) {
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k].k == Tok::Group && !isQueryGroup(v[k])) markRownum(v[k].kids);
+    else if (v[k].is("ROWNUM") && !(k > 0 && v[k - 1].op(".")) && !(k + 1 < v.size() && v[k + 1].op("."))) v[k] = raw(kRownumMark);
+  }
+}
+// Whether v holds a mark (`deep`: also in its subqueries); `to` given: each mark as those tokens.
+bool rownumMarks(std::vector<Tok>& v, bool deep, const std::vector<Tok>* to = nullptr) {
+  bool any = false;
+  for (Tok& t : v) {
+    if (t.k == Tok::Group && (deep || !isQueryGroup(t))) {
+      any = rownumMarks(t.kids, deep, to) || any;
+    } else if (t.k == Tok::Raw && t.t == kRownumMark) {
+      any = true;
+      if (to) t = group(*to);
+    }
+  }
+  return any;
+}
+
 // Oracle's outer joins: the table marked (+) in conditions of the WHERE (its top ANDs, `conds`) joins
 // to the others of the FROM with those conditions, by LEFT JOIN ... ON after the others (joined by
 // CROSS JOIN, so that the ON may name any of them).
@@ -1359,9 +1387,8 @@ bool sameForEveryRow(const std::vector<Tok>& v) {
 // are the first ones whose numbers 1, 2, ... all pass: `<= e` keeps floor(e), `< e` ceil(e) - 1,
 // `= e` one row when e is 1, `> e` and `>= e` every row when 1 passes them, else none, `<> e` e - 1
 // rows when e is a whole number from 1 on, else every row; a NULL keeps none. ROWNUM in any other
-// condition (under OR, in an IN list or a function, against the rows' own columns) is refused: the
-// number a row would get there depends on the rows kept before it, which a query of the server cannot
-// count as it filters.
+// condition (under OR, in an IN list or a function, against the rows' own columns) stays in `conds`:
+// the number a row would get there depends on the rows kept before it (rownumWalk).
 std::vector<Tok> rownumLimit(std::vector<std::vector<Tok>>& conds, Ctx& c) {
   const Tok one{Tok::Num, "1", {}, false}, zero{Tok::Num, "0", {}, false};
   bool literal = true;     // every limit a whole number known here
@@ -1433,7 +1460,8 @@ std::vector<Tok> rownumLimit(std::vector<std::vector<Tok>>& conds, Ctx& c) {
       const Tok& o = left ? cd[1] : cd[cd.size() - 2];
       const bool comparison = o.k == Tok::Op && std::any_of(std::begin(ops), std::end(ops), [&](const char* x) { return o.op(x); });
       std::vector<Tok> e = left ? std::vector<Tok>(cd.begin() + 2, cd.end()) : std::vector<Tok>(cd.begin(), cd.end() - 2);
-      if ((left != right) && comparison && sameForEveryRow(e)) {
+      // an OR binds looser than the comparison: "ROWNUM <= 2 OR 1 = 1" is no limit
+      if ((left != right) && comparison && !hasTopWord(cd, "OR") && sameForEveryRow(e)) {
         std::string op = left ? o.t : flip(o.t);
         if (op == "!=" || op == "^=") op = "<>";
         add(negated ? negate(op) : op, e);
@@ -1444,9 +1472,6 @@ std::vector<Tok> rownumLimit(std::vector<std::vector<Tok>>& conds, Ctx& c) {
     conds.erase(conds.begin() + static_cast<long>(k));
     --k;
   }
-  for (const auto& cd : conds)
-    if (hasTopWord(cd, "ROWNUM"))
-      unimplemented("ROWNUM under OR, in an IN list or a function, or compared with the rows' own values");
   if (limits.empty()) return {};
   if (literal) return {word("LIMIT"), Tok{Tok::Num, std::to_string(least), {}, false}};
   if (limits.size() == 1) return {word("LIMIT"), group(limits[0])};
@@ -1742,6 +1767,8 @@ void hierarchical(std::vector<Tok>& b, Ctx& c) {
   if (!where.empty()) {
     auto conds = splitAnd(where);
     limit = rownumLimit(conds, c);
+    for (const auto& cd : conds)
+      if (hasTopWord(cd, "ROWNUM")) unimplemented(kRownumElsewhere);
     where = joinWith(conds, {word("AND")});
   }
   // over DUAL without PRIOR (the row generator, CONNECT BY ROWNUM <= n) each level is one row more,
@@ -2200,6 +2227,115 @@ void lockClause(std::vector<Tok>& lock, const std::vector<Tok>& fromPart, Ctx& c
   lock = std::move(out);
 }
 
+// Whether the server's text of a FROM item names a table or a view (whose row type goes by its name).
+bool namedItem(const std::vector<Tok>& el) {
+  if (el.empty()) return false;
+  for (const Tok& t : el) {
+    if (t.k == Tok::Word || t.k == Tok::Quoted || t.op(".")) continue;
+    if (t.k == Tok::Raw && std::all_of(t.t.begin(), t.t.end(), [](char ch) { return identChar(ch) || ch == '.' || ch == '"'; }))
+      continue;
+    return false;
+  }
+  return true;
+}
+
+// The rows a query block keeps when conditions of its WHERE (`walk`) name ROWNUM in a way that depends
+// on the row, as Oracle keeps them: the rows come from FROM and the other conditions in the order they
+// are read, each is tried with the next number (the count of rows kept so far plus one) and kept when
+// every condition holds with it. `scan` is the query of those rows (the FROM items' rows as "__k0",
+// ..., their order as "__kn"), already in the server's text; `limit` the LIMIT of the block's other
+// ROWNUM conditions, which keep the first rows the walk keeps. The walk steps one row at a time over
+// the rows gathered once in a JSON array (an element is reached by its index without reading the
+// ones before it); each step reads its row's items back under their names (a table's or view's row by
+// its type, an inline view's columns each as the type of its column in the scan), so that the
+// conditions read them as the FROM named them. Gives the derived table of the kept rows, in their
+// order, with the columns of `scan`.
+std::vector<Tok> rownumWalk(const std::vector<Tok>& scan, std::vector<std::vector<Tok>> walk, const std::vector<Tok>& limit,
+                            const std::vector<Tok>& aliases, const std::vector<bool>& views,
+                            const std::vector<std::vector<Tok>>& elements, const std::vector<FromPiece>& shape, bool merges,
+                            Ctx& c) {
+  const std::vector<Tok> number{raw("CAST(\"__kw\".\"__kc\" + 1 AS numeric)")};
+  std::vector<std::vector<Tok>> tests;
+  for (auto& cd : walk) {
+    markRownum(cd);
+    rownumMarks(cd, false, &number);
+    rewriteLevel(cd, c);
+    tests.push_back({group(cd)});
+  }
+  // each item of the step's row, `dropped`: no row where the FROM's outer join left the item out
+  auto restored = [&](size_t k, bool dropped) {
+    const std::string e = "\"__ke\".\"__ke\" -> " + std::to_string(k);
+    std::vector<Tok> el = elements[k];
+    rewriteLevel(el, c);
+    std::vector<Tok> sel{word("SELECT")};
+    if (!views[k] && namedItem(el)) {
+      sel.insert(sel.end(), {opTok("*"), word("FROM"), raw("jsonb_populate_record"), group({})});
+      Tok& args = sel.back();
+      args.kids = {raw("NULL::")};
+      args.kids.insert(args.kids.end(), el.begin(), el.end());
+      args.kids.insert(args.kids.end(), {opTok(","), raw("NULLIF(" + e + ", 'null'::jsonb)")});
+    } else {
+      const auto cols = describedColumns(el, c);
+      for (size_t q = 0; q < cols.size(); ++q) {
+        if (q) sel.push_back(opTok(","));
+        const std::string key = quoteLiteral(cols[q].t);
+        sel.insert(sel.end(), {raw("kolva_ora.retype"), group({raw(e + " ->> " + key), opTok(","),
+                                                                group({word("SELECT"), raw("(\"__ks\".\"__k" + std::to_string(k) + "\")"),
+                                                                       opTok("."), cols[q], word("FROM"), raw("\"__ks\" LIMIT 0")})}),
+                               word("AS"), cols[q]});
+      }
+    }
+    if (dropped) sel.push_back(raw("WHERE " + e + " <> 'null'::jsonb"));
+    return std::vector<Tok>{word("LATERAL"), group(sel), aliases[k]};
+  };
+  std::vector<Tok> items;
+  if (merges) {
+    items = joinedAgain(shape, [&](size_t k) { return restored(k, true); });
+  } else {
+    for (size_t k = 0; k < aliases.size(); ++k) {
+      if (k) items.push_back(opTok(","));
+      const auto r = restored(k, false);
+      items.insert(items.end(), r.begin(), r.end());
+    }
+  }
+  std::vector<Tok> rows;
+  for (size_t k = 0; k < aliases.size(); ++k) {
+    if (k) rows.push_back(opTok(","));
+    rows.push_back(raw("to_jsonb(\"__ks\".\"__k" + std::to_string(k) + "\")"));
+  }
+  std::vector<Tok> out{raw("WITH RECURSIVE \"__ks\" AS MATERIALIZED"), group(scan), opTok(","),
+                       raw("\"__kj\" AS (SELECT jsonb_agg(jsonb_build_array"), group(rows),
+                       raw("ORDER BY \"__ks\".\"__kn\") AS \"__kj\", count(*) AS \"__kc\" FROM \"__ks\"),"),
+                       raw("\"__kw\"(\"__kn\", \"__kc\", \"__kok\") AS (SELECT CAST(0 AS bigint), CAST(0 AS bigint), false UNION ALL "
+                           "SELECT \"__kw\".\"__kn\" + 1, \"__kw\".\"__kc\" + CASE WHEN \"__kt\".\"__kok\" THEN 1 ELSE 0 END, "
+                           "\"__kt\".\"__kok\" FROM \"__kw\", LATERAL (SELECT (SELECT \"__kj\".\"__kj\" FROM \"__kj\") -> "
+                           "CAST(\"__kw\".\"__kn\" AS int) AS \"__ke\") \"__ke\",")};
+  out.back().t += " ";
+  std::vector<Tok> step = items;
+  step.insert(step.end(), {opTok(","), word("LATERAL")});
+  std::vector<Tok> test{word("SELECT"), raw("coalesce"), group({}), word("AS"), raw("\"__kok\"")};
+  test[2].kids = joinWith(tests, {word("AND")});
+  test[2].kids.insert(test[2].kids.end(), {opTok(","), word("FALSE")});
+  step.insert(step.end(), {group(test), raw("\"__kt\" WHERE \"__kw\".\"__kn\" < (SELECT \"__kj\".\"__kc\" FROM \"__kj\"))")});
+  out.insert(out.end(), step.begin(), step.end());
+  // the kept rows; an inline view's row through a subquery of this level, by whose columns the
+  // server reads it back outside (it cannot follow the row into the WITH from there)
+  std::string list, joins;
+  for (size_t k = 0; k < aliases.size(); ++k) {
+    const std::string n = std::to_string(k), row = "\"__ks\".\"__k" + n + "\"";
+    if (views[k]) {
+      list += "\"__kv" + n + "\" AS \"__k" + n + "\", ";
+      joins += " LEFT JOIN LATERAL (SELECT (" + row + ").* WHERE " + row + "::text IS NOT NULL) \"__kv" + n + "\" ON TRUE";
+    } else {
+      list += row + ", ";
+    }
+  }
+  out.push_back(raw("SELECT " + list + "\"__ks\".\"__kn\" FROM \"__ks\"" + joins +
+                    " WHERE \"__ks\".\"__kn\" IN (SELECT \"__kw\".\"__kn\" FROM \"__kw\" WHERE \"__kw\".\"__kok\") ORDER BY \"__ks\".\"__kn\""));
+  out.insert(out.end(), limit.begin(), limit.end());
+  return out;
+}
+
 // One query block, from its SELECT to the end of its branch: ROWNUM limits and (+) joins.
 void block(std::vector<Tok>& b, Ctx& c) {
   size_t from = 0, where = 0, whereEnd = b.size(), fromEnd = b.size(), forUpdate = b.size();
@@ -2233,6 +2369,15 @@ void block(std::vector<Tok>& b, Ctx& c) {
   std::vector<std::vector<Tok>> conds;
   if (where) conds = splitAnd({b.begin() + static_cast<long>(where) + 1, b.begin() + static_cast<long>(whereEnd)});
   limit = rownumLimit(conds, c);
+  // the conditions left that name ROWNUM depend on the row: the rows are walked (rownumWalk)
+  std::vector<std::vector<Tok>> walk;
+  for (size_t k = 0; k < conds.size(); ++k) {
+    if (!hasTopWord(conds[k], "ROWNUM") && !rownumMarks(conds[k], false)) continue;
+    walk.push_back(conds[k]);
+    conds.erase(conds.begin() + static_cast<long>(k));
+    --k;
+  }
+  if (!walk.empty() && forUpdate < b.size()) unimplemented(std::string(kRownumElsewhere) + " with FOR UPDATE");
   std::vector<Tok> fromPart;
   if (from) fromPart.assign(b.begin() + static_cast<long>(from) + 1, b.begin() + static_cast<long>(fromEnd));
   // an inline view without alias gets one (the server asks for it)
@@ -2251,7 +2396,7 @@ void block(std::vector<Tok>& b, Ctx& c) {
   // under its own name
   bool sorted = false;
   for (size_t k = where ? whereEnd : fromEnd; k < b.size(); ++k) sorted = sorted || b[k].is("ORDER");
-  if (!limit.empty() && from && (grouped || sorted)) {
+  if ((!limit.empty() && from && (grouped || sorted)) || !walk.empty()) {
     // each table or inline view of the FROM, also those of a join, with the name it goes by
     bool simple = true;
     auto fromItems = splitCommas(fromPart);
@@ -2310,6 +2455,7 @@ void block(std::vector<Tok>& b, Ctx& c) {
       inner.insert(inner.end(), row.begin(), row.end());
       inner.insert(inner.end(), {word("AS"), raw("\"__k" + std::to_string(k) + "\"")});
     }
+    if (!walk.empty()) inner.insert(inner.end(), {opTok(","), raw("row_number() OVER () AS \"__kn\"")});
     inner.push_back(word("FROM"));
     auto joinedFrom = joinWith(fromItems, {opTok(",")});
     inner.insert(inner.end(), joinedFrom.begin(), joinedFrom.end());
@@ -2318,7 +2464,7 @@ void block(std::vector<Tok>& b, Ctx& c) {
       auto w = joinWith(conds, {word("AND")});
       inner.insert(inner.end(), w.begin(), w.end());
     }
-    inner.insert(inner.end(), limit.begin(), limit.end());
+    if (walk.empty()) inner.insert(inner.end(), limit.begin(), limit.end());
     if (forUpdate < b.size()) {
       // the rows numbered are the rows locked
       std::vector<Tok> lock(b.begin() + static_cast<long>(forUpdate), b.end());
@@ -2328,8 +2474,9 @@ void block(std::vector<Tok>& b, Ctx& c) {
       forUpdate = b.size();
     }
     rewriteLevel(inner, c);  // the FROM and WHERE left this level
-    fromPart = {group(inner), raw("\"__kr\"")};
     const bool merges = mergesColumns(shape);
+    if (!walk.empty()) inner = rownumWalk(inner, walk, limit, aliases, views, elements, shape, merges, c);
+    fromPart = {group(inner), raw("\"__kr\"")};
     if (merges) {
       // through the FROM's own joins, so that they merge the columns again (a row the join left out,
       // NULL, is no row of its item)
@@ -2521,7 +2668,8 @@ void typeUnionNulls(std::vector<Tok>& v) {
 
 // The conditions of each WHERE of one level as the ROWNUM limit reads them, before the groups are
 // rewritten: a bracketed AND of conditions among the top ANDs is opened up ("(A AND ROWNUM <= 2)"),
-// and a bracketed condition after NOT loses its brackets; ROWNUM left inside brackets is refused.
+// and a bracketed condition after NOT loses its brackets; a condition with ROWNUM left inside brackets
+// has its ROWNUM marked (markRownum) for the walk of its query block.
 void openRownumConditions(std::vector<Tok>& v) {
   for (size_t w = 0; w < v.size(); ++w) {
     if (!v[w].is("WHERE")) continue;
@@ -2555,7 +2703,7 @@ void openRownumConditions(std::vector<Tok>& v) {
         --k;
         continue;
       }
-      if (inBrackets(p)) unimplemented("ROWNUM under OR, in an IN list or a function, or compared with the rows' own values");
+      if (inBrackets(p)) markRownum(p);
     }
     const auto joined = joinWith(parts, {word("AND")});
     v.erase(v.begin() + static_cast<long>(w) + 1, v.begin() + static_cast<long>(e));
@@ -3324,6 +3472,7 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
     throw rtl::EDatabaseError(QStringLiteral("ORA-00900: invalid SQL statement"), 900);
   }
   rewrite(v, c);
+  if (rownumMarks(v, true)) unimplemented(kRownumElsewhere);
   numberBinds(v, c);
   st.sql = text(v);
   st.binds = std::move(c.binds);
