@@ -49,6 +49,63 @@ const uint64_t kPowers[] = {1ull,
                              100000000000000000ull,
                              1000000000000000000ull};
 
+}  // namespace
+
+// Every significant digit of |v| ('0' to '9', trailing zeros dropped) and the power of ten of the first
+// one, read without streams: scaling by 10^(8m) only moves the value's base-10^8 words, and each
+// integer part taken off is exact, so no digit is lost. False when v lies outside the powers kept.
+bool allDigits(const Decimal& v, std::string& out, int& order) {
+  out.clear();
+  Decimal x = abs(v);
+  order = static_cast<int>(x.backend().order());
+  // the first digit brought to 10^10 .. 10^17
+  int shift = 0;
+  while (order + shift < 10) shift += 8;
+  while (order + shift > 17) shift -= 8;
+  if (shift < -130 || shift > 130) return false;
+  if (shift) x *= powerOfTen(shift);
+  int lead = order + shift + 1;  // digits of the first integer part
+  char buf[24];
+  for (int round = 0; round < 10; ++round) {
+    const uint64_t h = x.convert_to<uint64_t>();
+    x -= Decimal(h);
+    auto r = std::to_chars(buf, buf + sizeof buf, h);
+    const int n = static_cast<int>(r.ptr - buf);
+    if (n > lead) return false;
+    out.append(static_cast<size_t>(lead - n), '0');
+    out.append(buf, static_cast<size_t>(n));
+    if (x == 0) break;
+    if (round == 9) return false;
+    x *= kPowers[16];
+    lead = 16;
+  }
+  while (out.size() > 1 && out.back() == '0') out.pop_back();
+  return !out.empty() && out[0] != '0';
+}
+
+namespace {
+
+// The digits rounded to n significant ones, half to even (as the decimal type writes them); a carry
+// past the first digit raises `order`.
+void roundDigits(std::string& d, size_t n, int& order) {
+  if (d.size() <= n) return;
+  const char next = d[n];
+  bool up = next > '5' || (next == '5' && (((d[n - 1] - '0') & 1) || d.find_first_not_of('0', n + 1) != std::string::npos));
+  d.resize(n);
+  if (up) {
+    size_t i = n;
+    while (i > 0 && d[i - 1] == '9') d[--i] = '0';
+    if (i == 0) {
+      d.insert(d.begin(), '1');
+      d.pop_back();
+      ++order;
+    } else {
+      ++d[i - 1];
+    }
+  }
+  while (d.size() > 1 && d.back() == '0') d.pop_back();
+}
+
 // The digits, sign and power of ten of a number written in scientific form ("-3.3333e-01"); trailing
 // zeros of the digits are dropped (to_chars never writes them, a fixed-precision form does).
 ShortestDigits fromScientific(const char* p) {
@@ -189,7 +246,21 @@ double DecimalToDouble(const Decimal& d) {
       if (k <= 22 && m < (int64_t{1} << 53) && m > -(int64_t{1} << 53)) return static_cast<double>(m) / kPow10[k];
     }
   }
-  // otherwise through its text, which strtod rounds correctly
+  // otherwise through its text of 41 digits, which from_chars rounds correctly
+  std::string digits;
+  int order;
+  if (allDigits(d, digits, order)) {
+    roundDigits(digits, 41, order);
+    std::string s;
+    s.reserve(digits.size() + 8);
+    if (d < 0) s += '-';
+    s += digits;
+    s += 'e';
+    s += std::to_string(order - static_cast<int>(digits.size()) + 1);
+    double r = 0;
+    auto res = std::from_chars(s.data(), s.data() + s.size(), r);
+    if (res.ec == std::errc()) return r;
+  }
   std::string s = d.str(40, std::ios_base::scientific);
   return std::strtod(s.c_str(), nullptr);
 }
@@ -219,6 +290,13 @@ ShortestDigits DigitsOf(const Decimal& v) {
   ShortestDigits out;
   if (v == 0) {
     out.digits = "0";
+    return out;
+  }
+  int order;
+  if (allDigits(v, out.digits, order)) {
+    roundDigits(out.digits, 46, order);
+    out.negative = v < 0;
+    out.exponent = order - static_cast<int>(out.digits.size()) + 1;
     return out;
   }
   std::string s = v.str(45, std::ios_base::scientific);  // "-3.3333e-01"

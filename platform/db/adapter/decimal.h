@@ -42,6 +42,10 @@ Decimal TruncDecimal(const Decimal& v, int d);
 // the first one starts a pair (0.33...), 39 when it does not (3.33...), rounded half away from zero.
 Decimal OracleDigits(const Decimal& v);
 
+// Every significant digit of |v| (trailing zeros dropped) and the power of ten of the first one;
+// false when v is zero or too large or small to read so.
+bool allDigits(const Decimal& v, std::string& out, int& order);
+
 // The digits of a decimal value (at most 45 significant ones) and the power of ten of the last one.
 ShortestDigits DigitsOf(const Decimal& v);
 

@@ -425,6 +425,33 @@ std::string formatNumber(bool neg, std::string_view fmtIn, const Nls& nls, Digit
 }
 
 std::string decimalDigits(const Decimal& v, int decCount) {
+  // the rounded value's digits placed around the point, as its fixed text writes them
+  const Decimal r = RoundDecimal(abs(v), decCount);
+  std::string all;
+  int order;
+  if (r == 0) {
+    std::string out = "0";
+    if (decCount > 0) out += '.' + std::string(static_cast<size_t>(decCount), '0');
+    return out;
+  }
+  if (allDigits(r, all, order) && order < 64 && static_cast<int>(all.size()) - 1 - order <= decCount) {
+    std::string out;
+    if (order < 0) {
+      out = "0";
+      if (decCount > 0) out += '.' + std::string(static_cast<size_t>(-order - 1), '0') + all;
+    } else if (static_cast<int>(all.size()) <= order + 1) {
+      out = all + std::string(static_cast<size_t>(order + 1) - all.size(), '0');
+      if (decCount > 0) out += '.';
+    } else {
+      out = all.substr(0, static_cast<size_t>(order + 1)) + '.' + all.substr(static_cast<size_t>(order + 1));
+    }
+    if (decCount > 0) {
+      const size_t dot = out.find('.');
+      const size_t have = out.size() - dot - 1;
+      out.append(static_cast<size_t>(decCount) - have, '0');
+    }
+    return out;
+  }
   std::string digits = RoundDecimal(abs(v), decCount).str(decCount > 0 ? decCount : 1, std::ios_base::fixed);
   if (decCount == 0) digits.erase(digits.find('.') == std::string::npos ? digits.size() : digits.find('.'));
   return digits;
