@@ -366,12 +366,7 @@ void TPageControl::addPage(TTabSheet* p) {
   syncing_ = true;
   addTab(p->scroll_, p->TControl::Caption());
   syncing_ = false;
-  AjustaAbas(this);
-  TTabSheet* now = pageAt(currentIndex());
-  if (now != current_) {
-    current_ = now;
-    if (OnChange) SafeCall([this] { OnChange(this); });
-  }
+  tabsChanged();
 }
 void TPageControl::removePage(TTabSheet* p) {
   pages_.erase(std::remove(pages_.begin(), pages_.end(), p), pages_.end());
@@ -390,6 +385,10 @@ void TPageControl::syncTabs() {
     if (p->tabVisible_) addTab(p->scroll_, p->TControl::Caption());
   if (keep && keep->tabVisible_) setCurrentWidget(keep->scroll_);
   syncing_ = false;
+  tabsChanged();
+}
+// After the tabs changed: fit them, and tell OnChange when another page became the current one.
+void TPageControl::tabsChanged() {
   AjustaAbas(this);
   TTabSheet* now = pageAt(currentIndex());
   if (now != current_) {

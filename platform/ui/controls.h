@@ -175,6 +175,7 @@ class TPageControl : public QTabWidget, public TControl {
   void addPage(TTabSheet* p);
   void removePage(TTabSheet* p);
   void syncTabs();
+  void tabsChanged();
   void currentChangedSlot(int);
   TTabSheet* pageAt(int tab) const;
   std::vector<TTabSheet*> pages_;
