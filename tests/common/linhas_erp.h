@@ -30,9 +30,10 @@ inline void LeitorChequeNaPorta(const QString& porta) {
   q.ExecSQL();
   q.SQL.SetText(QStringLiteral("INSERT INTO KOLVA_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, TIPO_LEITOR, PORTA_LEITOR, "
                                "BITS_SEGUNDOS_LEITOR, BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) "
-                               "VALUES (%1, '%2', 'S', '%3', 9600, 8, 1, 'Nenhum', 'Nenhum')")
-                    .arg(EmpresaAtual().toInt())
-                    .arg(NomeEstacao().toUpper(), porta));
+                               "VALUES (:EMPRESA, :ESTACAO, 'S', :PORTA, 9600, 8, 1, 'Nenhum', 'Nenhum')"));
+  q.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(EmpresaAtual().toInt());
+  q.ParamByName(QStringLiteral("ESTACAO")).SetAsString(NomeEstacao().toUpper());
+  q.ParamByName(QStringLiteral("PORTA")).SetAsString(porta);
   q.ExecSQL();
 }
 

@@ -475,6 +475,12 @@ class Parser {
   E unary();
   E primary();
   E chain();
+  // marks `e` as a reference to column `name` of the scope being read
+  void columnRef(E& e, const std::string& name) {
+    e.isColumn = true;
+    e.colName = name;
+    rownumRow_ = rownumRow_ || scope_ == rownumScope_;
+  }
   E call(const std::string& name, std::vector<std::string> parts, const std::string& lnk);
   std::string decodeAsCase(const std::vector<E>& a);
   E subqueryExpr(bool scalar);
@@ -1288,18 +1294,14 @@ E Parser::chain() {
     }
     if (outer) markOuter(ownerOf(parts[0]));
     E e{Quote(parts[0]), t};
-    e.isColumn = true;
-    e.colName = parts[0];
-    rownumRow_ = rownumRow_ || scope_ == rownumScope_;
+    columnRef(e, parts[0]);
     return e;
   }
   if (parts.size() == 2) {
     if (const ScopeEntry* se = findAlias(parts[0])) {
       if (outer) markOuter(parts[0]);
       E e{Quote(parts[0]) + "." + Quote(parts[1]), columnType(*se, parts[1])};
-      e.isColumn = true;
-      e.colName = parts[1];
-      rownumRow_ = rownumRow_ || scope_ == rownumScope_;
+      columnRef(e, parts[1]);
       if (!se->items) e.colTable = se->table;
       return e;
     }
@@ -1324,18 +1326,14 @@ E Parser::chain() {
     // schema.table.column: the table's alias is its own name
     if (const ScopeEntry* se = findAlias(parts[1])) {
       E e{Quote(parts[1]) + "." + Quote(parts[2]), columnType(*se, parts[2])};
-      e.isColumn = true;
-      e.colName = parts[2];
-      rownumRow_ = rownumRow_ || scope_ == rownumScope_;
+      columnRef(e, parts[2]);
       if (!se->items) e.colTable = se->table;
       return e;
     }
     fail(904, "\"" + join(parts) + "\": invalid identifier");
   }
   E e{Quote(parts[0]) + "." + Quote(parts[1]), {}};
-  e.isColumn = true;
-  e.colName = parts[1];
-  rownumRow_ = rownumRow_ || scope_ == rownumScope_;
+  columnRef(e, parts[1]);
   return e;
 }
 
