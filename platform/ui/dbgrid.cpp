@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -488,7 +489,7 @@ class CellButtonDelegate : public QStyledItemDelegate {
  public:
   explicit CellButtonDelegate(TDBGrid* g) : QStyledItemDelegate(g), grid_(g) {}
   void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
-    QStyledItemDelegate::paint(p, opt, idx);
+    if (!paintText(p, opt, idx)) QStyledItemDelegate::paint(p, opt, idx);
     const int picture = grid_->CellPicture(idx.row(), idx.column());
     if (picture >= 0) {
       TColumn* c = grid_->VisibleColumn(idx.column());
@@ -506,6 +507,51 @@ class CellButtonDelegate : public QStyledItemDelegate {
   }
 
  private:
+  // A cell of one line of text that fits, not current and not being edited, drawn as the style draws
+  // an item (its panel, then its text laid out once): the style would lay the text out again to place
+  // it and to see whether it must be cut. Any other cell is left to the style.
+  bool paintText(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& idx) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, idx);
+    if (opt.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration) ||
+        opt.state & (QStyle::State_HasFocus | QStyle::State_Editing) || !opt.icon.isNull() ||
+        opt.text.contains(QChar::LineSeparator) || opt.text.contains(u'\n'))
+      return false;
+    const QWidget* w = opt.widget;
+    const QStyle* style = w ? w->style() : QApplication::style();
+    const int margem = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+    const QRect textRect = opt.rect.adjusted(margem, 0, -margem, 0);
+    QTextOption to;
+    to.setWrapMode(opt.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    to.setTextDirection(opt.direction);
+    to.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+    QTextLayout layout(opt.text, opt.font);
+    layout.setTextOption(to);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+      line.setLineWidth(textRect.width());
+      line.setPosition(QPointF(0, 0));
+    }
+    const bool umaLinha = !line.isValid() || !layout.createLine().isValid();
+    layout.endLayout();
+    if (!umaLinha || (line.isValid() && line.naturalTextWidth() > textRect.width())) return false;
+    p->save();
+    p->setClipRect(opt.rect);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, w);
+    if (!opt.text.isEmpty()) {
+      QPalette::ColorGroup cg = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+      if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active)) cg = QPalette::Inactive;
+      p->setPen(opt.palette.color(cg, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+      const int altura = line.isValid() ? static_cast<int>(line.height()) : 0;
+      const QRect lugar = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment & Qt::AlignVertical_Mask,
+                                              QSize(textRect.width(), altura), textRect);
+      layout.draw(p, QPointF(textRect.x(), lugar.top()));
+    }
+    p->restore();
+    return true;
+  }
+
   TDBGrid* grid_;
 };
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTest>
 
@@ -688,6 +690,61 @@ TEST_F(WindowTest, GridColumnsFitEveryValueOfALongList) {
   g->grab();
   EXPECT_GT(g->columnWidth(4), antes);
   EXPECT_EQ(cabem(4, 2290, 2310), "");
+}
+
+// The grid draws a cell of text itself (its text laid out once), to the pixel as the toolkit's item
+// delegate draws it: in every alignment, bold, underlined, coloured, selected, in an inactive or a
+// disabled grid, and a text too long for its cell.
+TEST_F(WindowTest, GridCellsLookAsTheToolkitDrawsThem) {
+  struct Grade : TDBGrid {
+    using TDBGrid::TDBGrid;
+    using TDBGrid::initViewItemOption;
+  };
+  open();
+  auto* g = new Grade(form, "G_Pintura");
+  g->SetBounds(0, 0, 600, 200);
+  g->SetDataSource(form->DS);
+  g->Columns().Add("ID", "Código");
+  g->Columns().Add("NOME", "Nome");
+  g->Columns().Add("VALOR", "Valor")->DisplayFormat = ",0.00";
+  TColumn* link = g->Columns().Add("NOME", "Centro", 90);
+  link->Alignment = taCenter;
+  link->Hyperlink = true;
+  g->Columns().Add("NOME", "Estreita", 10)->Color = clAqua;
+  g->Columns().Add("OBS", "Vazia");
+  g->OnGetRowBold = [](const TGridRow& r) { return r.Value("ID").toInt() == 2; };
+  g->OnGetRowColor = [](const TGridRow& r, TColor& bg, TColor& font) {
+    if (r.Value("ID").toInt() == 3) bg = clYellow, font = clRed;
+  };
+  g->show();
+  g->Columns()[4]->Width = 10;
+  g->Columns().Changed();
+  g->setColumnWidth(4, 12);
+  QStyledItemDelegate toolkit;
+  int comparadas = 0;
+  for (int estado = 0; estado < 4; ++estado) {
+    if (estado == 3) g->setEnabled(false);
+    for (int r = 0; r < g->RowCount(); ++r)
+      for (int c = 0; c < g->VisibleColumnCount(); ++c) {
+        SCOPED_TRACE(QStringLiteral("state %1 row %2 column %3").arg(estado).arg(r).arg(c).toStdString());
+        const QModelIndex idx = g->model()->index(r, c);
+        QStyleOptionViewItem opt;
+        g->initViewItemOption(&opt);
+        opt.rect = QRect(QPoint(0, 0), QSize(g->columnWidth(c), g->rowHeight(r)));
+        if (estado == 1) opt.state |= QStyle::State_Selected;
+        if (estado == 2) opt.state &= ~QStyle::State_Active;
+        auto desenha = [&](const QAbstractItemDelegate& d) {
+          QImage img(opt.rect.size(), QImage::Format_ARGB32_Premultiplied);
+          img.fill(Qt::white);
+          QPainter p(&img);
+          d.paint(&p, opt, idx);
+          return img;
+        };
+        EXPECT_EQ(desenha(*g->itemDelegate()), desenha(toolkit));
+        ++comparadas;
+      }
+  }
+  EXPECT_EQ(comparadas, 4 * 3 * 6);
 }
 
 // A cell button shows only in the rows its column asks for, carries the hint, and a click on it
