@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,8 +13,10 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
@@ -90,16 +93,24 @@ void TDBGridColumns::Changed() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The grid's copy of the rows: values of every field per row, refreshed from the dataset.
+// The grid's rows: the dataset's visible rows read where the dataset keeps them (no value is copied),
+// each cell formatted when it is asked for (painted, read by a test or a handler).
 class GridModel : public QAbstractTableModel {
  public:
   explicit GridModel(TDBGrid* g) : QAbstractTableModel(g), grid_(g) {}
 
-  struct Row {
-    db::TBookmark bookmark = 0;
-    std::vector<rtl::Variant> values;
-  };
-  std::vector<Row> rows;
+  // The rows shown as last read: in grid mode row r is the dataset's record r + 1; out of it, with
+  // filters or a sort, `order` holds the records (1-based) in the grid's own order. The record being
+  // inserted shows at `inserting`, with the values of the edit buffer.
+  int count = 0;
+  std::vector<int> order;
+  bool ownOrder = false;
+  int inserting = -1;
+  // Bumped whenever the rows or their values may have changed (a reading, a field of the current
+  // record): what was measured of the values before no longer holds.
+  unsigned generation = 0;
+  uint64_t fieldsStamp = 0;                   // of the fields below (TDataSet::fieldsStamp)
+
   std::vector<QString> fieldNames;            // lower case
   std::vector<db::TFieldType> fieldTypes;
   std::vector<TColumn*> visible;              // visible columns in order
@@ -127,6 +138,18 @@ class GridModel : public QAbstractTableModel {
     return t.width;
   }
 
+  // The widest value of a field as last measured (over every row for numbers and dates, over the
+  // first rows for texts plus the later rows painted so far), for the reading, format and font it
+  // was measured in.
+  struct Widest {
+    unsigned generation = 0;
+    QString format;
+    QFont font;
+    int width = 0;
+    QSet<QString> texts;   // the texts measured on rows past the first ones
+  };
+  std::unordered_map<int, Widest> widest;
+
   // The fields (and so the visible columns' fields) were read again.
   void fieldsChanged() {
     byName.clear();
@@ -151,11 +174,68 @@ class GridModel : public QAbstractTableModel {
     }
     return fi;
   }
+
+  db::TDataSet* dataSet() const {
+    db::TDataSet* ds = grid_->DataSet();
+    return ds && ds->Active() ? ds : nullptr;
+  }
+  // The dataset's record shown on a row (1-based; 0 for the record being inserted or no row).
+  int recNoOf(int row) const {
+    if (row < 0 || row >= count || row == inserting) return 0;
+    const int i = inserting >= 0 && row > inserting ? row - 1 : row;
+    if (!ownOrder) return i + 1;
+    return i < static_cast<int>(order.size()) ? order[static_cast<size_t>(i)] : 0;
+  }
+  // A field's value on a row where the dataset keeps it; nullptr when there is none (also when the
+  // dataset changed while its controls were disabled and the row is gone).
+  const rtl::Variant* cell(int row, int fi) const {
+    db::TDataSet* ds = dataSet();
+    if (!ds || fi < 0 || fi >= ds->FieldCount() || row < 0 || row >= count) return nullptr;
+    if (row == inserting) return ds->State() == db::TDataSetState::dsInsert ? ds->currentValuePtr(fi) : nullptr;
+    const rtl::Variant* values = ds->ValuesAt(recNoOf(row));
+    return values ? values + fi : nullptr;
+  }
+  // Calls f(value) for the value of a field on every row in order (nullptr where there is none).
+  template <typename F>
+  void forEachCell(int fi, F&& f) const {
+    db::TDataSet* ds = dataSet();
+    if (!ds || fi < 0 || fi >= ds->FieldCount()) {
+      for (int r = 0; r < count; ++r) f(static_cast<const rtl::Variant*>(nullptr));
+      return;
+    }
+    for (int r = 0; r < count; ++r) {
+      if (ownOrder || inserting >= 0) {
+        f(cell(r, fi));
+        continue;
+      }
+      const rtl::Variant* values = ds->ValuesAt(r + 1);   // (the dataset's order: read straight from it)
+      f(values ? values + fi : nullptr);
+    }
+  }
+  // The sums of a field's values over the rows, as last worked out for a reading.
+  struct Sums {
+    unsigned generation = 0;
+    double sum = 0, min = 0, max = 0;
+    int count = 0;
+  };
+  mutable std::unordered_map<int, Sums> sums;
+
+  db::TBookmark bookmark(int row) const {
+    const int rn = recNoOf(row);
+    db::TDataSet* ds = rn ? dataSet() : nullptr;
+    return ds ? ds->BookmarkAt(rn) : 0;
+  }
   rtl::Variant value(int row, const QString& field) const {
-    if (row < 0 || row >= static_cast<int>(rows.size())) return {};
-    const int fi = fieldIndex(field);
-    if (fi < 0 || fi >= static_cast<int>(rows[row].values.size())) return {};
-    return rows[row].values[fi];
+    const rtl::Variant* v = cell(row, fieldIndex(field));
+    return v ? *v : rtl::Variant();
+  }
+  db::TFieldType fieldType(int fi) const {
+    return fi >= 0 && fi < static_cast<int>(fieldTypes.size()) ? fieldTypes[static_cast<size_t>(fi)] : db::TFieldType::ftUnknown;
+  }
+  QString columnFormat(const TColumn* c) const {
+    if (!c->DisplayFormat.isEmpty()) return c->DisplayFormat;
+    if (db::TField* f = c->Field()) return f->DisplayFormat;
+    return {};
   }
 
   void reset() {
@@ -174,33 +254,30 @@ class GridModel : public QAbstractTableModel {
   void begin() { beginResetModel(); }
   void end() { endResetModel(); }
 
-  int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : static_cast<int>(rows.size()); }
+  int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : count; }
   int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : static_cast<int>(visible.size()); }
 
   QString text(int row, int col) const {
     if (col < 0 || col >= static_cast<int>(visible.size())) return {};
     TColumn* c = visible[col];
     const int fi = visibleField(col);
-    if (fi < 0 || row < 0 || row >= static_cast<int>(rows.size())) return {};
+    const rtl::Variant* v = cell(row, fi);
+    if (!v) return {};
     if (c->GroupRuns && row > 0) {
-      const rtl::Variant& antes = rows[row - 1].values[fi];
-      const rtl::Variant& agora = rows[row].values[fi];
-      if (antes.isNull() == agora.isNull() && antes.toString() == agora.toString()) return {};
+      const rtl::Variant* antes = cell(row - 1, fi);
+      if (antes && antes->isNull() == v->isNull() && antes->toString() == v->toString()) return {};
     }
-    QString fmt = c->DisplayFormat;
-    if (fmt.isEmpty())
-      if (db::TField* f = c->Field()) fmt = f->DisplayFormat;
-    return formatValue(rows[row].values[fi], fieldTypes[fi], fmt);
+    return formatValue(*v, fieldType(fi), columnFormat(c));
   }
 
   void rowColors(int row, TColor& bg, TColor& fg) const {
     bg = clDefault;
     fg = clDefault;
-    if (grid_->OnGetRowColor && row >= 0 && row < static_cast<int>(rows.size())) {
+    if (grid_->OnGetRowColor && row >= 0 && row < count) {
       TGridRow r;
       r.grid_ = grid_;
       r.recNo_ = row + 1;
-      r.bookmark_ = rows[row].bookmark;
+      r.bookmark_ = bookmark(row);
       r.selected_ = std::find(grid_->selected_.begin(), grid_->selected_.end(), r.bookmark_) != grid_->selected_.end();
       r.current_ = grid_->currentIndex().isValid() && grid_->currentIndex().row() == row;
       try {
@@ -211,11 +288,11 @@ class GridModel : public QAbstractTableModel {
   }
 
   bool rowBold(int row) const {
-    if (!grid_->OnGetRowBold || row < 0 || row >= static_cast<int>(rows.size())) return false;
+    if (!grid_->OnGetRowBold || row < 0 || row >= count) return false;
     TGridRow r;
     r.grid_ = grid_;
     r.recNo_ = row + 1;
-    r.bookmark_ = rows[row].bookmark;
+    r.bookmark_ = bookmark(row);
     r.selected_ = std::find(grid_->selected_.begin(), grid_->selected_.end(), r.bookmark_) != grid_->selected_.end();
     r.current_ = grid_->currentIndex().isValid() && grid_->currentIndex().row() == row;
     try {
@@ -253,7 +330,7 @@ class GridModel : public QAbstractTableModel {
         if (grid_->CellButtonShown(idx.row(), idx.column()) && !c->ButtonHint.isEmpty()) return c->ButtonHint;
         return {};
       case Qt::BackgroundRole: {
-        const db::TBookmark b = rows[idx.row()].bookmark;
+        const db::TBookmark b = bookmark(idx.row());
         if (std::find(grid_->selected_.begin(), grid_->selected_.end(), b) != grid_->selected_.end())
           return ToQColor(clHighlight);
         TColor bg, fg;
@@ -263,7 +340,7 @@ class GridModel : public QAbstractTableModel {
         return {};
       }
       case Qt::ForegroundRole: {
-        const db::TBookmark b = rows[idx.row()].bookmark;
+        const db::TBookmark b = bookmark(idx.row());
         if (std::find(grid_->selected_.begin(), grid_->selected_.end(), b) != grid_->selected_.end())
           return ToQColor(clHighlightText);
         TColor bg, fg;
@@ -313,7 +390,8 @@ class GridModel : public QAbstractTableModel {
     TColumn* c = visible[idx.column()];
     bool ok = SafeCall([&] {
       db::TDataSet* ds = grid_->DataSet();
-      if (ds->GetBookmark() != rows[idx.row()].bookmark && rows[idx.row()].bookmark) ds->GotoBookmark(rows[idx.row()].bookmark);
+      const db::TBookmark b = bookmark(idx.row());
+      if (ds->GetBookmark() != b && b) ds->GotoBookmark(b);
       if (ds->State() == db::TDataSetState::dsBrowse) ds->Edit();
       db::TField* f = c->Field();
       if (role == Qt::CheckStateRole) {
@@ -350,7 +428,7 @@ TColumn* TDBGridColumns::Add(const QString& fieldName, const QString& title, int
   // at the end: the other columns, their widths, the sort and the current cell stay as they are.
   GridModel* m = grid_->model_;
   const int total = Count();
-  bool emDia = total > 1 && m->rows.empty() && !grid_->isVisible();
+  bool emDia = total > 1 && m->count == 0 && !grid_->isVisible();
   // the columns shown are the visible ones before it, in order
   size_t k = 0;
   for (int i = 0; emDia && i <= total - 2; ++i) {
@@ -411,7 +489,7 @@ class CellButtonDelegate : public QStyledItemDelegate {
  public:
   explicit CellButtonDelegate(TDBGrid* g) : QStyledItemDelegate(g), grid_(g) {}
   void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
-    QStyledItemDelegate::paint(p, opt, idx);
+    if (!paintText(p, opt, idx)) QStyledItemDelegate::paint(p, opt, idx);
     const int picture = grid_->CellPicture(idx.row(), idx.column());
     if (picture >= 0) {
       TColumn* c = grid_->VisibleColumn(idx.column());
@@ -429,6 +507,51 @@ class CellButtonDelegate : public QStyledItemDelegate {
   }
 
  private:
+  // A cell of one line of text that fits, not current and not being edited, drawn as the style draws
+  // an item (its panel, then its text laid out once): the style would lay the text out again to place
+  // it and to see whether it must be cut. Any other cell is left to the style.
+  bool paintText(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& idx) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, idx);
+    if (opt.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration) ||
+        opt.state & (QStyle::State_HasFocus | QStyle::State_Editing) || !opt.icon.isNull() ||
+        opt.text.contains(QChar::LineSeparator) || opt.text.contains(u'\n'))
+      return false;
+    const QWidget* w = opt.widget;
+    const QStyle* style = w ? w->style() : QApplication::style();
+    const int margem = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+    const QRect textRect = opt.rect.adjusted(margem, 0, -margem, 0);
+    QTextOption to;
+    to.setWrapMode(opt.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    to.setTextDirection(opt.direction);
+    to.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+    QTextLayout layout(opt.text, opt.font);
+    layout.setTextOption(to);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+      line.setLineWidth(textRect.width());
+      line.setPosition(QPointF(0, 0));
+    }
+    const bool umaLinha = !line.isValid() || !layout.createLine().isValid();
+    layout.endLayout();
+    if (!umaLinha || (line.isValid() && line.naturalTextWidth() > textRect.width())) return false;
+    p->save();
+    p->setClipRect(opt.rect);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, w);
+    if (!opt.text.isEmpty()) {
+      QPalette::ColorGroup cg = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+      if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active)) cg = QPalette::Inactive;
+      p->setPen(opt.palette.color(cg, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+      const int altura = line.isValid() ? static_cast<int>(line.height()) : 0;
+      const QRect lugar = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment & Qt::AlignVertical_Mask,
+                                              QSize(textRect.width(), altura), textRect);
+      layout.draw(p, QPointF(textRect.x(), lugar.top()));
+    }
+    p->restore();
+    return true;
+  }
+
   TDBGrid* grid_;
 };
 }  // namespace
@@ -558,11 +681,13 @@ TColumn* TDBGrid::visibleColumn(int i) const {
 
 int TDBGrid::VisibleColumnCount() const { return static_cast<int>(model_->visible.size()); }
 
-void TDBGrid::rebuildColumns() {
+void TDBGrid::rebuildColumns(bool reread) {
   // A row-select grid highlights the whole current row (the colour handler's text on it stays readable).
   setSelectionBehavior(Options.dgRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-  const int sel = currentIndex().isValid() ? currentIndex().column() : 0;
+  // (a reading leaves no current cell: the first column is current again)
+  const int sel = !reread && currentIndex().isValid() ? currentIndex().column() : 0;
   model_->begin();
+  if (reread) readRows();
   model_->visible.clear();
   model_->visibleFields.clear();
   if (columns_.Count() > 0) {
@@ -619,43 +744,179 @@ int TDBGrid::contentWidth(const TColumn& c, const QFontMetrics& fm) const {
   const db::TField* f = c.Field();
   if (!f) return 10 * charWidth;
   const int col = static_cast<int>(std::find(model_->visible.begin(), model_->visible.end(), &c) - model_->visible.begin());
-  if (f->DisplayWidth <= 0 && col < static_cast<int>(model_->visible.size()) && !model_->rows.empty()) {
-    int widest = 0;
-    const int n = std::min<int>(static_cast<int>(model_->rows.size()), 1000);
+  if (f->DisplayWidth <= 0 && col < static_cast<int>(model_->visible.size()) && model_->count > 0) {
     const int fi = model_->visibleField(col);
-    const QString format = c.DisplayFormat.isEmpty() ? f->DisplayFormat : c.DisplayFormat;
-    // A value that repeats on the next row is formatted once and a text that repeats down the column
-    // is measured once. A column grouping its runs shows each value on the first row of its run, so it
-    // is as wide as its widest value too.
-    // A number or date is measured with its digits all the widest digit: as wide as the value or
-    // wider, and the values of a column come down to a few such forms.
-    const db::TFieldType tipo = model_->fieldTypes[static_cast<size_t>(fi >= 0 ? fi : 0)];
-    const bool digitos = fi >= 0 && (tipo == db::TFieldType::ftInteger || tipo == db::TFieldType::ftFloat ||
-                                     tipo == db::TFieldType::ftCurrency || tipo == db::TFieldType::ftDateTime);
-    QChar largo(u'0');
-    if (digitos)
-      for (char16_t d = u'1'; d <= u'9'; ++d)
-        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(largo)) largo = QChar(d);
-    QSet<QString> measured;
-    const rtl::Variant* last = nullptr;
-    for (int r = 0; fi >= 0 && r < n; ++r) {
-      const auto& values = model_->rows[static_cast<size_t>(r)].values;
-      if (fi >= static_cast<int>(values.size())) continue;
-      const rtl::Variant& v = values[static_cast<size_t>(fi)];
-      if (last && sameValue(*last, v)) continue;
-      last = &v;
-      QString text = formatValue(v, model_->fieldTypes[static_cast<size_t>(fi)], format);
-      if (digitos)
-        for (QChar& ch : text)
-          if (ch >= u'0' && ch <= u'9') ch = largo;
-      if (measured.contains(text)) continue;
-      measured.insert(text);
-      widest = std::max(widest, fm.horizontalAdvance(text));
-    }
+    int widest = fi >= 0 ? widestValue(fi, model_->columnFormat(&c), fm) : 0;
     if (c.ShowButton) widest += 20;
     return std::max(widest, 2 * charWidth);
   }
   return fieldDisplayChars(c) * charWidth;
+}
+
+namespace {
+// The rows whose texts a column is first measured by; a text on a later row is measured when it is
+// painted, the column growing for it then (numbers and dates are measured on every row at once).
+constexpr int kTextRowsMeasured = 1000;
+
+// A number format whose texts grow with the number: no scientific notation and no optional decimals,
+// so that in each of its sections a text differs from another only by the count of integer digits
+// (with their thousands separators), which grows with the size of the number once rounded.
+bool FixedDecimals(const QString& format) {
+  bool afterPoint = false;
+  QChar quote;
+  for (int i = 0; i < format.size(); ++i) {
+    const QChar c = format[i];
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();
+    } else if (c == u'\'' || c == u'"') {
+      quote = c;
+    } else if (c == u';') {
+      afterPoint = false;
+    } else if (c == u'.') {
+      afterPoint = true;
+    } else if (c == u'#' && afterPoint) {
+      return false;
+    } else if ((c == u'E' || c == u'e') && i + 1 < format.size() && (format[i + 1] == u'+' || format[i + 1] == u'-')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// What decides the form of a date's text in any format, its digits aside: the year, the month (its
+// name), whether the day, minutes and seconds take two digits, the weekday, the hour (its digits on a
+// 12 or 24 hour clock, am or pm), the count of digits of the milliseconds and whether there is a time.
+uint64_t DateForm(rtl::TDateTime dt) {
+  int y, m, d, h, n, s, z;
+  rtl::DecodeDate(dt, y, m, d);
+  rtl::DecodeTime(dt, h, n, s, z);
+  const uint64_t ano = static_cast<uint64_t>(static_cast<int64_t>(y) + (int64_t{1} << 31));
+  return ano << 32 | static_cast<uint64_t>(m & 15) << 24 | static_cast<uint64_t>(d >= 10) << 23 |
+         static_cast<uint64_t>(rtl::DayOfWeek(dt) & 7) << 20 | static_cast<uint64_t>(h & 31) << 15 |
+         static_cast<uint64_t>(n >= 10) << 14 | static_cast<uint64_t>(s >= 10) << 13 |
+         static_cast<uint64_t>(z >= 100 ? 3 : z >= 10 ? 2 : 1) << 11 | static_cast<uint64_t>(rtl::TimeOf(dt) != 0) << 10;
+}
+
+uint64_t Bits(double x) {
+  uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+}  // namespace
+
+// The widest text of a field over the rows read, in a format. A number or date is measured with its
+// digits all the font's widest digit: as wide as the value or wider, and the values of a column come
+// down to a few such forms. Of the numbers, a format whose texts grow with the number needs only the
+// largest and smallest of each sign (and zero) to be formatted; a date only one value of each form.
+// A text that repeats is measured once.
+int TDBGrid::widestValue(int fi, const QString& format, const QFontMetrics& fm) const {
+  GridModel& m = *model_;
+  GridModel::Widest& w = m.widest[fi];
+  if (w.generation == m.generation && w.generation != 0 && w.format == format && w.font == font()) return w.width;
+  w.generation = m.generation;
+  w.format = format;
+  w.font = font();
+  w.texts.clear();
+  const db::TFieldType tipo = m.fieldType(fi);
+  const bool numero = tipo == db::TFieldType::ftInteger || tipo == db::TFieldType::ftFloat || tipo == db::TFieldType::ftCurrency;
+  const bool data = tipo == db::TFieldType::ftDateTime;
+  QChar largo(u'0');
+  if (numero || data)
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+      if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(largo)) largo = QChar(d);
+  QSet<QString> measured;
+  int widest = 0;
+  auto mede = [&](const rtl::Variant& v) {
+    QString text = formatValue(v, tipo, format);
+    if (numero || data)
+      for (QChar& ch : text)
+        if (ch >= u'0' && ch <= u'9') ch = largo;
+    if (measured.contains(text)) return;
+    measured.insert(text);
+    widest = std::max(widest, fm.horizontalAdvance(text));
+  };
+  const int n = m.count;
+  db::TDataSet* ds = m.dataSet();
+  if (!ds || fi >= ds->FieldCount()) {
+    w.width = 0;
+    return 0;
+  }
+  // (the rows in the dataset's order read straight from it)
+  const bool direto = !m.ownOrder && m.inserting < 0;
+  auto at = [&](int r) -> const rtl::Variant* {
+    if (!direto) return m.cell(r, fi);
+    const rtl::Variant* values = ds->ValuesAt(r + 1);
+    return values ? values + fi : nullptr;
+  };
+  if (numero && format.isEmpty() && tipo == db::TFieldType::ftInteger) {
+    // Whole numbers: of a sign, the one of most digits.
+    const rtl::Variant *maior = nullptr, *menor = nullptr, *zero = nullptr;
+    int64_t alto = 0, baixo = 0;
+    for (int r = 0; r < n; ++r) {
+      const rtl::Variant* v = at(r);
+      if (!v || v->isNull()) continue;
+      const int64_t x = v->toInt();
+      if (x == 0) zero = v;
+      else if (x > 0 && (!maior || x > alto)) maior = v, alto = x;
+      else if (x < 0 && (!menor || x < baixo)) menor = v, baixo = x;
+    }
+    for (const rtl::Variant* v : {maior, menor, zero})
+      if (v) mede(*v);
+  } else if (numero && !format.isEmpty() && FixedDecimals(format)) {
+    // The largest and smallest numbers of each sign (the smallest may round to the zero's text), a
+    // zero, and whatever is not a finite number.
+    const rtl::Variant *maiorPos = nullptr, *menorPos = nullptr, *maiorNeg = nullptr, *menorNeg = nullptr, *zero = nullptr;
+    double altoPos = 0, baixoPos = 0, altoNeg = 0, baixoNeg = 0;
+    std::vector<const rtl::Variant*> outros;
+    for (int r = 0; r < n; ++r) {
+      const rtl::Variant* v = at(r);
+      if (!v || v->isNull()) continue;
+      const double x = v->toFloat();
+      if (!std::isfinite(x)) {
+        outros.push_back(v);
+      } else if (x == 0) {
+        zero = v;
+      } else if (x > 0) {
+        if (!maiorPos || x > altoPos) maiorPos = v, altoPos = x;
+        if (!menorPos || x < baixoPos) menorPos = v, baixoPos = x;
+      } else {
+        if (!menorNeg || x < baixoNeg) menorNeg = v, baixoNeg = x;
+        if (!maiorNeg || x > altoNeg) maiorNeg = v, altoNeg = x;
+      }
+    }
+    for (const rtl::Variant* v : {maiorPos, menorPos, maiorNeg, menorNeg, zero})
+      if (v) mede(*v);
+    for (const rtl::Variant* v : outros) mede(*v);
+  } else if (numero || data) {
+    // Each value formatted once; a date only once for each form of its text.
+    std::unordered_set<uint64_t> vistos, formas;
+    uint64_t ultimo = 0;
+    bool algum = false;
+    for (int r = 0; r < n; ++r) {
+      const rtl::Variant* v = at(r);
+      if (!v || v->isNull()) continue;
+      const double x = data ? v->toDateTime() : v->toFloat();
+      const uint64_t b = Bits(x);
+      if (algum && b == ultimo) continue;
+      algum = true;
+      ultimo = b;
+      if (!vistos.insert(b).second) continue;
+      if (data && std::isfinite(x) && !formas.insert(DateForm(x)).second) continue;
+      mede(*v);
+    }
+  } else {
+    // Texts: on the first rows; a later one is measured when painted (widenForPaintedRows).
+    const rtl::Variant* ultimo = nullptr;
+    for (int r = 0; r < std::min(n, kTextRowsMeasured); ++r) {
+      const rtl::Variant* v = at(r);
+      if (!v) continue;
+      if (ultimo && sameValue(*ultimo, *v)) continue;
+      ultimo = v;
+      mede(*v);
+    }
+  }
+  w.width = widest;
+  return widest;
 }
 
 // The display width in characters of a column without an explicit width: the field's DisplayWidth
@@ -671,9 +932,8 @@ int TDBGrid::fieldDisplayChars(const TColumn& c) const {
       if (f->Size > 0) return f->Size;
       int widest = 1;
       const int fi = model_->fieldIndex(f->FieldName());
-      if (fi >= 0)
-        for (const auto& r : model_->rows)
-          if (fi < static_cast<int>(r.values.size())) widest = std::max(widest, static_cast<int>(r.values[fi].toString().size()));
+      for (int r = 0; fi >= 0 && r < model_->count; ++r)
+        if (const rtl::Variant* v = model_->cell(r, fi)) widest = std::max(widest, static_cast<int>(v->toString().size()));
       return widest;
     }
     case db::TFieldType::ftInteger:
@@ -702,69 +962,119 @@ void keepSelectionOnCurrent(QTableView* v) {
 }
 }  // namespace
 
-void TDBGrid::reload() {
-  db::TDataSet* ds = DataSet();
-  model_->begin();
-  model_->rows.clear();
-  model_->fieldNames.clear();
-  model_->originalNames.clear();
-  model_->fieldTypes.clear();
-  if (ds && ds->Active()) {
-    const int nf = ds->FieldCount();
-    for (int i = 0; i < nf; ++i) {
-      model_->originalNames.push_back(ds->Fields(i).FieldName());
-      model_->fieldNames.push_back(ds->Fields(i).FieldName().toLower());
-      model_->fieldTypes.push_back(ds->Fields(i).DataType());
+void TDBGrid::reload() { rebuildColumns(true); }
+
+// The rows as the dataset has them now (within a reset of the model). Nothing is copied: the cells
+// read the dataset's rows in place, and the dataset does not move and fires no scroll events.
+void TDBGrid::readRows() {
+  GridModel& m = *model_;
+  db::TDataSet* ds = m.dataSet();
+  const uint64_t stamp = ds ? ds->fieldsStamp() : 0;
+  if (!ds || stamp != m.fieldsStamp) {
+    m.fieldNames.clear();
+    m.originalNames.clear();
+    m.fieldTypes.clear();
+    for (int i = 0; ds && i < ds->FieldCount(); ++i) {
+      m.originalNames.push_back(ds->Fields(i).FieldName());
+      m.fieldNames.push_back(ds->Fields(i).FieldName().toLower());
+      m.fieldTypes.push_back(ds->Fields(i).DataType());
     }
+    m.fieldsStamp = stamp;
+    m.fieldsChanged();
   }
-  model_->fieldsChanged();
-  if (ds && ds->Active()) {
-    const int nf = ds->FieldCount();
-    // The rows are read in place: the dataset does not move and fires no scroll events.
-    const int n = ds->RecordCount();
-    model_->rows.reserve(n + 1);
-    for (int rn = 1; rn <= n; ++rn) {
-      GridModel::Row r;
-      r.bookmark = ds->BookmarkAt(rn);
-      if (const rtl::Variant* values = ds->ValuesAt(rn)) {
-        r.values.assign(values, values + nf);
-      } else {
-        r.values.reserve(nf);
-        for (int i = 0; i < nf; ++i) r.values.push_back(ds->ValueAt(rn, i));
-      }
-      model_->rows.push_back(std::move(r));
-    }
+  ++m.generation;
+  m.count = 0;
+  m.inserting = -1;
+  m.ownOrder = false;
+  m.order.clear();
+  if (ds) {
+    m.count = ds->RecordCount();
     arrangeRows();
     if (ds->State() == db::TDataSetState::dsInsert) {
       // The record being inserted shows where it will be.
-      GridModel::Row r;
-      for (int i = 0; i < nf; ++i) r.values.push_back(ds->Fields(i).Value());
-      const int at = std::clamp(ds->RecNo() - 1, 0, static_cast<int>(model_->rows.size()));
-      model_->rows.insert(model_->rows.begin() + at, std::move(r));
+      m.inserting = std::clamp(ds->RecNo() - 1, 0, m.count);
+      ++m.count;
     }
   }
   // Selected bookmarks of rows that are gone are dropped.
-  std::vector<db::TBookmark> still;
-  for (db::TBookmark b : selected_)
-    if (b && rowOfBookmark(b) >= 0) still.push_back(b);
-  selected_ = still;
+  if (!selected_.empty()) {
+    std::unordered_set<db::TBookmark> shown;
+    for (int r = 0; r < m.count; ++r) shown.insert(m.bookmark(r));
+    std::erase_if(selected_, [&](db::TBookmark b) { return !b || !shown.count(b); });
+  }
+}
+
+void TDBGrid::forgetRows() {
+  model_->begin();
+  model_->count = 0;
+  model_->inserting = -1;
+  model_->ownOrder = false;
+  model_->order.clear();
+  ++model_->generation;
   model_->end();
-  rebuildColumns();
+}
+
+void TDBGrid::paintEvent(QPaintEvent* e) {
+  widenForPaintedRows();
+  QTableView::paintEvent(e);
+}
+
+// The texts about to be painted on rows past the ones a column was first measured by: one wider than
+// the column was measured for widens it before it is painted, so that no value shown is ever cut.
+void TDBGrid::widenForPaintedRows() {
+  GridModel& m = *model_;
+  if (m.count <= kTextRowsMeasured) return;
+  int first = rowAt(0), last = rowAt(viewport()->height() - 1);
+  if (first < 0) return;
+  if (last < 0) last = m.count - 1;
+  first = std::max(first, kTextRowsMeasured);
+  if (first > last) return;
+  const QFontMetrics fm = fontMetrics();
+  for (int i = 0; i < static_cast<int>(m.visible.size()); ++i) {
+    TColumn* c = m.visible[static_cast<size_t>(i)];
+    const int fi = m.visibleField(i);
+    const db::TFieldType tipo = m.fieldType(fi);
+    if (fi < 0 || isColumnHidden(i) || c->CheckBox || !c->Pictures.empty() || tipo == db::TFieldType::ftInteger ||
+        tipo == db::TFieldType::ftFloat || tipo == db::TFieldType::ftCurrency || tipo == db::TFieldType::ftDateTime)
+      continue;
+    const db::TField* f = c->Field();
+    if (!f || f->DisplayWidth > 0) continue;
+    const QString format = m.columnFormat(c);
+    widestValue(fi, format, fm);   // (the first rows measured for this reading)
+    GridModel::Widest& w = m.widest[fi];
+    bool cresceu = false;
+    for (int r = first; r <= last; ++r) {
+      const rtl::Variant* v = m.cell(r, fi);
+      if (!v) continue;
+      const QString text = formatValue(*v, tipo, format);
+      if (w.texts.contains(text)) continue;
+      w.texts.insert(text);
+      const int largura = fm.horizontalAdvance(text);
+      if (largura > w.width) {
+        w.width = largura;
+        cresceu = true;
+      }
+    }
+    if (cresceu && c->ShownWidth() > columnWidth(i)) setColumnWidth(i, c->ShownWidth());
+  }
 }
 
 int TDBGrid::currentDataSetRow() const {
   db::TDataSet* ds = DataSet();
-  if (!ds || !ds->Active() || model_->rows.empty()) return -1;
-  if (ds->State() == db::TDataSetState::dsInsert) return std::clamp(ds->RecNo() - 1, 0, static_cast<int>(model_->rows.size()) - 1);
-  const int row = rowOfBookmark(ds->GetBookmark());
-  return row >= 0 ? row : std::clamp(ds->RecNo() - 1, 0, static_cast<int>(model_->rows.size()) - 1);
+  const int n = model_->count;
+  if (!ds || !ds->Active() || n == 0) return -1;
+  if (ds->State() == db::TDataSetState::dsInsert) return std::clamp(ds->RecNo() - 1, 0, n - 1);
+  const int row = rowOfBookmark(ds->GetBookmark(), ds->RecNo() - 1);
+  return row >= 0 ? row : std::clamp(ds->RecNo() - 1, 0, n - 1);
 }
 
 void TDBGrid::Refresh() { reload(); }
 
-int TDBGrid::rowOfBookmark(db::TBookmark b) const {
-  for (int i = 0; i < static_cast<int>(model_->rows.size()); ++i)
-    if (model_->rows[i].bookmark == b) return i;
+// The row of a bookmark, looked for first where the dataset's record of that number shows.
+int TDBGrid::rowOfBookmark(db::TBookmark b, int hint) const {
+  if (b && hint >= 0 && hint < model_->count && model_->bookmark(hint) == b) return hint;
+  for (int i = 0; i < model_->count; ++i)
+    if (model_->bookmark(i) == b) return i;
   return -1;
 }
 
@@ -784,13 +1094,12 @@ void TDBGrid::activeChanged(db::TDataSet&) {
 void TDBGrid::dataSetChanged(db::TDataSet&) {
   if (!syncing_) reload();
 }
-void TDBGrid::recordChanged(db::TDataSet& ds, db::TField*) {
+void TDBGrid::recordChanged(db::TDataSet&, db::TField*) {
+  ++model_->generation;   // (what was measured and summed of the values no longer holds)
   if (syncing_) return;
-  // The current row's copy takes the record's values.
+  // The current row shows the record's values (its edit buffer while edited).
   const int row = currentDataSetRow();
   if (row < 0) return;
-  auto& r = model_->rows[row];
-  for (int i = 0; i < ds.FieldCount() && i < static_cast<int>(r.values.size()); ++i) r.values[i] = ds.Fields(i).Value();
   emit model_->dataChanged(model_->index(row, 0), model_->index(row, std::max(0, VisibleColumnCount() - 1)));
   updateFooter();
 }
@@ -833,7 +1142,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
   if (current.row() != previous.row()) {
     db::TDataSet* ds = DataSet();
     const int alvo = current.row();
-    db::TBookmark b = model_->rows[alvo].bookmark;
+    db::TBookmark b = model_->bookmark(alvo);
     if (ds && ds->Active() && b && ds->GetBookmark() != b) {
       // The row being left is posted first. Its handlers may open the rows again (new bookmarks):
       // the row the user went to is then the one now at the same place.
@@ -851,11 +1160,11 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
           return;
         }
         reload();
-        if (alvo >= static_cast<int>(model_->rows.size()) || !model_->rows[alvo].bookmark) {
+        if (alvo >= model_->count || !model_->bookmark(alvo)) {
           syncCurrentFromDataSet();
           return;
         }
-        b = model_->rows[alvo].bookmark;
+        b = model_->bookmark(alvo);
         syncing_ = true;
         setCurrentIndex(model_->index(alvo, std::min(current.column(), std::max(0, VisibleColumnCount() - 1))));
         syncing_ = false;
@@ -926,7 +1235,7 @@ void TDBGrid::SetCurrentRowSelected(bool s) {
 
 void TDBGrid::SelectAll() {
   selected_.clear();
-  for (auto& r : model_->rows) selected_.push_back(r.bookmark);
+  for (int r = 0; r < model_->count; ++r) selected_.push_back(model_->bookmark(r));
   viewport()->update();
 }
 void TDBGrid::ClearSelection() {
@@ -935,8 +1244,9 @@ void TDBGrid::ClearSelection() {
 }
 void TDBGrid::InvertSelection() {
   std::vector<db::TBookmark> now;
-  for (auto& r : model_->rows)
-    if (std::find(selected_.begin(), selected_.end(), r.bookmark) == selected_.end()) now.push_back(r.bookmark);
+  for (int r = 0; r < model_->count; ++r)
+    if (const db::TBookmark b = model_->bookmark(r); std::find(selected_.begin(), selected_.end(), b) == selected_.end())
+      now.push_back(b);
   selected_ = now;
   viewport()->update();
 }
@@ -995,17 +1305,23 @@ double TDBGrid::FooterValue(int columnIndex) const {
   const TColumn* c = columnIndex < columns_.Count() ? columns_[columnIndex] : nullptr;
   if (!c || c->FooterKind == TColumn::skNone) return 0;
   const int fi = model_->fieldIndex(c->FieldName);
-  double sum = 0, mn = 0, mx = 0;
-  int n = 0;
-  for (auto& r : model_->rows) {
-    if (fi < 0 || r.values[fi].isNull()) continue;
-    const double v = r.values[fi].toFloat();
-    if (n == 0) mn = mx = v;
-    sum += v;
-    mn = std::min(mn, v);
-    mx = std::max(mx, v);
-    ++n;
+  GridModel::Sums& t = model_->sums[fi];
+  if (t.generation != model_->generation || t.generation == 0) {
+    t = GridModel::Sums();
+    t.generation = model_->generation;
+    if (fi >= 0)
+      model_->forEachCell(fi, [&](const rtl::Variant* cell) {
+        if (!cell || cell->isNull()) return;
+        const double v = cell->toFloat();
+        if (t.count == 0) t.min = t.max = v;
+        t.sum += v;
+        t.min = std::min(t.min, v);
+        t.max = std::max(t.max, v);
+        ++t.count;
+      });
   }
+  const double sum = t.sum, mn = t.min, mx = t.max;
+  const int n = t.count;
   switch (c->FooterKind) {
     case TColumn::skSum: return sum;
     case TColumn::skCount: return n;
@@ -1148,33 +1464,45 @@ void TDBGrid::ClearFilters() {
 }
 
 void TDBGrid::arrangeRows() {
-  if (gridMode_) return;
-  auto& rows = model_->rows;
-  // Filters compare the cell's text as the grid shows it.
-  auto cellText = [this](const GridModel::Row& r, TColumn* c) {
-    const int fi = model_->fieldIndex(c->FieldName);
-    if (fi < 0 || fi >= static_cast<int>(r.values.size())) return QString();
-    QString fmt = c->DisplayFormat;
-    if (fmt.isEmpty())
-      if (db::TField* f = c->Field()) fmt = f->DisplayFormat;
-    return formatValue(r.values[fi], model_->fieldTypes[fi], fmt);
+  GridModel& m = *model_;
+  db::TDataSet* ds = m.dataSet();
+  if (gridMode_ || !ds || (filters_.empty() && sorting_.empty())) return;
+  const int nf = ds->FieldCount();
+  static const rtl::Variant kNada;
+  auto valor = [&](int recNo, int fi) -> const rtl::Variant& {
+    const rtl::Variant* values = fi >= 0 && fi < nf ? ds->ValuesAt(recNo) : nullptr;
+    return values ? values[fi] : kNada;
   };
-  if (!filters_.empty())
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [&](const GridModel::Row& r) {
-                                for (const auto& [c, values] : filters_)
-                                  if (!values.contains(cellText(r, c))) return true;
-                                return false;
-                              }),
-               rows.end());
+  std::vector<int>& rows = m.order;
+  rows.resize(static_cast<size_t>(m.count));
+  for (int i = 0; i < m.count; ++i) rows[static_cast<size_t>(i)] = i + 1;
+  m.ownOrder = true;
+  if (!filters_.empty()) {
+    // Filters compare the cell's text as the grid shows it.
+    struct Filtro {
+      int fi;
+      QString format;
+      const QStringList* values;
+    };
+    std::vector<Filtro> filtros;
+    for (const auto& [c, values] : filters_) filtros.push_back({m.fieldIndex(c->FieldName), m.columnFormat(c), &values});
+    std::erase_if(rows, [&](int recNo) {
+      for (const Filtro& f : filtros) {
+        const QString text = f.fi >= 0 && f.fi < nf ? formatValue(valor(recNo, f.fi), m.fieldType(f.fi), f.format) : QString();
+        if (!f.values->contains(text)) return true;
+      }
+      return false;
+    });
+    m.count = static_cast<int>(rows.size());
+  }
   if (sorting_.empty()) return;
   std::vector<std::pair<int, bool>> keys;   // field index, descending
   for (const TSortItem& s : sorting_) {
-    const int fi = s.Column ? model_->fieldIndex(s.Column->FieldName) : -1;
+    const int fi = s.Column ? m.fieldIndex(s.Column->FieldName) : -1;
     if (fi >= 0) keys.emplace_back(fi, s.Descending);
   }
   // Empty values first; numbers and dates by value; texts by the locale's order.
-  auto compare = [this](const rtl::Variant& a, const rtl::Variant& b, db::TFieldType t) {
+  auto compare = [](const rtl::Variant& a, const rtl::Variant& b, db::TFieldType t) {
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
     switch (t) {
       case db::TFieldType::ftInteger:
@@ -1188,9 +1516,9 @@ void TDBGrid::arrangeRows() {
         return QString::localeAwareCompare(a.toString(), b.toString());
     }
   };
-  std::stable_sort(rows.begin(), rows.end(), [&](const GridModel::Row& a, const GridModel::Row& b) {
+  std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
     for (const auto& [fi, desc] : keys) {
-      const int c = compare(a.values[fi], b.values[fi], model_->fieldTypes[fi]);
+      const int c = compare(valor(a, fi), valor(b, fi), m.fieldType(fi));
       if (c != 0) return desc ? c > 0 : c < 0;
     }
     return false;
@@ -1201,7 +1529,7 @@ TGridRow TDBGrid::gridRow(int row) const {
   TGridRow r;
   r.grid_ = this;
   r.recNo_ = row + 1;
-  if (row >= 0 && row < static_cast<int>(model_->rows.size())) r.bookmark_ = model_->rows[row].bookmark;
+  r.bookmark_ = model_->bookmark(row);
   r.selected_ = std::find(selected_.begin(), selected_.end(), r.bookmark_) != selected_.end();
   r.current_ = currentIndex().isValid() && currentIndex().row() == row;
   return r;

@@ -9,10 +9,11 @@
 //   Grid->OnDblClick = [this](TObject* s) { ... };
 //   Grid->Options.dgMultiSelect = true;   // Grid->SelectedRows() are bookmarks
 //
-// The current row is the dataset's current record; moving in the grid moves the dataset and the
-// other way round. Without columns the grid shows every visible field. Cells are edited in place
-// unless the grid, the column or the field is read-only (typing puts the dataset into editing;
-// leaving the cell writes the field).
+// The grid reads the dataset's rows where the dataset keeps them (nothing is copied) and formats a
+// cell when it is painted or asked for. The current row is the dataset's current record; moving in
+// the grid moves the dataset and the other way round. Without columns the grid shows every visible
+// field. Cells are edited in place unless the grid, the column or the field is read-only (typing puts
+// the dataset into editing; leaving the cell writes the field).
 #include <QFontMetrics>
 #include <QPixmap>
 #include <QPoint>
@@ -81,11 +82,13 @@ class TColumn {
   TDBGrid* Grid() const { return grid_; }
   db::TField* Field() const;
   // The width and alignment the grid shows. A column is as wide as its whole title and its widest
-  // value on the rows read (on an empty grid, its field's display width: the field's DisplayWidth, its
-  // size for texts, the widest formatted number or date), up to 320 pixels for the values; an explicit
-  // Width is the least it takes. A column without a width of its own stays within the grid's client
-  // width. The last column stretches to the grid's right edge. Without an explicit alignment numbers
-  // are right-aligned, the rest left.
+  // value on the rows read: a number or date on every row, a text on the first thousand rows and on a
+  // later row when it is painted (the column widens for it before it is drawn). On an empty grid it
+  // takes its field's display width (the field's DisplayWidth, its size for texts, the widest
+  // formatted number or date), up to 320 pixels for the values; an explicit Width is the least it
+  // takes. A column without a width of its own stays within the grid's client width. The last column
+  // stretches to the grid's right edge. Without an explicit alignment numbers are right-aligned, the
+  // rest left.
   int ShownWidth() const;
   TAlignment ShownAlignment() const;
 
@@ -112,7 +115,7 @@ class TDBGridColumns {
   std::vector<std::unique_ptr<TColumn>> cols_;
 };
 
-// One row as the colour handler sees it (values from the grid's copy of the rows).
+// One row as the colour handler sees it (values of the dataset's row it shows).
 class TGridRow {
  public:
   rtl::Variant Value(const QString& fieldName) const;
@@ -155,8 +158,9 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   } Options;
 
   // Grid mode (the default): the grid shows the dataset's rows in the dataset's order and leaves
-  // sorting to whoever answers OnSortingChanged. Out of grid mode the grid also sorts its own copy
-  // of the rows by the sorted columns and shows only the rows that pass the column filters.
+  // sorting to whoever answers OnSortingChanged. Out of grid mode the grid also shows the rows in an
+  // order of its own by the sorted columns (the dataset's order stays) and only the rows that pass
+  // the column filters.
   bool GridMode() const { return gridMode_; }
   void SetGridMode(bool g);
 
@@ -262,6 +266,7 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void updateGeometries() override;   // the headers' margins, and the footer's row below the rows
   void UpdateRecordOnExit() override;
@@ -275,8 +280,11 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   // db::DataSetObserver
   void activeChanged(db::TDataSet&) override;
   void dataSourceDestroyed(db::TDataSource& s) override {
-    if (&s == source_) source_ = nullptr;
+    if (&s != source_) return;
+    source_ = nullptr;
+    forgetRows();
   }
+  void dataSetDestroyed(db::TDataSet&) override { forgetRows(); }
   void dataSetChanged(db::TDataSet&) override;
   void recordChanged(db::TDataSet&, db::TField*) override;
   void formatChanged(db::TDataSet&, db::TField& field) override;
@@ -285,15 +293,19 @@ class TDBGrid : public QTableView, public TControl, private db::DataSetObserver 
   void updateData(db::TDataSet&) override;
 
   void reload();
+  void readRows();
+  void forgetRows();   // the dataset is gone: no rows
   void syncCurrentFromDataSet();
-  void rebuildColumns();
+  void rebuildColumns(bool reread = false);
   void applyColumnWidths();
   int fieldDisplayChars(const TColumn& c) const;
   int contentWidth(const TColumn& c, const QFontMetrics& fm) const;
+  int widestValue(int fieldIndex, const QString& format, const QFontMetrics& fm) const;
+  void widenForPaintedRows();
   void updateFooter();
   void titleClickedSlot(int section);
   TColumn* visibleColumn(int i) const;
-  int rowOfBookmark(db::TBookmark b) const;
+  int rowOfBookmark(db::TBookmark b, int hint = -1) const;
   int currentDataSetRow() const;
   void arrangeRows();   // out of grid mode: filters and sorts the rows read
   void headerClicked(int section);

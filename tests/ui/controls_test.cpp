@@ -4,11 +4,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTest>
 
 #include "core/u_kolva_controles.h"
 #include "fixture.h"
+#include "platform/rtl/datetime.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dialogs.h"
@@ -575,6 +578,173 @@ TEST_F(WindowTest, GridSortsByTitlesAndOutOfGridModeSortsAndFiltersItsOwnRows) {
   g->SetGridMode(true);
   g->SetColumnFilter(g->Columns()[1], {"Ana"});
   EXPECT_EQ(g->RowCount(), 3);            // grid mode does not filter
+}
+
+// The grid reads the dataset's rows where they are: what it shows follows every change of them (a
+// record being inserted in the middle and typed into, a cancel, a delete, a filter, changes made while
+// the controls were disabled), and a dataset that goes away leaves it with no rows to read.
+TEST_F(WindowTest, GridRowsFollowTheDataSetsChanges) {
+  open();
+  TDBGrid* g = form->Grid;
+  q.SetRecNo(2);
+  q.Insert();
+  EXPECT_EQ(Names(g), (QStringList{"Ana", "", "Bruno", "Carla"}));
+  q.FieldByName("NOME").SetAsString("Beto");
+  EXPECT_EQ(Names(g), (QStringList{"Ana", "Beto", "Bruno", "Carla"}));
+  EXPECT_EQ(g->currentIndex().row(), 1);
+  q.Cancel();
+  EXPECT_EQ(Names(g), (QStringList{"Ana", "Bruno", "Carla"}));
+  q.Delete();                               // Bruno
+  EXPECT_EQ(Names(g), (QStringList{"Ana", "Carla"}));
+  EXPECT_EQ(g->CellText(1, 2), "");
+  q.OnFilterRecord = [](db::TDataSet& d) { return d.FieldByName("NOME").AsString() != "Ana"; };
+  q.SetFiltered(true);
+  EXPECT_EQ(Names(g), (QStringList{"Carla"}));
+  q.SetFiltered(false);
+  q.DisableControls();
+  q.First();
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("Ana Maria");
+  q.Post();
+  q.Last();
+  q.Delete();
+  q.EnableControls();
+  EXPECT_EQ(Names(g), (QStringList{"Ana Maria"}));
+  g->SetShowFooter(true);
+  EXPECT_EQ(g->FooterText(2), "10,50");
+
+  auto* outra = new db::TQuery;
+  outra->SQL.Add("SELECT ID, NOME FROM KOLVA_FIN.CLIENTE ORDER BY ID");
+  outra->Open();
+  form->DS->SetDataSet(outra);
+  EXPECT_EQ(g->RowCount(), 3);
+  g->grab();
+  delete outra;
+  EXPECT_EQ(g->RowCount(), 0);
+  EXPECT_EQ(g->CellText(0, 1), "");
+  EXPECT_TRUE(g->RowValue(0, "NOME").isNull());
+  g->grab();
+}
+
+// Every value of a long list fits its column, also past its first thousand rows: a number or date is
+// measured on every row as soon as the rows are read (the grid is as wide as one holding only the
+// widest row), a text on a later row when it is painted.
+TEST_F(WindowTest, GridColumnsFitEveryValueOfALongList) {
+  exec("DELETE FROM KOLVA_FIN.CLIENTE");
+  database.StartTransaction();
+  {
+    db::TQuery i;
+    i.SQL.Add("INSERT INTO KOLVA_FIN.CLIENTE (ID, NOME, VALOR, DATA) VALUES (:ID, :NOME, :VALOR, :DATA)");
+    for (int n = 1; n <= 2400; ++n) {
+      i.ParamByName("ID").SetAsInteger(n);
+      i.ParamByName("NOME").SetAsString(n == 2300 ? QStringLiteral("Maria Aparecida dos Santos") : QStringLiteral("Ana %1").arg(n % 10));
+      i.ParamByName("VALOR").SetAsFloat(n == 2200 ? -7654321.99 : n == 2100 ? 0.004 : n % 7 * 1.25);
+      i.ParamByName("DATA").SetAsDateTime(rtl::EncodeDate(2025, 5, 1 + n % 9));
+      i.ExecSQL();
+    }
+    // the widest whole number and the widest date (a long month name, two-digit day) come last
+    i.SQL.SetText("INSERT INTO KOLVA_FIN.CLIENTE (ID, VALOR, DATA) VALUES (1234567, 0, TO_DATE('23/09/2025','DD/MM/YYYY'))");
+    i.ExecSQL();
+  }
+  database.Commit();
+  q.Close();
+  q.Open();
+  open();
+  auto* g = new TDBGrid(form, "G_Longa");
+  g->SetBounds(0, 0, 900, 300);
+  g->show();
+  g->SetDataSource(form->DS);
+  struct Caso {
+    const char* campo;
+    const char* formato;
+  } casos[] = {{"ID", ""}, {"VALOR", ",0.00;(,0.00)"}, {"VALOR", "#,##0.###"}, {"DATA", "d 'de' mmmm 'de' yyyy"}, {"NOME", ""}};
+  for (const Caso& c : casos) g->Columns().Add(c.campo, "x")->DisplayFormat = c.formato;
+  g->Columns().Add("TIPO", "x");   // (the last column stretches)
+  // the same columns over the row of each column's widest value alone
+  db::TQuery so;
+  so.SQL.Add("SELECT ID, NOME, OBS, VALOR, DATA, ATIVO, TIPO FROM KOLVA_FIN.CLIENTE WHERE ID IN (1234567, 2200, 2100) ORDER BY ID");
+  so.Open();
+  auto* ds = form->Make<db::TDataSource>(&so);
+  auto* um = new TDBGrid(form, "G_Um");
+  um->SetBounds(0, 0, 900, 300);
+  um->show();
+  um->SetDataSource(ds);
+  for (const Caso& c : casos) um->Columns().Add(c.campo, "x")->DisplayFormat = c.formato;
+  const QFontMetrics fm = g->fontMetrics();
+  auto cabem = [&](int coluna, int de, int ate) {
+    for (int r = de; r < ate; ++r)
+      if (fm.horizontalAdvance(g->CellText(r, coluna)) + 4 > g->columnWidth(coluna))
+        return QStringLiteral("row %1: \"%2\" in %3").arg(r).arg(g->CellText(r, coluna)).arg(g->columnWidth(coluna));
+    return QString();
+  };
+  ASSERT_EQ(g->RowCount(), 2401);
+  for (int coluna = 0; coluna < 4; ++coluna) {
+    SCOPED_TRACE(std::string(casos[coluna].campo) + " " + casos[coluna].formato);
+    EXPECT_EQ(cabem(coluna, 0, g->RowCount()), "");
+    EXPECT_EQ(g->columnWidth(coluna), um->columnWidth(coluna));
+  }
+  // The text of row 2300 is measured when it is painted, before it is drawn.
+  EXPECT_EQ(cabem(4, 0, 1000), "");
+  const int antes = g->columnWidth(4);
+  q.SetRecNo(2300);
+  g->grab();
+  EXPECT_GT(g->columnWidth(4), antes);
+  EXPECT_EQ(cabem(4, 2290, 2310), "");
+}
+
+// The grid draws a cell of text itself (its text laid out once), to the pixel as the toolkit's item
+// delegate draws it: in every alignment, bold, underlined, coloured, selected, in an inactive or a
+// disabled grid, and a text too long for its cell.
+TEST_F(WindowTest, GridCellsLookAsTheToolkitDrawsThem) {
+  struct Grade : TDBGrid {
+    using TDBGrid::TDBGrid;
+    using TDBGrid::initViewItemOption;
+  };
+  open();
+  auto* g = new Grade(form, "G_Pintura");
+  g->SetBounds(0, 0, 600, 200);
+  g->SetDataSource(form->DS);
+  g->Columns().Add("ID", "Código");
+  g->Columns().Add("NOME", "Nome");
+  g->Columns().Add("VALOR", "Valor")->DisplayFormat = ",0.00";
+  TColumn* link = g->Columns().Add("NOME", "Centro", 90);
+  link->Alignment = taCenter;
+  link->Hyperlink = true;
+  g->Columns().Add("NOME", "Estreita", 10)->Color = clAqua;
+  g->Columns().Add("OBS", "Vazia");
+  g->OnGetRowBold = [](const TGridRow& r) { return r.Value("ID").toInt() == 2; };
+  g->OnGetRowColor = [](const TGridRow& r, TColor& bg, TColor& font) {
+    if (r.Value("ID").toInt() == 3) bg = clYellow, font = clRed;
+  };
+  g->show();
+  g->Columns()[4]->Width = 10;
+  g->Columns().Changed();
+  g->setColumnWidth(4, 12);
+  QStyledItemDelegate toolkit;
+  int comparadas = 0;
+  for (int estado = 0; estado < 4; ++estado) {
+    if (estado == 3) g->setEnabled(false);
+    for (int r = 0; r < g->RowCount(); ++r)
+      for (int c = 0; c < g->VisibleColumnCount(); ++c) {
+        SCOPED_TRACE(QStringLiteral("state %1 row %2 column %3").arg(estado).arg(r).arg(c).toStdString());
+        const QModelIndex idx = g->model()->index(r, c);
+        QStyleOptionViewItem opt;
+        g->initViewItemOption(&opt);
+        opt.rect = QRect(QPoint(0, 0), QSize(g->columnWidth(c), g->rowHeight(r)));
+        if (estado == 1) opt.state |= QStyle::State_Selected;
+        if (estado == 2) opt.state &= ~QStyle::State_Active;
+        auto desenha = [&](const QAbstractItemDelegate& d) {
+          QImage img(opt.rect.size(), QImage::Format_ARGB32_Premultiplied);
+          img.fill(Qt::white);
+          QPainter p(&img);
+          d.paint(&p, opt, idx);
+          return img;
+        };
+        EXPECT_EQ(desenha(*g->itemDelegate()), desenha(toolkit));
+        ++comparadas;
+      }
+  }
+  EXPECT_EQ(comparadas, 4 * 3 * 6);
 }
 
 // A cell button shows only in the rows its column asks for, carries the hint, and a click on it
