@@ -748,6 +748,40 @@ FN(fnAscii) {
     sqlite3_result_int(ctx, s[0].unicode());
   });
 }
+// A quotient of two integers or doubles worked out in machine integers (QuotientOf); false when it
+// is left to the decimal type.
+bool quotient(sqlite3_context* ctx, sqlite3_value* x, sqlite3_value* y) {
+  int64_t ma, mb;
+  int ea = 0, eb = 0;
+  if (sqlite3_value_type(x) == SQLITE_INTEGER)
+    ma = sqlite3_value_int64(x);
+  else if (!ScaledOf(sqlite3_value_double(x), ma, ea))
+    return false;
+  if (sqlite3_value_type(y) == SQLITE_INTEGER)
+    mb = sqlite3_value_int64(y);
+  else if (!ScaledOf(sqlite3_value_double(y), mb, eb))
+    return false;
+  StoredKind kind;
+  int64_t i;
+  double d;
+  std::string text;
+  if (!QuotientOf(ma, ea, mb, eb, kind, i, d, text)) return false;
+  switch (kind) {
+    case StoredKind::Integer:
+      sqlite3_result_int64(ctx, i);
+      break;
+    case StoredKind::Double:
+      sqlite3_result_double(ctx, d);
+      break;
+    case StoredKind::Digits: {
+      const std::string b = StoredNumberBlob(text);
+      sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+      break;
+    }
+  }
+  return true;
+}
+
 // NUMBER arithmetic in decimal: __KADD, __KSUB, __KMUL, __KDIV. Whole operands that do not
 // overflow stay in integers.
 enum class Op { Add, Sub, Mul, Div };
@@ -775,6 +809,7 @@ void arith(sqlite3_context* ctx, Args argv, Op op, bool exact = false) {
         if (std::isfinite(x) && std::fabs(x) < 1e15 && (x == 0 || std::fabs(x) > 1e-15)) return sqlite3_result_double(ctx, x);
       }
     }
+    if (op == Op::Div && !exact && isNumeric(argv[0]) && isNumeric(argv[1]) && quotient(ctx, argv[0], argv[1])) return;
     Decimal a, b, r;
     // the most significant digits each operand may have: 17 read from a double, 19 from an integer
     int da = sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? 19 : 17;
