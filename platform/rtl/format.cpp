@@ -587,9 +587,55 @@ bool AtEnd(const QString& s, int pos) {
 
 }  // namespace
 
+namespace {
+
+void TwoDigits(char16_t* p, int v) {
+  p[0] = static_cast<char16_t>('0' + v / 10);
+  p[1] = static_cast<char16_t>('0' + v % 10);
+}
+
+// The short date, and for "c" the long time after it, under the library's own settings ("dd/mm/yyyy",
+// "hh:nn:ss"), written as AppendDateTime writes them without reading the formats; false for any
+// other format or settings.
+bool AppendDefaultDateTime(QString& out, const QString& f, TDateTime dt) {
+  const bool c = f.size() == 1 && (f[0] == QLatin1Char('c') || f[0] == QLatin1Char('C'));
+  if (!c && f != QLatin1String("dd/mm/yyyy")) return false;
+  const TFormatSettings& fs = FormatSettings();
+  if (fs.ShortDateFormat != QLatin1String("dd/mm/yyyy") || fs.DateSeparator != QLatin1Char('/')) return false;
+  const bool time = c && TimeOf(dt) != 0;
+  if (time && (fs.LongTimeFormat != QLatin1String("hh:nn:ss") || fs.TimeSeparator != QLatin1Char(':'))) return false;
+  int y, m, d;
+  DecodeDate(dt, y, m, d);
+  if (y < 1 || y > 9999) return false;
+  char16_t buf[19];
+  TwoDigits(buf, d);
+  buf[2] = '/';
+  TwoDigits(buf + 3, m);
+  buf[5] = '/';
+  TwoDigits(buf + 6, y / 100);
+  TwoDigits(buf + 8, y % 100);
+  qsizetype len = 10;
+  if (time) {
+    int h, n, sec, z;
+    DecodeTime(dt, h, n, sec, z);
+    buf[10] = ' ';
+    TwoDigits(buf + 11, h);
+    buf[13] = ':';
+    TwoDigits(buf + 14, n);
+    buf[16] = ':';
+    TwoDigits(buf + 17, sec);
+    len = 19;
+  }
+  out.append(QStringView(buf, len));
+  return true;
+}
+
+}  // namespace
+
 QString FormatDateTime(const QString& format, TDateTime dt) {
   QString out;
-  AppendDateTime(out, format.isEmpty() ? QStringLiteral("c") : format, dt, 0);
+  const QString& f = format.isEmpty() ? QStringLiteral("c") : format;
+  if (!AppendDefaultDateTime(out, f, dt)) AppendDateTime(out, f, dt, 0);
   return out;
 }
 

@@ -236,6 +236,60 @@ TEST(DecimalNumbers, QuotientsByOneAndFormatsMadeAgain) {
   EXPECT_EQ(firstValue(*e, formatted).toStdString(), "12,345,678.90");
 }
 
+// A quotient of two columns comes in the form and with the digits the whole decimal value of the
+// same division gives (TO_CHAR(A / B) works on that value): a whole number as an integer, a double's
+// shortest form as the double, else its 40 (or 39) digits rounded half away from zero, a tie at
+// the first digit dropped included; far below one, every digit of the division.
+TEST(DecimalNumbers, QuotientsOfColumnsAsTheirWholeValue) {
+  auto e = kolvatest::OpenTestEngine();
+  e->execute("CREATE TABLE KOLVA_FIN.QD (ID NUMBER(4), A NUMBER, B NUMBER)", {});
+  struct Quotient {
+    const char *a, *b;
+    const char* kind;  // how the embedded database keeps it: integer, real, or blob (its digits)
+    const char* text;
+  };
+  const char *I = "integer", *F = "real", *S = "blob";
+  const Quotient cases[] = {
+      {"1", "3", S, ",3333333333333333333333333333333333333333"},
+      {"10", "3", S, "3,33333333333333333333333333333333333333"},
+      {"-2", "3", S, "-,6666666666666666666666666666666666666667"},
+      {"10", "4", F, "2,5"},
+      {"1000", "8", I, "125"},
+      {"10", "288230376151711744", S, ",00000000000000003469446951953614188823848962783813476563"},   // 10 / 2^58: a tie
+      {"-10", "288230376151711744", S, "-,00000000000000003469446951953614188823848962783813476563"},
+      {"1", "288230376151711744", S, ",00000000000000000346944695195361418882384896278381347656"},
+      {"0.1", "3", S, ",0333333333333333333333333333333333333333"},
+      {"1234567.89", "0.07", S, "17636684,14285714285714285714285714285714"},
+      {"9007199254740993", "3", I, "3002399751580331"},
+      {"123456789012345678", "0.5", I, "246913578024691356"},
+      {"0", "5", I, "0"},
+      {"5", "-1", I, "-5"},
+      {"7", "0.001", I, "7000"},
+      {"1", "7.5", S, ",1333333333333333333333333333333333333333"},
+      {"2.5", "0.5", I, "5"},
+      {"1", "1024", F, ",0009765625"},
+      {"12345678901234567", "10", S, "1234567890123456,7"},   // no double's shortest form
+      {"1", "0.3", S, "3,33333333333333333333333333333333333333"},
+      {"0.3", "0.1", I, "3"},
+  };
+  int id = 0;
+  for (const Quotient& q : cases)
+    e->execute(QString("INSERT INTO KOLVA_FIN.QD (ID, A, B) VALUES (%1, %2, %3)").arg(++id).arg(q.a, q.b), {});
+  const db::ResultSet r = e->execute(
+      "SELECT TO_CHAR(Q), TO_CHAR(A / B) FROM (SELECT ID, A, B, A / B Q FROM KOLVA_FIN.QD) ORDER BY ID", {});
+  ASSERT_EQ(r.rows.size(), std::size(cases));
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const std::string what = std::string(cases[k].a) + " / " + cases[k].b;
+    EXPECT_EQ(r.rows[k][0].toString().toStdString(), cases[k].text) << what;
+    EXPECT_EQ(r.rows[k][1].toString().toStdString(), cases[k].text) << what;
+  }
+#ifndef KOLVA_TEST_ON_POSTGRESQL
+  const db::ResultSet kinds = e->execute("SELECT TYPEOF(A / B) FROM KOLVA_FIN.QD ORDER BY ID", {});
+  for (size_t k = 0; k < std::size(cases); ++k)
+    EXPECT_EQ(kinds.rows.at(k).at(0).toString().toStdString(), cases[k].kind) << cases[k].a << " / " << cases[k].b;
+#endif
+}
+
 TEST(DecimalNumbers, BlockVariablesAddAndRoundInDecimal) {
   auto e = kolvatest::OpenTestEngine();
   db::ResultSet r = e->execute(

@@ -177,6 +177,45 @@ TEST(OracleBuiltins, DateExpressionsReportDateColumns) {
   EXPECT_EQ(r.rows[0][2].type(), rtl::Variant::Type::DateTime);
 }
 
+// Ten date formats in one statement over rows of different dates (more formats than are kept read):
+// every element, padded and under FM, names in the format's letter case, quoted and unquoted text,
+// a year below 1000; and on the embedded database a format with a letter that is no element fails
+// every time alike.
+TEST(OracleBuiltins, DateFormatsRowByRow) {
+  auto e = kolvatest::OpenTestEngine();
+  e->execute("CREATE TABLE T_DIA (ID NUMBER(2), D DATE)", {});
+  e->execute("INSERT INTO T_DIA VALUES (1, TO_DATE('05/03/2026 14:07:09', 'DD/MM/YYYY HH24:MI:SS'))", {});
+  e->execute("INSERT INTO T_DIA VALUES (2, TO_DATE('31/12/0999', 'DD/MM/YYYY'))", {});
+  e->execute("INSERT INTO T_DIA VALUES (3, TO_DATE('01/01/2024 23:59:59', 'DD/MM/YYYY HH24:MI:SS'))", {});
+  const char* formats[] = {"DD/MM/YYYY", "DDD FMDDD WW IW Q D", "J", "HH12:MI:SS AM hh24\"h\"mi",
+                           "Day, DD \"de\" fmMonth", "Dy dd-Mon-yy", "YYYY\"abc", "FMDD/MM/YYYY", "YYY-YY-Y RRRR", "MONTH|DAY|"};
+  const char* expected[][std::size(formats)] = {
+      {"05/03/2026", "064 64 10 10 1 5", "2461105", "02:07:09 PM 14h07", "Quinta-feira , 05 de Março", "Qui 05-Mar-26",
+       "2026abc", "5/3/2026", "026-26-6 2026", "MARÇO    |QUINTA-FEIRA |"},
+      {"31/12/0999", "365 365 53 1 4 3", "2086302", "12:00:00 AM 00h00", "Terça-feira  , 31 de Dezembro", "Ter 31-Dez-99",
+       "0999abc", "31/12/999", "999-99-9 0999", "DEZEMBRO |TERÇA-FEIRA  |"},
+      {"01/01/2024", "001 1 1 1 1 2", "2460311", "11:59:59 PM 23h59", "Segunda-feira, 01 de Janeiro", "Seg 01-Jan-24",
+       "2024abc", "1/1/2024", "024-24-4 2024", "JANEIRO  |SEGUNDA-FEIRA|"},
+  };
+  QStringList columns;
+  for (const char* f : formats) columns << QString("TO_CHAR(D, '%1')").arg(QString::fromUtf8(f));
+  const db::ResultSet r = e->execute("SELECT " + columns.join(", ") + " FROM T_DIA ORDER BY ID", {});
+  ASSERT_EQ(r.rows.size(), std::size(expected));
+  for (size_t row = 0; row < r.rows.size(); ++row)
+    for (size_t k = 0; k < std::size(formats); ++k)
+      EXPECT_EQ(r.rows[row].at(k).toString().toStdString(), expected[row][k]) << formats[k] << " row " << row + 1;
+#ifndef KOLVA_TEST_ON_POSTGRESQL
+  for (int round = 0; round < 2; ++round) {
+    try {
+      e->execute("SELECT TO_CHAR(D, 'DD/MM/YYYX') FROM T_DIA", {});
+      ADD_FAILURE() << "a format with X did not fail";
+    } catch (const rtl::EDatabaseError& x) {
+      EXPECT_TRUE(x.message().startsWith("ORA-01821")) << x.message().toStdString();
+    }
+  }
+#endif
+}
+
 TEST(OracleBuiltins, SessionLanguageSwitchesMonthNames) {
   auto e = kolvatest::OpenTestEngine();
   EXPECT_EQ(eval(*e, "TO_CHAR(TO_DATE('05/03/2026'), 'FMMonth')"), QString::fromUtf8("Março"));

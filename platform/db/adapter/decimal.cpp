@@ -1,5 +1,6 @@
 #include "platform/db/adapter/decimal.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -303,8 +304,9 @@ ShortestDigits DigitsOf(const Decimal& v) {
   return fromScientific(s.c_str());
 }
 
-std::string StoredDigitsText(const Decimal& v) {
-  ShortestDigits d = DigitsOf(v);
+std::string StoredDigitsText(const Decimal& v) { return StoredDigitsText(DigitsOf(v)); }
+
+std::string StoredDigitsText(const ShortestDigits& d) {
   const int n = static_cast<int>(d.digits.size());
   std::string out = d.negative ? "-" : "";
   if (d.exponent >= 0 && n + d.exponent <= 64) {
@@ -332,6 +334,138 @@ StoredKind StoredKindOf(const Decimal& v, int64_t& out, double& dbl) {
   }
   dbl = DecimalToDouble(v);
   return std::isfinite(dbl) && DecimalOf(dbl) == v ? StoredKind::Double : StoredKind::Digits;
+}
+
+bool ScaledOf(double v, int64_t& mantissa, int& exponent) {
+  if (!std::isfinite(v)) return false;
+  if (v == 0 || (v == std::trunc(v) && std::fabs(v) < 9.0e15)) {
+    mantissa = static_cast<int64_t>(v);
+    exponent = 0;
+    return true;
+  }
+  return mantissaOf(v, mantissa, exponent);
+}
+
+namespace {
+
+// The significant digits of a / b (both above zero) by long division, at least `want` of them (at
+// most 19 + 18 more): their count, and the power of ten of the first one.
+int quotientDigits(uint64_t a, uint64_t b, int want, char* out, int& order) {
+  constexpr uint64_t kChunk = 1000000000000000000ull;  // 18 digits at a time
+  uint64_t q = a / b, r = a % b;
+  int n = 0;
+  if (q) {
+    n = static_cast<int>(std::to_chars(out, out + 20, q).ptr - out);
+    order = n - 1;
+  } else {
+    order = -1;
+  }
+  while (n < want) {
+    const unsigned __int128 x = static_cast<unsigned __int128>(r) * kChunk;
+    const uint64_t chunk = static_cast<uint64_t>(x / b);
+    r = static_cast<uint64_t>(x % b);
+    char buf[20];
+    const int len = static_cast<int>(std::to_chars(buf, buf + sizeof buf, chunk).ptr - buf);
+    if (n == 0) {
+      // still before the first digit: the chunk's leading zeros move it down
+      if (chunk == 0) {
+        order -= 18;
+        continue;
+      }
+      order -= 18 - len;
+      std::memcpy(out, buf, static_cast<size_t>(len));
+      n = len;
+    } else {
+      std::memset(out + n, '0', static_cast<size_t>(18 - len));
+      std::memcpy(out + n + 18 - len, buf, static_cast<size_t>(len));
+      n += 18;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+bool QuotientOf(int64_t ma, int ea, int64_t mb, int eb, StoredKind& kind, int64_t& out, double& dbl, std::string& text) {
+  if (mb == 0) return false;
+  if (ma == 0) {
+    kind = StoredKind::Integer;
+    out = 0;
+    return true;
+  }
+  const uint64_t a = ma < 0 ? 0 - static_cast<uint64_t>(ma) : static_cast<uint64_t>(ma);
+  const uint64_t b = mb < 0 ? 0 - static_cast<uint64_t>(mb) : static_cast<uint64_t>(mb);
+  if (b == 1 && eb == 0) return false;
+  const bool negative = (ma < 0) != (mb < 0);
+  // 40 digits kept at most, and 6 looked at past the last one kept
+  constexpr int kLook = 6;
+  char digits[96];
+  int order;
+  quotientDigits(a, b, 40 + kLook, digits, order);
+  order += ea - eb;
+  // (far below one, OracleDigits keeps every digit the division gives)
+  if (order > 90 || order < -90) return false;
+  // OracleDigits: 40 digits when the first one starts a pair, else 39; half away from zero
+  const int keep = (order & 1) ? 40 : 39;
+  const char* tail = digits + keep;
+  // The division in Decimal errs from the 49th digit on (by less than 1E-48 of the quotient): it
+  // rounds the same way unless the part dropped lies within a millionth of a unit of the last digit
+  // kept from its half, where it is left to it.
+  const bool nearHalf = (tail[0] == '5' && std::all_of(tail + 1, tail + kLook, [](char c) { return c == '0'; })) ||
+                        (tail[0] == '4' && std::all_of(tail + 1, tail + kLook, [](char c) { return c == '9'; }));
+  if (nearHalf) return false;
+  int n = keep;
+  if (tail[0] >= '5') {
+    int i = n;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits[0] = '1';
+      ++order;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  while (n > 1 && digits[n - 1] == '0') --n;
+  const int exponent = order - n + 1;  // of the last digit
+  if (exponent >= 0) {
+    // a whole number: an integer while it has at most 18 digits
+    if (order > 17) return false;
+    int64_t v = 0;
+    for (int k = 0; k < n; ++k) v = v * 10 + (digits[k] - '0');
+    for (int k = 0; k < exponent; ++k) v *= 10;
+    kind = StoredKind::Integer;
+    out = negative ? -v : v;
+    return true;
+  }
+  if (n <= 17) {
+    // the nearest double, kept as such when this is its shortest form
+    char buf[40];
+    int len = 0;
+    if (negative) buf[len++] = '-';
+    std::memcpy(buf + len, digits, static_cast<size_t>(n));
+    len += n;
+    buf[len++] = 'e';
+    len = static_cast<int>(std::to_chars(buf + len, buf + sizeof buf, exponent).ptr - buf);
+    double d = 0;
+    if (std::from_chars(buf, buf + len, d).ec != std::errc() || !std::isfinite(d)) return false;
+    int64_t m;
+    int e;
+    int64_t mine = 0;
+    for (int k = 0; k < n; ++k) mine = mine * 10 + (digits[k] - '0');
+    if (negative) mine = -mine;
+    if (mantissaOf(d, m, e) && m == mine && e == exponent) {
+      kind = StoredKind::Double;
+      dbl = d;
+      return true;
+    }
+  }
+  ShortestDigits sd;
+  sd.digits.assign(digits, static_cast<size_t>(n));
+  sd.exponent = exponent;
+  sd.negative = negative;
+  kind = StoredKind::Digits;
+  text = StoredDigitsText(sd);
+  return true;
 }
 
 bool FitsScale(double v, int scale, int intDigits) {

@@ -56,10 +56,21 @@ std::string FormatDecimal(const Decimal& v, std::string_view fmt, const Nls& nls
 // The text a kept number carries (stored_number.h): its digits with a point and no needless zero,
 // in fixed notation up to 64 characters ("-12345678901234567890", "0.0333"), else "3.33e-101".
 std::string StoredDigitsText(const Decimal& v);
+std::string StoredDigitsText(const ShortestDigits& d);
 // Whether v is a 64-bit integer (out) or the shortest form of a double (dbl); neither: it is kept
 // by its digits.
 enum class StoredKind { Integer, Double, Digits };
 StoredKind StoredKindOf(const Decimal& v, int64_t& out, double& dbl);
+
+// A NUMBER read from an integer or a double as DecimalOf reads it: mantissa times a power of ten;
+// false when v is not finite.
+bool ScaledOf(double v, int64_t& mantissa, int& exponent);
+// The quotient a / b of two such numbers (b not zero) rounded to the server's digits (OracleDigits)
+// and in the form it is kept in (StoredKindOf: out, dbl, or the digits' text), worked out in machine
+// integers. False when it must be worked out in Decimal: a quotient whose digits past the last one
+// kept lie too near half a unit to tell which way the division in Decimal rounds it, a divisor of
+// one, a quotient out of the usual range.
+bool QuotientOf(int64_t ma, int ea, int64_t mb, int eb, StoredKind& kind, int64_t& out, double& dbl, std::string& text);
 
 // TO_NUMBER with every digit of the text (rounded to the server's 40), with or without a format;
 // the same texts as ParseNumber / TryParseNumber are numbers.

@@ -177,11 +177,23 @@ void resultExact(sqlite3_context* ctx, const Decimal& d, int digits) {
   sqlite3_result_subtype(ctx, kExactSubtype);
 }
 
+// A text result, NULL when empty. Handed over with its terminating zero (as a length of -1) unless it
+// holds a zero byte itself: the database then keeps it so, and whoever reads it as a text later is
+// spared a copy made only to end it.
 void resultText(sqlite3_context* ctx, const std::string& s) {
   if (s.empty())
     sqlite3_result_null(ctx);
+  else if (std::memchr(s.data(), 0, s.size()) == nullptr)
+    sqlite3_result_text(ctx, s.c_str(), -1, SQLITE_TRANSIENT);
   else
     sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+// The bytes of a text value as they are: sqlite3_value_text would first copy a column's text only to
+// end it with a zero byte.
+std::string_view textBytes(sqlite3_value* v) {
+  const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+  return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
 }
 
 void resultNumber(sqlite3_context* ctx, double d) {
@@ -350,19 +362,34 @@ Nls nlsArg(sqlite3_context* ctx, int argc, Args argv, int idx) {
   return NLS;
 }
 
+// The text of a value as textOf gives it, without a copy when it is a text.
+std::string_view textView(sqlite3_value* v, const Nls& nls, std::string& copy) {
+  if (sqlite3_value_type(v) == SQLITE_TEXT) return textBytes(v);
+  copy = textOf(v, nls);
+  return copy;
+}
+
 void toChar(sqlite3_context* ctx, int argc, Args argv, bool isDate) {
   BODY({
     if (isNull(argv[0])) {
       sqlite3_result_null(ctx);
       return;
     }
-    Nls nls = nlsArg(ctx, argc, argv, 2);
+    Nls withParam;
+    const bool param = argc > 2 && !isNull(argv[2]);
+    if (param) withParam = WithNlsParam(NLS, textOf(argv[2], NLS));
+    const Nls& nls = param ? withParam : NLS;
+    std::string fmtCopy;
+    std::string_view fmt;
+    // the format is read once, and whether it is a date format asked once
+    const bool fmtNull = argc > 1 && isNull(argv[1]);
+    if (argc > 1 && !fmtNull) fmt = textView(argv[1], nls, fmtCopy);
+    const bool dateFmt = !isDate && argc > 1 && !fmtNull && IsDateFormat(fmt);
     Decimal whole;
     if (!isDate && exactOf(argv[0], whole)) {
       if (argc < 2) return resultText(ctx, DecimalToText(whole, nls));
-      if (isNull(argv[1])) return sqlite3_result_null(ctx);
-      std::string fmt = textOf(argv[1], nls);
-      if (!IsDateFormat(fmt)) return resultText(ctx, FormatDecimal(whole, fmt, nls));
+      if (fmtNull) return sqlite3_result_null(ctx);
+      if (!dateFmt) return resultText(ctx, FormatDecimal(whole, fmt, nls));
     }
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && !isDate) {
       if (argc < 2) {
@@ -370,13 +397,11 @@ void toChar(sqlite3_context* ctx, int argc, Args argv, bool isDate) {
         return;
       }
     }
-    std::string fmt = argc > 1 ? textOf(argv[1], nls) : std::string();
-    if (argc > 1 && isNull(argv[1])) {
+    if (fmtNull) {
       sqlite3_result_null(ctx);
       return;
     }
-    bool date = isDate || (argc > 1 && IsDateFormat(fmt));
-    if (date) {
+    if (isDate || dateFmt) {
       double v = numOf(argv[0], nls);
       resultText(ctx, FormatDate(v, fmt, nls));
       return;
@@ -572,6 +597,31 @@ FN(fnInstr) {
   });
 }
 
+// Whether a UTF-8 text has only characters of one or two bytes (the Latin letters and signs), each
+// of them one character of its QString, and how many.
+bool simpleUtf8(std::string_view t, qsizetype& count) {
+  qsizetype n = 0;
+  for (size_t i = 0; i < t.size(); ++n) {
+    const unsigned char c = static_cast<unsigned char>(t[i]);
+    if (c < 0x80) {
+      ++i;
+    } else if (c >= 0xC2 && c <= 0xDF && i + 1 < t.size() && (static_cast<unsigned char>(t[i + 1]) & 0xC0) == 0x80) {
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  count = n;
+  return true;
+}
+
+// The byte where character k of a text that simpleUtf8 took starts.
+size_t simpleOffset(std::string_view t, qsizetype k, size_t from = 0) {
+  size_t i = from;
+  for (; k > 0 && i < t.size(); --k) i += static_cast<unsigned char>(t[i]) < 0x80 ? 1 : 2;
+  return i;
+}
+
 FN(fnSubstr) {
   BODY({
     for (int k = 0; k < argc; ++k)
@@ -579,9 +629,18 @@ FN(fnSubstr) {
         sqlite3_result_null(ctx);
         return;
       }
-    QString s = qtext(argv[0], NLS);
+    // a text of Latin characters is cut by its bytes, without a QString of it
+    std::string_view bytes;
+    qsizetype chars = 0;
+    bool simple = false;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+      bytes = textBytes(argv[0]);
+      simple = simpleUtf8(bytes, chars);
+    }
+    QString s;
+    if (!simple) s = qtext(argv[0], NLS);
     long long pos = static_cast<long long>(std::trunc(numOf(argv[1], NLS)));
-    long long n = s.size();
+    long long n = simple ? chars : s.size();
     long long start;
     if (pos == 0)
       start = 0;
@@ -601,6 +660,13 @@ FN(fnSubstr) {
         return;
       }
       len = std::min<long long>(len, static_cast<long long>(l));
+    }
+    if (simple) {
+      const size_t from = simpleOffset(bytes, start);
+      const size_t to = simpleOffset(bytes, len, from);
+      thread_local std::string part;
+      part.assign(bytes.data() + from, to - from);
+      return resultText(ctx, part);
     }
     resultQ(ctx, s.mid(start, len));
   });
@@ -682,6 +748,40 @@ FN(fnAscii) {
     sqlite3_result_int(ctx, s[0].unicode());
   });
 }
+// A quotient of two integers or doubles worked out in machine integers (QuotientOf); false when it
+// is left to the decimal type.
+bool quotient(sqlite3_context* ctx, sqlite3_value* x, sqlite3_value* y) {
+  int64_t ma, mb;
+  int ea = 0, eb = 0;
+  if (sqlite3_value_type(x) == SQLITE_INTEGER)
+    ma = sqlite3_value_int64(x);
+  else if (!ScaledOf(sqlite3_value_double(x), ma, ea))
+    return false;
+  if (sqlite3_value_type(y) == SQLITE_INTEGER)
+    mb = sqlite3_value_int64(y);
+  else if (!ScaledOf(sqlite3_value_double(y), mb, eb))
+    return false;
+  StoredKind kind;
+  int64_t i;
+  double d;
+  std::string text;
+  if (!QuotientOf(ma, ea, mb, eb, kind, i, d, text)) return false;
+  switch (kind) {
+    case StoredKind::Integer:
+      sqlite3_result_int64(ctx, i);
+      break;
+    case StoredKind::Double:
+      sqlite3_result_double(ctx, d);
+      break;
+    case StoredKind::Digits: {
+      const std::string b = StoredNumberBlob(text);
+      sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+      break;
+    }
+  }
+  return true;
+}
+
 // NUMBER arithmetic in decimal: __KADD, __KSUB, __KMUL, __KDIV. Whole operands that do not
 // overflow stay in integers.
 enum class Op { Add, Sub, Mul, Div };
@@ -709,6 +809,7 @@ void arith(sqlite3_context* ctx, Args argv, Op op, bool exact = false) {
         if (std::isfinite(x) && std::fabs(x) < 1e15 && (x == 0 || std::fabs(x) > 1e-15)) return sqlite3_result_double(ctx, x);
       }
     }
+    if (op == Op::Div && !exact && isNumeric(argv[0]) && isNumeric(argv[1]) && quotient(ctx, argv[0], argv[1])) return;
     Decimal a, b, r;
     // the most significant digits each operand may have: 17 read from a double, 19 from an integer
     int da = sqlite3_value_type(argv[0]) == SQLITE_INTEGER ? 19 : 17;
@@ -844,8 +945,15 @@ FN(fnPower) {
 // a || b || ...: NULL counts as the empty text; numbers as Oracle writes them.
 FN(fnConcat) {
   BODY({
-    std::string out;
+    thread_local std::string out;  // its room kept from row to row
+    out.clear();
     for (int k = 0; k < argc; ++k) {
+      const int type = sqlite3_value_type(argv[k]);
+      if (type == SQLITE_NULL) continue;
+      if (type == SQLITE_TEXT) {
+        out.append(textBytes(argv[k]));
+        continue;
+      }
       Decimal whole;
       out += exactOf(argv[k], whole) ? DecimalToText(whole, NLS) : textOf(argv[k], NLS);
     }

@@ -3,13 +3,16 @@
 #include "platform/db/adapter/decimal.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace db::adapter {
 
@@ -97,13 +100,22 @@ std::string applyCase(const std::string& upperName, std::string_view fmtElem) {
   return q.toStdString();
 }
 
-std::string pad2(int v, bool fm, int width = 2) {
-  char buf[32];
-  if (fm)
-    std::snprintf(buf, sizeof buf, "%d", v);
-  else
-    std::snprintf(buf, sizeof buf, "%0*d", width, v);
-  return buf;
+// A number of a date element: as it is under FM, else zero-filled to `width` characters, a minus sign
+// included (as printf's "%0*d" writes it).
+void appendNumber(std::string& out, int64_t v, bool fm, int width = 2) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  const int n = static_cast<int>(r.ptr - buf);
+  if (fm || n >= width) {
+    out.append(buf, static_cast<size_t>(n));
+  } else if (v < 0) {
+    out.push_back('-');
+    out.append(static_cast<size_t>(width - n), '0');
+    out.append(buf + 1, static_cast<size_t>(n - 1));
+  } else {
+    out.append(static_cast<size_t>(width - n), '0');
+    out.append(buf, static_cast<size_t>(n));
+  }
 }
 
 int dayOfWeek(int64_t day) {  // 1 = Sunday
@@ -122,16 +134,26 @@ int isoWeek(int y, int m, int d) {
   return static_cast<int>((thursday - jan1) / 7 + 1);
 }
 
+enum class Field : uint8_t {
+  SSSSS, MONTH, HH24, HH12, RRRR, YYYY, AMDots, PMDots, DDD, DAY, MON, YYY, HH, MI, SS, DD, DY, MM, RR, YY,
+  AM, PM, FM, FX, WW, IW, Q, D, J, Y, W,
+  Text  // not an element: text written as it is
+};
 struct Elem {
   const char* name;
   int len;
+  Field field;
 };
 // Date format elements, longest first.
-const Elem kDateElems[] = {{"SSSSS", 5}, {"MONTH", 5}, {"HH24", 4}, {"HH12", 4}, {"RRRR", 4}, {"YYYY", 4}, {"A.M.", 4},
-                           {"P.M.", 4},  {"DDD", 3},   {"DAY", 3},  {"MON", 3},  {"YYY", 3},  {"HH", 2},   {"MI", 2},
-                           {"SS", 2},    {"DD", 2},    {"DY", 2},   {"MM", 2},   {"RR", 2},   {"YY", 2},   {"AM", 2},
-                           {"PM", 2},    {"FM", 2},    {"FX", 2},   {"WW", 2},   {"IW", 2},   {"Q", 1},    {"D", 1},
-                           {"J", 1},     {"Y", 1},     {"W", 1}};
+const Elem kDateElems[] = {
+    {"SSSSS", 5, Field::SSSSS}, {"MONTH", 5, Field::MONTH}, {"HH24", 4, Field::HH24}, {"HH12", 4, Field::HH12},
+    {"RRRR", 4, Field::RRRR},   {"YYYY", 4, Field::YYYY},   {"A.M.", 4, Field::AMDots}, {"P.M.", 4, Field::PMDots},
+    {"DDD", 3, Field::DDD},     {"DAY", 3, Field::DAY},     {"MON", 3, Field::MON},   {"YYY", 3, Field::YYY},
+    {"HH", 2, Field::HH},       {"MI", 2, Field::MI},       {"SS", 2, Field::SS},     {"DD", 2, Field::DD},
+    {"DY", 2, Field::DY},       {"MM", 2, Field::MM},       {"RR", 2, Field::RR},     {"YY", 2, Field::YY},
+    {"AM", 2, Field::AM},       {"PM", 2, Field::PM},       {"FM", 2, Field::FM},     {"FX", 2, Field::FX},
+    {"WW", 2, Field::WW},       {"IW", 2, Field::IW},       {"Q", 1, Field::Q},       {"D", 1, Field::D},
+    {"J", 1, Field::J},         {"Y", 1, Field::Y},         {"W", 1, Field::W}};
 
 const Elem* matchElem(std::string_view fmt, size_t i) {
   for (const Elem& e : kDateElems) {
@@ -619,15 +641,28 @@ Decimal ParseDecimal(std::string_view text, std::string_view fmtIn, const Nls& n
   return decimalOfText(std::move(t));
 }
 
-bool IsDateFormat(std::string_view fmt) {
-  std::string f = upperAscii(fmt);
-  if (f.rfind("FM", 0) == 0) f.erase(0, 2);
-  for (char c : f)
+bool IsDateFormat(std::string_view f) {
+  // std::toupper of every byte, asked once
+  static const std::array<char, 256> kUpper = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = static_cast<char>(std::toupper(c));
+    return t;
+  }();
+  auto up = [](char c) { return kUpper[static_cast<unsigned char>(c)]; };
+  if (f.size() >= 2 && up(f[0]) == 'F' && up(f[1]) == 'M') f.remove_prefix(2);
+  for (char lower : f) {
+    const char c = up(lower);
     if (c != '9' && c != '0' && c != 'D' && c != 'G' && c != '.' && c != ',' && c != '$' && c != 'S' && c != 'M' &&
         c != 'I')
       return true;
+  }
   // "MI" alone or "D" alone are date elements too
-  return f == "D" || f == "MI" || f == "DD" || f == "MM" || f.empty();
+  if (f.size() == 1) return up(f[0]) == 'D';
+  if (f.size() == 2) {
+    const char a = up(f[0]), b = up(f[1]);
+    return (a == 'M' && b == 'I') || (a == 'D' && b == 'D') || (a == 'M' && b == 'M');
+  }
+  return f.empty();
 }
 
 Nls WithNlsParam(const Nls& base, std::string_view param) {
@@ -651,100 +686,201 @@ Nls WithNlsParam(const Nls& base, std::string_view param) {
   return n;
 }
 
+namespace {
+
+// A date format read once: its elements and the text between them, in order (`at`, `len`: where the
+// element or the text stands in the format). A format with a letter that is no element is `bad`.
+struct DateStep {
+  Field field;
+  uint32_t at, len;
+};
+struct DateModel {
+  bool used = false, bad = false;
+  std::string fmt;
+  std::vector<DateStep> steps;
+};
+
+void readDateModel(DateModel& m) {
+  const std::string_view fmt = m.fmt;
+  auto text = [&m](size_t at, size_t len) {
+    if (len) m.steps.push_back({Field::Text, static_cast<uint32_t>(at), static_cast<uint32_t>(len)});
+  };
+  for (size_t i = 0; i < fmt.size();) {
+    char c = fmt[i];
+    if (c == '"') {
+      size_t j = fmt.find('"', i + 1);
+      if (j == std::string_view::npos) j = fmt.size();
+      text(i + 1, j - i - 1);
+      i = j + 1;
+      continue;
+    }
+    const Elem* e = matchElem(fmt, i);
+    if (!e) {
+      if (std::isalnum(static_cast<unsigned char>(c))) {
+        m.bad = true;
+        return;
+      }
+      text(i, 1);
+      ++i;
+      continue;
+    }
+    m.steps.push_back({e->field, static_cast<uint32_t>(i), static_cast<uint32_t>(e->len)});
+    i += e->len;
+  }
+}
+
+// A list formats every row with the same few formats: the last ones read are kept.
+const DateModel& dateModelOf(std::string_view fmt) {
+  thread_local std::array<DateModel, 8> models;
+  thread_local unsigned next = 0;
+  for (const DateModel& m : models)
+    if (m.used && m.fmt == fmt) return m;
+  DateModel& m = models[next++ % models.size()];
+  m.used = false;
+  m.bad = false;
+  m.fmt.assign(fmt);
+  m.steps.clear();
+  readDateModel(m);
+  m.used = true;
+  return m;
+}
+
+size_t widestName(const char* const* names, int count) {
+  size_t w = 0;
+  for (int i = 0; i < count; ++i) w = std::max(w, utf8Len(names[i]));
+  return w;
+}
+
+void appendTwo(char* p, int v) {
+  p[0] = static_cast<char>('0' + v / 10);
+  p[1] = static_cast<char>('0' + v % 10);
+}
+
+}  // namespace
+
 std::string FormatDate(double date, std::string_view fmtIn, const Nls& nls) {
   std::string_view fmt = fmtIn.empty() ? std::string_view(nls.dateFormat) : fmtIn;
   Parts p = split(date);
+  // the most used format of all, as the steps below write it
+  if (fmt.size() == 10 && p.y >= 1000 && p.y <= 9999 && (fmt == "DD/MM/YYYY" || fmt == "dd/mm/yyyy")) {
+    char buf[10];
+    appendTwo(buf, p.d);
+    buf[2] = '/';
+    appendTwo(buf + 3, p.m);
+    buf[5] = '/';
+    appendTwo(buf + 6, p.y / 100);
+    appendTwo(buf + 8, p.y % 100);
+    return std::string(buf, sizeof buf);
+  }
+  const DateModel* model = &dateModelOf(fmt);
+  if (model->bad) fail(1821, "date format not recognized");
   std::string out;
   bool fm = false;
   const char* const* months = nls.american ? kMonthsEn : kMonthsPt;
   const char* const* mons = nls.american ? kMonEn : kMonPt;
   const char* const* days = nls.american ? kDaysEn : kDaysPt;
   const char* const* dys = nls.american ? kDyEn : kDyPt;
-  // the most used format of all, as the loop below writes it
-  if (fmt.size() == 10 && p.y >= 1000 && p.y <= 9999 && (fmt == "DD/MM/YYYY" || fmt == "dd/mm/yyyy")) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p.d, p.m, p.y);
-    return buf;
-  }
-  size_t monthWidth = 0, dayWidth = 0;
-  for (int i = 0; i < 12; ++i) monthWidth = std::max(monthWidth, utf8Len(months[i]));
-  for (int i = 0; i < 7; ++i) dayWidth = std::max(dayWidth, utf8Len(days[i]));
-  int wd = dayOfWeek(p.day);
-  for (size_t i = 0; i < fmt.size();) {
-    char c = fmt[i];
-    if (c == '"') {
-      size_t j = fmt.find('"', i + 1);
-      if (j == std::string_view::npos) j = fmt.size();
-      out.append(fmt.substr(i + 1, j - i - 1));
-      i = j + 1;
-      continue;
-    }
-    const Elem* e = matchElem(fmt, i);
-    if (!e) {
-      if (std::isalnum(static_cast<unsigned char>(c))) fail(1821, "date format not recognized");
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    std::string_view as = fmt.substr(i, e->len);
-    std::string n = e->name;
-    i += e->len;
-    if (n == "FM") {
-      fm = !fm;
-    } else if (n == "FX") {
-    } else if (n == "DD") {
-      out += pad2(p.d, fm);
-    } else if (n == "D") {
-      out += std::to_string(wd);
-    } else if (n == "DDD") {
-      out += pad2(static_cast<int>(p.day - DaysFromCivil(p.y, 1, 1) + 1), fm, 3);
-    } else if (n == "MM") {
-      out += pad2(p.m, fm);
-    } else if (n == "YYYY" || n == "RRRR") {
-      out += pad2(p.y, fm, 4);
-    } else if (n == "YYY") {
-      out += pad2(p.y % 1000, fm, 3);
-    } else if (n == "YY" || n == "RR") {
-      out += pad2(p.y % 100, fm, 2);
-    } else if (n == "Y") {
-      out += std::to_string(p.y % 10);
-    } else if (n == "HH24") {
-      out += pad2(p.hh, fm);
-    } else if (n == "HH" || n == "HH12") {
-      int h = p.hh % 12;
-      out += pad2(h == 0 ? 12 : h, fm);
-    } else if (n == "MI") {
-      out += pad2(p.mi, fm);
-    } else if (n == "SS") {
-      out += pad2(p.ss, fm);
-    } else if (n == "SSSSS") {
-      out += pad2(p.hh * 3600 + p.mi * 60 + p.ss, fm, 5);
-    } else if (n == "AM" || n == "PM") {
-      out += applyCase(p.hh < 12 ? "AM" : "PM", as);
-    } else if (n == "A.M." || n == "P.M.") {
-      out += applyCase(p.hh < 12 ? "A.M." : "P.M.", as);
-    } else if (n == "MONTH") {
-      std::string s = applyCase(months[p.m - 1], as);
-      if (!fm) s.append(monthWidth - utf8Len(s), ' ');
-      out += s;
-    } else if (n == "MON") {
-      out += applyCase(mons[p.m - 1], as);
-    } else if (n == "DAY") {
-      std::string s = applyCase(days[wd - 1], as);
-      if (!fm) s.append(dayWidth - utf8Len(s), ' ');
-      out += s;
-    } else if (n == "DY") {
-      out += applyCase(dys[wd - 1], as);
-    } else if (n == "Q") {
-      out += std::to_string((p.m - 1) / 3 + 1);
-    } else if (n == "WW") {
-      out += pad2(static_cast<int>((p.day - DaysFromCivil(p.y, 1, 1)) / 7 + 1), fm);
-    } else if (n == "W") {
-      out += std::to_string((p.d - 1) / 7 + 1);
-    } else if (n == "IW") {
-      out += pad2(isoWeek(p.y, p.m, p.d), fm);
-    } else if (n == "J") {
-      out += std::to_string(p.day + 2415019);
+  static const size_t kMonthWidth[2] = {widestName(kMonthsPt, 12), widestName(kMonthsEn, 12)};
+  static const size_t kDayWidth[2] = {widestName(kDaysPt, 7), widestName(kDaysEn, 7)};
+  const size_t monthWidth = kMonthWidth[nls.american], dayWidth = kDayWidth[nls.american];
+  const int wd = dayOfWeek(p.day);
+  const std::string_view f = model->fmt;
+  for (const DateStep& step : model->steps) {
+    const std::string_view as = f.substr(step.at, step.len);
+    switch (step.field) {
+      case Field::Text:
+        out.append(as);
+        break;
+      case Field::FM:
+        fm = !fm;
+        break;
+      case Field::FX:
+        break;
+      case Field::DD:
+        appendNumber(out, p.d, fm);
+        break;
+      case Field::D:
+        appendNumber(out, wd, true);
+        break;
+      case Field::DDD:
+        appendNumber(out, p.day - DaysFromCivil(p.y, 1, 1) + 1, fm, 3);
+        break;
+      case Field::MM:
+        appendNumber(out, p.m, fm);
+        break;
+      case Field::YYYY:
+      case Field::RRRR:
+        appendNumber(out, p.y, fm, 4);
+        break;
+      case Field::YYY:
+        appendNumber(out, p.y % 1000, fm, 3);
+        break;
+      case Field::YY:
+      case Field::RR:
+        appendNumber(out, p.y % 100, fm, 2);
+        break;
+      case Field::Y:
+        appendNumber(out, p.y % 10, true);
+        break;
+      case Field::HH24:
+        appendNumber(out, p.hh, fm);
+        break;
+      case Field::HH:
+      case Field::HH12: {
+        int h = p.hh % 12;
+        appendNumber(out, h == 0 ? 12 : h, fm);
+        break;
+      }
+      case Field::MI:
+        appendNumber(out, p.mi, fm);
+        break;
+      case Field::SS:
+        appendNumber(out, p.ss, fm);
+        break;
+      case Field::SSSSS:
+        appendNumber(out, p.hh * 3600 + p.mi * 60 + p.ss, fm, 5);
+        break;
+      case Field::AM:
+      case Field::PM:
+        out += applyCase(p.hh < 12 ? "AM" : "PM", as);
+        break;
+      case Field::AMDots:
+      case Field::PMDots:
+        out += applyCase(p.hh < 12 ? "A.M." : "P.M.", as);
+        break;
+      case Field::MONTH: {
+        std::string s = applyCase(months[p.m - 1], as);
+        if (!fm) s.append(monthWidth - utf8Len(s), ' ');
+        out += s;
+        break;
+      }
+      case Field::MON:
+        out += applyCase(mons[p.m - 1], as);
+        break;
+      case Field::DAY: {
+        std::string s = applyCase(days[wd - 1], as);
+        if (!fm) s.append(dayWidth - utf8Len(s), ' ');
+        out += s;
+        break;
+      }
+      case Field::DY:
+        out += applyCase(dys[wd - 1], as);
+        break;
+      case Field::Q:
+        appendNumber(out, (p.m - 1) / 3 + 1, true);
+        break;
+      case Field::WW:
+        appendNumber(out, (p.day - DaysFromCivil(p.y, 1, 1)) / 7 + 1, fm);
+        break;
+      case Field::W:
+        appendNumber(out, (p.d - 1) / 7 + 1, true);
+        break;
+      case Field::IW:
+        appendNumber(out, isoWeek(p.y, p.m, p.d), fm);
+        break;
+      case Field::J:
+        appendNumber(out, p.day + 2415019, true);
+        break;
     }
   }
   return out;
