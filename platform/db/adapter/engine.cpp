@@ -511,6 +511,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     // otherwise the statement is one SQLite statement, atomic by itself
     bool savepoint = true;
     std::shared_ptr<Columns> columns;
+    std::vector<std::string> texts;   // the texts bound to the statement, by bind (bindValue)
     size_t lastRows = 0;   // rows of the last run: room made for as many next time
   };
   sqlite3* db_;
@@ -883,7 +884,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         k = stmts_.erase(k);
       }
     }
-    Cached& c = stmts_.emplace(sql, Cached{s, writes, nextval || serverCode, nullptr}).first->second;
+    Cached& c = stmts_.emplace(sql, Cached{s, writes, nextval || serverCode, nullptr, {}}).first->second;
     return {s, writes, true, &c};
   }
   void done(const Prepared& p) {
@@ -906,7 +907,10 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     return nullptr;
   }
 
-  void bindValue(sqlite3_stmt* s, int idx, const Variant& v) {
+  // Binds one value. A text goes over as UTF-8; with `keep` (the statement's own room for the bind)
+  // SQLite reads it there, without a copy of its own: the room stays as it is until the statement
+  // is bound again, and the engine binds every bind again before each step.
+  void bindValue(sqlite3_stmt* s, int idx, const Variant& v, std::string* keep = nullptr) {
     switch (v.type()) {
       case Variant::Type::Null:
         sqlite3_bind_null(s, idx);
@@ -927,9 +931,24 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
           sqlite3_bind_null(s, idx);
           break;
         }
+        const qsizetype n = t.size();
+        if (keep) {
+          keep->resize(static_cast<size_t>(n));
+          bool plain = true;
+          for (qsizetype k = 0; plain && k < n; ++k) {
+            const char16_t c = t.at(k).unicode();
+            plain = c != 0 && c < 0x80;
+            (*keep)[static_cast<size_t>(k)] = static_cast<char>(c);
+          }
+          if (!plain) {
+            const QByteArray u = t.toUtf8();
+            keep->assign(u.constData(), static_cast<size_t>(u.size()));
+          }
+          sqlite3_bind_text(s, idx, keep->data(), static_cast<int>(keep->size()), SQLITE_STATIC);
+          break;
+        }
         // a short plain-ASCII text goes over without a UTF-8 copy of its own (SQLite copies it)
         char ascii[256];
-        const qsizetype n = t.size();
         bool plain = n <= qsizetype(sizeof ascii);
         for (qsizetype k = 0; plain && k < n; ++k) {
           const char16_t c = t.at(k).unicode();
@@ -1217,7 +1236,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       }
       ~Turn() { release(); }
     } turn;
-    if (prep.writes && !sp && sqlite3_txn_state(db_, "main") != SQLITE_TXN_WRITE) {
+    // (the adapter keeps no temporary schema: the state of all the handle's schemas is main's)
+    if (prep.writes && !sp && sqlite3_txn_state(db_, nullptr) != SQLITE_TXN_WRITE) {
       turn.st = st_;
       if (!st_->takeTurn()) {
         done(prep);
@@ -1251,10 +1271,17 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     // (the parameters of the last run under the same names: each bind takes the one it took then)
     const bool mapped = bindsFor_.get() == cols.get() && bindOrder_.size() == binds;
     if (!mapped) bindsFor_.reset();
+    // (the room for the texts of a statement of the cache)
+    auto roomOf = [binds](const Prepared& p) -> std::string* {
+      if (!p.entry || p.entry->stmt != p.stmt) return nullptr;
+      if (p.entry->texts.size() < binds) p.entry->texts.resize(binds);
+      return p.entry->texts.data();
+    };
+    std::string* room = roomOf(prep);
     for (size_t k = 0; k < binds; ++k) {
       const BoundParam* p = mapped ? &params[bindOrder_[k]] : bound(params, cols->binds[k]);
       if (!p) raise(1008, "not all variables bound (:" + tr->binds[k] + ")");
-      bindValue(s, static_cast<int>(k + 1), p->value);
+      bindValue(s, static_cast<int>(k + 1), p->value, room ? room + k : nullptr);
       if (direct && k < written.size()) written[k] = &p->value;
       if (!mapped) {
         if (k == 0) bindOrder_.clear();
@@ -1276,7 +1303,9 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         guard.p = prep;
         guard.live = true;
         s = prep.stmt;
-        for (size_t k = 0; k < cols->binds.size(); ++k) bindValue(s, static_cast<int>(k + 1), bound(params, cols->binds[k])->value);
+        room = roomOf(prep);
+        for (size_t k = 0; k < binds; ++k)
+          bindValue(s, static_cast<int>(k + 1), bound(params, cols->binds[k])->value, room ? room + k : nullptr);
       }
     }
     const int n = static_cast<int>(cols->info.size());
