@@ -572,8 +572,6 @@ void TF_Titulo_Pagar::FormCreate(ui::TObject*) {
   SetMaintableFiltro(Q_TituloPagar);
   sql_titulo_pagar = Q_TituloPagar->SQL.Text();
   SQL_INICIAL_Filtro = sql_titulo_pagar;
-  F_Titulo_Pagar_Detalhe = ui::Create<TF_Titulo_Pagar_Detalhe>(this, this);
-  F_Titulo_Pagar_Detalhe->MainTable = Q_TituloPagar;
   v_origem = QStringLiteral("O");
   vCapitalGiro = false;
   utiliza_devolucao = 0;
@@ -589,12 +587,19 @@ void TF_Titulo_Pagar::DBGrid1MouseUp(ui::TObject*) {
   }
 }
 
-void TF_Titulo_Pagar::FormDestroy(ui::TObject* Sender) {
-  TF_EntryGrid2::FormDestroy(Sender);
-  if (F_Titulo_Pagar_Detalhe) {
-    delete F_Titulo_Pagar_Detalhe;
-    F_Titulo_Pagar_Detalhe = nullptr;
+TF_Titulo_Pagar_Detalhe* TF_Titulo_Pagar::Editor() {
+  if (!editor_ && !destruindo_) {
+    editor_ = ui::Create<TF_Titulo_Pagar_Detalhe>(this, this);
+    editor_->MainTable = Q_TituloPagar;
+    F_Titulo_Pagar_Detalhe = editor_;
   }
+  return editor_;
+}
+
+void TF_Titulo_Pagar::FormDestroy(ui::TObject* Sender) {
+  destruindo_ = true;
+  TF_EntryGrid2::FormDestroy(Sender);
+  delete editor_.data();
 }
 
 void TF_Titulo_Pagar::FormShow(ui::TObject* Sender) {
@@ -649,6 +654,7 @@ void TF_Titulo_Pagar::Combo_EmpresaCloseUp(ui::TObject*) { Pesquisa(false); }
 
 void TF_Titulo_Pagar::AbreTitulo(double chave, double empresa, const QString& aberto, const QString& liquidado,
                                  const QString& vencido) {
+  Editor();   // a caller goes on to the editor
   db::TQuery& q = *Q_TituloPagar;
   q.Close();
   q.SQL.SetText(sql_titulo_pagar);
@@ -669,7 +675,10 @@ void TF_Titulo_Pagar::AbreTitulo(double chave, double empresa, const QString& ab
   q.Open();
 }
 
-void TF_Titulo_Pagar::NovoTitulo() { Q_TituloPagar->Insert(); }
+void TF_Titulo_Pagar::NovoTitulo() {
+  Editor();
+  Q_TituloPagar->Insert();
+}
 
 void TF_Titulo_Pagar::ComboBox1Change(ui::TObject*) {
   const int i = ComboBox1->ItemIndex();
@@ -763,7 +772,7 @@ QString TF_Titulo_Pagar::SituacaoAprovacao(const QString& s) const {
 
 void TF_Titulo_Pagar::Q_TituloPagarAfterEdit(db::TDataSet& d) {
   if (db::TField* f = d.FindField(QStringLiteral("VALOR_LIQUIDO"))) f->DisplayFormat = QStringLiteral("##,###,##0.00");
-  if (F_Titulo_Pagar_Detalhe) F_Titulo_Pagar_Detalhe->AjustaOrigem();
+  if (TF_Titulo_Pagar_Detalhe* e = Editor()) e->AjustaOrigem();
   // The approval state and the due date as stored now.
   db::TQuery q;
   q.SQL.SetText(QStringLiteral("SELECT /*PRG #4043*/ situacao_aprovacao, data_vencimento FROM KOLVA_FIN.TITULO_PAGAR "
@@ -778,20 +787,21 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterEdit(db::TDataSet& d) {
 }
 
 void TF_Titulo_Pagar::Q_TituloPagarAfterPost(db::TDataSet& d) {
-  if (!F_Titulo_Pagar_Detalhe) return;
-  F_Titulo_Pagar_Detalhe->GeraCustoTituloPagar();
+  TF_Titulo_Pagar_Detalhe* editor = Editor();
+  if (!editor) return;
+  editor->GeraCustoTituloPagar();
   if (ConfigKolva(QStringLiteral("utiliza_replicacao_dados")).toInt() == 1 && !Vazio(d.FieldByName(QStringLiteral("CODIGO_EMPRESA")))) {
-    F_Titulo_Pagar_Detalhe->DBEdit20->SetReadOnly(true);
-    F_Titulo_Pagar_Detalhe->DBEdit20->SetColor(ui::clBtnFace);
-    F_Titulo_Pagar_Detalhe->b_Empresa->SetEnabled(false);
+    editor->DBEdit20->SetReadOnly(true);
+    editor->DBEdit20->SetColor(ui::clBtnFace);
+    editor->b_Empresa->SetEnabled(false);
   }
-  F_Titulo_Pagar_Detalhe->AjustaOrigem();
+  editor->AjustaOrigem();
 }
 
 void TF_Titulo_Pagar::B_NovoClick(ui::TObject*) {
-  F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
-  F_Titulo_Pagar_Detalhe->b_parcela->SetEnabled(true);
-  F_Titulo_Pagar_Detalhe->NovoRegistro(Q_TituloPagar);
+  Editor()->AtivaOuDesativa = true;
+  Editor()->b_parcela->SetEnabled(true);
+  Editor()->NovoRegistro(Q_TituloPagar);
 }
 
 void TF_Titulo_Pagar::B_AlteraClick(ui::TObject*) {
@@ -805,34 +815,34 @@ void TF_Titulo_Pagar::B_AlteraClick(ui::TObject*) {
     pode = !altera.isNull() && altera.toInt() != 0;
   }
   if (pode) {
-    F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
+    Editor()->AtivaOuDesativa = true;
     Log_Kolva = QStringLiteral("Chave: ") + f("SEQUENCIAL_TITULO_PAGAR").AsString() + QStringLiteral("; Emissao: ") +
                 f("DATA_EMISSAO").AsString() + QStringLiteral("; Vencimento: ") + f("DATA_VENCIMENTO").AsString() +
                 QStringLiteral("; Valor: ") + rtl::FormatFloat(QStringLiteral("###,###,##0.00"), f("VALOR").AsFloat()) +
                 QStringLiteral("; Baixa: ") + f("DATA_BAIXA").AsString() + QStringLiteral("; Valor Pago: ") +
                 rtl::FormatFloat(QStringLiteral("###,###,##0.00"), f("VALOR_PAGO").AsFloat()) +
                 QStringLiteral("; Local de cobrança: ") + f("CODIGO_EMPRESA_LOCAL").AsString();
-    F_Titulo_Pagar_Detalhe->b_parcela->SetEnabled(false);
-    F_Titulo_Pagar_Detalhe->AlteraRegistro(Q_TituloPagar);
+    Editor()->b_parcela->SetEnabled(false);
+    Editor()->AlteraRegistro(Q_TituloPagar);
   } else {
-    F_Titulo_Pagar_Detalhe->AtivaOuDesativa = false;
-    F_Titulo_Pagar_Detalhe->MainTable = Q_TituloPagar;
-    F_Titulo_Pagar_Detalhe->ShowModal();
+    Editor()->AtivaOuDesativa = false;
+    Editor()->MainTable = Q_TituloPagar;
+    Editor()->ShowModal();
   }
-  F_Titulo_Pagar_Detalhe->ReabreTotal();
+  Editor()->ReabreTotal();
 }
 
 void TF_Titulo_Pagar::B_ExcluiClick(ui::TObject*) {
   db::TQuery& q = *Q_TituloPagar;
   if (!q.Active() || q.IsEmpty()) return;
   auto f = [&](const char* n) -> db::TField& { return q.FieldByName(QString::fromLatin1(n)); };
-  F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
+  Editor()->AtivaOuDesativa = true;
   Log_Kolva = QStringLiteral("Número: ") + f("NUMERO_TITULO").AsString() + QStringLiteral("; Emissao: ") + f("DATA_EMISSAO").AsString() +
               QStringLiteral("; Vencimento: ") + f("DATA_VENCIMENTO").AsString() + QStringLiteral("; Valor: ") +
               rtl::FormatFloat(QStringLiteral("###,###,##0.00"), f("VALOR").AsFloat()) + QStringLiteral("; Baixa: ") +
               f("DATA_BAIXA").AsString() + QStringLiteral("; Valor Pago: ") +
               rtl::FormatFloat(QStringLiteral("###,###,##0.00"), f("VALOR_PAGO").AsFloat());
-  F_Titulo_Pagar_Detalhe->ExcluiRegistro(Q_TituloPagar);
+  Editor()->ExcluiRegistro(Q_TituloPagar);
 }
 
 // ---- Defaults and checks ----
@@ -910,9 +920,9 @@ bool TF_Titulo_Pagar::ValidaDataEmissao(db::TDataSet& d) {
   const db::TField& emissao = d.FieldByName(QStringLiteral("DATA_EMISSAO"));
   const double data = emissao.IsNull() ? -1e9 : std::floor(emissao.AsDateTime());
   if (data >= primeiro && data <= hoje) {
-    if (F_Titulo_Pagar_Detalhe) {
-      F_Titulo_Pagar_Detalhe->DBDateEdit1->SetEnabled(false);
-      F_Titulo_Pagar_Detalhe->DBDateEdit1->SetColor(ui::clBtnFace);
+    if (TF_Titulo_Pagar_Detalhe* editor = Editor()) {
+      editor->DBDateEdit1->SetEnabled(false);
+      editor->DBDateEdit1->SetColor(ui::clBtnFace);
     }
     return true;
   }
@@ -947,7 +957,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(db::TDataSet& d) {
   // A title pays something: a value of zero or below (a return that owes the client, a value never
   // typed) is no title payable.
   if (f("VALOR").IsNull() || f("VALOR").AsFloat() <= 0) {
-    if (F_Titulo_Pagar_Detalhe && F_Titulo_Pagar_Detalhe->DBEdit7->CanFocus()) F_Titulo_Pagar_Detalhe->DBEdit7->SetFocus();
+    if (Editor() && Editor()->DBEdit7->CanFocus()) Editor()->DBEdit7->SetFocus();
     ui::Erro(QStringLiteral("O valor do título deve ser maior que zero! Informe o valor do título."));
   }
   // 3. Species key from its code.
@@ -968,8 +978,8 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(db::TDataSet& d) {
     if (n.toInt() == 0) ui::Erro(QStringLiteral("A matrícula informada não pertence a mesma empresa do título!"));
   }
   // 6. Due-date limit once the title has cost lines.
-  if (F_Titulo_Pagar_Detalhe && F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar->Active() &&
-      !F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar->IsEmpty()) {
+  if (Editor() && Editor()->Q_Custo_Titulo_Pagar->Active() &&
+      !Editor()->Q_Custo_Titulo_Pagar->IsEmpty()) {
     db::TQuery q;
     q.SQL.SetText(QStringLiteral("SELECT /*PRG #4043*/ NVL(dias_vencimento_futuro_pagar, 0), TRUNC(:venc) - TRUNC(:emis) FROM kolva_fin.parametros "
                                  "WHERE codigo_empresa = :e"));
@@ -1027,7 +1037,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(db::TDataSet& d) {
   if (!permitida(f("CODIGO_EMPRESA_LOCAL").Value())) ui::Erro(QStringLiteral("Local de Cobrança não permitido para este usuário! "));
   // 11. A discount needs its limit date.
   if (f("DESCONTO").AsFloat() != 0 && f("DATA_DESCONTO").IsNull()) {
-    if (F_Titulo_Pagar_Detalhe && F_Titulo_Pagar_Detalhe->DBDateEdit4->CanFocus()) F_Titulo_Pagar_Detalhe->DBDateEdit4->SetFocus();
+    if (Editor() && Editor()->DBDateEdit4->CanFocus()) Editor()->DBDateEdit4->SetFocus();
     ui::Erro(QStringLiteral("Foi informado Desconto para este Título mas não foi informado a Data Limite do Desconto. Por favor, verifique!"));
   }
   // 12. The species must be allowed to the user.
@@ -1036,7 +1046,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(db::TDataSet& d) {
                                              "WHERE ID_ESPECIE_TITULO = :E AND USUARIO = UPPER(TRIM(:U))"),
                               {{QStringLiteral("E"), f("SEQUENCIAL_ESPECIE_TITULO").Value()}, {QStringLiteral("U"), rtl::Variant(UsuarioBanco())}});
     if (n.toInt() == 0) {
-      if (F_Titulo_Pagar_Detalhe && F_Titulo_Pagar_Detalhe->DBEdit15->CanFocus()) F_Titulo_Pagar_Detalhe->DBEdit15->SetFocus();
+      if (Editor() && Editor()->DBEdit15->CanFocus()) Editor()->DBEdit15->SetFocus();
       ui::Erro(QStringLiteral("Espécie de título não permitida para o usuário! Por favor, verifique!"));
     }
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The titles payable list TF_Titulo_Pagar: a searchable grid over KOLVA_FIN.TITULO_PAGAR whose
 // dataset Q_TituloPagar carries the life cycle of every title payable (defaults after insert, checks
-// before post and delete, the update object UpdateSQL1). The title editor F_Titulo_Pagar_Detalhe is
-// created with the list and edits the list's current row.
+// before post and delete, the update object UpdateSQL1). The title editor F_Titulo_Pagar_Detalhe
+// edits the list's current row; it is made when the list first needs it (AbreTitulo, NovoTitulo, the
+// buttons and the dataset's steps that reach it), so that a list only shown and searched goes without.
 //
 // The contract window and the return wizard drive the list without showing it:
 //
@@ -10,6 +11,7 @@
 //   F_Titulo_Pagar->AbreTitulo(chave);                  // one title, whatever its state
 //   F_Titulo_Pagar->B_Altera->Click();                  // the editor opens on it (modal)
 //   ... or: F_Titulo_Pagar->AbreTitulo(0); F_Titulo_Pagar->NovoTitulo(); fill; show the editor
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -101,6 +103,9 @@ class TF_Titulo_Pagar : public TF_EntryGrid2 {
                   const QString& liquidado = QStringLiteral("S"), const QString& vencido = QStringLiteral("S"));
   // Inserts a new title row (the defaults run); the caller fills it and shows the editor.
   void NovoTitulo();
+  // The list's title editor (also F_Titulo_Pagar_Detalhe), made on the first call; null once the
+  // list is being destroyed.
+  TF_Titulo_Pagar_Detalhe* Editor();
 
   // Printing (u_titulo_pagar_impressao.cpp): the listing of the grid's titles and the cheque request
   // of the selected ones (b_solicitacao, hidden). The request goes to SolicitacaoDestino (the printer;
@@ -118,6 +123,8 @@ class TF_Titulo_Pagar : public TF_EntryGrid2 {
  private:
   void MontaRelatorio();
   bool logotipoCarregado_ = false;
+  QPointer<TF_Titulo_Pagar_Detalhe> editor_;
+  bool destruindo_ = false;
   // Sets the search parameters from the controls (the company from the combo) and opens.
   void Pesquisa(bool comRetorno);
   QString SituacaoAprovacao(const QString& s) const;

@@ -300,7 +300,7 @@ TEST_F(TitulosPagar, PaymentHistoryUnitesInvoiceAndPendingWorkflowPayments) {
   const QString especie = one(QStringLiteral("SELECT E.CODIGO_ESPECIE FROM KOLVA_FIN.ESPECIE_TITULO E, KOLVA_FIN.TITULO_PAGAR T"
                                              " WHERE E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
                                              " AND T.SEQUENCIAL_TITULO_PAGAR = 2000")).toString();
-  db::TQuery& b = *F_Titulo_Pagar_Detalhe->Q_Baixa;
+  db::TQuery& b = *F_Titulo_Pagar->Editor()->Q_Baixa;
   b.Close();
   b.ParamByName(QStringLiteral("sequencial")).SetValue(rtl::Variant(2000));
   b.Open();
@@ -431,6 +431,20 @@ TEST_F(TitulosPagar, ComputedColumnsOfNationalAndForeignTitles) {
         << "title " << F("SEQUENCIAL_TITULO_PAGAR").AsInteger();
   }
   EXPECT_GE(moedas.size(), 2u);
+}
+
+// A list only shown and searched builds no editor; a caller's opening does, as the list's global
+// editor, and the editor goes with its list.
+TEST_F(TitulosPagar, EditorIsMadeWhenTheListFirstNeedsIt) {
+  AbreLista();
+  ASSERT_GT(F_Titulo_Pagar->Q_TituloPagar->RecordCount(), 0);
+  EXPECT_EQ(F_Titulo_Pagar_Detalhe, nullptr);
+  F_Titulo_Pagar->AbreTitulo(2000);
+  ASSERT_NE(F_Titulo_Pagar_Detalhe, nullptr);
+  EXPECT_EQ(F_Titulo_Pagar->Editor(), F_Titulo_Pagar_Detalhe);
+  EXPECT_EQ(F_Titulo_Pagar_Detalhe->MainTable, F_Titulo_Pagar->Q_TituloPagar);
+  delete F_Titulo_Pagar;
+  EXPECT_EQ(F_Titulo_Pagar_Detalhe, nullptr);
 }
 
 // The payment modality column: the one description of the title's modality rows, "DIVERSAS" for two
@@ -932,7 +946,7 @@ TEST_F(TitulosPagar, ModalityWindowPlugsInBehindTheInterface) {
     void MostraModal() override { chamadas->push_back({QStringLiteral("modal"), nullptr}); }
   };
   CriaOculta();
-  EXPECT_FALSE(F_Titulo_Pagar_Detalhe->SpeedButton1->Enabled());
+  EXPECT_FALSE(F_Titulo_Pagar->Editor()->SpeedButton1->Enabled());
   delete F_Titulo_Pagar;
   std::vector<std::pair<QString, db::TQuery*>> chamadas;
   RegistraJanelaModalidade([&](TF_Titulo_Pagar_Detalhe&) { return std::make_unique<Janela>(&chamadas); });
@@ -942,7 +956,7 @@ TEST_F(TitulosPagar, ModalityWindowPlugsInBehindTheInterface) {
   // Title 2000 without its modality row: the whole value is left to pay, so a row may be added.
   exec(QStringLiteral("DELETE FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 2000"));
   CriaOculta();
-  ASSERT_TRUE(F_Titulo_Pagar_Detalhe->SpeedButton1->Enabled());
+  ASSERT_TRUE(F_Titulo_Pagar->Editor()->SpeedButton1->Enabled());
   F_Titulo_Pagar->AbreTitulo(2000);
   ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
     F_Titulo_Pagar_Detalhe->SpeedButton1->Click();   // saves the title, then a new row
