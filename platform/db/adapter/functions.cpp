@@ -630,9 +630,26 @@ FN(fnInstr) {
   });
 }
 
+// Whether a text has no byte above 127, read eight bytes at a time.
+bool asciiOnly(std::string_view t) {
+  size_t i = 0;
+  for (; i + 8 <= t.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, t.data() + i, sizeof w);
+    if (w & 0x8080808080808080ull) return false;
+  }
+  for (; i < t.size(); ++i)
+    if (static_cast<unsigned char>(t[i]) >= 0x80) return false;
+  return true;
+}
+
 // Whether a UTF-8 text has only characters of one or two bytes (the Latin letters and signs), each
 // of them one character of its QString, and how many.
 bool simpleUtf8(std::string_view t, qsizetype& count) {
+  if (asciiOnly(t)) {
+    count = static_cast<qsizetype>(t.size());
+    return true;
+  }
   qsizetype n = 0;
   for (size_t i = 0; i < t.size(); ++n) {
     const unsigned char c = static_cast<unsigned char>(t[i]);
@@ -695,8 +712,9 @@ FN(fnSubstr) {
       len = std::min<long long>(len, static_cast<long long>(l));
     }
     if (simple) {
-      const size_t from = simpleOffset(bytes, start);
-      const size_t to = simpleOffset(bytes, len, from);
+      const bool ascii = chars == static_cast<qsizetype>(bytes.size());
+      const size_t from = ascii ? static_cast<size_t>(start) : simpleOffset(bytes, start);
+      const size_t to = ascii ? from + static_cast<size_t>(len) : simpleOffset(bytes, len, from);
       thread_local std::string part;
       part.assign(bytes.data() + from, to - from);
       return resultText(ctx, part);
