@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <array>
 
 #if defined(__SSE2__)
@@ -735,14 +736,17 @@ QImage TztCobCodBar::Imagem() const {
   int largura = 0;
   for (QChar e : elementos) largura += e == u'1' ? 3 : 1;
   QImage imagem(largura, 50, QImage::Format_RGB32);
-  imagem.fill(Qt::white);
+  if (imagem.isNull()) return imagem;
+  // Every line of the picture is the same: the first is drawn, the others copy it.
+  QRgb* linha = reinterpret_cast<QRgb*>(imagem.scanLine(0));
   int x = 0;
   for (qsizetype i = 0; i < elementos.size(); ++i) {
     const int w = elementos[i] == u'1' ? 3 : 1;
     const QRgb cor = i % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
-    for (int k = 0; k < w; ++k, ++x)
-      for (int y = 0; y < 50; ++y) imagem.setPixel(x, y, cor);
+    for (int k = 0; k < w; ++k) linha[x++] = cor;
   }
+  const qsizetype bytes = static_cast<qsizetype>(largura) * sizeof(QRgb);
+  for (int y = 1; y < imagem.height(); ++y) std::memcpy(imagem.scanLine(y), linha, bytes);
   return imagem;
 }
 

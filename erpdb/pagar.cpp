@@ -89,6 +89,30 @@ Variant valorIndice(sqlite3* h, const Variant& indice, const Variant& data) {
                       {bind("I", indice), bind("D", Variant::fromDateTime(dia + 0.99999))}));
 }
 
+// The national currency as the configuration row gives it, kept while the database is unchanged
+// (the settled value of every title of a list asks for it); false when it cannot be read so.
+struct MoedaNacional {
+  Marca marca;
+  Variant valor;
+};
+MoedaNacional& moedaNacional() {
+  static MoedaNacional m;
+  return m;
+}
+
+bool moedaNacionalGuardada(sqlite3* h, Variant& out) {
+  MoedaNacional& m = moedaNacional();
+  const Marca agora = Marca::De(h);
+  if (!(m.marca == agora)) {
+    std::vector<std::vector<Variant>> linhas;
+    if (!LePreparada(h, "SELECT MOEDA_NACIONAL FROM \"KOLVA.CONFIG_KOLVA\"", {}, 0, linhas)) return false;
+    m.valor = linhas.empty() ? Variant() : linhas.front().front();
+    m.marca = agora;
+  }
+  out = m.valor;
+  return true;
+}
+
 // The settled value of a title up to a day, in a currency. Two statements: the title's currency,
 // the national one and the invoice payments and reversals up to the day, then the direct payments.
 // The same two reads through statements prepared once per connection (a sum in decimal over the rows,
@@ -99,16 +123,19 @@ bool leTituloPreparado(sqlite3* h, const Variant& titulo, const Variant& ate, db
                        std::vector<Variant>* colunas = nullptr) {
   if (SoDecimal()) return false;
   std::vector<std::vector<Variant>> linhas, faturas, estornos, pagamentos;
-  // The title's row also says which of the three kinds of settlement it has up to the day: most titles
-  // of a list have none, and each kind is read only when there is one.
-  if (!LePreparada(h, "SELECT T.CODIGO_INDICE, (SELECT MOEDA_NACIONAL FROM \"KOLVA.CONFIG_KOLVA\"), "
-                      "EXISTS (SELECT 1 FROM \"KOLVA_FIN.PAGAMENTO_FATURA\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA <= ?2), "
-                      "EXISTS (SELECT 1 FROM \"KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO\" ET, \"KOLVA_FIN.ESTORNO_PAGAMENTO\" E "
-                      "WHERE E.ID_ESTORNO_PAGAMENTO = ET.ID_ESTORNO_PAGAMENTO AND ET.SEQUENCIAL_TITULO_PAGAR = ?1 AND E.DATA_ESTORNO <= ?2), "
-                      "EXISTS (SELECT 1 FROM \"KOLVA_FIN.PAGAMENTO_TITULO\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA_PAGAMENTO <= ?2), "
+  // The title's row also says which of the three kinds of settlement rows it has at all (from the
+  // indexes of the title's key alone): most titles of a list have none, and each kind is read, up to
+  // the day, only when there are some.
+  Variant nacional;
+  if (!moedaNacionalGuardada(h, nacional)) return false;
+  // (the national currency goes in place of the NULL)
+  if (!LePreparada(h, "SELECT T.CODIGO_INDICE, NULL, "
+                      "EXISTS (SELECT 1 FROM \"KOLVA_FIN.PAGAMENTO_FATURA\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1), "
+                      "EXISTS (SELECT 1 FROM \"KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1), "
+                      "EXISTS (SELECT 1 FROM \"KOLVA_FIN.PAGAMENTO_TITULO\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1), "
                       "T.VALOR, T.VALOR_PAGO, T.DATA_BAIXA, T.DATA_VENCIMENTO, T.VALOR_JUROS, T.ABATIMENTO "
                       "FROM \"KOLVA_FIN.TITULO_PAGAR\" T WHERE T.SEQUENCIAL_TITULO_PAGAR = ?1",
-                   {titulo, ate}, 0, linhas))
+                   {titulo}, 0, linhas))
     return false;
   t = db::ResultSet{};
   pagos = db::ResultSet{};
@@ -137,6 +164,7 @@ bool leTituloPreparado(sqlite3* h, const Variant& titulo, const Variant& ate, db
   std::vector<Variant> linha = std::move(linhas.front());
   if (colunas) colunas->assign(linha.begin() + 5, linha.end());
   linha.resize(2);   // the index and the national currency
+  linha[1] = nacional;
   linha.push_back(soma(faturas));
   linha.push_back(soma(estornos));
   t.rows.push_back(std::move(linha));
@@ -176,6 +204,7 @@ LeituraLiquidado& ultimaLeitura() {
 
 void esqueceLeitura(sqlite3* h, void*) {
   if (ultimaLeitura().marca.handle == h) ultimaLeitura() = LeituraLiquidado{};
+  if (moedaNacional().marca.handle == h) moedaNacional() = MoedaNacional{};
 }
 
 // The reads of the settled value of a title (not null) up to a day, kept for the last title and day.

@@ -410,7 +410,8 @@ UltimoPagar& ultimoPagar() {
   return u;
 }
 
-Pagar pagar(sqlite3* h, const Variant& key) {
+// The title (kept as the last one read) by its key.
+const Pagar& pagar(sqlite3* h, const Variant& key) {
   UltimoPagar& u = ultimoPagar();
   const Marca agora = Marca::De(h);
   if (u.marca == agora && !key.isNull() && !u.p.chave.isNull() && u.p.chave.toFloat() == key.toFloat()) return u.p;
@@ -423,24 +424,25 @@ Pagar pagar(sqlite3* h, const Variant& key) {
                               "FROM \"KOLVA_FIN.TITULO_PAGAR\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1");
   p.chave = key;
   u.marca = Marca::De(h);
-  u.p = p;
-  return p;
+  u.p = std::move(p);
+  return u.p;
 }
 
 // The title for a value at a base date (not null): read once with what it settled up to that day,
-// which the open value asks for next.
-Pagar pagarAte(sqlite3* h, const Variant& key, const Variant& base) {
+// which the open value asks for next. The title already kept is handed back as it is: the values
+// of one row of a list ask for it several times.
+const Pagar& pagarAte(sqlite3* h, const Variant& key, const Variant& base) {
   UltimoPagar& u = ultimoPagar();
   const Marca agora = Marca::De(h);
-  if (base.isNull() || key.isNull() || (u.marca == agora && !u.p.chave.isNull() && u.p.chave.toFloat() == key.toFloat()))
-    return pagar(h, key);
+  if (!key.isNull() && u.marca == agora && !u.p.chave.isNull() && u.p.chave.toFloat() == key.toFloat()) return u.p;
+  if (base.isNull() || key.isNull()) return pagar(h, key);
   Pagar p;
   if (!LeTituloPagarLiquidado(h, key, base, p.v)) return pagar(h, key);
   p.found = !p.v.empty();
   p.chave = key;
   u.marca = agora;
-  u.p = p;
-  return p;
+  u.p = std::move(p);
+  return u.p;
 }
 
 void esquecePagar(sqlite3* h, void*) {

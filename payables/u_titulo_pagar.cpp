@@ -165,6 +165,63 @@ const char* const kDependentes[] = {"KOLVA_FIN.TITULO_PAGAR_MODALIDADE", "KOLVA_
                                     "KOLVA_FIN.HISTORICO_OCORRENCIA", "KOLVA_FIN.TITULO_PAGAR_ANEXOS",
                                     "KOLVA_FIN.TITULO_PAGAR_APROVACAO"};
 
+// The names of the columns of a select (its text up to its first FROM at the outer level): each
+// column's last word.
+QStringList NomesColunas(const QString& select) {
+  QStringList nomes;
+  int nivel = 0;
+  bool aspas = false, comentario = false;
+  QString palavra, ultima;
+  auto fecha = [&] {
+    if (!palavra.isEmpty()) ultima = palavra;
+    palavra.clear();
+  };
+  const int inicio = select.indexOf(QLatin1String("SELECT")) + 6;
+  for (int i = inicio; i < select.size(); ++i) {
+    const QChar c = select[i];
+    if (comentario) {
+      if (c == QLatin1Char('*') && i + 1 < select.size() && select[i + 1] == QLatin1Char('/')) comentario = false, ++i;
+      continue;
+    }
+    if (aspas) {
+      if (c == QLatin1Char('\'')) aspas = false;
+      continue;
+    }
+    if (c == QLatin1Char('/') && i + 1 < select.size() && select[i + 1] == QLatin1Char('*')) {
+      fecha();
+      comentario = true;
+      ++i;
+    } else if (c == QLatin1Char('\'')) {
+      fecha();
+      aspas = true;
+      ultima.clear();
+    } else if (c == QLatin1Char('(')) {
+      fecha();
+      ++nivel;
+    } else if (c == QLatin1Char(')')) {
+      fecha();
+      --nivel;
+      ultima.clear();
+    } else if (nivel > 0) {
+      continue;
+    } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char(':')) {
+      palavra += c;
+    } else {
+      fecha();
+      if (c == QLatin1Char(',')) {
+        nomes << ultima.mid(ultima.lastIndexOf(QLatin1Char('.')) + 1);
+        ultima.clear();
+      }
+    }
+    if (nivel == 0 && palavra == QLatin1String("FROM") && i + 1 < select.size() && !select[i + 1].isLetterOrNumber()) {
+      palavra.clear();
+      break;
+    }
+  }
+  nomes << ultima.mid(ultima.lastIndexOf(QLatin1Char('.')) + 1);
+  return nomes;
+}
+
 }  // namespace
 
 QString SqlTituloPagar() {
@@ -175,13 +232,7 @@ QString SqlTituloPagar() {
   }
   const QString titulo = QStringLiteral("T.SEQUENCIAL_TITULO_PAGAR");
   QStringList s;
-  s << QStringLiteral("SELECT X.*,")
-    << QStringLiteral("       CASE WHEN X.ESTRANGEIRA = 1 THEN X.VALOR * X.VALOR_CAMBIO ELSE X.VALOR END VALOR_TITULO,")
-    << QStringLiteral("       CASE WHEN X.ESTRANGEIRA = 1 THEN ROUND(X.VALOR - X.VALOR_LIQUIDO_DOLAR, 2) * X.COTACAO_HOJE ELSE X.VALOR_LIQUIDO END VALOR_ATUALIZADO,")
-    << QStringLiteral("       CASE WHEN X.ESTRANGEIRA = 1 THEN ROUND(X.VALOR - X.VALOR_LIQUIDO_DOLAR, 2) ELSE X.VALOR_LIQUIDO / X.COTACAO_HOJE END VALOR_ATUALIZADO_DOLAR,")
-    << QStringLiteral("       TO_CHAR(X.P_HOJE, 'DD/MM/YYYY') || ' - ' || TO_CHAR(X.COTACAO_HOJE, 'FM9990D000') COTACAO_DIA")
-    << QStringLiteral("  FROM (")
-    << QStringLiteral("SELECT /*PRG #4043*/ ") + colunas.join(QStringLiteral(", ")) + QLatin1Char(',')
+  s << QStringLiteral("SELECT /*PRG #4043*/ ") + colunas.join(QStringLiteral(", ")) + QLatin1Char(',')
     << QStringLiteral("       I.MASCARA, I.CIFRA, I.DESCRICAO DESCRICAO_INDICE, E.CODIGO_ESPECIE, E.DESCRICAO DESCRICAO_ESPECIE_TITULO,")
     << QStringLiteral("       B.NOME NOME_BANCO, P.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA, LOCAL.RAZAO_SOCIAL RAZAO_SOCIAL_LOCAL,")
     << QStringLiteral("       CASE WHEN T.CODIGO_CLIENTE IS NOT NULL THEN L.CGC ELSE F.CGC END CGC_FORNECEDOR,")
@@ -208,7 +259,9 @@ QString SqlTituloPagar() {
     << QStringLiteral("       NVL(AP.EXISTE_APROVACAO, 0) EXISTE_APROVACAO, NVL(AP.EXISTE_VISTO, 0) EXISTE_VISTO,")
     << QStringLiteral("       TO_CHAR(T.DATA_REDIRECIONAMENTO, 'DD/MM/YYYY HH24:MI:SS') DATA_HORA_REDIRECIONAMENTO,")
     << QStringLiteral("       DECODE(T.TIPO_DESCONTO, 'P', '%', 'V', '$') DESC_TIPO_DESCONTO,")
-    << QStringLiteral("       (SELECT CASE WHEN COUNT(DISTINCT M.DESCRICAO_MODALIDADE) > 1 THEN 'DIVERSAS' ELSE MAX(M.DESCRICAO_MODALIDADE) END")
+    // Two different modalities or more (MIN and MAX differ exactly then, nulls left out by both): no
+    // distinct count, which would build a temporary table for every row.
+    << QStringLiteral("       (SELECT CASE WHEN MIN(M.DESCRICAO_MODALIDADE) <> MAX(M.DESCRICAO_MODALIDADE) THEN 'DIVERSAS' ELSE MAX(M.DESCRICAO_MODALIDADE) END")
     << QStringLiteral("          FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE M WHERE M.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) DESCRICAO_MODALIDADE_PAGAMENTO,")
     << QStringLiteral("       PG.CODIGO_BANCO_PAGAMENTO, PG.CODIGO_AGENCIA_PAGAMENTO, PG.NUMERO_CONTA_PAGAMENTO, PG.DOCUMENTO_PAGAMENTO,")
     << QStringLiteral("       (SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_CAMBIO C2 WHERE C2.ID_CONTRATO_CAMBIO = T.ID_CONTRATO_CAMBIO) CONTRATO_CAMBIO,")
@@ -225,7 +278,8 @@ QString SqlTituloPagar() {
     << QStringLiteral("       :NUMERO_TITULO_BANCO P_NUMERO_TITULO_BANCO, :FAVORECIDO P_FAVORECIDO, :NOME_FANTASIA P_NOME_FANTASIA,")
     << QStringLiteral("       :DATA_EMISSAO P_DATA_EMISSAO, :DATA_VENCIMENTO P_DATA_VENCIMENTO, :DATA_BAIXA P_DATA_BAIXA, :VALOR P_VALOR,")
     << QStringLiteral("       :CODIGO_FORNECEDOR P_CODIGO_FORNECEDOR, :NUMERO_ORDEM_VENDA P_NUMERO_ORDEM_VENDA,")
-    << QStringLiteral("       :NUMERO_REFERENCIA_FRIGORIFICO P_NUMERO_REFERENCIA_FRIGORIFICO, :NUMERO_REFERENCIA_CLIENTE P_NUMERO_REFERENCIA_CLIENTE")
+    << QStringLiteral("       :NUMERO_REFERENCIA_FRIGORIFICO P_NUMERO_REFERENCIA_FRIGORIFICO, :NUMERO_REFERENCIA_CLIENTE P_NUMERO_REFERENCIA_CLIENTE,")
+    << QStringLiteral("       COT.COTACAO_DIA")
     << QStringLiteral("  FROM KOLVA_FIN.TITULO_PAGAR T")
     << QStringLiteral(" INNER JOIN KOLVA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE")
     // Today's rate once per currency, not once per title.
@@ -235,7 +289,10 @@ QString SqlTituloPagar() {
     << QStringLiteral(" CROSS JOIN KOLVA.CONFIG_KOLVA K")
     // Every title's currency has its row here (the title joins its index above). An outer join keeps
     // the titles the outer loop, so the database walks them once instead of building an index of them.
-    << QStringLiteral("  LEFT OUTER JOIN (SELECT I2.CODIGO_INDICE, KOLVA_FIN.VALOR_INDICE(I2.CODIGO_INDICE, :HOJE) COTACAO FROM KOLVA_FIN.INDICE I2 GROUP BY I2.CODIGO_INDICE) COT")
+    // The day's rate as the list shows it, made there too.
+    << QStringLiteral("  LEFT OUTER JOIN (SELECT I2.CODIGO_INDICE, KOLVA_FIN.VALOR_INDICE(I2.CODIGO_INDICE, :HOJE) COTACAO,")
+    << QStringLiteral("                          TO_CHAR(:HOJE, 'DD/MM/YYYY') || ' - ' || TO_CHAR(KOLVA_FIN.VALOR_INDICE(I2.CODIGO_INDICE, :HOJE), 'FM9990D000') COTACAO_DIA")
+    << QStringLiteral("                     FROM KOLVA_FIN.INDICE I2 GROUP BY I2.CODIGO_INDICE) COT")
     << QStringLiteral("    ON COT.CODIGO_INDICE = T.CODIGO_INDICE")
     << QStringLiteral("  LEFT OUTER JOIN KOLVA_FIN.BANCO B ON B.CODIGO_BANCO = T.CODIGO_BANCO")
     << QStringLiteral("  LEFT OUTER JOIN KOLVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR")
@@ -306,6 +363,16 @@ QString SqlTituloPagar() {
     << QStringLiteral("   /*CRITERIO-13(I)*/ AND OV.NUMERO_REFERENCIA_CLIENTE = :NUMERO_REFERENCIA_CLIENTE /*CRITERIO-13(F)*/")
     << QStringLiteral(") X")
     << QStringLiteral(" ORDER BY X.DATA_VENCIMENTO, X.SEQUENCIAL_TITULO_PAGAR");
+  // The outer select: the inner columns by name, the values worked out of them, the day's rate last.
+  QStringList fora;
+  for (const QString& c : NomesColunas(s.join(QLatin1Char('\n'))))
+    if (c != QLatin1String("COTACAO_DIA")) fora << QStringLiteral("X.") + c;
+  s.prepend(QStringLiteral("  FROM ("));
+  s.prepend(QStringLiteral("       X.COTACAO_DIA"));
+  s.prepend(QStringLiteral("       CASE WHEN X.ESTRANGEIRA = 1 THEN ROUND(X.VALOR - X.VALOR_LIQUIDO_DOLAR, 2) ELSE X.VALOR_LIQUIDO / X.COTACAO_HOJE END VALOR_ATUALIZADO_DOLAR,"));
+  s.prepend(QStringLiteral("       CASE WHEN X.ESTRANGEIRA = 1 THEN ROUND(X.VALOR - X.VALOR_LIQUIDO_DOLAR, 2) * X.COTACAO_HOJE ELSE X.VALOR_LIQUIDO END VALOR_ATUALIZADO,"));
+  s.prepend(QStringLiteral("       CASE WHEN X.ESTRANGEIRA = 1 THEN X.VALOR * X.VALOR_CAMBIO ELSE X.VALOR END VALOR_TITULO,"));
+  s.prepend(QStringLiteral("SELECT ") + fora.join(QStringLiteral(", ")) + QLatin1Char(','));
   return AlternaTrechoTexto(s.join(QLatin1Char('\n')), Marcas(), false);
 }
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/db/dataset.h"
 #include "platform/report/render_p.h"
@@ -43,11 +44,21 @@ QFont DefaultFont() {
 }
 
 QFont detail::LayoutFont(const QFont& font) {
+  // A form uses a handful of fonts for hundreds of texts. Handing out the same layout font for the
+  // same font keeps one font engine per font: a new font object looks its engine up again.
+  struct Par {
+    QFont dada, layout;
+  };
+  thread_local std::vector<Par> feitas;
+  for (const Par& p : feitas)
+    if (p.dada == font && p.dada.resolveMask() == font.resolveMask()) return p.layout;
   QFont f(font);
   double px = font.pointSizeF() > 0 ? font.pointSizeF() * kUnitsPerInch / 72.0 : font.pixelSize();
   if (px <= 0) px = 10 * kUnitsPerInch / 72.0;
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(px * detail::kTextScale))));
   f.setHintingPreference(QFont::PreferNoHinting);
+  if (feitas.size() >= 32) feitas.erase(feitas.begin());
+  feitas.push_back({font, f});
   return f;
 }
 
@@ -385,8 +396,10 @@ void TReportBand::MoveTo(TReportComponent* c, TReportBand* other) {
 }
 
 TReportComponent* TReportBand::FindComponent(const QString& name) const {
+  // Case folding keeps a text's length, so a name of another length is passed over without comparing.
+  const qsizetype n = name.size();
   for (auto& c : components_)
-    if (c->Name.compare(name, Qt::CaseInsensitive) == 0) return c.get();
+    if (c->Name.size() == n && c->Name.compare(name, Qt::CaseInsensitive) == 0) return c.get();
   return nullptr;
 }
 

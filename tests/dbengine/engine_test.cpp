@@ -861,6 +861,83 @@ TEST_F(EngineTest, DateBindsAreTypedAsDates) {
   EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE DATA < :1 - 12", {{":1", d}}).toInt(), 2);
 }
 
+// A value bound into a column is stored as the same value written in the statement is: the same
+// rounding and refusals, the same stored value of the same type, whatever the kind of the bind.
+TEST_F(EngineTest, BoundValuesAreStoredAsTheSameValuesWrittenOut) {
+  run("CREATE TABLE KOLVA_FIN.GUARDA (ID NUMBER(5), A NUMBER(15,2), B NUMBER(5,2), C NUMBER(5), N VARCHAR2(5), "
+      "S CHAR(3), D DATE)");
+  const QString tooLong = "ORA-12899: value too large for column \"KOLVA_FIN\".\"GUARDA\".";
+  struct Store {
+    const char* column;
+    Variant bound;
+    const char* written;   // the same value in the statement's text
+    QString expected;      // the value read back as text, or the start of the error
+  };
+  const Store cases[] = {
+      {"A", 10.25, "10.25", "10,25"},
+      {"A", 10.555, "10.555", "10,56"},
+      {"A", 7, "7", "7"},
+      {"A", "12,345", "'12,345'", "12,35"},
+      {"A", Variant(), "NULL", ""},
+      {"B", 999.995, "999.995", "ORA-01438"},
+      {"B", 1000, "1000", "ORA-01438"},
+      {"C", 99999, "99999", "99999"},
+      {"C", -99999, "-99999", "-99999"},
+      {"C", 100000, "100000", "ORA-01438"},
+      {"C", int64_t(1) << 60, "1152921504606846976", "ORA-01438"},
+      {"C", 1.5, "1.5", "2"},
+      {"N", "cinco", "'cinco'", "cinco"},
+      {"N", QString::fromUtf8("ações"), "'ações'", QString::fromUtf8("ações")},
+      {"N", "seis!!", "'seis!!'", tooLong + "\"N\" (actual: 6, maximum: 5)"},
+      {"N", QString(), "''", ""},
+      {"S", "AB", "'AB'", "AB "},
+      {"S", "ABC", "'ABC'", "ABC"},
+      {"S", "ABCD", "'ABCD'", tooLong + "\"S\" (actual: 4, maximum: 3)"},
+      {"D", Variant::fromDateTime(rtl::EncodeDate(2026, 12, 15)), "TO_DATE('15/12/2026')", "15/12/2026"},
+      {"D", "15/12/2026", "'15/12/2026'", "15/12/2026"},
+  };
+  int id = 0;
+  for (const Store& c : cases) {
+    const QString column = QString::fromUtf8(c.column);
+    const int byBind = ++id, byText = ++id;
+    const QString bound = error("INSERT INTO KOLVA_FIN.GUARDA (ID, " + column + ") VALUES (:ID, :V)", {{"ID", byBind}, {"V", c.bound}});
+    const QString written = error(QStringLiteral("INSERT INTO KOLVA_FIN.GUARDA (ID, %1) VALUES (%2, %3)")
+                                      .arg(column)
+                                      .arg(byText)
+                                      .arg(QString::fromUtf8(c.written)));
+    EXPECT_EQ(bound, written) << c.column << " = " << c.written;
+    if (bound != "<no error>") {
+      EXPECT_TRUE(bound.startsWith(c.expected)) << bound.toStdString();
+      continue;
+    }
+    const ResultSet r = run("SELECT " + column + " FROM KOLVA_FIN.GUARDA WHERE ID IN (:A, :B) ORDER BY ID", {{"A", byBind}, {"B", byText}});
+    ASSERT_EQ(r.rows.size(), 2u) << c.column << " = " << c.written;
+    EXPECT_EQ(r.rows[0][0].toString(), c.expected) << c.column << " = " << c.written;
+    EXPECT_EQ(r.rows[0][0].type(), r.rows[1][0].type()) << c.column << " = " << c.written;
+    EXPECT_EQ(r.rows[0][0], r.rows[1][0]) << c.column << " = " << c.written;
+  }
+  // an update stores as an insert does, and a value it would refuse is no error when no row is written
+  run("UPDATE KOLVA_FIN.GUARDA SET A = :V WHERE ID = :ID", {{"V", 2.675}, {"ID", 1}});
+  EXPECT_EQ(one("SELECT TO_CHAR(A) FROM KOLVA_FIN.GUARDA WHERE ID = 1").toString(), "2,68");
+  EXPECT_EQ(error("UPDATE KOLVA_FIN.GUARDA SET N = :V WHERE ID = :ID", {{"V", "seis!!"}, {"ID", 1}}),
+            tooLong + "\"N\" (actual: 6, maximum: 5)");
+  // (the test server checks a bound text against its column before it looks for the rows)
+  if (!kolvatest::kOnServer)
+    EXPECT_EQ(run("UPDATE KOLVA_FIN.GUARDA SET N = :V WHERE ID = :ID", {{"V", "seis!!"}, {"ID", -1}}).rowsAffected, 0);
+  // a bind that is also compared sees the value as bound, not as its column would store it
+  EXPECT_EQ(run("UPDATE KOLVA_FIN.GUARDA SET A = :V WHERE A = :V", {{"V", 2.675}}).rowsAffected, 0);
+  // the same statement with its parameters given in another order each time
+  const QString insert = "INSERT INTO KOLVA_FIN.GUARDA (ID, N, S) VALUES (:ID, :N, :S)";
+  run(insert, {{"ID", 100}, {"N", "uno"}, {"S", "AAA"}});
+  run(insert, {{"ID", 101}, {"S", "BBB"}, {"N", "dos"}});
+  run(insert, {{"S", "CCC"}, {"ID", 102}, {"N", "tre"}});
+  run(insert, {{"ID", 103}, {"N", "cua"}, {"S", "DDD"}});
+  const ResultSet r = run("SELECT ID, N, S FROM KOLVA_FIN.GUARDA WHERE ID >= 100 ORDER BY ID");
+  QStringList rows;
+  for (const auto& row : r.rows) rows << row[0].toString() + " " + row[1].toString() + " " + row[2].toString();
+  EXPECT_EQ(rows.join(", "), "100 uno AAA, 101 dos BBB, 102 tre CCC, 103 cua DDD");
+}
+
 // VARCHAR2(n) / CHAR(n): a longer text fails the whole statement with Oracle's message.
 TEST_F(EngineTest, TextLongerThanItsColumnIsRefused) {
   run("CREATE TABLE KOLVA_FIN.CURTA (ID NUMBER(5) NOT NULL, NOME VARCHAR2(5), SIGLA CHAR(2), OBS CLOB)");

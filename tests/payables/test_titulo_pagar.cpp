@@ -423,8 +423,48 @@ TEST_F(TitulosPagar, ComputedColumnsOfNationalAndForeignTitles) {
     EXPECT_DOUBLE_EQ(F("COTACAO_HOJE").AsFloat(),
                      one(QStringLiteral("SELECT KOLVA_FIN.VALOR_INDICE(%1, TRUNC(SYSDATE)) FROM DUAL").arg(indice)).toFloat())
         << "title " << F("SEQUENCIAL_TITULO_PAGAR").AsInteger();
+    EXPECT_EQ(F("COTACAO_DIA").AsString(),
+              one(QStringLiteral("SELECT TO_CHAR(TRUNC(SYSDATE), 'DD/MM/YYYY') || ' - ' || "
+                                 "TO_CHAR(KOLVA_FIN.VALOR_INDICE(%1, TRUNC(SYSDATE)), 'FM9990D000') FROM DUAL")
+                      .arg(indice))
+                  .toString())
+        << "title " << F("SEQUENCIAL_TITULO_PAGAR").AsInteger();
   }
   EXPECT_GE(moedas.size(), 2u);
+}
+
+// The payment modality column: the one description of the title's modality rows, "DIVERSAS" for two
+// different ones, nothing without a row or with descriptions left empty.
+TEST_F(TitulosPagar, ModalityColumnNamesTheOneDescriptionOrDiversas) {
+  struct Caso {
+    const char* nome;
+    std::vector<const char*> descricoes;   // nullptr: a row without a description
+    const char* esperado;                  // nullptr: null
+  };
+  const Caso casos[] = {
+      {"no modality row", {}, nullptr},
+      {"one row", {"PIX"}, "PIX"},
+      {"the same description twice", {"TED", "TED"}, "TED"},
+      {"two descriptions", {"TED", "BOLETO"}, "DIVERSAS"},
+      {"one description and a row without", {"PIX", nullptr}, "PIX"},
+      {"only rows without a description", {nullptr, nullptr}, nullptr},
+      {"three rows, two descriptions", {"PIX", nullptr, "PIX "}, "DIVERSAS"},
+  };
+  CriaOculta();
+  for (const Caso& c : casos) {
+    exec(QStringLiteral("DELETE FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = 2000"));
+    int id = 900000;
+    for (const char* d : c.descricoes)
+      exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, "
+                          "DESCRICAO_MODALIDADE) VALUES (%1, 2000, 1, %2)")
+               .arg(++id)
+               .arg(d ? QStringLiteral("'%1'").arg(QString::fromLatin1(d)) : QStringLiteral("NULL")));
+    F_Titulo_Pagar->AbreTitulo(2000);
+    ASSERT_EQ(F_Titulo_Pagar->Q_TituloPagar->RecordCount(), 1) << c.nome;
+    const db::TField& f = F("DESCRICAO_MODALIDADE_PAGAMENTO");
+    if (c.esperado) EXPECT_EQ(f.AsString(), QString::fromLatin1(c.esperado)) << c.nome;
+    else EXPECT_TRUE(f.IsNull()) << c.nome;
+  }
 }
 
 // A new title as the list's New button creates it: the defaults, then a save that writes one row

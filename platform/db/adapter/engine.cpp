@@ -17,6 +17,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/db/adapter/decimal.h"
 #include "platform/db/adapter/plsql.h"
 #include "platform/db/adapter/state.h"
 #include "platform/db/adapter/stored_number.h"
@@ -528,6 +529,10 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   QString lastText_;   // the statement translated last, and its translation
   std::string dateBinds_, numberBinds_;   // the binds' kinds of the statement being run
   std::vector<std::pair<QString, char>> bindKinds_;   // the binds they were made of, and their kinds
+  // Which of those parameters each bind of a statement took (by its place among them), for the
+  // statement's columns `bindsFor_`, as long as the parameters keep those names.
+  std::vector<uint32_t> bindOrder_;
+  std::shared_ptr<const Columns> bindsFor_;
   Known last_;
   // The statements run lately by the very text they came in (a window's query, a server function's
   // statement): found again by the text's storage, without hashing the text.
@@ -950,6 +955,53 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
   }
 
+  // Whether the store step of a column of type t hands the value bound from v back as it came, so
+  // that the statement without the step stores the same: NULL; a number that fits NUMBER(p,s); a
+  // number or date into a DATE; a text (or blob) of no more characters than VARCHAR2(n), a whole
+  // number of no more digits; a plain text of exactly n characters into CHAR(n). Anything else (a
+  // text to convert, a value to round, pad or refuse) takes the step.
+  static bool storedAsBound(const adapter::ColType& t, const Variant& v, bool checkLength) {
+    const Variant::Type type = v.type();
+    const bool number = type == Variant::Type::Integer || type == Variant::Type::Float || type == Variant::Type::DateTime;
+    if (number && t.type == adapter::OraType::Number) {
+      if (t.scale < 0 || t.precision <= 0) return true;
+      const int digits = t.precision - t.scale;
+      // (a whole number a double holds exactly: its size is all that counts)
+      if (type == Variant::Type::Integer && digits >= 0) {
+        const int64_t i = v.toInt();
+        const uint64_t m = i < 0 ? 0 - static_cast<uint64_t>(i) : static_cast<uint64_t>(i);
+        if (m < (uint64_t(1) << 53)) {
+          uint64_t limit = 1;
+          for (int k = 0; k < digits && limit <= m; ++k) limit *= 10;
+          return m < limit;
+        }
+      }
+      return adapter::FitsScale(v.toFloat(), t.scale, digits);
+    }
+    if (type == Variant::Type::Null) return true;
+    if (type == Variant::Type::String) {
+      // (an empty text is bound as NULL)
+      const QString text = v.toString();
+      if (text.isEmpty()) return true;
+      if (t.type != adapter::OraType::String) return false;
+      if (!t.blankPadded) return !checkLength || text.size() <= t.length;
+      if (text.size() != t.length) return false;
+      for (QChar c : text)
+        if (c.unicode() == 0 || c.unicode() >= 0x80) return false;
+      return true;
+    }
+    if (t.type == adapter::OraType::Date) return number || (type == Variant::Type::Blob && v.toBlob().isEmpty());
+    if (t.type != adapter::OraType::String || t.blankPadded) return type == Variant::Type::Blob && v.toBlob().isEmpty();
+    if (!checkLength) return true;
+    if (type == Variant::Type::Blob) return v.toBlob().size() <= t.length;
+    if (type != Variant::Type::Integer) return false;
+    const int64_t i = v.toInt();
+    uint64_t m = i < 0 ? 0 - static_cast<uint64_t>(i) : static_cast<uint64_t>(i);
+    int chars = i < 0 ? 2 : 1;
+    while (m >= 10) m /= 10, ++chars;
+    return chars <= t.length;
+  }
+
   // The statement's translation: from the engine's own table by the Oracle text while the
   // handle's names mean the same, else from the handle's cache.
   std::shared_ptr<const Translation> translation(const QString& sql, const std::string& dateBinds) {
@@ -1079,6 +1131,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         for (qsizetype i = 0; same && i < a.size(); ++i) same = a[i] == b[i];
     }
     if (!same) {
+      bindsFor_.reset();
       bindKinds_.clear();
       dateBinds.clear();
       numberBinds.clear();
@@ -1129,7 +1182,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     if (tr == lastTr_ && !sqlite3_stmt_busy(lastCached_->stmt)) {
       prep = {lastCached_->stmt, lastCached_->writes, true, lastCached_};
     } else {
-      prep = prepare(tr->sql[0], tr->dml);
+      prep = prepare(tr->direct.empty() ? tr->sql[0] : tr->direct, tr->dml);
       if (prep.entry && prep.entry->stmt == prep.stmt) {
         lastTr_ = tr;
         lastCached_ = prep.entry;
@@ -1191,10 +1244,40 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       cols = columnsOf(s, tr);
       if (prep.entry) prep.entry->columns = cols;
     }
-    for (size_t k = 0; k < cols->binds.size(); ++k) {
-      const BoundParam* p = bound(params, cols->binds[k]);
+    // (the values of the binds written straight into a column, for their store steps)
+    std::array<const Variant*, 16> written{};
+    const bool direct = !tr->direct.empty();
+    const size_t binds = cols->binds.size();
+    // (the parameters of the last run under the same names: each bind takes the one it took then)
+    const bool mapped = bindsFor_.get() == cols.get() && bindOrder_.size() == binds;
+    if (!mapped) bindsFor_.reset();
+    for (size_t k = 0; k < binds; ++k) {
+      const BoundParam* p = mapped ? &params[bindOrder_[k]] : bound(params, cols->binds[k]);
       if (!p) raise(1008, "not all variables bound (:" + tr->binds[k] + ")");
       bindValue(s, static_cast<int>(k + 1), p->value);
+      if (direct && k < written.size()) written[k] = &p->value;
+      if (!mapped) {
+        if (k == 0) bindOrder_.clear();
+        bindOrder_.push_back(static_cast<uint32_t>(p - params.data()));
+      }
+    }
+    if (!mapped && binds > 0) bindsFor_ = cols;
+    if (direct) {
+      bool asBound = true;
+      for (const Translation::BindStore& b : tr->bindStores) {
+        const size_t k = static_cast<size_t>(b.bind);
+        const Variant* v = k < written.size() ? written[k] : nullptr;
+        asBound = asBound && v && storedAsBound(b.type, *v, st_->checkTextLength);
+      }
+      if (!asBound) {
+        // a value that its column's step changes or refuses: the statement with the steps
+        guard.finish();
+        prep = prepare(tr->sql[0], tr->dml);
+        guard.p = prep;
+        guard.live = true;
+        s = prep.stmt;
+        for (size_t k = 0; k < cols->binds.size(); ++k) bindValue(s, static_cast<int>(k + 1), bound(params, cols->binds[k])->value);
+      }
     }
     const int n = static_cast<int>(cols->info.size());
     if (sameColumns(had, cols->info))

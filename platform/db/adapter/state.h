@@ -82,6 +82,17 @@ struct Translation {
     bool validate = true;
   };
   std::shared_ptr<Reference> reference;
+  // INSERT ... VALUES (:A) and UPDATE ... SET C = :A write a bind straight into a column through the
+  // column's store step. `direct` is the same statement with those binds bare, and `bindStores` what
+  // each such bind is written into: when every value bound is one that its step gives back as it came
+  // (a number that fits, a date, a text short enough), the engine runs `direct`, which stores the
+  // same; otherwise it runs sql[0]. Empty when the statement writes no bind so.
+  struct BindStore {
+    int bind = 0;   // 0-based, as in `binds`
+    ColType type;
+  };
+  std::string direct;
+  std::vector<BindStore> bindStores;
 };
 
 struct HandleState {

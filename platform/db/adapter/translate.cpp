@@ -177,6 +177,7 @@ struct E {
   ColType t;
   bool strLit = false;
   bool isBind = false;
+  bool numberBind = false;  // a bind that holds a number (a whole number or a float)
   std::string bindName;  // for binds: the bind's name
   bool isColumn = false;
   std::string colName;  // for column references: the column's name
@@ -791,7 +792,8 @@ void coerce(E& v, const E& other) {
       v.sql = "TO_DATE(" + v.sql + ")";
     else if (v.isBind)
       v.sql = "__KDATEFIX(" + v.sql + ")";
-  } else if (other.isColumn && other.t.type == OraType::Number && v.isBind && v.t.type != OraType::Date) {
+  } else if (other.isColumn && other.t.type == OraType::Number && v.isBind && v.t.type != OraType::Date && !v.numberBind) {
+    // (a bind that holds a number is compared as it is: TO_NUMBER would give it back as it came)
     v.sql = "TO_NUMBER(" + v.sql + ")";
   }
 }
@@ -957,6 +959,7 @@ E Parser::primary() {
       e.isBind = true;
       e.bindName = k.s;
       if (!dateBinds_.empty() && isDateBind(k.s)) e.t.type = OraType::Date;
+      if (!dateBinds_.empty() && isNumberBind(k.s)) e.numberBind = true;
       return e;
     }
     case TK::Op: {
@@ -2098,6 +2101,17 @@ std::string StoreValue(const std::string& table, const std::string& column, cons
   }
 }
 
+// A bind as it stands, written into a column: its number (0-based), else -1.
+int bareBind(const E& e) {
+  if (!e.isBind || e.sql.size() < 2 || e.sql[0] != '?') return -1;
+  int n = 0;
+  for (size_t k = 1; k < e.sql.size(); ++k) {
+    if (e.sql[k] < '0' || e.sql[k] > '9') return -1;
+    n = n * 10 + (e.sql[k] - '0');
+  }
+  return n - 1;
+}
+
 bool NeedsStoreStep(const ColType& t) {
   return t.type == OraType::Date || t.type == OraType::Number || (t.type == OraType::String && t.length > 0);
 }
@@ -2188,14 +2202,19 @@ std::shared_ptr<Translation> Parser::insertStmt() {
     do values.push_back(expr());
     while (acceptOp(","));
     expectOp(")");
-    std::string v;
+    std::string v, direct;
     for (size_t k = 0; k < values.size(); ++k) {
       const bool known = values.size() == targets.size();
       // a NUMBER column takes the whole value of an arithmetic expression, all its digits
       const std::string& value =
           known && targets[k].second.type == OraType::Number ? wholeSql(values[k]) : values[k].sql;
-      v += (k ? ", " : "") + (known ? StoreValue(tr->target, targets[k].first, targets[k].second, value) : value);
+      const std::string stored = known ? StoreValue(tr->target, targets[k].first, targets[k].second, value) : value;
+      const int b = stored != value ? bareBind(values[k]) : -1;
+      if (b >= 0) tr->bindStores.push_back({b, targets[k].second});
+      v += (k ? ", " : "") + stored;
+      direct += (k ? ", " : "") + (b >= 0 ? value : stored);
     }
+    if (!tr->bindStores.empty()) tr->direct = s + " VALUES (" + direct + ")";
     s += " VALUES (" + v + ")";
   } else if (isId("SELECT") || isId("WITH") || isOp("(")) {
     bool paren = acceptOp("(");
@@ -2224,7 +2243,7 @@ std::shared_ptr<Translation> Parser::updateStmt() {
     auto it = cols.find(c);
     return it == cols.end() || !cataloged ? ColType{} : it->second;
   };
-  std::string sets;
+  std::string sets, direct;
   do {
     std::string a;
     if (isOp("(")) {
@@ -2243,18 +2262,25 @@ std::shared_ptr<Translation> Parser::updateStmt() {
       std::string sub = subqueryExpr(false).sql;
       std::string rows = StoreRows(tr->target, targets, sub.substr(1, sub.size() - 2), targets.size());
       a = "(" + l + ") = (" + rows + ")";
+      direct += (direct.empty() ? "" : ", ") + a;
     } else {
       std::string c = ident();
       while (acceptOp(".")) c = ident();  // T.COL = ...: the qualifier goes
       expectOp("=");
       ColType ct = typeOf(c);
       E value = expr();
-      a = Quote(c) + " = " + StoreValue(tr->target, c, ct, ct.type == OraType::Number ? wholeSql(value) : value.sql);
+      const std::string written = ct.type == OraType::Number ? wholeSql(value) : value.sql;
+      const std::string stored = StoreValue(tr->target, c, ct, written);
+      const int b = stored != written ? bareBind(value) : -1;
+      if (b >= 0) tr->bindStores.push_back({b, ct});
+      a = Quote(c) + " = " + stored;
+      direct += (direct.empty() ? "" : ", ") + Quote(c) + " = " + (b >= 0 ? written : stored);
     }
     sets += (sets.empty() ? "" : ", ") + a;
   } while (acceptOp(","));
-  s += " SET " + sets;
-  if (acceptId("WHERE")) s += " WHERE " + expr().sql;
+  const std::string where = acceptId("WHERE") ? " WHERE " + expr().sql : std::string();
+  if (!tr->bindStores.empty()) tr->direct = s + " SET " + direct + where;
+  s += " SET " + sets + where;
   return finishDml(tr, std::move(s));
 }
 
