@@ -290,6 +290,57 @@ TEST(DecimalNumbers, QuotientsOfColumnsAsTheirWholeValue) {
 #endif
 }
 
+// ROUND and TRUNC of a column give the value and form they give on the whole decimal value of the
+// same number (A + 0): half away from zero on its shortest decimal form (or on all its digits when
+// the column keeps them), to places either side of the point, a whole result as an integer.
+TEST(DecimalNumbers, RoundAndTruncOfColumnsAsTheirWholeValue) {
+  auto e = kolvatest::OpenTestEngine();
+  e->execute("CREATE TABLE KOLVA_FIN.RD (ID NUMBER(4), A NUMBER)", {});
+  struct Rounded {
+    const char* a;
+    int d;
+    const char *round, *roundKind, *trunc, *truncKind;  // the kinds as the embedded database keeps them
+  };
+  const Rounded cases[] = {
+      {"2.675", 2, "2,68", "real", "2,67", "real"},
+      {"1.005", 2, "1,01", "real", "1", "integer"},
+      {"-2.5", 0, "-3", "integer", "-2", "integer"},
+      {"1234.5", -2, "1200", "integer", "1200", "integer"},
+      {"0.045", 2, ",05", "real", ",04", "real"},
+      {"99.995", 2, "100", "integer", "99,99", "real"},
+      {"0.4", 0, "0", "integer", "0", "integer"},
+      {"0.00001", 3, "0", "integer", "0", "integer"},
+      {"0.0005", 3, ",001", "real", "0", "integer"},
+      {"-0.0005", 3, "-,001", "real", "0", "integer"},
+      {"123456.785", 2, "123456,79", "real", "123456,78", "real"},
+      {"9007199254740993", -1, "9007199254740990", "integer", "9007199254740990", "integer"},
+      {"12345678901234.5678", 3, "12345678901234,568", "real", "12345678901234,567", "blob"},   // kept by its digits
+      {"-7.55", 1, "-7,6", "real", "-7,5", "real"},
+      {"0.3", 20, ",3", "real", ",3", "real"},
+  };
+  int id = 0;
+  for (const Rounded& c : cases) {
+    e->execute(QString("INSERT INTO KOLVA_FIN.RD (ID, A) VALUES (%1, %2)").arg(++id).arg(c.a), {});
+    const QString where = QString(" FROM KOLVA_FIN.RD WHERE ID = %1").arg(id);
+    const QString round = QString("ROUND(A, %1)").arg(c.d), wholeRound = QString("ROUND(A + 0, %1)").arg(c.d);
+    const QString trunc = QString("TRUNC(A, %1)").arg(c.d), wholeTrunc = QString("TRUNC(A + 0, %1)").arg(c.d);
+    const db::ResultSet r = e->execute(
+        QString("SELECT TO_CHAR(%1), TO_CHAR(%2), TO_CHAR(%3), TO_CHAR(%4)").arg(round, wholeRound, trunc, wholeTrunc) + where, {});
+    const std::string what = std::string(c.a) + ", " + std::to_string(c.d);
+    EXPECT_EQ(r.rows.at(0).at(0).toString().toStdString(), c.round) << "ROUND " << what;
+    EXPECT_EQ(r.rows.at(0).at(1).toString().toStdString(), c.round) << "ROUND whole " << what;
+    EXPECT_EQ(r.rows.at(0).at(2).toString().toStdString(), c.trunc) << "TRUNC " << what;
+    EXPECT_EQ(r.rows.at(0).at(3).toString().toStdString(), c.trunc) << "TRUNC whole " << what;
+#ifndef KOLVA_TEST_ON_POSTGRESQL
+    const db::ResultSet kinds =
+        e->execute(QString("SELECT TYPEOF(%1), TYPEOF(%2), TYPEOF(%3)").arg(round, wholeRound, trunc) + where, {});
+    EXPECT_EQ(kinds.rows.at(0).at(0).toString().toStdString(), c.roundKind) << "ROUND " << what;
+    EXPECT_EQ(kinds.rows.at(0).at(1).toString().toStdString(), c.roundKind) << "ROUND whole " << what;
+    EXPECT_EQ(kinds.rows.at(0).at(2).toString().toStdString(), c.truncKind) << "TRUNC " << what;
+#endif
+  }
+}
+
 TEST(DecimalNumbers, BlockVariablesAddAndRoundInDecimal) {
   auto e = kolvatest::OpenTestEngine();
   db::ResultSet r = e->execute(

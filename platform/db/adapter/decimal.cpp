@@ -386,36 +386,14 @@ int quotientDigits(uint64_t a, uint64_t b, int want, char* out, int& order) {
 
 }  // namespace
 
-bool QuotientOf(int64_t ma, int ea, int64_t mb, int eb, StoredKind& kind, int64_t& out, double& dbl, std::string& text) {
-  if (mb == 0) return false;
-  if (ma == 0) {
-    kind = StoredKind::Integer;
-    out = 0;
-    return true;
-  }
-  const uint64_t a = ma < 0 ? 0 - static_cast<uint64_t>(ma) : static_cast<uint64_t>(ma);
-  const uint64_t b = mb < 0 ? 0 - static_cast<uint64_t>(mb) : static_cast<uint64_t>(mb);
-  if (b == 1 && eb == 0) return false;
-  const bool negative = (ma < 0) != (mb < 0);
-  // 40 digits kept at most, and 6 looked at past the last one kept
-  constexpr int kLook = 6;
-  char digits[96];
-  int order;
-  quotientDigits(a, b, 40 + kLook, digits, order);
-  order += ea - eb;
-  // (far below one, OracleDigits keeps every digit the division gives)
-  if (order > 90 || order < -90) return false;
-  // OracleDigits: 40 digits when the first one starts a pair, else 39; half away from zero
-  const int keep = (order & 1) ? 40 : 39;
-  const char* tail = digits + keep;
-  // The division in Decimal errs from the 49th digit on (by less than 1E-48 of the quotient): it
-  // rounds the same way unless the part dropped lies within a millionth of a unit of the last digit
-  // kept from its half, where it is left to it.
-  const bool nearHalf = (tail[0] == '5' && std::all_of(tail + 1, tail + kLook, [](char c) { return c == '0'; })) ||
-                        (tail[0] == '4' && std::all_of(tail + 1, tail + kLook, [](char c) { return c == '9'; }));
-  if (nearHalf) return false;
-  int n = keep;
-  if (tail[0] >= '5') {
+namespace {
+
+// The stored form (StoredKindOf) of the value whose first `n` significant digits are `digits`, the
+// first of them at 10^order, rounded up by one unit of the last when `up`; false for a whole number
+// beyond 18 digits. `digits` is changed.
+bool storedForm(char* digits, int n, bool up, int order, bool negative, StoredKind& kind, int64_t& out, double& dbl,
+                std::string& text) {
+  if (up) {
     int i = n;
     while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
     if (i == 0) {
@@ -466,6 +444,67 @@ bool QuotientOf(int64_t ma, int ea, int64_t mb, int eb, StoredKind& kind, int64_
   kind = StoredKind::Digits;
   text = StoredDigitsText(sd);
   return true;
+}
+
+}  // namespace
+
+bool QuotientOf(int64_t ma, int ea, int64_t mb, int eb, StoredKind& kind, int64_t& out, double& dbl, std::string& text) {
+  if (mb == 0) return false;
+  if (ma == 0) {
+    kind = StoredKind::Integer;
+    out = 0;
+    return true;
+  }
+  const uint64_t a = ma < 0 ? 0 - static_cast<uint64_t>(ma) : static_cast<uint64_t>(ma);
+  const uint64_t b = mb < 0 ? 0 - static_cast<uint64_t>(mb) : static_cast<uint64_t>(mb);
+  if (b == 1 && eb == 0) return false;
+  const bool negative = (ma < 0) != (mb < 0);
+  // 40 digits kept at most, and 6 looked at past the last one kept
+  constexpr int kLook = 6;
+  char digits[96];
+  int order;
+  quotientDigits(a, b, 40 + kLook, digits, order);
+  order += ea - eb;
+  // (far below one, OracleDigits keeps every digit the division gives)
+  if (order > 90 || order < -90) return false;
+  // OracleDigits: 40 digits when the first one starts a pair, else 39; half away from zero
+  const int keep = (order & 1) ? 40 : 39;
+  const char* tail = digits + keep;
+  // The division in Decimal errs from the 49th digit on (by less than 1E-48 of the quotient): it
+  // rounds the same way unless the part dropped lies within a millionth of a unit of the last digit
+  // kept from its half, where it is left to it.
+  const bool nearHalf = (tail[0] == '5' && std::all_of(tail + 1, tail + kLook, [](char c) { return c == '0'; })) ||
+                        (tail[0] == '4' && std::all_of(tail + 1, tail + kLook, [](char c) { return c == '9'; }));
+  if (nearHalf) return false;
+  return storedForm(digits, keep, tail[0] >= '5', order, negative, kind, out, dbl, text);
+}
+
+bool RoundOf(int64_t m, int e, int d, bool truncate, StoredKind& kind, int64_t& out, double& dbl, std::string& text) {
+  if (d < -18 || d > 18) return false;
+  if (m == 0) {
+    kind = StoredKind::Integer;
+    out = 0;
+    return true;
+  }
+  const bool negative = m < 0;
+  const uint64_t mag = negative ? 0 - static_cast<uint64_t>(m) : static_cast<uint64_t>(m);
+  char digits[24];
+  const int len = static_cast<int>(std::to_chars(digits, digits + sizeof digits, mag).ptr - digits);
+  int order = len - 1 + e;
+  // the digits at 10^-d and above
+  const int keep = len + e + d;
+  if (keep >= len) return storedForm(digits, len, false, order, negative, kind, out, dbl, text);
+  if (keep < 0 || (keep == 0 && (truncate || digits[0] < '5'))) {
+    kind = StoredKind::Integer;
+    out = 0;
+    return true;
+  }
+  if (keep == 0) {
+    // half a unit of 10^-d or more: one of it
+    digits[0] = '1';
+    return storedForm(digits, 1, false, -d, negative, kind, out, dbl, text);
+  }
+  return storedForm(digits, keep, !truncate && digits[keep] >= '5', order, negative, kind, out, dbl, text);
 }
 
 bool FitsScale(double v, int scale, int intDigits) {

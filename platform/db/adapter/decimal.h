@@ -71,6 +71,10 @@ bool ScaledOf(double v, int64_t& mantissa, int& exponent);
 // kept lie too near half a unit to tell which way the division in Decimal rounds it, a divisor of
 // one, a quotient out of the usual range.
 bool QuotientOf(int64_t ma, int ea, int64_t mb, int eb, StoredKind& kind, int64_t& out, double& dbl, std::string& text);
+// ROUND (or TRUNC) of such a number to d decimal places, as RoundDecimal / TruncDecimal and then
+// StoredKindOf give it; false when d lies beyond 18 places either way or the result is a whole
+// number beyond 18 digits.
+bool RoundOf(int64_t m, int e, int d, bool truncate, StoredKind& kind, int64_t& out, double& dbl, std::string& text);
 
 // TO_NUMBER with every digit of the text (rounded to the server's 40), with or without a format;
 // the same texts as ParseNumber / TryParseNumber are numbers.

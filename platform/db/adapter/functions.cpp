@@ -145,6 +145,30 @@ void resultStored(sqlite3_context* ctx, const Decimal& d, bool rounded = false) 
   sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
 }
 
+// An integer or a double as a mantissa and a power of ten (ScaledOf); false when it is not finite.
+bool scaledOf(sqlite3_value* v, int64_t& m, int& e) {
+  if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+    m = sqlite3_value_int64(v);
+    e = 0;
+    return true;
+  }
+  return ScaledOf(sqlite3_value_double(v), m, e);
+}
+
+// A value worked out in machine integers, in the form it is kept in (StoredKindOf).
+void resultKind(sqlite3_context* ctx, StoredKind kind, int64_t i, double d, const std::string& digits) {
+  switch (kind) {
+    case StoredKind::Integer:
+      return sqlite3_result_int64(ctx, i);
+    case StoredKind::Double:
+      return sqlite3_result_double(ctx, d);
+    case StoredKind::Digits: {
+      const std::string b = StoredNumberBlob(digits);
+      return sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    }
+  }
+}
+
 // Oracle's NUMBER range: above 1E126 is an overflow, below 1E-130 is zero.
 void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
   int64_t i;
@@ -345,6 +369,15 @@ void truncRound(sqlite3_context* ctx, int argc, Args argv, bool round, bool forc
     }
     int d = argc > 1 ? static_cast<int>(numOf(argv[1], NLS)) : 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && d >= 0) return sqlite3_result_value(ctx, argv[0]);
+    // an integer or a double rounded in machine integers
+    int64_t m;
+    int e;
+    StoredKind kind;
+    int64_t i;
+    double dbl;
+    std::string text;
+    if (isNumeric(argv[0]) && scaledOf(argv[0], m, e) && RoundOf(m, e, d, !round, kind, i, dbl, text))
+      return resultKind(ctx, kind, i, dbl, text);
     Decimal x = decOf(argv[0], NLS);
     resultDecimal(ctx, round ? RoundDecimal(x, d) : TruncDecimal(x, d));
     (void)exact;  // a rounded double needs no more digits than it has
@@ -597,9 +630,26 @@ FN(fnInstr) {
   });
 }
 
+// Whether a text has no byte above 127, read eight bytes at a time.
+bool asciiOnly(std::string_view t) {
+  size_t i = 0;
+  for (; i + 8 <= t.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, t.data() + i, sizeof w);
+    if (w & 0x8080808080808080ull) return false;
+  }
+  for (; i < t.size(); ++i)
+    if (static_cast<unsigned char>(t[i]) >= 0x80) return false;
+  return true;
+}
+
 // Whether a UTF-8 text has only characters of one or two bytes (the Latin letters and signs), each
 // of them one character of its QString, and how many.
 bool simpleUtf8(std::string_view t, qsizetype& count) {
+  if (asciiOnly(t)) {
+    count = static_cast<qsizetype>(t.size());
+    return true;
+  }
   qsizetype n = 0;
   for (size_t i = 0; i < t.size(); ++n) {
     const unsigned char c = static_cast<unsigned char>(t[i]);
@@ -662,8 +712,9 @@ FN(fnSubstr) {
       len = std::min<long long>(len, static_cast<long long>(l));
     }
     if (simple) {
-      const size_t from = simpleOffset(bytes, start);
-      const size_t to = simpleOffset(bytes, len, from);
+      const bool ascii = chars == static_cast<qsizetype>(bytes.size());
+      const size_t from = ascii ? static_cast<size_t>(start) : simpleOffset(bytes, start);
+      const size_t to = ascii ? from + static_cast<size_t>(len) : simpleOffset(bytes, len, from);
       thread_local std::string part;
       part.assign(bytes.data() + from, to - from);
       return resultText(ctx, part);
@@ -752,33 +803,14 @@ FN(fnAscii) {
 // is left to the decimal type.
 bool quotient(sqlite3_context* ctx, sqlite3_value* x, sqlite3_value* y) {
   int64_t ma, mb;
-  int ea = 0, eb = 0;
-  if (sqlite3_value_type(x) == SQLITE_INTEGER)
-    ma = sqlite3_value_int64(x);
-  else if (!ScaledOf(sqlite3_value_double(x), ma, ea))
-    return false;
-  if (sqlite3_value_type(y) == SQLITE_INTEGER)
-    mb = sqlite3_value_int64(y);
-  else if (!ScaledOf(sqlite3_value_double(y), mb, eb))
-    return false;
+  int ea, eb;
+  if (!scaledOf(x, ma, ea) || !scaledOf(y, mb, eb)) return false;
   StoredKind kind;
   int64_t i;
   double d;
   std::string text;
   if (!QuotientOf(ma, ea, mb, eb, kind, i, d, text)) return false;
-  switch (kind) {
-    case StoredKind::Integer:
-      sqlite3_result_int64(ctx, i);
-      break;
-    case StoredKind::Double:
-      sqlite3_result_double(ctx, d);
-      break;
-    case StoredKind::Digits: {
-      const std::string b = StoredNumberBlob(text);
-      sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-      break;
-    }
-  }
+  resultKind(ctx, kind, i, d, text);
   return true;
 }
 
