@@ -903,8 +903,8 @@ void TDataSet::loadRows(ResultSet& rs, const std::vector<int>& columnOf) {
   for (size_t i = 0; i < columnOf.size() && identity; ++i) identity = columnOf[i] == static_cast<int>(i);
   // (the rows as the engine made them, views of the result's block: the views are made here)
   const bool inBlock = identity && rs.rows.inBlock() && rs.rows.width() == n;
-  d.order.reserve(count);
-  if (!filtering) d.view.reserve(count);
+  if (d.order.capacity() < count) d.order.reserve(count);
+  if (!filtering && d.view.capacity() < count) d.view.reserve(count);
   for (size_t k = 0; inBlock && k < count; ++k) {
     Row& r = rows[k];
     r.id = d.nextId + static_cast<TBookmark>(k);

@@ -922,8 +922,9 @@ TEST_F(EngineTest, BoundValuesAreStoredAsTheSameValuesWrittenOut) {
   EXPECT_EQ(error("UPDATE KOLVA_FIN.GUARDA SET N = :V WHERE ID = :ID", {{"V", "seis!!"}, {"ID", 1}}),
             tooLong + "\"N\" (actual: 6, maximum: 5)");
   // (the test server checks a bound text against its column before it looks for the rows)
-  if (!kolvatest::kOnServer)
+  if (!kolvatest::kOnServer) {
     EXPECT_EQ(run("UPDATE KOLVA_FIN.GUARDA SET N = :V WHERE ID = :ID", {{"V", "seis!!"}, {"ID", -1}}).rowsAffected, 0);
+  }
   // a bind that is also compared sees the value as bound, not as its column would store it
   EXPECT_EQ(run("UPDATE KOLVA_FIN.GUARDA SET A = :V WHERE A = :V", {{"V", 2.675}}).rowsAffected, 0);
   // the same statement with its parameters given in another order each time

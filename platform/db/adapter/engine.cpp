@@ -910,7 +910,13 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   // Binds one value. A text goes over as UTF-8; with `keep` (the statement's own room for the bind)
   // SQLite reads it there, without a copy of its own: the room stays as it is until the statement
   // is bound again, and the engine binds every bind again before each step.
-  void bindValue(sqlite3_stmt* s, int idx, const Variant& v, std::string* keep = nullptr) {
+  // What was bound of a text: its characters, and whether all of them are plain ASCII (none NUL).
+  // (set by bindValue for every text it binds)
+  struct BoundText {
+    qsizetype size;
+    bool plain;
+  };
+  void bindValue(sqlite3_stmt* s, int idx, const Variant& v, std::string* keep = nullptr, BoundText* text = nullptr) {
     switch (v.type()) {
       case Variant::Type::Null:
         sqlite3_bind_null(s, idx);
@@ -928,6 +934,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       case Variant::Type::String: {
         const QString t = v.toString();
         if (t.isEmpty()) {
+          if (text) *text = {0, false};
           sqlite3_bind_null(s, idx);
           break;
         }
@@ -940,6 +947,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
             plain = c != 0 && c < 0x80;
             (*keep)[static_cast<size_t>(k)] = static_cast<char>(c);
           }
+          if (text) *text = {n, plain};
           if (!plain) {
             const QByteArray u = t.toUtf8();
             keep->assign(u.constData(), static_cast<size_t>(u.size()));
@@ -955,6 +963,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
           plain = c != 0 && c < 0x80;
           ascii[k] = static_cast<char>(c);
         }
+        if (text) *text = {n, plain};
         if (plain) {
           sqlite3_bind_text(s, idx, ascii, static_cast<int>(n), SQLITE_TRANSIENT);
           break;
@@ -979,7 +988,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   // number or date into a DATE; a text (or blob) of no more characters than VARCHAR2(n), a whole
   // number of no more digits; a plain text of exactly n characters into CHAR(n). Anything else (a
   // text to convert, a value to round, pad or refuse) takes the step.
-  static bool storedAsBound(const adapter::ColType& t, const Variant& v, bool checkLength) {
+  // (`text`: what bindValue bound of a text value)
+  static bool storedAsBound(const adapter::ColType& t, const Variant& v, bool checkLength, const BoundText& text) {
     const Variant::Type type = v.type();
     const bool number = type == Variant::Type::Integer || type == Variant::Type::Float || type == Variant::Type::DateTime;
     if (number && t.type == adapter::OraType::Number) {
@@ -1000,14 +1010,10 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     if (type == Variant::Type::Null) return true;
     if (type == Variant::Type::String) {
       // (an empty text is bound as NULL)
-      const QString text = v.toString();
-      if (text.isEmpty()) return true;
+      if (text.size == 0) return true;
       if (t.type != adapter::OraType::String) return false;
-      if (!t.blankPadded) return !checkLength || text.size() <= t.length;
-      if (text.size() != t.length) return false;
-      for (QChar c : text)
-        if (c.unicode() == 0 || c.unicode() >= 0x80) return false;
-      return true;
+      if (!t.blankPadded) return !checkLength || text.size <= t.length;
+      return text.size == t.length && text.plain;
     }
     if (t.type == adapter::OraType::Date) return number || (type == Variant::Type::Blob && v.toBlob().isEmpty());
     if (t.type != adapter::OraType::String || t.blankPadded) return type == Variant::Type::Blob && v.toBlob().isEmpty();
@@ -1265,7 +1271,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       if (prep.entry) prep.entry->columns = cols;
     }
     // (the values of the binds written straight into a column, for their store steps)
-    std::array<const Variant*, 16> written{};
+    std::array<const Variant*, 16> written;   // (set for every bind below, when read)
+    std::array<BoundText, 16> boundTexts;   // (the same, of the texts among them)
     const bool direct = !tr->direct.empty();
     const size_t binds = cols->binds.size();
     // (the parameters of the last run under the same names: each bind takes the one it took then)
@@ -1281,8 +1288,9 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     for (size_t k = 0; k < binds; ++k) {
       const BoundParam* p = mapped ? &params[bindOrder_[k]] : bound(params, cols->binds[k]);
       if (!p) raise(1008, "not all variables bound (:" + tr->binds[k] + ")");
-      bindValue(s, static_cast<int>(k + 1), p->value, room ? room + k : nullptr);
-      if (direct && k < written.size()) written[k] = &p->value;
+      const bool kept = direct && k < written.size();
+      bindValue(s, static_cast<int>(k + 1), p->value, room ? room + k : nullptr, kept ? &boundTexts[k] : nullptr);
+      if (kept) written[k] = &p->value;
       if (!mapped) {
         if (k == 0) bindOrder_.clear();
         bindOrder_.push_back(static_cast<uint32_t>(p - params.data()));
@@ -1294,7 +1302,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       for (const Translation::BindStore& b : tr->bindStores) {
         const size_t k = static_cast<size_t>(b.bind);
         const Variant* v = k < written.size() ? written[k] : nullptr;
-        asBound = asBound && v && storedAsBound(b.type, *v, st_->checkTextLength);
+        asBound = asBound && v && storedAsBound(b.type, *v, st_->checkTextLength, boundTexts[k]);
       }
       if (!asBound) {
         // a value that its column's step changes or refuses: the statement with the steps
