@@ -130,6 +130,38 @@ class Row {
 // The rows of a result: one block of values, row after row, and the rows as views of it. The views
 // are made when a row is first asked for as a Row (a dataset takes the values from the block itself
 // and needs none). A copy of the rows copies every row (each then owns its values).
+class Rows;
+
+// The room of the values of a large result given up, kept for the next large result of this thread.
+// A result of many rows takes its block fresh from the system each time otherwise (an allocation that
+// large is mapped for it and unmapped when it goes), and filling fresh pages costs more than the
+// values themselves. One block is kept, the largest given up, up to kMostKept bytes.
+class SpareValues {
+ public:
+  static constexpr size_t kLeastKept = (256u << 10) / sizeof(Variant);   // values
+  static constexpr size_t kMostKept = (64u << 20) / sizeof(Variant);
+  // Keeps the room of an emptied block when it is larger than the one kept.
+  static void GiveBack(std::vector<Variant>& block) {
+    if (block.capacity() < kLeastKept || block.capacity() > kMostKept) return;
+    block.clear();
+    std::vector<Variant>& kept = Kept();
+    if (block.capacity() > kept.capacity()) kept.swap(block);
+  }
+  // Makes room for `values` (a large result's) in an empty block from the room kept, when that is
+  // large enough.
+  static void Take(std::vector<Variant>& block, size_t values) {
+    std::vector<Variant>& kept = Kept();
+    if (values < kLeastKept || block.capacity() >= values || kept.capacity() < values || !block.empty()) return;
+    block.swap(kept);
+  }
+
+ private:
+  static std::vector<Variant>& Kept() {
+    thread_local std::vector<Variant> kept;
+    return kept;
+  }
+};
+
 class Rows {
  public:
   using value_type = Row;
@@ -146,6 +178,10 @@ class Rows {
       : block_(std::move(o.block_)), rows_(std::move(o.rows_)), width_(o.width_), unviewed_(o.unviewed_) {
     o.width_ = o.unviewed_ = 0;
   }
+  ~Rows() {
+    rows_.clear();
+    SpareValues::GiveBack(block_);
+  }
   Rows& operator=(const Rows& o) {
     if (this != &o) {
       rows_ = o.made();
@@ -156,6 +192,8 @@ class Rows {
   }
   Rows& operator=(Rows&& o) noexcept {
     if (this != &o) {
+      rows_.clear();
+      SpareValues::GiveBack(block_);
       block_ = std::move(o.block_);
       rows_ = std::move(o.rows_);
       width_ = o.width_;

@@ -1358,7 +1358,11 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     Texts texts(spareText_);
     const size_t width = static_cast<size_t>(n);
     size_t used = 0;
-    if (n > 0) block.resize(std::clamp<size_t>(prep.entry ? prep.entry->lastRows : 1, 1, 1u << 22) * width);
+    if (n > 0) {
+      const size_t rows = std::clamp<size_t>(prep.entry ? prep.entry->lastRows : 1, 1, 1u << 22);
+      db::SpareValues::Take(block, rows * width);
+      block.resize(rows * width);
+    }
     for (;;) {
       int rc = sqlite3_step(s);
       turn.release();
