@@ -138,4 +138,40 @@ TEST_F(ReadsTest, QueryOpenedAgainForEveryLook) {
   EXPECT_EQ(ids(look), QStringList({"2", "3"}));
 }
 
+// Large results, closed and opened again one after another and side by side (the room of a large
+// result given up is taken again by the next one): each shows its own rows, in full.
+TEST_F(ReadsTest, LargeResultsOpenedAgainKeepTheirOwnRows) {
+  // 3 rows doubled 13 times: 24,576 rows
+  for (int k = 0; k < 13; ++k)
+    exec("INSERT INTO KOLVA_FIN.T (ID, NOME, VALOR) SELECT ID + (SELECT MAX(ID) FROM KOLVA_FIN.T), NOME, VALOR "
+         "FROM KOLVA_FIN.T");
+  const int n = 3 << 13;
+  TQuery a, b;
+  a.SQL.Add("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.T ORDER BY ID");
+  b.SQL.Add("SELECT ID * 2 DOBRO, NOME FROM KOLVA_FIN.T ORDER BY ID DESC");
+  // Both ends and one row in the middle of each.
+  const auto ends = [](TQuery& q) {
+    QStringList r;
+    for (int at : {1, q.RecordCount() / 2, q.RecordCount()}) {
+      q.SetRecNo(at);
+      r << q.Fields(0).AsString() + ':' + q.Fields(1).AsString();
+    }
+    return r;
+  };
+  const QStringList deA = {"1:Ana", QString::number(n / 2) + ":Carla", QString::number(n) + ":Carla"};
+  const QStringList deB = {QString::number(2 * n) + ":Carla", QString::number(n + 2) + ":Ana", "2:Ana"};
+  for (int round = 0; round < 3; ++round) {
+    a.Open();
+    ASSERT_EQ(a.RecordCount(), n) << round;
+    EXPECT_EQ(ends(a), deA) << round;
+    if (round != 1) a.Close();   // the second round keeps it open while b reads
+    b.Open();
+    ASSERT_EQ(b.RecordCount(), n) << round;
+    EXPECT_EQ(ends(b), deB) << round;
+    if (a.Active()) EXPECT_EQ(ends(a), deA) << round;
+    a.Close();
+    b.Close();
+  }
+}
+
 }  // namespace
