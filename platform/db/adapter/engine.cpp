@@ -994,18 +994,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     const bool number = type == Variant::Type::Integer || type == Variant::Type::Float || type == Variant::Type::DateTime;
     if (number && t.type == adapter::OraType::Number) {
       if (t.scale < 0 || t.precision <= 0) return true;
-      const int digits = t.precision - t.scale;
-      // (a whole number a double holds exactly: its size is all that counts)
-      if (type == Variant::Type::Integer && digits >= 0) {
-        const int64_t i = v.toInt();
-        const uint64_t m = i < 0 ? 0 - static_cast<uint64_t>(i) : static_cast<uint64_t>(i);
-        if (m < (uint64_t(1) << 53)) {
-          uint64_t limit = 1;
-          for (int k = 0; k < digits && limit <= m; ++k) limit *= 10;
-          return m < limit;
-        }
-      }
-      return adapter::FitsScale(v.toFloat(), t.scale, digits);
+      // (the step's own test, on the double it is bound as)
+      return adapter::FitsScale(v.toFloat(), t.scale, t.precision - t.scale);
     }
     if (type == Variant::Type::Null) return true;
     if (type == Variant::Type::String) {
