@@ -259,7 +259,7 @@ bool GerarRemessaCNAB240(TztCobranca& cobranca, TztSaidaRemessa& saida) {
           .Numero(t.NossoNumero, 11, "O nosso número")
           .Literal(QLatin1StringView("111"))
           .Literal(Emissao240(t.EmissaoBoleto))
-          .Numero(t.SeuNumero, 11, "O seu número")
+          .Alfanumerico(t.SeuNumero, 11, "O seu número")
           .Brancos(4)
           .Data(t.DataVencimento, true, "A data de vencimento", true)
           .Valor(t.ValorDocumento, 15, "O valor do documento")

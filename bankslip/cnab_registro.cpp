@@ -139,6 +139,19 @@ Registro& Registro::Numero(QStringView valor, int n, const char* campo) {
   return *this;
 }
 
+Registro& Registro::Alfanumerico(QStringView valor, int n, const char* campo) {
+  const QStringView t = Aparado(valor);
+  qsizetype zeros = 0;
+  while (zeros < t.size() - n && t[zeros] == u'0') ++zeros;
+  if (t.size() - zeros > n)
+    Recusar(QStringLiteral("%1 %2 tem mais de %3 caracteres, o tamanho do campo")
+                .arg(QString::fromUtf8(campo), t.toString())
+                .arg(n));
+  Reservar(n);
+  regras::EscreverCampo(out_, valor, n, false, QChar('0'));
+  return *this;
+}
+
 Registro& Registro::Documento(const QString& valor, int n, const char* campo) {
   TztDigitos digitos;
   for (QChar c : valor)
@@ -228,18 +241,18 @@ Registro& Registro::Estado(const QString& uf) {
   return *this;
 }
 
-// A postal code has 8 digits. Kept as a number it loses its leading zero (the codes of São Paulo
-// begin with 0), so 7 digits get the zero back on the left; any other length or a character that is
-// not a digit is refused, as zeros on the right would make it another postal code. No postal code
-// at all is written as zeros.
+// A postal code has 8 digits; the layouts write it left-aligned with zeros on the right, so a code
+// kept short (the five digits of an old code) reads as its whole form. Fewer than its five digits of
+// region name no place and are refused, as is a character that is not a digit. No postal code at all
+// is written as zeros.
 Registro& Registro::CEP(const QString& cep) {
   const QStringView t = Aparado(cep);
   if (t.isEmpty()) return Zeros(8);
-  if (!SoDigitos(t) || t.size() < 7 || t.size() > 8)
-    Recusar(QStringLiteral("O CEP do sacado %1 não é um número de 8 dígitos").arg(t.toString()));
+  if (!SoDigitos(t) || t.size() < 5 || t.size() > 8)
+    Recusar(QStringLiteral("O CEP do sacado %1 não é um número de 5 a 8 dígitos").arg(t.toString()));
   Reservar(8);
-  if (t.size() == 7) *out_++ = u'0';
   for (QChar c : t) *out_++ = c;
+  for (qsizetype i = t.size(); i < 8; ++i) *out_++ = u'0';
   return *this;
 }
 

@@ -27,6 +27,9 @@ class Registro {
   // Right-aligned with zero fill; refused when it holds anything but digits or has more than n
   // digits besides leading zeros.
   Registro& Numero(QStringView valor, int n, const char* campo);
+  // Right-aligned with zero fill, letters kept (the field formatter's [n]); refused when it has more
+  // than n characters besides leading zeros.
+  Registro& Alfanumerico(QStringView valor, int n, const char* campo);
   // A tax number (CPF or CNPJ) as Numero, after its punctuation (".", "-", "/" and blanks) is dropped.
   Registro& Documento(const QString& valor, int n, const char* campo);
   Registro& Inteiro(qint64 valor, int n, const char* campo);
@@ -42,7 +45,9 @@ class Registro {
   Registro& Hora(rtl::TDateTime data);
   // The state right-aligned in 2 characters with blank fill.
   Registro& Estado(const QString& uf);
-  // The payer's postal code in 8 digits (see the .cpp).
+  // The payer's postal code in 8 digits, left-aligned with zero fill: a shorter code gets its zeros
+  // on the right. A code of fewer than 5 or more than 8 digits, or with a character that is not a
+  // digit, is refused.
   Registro& CEP(const QString& cep);
   // The record; its length is checked against the layout.
   QString Fim();

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -78,6 +79,27 @@ inline void GravarArquivo(const QString& caminho, const QStringList& linhas, con
   QFile f(caminho);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   for (const QString& l : linhas) f.write(l.toLatin1() + quebra);
+}
+
+// The file written equals, byte for byte, the fixture of that name in tests/bankslip/arquivos (made
+// field by field from the layout by gerar.py there); a difference names its record and position.
+inline void ConferirComArquivoFixo(const QString& caminho, const char* fixo) {
+  SCOPED_TRACE(fixo);
+  QFile escrito(caminho), esperado(QStringLiteral(KOLVA_ARQUIVOS_CNAB "/") + QString::fromLatin1(fixo));
+  ASSERT_TRUE(escrito.open(QIODevice::ReadOnly)) << caminho.toStdString();
+  ASSERT_TRUE(esperado.open(QIODevice::ReadOnly)) << esperado.fileName().toStdString();
+  const QByteArray a = escrito.readAll(), e = esperado.readAll();
+  if (a == e) return;
+  const QList<QByteArray> la = a.split('\n'), le = e.split('\n');
+  for (qsizetype i = 0; i < std::min(la.size(), le.size()); ++i) {
+    if (la[i] == le[i]) continue;
+    qsizetype p = 0;
+    while (p < std::min(la[i].size(), le[i].size()) && la[i][p] == le[i][p]) ++p;
+    ADD_FAILURE() << "record " << i + 1 << " differs from position " << p + 1 << ":\n  written:  "
+                  << la[i].mid(p, 40).toStdString() << "\n  expected: " << le[i].mid(p, 40).toStdString();
+    return;
+  }
+  ADD_FAILURE() << "the file has " << la.size() << " records' lines, the fixture " << le.size();
 }
 
 inline QString MensagemDe(const std::function<void()>& f) {

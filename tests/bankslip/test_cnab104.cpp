@@ -340,7 +340,9 @@ TEST_F(Cnab104, RefusalsLeaveNoFile) {
       {"CNAB240 our number of 12 digits", laCNAB240, [](TztTitulo& t) { t.NossoNumero = "123456789012"; },
        "O nosso número 123456789012 tem mais de 11 dígitos"},
       {"CNAB240 your number of 12", laCNAB240, [](TztTitulo& t) { t.SeuNumero = "123456789012"; },
-       "O seu número 123456789012 tem mais de 11 dígitos"},
+       "O seu número 123456789012 tem mais de 11 caracteres"},
+      {"CNAB240 lettered your number of 12", laCNAB240, [](TztTitulo& t) { t.SeuNumero = "NF1234567890"; },
+       "O seu número NF1234567890 tem mais de 11 caracteres"},
       {"CNAB400 your number of 11", laCNAB400, [](TztTitulo& t) { t.SeuNumero = "12345678901"; },
        "O seu número 12345678901 tem mais de 10 caracteres"},
       {"CNAB240 account of 13 digits", laCNAB240, [](TztTitulo& t) { t.Cedente().ContaBancaria().NumeroConta = "1234567890123"; },
@@ -351,8 +353,8 @@ TEST_F(Cnab104, RefusalsLeaveNoFile) {
        "O prazo de baixa em dias 1000 tem mais de 3 dígitos"},
       {"CNAB240 amount of 16 digits", laCNAB240, [](TztTitulo& t) { t.ValorIOF = 1.0e13; },
        "O valor do IOF (10.000.000.000.000,00) não cabe nos 15 dígitos do campo"},
-      {"CNAB240 short postal code", laCNAB240, [](TztTitulo& t) { t.Sacado.Endereco().SetCEP("131"); },
-       "O CEP do sacado 131 não é um número de 8 dígitos"},
+      {"CNAB240 postal code with a hyphen", laCNAB240, [](TztTitulo& t) { t.Sacado.Endereco().SetCEP("1310-100"); },
+       "O CEP do sacado 1310-100 não é um número de 5 a 8 dígitos"},
       {"CNAB240 title of bank 341", laCNAB240, [](TztTitulo& t) { t.Cedente().ContaBancaria().Banco.AtribuiCodigo("341"); },
        "O título (Nosso Número: 123456789) não pertence ao banco 104 (Caixa Econ. Federal)"},
       {"CNAB400 title of bank 341", laCNAB400, [](TztTitulo& t) { t.Cedente().ContaBancaria().Banco.AtribuiCodigo("341"); },
@@ -385,12 +387,36 @@ TEST_F(Cnab104, RefusalsLeaveNoFile) {
   EXPECT_TRUE(Arquivos().isEmpty());
 }
 
-TEST_F(Cnab104, ShortPostalCodesGetTheirZeroOnTheLeft) {
+// A postal code is written left-aligned with zeros on the right, in the Q segment as in the CNAB400
+// detail; none at all is zeros.
+TEST_F(Cnab104, ShortPostalCodesGetTheirZerosOnTheRight) {
   const QStringList r = Gerar(laCNAB240, {[](TztTitulo& t) { t.Sacado.Endereco().SetCEP("1310100"); },
                                           [](TztTitulo& t) { t.Sacado.Endereco().SetCEP(""); }});
   ASSERT_EQ(r.size(), 8);
-  EXPECT_EQ(r[3].mid(128, 8), "01310100");
+  EXPECT_EQ(r[3].mid(128, 8), "13101000");
   EXPECT_EQ(r[5].mid(128, 8), "00000000");
+}
+
+// Whole files against fixtures made field by field from the layouts: the CNAB240 remittance of three
+// ordinary invoices whose "your number" holds letters (and leading zeros beyond its width), with
+// postal codes of 7, 8 and 5 digits; the CNAB400 remittance with a 7-digit postal code.
+TEST_F(Cnab104, RemittancesEqualTheirFixtureFiles) {
+  Gerar(laCNAB240, {[](TztTitulo& t) {
+                      t.SeuNumero = "NF1001";
+                      t.Sacado.Endereco().SetCEP("1310100");
+                    },
+                    [](TztTitulo& t) {
+                      t.NossoNumero = "123456790";
+                      t.SeuNumero = "nf-2002/a";
+                    },
+                    [](TztTitulo& t) {
+                      t.NossoNumero = "123456791";
+                      t.SeuNumero = "000000NF3003003";
+                      t.Sacado.Endereco().SetCEP("13101");
+                    }});
+  ConferirComArquivoFixo(cobranca.NomeArquivo, "caixa_240.rem");
+  Gerar(laCNAB400, {[](TztTitulo& t) { t.Sacado.Endereco().SetCEP("1310100"); }});
+  ConferirComArquivoFixo(cobranca.NomeArquivo, "caixa_400.rem");
 }
 
 // A CNAB240 return made by hand: a T with its U, a T without a U, a line of another segment,

@@ -29,7 +29,7 @@ void TituloItau(TztTitulo& t, const char* banco = "341") {
   t.Sacado.Endereco().Numero = "100";
   t.Sacado.Endereco().Complemento = "Apto 5";
   t.Sacado.Endereco().Bairro = "Jardim Paulista";
-  t.Sacado.Endereco().SetCEP("1310100");  // kept as a number: the leading zero is lost
+  t.Sacado.Endereco().SetCEP("1310100");  // 7 digits: written with a zero on the right
   t.Sacado.Endereco().Cidade = QString::fromUtf8("São Paulo");
   t.Sacado.Endereco().SetEstado("SP");
   t.SeuNumero = "DOC-1";
@@ -132,7 +132,7 @@ TEST_F(Cnab400, RemittanceOfBank341PositionByPosition) {
                     {265, 274, "<b>"},
                     {275, 314, "RUA DAS FLORES 100 APTO 5"},
                     {315, 326, "JARDIM PAULI"},
-                    {327, 334, "01310100"},
+                    {327, 334, "13101000"},
                     {335, 349, "SAO PAULO"},
                     {350, 351, "SP"},
                     {352, 394, "<b>"},
@@ -146,6 +146,19 @@ TEST_F(Cnab400, RemittanceOfBank341PositionByPosition) {
     EXPECT_EQ(r[2].mid(p.ini - 1, p.fim - p.ini + 1), p.esperado) << p.ini;
   ConferirRegistro(r[3], 400, {{1, 1, "9"}, {2, 394, "<b>"}, {395, 400, "000004"}}, "trailer");
   EXPECT_EQ(Arquivos(), QStringList{"itau.rem"});
+}
+
+// The whole files of both banks against fixtures made field by field from the layout (the postal
+// code of 7 digits with its zero on the right).
+TEST_F(Cnab400, RemittancesEqualTheirFixtureFiles) {
+  for (const auto& [banco, fixo] : {std::pair{"341", "itau_400.rem"}, std::pair{"653", "voiter_400.rem"}}) {
+    cobranca.Titulos().Clear();
+    TztTitulo t;
+    TituloItau(t, banco);
+    cobranca.Titulos().Add(t);
+    ASSERT_TRUE(cobranca.GerarRemessa());
+    ConferirComArquivoFixo(cobranca.NomeArquivo, fixo);
+  }
 }
 
 TEST_F(Cnab400, Bank653WritesItsOwnCodeAndName) {
@@ -175,10 +188,10 @@ TEST_F(Cnab400, RefusedTitlesLeaveNoFile) {
        "O CPF/CNPJ do sacado 123456789012345 tem mais de 14 dígitos"},
       {"document number of 11", [](TztTitulo& t) { t.NumeroDocumento = "NF123456789"; },
        "O número do documento NF123456789 tem mais de 10 caracteres"},
-      {"short postal code", [](TztTitulo& t) { t.Sacado.Endereco().SetCEP("13101"); },
-       "O CEP do sacado 13101 não é um número de 8 dígitos"},
+      {"postal code of 4 digits", [](TztTitulo& t) { t.Sacado.Endereco().SetCEP("1310"); },
+       "O CEP do sacado 1310 não é um número de 5 a 8 dígitos"},
       {"postal code cut at its hyphen", [](TztTitulo& t) { t.Sacado.Endereco().SetCEP("01310-100"); },
-       "O CEP do sacado 01310-10 não é um número de 8 dígitos"},
+       "O CEP do sacado 01310-10 não é um número de 5 a 8 dígitos"},
       {"amount of 13 digits", [](TztTitulo& t) { t.ValorDocumento = 100000000000.0; },
        "O valor do documento (100.000.000.000,00) não cabe nos 13 dígitos do campo"},
       {"negative rebate", [](TztTitulo& t) { t.ValorAbatimento = -1; }, "O valor do abatimento (-1,00) é negativo"},
