@@ -58,10 +58,10 @@ class TztBanco237 final : public TztRegraDigitos {
     const TztCedente& cedente = t.Cedente();
     const TztContaBancaria& conta = cedente.ContaBancaria();
     const QString& correspondente = conta.BancoCorrespondente;
-    // A long beneficiary code is never cut.
+    // A long beneficiary code is never cut; a digit of more than one character is refused.
     const int largura = qMax<int>(7, cedente.CodigoCedente.size());
-    AAgenciaCodigoCedente = ZC(t, Campo::Agencia, 4) + u'-' + conta.DigitoAgencia + u'/' +
-                            Z(cedente.CodigoCedente, largura) + u'-' + cedente.DigitoCodigoCedente;
+    AAgenciaCodigoCedente = ZC(t, Campo::Agencia, 4) + u'-' + DigitoImpresso(Campo::DigitoAgencia, t) + u'/' +
+                            Z(cedente.CodigoCedente, largura) + u'-' + DigitoImpresso(Campo::DigitoCodigoCedente, t);
 
     if (correspondente.isEmpty() && conta.NossoNumeroRegraPadrao == 1) {
       ANossoNumero = Z(t.Carteira, 3) + u'/' + Z(t.NossoNumero.left(4), 4) + u'/' + Z(t.NossoNumero, 7) + u'-' +

@@ -40,8 +40,9 @@ class TztBanco399 final : public TztRegraDigitos {
     const TztContaBancaria& conta = t.Cedente().ContaBancaria();
     if (t.CobrancaRegistrada != 0) {
       TztDigitos parteConta;
+      // Without correspondent 637 the bank takes the account's rightmost five digits.
       if (conta.BancoCorrespondente != QLatin1StringView("637"))
-        parteConta << ZC(t, Campo::Conta, 5) << ZC(t, Campo::DigitoConta, 2);
+        parteConta << ZD(t, Campo::Conta, 5) << ZC(t, Campo::DigitoConta, 2);
       else if (conta.DigitoConta.size() == 1)
         parteConta << ZC(t, Campo::Conta, 6) << conta.DigitoConta;
       else
@@ -61,11 +62,16 @@ class TztBanco399 final : public TztRegraDigitos {
     AEspecieDocumento.clear();
     if (t.CobrancaRegistrada != 1) return;
     const TztContaBancaria& conta = t.Cedente().ContaBancaria();
-    QString numeroConta = Z(conta.NumeroConta, 5);
-    QString digitoConta = Z(conta.DigitoConta, 2);
-    if (conta.BancoCorrespondente == QLatin1StringView("637") && conta.DigitoConta.size() == 1) {
-      numeroConta = Z(conta.NumeroConta, 6);
+    // The box reads as the bar code's account part: the account's rightmost five digits and a digit
+    // of two without correspondent 637, six digits and the one-character digit with it.
+    const bool correspondente637 = conta.BancoCorrespondente == QLatin1StringView("637");
+    QString numeroConta, digitoConta;
+    if (correspondente637 && conta.DigitoConta.size() == 1) {
+      numeroConta = ZC(t, Campo::Conta, 6);
       digitoConta = conta.DigitoConta;
+    } else {
+      numeroConta = correspondente637 ? ZC(t, Campo::Conta, 5) : ZD(t, Campo::Conta, 5);
+      digitoConta = ZC(t, Campo::DigitoConta, 2);
     }
     AAgenciaCodigoCedente = ZC(t, Campo::Agencia, 4) + u'/' + numeroConta + u'-' + digitoConta;
     ANossoNumero = Z(t.NossoNumero, 10) + u'-' + t.CalcularDigitoNossoNumero();

@@ -10,10 +10,11 @@ class TztBanco748 final : public TztRegraDigitos {
   QString ClassName() const override { return QStringLiteral("TztBanco748"); }
   QString GetNomeBanco() override { return QStringLiteral("SICREDI"); }
 
-  // Beneficiary code, or the account number when the code is empty or all zeros, written into d.
+  // Beneficiary code (its rightmost five digits, as the bank takes it), or the account number when
+  // those are all zeros, written into d.
   static void CodigoBeneficiario(const TztTitulo& t, TztDigitos& d) {
     const qsizetype inicio = d.Tamanho();
-    d << ZC(t, Campo::CodigoCedente, 5);
+    d << ZD(t, Campo::CodigoCedente, 5);
     if (d.Vista().mid(inicio) != QLatin1StringView("00000")) return;
     d.Encurtar(inicio);
     d << ZC(t, Campo::Conta, 5);

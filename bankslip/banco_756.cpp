@@ -29,7 +29,7 @@ class TztBanco756 final : public TztRegraDigitos {
   }
 
   // The instalment is left-aligned: "1" gives 100; it must be digits, at most 3 of them. The
-  // beneficiary code loses only its leading zeros.
+  // beneficiary code keeps its rightmost six significant digits, as the bank's layout says.
   void CampoLivreEm(const TztTitulo& t, TztDigitos& d) override {
     ConferirCampo(t.Parcela, 3, Campo::Parcela, t);
     if (t.Parcela.trimmed().size() > 3)
@@ -37,7 +37,7 @@ class TztBanco756 final : public TztRegraDigitos {
                                              "ser gerado.")
                                .arg(t.Parcela.trimmed()));
     d << ZC(t, Campo::Carteira, 1) << ZC(t, Campo::Agencia, 4) << ZC(t, Campo::Carteira, 2)
-      << ZC(t, Campo::CodigoCedente, 6) << ZC(t, Campo::DigitoCodigoCedente, 1) << NossoNumero(t, 7);
+      << ZD(t, Campo::CodigoCedente, 6) << ZC(t, Campo::DigitoCodigoCedente, 1) << NossoNumero(t, 7);
     DigitoEm(t, d);
     d << CampoEsquerda{t.Parcela, 3};
   }

@@ -197,6 +197,22 @@ inline CampoZ ZC(const TztTitulo& titulo, Campo campo, int n) {
   return {valor, n, ini, fim};
 }
 
+// A check digit printed as it is (a digit, or a letter such as Bradesco's "P"): one character, its
+// leading zeros dropped; a wider one is refused with the field's name, never printed.
+QString DigitoImpresso(Campo campo, const TztTitulo& titulo);
+
+// The property of a field whose bank's rule says which of its digits it keeps: checked to be digits
+// and written with its rightmost n (the digits before them are not refused).
+inline CampoZ ZD(const TztTitulo& titulo, Campo campo, int n) {
+  const QString& valor = ValorCampo(titulo, campo);
+  const char16_t* p = reinterpret_cast<const char16_t*>(valor.constData());
+  qsizetype ini = 0, fim = valor.size();
+  while (ini < fim && p[ini] <= u' ') ++ini;
+  while (fim > ini && p[fim - 1] <= u' ') --fim;
+  if (!SoDigitos(p + ini, fim - ini)) ConferirCampo(valor, static_cast<int>(valor.size()), campo, titulo);
+  return {valor, n, ini, fim};
+}
+
 // Value of a decimal digit; any other character fails with the run-time's integer-conversion error.
 int DigitoDecimal(QChar c);
 

@@ -191,7 +191,8 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
       uso = conta.UsoBanco.trimmed();
       return true;
     case 748:
-      ag = AG(4) + u'.' + conta.PostoAgencia + u'.' + CD(5);
+      // The beneficiary code as the bar code takes it: its rightmost five digits.
+      ag = AG(4) + u'.' + conta.PostoAgencia + u'.' + regras::ZD(t, Campo::CodigoCedente, 5).Texto();
       nn = Z(nosso.mid(0, 2), 2) + u'/' + Z(nosso.mid(2, 6), 6) + u'-' + dv();
       cart = Z(t.Carteira, 3);
       esp = dm;

@@ -289,6 +289,17 @@ void ConferirCampo(const QString& valor, int n, Campo campo, const TztTitulo& t)
                                .arg(QString::fromUtf8(n == 1 ? "dígito" : "dígitos"), banco()));
 }
 
+QString DigitoImpresso(Campo campo, const TztTitulo& t) {
+  QStringView texto = Aparado(ValorCampo(t, campo));
+  while (texto.size() > 1 && texto.front() == u'0') texto = texto.mid(1);
+  if (texto.size() > 1)
+    throw rtl::Exception(QString::fromUtf8("%1 %2 tem mais de 1 caractere, o tamanho do campo do banco %3; o boleto não pode ser "
+                                           "gerado.")
+                             .arg(QString::fromUtf8(NomeCampo(campo)), Aparado(ValorCampo(t, campo)).toString(),
+                                  FormatarCampo(t.Cedente().ContaBancaria().Banco.Codigo(), 3, false, QChar('0'))));
+  return texto.toString();
+}
+
 CampoZ::operator QString() const {
   QString r(Largura(), Qt::Uninitialized);
   char16_t* p = reinterpret_cast<char16_t*>(r.data());

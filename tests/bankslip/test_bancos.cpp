@@ -210,6 +210,20 @@ TEST_F(BankslipRegrasBancos, Bradesco237SlipTexts) {
   // A long beneficiary code is never cut.
   t.Cedente().CodigoCedente = "123456789";
   EXPECT_EQ(Textos(t).agencia, "1234-5/123456789-3");
+  // The digits print as one character (Bradesco's "P" among them); a wider one is refused, never
+  // printed.
+  t.Cedente().DigitoCodigoCedente = "P";
+  conta.DigitoAgencia = "05";
+  EXPECT_EQ(Textos(t).agencia, "1234-5/123456789-P");
+  conta.DigitoAgencia = "AB";
+  EsperaRecusa(t, [](TztTitulo& x) { Textos(x); },
+               QString::fromUtf8("O dígito da agência AB tem mais de 1 caractere, o tamanho do campo do banco 237") +
+                   QString::fromUtf8(kSemBoleto));
+  conta.DigitoAgencia = "5";
+  t.Cedente().DigitoCodigoCedente = "12";
+  EsperaRecusa(t, [](TztTitulo& x) { Textos(x); },
+               QString::fromUtf8("O dígito do código do cedente 12 tem mais de 1 caractere, o tamanho do campo do banco 237") +
+                   QString::fromUtf8(kSemBoleto));
 }
 
 TEST_F(BankslipRegrasBancos, Bradesco237FreeFieldOfCorrespondents) {
@@ -252,6 +266,7 @@ TEST_F(BankslipRegrasBancos, Hsbc399SlipTexts) {
   conta.BancoCorrespondente = "637";
   EXPECT_EQ(Textos(t).agencia, "0123/123456-7");
   conta.DigitoConta = "89";
+  conta.NumeroConta = "23456";
   EXPECT_EQ(Textos(t).agencia, "0123/23456-89");
   // Unregistered collection changes only the species.
   t.CobrancaRegistrada = 0;
@@ -387,11 +402,14 @@ TEST_F(BankslipRegrasBancos, AccountNumbersWiderThanTheirFieldAreRefused) {
       {"748", {{"Posto", "123"}}, "O posto da agência 123 tem mais de 2 dígitos, o tamanho do campo do banco 748"},
       {"748", {{"CodCed", "0"}, {"Conta", "123456"}},
        "A conta 123456 tem mais de 5 dígitos, o tamanho do campo do banco 748"},
-      {"756", {{"CodCed", "1234567"}},
-       "O código do cedente 1234567 tem mais de 6 dígitos, o tamanho do campo do banco 756"},
       {"756", {{"CodCed", "000123456"}}, nullptr},
-      {"756", {{"CodCed", "0012345678"}},
-       "O código do cedente 0012345678 tem mais de 6 dígitos, o tamanho do campo do banco 756"},
+      // The digit takes the code in 9 digits: wider than that it is refused there.
+      {"756", {{"CodCed", "1234567890"}},
+       "O código do cedente 1234567890 tem mais de 9 dígitos, o tamanho do campo do banco 756"},
+      {"399", {{"Corr", "637"}, {"Conta", "1234567"}, {"DConta", "1"}},
+       "A conta 1234567 tem mais de 6 dígitos, o tamanho do campo do banco 399"},
+      {"399", {{"Corr", "637"}, {"Conta", "123456"}, {"DConta", "12"}},
+       "A conta 123456 tem mais de 5 dígitos, o tamanho do campo do banco 399"},
       {"756", {{"Cart", "12"}}, "A carteira 12 tem mais de 1 dígito, o tamanho do campo do banco 756"},
       {"409", {{"DAg", "12"}}, "O dígito da agência 12 tem mais de 1 dígito, o tamanho do campo do banco 409"},
       {"004", {{"DConta", "12"}}, "O dígito da conta 12 tem mais de 1 dígito, o tamanho do campo do banco 004"},
@@ -420,6 +438,41 @@ TEST_F(BankslipRegrasBancos, AccountNumbersWiderThanTheirFieldAreRefused) {
     }
     EsperaRecusa(t, [](TztTitulo& x) { x.CodigoBarra(); }, QString::fromUtf8(c.mensagem) + QString::fromUtf8(kSemBoleto));
   }
+}
+
+// Where a bank's own rule says which digits of a field it keeps, the slip takes them and is made:
+// bank 399 registered without correspondent 637 the account's rightmost five digits, bank 756 the
+// beneficiary code's rightmost six significant ones, bank 748 the code's rightmost five (free fields
+// worked out by hand). A character that is not a digit is still refused there.
+TEST_F(BankslipRegrasBancos, FieldsABankTakesInPartKeepTheirRightmostDigits) {
+  const struct {
+    const char* banco;
+    std::vector<std::pair<const char*, const char*>> campos;
+    const char* campoLivre;
+    const char* agenciaCodigo;   // the agency and beneficiary code box
+  } casos[] = {
+      {"399", {{"Reg", "1"}, {"NN", "1234567890"}, {"Ag", "1234"}, {"Conta", "123456"}, {"DConta", "7"}},
+       "1234567890312342345607001", "1234/23456-07"},
+      {"756", {{"Reg", "1"}, {"NN", "1234567"}, {"Cart", "1"}, {"Ag", "4321"}, {"CodCed", "12345678"}, {"DCodCed", "9"},
+               {"Parcela", "1"}},
+       "1432101345678912345678100", "4321/3456789"},
+      {"748", {{"Reg", "1"}, {"NN", "24100002"}, {"Cart", "3"}, {"Ag", "0710"}, {"Posto", "05"}, {"CodCed", "123456"}},
+       "1324100002907100523456100", "0710.05.23456"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.banco);
+    TztTitulo t;
+    PreencherTitulo(t, CasoBanco{c.banco, "", c.campos, {2024, 3, 15}, 10, "", "", "", ""});
+    EXPECT_EQ(CampoLivre(t), c.campoLivre);
+    EXPECT_EQ(t.CodigoBarra()->Codigo.mid(19), c.campoLivre);
+    QString ag, nn, cart, esp, uso;
+    t.TextosBoleto(ag, nn, cart, esp, uso);
+    EXPECT_EQ(ag, c.agenciaCodigo);
+  }
+  TztTitulo t;
+  PreencherTitulo(t, CasoBanco{"748", "", {{"NN", "1"}, {"CodCed", "12A456"}}, {2024, 3, 15}, 10, "", "", "", ""});
+  EsperaRecusa<rtl::EConvertError>(t, [](TztTitulo& x) { x.CodigoBarra(); },
+                                   "O código do cedente 12A456 não é um número; o boleto do banco 748 não pode ser gerado.");
 }
 
 // A free field longer than the room the rules write it in is still whole, and refused by its length.
