@@ -9,6 +9,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -498,11 +499,21 @@ QString Data(rtl::TDateTime d) { return d == 0 ? QString() : rtl::FormatDateTime
 QString Valor(double v) { return rtl::FormatFloat(QStringLiteral("#,##0.00"), v); }
 QString ValorRS(double v) { return rtl::FormatFloat(QStringLiteral("R$ #,##0.00"), v); }
 
-// Step 2: a blank or zero our number is refused; one that is not a number fails to convert.
+// Step 2: a blank or zero our number is refused; one that is not a number (a blank inside it, a
+// digit of another script such as a full-width one, a letter) fails to convert, naming the field.
 void ConferirNossoNumero(const TztTitulo& t) {
   const QString msg = QStringLiteral("Nosso Número em branco ou Inválido (") + t.NossoNumero + QStringLiteral(")!");
-  if (t.NossoNumero.trimmed().isEmpty()) throw rtl::Exception(msg);
-  if (rtl::StrToInt(t.NossoNumero.trimmed()) == 0) throw rtl::Exception(msg);
+  const QString numero = t.NossoNumero.trimmed();
+  if (numero.isEmpty()) throw rtl::Exception(msg);
+  bool zero = true;
+  for (QChar c : numero) {
+    if (c < u'0' || c > u'9')
+      throw rtl::EConvertError(QStringLiteral("O nosso número '%1' do título não é um número: corrija o campo Nº Título Banco com "
+                                              "os algarismos de 0 a 9 somente, sem espaços.")
+                                   .arg(numero));
+    zero = zero && c == u'0';
+  }
+  if (zero) throw rtl::Exception(msg);
 }
 
 QStringList LinhasPadrao(const TztTitulo& t) {
@@ -527,21 +538,55 @@ QStringList LinhasPadrao(const TztTitulo& t) {
 }
 
 // Every text stays inside its box: a text box too narrow for its text takes a smaller font, down to
-// kMenorFonte, and what still does not fit ends in an ellipsis; the instruction lines take a smaller
-// font until they all fit their box, and the lines that fit in no size are dropped, so that the
-// lines answered as printed are the lines printed.
+// kMenorFonte, and then a free text (a name, an address, a caption) ends in an ellipsis; the
+// instruction lines take a smaller font until they all fit their box, and the lines that fit in no
+// size are dropped, so that the lines answered as printed are the lines printed. A tax number, a
+// value or a code is never cut: its box takes a font as small as it needs, and a free text that ends
+// in one (the beneficiary's name with its CNPJ) is cut before it.
 constexpr double kMenorFonte = 5.0;
 constexpr double kPassoFonte = 0.5;
+constexpr double kMenorFonteInteira = 2.0;
 
-void CaberNaCaixa(TRLabel& l) {
-  if (l.AutoSize || l.Caption.isEmpty()) return;
-  while (rpt::TextWidth(l.Font, l.Caption) > l.Width && l.Font.pointSizeF() - kPassoFonte >= kMenorFonte - 1e-9)
+// The boxes whose text may be cut: names, addresses, the place of payment and captions.
+bool TextoLivre(const TRLabel& l) {
+  static const char* const kLivres[] = {"txtCedente", "txtEnderecoCedente", "txtCedenteRuaNumeroComplementoBairro",
+                                        "txtCedenteCEPEstado", "txtSacado", "txtSacadoRuaNumeroComplemento",
+                                        "txtSacadoCEPBairroCidadeEstado", "txtSacadorAvalista", "txtLocalPagamento",
+                                        "txtNomeBanco"};
+  if (!l.Name.startsWith(QLatin1StringView("txt"))) return true;
+  for (const char* n : kLivres) {
+    const QLatin1StringView nome(n);
+    if (!l.Name.startsWith(nome)) continue;
+    const QStringView sufixo = QStringView(l.Name).mid(nome.size());
+    if (sufixo.isEmpty() || sufixo == u"2" || sufixo == u"3" || sufixo == u"Entrega") return true;
+  }
+  return false;
+}
+
+void ReduzAte(TRLabel& l, const QString& texto, double menor) {
+  while (rpt::TextWidth(l.Font, texto) > l.Width && l.Font.pointSizeF() - kPassoFonte >= menor - 1e-9)
     l.SetFontSize(l.Font.pointSizeF() - kPassoFonte);
+}
+
+// inteiro: how many characters at the end of the caption are never cut (all of them for a box that
+// is not a free text).
+void CaberNaCaixa(TRLabel& l, qsizetype inteiro) {
+  if (l.AutoSize || l.Caption.isEmpty()) return;
+  if (!TextoLivre(l)) inteiro = l.Caption.size();
+  inteiro = std::min(inteiro, l.Caption.size());
+  ReduzAte(l, l.Caption, kMenorFonte);
   if (rpt::TextWidth(l.Font, l.Caption) <= l.Width) return;
   const QString reticencias = QString(QChar(0x2026));
-  QString texto = l.Caption;
-  while (!texto.isEmpty() && rpt::TextWidth(l.Font, texto.trimmed() + reticencias) > l.Width) texto.chop(1);
-  l.Caption = texto.trimmed() + reticencias;
+  const QString fim = l.Caption.right(inteiro);
+  QString texto = l.Caption.left(l.Caption.size() - inteiro);
+  while (!texto.trimmed().isEmpty() && rpt::TextWidth(l.Font, texto.trimmed() + reticencias + fim) > l.Width) texto.chop(1);
+  if (!texto.trimmed().isEmpty()) {
+    l.Caption = texto.trimmed() + reticencias + fim;
+    return;
+  }
+  // Nothing of the free part fits beside what is kept whole: that alone, in the font it needs.
+  l.Caption = inteiro == l.Caption.size() ? l.Caption : fim.trimmed();
+  ReduzAte(l, l.Caption, kMenorFonteInteira);
 }
 
 int LinhasImpressas(const TRMemo& m, const QStringList& linhas) {
@@ -558,12 +603,13 @@ void CaberNaCaixa(TRMemo& m) {
   while (!m.Lines.isEmpty() && LinhasImpressas(m, m.Lines) > cabem()) m.Lines.removeLast();
 }
 
-void CaberNasCaixas(TBoletoForm& f) {
+// inteiros: the boxes whose caption ends in a part never cut, and that part's length.
+void CaberNasCaixas(TBoletoForm& f, const QHash<const TRLabel*, qsizetype>& inteiros) {
   for (TReportBand* banda : {f.QRBandComprovanteEntrega, f.QRSubDetail1, f.QRFichaRegistro, f.bandDetalhe}) {
     if (!banda) continue;
     for (int i = 0; i < banda->ComponentCount(); ++i) {
       rpt::TReportComponent* c = banda->Component(i);
-      if (auto* l = dynamic_cast<TRLabel*>(c)) CaberNaCaixa(*l);
+      if (auto* l = dynamic_cast<TRLabel*>(c)) CaberNaCaixa(*l, inteiros.value(l, 0));
       else if (auto* m = dynamic_cast<TRMemo*>(c)) CaberNaCaixa(*m);
     }
   }
@@ -677,7 +723,7 @@ class Preenchimento {
     f_.Label(QStringLiteral("txtLinhaDigitavel3"))->Caption = linhaDigitavel_;
     f_.Imagem(QStringLiteral("imgCodigoBarras3"))->Picture = codigo->Imagem();
     f_.DesenharCodigoBarras(codigoBarras_);
-    CaberNasCaixas(f_);
+    CaberNasCaixas(f_, inteiros_);
   }
 
  private:
@@ -686,11 +732,17 @@ class Preenchimento {
 
   bool EhBoleto() const { return tipo_ == TTipoFormBoleto::Boleto || tipo_ == TTipoFormBoleto::BoletoSemRegistro; }
 
-  QString NomeCedente(bool comCorrespondente637) const {
+  // The beneficiary's name, with its CNPJ after it where the form shows that (the CNPJ part, kept
+  // whole when the name is cut, has its length in cnpj).
+  QString NomeCedente(bool comCorrespondente637, qsizetype& cnpj) const {
     QString n = t_.Cedente().Nome.toUpper();
+    cnpj = 0;
     if (correspondente_ == QLatin1StringView("707")) return n + QStringLiteral(" / BANCO DAYCOVAL S.A");
-    if (comCorrespondente637 && !t_.Cedente().NumeroCPFCGC.isEmpty())
-      n += QStringLiteral("      CNPJ: ") + t_.Cedente().NumeroCPFCGC;
+    if (comCorrespondente637 && !t_.Cedente().NumeroCPFCGC.isEmpty()) {
+      const QString parte = QStringLiteral("      CNPJ: ") + t_.Cedente().NumeroCPFCGC;
+      cnpj = parte.size();
+      n += parte;
+    }
     return n;
   }
 
@@ -797,10 +849,12 @@ class Preenchimento {
 
     // Beneficiary and its address.
     const bool nomeComCnpj = tipo_ == TTipoFormBoleto::Boleto021 ? b == Banda::Registro : true;
+    qsizetype cnpj = 0;
     QString cedente = tipo_ == TTipoFormBoleto::Boleto021 && b != Banda::Registro
                           ? t_.Cedente().Nome.toUpper()
-                          : NomeCedente(nomeComCnpj && (semRegistro || correspondente_ == QLatin1StringView("637")));
+                          : NomeCedente(nomeComCnpj && (semRegistro || correspondente_ == QLatin1StringView("637")), cnpj);
     Set(QStringLiteral("txtCedente"), s, cedente);
+    if (cnpj > 0) inteiros_.insert(L(QStringLiteral("txtCedente"), s), cnpj);
     if (semRegistro) {
       if (b == Banda::Pagador) {
         Set(QStringLiteral("txtCedenteRuaNumeroComplementoBairro"), QString(), t_.Cedente().Endereco().Rua);
@@ -965,6 +1019,7 @@ class Preenchimento {
   QString agencia_, nosso_, carteira_, especie_, uso_;
   QStringList linhas_;
   QString codigoBarras_, linhaDigitavel_;
+  QHash<const TRLabel*, qsizetype> inteiros_;
 };
 
 }  // namespace

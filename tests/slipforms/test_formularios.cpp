@@ -456,10 +456,19 @@ TEST(SlipFormFill, OurNumberMustBeANumberOtherThanZero) {
       EXPECT_EQ(e.message(), QString("Nosso Número em branco ou Inválido (") + nn + ")!");
     }
   }
-  TztTitulo t;
-  Preparar(t);
-  t.NossoNumero = "12A45";
-  EXPECT_THROW(CriarBoleto(t), rtl::EConvertError);
+  // Not a number: a letter, a blank inside it, full-width digits. The message names the field.
+  for (const QString& nn : {QString("12A45"), QString("1234 5678"), QString::fromUtf8("１２３４")}) {
+    TztTitulo t;
+    Preparar(t);
+    t.NossoNumero = nn;
+    try {
+      CriarBoleto(t);
+      ADD_FAILURE() << nn.toStdString();
+    } catch (const rtl::EConvertError& e) {
+      EXPECT_EQ(e.message(), "O nosso número '" + nn + "' do título não é um número: corrija o campo Nº Título Banco com os "
+                                                        "algarismos de 0 a 9 somente, sem espaços.");
+    }
+  }
 }
 
 TEST(SlipFormFile, NameOfTheSlipFile) {
@@ -571,6 +580,50 @@ TEST(SlipFormFill, LongTextsStayInsideTheirBoxes) {
   // A text that fits keeps its font and its words.
   EXPECT_EQ(f.Label("txtNumeroDocumento")->Caption, "NF4711");
   EXPECT_DOUBLE_EQ(f.Label("txtNumeroDocumento")->Font.pointSizeF(), 7.5);
+}
+
+// The unregistered HSBC slip prints the beneficiary's name and CNPJ in one box: a long name is cut
+// before the CNPJ, which is read back whole from the PDF in every band; a box of a value or a code
+// that does not fit takes a smaller font, never an ellipsis.
+TEST_F(SlipForms, TaxNumbersValuesAndCodesAreNeverCut) {
+  TztTitulo t;
+  Preparar(t, "399");
+  t.CobrancaRegistrada = 0;
+  t.Cedente().CodigoCedente = "1234567";
+  t.NossoNumero = "1234567890123";
+  t.DataJuliana = "3546";
+  t.Parcela = "1";
+  t.Cedente().Nome = "Companhia " + QString("Muito Longa ").repeated(10) + "de Tecidos Ltda";
+  t.ImprimeFichaRegistro = tSim;
+  TBoletoSemRegistro f;
+  PreencherBoletoSemRegistro(f, t);
+  for (const QString s : {"", "2", "3"}) {
+    SCOPED_TRACE(s.toStdString());
+    const rpt::TRLabel* cedente = f.Label("txtCedente" + s);
+    EXPECT_TRUE(cedente->Caption.startsWith("COMPANHIA MUITO LONGA")) << cedente->Caption.toStdString();
+    EXPECT_TRUE(cedente->Caption.endsWith(QString(QChar(0x2026)) + "      CNPJ: 12345678000195")) << cedente->Caption.toStdString();
+    EXPECT_LE(rpt::TextWidth(cedente->Font, cedente->Caption), cedente->Width + 0.01);
+  }
+  QString mensagem;
+  const QString caminho = GerarPDF(t, "X", "", mensagem);
+  ASSERT_TRUE(Instalado("pdftotext"));
+  const QString texto = Rodar("pdftotext", {"-layout", caminho, "-"});
+  EXPECT_EQ(texto.count("CNPJ: 12345678000195"), 3) << texto.toStdString();
+
+  // A value and a code wider than their boxes at the smallest font of a free text.
+  TztTitulo v;
+  Preparar(v);
+  v.ValorDocumento = 99999999.99;
+  v.NumeroDocumento = "NF-2026/000000001234567";
+  TBoleto b;
+  PreencherBoleto(b, v);
+  for (const char* nome : {"txtValorDocumento3", "txtNumeroDocumento3", "txtNumeroDocumento", "txtAgenciaCodigoCedente3"}) {
+    const rpt::TRLabel* l = b.Label(nome);
+    EXPECT_FALSE(l->Caption.contains(QChar(0x2026))) << nome;
+    EXPECT_LE(rpt::TextWidth(l->Font, l->Caption), l->Width + 0.01) << nome;
+  }
+  EXPECT_EQ(b.Label("txtNumeroDocumento3")->Caption, "NF-2026/000000001234567");
+  EXPECT_EQ(b.Label("txtValorDocumento3")->Caption, "99.999.999,99");
 }
 
 TEST_F(SlipForms, AllFourBandsTakeTwoPages) {
