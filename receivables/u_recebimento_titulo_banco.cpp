@@ -170,7 +170,7 @@ void TF_Recebimento_Titulo_Banco::Edit7Exit(ui::TObject*) {
 }
 
 double TF_Recebimento_Titulo_Banco::AtualizaTotal() {
-  const double total = Soma(*F_Recebimento_Titulo->Q_Recebimento_Titulo, "VALOR_LIQUIDO");
+  const double total = Centavos(Soma(*F_Recebimento_Titulo->Q_Recebimento_Titulo, "VALOR_LIQUIDO"));
   Label9->SetMoney(total);
   return total;
 }
