@@ -279,6 +279,7 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo(ui::TComponent* AOwner)
   Edit3->SetBounds(500, 62, 50, 24);
   Edit3->OnExit = [this](ui::TObject* s) { Edit3Exit(s); };
   b_tipo_baixa = new ui::TSpeedButton(painel, QStringLiteral("b_tipo_baixa"));
+  b_tipo_baixa->SetCaption(QStringLiteral("..."));
   b_tipo_baixa->SetBounds(552, 62, 24, 24);
   Label_Tipo = new ui::TLabel(painel, QStringLiteral("Label_Tipo"));
   Label_Tipo->SetBounds(580, 66, 200, 16);

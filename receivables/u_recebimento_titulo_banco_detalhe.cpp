@@ -78,6 +78,7 @@ TF_Recebimento_Titulo_Banco_Detalhe::TF_Recebimento_Titulo_Banco_Detalhe(ui::TCo
                              ui::TDBEdit*& e, ui::TSpeedButton*& b, ui::TLabel*& l) {
     e = edit(nome, campo, 120, y, 120);
     b = new ui::TSpeedButton(this, QString::fromLatin1(picker));
+    b->SetCaption(QStringLiteral("..."));
     b->SetBounds(242, y, 24, 24);
     l = new ui::TLabel(this, QString::fromLatin1(label));
     l->SetBounds(270, y + 4, 300, 16);

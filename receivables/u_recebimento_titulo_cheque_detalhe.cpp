@@ -71,6 +71,7 @@ TF_Recebimento_Titulo_Cheque_Detalhe::TF_Recebimento_Titulo_Cheque_Detalhe(ui::T
   DBEdit_Banco = edit("DBEdit_Banco", "CODIGO_BANCO", 8, 66, 60);
   DBEdit_Banco->OnExit = [this](ui::TObject* s) { BancoExit(s); };
   b_banco = new ui::TSpeedButton(this, QStringLiteral("b_banco"));
+  b_banco->SetCaption(QStringLiteral("..."));
   b_banco->SetBounds(70, 66, 24, 24);
   b_banco->OnClick = [this](ui::TObject* s) { b_bancoClick(s); };
   f3(DBEdit_Banco, b_banco);
@@ -89,6 +90,7 @@ TF_Recebimento_Titulo_Cheque_Detalhe::TF_Recebimento_Titulo_Cheque_Detalhe(ui::T
   DBEdit_Especie = edit("DBEdit_Especie", "CODIGO_ESPECIE", 8, 162, 60);
   DBEdit_Especie->OnExit = [this](ui::TObject* s) { EspecieExit(s); };
   B_Especie = new ui::TSpeedButton(this, QStringLiteral("B_Especie"));
+  B_Especie->SetCaption(QStringLiteral("..."));
   B_Especie->SetBounds(70, 162, 24, 24);
   B_Especie->OnClick = [this](ui::TObject* s) { B_EspecieClick(s); };
   f3(DBEdit_Especie, B_Especie);
@@ -103,6 +105,7 @@ TF_Recebimento_Titulo_Cheque_Detalhe::TF_Recebimento_Titulo_Cheque_Detalhe(ui::T
   DBEdit_CodigoBarra = edit("DBEdit_CodigoBarra", "CODIGO_BARRA", 8, 210, 300);
   DBEdit_CodigoBarra->OnExit = [this](ui::TObject* s) { CodigoBarraExit(s); };
   B_CodigoBarra = new ui::TSpeedButton(this, QStringLiteral("B_CodigoBarra"));
+  B_CodigoBarra->SetCaption(QStringLiteral("..."));
   B_CodigoBarra->SetBounds(310, 210, 24, 24);
   B_CodigoBarra->OnClick = [this](ui::TObject* s) { B_CodigoBarraClick(s); };
   rotulo(QStringLiteral("Cliente"), 8, 240);

@@ -488,6 +488,7 @@ void TToolBar::AddSeparator(const QString& name) {
   auto* b = new TToolButton(this, name, QString());
   b->setEnabled(false);
   b->setFixedWidth(8);
+  b->setProperty("kolva_separador", true);   // a gap between the bar's groups, not a button
 }
 void TToolBar::AddButton(QWidget* b) {
   auto* l = static_cast<QHBoxLayout*>(layout());
