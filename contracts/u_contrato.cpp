@@ -275,6 +275,7 @@ TF_Contrato::TF_Contrato(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner, QString
   EdtTipoContrato->SetText(QStringLiteral("0"));
   EdtTipoContrato->SetBounds(316, 24, 60, 24);
   bt_Tipo_Contrato = new ui::TSpeedButton(Panel_Pesquisa, QStringLiteral("bt_Tipo_Contrato"));
+  bt_Tipo_Contrato->SetCaption(QStringLiteral("..."));
   bt_Tipo_Contrato->SetBounds(378, 24, 24, 24);
   bt_Tipo_Contrato->OnClick = [this](ui::TObject* s) { bt_Tipo_ContratoClick(s); };
   EdtTipoContrato->SetLookupButton(bt_Tipo_Contrato);

@@ -9,6 +9,7 @@
 #include "core/formula.h"
 #include "core/u_kolva.h"
 #include "payables/u_titulo_pagar.h"
+#include "platform/db/database.h"
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -297,13 +298,6 @@ void TF_Contrato_Detalhe::GeraParcelas() {
   if (!ValidaTipoContratoGeracao()) rtl::Abort();
   db::TDataSet& c = Contrato();
   db::TQuery& p = *Q_PagarCapital;
-  // One schedule per contract: a schedule already stored (by another desk, or the instalments that a
-  // generation wrote before it failed) is never written a second time.
-  if (ParcelasGravadas() > 0) {
-    AbreParcelas();
-    HabilitaParcelas(p.IsEmpty());
-    ErroAborta(QStringLiteral("Atenção! As Parcelas deste Contrato já foram Geradas! Exclua as Parcelas para gerá-las novamente. "));
-  }
   bool ok = false;
   const int n = edtPrazo->Text().trimmed().toInt(&ok);
   const int total = ok ? n : 0;
@@ -313,9 +307,27 @@ void TF_Contrato_Detalhe::GeraParcelas() {
   const bool juros = comProduto && !Q_ProdutoFinanceiro->IsEmpty() &&
                      Q_ProdutoFinanceiro->FieldByName(QStringLiteral("FORMULA_VALIDA")).AsString() != QStringLiteral("S");
   const rtl::Variant id = c.FieldValue(QStringLiteral("ID_CONTRATO"));
+  // The schedule is one block: every instalment, with the title payable the database makes for it, is
+  // written, or none is, so that a generation that failed can simply be asked for again. As in the
+  // save cycle, a transaction already active is joined and committed.
+  db::TDatabase& base = p.Database();
+  auto desfaz = [&] {
+    if (base.InTransaction()) base.Rollback();
+  };
+  if (!base.InTransaction()) base.StartTransaction();
+  bool existente = false;
   double acumulado = 0;
   try {
-    for (int i = 1; i <= total; ++i) {
+    // One schedule per contract: the contract's row is held while the schedule is written, so a second
+    // desk generating the same contract waits here and then finds the schedule stored.
+    {
+      db::TQuery trava;
+      trava.SQL.SetText(QStringLiteral("SELECT /*PRG#3558*/ ID_CONTRATO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :ID_CONTRATO FOR UPDATE"));
+      trava.ParamByName(QStringLiteral("ID_CONTRATO")).SetValue(id);
+      trava.Open();
+    }
+    existente = ParcelasGravadas() > 0;
+    for (int i = 1; i <= total && !existente; ++i) {
       if (i > 1) {
         try {
           d = IncMes(1, d);
@@ -338,9 +350,15 @@ void TF_Contrato_Detalhe::GeraParcelas() {
       p.CommitUpdates();
       acumulado += NumeroOuZero(p.FieldByName(QStringLiteral("VALOR_AMORTIZACAO")));
     }
+    if (existente) desfaz();
+    else if (base.InTransaction()) base.Commit();
   } catch (...) {
-    // The instalments written so far stay; the one that failed is not kept in the cache, so nothing
-    // of it is written later, and the buttons follow what the database holds.
+    // Nothing of the schedule stays, in the database or in the cache; the buttons follow what the
+    // database holds.
+    try {
+      desfaz();
+    } catch (...) {
+    }
     if (p.State() != db::TDataSetState::dsBrowse) p.Cancel();
     p.CancelUpdates();
     try {
@@ -349,6 +367,12 @@ void TF_Contrato_Detalhe::GeraParcelas() {
     } catch (...) {
     }
     throw;
+  }
+  if (existente) {
+    // Stored meanwhile by another desk: never written a second time.
+    AbreParcelas();
+    HabilitaParcelas(p.IsEmpty());
+    ErroAborta(QStringLiteral("Atenção! As Parcelas deste Contrato já foram Geradas! Exclua as Parcelas para gerá-las novamente. "));
   }
   HabilitaParcelas(p.IsEmpty());
 }

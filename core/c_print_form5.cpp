@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -70,10 +71,37 @@ class Planilha {
   void Inteiro(lxw_worksheet* ws, int lin, int col, double v) {
     verifica(worksheet_write_number(ws, lin, col, v, inteiro_));
   }
-  // Dates are serial days from 30/12/1899, as the spreadsheet counts them.
+  // The sheet counts days from 31/12/1899 as day 0 and holds a 29/02/1900 that never was: from
+  // 01/03/1900 on its serial is the day count from 30/12/1899, before that one less. A day before
+  // 01/01/1900 is no date of the sheet's and goes as its text.
   void Data(lxw_worksheet* ws, int lin, int col, rtl::TDateTime v) {
-    const bool comHora = v != static_cast<double>(static_cast<int64_t>(v));
-    verifica(worksheet_write_number(ws, lin, col, v, comHora ? dataHora_ : data_));
+    const bool comHora = v != std::floor(v);
+    if (v < 2) {
+      Texto(ws, lin, col, rtl::FormatDateTime(comHora ? QStringLiteral("dd/mm/yyyy hh:nn:ss") : QStringLiteral("dd/mm/yyyy"), v));
+      return;
+    }
+    verifica(worksheet_write_number(ws, lin, col, v < 61 ? v - 1 : v, comHora ? dataHora_ : data_));
+  }
+  // A field's value in its cell: numbers as numbers, except one of more digits than a double holds,
+  // which goes as the text of its digits; dates as dates; every other field as text, whatever its
+  // text looks like (a code "00123" stays "00123"). texto is the text written for such a field.
+  void Campo(lxw_worksheet* ws, int lin, int col, const db::TField& f, const QString& texto) {
+    switch (f.DataType()) {
+      case db::TFieldType::ftFloat:
+      case db::TFieldType::ftCurrency:
+      case db::TFieldType::ftInteger: {
+        const rtl::Variant v = f.Value();
+        if (v.type() == rtl::Variant::Type::String || (v.type() == rtl::Variant::Type::Integer && DigitosDemais(v.toInt())))
+          Texto(ws, lin, col, f.AsString());
+        else if (f.DataType() == db::TFieldType::ftInteger)
+          Inteiro(ws, lin, col, static_cast<double>(f.AsInteger()));
+        else
+          Numero(ws, lin, col, f.AsFloat());
+        return;
+      }
+      case db::TFieldType::ftDateTime: Data(ws, lin, col, f.AsDateTime()); return;
+      default: Texto(ws, lin, col, texto); return;
+    }
   }
   void Salva() {
     const lxw_error e = workbook_close(wb_);
@@ -90,6 +118,11 @@ class Planilha {
   }
 
  private:
+  // More significant digits than the 15 a double keeps exactly.
+  static bool DigitosDemais(int64_t v) {
+    const uint64_t a = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    return a >= 1000000000000000ULL;
+  }
   static void verifica(lxw_error e) {
     if (e != LXW_NO_ERROR) throw rtl::Exception(QString::fromUtf8(lxw_strerror(e)));
   }
@@ -212,14 +245,7 @@ void TF_Print_Form5::exportar_excel2(db::TDataSet& Q_Registro, const QString& ca
       for (Q_Registro.First(); !Q_Registro.Eof(); Q_Registro.Next(), ++lin) {
         for (int c = 0; c < n; ++c) {
           const db::TField& f = Q_Registro.Fields(c);
-          if (f.IsNull()) continue;
-          switch (f.DataType()) {
-            case db::TFieldType::ftFloat:
-            case db::TFieldType::ftCurrency: p.Numero(ws, lin, c, f.AsFloat()); break;
-            case db::TFieldType::ftInteger: p.Inteiro(ws, lin, c, static_cast<double>(f.AsInteger())); break;
-            case db::TFieldType::ftDateTime: p.Data(ws, lin, c, f.AsDateTime()); break;
-            default: p.Texto(ws, lin, c, f.DisplayText()); break;
-          }
+          if (!f.IsNull()) p.Campo(ws, lin, c, f, f.DisplayText());
         }
       }
       p.Salva();
@@ -266,11 +292,8 @@ void TF_Print_Form5::exportar_excel(db::TDataSet& Q_Registro, const QString& cam
         if (f.IsNull()) continue;
         const QString texto = f.AsString();
         alarga(c, texto.length() + 5);
-        double numero = 0;
-        rtl::TDateTime data = 0;
-        if (rtl::TryStrToFloat(texto, numero)) p.Numero(ws, r, c, numero);
-        else if (rtl::TryStrToDateTime(texto, data)) p.Data(ws, r, c, data);
-        else p.Texto(ws, r, c, texto);
+        // By the field's type, not by how its text reads: a text column stays text.
+        p.Campo(ws, r, c, f, texto);
       }
     }
   }

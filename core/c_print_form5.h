@@ -39,11 +39,12 @@ class TF_Print_Form5 : public TF_Global_Form5 {
   void Preview(ui::TObject* Sender, rpt::TReport& Report);
 
   // The rows of the query to a spreadsheet file: sheet "Relatório", the fields' display names in the
-  // first row, one row per record (numbers, whole numbers and dates as such, Null as an empty cell).
-  // Any failure shows one information message.
+  // first row, one row per record by the field's type: numbers and whole numbers as such (one of more
+  // digits than a double keeps as the text of its digits), dates as the exact day, texts as texts
+  // whatever they look like, Null as an empty cell. Any failure shows one information message.
   void exportar_excel2(db::TDataSet& Q_Registro, const QString& caminho);
   // The rows of the query to a workbook with columns widened to their texts (NumeroTotalColunas 0:
-  // every field). Failures pass on to the error window.
+  // every field), each value by its field's type as above. Failures pass on to the error window.
   void exportar_excel(db::TDataSet& Q_Registro, const QString& caminho, int NumeroTotalColunas);
   // The report to a PDF file, without a print dialog.
   void exportar_pdf(rpt::TReport& ppRelatorio, const QString& caminho);

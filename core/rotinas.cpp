@@ -1,4 +1,5 @@
 #include "core/rotinas.h"
+#include "core/centavos.h"
 
 #include <dlfcn.h>
 
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/db/adapter/decimal.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/messages.h"
@@ -101,6 +103,10 @@ QString SoNumeros15(const QString& texto) {
   const qlonglong numero = digitos.toLongLong(&ok);
   if (!ok) throw rtl::EConvertError(rtl::InvalidIntegerMessage(digitos));
   return QStringLiteral("%1").arg(numero, 15, 10, QLatin1Char('0'));
+}
+
+double ArredondaCentavos(double valor) {
+  return db::adapter::DecimalToDouble(db::adapter::RoundDecimal(db::adapter::DecimalOf(valor), 2));
 }
 
 double Arredonda(double valor, int casas) {

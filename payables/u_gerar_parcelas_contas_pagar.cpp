@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/f_pesquisaglobal.h"
+#include "core/centavos.h"
 #include "core/u_kolva.h"
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_detalhe.h"
@@ -18,7 +19,7 @@ TF_GerarParcelasContasPagar* F_GerarParcelasContasPagar = nullptr;
 
 namespace {
 
-double Centavos(double v) { return std::round(v * 100.0) / 100.0; }
+double Centavos(double v) { return ArredondaCentavos(v); }
 
 }  // namespace
 
@@ -165,7 +166,9 @@ int TF_GerarParcelasContasPagar::Quantidade() const {
 void TF_GerarParcelasContasPagar::FormShow(ui::TObject* Sender) {
   TF_Single_Form::FormShow(Sender);
   const double n = rtl::StrToFloatDef(Edit1->Text().trimmed().replace(QLatin1Char('.'), QLatin1Char(',')), 0);
-  Edit1->SetText(rtl::FormatFloat(QStringLiteral("####"), std::floor(n)));
+  // The contract's count is its value over the title's, to the nearest whole (100,00 / 33,34 is 3):
+  // the last instalment takes what is left, more or less.
+  Edit1->SetText(rtl::FormatFloat(QStringLiteral("####"), n));
   v_new_sequencial = 0;
   cxRadioGroup1->SetItemIndex(0);
   cxRadioGroup1Click(cxRadioGroup1);
@@ -337,7 +340,7 @@ void TF_GerarParcelasContasPagar::B_OKClick(ui::TObject*) {
           Label7->SetMoney(valor);
         }
       } else if (contrato && i == n - 1) {
-        valor = v + d;
+        valor = Centavos(v + d);
       }
     }
     const QString numero = numeros[i - 1];

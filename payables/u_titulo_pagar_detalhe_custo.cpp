@@ -115,6 +115,7 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(ui::TComponent* AOw
   DBEdit3 = edit(GB_Destino, "DBEdit3", "CODIGO_EMPENHO", 8, 38, 100);
   DBEdit3->OnExit = [this](ui::TObject* s) { DBEdit3Exit(s); };
   b_empenho = new ui::TSpeedButton(GB_Destino, QStringLiteral("b_empenho"));
+  b_empenho->SetCaption(QStringLiteral("..."));
   b_empenho->SetBounds(110, 38, 24, 24);
   b_empenho->OnClick = [this](ui::TObject* s) { b_empenhoClick(s); };
   f3(DBEdit3, b_empenho);
@@ -123,6 +124,7 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(ui::TComponent* AOw
   DBEdit2 = edit(GB_Destino, "DBEdit2", "CODIGO_OBJETO_CUSTO", 8, 86, 100);
   DBEdit2->OnExit = [this](ui::TObject* s) { DBEdit2Exit(s); };
   b_objeto = new ui::TSpeedButton(GB_Destino, QStringLiteral("b_objeto"));
+  b_objeto->SetCaption(QStringLiteral("..."));
   b_objeto->SetBounds(110, 86, 24, 24);
   b_objeto->OnClick = [this](ui::TObject* s) { b_objetoClick(s); };
   f3(DBEdit2, b_objeto);

@@ -7,6 +7,7 @@
 #include "core/c_detailgrid.h"
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
+#include "platform/db/adapter/decimal.h"
 #include "platform/db/database.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -16,6 +17,11 @@
 namespace recebimento {
 
 double Numero(const db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
+
+double PercentualCentavos(double valor, double percentual) {
+  using db::adapter::DecimalOf;
+  return db::adapter::DecimalToDouble(db::adapter::RoundDecimal(DecimalOf(valor) * DecimalOf(percentual) / 100, 2));
+}
 
 bool Config1(const char* campo) {
   const rtl::Variant v = ConfigKolva(QString::fromLatin1(campo));

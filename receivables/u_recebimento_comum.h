@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/centavos.h"
 #include "platform/db/query.h"
 #include "platform/rtl/variant.h"
 #include "platform/ui/controls.h"
@@ -16,6 +17,11 @@ namespace recebimento {
 
 // A number field's value, 0 when empty.
 double Numero(const db::TField& f);
+// An amount in cents, as the server rounds it (ArredondaCentavos).
+inline double Centavos(double v) { return ArredondaCentavos(v); }
+// The percentage of an amount, worked out in decimal and rounded to cents the same way (5 % of 950,10
+// is 47,51, never the 47,50 that binary arithmetic gives).
+double PercentualCentavos(double valor, double percentual);
 // A flag of the system's configuration set to 1.
 bool Config1(const char* campo);
 // Typing allowed or not, with the colour that shows it.

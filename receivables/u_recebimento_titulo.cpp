@@ -13,6 +13,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
+#include "receivables/u_recebimento_comum.h"
 #include "receivables/u_recebimento_titulo_banco.h"
 #include "receivables/u_recebimento_titulo_banco_detalhe.h"
 
@@ -44,19 +45,27 @@ double Numero(const db::TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
 }  // namespace
 
 TValoresBaixa CalculaValoresBaixa(const TParametrosRecebimento& p, const TTituloBaixa& t, double dataBase) {
+  using recebimento::Centavos;
   TValoresBaixa v;
+  v.bruto = Centavos(t.valorAberto);
   if (t.diasAtraso > 0) {
-    if (p.acrescimo1Multa) v.acrescimo1 += t.valorMulta;
-    if (p.acrescimo1Mora) v.acrescimo1 += t.valorMora;
-    if (p.acrescimo2Multa) v.acrescimo2 += t.valorMulta;
-    if (p.acrescimo2Mora) v.acrescimo2 += t.valorMora;
+    const double multa = Centavos(t.valorMulta), mora = Centavos(t.valorMora);
+    if (p.acrescimo1Multa) v.acrescimo1 += multa;
+    if (p.acrescimo1Mora) v.acrescimo1 += mora;
+    if (p.acrescimo2Multa) v.acrescimo2 += multa;
+    if (p.acrescimo2Mora) v.acrescimo2 += mora;
   }
   const bool noPrazo = t.dataDesconto != 0 && std::floor(dataBase) <= std::floor(t.dataDesconto);
-  const double descontoAte = t.valorAberto * (t.descontoPercentual / 100.0);
-  if (noPrazo && p.desconto1DescontoAte) v.desconto1 += descontoAte;
-  if (p.desconto1Abatimento) v.desconto1 += t.abatimento;
-  if (noPrazo && p.desconto2DescontoAte) v.desconto2 += descontoAte;
-  if (p.desconto2Abatimento) v.desconto2 += t.abatimento;
+  if (noPrazo) {
+    const double descontoAte = recebimento::PercentualCentavos(v.bruto, t.descontoPercentual);
+    if (p.desconto1DescontoAte) v.desconto1 += descontoAte;
+    if (p.desconto2DescontoAte) v.desconto2 += descontoAte;
+  }
+  v.acrescimo1 = Centavos(v.acrescimo1);
+  v.acrescimo2 = Centavos(v.acrescimo2);
+  v.desconto1 = Centavos(v.desconto1);
+  v.desconto2 = Centavos(v.desconto2);
+  v.liquido = Centavos(v.bruto + v.acrescimo1 + v.acrescimo2 - v.desconto1 - v.desconto2);
   return v;
 }
 
@@ -279,6 +288,7 @@ TF_Recebimento_Titulo::TF_Recebimento_Titulo(ui::TComponent* AOwner)
   Edit3->SetBounds(500, 62, 50, 24);
   Edit3->OnExit = [this](ui::TObject* s) { Edit3Exit(s); };
   b_tipo_baixa = new ui::TSpeedButton(painel, QStringLiteral("b_tipo_baixa"));
+  b_tipo_baixa->SetCaption(QStringLiteral("..."));
   b_tipo_baixa->SetBounds(552, 62, 24, 24);
   Label_Tipo = new ui::TLabel(painel, QStringLiteral("Label_Tipo"));
   Label_Tipo->SetBounds(580, 66, 200, 16);
@@ -591,7 +601,6 @@ void TF_Recebimento_Titulo::InsereWork(const TParametrosRecebimento& p, const QS
   titulo.dataDesconto = t.FieldByName(QStringLiteral("DATA_DESCONTO")).IsNull()
                             ? 0.0
                             : static_cast<double>(t.FieldByName(QStringLiteral("DATA_DESCONTO")).AsDateTime());
-  titulo.abatimento = Numero(t.FieldByName(QStringLiteral("ABATIMENTO")));
   const TValoresBaixa v = zerado ? TValoresBaixa{} : CalculaValoresBaixa(p, titulo, DataBase->Date());
 
   w.Append();
@@ -605,9 +614,8 @@ void TF_Recebimento_Titulo::InsereWork(const TParametrosRecebimento& p, const QS
   w.FieldByName(QStringLiteral("VALOR_ABERTO")).SetAsFloat(titulo.valorAberto);
   w.FieldByName(QStringLiteral("SEQUENCIAL_MOVIMENTO_BANCARIO")).SetAsInteger(1);
   w.FieldByName(QStringLiteral("SEQUENCIAL_CHEQUE_PRE")).SetAsInteger(1);
-  w.FieldByName(QStringLiteral("VALOR_BRUTO")).SetAsFloat(zerado ? 0.0 : titulo.valorAberto);
-  w.FieldByName(QStringLiteral("VALOR_LIQUIDO"))
-      .SetAsFloat(zerado ? 0.0 : Numero(t.FieldByName(QStringLiteral("VALOR_ATUALIZADO"))));
+  w.FieldByName(QStringLiteral("VALOR_BRUTO")).SetAsFloat(v.bruto);
+  w.FieldByName(QStringLiteral("VALOR_LIQUIDO")).SetAsFloat(v.liquido);
   static const char* const kContas[] = {"CONTA_CA1", "CONTA_CA2", "CONTA_CD1", "CONTA_CD2"};
   for (int i = 0; i < 4; ++i) {
     db::TField& f = w.FieldByName(QString::fromLatin1(kContas[i]));
@@ -684,7 +692,7 @@ void TF_Recebimento_Titulo::b_baixarClick(ui::TObject*) {
   par.SQL.SetText(QStringLiteral(
       "SELECT /*PRG# 8000*/ CA1.CONTA Rec_Acrescimo1, CA2.CONTA Rec_Acrescimo2, CD1.CONTA Rec_Desconto1, CD2.CONTA Rec_Desconto2,\n"
       "       P.Rec_Acrescimo1_Multa, P.Rec_Acrescimo1_Mora, P.Rec_Acrescimo2_Multa, P.Rec_Acrescimo2_Mora,\n"
-      "       P.Rec_Desconto1_Desconto_Ate, P.Rec_Desconto1_Abatimento, P.Rec_Desconto2_Desconto_Ate, P.Rec_Desconto2_Abatimento\n"
+      "       P.Rec_Desconto1_Desconto_Ate, P.Rec_Desconto2_Desconto_Ate\n"
       "  FROM KOLVA_FIN.PARAMETROS P, KOLVA_FIS.CONTA_CONTABIL CA1, KOLVA_FIS.CONTA_CONTABIL CA2,\n"
       "       KOLVA_FIS.CONTA_CONTABIL CD1, KOLVA_FIS.CONTA_CONTABIL CD2\n"
       " WHERE P.CODIGO_EMPRESA = :empresa\n"
@@ -702,9 +710,7 @@ void TF_Recebimento_Titulo::b_baixarClick(ui::TObject*) {
   p.acrescimo2Multa = Ligado(par, "Rec_Acrescimo2_Multa");
   p.acrescimo2Mora = Ligado(par, "Rec_Acrescimo2_Mora");
   p.desconto1DescontoAte = Ligado(par, "Rec_Desconto1_Desconto_Ate");
-  p.desconto1Abatimento = Ligado(par, "Rec_Desconto1_Abatimento");
   p.desconto2DescontoAte = Ligado(par, "Rec_Desconto2_Desconto_Ate");
-  p.desconto2Abatimento = Ligado(par, "Rec_Desconto2_Abatimento");
   QStringList contas;
   for (const char* c : {"Rec_Acrescimo1", "Rec_Acrescimo2", "Rec_Desconto1", "Rec_Desconto2"}) {
     const db::TField& f = par.FieldByName(QString::fromLatin1(c));
@@ -769,6 +775,7 @@ void TF_Recebimento_Titulo::b_baixarClick(ui::TObject*) {
     AbreRecebimentos(QStringLiteral("AND (WORK_RECEBIMENTO.SEQUENCIAL_MOVIMENTO_BANCARIO = 1) AND "
                                     "WORK_RECEBIMENTO.SEQUENCIAL_TITULO_RECEBER IN (") +
                      chaves.join(QLatin1Char(',')) + QStringLiteral(")"));
+    total = recebimento::Centavos(total);
     total_liquido = total;
     if (v_tipo_baixa == QStringLiteral("B")) {
       auto* banco = ui::Create<TF_Recebimento_Titulo_Banco>(&ui::Application());

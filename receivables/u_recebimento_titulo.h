@@ -22,29 +22,32 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 
-// The company's receipt parameters that shape the amounts of a work row.
+// The company's receipt parameters that shape the amounts of a work row. The abatement flags
+// (Rec_Desconto1_Abatimento, Rec_Desconto2_Abatimento) take nothing: the gross of a receipt is the
+// title's open amount, which the database already gives net of the abatement, so the abatement is
+// never a discount of the receipt too.
 struct TParametrosRecebimento {
   bool acrescimo1Multa = false, acrescimo1Mora = false, acrescimo2Multa = false, acrescimo2Mora = false;
-  bool desconto1DescontoAte = false, desconto1Abatimento = false;
-  bool desconto2DescontoAte = false, desconto2Abatimento = false;
+  bool desconto1DescontoAte = false, desconto2DescontoAte = false;
 };
 
 // What a title brings to its work row.
 struct TTituloBaixa {
-  double valorAberto = 0;      // gross
+  double valorAberto = 0;      // gross: the amount less the abatement and what was received
   int diasAtraso = 0;
   double valorMulta = 0, valorMora = 0;
   double descontoPercentual = 0;   // DESCONTO, a percentage of the gross
   double dataDesconto = 0;         // 0: the title has no discount date
-  double abatimento = 0;
 };
 
+// Every amount in cents; the net is gross + additions - discounts, so that the row that is booked
+// adds up and the receipt row detail window, which derives the net the same way, keeps it.
 struct TValoresBaixa {
-  double acrescimo1 = 0, acrescimo2 = 0, desconto1 = 0, desconto2 = 0;
+  double bruto = 0, acrescimo1 = 0, acrescimo2 = 0, desconto1 = 0, desconto2 = 0, liquido = 0;
 };
 
-// The additions count only for a title overdue; the early-payment discount only while the base
-// date is not after the discount date; the abatement always.
+// The additions count only for a title overdue; the early-payment discount (rounded to cents as the
+// server rounds it) only while the base date is not after the discount date.
 TValoresBaixa CalculaValoresBaixa(const TParametrosRecebimento& p, const TTituloBaixa& t, double dataBase);
 
 class TF_Recebimento_Titulo : public TF_Single_Form {

@@ -32,6 +32,7 @@ TF_Recebimento_Titulo_Banco::TF_Recebimento_Titulo_Banco(ui::TComponent* AOwner)
   Edit3->SetBounds(8, 26, 120, 24);
   Edit3->OnExit = [this](ui::TObject* s) { Edit3Exit(s); };
   b_conta = new ui::TSpeedButton(this, QStringLiteral("b_conta"));
+  b_conta->SetCaption(QStringLiteral("..."));
   b_conta->SetBounds(130, 26, 24, 24);
   LinhaDaConta(this, 160, 28, 690, Label_NomeConta, Label_Banco, Label_NomeBanco, Label_Agencia, Label_NomeAgencia);
   rotulo(QStringLiteral("Histórico"), 8, 56);
@@ -39,12 +40,14 @@ TF_Recebimento_Titulo_Banco::TF_Recebimento_Titulo_Banco(ui::TComponent* AOwner)
   Edit5->SetBounds(8, 74, 60, 24);
   Edit5->OnExit = [this](ui::TObject* s) { Edit5Exit(s); };
   b_historico = new ui::TSpeedButton(this, QStringLiteral("b_historico"));
+  b_historico->SetCaption(QStringLiteral("..."));
   b_historico->SetBounds(70, 74, 24, 24);
   Label_Historico = rotulo(QString(), 100, 78, 260, QStringLiteral("Label_Historico"));
   rotulo(QStringLiteral("Espécie"), 370, 56);
   Edit6 = new ui::TEdit(this, QStringLiteral("Edit6"));
   Edit6->SetBounds(370, 74, 60, 24);
   b_especie = new ui::TSpeedButton(this, QStringLiteral("b_especie"));
+  b_especie->SetCaption(QStringLiteral("..."));
   b_especie->SetBounds(432, 74, 24, 24);
   rotulo(QStringLiteral("Documento"), 8, 104);
   Edit7 = new ui::TEdit(this, QStringLiteral("Edit7"));
@@ -170,7 +173,7 @@ void TF_Recebimento_Titulo_Banco::Edit7Exit(ui::TObject*) {
 }
 
 double TF_Recebimento_Titulo_Banco::AtualizaTotal() {
-  const double total = Soma(*F_Recebimento_Titulo->Q_Recebimento_Titulo, "VALOR_LIQUIDO");
+  const double total = Centavos(Soma(*F_Recebimento_Titulo->Q_Recebimento_Titulo, "VALOR_LIQUIDO"));
   Label9->SetMoney(total);
   return total;
 }

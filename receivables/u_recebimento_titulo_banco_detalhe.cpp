@@ -8,6 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "receivables/u_recebimento_comum.h"
 #include "receivables/u_recebimento_titulo.h"
 
 TF_Recebimento_Titulo_Banco_Detalhe* F_Recebimento_Titulo_Banco_Detalhe = nullptr;
@@ -78,6 +79,7 @@ TF_Recebimento_Titulo_Banco_Detalhe::TF_Recebimento_Titulo_Banco_Detalhe(ui::TCo
                              ui::TDBEdit*& e, ui::TSpeedButton*& b, ui::TLabel*& l) {
     e = edit(nome, campo, 120, y, 120);
     b = new ui::TSpeedButton(this, QString::fromLatin1(picker));
+    b->SetCaption(QStringLiteral("..."));
     b->SetBounds(242, y, 24, 24);
     l = new ui::TLabel(this, QString::fromLatin1(label));
     l->SetBounds(270, y + 4, 300, 16);
@@ -166,13 +168,25 @@ void TF_Recebimento_Titulo_Banco_Detalhe::Verifica_Opcao(ui::TObject*) {
 void TF_Recebimento_Titulo_Banco_Detalhe::Atualiza_Valor() {
   if (!MainTable || !MainTable->Active()) return;
   db::TDataSet& d = *MainTable;
-  const double acrescimos = Valor(d, "ACRESCIMO1") + Valor(d, "ACRESCIMO2");
-  const double descontos = Valor(d, "DESCONTO1") + Valor(d, "DESCONTO2");
+  using recebimento::Centavos;
+  // Every amount in cents as the row keeps it, so that the net is what the booked parts add up to.
+  auto centavos = [&d](const char* campo) {
+    db::TField& f = d.FieldByName(QString::fromLatin1(campo));
+    if (f.IsNull()) return 0.0;
+    const double c = Centavos(f.AsFloat());
+    if (c != f.AsFloat()) {
+      if (d.State() != db::TDataSetState::dsEdit && d.State() != db::TDataSetState::dsInsert) d.Edit();
+      f.SetAsFloat(c);
+    }
+    return c;
+  };
+  const double acrescimos = centavos("ACRESCIMO1") + centavos("ACRESCIMO2");
+  const double descontos = centavos("DESCONTO1") + centavos("DESCONTO2");
   if (d.State() != db::TDataSetState::dsEdit && d.State() != db::TDataSetState::dsInsert) d.Edit();
   if (rb_Bruto->Checked())
-    d.FieldByName(QStringLiteral("VALOR_LIQUIDO")).SetAsFloat(Valor(d, "VALOR_BRUTO") + acrescimos - descontos);
+    d.FieldByName(QStringLiteral("VALOR_LIQUIDO")).SetAsFloat(Centavos(centavos("VALOR_BRUTO") + acrescimos - descontos));
   else
-    d.FieldByName(QStringLiteral("VALOR_BRUTO")).SetAsFloat(Valor(d, "VALOR_LIQUIDO") - acrescimos + descontos);
+    d.FieldByName(QStringLiteral("VALOR_BRUTO")).SetAsFloat(Centavos(centavos("VALOR_LIQUIDO") - acrescimos + descontos));
 }
 
 void TF_Recebimento_Titulo_Banco_Detalhe::ContaExit(ui::TDBEdit* campo, ui::TLabel* descricao) {
@@ -189,8 +203,8 @@ void TF_Recebimento_Titulo_Banco_Detalhe::B_GravaClick(ui::TObject* Sender) {
   ExecutaOnExit();
   Atualiza_Valor();
   db::TDataSet& d = *MainTable;
-  d.FieldByName(QStringLiteral("ACRESCIMOS")).SetAsFloat(Valor(d, "ACRESCIMO1") + Valor(d, "ACRESCIMO2"));
-  d.FieldByName(QStringLiteral("DESCONTOS")).SetAsFloat(Valor(d, "DESCONTO1") + Valor(d, "DESCONTO2"));
+  d.FieldByName(QStringLiteral("ACRESCIMOS")).SetAsFloat(recebimento::Centavos(Valor(d, "ACRESCIMO1") + Valor(d, "ACRESCIMO2")));
+  d.FieldByName(QStringLiteral("DESCONTOS")).SetAsFloat(recebimento::Centavos(Valor(d, "DESCONTO1") + Valor(d, "DESCONTO2")));
   static const char* const kFaltas[][3] = {{"ACRESCIMO1", "CONTA_CA1", "Falta Conta Acréscimo 1 !"},
                                            {"ACRESCIMO2", "CONTA_CA2", "Falta Conta Acréscimo 2 !"},
                                            {"DESCONTO1", "CONTA_CD1", "Falta Conta Desconto 1 !"},

@@ -193,6 +193,7 @@ TF_Recebimento_Titulo_Cheque::TF_Recebimento_Titulo_Cheque(ui::TComponent* AOwne
     }
   };
   b_conta = new ui::TSpeedButton(this, QStringLiteral("b_conta"));
+  b_conta->SetCaption(QStringLiteral("..."));
   b_conta->SetBounds(130, 228, 24, 24);
   b_conta->OnClick = [this](ui::TObject* s) { b_contaClick(s); };
   LinhaDaConta(this, 160, 230, 710, Label_NomeConta, Label_Banco, Label_NomeBanco, Label_Agencia, Label_NomeAgencia);

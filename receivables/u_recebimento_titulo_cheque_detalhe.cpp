@@ -1,6 +1,8 @@
 // The cheque window and its CMC-7 reader.
 #include "receivables/u_recebimento_titulo_cheque_detalhe.h"
 
+#include <vector>
+
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "core/u_kolva_mensagens.h"
@@ -19,9 +21,9 @@ TF_Recebimento_Titulo_Cheque_Detalhe* F_Recebimento_Titulo_Cheque_Detalhe = null
 
 bool DecompoeCMC7(const QString& texto, TLinhaCMC7& partes) {
   const QString linha = RemoveCaracteres(texto).trimmed();
-  bool ok = false;
-  linha.left(3).toInt(&ok);
-  if (!ok || linha.size() < 3) return false;
+  if (linha.size() != 30) return false;
+  for (QChar c : linha)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
   partes.linha = linha;
   partes.banco = linha.mid(0, 3);
   partes.agencia = linha.mid(3, 4);
@@ -71,6 +73,7 @@ TF_Recebimento_Titulo_Cheque_Detalhe::TF_Recebimento_Titulo_Cheque_Detalhe(ui::T
   DBEdit_Banco = edit("DBEdit_Banco", "CODIGO_BANCO", 8, 66, 60);
   DBEdit_Banco->OnExit = [this](ui::TObject* s) { BancoExit(s); };
   b_banco = new ui::TSpeedButton(this, QStringLiteral("b_banco"));
+  b_banco->SetCaption(QStringLiteral("..."));
   b_banco->SetBounds(70, 66, 24, 24);
   b_banco->OnClick = [this](ui::TObject* s) { b_bancoClick(s); };
   f3(DBEdit_Banco, b_banco);
@@ -89,6 +92,7 @@ TF_Recebimento_Titulo_Cheque_Detalhe::TF_Recebimento_Titulo_Cheque_Detalhe(ui::T
   DBEdit_Especie = edit("DBEdit_Especie", "CODIGO_ESPECIE", 8, 162, 60);
   DBEdit_Especie->OnExit = [this](ui::TObject* s) { EspecieExit(s); };
   B_Especie = new ui::TSpeedButton(this, QStringLiteral("B_Especie"));
+  B_Especie->SetCaption(QStringLiteral("..."));
   B_Especie->SetBounds(70, 162, 24, 24);
   B_Especie->OnClick = [this](ui::TObject* s) { B_EspecieClick(s); };
   f3(DBEdit_Especie, B_Especie);
@@ -103,6 +107,7 @@ TF_Recebimento_Titulo_Cheque_Detalhe::TF_Recebimento_Titulo_Cheque_Detalhe(ui::T
   DBEdit_CodigoBarra = edit("DBEdit_CodigoBarra", "CODIGO_BARRA", 8, 210, 300);
   DBEdit_CodigoBarra->OnExit = [this](ui::TObject* s) { CodigoBarraExit(s); };
   B_CodigoBarra = new ui::TSpeedButton(this, QStringLiteral("B_CodigoBarra"));
+  B_CodigoBarra->SetCaption(QStringLiteral("..."));
   B_CodigoBarra->SetBounds(310, 210, 24, 24);
   B_CodigoBarra->OnClick = [this](ui::TObject* s) { B_CodigoBarraClick(s); };
   rotulo(QStringLiteral("Cliente"), 8, 240);
@@ -267,20 +272,24 @@ void TF_Recebimento_Titulo_Cheque_Detalhe::FormClose(ui::TObject* Sender, ui::TC
 }
 
 void TF_Recebimento_Titulo_Cheque_Detalhe::LeLinha(const QString& texto) {
+  // All or nothing: a line that is not a whole cheque's, or a field that will not take its part,
+  // leaves the cheque as it was.
   TLinhaCMC7 partes;
+  if (!DecompoeCMC7(texto, partes)) ErroAborta(QStringLiteral("Erro na leitura do cheque!"));
+  db::TDataSet& c = *MainTable;
+  if (!EmEdicao(&c)) c.Edit();
+  static const char* const kCampos[] = {"CODIGO_BANCO", "BANCO", "CODIGO_AGENCIA", "NUMERO_CHEQUE", "NUMERO_CONTA", "CODIGO_BARRA"};
+  std::vector<rtl::Variant> antes;
+  for (const char* campo : kCampos) antes.push_back(c.FieldByName(QString::fromLatin1(campo)).Value());
   try {
-    if (!DecompoeCMC7(texto, partes)) throw rtl::Exception(QStringLiteral("CMC-7"));
-    db::TDataSet& c = *MainTable;
-    if (!EmEdicao(&c)) c.Edit();
     c.FieldByName(QStringLiteral("CODIGO_BANCO")).SetAsInteger(partes.banco.toInt());
     BancoExit(nullptr);
     c.FieldByName(QStringLiteral("CODIGO_AGENCIA")).SetAsString(partes.agencia);
     c.FieldByName(QStringLiteral("NUMERO_CHEQUE")).SetAsString(partes.cheque);
     c.FieldByName(QStringLiteral("NUMERO_CONTA")).SetAsString(partes.conta);
     c.FieldByName(QStringLiteral("CODIGO_BARRA")).SetAsString(partes.linha);
-  } catch (const rtl::EAbort&) {
-    throw;
   } catch (const std::exception&) {
+    for (size_t i = 0; i < antes.size(); ++i) c.FieldByName(QString::fromLatin1(kCampos[i])).SetValue(antes[i]);
     ErroAborta(QStringLiteral("Erro na leitura do cheque!"));
   }
   if (DBEdit_VencimentoOriginal->Enabled() && DBEdit_VencimentoOriginal->CanFocus()) DBEdit_VencimentoOriginal->SetFocus();
@@ -304,12 +313,17 @@ void TF_Recebimento_Titulo_Cheque_Detalhe::CodigoBarraExit(ui::TObject*) {
     ~Volta() { b = false; }
   } volta{saindo_codigo_barra};
   const QString linha = DBEdit_CodigoBarra->Text().trimmed();
-  if (utiliza_leitor_cheque == 1 && !DBEdit_CodigoBarra->ReadOnly() && !linha.isEmpty()) LeLinha(linha);
-  const QString lida = MainTable->FieldByName(QStringLiteral("CODIGO_BARRA")).AsString().trimmed();
-  if (Inserindo() && !lida.isEmpty() && lida.size() != 30) {
+  auto tamanhoInvalido = [this]() {
     if (DBEdit_CodigoBarra->CanFocus()) DBEdit_CodigoBarra->SetFocus();
     ErroAborta(QStringLiteral("Quantidade de caracteres inválida para o código de barras !"));
+  };
+  if (utiliza_leitor_cheque == 1 && !DBEdit_CodigoBarra->ReadOnly() && !linha.isEmpty()) {
+    // A new cheque's typed line of the wrong length is told so before it is read, and read nothing.
+    if (Inserindo() && RemoveCaracteres(linha).trimmed().size() != 30) tamanhoInvalido();
+    LeLinha(linha);
   }
+  const QString lida = MainTable->FieldByName(QStringLiteral("CODIGO_BARRA")).AsString().trimmed();
+  if (Inserindo() && !lida.isEmpty() && lida.size() != 30) tamanhoInvalido();
   if (B_CodigoBarra->Enabled()) Editavel(DBEdit_CodigoBarra, false);
 }
 

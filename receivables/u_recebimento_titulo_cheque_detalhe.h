@@ -22,7 +22,7 @@ struct TLinhaCMC7 {
   QString linha;     // the whole line without separators
   QString banco, agencia, cheque, conta;
 };
-// False when the line gives no bank number.
+// False unless the line, without the separators, is a cheque's 30 digits.
 bool DecompoeCMC7(const QString& texto, TLinhaCMC7& partes);
 
 class TF_Recebimento_Titulo_Cheque_Detalhe : public TF_DetailGrid2 {

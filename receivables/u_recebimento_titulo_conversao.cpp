@@ -246,6 +246,14 @@ void TF_Recebimento_Titulo_Conversao::b_imprimeClick(ui::TObject*) {
   relatorio.Preview();
 }
 
+QString TF_Recebimento_Titulo_Conversao::ValorNaoPositivo(db::TDataSet& d) {
+  const db::TField& valor = d.FieldByName(QStringLiteral("VALOR"));
+  const double v = valor.IsNull() ? 0.0 : Centavos(valor.AsFloat());
+  if (v > 0) return QString();
+  return QStringLiteral("O valor do título %1 (%2) deve ser maior que zero!")
+      .arg(d.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString(), rtl::FormatFloat(QStringLiteral("#,##0.00"), v));
+}
+
 void TF_Recebimento_Titulo_Conversao::Q_Titulo_DestinoBeforeInsert(db::TDataSet&) {
   valor_novo_titulo = AbreTotal() - TotalTitulos();
 }
@@ -280,6 +288,11 @@ void TF_Recebimento_Titulo_Conversao::Q_Titulo_DestinoAfterInsert(db::TDataSet& 
 }
 
 void TF_Recebimento_Titulo_Conversao::Q_Titulo_DestinoBeforePost(db::TDataSet& d) {
+  if (const QString recusa = ValorNaoPositivo(d); !recusa.isEmpty()) {
+    if (F_Recebimento_Titulo_Conversao_Detalhe && F_Recebimento_Titulo_Conversao_Detalhe->DBEdit_Valor->CanFocus())
+      F_Recebimento_Titulo_Conversao_Detalhe->DBEdit_Valor->SetFocus();
+    ErroAborta(recusa + QStringLiteral("\nInforme um valor maior que zero."));
+  }
   const db::TField& especie = d.FieldByName(QStringLiteral("CODIGO_ESPECIE"));
   d.FieldByName(QStringLiteral("SEQUENCIAL_ESPECIE_TITULO"))
       .SetValue(especie.IsNull() ? rtl::Variant()

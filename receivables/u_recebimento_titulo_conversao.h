@@ -63,6 +63,8 @@ class TF_Recebimento_Titulo_Conversao : public TFilter {
   bool confirmado = false;
   QList<double> titulos_gravados;
   void Desfaz();
+  // The refusal of the current new title when its value is not above zero (empty when it is).
+  static QString ValorNaoPositivo(db::TDataSet& d);
 };
 
 extern TF_Recebimento_Titulo_Conversao* F_Recebimento_Titulo_Conversao;

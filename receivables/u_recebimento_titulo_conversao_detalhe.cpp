@@ -96,6 +96,7 @@ TF_Recebimento_Titulo_Conversao_Detalhe::TF_Recebimento_Titulo_Conversao_Detalhe
     const QString c = QString::fromLatin1(campo);
     if (Pesquisa(c)) {
       auto* b = new ui::TSpeedButton(this, QStringLiteral("b_") + c.toLower());
+      b->SetCaption(QStringLiteral("..."));
       b->SetBounds(x + w + 2, y + 18, 24, 24);
       b->OnClick = [this, c](ui::TObject*) { CampoPesquisa(c); };
       e->OnKeyDown = [this, c](ui::TObject*, ui::Word& k, ui::TShiftState) {

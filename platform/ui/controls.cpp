@@ -488,6 +488,7 @@ void TToolBar::AddSeparator(const QString& name) {
   auto* b = new TToolButton(this, name, QString());
   b->setEnabled(false);
   b->setFixedWidth(8);
+  b->setProperty("kolva_separador", true);   // a gap between the bar's groups, not a button
 }
 void TToolBar::AddButton(QWidget* b) {
   auto* l = static_cast<QHBoxLayout*>(layout());
@@ -881,12 +882,37 @@ void TEditBox::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void TEditBox::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
+  const Qt::FocusReason r = e->reason();
+  if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason) {
+    // Back from another window (a message box, a pop-up): the text, its cursor and selection stay.
+    if (!modified_) {
+      const QString before = text();
+      const int cursor = cursorPosition(), from = selectionStart(), length = selectedText().size();
+      showText(true);
+      if (text() == before) {
+        if (from >= 0) setSelection(from, length);
+        else setCursorPosition(cursor);
+      }
+    }
+    return;
+  }
   if (!modified_) showText(true);
+  // A field entered from the keyboard (Tab, Enter, a shortcut) or given the cursor by the window
+  // (back to it after an error) has its whole text selected, so that typing replaces it; a click
+  // puts the cursor where it was clicked.
+  if (r != Qt::MouseFocusReason && inputMask().isEmpty()) selectAll();
 }
 
 void TEditBox::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
-  if (!hasFocus() && !modified_) showText(false);
+  if (hasFocus()) {
+    // The window gave the cursor back while it was leaving (its exit step refused the value): the
+    // refused text stays selected, for the correction to replace it.
+    const Qt::FocusReason r = e->reason();
+    if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && inputMask().isEmpty()) selectAll();
+    return;
+  }
+  if (!modified_) showText(false);
 }
 
 bool TEditBox::HandleKeyDown(Word& key, TShiftState shift) { return TControl::HandleKeyDown(key, shift); }

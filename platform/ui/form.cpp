@@ -2,7 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -387,6 +392,26 @@ void TForm::ApplyEnterRule(QChar& Key, TEnterRule rule) {
   SelectNext(ctl, true, true);
 }
 
+namespace {
+bool TypesIntoEditor(const QWidget* w, const QKeyEvent* e) {
+  // Alt with a letter is a command: an Alt key that no button of the window answers must not land in
+  // the field as text (Alt+A, the list's Altera habit, typed into a field is saved with it). The
+  // editors themselves never type a key held with Ctrl alone, and keep their Ctrl commands (paste).
+  if (!(e->modifiers() & Qt::AltModifier)) return false;
+  const QString t = e->text();
+  if (t.isEmpty() || !t.at(0).isPrint()) return false;
+  for (const QWidget* p = w; p; p = p->parentWidget()) {
+    if (qobject_cast<const QLineEdit*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+        qobject_cast<const QTextEdit*>(p) || qobject_cast<const QPlainTextEdit*>(p))
+      return true;
+    if (auto* cb = qobject_cast<const QComboBox*>(p)) return cb->isEditable();
+    if (p->isWindow()) break;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool TForm::dispatchKey(QWidget* target, QKeyEvent* e) {
   if (destroying_) return false;
   Word key = e->key();
@@ -429,7 +454,7 @@ bool TForm::dispatchKey(QWidget* target, QKeyEvent* e) {
   else if (key == Qt::Key_Backspace) ch = QChar(8);
   else if (key == Qt::Key_Tab) ch = QChar();
   else if (!e->text().isEmpty() && !(shift.ssAlt && !shift.ssCtrl)) ch = e->text().at(0);
-  if (ch.isNull()) return false;
+  if (ch.isNull()) return TypesIntoEditor(fw ? fw : target, e);
   const QChar original = ch;
   if (KeyPreview && OnKeyPress) {
     if (!SafeCall([&] { OnKeyPress(this, ch); }) || ch.isNull() || !self) return true;
@@ -446,7 +471,7 @@ bool TForm::dispatchKey(QWidget* target, QKeyEvent* e) {
     sendSyntheticKey(fw, &changed);
     return true;
   }
-  return false;
+  return TypesIntoEditor(fw ? fw : target, e);
 }
 
 }  // namespace ui

@@ -286,18 +286,21 @@ TEST_F(Capital, GenerationSplitsTheValueAndDatesMonthByMonth) {
             12);
 }
 
-// The database refuses the third instalment (as a lock that times out does): the two written stay,
-// nothing of the third is left pending, the buttons follow what is stored, and a second press writes
-// no second schedule. Deleting the two and generating again gives one whole schedule.
-TEST_F(Capital, GenerationThatFailsPartWayKeepsWhatWasWrittenAndNeverMakesASecondSchedule) {
+// The database refuses the third instalment of five (as a lock that times out does): the generation
+// is one block, so nothing of it stays, neither instalments nor their titles, nothing is left pending
+// and the button can be pressed again; once the cause is gone the retry writes the whole schedule once.
+// A generation asked for again over a stored schedule (a second desk, a call past the button) is
+// refused and writes nothing.
+TEST_F(Capital, GenerationThatFailsPartWayLeavesNothingAndTheRetryMakesTheWholeSchedule) {
   Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
   Atribui(201);
   ASSERT_TRUE(erptest::PlantaRecusa(*database, QStringLiteral("recusa_parcela_3"), QStringLiteral("KOLVA_FIN.CONTRATO_PARCELAS"),
                                     QStringLiteral("INSERT"), QStringLiteral("CAST(NEW.NUMERO_PARCELA AS INTEGER) = 3"),
                                     QStringLiteral("recurso ocupado e obtido com NOWAIT especificado"), 54));
-  const QString titulos = QStringLiteral(
-      "SELECT COUNT(*), SUM(T.VALOR) FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.NUMERO_TITULO LIKE 'CG60-%'");
+  const QString titulos = QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.NUMERO_TITULO LIKE 'CG60-%'");
+  const int titulosAntes = one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR")).toInt();
   Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
+    F("VALOR").SetAsFloat(1000);
     w.edtPrazo->SetText(QStringLiteral("5"));
     w.edtPrazo->DoExit();
     ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
@@ -308,26 +311,30 @@ TEST_F(Capital, GenerationThatFailsPartWayKeepsWhatWasWrittenAndNeverMakesASecon
       falha = e.message();
     }
     EXPECT_TRUE(falha.contains(QStringLiteral("ORA-00054"))) << falha.toStdString();
-    EXPECT_EQ(w.Q_PagarCapital->RecordCount(), 2);
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_EQ(w.Q_PagarCapital->RecordCount(), 0);
     EXPECT_FALSE(w.Q_PagarCapital->UpdatesPending());
-    EXPECT_FALSE(w.btnGeraParcela->Enabled());
-    EXPECT_TRUE(w.btnExcluirParcelas->Enabled());
-    EXPECT_TRUE(w.btnModificaParcelas->Enabled());
-    EXPECT_EQ(one(titulos).toInt(), 2);
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 60")).toInt(), 0);
+    EXPECT_EQ(one(titulos).toInt(), 0);
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR")).toInt(), titulosAntes);
+    EXPECT_TRUE(w.btnGeraParcela->Enabled());
+    EXPECT_FALSE(w.btnExcluirParcelas->Enabled());
+    EXPECT_FALSE(w.btnModificaParcelas->Enabled());
+    EXPECT_FALSE(w.edtBanco->ReadOnly());
 
-    // The cause gone, the generation asked for again (a second desk, or a call past the button):
-    // refused, nothing written.
+    // The cause gone, the same button again: the whole schedule, once.
     ASSERT_TRUE(erptest::RetiraRecusa(*database, QStringLiteral("recusa_parcela_3"), QStringLiteral("KOLVA_FIN.CONTRATO_PARCELAS")));
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
+    EXPECT_TRUE(Clica(w.btnGeraParcela));
+    EXPECT_EQ(w.Q_PagarCapital->RecordCount(), 5);
+    EXPECT_FALSE(w.btnGeraParcela->Enabled());
+
+    // Asked for again past the disabled button: refused, nothing written.
     ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
     ui.AnswerBox(ui::mrOk, QStringLiteral("Atenção! As Parcelas deste Contrato já foram Geradas!"));
     EXPECT_THROW(w.btnGeraParcelaClick(w.btnGeraParcela), rtl::EAbort);
-    EXPECT_EQ(Coluna("NUMERO_PARCELA"), (std::vector<double>{1, 2}));
-    EXPECT_FALSE(w.btnGeraParcela->Enabled());
-
-    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Excluir Parcelas?"));
-    EXPECT_TRUE(Clica(w.btnExcluirParcelas));
-    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
-    EXPECT_TRUE(Clica(w.btnGeraParcela));
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_EQ(w.Q_PagarCapital->RecordCount(), 5);
   });
   // Reopened: one schedule of five instalments, and their titles carry the contract's value.
   Edita(kContrato, [&](TF_Contrato_Detalhe& w) {

@@ -21,19 +21,26 @@ namespace {
 const char* kLeitor = R"PY(
 import json, sys, datetime, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
-out = {"sheets": wb.sheetnames, "rows": [], "widths": {}, "formats": []}
+out = {"sheets": wb.sheetnames, "rows": [], "widths": {}, "formats": [], "cells": []}
 ws = wb.worksheets[0]
 for row in ws.iter_rows():
     vals = []
     fmts = []
+    cells = []
     for c in row:
         v = c.value
         if isinstance(v, datetime.datetime):
             v = "date:" + v.strftime("%Y-%m-%d %H:%M:%S")
+        elif isinstance(v, datetime.time):
+            v = "time:" + v.strftime("%H:%M:%S")
+        # each cell's kind and its exact value as text (a JSON number would pass through a double)
+        kind = {str: "s", int: "n", float: "n", bool: "b", type(None): ""}.get(type(c.value), "d")
+        cells.append(kind + ":" + (repr(c.value) if kind == "n" else str(v if v is not None else "")))
         vals.append(v)
         fmts.append(c.number_format)
     out["rows"].append(vals)
     out["formats"].append(fmts)
+    out["cells"].append(cells)
 for k, d in ws.column_dimensions.items():
     if d.width:
         out["widths"][k] = d.width
@@ -185,6 +192,66 @@ TEST_F(ExportarTest, PlanilhaExistenteSoSobrescritaComSim) {
   ui.AnswerBox(ui::mrOk, QStringLiteral("Relatório exportado com sucesso"));
   w->exportar_excel(q, xlsx, 0);
   EXPECT_EQ(LePlanilha(xlsx)["rows"].toArray()[0].toArray().size(), 4);
+}
+
+// What a cell holds is the field's type: a text column stays text however its text reads, a number
+// of more digits than a double holds goes by its digits as text, and dates are the days they were,
+// also in the first two months of 1900, which the sheet counts with a day that never was.
+TEST_F(ExportarTest, TextosNumerosLongosEDatasExatos) {
+  exec(QStringLiteral("CREATE TABLE KOLVA.TESTE_EXPORTA_TIPOS (ID NUMBER(10) NOT NULL, CODIGO VARCHAR2(20), "
+                      "GRANDE NUMBER(20,0), VALOR NUMBER(12,2), DIA DATE)"));
+  const struct {
+    const char* codigo;
+    const char* grande;
+    const char* valor;
+    const char* dia;
+    const char* celulaCodigo;
+    const char* celulaGrande;
+    const char* celulaDia;
+  } casos[] = {
+      {"'00123'", "12345678901234567", "1.5", "TO_DATE('31/12/1899', 'DD/MM/YYYY')", "s:00123", "s:12345678901234567",
+       "s:31/12/1899"},
+      {"'1,5'", "-999999999999999", "-0.01", "TO_DATE('01/01/1900', 'DD/MM/YYYY')", "s:1,5", "n:-999999999999999",
+       "d:date:1900-01-01 00:00:00"},
+      {"'15/03/2026'", "1000000000000000", "0", "TO_DATE('28/02/1900', 'DD/MM/YYYY')", "s:15/03/2026", "s:1000000000000000",
+       "d:date:1900-02-28 00:00:00"},
+      {"'1E5'", "7", "10", "TO_DATE('01/03/1900', 'DD/MM/YYYY')", "s:1E5", "n:7", "d:date:1900-03-01 00:00:00"},
+      {"' 42'", "NULL", "NULL", "TO_DATE('31/12/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS')", "s: 42", ":",
+       "d:date:2026-12-31 13:45:10"},
+  };
+  int id = 0;
+  for (const auto& c : casos)
+    exec(QStringLiteral("INSERT INTO KOLVA.TESTE_EXPORTA_TIPOS VALUES (%1, %2, %3, %4, %5)")
+             .arg(++id)
+             .arg(QString::fromLatin1(c.codigo), QString::fromLatin1(c.grande), QString::fromLatin1(c.valor),
+                  QString::fromLatin1(c.dia)));
+  db::TQuery tipos;
+  tipos.SQL.Add(QStringLiteral("SELECT CODIGO, GRANDE, VALOR, DIA FROM KOLVA.TESTE_EXPORTA_TIPOS ORDER BY ID"));
+  tipos.Open();
+  const char* const valores[] = {"n:1.5", "n:-0.01", "n:0", "n:10", ":"};
+  // Both exports: through the component, and the one that widens the columns.
+  for (int forma = 0; forma < 2; ++forma) {
+    SCOPED_TRACE(forma);
+    const QString xlsx = arquivo(QStringLiteral("tipos%1.xlsx").arg(forma));
+    if (forma == 0) {
+      ui.AnswerBox(ui::mrNo, QStringLiteral("Exportação concluída!"));
+      w->exportar_excel2(tipos, xlsx);
+    } else {
+      ui.AnswerBox(ui::mrOk, QStringLiteral("Relatório exportado com sucesso"));
+      w->exportar_excel(tipos, xlsx, 0);
+    }
+    const QJsonArray celulas = LePlanilha(xlsx)["cells"].toArray();
+    ASSERT_EQ(celulas.size(), 6);
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(casos[i].codigo);
+      const QJsonArray l = celulas[i + 1].toArray();
+      ASSERT_GE(l.size(), 4);
+      EXPECT_EQ(l[0].toString().toStdString(), casos[i].celulaCodigo);
+      EXPECT_EQ(l[1].toString().toStdString(), casos[i].celulaGrande);
+      EXPECT_EQ(l[2].toString().toStdString(), valores[i]);
+      EXPECT_EQ(l[3].toString().toStdString(), casos[i].celulaDia);
+    }
+  }
 }
 
 // ---- The export dialog ----

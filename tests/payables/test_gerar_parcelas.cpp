@@ -234,6 +234,38 @@ TEST_F(GeraParcelas, ContractModeLastInstalmentTakesTheDifference) {
   EXPECT_EQ(custos(nova), QStringLiteral("2=100.00 1=300.00"));
 }
 
+// The contract's count is its value over the title's to the nearest whole, and the last instalment
+// takes what is left: 100,00 / 33,34 gives 3 (33,34, 33,34, 33,32), 1.000,00 / 400,00 gives 3
+// (400, 400, 200). The expected values are worked out in whole cents.
+TEST_F(GeraParcelas, ContractCountIsRoundedAndTheLastTakesWhatIsLeft) {
+  exec(QStringLiteral("DELETE FROM KOLVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2950"));
+  const struct {
+    long long contrato, titulo;   // cents
+  } casos[] = {{10000, 3334}, {100000, 40000}, {100000, 30000}};
+  if (!F_Titulo_Pagar) F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.contrato);
+    exec(QStringLiteral("DELETE FROM KOLVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE 'CUS-%' AND SEQUENCIAL_TITULO_PAGAR <> 2950"));
+    exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET VALOR = %1 WHERE SEQUENCIAL_TITULO_PAGAR = 2950")
+             .arg(rtl::FormatFloat(QStringLiteral("0.00"), c.titulo / 100.0).replace(QLatin1Char(','), QLatin1Char('.'))));
+    F_Titulo_Pagar->v_CadastroContrato = true;
+    F_Titulo_Pagar->v_ValorContrato = c.contrato / 100.0;
+    const long long n = (2 * c.contrato + c.titulo) / (2 * c.titulo);   // to the nearest, halves up
+    QStringList esperado;
+    for (long long i = 1; i < n; ++i) {
+      const long long valor = i < n - 1 ? c.titulo : c.contrato - (n - 1) * c.titulo;
+      esperado << QStringLiteral("CUS-%1 10 %2.%3 D 10").arg(i + 1).arg(valor / 100).arg(valor % 100, 2, 10, QLatin1Char('0'));
+    }
+    Gera([&](TF_GerarParcelasContasPagar& p) {
+      EXPECT_EQ(p.Edit1->Text(), QString::number(n));
+      p.Edit1Exit(p.Edit1);
+      EXPECT_EQ(p.Label8->Caption(), rtl::FormatFloat(QStringLiteral("#,##0.00"), c.contrato / 100.0));
+      Confirma(p);
+    });
+    EXPECT_EQ(parcelas(), esperado);
+  }
+}
+
 // A number already taken stops the run there: the instalments before it stay and the window answers
 // the last one stored; when the first is taken it answers 0.
 TEST_F(GeraParcelas, DuplicateNumberStopsTheRun) {

@@ -33,30 +33,34 @@ TEST(ValoresBaixa, AdditionsAndDiscountsFollowTheFlagsAndDates) {
   TParametrosRecebimento ambos1;
   ambos1.acrescimo1Multa = ambos1.acrescimo1Mora = true;
   TParametrosRecebimento desc1;
-  desc1.desconto1DescontoAte = desc1.desconto1Abatimento = true;
+  desc1.desconto1DescontoAte = true;
   TParametrosRecebimento desc2Ate;
   desc2Ate.desconto2DescontoAte = true;
-  TTituloBaixa atrasado{1000, 10, 20.00, 3.30, 0, 0, 0};
-  TTituloBaixa emDia{1000, 0, 20.00, 3.30, 0, 0, 0};
-  TTituloBaixa comDesconto{1000, 0, 0, 0, 5, d, 12.50};
-  TTituloBaixa semData{1000, 0, 0, 0, 5, 0, 12.50};
+  TTituloBaixa atrasado{1000, 10, 20.00, 3.30, 0, 0};
+  TTituloBaixa emDia{1000, 0, 20.00, 3.30, 0, 0};
+  // An open amount already net of its abatement (1.000,10 less 50,00): the abatement is no discount.
+  TTituloBaixa comDesconto{950.10, 0, 0, 0, 5, d};
+  TTituloBaixa semData{950.10, 0, 0, 0, 5, 0};
   const CasoValores casos[] = {
-      {"fine to 1, interest to 2", multa1mora2, atrasado, d, {20.00, 3.30, 0, 0}},
-      {"both into addition 1", ambos1, atrasado, d, {23.30, 0, 0, 0}},
-      {"not overdue: no additions", ambos1, emDia, d, {0, 0, 0, 0}},
-      {"base on the discount date", desc1, comDesconto, d, {0, 0, 62.50, 0}},
-      {"base a day late: abatement only", desc1, comDesconto, d + 1, {0, 0, 12.50, 0}},
-      {"base before the date", desc1, comDesconto, d - 3, {0, 0, 62.50, 0}},
-      {"no discount date", desc1, semData, d - 3, {0, 0, 12.50, 0}},
-      {"early discount into discount 2", desc2Ate, comDesconto, d, {0, 0, 0, 50.00}},
-      {"no flags", TParametrosRecebimento{}, atrasado, d, {0, 0, 0, 0}},
+      {"fine to 1, interest to 2", multa1mora2, atrasado, d, {1000, 20.00, 3.30, 0, 0, 1023.30}},
+      {"both into addition 1", ambos1, atrasado, d, {1000, 23.30, 0, 0, 0, 1023.30}},
+      {"not overdue: no additions", ambos1, emDia, d, {1000, 0, 0, 0, 0, 1000}},
+      // 5 % of 950,10 is 47,505: half a cent goes up, as the server rounds it.
+      {"base on the discount date", desc1, comDesconto, d, {950.10, 0, 0, 47.51, 0, 902.59}},
+      {"base a day late", desc1, comDesconto, d + 1, {950.10, 0, 0, 0, 0, 950.10}},
+      {"base before the date", desc1, comDesconto, d - 3, {950.10, 0, 0, 47.51, 0, 902.59}},
+      {"no discount date", desc1, semData, d - 3, {950.10, 0, 0, 0, 0, 950.10}},
+      {"early discount into discount 2", desc2Ate, comDesconto, d, {950.10, 0, 0, 0, 47.51, 902.59}},
+      {"no flags", TParametrosRecebimento{}, atrasado, d, {1000, 0, 0, 0, 0, 1000}},
   };
   for (const CasoValores& c : casos) {
     const TValoresBaixa v = CalculaValoresBaixa(c.p, c.t, c.base);
+    EXPECT_DOUBLE_EQ(v.bruto, c.esperado.bruto) << c.nome;
     EXPECT_DOUBLE_EQ(v.acrescimo1, c.esperado.acrescimo1) << c.nome;
     EXPECT_DOUBLE_EQ(v.acrescimo2, c.esperado.acrescimo2) << c.nome;
     EXPECT_DOUBLE_EQ(v.desconto1, c.esperado.desconto1) << c.nome;
     EXPECT_DOUBLE_EQ(v.desconto2, c.esperado.desconto2) << c.nome;
+    EXPECT_DOUBLE_EQ(v.liquido, c.esperado.liquido) << c.nome;
   }
 }
 

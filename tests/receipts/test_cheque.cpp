@@ -35,6 +35,10 @@ TEST(CMC7, SeparatorsGoAndThePositionsGiveTheFields) {
       {"00112345!0180009995?799999999991", true, "001", "1234", "000999", "999999"},
       {"ABC", false, "", "", "", ""},
       {"", false, "", "", "", ""},
+      // Short or not a cheque's digits: no read at all.
+      {"123", false, "", "", "", ""},
+      {"23712345<0180001235>70000456789", false, "", "", "", ""},
+      {"23712345<0180001235>7000045678X1", false, "", "", "", ""},
   };
   for (const Caso& c : casos) {
     TLinhaCMC7 p;
@@ -248,6 +252,46 @@ TEST_F(Cheque, TypedLinesAndTheManualEntry) {
     r.b_adiciona->Click();
     r.B_Cancela->Click();
   });
+}
+
+// A short packet after a good read ("<123:" between STX and ETX) is a failed read: it says so and
+// the cheque keeps what the good read gave it, which is what is saved.
+TEST_F(Cheque, AShortPacketLeavesTheChequeAsItWas) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  kolvatest::LeitorChequeNaPorta(pty.slave());
+  Baixa([&](TF_Recebimento_Titulo_Cheque& r) {
+    ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Cheque_Detalhe"), [&](ui::TForm& f) {
+      auto& d = dynamic_cast<TF_Recebimento_Titulo_Cheque_Detalhe&>(f);
+      db::TDataSet& c = *d.MainTable;
+      ASSERT_TRUE(d.ComPort1->Connected());
+      pty.send(std::string("\x02<") + kGrupos + ":\x03");
+      ASSERT_TRUE(WaitFor([&] { return !c.FieldByName(QStringLiteral("CODIGO_BARRA")).IsNull(); }));
+      auto campos = [&c] {
+        QStringList l;
+        for (const char* n : {"CODIGO_BANCO", "BANCO", "CODIGO_AGENCIA", "NUMERO_CHEQUE", "NUMERO_CONTA", "CODIGO_BARRA"})
+          l << c.FieldByName(QString::fromLatin1(n)).AsString();
+        return l;
+      };
+      const QStringList lidos = campos();
+      EXPECT_EQ(lidos.join(QLatin1Char('|')),
+                QStringLiteral("237|BANCO BRADESCO S.A.|1234|000123|456789|") + QString::fromLatin1(kLinha));
+      const size_t caixas = ui.boxes.size();
+      ui.AnswerBox(ui::mrOk, QStringLiteral("Erro na leitura do cheque!"));
+      pty.send("\x02<123:\x03");
+      ASSERT_TRUE(WaitFor([&] { return ui.boxes.size() > caixas; }));
+      EXPECT_EQ(campos(), lidos);
+      c.FieldByName(QStringLiteral("VENCIMENTO")).SetAsDateTime(rtl::Date() + 10);
+      d.B_Grava->Click();
+    });
+    r.b_adiciona->Click();
+    r.B_OK->Click();
+  });
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CHEQUE_PRE WHERE CODIGO_BANCO = 237 AND CODIGO_AGENCIA = '1234' "
+                                 "AND NUMERO_CHEQUE = '000123' AND NUMERO_CONTA = '456789' AND CODIGO_BARRA = '%1' AND VALOR = 100")
+                      .arg(QString::fromLatin1(kLinha))),
+            1);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CHEQUE_PRE")), cheques + 1);
 }
 
 // The reader unplugged while a cheque is entered: the loss is told, the light goes off, and

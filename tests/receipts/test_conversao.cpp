@@ -152,6 +152,50 @@ TEST_F(Conversao, DifferenceAndLeavingWithoutConfirming) {
             2);
 }
 
+// A new title is worth something: one typed as negative (or nothing) is refused by name at its
+// save, so 1.505,00 and -5,00 never balance a title of 1.500,00, and nothing of -5,00 is written.
+TEST_F(Conversao, ANewTitleNotAboveZeroIsRefusedByName) {
+  exec(Titulo(1974, "1500", 4));
+  W().ComboBox1->SetItemIndex(0);   // a new key search: only 1974 is converted here
+  W().ComboBox1Change(W().ComboBox1);
+  BuscaChave(1974);
+  ASSERT_EQ(W().Q_Titulo_Aberto->RecordCount(), 1);
+  Liquida<TF_Recebimento_Titulo_Conversao>(4, "F_Recebimento_Titulo_Conversao", [&](TF_Recebimento_Titulo_Conversao& c) {
+    EXPECT_EQ(c.lbTotal->Caption(), QStringLiteral("1.500,00"));
+    EXPECT_DOUBLE_EQ(NovoTitulo(c, 1505), 1500.0);
+    for (const char* digitado : {"-5,00", "0"}) {
+      SCOPED_TRACE(digitado);
+      ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Conversao_Detalhe"), [&](ui::TForm& f) {
+        auto& d = dynamic_cast<TF_Recebimento_Titulo_Conversao_Detalhe&>(f);
+        db::TDataSet& t = *d.MainTable;
+        EXPECT_DOUBLE_EQ(t.FieldByName(QStringLiteral("VALOR")).AsFloat(), 0.0);   // nothing left to propose
+        const QString numero = t.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString();
+        t.FieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).SetAsDateTime(rtl::Date() + 60);
+        t.FieldByName(QStringLiteral("DATA_VENCIMENTO")).SetAsDateTime(rtl::Date() + 60);
+        d.DBEdit_Valor->SetFocus();
+        QApplication::processEvents();
+        d.DBEdit_Valor->selectAll();
+        QTest::keyClicks(d.DBEdit_Valor, QString::fromLatin1(digitado));
+        ui.AnswerBox(ui::mrOk, QStringLiteral("O valor do título %1 (%2) deve ser maior que zero!")
+                                   .arg(numero, QString::fromLatin1(digitado[0] == '-' ? "-5,00" : "0,00")));
+        EXPECT_THROW(d.B_GravaClick(d.B_Grava), rtl::EAbort);
+        EXPECT_TRUE(d.Visible());
+        t.Cancel();
+        d.Close();
+      });
+      c.b_adiciona->Click();
+    }
+    EXPECT_EQ(c.Q_Titulo_Destino->RecordCount(), 1);
+    EXPECT_EQ(c.lbTotalTitulo->Caption(), QStringLiteral("1.505,00"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Valores do(s) Recebimento(s) e do(s) Títulos(s) não podem ser diferentes !"));
+    EXPECT_THROW(c.B_OKClick(c.B_OK), rtl::EAbort);
+    c.B_Cancela->Click();
+  });
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE VALOR <= 0")), 0);
+  EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER")), titulos + 1);
+  EXPECT_TRUE(one(QStringLiteral("SELECT DATA_BAIXA FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1974")).isNull());
+}
+
 TEST_F(Conversao, CommitmentOutsideTheRevenueGroupsIsRefused) {
   exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET CODIGO_EMPENHO = 2 WHERE SEQUENCIAL_TITULO_RECEBER IN (1971, 1972)"));
   Baixa([&](TF_Recebimento_Titulo_Conversao& c) {

@@ -400,6 +400,86 @@ TEST_F(WindowTest, NumericAndDateEditsConvertOnLeavingAndABadDateKeepsTheFocus) 
   EXPECT_EQ(q.FieldByName("DATA").AsString(), "28/02/2025");
 }
 
+// Alt or Ctrl with a letter is a command, never text: an Alt key no button answers (Alt+A, the list's
+// Altera habit) leaves a text, number, date or money field as it was, and so the record.
+TEST_F(WindowTest, AltOrCtrlWithALetterNeverTypesIntoAField) {
+  open();
+  struct Campo {
+    TEditBox* edit;
+    const char* campo;
+  };
+  for (const Campo& c : {Campo{form->E_Nome, "NOME"}, Campo{form->E_Codigo, "ID"}, Campo{form->E_Data, "DATA"},
+                         Campo{form->E_Valor, "VALOR"}}) {
+    SCOPED_TRACE(c.campo);
+    const QString antes = q.FieldByName(c.campo).AsString();
+    c.edit->SetFocus();
+    const QString texto = c.edit->text();
+    c.edit->end(false);
+    Press(form, Qt::Key_A, Qt::AltModifier);
+    Press(form, Qt::Key_Z, Qt::AltModifier);
+    Press(form, Qt::Key_Q, Qt::AltModifier | Qt::ControlModifier);
+    Press(form, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(c.edit->text(), texto);
+    Press(form, Qt::Key_Tab);
+    EXPECT_EQ(q.FieldByName(c.campo).AsString(), antes);
+  }
+  EXPECT_TRUE(ui.errors.empty());
+  // The window's own Alt keys still answer from inside a field.
+  form->E_Nome->SetFocus();
+  form->log.clear();
+  Press(form, Qt::Key_G, Qt::AltModifier);
+  EXPECT_TRUE(form->log.contains("B_GravaClick"));
+}
+
+// A field entered from the keyboard (Tab, Enter) or given back the cursor after an error box has its
+// whole text selected: what the clerk types replaces it instead of being added to its end.
+TEST_F(WindowTest, AFieldEnteredFromTheKeyboardSelectsItsText) {
+  open();
+  form->E_Codigo->SetFocus();
+  Press(form, Qt::Key_Tab);                          // into Nome
+  Type(form, "Bia");
+  Press(form, Qt::Key_Tab);                          // Obs, then by Enter into the date
+  EXPECT_EQ(nome(), "Bia");
+  Press(form, Qt::Key_Tab);
+  ASSERT_TRUE(form->E_Data->hasFocus());
+  Type(form, "03/04/2025");
+  Press(form, Qt::Key_Return);                       // Enter moves on, into the money field
+  ASSERT_TRUE(form->E_Valor->hasFocus());
+  Type(form, "7,25");
+  Press(form, Qt::Key_Backtab);                      // back into the date
+  EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), 7.25);
+  EXPECT_EQ(q.FieldByName("DATA").AsString(), "03/04/2025");
+  Type(form, "05/05/2025");
+  Press(form, Qt::Key_Tab);
+  Type(form, "8");
+  Press(form, Qt::Key_Tab);
+  EXPECT_EQ(q.FieldByName("DATA").AsString(), "05/05/2025");
+  EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), 8);
+
+  // Back in the field after the error box of its exit: the correction replaces the refused text.
+  ui.AllowErrors();
+  form->E_Data->SetFocus();
+  Type(form, "31/02/2026");
+  Press(form, Qt::Key_Tab);
+  ASSERT_TRUE(form->E_Data->hasFocus());
+  Type(form, "17/12/2026");
+  Press(form, Qt::Key_Tab);
+  EXPECT_EQ(q.FieldByName("DATA").AsString(), "17/12/2026");
+  form->abortOnExit = true;
+  ui.AnswerBox(mrOk, "Nome inválido!");
+  form->E_Nome->SetFocus();
+  Type(form, "Cid");
+  Press(form, Qt::Key_Tab);
+  ASSERT_TRUE(form->E_Nome->hasFocus());
+  form->abortOnExit = false;
+  Type(form, "Duda");
+  Press(form, Qt::Key_Tab);
+  EXPECT_EQ(nome(), "Duda");
+  // A click puts the cursor where it falls, and the text stays.
+  QTest::mouseClick(form->E_Codigo, Qt::LeftButton, {}, QPoint(2, form->E_Codigo->height() / 2));
+  EXPECT_FALSE(form->E_Codigo->hasSelectedText());
+}
+
 // What the clerk is told when a typed value cannot be read, when the code moves the cursor to a field
 // that cannot take it, and when the database is gone: Portuguese, saying what to do; a bad value keeps
 // the cursor in its field.

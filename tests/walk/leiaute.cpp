@@ -254,7 +254,17 @@ class Inspetor {
       return;
     }
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-      if (b->text().isEmpty()) return;
+      if (b->text().isEmpty()) {
+        // A push or tool button the clerk cannot tell from a blank square: no caption, no picture.
+        // (The toolkit's own arrows and the corner of a grid's headers are not the window's.)
+        auto* t = qobject_cast<QToolButton*>(b);
+        const bool doToolkit = b->property("kolva_separador").toBool() || (t && t->arrowType() != Qt::NoArrow) || qobject_cast<QTabBar*>(b->parentWidget()) ||
+                               qobject_cast<QAbstractScrollArea*>(b->parentWidget()) ||
+                               qstrcmp(b->metaObject()->className(), "QTableCornerButton") == 0;
+        if (!qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b) && b->icon().isNull() && !doToolkit)
+          falta(w, "blank", QStringLiteral("a button with no caption and no picture"));
+        return;
+      }
       int precisa;
       if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) precisa = b->sizeHint().width();
       else {

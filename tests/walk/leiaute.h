@@ -10,6 +10,7 @@
 //                caption is covered by none of its controls
 //   crowded      a label's text keeps a few pixels from the text of the label beside it
 //   tabs         every tab of a page control shows its whole caption, none behind scroll arrows
+//   blank        no button in sight is drawn blank (neither caption nor picture)
 //   keys         every Alt key of the enabled buttons in sight belongs to one of them only
 //   radio-items  every item of a radio group is visible, whole, inside the group
 //   money        money (two-decimal numbers, and numbers of no known scale named as amounts) reads
