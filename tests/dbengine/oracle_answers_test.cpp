@@ -91,6 +91,8 @@ const Case kTyping[] = {
     {"TO_CHAR(-1234, 'FM999')", "####"},
     {"TO_CHAR(1234.5, 'FM99D9')", "#####"},
     {"TO_CHAR(123, 'FM999')", "123"},
+    // a year before Christ is written without a sign
+    {"TO_CHAR(TO_DATE('01/01/0001') - 1, 'DD/MM/YYYY')", "31/12/0001"},
     // INSTR from a position: 0 finds nothing, a negative one searches backwards from the end
     {"INSTR('ab;cdx', ';', 0)", "0"},
     {"INSTR('ab;cdx', ';', 1)", "3"},
@@ -204,6 +206,15 @@ TEST(OracleAnswers, MedianOfAGroup) {
   EXPECT_TRUE(r.rows[2][1].isNull());
 }
 
+// An expression without an alias is named by its text without blanks, cut at 30 characters.
+TEST(OracleAnswers, ExpressionColumnsAreNamedByTheirTextCutAt30Characters) {
+  auto e = kolvatest::OpenTestEngine();
+  const db::ResultSet r = e->execute("SELECT NVL(NULL, 123456789) + 123456789 + 123456789 + 1, 1 + 2 FROM DUAL", {});
+  ASSERT_EQ(r.columns.size(), 2u);
+  EXPECT_EQ(r.columns[0].name, "NVL(NULL,123456789)+123456789+");
+  EXPECT_EQ(r.columns[1].name, "1+2");
+}
+
 // A statement that Oracle refuses is refused in Oracle's words.
 TEST(OracleAnswers, AnUnclosedBracketIsAMissingRightParenthesis) {
   auto e = kolvatest::OpenTestEngine();
@@ -216,3 +227,18 @@ TEST(OracleAnswers, AnUnclosedBracketIsAMissingRightParenthesis) {
 }
 
 }  // namespace
+
+#ifndef KOLVA_TEST_ON_POSTGRESQL
+namespace {
+
+// Oracle's functions that the embedded engine does not give are refused naming the function.
+TEST(OracleAnswers, FunctionsTheEmbeddedEngineLacksAreRefusedByName) {
+  auto e = kolvatest::OpenTestEngine();
+  for (const char* f : {"STDDEV(1)", "TO_TIMESTAMP('2024-03-05', 'YYYY-MM-DD')", "SYS_GUID()", "SOUNDEX('a')"}) {
+    const QString name = QString::fromLatin1(f).section(QLatin1Char('('), 0, 0);
+    EXPECT_EQ(answer(*e, f), "ORA-03001: unimplemented feature: function " + name) << f;
+  }
+}
+
+}  // namespace
+#endif

@@ -900,19 +900,20 @@ std::string FormatDate(double date, std::string_view fmtIn, const Nls& nls) {
       case Field::MM:
         appendNumber(out, p.m, fm);
         break;
+      // a year before Christ is written without a sign (the year 0 of the calendar is 1 BC)
       case Field::YYYY:
       case Field::RRRR:
-        appendNumber(out, p.y, fm, 4);
+        appendNumber(out, p.y > 0 ? p.y : 1 - p.y, fm, 4);
         break;
       case Field::YYY:
-        appendNumber(out, p.y % 1000, fm, 3);
+        appendNumber(out, (p.y > 0 ? p.y : 1 - p.y) % 1000, fm, 3);
         break;
       case Field::YY:
       case Field::RR:
-        appendNumber(out, p.y % 100, fm, 2);
+        appendNumber(out, (p.y > 0 ? p.y : 1 - p.y) % 100, fm, 2);
         break;
       case Field::Y:
-        appendNumber(out, p.y % 10, true);
+        appendNumber(out, (p.y > 0 ? p.y : 1 - p.y) % 10, true);
         break;
       case Field::HH24:
         appendNumber(out, p.hh, fm);

@@ -1404,6 +1404,24 @@ std::string Parser::decodeAsCase(const std::vector<E>& a) {
   return s + " END";
 }
 
+// Oracle's built-ins that the embedded engine does not give: refused by name rather than as an
+// unknown identifier.
+bool refusedBuiltin(const std::string& name) {
+  static const std::unordered_set<std::string> names = {
+      "TO_TIMESTAMP", "TO_TIMESTAMP_TZ", "TO_DSINTERVAL", "TO_YMINTERVAL", "NUMTODSINTERVAL", "NUMTOYMINTERVAL",
+      "FROM_TZ", "NEW_TIME", "SYS_EXTRACT_UTC", "TZ_OFFSET", "PERCENTILE_CONT", "PERCENTILE_DISC", "STDDEV",
+      "STDDEV_POP", "STDDEV_SAMP", "VARIANCE", "VAR_POP", "VAR_SAMP", "CORR", "COVAR_POP", "COVAR_SAMP",
+      "RATIO_TO_REPORT", "WIDTH_BUCKET", "SOUNDEX", "DUMP", "VSIZE", "ORA_HASH", "STANDARD_HASH", "SYS_GUID",
+      "USERENV", "SYS_CONTEXT", "EMPTY_CLOB", "EMPTY_BLOB", "TO_CLOB", "TO_NCHAR", "TO_NCLOB", "TO_MULTI_BYTE",
+      "TO_SINGLE_BYTE", "NLSSORT", "NLS_UPPER", "NLS_LOWER", "NLS_INITCAP", "ASCIISTR", "UNISTR", "COMPOSE",
+      "DECOMPOSE", "CONVERT", "RAWTOHEX", "HEXTORAW", "BIN_TO_NUM", "TO_BINARY_DOUBLE", "TO_BINARY_FLOAT",
+      "INSTRB", "INSTRC", "INSTR2", "INSTR4", "LENGTHC", "LENGTH2", "LENGTH4", "SUBSTRC", "SUBSTR2", "SUBSTR4",
+      "XMLAGG", "XMLELEMENT", "XMLFOREST", "XMLTYPE", "JSON_VALUE", "JSON_QUERY",
+      "JSON_OBJECT", "JSON_ARRAY", "APPROX_COUNT_DISTINCT", "GROUPING", "GROUPING_ID", "GROUP_ID", "COLLECT",
+      "CARDINALITY", "SCN_TO_TIMESTAMP", "TIMESTAMP_TO_SCN"};
+  return names.count(name) != 0;
+}
+
 // The built-ins that read their arguments as texts.
 bool takesText(const std::string& name) {
   static const char* const names[] = {"UPPER", "LOWER", "INITCAP", "SUBSTR", "SUBSTRB", "LPAD", "RPAD", "LTRIM",
@@ -1536,6 +1554,7 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
         if (f && f->resultType == ColumnType::DateTime) t.type = OraType::Date;
         return {Quote(sf) + "(" + argSql + ")", t};
       }
+      if (refusedBuiltin(name)) unsupported("function " + name);
     }
     if (anyNamed(names)) fail(6553, "PLS-306: wrong number or types of arguments in call to '" + name + "'");
     if ((eq(name, "FLOOR") || eq(name, "CEIL") || eq(name, "SIGN") || eq(name, "MOD")) && !star && !distinct) {

@@ -996,6 +996,7 @@ void nameItems(std::vector<Tok>& items) {
     if (aliased) continue;
     std::string name;
     oracleName(it, name);
+    if (name.size() > 30) name.resize(30);  // Oracle's names are at most 30 characters long
     it.push_back(word("AS"));
     Tok alias{Tok::Quoted, name, {}, true};
     it.push_back(alias);
