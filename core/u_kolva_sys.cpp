@@ -270,13 +270,12 @@ QString GravaArquivoExclusivo(const QString& nome, const std::function<void(cons
 }
 
 QString GravaAnexoTemporario(const QString& nomeArmazenado, const QByteArray& conteudo) {
-  const QString nome = nomeArmazenado.trimmed();
-  bool valido = !nome.isEmpty() && nome != QLatin1String(".") && nome != QLatin1String("..");
-  for (QChar c : nome)
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32 || c.unicode() == 127)
-      valido = false;
-  if (!valido) throw rtl::Exception(QStringLiteral("Nome de arquivo inválido no anexo: \"%1\"").arg(nomeArmazenado));
-  return GravaArquivoExclusivo(nome, [&](const QString& caminho) {
+  // Stored as chosen on any system: a folder part ("C:\Docs\x.pdf", "../x.pdf") is left behind.
+  const QString nome = NomeBaseArquivo(nomeArmazenado);
+  if (nome.isEmpty())
+    throw rtl::Exception(QStringLiteral("Nome de arquivo inválido no anexo: \"%1\". Altere o anexo e escolha o arquivo de novo.")
+                             .arg(nomeArmazenado));
+  return GravaArquivoSubstituindo(nome, [&](const QString& caminho) {
     QFile f(caminho);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conteudo) != conteudo.size() || !f.flush())
       throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(nome, rtl::FileErrorReason(f)));

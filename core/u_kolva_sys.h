@@ -79,11 +79,12 @@ QString GravaArquivoExclusivo(const QString& nome, const std::function<void(cons
 // scratch path it is given; on an error nothing changes. Returns the path written.
 QString GravaArquivoSubstituindo(const QString& nome, const std::function<void(const QString& caminho)>& escreve,
                                  const QString& pasta = QString());
-// The bytes of a stored attachment written for viewing. The stored name must be a plain file name:
-// an empty name, "." or "..", a folder separator or a control character is refused (a name from the
-// database never leads anywhere but the private temporary folder). The file is new (GravaArquivoExclusivo:
-// an earlier copy under the same name is kept and the new one gets a suffix). Returns the path written;
-// throws rtl::Exception naming the refused name, with nothing written.
+// The bytes of a stored attachment written for viewing, under the stored name's base name
+// (NomeBaseArquivo: a folder part, Windows' or this system's, is left behind, so a name from the
+// database never leads anywhere but the private temporary folder); a name with nothing left ("", "."
+// or "..") is refused. An earlier copy of the same name is replaced (GravaArquivoSubstituindo), so the
+// file opened is always the one last written under that name. Returns the path written; throws
+// rtl::Exception naming the refused name, with nothing written.
 QString GravaAnexoTemporario(const QString& nomeArmazenado, const QByteArray& conteudo);
 // The same, then the file opened with the shell's "open"; false when no program could be started.
 bool AbreAnexo(const QString& nomeArmazenado, const QByteArray& conteudo, quintptr janela = 0);
