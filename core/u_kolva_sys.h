@@ -74,6 +74,12 @@ QString NomeBaseArquivo(const QString& nome);
 // pasta: a folder given by one of the functions above (the private temporary folder when empty).
 QString GravaArquivoExclusivo(const QString& nome, const std::function<void(const QString& caminho)>& escreve,
                               const QString& pasta = QString());
+// A file of this process's folder that the user is told to open himself, moved into the user's
+// private temporary folder, which outlives the process (this process's folder goes with it): under
+// its own name, never over another file there (a name taken gets "_2", "_3", ... before its
+// extension). A file outside this process's folder stays where it is. Returns the path where the
+// file is now; throws rtl::Exception when it cannot be moved (it is then where it was).
+QString GuardaArquivo(const QString& caminho);
 // Writes the file nome (reduced to its base name) in pasta (the private temporary folder when empty), replacing
 // an earlier file of that name in one rename once escreve has written the whole content to the
 // scratch path it is given; on an error nothing changes. Returns the path written.
