@@ -129,12 +129,23 @@ QString CarregarBoleto(double sequencialTitulo) {
 
 void EntregaBoleto(const QString& caminho, bool imprimir) {
   if (imprimir ? ImprimeArquivo(caminho) : AbreArquivo(caminho)) return;
+  // The clerk opens the file later, maybe after this program has ended and taken its own folder
+  // along: it moves to the user's private temporary folder, which stays.
+  QString guardado = caminho;
+  QString fica;
+  try {
+    guardado = GuardaArquivo(caminho);
+    fica = QStringLiteral("\r\nO arquivo fica nessa pasta, que é só sua, também depois que o programa for fechado.");
+  } catch (const std::exception&) {
+    // Named where it is, as long as this program runs.
+    fica = QStringLiteral("\r\nCopie o arquivo para outra pasta antes de fechar o programa.");
+  }
   const QString texto =
       imprimir ? QStringLiteral("Não foi possível mandar o boleto à impressora: este computador não tem um programa de impressão.\r\n"
-                                "O boleto foi gravado em:\r\n%1\r\nAbra o arquivo num leitor de PDF para imprimi-lo.")
+                                "O boleto foi gravado em:\r\n%1%2\r\nAbra o arquivo num leitor de PDF para imprimi-lo.")
                : QStringLiteral("Este computador não tem um programa para abrir arquivos PDF.\r\n"
-                                "O boleto foi gravado em:\r\n%1\r\nAbra o arquivo num leitor de PDF.");
-  ui::MessageDlg(texto.arg(QDir::toNativeSeparators(caminho)), ui::mtWarning, ui::mbOK);
+                                "O boleto foi gravado em:\r\n%1%2\r\nAbra o arquivo num leitor de PDF.");
+  ui::MessageDlg(texto.arg(QDir::toNativeSeparators(guardado), fica), ui::mtWarning, ui::mbOK);
 }
 
 bool ImprimeBoletoGerado(double sequencialTitulo, bool visualizar) {

@@ -34,7 +34,8 @@ bool ExisteBoletoGerado(double sequencialTitulo);
 QString CarregarBoleto(double sequencialTitulo);
 
 // Hands a slip's file to the PDF viewer, or to the printer when imprimir; where this computer has no
-// program to take it, tells the clerk where the file was written (it stays there).
+// program to take it, the file moves from this process's folder to the user's private temporary
+// folder (GuardaArquivo), which outlives the program, and the clerk is told where it is.
 void EntregaBoleto(const QString& caminho, bool imprimir);
 
 // Opens (visualizar) or prints the title's current slip through the shell; False when it has none

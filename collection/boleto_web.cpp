@@ -98,6 +98,8 @@ QString Inicio(const QString& texto) {
 
 QString Megabytes(qint64 bytes) { return rtl::FormatFloat(QStringLiteral("#,##0"), double(bytes) / (1024.0 * 1024.0)) + QStringLiteral(" MB"); }
 
+QString MotivoDoServico(const QByteArray& corpo);
+
 // One request on a fresh client: the content type, basic authentication without credentials and
 // the three headers of the service, as the service expects them written. The time limit bounds
 // the whole request (a service that drips its answer is cut as one that keeps silent), an answer
@@ -189,7 +191,7 @@ QByteArray Requisita(const TConfiguracaoBoletoWeb& cfg, const QByteArray& metodo
   const int codigo = status.toInt();
   if (codigo < 200 || codigo > 299)
     throw EStatusHttp(codigo, dados,
-                      SemToken(QStringLiteral("O serviço de boletos respondeu HTTP %1 (%2): %3").arg(codigo).arg(caminho, Inicio(QString::fromUtf8(dados))),
+                      SemToken(QStringLiteral("O serviço de boletos respondeu HTTP %1 (%2): %3").arg(codigo).arg(caminho, MotivoDoServico(dados)),
                                cfg));
   return dados;
 }
@@ -230,6 +232,42 @@ QString Texto(const QJsonValue& v) {
 QString Campo(const db::TDataSet& d, const char* coluna) {
   const db::TField* f = d.FindField(QString::fromLatin1(coluna));
   return f ? f->AsString() : QString();
+}
+
+// How a message names the title of a row: "nosso número ..." or, where the row has none, its key.
+QString TituloDaLinha(const db::TDataSet& d) {
+  const QString nosso = Campo(d, "NUMERO_TITULO_BANCO").trimmed();
+  if (!nosso.isEmpty() && nosso != QLatin1String(".")) return QStringLiteral("nosso número ") + nosso;
+  return QStringLiteral("de chave ") + Campo(d, "SEQUENCIAL_TITULO_RECEBER");
+}
+
+// What the service says in an answer that refuses (a status 400, a failed registration), as a clerk
+// reads it: its message and the fields it names with their complaint, not the JSON around them.
+QString MotivoDoServico(const QByteArray& corpo) {
+  QJsonParseError e{};
+  const QJsonDocument d = QJsonDocument::fromJson(AspasEmTextosSoltos(QString::fromUtf8(corpo)).toUtf8(), &e);
+  QStringList partes;
+  std::function<void(const QJsonValue&, const QString&)> junta = [&](const QJsonValue& v, const QString& chave) {
+    if (v.isObject()) {
+      const QJsonObject o = v.toObject();
+      for (auto it = o.begin(); it != o.end(); ++it) {
+        const QString k = it.key();
+        if (k == QLatin1String("_mensagem") || k == QLatin1String("mensagem") || k == QLatin1String("_erro") ||
+            k == QLatin1String("erros") || k == QLatin1String("_falha") || k == QLatin1String("_dados"))
+          junta(it.value(), QString());
+        else if (!k.startsWith(QLatin1Char('_')))
+          junta(it.value(), k);
+      }
+    } else if (v.isArray()) {
+      for (const QJsonValue& x : v.toArray()) junta(x, chave);
+    } else if (!v.isNull() && !v.isUndefined()) {
+      const QString t = Texto(v).trimmed();
+      if (!t.isEmpty()) partes << (chave.isEmpty() ? t : chave + QStringLiteral(": ") + t);
+    }
+  };
+  if (e.error == QJsonParseError::NoError && !d.isNull()) junta(d.isObject() ? QJsonValue(d.object()) : QJsonValue(d.array()), QString());
+  if (partes.isEmpty()) return Inicio(QString::fromUtf8(corpo).trimmed());
+  return Inicio(partes.join(QStringLiteral("; ")));
 }
 
 QString IdDaLinha(const db::TDataSet& d) {
@@ -437,37 +475,28 @@ void EnviaBoletos(db::TDataSet& titulos, db::TQuery& observacao, ui::TMemoBox* l
                                    TipoRemessaConta(titulos.FieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).Value()));
         }
       } else {
-        const QJsonObject erro = dados.value(QStringLiteral("_falha"))
-                                     .toArray()
-                                     .at(0)
-                                     .toObject()
-                                     .value(QStringLiteral("_erro"))
-                                     .toObject()
-                                     .value(QStringLiteral("erros"))
-                                     .toObject();
-        QString texto = QString::fromUtf8(QJsonDocument(erro).toJson(QJsonDocument::Compact));
-        texto.remove(QLatin1Char('{'));
-        texto.remove(QLatin1Char('}'));
-        erros << QStringLiteral("Ocorreu um erro:") + SemToken(Inicio(texto), cfg);
+        // The service's complaint, field by field, as the clerk reads it.
+        erros << QStringLiteral("Ocorreu um erro: o boleto com título nosso número ") + nosso + QStringLiteral(" não foi incluído: ") +
+                     SemToken(MotivoDoServico(resposta), cfg);
       }
     } catch (const EStatusHttp& e) {
+      // Every refusal goes to the one summary of the batch (the log, or one box at the end).
+      const QString motivo = SemToken(MotivoDoServico(e.Corpo), cfg);
       if (e.Codigo == 400) {
         if (log) {
           erros << QStringLiteral("Boleto com o título nosso número ") + nosso + QStringLiteral(" não foi incluído. ")
-                << QStringLiteral("Verifique os campos Cedente Conta Número, Cedente Código Banco e/ou Cedente Convenio Número. Campos Obrigatórios. ");
+                << QStringLiteral("Verifique os campos Cedente Conta Número, Cedente Código Banco e/ou Cedente Convenio Número. Campos Obrigatórios. ") +
+                       motivo;
         } else {
-          ui::ShowMessage(SemToken(Inicio(QString::fromUtf8(e.Corpo)), cfg));
+          erros << QStringLiteral(" Boleto ") + nosso + QStringLiteral(" não Gerado, Verifique os campos Cedente Conta Número, ") +
+                       QStringLiteral("Cedente Código Banco e/ou Cedente Convenio Número. Campos Obrigatórios. O serviço respondeu: ") + motivo;
         }
-        ui::MessageDlg(QStringLiteral(" Boleto ") + nosso + QStringLiteral(" não Gerado, Verifique os campos Cedente Conta Número, ") +
-                           QStringLiteral("Cedente Código Banco e/ou Cedente Convenio Número. Campos Obrigatórios."),
-                       ui::mtWarning, ui::mbOK);
       } else if (e.Codigo == 403) {
         if (log) {
           erros << QStringLiteral("Boleto com título nosso número ") + nosso + QStringLiteral(" não foi incluído. ")
                 << QStringLiteral("Número do Banco, Conta e/ou Dígito Verificador Inválidos. ");
         } else {
-          ui::MessageDlg(QStringLiteral(" Boleto ") + nosso + QStringLiteral(" não Gerado, Número do Banco, Conta e/ou Dígito Verificador Inválidos. "),
-                         ui::mtWarning, ui::mbOK);
+          erros << QStringLiteral(" Boleto ") + nosso + QStringLiteral(" não Gerado, Número do Banco, Conta e/ou Dígito Verificador Inválidos. ");
         }
       } else {
         // Any other refusal is told, with the beginning of what the service said.
@@ -491,11 +520,15 @@ void BuscaBoletos(db::TDataSet& titulos, const QString& origem, const QString& m
   for (titulos.First(); !titulos.Eof(); titulos.Next()) {
     const QString id = IdDaLinha(titulos);
     if (id.isEmpty()) continue;
-    const QString nosso = Campo(titulos, "NUMERO_TITULO_BANCO");
-    TProgressoBoletoWeb::Etapa(QStringLiteral("Solicitando a impressão do boleto (nosso número %1)...").arg(nosso));
+    const QString titulo = TituloDaLinha(titulos);
+    TProgressoBoletoWeb::Etapa(QStringLiteral("Solicitando a impressão do boleto do título %1...").arg(titulo));
     const QJsonValue encontrados =
         Dados(LeJson(Requisita(cfg, "GET", cfg.Url + QStringLiteral("/api/v1/boletos") + QStringLiteral("?IdIntegracao=") + id, nullptr)));
-    if (encontrados.isArray() && encontrados.toArray().isEmpty()) continue;
+    // Only an answer about this title's own slip counts: one that names another id found nothing.
+    bool proprio = false;
+    for (const QJsonValue& v : encontrados.toArray())
+      proprio = proprio || Texto(v.toObject().value(QStringLiteral("idintegracao"))).trimmed() == id;
+    if (!proprio) continue;
     // Every slip found is asked for: a failed one shows through the print answer.
     const QByteArray pedido = Ansi(MontaJSONImpressao(titulos, MapaImpressao(), {id}));
     const QByteArray resposta = Requisita(cfg, "POST", cfg.Url + QStringLiteral("/api/v1/boletos/impressao/lote"), &pedido);
@@ -508,11 +541,11 @@ void BuscaBoletos(db::TDataSet& titulos, const QString& origem, const QString& m
       rtl::Abort();
     }
     const QString protocolo = Protocolo(resposta);
-    TProgressoBoletoWeb::Etapa(QStringLiteral("Aguardando o PDF do boleto (nosso número %1)...").arg(nosso));
+    TProgressoBoletoWeb::Etapa(QStringLiteral("Aguardando o PDF do boleto do título %1...").arg(titulo));
     EsperaBoletoWeb(5000);
     const QByteArray pdf =
         Requisita(cfg, "GET", cfg.UrlImpressao + QStringLiteral("/api/v1/boletos/impressao/lote/") + protocolo, nullptr, kLimiteRespostaPdf);
-    ConferePdf(pdf, QStringLiteral("do boleto do título nosso número %1").arg(nosso));
+    ConferePdf(pdf, QStringLiteral("do boleto do título %1").arg(titulo));
     const double chave = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsFloat();
     bool grava = modo == QLatin1String("TITULOS_RECEBER");
     if (modo == QLatin1String("E-DOC")) {
@@ -558,9 +591,10 @@ QString ImprimeBoletosLote(db::TQuery& titulos, const QString& acao, const QStri
   const QJsonValue dados = Dados(LeJson(Requisita(
       cfg, "GET", cfg.Url + QStringLiteral("/api/v1/boletos") + QStringLiteral("?IdIntegracao=") + ids.join(QLatin1Char(',')), nullptr)));
   QStringList pedidos;
+  // Only the slips of these titles are asked for: an answer that names another id found nothing.
   for (const QJsonValue& v : dados.toArray()) {
     const QString id = Texto(v.toObject().value(QStringLiteral("idintegracao"))).trimmed();
-    if (IdIntegracaoValido(id)) pedidos << id;
+    if (ids.contains(id) && !pedidos.contains(id)) pedidos << id;
   }
   if (pedidos.isEmpty()) return nadaAImprimir(QStringLiteral(": o serviço de boletos não encontrou os boletos registrados dos títulos."));
   titulos.First();

@@ -161,23 +161,22 @@ const char kSqlDadosEmail[] = R"SQL(SELECT /*PRG# 9070*/ P.ENVIAR_EMAIL_BOLETO, 
  WHERE T.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER)SQL";
 
 // Every address the slip e-mail goes to passes the composer's address check (no control character
-// among them, so no address can add lines to the message's header): a bad one stops the e-mail with
-// the address named, as an exception on behalf of the title window, otherwise as a warning (the
-// answer is then false: nothing was queued).
-bool ConfereEmailsBoleto(const QString& destinatarios, const QString& cliente, bool comoExcecao) {
+// among them, so no address can add lines to the message's header): the first bad one, named, or
+// empty when all pass.
+QString EmailInvalidoBoleto(const QString& destinatarios) {
   for (const QString& endereco : destinatarios.split(QLatin1Char(';'))) {
     if (endereco.trimmed().isEmpty() || validarEmail(endereco.trimmed())) continue;
     QString visivel;
     for (QChar c : endereco)
       visivel += c.unicode() < 32 || c.unicode() == 127 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
-    const QString texto = QStringLiteral("O e-mail \"%1\" do cliente %2 é inválido. Corrija os e-mails do tipo Financeiro do cliente; "
-                                         "o boleto não foi enviado.")
-                              .arg(visivel, cliente);
-    if (comoExcecao) throw rtl::Exception(texto);
-    ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
-    return false;
+    return visivel;
   }
-  return true;
+  return QString();
+}
+
+// The number of things in Portuguese: "1 boleto", "2 boletos".
+QString Quantos(int n, const char* um, const char* varios) {
+  return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? um : varios));
 }
 
 }  // namespace
@@ -218,8 +217,21 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
     ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
     return true;
   }
-  if (!ConfereEmailsBoleto(destinatarios, d.FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString(), ImpressaoBoletoPelaTelaTituloReceber))
+  // A bad address stops this e-mail: as an exception on behalf of the title window, otherwise as a
+  // warning (once for the whole call when issuing), and the answer is false: nothing was queued.
+  if (const QString invalido = EmailInvalidoBoleto(destinatarios); !invalido.isEmpty()) {
+    const QString cliente = d.FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString();
+    if (ImpressaoBoletoPelaTelaTituloReceber || !emLote_) {
+      const QString texto = QStringLiteral("O e-mail \"%1\" do cliente %2 é inválido. Corrija os e-mails do tipo Financeiro do cliente; "
+                                           "o boleto não foi enviado.")
+                                .arg(invalido, cliente);
+      if (ImpressaoBoletoPelaTelaTituloReceber) throw rtl::Exception(texto);
+      ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
+    } else {
+      avisosEmailLote_ << QStringLiteral("título %1: e-mail \"%2\" do cliente %3").arg(numeroTituloLote_, invalido, cliente);
+    }
     return false;
+  }
   auto F = [&](const char* c) -> db::TField& { return d.FieldByName(QString::fromLatin1(c)); };
   auto notificacao = std::make_unique<TNotificacoes>();
   notificacao->chave = F("SEQUENCIAL_TITULO_RECEBER").Value();
@@ -299,9 +311,46 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(ui::TComponent* AOwner) : TFilter
 }
 
 void TF_eDocImpressaoBoleto::Falha(const QString& mensagem) {
+  // As an exception the issuing adds what the call did before (see GerarBoleto); in a box, here.
   if (ImpressaoBoletoPelaTelaTituloReceber) throw rtl::Exception(mensagem);
-  ui::MessageDlg(mensagem, ui::mtError, ui::mbOK);
+  const db::TQuery& sel = *Q_Impressao_Boleto_Laser;
+  QString texto = mensagem;
+  if (emLote_ && sel.RecordCount() > 1) {
+    texto = QStringLiteral("Título %1: ").arg(numeroTituloLote_) + mensagem + SituacaoLote(sel.RecordCount() - sel.RecNo());
+    emLote_ = false;
+    AvisaEmailsNaoEnviados();
+  }
+  ui::MessageDlg(texto, ui::mtError, ui::mbOK);
   rtl::Abort();
+}
+
+QString TF_eDocImpressaoBoleto::SituacaoLote(int restantes) const {
+  QString r;
+  if (gravadosLote_ > 0 || enviadosLote_ > 0) {
+    QStringList feito;
+    if (gravadosLote_ > 0) feito << Quantos(gravadosLote_, "boleto foi gerado e gravado", "boletos foram gerados e gravados");
+    if (enviadosLote_ > 0) feito << Quantos(enviadosLote_, "e-mail foi enfileirado para envio", "e-mails foram enfileirados para envio");
+    r = QStringLiteral(" Antes dele, nesta emissão, %1; nenhum boleto foi impresso nem aberto.").arg(feito.join(QStringLiteral(" e ")));
+  }
+  if (restantes > 0)
+    r += QStringLiteral(" %1 não %2.")
+             .arg(Quantos(restantes, "título seguinte", "títulos seguintes"),
+                  QString::fromUtf8(restantes == 1 ? "foi processado" : "foram processados"));
+  if (!r.isEmpty()) r += QStringLiteral(" Corrija o título e emita de novo os boletos que faltam.");
+  return r;
+}
+
+void TF_eDocImpressaoBoleto::AvisaEmailsNaoEnviados() {
+  if (avisosEmailLote_.isEmpty()) return;
+  constexpr int kMostrados = 10;
+  QString texto = QStringLiteral("%1 por e-mail, porque o e-mail do cliente é inválido (os boletos foram gerados e gravados):")
+                      .arg(Quantos(avisosEmailLote_.size(), "boleto não foi enviado", "boletos não foram enviados"));
+  for (int i = 0; i < avisosEmailLote_.size() && i < kMostrados; ++i) texto += QStringLiteral("\r\n- ") + avisosEmailLote_[i];
+  if (avisosEmailLote_.size() > kMostrados)
+    texto += QStringLiteral("\r\n... e mais %1.").arg(avisosEmailLote_.size() - kMostrados);
+  texto += QStringLiteral("\r\nCorrija os e-mails do tipo Financeiro desses clientes e envie os boletos de novo.");
+  avisosEmailLote_.clear();
+  ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
 }
 
 QString TF_eDocImpressaoBoleto::carregarBoleto(double SequencialTitulo) { return collection::CarregarBoleto(SequencialTitulo); }
@@ -361,181 +410,207 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
   Q_DadosCedente->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(empresaCedente);
   Q_DadosCedente->Open();
 
+  // When the call issues several titles, the failure of one names it and what the call did before
+  // it; the e-mails that could not go are told once, at the end.
+  emLote_ = true;
+  gravadosLote_ = enviadosLote_ = 0;
+  avisosEmailLote_.clear();
+  struct TFimLote {
+    bool& emLote;
+    ~TFimLote() { emLote = false; }
+  } fimLote{emLote_};
+  const int totalLote = sel.RecordCount();
   while (!sel.Eof()) {
-    if (F("SITUACAO_APROVACAO").AsString() != QLatin1String("A") && !SomenteLinhaDigitavel)
-      Falha(QStringLiteral("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!"));
-    const double titulo = F("SEQUENCIAL_TITULO_RECEBER").AsFloat();
-    bool IncluirNaLista = false;
-    bool EnviarEste = Enviar;
-    if (porNota && Enviar && F("NAO_EMITE_BOLETO_FATURAMENTO").AsInteger() == 1) {
-      EnviarEste = false;
-      IncluirNaLista = false;
-    } else if (FEnviaBoletoApenasSeNaoExistir == 0) {
-      IncluirNaLista = ImprimirAoFinal = true;
-    } else {
-      IncluirNaLista = ImprimirAoFinal = !collection::ExisteBoletoGerado(titulo);
-    }
-    V_DadosAgenciaBoleto.clear();
-    V_PostoAgencia.clear();
-    V_ObservacaoBoleto.clear();
-    if (!F("SUPPLIER_CODIGO_AUTORIZACAO").AsString().trimmed().isEmpty()) regerar = false;
+    numeroTituloLote_ = F("NUMERO_TITULO").AsString();
+    try {
+      if (F("SITUACAO_APROVACAO").AsString() != QLatin1String("A") && !SomenteLinhaDigitavel)
+        Falha(QStringLiteral("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!"));
+      const double titulo = F("SEQUENCIAL_TITULO_RECEBER").AsFloat();
+      bool IncluirNaLista = false;
+      bool EnviarEste = Enviar;
+      if (porNota && Enviar && F("NAO_EMITE_BOLETO_FATURAMENTO").AsInteger() == 1) {
+        EnviarEste = false;
+        IncluirNaLista = false;
+      } else if (FEnviaBoletoApenasSeNaoExistir == 0) {
+        IncluirNaLista = ImprimirAoFinal = true;
+      } else {
+        IncluirNaLista = ImprimirAoFinal = !collection::ExisteBoletoGerado(titulo);
+      }
+      V_DadosAgenciaBoleto.clear();
+      V_PostoAgencia.clear();
+      V_ObservacaoBoleto.clear();
+      if (!F("SUPPLIER_CODIGO_AUTORIZACAO").AsString().trimmed().isEmpty()) regerar = false;
 
-    QString arquivo;
-    if (!regerar) arquivo = collection::CarregarBoleto(titulo);
-    if (!arquivo.isEmpty()) {
-      if (Operacao == QLatin1String("N")) {
-        // The stored slip is sent again.
-        if (GerarNotificacaoEnvioBoleto(titulo, arquivo, EnviarEste)) {
-          Result = true;
+      QString arquivo;
+      if (!regerar) arquivo = collection::CarregarBoleto(titulo);
+      if (!arquivo.isEmpty()) {
+        if (Operacao == QLatin1String("N")) {
+          // The stored slip is sent again.
+          if (GerarNotificacaoEnvioBoleto(titulo, arquivo, EnviarEste)) {
+            Result = true;
+          } else {
+            Result = false;
+            ImprimirAoFinal = false;
+          }
+          if (NotificacaoEnfileirada) ++enviadosLote_;
         } else {
-          Result = false;
-          ImprimirAoFinal = false;
+          Result = true;
         }
       } else {
-        Result = true;
-      }
-    } else {
-      // A slip asks for a payment: a title whose value is nothing or less gets none, and is refused
-      // before it takes an our-number.
-      const double valorBoleto = F("VALOR").AsFloat();
-      const long long centavosBoleto = std::llround(valorBoleto * 100.0);
-      if (centavosBoleto <= 0)
-        throw rtl::Exception((centavosBoleto < 0 ? QStringLiteral("O valor do documento (%1) é negativo; o boleto não pode ser gerado.")
-                                                 : QStringLiteral("O valor do documento (%1) não é positivo; o boleto não pode ser gerado."))
-                                 .arg(rtl::FormatFloat(QStringLiteral(",0.00"), valorBoleto)));
-      Seq_Titulo = titulo;
-      Codigo_Banco = F("CODIGO_BANCO").AsFloat();
-      Banco_Correspondente = F("BANCO_CORRESPONDENTE").Value();
-      conta_correspondente = F("SEQ_CONTA_CORRESPONDENTE").Value();
-      Q_AgenciaBoleto->Close();
-      Q_AgenciaBoleto->ParamByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).SetValue(F("SEQ_CONTA_CORRENTE_DEFAULT").Value());
-      Q_AgenciaBoleto->ParamByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")).SetValue(conta_correspondente);
-      Q_AgenciaBoleto->Open();
+        // A slip asks for a payment: a title whose value is nothing or less gets none, and is refused
+        // before it takes an our-number.
+        const double valorBoleto = F("VALOR").AsFloat();
+        const long long centavosBoleto = std::llround(valorBoleto * 100.0);
+        if (centavosBoleto <= 0)
+          throw rtl::Exception((centavosBoleto < 0 ? QStringLiteral("O valor do documento (%1) é negativo; o boleto não pode ser gerado.")
+                                                   : QStringLiteral("O valor do documento (%1) não é positivo; o boleto não pode ser gerado."))
+                                   .arg(rtl::FormatFloat(QStringLiteral("#,##0.00"), valorBoleto)));
+        Seq_Titulo = titulo;
+        Codigo_Banco = F("CODIGO_BANCO").AsFloat();
+        Banco_Correspondente = F("BANCO_CORRESPONDENTE").Value();
+        conta_correspondente = F("SEQ_CONTA_CORRESPONDENTE").Value();
+        Q_AgenciaBoleto->Close();
+        Q_AgenciaBoleto->ParamByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).SetValue(F("SEQ_CONTA_CORRENTE_DEFAULT").Value());
+        Q_AgenciaBoleto->ParamByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")).SetValue(conta_correspondente);
+        Q_AgenciaBoleto->Open();
 
-      // Our-number: committed on its own before the slip exists.
-      db::TDatabase* base = db::TDatabase::Find(QStringLiteral("Data_Base"));
-      {
-        db::TQuery nn;
-        nn.SQL.SetText(QStringLiteral(
-            "BEGIN kolva_fin.pkg_titulo_receber.geranossonumero(p_sequencial_titulo_receber => :p_sequencial_titulo_receber); END;"));
-        nn.ParamByName(QStringLiteral("p_sequencial_titulo_receber")).SetValue(titulo);
-        if (!base->InTransaction()) base->StartTransaction();
-        try {
-          nn.ExecSQL();
-          base->Commit();
-        } catch (...) {
-          base->Rollback();
-          throw;
-        }
-      }
-      NumeroBoletoTitulo = BuscaValor(QStringLiteral("KOLVA_FIN.TITULO_RECEBER"), QStringLiteral("NUMERO_TITULO_BANCO"),
-                                      QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), QString(), titulo)
-                               .toString();
-      const bool comCorrespondente = !Banco_Correspondente.isNull() && !Banco_Correspondente.toString().isEmpty();
-      banco_NN = comCorrespondente ? Banco_Correspondente.toFloat() : Codigo_Banco;
-      sequencial_conta = comCorrespondente ? conta_correspondente.toFloat() : F("SEQ_CONTA_CORRENTE_DEFAULT").AsFloat();
-      VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
-
-      if (F("UTILIZA_COBREBEMX").AsInteger() == 1) {
-        // The outside slip component prints this title; the call ends there, with nothing stored.
-        collection::TEntradaCobreBemX c;
-        c.Linha = TLinhaBoleto::DaConsulta(sel);
-        c.NossoNumero = Codigo_Banco == 104 ? NumeroBoletoTitulo.mid(1) : NumeroBoletoTitulo;
-        c.CodigoBanco = Codigo_Banco;
-        c.BancoCorrespondente = Banco_Correspondente;
-        c.CalculoMora = Calculo_Mora;
-        c.CalculoMulta = Calculo_Multa;
-        c.DescontoAbatimentoBoleto = Q_Parametros->IsEmpty() ? rtl::Variant()
-                                                              : Q_Parametros->FieldByName(QStringLiteral("DESCONTO_ABATIMENTO_BOLETO")).Value();
-        c.DadosObservacao = collection::LeDadosTituloObservacao(titulo);
-        c.Hoje = std::floor(rtl::Now());
-        try {
-          collection::EmiteBoletoCobreBemX(c);
-        } catch (const collection::ENossoNumeroInvalido& e) {
-          Falha(e.message());
-        }
-        rtl::Abort();
-      }
-
-      // A new slip title for every title: nothing of the previous slip carries over.
-      ztBoleto_ = std::make_unique<bankslip::TztTitulo>();
-      const TLinhaBoleto linha = TLinhaBoleto::DaConsulta(sel);
-      collection::TContextoMapeamento ctx;
-      ctx.OpcaoValor = OpcaoValor;
-      ctx.MetodoFaturamento = Metodo_Faturamento;
-      ctx.CalculoMora = Calculo_Mora;
-      ctx.NumeroBoletoTitulo = NumeroBoletoTitulo;
-      ctx.Agora = rtl::Now();
-      ctx.Agencia = TLinhaBoleto::DaConsulta(*Q_AgenciaBoleto);
-      ctx.DadosCedente = TLinhaBoleto::DaConsulta(*Q_DadosCedente);
-      ctx.Parametros = TLinhaBoleto::DaConsulta(*Q_Parametros);
-      ctx.ParametrosFinanceiro = TLinhaBoleto::DaConsulta(*Q_ParametrosFinanceiro);
-      ctx.Observacao = collection::LeObservacaoBanco(comCorrespondente ? Banco_Correspondente.toFloat() : Codigo_Banco,
-                                                     F("SEQ_CONTA_CORRENTE_DEFAULT").Value());
-      ctx.DadosObservacao = collection::LeDadosTituloObservacao(titulo);
-      const collection::TResultadoMapeamento mapa = collection::MapeiaBoleto(*ztBoleto_, linha, ctx);
-      Q_AgenciaBoleto->Close();
-      V_DadosAgenciaBoleto = mapa.DadosAgenciaBoleto;
-      V_PostoAgencia = mapa.PostoAgencia;
-      V_ObservacaoBoleto = mapa.ObservacaoBoleto;
-      const QString linhaDigitavel = ztBoleto_->CodigoBarra()->LinhaDigitavel();
-      const QString localPagamento = ztBoleto_->LocalPagamento.left(70);
-
-      if (ImpressaoBoletoPelaTelaTituloReceber) {
-        VDivergenciaHomologacao = false;
-        collection::TEntradaHomologacao e{linha, ctx.ParametrosFinanceiro, ctx.Parametros, V_DadosAgenciaBoleto, V_PostoAgencia,
-                                          V_ObservacaoBoleto};
-        auto verifica = [&] {
-          if (!collection::ExisteDivergenciaHomologacao(titulo)) return;
-          ui::MessageDlg(QStringLiteral("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!"),
-                         ui::mtError, ui::mbOK);
-          auto* relatorio = ui::Create<TF_Rel_DivergenciaHomologacao>(this);
+        // Our-number: committed on its own before the slip exists.
+        db::TDatabase* base = db::TDatabase::Find(QStringLiteral("Data_Base"));
+        {
+          db::TQuery nn;
+          nn.SQL.SetText(QStringLiteral(
+              "BEGIN kolva_fin.pkg_titulo_receber.geranossonumero(p_sequencial_titulo_receber => :p_sequencial_titulo_receber); END;"));
+          nn.ParamByName(QStringLiteral("p_sequencial_titulo_receber")).SetValue(titulo);
+          if (!base->InTransaction()) base->StartTransaction();
           try {
-            relatorio->Pr_ImprimeDivergenciaHomologacao();
+            nn.ExecSQL();
+            base->Commit();
           } catch (...) {
-            ui::FreeAndNil(relatorio);
+            base->Rollback();
             throw;
           }
-          ui::FreeAndNil(relatorio);
-          VDivergenciaHomologacao = true;
-        };
-        try {
-          collection::ValidaHomologacaoBoleto(e);
-        } catch (...) {
+        }
+        NumeroBoletoTitulo = BuscaValor(QStringLiteral("KOLVA_FIN.TITULO_RECEBER"), QStringLiteral("NUMERO_TITULO_BANCO"),
+                                        QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), QString(), titulo)
+                                 .toString();
+        const bool comCorrespondente = !Banco_Correspondente.isNull() && !Banco_Correspondente.toString().isEmpty();
+        banco_NN = comCorrespondente ? Banco_Correspondente.toFloat() : Codigo_Banco;
+        sequencial_conta = comCorrespondente ? conta_correspondente.toFloat() : F("SEQ_CONTA_CORRENTE_DEFAULT").AsFloat();
+        VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
+
+        if (F("UTILIZA_COBREBEMX").AsInteger() == 1) {
+          // The outside slip component prints this title; the call ends there, with nothing stored.
+          collection::TEntradaCobreBemX c;
+          c.Linha = TLinhaBoleto::DaConsulta(sel);
+          c.NossoNumero = Codigo_Banco == 104 ? NumeroBoletoTitulo.mid(1) : NumeroBoletoTitulo;
+          c.CodigoBanco = Codigo_Banco;
+          c.BancoCorrespondente = Banco_Correspondente;
+          c.CalculoMora = Calculo_Mora;
+          c.CalculoMulta = Calculo_Multa;
+          c.DescontoAbatimentoBoleto = Q_Parametros->IsEmpty() ? rtl::Variant()
+                                                                : Q_Parametros->FieldByName(QStringLiteral("DESCONTO_ABATIMENTO_BOLETO")).Value();
+          c.DadosObservacao = collection::LeDadosTituloObservacao(titulo);
+          c.Hoje = std::floor(rtl::Now());
+          try {
+            collection::EmiteBoletoCobreBemX(c);
+          } catch (const collection::ENossoNumeroInvalido& e) {
+            Falha(e.message());
+          }
+          rtl::Abort();
+        }
+
+        // A new slip title for every title: nothing of the previous slip carries over.
+        ztBoleto_ = std::make_unique<bankslip::TztTitulo>();
+        const TLinhaBoleto linha = TLinhaBoleto::DaConsulta(sel);
+        collection::TContextoMapeamento ctx;
+        ctx.OpcaoValor = OpcaoValor;
+        ctx.MetodoFaturamento = Metodo_Faturamento;
+        ctx.CalculoMora = Calculo_Mora;
+        ctx.NumeroBoletoTitulo = NumeroBoletoTitulo;
+        ctx.Agora = rtl::Now();
+        ctx.Agencia = TLinhaBoleto::DaConsulta(*Q_AgenciaBoleto);
+        ctx.DadosCedente = TLinhaBoleto::DaConsulta(*Q_DadosCedente);
+        ctx.Parametros = TLinhaBoleto::DaConsulta(*Q_Parametros);
+        ctx.ParametrosFinanceiro = TLinhaBoleto::DaConsulta(*Q_ParametrosFinanceiro);
+        ctx.Observacao = collection::LeObservacaoBanco(comCorrespondente ? Banco_Correspondente.toFloat() : Codigo_Banco,
+                                                       F("SEQ_CONTA_CORRENTE_DEFAULT").Value());
+        ctx.DadosObservacao = collection::LeDadosTituloObservacao(titulo);
+        const collection::TResultadoMapeamento mapa = collection::MapeiaBoleto(*ztBoleto_, linha, ctx);
+        Q_AgenciaBoleto->Close();
+        V_DadosAgenciaBoleto = mapa.DadosAgenciaBoleto;
+        V_PostoAgencia = mapa.PostoAgencia;
+        V_ObservacaoBoleto = mapa.ObservacaoBoleto;
+        const QString linhaDigitavel = ztBoleto_->CodigoBarra()->LinhaDigitavel();
+        const QString localPagamento = ztBoleto_->LocalPagamento.left(70);
+
+        if (ImpressaoBoletoPelaTelaTituloReceber) {
+          VDivergenciaHomologacao = false;
+          collection::TEntradaHomologacao e{linha, ctx.ParametrosFinanceiro, ctx.Parametros, V_DadosAgenciaBoleto, V_PostoAgencia,
+                                            V_ObservacaoBoleto};
+          auto verifica = [&] {
+            if (!collection::ExisteDivergenciaHomologacao(titulo)) return;
+            ui::MessageDlg(QStringLiteral("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!"),
+                           ui::mtError, ui::mbOK);
+            auto* relatorio = ui::Create<TF_Rel_DivergenciaHomologacao>(this);
+            try {
+              relatorio->Pr_ImprimeDivergenciaHomologacao();
+            } catch (...) {
+              ui::FreeAndNil(relatorio);
+              throw;
+            }
+            ui::FreeAndNil(relatorio);
+            VDivergenciaHomologacao = true;
+          };
+          try {
+            collection::ValidaHomologacaoBoleto(e);
+          } catch (...) {
+            verifica();
+            throw;
+          }
           verifica();
-          throw;
         }
-        verifica();
-      }
-      if (!VDivergenciaHomologacao) {
-        QString mensagem;
-        arquivo = bankslip::GerarPDF(*ztBoleto_, QStringLiteral("X"), Origem, mensagem);
-        collection::TBoletoGerado b;
-        b.Caminho = arquivo;
-        b.Origem = Origem;
-        b.MensagemCompleta = mensagem;
-        b.LocalPagamento = localPagamento;
-        b.Linhas = mapa.InstrucoesGravadas;
-        b.LinhaDigitavel = linhaDigitavel;
-        b.Justificativa = Justificativa;
-        b.Valor = F("VALOR").AsFloat();
-        b.SequencialTitulo = titulo;
-        collection::GravaBoletoGerado(b, ID_SERASA_PEFIN_ITEM);
-        Result = true;
-        if (!porNota) {
-          GerarNotificacaoEnvioBoleto(titulo, arquivo, EnviarEste);
+        if (!VDivergenciaHomologacao) {
+          QString mensagem;
+          arquivo = bankslip::GerarPDF(*ztBoleto_, QStringLiteral("X"), Origem, mensagem);
+          collection::TBoletoGerado b;
+          b.Caminho = arquivo;
+          b.Origem = Origem;
+          b.MensagemCompleta = mensagem;
+          b.LocalPagamento = localPagamento;
+          b.Linhas = mapa.InstrucoesGravadas;
+          b.LinhaDigitavel = linhaDigitavel;
+          b.Justificativa = Justificativa;
+          b.Valor = F("VALOR").AsFloat();
+          b.SequencialTitulo = titulo;
+          collection::GravaBoletoGerado(b, ID_SERASA_PEFIN_ITEM);
+          ++gravadosLote_;
           Result = true;
-        } else if (!GerarNotificacaoEnvioBoleto(titulo, QString(), EnviarEste)) {
-          ImprimirAoFinal = false;
-          Result = false;
+          if (!porNota) {
+            GerarNotificacaoEnvioBoleto(titulo, arquivo, EnviarEste);
+            Result = true;
+          } else if (!GerarNotificacaoEnvioBoleto(titulo, QString(), EnviarEste)) {
+            ImprimirAoFinal = false;
+            Result = false;
+          }
+          if (NotificacaoEnfileirada) ++enviadosLote_;
+        } else {
+          arquivo.clear();
         }
-      } else {
-        arquivo.clear();
       }
+      if (IncluirNaLista && !arquivo.isEmpty()) boletos << arquivo;
+    } catch (const rtl::EAbort&) {
+      throw;
+    } catch (rtl::Exception& e) {
+      // The title that stops the call is named, with what was stored and sent before it.
+      if (totalLote > 1) e.setMessage(QStringLiteral("Título %1: ").arg(numeroTituloLote_) + e.message() + SituacaoLote(totalLote - sel.RecNo()));
+      emLote_ = false;
+      AvisaEmailsNaoEnviados();
+      throw;
     }
-    if (IncluirNaLista && !arquivo.isEmpty()) boletos << arquivo;
     sel.Next();
   }
+  emLote_ = false;
+  AvisaEmailsNaoEnviados();
   if (ImprimirAoFinal && Faturamento == 0) Result = collection::ImprimeBoletosGerados(boletos, Imprimir, ImpressaoBoletoPelaTelaTituloReceber);
   return Result;
 }

@@ -65,6 +65,14 @@ class TF_eDocImpressaoBoleto : public TFilter {
 
  private:
   [[noreturn]] void Falha(const QString& mensagem);
+  // The call's titles so far, for the message of a title that stops it: the slips stored and the
+  // e-mails queued before it, and the warnings about e-mails not sent, shown once at its end.
+  QString SituacaoLote(int restantes) const;
+  void AvisaEmailsNaoEnviados();
+  bool emLote_ = false;
+  int gravadosLote_ = 0, enviadosLote_ = 0;
+  QStringList avisosEmailLote_;
+  QString numeroTituloLote_;   // the number of the title being issued
   QString NumeroBoletoTitulo;
   double Seq_Titulo = 0, Codigo_Banco = 0;
   QString Metodo_Faturamento, Calculo_Mora, Calculo_Multa;

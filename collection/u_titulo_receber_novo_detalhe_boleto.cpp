@@ -85,8 +85,9 @@ QString SqlObsBanco() {
 }
 
 QString SqlSolicitaPlugBoleto() {
-  return QStringLiteral("SELECT /*PRG# 9070*/ SEQUENCIAL_TITULO_RECEBER, VALOR, ID_INTEGRACAO_PLUGBOLETO FROM KOLVA_FIN.TITULO_RECEBER "
-                        "WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO_RECEBER");
+  // The our number too, so that a message about the title's slip names it.
+  return QStringLiteral("SELECT /*PRG# 9070*/ SEQUENCIAL_TITULO_RECEBER, VALOR, ID_INTEGRACAO_PLUGBOLETO, NUMERO_TITULO_BANCO "
+                        "FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO_RECEBER");
 }
 
 TF_Titulo_Receber_Novo_Detalhe_Boleto::TF_Titulo_Receber_Novo_Detalhe_Boleto(ui::TComponent* AOwner)

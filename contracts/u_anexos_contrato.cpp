@@ -6,6 +6,7 @@
 
 #include "contracts/u_contrato_detalhe.h"
 #include "core/u_kolva_janelas.h"
+#include "core/u_kolva_sys.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/messages.h"
 #include "platform/ui/dialogs.h"
@@ -67,7 +68,10 @@ void TF_AnexosContrato::B_GravaClick(ui::TObject* Sender) {
     TF_DetailGrid5::B_GravaClick(Sender);   // a changed observation
     return;
   }
-  if (ArquivoEscolhido.isEmpty()) ui::Erro(QStringLiteral("Atenção! Informe o Nome Arquivo. Por favor verifique! "));
+  // The name is stored without its folder, as every attachment window reads it (a backslash parts a
+  // folder too); a file whose name leaves nothing then is no file to store.
+  const QString nome = NomeBaseArquivo(ArquivoEscolhido);
+  if (nome.isEmpty()) ui::Erro(QStringLiteral("Atenção! Informe o Nome Arquivo. Por favor verifique! "));
   QFile f(ArquivoEscolhido);
   if (!f.open(QIODevice::ReadOnly))
     throw rtl::Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2.").arg(ArquivoEscolhido, rtl::FileErrorReason(f)));
@@ -76,7 +80,7 @@ void TF_AnexosContrato::B_GravaClick(ui::TObject* Sender) {
     throw rtl::Exception(QStringLiteral("Não foi possível ler o arquivo %1: %2.").arg(ArquivoEscolhido, rtl::FileErrorReason(f)));
   Q_Anexo->ParamByName(QStringLiteral("ID_ANEXO")).SetValue(MainTable->FieldValue(QStringLiteral("ID_ANEXO")));
   Q_Anexo->ParamByName(QStringLiteral("ID_CONTRATO")).SetValue(MainTable->FieldValue(QStringLiteral("ID_CONTRATO")));
-  Q_Anexo->ParamByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(QFileInfo(ArquivoEscolhido).fileName());
+  Q_Anexo->ParamByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(nome);
   Q_Anexo->ParamByName(QStringLiteral("OBSERVACAO")).SetAsString(DBMObservacao->Text());
   Q_Anexo->ParamByName(QStringLiteral("ARQUIVO")).SetAsBlob(conteudo);
   // The new row stays in the cache until the file is stored, so that a failed store can be retried.

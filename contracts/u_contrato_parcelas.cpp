@@ -325,6 +325,11 @@ void TF_Contrato_Detalhe::GeraParcelas() {
       trava.SQL.SetText(QStringLiteral("SELECT /*PRG#3558*/ ID_CONTRATO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = :ID_CONTRATO FOR UPDATE"));
       trava.ParamByName(QStringLiteral("ID_CONTRATO")).SetValue(id);
       trava.Open();
+      // A contract that another desk deleted meanwhile has nothing to hold: no schedule for it.
+      if (trava.IsEmpty())
+        throw rtl::Exception(QStringLiteral("Atenção! O contrato %1 não existe mais: foi excluído por outro usuário. "
+                                            "Feche a janela e consulte os contratos de novo.")
+                                 .arg(id.toString()));
     }
     existente = ParcelasGravadas() > 0;
     for (int i = 1; i <= total && !existente; ++i) {

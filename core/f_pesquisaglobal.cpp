@@ -4,6 +4,7 @@
 #include "core/f_filtroglobal.h"
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
@@ -78,8 +79,19 @@ bool CondicaoPesquisa(const QString& coluna, const QString& operador, const QStr
                       db::TFieldType tipo, QString& linha) {
   static const QStringList ops{QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
                                QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
-  if (!filtro::Numerico(tipo) || !ops.contains(operador)) {
+  const bool data = tipo == db::TFieldType::ftDateTime;
+  if ((!filtro::Numerico(tipo) && !data) || !ops.contains(operador)) {
     linha = CondicaoPesquisa(coluna, operador, valor, caixa);
+    return true;
+  }
+  if (data) {
+    // a date column is compared with the typed date (and time, when one is typed), never as a text
+    QString literal;
+    if (!Data(valor, literal)) {
+      linha.clear();
+      return false;
+    }
+    linha = QStringLiteral("WHERE ") + Aspas(coluna) + QLatin1Char(' ') + operador + QLatin1Char(' ') + literal + QLatin1Char(' ');
     return true;
   }
   QString numero;
@@ -89,6 +101,27 @@ bool CondicaoPesquisa(const QString& coluna, const QString& operador, const QStr
   }
   linha = QStringLiteral("WHERE ") + Aspas(coluna) + QLatin1Char(' ') + operador + QLatin1Char(' ') + numero + QLatin1Char(' ');
   return true;
+}
+
+bool Data(const QString& valor, QString& literal) {
+  literal.clear();
+  const QString v = valor.trimmed();
+  rtl::TDateTime d = 0;
+  if (rtl::TryStrToDate(v, d) && !v.contains(QLatin1Char(':'))) {
+    literal = QStringLiteral("TO_DATE('") + rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy"), d) + QStringLiteral("', 'DD/MM/YYYY')");
+    return true;
+  }
+  rtl::TDateTime dia = 0;
+  if (v.contains(QLatin1Char(':')) && rtl::TryStrToDate(v.section(QLatin1Char(' '), 0, 0), dia) && rtl::TryStrToDateTime(v, d)) {
+    literal = QStringLiteral("TO_DATE('") + rtl::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), d) +
+              QStringLiteral("', 'DD/MM/YYYY HH24:MI:SS')");
+    return true;
+  }
+  return false;
+}
+
+QString DataInvalida(const QString& campo) {
+  return QStringLiteral("Data inválida para o campo %1: informe uma data válida no formato DD/MM/AAAA (ex.: 05/03/2024).").arg(campo);
 }
 
 void TrocaCondicao(rtl::TStringList& sql, const QString& linhaWhere) {
@@ -337,7 +370,8 @@ bool TF_PesquisaWrapped::CondicaoDoPainel(QString& linha) {
   const db::TField* campo = Query.FindField(coluna);
   const db::TFieldType tipo = campo ? campo->DataType() : db::TFieldType::ftString;
   if (pesquisa::CondicaoPesquisa(coluna, ComboBox2->Text(), Word_Search->Text(), Caixa(), tipo, linha)) return true;
-  ui::MessageDlg(filtro::NumeroInvalido(coluna), ui::mtError, ui::mbOK);
+  ui::MessageDlg(tipo == db::TFieldType::ftDateTime ? pesquisa::DataInvalida(coluna) : filtro::NumeroInvalido(coluna),
+                 ui::mtError, ui::mbOK);
   if (Word_Search->CanFocus()) Word_Search->SetFocus();
   return false;
 }

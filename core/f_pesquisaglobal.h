@@ -38,11 +38,19 @@ QString Predicado(const QString& operador, const QString& valor);
 // The condition line for a column (without quotes) by the letter-case choice.
 QString CondicaoPesquisa(const QString& coluna, const QString& operador, const QString& valor, TCaixa caixa);
 // The condition line for a column of the given field type: a number column compared with "=", "<",
-// "<=", ">", ">=" or "<>" takes the typed value as a number read with the decimal comma (never as a
-// text, which the database would compare as text, nor wrapped in Upper/Lower); false when the value
-// is no number, and nothing of it reaches the statement. Other columns and operators as above.
+// "<=", ">", ">=" or "<>" takes the typed value as a number read with the decimal comma, and a date
+// column a date (never as a text, which the database would compare as text, nor wrapped in
+// Upper/Lower); false when the value is no number or no date, and nothing of it reaches the
+// statement. Other columns and operators as above (a number or date column is matched by LIKE on
+// its text as the database writes it).
 bool CondicaoPesquisa(const QString& coluna, const QString& operador, const QString& valor, TCaixa caixa,
                       db::TFieldType tipo, QString& linha);
+// The same for a date column: the typed date (dd/mm/yyyy, with a time when one is typed) as the
+// literal TO_DATE('dd/mm/yyyy', 'DD/MM/YYYY'); false for a text that is no date (31/02/2024), and
+// nothing of it reaches the statement.
+bool Data(const QString& valor, QString& literal);
+// What a clerk is told when a value typed for a date column is no date.
+QString DataInvalida(const QString& campo);
 // Replaces the condition of a wrapped lookup's SQL: the lines from the last "/* Clausula WHERE */" up to
 // the last "/* Clausula ORDER BY */" become the marker and the given condition line.
 void TrocaCondicao(rtl::TStringList& sql, const QString& linhaWhere);

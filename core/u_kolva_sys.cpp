@@ -248,35 +248,57 @@ QString GravaArquivoSubstituindo(const QString& nome, const std::function<void(c
   return alvo;
 }
 
+namespace {
+
+// The file origem given the name base in pasta without replacing anything there: a name already
+// taken gets "_2", "_3", ... before its extension. link() never replaces: it fails when the name is
+// taken. Returns the new path, or an empty text with errno set (origem is then left as it was).
+QString LigaSemSubstituir(const QString& origem, const QString& pasta, const QString& base) {
+  const QFileInfo info(base);
+  const QString raiz = info.completeBaseName(), ext = info.suffix();
+  for (int n = 1; n <= 1000; ++n) {
+    QString alvo = pasta + (n == 1 ? base : raiz + QStringLiteral("_%1").arg(n) + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext));
+    if (::link(QFile::encodeName(origem).constData(), QFile::encodeName(alvo).constData()) == 0) return alvo;
+    if (errno != EEXIST) break;
+  }
+  return QString();
+}
+
+}  // namespace
+
 QString GravaArquivoExclusivo(const QString& nome, const std::function<void(const QString& caminho)>& escreve, const QString& pastaDada) {
   const QString base = NomeBaseArquivo(nome);
   if (base.isEmpty()) throw rtl::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
   const QString pasta = pastaDada.isEmpty() ? PastaTemporariaPrivada() : pastaDada;
   const QString parcial = Rascunho(pasta, escreve);
-  const QFileInfo info(base);
-  const QString raiz = info.completeBaseName(), ext = info.suffix();
-  for (int n = 1; n <= 1000; ++n) {
-    QString alvo = pasta + (n == 1 ? base : raiz + QStringLiteral("_%1").arg(n) + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext));
-    // link() never replaces: it fails when the name is taken.
-    if (::link(QFile::encodeName(parcial).constData(), QFile::encodeName(alvo).constData()) == 0) {
-      QFile::remove(parcial);
-      return alvo;
-    }
-    if (errno != EEXIST) break;
-  }
+  const QString alvo = LigaSemSubstituir(parcial, pasta, base);
   const QString erro = QString::fromLocal8Bit(std::strerror(errno));
   QFile::remove(parcial);
-  throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(pasta + base, erro));
+  if (alvo.isEmpty())
+    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(pasta + base, erro));
+  return alvo;
+}
+
+QString GuardaArquivo(const QString& caminho) {
+  const QFileInfo info(caminho);
+  const QString pasta = PastaDoProcesso();
+  if (pasta.isEmpty() || info.absolutePath() + QLatin1Char('/') != pasta) return caminho;
+  const QString alvo = LigaSemSubstituir(info.absoluteFilePath(), PastaTemporariaPrivada(), info.fileName());
+  if (alvo.isEmpty())
+    throw rtl::Exception(QStringLiteral("Não foi possível guardar o arquivo %1: %2")
+                             .arg(caminho, QString::fromLocal8Bit(std::strerror(errno))));
+  QFile::remove(info.absoluteFilePath());
+  Entregues().erase(info.absoluteFilePath());
+  return alvo;
 }
 
 QString GravaAnexoTemporario(const QString& nomeArmazenado, const QByteArray& conteudo) {
-  const QString nome = nomeArmazenado.trimmed();
-  bool valido = !nome.isEmpty() && nome != QLatin1String(".") && nome != QLatin1String("..");
-  for (QChar c : nome)
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32 || c.unicode() == 127)
-      valido = false;
-  if (!valido) throw rtl::Exception(QStringLiteral("Nome de arquivo inválido no anexo: \"%1\"").arg(nomeArmazenado));
-  return GravaArquivoExclusivo(nome, [&](const QString& caminho) {
+  // Stored as chosen on any system: a folder part ("C:\Docs\x.pdf", "../x.pdf") is left behind.
+  const QString nome = NomeBaseArquivo(nomeArmazenado);
+  if (nome.isEmpty())
+    throw rtl::Exception(QStringLiteral("Nome de arquivo inválido no anexo: \"%1\". Altere o anexo e escolha o arquivo de novo.")
+                             .arg(nomeArmazenado));
+  return GravaArquivoSubstituindo(nome, [&](const QString& caminho) {
     QFile f(caminho);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conteudo) != conteudo.size() || !f.flush())
       throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(nome, rtl::FileErrorReason(f)));

@@ -74,16 +74,23 @@ QString NomeBaseArquivo(const QString& nome);
 // pasta: a folder given by one of the functions above (the private temporary folder when empty).
 QString GravaArquivoExclusivo(const QString& nome, const std::function<void(const QString& caminho)>& escreve,
                               const QString& pasta = QString());
+// A file of this process's folder that the user is told to open himself, moved into the user's
+// private temporary folder, which outlives the process (this process's folder goes with it): under
+// its own name, never over another file there (a name taken gets "_2", "_3", ... before its
+// extension). A file outside this process's folder stays where it is. Returns the path where the
+// file is now; throws rtl::Exception when it cannot be moved (it is then where it was).
+QString GuardaArquivo(const QString& caminho);
 // Writes the file nome (reduced to its base name) in pasta (the private temporary folder when empty), replacing
 // an earlier file of that name in one rename once escreve has written the whole content to the
 // scratch path it is given; on an error nothing changes. Returns the path written.
 QString GravaArquivoSubstituindo(const QString& nome, const std::function<void(const QString& caminho)>& escreve,
                                  const QString& pasta = QString());
-// The bytes of a stored attachment written for viewing. The stored name must be a plain file name:
-// an empty name, "." or "..", a folder separator or a control character is refused (a name from the
-// database never leads anywhere but the private temporary folder). The file is new (GravaArquivoExclusivo:
-// an earlier copy under the same name is kept and the new one gets a suffix). Returns the path written;
-// throws rtl::Exception naming the refused name, with nothing written.
+// The bytes of a stored attachment written for viewing, under the stored name's base name
+// (NomeBaseArquivo: a folder part, Windows' or this system's, is left behind, so a name from the
+// database never leads anywhere but the private temporary folder); a name with nothing left ("", "."
+// or "..") is refused. An earlier copy of the same name is replaced (GravaArquivoSubstituindo), so the
+// file opened is always the one last written under that name. Returns the path written; throws
+// rtl::Exception naming the refused name, with nothing written.
 QString GravaAnexoTemporario(const QString& nomeArmazenado, const QByteArray& conteudo);
 // The same, then the file opened with the shell's "open"; false when no program could be started.
 bool AbreAnexo(const QString& nomeArmazenado, const QByteArray& conteudo, quintptr janela = 0);

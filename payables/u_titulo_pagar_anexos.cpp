@@ -15,8 +15,8 @@ TF_Titulo_Pagar_Detalhe_Anexos* F_Titulo_Pagar_Detalhe_Anexos = nullptr;
 TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada* F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada = nullptr;
 
 QString AbreArquivoAnexo(const QString& nomeArquivo, const QByteArray& conteudo) {
-  // The stored name comes from the database: it never chooses the folder, and an existing file is
-  // never written over (a second copy of the same name gets a numbered name of its own).
+  // The stored name comes from the database: its base name in the private folder, replacing an
+  // earlier copy of the same name.
   const QString caminho = GravaAnexoTemporario(nomeArquivo, conteudo);
   ui::ShellExecute(QStringLiteral("open"), caminho);
   return caminho;
@@ -85,7 +85,8 @@ void TF_Titulo_Pagar_Detalhe_Anexos::B_AnexoClick(ui::TObject*) {
   if (edtDescricao->CanFocus()) edtDescricao->SetFocus();
   db::TDataSet& anexos = *Editor->Q_TituloPagarAnexos;
   if (!Editando(anexos)) anexos.Edit();
-  anexos.FieldByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(QFileInfo(arquivoAnexado).fileName());
+  // The name without its folder, as every attachment window reads it (a backslash parts a folder too).
+  anexos.FieldByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(NomeBaseArquivo(arquivoAnexado));
 }
 
 // ---- Attachments of an entry invoice ----

@@ -15,6 +15,7 @@ struct TServicoBoletoFalso {
   TRegistro Registro = TRegistro::Sucesso;
   bool ImpressaoFalha = false;
   bool ConsultaVazia = false;
+  bool ConsultaOutroId = false;   // the state query answers about another slip than the one asked
   QString Motivo = QStringLiteral("Conta do cedente recusada pelo banco");   // of a failed slip
   int AtrasoLentoMs = 3000;
   QByteArray Pdf = "%PDF-1.4\n% boleto do servico\n%%EOF\n";
@@ -63,7 +64,8 @@ struct TServicoBoletoFalso {
         for (const QString& id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
           if (Registrados.count(id))
             itens << QStringLiteral(R"({"idintegracao":"%1","situacao":"%2","motivo":"%3"})")
-                         .arg(id, ImpressaoFalha ? QStringLiteral("FALHA") : QStringLiteral("EMITIDO"), Motivo);
+                         .arg(ConsultaOutroId ? QStringLiteral("Zz-99_outro") : id,
+                              ImpressaoFalha ? QStringLiteral("FALHA") : QStringLiteral("EMITIDO"), Motivo);
       return {200, (QStringLiteral(R"({"_status":"sucesso","_dados":[)") + itens.join(QLatin1Char(',')) + QStringLiteral("]}")).toUtf8()};
     }
     if (r.Metodo == "POST" && caminho == "/api/v1/boletos/impressao/lote") {

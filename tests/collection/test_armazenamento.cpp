@@ -33,6 +33,14 @@ int Paginas(const QString& caminho) {
   return static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size());
 }
 
+// The path a message names after "O boleto foi gravado em:".
+QString ArquivoNomeado(const QString& texto) {
+  const QString marca = QStringLiteral("O boleto foi gravado em:\n");
+  const qsizetype i = texto.indexOf(marca);
+  if (i < 0) return QString();
+  return texto.mid(i + marca.size()).section('\n', 0, 0);
+}
+
 class Armazenamento : public ErpUiTest {
  protected:
   void SetUp() override {
@@ -176,10 +184,18 @@ TEST_F(Armazenamento, UmBoletoGuardadoAbertoOuImpresso) {
   ui.AnswerBox(ui::mrOk, "não tem um programa de impressão");
   EXPECT_TRUE(ImprimeBoletoGerado(1001, false));
   ASSERT_EQ(entregues.size(), 2u);
+  // The file named is in the user's private folder, which outlives the program, not in the process's.
   for (size_t i = 0; i < 2; ++i) {
-    EXPECT_TRUE(ui.boxes.at(i).PlainText().contains("O boleto foi gravado em:\n" + entregues[i])) << ui.boxes.at(i).PlainText().toStdString();
-    EXPECT_EQ(Le(entregues[i]), Le(pasta.filePath("um.pdf")));
-    QFile::remove(entregues[i]);
+    const QString texto = ui.boxes.at(i).PlainText();
+    const QString nomeado = ArquivoNomeado(texto);
+    EXPECT_EQ(QFileInfo(nomeado).absolutePath() + "/", PastaTemporariaPrivada()) << texto.toStdString();
+    EXPECT_EQ(QFileInfo(nomeado).fileName(), QFileInfo(entregues[i]).fileName().section('.', 0, 0) +
+                                                 (i == 0 ? QString() : "_2") + ".pdf")
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains("também depois que o programa for fechado")) << texto.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(entregues[i]));
+    EXPECT_EQ(Le(nomeado), Le(pasta.filePath("um.pdf")));
+    QFile::remove(nomeado);
   }
 }
 

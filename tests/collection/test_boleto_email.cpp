@@ -294,3 +294,90 @@ TEST_F(BoletoEmailDemo, TheDemoSlipOfTitle1000IsQueuedToItsClient) {
   EXPECT_EQ(one("SELECT DESTINATARIO FROM KOLVA.NOTIFICACAO").toString(), "financeiro@bompreco.com.br");
   EXPECT_EQ(one("SELECT REMETENTE FROM KOLVA.NOTIFICACAO").toString(), "financeiro@kolva.com.br");
 }
+
+namespace {
+
+// A copy of title 1000 (client 1, bank 237) under another key and number.
+void CopiaTitulo1000(int sequencial, const char* numero, const char* valor = "VALOR") {
+  erptest::exec(QStringLiteral(
+           "INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+           "CODIGO_CLIENTE, SEQUENCIAL_ESPECIE_TITULO, ID_ESPECIE_COBRANCA, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, CODIGO_INDICE, "
+           "DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, MULTA, MORA_DIARIA, ORIGEM, SITUACAO_APROVACAO) "
+           "SELECT %1, '%2', CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, SEQUENCIAL_ESPECIE_TITULO, ID_ESPECIE_COBRANCA, "
+           "CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO, %3, MULTA, "
+           "MORA_DIARIA, ORIGEM, SITUACAO_APROVACAO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000")
+           .arg(sequencial)
+           .arg(QString::fromLatin1(numero), QString::fromLatin1(valor)));
+}
+
+int Boletos(int sequencial) {
+  return erptest::one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = %1").arg(sequencial))
+      .toInt();
+}
+
+}  // namespace
+
+// A title that stops the issuing of several is named, with what the call stored and queued before
+// it and how many titles after it were left; nothing is output. As an exception (a refused value)
+// and as the window's own error box (a title of an invoice not authorised).
+TEST_F(BoletoEmail, ATitleThatStopsTheIssuingIsNamedWithWhatWasDoneBeforeIt) {
+  CopiaTitulo1000(1991, "LOTE-91");
+  CopiaTitulo1000(1992, "LOTE-92");
+  CopiaTitulo1000(1993, "LOTE-93");
+  const QString depois =
+      " Antes dele, nesta emissão, 2 boletos foram gerados e gravados e 2 e-mails foram enfileirados para envio; nenhum boleto foi "
+      "impresso nem aberto. 1 título seguinte não foi processado. Corrija o título e emita de novo os boletos que faltam.";
+  LimpaClausulaIn(10);
+  for (int t : {1000, 1991, 1992, 1993}) InsereClausulaIn(10, t);
+  janela->Imprimir = 0;
+
+  exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET VALOR = 0 WHERE SEQUENCIAL_TITULO_RECEBER = 1992");
+  try {
+    janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, true, false);
+    ADD_FAILURE() << "sem exceção";
+  } catch (const rtl::EAbort&) {
+    ADD_FAILURE() << "abort";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.message(), "Título LOTE-92: O valor do documento (0,00) não é positivo; o boleto não pode ser gerado." + depois);
+  }
+  EXPECT_EQ(Boletos(1991), 1);
+  EXPECT_EQ(Boletos(1992), 0);
+  EXPECT_EQ(Boletos(1993), 0);
+  EXPECT_EQ(Notificacoes(), 2);
+  EXPECT_TRUE(ui.shell.empty());
+
+  // Title 1000 and 1991 issued again, then 1992 stops the call in the window's own box.
+  exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET VALOR = 10, SITUACAO_APROVACAO = 'P' WHERE SEQUENCIAL_TITULO_RECEBER = 1992");
+  ui.AnswerBox(ui::mrOk, "Título LOTE-92: Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída "
+                         "não autorizada!" + depois);
+  EXPECT_THROW(janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, true, false), rtl::EAbort);
+  EXPECT_EQ(ui.BoxTexts().size(), 1);
+  EXPECT_EQ(Boletos(1991), 2);
+  EXPECT_EQ(Boletos(1993), 0);
+  EXPECT_EQ(Notificacoes(), 4);
+  EXPECT_TRUE(ui.shell.empty());
+}
+
+// Slips whose client's address is refused are still stored and output; the e-mails that did not go
+// are told once, in one box at the end, each title named.
+TEST_F(BoletoEmail, EMailsNotSentAreToldOnceForTheWholeIssuing) {
+  CopiaTitulo1000(1991, "LOTE-91");
+  exec("UPDATE KOLVA_VEN.ENTIDADE_EMAIL SET EMAIL = 'sem-arroba.com.br' WHERE ID_ENTIDADE = 11 AND EMAIL = 'contas@horizonte.com.br'");
+  const int antes = Boletos(1000);
+  LimpaClausulaIn(10);
+  InsereClausulaIn(10, 1000);
+  InsereClausulaIn(10, 1991);
+  janela->Imprimir = 0;
+  ui.AnswerBox(ui::mrOk, "2 boletos não foram enviados por e-mail, porque o e-mail do cliente é inválido (os boletos foram gerados e gravados):");
+  EXPECT_TRUE(janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, true, false));
+  ASSERT_EQ(ui.BoxTexts().size(), 1);
+  const QString texto = ui.BoxTexts().first();
+  EXPECT_TRUE(texto.contains("título LOTE-91: e-mail \"sem-arroba.com.br\"")) << texto.toStdString();
+  EXPECT_TRUE(texto.contains("Corrija os e-mails do tipo Financeiro desses clientes e envie os boletos de novo.")) << texto.toStdString();
+  EXPECT_EQ(texto.count("título "), 2) << texto.toStdString();
+  EXPECT_EQ(Boletos(1000), antes + 1);
+  EXPECT_EQ(Boletos(1991), 1);
+  EXPECT_EQ(Notificacoes(), 0);
+  ASSERT_EQ(ui.shell.size(), 1u);
+  for (const auto& c : ui.shell) QFile::remove(c.File);
+}

@@ -220,8 +220,11 @@ TEST_F(BoletoWeb, CadaRespostaDoRegistro) {
     QStringList caixas;   // texts the boxes contain, in order
     QString excecao;      // part of the error that passes on
   } casos[] = {
-      {R::Falha, {QString::fromUtf8("Ocorreu um erro:\"CedenteContaNumero\":\"Número inválido \\\"12\\\"\"")}, {}},
-      {R::Status400, {QString::fromUtf8("Campos obrigatórios não informados"), "não Gerado, Verifique os campos Cedente Conta Número"}, {}},
+      {R::Falha, {QString::fromUtf8("não foi incluído: CedenteContaNumero: Número inválido \"12\"")}, {}},
+      // One box: the refusal and what the service said, read out of its JSON.
+      {R::Status400, {QString::fromUtf8("não Gerado, Verifique os campos Cedente Conta Número, Cedente Código Banco e/ou Cedente "
+                                        "Convenio Número. Campos Obrigatórios. O serviço respondeu: Campos obrigatórios não informados")},
+       {}},
       {R::Status403, {QString::fromUtf8("não Gerado, Número do Banco, Conta e/ou Dígito Verificador Inválidos")}, {}},
       {R::Status500, {QString::fromUtf8("não foi incluído: O serviço de boletos respondeu HTTP 500")}, {}},
       {R::IdHostil, {QString::fromUtf8("identificação inválida")}, {}},
@@ -243,7 +246,12 @@ TEST_F(BoletoWeb, CadaRespostaDoRegistro) {
     EXPECT_FALSE(erro.contains(kToken));
     EXPECT_TRUE(one("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").isNull())
         << static_cast<int>(c.registro);
-    for (const QString& t : Textos()) EXPECT_FALSE(t.contains(kToken)) << t.toStdString();
+    for (const QString& t : Textos()) {
+      EXPECT_FALSE(t.contains(kToken)) << t.toStdString();
+      EXPECT_FALSE(t.contains(u'{') || t.contains("\"_")) << t.toStdString();   // no JSON shown
+    }
+    EXPECT_EQ(ui.boxes.size(), static_cast<size_t>(c.caixas.size()));
+    ui.boxes.clear();
   }
 }
 
@@ -641,4 +649,61 @@ TEST_F(BoletoWeb, MensagensVerdadeiras) {
   }
   ui.AnswerBox(ui::mrOk, "Não foi possível solicitar os Boletos: nenhum dos títulos está registrado");
   EXPECT_EQ(collection::ImprimeBoletosLote(solicita, "Print", QString(), nullptr), QString());
+}
+
+// What the clerk is told matches what was stored: a state answer about another slip stores nothing
+// and the batch print says the slips were not found; a broken download names the title by its our
+// number (or its key where it has none); refusals of a batch come in one box.
+TEST_F(BoletoWeb, OQueSeDizEOQueFoiGravado) {
+  AbreTitulo(1000);
+  collection::EnviaBoletos(titulos, observacao, nullptr);
+  solicita.Close();
+  solicita.Open();
+  auto linhas = [&] { return one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toInt(); };
+  const int antes = linhas();
+  servico.ConsultaOutroId = true;
+  collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x");
+  EXPECT_EQ(linhas(), antes);
+  ui.AnswerBox(ui::mrOk, QString::fromUtf8("o serviço de boletos não encontrou os boletos registrados dos títulos"));
+  EXPECT_EQ(collection::ImprimeBoletosLote(solicita, "Open", QString(), nullptr), QString());
+  EXPECT_TRUE(ui.shell.empty());
+  servico.ConsultaOutroId = false;
+
+  servico.Impressao.Responde = [](const testkit::TRequisicaoHttp&) {
+    return testkit::TRespostaHttp{200, "<html>fora do ar</html>", "text/html"};
+  };
+  const QString nosso = one("SELECT NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString();
+  ASSERT_FALSE(nosso.trimmed().isEmpty());
+  for (const bool comNosso : {true, false}) {
+    if (!comNosso) exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '.' WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
+    solicita.Close();
+    solicita.Open();
+    try {
+      collection::BuscaBoletos(solicita, "FINANCEIRO", "TITULOS_RECEBER", "x");
+      ADD_FAILURE() << "página HTML aceita";
+    } catch (const rtl::Exception& e) {
+      EXPECT_TRUE(e.message().contains(comNosso ? "do boleto do título nosso número " + nosso + "; nada foi gravado"
+                                                : QString("do boleto do título de chave 1000; nada foi gravado")))
+          << e.message().toStdString();
+    }
+  }
+  EXPECT_EQ(linhas(), antes);
+
+  // Two titles refused with 400 in one registration: one box naming both.
+  servico.Registro = TServicoBoletoFalso::TRegistro::Status400;
+  db::TQuery dois;
+  dois.SQL.SetText(SqlParametrosPlugBoleto().replace("T.SEQUENCIAL_TITULO_RECEBER = :TITULO_RECEBER",
+                                                     "T.SEQUENCIAL_TITULO_RECEBER IN (1000, :TITULO_RECEBER)"));
+  const double outro = one("SELECT MIN(SEQUENCIAL_TITULO_RECEBER) FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER > 1000 "
+                           "AND DATA_BAIXA IS NULL").toFloat();
+  dois.ParamByName("TITULO_RECEBER").SetAsFloat(outro);
+  dois.ParamByName("OPCAO_VALOR").SetValue(0);
+  dois.ParamByName("DATA_BASE").SetValue(rtl::Variant::fromDateTime(std::floor(rtl::Now())));
+  dois.Open();
+  ASSERT_EQ(dois.RecordCount(), 2);
+  ui.boxes.clear();
+  ui.AnswerBox(ui::mrOk, "Campos obrigatórios não informados");
+  collection::EnviaBoletos(dois, observacao, nullptr);
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.BoxTexts()[0].count("não Gerado"), 2) << ui.BoxTexts()[0].toStdString();
 }

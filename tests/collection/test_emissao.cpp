@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "collection/u_edoc_impressao_boleto.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include "core/rotinas.h"
 #include "core/u_kolva.h"
+#include "core/u_kolva_sys.h"
 #include "platform/rtl/datetime.h"
 #include "tests/collection/qstring_print.h"
 #include "tests/common/erp_test_db.h"
@@ -160,6 +162,41 @@ TEST_F(Emissao, DivergenciaDeHomologacaoRecusaOBoleto) {
   EXPECT_TRUE(ui.shell.empty());
   // The title kept its new our-number.
   EXPECT_EQ(one("SELECT NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1000").toString().isEmpty(), false);
+}
+
+// With no PDF program the clerk is told where the merged slips are: that file is in the user's private
+// folder and is still there, whole, after the program has ended and its own folder has gone (as the
+// next start of the program takes the folders of ended processes).
+TEST_F(Emissao, SemProgramaDePdfOArquivoNomeadoFicaDepoisDoPrograma) {
+  LimpaClausulaIn(10);
+  InsereClausulaIn(10, 1000);
+  janela->Imprimir = 0;
+  std::vector<QString> entregues;
+  ui::Seams().Shell = [&](const ui::TShellCall& c) {
+    entregues.push_back(c.File);
+    return false;
+  };
+  ui.AnswerBox(ui::mrOk, "Este computador não tem um programa para abrir arquivos PDF.");
+  ASSERT_TRUE(janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "sem leitor", true, false, false));
+  ASSERT_EQ(entregues.size(), 1u);
+  EXPECT_EQ(QFileInfo(entregues[0]).fileName(), "Merge.pdf");
+  ASSERT_FALSE(ui.boxes.empty());
+  const QString texto = ui.boxes.back().PlainText();
+  const QString marca = "O boleto foi gravado em:\n";
+  ASSERT_TRUE(texto.contains(marca)) << texto.toStdString();
+  const QString nomeado = texto.mid(texto.indexOf(marca) + marca.size()).section('\n', 0, 0);
+  EXPECT_EQ(nomeado, PastaTemporariaPrivada() + "Merge.pdf") << texto.toStdString();
+  EXPECT_TRUE(texto.contains("também depois que o programa for fechado")) << texto.toStdString();
+
+  // The program ends: its folder is emptied and then taken away.
+  const QString propria = PastaTemporariaProcesso();
+  EsvaziaPastaTemporariaProcesso();
+  QDir(propria).removeRecursively();
+  ASSERT_TRUE(QFileInfo::exists(nomeado));
+  const QString linha = one("SELECT LINHA_DIGITAVEL FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1000 "
+                            "ORDER BY ID_TITULO_RECEBER_BOLETO DESC").toString();
+  EXPECT_TRUE(TextoPdf(nomeado).contains(linha)) << linha.toStdString();
+  QFile::remove(nomeado);
 }
 
 TEST_F(Emissao, OsServicosDoTituloEmitemPelaJanela) {

@@ -81,11 +81,47 @@ TEST_F(Anexos, NewAttachmentIsStoredUnderItsBareNameAndOpensAsAByteForByteCopy) 
     QFile f(copia);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);
-    // Opened again: a second copy, the first is never written over.
+    // Opened again: the copy of that name is written again.
     w.CXG_AnexosDBTV->OnCellClick(w.CXG_AnexosDBTV->Columns().ByField(QStringLiteral("NOME_ARQUIVO")));
     ASSERT_EQ(ui.shell.size(), 2u);
-    EXPECT_NE(ui.shell[1].File, copia);
+    EXPECT_EQ(ui.shell[1].File, copia);
     QFile::remove(copia);
+  });
+}
+
+// A file whose name holds quotes and backslashes (legal here, a folder on Windows) is stored under the
+// name as every attachment window reads it, with all its bytes, and opens; a second attachment of the
+// same name opened after it replaces the copy, so the file shown is the one clicked last.
+TEST_F(Anexos, ANameWithBackslashesIsStoredAndOpenedAsItsBaseName) {
+  const QString estranho = pasta.path() + QStringLiteral("/docs/nota \"fiscal\" ..\\..\\x.pdf");
+  {
+    QFile f(estranho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  const QString outro = pasta.path() + QStringLiteral("/x.pdf");
+  {
+    QFile f(outro);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("segunda via");
+  }
+  Edita(1, [&](TF_Contrato_Detalhe& w) {
+    Adiciona(w, estranho, QStringLiteral("nota"));
+    Adiciona(w, outro, QStringLiteral("segunda"));
+    ASSERT_EQ(w.Q_Anexos->RecordCount(), 2) << erros.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.ANEXOS_CONTRATO WHERE ID_CONTRATO = 1 AND NOME_ARQUIVO = 'x.pdf'")).toInt(), 2);
+    ASSERT_TRUE(w.Q_Anexos->Locate(QStringLiteral("OBSERVACAO"), {rtl::Variant(QStringLiteral("nota"))}));
+    EXPECT_EQ(w.Q_Anexos->FieldValue(QStringLiteral("ARQUIVO")).toBlob(), bytes);
+    w.CXG_AnexosDBTV->OnCellClick(w.CXG_AnexosDBTV->Columns().ByField(QStringLiteral("NOME_ARQUIVO")));
+    ASSERT_TRUE(w.Q_Anexos->Locate(QStringLiteral("OBSERVACAO"), {rtl::Variant(QStringLiteral("segunda"))}));
+    w.CXG_AnexosDBTV->OnCellClick(w.CXG_AnexosDBTV->Columns().ByField(QStringLiteral("NOME_ARQUIVO")));
+    ASSERT_EQ(ui.shell.size(), 2u);
+    EXPECT_EQ(ui.shell[0].File, PastaTemporariaPrivada() + QStringLiteral("x.pdf"));
+    EXPECT_EQ(ui.shell[1].File, ui.shell[0].File);
+    QFile f(ui.shell[1].File);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("segunda via"));
+    EXPECT_EQ(QDir(PastaTemporariaPrivada()).entryList({QStringLiteral("x*.pdf")}, QDir::Files).size(), 1);
     QFile::remove(ui.shell[1].File);
   });
 }
@@ -149,18 +185,49 @@ TEST_F(Anexos, AFailedStoreKeepsTheNewRowForARetry) {
   });
 }
 
-TEST_F(Anexos, AStoredNameThatIsAPathIsRefusedAndNothingOpens) {
-  exec(QStringLiteral("INSERT INTO KOLVA_FIN.ANEXOS_CONTRATO (ID_ANEXO, ID_CONTRATO, NOME_ARQUIVO, ARQUIVO) "
-                      "VALUES (900, 1, '../../.bashrc', NULL)"));
+// A stored name with a folder (written by another program, or on Windows) opens as its base name in
+// the private folder; a name with nothing left is refused and nothing opens.
+TEST_F(Anexos, AStoredNameWithAFolderOpensAsItsBaseName) {
+  const struct {
+    const char* nome;
+    const char* aberto;   // nullptr: refused
+  } casos[] = {
+      {"C:\\Docs\\contrato 7.pdf", "contrato 7.pdf"},
+      {"../../.bashrc", ".bashrc"},
+      {"..", nullptr},
+  };
+  int id = 900;
+  for (const auto& c : casos) {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral("INSERT INTO KOLVA_FIN.ANEXOS_CONTRATO (ID_ANEXO, ID_CONTRATO, NOME_ARQUIVO, OBSERVACAO, ARQUIVO) "
+                                 "VALUES (:I, 1, :N, :I, :A)"));
+    q.ParamByName(QStringLiteral("I")).SetAsInteger(id++);
+    q.ParamByName(QStringLiteral("N")).SetAsString(QString::fromUtf8(c.nome));
+    q.ParamByName(QStringLiteral("A")).SetAsBlob(bytes);
+    q.ExecSQL();
+  }
   Edita(1, [&](TF_Contrato_Detalhe& w) {
-    ASSERT_EQ(w.Q_Anexos->RecordCount(), 1);
-    try {
-      w.CXG_AnexosDBTVNomeArquivoPropertiesStartClick(w.CXG_AnexosDBTV);
-      ADD_FAILURE() << "aberto";
-    } catch (const rtl::Exception& e) {
-      EXPECT_TRUE(e.message().contains(QStringLiteral("Nome de arquivo inválido"))) << e.message().toStdString();
+    ASSERT_EQ(w.Q_Anexos->RecordCount(), 3);
+    id = 900;
+    for (const auto& c : casos) {
+      SCOPED_TRACE(c.nome);
+      ASSERT_TRUE(w.Q_Anexos->Locate(QStringLiteral("ID_ANEXO"), {rtl::Variant(id++)}));
+      const size_t antes = ui.shell.size();
+      try {
+        w.CXG_AnexosDBTVNomeArquivoPropertiesStartClick(w.CXG_AnexosDBTV);
+        ASSERT_TRUE(c.aberto) << "aberto";
+        ASSERT_EQ(ui.shell.size(), antes + 1);
+        EXPECT_EQ(ui.shell.back().File, PastaTemporariaPrivada() + QString::fromUtf8(c.aberto));
+        QFile f(ui.shell.back().File);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes);
+        f.remove();
+      } catch (const rtl::Exception& e) {
+        EXPECT_FALSE(c.aberto) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Nome de arquivo inválido"))) << e.message().toStdString();
+        EXPECT_EQ(ui.shell.size(), antes);
+      }
     }
-    EXPECT_TRUE(ui.shell.empty());
   });
 }
 

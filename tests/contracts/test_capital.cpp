@@ -348,6 +348,31 @@ TEST_F(Capital, GenerationThatFailsPartWayLeavesNothingAndTheRetryMakesTheWholeS
                    1000.0);
 }
 
+// Another desk deletes the contract while the clerk has it open: the generation holds nothing and
+// writes nothing. (With the contract being edited its save says so first; here it was left unchanged.)
+TEST_F(Capital, GenerationOfAContractDeletedMeanwhileWritesNothing) {
+  Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
+  Atribui(201);
+  const int titulosAntes = one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR")).toInt();
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
+    F_Contrato->Q_Contrato->Cancel();
+    exec(QStringLiteral("DELETE FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 60"));
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
+    QString falha;
+    try {
+      w.btnGeraParcela->Click();
+    } catch (const rtl::Exception& e) {
+      falha = e.message();
+    }
+    EXPECT_TRUE(falha.contains(QStringLiteral("O contrato 60 não existe mais"))) << falha.toStdString();
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_TRUE(w.Q_PagarCapital->IsEmpty());
+    EXPECT_FALSE(w.Q_PagarCapital->UpdatesPending());
+  });
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 60")).toInt(), 0);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR")).toInt(), titulosAntes);
+}
+
 TEST_F(Capital, GenerationChecksTheFieldsAndTheType) {
   Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
   Atribui(201);

@@ -110,6 +110,33 @@ TEST_F(FiltroTest, NumerosComVirgulaDecimal) {
   }
 }
 
+// The pattern buttons on a number or a date column match the column's text as the database writes
+// it, and a comparison of a date column takes the typed date, on either engine; a backslash is a
+// plain character of the pattern.
+TEST_F(FiltroTest, PadroesEmNumeroEDataEComparacaoDeData) {
+  f->Filtro(&lista, true);
+  struct Caso {
+    const char* campo;
+    ui::TSpeedButton* TF_FiltroGlobal::*botao;
+    QStringList valores;
+    int linhas;
+  } casos[] = {
+      {"VALOR", &TF_FiltroGlobal::B_Contendo, {"0,5"}, 1},
+      {"VALOR", &TF_FiltroGlobal::B_Finalizado, {"5"}, 3},
+      {"ID", &TF_FiltroGlobal::B_Iniciado, {"4"}, 1},
+      {"DATA", &TF_FiltroGlobal::B_Iniciado, {"12/01"}, 1},
+      {"DATA", &TF_FiltroGlobal::B_Contendo, {"/01/2026"}, 5},
+      {"DATA", &TF_FiltroGlobal::B_Menor, {"12/01/2026"}, 2},
+      {"DATA", &TF_FiltroGlobal::B_Igual, {"14/01/2026"}, 1},
+      {"NOME", &TF_FiltroGlobal::B_Finalizado, {"\\"}, 0},
+  };
+  for (const Caso& c : casos) {
+    f->MemoWhere->SetText(QString());
+    Botao(QString::fromUtf8(c.campo), f.get()->*c.botao, c.valores);
+    EXPECT_EQ(Linhas(f->Filtro(&lista, true)), c.linhas) << c.campo << " " << f->MemoWhere->Text().toStdString();
+  }
+}
+
 TEST_F(FiltroTest, DataInvalidaECampoNaoSelecionado) {
   f->Filtro(&lista, true);
   ui.AnswerBox(ui::mrOk, "Data Inválida!");

@@ -130,6 +130,53 @@ TEST_F(PesquisaTest, ColunaNumericaComparaComONumeroDigitado) {
   }
 }
 
+// A date column is compared with the typed date, on either engine, and a date that is none is refused
+// naming the column; LIKE reads a number or a date column by its text, as the database writes it,
+// and a backslash in the typed text is a plain character.
+TEST_F(PesquisaTest, ColunaDeDataComparaComADataEPadraoLeNumeroEDataComoTexto) {
+  std::unique_ptr<TF_PesquisaGlobal2> w(ui::Create<TF_PesquisaGlobal2>(nullptr));
+  struct Caso {
+    const char* coluna;
+    const char* op;
+    const char* texto;
+    bool identico;
+    int linhas;   // -2: refused
+  } casos[] = {
+      {"DATA", "=", "12/01/2026", false, 1},      {"DATA", "<", "12/01/2026", false, 2},
+      {"DATA", ">", "13/01/2026", true, 1},       {"DATA", ">=", "12/01/2026 00:00", false, 3},
+      {"DATA", "<>", "10/01/2026", true, 4},      {"DATA", "=", "31/02/2026", false, -2},
+      {"DATA", "<", "12/01/2026' OR '1'='1", false, -2},
+      {"DATA", "Contendo", "/01/2026", false, 5}, {"DATA", "Iniciado", "12/", true, 1},
+      {"VALOR", "Contendo", "0,5", false, 1},     {"VALOR", "Contendo", "2,5", true, 1},
+      {"VALOR", "Finalizado", "5", true, 3},      {"ID", "Iniciado", "4", true, 1},
+      {"NOME", "Finalizado", "\\", false, 0},   {"NOME", "Contendo", "a\\%", true, 0},
+  };
+  for (const Caso& c : casos) {
+    int linhas = -1;
+    QString antes, depois;
+    ui.OnModal("F_PesquisaGlobal2", [&](ui::TForm&) {
+      w->ComboBox1->SetItemIndex(w->ComboBox1->Items().indexOf(QString::fromUtf8(c.coluna)));
+      w->ComboBox2->SetItemIndex(w->ComboBox2->Items().indexOf(QString::fromUtf8(c.op)));
+      (c.identico ? w->RadioIdentico : w->RadioMaiuscula)->SetChecked(true);
+      w->Word_Search->SetText(QString::fromUtf8(c.texto));
+      antes = w->Query.SQL.Text();
+      if (c.linhas == -2) ui.AnswerBox(ui::mrOk, QStringLiteral("Data inválida para o campo %1").arg(QString::fromUtf8(c.coluna)));
+      ui::SafeCall([&] { w->B_Busca->Click(); });
+      depois = w->Query.SQL.Text();
+      linhas = w->Query.Active() ? w->Query.RecordCount() : -1;
+      w->SetModalResult(ui::mrCancel);
+    });
+    rtl::Variant r;
+    w->Open(QStringLiteral("SELECT ID, NOME, DATA, VALOR FROM KOLVA.TESTE_LISTA"), 1, r);
+    if (c.linhas == -2) {
+      EXPECT_EQ(depois, antes) << c.texto;
+      EXPECT_EQ(linhas, 5) << c.texto;
+    } else {
+      EXPECT_EQ(linhas, c.linhas) << c.coluna << " " << c.op << " " << c.texto;
+    }
+  }
+}
+
 // The caller's values stay bound while the user searches, and no value is left for the next lookup.
 TEST_F(PesquisaTest, ValoresLigadosValemNaPesquisaENaoFicamParaAProxima) {
   std::unique_ptr<TF_PesquisaGlobal2> w(ui::Create<TF_PesquisaGlobal2>(nullptr));

@@ -282,29 +282,60 @@ TEST(Sys, ExclusiveFilesGoToThePrivateFolderUnderTheirBaseName) {
   QFile::remove(r2);
 }
 
-TEST(Sys, StoredAttachmentsAreWrittenByteForByteAndHostileNamesRefused) {
+TEST(Sys, StoredAttachmentsAreWrittenByteForByteUnderTheirBaseName) {
   QByteArray bytes;
   for (int i = 0; i < 512; ++i) bytes.append(static_cast<char>(i % 256));   // NUL and 0xFF among them
-  const QString nome = QStringLiteral("anexo_%1.bin").arg(QCoreApplication::applicationPid());
+  const QString pid = QString::number(QCoreApplication::applicationPid());
+  const QString nome = QStringLiteral("anexo_%1.bin").arg(pid);
   const QString caminho = GravaAnexoTemporario(nome, bytes);
   EXPECT_EQ(caminho, PastaTemporariaPrivada() + nome);
   QFile f(caminho);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), bytes);
   f.close();
+  // A second copy of the same name replaces the first.
+  EXPECT_EQ(GravaAnexoTemporario(nome, QByteArray("outro")), caminho);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("outro"));
+  f.close();
   QFile::remove(caminho);
 
-  const QStringList hostis = {QString(), QStringLiteral("  "), QStringLiteral("."), QStringLiteral(".."),
-                              QStringLiteral("../x.txt"), QStringLiteral("..\\..\\x.exe"), QStringLiteral("/etc/passwd"),
-                              QStringLiteral("C:x.txt"), QStringLiteral("a\nb.txt")};
+  // A name with a folder, of either system, is written as its base name in the private folder; a name
+  // with nothing left is refused and writes nothing.
+  const struct {
+    QString nome, esperado;   // esperado empty: refused
+  } casos[] = {
+      {QStringLiteral("../x%1.txt").arg(pid), QStringLiteral("x%1.txt").arg(pid)},
+      {QStringLiteral("nota \"fiscal\" ..\\..\\y%1.pdf").arg(pid), QStringLiteral("y%1.pdf").arg(pid)},
+      {QStringLiteral("C:\\Docs\\z%1.pdf").arg(pid), QStringLiteral("z%1.pdf").arg(pid)},
+      {QStringLiteral("/etc/w%1").arg(pid), QStringLiteral("w%1").arg(pid)},
+      {QStringLiteral("C:v%1.txt").arg(pid), QStringLiteral("C_v%1.txt").arg(pid)},
+      {QStringLiteral("a\nb%1.txt").arg(pid), QStringLiteral("a_b%1.txt").arg(pid)},
+      {QString(), QString()},
+      {QStringLiteral("  "), QString()},
+      {QStringLiteral("."), QString()},
+      {QStringLiteral(".."), QString()},
+      {QStringLiteral("docs/.."), QString()},
+      {QStringLiteral("docs\\"), QString()},
+  };
   const int antes = QDir(PastaTemporariaPrivada()).entryList(QDir::Files | QDir::Hidden).size();
-  for (const QString& n : hostis) {
-    try {
-      GravaAnexoTemporario(n, bytes);
-      ADD_FAILURE() << "aceito: " << n.toStdString();
-    } catch (const rtl::Exception& e) {
-      EXPECT_TRUE(e.message().contains(QStringLiteral("Nome de arquivo inválido"))) << e.message().toStdString();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome.toStdString());
+    if (c.esperado.isEmpty()) {
+      try {
+        GravaAnexoTemporario(c.nome, bytes);
+        ADD_FAILURE() << "aceito";
+      } catch (const rtl::Exception& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Nome de arquivo inválido"))) << e.message().toStdString();
+      }
+      continue;
     }
+    const QString escrito = GravaAnexoTemporario(c.nome, bytes);
+    EXPECT_EQ(escrito, PastaTemporariaPrivada() + c.esperado);
+    QFile e(escrito);
+    ASSERT_TRUE(e.open(QIODevice::ReadOnly));
+    EXPECT_EQ(e.readAll(), bytes);
+    QFile::remove(escrito);
   }
   EXPECT_EQ(QDir(PastaTemporariaPrivada()).entryList(QDir::Files | QDir::Hidden).size(), antes);
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -112,7 +113,7 @@ TEST_F(AbasTituloPagar, AttachmentRoundTripKeepsEveryByte) {
               QStringLiteral("Contrato assinado"));
     EXPECT_EQ(one(QStringLiteral("SELECT ARQUIVO FROM KOLVA_FIN.TITULO_PAGAR_ANEXOS WHERE SEQUENCIAL_TITULO_PAGAR = 2000")).toBlob(), conteudo);
 
-    // A click on the file name opens a copy in the private folder; a second click a second copy.
+    // A click on the file name opens a copy in the private folder; a second click writes it again.
     ui::TDBGrid* g = e->cxGridAnexosDBTV;
     ASSERT_EQ(g->CellText(0, 1), QStringLiteral("contrato assinado.pdf"));
     EXPECT_TRUE(g->model()->data(g->model()->index(0, 1), Qt::FontRole).value<QFont>().underline());
@@ -126,22 +127,58 @@ TEST_F(AbasTituloPagar, AttachmentRoundTripKeepsEveryByte) {
       EXPECT_EQ(Le(c.File), conteudo);
     }
     EXPECT_EQ(QFileInfo(ui.shell[0].File).fileName(), QStringLiteral("contrato assinado.pdf"));
-    EXPECT_NE(ui.shell[0].File, ui.shell[1].File);
-    for (const auto& c : ui.shell) QFile::remove(c.File);
+    EXPECT_EQ(ui.shell[0].File, ui.shell[1].File);
+    QFile::remove(ui.shell[0].File);
   });
   QFile::remove(origem);
 }
 
-// A stored name is only a plain name: one with a folder, a parent reference or nothing at all is
-// refused without writing anything; a plain one lands in the private folder.
+// A chosen file whose name holds quotes and backslashes (legal here, folders on Windows) is stored
+// under its base name, as the contract's attachments are, and opens with every byte.
+TEST_F(AbasTituloPagar, AChosenNameWithBackslashesIsStoredAndOpenedAsItsBaseName) {
+  QTemporaryDir pasta;
+  ASSERT_TRUE(pasta.isValid());
+  const QString origem = pasta.filePath(QStringLiteral("nota \"fiscal\" ..\\..\\x.pdf"));
+  QByteArray conteudo(4096, '\0');
+  for (int i = 0; i < conteudo.size(); ++i) conteudo[i] = static_cast<char>((i * 13) % 256);
+  {
+    QFile f(origem);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(conteudo);
+  }
+  NoEditor(2000, [&] {
+    TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+    e->PageControl1->SetActivePage(e->tabAnexos);
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe_Anexos"), [&](ui::TForm& f) {
+      auto& w = dynamic_cast<TF_Titulo_Pagar_Detalhe_Anexos&>(f);
+      ui.ChooseFile(origem);
+      w.B_Anexo->Click();
+      EXPECT_EQ(w.edtArquivo->Text(), QStringLiteral("x.pdf"));
+      e->Q_TituloPagarAnexos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Nota"));
+      EXPECT_TRUE(ui::SafeCall([&] { w.B_Grava->Click(); }));
+    });
+    e->B_AdicionaAnexos->Click();
+    EXPECT_EQ(one(QStringLiteral("SELECT NOME_ARQUIVO FROM KOLVA_FIN.TITULO_PAGAR_ANEXOS WHERE SEQUENCIAL_TITULO_PAGAR = 2000")).toString(),
+              QStringLiteral("x.pdf"));
+    EXPECT_EQ(one(QStringLiteral("SELECT ARQUIVO FROM KOLVA_FIN.TITULO_PAGAR_ANEXOS WHERE SEQUENCIAL_TITULO_PAGAR = 2000")).toBlob(), conteudo);
+    Clica(e->cxGridAnexosDBTV, 0, 1);
+    ASSERT_EQ(ui.shell.size(), 1u);
+    EXPECT_EQ(ui.shell[0].File, PastaTemporariaPrivada() + QStringLiteral("x.pdf"));
+    EXPECT_EQ(Le(ui.shell[0].File), conteudo);
+    QFile::remove(ui.shell[0].File);
+  });
+}
+
+// A stored name opens as its base name in the private folder, whatever folder it names (this
+// system's or Windows'); a name with nothing left is refused without writing anything.
 TEST_F(AbasTituloPagar, HostileStoredNamesStayInThePrivateFolder) {
   struct Caso {
     QString nome, esperado;   // esperado empty: refused
   };
   const Caso casos[] = {
-      {QStringLiteral("../../../tmp/escape.sh"), QString()},
-      {QStringLiteral("/etc/passwd"), QString()},
-      {QStringLiteral("C:\\Windows\\win.ini"), QString()},
+      {QStringLiteral("../../../tmp/escape.sh"), QStringLiteral("escape.sh")},
+      {QStringLiteral("/etc/passwd"), QStringLiteral("passwd")},
+      {QStringLiteral("C:\\Windows\\win.ini"), QStringLiteral("win.ini")},
       {QStringLiteral("nota fiscal 45.pdf"), QStringLiteral("nota fiscal 45.pdf")},
       {QStringLiteral(".."), QString()},
       {QStringLiteral("../"), QString()},
@@ -184,7 +221,8 @@ TEST_F(AbasTituloPagar, HostileStoredNamesStayInThePrivateFolder) {
   QStringList novos = QDir(PastaTemporariaPrivada()).entryList(QDir::Files);
   for (const QString& n : antes) novos.removeAll(n);
   novos.sort();
-  EXPECT_EQ(novos, QStringList({QStringLiteral("nota fiscal 45.pdf")}));
+  EXPECT_EQ(novos, QStringList({QStringLiteral("escape.sh"), QStringLiteral("nota fiscal 45.pdf"), QStringLiteral("passwd"),
+                                 QStringLiteral("win.ini")}));
   for (const QString& n : novos) QFile::remove(PastaTemporariaPrivada() + n);
 }
 

@@ -1,9 +1,11 @@
 // Oracle's built-in functions on the embedded database, with Oracle's semantics (the empty text is
 // NULL, numbers written with the session's decimal character, dates as day numbers).
+#include <QRegularExpression>
 #include <QString>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -1551,6 +1553,273 @@ FN(fnState) {
 
 }  // namespace
 
+// ---- NEXT_DAY, the byte functions, BITAND, NANVL, REMAINDER, MEDIAN and the REGEXP_ family ----
+
+void arity(int argc, int least, int most) {
+  if (argc < least) throw OraError{938, "ORA-00938: not enough arguments for function"};
+  if (argc > most) throw OraError{939, "ORA-00939: too many arguments for function"};
+}
+
+bool anyNull(int argc, Args argv) {
+  for (int k = 0; k < argc; ++k)
+    if (isNull(argv[k])) return true;
+  return false;
+}
+
+FN(fnNextDay) {
+  (void)argc;
+  BODY({
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    sqlite3_result_double(ctx, NextDay(numOf(argv[0], NLS), textOf(argv[1], NLS), NLS));
+  });
+}
+
+FN(fnLengthb) {
+  (void)argc;
+  BODY({
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    const std::string t = sqlite3_value_type(argv[0]) == SQLITE_BLOB && !isStored(argv[0])
+                              ? std::string(static_cast<size_t>(sqlite3_value_bytes(argv[0])), ' ')
+                              : textOf(argv[0], NLS);
+    if (t.empty()) return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, static_cast<int64_t>(t.size()));
+  });
+}
+
+// SUBSTRB: SUBSTR counted in the bytes of the text (UTF-8); a character cut at either end of the
+// part is written as one blank per byte of it taken, as the server writes it.
+FN(fnSubstrb) {
+  BODY({
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    const std::string t = textOf(argv[0], NLS);
+    const long long n = static_cast<long long>(t.size());
+    const long long pos = static_cast<long long>(std::trunc(numOf(argv[1], NLS)));
+    long long start = pos == 0 ? 0 : pos > 0 ? pos - 1 : n + pos;
+    if (start < 0 || start >= n) return sqlite3_result_null(ctx);
+    long long len = n - start;
+    if (argc > 2) {
+      const double l = std::trunc(numOf(argv[2], NLS));
+      if (l < 1) return sqlite3_result_null(ctx);
+      len = std::min<long long>(len, static_cast<long long>(l));
+    }
+    std::string part = t.substr(static_cast<size_t>(start), static_cast<size_t>(len));
+    auto cont = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    for (size_t k = 0; k < part.size() && cont(static_cast<unsigned char>(part[k])); ++k) part[k] = ' ';
+    // a last character whose bytes do not all lie in the part
+    size_t lead = part.size();
+    while (lead > 0 && cont(static_cast<unsigned char>(part[lead - 1]))) --lead;
+    if (lead > 0) {
+      const unsigned char c = static_cast<unsigned char>(part[lead - 1]);
+      const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      if (part.size() - (lead - 1) < need)
+        for (size_t k = lead - 1; k < part.size(); ++k) part[k] = ' ';
+    }
+    resultText(ctx, part);
+  });
+}
+
+FN(fnBitand) {
+  (void)argc;
+  BODY({
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const double a = std::trunc(numOf(argv[0], NLS)), b = std::trunc(numOf(argv[1], NLS));
+    if (std::fabs(a) > 9.2e18 || std::fabs(b) > 9.2e18) throw OraError{1426, "ORA-01426: numeric overflow"};
+    sqlite3_result_int64(ctx, static_cast<int64_t>(a) & static_cast<int64_t>(b));
+  });
+}
+
+// NANVL: a NUMBER is never "not a number", so the first argument comes back as it is.
+FN(fnNanvl) {
+  (void)argc;
+  BODY({
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT && std::isnan(sqlite3_value_double(argv[0])))
+      return sqlite3_result_value(ctx, argv[1]);
+    sqlite3_result_value(ctx, argv[0]);
+  });
+}
+
+// REMAINDER(n2, n1): n2 - n1 * N, N the whole number nearest n2 / n1 (the even one at a half).
+FN(fnRemainder) {
+  (void)argc;
+  BODY({
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const Decimal a = decOf(argv[0], NLS), b = decOf(argv[1], NLS);
+    if (b == 0) throw OraError{1476, "ORA-01476: divisor is equal to zero"};
+    const Decimal q = a / b;
+    Decimal n = floor(q);
+    const Decimal frac = q - n;
+    if (frac > Decimal(0.5) || (frac == Decimal(0.5) && fmod(n, Decimal(2)) != 0)) n += 1;
+    resultDecimal(ctx, a - b * n);
+  });
+}
+
+// MEDIAN: the middle value of the group (of the two middle ones, their mean); NULLs left out.
+struct MedianAgg {
+  std::vector<Decimal>* values;
+};
+void medianStep(sqlite3_context* ctx, int, Args argv) {
+  BODY({
+    if (isNull(argv[0])) return;
+    auto* a = static_cast<MedianAgg*>(sqlite3_aggregate_context(ctx, sizeof(MedianAgg)));
+    if (!a) throw OraError{4030, "ORA-04030: out of process memory"};
+    if (!a->values) a->values = new std::vector<Decimal>();
+    a->values->push_back(decOf(argv[0], NLS));
+  });
+}
+void medianFinal(sqlite3_context* ctx) {
+  auto* a = static_cast<MedianAgg*>(sqlite3_aggregate_context(ctx, 0));
+  if (!a || !a->values || a->values->empty()) {
+    if (a) delete a->values;
+    return sqlite3_result_null(ctx);
+  }
+  std::unique_ptr<std::vector<Decimal>> v(a->values);
+  a->values = nullptr;
+  std::sort(v->begin(), v->end());
+  const size_t n = v->size();
+  resultDecimal(ctx, n % 2 ? (*v)[n / 2] : OracleDigits(((*v)[n / 2 - 1] + (*v)[n / 2]) / 2));
+}
+
+// The REGEXP_ functions. Oracle's patterns are POSIX extended expressions with Perl's \d \w \s;
+// the match parameter takes i, c, n, m and x.
+QRegularExpression oracleRegex(const QString& pattern, sqlite3_value* matchParam, const Nls& nls) {
+  QRegularExpression::PatternOptions o = QRegularExpression::UseUnicodePropertiesOption;
+  if (matchParam && !isNull(matchParam)) {
+    for (QChar c : QString::fromStdString(textOf(matchParam, nls))) {
+      switch (c.unicode()) {
+        case 'i': o |= QRegularExpression::CaseInsensitiveOption; break;
+        case 'c': o &= ~QRegularExpression::CaseInsensitiveOption; break;
+        case 'n': o |= QRegularExpression::DotMatchesEverythingOption; break;
+        case 'm': o |= QRegularExpression::MultilineOption; break;
+        case 'x': o |= QRegularExpression::ExtendedPatternSyntaxOption; break;
+        default: throw OraError{1760, "ORA-01760: illegal argument for function"};
+      }
+    }
+  }
+  QRegularExpression re(pattern, o);
+  if (!re.isValid()) throw OraError{12726, "ORA-12726: unmatched bracket in regular expression"};
+  return re;
+}
+
+long long wholeArg(int argc, Args argv, int k, long long otherwise, const Nls& nls) {
+  return argc > k && !isNull(argv[k]) ? static_cast<long long>(std::trunc(numOf(argv[k], nls))) : otherwise;
+}
+
+// The occ-th match of the pattern from character pos (from 1); no match gives an invalid one.
+QRegularExpressionMatch nthMatch(const QRegularExpression& re, const QString& s, long long pos, long long occ) {
+  if (pos < 1) throw OraError{1428, "ORA-01428: argument '" + std::to_string(pos) + "' is out of range"};
+  if (occ < 1) throw OraError{1428, "ORA-01428: argument '" + std::to_string(occ) + "' is out of range"};
+  qsizetype from = static_cast<qsizetype>(pos - 1);
+  QRegularExpressionMatch m;
+  for (long long k = 0; k < occ; ++k) {
+    if (from > s.size()) return QRegularExpressionMatch();
+    m = re.match(s, from);
+    if (!m.hasMatch()) return m;
+    from = m.capturedEnd() > m.capturedStart() ? m.capturedEnd() : m.capturedEnd() + 1;
+  }
+  return m;
+}
+
+FN(fnRegexpLike) {
+  BODY({
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const QRegularExpression re = oracleRegex(qtext(argv[1], NLS), argc > 2 ? argv[2] : nullptr, NLS);
+    sqlite3_result_int(ctx, re.match(qtext(argv[0], NLS)).hasMatch() ? 1 : 0);
+  });
+}
+
+// REGEXP_SUBSTR(s, pattern[, pos[, occurrence[, match[, subexpression]]]])
+FN(fnRegexpSubstr) {
+  BODY({
+    arity(argc, 2, 6);
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const QRegularExpression re = oracleRegex(qtext(argv[1], NLS), argc > 4 ? argv[4] : nullptr, NLS);
+    const QString s = qtext(argv[0], NLS);
+    const auto m = nthMatch(re, s, wholeArg(argc, argv, 2, 1, NLS), wholeArg(argc, argv, 3, 1, NLS));
+    const long long sub = wholeArg(argc, argv, 5, 0, NLS);
+    if (!m.hasMatch() || sub < 0 || sub > re.captureCount()) return sqlite3_result_null(ctx);
+    const QString r = m.captured(static_cast<int>(sub));
+    if (r.isEmpty()) return sqlite3_result_null(ctx);
+    resultQ(ctx, r);
+  });
+}
+
+// REGEXP_INSTR(s, pattern[, pos[, occurrence[, return_option[, match[, subexpression]]]]])
+FN(fnRegexpInstr) {
+  BODY({
+    arity(argc, 2, 7);
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const QRegularExpression re = oracleRegex(qtext(argv[1], NLS), argc > 5 ? argv[5] : nullptr, NLS);
+    const QString s = qtext(argv[0], NLS);
+    const auto m = nthMatch(re, s, wholeArg(argc, argv, 2, 1, NLS), wholeArg(argc, argv, 3, 1, NLS));
+    const long long after = wholeArg(argc, argv, 4, 0, NLS);
+    const long long sub = wholeArg(argc, argv, 6, 0, NLS);
+    if (after != 0 && after != 1) throw OraError{1428, "ORA-01428: argument '" + std::to_string(after) + "' is out of range"};
+    if (!m.hasMatch() || sub < 0 || sub > re.captureCount() || m.capturedStart(static_cast<int>(sub)) < 0)
+      return sqlite3_result_int(ctx, 0);
+    const int k = static_cast<int>(sub);
+    sqlite3_result_int64(ctx, (after ? m.capturedEnd(k) : m.capturedStart(k)) + 1);
+  });
+}
+
+// REGEXP_REPLACE(s, pattern[, replacement[, pos[, occurrence (0: every one)[, match]]]]); \1 to \9
+// in the replacement name the pattern's groups.
+FN(fnRegexpReplace) {
+  BODY({
+    arity(argc, 2, 6);
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    const QString s = qtext(argv[0], NLS);
+    if (isNull(argv[1])) return resultQ(ctx, s);
+    const QRegularExpression re = oracleRegex(qtext(argv[1], NLS), argc > 5 ? argv[5] : nullptr, NLS);
+    const QString rep = argc > 2 ? qtext(argv[2], NLS) : QString();
+    const long long pos = wholeArg(argc, argv, 3, 1, NLS), occ = wholeArg(argc, argv, 4, 0, NLS);
+    if (pos < 1) throw OraError{1428, "ORA-01428: argument '" + std::to_string(pos) + "' is out of range"};
+    if (occ < 0) throw OraError{1428, "ORA-01428: argument '" + std::to_string(occ) + "' is out of range"};
+    QString out = s.left(static_cast<qsizetype>(std::min<long long>(pos - 1, s.size())));
+    qsizetype from = out.size();
+    long long seen = 0;
+    auto it = re.globalMatch(s, from);
+    while (it.hasNext()) {
+      const auto m = it.next();
+      ++seen;
+      if (occ != 0 && seen != occ) continue;
+      out += s.mid(from, m.capturedStart() - from);
+      for (qsizetype k = 0; k < rep.size(); ++k) {
+        if (rep[k] == QLatin1Char('\\') && k + 1 < rep.size() && rep[k + 1].isDigit()) {
+          out += m.captured(rep[k + 1].digitValue());
+          ++k;
+        } else {
+          out += rep[k];
+        }
+      }
+      from = m.capturedEnd();
+      if (occ != 0) break;
+    }
+    out += s.mid(from);
+    if (out.isEmpty()) return sqlite3_result_null(ctx);
+    resultQ(ctx, out);
+  });
+}
+
+// REGEXP_COUNT(s, pattern[, pos[, match]])
+FN(fnRegexpCount) {
+  BODY({
+    arity(argc, 2, 4);
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const QRegularExpression re = oracleRegex(qtext(argv[1], NLS), argc > 3 ? argv[3] : nullptr, NLS);
+    const QString s = qtext(argv[0], NLS);
+    const long long pos = wholeArg(argc, argv, 2, 1, NLS);
+    if (pos < 1) throw OraError{1428, "ORA-01428: argument '" + std::to_string(pos) + "' is out of range"};
+    long long n = 0;
+    auto it = re.globalMatch(s, static_cast<qsizetype>(pos - 1));
+    while (it.hasNext()) {
+      it.next();
+      ++n;
+    }
+    sqlite3_result_int64(ctx, n);
+  });
+}
+
 void RegisterBuiltins(sqlite3* db, HandleState* st) {
   struct Def {
     const char* name;
@@ -1590,6 +1859,11 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KSTORED", 1, fnStored, true}, {"__KORDER", 1, fnOrderKey, true}, {"__KCASTLEN", 3, fnCastLen, true}, {"__KDATEFIX", 1, fnDateFix, true}, {"__KDAYS", 1, fnDays, true},
       {"__KLENCHK", 3, fnLenCheck, false}, {"__KSTORECHK", -1, fnStoreCheck, false},
       {"__KLENFIX", 3, fnLenFix, true}, {"__KCHARFIX", 3, fnCharFix, true},
+      {"NEXT_DAY", 2, fnNextDay, true}, {"LENGTHB", 1, fnLengthb, true}, {"SUBSTRB", 2, fnSubstrb, true},
+      {"SUBSTRB", 3, fnSubstrb, true}, {"BITAND", 2, fnBitand, true}, {"NANVL", 2, fnNanvl, true},
+      {"REMAINDER", 2, fnRemainder, true}, {"REGEXP_LIKE", 2, fnRegexpLike, true}, {"REGEXP_LIKE", 3, fnRegexpLike, true},
+      {"REGEXP_SUBSTR", -1, fnRegexpSubstr, true}, {"REGEXP_INSTR", -1, fnRegexpInstr, true},
+      {"REGEXP_REPLACE", -1, fnRegexpReplace, true}, {"REGEXP_COUNT", -1, fnRegexpCount, true},
   };
   for (const Def& d : defs)
     sqlite3_create_function_v2(db, d.name, d.arity, SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0), st,
@@ -1600,6 +1874,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
   sqlite3_create_window_function(db, "AVG", 1, SQLITE_UTF8, st, sumStep, avgFinal, avgValue, sumInverse, nullptr);
   sqlite3_create_function(db, "__KMINN", 1, SQLITE_UTF8, st, nullptr, minStep, extremeFinal);
   sqlite3_create_function(db, "__KMAXN", 1, SQLITE_UTF8, st, nullptr, maxStep, extremeFinal);
+  sqlite3_create_function(db, "MEDIAN", 1, SQLITE_UTF8, st, nullptr, medianStep, medianFinal);
   (void)fnState;
 }
 

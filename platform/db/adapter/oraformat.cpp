@@ -224,36 +224,128 @@ double MonthsBetween(double a, double b) {
   return months + (fa - fb) / 31.0;
 }
 
-double TruncDate(double date, std::string_view fmtIn) {
-  std::string f = upperAscii(fmtIn);
-  Parts p = split(date);
-  if (f.empty() || f == "DD" || f == "DDD" || f == "J") return static_cast<double>(p.day);
-  if (f == "MM" || f == "MON" || f == "MONTH" || f == "RM") return static_cast<double>(DaysFromCivil(p.y, p.m, 1));
-  if (f == "YYYY" || f == "YEAR" || f == "Y" || f == "YY" || f == "YYY" || f == "RRRR" || f == "RR" || f == "SYYYY")
-    return static_cast<double>(DaysFromCivil(p.y, 1, 1));
-  if (f == "Q") return static_cast<double>(DaysFromCivil(p.y, (p.m - 1) / 3 * 3 + 1, 1));
-  if (f == "D" || f == "DY" || f == "DAY") return static_cast<double>(p.day - (dayOfWeek(p.day) - 1));
-  if (f == "IW") return static_cast<double>(p.day - ((dayOfWeek(p.day) + 5) % 7));
-  if (f == "HH" || f == "HH24" || f == "HH12") return join(p.day, p.hh, 0, 0);
-  if (f == "MI") return join(p.day, p.hh, p.mi, 0);
-  fail(1898, "too many precision specifiers");
+namespace {
+
+// The units of TRUNC and ROUND of a date.
+enum class DateUnit { Century, Year, IsoYear, Quarter, Month, Week, IsoWeek, MonthWeek, Day, WeekStart, Hour, Minute };
+
+DateUnit dateUnit(std::string_view fmtIn) {
+  const std::string f = upperAscii(fmtIn);
+  if (f.empty() || f == "DD" || f == "DDD" || f == "J") return DateUnit::Day;
+  if (f == "CC" || f == "SCC") return DateUnit::Century;
+  if (f == "YYYY" || f == "SYYYY" || f == "YEAR" || f == "SYEAR" || f == "YYY" || f == "YY" || f == "Y" || f == "RRRR" || f == "RR")
+    return DateUnit::Year;
+  if (f == "IYYY" || f == "IYY" || f == "IY" || f == "I") return DateUnit::IsoYear;
+  if (f == "Q") return DateUnit::Quarter;
+  if (f == "MM" || f == "MON" || f == "MONTH" || f == "RM") return DateUnit::Month;
+  if (f == "WW") return DateUnit::Week;
+  if (f == "IW") return DateUnit::IsoWeek;
+  if (f == "W") return DateUnit::MonthWeek;
+  if (f == "D" || f == "DY" || f == "DAY") return DateUnit::WeekStart;
+  if (f == "HH" || f == "HH24" || f == "HH12") return DateUnit::Hour;
+  if (f == "MI") return DateUnit::Minute;
+  fail(1899, "bad precision specifier");
 }
 
+// The Monday that starts ISO year y (the week holding its 4 January).
+int64_t isoYearStart(int y) {
+  const int64_t jan4 = DaysFromCivil(y, 1, 4);
+  return jan4 - ((dayOfWeek(jan4) + 5) % 7);
+}
+
+double truncTo(const Parts& p, DateUnit u) {
+  switch (u) {
+    case DateUnit::Day: return static_cast<double>(p.day);
+    case DateUnit::Century: {
+      // a century starts in its year 1 (2001); before Christ the years count down
+      const int first = p.y > 0 ? (p.y - 1) / 100 * 100 + 1 : -((-p.y - 1) / 100 * 100 + 100);
+      return static_cast<double>(DaysFromCivil(first == 0 ? 1 : first, 1, 1));
+    }
+    case DateUnit::Year: return static_cast<double>(DaysFromCivil(p.y, 1, 1));
+    case DateUnit::IsoYear: {
+      int64_t s = isoYearStart(p.y + 1);
+      if (p.day >= s) return static_cast<double>(s);
+      s = isoYearStart(p.y);
+      return static_cast<double>(p.day >= s ? s : isoYearStart(p.y - 1));
+    }
+    case DateUnit::Quarter: return static_cast<double>(DaysFromCivil(p.y, (p.m - 1) / 3 * 3 + 1, 1));
+    case DateUnit::Month: return static_cast<double>(DaysFromCivil(p.y, p.m, 1));
+    case DateUnit::Week: {
+      // weeks of the year start on the weekday of its 1 January
+      const int64_t jan1 = DaysFromCivil(p.y, 1, 1);
+      return static_cast<double>(jan1 + (p.day - jan1) / 7 * 7);
+    }
+    case DateUnit::IsoWeek: return static_cast<double>(p.day - ((dayOfWeek(p.day) + 5) % 7));
+    case DateUnit::MonthWeek: {
+      // weeks of the month start on the weekday of its first day
+      const int64_t first = DaysFromCivil(p.y, p.m, 1);
+      return static_cast<double>(first + (p.day - first) / 7 * 7);
+    }
+    case DateUnit::WeekStart: return static_cast<double>(p.day - (dayOfWeek(p.day) - 1));  // Sunday
+    case DateUnit::Hour: return join(p.day, p.hh, 0, 0);
+    case DateUnit::Minute: return join(p.day, p.hh, p.mi, 0);
+  }
+  return static_cast<double>(p.day);
+}
+
+}  // namespace
+
+double TruncDate(double date, std::string_view fmtIn) { return truncTo(split(date), dateUnit(fmtIn)); }
+
+// ROUND goes up where Oracle says: a year on 1 July, a century in its year 51, a quarter on the
+// 16th of its second month, a month on the 16th, a week (of any kind) at half of it (3.5 days), a
+// day at noon, an hour at 30 minutes, a minute at 30 seconds.
 double RoundDate(double date, std::string_view fmtIn) {
-  std::string f = upperAscii(fmtIn);
-  Parts p = split(date);
-  if (f.empty() || f == "DD" || f == "DDD" || f == "J") return std::floor(date + 0.5);
-  if (f == "MM" || f == "MON" || f == "MONTH") {
-    double first = static_cast<double>(DaysFromCivil(p.y, p.m, 1));
-    return p.d >= 16 ? AddMonths(first, 1) : first;
+  const DateUnit u = dateUnit(fmtIn);
+  const Parts p = split(date);
+  const double t = truncTo(p, u);
+  switch (u) {
+    case DateUnit::Day: return std::floor(date + 0.5);
+    case DateUnit::Century: {
+      int ty, tm, td;
+      CivilFromDays(static_cast<int64_t>(t), ty, tm, td);
+      return p.y - ty >= 50 ? static_cast<double>(DaysFromCivil(ty + 100, 1, 1)) : t;
+    }
+    case DateUnit::Year: return p.m >= 7 ? static_cast<double>(DaysFromCivil(p.y + 1, 1, 1)) : t;
+    case DateUnit::IsoYear: {
+      // the ISO year that starts nearer
+      int ty, tm, td;
+      CivilFromDays(static_cast<int64_t>(t) + 7, ty, tm, td);
+      const double next = static_cast<double>(isoYearStart(ty + 1));
+      return date - t >= (next - t) / 2 ? next : t;
+    }
+    case DateUnit::Quarter: {
+      const int first = (p.m - 1) / 3 * 3 + 1;
+      const bool up = p.m > first + 1 || (p.m == first + 1 && p.d >= 16);
+      return up ? AddMonths(t, 3) : t;
+    }
+    case DateUnit::Month: return p.d >= 16 ? AddMonths(t, 1) : t;
+    case DateUnit::Week:
+    case DateUnit::IsoWeek:
+    case DateUnit::MonthWeek:
+    case DateUnit::WeekStart:
+      return date - t >= 3.5 ? truncTo(split(t + 7), u) : t;
+    case DateUnit::Hour: return t + (p.mi >= 30 ? 1 / 24.0 : 0);
+    case DateUnit::Minute: return t + (p.ss >= 30 ? 1 / 1440.0 : 0);
   }
-  if (f == "YYYY" || f == "YEAR" || f == "Y" || f == "YY" || f == "YYY" || f == "RRRR" || f == "RR") {
-    double first = static_cast<double>(DaysFromCivil(p.y, 1, 1));
-    return p.m >= 7 ? static_cast<double>(DaysFromCivil(p.y + 1, 1, 1)) : first;
+  return t;
+}
+
+// NEXT_DAY(date, weekday): the first later date on that weekday, at the same time of day. The weekday
+// is named in the session's date language, by its name or its abbreviation (what follows the
+// abbreviation is not read).
+double NextDay(double date, std::string_view weekday, const Nls& nls) {
+  const std::string w = UpperUtf8(weekday);
+  const char* const* dy = nls.american ? kDyEn : kDyPt;
+  for (int k = 0; k < 7; ++k) {
+    const std::string_view abbr(dy[k]);
+    if (w.size() < abbr.size() || std::string_view(w).substr(0, abbr.size()) != abbr) continue;
+    const Parts p = split(date);
+    int64_t ahead = (k + 1) - dayOfWeek(p.day);
+    if (ahead <= 0) ahead += 7;
+    return join(p.day + ahead, p.hh, p.mi, p.ss);
   }
-  if (f == "HH" || f == "HH24") return join(p.day, p.hh, 0, 0) + (p.mi >= 30 ? 1 / 24.0 : 0);
-  if (f == "MI") return join(p.day, p.hh, p.mi, 0) + (p.ss >= 30 ? 1 / 1440.0 : 0);
-  return TruncDate(date, fmtIn);
+  fail(1846, "not a valid day of the week");
 }
 
 double ExtractField(double date, std::string_view field) {
@@ -808,19 +900,20 @@ std::string FormatDate(double date, std::string_view fmtIn, const Nls& nls) {
       case Field::MM:
         appendNumber(out, p.m, fm);
         break;
+      // a year before Christ is written without a sign (the year 0 of the calendar is 1 BC)
       case Field::YYYY:
       case Field::RRRR:
-        appendNumber(out, p.y, fm, 4);
+        appendNumber(out, p.y > 0 ? p.y : 1 - p.y, fm, 4);
         break;
       case Field::YYY:
-        appendNumber(out, p.y % 1000, fm, 3);
+        appendNumber(out, (p.y > 0 ? p.y : 1 - p.y) % 1000, fm, 3);
         break;
       case Field::YY:
       case Field::RR:
-        appendNumber(out, p.y % 100, fm, 2);
+        appendNumber(out, (p.y > 0 ? p.y : 1 - p.y) % 100, fm, 2);
         break;
       case Field::Y:
-        appendNumber(out, p.y % 10, true);
+        appendNumber(out, (p.y > 0 ? p.y : 1 - p.y) % 10, true);
         break;
       case Field::HH24:
         appendNumber(out, p.hh, fm);

@@ -31,6 +31,8 @@ double TruncDate(double date, std::string_view fmt);   // throws OraError on a b
 double RoundDate(double date, std::string_view fmt);
 double MonthsBetween(double a, double b);
 double ExtractField(double date, std::string_view field);
+// NEXT_DAY: the weekday named in the session's date language (full or abbreviated); ORA-01846 else.
+double NextDay(double date, std::string_view weekday, const Nls& nls);
 
 // Numbers as Oracle writes them without a format (TO_CHAR(n), n || 'x'): no exponent, the session's
 // decimal character, no leading zero before it (",5").

@@ -735,6 +735,11 @@ E Parser::predicate() {
   }
   if (acceptId("LIKE")) {
     E p = additive();
+    // a number or a date is matched by its text, as TO_CHAR writes it without a format
+    for (E* x : {&l, &p}) {
+      if (x->t.type == OraType::Date) x->sql = "__KD2S(" + x->sql + ")";
+      else if (x->t.type == OraType::Number) x->sql = "TO_CHAR(" + wholeSql(*x) + ")";
+    }
     std::string s = l.sql + (neg ? " NOT LIKE " : " LIKE ") + p.sql;
     if (acceptId("ESCAPE")) s += " ESCAPE " + additive().sql;
     return {s, {OraType::Number}};
@@ -1182,6 +1187,31 @@ E Parser::chain() {
         fail(e.code, e.message.substr(11));
       }
     }
+    if (eq(w, "TIMESTAMP") && peek().k == TK::Str) {
+      // TIMESTAMP 'YYYY-MM-DD HH24:MI:SS[.FF]': a date with its time (the fraction of a second as a
+      // fraction of the day)
+      std::string lit = peek().s;
+      ++i_;
+      double frac = 0;
+      if (size_t dot = lit.find('.'); dot != std::string::npos && lit.find(':') != std::string::npos && dot > lit.find(':')) {
+        const std::string f = lit.substr(dot + 1);
+        if (f.empty() || f.size() > 9 || f.find_first_not_of("0123456789") != std::string::npos)
+          fail(1830, "date format picture ends before converting entire input string");
+        frac = std::strtod(("0." + f).c_str(), nullptr) / 86400.0;
+        lit.resize(dot);
+      }
+      Nls iso;
+      try {
+        double d = ParseDate(lit, "YYYY-MM-DD HH24:MI:SS", iso) + frac;
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g", d);
+        std::string v = buf;
+        if (v.find_first_of(".e") == std::string::npos) v += ".0";
+        return {v, {OraType::Date}};
+      } catch (const OraError& e) {
+        fail(e.code, e.message.substr(11));
+      }
+    }
     if (eq(w, "SYSDATE") || eq(w, "CURRENT_DATE")) return {"__KSYSDATE()", {OraType::Date}};
     if (eq(w, "SYSTIMESTAMP") || eq(w, "CURRENT_TIMESTAMP") || eq(w, "LOCALTIMESTAMP"))
       return {"__KSYSTIMESTAMP()", {OraType::Date}};
@@ -1283,7 +1313,9 @@ E Parser::chain() {
   // a column, or a server function called without parentheses
   if (parts.size() == 1) {
     ColType t;
-    if (!quoted0 && !anyColumn(parts[0], &t)) {
+    if (quoted0) {
+      anyColumn(parts[0], &t);  // a quoted name is a column, typed as the unquoted one
+    } else if (!anyColumn(parts[0], &t)) {
       bool found = false;
       std::string fn = functionName(parts, lnk, 0, found);
       if (found) {
@@ -1372,6 +1404,34 @@ std::string Parser::decodeAsCase(const std::vector<E>& a) {
   return s + " END";
 }
 
+// Oracle's built-ins that the embedded engine does not give: refused by name rather than as an
+// unknown identifier.
+bool refusedBuiltin(const std::string& name) {
+  static const std::unordered_set<std::string> names = {
+      "TO_TIMESTAMP", "TO_TIMESTAMP_TZ", "TO_DSINTERVAL", "TO_YMINTERVAL", "NUMTODSINTERVAL", "NUMTOYMINTERVAL",
+      "FROM_TZ", "NEW_TIME", "SYS_EXTRACT_UTC", "TZ_OFFSET", "PERCENTILE_CONT", "PERCENTILE_DISC", "STDDEV",
+      "STDDEV_POP", "STDDEV_SAMP", "VARIANCE", "VAR_POP", "VAR_SAMP", "CORR", "COVAR_POP", "COVAR_SAMP",
+      "RATIO_TO_REPORT", "WIDTH_BUCKET", "SOUNDEX", "DUMP", "VSIZE", "ORA_HASH", "STANDARD_HASH", "SYS_GUID",
+      "USERENV", "SYS_CONTEXT", "EMPTY_CLOB", "EMPTY_BLOB", "TO_CLOB", "TO_NCHAR", "TO_NCLOB", "TO_MULTI_BYTE",
+      "TO_SINGLE_BYTE", "NLSSORT", "NLS_UPPER", "NLS_LOWER", "NLS_INITCAP", "ASCIISTR", "UNISTR", "COMPOSE",
+      "DECOMPOSE", "CONVERT", "RAWTOHEX", "HEXTORAW", "BIN_TO_NUM", "TO_BINARY_DOUBLE", "TO_BINARY_FLOAT",
+      "INSTRB", "INSTRC", "INSTR2", "INSTR4", "LENGTHC", "LENGTH2", "LENGTH4", "SUBSTRC", "SUBSTR2", "SUBSTR4",
+      "XMLAGG", "XMLELEMENT", "XMLFOREST", "XMLTYPE", "JSON_VALUE", "JSON_QUERY",
+      "JSON_OBJECT", "JSON_ARRAY", "APPROX_COUNT_DISTINCT", "GROUPING", "GROUPING_ID", "GROUP_ID", "COLLECT",
+      "CARDINALITY", "SCN_TO_TIMESTAMP", "TIMESTAMP_TO_SCN"};
+  return names.count(name) != 0;
+}
+
+// The built-ins that read their arguments as texts.
+bool takesText(const std::string& name) {
+  static const char* const names[] = {"UPPER", "LOWER", "INITCAP", "SUBSTR", "SUBSTRB", "LPAD", "RPAD", "LTRIM",
+                                      "RTRIM", "REPLACE", "TRANSLATE", "INSTR", "LENGTH", "LENGTHB", "REGEXP_LIKE",
+                                      "REGEXP_SUBSTR", "REGEXP_INSTR", "REGEXP_REPLACE", "REGEXP_COUNT"};
+  for (const char* n : names)
+    if (name == n) return true;
+  return false;
+}
+
 E Parser::call(const std::string& name, std::vector<std::string> parts, const std::string& lnk) {
   std::vector<E> a;
   bool star = false, distinct = false;
@@ -1385,6 +1445,30 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
   }
   if (isId("WITHIN") || isId("KEEP")) unsupported(peek().s + " clause of " + join(parts));
   auto typeOf = [&](size_t k) { return k < a.size() ? a[k].t : ColType{}; };
+  if (!name.empty() && !star && !distinct && takesText(name)) {
+    // a date where a text is taken is the date as TO_CHAR writes it without a format
+    bool changed = false;
+    for (E& x : a)
+      if (x.t.type == OraType::Date) {
+        x.sql = "__KD2S(" + x.sql + ")";
+        x.t = {OraType::String};
+        x.exact.clear();
+        changed = true;
+      }
+    if (changed) {
+      argSql.clear();
+      for (const E& x : a) argSql += (argSql.empty() ? "" : ", ") + x.sql;
+    }
+  }
+  if (!name.empty() && eq(name, "CONCAT")) {
+    if (a.size() != 2 || star || distinct) fail(909, "invalid number of arguments");
+    return finishConcat(a);
+  }
+  if (!name.empty() && eq(name, "LNNVL")) {
+    // true when the condition is false or unknown
+    if (a.size() != 1 || star || distinct) fail(909, "invalid number of arguments");
+    return {"(CASE WHEN " + a[0].sql + " THEN 0 ELSE 1 END)", {OraType::Number}};
+  }
   if (!name.empty()) {
     bool agg = aggregates().count(name) != 0;
     if (agg && over.empty()) ++aggSeen_;
@@ -1442,9 +1526,16 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
       t = {OraType::Number};
       if (eq(name, "COUNT") || eq(name, "ROW_NUMBER") || eq(name, "RANK") || eq(name, "DENSE_RANK")) t = {OraType::Number, 10, 0};
       if (eq(name, "SUM") && typeOf(0).type == OraType::Number && typeOf(0).scale == 0) t = typeOf(0);
+    } else if (eq(name, "LENGTHB") || eq(name, "BITAND") || eq(name, "REMAINDER") || eq(name, "REGEXP_INSTR") ||
+               eq(name, "REGEXP_COUNT") || eq(name, "MEDIAN") || eq(name, "EXP") || eq(name, "LN") || eq(name, "LOG") ||
+               eq(name, "SIN") || eq(name, "COS") || eq(name, "TAN") || eq(name, "SINH") || eq(name, "COSH") ||
+               eq(name, "TANH") || eq(name, "ASIN") || eq(name, "ACOS") || eq(name, "ATAN") || eq(name, "ATAN2")) {
+      t = {OraType::Number};
+    } else if (eq(name, "NANVL")) {
+      t = typeOf(0);
     } else if (eq(name, "SUBSTR") || eq(name, "UPPER") || eq(name, "LOWER") || eq(name, "LPAD") || eq(name, "RPAD") ||
                eq(name, "LTRIM") || eq(name, "RTRIM") || eq(name, "REPLACE") || eq(name, "INITCAP") || eq(name, "CHR") ||
-               eq(name, "TRANSLATE")) {
+               eq(name, "TRANSLATE") || eq(name, "SUBSTRB") || eq(name, "REGEXP_SUBSTR") || eq(name, "REGEXP_REPLACE")) {
       t = {OraType::String};
     } else if (eq(name, "LAG") || eq(name, "LEAD") || eq(name, "FIRST_VALUE") || eq(name, "LAST_VALUE")) {
       t = typeOf(0);
@@ -1463,6 +1554,7 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
         if (f && f->resultType == ColumnType::DateTime) t.type = OraType::Date;
         return {Quote(sf) + "(" + argSql + ")", t};
       }
+      if (refusedBuiltin(name)) unsupported("function " + name);
     }
     if (anyNamed(names)) fail(6553, "PLS-306: wrong number or types of arguments in call to '" + name + "'");
     if ((eq(name, "FLOOR") || eq(name, "CEIL") || eq(name, "SIGN") || eq(name, "MOD")) && !star && !distinct) {

@@ -39,7 +39,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 14;
+constexpr int kSupportVersion = 15;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -176,8 +176,11 @@ CREATE OR REPLACE FUNCTION kolva_ora.to_char(double precision) RETURNS text LANG
   SELECT kolva_ora.num_text(CAST($1 AS numeric)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(timestamp) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.date_text($1) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
+-- too wide for its format: a '#' for each character the format writes, sign included
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$
-  SELECT CASE WHEN pg_catalog.strpos(r, '#') > 0 THEN pg_catalog.repeat('#', pg_catalog.length(r)) ELSE r END  -- too wide: all '#'
+  SELECT CASE WHEN pg_catalog.strpos(r, '#') > 0
+              THEN pg_catalog.repeat('#', pg_catalog.length(pg_catalog.to_char($1, pg_catalog.regexp_replace($2, 'fm', '', 'gi'))))
+              ELSE r END
     FROM (SELECT CASE WHEN pg_catalog.upper($2) ~ '[DG]'
                       THEN pg_catalog.translate(pg_catalog.to_char($1, $2), '.,',
                                                 coalesce(pg_catalog.current_setting('kolva.nls_numeric', true), ',.'))
@@ -468,6 +471,10 @@ BEGIN
     -- names and the rest: the server's own reading, the session's month names in English words
     t := pg_catalog.upper(s);
     IF NOT kolva_ora.american(nls) THEN
+      -- the English names are no names of the session's language
+      IF t ~ '(JANUARY|FEBRUARY|MARCH|APRIL|JUNE|JULY|AUGUST|SEPTEMBER|OCTOBER|NOVEMBER|DECEMBER|FEB|APR|MAY|AUG|SEP|OCT|DEC)' THEN
+        RAISE EXCEPTION 'ORA-01843: not a valid month';
+      END IF;
       FOR k IN 1 .. 24 LOOP t := pg_catalog.replace(t, pt[k], us[k]); END LOOP;
     END IF;
     RETURN CAST(pg_catalog.to_timestamp(t, f) AS timestamp(0));
@@ -591,7 +598,68 @@ CREATE OR REPLACE FUNCTION kolva_ora.months_between(a timestamp, b timestamp) RE
   END $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.months_between(a date, b date) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
   SELECT kolva_ora.months_between(CAST(a AS timestamp), CAST(b AS timestamp)) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 14 $f$;
+-- LIKE of a number or a date matches its text as Oracle writes it without a format
+CREATE OR REPLACE FUNCTION kolva_ora.like_num(numeric, text) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.textlike(kolva_ora.num_text($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nlike_num(numeric, text) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.textnlike(kolva_ora.num_text($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.like_int(bigint, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.textlike(CAST($1 AS text), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nlike_int(bigint, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.textnlike(CAST($1 AS text), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.like_date(timestamp, text) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.textlike(kolva_ora.date_text($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nlike_date(timestamp, text) RETURNS boolean LANGUAGE sql STABLE AS $f$ SELECT pg_catalog.textnlike(kolva_ora.date_text($1), $2) $f$;
+SELECT kolva_ora.make_operator(o, CAST(l AS regtype), CAST(r AS regtype), f) FROM (VALUES
+  ('~~', 'numeric', 'text', 'kolva_ora.like_num'), ('!~~', 'numeric', 'text', 'kolva_ora.nlike_num'),
+  ('~~', 'bigint', 'text', 'kolva_ora.like_int'), ('!~~', 'bigint', 'text', 'kolva_ora.nlike_int'),
+  ('~~', 'timestamp', 'text', 'kolva_ora.like_date'), ('!~~', 'timestamp', 'text', 'kolva_ora.nlike_date')) v(o, l, r, f);
+CREATE OR REPLACE FUNCTION kolva_ora.like_int4(integer, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.textlike(CAST($1 AS text), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.nlike_int4(integer, text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.textnlike(CAST($1 AS text), $2) $f$;
+SELECT kolva_ora.make_operator('~~', 'integer', 'text', 'kolva_ora.like_int4');
+SELECT kolva_ora.make_operator('!~~', 'integer', 'text', 'kolva_ora.nlike_int4');
+-- a function's result in double precision stored or cast as a NUMBER: by its shortest form
+CREATE OR REPLACE FUNCTION kolva_ora.store_num(double precision) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT CAST(CAST($1 AS text) AS numeric) $f$;
+-- (whole numbers as they are, not through the double that the server would prefer for them)
+CREATE OR REPLACE FUNCTION kolva_ora.store_num(bigint) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT CAST($1 AS numeric) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.store_num(integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT CAST($1 AS numeric) $f$;
+-- INSTR from position 0 finds nothing
+CREATE OR REPLACE FUNCTION kolva_ora.instr(text, text, integer) RETURNS integer LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE WHEN $3 = 0 THEN 0 ELSE oracle.instr($1, $2, $3) END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.instr(text, text, integer, integer) RETURNS integer LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CASE WHEN $3 = 0 THEN 0 ELSE oracle.instr($1, $2, $3, $4) END $f$;
+-- NEXT_DAY: the weekday in the session's date language, by its name or abbreviation (what follows the
+-- abbreviation is not read); the time of day is kept
+CREATE OR REPLACE FUNCTION kolva_ora.next_day(d timestamp, wd text) RETURNS timestamp LANGUAGE plpgsql STABLE AS $f$
+DECLARE
+  dys text[] := CASE WHEN kolva_ora.american(NULL) THEN ARRAY['SUN','MON','TUE','WED','THU','FRI','SAT']
+                     ELSE ARRAY['DOM','SEG','TER','QUA','QUI','SEX','SÁB'] END;
+  w text := pg_catalog.upper(wd);
+  ahead integer;
+BEGIN
+  IF d IS NULL OR wd IS NULL THEN RETURN NULL; END IF;
+  FOR k IN 1 .. 7 LOOP
+    IF pg_catalog.substr(w, 1, pg_catalog.length(dys[k])) = dys[k] THEN
+      ahead := k - (CAST(EXTRACT(DOW FROM d) AS integer) + 1);
+      IF ahead <= 0 THEN ahead := ahead + 7; END IF;
+      RETURN d + pg_catalog.make_interval(days => ahead);
+    END IF;
+  END LOOP;
+  RAISE EXCEPTION 'ORA-01846: not a valid day of the week';
+END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.next_day(d date, wd text) RETURNS timestamp LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.next_day(CAST(d AS timestamp), wd) $f$;
+-- the text functions of a date or a number read it as Oracle writes it without a format
+CREATE OR REPLACE FUNCTION kolva_ora.substr(timestamp, integer) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT substr(kolva_ora.date_text($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.substr(timestamp, integer, integer) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT substr(kolva_ora.date_text($1), $2, $3) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.length(timestamp) RETURNS integer LANGUAGE sql STABLE AS $f$ SELECT length(kolva_ora.date_text($1)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.instr(timestamp, text) RETURNS integer LANGUAGE sql STABLE AS $f$ SELECT oracle.instr(kolva_ora.date_text($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.instr(timestamp, text, integer) RETURNS integer LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.instr(kolva_ora.date_text($1), $2, $3) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.lpad(timestamp, numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.lpad(kolva_ora.date_text($1), $2, $3) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.rpad(timestamp, numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.rpad(kolva_ora.date_text($1), $2, $3) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.substr(numeric, integer) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT substr(kolva_ora.num_text($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.substr(numeric, integer, integer) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT substr(kolva_ora.num_text($1), $2, $3) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.length(numeric) RETURNS integer LANGUAGE sql STABLE AS $f$ SELECT length(kolva_ora.num_text($1)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.instr(numeric, text) RETURNS integer LANGUAGE sql STABLE AS $f$ SELECT oracle.instr(kolva_ora.num_text($1), $2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.instr(numeric, text, integer) RETURNS integer LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.instr(kolva_ora.num_text($1), $2, $3) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.lpad(numeric, numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.lpad(kolva_ora.num_text($1), $2, $3) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.rpad(numeric, numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.rpad(kolva_ora.num_text($1), $2, $3) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 15 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -728,6 +796,8 @@ std::string oracleName(std::string name) {
     if (msg.find("numeric") != std::string::npos || msg.find("integer") != std::string::npos) raise(1722, "invalid number");
     raise(1858, "a non-numeric character was found where a numeric was expected");
   }
+  if ((is("22007") || is("22008") || is("22023")) && msg.find("round/trunc format") != std::string::npos)
+    raise(1899, "bad precision specifier");
   if (is("22007") || is("22008")) {
     // the day and month of the text the server refused ("31/02/2026"), as Oracle tells them apart
     int d = 0, m = 0, y = 0;

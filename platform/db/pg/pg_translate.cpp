@@ -574,8 +574,34 @@ bool callableBare(const std::string& function, const Ctx& c) {
 }
 
 // The local rewrites of one level (groups were rewritten before).
+// Oracle's LIKE has no escape character unless ESCAPE names one; the server's takes the backslash.
+// A LIKE without ESCAPE gets an empty one (its pattern ends at the next keyword or comparison).
+void likeWithoutEscape(std::vector<Tok>& v) {
+  static const char* const stops[] = {"AND", "OR", "NOT", "THEN", "ELSE", "END", "WHEN", "ESCAPE", "FROM", "WHERE",
+                                      "GROUP", "ORDER", "HAVING", "UNION", "MINUS", "INTERSECT", "EXCEPT", "IS",
+                                      "BETWEEN", "IN", "LIKE", "INTO", "CONNECT", "START", "FOR", "ON", "JOIN", "LEFT",
+                                      "RIGHT", "INNER", "FULL", "CROSS", "SELECT", "AS", "ASC", "DESC", "NULLS",
+                                      "USING", "RETURNING", "LIMIT", "OFFSET", "FETCH"};
+  auto stop = [&](const Tok& t) {
+    if (t.k == Tok::Op) return !(t.op("||") || t.op("+") || t.op("-") || t.op("*") || t.op("/") || t.op("."));
+    if (t.k != Tok::Word) return false;
+    for (const char* w : stops)
+      if (t.is(w)) return true;
+    return false;
+  };
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (!v[i].is("LIKE")) continue;
+    size_t j = i + 1;
+    while (j < v.size() && !stop(v[j])) ++j;
+    if (j < v.size() && v[j].is("ESCAPE")) continue;
+    v.insert(v.begin() + static_cast<long>(j), {word("ESCAPE"), raw("''")});
+    i = j + 1;
+  }
+}
+
 void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
   oraclePrecedence(v);
+  likeWithoutEscape(v);
   for (size_t i = 0; i < v.size(); ++i) {
     Tok& t = v[i];
     const bool dotBefore = i > 0 && v[i - 1].op(".");
@@ -775,7 +801,20 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
         } else if (u == "ROWNUM") {
           t = raw("row_number() OVER ()");
         } else if ((u == "GREATEST" || u == "LEAST") && call) {
+          // the first argument types the result: after a text, the others are compared as texts
+          auto a = splitCommas(v[i + 1].kids);
+          if (a.size() > 1 && a[0].size() == 1 && a[0][0].k == Tok::Str) {
+            std::vector<Tok> args{a[0][0]};
+            for (size_t k = 1; k < a.size(); ++k) args.insert(args.end(), {opTok(","), raw("kolva_ora.as_text"), group(a[k])});
+            v[i + 1] = group(args);
+          }
           t = raw(u == "GREATEST" ? "kolva_ora.ora_greatest" : "kolva_ora.ora_least");  // NULL when any argument is
+        } else if (u == "CONCAT" && call) {
+          // CONCAT(a, b) is a || b
+          auto a = splitCommas(v[i + 1].kids);
+          if (a.size() != 2) throw rtl::EDatabaseError(QStringLiteral("ORA-00909: invalid number of arguments"), 909);
+          v[i] = group({group(a[0]), opTok("||"), group(a[1])});
+          v.erase(v.begin() + static_cast<long>(i) + 1);
         } else if (u == "AVG" && call) {
           // the quotient of SUM and COUNT (of the same window, as an analytic function), so that an
           // average keeps Oracle's 40 digits as every quotient does (the server's avg keeps about 20)
@@ -957,6 +996,7 @@ void nameItems(std::vector<Tok>& items) {
     if (aliased) continue;
     std::string name;
     oracleName(it, name);
+    if (name.size() > 30) name.resize(30);  // Oracle's names are at most 30 characters long
     it.push_back(word("AS"));
     Tok alias{Tok::Quoted, name, {}, true};
     it.push_back(alias);
