@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/busy.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/language.h"
@@ -244,6 +245,7 @@ TScreen& Screen() {
 
 bool SafeCall(const std::function<void()>& fn) {
   try {
+    TBusyCursor busy;
     fn();
     return true;
   } catch (const rtl::EAbort&) {

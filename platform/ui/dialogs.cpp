@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "platform/ui/application.h"
+#include "platform/ui/busy.h"
 #include "platform/ui/language.h"
 #include "platform/ui/seams.h"
 
@@ -79,6 +80,7 @@ TModalResult ShowMessageBox(TMessageBox box) {
   for (const auto& b : kButtons)
     if (box.Buttons & b.bit) box.ButtonCaptions << buttonCaption(b);
 
+  TWaitingForTheClerk clerk;
   if (Seams().MessageBox) return Seams().MessageBox(box);
   if (SeamsActive()) {
     const QString msg = QStringLiteral("Caixa de mensagem inesperada [%1]: %2").arg(box.Caption, box.PlainText());
@@ -204,6 +206,7 @@ bool TOpenDialog::Execute() {
   call.InitialDir = InitialDir;
   call.FileName = FileName;
   call.Multiselect = Multiselect;
+  TWaitingForTheClerk clerk;
   if (Seams().FileDialog || SeamsActive()) {
     if (!Seams().FileDialog) {
       const QString msg = QStringLiteral("Diálogo de arquivo inesperado: %1").arg(Title);
@@ -239,6 +242,7 @@ bool SelectDirectory(const QString& caption, const QString& root, QString& direc
   call.Directory = true;
   call.Title = caption;
   call.InitialDir = root;
+  TWaitingForTheClerk clerk;
   if (Seams().FileDialog || SeamsActive()) {
     if (!Seams().FileDialog || !Seams().FileDialog(call) || call.Chosen.isEmpty()) return false;
     directory = call.Chosen.first();

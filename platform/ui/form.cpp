@@ -16,6 +16,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/application.h"
+#include "platform/ui/busy.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/seams.h"
@@ -196,6 +197,7 @@ TModalResult TForm::ShowModal() {
       f->setWindowModality(Qt::NonModal);
     }
   } reset{this};
+  TWaitingForTheClerk clerk;
   Show();
   if (modalResult_ != mrNone && !modalDone_) closeModal();
   if (SeamsActive()) {

@@ -12,6 +12,7 @@
 #include "fixture.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/application.h"
+#include "platform/ui/busy.h"
 #include "platform/ui/dialogs.h"
 
 using namespace ui;
@@ -283,6 +284,50 @@ TEST_F(WindowTest, HourglassIsRestoredAfterAnError) {
       },
       rtl::Exception);
   EXPECT_EQ(Screen().Cursor(), crDefault);
+}
+
+// A handler works under the busy cursor, which gives way to the ordinary one while a message waits for
+// the clerk and goes when the handler ends, also on an error; batch work tells its count at every step
+// and stops where the clerk cancels it.
+TEST_F(WindowTest, HandlersShowTheBusyCursorAndBatchWorkItsProgress) {
+  open();
+  const auto cursor = [] { return QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor; };
+  bool ocupadoNaCaixa = true;
+  Qt::CursorShape naCaixa = Qt::WaitCursor;
+  const auto caixas = Seams().MessageBox;
+  Seams().MessageBox = [&](const TMessageBox&) {
+    ocupadoNaCaixa = TBusyCursor::Showing();
+    naCaixa = cursor();
+    return mrOk;
+  };
+  std::vector<std::tuple<bool, QString, bool>> passos;   // busy cursor, count, cancellable
+  TProgress::Watcher() = [&](TProgress& p) {
+    passos.emplace_back(TBusyCursor::Showing(), p.CountText(), p.Cancellable());
+    if (p.Done() == 2) p.Cancel();
+  };
+  int feitos = 0;
+  form->B_Pesquisa->OnClick = [&](TObject*) {
+    EXPECT_TRUE(TBusyCursor::Showing());
+    EXPECT_EQ(cursor(), Qt::WaitCursor);
+    TProgress p(QStringLiteral("Emitindo os boletos..."), 1500, TProgress::CanCancel);
+    for (int i = 0; i < 1500 && p.Step(i); ++i) ++feitos;
+    ShowMessage(QStringLiteral("Pronto."));
+    EXPECT_EQ(cursor(), Qt::WaitCursor);
+    throw rtl::Exception("falhou");
+  };
+  ui.AllowErrors();
+  QTest::mouseClick(form->B_Pesquisa, Qt::LeftButton);
+  TProgress::Watcher() = nullptr;
+  Seams().MessageBox = caixas;
+  EXPECT_EQ(feitos, 2);                               // stopped at the step where it was cancelled
+  ASSERT_EQ(passos.size(), 3u);
+  EXPECT_EQ(passos[0], std::make_tuple(true, QStringLiteral("0 de 1.500"), true));
+  EXPECT_EQ(std::get<1>(passos[2]), QStringLiteral("2 de 1.500"));
+  EXPECT_FALSE(ocupadoNaCaixa);
+  EXPECT_EQ(naCaixa, Qt::ArrowCursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // gone after the handler, which failed
+  EXPECT_FALSE(TBusyCursor::Showing());
+  ASSERT_EQ(ui.errors.size(), 1u);
 }
 
 TEST_F(WindowTest, ComponentsInCreationOrderWithTheirClasses) {
