@@ -5,6 +5,7 @@
 
 #include "core/u_kolva.h"
 #include "core/u_kolva_sys.h"
+#include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -57,32 +58,42 @@ bool GravaBoletoGerado(const TBoletoGerado& b, double idSerasaPefinItem) {
     q.ExecSQL();
     return true;
   }
-  db::TQuery q;
-  q.SQL.SetText(QStringLiteral(
-                    "INSERT /*PRG# 9070*/ INTO KOLVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, "
-                    "NOME_ARQUIVO, BOLETO_IMPRESSO, USUARIO_CRIACAO, DATA_CRIACAO, ORIGEM, VALOR_BOLETO, %1, LOCAL_PAGAMENTO, "
-                    "LINHA_DIGITAVEL, MENSAGEM_COMPLETA, JUSTIFICATIVA) VALUES (KOLVA_FIN.SQ_TITULO_RECEBER_BOLETO.NEXTVAL, "
-                    ":SEQUENCIAL_TITULO_RECEBER, :NOME_ARQUIVO, :BOLETO_IMPRESSO, USER, SYSDATE, :ORIGEM, :VALOR_BOLETO, %2, "
-                    ":LOCAL_PAGAMENTO, :LINHA_DIGITAVEL, :MENSAGEM_COMPLETA, :JUSTIFICATIVA)")
-                    .arg(kLinhasInstrucao, kParametrosLinhas));
-  q.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).SetValue(b.SequencialTitulo);
-  q.ParamByName(QStringLiteral("NOME_ARQUIVO")).SetValue(NomeSemPasta(b.Caminho));
-  q.ParamByName(QStringLiteral("BOLETO_IMPRESSO")).SetValue(pdf);
-  q.ParamByName(QStringLiteral("ORIGEM")).SetValue(b.Origem);
-  q.ParamByName(QStringLiteral("VALOR_BOLETO")).SetValue(b.Valor);
-  DefineLinhas(q, b.Linhas);
-  q.ParamByName(QStringLiteral("LOCAL_PAGAMENTO")).SetValue(b.LocalPagamento.left(70));
-  q.ParamByName(QStringLiteral("LINHA_DIGITAVEL")).SetValue(b.LinhaDigitavel);
-  q.ParamByName(QStringLiteral("MENSAGEM_COMPLETA")).SetValue(b.MensagemCompleta);
-  q.ParamByName(QStringLiteral("JUSTIFICATIVA")).SetValue(b.Justificativa);
-  q.ExecSQL();
-  db::TQuery t;
-  t.SQL.SetText(QStringLiteral(
-      "UPDATE /*PRG# 9070*/ KOLVA_FIN.TITULO_RECEBER SET LINHA_DIGITAVEL_BOLETO = :LINHA_DIGITAVEL_BOLETO "
-      "WHERE SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER"));
-  t.ParamByName(QStringLiteral("LINHA_DIGITAVEL_BOLETO")).SetValue(b.LinhaDigitavel);
-  t.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).SetValue(b.SequencialTitulo);
-  t.ExecSQL();
+  // The slip row and the title's digitable line go in together (one commit), or neither.
+  db::TDatabase* base = db::TDatabase::Find(QStringLiteral("Data_Base"));
+  const bool propria = base && !base->InTransaction();
+  if (propria) base->StartTransaction();
+  try {
+    db::TQuery q;
+    q.SQL.SetText(QStringLiteral(
+                      "INSERT /*PRG# 9070*/ INTO KOLVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, "
+                      "NOME_ARQUIVO, BOLETO_IMPRESSO, USUARIO_CRIACAO, DATA_CRIACAO, ORIGEM, VALOR_BOLETO, %1, LOCAL_PAGAMENTO, "
+                      "LINHA_DIGITAVEL, MENSAGEM_COMPLETA, JUSTIFICATIVA) VALUES (KOLVA_FIN.SQ_TITULO_RECEBER_BOLETO.NEXTVAL, "
+                      ":SEQUENCIAL_TITULO_RECEBER, :NOME_ARQUIVO, :BOLETO_IMPRESSO, USER, SYSDATE, :ORIGEM, :VALOR_BOLETO, %2, "
+                      ":LOCAL_PAGAMENTO, :LINHA_DIGITAVEL, :MENSAGEM_COMPLETA, :JUSTIFICATIVA)")
+                      .arg(kLinhasInstrucao, kParametrosLinhas));
+    q.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).SetValue(b.SequencialTitulo);
+    q.ParamByName(QStringLiteral("NOME_ARQUIVO")).SetValue(NomeSemPasta(b.Caminho));
+    q.ParamByName(QStringLiteral("BOLETO_IMPRESSO")).SetValue(pdf);
+    q.ParamByName(QStringLiteral("ORIGEM")).SetValue(b.Origem);
+    q.ParamByName(QStringLiteral("VALOR_BOLETO")).SetValue(b.Valor);
+    DefineLinhas(q, b.Linhas);
+    q.ParamByName(QStringLiteral("LOCAL_PAGAMENTO")).SetValue(b.LocalPagamento.left(70));
+    q.ParamByName(QStringLiteral("LINHA_DIGITAVEL")).SetValue(b.LinhaDigitavel);
+    q.ParamByName(QStringLiteral("MENSAGEM_COMPLETA")).SetValue(b.MensagemCompleta);
+    q.ParamByName(QStringLiteral("JUSTIFICATIVA")).SetValue(b.Justificativa);
+    q.ExecSQL();
+    db::TQuery t;
+    t.SQL.SetText(QStringLiteral(
+        "UPDATE /*PRG# 9070*/ KOLVA_FIN.TITULO_RECEBER SET LINHA_DIGITAVEL_BOLETO = :LINHA_DIGITAVEL_BOLETO "
+        "WHERE SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER"));
+    t.ParamByName(QStringLiteral("LINHA_DIGITAVEL_BOLETO")).SetValue(b.LinhaDigitavel);
+    t.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).SetValue(b.SequencialTitulo);
+    t.ExecSQL();
+    if (propria) base->Commit();
+  } catch (...) {
+    if (propria && base->InTransaction()) base->Rollback();
+    throw;
+  }
   return true;
 }
 

@@ -188,7 +188,13 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
 bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo, const QString& Caminho, bool Enviar) {
   NotificacaoEnfileirada = false;
   if (!Enviar) return true;
-  {
+  db::TQuery& d = *qryDadosEmail;
+  d.Close();
+  d.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).SetAsFloat(SequencialTitulo);
+  d.Open();
+  // The e-mail data hold only a company that mails its slips; where there are none, a company that
+  // does not mail them is nothing to send.
+  if (d.IsEmpty()) {
     db::TQuery q;
     q.SQL.SetText(QStringLiteral("SELECT /*PRG# 9070*/ T.SEQUENCIAL_TITULO_RECEBER FROM KOLVA_FIN.TITULO_RECEBER T, KOLVA_FIN.PARAMETROS P "
                                  "WHERE P.CODIGO_EMPRESA = T.CODIGO_EMPRESA AND P.ENVIAR_EMAIL_BOLETO = 1 "
@@ -197,10 +203,6 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
     q.Open();
     if (q.IsEmpty()) return true;
   }
-  db::TQuery& d = *qryDadosEmail;
-  d.Close();
-  d.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).SetAsFloat(SequencialTitulo);
-  d.Open();
   QStringList enderecos;
   if (!d.IsEmpty()) {
     db::TQuery& e = *qryEntidade;
@@ -269,6 +271,12 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
   if (destinatarios.trimmed().isEmpty() || F("REMETENTE_DEFAULT").AsString().trimmed().isEmpty()) return true;
   TListaNotificacoes lista;
   lista.push_back(std::move(notificacao));
+  // One composer serves the whole issuing call (it keeps nothing between notifications).
+  if (emLote_) {
+    if (!composerLote_) composerLote_ = ui::Create<TF_Notify>(this);
+    NotificacaoEnfileirada = composerLote_->notificar(lista);
+    return NotificacaoEnfileirada;
+  }
   auto* composer = ui::Create<TF_Notify>(this);
   bool resultado = false;
   try {
@@ -417,8 +425,12 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
   avisosEmailLote_.clear();
   struct TFimLote {
     bool& emLote;
-    ~TFimLote() { emLote = false; }
-  } fimLote{emLote_};
+    TF_Notify*& composer;
+    ~TFimLote() {
+      emLote = false;
+      ui::FreeAndNil(composer);
+    }
+  } fimLote{emLote_, composerLote_};
   const int totalLote = sel.RecordCount();
   while (!sel.Eof()) {
     numeroTituloLote_ = F("NUMERO_TITULO").AsString();

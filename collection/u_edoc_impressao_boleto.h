@@ -17,6 +17,8 @@
 
 enum class TOperacaoBoleto { opEnviar, opReenviar, opVisualizar };
 
+class TF_Notify;
+
 class TF_eDocImpressaoBoleto : public TFilter {
  public:
   explicit TF_eDocImpressaoBoleto(ui::TComponent* AOwner);
@@ -73,6 +75,7 @@ class TF_eDocImpressaoBoleto : public TFilter {
   int gravadosLote_ = 0, enviadosLote_ = 0;
   QStringList avisosEmailLote_;
   QString numeroTituloLote_;   // the number of the title being issued
+  TF_Notify* composerLote_ = nullptr;   // the hidden composer that queues the call's e-mails
   QString NumeroBoletoTitulo;
   double Seq_Titulo = 0, Codigo_Banco = 0;
   QString Metodo_Faturamento, Calculo_Mora, Calculo_Multa;

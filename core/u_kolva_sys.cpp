@@ -17,8 +17,11 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <deque>
+#include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #define POINTERHOLDER_TRANSITION 4  // qpdf: std::shared_ptr throughout
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -356,41 +359,158 @@ bool DLLDisponivel(const QString& arquivo) {
 
 namespace {
 
-// The merged document of the files, in list order, as written to memory.
-std::shared_ptr<Buffer> ConteudoJuntado(const QStringList& arquivos) {
-  if (arquivos.isEmpty()) throw rtl::Exception(QStringLiteral("Nenhum arquivo PDF para juntar."));
-  try {
-    // The source documents must live until the target is written: its pages refer to them.
-    std::vector<std::unique_ptr<QPDF>> origens;
-    QPDF juntado;
-    juntado.setSuppressWarnings(true);
-    juntado.emptyPDF();
-    QPDFPageDocumentHelper paginas(juntado);
-    for (const QString& arquivo : arquivos) {
-      auto origem = std::make_unique<QPDF>();
-      origem->setSuppressWarnings(true);
-      origem->processFile(QFile::encodeName(arquivo).constData());
-      for (QPDFPageObjectHelper& pagina : QPDFPageDocumentHelper(*origem).getAllPages())
-        paginas.addPage(pagina, false);
-      origens.push_back(std::move(origem));
+// The merged document of the files, in list order, written to destino as it goes: one source is
+// read at a time and its pages, with what they use, are written out renumbered before the next is
+// read, so memory holds one source whatever the count. The page tree, the catalogue and the cross
+// reference table come last. Written aside and moved into place: a failure leaves no truncated file
+// behind and an earlier file as it was.
+class JuntaPdf {
+ public:
+  explicit JuntaPdf(QSaveFile& alvo) : alvo_(alvo) {}
+
+  void Junta(const QStringList& arquivos) {
+    Escreve("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+    offsets_.assign(3, 0);   // 0 is the free head, 1 the catalogue, 2 the page tree
+    for (const QString& arquivo : arquivos) JuntaOrigem(arquivo);
+    QByteArray kids;
+    for (int pagina : paginas_) kids += QByteArray::number(pagina) + " 0 R ";
+    Objeto(2, "<< /Type /Pages /Kids [ " + kids + "] /Count " + QByteArray::number(qsizetype(paginas_.size())) + " >>");
+    Objeto(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    const qint64 xref = posicao_;
+    QByteArray tabela = "xref\n0 " + QByteArray::number(qsizetype(offsets_.size())) + "\n0000000000 65535 f \n";
+    for (size_t n = 1; n < offsets_.size(); ++n)
+      tabela += QByteArray::number(offsets_[n]).rightJustified(10, '0') + " 00000 n \n";
+    Escreve(tabela);
+    Escreve("trailer\n<< /Size " + QByteArray::number(qsizetype(offsets_.size())) + " /Root 1 0 R >>\nstartxref\n" +
+            QByteArray::number(xref) + "\n%%EOF\n");
+  }
+
+ private:
+  void JuntaOrigem(const QString& arquivo) {
+    // Read whole first: the parser then finds each object without a seek of the file.
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(QStringLiteral("%1: %2").arg(arquivo, f.errorString()).toStdString());
+    const QByteArray bytes = f.readAll();
+    f.close();
+    QPDF origem;
+    origem.setSuppressWarnings(true);
+    origem.processMemoryFile(QFile::encodeName(arquivo).constData(), bytes.constData(), size_t(bytes.size()));
+    origem.pushInheritedAttributesToPage();
+    novos_.clear();
+    fila_.clear();
+    // Every node of the source's page tree stands for the merged tree; its pages get their numbers
+    // first, so that a reference from one page to another lands on the merged page.
+    std::vector<QPDFObjectHandle> nos{origem.getRoot().getKey("/Pages")};
+    while (!nos.empty()) {
+      QPDFObjectHandle no = nos.back();
+      nos.pop_back();
+      if (no.isIndirect()) novos_[no.getObjGen()] = 2;
+      for (QPDFObjectHandle filho : no.getKey("/Kids").getArrayAsVector())
+        if (filho.isDictionary() && filho.getKey("/Type").isNameAndEquals("/Pages") && !novos_.count(filho.getObjGen())) nos.push_back(filho);
     }
-    QPDFWriter escritor(juntado);
-    escritor.setOutputMemory();
-    escritor.write();
-    return escritor.getBufferSharedPointer();
+    std::vector<QPDFObjectHandle> paginas = origem.getAllPages();
+    for (QPDFObjectHandle& pagina : paginas) {
+      const int n = Novo();
+      novos_[pagina.getObjGen()] = n;
+      paginas_.push_back(n);
+      fila_.push_back({n, pagina});
+    }
+    while (!fila_.empty()) {
+      auto [n, obj] = fila_.front();
+      fila_.pop_front();
+      if (obj.isStream()) {
+        const std::shared_ptr<Buffer> dados = obj.getRawStreamData();
+        QByteArray dic = "<< ";
+        for (const std::string& chave : obj.getDict().getKeys()) {
+          if (chave == "/Length") continue;
+          dic += Nome(chave) + ' ' + Valor(obj.getDict().getKey(chave)) + ' ';
+        }
+        dic += "/Length " + QByteArray::number(qulonglong(dados->getSize())) + " >>\nstream\n";
+        Inicia(n);
+        Escreve(dic);
+        Escreve(QByteArray::fromRawData(reinterpret_cast<const char*>(dados->getBuffer()), qsizetype(dados->getSize())));
+        Escreve("\nendstream\nendobj\n");
+      } else if (obj.isPageObject()) {
+        QByteArray dic = "<< ";
+        for (const std::string& chave : obj.getKeys()) {
+          if (chave == "/Parent") continue;
+          dic += Nome(chave) + ' ' + Valor(obj.getKey(chave)) + ' ';
+        }
+        Objeto(n, dic + "/Parent 2 0 R >>");
+      } else {
+        Objeto(n, Valor(obj, true));
+      }
+    }
+  }
+
+  int Novo() {
+    offsets_.push_back(0);
+    return int(offsets_.size() - 1);
+  }
+  static QByteArray Nome(const std::string& nome) { return QByteArray::fromStdString(QPDFObjectHandle::newName(nome).unparse()); }
+
+  // An object written as PDF, each reference renumbered (a new one queued to be written).
+  QByteArray Valor(QPDFObjectHandle o, bool topo = false) {
+    if (!topo && o.isIndirect()) {
+      auto it = novos_.find(o.getObjGen());
+      int n;
+      if (it != novos_.end()) {
+        n = it->second;
+      } else if (o.isNull()) {
+        return "null";   // a reference to an object that does not exist
+      } else {
+        n = Novo();
+        novos_[o.getObjGen()] = n;
+        fila_.push_back({n, o});
+      }
+      return QByteArray::number(n) + " 0 R";
+    }
+    if (o.isArray()) {
+      QByteArray r = "[";
+      for (QPDFObjectHandle& item : o.getArrayAsVector()) r += ' ' + Valor(item);
+      return r + " ]";
+    }
+    if (o.isDictionary()) {
+      QByteArray r = "<<";
+      for (const std::string& chave : o.getKeys()) r += ' ' + Nome(chave) + ' ' + Valor(o.getKey(chave));
+      return r + " >>";
+    }
+    return QByteArray::fromStdString(o.unparse());
+  }
+
+  void Inicia(int n) {
+    offsets_[size_t(n)] = posicao_;
+    Escreve(QByteArray::number(n) + " 0 obj\n");
+  }
+  void Objeto(int n, const QByteArray& corpo) {
+    Inicia(n);
+    Escreve(corpo + "\nendobj\n");
+  }
+  void Escreve(const QByteArray& b) {
+    if (alvo_.write(b) != b.size()) throw std::runtime_error(alvo_.errorString().toStdString());
+    posicao_ += b.size();
+  }
+
+  QSaveFile& alvo_;
+  qint64 posicao_ = 0;
+  std::vector<qint64> offsets_;
+  std::vector<int> paginas_;
+  std::map<QPDFObjGen, int> novos_;   // the current source's objects and their merged numbers
+  std::deque<std::pair<int, QPDFObjectHandle>> fila_;
+};
+
+void GravaJuntado(const QStringList& arquivos, const QString& destino) {
+  if (arquivos.isEmpty()) throw rtl::Exception(QStringLiteral("Nenhum arquivo PDF para juntar."));
+  QSaveFile alvo(destino);
+  if (!alvo.open(QIODevice::WriteOnly))
+    throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(destino, rtl::FileErrorReason(alvo)));
+  try {
+    JuntaPdf(alvo).Junta(arquivos);
   } catch (const std::exception& e) {
+    alvo.cancelWriting();
     throw rtl::Exception(QStringLiteral("Não foi possível juntar os arquivos PDF: %1").arg(QString::fromLocal8Bit(e.what())));
   }
-}
-
-void GravaJuntado(const std::shared_ptr<Buffer>& conteudo, const QString& destino) {
-  // Written aside and moved into place, so a failure leaves no truncated file behind; unbuffered, so
-  // that a write cut short (a full disk) shows in the count written.
-  QSaveFile alvo(destino);
-  if (!alvo.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-      alvo.write(reinterpret_cast<const char*>(conteudo->getBuffer()), static_cast<qint64>(conteudo->getSize())) !=
-          static_cast<qint64>(conteudo->getSize()) ||
-      !alvo.commit())
+  if (!alvo.commit())
     throw rtl::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(destino, rtl::FileErrorReason(alvo)));
 }
 
@@ -404,13 +524,12 @@ QString JuntaPDFs(const QStringList& arquivos, const QString& nome) {
   if (nome.isEmpty() || nome.contains(QLatin1Char('/')) || nome.contains(QLatin1Char('\\')) ||
       nome == QLatin1String(".") || nome == QLatin1String(".."))
     throw rtl::Exception(QStringLiteral("Nome de arquivo inválido: %1").arg(nome));
-  const std::shared_ptr<Buffer> conteudo = ConteudoJuntado(arquivos);
   const QString destino = PastaTemporaria() + nome;
-  GravaJuntado(conteudo, destino);
+  GravaJuntado(arquivos, destino);
   return destino;
 }
 
-void JuntaPDFsEm(const QStringList& arquivos, const QString& caminho) { GravaJuntado(ConteudoJuntado(arquivos), caminho); }
+void JuntaPDFsEm(const QStringList& arquivos, const QString& caminho) { GravaJuntado(arquivos, caminho); }
 
 bool ExecutaComoAdministrador(const QString& programa, const QString& parametros) {
   auto* processo = new QProcess();

@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #define POINTERHOLDER_TRANSITION 4  // qpdf: std::shared_ptr throughout
@@ -231,6 +232,69 @@ TEST(KolvaSys, JuntaPDFsMergesInListOrder) {
   EXPECT_THROW(JuntaPDFs({a4}, QStringLiteral("../fora.pdf")), rtl::Exception);
   EXPECT_THROW(JuntaPDFs({}, nome), rtl::Exception);
   QFile::remove(destino);
+}
+
+// Pages with their text, and a hand-written source whose page takes its size, font and resources
+// from its page tree and whose content is shared by its two pages: the merged file is whole (its
+// cross reference table read without repair), its pages in order, each with what it inherited.
+TEST(KolvaSys, JuntaPDFsWritesEachPageWithWhatItUses) {
+  QTemporaryDir dir;
+  auto comTexto = [&](const QString& nome, const QString& a, const QString& b) {
+    const QString caminho = dir.filePath(nome);
+    QPdfWriter pdf(caminho);
+    QPainter p(&pdf);
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 24));
+    p.drawText(200, 400, a);
+    pdf.newPage();
+    p.drawText(200, 400, b);
+    p.end();
+    return caminho;
+  };
+  const QString um = comTexto(QStringLiteral("um.pdf"), QStringLiteral("PRIMEIRA"), QStringLiteral("SEGUNDA"));
+  const QString tres = comTexto(QStringLiteral("tres.pdf"), QStringLiteral("QUINTA"), QStringLiteral("SEXTA"));
+  const QString herdado = dir.filePath(QStringLiteral("herdado.pdf"));
+  {
+    const QByteArray conteudo = "BT /F1 18 Tf 20 100 Td (HERDADA) Tj ET";
+    QByteArray corpo = "%PDF-1.4\n";
+    std::vector<qsizetype> pos;
+    auto obj = [&](const QByteArray& texto) {
+      pos.push_back(corpo.size());
+      corpo += QByteArray::number(qsizetype(pos.size())) + " 0 obj\n" + texto + "\nendobj\n";
+    };
+    obj("<< /Type /Catalog /Pages 2 0 R >>");
+    obj("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 300 400] "
+        "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>");
+    obj("<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+    obj("<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>");
+    obj("<< /Length " + QByteArray::number(conteudo.size()) + " >>\nstream\n" + conteudo + "\nendstream");
+    const qsizetype xref = corpo.size();
+    corpo += "xref\n0 6\n0000000000 65535 f \n";
+    for (qsizetype p : pos) corpo += QByteArray::number(p).rightJustified(10, '0') + " 00000 n \n";
+    corpo += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    QFile f(herdado);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(corpo);
+  }
+  const QString destino = dir.filePath(QStringLiteral("junto.pdf"));
+  JuntaPDFsEm({um, herdado, tres}, destino);
+
+  QPDF q;
+  q.setSuppressWarnings(true);
+  q.processFile(QFile::encodeName(destino).constData());
+  std::vector<QPDFPageObjectHelper> paginas = QPDFPageDocumentHelper(q).getAllPages();
+  EXPECT_FALSE(q.anyWarnings());
+  ASSERT_EQ(paginas.size(), 6u);
+  EXPECT_EQ(LargurasPaginas(destino)[2], 300);
+  EXPECT_EQ(LargurasPaginas(destino)[3], 300);
+  // Both pages of the hand-written source share one content stream in the merged file too.
+  EXPECT_EQ(paginas[2].getObjectHandle().getKey("/Contents").getObjGen(), paginas[3].getObjectHandle().getKey("/Contents").getObjGen());
+
+  QProcess texto;
+  texto.start(QStringLiteral("pdftotext"), {destino, QStringLiteral("-")});
+  ASSERT_TRUE(texto.waitForFinished(30000));
+  const QStringList paginasTexto = QString::fromUtf8(texto.readAllStandardOutput()).split(QLatin1Char('\f'));
+  const char* esperado[] = {"PRIMEIRA", "SEGUNDA", "HERDADA", "HERDADA", "QUINTA", "SEXTA"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(paginasTexto.value(i).trimmed(), QString::fromLatin1(esperado[i])) << i;
 }
 
 }  // namespace
