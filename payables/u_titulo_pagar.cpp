@@ -369,9 +369,10 @@ QString SqlTituloPagar() {
     if (c != QLatin1String("COTACAO_DIA")) fora << QStringLiteral("X.") + c;
   s.prepend(QStringLiteral("  FROM ("));
   s.prepend(QStringLiteral("       X.COTACAO_DIA"));
-  s.prepend(QStringLiteral("       CASE WHEN X.ESTRANGEIRA = 1 THEN ROUND(X.VALOR - X.VALOR_LIQUIDO_DOLAR, 2) ELSE X.VALOR_LIQUIDO / X.COTACAO_HOJE END VALOR_ATUALIZADO_DOLAR,"));
-  s.prepend(QStringLiteral("       CASE WHEN X.ESTRANGEIRA = 1 THEN ROUND(X.VALOR - X.VALOR_LIQUIDO_DOLAR, 2) * X.COTACAO_HOJE ELSE X.VALOR_LIQUIDO END VALOR_ATUALIZADO,"));
-  s.prepend(QStringLiteral("       CASE WHEN X.ESTRANGEIRA = 1 THEN X.VALOR * X.VALOR_CAMBIO ELSE X.VALOR END VALOR_TITULO,"));
+  // Amounts converted at a rate are kept in cents, as they are shown and compared.
+  s.prepend(QStringLiteral("       CASE WHEN X.ESTRANGEIRA = 1 THEN ROUND(X.VALOR - X.VALOR_LIQUIDO_DOLAR, 2) ELSE ROUND(X.VALOR_LIQUIDO / X.COTACAO_HOJE, 2) END VALOR_ATUALIZADO_DOLAR,"));
+  s.prepend(QStringLiteral("       CASE WHEN X.ESTRANGEIRA = 1 THEN ROUND(ROUND(X.VALOR - X.VALOR_LIQUIDO_DOLAR, 2) * X.COTACAO_HOJE, 2) ELSE X.VALOR_LIQUIDO END VALOR_ATUALIZADO,"));
+  s.prepend(QStringLiteral("       CASE WHEN X.ESTRANGEIRA = 1 THEN ROUND(X.VALOR * X.VALOR_CAMBIO, 2) ELSE X.VALOR END VALOR_TITULO,"));
   s.prepend(QStringLiteral("SELECT ") + fora.join(QStringLiteral(", ")) + QLatin1Char(','));
   return AlternaTrechoTexto(s.join(QLatin1Char('\n')), Marcas(), false);
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/centavos.h"
 #include "core/u_kolva.h"
 #include "core/u_kolva_janelas.h"
 #include "payables/u_titulo_pagar.h"
@@ -422,7 +423,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
   Grava1->SetEnabled(ativo);
   HabilitaAoMostrar();
   Verifica_Fechamento_Cambio();
-  lbValorAtualizado->SetMoney(Calcula_Valor_Atualizado());
+  MostraValorAtualizado();
 }
 
 void TF_Titulo_Pagar_Detalhe::B_GravaClick(ui::TObject* Sender) {
@@ -595,23 +596,38 @@ double TF_Titulo_Pagar_Detalhe::Calcula_Valor_Atualizado() {
   return ValorAtualizadoTituloPagar(v, rtl::Date());
 }
 
-void TF_Titulo_Pagar_Detalhe::Calcula_Valor_Liquido() {
+rtl::Variant TF_Titulo_Pagar_Detalhe::MostraValorAtualizado() {
   db::TDataSet& d = Titulo();
   AbreDoTitulo(*Q_ValorAtualizado, QStringLiteral("sequencial_titulo_pagar"));
-  const double atualizado = Calcula_Valor_Atualizado();
-  lbValorAtualizado->SetMoney(atualizado);
+  const rtl::Variant atualizado = Q_ValorAtualizado->IsEmpty() || Q_ValorAtualizado->Fields(0).IsNull()
+                                      ? rtl::Variant()
+                                      : rtl::Variant(ArredondaCentavos(Q_ValorAtualizado->Fields(0).AsFloat()));
+  const QString cifra = MoedaEstrangeira() ? Busca_Cifra_Moeda(d.FieldValue(QStringLiteral("CODIGO_INDICE"))).trimmed() : QString();
+  if (atualizado.isNull()) lbValorAtualizado->SetCaption(QString());
+  else lbValorAtualizado->SetMoney(atualizado.toFloat(), {}, cifra.isEmpty() ? QString() : cifra + QLatin1Char(' '));
+  return atualizado;
+}
+
+bool TF_Titulo_Pagar_Detalhe::MoedaEstrangeira() {
+  const rtl::Variant moeda = Titulo().FieldValue(QStringLiteral("CODIGO_INDICE"));
+  const rtl::Variant nacional = ConfigKolva(QStringLiteral("MOEDA_NACIONAL"));
+  return !moeda.isNull() && !nacional.isNull() && moeda.toInt() != nacional.toInt();
+}
+
+void TF_Titulo_Pagar_Detalhe::Calcula_Valor_Liquido() {
+  // The updated value is the database's, beside the title's other amounts on "Documento"; the editor's
+  // own figure, what would be paid today with the discounts, is the net value kept in the row. Both in
+  // cents.
+  const rtl::Variant atualizado = MostraValorAtualizado();
   if (!Editando()) return;
-  // The title row keeps its updated value in the national currency, as the list reads it and the value
-  // exit writes it (the history shows it under "Moeda Nacional"): the package gives it in the title's
-  // currency, so a title in a foreign currency takes it at today's rate.
-  rtl::Variant nacional = Q_ValorAtualizado->IsEmpty() ? rtl::Variant() : Q_ValorAtualizado->Fields(0).Value();
-  const rtl::Variant moeda = d.FieldValue(QStringLiteral("CODIGO_INDICE"));
-  const rtl::Variant moedaNacional = ConfigKolva(QStringLiteral("MOEDA_NACIONAL"));
+  db::TDataSet& d = Titulo();
+  // The title row keeps its updated value in the national currency, as the list reads it (the history
+  // shows it under "Moeda Nacional"): a title in a foreign currency takes it at today's rate.
+  rtl::Variant nacional = atualizado;
   const double hoje = Num(d.FieldByName(QStringLiteral("COTACAO_HOJE")));
-  if (!nacional.isNull() && !moeda.isNull() && !moedaNacional.isNull() && moeda.toInt() != moedaNacional.toInt() && hoje > 0)
-    nacional = rtl::Variant(nacional.toFloat() * hoje);
+  if (!nacional.isNull() && MoedaEstrangeira() && hoje > 0) nacional = rtl::Variant(ArredondaCentavos(nacional.toFloat() * hoje));
   d.FieldByName(QStringLiteral("VALOR_ATUALIZADO")).SetValue(nacional);
-  d.FieldByName(QStringLiteral("VALOR_LIQUIDO")).SetAsFloat(atualizado);
+  d.FieldByName(QStringLiteral("VALOR_LIQUIDO")).SetAsFloat(ArredondaCentavos(Calcula_Valor_Atualizado()));
 }
 
 double TF_Titulo_Pagar_Detalhe::Calcula_Baixas_Sem_Modalidade() {

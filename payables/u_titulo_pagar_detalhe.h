@@ -256,6 +256,11 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   // Values.
   double Calcula_Valor_Atualizado();
   void Calcula_Valor_Liquido();
+  // "Valor Atualizado" of "Documento": the database's updated value in the title's currency, in cents,
+  // with the currency's symbol when it is not the national one; the value shown (null: none).
+  rtl::Variant MostraValorAtualizado();
+  // The title's currency is not the national one.
+  bool MoedaEstrangeira();
   double Calcula_Baixas_Sem_Modalidade();
   QString Busca_Cifra_Moeda(const rtl::Variant& moeda);
   // The rate of a currency at the server's date: the national currency (or one without a row) 1;

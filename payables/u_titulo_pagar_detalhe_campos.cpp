@@ -4,6 +4,7 @@
 #include <QHash>
 #include <cmath>
 
+#include "core/centavos.h"
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "core/u_kolva_janelas.h"
@@ -537,9 +538,11 @@ void TF_Titulo_Pagar_Detalhe::DBEdit7Exit(ui::TObject*) {
   const double r = Busca_Cotacao_Moeda(indice);
   const double valor = Num(t.FieldByName(QStringLiteral("VALOR")));
   const bool nacional = !indice.isNull() && indice.toInt() == 1;
-  t.FieldByName(QStringLiteral("VALOR_TOTAL")).SetAsFloat(nacional ? valor * r : valor);
-  t.FieldByName(QStringLiteral("VALOR_TITULO")).SetAsFloat(nacional ? valor : valor * r);
-  t.FieldByName(QStringLiteral("VALOR_ATUALIZADO")).SetAsFloat(valor * r);
+  // Amounts at a rate in cents, as the list gives them.
+  const double convertido = ArredondaCentavos(valor * r);
+  t.FieldByName(QStringLiteral("VALOR_TOTAL")).SetAsFloat(nacional ? convertido : valor);
+  t.FieldByName(QStringLiteral("VALOR_TITULO")).SetAsFloat(nacional ? valor : convertido);
+  t.FieldByName(QStringLiteral("VALOR_ATUALIZADO")).SetAsFloat(convertido);
   t.FieldByName(QStringLiteral("VALOR_ABERTO")).SetAsFloat(valor);
   t.FieldByName(QStringLiteral("VALOR_CAMBIO")).SetValue(Q_Cotacao->FieldValue(QStringLiteral("VALOR_CAMBIO")));
   t.FieldByName(QStringLiteral("COTACAO_HOJE")).SetValue(Q_Cotacao->FieldValue(QStringLiteral("COTACAO_HOJE")));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/centavos.h"
 #include "core/f_preview.h"
 #include "core/u_kolva.h"
 #include "core/u_kolva_janelas.h"
@@ -23,8 +24,8 @@ QString SqlBaixaTituloPagar() {
   return QStringLiteral(
              "SELECT /*PRG #4044*/ B.*,\n"
              "       (SELECT CASE WHEN T.CODIGO_INDICE <> K.MOEDA_NACIONAL\n"
-             "                    THEN ROUND(T.VALOR - KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(T.SEQUENCIAL_TITULO_PAGAR, :HOJE, T.CODIGO_INDICE), 2)\n"
-             "                         * KOLVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, :HOJE)\n"
+             "                    THEN ROUND(ROUND(T.VALOR - KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(T.SEQUENCIAL_TITULO_PAGAR, :HOJE, T.CODIGO_INDICE), 2)\n"
+             "                               * KOLVA_FIN.VALOR_INDICE(T.CODIGO_INDICE, :HOJE), 2)\n"
              "                    ELSE KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR) END\n"
              "          FROM KOLVA_FIN.TITULO_PAGAR T, KOLVA.CONFIG_KOLVA K WHERE T.SEQUENCIAL_TITULO_PAGAR = :sequencial) Valor_Aberto,\n"
              "       SUM(CASE WHEN B.Situacao = 'Aprovado' THEN CASE WHEN B.Estorno = 1 THEN -B.Valor_Liquido ELSE B.Valor_Liquido END ELSE 0 END)\n"
@@ -579,7 +580,8 @@ void TF_Titulo_Pagar_Detalhe::MontaRelatorioHistorico() {
   };
   linha(QStringLiteral("Valor"), QStringLiteral("Valor"), 0.1979,
         rtl::FormatFloat(QStringLiteral(",0.00"), t.FieldByName(QStringLiteral("VALOR")).AsFloat()));
-  linha(QStringLiteral("Liquido"), QStringLiteral("Valor Líquido"), 0.3646, lbValorAtualizado->Caption());
+  linha(QStringLiteral("Liquido"), QStringLiteral("Valor Líquido"), 0.3646,
+        rtl::FormatFloat(QStringLiteral(",0.00"), ArredondaCentavos(Calcula_Valor_Atualizado())));
   linha(QStringLiteral("LiquidadoN"), lbMoedaNacional->Caption(), 0.5313, DBTextLiquidadoN->Caption());
   linha(QStringLiteral("LiquidadoE"), LbEstrangeira1->Caption(), 0.6979, DBTextLiquidado1E->Caption());
   linha(QStringLiteral("EmAberto"), QStringLiteral("Em Aberto"), 0.8646, DBText11->Caption());

@@ -1,0 +1,121 @@
+// The values of one title payable in the three places that show them: the list's grid, the editor's
+// "Documento" tab and its payment history. Each in cents, a value in a foreign currency with that
+// currency. The expected values are worked out here in whole cents from the title's own amounts.
+#include "tests/common/erp_test_db.h"
+#include "core/u_kolva.h"
+#include "payables/u_titulo_pagar.h"
+#include "payables/u_titulo_pagar_detalhe.h"
+#include "platform/db/query.h"
+#include "platform/rtl/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/testkit.h"
+
+namespace {
+
+// Cents to the text the windows show ("6.673,69").
+QString Texto(long long centavos) { return rtl::FormatFloat(QStringLiteral("#,##0.00"), centavos / 100.0); }
+// a x b / 10^d in cents, to the nearest cent with halves up (a and b positive).
+long long Produto(long long a, long long b, int d) {
+  long long div = 1;
+  for (int i = 0; i < d; ++i) div *= 10;
+  return (a * b * 2 + div) / (2 * div);
+}
+
+class ValoresTituloPagar : public ErpWindowTest {
+ public:
+  void SetUp() override {
+    ErpWindowTest::SetUp();
+    // Title 2950: US$ 1.234,56 less a rebate of 10,03, with a fine and a daily interest that do not
+    // count yet (due in 20 days) and a slip fee of 6,80. Today's dollar is 5,45.
+    exec(QStringLiteral(
+        "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_FORNECEDOR, "
+        "SEQUENCIAL_ESPECIE_TITULO, NUMERO_TITULO, NUMERO_TITULO_BANCO, ORIGEM, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
+        "DATA_VENCIMENTO, VALOR, VALOR_PAGO, ABATIMENTO, MULTA, MORA_DIARIA, TAXA_BOLETO, SITUACAO_APROVACAO, USUARIO_CRIACAO, "
+        "CODIGO_USUARIO, DATA_CRIACAO) VALUES (2950, 1, 1, 6, 1, 'IMP-2950', '.', 'M', 2, TRUNC(SYSDATE), TRUNC(SYSDATE) + 20, "
+        "TRUNC(SYSDATE) + 20, 1234.56, 0, 0, 24.69, 0.41, 6.80, 'N', 'KOLVA', 100, SYSDATE)"));
+    // The rebate comes from the title's rebate occurrence ("ABATIMENTO CONCEDIDO", which adds).
+    exec(QStringLiteral("UPDATE KOLVA_FIN.OCORRENCIA_PAGAR SET TIPO_MODIFICACAO = 'A' WHERE ID_OCORRENCIA_PAGAR = 4"));
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR, SEQUENCIAL_TITULO_PAGAR, "
+                        "DATA, USUARIO, COMPLEMENTO, OBSERVACAO, DATA_CRIACAO) VALUES (950, 4, 2950, TRUNC(SYSDATE), 'KOLVA', '10,03', "
+                        "'DIFERENÇA DE CÂMBIO', TRUNC(SYSDATE))"));
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, "
+                        "CODIGO_OBJETO_CUSTO, VALOR) VALUES (950, 2950, 1, 1, 1234.56)"));
+    ASSERT_EQ(one(QStringLiteral("SELECT KOLVA_FIN.VALOR_INDICE(2, TRUNC(SYSDATE)) FROM DUAL")).toString().replace(QLatin1Char(','), QLatin1Char('.')),
+              QStringLiteral("5.45"));
+    F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+  }
+  void TearDown() override {
+    delete F_Titulo_Pagar;
+    ErpWindowTest::TearDown();
+  }
+  // The text of the list's cell under the column captioned `titulo`, on the row of the title.
+  static QString Celula(const char* titulo) {
+    ui::TDBGrid* g = F_Titulo_Pagar->DBGrid1;
+    int visivel = 0;
+    for (int i = 0; i < g->Columns().Count(); ++i) {
+      const ui::TColumn* c = g->Columns()[i];
+      if (!c->Visible) continue;
+      if (c->Title == QString::fromUtf8(titulo)) return g->CellText(0, visivel);
+      ++visivel;
+    }
+    return QStringLiteral("(no column %1)").arg(QString::fromUtf8(titulo));
+  }
+  static QString TextoDe(const char* nome) {
+    auto* t = F_Titulo_Pagar_Detalhe->findChild<ui::TDBText*>(QString::fromLatin1(nome));
+    return t ? t->text() : QStringLiteral("(no %1)").arg(QString::fromLatin1(nome));
+  }
+  // Opens the editor on the title and runs fn inside it; nothing is saved.
+  void NoEditor(int chave, const std::function<void()>& fn) {
+    F_Titulo_Pagar->AbreTitulo(chave);
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+      fn();
+      F_Titulo_Pagar->Q_TituloPagar->Cancel();
+      F_Titulo_Pagar->Q_TituloPagar->CancelUpdates();
+      F_Titulo_Pagar_Detalhe->Close();
+    });
+    F_Titulo_Pagar->B_Altera->Click();
+  }
+};
+
+TEST_F(ValoresTituloPagar, ADollarTitleInTheListTheDocumentAndTheHistory) {
+  const long long valor = 123456, abatimento = 1003, taxa = 680, dolar = 545;   // cents, and the rate x 100
+  const long long aberto = valor - abatimento;                                   // 1.224,53 in dollars
+  // The list: the value in dollars beside its currency, the updated value its face at today's rate
+  // (every cell of money reads "#,##0.00": the row's "Moeda" names the value's currency).
+  F_Titulo_Pagar->AbreTitulo(2950);
+  ASSERT_EQ(F_Titulo_Pagar->DBGrid1->RowCount(), 1);
+  EXPECT_EQ(Celula("Moeda"), QStringLiteral("US$"));
+  EXPECT_EQ(Celula("Valor"), Texto(valor));
+  EXPECT_EQ(Celula("Valor Atualizado"), Texto(Produto(valor, dolar, 2)));   // 6.728,35
+  EXPECT_DOUBLE_EQ(F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_ATUALIZADO")).AsFloat(),
+                   Produto(valor, dolar, 2) / 100.0);
+  // The editor: "Documento" the database's updated value in dollars; the history its reais at today's
+  // rate under "Moeda Nacional"; the row's net what would be paid today (the slip fee on top).
+  NoEditor(2950, [&] {
+    TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+    EXPECT_EQ(e->lbValorAtualizado->Caption(), QStringLiteral("US$ ") + Texto(aberto));
+    e->PageControl1->SetActivePage(e->TabSheet3);
+    e->PageControl1Change(e->PageControl1);
+    EXPECT_TRUE(e->lbMoedaNacional->Caption().startsWith(QStringLiteral("Moeda Nacional (R$)")));
+    EXPECT_EQ(TextoDe("DBTextValorAtualizado"), Texto(Produto(aberto, dolar, 2)));   // 6.673,69
+    EXPECT_DOUBLE_EQ(F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_ATUALIZADO")).AsFloat(),
+                     Produto(aberto, dolar, 2) / 100.0);
+    EXPECT_DOUBLE_EQ(F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_LIQUIDO")).AsFloat(), (aberto + taxa) / 100.0);
+  });
+}
+
+// Title 2000 (1.500,00, a discount of 30,00 until its discount date): "Documento" and the history show
+// the same updated value; the net with the discount is what the row keeps for the payment modalities.
+TEST_F(ValoresTituloPagar, ANationalTitleShowsOneUpdatedValue) {
+  NoEditor(2000, [&] {
+    TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+    EXPECT_EQ(e->lbValorAtualizado->Caption(), Texto(150000));
+    e->PageControl1->SetActivePage(e->TabSheet3);
+    e->PageControl1Change(e->PageControl1);
+    EXPECT_EQ(TextoDe("DBTextValorAtualizado"), Texto(150000));
+    EXPECT_DOUBLE_EQ(F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_LIQUIDO")).AsFloat(), 1470.0);
+  });
+}
+
+}  // namespace
