@@ -146,7 +146,9 @@ void EntregaBoleto(const QString& caminho, bool imprimir) {
   QString fica;
   try {
     guardado = GuardaArquivo(caminho);
-    fica = QStringLiteral("\r\nO arquivo fica nessa pasta, que é só sua, também depois que o programa for fechado.");
+    // A file outside the process's folder stays where it was put, and needs no word.
+    if (guardado != caminho)
+      fica = QStringLiteral("\r\nO arquivo fica nessa pasta, que é só sua, também depois que o programa for fechado.");
   } catch (const std::exception&) {
     // Named where it is, as long as this program runs.
     fica = QStringLiteral("\r\nCopie o arquivo para outra pasta antes de fechar o programa.");

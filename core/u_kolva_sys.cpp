@@ -299,7 +299,7 @@ QString GravaAnexoTemporario(const QString& nomeArmazenado, const QByteArray& co
   // Stored as chosen on any system: a folder part ("C:\Docs\x.pdf", "../x.pdf") is left behind.
   const QString nome = NomeBaseArquivo(nomeArmazenado);
   if (nome.isEmpty())
-    throw rtl::Exception(QStringLiteral("Nome de arquivo inválido no anexo: \"%1\". Altere o anexo e escolha o arquivo de novo.")
+    throw rtl::Exception(QStringLiteral("Nome de arquivo inválido no anexo: \"%1\". Exclua o anexo e adicione o arquivo de novo.")
                              .arg(nomeArmazenado));
   return GravaArquivoSubstituindo(nome, [&](const QString& caminho) {
     QFile f(caminho);

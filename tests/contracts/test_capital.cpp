@@ -373,6 +373,69 @@ TEST_F(Capital, GenerationOfAContractDeletedMeanwhileWritesNothing) {
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR")).toInt(), titulosAntes);
 }
 
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+// Two desks generate contract 60's schedule at once. The other desk (a client process of its own on
+// the same database) has written a schedule of five instalments and not yet committed; the clerk's
+// generation waits to hold the contract, is refused when the wait runs out and writes nothing
+// (without the hold it counts no stored schedule and writes a second one beside the other desk's).
+// Once the other desk commits, the clerk's generation is refused with the stored schedule.
+TEST_F(Capital, TwoDesksGeneratingAtOnceStoreOneSchedule) {
+  Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
+  Atribui(201);
+  QProcess outra;
+  outra.setProcessChannelMode(QProcess::MergedChannels);
+  outra.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-v"),
+                                       QStringLiteral("ON_ERROR_STOP=1"), copy->uri()});
+  ASSERT_TRUE(outra.waitForStarted(10000));
+  // Sends statements and waits for the line the last of them prints.
+  auto envia = [&](const QString& sql, const QString& marca) {
+    outra.write((sql + QStringLiteral("\nSELECT '") + marca + QStringLiteral("';\n")).toUtf8());
+    QString lido;
+    for (int i = 0; i < 300 && !lido.contains(marca); ++i) {
+      outra.waitForReadyRead(100);
+      lido += QString::fromUtf8(outra.readAll());
+    }
+    return lido;
+  };
+  const QString titulos = QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.NUMERO_TITULO LIKE 'CG60-%'");
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
+    F_Contrato->Q_Contrato->Cancel();
+    EXPECT_TRUE(w.btnGeraParcela->Enabled());
+    // The other desk's generation half done: its instalments written, not yet committed.
+    QString lido = envia(QStringLiteral("BEGIN;\n"
+                                        "INSERT INTO kolva_fin.contrato_parcelas (id_contrato, numero_parcela, data_vencimento, "
+                                        "valor_amortizacao, valor_juros, valor_parcela, liquidacao_amortizacao, liquidacao_juros) "
+                                        "SELECT 60, g, DATE '2024-01-31' + (g - 1) * 30, 200, 0, 200, 0, 0 FROM generate_series(1, 5) g;"),
+                         QStringLiteral("escrito"));
+    ASSERT_TRUE(lido.contains(QStringLiteral("escrito"))) << lido.toStdString();
+
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
+    QString falha;
+    try {
+      w.btnGeraParcela->Click();
+    } catch (const rtl::Exception& e) {
+      falha = e.message();
+    }
+    EXPECT_FALSE(falha.isEmpty());
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_TRUE(w.Q_PagarCapital->IsEmpty());
+    EXPECT_FALSE(w.Q_PagarCapital->UpdatesPending());
+
+    lido = envia(QStringLiteral("COMMIT;"), QStringLiteral("fim"));
+    ASSERT_TRUE(lido.contains(QStringLiteral("fim"))) << lido.toStdString();
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Atenção! As Parcelas deste Contrato já foram Geradas!"));
+    EXPECT_THROW(w.btnGeraParcela->Click(), rtl::EAbort);
+    EXPECT_EQ(w.Q_PagarCapital->RecordCount(), 5);
+    EXPECT_FALSE(w.btnGeraParcela->Enabled());
+  });
+  outra.closeWriteChannel();
+  outra.waitForFinished(10000);
+  EXPECT_EQ(Coluna("NUMERO_PARCELA"), (std::vector<double>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(one(titulos).toInt(), 5);
+}
+#endif
+
 TEST_F(Capital, GenerationChecksTheFieldsAndTheType) {
   Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
   Atribui(201);

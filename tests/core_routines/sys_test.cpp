@@ -346,6 +346,37 @@ TEST(Sys, ExclusiveFilesGoToThePrivateFolderUnderTheirBaseName) {
   QFile::remove(r2);
 }
 
+// A file of the process's folder kept for the user goes to the private folder, which outlives the
+// process, never over a file there; a file elsewhere stays where it is.
+TEST(Sys, KeptFilesLeaveTheProcessFolderForThePrivateOne) {
+  const QString propria = PastaTemporariaProcesso();
+  const QString privada = PastaTemporariaPrivada();
+  const QString nome = QStringLiteral("guardado_%1.pdf").arg(QCoreApplication::applicationPid());
+  auto escreve = [](const QByteArray& dados) {
+    return [dados](const QString& caminho) {
+      QFile f(caminho);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(dados);
+    };
+  };
+  const QString a = GravaArquivoSubstituindo(nome, escreve("um"), propria);
+  const QString ga = GuardaArquivo(a);
+  EXPECT_EQ(ga, privada + nome);
+  EXPECT_FALSE(QFileInfo::exists(a));
+  const QString b = GravaArquivoSubstituindo(nome, escreve("dois"), propria);
+  const QString gb = GuardaArquivo(b);
+  EXPECT_EQ(QFileInfo(gb).fileName(), QStringLiteral("guardado_%1_2.pdf").arg(QCoreApplication::applicationPid()));
+  QFile fa(ga), fb(gb);
+  ASSERT_TRUE(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
+  EXPECT_EQ(fa.readAll(), QByteArray("um"));
+  EXPECT_EQ(fb.readAll(), QByteArray("dois"));
+  // Already outside the process's folder: left alone.
+  EXPECT_EQ(GuardaArquivo(ga), ga);
+  EXPECT_TRUE(QFileInfo::exists(ga));
+  QFile::remove(ga);
+  QFile::remove(gb);
+}
+
 TEST(Sys, StoredAttachmentsAreWrittenByteForByteUnderTheirBaseName) {
   QByteArray bytes;
   for (int i = 0; i < 512; ++i) bytes.append(static_cast<char>(i % 256));   // NUL and 0xFF among them
