@@ -372,8 +372,10 @@ QString TF_DevolucaoMercadoria::TitulosRecebimento() const { return QString::fro
 
 void TF_DevolucaoMercadoria::CarregaClick() {
   const QString texto = edtPedido->text().trimmed();
-  int64_t pedido = 0;
-  if (!rtl::TryStrToInt(texto, pedido) || pedido <= 0) {
+  bool numero = !texto.isEmpty();
+  for (QChar c : texto) numero = numero && c >= u'0' && c <= u'9';
+  const qint64 pedido = numero ? texto.toLongLong(&numero) : 0;
+  if (!numero || pedido <= 0) {
     situacao->setText(QStringLiteral("Pedido \"%1\" inválido: digite o número do pedido devolvido (por exemplo 5001).").arg(texto));
     return;
   }

@@ -211,6 +211,14 @@ TEST_F(JanelaDevolucao, AnOrderThatDoesNotExistLeavesTheWindowEmpty) {
   EXPECT_EQ(janela->sequencial_pedido, 0);
   EXPECT_FALSE(janela->WorkItemPedido()->Active());
   EXPECT_EQ(janela->gridItens->rowCount(), 0);
+  // What is no order number is told, and nothing is read.
+  for (const char* texto : {"50x1", "0x10", "-5", ""}) {
+    janela->edtPedido->setText(QString::fromLatin1(texto));
+    janela->btnCarregaPedido->click();
+    EXPECT_TRUE(janela->situacao->text().startsWith(QStringLiteral("Pedido \"%1\" inválido").arg(QString::fromLatin1(texto))))
+        << janela->situacao->text().toStdString();
+    EXPECT_EQ(janela->sequencial_pedido, 0);
+  }
 }
 
 TEST_F(JanelaDevolucao, TitlesQueryTakesFurtherConditions) {
