@@ -1596,11 +1596,20 @@ TEST_F(Assistente, OpensOnItsOwnerTabChecksTheReasonAndEscClosesTheRegister) {
   janela->move(40, 20);
   QApplication::setActiveWindow(janela.get());
   Abre([&](W& w) {
+    // Centred on the return window, then moved in as far as it would stick out of the screen.
     const QRect tela = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect dono = janela->frameGeometry();
+    const QSize tamanho = w.frameGeometry().size();
+    QPoint esperado = dono.center() - QPoint(tamanho.width() / 2, tamanho.height() / 2);
+    esperado.setX(std::max(tela.left(), std::min(esperado.x(), tela.right() + 1 - tamanho.width())));
+    esperado.setY(std::max(tela.top(), std::min(esperado.y(), tela.bottom() + 1 - tamanho.height())));
     EXPECT_TRUE(tela.contains(w.frameGeometry())) << w.frameGeometry().x() << "," << w.frameGeometry().y();
-    if (tela.contains(janela->frameGeometry())) {
-      EXPECT_LE((w.frameGeometry().center() - janela->frameGeometry().center()).manhattanLength(), 2);
-    }
+    EXPECT_LE((w.frameGeometry().topLeft() - esperado).manhattanLength(), 8)   // the frame, known once shown
+        << w.frameGeometry().x() << "," << w.frameGeometry().y() << " for " << esperado.x() << "," << esperado.y()
+        << " (owner " << dono.x() << "," << dono.y() << " " << dono.width() << "x" << dono.height() << ", screen "
+        << tela.width() << "x" << tela.height() << ")";
+    // Not at the screen's corner.
+    EXPECT_NE(w.frameGeometry().topLeft(), tela.topLeft());
     w.Edit_Motivo->setFocus();
     ui.AnswerBox(ui::mrOk, QStringLiteral("É necessário informar o motivo da Devolução!"));
     QTest::keyClick(w.Edit_Motivo, Qt::Key_Tab);
