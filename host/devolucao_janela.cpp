@@ -8,10 +8,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -21,6 +24,7 @@
 #include "platform/db/held.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/typed_number.h"
 
 TF_DevolucaoMercadoria* F_DevolucaoMercadoria = nullptr;
 
@@ -59,18 +63,77 @@ const char* kTitulosRecebimento =
     "   AND T.CODIGO_EMPRESA = DECODE(:empresa, 0, T.CODIGO_EMPRESA, :empresa)\n"
     "   AND NVL(T.CODIGO_EMPRESA_LOCAL, T.CODIGO_EMPRESA) = DECODE(:local, 0, NVL(T.CODIGO_EMPRESA_LOCAL, T.CODIGO_EMPRESA), :local)\n";
 
-QGroupBox* Grupo(QWidget* pai, const QString& titulo, QButtonGroup*& grupo, const QStringList& itens, const QString& nome) {
+// A choice of radio buttons, laid out down the given number of columns.
+QGroupBox* Grupo(QWidget* pai, const QString& titulo, QButtonGroup*& grupo, const QStringList& itens, const QString& nome,
+                 int colunas = 1) {
   auto* caixa = new QGroupBox(titulo, pai);
-  auto* layout = new QVBoxLayout(caixa);
+  auto* layout = new QGridLayout(caixa);
   grupo = new QButtonGroup(caixa);
   grupo->setObjectName(nome);
+  const int linhas = (static_cast<int>(itens.size()) + colunas - 1) / colunas;
   for (int i = 0; i < itens.size(); ++i) {
     auto* b = new QRadioButton(itens[i], caixa);
     grupo->addButton(b, i);
-    layout->addWidget(b);
+    layout->addWidget(b, i % linhas, i / linhas);
   }
   grupo->button(0)->setChecked(true);
   return caixa;
+}
+
+// The returned items' grid. Enter moves on to the next cell the clerk types (committing the one being
+// edited first), as Enter does in the module's grids; it never reaches the window's buttons.
+class GradeItens : public QTableWidget {
+ public:
+  GradeItens(int linhas, int colunas, QWidget* pai);
+  // From the quantity to the discount, from the discount to the next row's quantity.
+  void Avanca() {
+    const int linha = currentRow(), coluna = currentColumn();
+    if (linha < 0) return;
+    if (coluna < TF_DevolucaoMercadoria::kColQuantidade) setCurrentCell(linha, TF_DevolucaoMercadoria::kColQuantidade);
+    else if (coluna == TF_DevolucaoMercadoria::kColQuantidade) setCurrentCell(linha, TF_DevolucaoMercadoria::kColDesconto);
+    else if (linha + 1 < rowCount()) setCurrentCell(linha + 1, TF_DevolucaoMercadoria::kColQuantidade);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (Enter(e)) {
+      e->accept();
+      Avanca();
+      return;
+    }
+    QTableWidget::keyPressEvent(e);
+  }
+
+ public:
+  static bool Enter(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier);
+  }
+};
+
+// Enter in a cell's editor commits the cell at once (not later, when more keys may have come) and
+// moves on.
+class EditorItens : public QStyledItemDelegate {
+ public:
+  explicit EditorItens(GradeItens* grade) : QStyledItemDelegate(grade), grade_(grade) {}
+
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* e) override {
+    auto* editor = qobject_cast<QWidget*>(objeto);
+    if (editor && e->type() == QEvent::KeyPress && GradeItens::Enter(static_cast<QKeyEvent*>(e))) {
+      emit commitData(editor);
+      emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+      grade_->Avanca();
+      return true;
+    }
+    return QStyledItemDelegate::eventFilter(objeto, e);
+  }
+
+ private:
+  GradeItens* grade_;
+};
+
+GradeItens::GradeItens(int linhas, int colunas, QWidget* pai) : QTableWidget(linhas, colunas, pai) {
+  setItemDelegate(new EditorItens(this));
 }
 
 }  // namespace
@@ -84,14 +147,18 @@ TF_DevolucaoMercadoria::TF_DevolucaoMercadoria(QWidget* parent) : QDialog(parent
   // The items that can still come back: what was sold and shipped less what earlier returns took
   // back (in kilos for items sold by weight). QUANTIDADE and DESCONTO are what this return takes
   // back and grants, typed by the clerk: all that is left and no discount to begin with.
+  // QUANTIDADE_CAIXAS is the boxes that come back, which a re-invoicing bills for an item sold by the
+  // unit (one box a unit): the units returned, following what the clerk types; for an item sold by
+  // weight (billed by its kilos) the item's packed boxes.
   Q_WorkItemPedido.SQL.SetText(QStringLiteral(
-      "SELECT X.*, X.QUANTIDADE_DEVOLVIVEL QUANTIDADE, CAST(0 AS NUMBER(15,4)) DESCONTO FROM (\n"
+      "SELECT X.*, X.QUANTIDADE_DEVOLVIVEL QUANTIDADE, CAST(0 AS NUMBER(15,4)) DESCONTO,\n"
+      "       CAST(DECODE(X.TIPO_UNIDADE_MEDIDA, 'U', X.QUANTIDADE_DEVOLVIVEL, X.CAIXAS_ITEM) AS NUMBER(15,4)) QUANTIDADE_CAIXAS FROM (\n"
       "SELECT I.SEQUENCIAL_ITEM_PEDIDO, I.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.DESCRICAO, I.QUANTIDADE QUANTIDADE_VENDIDA,\n"
       "       NVL(I.QUANTIDADE_DEVOLVIDA, 0) QUANTIDADE_JA_DEVOLVIDA, NVL(I.DESCONTO, 0) DESCONTO_PEDIDO,\n"
       "       GREATEST(LEAST(NVL(I.QUANTIDADE, 0), DECODE(I.TIPO_UNIDADE_MEDIDA, 'P', NVL(I.QUANTIDADE_PESO, 0), NVL(I.QUANTIDADE_EXPEDIDO, 0)))\n"
       "                - NVL(I.QUANTIDADE_DEVOLVIDA, 0), 0) QUANTIDADE_DEVOLVIVEL,\n"
       "       I.TIPO_UNIDADE_MEDIDA, NVL(P.PESO_LIQUIDO, 0) PESO_LIQUIDO,\n"
-      "       (SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE L WHERE L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO) QUANTIDADE_CAIXAS,\n"
+      "       (SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO_LOTE L WHERE L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO) CAIXAS_ITEM,\n"
       "       I.VALOR_UNITARIO, I.VALOR_UNITARIO_TABELA, I.UNIDADE_MEDIDA_FATURAMENTO, I.QUANTIDADE_FATURAMENTO,\n"
       "       I.VALOR_UNITARIO_FATURAMENTO\n"
       "  FROM KOLVA_VEN.ITEM_PEDIDO I INNER JOIN KOLVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"
@@ -120,6 +187,9 @@ TF_DevolucaoMercadoria::TF_DevolucaoMercadoria(QWidget* parent) : QDialog(parent
       "  FROM KOLVA_VEN.ITEM_PEDIDO I WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"));
   Q_InstrucaoTitulo.SQL.SetText(QString::fromUtf8(kInstrucaoTitulo));
 
+  // The order on top, then the kind and extent of the return across the window, the returned items
+  // below them as wide as the window (every column in sight), and the buttons, the value and the
+  // status line at the bottom.
   auto* raiz = new QVBoxLayout(this);
   auto* topo = new QHBoxLayout;
   topo->addWidget(new QLabel(QStringLiteral("Empresa"), this));
@@ -140,7 +210,7 @@ TF_DevolucaoMercadoria::TF_DevolucaoMercadoria(QWidget* parent) : QDialog(parent
   auto* meio = new QHBoxLayout;
   QStringList tipos;
   for (const char* t : kTipos) tipos << QString::fromUtf8(t);
-  meio->addWidget(Grupo(this, QStringLiteral("Tipo"), AdrockRadioGroup1, tipos, QStringLiteral("AdrockRadioGroup1")));
+  meio->addWidget(Grupo(this, QStringLiteral("Tipo"), AdrockRadioGroup1, tipos, QStringLiteral("AdrockRadioGroup1"), 3), 1);
   auto* direita = new QVBoxLayout;
   direita->addWidget(Grupo(this, QStringLiteral("Devolução"), AdrockRadioGroup2,
                            {QStringLiteral("Parcial"), QStringLiteral("Integral")}, QStringLiteral("AdrockRadioGroup2")));
@@ -149,7 +219,9 @@ TF_DevolucaoMercadoria::TF_DevolucaoMercadoria(QWidget* parent) : QDialog(parent
   direita->addWidget(CheckBox1);
   direita->addStretch();
   meio->addLayout(direita);
-  gridItens = new QTableWidget(0, kColunas, this);
+  raiz->addLayout(meio);
+
+  gridItens = new GradeItens(0, kColunas, this);
   gridItens->setObjectName(QStringLiteral("gridItens"));
   gridItens->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Vendida"),
                                         QStringLiteral("Já Devolvida"), QStringLiteral("Qtde Devolver"),
@@ -158,9 +230,12 @@ TF_DevolucaoMercadoria::TF_DevolucaoMercadoria(QWidget* parent) : QDialog(parent
   gridItens->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
   gridItens->setSelectionBehavior(QAbstractItemView::SelectRows);
-  gridItens->horizontalHeader()->setStretchLastSection(true);
-  meio->addWidget(gridItens, 1);
-  raiz->addLayout(meio, 1);
+  gridItens->verticalHeader()->hide();
+  // Each column as wide as its title and values; the product's name takes the room left.
+  QHeaderView* cabecalho = gridItens->horizontalHeader();
+  cabecalho->setSectionResizeMode(QHeaderView::ResizeToContents);
+  cabecalho->setSectionResizeMode(kColProduto, QHeaderView::Stretch);
+  raiz->addWidget(gridItens, 1);
 
   auto* rodape = new QHBoxLayout;
   btnRemoveItem = new QPushButton(QStringLiteral("&Remover Item"), this);
@@ -170,6 +245,7 @@ TF_DevolucaoMercadoria::TF_DevolucaoMercadoria(QWidget* parent) : QDialog(parent
   btnAssistente->setEnabled(false);
   auto* fechar = new QPushButton(QStringLiteral("&Fechar"), this);
   situacao = new QLabel(this);
+  situacao->setWordWrap(true);
   lblValor = new QLabel(this);
   lblValor->setObjectName(QStringLiteral("lblValor"));
   rodape->addWidget(btnRemoveItem);
@@ -178,12 +254,19 @@ TF_DevolucaoMercadoria::TF_DevolucaoMercadoria(QWidget* parent) : QDialog(parent
   rodape->addWidget(situacao, 1);
   rodape->addWidget(fechar);
   raiz->addLayout(rodape);
+  // No button of the window is pressed by Enter: in the grid Enter moves on, in the order field it
+  // loads the order.
+  for (QPushButton* b : findChildren<QPushButton*>()) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
 
   Q_Empresa.Open();
   for (Q_Empresa.First(); !Q_Empresa.Eof(); Q_Empresa.Next())
     DBLookupComboBox1->addItem(Q_Empresa.Fields(1).AsString(), QVariant(static_cast<int>(Q_Empresa.Fields(0).AsInteger())));
 
-  connect(btnCarregaPedido, &QPushButton::clicked, this, [this] { CarregaPedido(edtPedido->text().trimmed().toDouble()); });
+  connect(btnCarregaPedido, &QPushButton::clicked, this, [this] { CarregaClick(); });
+  connect(edtPedido, &QLineEdit::returnPressed, this, [this] { CarregaClick(); });
   connect(btnRemoveItem, &QPushButton::clicked, this, [this] { RemoveItem(); });
   connect(gridItens, &QTableWidget::currentCellChanged, this, [this](int linha, int, int, int) {
     if (linha >= 0 && Q_WorkItemPedido.Active() && linha < Q_WorkItemPedido.RecordCount()) Q_WorkItemPedido.SetRecNo(linha + 1);
@@ -222,6 +305,10 @@ void TF_DevolucaoMercadoria::AssistenteClick() {
   if (!AbreAssistente) return;
   if (sequencial_pedido == 0) {
     situacao->setText(QStringLiteral("Carregue o pedido devolvido antes de abrir o assistente."));
+    return;
+  }
+  if (const QString recusa = RecusaDevolucao(); !recusa.isEmpty()) {
+    situacao->setText(recusa);
     return;
   }
   concluido = false;
@@ -283,9 +370,28 @@ rtl::Variant TF_DevolucaoMercadoria::Empresa() const {
 QString TF_DevolucaoMercadoria::InstrucaoTitulo() const { return Q_InstrucaoTitulo.SQL.Text(); }
 QString TF_DevolucaoMercadoria::TitulosRecebimento() const { return QString::fromUtf8(kTitulosRecebimento); }
 
+void TF_DevolucaoMercadoria::CarregaClick() {
+  const QString texto = edtPedido->text().trimmed();
+  bool numero = !texto.isEmpty();
+  for (QChar c : texto) numero = numero && c >= u'0' && c <= u'9';
+  const qint64 pedido = numero ? texto.toLongLong(&numero) : 0;
+  if (!numero || pedido <= 0) {
+    situacao->setText(QStringLiteral("Pedido \"%1\" inválido: digite o número do pedido devolvido (por exemplo 5001).").arg(texto));
+    return;
+  }
+  if (digitado_ && QMessageBox::question(this, windowTitle(),
+                                         QStringLiteral("As quantidades e os descontos digitados (e os itens removidos) serão "
+                                                        "perdidos. Deseja carregar o pedido %1 assim mesmo?")
+                                             .arg(pedido),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    return;
+  CarregaPedido(static_cast<double>(pedido));
+}
+
 bool TF_DevolucaoMercadoria::CarregaPedido(double pedido) {
   for (db::TQuery* q : {&Q_WorkItemPedido, &Q_Pedido, &Q_TotalPedido, &Q_Parametros}) q->Close();
   sequencial_pedido = 0;
+  digitado_ = false;
   try {
     Q_Pedido.ParamByName(QStringLiteral("SEQUENCIAL_PEDIDO")).SetAsFloat(pedido);
     Q_Pedido.Open();
@@ -326,6 +432,7 @@ bool TF_DevolucaoMercadoria::CarregaPedido(double pedido) {
 void TF_DevolucaoMercadoria::RemoveItem() {
   if (!Q_WorkItemPedido.Active() || Q_WorkItemPedido.IsEmpty()) return;
   Q_WorkItemPedido.Delete();
+  digitado_ = true;
   MostraItens();
 }
 
@@ -357,6 +464,31 @@ void TF_DevolucaoMercadoria::CalculaValor() {
   lblValor->setText(QStringLiteral("Valor da devolução: %1").arg(Dinheiro(valor_devolucao)));
 }
 
+QString TF_DevolucaoMercadoria::RecusaZero(const QString& produto, double desconto) const {
+  if (QuebraPeso() && desconto > 0) return QString();
+  return QStringLiteral("A Qtde Devolver do produto %1 é zero: digite a quantidade que voltou, ou tire o item da devolução "
+                        "com \"Remover Item\" (zero só vale numa Quebra de Peso com desconto).")
+      .arg(produto);
+}
+
+QString TF_DevolucaoMercadoria::RecusaDevolucao() {
+  // A return of instructions only registers no item.
+  if (TipoDevolucao() == 2) return QString();
+  if (!Q_WorkItemPedido.Active() || Q_WorkItemPedido.IsEmpty())
+    return QStringLiteral("Não há itens a devolver do pedido %1: tudo o que foi expedido já voltou, ou os itens foram "
+                          "removidos. Carregue o pedido de novo ou escolha outro pedido.")
+        .arg(rtl::FloatToStr(sequencial_pedido));
+  QString recusa;
+  const db::TBookmark atual = Q_WorkItemPedido.GetBookmark();
+  for (Q_WorkItemPedido.First(); !Q_WorkItemPedido.Eof() && recusa.isEmpty(); Q_WorkItemPedido.Next()) {
+    if (Numero(Q_WorkItemPedido.FieldByName(QStringLiteral("QUANTIDADE"))) > 0) continue;
+    recusa = RecusaZero(Q_WorkItemPedido.FieldByName(QStringLiteral("CODIGO_PRODUTO")).AsString(),
+                        Numero(Q_WorkItemPedido.FieldByName(QStringLiteral("DESCONTO"))));
+  }
+  if (Q_WorkItemPedido.BookmarkValid(atual)) Q_WorkItemPedido.GotoBookmark(atual);
+  return recusa;
+}
+
 void TF_DevolucaoMercadoria::ItemAlterado(QTableWidgetItem* item) {
   if (mostrando_ || !item || !Q_WorkItemPedido.Active()) return;
   const int coluna = item->column();
@@ -364,32 +496,88 @@ void TF_DevolucaoMercadoria::ItemAlterado(QTableWidgetItem* item) {
   const int linha = item->row();
   if (linha < 0 || linha >= Q_WorkItemPedido.RecordCount()) return;
   Q_WorkItemPedido.SetRecNo(linha + 1);
-  const QString campo = coluna == kColQuantidade ? QStringLiteral("QUANTIDADE") : QStringLiteral("DESCONTO");
+  const bool quantidade = coluna == kColQuantidade;
+  const QString nome = quantidade ? QStringLiteral("Qtde Devolver") : QStringLiteral("Desconto");
   const QString produto = Q_WorkItemPedido.FieldByName(QStringLiteral("CODIGO_PRODUTO")).AsString();
+  const QString texto = item->text().trimmed();
   double valor = 0;
   QString recusa;
-  if (!rtl::TryStrToFloat(item->text().trimmed().remove(QLatin1Char('.')), valor)) {
-    recusa = QStringLiteral("Valor inválido para o produto %1: digite um número (por exemplo 2 ou 1,5).").arg(produto);
+  switch (rtl::ReadTypedNumber(texto, valor)) {
+    case rtl::TTypedNumber::tnNotANumber:
+      recusa = QStringLiteral("%1 do produto %2: \"%3\" não é um número. Digite, por exemplo, 2, 1,5 ou 1.234,50.")
+                   .arg(nome, produto, texto);
+      break;
+    case rtl::TTypedNumber::tnAmbiguous: {
+      QString milhares = texto, decimal = texto;
+      milhares.remove(QLatin1Char('.'));
+      decimal.replace(QLatin1Char('.'), QLatin1Char(','));
+      recusa = QStringLiteral("%1 do produto %2: \"%3\" pode ser %4 ou %5. Digite %4 (sem ponto) ou %5 (com vírgula decimal).")
+                   .arg(nome, produto, texto, milhares, decimal);
+      break;
+    }
+    case rtl::TTypedNumber::tnNumber: break;
+  }
+  // The decimals a field keeps: a quantity four, the discount (money) its cents.
+  const double escala = quantidade ? 1e4 : 1e2;
+  if (!recusa.isEmpty()) {
+    // not a number: refused as it is
   } else if (valor < 0) {
-    recusa = QStringLiteral("O produto %1 não aceita valor negativo: digite zero ou mais.").arg(produto);
-  } else if (coluna == kColQuantidade) {
+    recusa = QStringLiteral("%1 do produto %2 não aceita valor negativo: digite %3.")
+                 .arg(nome, produto, quantidade ? QStringLiteral("a quantidade que voltou") : QStringLiteral("zero ou mais"));
+  } else if (std::fabs(valor * escala - std::nearbyint(valor * escala)) > 1e-6 * std::max(1.0, valor * escala)) {
+    recusa = QStringLiteral("%1 do produto %2 aceita no máximo %3 casas decimais: digite %4.")
+                 .arg(nome, produto, quantidade ? QStringLiteral("quatro") : QStringLiteral("duas"),
+                      quantidade ? Quantidade(std::trunc(valor * 1e4) / 1e4) : Dinheiro(std::trunc(valor * 100) / 100));
+  } else if (quantidade) {
     const double maximo = Numero(Q_WorkItemPedido.FieldByName(QStringLiteral("QUANTIDADE_DEVOLVIVEL")));
     if (valor > maximo)
       recusa = QStringLiteral("O produto %1 tem só %2 a devolver (vendido e expedido menos o já devolvido): digite até %2.")
                    .arg(produto, Quantidade(maximo));
+    else if (valor == 0)
+      recusa = RecusaZero(produto, Numero(Q_WorkItemPedido.FieldByName(QStringLiteral("DESCONTO"))));
   } else if (valor >= 1e11) {
-    recusa = QStringLiteral("O desconto do produto %1 é grande demais para o campo Desconto.").arg(produto);
+    recusa = QStringLiteral("O desconto do produto %1 é grande demais para o campo Desconto: digite até 99.999.999.999,99.").arg(produto);
   }
   if (recusa.isEmpty()) {
     Q_WorkItemPedido.Edit();
-    Q_WorkItemPedido.FieldByName(campo).SetAsFloat(valor);
+    Q_WorkItemPedido.FieldByName(quantidade ? QStringLiteral("QUANTIDADE") : QStringLiteral("DESCONTO")).SetAsFloat(valor);
+    // The boxes that come back with an item sold by the unit are its units.
+    if (quantidade && Q_WorkItemPedido.FieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).AsString() == QStringLiteral("U"))
+      Q_WorkItemPedido.FieldByName(QStringLiteral("QUANTIDADE_CAIXAS")).SetAsFloat(valor);
     Q_WorkItemPedido.Post();
+    digitado_ = true;
     situacao->clear();
   } else {
     situacao->setText(recusa);
   }
-  MostraItens();
-  gridItens->setCurrentCell(linha, coluna);
+  MostraLinha(linha);
+  CalculaValor();
+}
+
+void TF_DevolucaoMercadoria::MostraLinha(int linha) {
+  const bool antes = mostrando_;
+  mostrando_ = true;
+  auto celula = [&](int coluna, const QString& texto, bool numero, bool editavel) {
+    QTableWidgetItem* item = gridItens->item(linha, coluna);
+    if (!item) {
+      item = new QTableWidgetItem(texto);
+      if (numero) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      if (!editavel) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+      gridItens->setItem(linha, coluna, item);
+    } else if (item->text() != texto) {
+      item->setText(texto);
+    }
+  };
+  auto campo = [&](const char* nome) -> const db::TField& { return Q_WorkItemPedido.FieldByName(QString::fromLatin1(nome)); };
+  celula(0, campo("CODIGO_PRODUTO").AsString(), false, false);
+  celula(kColProduto, campo("DESCRICAO").AsString(), false, false);
+  celula(2, Quantidade(Numero(campo("QUANTIDADE_VENDIDA"))), true, false);
+  celula(3, Quantidade(Numero(campo("QUANTIDADE_JA_DEVOLVIDA"))), true, false);
+  celula(kColQuantidade, Quantidade(Numero(campo("QUANTIDADE"))), true, true);
+  celula(kColDesconto, Dinheiro(Numero(campo("DESCONTO"))), true, true);
+  celula(kColCaixas, Quantidade(Numero(campo("QUANTIDADE_CAIXAS"))), true, false);
+  celula(7, Dinheiro(Numero(campo("VALOR_UNITARIO"))), true, false);
+  mostrando_ = antes;
 }
 
 void TF_DevolucaoMercadoria::MostraItens() {
@@ -397,25 +585,9 @@ void TF_DevolucaoMercadoria::MostraItens() {
   gridItens->setRowCount(0);
   if (Q_WorkItemPedido.Active()) {
     const db::TBookmark atual = Q_WorkItemPedido.GetBookmark();
+    gridItens->setRowCount(Q_WorkItemPedido.RecordCount());
     int linha = 0;
-    for (Q_WorkItemPedido.First(); !Q_WorkItemPedido.Eof(); Q_WorkItemPedido.Next(), ++linha) {
-      gridItens->insertRow(linha);
-      auto celula = [&](int coluna, const QString& texto, bool numero, bool editavel) {
-        auto* item = new QTableWidgetItem(texto);
-        if (numero) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (!editavel) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        gridItens->setItem(linha, coluna, item);
-      };
-      auto campo = [&](const char* nome) -> const db::TField& { return Q_WorkItemPedido.FieldByName(QString::fromLatin1(nome)); };
-      celula(0, campo("CODIGO_PRODUTO").AsString(), false, false);
-      celula(1, campo("DESCRICAO").AsString(), false, false);
-      celula(2, Quantidade(Numero(campo("QUANTIDADE_VENDIDA"))), true, false);
-      celula(3, Quantidade(Numero(campo("QUANTIDADE_JA_DEVOLVIDA"))), true, false);
-      celula(kColQuantidade, Quantidade(Numero(campo("QUANTIDADE"))), true, true);
-      celula(kColDesconto, Dinheiro(Numero(campo("DESCONTO"))), true, true);
-      celula(6, campo("QUANTIDADE_CAIXAS").AsString(), true, false);
-      celula(7, Dinheiro(Numero(campo("VALOR_UNITARIO"))), true, false);
-    }
+    for (Q_WorkItemPedido.First(); !Q_WorkItemPedido.Eof(); Q_WorkItemPedido.Next(), ++linha) MostraLinha(linha);
     if (Q_WorkItemPedido.BookmarkValid(atual)) Q_WorkItemPedido.GotoBookmark(atual);
     else Q_WorkItemPedido.First();
   }

@@ -35,10 +35,14 @@ class TF_DevolucaoMercadoria : public QDialog, public TDevolucaoMercadoriaHost {
   db::TQuery* TotaisPedido() const override { return const_cast<db::TQuery*>(&Q_TotalPedido); }
   QString InstrucaoTitulo() const override;
   QString TitulosRecebimento() const override;
+  QWidget* Janela() override { return this; }
 
   // Loads the returned order: its client, invoice, packing list, items, totals and the parameters
   // of the chosen company. False (with the reason in the status line) when there is no such order.
   bool CarregaPedido(double pedido);
+  // "&Carregar" (and Enter in the order field): loads the typed order; when quantities or discounts
+  // were typed (or items removed) since the order was loaded, asks first whether to lose them.
+  void CarregaClick();
 
   // Controls.
   QComboBox* DBLookupComboBox1 = nullptr;      // company
@@ -54,7 +58,8 @@ class TF_DevolucaoMercadoria : public QDialog, public TDevolucaoMercadoriaHost {
   QLabel* situacao = nullptr;
   QLabel* lblValor = nullptr;                  // "Valor da devolução"
   // The grid's columns that the clerk types: the quantity to return and the discount granted.
-  static constexpr int kColunas = 8, kColQuantidade = 4, kColDesconto = 5;
+  // Enter moves on from one to the next (the next row's quantity after a discount).
+  static constexpr int kColunas = 8, kColProduto = 1, kColQuantidade = 4, kColDesconto = 5, kColCaixas = 6;
 
   // Opens the return wizard for this window, given the address of the variable that holds it (the
   // module's ex_devolucao_mercadoria, or the wizard itself where it is linked in). Without it the
@@ -69,10 +74,16 @@ class TF_DevolucaoMercadoria : public QDialog, public TDevolucaoMercadoriaHost {
                         std::function<void(bool inicio, bool mantem)> segura = {});
   // "Assistente": the wizard for the loaded order, run inside one held transaction of the wizard's
   // connection that finishing commits and anything else takes back whole; afterwards the order is
-  // read again and the status line tells how it ended.
+  // read again and the status line tells how it ended. A return with nothing to take back (no item,
+  // or an item that returns nothing) is refused before the wizard opens, with the reason in the
+  // status line (a return of instructions only registers no item and is not checked).
   void AssistenteClick();
-  // A typed quantity to return (0 up to what the item can still return) or discount (0 or more);
-  // a refused value stays as it was and the status line says why.
+  // Why the return as it stands cannot be registered ("" when it can).
+  QString RecusaDevolucao();
+  // A typed quantity to return (more than zero, up to what the item can still return) or discount
+  // (0 or more, in cents), read as numbers are typed on this desk (decimal comma, thousands dots, a
+  // lone dot as the decimal point); a refused value stays as it was and the status line says why.
+  // Only the row's own cells are shown again, so the cell the clerk moved on to keeps its editor.
   void ItemAlterado(QTableWidgetItem* item);
   // valor_devolucao from the items left: each item's value as an order reckons it (quantity x net
   // weight x unit price for units, quantity x unit price else) plus the discount granted.
@@ -83,7 +94,12 @@ class TF_DevolucaoMercadoria : public QDialog, public TDevolucaoMercadoriaHost {
 
  private:
   void MostraItens();
+  void MostraLinha(int linha);   // the cells of one row, from the current record
+  // Why a quantity of zero cannot be returned for an item with this discount ("" when it can): the
+  // server takes back no item that returns nothing, unless a weight break grants a discount for it.
+  QString RecusaZero(const QString& produto, double desconto) const;
   bool mostrando_ = false;
+  bool digitado_ = false;   // something was typed or removed since the order was loaded
 };
 
 extern TF_DevolucaoMercadoria* F_DevolucaoMercadoria;

@@ -9,6 +9,8 @@
 #include "platform/db/query.h"
 #include "platform/rtl/variant.h"
 
+class QWidget;
+
 class TDevolucaoMercadoriaHost {
  public:
   virtual ~TDevolucaoMercadoriaHost() = default;
@@ -34,6 +36,8 @@ class TDevolucaoMercadoriaHost {
   // mes and data_base. Both end in a condition to which AND lines can be appended.
   virtual QString InstrucaoTitulo() const = 0;
   virtual QString TitulosRecebimento() const = 0;
+  // The window itself, on which the wizard opens centred (none: the wizard opens centred on the screen).
+  virtual QWidget* Janela() { return nullptr; }
 
   double sequencial_pedido = 0;       // the returned order
   double sequencial_nota_saida = 0;   // the returned invoice

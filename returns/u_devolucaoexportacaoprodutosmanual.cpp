@@ -1,7 +1,11 @@
 // The manual shipped-quantity entry of a return.
 #include "returns/u_devolucaoexportacaoprodutosmanual.h"
 
+#include <cmath>
+
 #include "core/f_pesquisaglobal.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 
 TF_DevolucaoExportacaoProdutosManual* F_DevolucaoExportacaoProdutosManual = nullptr;
@@ -10,6 +14,25 @@ namespace {
 
 bool EmEdicao(const db::TDataSet& d) {
   return d.Active() && (d.State() == db::TDataSetState::dsEdit || d.State() == db::TDataSetState::dsInsert);
+}
+
+// A typed shipped quantity or weight: zero or more, and no wider than its column (NUMBER(15,4) when
+// the column does not say), refused with the column's caption and the product before it reaches the
+// database.
+void ConfereQuantidade(db::TField& f, const QString& legenda) {
+  if (f.IsNull()) return;
+  const double v = f.AsFloat();
+  const QString produto = f.DataSet()->FieldByName(QStringLiteral("CODIGO_PRODUTO")).AsString();
+  if (v < 0)
+    throw rtl::Exception(QStringLiteral("Valor negativo no campo %1 do produto %2: digite zero ou mais.").arg(legenda, produto));
+  const int precisao = f.Precision > 0 ? f.Precision : 15;
+  const int escala = f.Scale >= 0 ? f.Scale : 4;
+  const double limite = std::pow(10.0, precisao - escala);
+  if (!std::isfinite(v) || v >= limite) {
+    const QString maximo = rtl::FormatFloat(QStringLiteral(",0.") + QString(escala, QLatin1Char('0')), limite - std::pow(10.0, -escala));
+    throw rtl::Exception(QStringLiteral("Valor grande demais para o campo %1 do produto %2 (%3): digite até %4.")
+                             .arg(legenda, produto, rtl::FormatFloat(QStringLiteral(",0.####"), v), maximo));
+  }
 }
 
 }  // namespace
@@ -119,8 +142,12 @@ void TF_DevolucaoExportacaoProdutosManual::EditPedidoExit(ui::TObject*) {
 }
 
 void TF_DevolucaoExportacaoProdutosManual::Q_Item_PedidoAfterOpen(db::TDataSet& d) {
-  for (const char* f : {"QUANTIDADE_EXPEDIDO", "QUANTIDADE_PESO"})
-    if (db::TField* campo = d.FindField(QString::fromLatin1(f))) campo->DisplayFormat = QStringLiteral(",0.00");
+  for (const auto& [f, legenda] : {std::pair{"QUANTIDADE_EXPEDIDO", "Quantidade"}, std::pair{"QUANTIDADE_PESO", "Peso"}})
+    if (db::TField* campo = d.FindField(QString::fromLatin1(f))) {
+      campo->DisplayFormat = QStringLiteral(",0.00");
+      const QString nome = QString::fromUtf8(legenda);
+      campo->OnValidate = [nome](db::TField& c) { ConfereQuantidade(c, nome); };
+    }
 }
 
 // No item can be added here.

@@ -301,6 +301,11 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente(ui::TComponen
       b_motivoClick(s);
     } else if (k == ui::VK_RETURN) {
       Edit_MotivoExit(s);
+    } else if (k == ui::VK_TAB || k == Qt::Key_Backtab) {
+      // Nothing else on the page takes the focus: Tab leaves the field all the same, so that its
+      // check runs (and gives the focus back when the reason is missing).
+      k = 0;
+      SetActiveControl(nullptr);
     }
   };
   b_motivo->OnClick = [this](ui::TObject* s) { b_motivoClick(s); };
@@ -999,6 +1004,29 @@ void TF_DevolucaoMercadoriaAssistente::TituloPagar(int pagina) {
   TDevolucaoMercadoriaHost* h = Host();
   if (pagina == 9) B_Instrucao9->SetEnabled(false);
   gerou_titulo = 0;
+  // However the step ends its page buttons are set again; a step that failed was taken back whole,
+  // its title too, so it leaves no title behind and may be run again.
+  bool terminou = false;
+  AoSair botoes{[&] {
+    if (!terminou) gerou_titulo = 0;
+    const bool criou = gerou_titulo != 0;
+    if (pagina == 0) {
+      Avancar[0]->SetCaption(criou ? kConcluir : QStringLiteral("&Avançar"));
+      Avancar[0]->SetEnabled(true);
+      for (ui::TSpeedButton* b : {Voltar[0], Cancelar[0], B_GerarPedido}) b->SetEnabled(!criou);
+    } else if (pagina == 11) {
+      Avancar[11]->SetCaption(criou ? kConcluir : Avancar[11]->Caption());
+      Avancar[11]->SetEnabled(true);
+      Voltar[11]->SetEnabled(!criou);
+      Cancelar[11]->SetEnabled(true);
+    } else if (pagina == 9) {
+      Voltar[9]->SetEnabled(!criou);
+      Avancar[9]->SetEnabled(true);
+      Cancelar[0]->SetEnabled(!criou);
+      B_GerarPedido->SetEnabled(!criou);
+      if (!criou) Voltar[9]->SetEnabled(true);
+    }
+  }};
   Transacao([&] {
     F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(this);
     Libera<TF_Titulo_Pagar> libera{F_Titulo_Pagar};
@@ -1050,23 +1078,7 @@ void TF_DevolucaoMercadoriaAssistente::TituloPagar(int pagina) {
       if (base && base->InTransaction()) base->Rollback();
     }
   });
-  const bool criou = gerou_titulo != 0;
-  if (pagina == 0) {
-    Avancar[0]->SetCaption(criou ? kConcluir : QStringLiteral("&Avançar"));
-    Avancar[0]->SetEnabled(true);
-    for (ui::TSpeedButton* b : {Voltar[0], Cancelar[0], B_GerarPedido}) b->SetEnabled(!criou);
-  } else if (pagina == 11) {
-    Avancar[11]->SetCaption(criou ? kConcluir : Avancar[11]->Caption());
-    Avancar[11]->SetEnabled(true);
-    Voltar[11]->SetEnabled(!criou);
-    Cancelar[11]->SetEnabled(true);
-  } else if (pagina == 9) {
-    Voltar[9]->SetEnabled(!criou);
-    Avancar[9]->SetEnabled(true);
-    Cancelar[0]->SetEnabled(!criou);
-    B_GerarPedido->SetEnabled(!criou);
-    if (!criou) Voltar[9]->SetEnabled(true);
-  }
+  terminou = true;
 }
 
 void AbreAssistenteDevolucao(TDevolucaoMercadoriaHost* janela) {
@@ -1076,5 +1088,14 @@ void AbreAssistenteDevolucao(TDevolucaoMercadoriaHost* janela) {
   TF_DevolucaoMercadoriaAssistente* w = ui::Create<TF_DevolucaoMercadoriaAssistente>(&ui::Application());
   w->host = janela;
   Libera<TF_DevolucaoMercadoriaAssistente> libera{w};
+  // Centred on the return window that opens it (on the screen when there is none in sight); the
+  // show keeps it on the screen.
+  QWidget* dono = janela ? janela->Janela() : nullptr;
+  if (dono && dono->isVisible()) {
+    w->Position = ui::poDesigned;
+    w->move(dono->frameGeometry().center() - QPoint(w->frameGeometry().width() / 2, w->frameGeometry().height() / 2));
+  } else {
+    w->Position = ui::poScreenCenter;
+  }
   w->ShowModal();
 }

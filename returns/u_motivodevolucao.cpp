@@ -106,6 +106,12 @@ void TF_MotivoDevolucao::FormDestroy(ui::TObject* Sender) {
   }
 }
 
+void TF_MotivoDevolucao::FormKeyDown(ui::TObject*, ui::Word& Key, ui::TShiftState Shift) {
+  if (Key != ui::VK_ESCAPE || Shift.ssShift || Shift.ssCtrl || Shift.ssAlt) return;
+  Key = 0;
+  B_Sair->Click();
+}
+
 void TF_MotivoDevolucao::Reabre() {
   Q_MotivoDevolucao->Close();
   Q_MotivoDevolucao->ParamByName(QStringLiteral("ATIVO")).SetAsInteger(Ativo());

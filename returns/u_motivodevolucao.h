@@ -32,6 +32,8 @@ class TF_MotivoDevolucao : public TF_EntryGrid2 {
   void FormCreate(ui::TObject* Sender) override;
   void FormShow(ui::TObject* Sender) override;
   void FormDestroy(ui::TObject* Sender) override;
+  // Esc closes the list, as it closes the wizard's other windows.
+  void FormKeyDown(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift) override;
   void B_NovoClick(ui::TObject* Sender) override;
   void B_AlteraClick(ui::TObject* Sender) override;
   void B_ExcluiClick(ui::TObject* Sender) override;

@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "core/f_pesquisaglobal.h"
 #include "host/devolucao_janela.h"
@@ -34,6 +36,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/dbcontrols.h"
 #include "tests/common/erp_test_db.h"
+#include "tests/common/recusa_linha.h"
 
 namespace {
 
@@ -710,12 +713,13 @@ TEST_F(Refaturamento, PricesAreCheckedAgainstTheTable) {
       e.Q_Item_Pedido->Cancel();
       Preco(e, 1, 49.904);   // rounds to 49.90
       Preco(e, 2, 35.99);
-      // A total left by the quantity column is the query's: boxes x net weight x price.
+      // A total left by the quantity column is the query's: boxes x net weight x price (the 2 boxes of
+      // product 1 that came back).
       ASSERT_TRUE(e.Q_Item_Pedido->Locate(QStringLiteral("SEQUENCIAL_PRODUTO"), {rtl::Variant(1)}));
       e.Q_Item_Pedido->Edit();
       e.Q_Item_Pedido->FieldByName(QStringLiteral("VALOR_UNITARIO")).SetAsFloat(2.5);
       e.DBGrid1ColExit(e.DBGrid1->Columns().ByField(QStringLiteral("VALOR_UNITARIO")));
-      EXPECT_DOUBLE_EQ(e.Q_Item_Pedido->FieldByName(QStringLiteral("VALOR_TOTAL")).AsFloat(), 150.0);   // 3 x 20 kg x 2.50
+      EXPECT_DOUBLE_EQ(e.Q_Item_Pedido->FieldByName(QStringLiteral("VALOR_TOTAL")).AsFloat(), 100.0);   // 2 x 20 kg x 2.50
       e.Q_Item_Pedido->Cancel();
       EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND "
                                       "((SEQUENCIAL_PRODUTO = 1 AND ROUND(VALOR_UNITARIO, 3) = 49.904) OR (SEQUENCIAL_PRODUTO = 2 AND VALOR_UNITARIO = 35.99))")
@@ -820,13 +824,14 @@ TEST_F(Refaturamento, AWholeReturnWalkedFromTheReturnWindow) {
   EXPECT_FALSE(database->InTransaction());
   const double id = janela->id_devolucao_pedido;
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE ID_DEVOLUCAO_PEDIDO = %1 AND TIPO_DEVOLUCAO = 'R'").arg(id)), 1);
-  // The new order, its items with their prices and table values, its link and packing list.
+  // The new order, its items with their prices and table values, its link and packing list; product
+  // 1 bills the 2 boxes that came back (its third went back with an earlier return).
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_REFATURADO WHERE ID_DEVOLUCAO_PEDIDO = %1 AND SEQUENCIAL_PEDIDO = %2")
                        .arg(id)
                        .arg(pedido)),
             1);
   EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND EXPEDIDO = 1 AND MODO_EMBARQUE = 'B' "
-                                  "AND ((SEQUENCIAL_PRODUTO = 1 AND QUANTIDADE = 3 AND VALOR_UNITARIO = 60 AND VALOR_UNITARIO_TABELA = 51 "
+                                  "AND ((SEQUENCIAL_PRODUTO = 1 AND QUANTIDADE = 2 AND VALOR_UNITARIO = 60 AND VALOR_UNITARIO_TABELA = 51 "
                                   "      AND VALOR_UNITARIO_MINIMO = 51) "
                                   "  OR (SEQUENCIAL_PRODUTO = 2 AND QUANTIDADE = 2 AND VALOR_UNITARIO = 45 AND VALOR_UNITARIO_TABELA = 37.5))")
                        .arg(pedido)),
@@ -1211,7 +1216,10 @@ TEST_F(Assistente, BonusReturnFinishesAtOnceOrAddsATitleReceivable) {
   });
   EXPECT_TRUE(janela->concluido);
   EXPECT_EQ(janela->assistente_ativo, 1);   // only page 11's finish sets it back
+  // The order's items came back whole: for the second return they are made returnable again.
   exec(QStringLiteral("UPDATE KOLVA_VEN.PEDIDO SET SEQUENCIAL_CATEGORIA_PEDIDO = 1 WHERE SEQUENCIAL_PEDIDO = 5001"));
+  exec(QStringLiteral("UPDATE KOLVA_VEN.ITEM_PEDIDO SET QUANTIDADE_DEVOLVIDA = 0 WHERE SEQUENCIAL_PEDIDO = 5001"));
+  janela->btnCarregaPedido->click();
   Abre([&](W& w) {
     Motivo(w, "1");
     w.Avancar[6]->Click();
@@ -1328,7 +1336,7 @@ TEST_F(Refaturamento, ManualExportTypesTheNewOrdersShippedQuantities) {
     w.b_ExpManual->Click();
     EXPECT_EQ(F_DevolucaoExportacaoProdutosManual, nullptr);
     EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND SEQUENCIAL_PRODUTO = 1 "
-                                    "AND QUANTIDADE_EXPEDIDO = 2 AND QUANTIDADE_PESO = 41.5 AND QUANTIDADE_FATURAR = 2 AND QUANTIDADE = 3")
+                                    "AND QUANTIDADE_EXPEDIDO = 2 AND QUANTIDADE_PESO = 41.5 AND QUANTIDADE_FATURAR = 2 AND QUANTIDADE = 2")
                          .arg(pedido)),
               1);
     w.Avancar[8]->Click();
@@ -1487,6 +1495,143 @@ TEST_F(Assistente, LookUpAndEnterKeysOfTheReasonAndRebateFields) {
     w.Close();
   });
   if (propria) ui::FreeAndNil(F_PesquisaGlobal2);
+}
+
+// A partial re-invoicing bills what came back: 1 of the 3 units of product 1, typed in the return
+// window's grid, makes an item of 1 unit (one box) in the new order, not one of all the item's boxes.
+TEST_F(Refaturamento, APartialReinvoicingBillsTheReturnedBoxes) {
+  exec(QStringLiteral("UPDATE KOLVA_VEN.ITEM_PEDIDO SET QUANTIDADE_DEVOLVIDA = 0 WHERE SEQUENCIAL_ITEM_PEDIDO = 50011"));
+  janela->btnCarregaPedido->click();
+  janela->show();
+  QApplication::setActiveWindow(janela.get());
+  QTableWidget& g = *janela->gridItens;
+  g.setFocus();
+  g.setCurrentCell(0, TF_DevolucaoMercadoria::kColQuantidade);
+  QTest::keyClick(&g, Qt::Key_1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_EQ(g.item(0, TF_DevolucaoMercadoria::kColQuantidade)->text(), QStringLiteral("1"));
+  g.setCurrentCell(1, 0);
+  janela->btnRemoveItem->click();
+  Tipo(1, 0);
+  Abre([&](W& w) {
+    AtePedido(w);
+    GeraPedido(w, [&](TF_DevolucaoDigitacaoPedido& e) {
+      PreencheCabecalho(e);
+      e.b_adiciona->Click();
+      db::TQuery& i = *e.Q_Item_Pedido;
+      ASSERT_EQ(i.RecordCount(), 1);
+      EXPECT_EQ(i.FieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).AsInteger(), 1);
+      EXPECT_DOUBLE_EQ(i.FieldByName(QStringLiteral("QUANTIDADE")).AsFloat(), 1);
+      Preco(e, 1, 60);
+      EXPECT_DOUBLE_EQ(i.FieldByName(QStringLiteral("VALOR_TOTAL")).AsFloat(), 1200);   // 1 x 20 kg x 60,00
+      e.B_Grava->Click();
+    });
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND SEQUENCIAL_PRODUTO = 1 "
+                                    "AND QUANTIDADE = 1")
+                         .arg(w.pedido)),
+              1);
+    w.Close();
+  });
+}
+
+// The link of a saved title payable to the return refused by the database takes the step back whole:
+// no key of a title that is gone stays in gerou_titulo, the page's buttons are set for another try,
+// and the try that follows saves and links the title.
+TEST_F(Assistente, ARefusedLinkToTheTitlePayableLeavesNoTitleAndMayBeRetried) {
+  exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 0"));
+  ASSERT_TRUE(erptest::PlantaRecusa(*database, QStringLiteral("recusa_vinculo"), QStringLiteral("KOLVA_VEN.DEVOLUCAO_PEDIDO_PAGAR"),
+                                    QStringLiteral("INSERT"), QStringLiteral("1 = 1"), QStringLiteral("vínculo recusado")));
+  Tipo(7);
+  const int titulos = Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR"));
+  double chave = 0;
+  Abre([&](W& w) {
+    Motivo(w, "1");
+    w.Avancar[6]->Click();
+    Registra(w);
+    auto grava = [&](ui::TForm& f) {
+      db::TQuery& t = *F_Titulo_Pagar->Q_TituloPagar;
+      chave = t.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
+      t.FieldByName(QStringLiteral("NUMERO_TITULO")).SetAsString(QStringLiteral("DEV-5001"));
+      t.FieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).SetAsDateTime(rtl::Date() + 20);
+      t.FieldByName(QStringLiteral("DATA_VENCIMENTO")).SetAsDateTime(rtl::Date() + 20);
+      F_Titulo_Pagar_Detalhe->B_Grava->Click();
+      EXPECT_FALSE(f.Visible());
+    };
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), grava);
+    ui.AllowErrors();
+    EXPECT_FALSE(ui::SafeCall([&] { w.Avancar[0]->Click(); }));
+    ui.AllowErrors(false);
+    ASSERT_GT(chave, 0);
+    EXPECT_EQ(w.gerou_titulo, 0);
+    EXPECT_EQ(w.Avancar[0]->Caption(), QStringLiteral("&Avançar"));
+    EXPECT_TRUE(w.Avancar[0]->Enabled());
+    EXPECT_TRUE(w.Voltar[0]->Enabled());
+    EXPECT_TRUE(w.Cancelar[0]->Enabled());
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = %1").arg(chave)), 0);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR")), titulos);
+    // The registration before it stays.
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO WHERE ID_DEVOLUCAO_PEDIDO = %1")
+                         .arg(janela->id_devolucao_pedido)),
+              1);
+    ASSERT_TRUE(erptest::RetiraRecusa(*database, QStringLiteral("recusa_vinculo"), QStringLiteral("KOLVA_VEN.DEVOLUCAO_PEDIDO_PAGAR")));
+    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), grava);
+    w.Avancar[0]->Click();
+    EXPECT_EQ(w.gerou_titulo, chave);
+    EXPECT_EQ(w.Avancar[0]->Caption(), QStringLiteral("&Concluir"));
+    w.Avancar[0]->Click();
+  });
+  EXPECT_TRUE(janela->concluido);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.DEVOLUCAO_PEDIDO_PAGAR WHERE ID_DEVOLUCAO_PEDIDO = %1 "
+                                  "AND SEQUENCIAL_TITULO_PAGAR = %2")
+                       .arg(janela->id_devolucao_pedido)
+                       .arg(chave)),
+            1);
+  EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR")), titulos + 1);
+}
+
+// The wizard opens centred on the return window; on the reason page Tab leaves the reason field, so
+// its check runs (a missing reason is told and keeps the focus there); Esc closes the reason register.
+TEST_F(Assistente, OpensOnItsOwnerTabChecksTheReasonAndEscClosesTheRegister) {
+  janela->show();
+  janela->move(40, 20);
+  QApplication::setActiveWindow(janela.get());
+  Abre([&](W& w) {
+    // Centred on the return window, then moved in as far as it would stick out of the screen.
+    const QRect tela = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect dono = janela->frameGeometry();
+    const QSize tamanho = w.frameGeometry().size();
+    QPoint esperado = dono.center() - QPoint(tamanho.width() / 2, tamanho.height() / 2);
+    esperado.setX(std::max(tela.left(), std::min(esperado.x(), tela.right() + 1 - tamanho.width())));
+    esperado.setY(std::max(tela.top(), std::min(esperado.y(), tela.bottom() + 1 - tamanho.height())));
+    EXPECT_TRUE(tela.contains(w.frameGeometry())) << w.frameGeometry().x() << "," << w.frameGeometry().y();
+    EXPECT_LE((w.frameGeometry().topLeft() - esperado).manhattanLength(), 8)   // the frame, known once shown
+        << w.frameGeometry().x() << "," << w.frameGeometry().y() << " for " << esperado.x() << "," << esperado.y()
+        << " (owner " << dono.x() << "," << dono.y() << " " << dono.width() << "x" << dono.height() << ", screen "
+        << tela.width() << "x" << tela.height() << ")";
+    // Not at the screen's corner.
+    EXPECT_NE(w.frameGeometry().topLeft(), tela.topLeft());
+    w.Edit_Motivo->setFocus();
+    ui.AnswerBox(ui::mrOk, QStringLiteral("É necessário informar o motivo da Devolução!"));
+    QTest::keyClick(w.Edit_Motivo, Qt::Key_Tab);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_FALSE(w.Avancar[6]->Enabled());
+    EXPECT_TRUE(w.Edit_Motivo->hasFocus());
+    QTest::keyClicks(w.Edit_Motivo, QStringLiteral("2"));
+    QTest::keyClick(w.Edit_Motivo, Qt::Key_Tab);
+    EXPECT_TRUE(w.Avancar[6]->Enabled());
+    EXPECT_EQ(w.Lb_Motivo->Caption(), QStringLiteral("PEDIDO EM DUPLICIDADE"));
+    EXPECT_FALSE(w.Edit_Motivo->hasFocus());
+    // The reason register, closed by Esc.
+    bool fechou = false;
+    ui.OnModal(QStringLiteral("F_MotivoDevolucao"), [&](ui::TForm& f) {
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f, Qt::Key_Escape);
+      fechou = !f.Visible();
+      if (!fechou) f.Close();
+    });
+    w.b_cadastro_motivo->Click();
+    EXPECT_TRUE(fechou);
+    w.Close();
+  });
 }
 
 }  // namespace

@@ -474,7 +474,8 @@ TEST_F(Entrada, UnitKeysOfTheItemGrid) {
       tecla(c.coluna, c.tecla);
       EXPECT_EQ(unidade(), QString::fromLatin1(c.fica));
     }
-    // Kilos: the total is quantity x price (3 x 60.00), stored as "P".
+    // Kilos: the total is quantity x price (the quantity of 2 boxes that came back, now kilos: 2 x 60.00),
+    // stored as "P".
     i.FieldByName(QStringLiteral("VALOR_UNITARIO")).SetAsFloat(60);
     i.Post();
     EXPECT_EQ(one(QStringLiteral("SELECT TIPO_UNIDADE_MEDIDA FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = %1 AND SEQUENCIAL_PRODUTO = 1")
@@ -483,7 +484,7 @@ TEST_F(Entrada, UnitKeysOfTheItemGrid) {
               QStringLiteral("P"));
     ASSERT_TRUE(i.Locate(QStringLiteral("SEQUENCIAL_PRODUTO"), {rtl::Variant(1)}));
     EXPECT_EQ(unidade(), QStringLiteral("KG"));
-    EXPECT_DOUBLE_EQ(i.FieldByName(QStringLiteral("VALOR_TOTAL")).AsFloat(), 180.0);
+    EXPECT_DOUBLE_EQ(i.FieldByName(QStringLiteral("VALOR_TOTAL")).AsFloat(), 120.0);
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include "returns/u_devolucaoexportacaoprodutosmanual.h"
 #include "tests/common/erp_test_db.h"
+#include "tests/common/recusa_linha.h"
 
 namespace {
 
@@ -95,16 +96,20 @@ TEST_F(ExportacaoManual, AnotherOrderOfTheListIsChosenByItsNumber) {
 // typed; the window stays open until the value is put right, which is then stored.
 TEST_F(ExportacaoManual, ARefusedWriteKeepsTheRowInEditing) {
   exec(QStringLiteral("INSERT INTO KOLVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 5002)"));
+  ASSERT_TRUE(erptest::PlantaRecusa(*database, QStringLiteral("recusa_expedido"), QStringLiteral("KOLVA_VEN.ITEM_PEDIDO"),
+                                    QStringLiteral("UPDATE"), QStringLiteral("NEW.QUANTIDADE_EXPEDIDO = 7"),
+                                    QStringLiteral("item em conferência")));
   auto* f = Abre();
   db::TQuery& i = *f->Q_Item_Pedido;
   i.First();
   i.Edit();
-  i.FieldByName(QStringLiteral("QUANTIDADE_EXPEDIDO")).SetAsFloat(123456789012345.0);   // wider than NUMBER(15,4)
+  i.FieldByName(QStringLiteral("QUANTIDADE_EXPEDIDO")).SetAsFloat(7);
   ui.AllowErrors();
   EXPECT_FALSE(ui::SafeCall([&] { i.Post(); }));
   ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("item em conferência"))) << ui.errors[0].toStdString();
   EXPECT_EQ(i.State(), db::TDataSetState::dsEdit);
-  EXPECT_DOUBLE_EQ(i.FieldByName(QStringLiteral("QUANTIDADE_EXPEDIDO")).AsFloat(), 123456789012345.0);
+  EXPECT_DOUBLE_EQ(i.FieldByName(QStringLiteral("QUANTIDADE_EXPEDIDO")).AsFloat(), 7);
   EXPECT_FALSE(ui::SafeCall([&] { f->Close(); }));
   EXPECT_TRUE(f->Visible());
   EXPECT_DOUBLE_EQ(v(QStringLiteral("SELECT QUANTIDADE_EXPEDIDO FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50021")), 2);
@@ -113,6 +118,40 @@ TEST_F(ExportacaoManual, ARefusedWriteKeepsTheRowInEditing) {
   EXPECT_FALSE(f->Visible());
   EXPECT_DOUBLE_EQ(v(QStringLiteral("SELECT QUANTIDADE_EXPEDIDO FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50021")), 5);
   EXPECT_DOUBLE_EQ(v(QStringLiteral("SELECT QUANTIDADE_FATURAR FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50021")), 5);
+}
+
+// A negative quantity or weight, or one wider than its column, is refused in its cell with the
+// column's caption and the product, before anything is written; the row keeps what it had.
+TEST_F(ExportacaoManual, NegativeAndOversizedQuantitiesAreRefusedNamingTheField) {
+  exec(QStringLiteral("INSERT INTO KOLVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (0, 5002)"));
+  auto* f = Abre();
+  ui.AllowErrors();
+  const struct {
+    int coluna;
+    const char* texto;
+    const char* erro;
+  } casos[] = {
+      {2, "-5", "Valor negativo no campo Quantidade do produto 1001: digite zero ou mais."},
+      {2, "1e12", "Valor grande demais para o campo Quantidade do produto 1001 (1.000.000.000.000): digite até 99.999.999.999,9999."},
+      {3, "-0,5", "Valor negativo no campo Peso do produto 1001: digite zero ou mais."},
+      {3, "123456789012345", "Valor grande demais para o campo Peso do produto 1001"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    ui.errors.clear();
+    Digita(f->DBGrid1, 0, c.coluna, QString::fromLatin1(c.texto));
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_TRUE(ui.errors[0].startsWith(QString::fromUtf8(c.erro))) << ui.errors[0].toStdString();
+    EXPECT_DOUBLE_EQ(f->Q_Item_Pedido->FieldByName(QStringLiteral("QUANTIDADE_EXPEDIDO")).AsFloat(), 2);
+    EXPECT_DOUBLE_EQ(f->Q_Item_Pedido->FieldByName(QStringLiteral("QUANTIDADE_PESO")).AsFloat(), 40);
+  }
+  f->Q_Item_Pedido->Cancel();
+  ui.errors.clear();
+  f->Close();
+  EXPECT_TRUE(ui.errors.empty());
+  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KOLVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 50021 AND QUANTIDADE_EXPEDIDO = 2 "
+                                 "AND QUANTIDADE_PESO = 40 AND QUANTIDADE_FATURAR = 2")),
+            1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/messages.h"
 #include "platform/rtl/strings.h"
+#include "platform/rtl/typed_number.h"
 #include "platform/rtl/variant.h"
 #include "tests/common/limite_arquivo.h"
 
@@ -83,6 +84,29 @@ TEST(FloatText, FloatToStrAndBack) {
   for (const char* bad : {"1.5", "", "1,2,3", "abc", "1.000,00", "-"}) {
     EXPECT_THROW(StrToFloat(bad), EConvertError) << bad;
     EXPECT_EQ(StrToFloatDef(bad, -1), -1) << bad;
+  }
+  // What a clerk types: decimal comma and thousands dots, or a lone dot that can only be the decimal
+  // point; a dot before three digits could be either and gives no number.
+  const struct {
+    const char* texto;
+    TTypedNumber leitura;
+    double valor;
+  } digitados[] = {
+      {"10,50", TTypedNumber::tnNumber, 10.5},        {"10.50", TTypedNumber::tnNumber, 10.5},
+      {"1.5", TTypedNumber::tnNumber, 1.5},           {" 1.234,56 ", TTypedNumber::tnNumber, 1234.56},
+      {"1.234.567", TTypedNumber::tnNumber, 1234567}, {"1234.5", TTypedNumber::tnNumber, 1234.5},
+      {",5", TTypedNumber::tnNumber, 0.5},            {"-3", TTypedNumber::tnNumber, -3},
+      {"1.500", TTypedNumber::tnAmbiguous, 0},        {"10.500", TTypedNumber::tnAmbiguous, 0},
+      {"1.50,0", TTypedNumber::tnNotANumber, 0},      {"1,234.56", TTypedNumber::tnNotANumber, 0},
+      {"1e12", TTypedNumber::tnNotANumber, 0},        {"1.", TTypedNumber::tnNotANumber, 0},
+      {"", TTypedNumber::tnNotANumber, 0},            {"-", TTypedNumber::tnNotANumber, 0},
+      {"1 000", TTypedNumber::tnNotANumber, 0},       {"dois", TTypedNumber::tnNotANumber, 0},
+  };
+  for (const auto& d : digitados) {
+    double v = -1;
+    EXPECT_EQ(ReadTypedNumber(QString::fromUtf8(d.texto), v), d.leitura) << d.texto;
+    if (d.leitura == TTypedNumber::tnNumber) EXPECT_DOUBLE_EQ(v, d.valor) << d.texto;
+    else EXPECT_EQ(v, -1) << d.texto;
   }
   EXPECT_EQ(StrToInt(" 42 "), 42);
   EXPECT_EQ(StrToInt("-7"), -7);

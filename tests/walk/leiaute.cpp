@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QTextDocument>
 #include <map>
@@ -143,6 +144,7 @@ class Inspetor {
           falta(w, "clipped", Caixa(w->geometry()) + QStringLiteral(" in ") + Caixa(area));
         confere(w);
       }
+      if (auto* t = qobject_cast<QTableWidget*>(w); t && !Controle(w)) tabela(t);
       percorre(w);
     }
     for (size_t i = 0; i < controles.size(); ++i)
@@ -345,6 +347,30 @@ class Inspetor {
     const QString numero = n.captured(1);
     static const QRegularExpression kDinheiro(QStringLiteral("^-?\\d{1,3}(?:\\.\\d{3})*,\\d\\d$"));
     if (!kDinheiro.match(numero).hasMatch()) falta(l, "money", QStringLiteral("\"%1\" is not written as money").arg(l->text()));
+  }
+
+  // A plain table (the host program's own windows): every column in sight at the window's size, none
+  // behind the table's right edge, each as wide as its title and its widest value.
+  void tabela(QTableWidget* t) {
+    QHeaderView* h = t->horizontalHeader();
+    const QFontMetrics fmTitulo(h->font());
+    const QFontMetrics fm(t->font());
+    const int mostra = t->viewport()->width();
+    const int linhas = std::min(t->rowCount(), 200);
+    for (int i = 0; i < t->columnCount(); ++i) {
+      if (h->isSectionHidden(i)) continue;
+      const QString titulo = t->horizontalHeaderItem(i) ? t->horizontalHeaderItem(i)->text() : QString::number(i + 1);
+      const int x = h->sectionViewportPosition(i), largura = h->sectionSize(i);
+      if (x < -kFolga || x + largura > mostra + kFolga)
+        falta(t, "columns", QStringLiteral("column \"%1\" at %2..%3 of a table showing %4").arg(titulo).arg(x).arg(x + largura).arg(mostra));
+      if (fmTitulo.horizontalAdvance(titulo) + 6 > largura + kFolga)
+        falta(t, "columns", QStringLiteral("column \"%1\" is %2 wide for its title").arg(titulo).arg(largura));
+      int maior = 0;
+      for (int r = 0; r < linhas; ++r)
+        if (const QTableWidgetItem* c = t->item(r, i)) maior = std::max(maior, fm.horizontalAdvance(c->text()));
+      if (maior + 6 > largura + kFolga)
+        falta(t, "columns", QStringLiteral("column \"%1\" is %2 wide for a value of %3").arg(titulo).arg(largura).arg(maior));
+    }
   }
 
   void grade(ui::TDBGrid* g) {

@@ -20,6 +20,8 @@
 //   header       every grid header shows its whole caption (a caption, not the field's name), and
 //                each column its widest value up to the grid's cap
 //   footer       a grid's footer sums are in sight, under their columns, clear of the scroll bar
+//   columns      a plain table (of the host program's own windows) shows every column in sight at the
+//                window's own size, each as wide as its title and its widest value
 //
 // And on a printed page (a report in the preview):
 //

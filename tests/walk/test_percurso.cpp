@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -1021,6 +1022,11 @@ TEST_P(Percorre, FromTheHostsOwnWindows) {
     janela.edtPedido->setText(QStringLiteral("5001"));
     janela.btnCarregaPedido->click();
     ASSERT_EQ(janela.sequencial_pedido, 5001);
+    // The window itself at its own size, its items in sight.
+    janela.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_GT(janela.gridItens->rowCount(), 0);
+    if (&d == &devolucoes.front()) VerificaLeiaute(&janela);
     janela.AdrockRadioGroup1->button(d.tipo)->setChecked(true);
     janela.AdrockRadioGroup2->button(d.extensao)->setChecked(true);
     ASSERT_TRUE(janela.btnAssistente->isEnabled());
