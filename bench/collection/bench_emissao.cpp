@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     const double porSlip = s * 1000.0 / n;
     if (n == 250) porSlip250 = porSlip;
     std::printf("issuing and merging %4d slips: %7.2f s (%.2f ms a slip, %.2fx the cost a slip of 250)%s\n", n, s, porSlip,
-                porSlip250 > 0 ? porSlip / porSlip250 : 1.0, n == 1000 && s >= 20.0 ? "  OVER THE 20 s TARGET" : "");
+                porSlip250 > 0 ? porSlip / porSlip250 : 1.0, MarcaAlvo(n == 1000 && s >= 20.0));
   }
   return 0;
 }
