@@ -116,6 +116,6 @@ int main() {
   std::printf("bar code and typed line across 28 banks: best of %d rounds of %d titles %.0f a second, by processor "
               "time %.0f a second (goal 2000000)%s\n",
               rodadas, porRodada, porSegundo, porRodada * rodadas / processador,
-              porSegundo >= 2.0e6 ? "" : "  ** below the goal **");
+              MarcaAlvo(porSegundo < 2.0e6));
   return certo ? 0 : 1;
 }

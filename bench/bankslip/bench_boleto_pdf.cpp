@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   std::sort(cpu.begin(), cpu.end());
   const double mediana = tempos[tempos.size() / 2];
   std::printf("slip PDF steady: median %.2f ms, best %.2f ms, processor time median %.2f ms (goal <= 5 ms)%s\n",
-              mediana, melhor, cpu[cpu.size() / 2], !BenchCurto() && mediana > 5.0 ? "  OVER THE GOAL" : "");
+              mediana, melhor, cpu[cpu.size() / 2], MarcaAlvo(mediana > 5.0));
   Partes partes;
   const int amostras = Tamanho(50, 3);
   for (int i = 0; i < amostras; ++i) UmBoleto(1, pasta, &partes);
@@ -125,6 +125,6 @@ int main(int argc, char** argv) {
   for (int i = 0; i < lote; ++i) UmBoleto(i, pasta);
   const double s = t.elapsed() / 1000.0;
   std::printf("batch of %d slip PDFs: %.2f s, processor time %.2f s (%.2f ms a slip; goal <= 5 s for 1,000)%s\n", lote,
-              s, (CpuMs() - c0) / 1000.0, s * 1000.0 / lote, !BenchCurto() && s > 5.0 ? "  OVER THE GOAL" : "");
+              s, (CpuMs() - c0) / 1000.0, s * 1000.0 / lote, MarcaAlvo(s > 5.0));
   return 0;
 }

@@ -102,7 +102,7 @@ bool Relatar(const char* oque, double segundos) {
   const double acrescimo = acrescimoMb;
   std::printf("%s of %d titles: best %.3f s (goal 0.5 s; processor %.3f s), memory +%.0f MB (goal 100 MB, process peak %.0f MB)%s\n",
               oque, kTitulos, segundos, processadorS, acrescimo, pico,
-              AcimaDoAlvo(segundos, 0.5) || (!BenchCurto() && acrescimo > 100) ? "  ** over the goal **" : "");
+              MarcaAlvo(segundos >= 0.5 || acrescimo > 100));
   return !AcimaDoAlvo(segundos, 1.0);
 }
 

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   QFile::remove(lote);
   std::printf("registering, fetching and printing %d slips through the loopback service: %.2f s (%zu requests; %.0f s of waits skipped)%s\n",
               n, s, servico.Servico.Requisicoes.size() + servico.Impressao.Requisicoes.size(), esperado / 1000.0,
-              s >= 2.0 ? "  OVER THE 2 s TARGET" : "");
+              MarcaAlvo(s >= 2.0));
   collection::DefineEsperaBoletoWeb(nullptr);
   ui::Seams() = ui::TSeams();
   return guardados == n && !lote.isEmpty() ? 0 : 1;

@@ -184,7 +184,7 @@ bool Rodadas(db::TDatabase& base, const char* onde) {
   std::printf("%s: issuing, storing and e-mailing %d slips, merged: first %.2f s (cpu %.2f s), best of %d %.2f s (cpu %.2f s), "
               "peak memory %.0f MB; raw loop (render + write rows) %.2f s%s\n",
               onde, n, primeira.parede, primeira.processador, repeticoes, melhor.parede, melhor.processador, memoria, cru,
-              AcimaDoAlvo(melhor.parede, 10.0) || (!BenchCurto() && memoria >= 300) ? "  OVER THE 10 s / 300 MB GOAL" : "");
+              MarcaAlvo(melhor.parede >= 10.0 || memoria >= 300));
   std::fflush(stdout);
   return ok;
 }

@@ -116,7 +116,7 @@ inline double Compara(const char* what, const std::function<void()>& layer, cons
     }
   const double ratio = bestLayer / bestRaw;
   std::printf("  %-58s layer %8.2f ms  SQLite %8.2f ms  %5.2fx", what, bestLayer * 1e3, bestRaw * 1e3, ratio);
-  if (goal > 0) std::printf(" (goal %.1fx)%s", goal, ratio <= goal ? "" : "  ** over the goal **");
+  if (goal > 0) std::printf(" (goal %.1fx)%s", goal, MarcaAlvo(ratio > goal));
   std::printf("\n");
   return ratio;
 }

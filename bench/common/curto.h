@@ -17,3 +17,7 @@ inline int Tamanho(int normal, int curto) { return BenchCurto() ? curto : normal
 
 // A time over its goal fails only the full run.
 inline bool AcimaDoAlvo(double segundos, double alvo) { return !BenchCurto() && segundos >= alvo; }
+
+// The mark a figure that misses its goal carries at the end of its line in the full run (none in the
+// short form, where no figure is judged). scripts/bench.sh lists every line that carries it and fails.
+inline const char* MarcaAlvo(bool perdido) { return perdido && !BenchCurto() ? "  ** missed the goal **" : ""; }

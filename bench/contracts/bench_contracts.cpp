@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   }
   // The first round also pays the process's one-time costs (the window system's fonts, the first
   // translation of the list's statement); the later rounds are the list opening itself.
-  std::printf("bench_contracts: first %.3f s, best %.3f s (processor %.3f s) for %d contracts (goal < 0.100 s): %s\n", primeira,
-              melhor.parede, melhor.processador, linhas, melhor.processador < 0.1 ? "ok" : "SLOW");
+  std::printf("bench_contracts: first %.3f s, best %.3f s (processor %.3f s) for %d contracts (goal < 0.100 s)%s\n", primeira,
+              melhor.parede, melhor.processador, linhas, MarcaAlvo(melhor.processador >= 0.1));
   return 0;
 }

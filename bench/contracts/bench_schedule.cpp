@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
   delete l;
   QDir(pasta).removeRecursively();
-  std::printf("bench_schedule: %d instalments, %d workbooks, interest %.2f, generated in %.3f s (target < 3.000 s): %s\n", parcelas,
-              arquivos, juros, segundos, parcelas == n && arquivos == n && segundos >= 0 && segundos < 3.0 ? "ok" : "SLOW OR INCOMPLETE");
+  std::printf("bench_schedule: %d instalments, %d workbooks, interest %.2f, generated in %.3f s (target < 3.000 s)%s\n", parcelas,
+              arquivos, juros, segundos, MarcaAlvo(!(parcelas == n && arquivos == n && segundos >= 0 && segundos < 3.0)));
   return 0;
 }

@@ -100,8 +100,8 @@ int main() {
       ++n;
     }
     const double total = t.nsecsElapsed() / 1e9;
-    std::printf("open %lld rows: %.3f s; open and walk: %.3f s (limit 0.5 s) [sum %.0f, %lld chars]\n", n,
-                opened / 1e9, total, sum, chars);
+    std::printf("open %lld rows: %.3f s; open and walk: %.3f s (limit 0.5 s) [sum %.0f, %lld chars]%s\n", n,
+                opened / 1e9, total, sum, chars, MarcaAlvo(total >= 0.5));
     if (n != kLinhas || AcimaDoAlvo(total, 0.5)) ++failures;
   }
   // The same work through a query and straight on SQLite (see bench/common/contra_sqlite.h).
@@ -209,8 +209,8 @@ int main() {
     InsereEmCache(database, kPostados, [&] { posted = t.nsecsElapsed(); });
     const double total = t.nsecsElapsed() / 1e9;
     const long long written = Count("KOLVA_FIN.C");
-    std::printf("post 10000 rows: %.3f s; post, apply and commit: %.3f s (limit 1 s) [%lld rows written]\n",
-                posted / 1e9, total, written);
+    std::printf("post 10000 rows: %.3f s; post, apply and commit: %.3f s (limit 1 s) [%lld rows written]%s\n",
+                posted / 1e9, total, written, MarcaAlvo(total >= 1.0));
     if (written != kPostados || AcimaDoAlvo(total, 1.0)) ++failures;
   }
   return failures == 0 ? 0 : 1;

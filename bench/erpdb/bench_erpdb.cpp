@@ -26,7 +26,8 @@ int main() {
     erpdb::Close(handle);
   }
   std::sort(times.begin(), times.end());
-  std::printf("erpdb: built from the scripts in %lld ms (target 500 ms); in-memory opening best %lld ms, worst %lld ms\n",
-              static_cast<long long>(build), static_cast<long long>(times.front()), static_cast<long long>(times.back()));
+  std::printf("erpdb: built from the scripts in %lld ms (target 500 ms); in-memory opening best %lld ms, worst %lld ms%s\n",
+              static_cast<long long>(build), static_cast<long long>(times.front()), static_cast<long long>(times.back()),
+              MarcaAlvo(build >= 500));
   return 0;
 }

@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
   const long long custos = Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CUSTO_TITULO_PAGAR C, KOLVA_FIN.TITULO_PAGAR T "
                                                 "WHERE T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR AND T.NUMERO_TITULO LIKE 'BENCH-%/360' "
                                                 "AND T.SEQUENCIAL_TITULO_PAGAR <> 2990"));
-  std::printf("bench_parcelas: %lld instalments with %lld cost lines in %.3f s (%.2f ms each; target < 1.000 s): %s\n", titulos, custos, t,
-              t / std::max(1LL, titulos) * 1e3, t < 1.0 && titulos == parcelas ? "ok" : "SLOW");
+  std::printf("bench_parcelas: %lld instalments with %lld cost lines in %.3f s (%.2f ms each; target < 1.000 s)%s\n", titulos, custos, t,
+              t / std::max(1LL, titulos) * 1e3, MarcaAlvo(t >= 1.0 || titulos != parcelas));
   delete F_Titulo_Pagar;
   return titulos == parcelas ? 0 : 1;
 }

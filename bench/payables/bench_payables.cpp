@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
               r1, t1 / r1);
   std::printf("%d titles: %.3f s (processor %.3f s, %.1f us a row), plain read %.3f s, ratio %.1f\n", linhas2, m2.parede, t2, porLinha2,
               r2, t2 / r2);
-  std::printf("bench_payables: %.3f s (processor %.3f s) for %d titles (goal < 0.300 s): %s; cost per row %s\n", m2.parede, t2, linhas2,
-              t2 < 0.3 ? "ok" : "SLOW", porLinha2 <= porLinha1 * 1.5 ? "flat" : "GROWS");
+  std::printf("bench_payables: %.3f s (processor %.3f s) for %d titles (goal < 0.300 s); cost per row %s%s\n", m2.parede, t2, linhas2,
+              porLinha2 <= porLinha1 * 1.5 ? "flat" : "grows", MarcaAlvo(t2 >= 0.3 || porLinha2 > porLinha1 * 1.5));
   return 0;
 }

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   soma += row.FieldByName(QStringLiteral("VALOR_DOCUMENTO")).AsFloat();
   std::printf("decoding and splitting %d slip codes: %.3f s (decoding %.3f s, splitting %.3f s)%s\n", kCodigos,
-              segundos, decodificacao, segundos - decodificacao, segundos < 0.5 ? "" : "  ** over the 0.5 s budget **");
+              segundos, decodificacao, segundos - decodificacao, MarcaAlvo(segundos >= 0.5));
   row.Close();
   erpdb::Close(handle);
   return soma > 0 ? 0 : 1;

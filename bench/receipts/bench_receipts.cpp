@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     melhor = std::min(melhor, s);
     delete F_Recebimento_Titulo;
   }
-  std::printf("settling %d marked titles: best %.3f s (target 2.000 s) %s\n", n, melhor, melhor < 2.0 ? "OK" : "SLOW");
+  std::printf("settling %d marked titles: best %.3f s (target 2.000 s)%s\n", n, melhor, MarcaAlvo(melhor >= 2.0));
   erpdb::Close(handle);
   return 0;
 }

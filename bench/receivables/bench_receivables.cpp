@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     TF_Titulo_Receber_Novo* l = F_Titulo_Receber_Novo;
     delete l;
   }
-  std::printf("titles receivable list, %d rows: best %.3f s (processor %.3f s) (goal 0.300 s) %s\n", linhas, melhor.parede,
-              melhor.processador, melhor.processador < 0.3 ? "PASS" : "SLOW");
+  std::printf("titles receivable list, %d rows: best %.3f s (processor %.3f s) (goal 0.300 s)%s\n", linhas, melhor.parede,
+              melhor.processador, MarcaAlvo(melhor.processador >= 0.3));
   return 0;
 }

@@ -67,6 +67,6 @@ int main(int argc, char** argv) {
   t.start();
   r.ExportToPdf(file);
   const double secs = t.nsecsElapsed() / 1e9;
-  std::printf("1000-row listing to PDF: %d pages in %.3f s (goal < 0.1 s; old target 2 s)\n", r.PageCount(), secs);
+  std::printf("1000-row listing to PDF: %d pages in %.3f s (goal < 0.1 s; old target 2 s)%s\n", r.PageCount(), secs, MarcaAlvo(secs >= 0.1));
   return AcimaDoAlvo(secs, 2.0) ? 1 : 0;
 }

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     pior = std::max(pior, s);
     std::printf("%s: %d boxes moved in %.3f s\n", nomes[rodada], caixas, s);
   }
-  std::printf("bench_returns: worst %.3f s for %d boxes in one press (target < 1.000 s): %s\n", pior, n, pior < 1.0 ? "ok" : "SLOW");
+  std::printf("bench_returns: worst %.3f s for %d boxes in one press (target < 1.000 s)%s\n", pior, n, MarcaAlvo(pior >= 1.0));
   delete f;
   return 0;
 }
