@@ -299,27 +299,12 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen(db::TDataSet& m) {
     if (vazio || u - s > 0) {
       const double carteira = std::max(0.0, vazio ? u - s : r);
       lbValorCarteira->SetMoney(carteira);
-      // Only a title opened for editing gets the value written; a viewed one only shows it.
+      // A title opened for editing gets the value into its record, saved with the rest of it; a
+      // viewed one only shows it. Opening writes nothing.
       if (TituloEditavel()) {
         if (!Editando()) t.Edit();
-        db::TField& campo = t.FieldByName(QStringLiteral("VALOR_CARTEIRA"));
-        const bool mudou = campo.IsNull() || Centavos(campo.AsFloat()) != Centavos(carteira);
-        campo.SetAsFloat(carteira);
+        t.FieldByName(QStringLiteral("VALOR_CARTEIRA")).SetAsFloat(carteira);
         Calcula_Valor_Liquido();
-        // An existing title whose portfolio value changed is saved at once.
-        if (vazio && mudou && t.State() == db::TDataSetState::dsEdit) {
-          Lista->v_atualiza_modalidade = true;
-          try {
-            if (Lista->utiliza_devolucao == 1) Gravar(t);
-            else Grava();
-          } catch (...) {
-            Lista->v_atualiza_modalidade = false;
-            if (!Editando()) t.Edit();
-            throw;
-          }
-          Lista->v_atualiza_modalidade = false;
-          if (!Editando()) t.Edit();
-        }
       }
     }
   }
