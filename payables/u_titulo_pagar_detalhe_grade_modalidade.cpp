@@ -53,8 +53,15 @@ QString ColunaSelecionada(const QString& c) {
 }
 
 QString SqlModalidade() {
-  QStringList colunas;
-  for (const char* c : kColunasModalidade) colunas << ColunaSelecionada(QString::fromLatin1(c));
+  QStringList colunas, lidas;
+  for (const char* c : kColunasModalidade) {
+    const QString n = QString::fromLatin1(c);
+    colunas << ColunaSelecionada(n);
+    // a column shown with the supplier's value in its place is also read as the row holds it, so
+    // that its save is checked against another desk's change
+    if (ColunaSelecionada(n) != QStringLiteral("M.") + n) lidas << QStringLiteral("M.%1 LIDO_%1").arg(n);
+  }
+  colunas << lidas;
   const QString totais = QStringLiteral(
       "       NVL((SELECT SUM(X.VALOR) FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE X WHERE X.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR), 0) VALOR_TOTAL_LANCADO,\n"
       "       NVL((SELECT SUM(X.VALOR) FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE X WHERE X.SEQUENCIAL_TITULO_PAGAR = M.SEQUENCIAL_TITULO_PAGAR\n"

@@ -606,7 +606,7 @@ std::optional<bool>& RefuseUncheckedSaves() {
 namespace {
 
 bool RefusesUnchecked() {
-  static const bool tests = qEnvironmentVariableIsSet("KOLVA_TEST");
+  static const bool tests = qEnvironmentVariableIsSet("KOLVA_TEST_SAVE_CHECK");
   return RefuseUncheckedSaves().value_or(tests);
 }
 

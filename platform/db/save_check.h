@@ -15,7 +15,8 @@ class TUpdateSQL;
 QStringList UncheckedColumns(TUpdateSQL& u, TDataSet* ds = nullptr);
 // Every open query saved through an update object with such columns, as "Q_NAME: A, B".
 QStringList UncheckedSaves();
-// Whether a save with such columns is refused: unset, in the test programs (KOLVA_TEST set) only, so
+// Whether a save with such columns is refused: unset, in the test programs only (KOLVA_TEST_SAVE_CHECK
+// set, as tests/common/private_tmp.cpp does for every one), so
 // that a window whose save cannot be checked is found before it ships; elsewhere the columns that can
 // be checked are, and the save goes on.
 std::optional<bool>& RefuseUncheckedSaves();
