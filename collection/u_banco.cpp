@@ -97,28 +97,34 @@ void TF_Banco::FormCreate(ui::TObject* Sender) {
   TF_EntryGrid2::FormCreate(Sender);
   MainTable = Q_Banco;
   Grid = DBGrid1;
-  F_Banco_Detalhe = ui::Create<TF_Banco_Detalhe>(this, this);
+  Detalhe = ui::Create<TF_Banco_Detalhe>(this, this);
+  F_Banco_Detalhe = Detalhe;
+}
+
+TF_Banco_Detalhe& TF_Banco::Janela() {
+  F_Banco_Detalhe = Detalhe;
+  return *Detalhe;
 }
 
 void TF_Banco::FormDestroy(ui::TObject* Sender) {
   TF_EntryGrid2::FormDestroy(Sender);
-  if (F_Banco_Detalhe && F_Banco_Detalhe->Lista == this) {
-    TF_Banco_Detalhe* d = F_Banco_Detalhe;
-    F_Banco_Detalhe = nullptr;
+  if (TF_Banco_Detalhe* d = Detalhe) {
+    Detalhe = nullptr;
+    if (F_Banco_Detalhe == d) F_Banco_Detalhe = nullptr;
     ui::FreeAndNil(d);
   }
 }
 
-void TF_Banco::B_NovoClick(ui::TObject*) { F_Banco_Detalhe->NovoRegistro(Q_Banco); }
+void TF_Banco::B_NovoClick(ui::TObject*) { Janela().NovoRegistro(Q_Banco); }
 
 void TF_Banco::B_AlteraClick(ui::TObject* Sender) {
   TF_EntryGrid2::B_AlteraClick(Sender);
-  F_Banco_Detalhe->AlteraRegistro(Q_Banco);
+  Janela().AlteraRegistro(Q_Banco);
 }
 
 void TF_Banco::B_ExcluiClick(ui::TObject* Sender) {
   TF_EntryGrid2::B_ExcluiClick(Sender);
-  F_Banco_Detalhe->ExcluiRegistro(Q_Banco);
+  Janela().ExcluiRegistro(Q_Banco);
 }
 
 void TF_Banco::Q_BancoAfterInsert(db::TDataSet& d) {

@@ -21,6 +21,10 @@ class TF_Banco : public TF_EntryGrid2 {
   ~TF_Banco() override;
 
   db::TQuery* Q_Banco = nullptr;             // MainTable, cached updates
+  // This list's own detail window (two lists open at once each keep theirs); the shared global
+  // F_Banco_Detalhe names the one shown last.
+  TF_Banco_Detalhe* Detalhe = nullptr;
+  TF_Banco_Detalhe& Janela();   // that window, made the one the global names
   db::TUpdateSQL* UpdateSQL1 = nullptr;
   db::TDataSource* DS_Banco = nullptr;
   ui::TDBGrid* DBGrid1 = nullptr;

@@ -329,7 +329,13 @@ void TF_Contrato::PosicionaBotoes() { BarraBotoes({B_Novo, B_Altera, B_Exclui, b
 
 void TF_Contrato::FormCreate(ui::TObject*) {
   MainTable = Q_Contrato;
-  F_Contrato_Detalhe = ui::Create<TF_Contrato_Detalhe>(&ui::Application(), this);
+  Detalhe = ui::Create<TF_Contrato_Detalhe>(&ui::Application(), this);
+  F_Contrato_Detalhe = Detalhe;
+}
+
+TF_Contrato_Detalhe& TF_Contrato::Janela() {
+  F_Contrato_Detalhe = Detalhe;
+  return *Detalhe;
 }
 
 void TF_Contrato::FormShow(ui::TObject* Sender) {
@@ -355,9 +361,9 @@ void TF_Contrato::FormClose(ui::TObject*, ui::TCloseAction& Action) { Action = u
 void TF_Contrato::FormDestroy(ui::TObject* Sender) {
   TF_EntryGrid2::FormDestroy(Sender);
   // The contract window goes with the list; its global then refers to no window.
-  if (F_Contrato_Detalhe && F_Contrato_Detalhe->Lista == this) {
-    TF_Contrato_Detalhe* d = F_Contrato_Detalhe;
-    F_Contrato_Detalhe = nullptr;
+  if (TF_Contrato_Detalhe* d = Detalhe) {
+    Detalhe = nullptr;
+    if (F_Contrato_Detalhe == d) F_Contrato_Detalhe = nullptr;
     delete d;
   }
 }
@@ -446,22 +452,22 @@ void TF_Contrato::Q_ContratoAfterInsert(db::TDataSet& d) {
   d.FieldByName(QStringLiteral("CAPITAL_JUROS_APROPRIAR")).SetAsFloat(0);
 }
 
-void TF_Contrato::B_NovoClick(ui::TObject*) { F_Contrato_Detalhe->NovoRegistro(Q_Contrato); }
+void TF_Contrato::B_NovoClick(ui::TObject*) { Janela().NovoRegistro(Q_Contrato); }
 
 void TF_Contrato::B_AlteraClick(ui::TObject* Sender) {
   TF_EntryGrid2::B_AlteraClick(Sender);
-  F_Contrato_Detalhe->AlteraRegistro(Q_Contrato);
+  Janela().AlteraRegistro(Q_Contrato);
 }
 
 void TF_Contrato::B_ExcluiClick(ui::TObject* Sender) {
   TF_EntryGrid2::B_ExcluiClick(Sender);
-  F_Contrato_Detalhe->AbreTitulos();
-  if (!F_Contrato_Detalhe->Q_Pagar->IsEmpty() || !F_Contrato_Detalhe->Q_Receber->IsEmpty() || TemTitulosParcelas()) {
+  Janela().AbreTitulos();
+  if (!Detalhe->Q_Pagar->IsEmpty() || !Detalhe->Q_Receber->IsEmpty() || TemTitulosParcelas()) {
     ui::MessageDlg(QStringLiteral("Não é possível excluir este contrato, pois existem títulos cadastrados para ele."),
                    ui::mtError, ui::mbOK);
     return;
   }
-  F_Contrato_Detalhe->ExcluiContrato(Q_Contrato);
+  Janela().ExcluiContrato(Q_Contrato);
 }
 
 // A working-capital contract's titles payable hang on its instalment schedule, not on the contract's
@@ -607,8 +613,7 @@ void TF_Contrato::Q_ContratoBeforePost(db::TDataSet& d) {
     ErroAborta(QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
   // 11. Working capital: the term from its tab, and a financial product.
   if (capital) {
-    if (F_Contrato_Detalhe && F_Contrato_Detalhe->Lista == this)
-      campo("CAPITAL_PRAZO").SetAsString(F_Contrato_Detalhe->edtPrazo->Text());
+    if (Detalhe) campo("CAPITAL_PRAZO").SetAsString(Detalhe->edtPrazo->Text());
     if (vazio("ID_PRODUTO_FINANCEIRO"))
       ErroAborta(QStringLiteral(
           "Atenção! Não foi informado nenhum produto financeiro vigente para o banco e conta corrente. Por favor verifique."));

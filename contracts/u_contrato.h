@@ -32,6 +32,11 @@ class TF_Contrato : public TF_EntryGrid2 {
   // The type code of the contract being edited; the contract window writes it.
   QString tipoContrato;
 
+  // This list's own contract window (two lists open at once each keep theirs); the shared global
+  // F_Contrato_Detalhe names the one shown last.
+  TF_Contrato_Detalhe* Detalhe = nullptr;
+  TF_Contrato_Detalhe& Janela();   // that window, made the one the global names
+
   // Data.
   db::TQuery* Q_Contrato = nullptr;        // MainTable
   db::TUpdateSQL* Upd_Contrato = nullptr;

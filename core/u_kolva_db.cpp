@@ -192,8 +192,12 @@ double ProximaSequencia(const QString& nome) {
     setSQL(q, {QStringLiteral("SELECT ") + sequencia + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
     q.Open();
     return q.FieldByName(QStringLiteral("SEQUENCIAL")).AsFloat();
-  } catch (...) {
-    throw rtl::Exception(QStringLiteral("Sequence ") + sequencia + QStringLiteral(" não existe!"));
+  } catch (const rtl::EDatabaseError& e) {
+    // only a sequence the database does not know is missing; any other fault (a lock wait that ran
+    // out while another desk writes) is told as it is
+    if (e.oraCode() == 2289 || e.oraCode() == 942 || e.oraCode() == 904)
+      throw rtl::Exception(QStringLiteral("Sequence ") + sequencia + QStringLiteral(" não existe!"));
+    throw;
   }
 }
 

@@ -106,7 +106,12 @@ QString MensagemErro(sqlite3* handle, const QString& raw) {
     case 1722:
       return QStringLiteral("Número inválido.");
     case 54:
-      return QStringLiteral("Registro em uso por outro usuário. Tente novamente.");
+      // the embedded file is locked whole by the desk that writes it; on a server only the row
+      if (text.contains(QLatin1String("the database is locked")))
+        return QStringLiteral("O banco de dados está em uso por outra estação, que ainda não terminou de gravar. "
+                              "Nada foi gravado: aguarde um momento e tente novamente.");
+      return QStringLiteral("Este registro está em uso por outra estação, que o está alterando agora. "
+                            "Nada foi gravado: aguarde um momento e tente novamente.");
     default:
       return raw.trimmed();
   }

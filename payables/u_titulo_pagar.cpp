@@ -226,10 +226,9 @@ QStringList NomesColunas(const QString& select) {
 
 QString SqlTituloPagar() {
   QStringList colunas;
-  for (const char* c : kColunas) {
-    const QString n = QString::fromLatin1(c);
-    colunas << (n == QLatin1String("OBSERVACAO") ? QStringLiteral("SUBSTR(T.OBSERVACAO, 1, 255) OBSERVACAO") : QStringLiteral("T.") + n);
-  }
+  // The remark is read whole: the row is saved from what was read, and a remark cut short here would
+  // be saved cut.
+  for (const char* c : kColunas) colunas << QStringLiteral("T.") + QString::fromLatin1(c);
   const QString titulo = QStringLiteral("T.SEQUENCIAL_TITULO_PAGAR");
   QStringList s;
   s << QStringLiteral("SELECT /*PRG #4043*/ ") + colunas.join(QStringLiteral(", ")) + QLatin1Char(',')

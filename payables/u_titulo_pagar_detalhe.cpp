@@ -9,6 +9,7 @@
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_anexos.h"
 #include "payables/u_titulo_pagar_ocorrencia.h"
+#include "platform/db/own_writes.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
@@ -424,6 +425,24 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
   HabilitaAoMostrar();
   Verifica_Fechamento_Cambio();
   MostraValorAtualizado();
+  como_aberto.clear();
+  if (t.Active() && !t.IsEmpty())
+    for (int i = 0; i < t.FieldCount(); ++i) como_aberto.push_back(t.Fields(i).Value());
+  escritas_ao_abrir = db::OwnWriteCount(Lista->Q_TituloPagar->Database().engine());
+}
+
+// Whether the clerk only looked at the title: nothing written since the window opened, no change
+// pending, the record as the window showed it.
+bool TF_Titulo_Pagar_Detalhe::SoOlhado() {
+  db::TQuery& t = *Lista->Q_TituloPagar;
+  if (!t.Active() || t.IsEmpty() || t.State() == db::TDataSetState::dsInsert || t.UpdatesPending()) return false;
+  if (db::OwnWriteCount(t.Database().engine()) != escritas_ao_abrir) return false;
+  if (!NO_Update) AssumeEditorFocado();
+  if (!EmEdicao(&t)) return true;
+  if (como_aberto.size() != static_cast<size_t>(t.FieldCount())) return false;
+  for (int i = 0; i < t.FieldCount(); ++i)
+    if (t.Fields(i).FieldKind() == db::TFieldKind::fkData && !(t.Fields(i).Value() == como_aberto[static_cast<size_t>(i)])) return false;
+  return true;
 }
 
 void TF_Titulo_Pagar_Detalhe::B_GravaClick(ui::TObject* Sender) {
@@ -479,7 +498,10 @@ void TF_Titulo_Pagar_Detalhe::B_NovoClick(ui::TObject* Sender) {
 
 void TF_Titulo_Pagar_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& Action) {
   db::TQuery& t = *Lista->Q_TituloPagar;
-  if (Lista->utiliza_devolucao == 1) {
+  // A title only looked at is left as it is: nothing to save, nothing to check.
+  const bool olhado = SoOlhado();
+  if (olhado) {
+  } else if (Lista->utiliza_devolucao == 1) {
     const bool alterado = t.UpdatesPending() || RegistroAlterado(&t);
     if (alterado &&
         ui::MessageDlg(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mtConfirmation, ui::mbYesNo) == ui::mrYes) {
@@ -496,7 +518,7 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::TObject* Sender, ui::TCloseAction& A
     TF_DetailGrid2::FormClose(Sender, Action);
     if (Action == ui::caNone) return;
   }
-  if (AtivaOuDesativa && t.Active() && !t.IsEmpty()) {
+  if (!olhado && AtivaOuDesativa && t.Active() && !t.IsEmpty()) {
     // A distribution that does not add up keeps the editor open (the check has shown its message).
     try {
       Verifica_Rateio(true);

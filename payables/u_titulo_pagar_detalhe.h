@@ -226,6 +226,11 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   std::vector<std::pair<ControleTitulo, std::vector<ui::TControl*>>> ControlesHabilitacao() const;
   SituacaoEditorTitulo situacao_habilitacao;   // as read when the window opened
   bool local_livre = true;                     // the user's collection place leaves the local company free
+  // The title as the window showed it when it opened (the values it fills in included) and this
+  // connection's write count then: a title only looked at is closed without writing or asking.
+  std::vector<rtl::Variant> como_aberto;
+  uint64_t escritas_ao_abrir = 0;
+  bool SoOlhado();
 
   // Handlers.
   void FormCreate(ui::TObject* Sender) override;

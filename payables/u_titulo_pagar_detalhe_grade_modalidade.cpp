@@ -53,8 +53,15 @@ QString ColunaSelecionada(const QString& c) {
 }
 
 QString SqlModalidade() {
-  QStringList colunas;
-  for (const char* c : kColunasModalidade) colunas << ColunaSelecionada(QString::fromLatin1(c));
+  QStringList colunas, lidas;
+  for (const char* c : kColunasModalidade) {
+    const QString n = QString::fromLatin1(c);
+    colunas << ColunaSelecionada(n);
+    // a column shown with the supplier's value in its place is also read as the row holds it, so
+    // that its save is checked against another desk's change
+    if (ColunaSelecionada(n) != QStringLiteral("M.") + n) lidas << QStringLiteral("M.%1 LIDO_%1").arg(n);
+  }
+  colunas << lidas;
   const QString totais = QStringLiteral(
       "       NVL((SELECT SUM(X.VALOR) FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE X WHERE X.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR), 0) VALOR_TOTAL_LANCADO,\n"
       "       NVL((SELECT SUM(X.VALOR) FROM KOLVA_FIN.TITULO_PAGAR_MODALIDADE X WHERE X.SEQUENCIAL_TITULO_PAGAR = M.SEQUENCIAL_TITULO_PAGAR\n"
@@ -299,27 +306,12 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen(db::TDataSet& m) {
     if (vazio || u - s > 0) {
       const double carteira = std::max(0.0, vazio ? u - s : r);
       lbValorCarteira->SetMoney(carteira);
-      // Only a title opened for editing gets the value written; a viewed one only shows it.
+      // A title opened for editing gets the value into its record, saved with the rest of it; a
+      // viewed one only shows it. Opening writes nothing.
       if (TituloEditavel()) {
         if (!Editando()) t.Edit();
-        db::TField& campo = t.FieldByName(QStringLiteral("VALOR_CARTEIRA"));
-        const bool mudou = campo.IsNull() || Centavos(campo.AsFloat()) != Centavos(carteira);
-        campo.SetAsFloat(carteira);
+        t.FieldByName(QStringLiteral("VALOR_CARTEIRA")).SetAsFloat(carteira);
         Calcula_Valor_Liquido();
-        // An existing title whose portfolio value changed is saved at once.
-        if (vazio && mudou && t.State() == db::TDataSetState::dsEdit) {
-          Lista->v_atualiza_modalidade = true;
-          try {
-            if (Lista->utiliza_devolucao == 1) Gravar(t);
-            else Grava();
-          } catch (...) {
-            Lista->v_atualiza_modalidade = false;
-            if (!Editando()) t.Edit();
-            throw;
-          }
-          Lista->v_atualiza_modalidade = false;
-          if (!Editando()) t.Edit();
-        }
       }
     }
   }

@@ -564,7 +564,8 @@ void TF_Titulo_Receber_Novo::FormCreate(ui::TObject*) {
   vSeqPedido = 0;
   vSeqNotaSaida = 0;
   cxcampoGrid = 0;
-  F_Titulo_Receber_Novo_Detalhe = ui::Create<TF_Titulo_Receber_Novo_Detalhe>(this, this);
+  Detalhe = ui::Create<TF_Titulo_Receber_Novo_Detalhe>(this, this);
+  F_Titulo_Receber_Novo_Detalhe = Detalhe;
   MainTable = Q_Titulo_Receber;
   sql_anterior = Q_Titulo_Receber->SQL.Text();
   Q_Empresa->Open();
@@ -577,6 +578,11 @@ void TF_Titulo_Receber_Novo::FormCreate(ui::TObject*) {
   Q_Titulo_Receber->ParamByName(QStringLiteral("CHAVE")).SetAsInteger(0);
   Q_Titulo_Receber->ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(0);
   LimpaClausulaIn(33);
+}
+
+TF_Titulo_Receber_Novo_Detalhe& TF_Titulo_Receber_Novo::Janela() {
+  F_Titulo_Receber_Novo_Detalhe = Detalhe;
+  return *Detalhe;
 }
 
 void TF_Titulo_Receber_Novo::FormShow(ui::TObject* Sender) {
@@ -608,9 +614,9 @@ void TF_Titulo_Receber_Novo::FormClose(ui::TObject*, ui::TCloseAction& Action) {
 void TF_Titulo_Receber_Novo::FormDestroy(ui::TObject* Sender) {
   TF_EntryGrid2::FormDestroy(Sender);
   if (vSeqNotaSaida > 0) VinculaTitulosNotaSaida();
-  if (F_Titulo_Receber_Novo_Detalhe && F_Titulo_Receber_Novo_Detalhe->Lista == this) {
-    TF_Titulo_Receber_Novo_Detalhe* d = F_Titulo_Receber_Novo_Detalhe;
-    F_Titulo_Receber_Novo_Detalhe = nullptr;
+  if (TF_Titulo_Receber_Novo_Detalhe* d = Detalhe) {
+    Detalhe = nullptr;
+    if (F_Titulo_Receber_Novo_Detalhe == d) F_Titulo_Receber_Novo_Detalhe = nullptr;
     delete d;
   }
 }
@@ -666,16 +672,16 @@ void TF_Titulo_Receber_Novo::InsereInconsistencia(const QString& msg, double seq
 // ---- Toolbar ----
 
 void TF_Titulo_Receber_Novo::B_NovoClick(ui::TObject*) {
-  F_Titulo_Receber_Novo_Detalhe->b_parcela->SetEnabled(true);
-  F_Titulo_Receber_Novo_Detalhe->NovoRegistro(Q_Titulo_Receber);
+  Janela().b_parcela->SetEnabled(true);
+  Janela().NovoRegistro(Q_Titulo_Receber);
 }
 
 void TF_Titulo_Receber_Novo::B_AlteraClick(ui::TObject*) {
-  F_Titulo_Receber_Novo_Detalhe->b_parcela->SetEnabled(false);
-  F_Titulo_Receber_Novo_Detalhe->AlteraRegistro(Q_Titulo_Receber);
+  Janela().b_parcela->SetEnabled(false);
+  Janela().AlteraRegistro(Q_Titulo_Receber);
 }
 
-void TF_Titulo_Receber_Novo::B_ExcluiClick(ui::TObject*) { F_Titulo_Receber_Novo_Detalhe->ExcluiRegistro(Q_Titulo_Receber); }
+void TF_Titulo_Receber_Novo::B_ExcluiClick(ui::TObject*) { Janela().ExcluiRegistro(Q_Titulo_Receber); }
 
 void TF_Titulo_Receber_Novo::B_PrintClick(ui::TObject* Sender) {
   rpt::TReport& r = *ppRelatorio;
@@ -903,7 +909,7 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterOpen(db::TDataSet& d) {
     if (db::TField* c = d.FindField(QString::fromLatin1(f))) c->DisplayFormat = QStringLiteral(",0.0000");
   // The selection mark is no change of the title.
   if (db::TField* c = d.FindField(QStringLiteral("check"))) c->Unlogged = true;
-  if (F_Titulo_Receber_Novo_Detalhe && F_Titulo_Receber_Novo_Detalhe->Lista == this) F_Titulo_Receber_Novo_Detalhe->AbreHistoricos();
+  if (Detalhe) Detalhe->AbreHistoricos();
 }
 
 void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterInsert(db::TDataSet& d) {
@@ -912,8 +918,8 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterInsert(db::TDataSet& d) {
   const rtl::Variant empresa = (escolhida.isNull() || escolhida.toFloat() == 0) ? EmpresaAtual() : escolhida;
   F(d, "CODIGO_EMPRESA").SetValue(empresa);
   F(d, "CODIGO_EMPRESA_LOCAL").SetValue(empresa);
-  if (!F_Contrato_Detalhe_Existe() && !AdiantamentoFornecedorDetalhe && F_Titulo_Receber_Novo_Detalhe)
-    F_Titulo_Receber_Novo_Detalhe->DBEdit11Exit(nullptr);
+  if (!F_Contrato_Detalhe_Existe() && !AdiantamentoFornecedorDetalhe && Detalhe)
+    Detalhe->DBEdit11Exit(nullptr);
   F(d, "ORIGEM").SetAsString(QStringLiteral("D"));
   F(d, "MANUAL").SetAsInteger(1);
   F(d, "SITUACAO_APROVACAO").SetAsString(QStringLiteral("P"));
@@ -934,7 +940,7 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterInsert(db::TDataSet& d) {
 }
 
 void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterEdit(db::TDataSet& d) {
-  TF_Titulo_Receber_Novo_Detalhe* w = F_Titulo_Receber_Novo_Detalhe;
+  TF_Titulo_Receber_Novo_Detalhe* w = Detalhe;
   if (!w || w->Lista != this) return;
   ui::TDBRadioGroup* g = w->AdrockDBRadioGroup1;
   const int n = static_cast<int>(g->Items().size());
@@ -970,7 +976,7 @@ void TF_Titulo_Receber_Novo::ValidaDataEmissao(db::TDataSet& d) {
                           ui::mtWarning, ui::mbOK);
     rtl::Abort();
   }
-  if (F_Titulo_Receber_Novo_Detalhe) HabilitaControle(F_Titulo_Receber_Novo_Detalhe->DBDateEdit1, false);
+  if (Detalhe) HabilitaControle(Detalhe->DBDateEdit1, false);
 }
 
 void TF_Titulo_Receber_Novo::VerificaAdiantamento(db::TDataSet& d) {
@@ -1014,7 +1020,7 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::TDataSet& d) {
     const db::TField& check = F(d, "check");
     if ((!check.IsNull() && check.Value().toString() != check.OldValue().toString()) || vSelecao) return;
   }
-  TF_Titulo_Receber_Novo_Detalhe* w = F_Titulo_Receber_Novo_Detalhe;
+  TF_Titulo_Receber_Novo_Detalhe* w = Detalhe;
   const bool inserindo = d.State() == db::TDataSetState::dsInsert;
   // 2-3.
   if (inserindo) F(d, "MANUAL").SetAsInteger(F(d, "ORIGEM").AsString() == QStringLiteral("D") ? 1 : 0);
@@ -1121,7 +1127,7 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::TDataSet& d) {
 
 void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterPost(db::TDataSet& d) {
   if (!vSelecao) {
-    TF_Titulo_Receber_Novo_Detalhe* w = F_Titulo_Receber_Novo_Detalhe;
+    TF_Titulo_Receber_Novo_Detalhe* w = Detalhe;
     id_adiantamento_fornecedor = 0;
     if (cte && id_cte > 0) {
       db::TQuery q;

@@ -66,6 +66,10 @@ class TF_Titulo_Receber_Novo : public TF_EntryGrid2 {
 
   // Data.
   db::TQuery* Q_Titulo_Receber = nullptr;   // MainTable
+  // This list's own detail window (two lists open at once each keep theirs); the shared global
+  // F_Titulo_Receber_Novo_Detalhe names the one shown last.
+  TF_Titulo_Receber_Novo_Detalhe* Detalhe = nullptr;
+  TF_Titulo_Receber_Novo_Detalhe& Janela();   // that window, made the one the global names
   db::TUpdateSQL* Upd_Titulo_Receber = nullptr;
   db::TDataSource* DS_Titulo_Receber = nullptr;
   db::TQuery* Q_Empresa = nullptr;

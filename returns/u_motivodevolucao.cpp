@@ -89,7 +89,13 @@ TF_MotivoDevolucao::~TF_MotivoDevolucao() {
 
 void TF_MotivoDevolucao::FormCreate(ui::TObject*) {
   MainTable = Q_MotivoDevolucao;
-  F_MotivoDevolucaoDetalhe = ui::Create<TF_MotivoDevolucaoDetalhe>(&ui::Application(), this);
+  Detalhe = ui::Create<TF_MotivoDevolucaoDetalhe>(&ui::Application(), this);
+  F_MotivoDevolucaoDetalhe = Detalhe;
+}
+
+TF_MotivoDevolucaoDetalhe& TF_MotivoDevolucao::Janela() {
+  F_MotivoDevolucaoDetalhe = Detalhe;
+  return *Detalhe;
 }
 
 void TF_MotivoDevolucao::FormShow(ui::TObject* Sender) {
@@ -99,9 +105,9 @@ void TF_MotivoDevolucao::FormShow(ui::TObject* Sender) {
 
 void TF_MotivoDevolucao::FormDestroy(ui::TObject* Sender) {
   TF_EntryGrid2::FormDestroy(Sender);
-  if (F_MotivoDevolucaoDetalhe && F_MotivoDevolucaoDetalhe->Lista == this) {
-    TF_MotivoDevolucaoDetalhe* d = F_MotivoDevolucaoDetalhe;
-    F_MotivoDevolucaoDetalhe = nullptr;
+  if (TF_MotivoDevolucaoDetalhe* d = Detalhe) {
+    Detalhe = nullptr;
+    if (F_MotivoDevolucaoDetalhe == d) F_MotivoDevolucaoDetalhe = nullptr;
     delete d;
   }
 }
@@ -138,16 +144,16 @@ void TF_MotivoDevolucao::Q_MotivoDevolucaoBeforePost(db::TDataSet& d) {
       .SetAsString(QString::fromUtf8(kSimNao(Ligado(d.FieldByName(QStringLiteral("CONFIRMAR_MOTIVO"))))));
 }
 
-void TF_MotivoDevolucao::B_NovoClick(ui::TObject*) { F_MotivoDevolucaoDetalhe->NovoRegistro(Q_MotivoDevolucao); }
+void TF_MotivoDevolucao::B_NovoClick(ui::TObject*) { Janela().NovoRegistro(Q_MotivoDevolucao); }
 
 void TF_MotivoDevolucao::B_AlteraClick(ui::TObject* Sender) {
   TF_EntryGrid2::B_AlteraClick(Sender);
-  F_MotivoDevolucaoDetalhe->AlteraRegistro(Q_MotivoDevolucao);
+  Janela().AlteraRegistro(Q_MotivoDevolucao);
 }
 
 void TF_MotivoDevolucao::B_ExcluiClick(ui::TObject* Sender) {
   TF_EntryGrid2::B_ExcluiClick(Sender);
-  F_MotivoDevolucaoDetalhe->ExcluiRegistro(Q_MotivoDevolucao);
+  Janela().ExcluiRegistro(Q_MotivoDevolucao);
 }
 
 // ---- Detail ----

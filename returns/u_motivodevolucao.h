@@ -24,6 +24,10 @@ class TF_MotivoDevolucao : public TF_EntryGrid2 {
   ~TF_MotivoDevolucao() override;
 
   db::TQuery* Q_MotivoDevolucao = nullptr;   // MainTable
+  // This list's own detail window (two lists open at once each keep theirs); the shared global
+  // F_MotivoDevolucaoDetalhe names the one shown last.
+  TF_MotivoDevolucaoDetalhe* Detalhe = nullptr;
+  TF_MotivoDevolucaoDetalhe& Janela();   // that window, made the one the global names
   db::TUpdateSQL* Upd_MotivoDevolucao = nullptr;
   db::TDataSource* DS_MotivoDevolucao = nullptr;
   ui::TRadioGroup* rdgAtivos = nullptr;      // "Ativo" (1) / "Inativo" (0)

@@ -5,6 +5,9 @@
 // should be none) and the longest time one operation took.
 // Short form (CI): KOLVA_BENCH_SHORT=1 or the argument --short: one second instead of ten.
 #include <QTemporaryDir>
+#include <algorithm>
+#include <map>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -37,9 +40,22 @@ bool eightDesks(const QString& target, const QString& where, const QTemporaryDir
                 s.failed, s.maxMs);
     total += s.count;
   }
-  std::printf("%-14s %10lld %10.1f\n\n", "all", total, total * 1000.0 / ms);
+  std::printf("%-14s %10lld %10.1f\n", "all", total, total * 1000.0 / ms);
+  // the saves of a title payable that rested on a value another desk had changed since it was read:
+  // in the order the saves were committed, what each read differs from what the one before wrote
+  std::map<long long, std::vector<desks::Save>> byTitle;
+  for (const auto& s : r.saves) byTitle[s.title].push_back(s);
+  long long rested = 0;
+  for (auto& [t, saves] : byTitle) {
+    std::sort(saves.begin(), saves.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+    for (size_t k = 1; k < saves.size(); ++k)
+      rested += saves[k].readObs != saves[k - 1].wroteObs || saves[k].readBank != saves[k - 1].wroteBank ||
+                saves[k].readValue != saves[k - 1].wroteValue;
+  }
+  std::printf("saves of a title payable: %zu, resting on a value another desk changed: %lld\n\n", r.saves.size(), rested);
+  if (rested > 0) std::printf("error: %lld saves rested on a changed value\n", rested);
   for (const QString& e : r.errors) std::printf("error: %s\n", e.toLocal8Bit().constData());
-  return failedDesks == 0 && r.errors.isEmpty();
+  return failedDesks == 0 && r.errors.isEmpty() && rested == 0;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <QRegularExpression>
 #include <unordered_map>
 
+#include "platform/db/origins.h"
 #include "platform/db/own_writes.h"
+#include "platform/db/save_check.h"
 
 #include "platform/rtl/format.h"
 
@@ -18,6 +20,16 @@ namespace {
 std::unordered_map<const TDataSet*, uint64_t>& ReadCounts() {
   static std::unordered_map<const TDataSet*, uint64_t> counts;
   return counts;
+}
+
+// Where the columns a query read last come from, as its engine told (db/origins.h), and their names.
+struct ReadOrigin {
+  ColumnOrigins origins;
+  std::vector<QString> names;
+};
+std::unordered_map<const TDataSet*, ReadOrigin>& ReadOrigins() {
+  static std::unordered_map<const TDataSet*, ReadOrigin> origins;
+  return origins;
 }
 
 // The entry of the query that opened last (a query closed and opened for every look finds it again
@@ -242,6 +254,7 @@ TQuery::TQuery() {
 TQuery::~TQuery() {
   if (LastRead().dataSet == this) LastRead() = {};
   ReadCounts().erase(this);
+  ReadOrigins().erase(this);
   if (master_ && masterLink_) master_->removeLink(masterLink_.get());
   master_ = nullptr;
   CloseForDestroy();
@@ -323,6 +336,15 @@ void TQuery::InternalOpen(ResultSet& rs) {
   if (rs.columns.empty())
     throw EDatabaseError(Prefixed(Name, QStringLiteral("The statement returns no result set to open (use ExecSQL)")));
   ReadCountOf(this) = readAt;
+  // where its fields come from (the names again only when the engine tells of other columns)
+  ColumnOrigins origins = LastOrigins(e);
+  ReadOrigin& read = ReadOrigins()[this];
+  if (read.origins != origins || read.names.size() != rs.columns.size()) {
+    read.names.clear();
+    read.names.reserve(rs.columns.size());
+    for (const ColumnInfo& c : rs.columns) read.names.push_back(c.name);
+    read.origins = std::move(origins);
+  }
   db.registerDataSet(this);
   registeredDb_ = &db;
 }
@@ -543,105 +565,31 @@ std::vector<BoundParam> BindRecord(TDataSet* ds, const QString& who, const QStri
   return BindRecord(ds, who, names, UpperNames(names));
 }
 
-// Whether every bind of an expression names a data field of the dataset that it read (a value this
-// window read and writes back).
-bool ReadFromFields(TDataSet* ds, const QString& expr) {
-  const QStringList names = TParams::Names(expr);
-  if (names.isEmpty()) return false;
-  for (QString name : names) {
-    if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && ds->FindField(name.mid(4))) name = name.mid(4);
-    TField* f = ds->FindField(name);
-    if (!f || f->FieldKind() != TFieldKind::fkData || f->Unlogged) return false;
-  }
-  return true;
-}
-
-// Where the fields of a query come from: for each name of the top select list, whether it is a
-// plain column of the table the update writes (written "COL", "X.COL" with X that table's alias or
-// name, with or without "AS name"). A field read through an expression (DECODE(I.UNIDADE, 'U',
-// 'UN', ...), NVL, a sum) or from another table of the join says nothing of what the row holds, and
-// the check leaves its column alone. Empty (every field counted as read from its column) when the
-// dataset is no query or its text is no plain SELECT.
-struct SelectOrigins {
-  bool known = false;                       // the select list was read
-  bool star = false;                        // "*" of the written table: any field not listed is its column
-  std::unordered_map<QString, QString> plain;   // field name -> column name, upper case
-};
-
-SelectOrigins OriginsOf(TDataSet* ds, const QString& table) {
-  SelectOrigins o;
-  auto* q = dynamic_cast<TQuery*>(ds);
-  if (!q) return o;
-  const QString sql = q->SQL.Text();
-  if (FirstWord(sql) != QLatin1String("SELECT")) return o;
-  // the select list and the FROM clause at depth 0
-  int depth = 0, select = -1, from = -1, fromEnd = -1;
-  std::vector<int> commas;
-  eachCode(sql, [&](int pos, int len, bool quoted) {
-    if (quoted || fromEnd >= 0) return;
-    for (int k = pos; k < pos + len; ++k) {
-      const QChar c = sql[k];
-      if (c == '(') ++depth;
-      else if (c == ')') --depth;
-      else if (depth == 0 && c == ',' && select >= 0 && from < 0) commas.push_back(k);
-      else if (depth == 0 && c.isLetter() && (k == 0 || !IsNameChar(sql[k - 1]))) {
-        int e = k;
-        while (e < pos + len && IsNameChar(sql[e])) ++e;
-        const QString w = sql.mid(k, e - k).toUpper();
-        if (w == QLatin1String("SELECT") && select < 0) select = e;
-        else if (w == QLatin1String("FROM") && select >= 0 && from < 0) from = e;
-        else if (from >= 0 && (w == QLatin1String("WHERE") || w == QLatin1String("GROUP") || w == QLatin1String("ORDER") ||
-                               w == QLatin1String("UNION") || w == QLatin1String("CONNECT") || w == QLatin1String("START")))
-          fromEnd = k;
-        k = e - 1;
-      }
-    }
-  });
-  if (select < 0 || from < 0) return o;
-  // the names the written table goes by in the FROM clause
-  const QString fromText = sql.mid(from, (fromEnd < 0 ? sql.size() : fromEnd) - from);
+// The table a statement writes, as the engines name where a column comes from: upper-case, with
+// its schema when the statement gives one, without quotes or comments.
+QString WrittenTable(const QString& table) {
   QString bare = table;
-  bare.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/")));
+  bare.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
   bare = bare.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toUpper();
-  const QString shortName = bare.section(QLatin1Char('.'), -1);
-  QStringList names{bare, shortName};
-  const QRegularExpression aliasRe(QStringLiteral("(?:^|[\\s,(])(?:\\w+\\.)?%1\\s+(?:AS\\s+)?(\\w+)").arg(QRegularExpression::escape(shortName)),
-                                   QRegularExpression::CaseInsensitiveOption);
-  for (auto it = aliasRe.globalMatch(fromText); it.hasNext();) {
-    const QString alias = it.next().captured(1).toUpper();
-    if (alias != QLatin1String("WHERE") && alias != QLatin1String("JOIN") && alias != QLatin1String("ON")) names << alias;
-  }
-  const QRegularExpression plainRe(QStringLiteral("^(?:(\\w+(?:\\.\\w+)?)\\.)?(\\w+|\\*)(?:\\s+(?:AS\\s+)?(\\w+))?$"),
-                                   QRegularExpression::CaseInsensitiveOption);
-  int start = select;
-  commas.push_back(from - 4);
-  for (int c : commas) {
-    QString item = sql.mid(start, c - start);
-    start = c + 1;
-    item.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
-    item = item.simplified();
-    if (item.startsWith(QLatin1String("DISTINCT "), Qt::CaseInsensitive)) item = item.mid(9);
-    const auto m = plainRe.match(item);
-    if (!m.hasMatch()) continue;   // an expression
-    const QString qualifier = m.captured(1).toUpper();
-    const QString column = m.captured(2).toUpper();
-    const bool ofTable = qualifier.isEmpty() || names.contains(qualifier);
-    if (column == QLatin1String("*")) {
-      if (ofTable) o.star = true;
-      continue;
-    }
-    if (ofTable) o.plain[(m.captured(3).isEmpty() ? column : m.captured(3).toUpper())] = column;
-  }
-  o.known = true;
-  return o;
+  bare.remove(QLatin1Char('"'));
+  return bare;
 }
 
-// Whether the field that feeds the column was read from that column.
-bool ReadFromColumn(const SelectOrigins& o, const QString& field, const QString& column) {
-  if (!o.known) return true;
-  const auto it = o.plain.find(field.toUpper());
-  if (it != o.plain.end()) return it->second == column.toUpper();
-  return o.star;
+// Whether a field was read from the column `column` of the table `table` (written as the statement
+// writes it: with or without its schema), as the engine told when the field's query opened.
+bool ReadFrom(const TField& f, const QString& table, const QString& column) {
+  if (f.FieldKind() != TFieldKind::fkData || f.Unlogged) return false;
+  const auto it = ReadOrigins().find(f.DataSet());
+  if (it == ReadOrigins().end() || !it->second.origins) return false;
+  const ReadOrigin& read = it->second;
+  for (size_t c = 0; c < read.names.size() && c < read.origins->size(); ++c) {
+    if (read.names[c].compare(f.FieldName(), Qt::CaseInsensitive) != 0) continue;
+    const ColumnOrigin& o = (*read.origins)[c];
+    if (o.empty() || o.column != column) return false;
+    if (o.table == table) return true;
+    return !table.contains(QLatin1Char('.')) && o.table.endsWith(QLatin1Char('.') + table);
+  }
+  return false;
 }
 
 const QString kChangedByAnother = QStringLiteral(
@@ -650,53 +598,141 @@ const QString kChangedByAnother = QStringLiteral(
 
 }  // namespace
 
-// Before a modify statement writes the row, the row must still hold, for every column the
-// statement writes from the window's fields, the value the window read (the statement's expression
-// of the values as read): otherwise another desk changed it since, and writing would put back what
-// that desk wrote over. The check reads the row FOR UPDATE inside the write's transaction (which
-// takes the write lock), so nothing can change it between the check and the write.
-void TUpdateSQL::checkUnchanged(TDatabase& db, const QString& text) {
+std::optional<bool>& RefuseUncheckedSaves() {
+  static std::optional<bool> refuse;
+  return refuse;
+}
+
+namespace {
+
+bool RefusesUnchecked() {
+  static const bool tests = qEnvironmentVariableIsSet("KOLVA_TEST_SAVE_CHECK");
+  return RefuseUncheckedSaves().value_or(tests);
+}
+
+// A column a modify statement writes from fields, and the field that read it (none: not read).
+struct WrittenColumn {
+  QString table, column, bare, expr;   // the table written; the column as written, its bare name; the value
+  TField* read = nullptr;
+  bool ofItself = false;               // the value is made of that field alone
+};
+
+// For each column a modify statement writes from the window's fields: the field in which the window
+// read that column (as the engine told where each field comes from, whatever the shape of the query:
+// inline views, joins, aliases), or none when the window did not read it (a field read through an
+// expression, SUBSTR(T.OBSERVACAO, 1, 255), a column of another table, a calculated field).
+std::vector<WrittenColumn> WrittenColumns(TDataSet* DataSet, const QString& text) {
+  std::vector<WrittenColumn> out;
+  if (!DataSet) return out;
   const UpdateParts parts = SplitUpdate(text);
-  if (parts.table.isEmpty() || parts.where.isEmpty()) return;
-  QStringList tests;
-  const SelectOrigins origins = OriginsOf(DataSet, parts.table);
+  if (parts.table.isEmpty() || parts.where.isEmpty()) return out;
+  const QString table = WrittenTable(parts.table);
   for (const QString& a : parts.assignments) {
     const int eq = a.indexOf('=');
     if (eq <= 0) continue;
     const QString column = a.left(eq).trimmed();
     const QString expr = a.mid(eq + 1).trimmed();
-    if (column.startsWith('(') || !ReadFromFields(DataSet, expr)) continue;
-    // the column holds what the expression makes of the values read, or (an expression of one field
-    // that changes what it is given, as NVL(:X, 0) over a row written otherwise) the value read itself
-    const QStringList names = TParams::Names(expr);
-    const QString bareColumn = column.section(QLatin1Char('.'), -1);
-    bool fromColumns = true;
-    for (const QString& n : names) {
-      const QString field = n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && DataSet->FindField(n.mid(4)) ? n.mid(4) : n;
-      fromColumns = fromColumns && ReadFromColumn(origins, field, names.size() == 1 ? bareColumn : field);
+    // the fields the value is made of (":OLD_X" is X as read); a value of no field (a constant, the
+    // clock, a sequence) rests on nothing the window read
+    std::vector<TField*> fields;
+    for (const QString& n : TParams::Names(expr)) {
+      TField* f = n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) ? DataSet->FindField(n.mid(4)) : nullptr;
+      if (!f) f = DataSet->FindField(n);
+      if (f) fields.push_back(f);
     }
-    if (!fromColumns) continue;
-    if (names.size() == 1)
-      tests << QStringLiteral("GREATEST(DECODE(%1, %2, 1, 0), DECODE(%1, %3, 1, 0))").arg(column, AsRead(expr), AsRead(QLatin1Char(':') + names.front()));
-    else
-      tests << QStringLiteral("DECODE(%1, %2, 1, 0)").arg(column, AsRead(expr));
+    if (fields.empty()) continue;
+    WrittenColumn w;
+    w.table = table;
+    w.column = column;
+    w.expr = expr;
+    if (column.startsWith('(')) {
+      out.push_back(w);   // (A, B) = (...): which value goes where is not told
+      continue;
+    }
+    const QString bare = column.section(QLatin1Char('.'), -1).remove(QLatin1Char('"')).trimmed().toUpper();
+    w.bare = bare;
+    for (TField* f : fields)
+      if (!w.read && ReadFrom(*f, table, bare)) w.read = f;
+    for (int k = 0; !w.read && k < DataSet->FieldCount(); ++k)
+      if (ReadFrom(DataSet->Fields(k), table, bare) && DataSet->Fields(k).FieldName().compare(bare, Qt::CaseInsensitive) == 0)
+        w.read = &DataSet->Fields(k);
+    for (int k = 0; !w.read && k < DataSet->FieldCount(); ++k)
+      if (ReadFrom(DataSet->Fields(k), table, bare)) w.read = &DataSet->Fields(k);
+    w.ofItself = fields.size() == 1 && fields.front() == w.read;
+    out.push_back(w);
   }
+  return out;
+}
+
+}  // namespace
+
+QStringList UncheckedColumns(TUpdateSQL& u, TDataSet* ds) {
+  QStringList out;
+  const QString text = u.ModifySQL.Text();
+  if (FirstWord(text) != QLatin1String("UPDATE")) return out;
+  for (const WrittenColumn& w : WrittenColumns(ds ? ds : u.DataSet, text))
+    if (!w.read) out << w.column;
+  return out;
+}
+
+QStringList UncheckedSaves() {
+  QStringList out;
+  for (const auto& [ds, read] : ReadOrigins()) {
+    auto* q = dynamic_cast<TQuery*>(const_cast<TDataSet*>(ds));
+    if (!q || !q->Active() || !q->UpdateObject) continue;
+    const QStringList columns = UncheckedColumns(*q->UpdateObject, q);
+    if (!columns.isEmpty()) out << (q->Name.isEmpty() ? QStringLiteral("?") : q->Name) + QStringLiteral(": ") + columns.join(QStringLiteral(", "));
+  }
+  out.sort();
+  return out;
+}
+
+// Before a modify statement writes the row, the row must still hold, for every column the
+// statement writes from the window's fields, the value the window read: otherwise another desk
+// changed it since, and writing would put back what that desk wrote over. The check reads the row
+// FOR UPDATE inside the write's transaction (which takes the write lock), so nothing can change it
+// between the check and the write. A column that this connection itself changed since the dataset
+// read the row (a trigger or server code of its own save) is no other desk's change; only that
+// column is excused.
+void TUpdateSQL::checkUnchanged(TDatabase& db, const QString& text) {
+  const UpdateParts parts = SplitUpdate(text);
+  if (parts.table.isEmpty() || parts.where.isEmpty()) return;
+  const std::vector<WrittenColumn> written = WrittenColumns(DataSet, text);
+  QStringList tests, unchecked;
+  std::vector<const WrittenColumn*> tested;
+  for (const WrittenColumn& w : written) {
+    if (!w.read) {
+      unchecked << w.column;
+      continue;
+    }
+    const QString old = QStringLiteral(":OLD_") + w.read->FieldName();
+    // the column holds the value read, or (a value of the field itself that the statement changes,
+    // TRUNC(:DATA), NVL(:X, 0)) what the statement makes of it
+    if (w.ofItself)
+      tests << QStringLiteral("GREATEST(DECODE(%1, %2, 1, 0), DECODE(%1, %3, 1, 0))").arg(w.column, AsRead(w.expr), old);
+    else
+      tests << QStringLiteral("DECODE(%1, %2, 1, 0)").arg(w.column, old);
+    tested.push_back(&w);
+  }
+  const QString who = Name.isEmpty() ? QStringLiteral("TUpdateSQL") : Name;
+  if (!unchecked.isEmpty() && RefusesUnchecked())
+    throw EDatabaseError(QStringLiteral("%1: a gravação escreve %2 sem que a janela tenha lido essa coluna de %3; não há como "
+                                        "verificar se outro usuário a alterou. Leia a coluna na consulta da janela.")
+                             .arg(who, unchecked.join(QStringLiteral(", ")), WrittenTable(parts.table)));
   if (tests.isEmpty()) return;
   const QString check = QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE")
                             .arg(tests.join(QStringLiteral(", ")), parts.table, parts.where);
-  const QString who = Name.isEmpty() ? QStringLiteral("TUpdateSQL") : Name;
   ResultSet rs = db.engine().execute(check, BindRecord(DataSet, who, check));
+  if (rs.rows.empty()) throw EDatabaseError(kChangedByAnother);
   // one column per written column (a product of them all would nest too deep for a wide table)
-  bool same = !rs.rows.empty();
-  if (same)
-    for (const Variant& v : rs.rows.front()) same = same && !v.isNull() && v.toInt() == 1;
-  if (same) return;
-  // a row this connection wrote itself since the dataset read it (a window that writes its own row
-  // before it saves the record) is no other user's change
+  const Row& row = rs.rows.front();
   const auto read = ReadCounts().find(DataSet);
-  const QString table = parts.table.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0, QString::SectionSkipEmpty);
-  if (!rs.rows.empty() && OwnLastWrite(db.engine(), table.toStdString()) > (read == ReadCounts().end() ? 0 : read->second)) return;
-  throw EDatabaseError(kChangedByAnother);
+  const uint64_t readAt = read == ReadCounts().end() ? 0 : read->second;
+  for (size_t k = 0; k < row.size() && k < tested.size(); ++k) {
+    if (!row[k].isNull() && row[k].toInt() == 1) continue;
+    if (OwnColumnWrite(db.engine(), tested[k]->table.toStdString(), tested[k]->bare.toStdString()) > readAt) continue;
+    throw EDatabaseError(kChangedByAnother);
+  }
 }
 
 // After an insert or a modify wrote the row: what the database now holds in each column the modify

@@ -33,4 +33,11 @@ struct PrivateTemporaryFolder {
 // Set up before any other static object of the program asks for the temporary folder.
 __attribute__((init_priority(101))) PrivateTemporaryFolder folder;
 
+// A save that the check against another desk's change cannot verify is refused in every test program
+// (and in the desks it starts), so that a window whose save writes a column it did not read is found.
+struct RefusedUncheckedSaves {
+  RefusedUncheckedSaves() { setenv("KOLVA_TEST_SAVE_CHECK", "1", 0); }
+};
+__attribute__((init_priority(101))) RefusedUncheckedSaves refused;
+
 }  // namespace

@@ -70,6 +70,35 @@ TEST_F(Contratos, HostOpensTheListModallyAfterTheClockCheck) {
   EXPECT_EQ(F_Contrato_Detalhe, nullptr);   // released with the list
 }
 
+// Two lists open at once (the host's menu used twice without waiting): each list edits its own
+// contract in its own window, and closing the second leaves the first working.
+TEST_F(Contratos, TwoListsKeepEachItsOwnContractWindow) {
+  TF_Contrato* primeira = AbreLista();
+  F_Contrato = nullptr;
+  TF_Contrato* segunda = AbreLista();
+  ASSERT_NE(primeira->Detalhe, segunda->Detalhe);
+  ASSERT_TRUE(primeira->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(1)}));
+  ASSERT_TRUE(segunda->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(2)}));
+  auto edita = [&](TF_Contrato* lista, int esperado, const QString& descricao) {
+    ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&, lista](ui::TForm& f) {
+      EXPECT_EQ(&f, lista->Detalhe);
+      EXPECT_EQ(F_Contrato_Detalhe, lista->Detalhe);
+      EXPECT_EQ(lista->Q_Contrato->FieldByName(QStringLiteral("ID_CONTRATO")).AsInteger(), esperado);
+      lista->Q_Contrato->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(descricao);
+      EXPECT_TRUE(ui::SafeCall([lista] { lista->Detalhe->B_Grava->Click(); }));
+    });
+    lista->B_Altera->Click();
+    EXPECT_EQ(lista->Q_Contrato->State(), TDataSetState::dsBrowse);
+  };
+  edita(primeira, 1, QStringLiteral("Pela primeira lista"));
+  edita(segunda, 2, QStringLiteral("Pela segunda lista"));
+  ui::FreeAndNil(segunda);
+  F_Contrato = primeira;
+  edita(primeira, 1, QStringLiteral("De novo pela primeira"));
+  EXPECT_EQ(one(QStringLiteral("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1")).toString(), QStringLiteral("De novo pela primeira"));
+  EXPECT_EQ(one(QStringLiteral("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 2")).toString(), QStringLiteral("Pela segunda lista"));
+}
+
 TEST_F(Contratos, NewFillSaveWritesOneRowAndCommits) {
   AbreLista();
   const long long antes = contratos();

@@ -1,6 +1,8 @@
 // Cached updates through update objects on the embedded database: the save cycle inside a
 // transaction, a failure that rolls back and a retry that writes once, cancelling, read-only queries.
 #include "fixture.h"
+#include "platform/db/own_writes.h"
+#include "platform/db/save_check.h"
 #ifdef KOLVA_TEST_ON_POSTGRESQL
 #include "platform/db/pg/pg_engine.h"
 #else
@@ -367,27 +369,86 @@ TEST_F(CachedTest, RowWrittenByTheConnectionsServerCodeIsItsOwnChange) {
   EXPECT_EQ(one("SELECT NOME FROM KOLVA_FIN.T WHERE ID = 1").toString(), "Pelo procedimento");
 }
 
-// A field read through an expression (or from another table of the join) tells nothing of what the
-// written column holds: the row is saved although the column differs from the value shown.
-TEST_F(CachedTest, AFieldReadThroughAnExpressionIsNotTakenForAChange) {
+// Where each field comes from is what the engine tells, whatever the shape of the query: a column
+// read through an inline view, a join's alias or "AS" is checked; a column the window writes but did
+// not read as such (read through an expression, from another table, not at all) cannot be checked,
+// and its save is refused in the test programs, naming the column, with nothing written.
+TEST_F(CachedTest, WhatTheWindowReadOfAWrittenColumnComesFromTheEngine) {
+  exec("CREATE TABLE KOLVA_FIN.U (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(40))");
+  exec("INSERT INTO KOLVA_FIN.U (ID, NOME) VALUES (1, 'Outra')");
+  struct Shape {
+    const char* select;
+    const char* unchecked;
+  } shapes[] = {
+      {"SELECT T.ID, T.NOME, T.VALOR FROM KOLVA_FIN.T T ORDER BY T.ID", ""},
+      {"SELECT X.ID, X.NOME, X.VALOR FROM (SELECT T.* FROM KOLVA_FIN.T T) X ORDER BY X.ID", ""},
+      {"SELECT X.ID, X.N AS NOME, X.VALOR FROM (SELECT T.ID, T.NOME N, T.VALOR FROM KOLVA_FIN.T T JOIN KOLVA_FIN.U U ON U.ID = 1) X", ""},
+      {"SELECT * FROM (SELECT * FROM KOLVA_FIN.T) ORDER BY ID", ""},
+      {"SELECT T.ID, DECODE(T.NOME, 'Ana', 'ANA', T.NOME) NOME, T.VALOR AS VALOR FROM KOLVA_FIN.T T ORDER BY T.ID", "NOME"},
+      {"SELECT X.ID, X.NOME, X.VALOR FROM (SELECT T.ID, SUBSTR(T.NOME, 1, 3) NOME, T.VALOR FROM KOLVA_FIN.T T) X", "NOME"},
+      {"SELECT T.ID, U.NOME, T.VALOR FROM KOLVA_FIN.T T JOIN KOLVA_FIN.U U ON U.ID = 1 ORDER BY T.ID", "NOME"},
+      {"SELECT T.ID, T.VALOR, 'x' NOME FROM KOLVA_FIN.T T ORDER BY T.ID", "NOME"},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.select);
+    TUpdateSQL u;
+    u.Name = "Upd_X";
+    u.ModifySQL.SetText("UPDATE KOLVA_FIN.T SET NOME = :NOME, VALOR = NVL(:VALOR, 0) WHERE ID = :OLD_ID");
+    TQuery x;
+    x.SQL.Add(shape.select);
+    x.CachedUpdates = true;
+    x.UpdateObject = &u;
+    x.Open();
+    EXPECT_EQ(db::UncheckedColumns(u, &x).join(","), QString::fromLatin1(shape.unchecked));
+    ASSERT_TRUE(x.Locate("ID", {Variant(1)}));
+    x.Edit();
+    x.FieldByName("VALOR").SetAsFloat(7);
+    x.Post();
+    const QString error = ErrorOf([&] { x.ApplyUpdates(); });
+    if (*shape.unchecked) {
+      EXPECT_TRUE(error.startsWith("Upd_X: a gravação escreve NOME sem que a janela tenha lido essa coluna de KOLVA_FIN.T")) << error.toStdString();
+      EXPECT_EQ(one("SELECT NVL(VALOR, 0) FROM KOLVA_FIN.T WHERE ID = 1").toFloat(), 0.0);
+      x.CancelUpdates();
+    } else {
+      EXPECT_EQ(error, "");
+      x.CommitUpdates();
+      EXPECT_EQ(one("SELECT VALOR FROM KOLVA_FIN.T WHERE ID = 1").toFloat(), 7.0);
+      exec("UPDATE KOLVA_FIN.T SET VALOR = NULL WHERE ID = 1");
+    }
+  }
+  // outside the tests such a save is checked on what can be checked, and goes on
+  db::RefuseUncheckedSaves() = false;
   TUpdateSQL u;
   u.ModifySQL.SetText("UPDATE KOLVA_FIN.T SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID");
   TQuery x;
-  x.Name = "Q_X";
-  x.SQL.Add("SELECT T.ID, DECODE(T.NOME, 'Ana', 'ANA', T.NOME) NOME, T.VALOR AS VALOR FROM KOLVA_FIN.T T ORDER BY T.ID");
+  x.SQL.Add(shapes[4].select);
   x.CachedUpdates = true;
   x.UpdateObject = &u;
   x.Open();
   ASSERT_TRUE(x.Locate("ID", {Variant(1)}));
-  EXPECT_EQ(x.FieldByName("NOME").AsString(), "ANA");
   x.Edit();
-  x.FieldByName("VALOR").SetAsFloat(7);
-  database.StartTransaction();
+  x.FieldByName("VALOR").SetAsFloat(8);
   x.Post();
   x.ApplyUpdates();
-  database.Commit();
   x.CommitUpdates();
-  EXPECT_EQ(one("SELECT NOME || ':' || VALOR FROM KOLVA_FIN.T WHERE ID = 1").toString(), "ANA:7");
+  db::RefuseUncheckedSaves().reset();
+  EXPECT_EQ(one("SELECT NOME || ':' || VALOR FROM KOLVA_FIN.T WHERE ID = 1").toString(), "ANA:8");
+}
+
+// What this connection changed itself since the read excuses only the columns it changed: a window
+// that writes NOME finds its own change of NOME no other desk's, but not a change of VALOR.
+TEST_F(CachedTest, OwnChangesExcuseOnlyTheColumnsTheyChanged) {
+  upd.ModifySQL.SetText("UPDATE KOLVA_FIN.T SET NOME = :NOME WHERE ID = :OLD_ID");
+  q.Close();
+  q.Open();
+  ASSERT_TRUE(q.Locate("ID", {Variant(1)}));
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("Pela janela");
+  exec("UPDATE KOLVA_FIN.T SET NOME = 'Por um gatilho', VALOR = 5 WHERE ID = 1");
+  save();
+  EXPECT_EQ(one("SELECT NOME || ':' || VALOR FROM KOLVA_FIN.T WHERE ID = 1").toString(), "Pela janela:5");
+  EXPECT_EQ(db::OwnColumnWrite(database.engine(), "KOLVA_FIN.T", "NOME") > 0, true);
+  EXPECT_EQ(db::OwnColumnWrite(database.engine(), "T", "DATA"), 0u);
 }
 
 }  // namespace

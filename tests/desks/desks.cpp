@@ -96,7 +96,12 @@ struct TituloPagar {
   db::TUpdateSQL upd;
   TituloPagar() {
     q.Name = QStringLiteral("Q_Titulo_Pagar");
-    q.SQL.Add(QStringLiteral("SELECT * FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :CHAVE"));
+    // the shape of the titles payable list's query: the title's columns through an inline view,
+    // joined to its species, with values worked out of them
+    q.SQL.Add(QStringLiteral("SELECT X.*, CASE WHEN X.VALOR > 0 THEN X.VALOR ELSE 0 END VALOR_TITULO FROM ("
+                             "SELECT T.*, E.CODIGO_ESPECIE FROM KOLVA_FIN.TITULO_PAGAR T "
+                             "LEFT OUTER JOIN KOLVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO "
+                             "WHERE T.SEQUENCIAL_TITULO_PAGAR = :CHAVE) X ORDER BY X.SEQUENCIAL_TITULO_PAGAR"));
     q.CachedUpdates = true;
     upd.Name = QStringLiteral("Upd_Titulo_Pagar");
     upd.ModifySQL.Add(QString::fromLatin1(kModifyPagar));

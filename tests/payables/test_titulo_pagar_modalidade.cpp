@@ -71,16 +71,37 @@ class Modalidades : public ErpWindowTest {
   double carteira() { return one(QStringLiteral("SELECT VALOR_CARTEIRA FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2950")).toFloat(); }
 };
 
-// Without modality rows the tab stores the updated value less the settlements of no row; a title
-// opened only for viewing shows that value and writes nothing.
-TEST_F(Modalidades, PortfolioValueIsStoredOnlyForAnEditableTitle) {
+// Without modality rows the tab puts the updated value less the settlements of no row into the
+// record: opening writes nothing, a title only looked at closes without writing or asking, and the
+// value is saved with the rest of the record; a title opened only for viewing shows that value.
+TEST_F(Modalidades, PortfolioValueGoesIntoTheRecordAndIsSavedWithIt) {
   exec(QStringLiteral("INSERT INTO KOLVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, "
                       "DATA_PAGAMENTO, VALOR_BRUTO, VALOR_LIQUIDO, USUARIO, DATA_CRIACAO) VALUES (950, 2950, 1, TRUNC(SYSDATE), 200, 200, 'KOLVA', SYSDATE)"));
-  NoEditor([&] {
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET VALOR_CARTEIRA = 0 WHERE SEQUENCIAL_TITULO_PAGAR = 2950"));
+  // (of a species whose titles must have their cost distributed: a title only looked at is not checked)
+  exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 1"));
+  F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+  F_Titulo_Pagar->AbreTitulo(2950);
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
     EXPECT_EQ(F_Titulo_Pagar->Q_TituloPagar->State(), TDataSetState::dsEdit);
     EXPECT_EQ(F_Titulo_Pagar_Detalhe->lbValorCarteira->Caption(), QStringLiteral("800,00"));
-    EXPECT_FALSE(F_Titulo_Pagar->v_atualiza_modalidade);
+    EXPECT_DOUBLE_EQ(F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_CARTEIRA")).AsFloat(), 800);
+    EXPECT_DOUBLE_EQ(carteira(), 0);
+    F_Titulo_Pagar_Detalhe->Close();   // no question, no check
   });
+  F_Titulo_Pagar->B_Altera->Click();
+  EXPECT_TRUE(ui.boxes.empty()) << ui.BoxTexts().join('|').toStdString();
+  EXPECT_DOUBLE_EQ(carteira(), 0);
+  EXPECT_EQ(F_Titulo_Pagar->Q_TituloPagar->State(), TDataSetState::dsBrowse);
+  EXPECT_FALSE(F_Titulo_Pagar->Q_TituloPagar->UpdatesPending());
+
+  exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 0"));
+  F_Titulo_Pagar->AbreTitulo(2950);
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+    F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("NUMERO_TITULO_BANCO")).SetAsString(QStringLiteral("BANCO-1"));
+    EXPECT_TRUE(ui::SafeCall([] { F_Titulo_Pagar_Detalhe->B_Grava->Click(); }));
+  });
+  F_Titulo_Pagar->B_Altera->Click();
   EXPECT_DOUBLE_EQ(carteira(), 800);
 
   // Approved, in a company that does not let approved titles change: viewing only.

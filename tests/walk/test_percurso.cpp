@@ -41,6 +41,7 @@
 #include "core/f_preview.h"
 #include "module/ligacoes_modulo.h"
 #include "erpdb/erpdb.h"
+#include "platform/db/save_check.h"
 #include "erpdb/host_session.h"
 #include "erpdb/sql_bases.h"
 #include "host/custodia_janelas.h"
@@ -141,6 +142,7 @@ struct Achados {
       for (leiaute::Falta& f : leiaute::VerificaRelatorio(nome, primeiras))
         faltas.emplace(f.janela + QLatin1Char('|') + f.controle + QLatin1Char('|') + f.regra, std::move(f));
     }
+    verificaGravacoes(janela);
     auto* form = qobject_cast<ui::TForm*>(janela);
     if (form && form->BorderStyle() == ui::bsSizeable && janela->size() != QSize(leiaute::kLarguraTela, leiaute::kAlturaTela)) {
       const QSize antes = janela->size();
@@ -151,6 +153,15 @@ struct Achados {
       janela->resize(antes);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
+  }
+  // Every open dataset that a window saves through an update object: each column its modify
+  // statement writes from the window's fields was read by the window from that very column, so that
+  // the save can be checked against another desk's change (no window is exempt).
+  std::vector<leiaute::Falta> gravacoes;
+  void verificaGravacoes(QWidget* janela) {
+    for (const QString& g : db::UncheckedSaves())
+      if (std::none_of(gravacoes.begin(), gravacoes.end(), [&](const leiaute::Falta& f) { return f.detalhe == g; }))
+        gravacoes.push_back({janela->objectName(), g.section(QLatin1Char(':'), 0, 0), QStringLiteral("gravação que não se verifica"), g});
   }
   // Fails on every fault of a window and rule not listed; with KOLVA_LEIAUTE set, lists them all.
   void relata() {
@@ -164,6 +175,10 @@ struct Achados {
                       << f.detalhe.toStdString();
     }
     faltas.clear();
+    for (const leiaute::Falta& f : gravacoes)
+      ADD_FAILURE() << f.janela.toStdString() << ": " << f.controle.toStdString() << ": " << f.regra.toStdString() << ": "
+                    << f.detalhe.toStdString();
+    gravacoes.clear();
   }
 };
 Achados* achados = nullptr;

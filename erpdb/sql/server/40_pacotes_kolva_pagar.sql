@@ -70,7 +70,11 @@ BEGIN
   RETURN CASE codigo
            WHEN 1438 THEN 'Valor numérico maior que o permitido para o campo.'
            WHEN 1722 THEN 'Número inválido.'
-           WHEN 54 THEN 'Registro em uso por outro usuário. Tente novamente.'
+           WHEN 54 THEN CASE WHEN texto LIKE '%the database is locked%'
+                             THEN 'O banco de dados está em uso por outra estação, que ainda não terminou de gravar. '
+                                  || 'Nada foi gravado: aguarde um momento e tente novamente.'
+                             ELSE 'Este registro está em uso por outra estação, que o está alterando agora. '
+                                  || 'Nada foi gravado: aguarde um momento e tente novamente.' END
            ELSE nullif(trim(p_texto), '') END;
 END $$;
 

@@ -496,6 +496,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   struct Columns {
     std::shared_ptr<const Translation> tr;
     std::vector<ColumnInfo> info;
+    ColumnOrigins origins;          // per column: the table and column it reads, as SQLite tells
     std::vector<adapter::ColType> types;
     std::vector<ValueKind> kinds;   // per column: how its values are read (kindOf its type)
     std::vector<char> known;
@@ -1061,6 +1062,19 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     c->tr = tr;
     for (const auto& b : tr->binds) c->binds.push_back(QString::fromStdString(b));
     int n = sqlite3_column_count(s);
+    auto origins = std::make_shared<std::vector<ColumnOrigin>>();
+    origins->reserve(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+      // (SQLite follows a column through inline views and joins to the table's own column; an
+      // expression has none)
+      const char* table = sqlite3_column_table_name(s, k);
+      const char* column = sqlite3_column_origin_name(s, k);
+      if (table && column)
+        origins->push_back(ColumnOrigin{QString::fromUtf8(table).toUpper(), QString::fromUtf8(column).toUpper()});
+      else
+        origins->emplace_back();
+    }
+    c->origins = std::move(origins);
     for (int k = 0; k < n; ++k) {
       std::string name = sqlite3_column_name(s, k) ? sqlite3_column_name(s, k) : "";
       adapter::ColType t;
@@ -1126,6 +1140,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     rs.rows.clear();
     rs.rowsAffected = 0;
     rs.outParams.clear();
+    st_->lastOrigins.reset();
     st_->pending = false;
     // binds are typed by their values: the dates among them are part of the statement's meaning
     // (",A,B,"), and so are the numbers (";N;M;"), which a text column is compared with as numbers
@@ -1414,6 +1429,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
           if (row[c].type() == Variant::Type::Integer) row[c] = Variant(static_cast<double>(row[c].toInt()));
     }
     if (sp) sp->release();
+    // (after the rows: what the statement's own functions ran meanwhile is not this statement)
+    if (!tr->dml && n > 0) st_->lastOrigins = cols->origins;
   }
 
   // How a column's values become the library's: a date, a number whose whole values are floats (a

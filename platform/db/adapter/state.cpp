@@ -1,3 +1,5 @@
+// (the hook before each change, which Debian's library has, reports the columns an UPDATE changes)
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include "platform/db/adapter/state.h"
 
 #include <QDir>
@@ -292,6 +294,44 @@ static void ownWrite(void* p, int, const char*, const char* table, sqlite3_int64
   entry = st->ownWrites;
   st->ownLastTable = table;
   st->ownLastEntry = &entry;
+}
+
+// Every row an UPDATE of this connection changes: the columns it gives another value are marked
+// with the count the change gets (the update hook counts it just after).
+static bool SameValue(sqlite3_value* a, sqlite3_value* b) {
+  const int t = sqlite3_value_type(a);
+  if (t != sqlite3_value_type(b)) return false;
+  switch (t) {
+    case SQLITE_NULL: return true;
+    case SQLITE_INTEGER: return sqlite3_value_int64(a) == sqlite3_value_int64(b);
+    case SQLITE_FLOAT: return sqlite3_value_double(a) == sqlite3_value_double(b);
+    default: {
+      const void* pa = t == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(a)) : sqlite3_value_blob(a);
+      const int na = sqlite3_value_bytes(a);
+      const void* pb = t == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(b)) : sqlite3_value_blob(b);
+      const int nb = sqlite3_value_bytes(b);
+      return na == nb && (na == 0 || std::memcmp(pa, pb, static_cast<size_t>(na)) == 0);
+    }
+  }
+}
+
+static void ownChange(void* p, sqlite3* db, int op, const char*, const char* table, sqlite3_int64, sqlite3_int64) {
+  if (op != SQLITE_UPDATE || !table) return;
+  auto* st = static_cast<HandleState*>(p);
+  HandleState::ChangedColumns* entry = st->ownColumnsEntry;
+  if (!entry || st->ownColumnsTable != table) {
+    entry = &st->ownColumnWrites[table];
+    st->ownColumnsTable = table;
+    st->ownColumnsEntry = entry;
+  }
+  const int n = sqlite3_preupdate_count(db);
+  if (entry->at.size() < static_cast<size_t>(n)) entry->at.resize(static_cast<size_t>(n), 0);
+  const uint64_t count = st->ownWrites + 1;
+  for (int k = 0; k < n; ++k) {
+    sqlite3_value *before = nullptr, *after = nullptr;
+    if (sqlite3_preupdate_old(db, k, &before) != SQLITE_OK || sqlite3_preupdate_new(db, k, &after) != SQLITE_OK) continue;
+    if (!before || !after || !SameValue(before, after)) entry->at[static_cast<size_t>(k)] = count;
+  }
 }
 
 bool HandleState::takeTurn() {
@@ -681,6 +721,7 @@ HandleState* StateOf(sqlite3* db) {
   st->lockTimeoutMs = InstallationLockTimeoutMs();
   sqlite3_busy_handler(db, busyWait, st);
   sqlite3_update_hook(db, ownWrite, st);
+  sqlite3_preupdate_hook(db, ownChange, st);
   const char* file = sqlite3_db_filename(db, "main");
   // a database in memory (also one made from an image, whose file name is a placeholder) has no file
   sqlite3_vfs* vfs = nullptr;
@@ -703,6 +744,35 @@ HandleState* StateOf(sqlite3* db) {
 namespace db {
 
 uint64_t OwnWriteCount(sqlite3* handle) { return handle ? adapter::StateOf(handle)->ownWrites : 0; }
+
+ColumnOrigins LastOrigins(sqlite3* handle) { return handle ? adapter::StateOf(handle)->lastOrigins : nullptr; }
+
+uint64_t OwnColumnWrite(sqlite3* handle, const std::string& table, const std::string& column) {
+  if (!handle) return 0;
+  adapter::HandleState* st = adapter::StateOf(handle);
+  std::string bare = adapter::Upper(table);
+  bare.erase(0, bare.find_first_not_of('"'));
+  while (!bare.empty() && bare.back() == '"') bare.pop_back();
+  const std::string col = adapter::Upper(column);
+  uint64_t at = 0;
+  for (auto& [name, entry] : st->ownColumnWrites) {
+    // the table as the database names it ("KOLVA_FIN.T"), asked for with or without its schema
+    const std::string upperName = adapter::Upper(name);
+    const bool same = upperName == bare || (upperName.size() > bare.size() && upperName.compare(upperName.size() - bare.size(), bare.size(), bare) == 0 &&
+                                            upperName[upperName.size() - bare.size() - 1] == '.');
+    if (!same) continue;
+    if (entry.names.empty()) {
+      sqlite3_stmt* s = nullptr;
+      const std::string sql = "SELECT * FROM \"" + name + "\" LIMIT 0";
+      if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &s, nullptr) == SQLITE_OK)
+        for (int k = 0; k < sqlite3_column_count(s); ++k) entry.names.push_back(adapter::Upper(sqlite3_column_name(s, k)));
+      sqlite3_finalize(s);
+    }
+    for (size_t k = 0; k < entry.names.size() && k < entry.at.size(); ++k)
+      if (entry.names[k] == col) at = std::max(at, entry.at[k]);
+  }
+  return at;
+}
 
 uint64_t OwnLastWrite(sqlite3* handle, const std::string& table) {
   if (!handle) return 0;

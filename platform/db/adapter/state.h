@@ -5,6 +5,8 @@
 // the process that works on the handle finds the same state.
 #include <sqlite3.h>
 
+#include "platform/db/origins.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -216,6 +218,17 @@ struct HandleState {
   // many at a time in one table)
   std::string ownLastTable;
   uint64_t* ownLastEntry = nullptr;
+  // The count at the last change of each column of a table (an UPDATE that gave it another value),
+  // by the table's name as the database names it, then by the column's place.
+  struct ChangedColumns {
+    std::vector<uint64_t> at;
+    std::vector<std::string> names;   // the columns' names (upper-case), read when first asked
+  };
+  std::unordered_map<std::string, ChangedColumns> ownColumnWrites;
+  // Where the columns of the last query run on the handle come from (db/origins.h).
+  db::ColumnOrigins lastOrigins;
+  std::string ownColumnsTable;
+  ChangedColumns* ownColumnsEntry = nullptr;
 
   // Steps run just before the handle is closed (server code forgetting what it kept for it).
   std::vector<std::pair<void (*)(sqlite3*, void*), void*>> closeSteps;

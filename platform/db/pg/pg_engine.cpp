@@ -21,6 +21,7 @@
 #include "platform/db/adapter/plsql.h"
 #include "platform/db/adapter/state.h"
 #include "platform/db/adapter/stored_number.h"
+#include "platform/db/origins.h"
 #include "platform/db/own_writes.h"
 #include "platform/db/pg/pg_translate.h"
 #include "platform/rtl/datetime.h"
@@ -1226,10 +1227,18 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   };
   std::unordered_map<QString, std::shared_ptr<const Prepared>> cache_;
   std::unordered_map<std::string, bool> triggered_;  // a table written -> whether it has triggers of its own
+  struct OriginTable {
+    QString name;                  // "SCHEMA.TABLE", upper-case
+    std::vector<QString> columns;  // by column number
+  };
+  std::unordered_map<Oid, OriginTable> originTables_;  // the tables result columns came from
+  ColumnOrigins lastOrigins_;   // of the last statement's result (db/origins.h)
   // The rows this connection wrote (own_writes.h): the count, and the count at the last
   // write into each table (by its name without the schema).
   uint64_t ownWrites_ = 0;
   std::unordered_map<std::string, uint64_t> ownLast_;
+  // and at the last write of each column ("TABLE.COLUMN"), and of a table whose columns the server wrote
+  std::unordered_map<std::string, uint64_t> ownColumns_, ownWhole_;
   std::unordered_map<std::string, std::string> procNames_;  // Oracle name -> server name ("" when none)
   std::unordered_map<std::string, std::vector<server::ProcParam>> procParams_;  // server name -> its parameters
   std::unordered_map<std::string, std::vector<std::vector<PgParam>>> functionParams_;  // server name -> overloads
@@ -1584,6 +1593,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       kinds.push_back(columnOf(r.r, c));
       rs.columns.push_back(kinds.back().info);
     }
+    lastOrigins_ = cols > 0 && !dml ? originsOf(r.r) : nullptr;
     auto& block = rs.rows.block();
     block.reserve(static_cast<size_t>(rows) * static_cast<size_t>(cols));
     for (int row = 0; row < rows; ++row)
@@ -1610,13 +1620,76 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     return paramTypes_[key] = std::move(out);
   }
 
+  // Where the columns of a result come from, as the server tells it (the table and the column
+  // number of a plain column, followed through inline views and joins; none for an expression): the
+  // names of a table's columns are read once per connection.
+  ColumnOrigins originsOf(const PGresult* r) {
+    auto out = std::make_shared<std::vector<ColumnOrigin>>();
+    const int cols = PQnfields(r);
+    out->reserve(static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c) {
+      const Oid table = PQftable(r, c);
+      const int at = PQftablecol(r, c);
+      if (table == InvalidOid || at <= 0) {
+        out->emplace_back();
+        continue;
+      }
+      const OriginTable& t = originTable(table);
+      if (static_cast<size_t>(at) < t.columns.size() && !t.columns[static_cast<size_t>(at)].isEmpty())
+        out->push_back(ColumnOrigin{t.name, t.columns[static_cast<size_t>(at)]});
+      else
+        out->emplace_back();
+    }
+    return out;
+  }
+  const OriginTable& originTable(Oid table) {
+    auto it = originTables_.find(table);
+    if (it != originTables_.end()) return it->second;
+    OriginTable t;
+    const std::string oid = std::to_string(table);
+    const char* values[1] = {oid.c_str()};
+    Result q(PQexecParams(conn_,
+                          "SELECT upper(n.nspname) || '.' || upper(c.relname), a.attnum, upper(a.attname) "
+                          "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                          "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+                          "WHERE c.oid = CAST($1 AS oid)",
+                          1, nullptr, values, nullptr, nullptr, 0));
+    if (q.ok())
+      for (int row = 0; row < PQntuples(q.r); ++row) {
+        t.name = QString::fromUtf8(PQgetvalue(q.r, row, 0));
+        const size_t at = static_cast<size_t>(std::atoi(PQgetvalue(q.r, row, 1)));
+        if (at >= t.columns.size()) t.columns.resize(at + 1);
+        t.columns[at] = QString::fromUtf8(PQgetvalue(q.r, row, 2));
+      }
+    if (originTables_.size() > 2000) originTables_.clear();
+    return originTables_[table] = std::move(t);
+  }
+
   // The rows this connection wrote: `rows` more, the last of them into `table` (with or without its
   // schema).
-  void noteWrite(const std::string& table, long long rows) {
+  // `columns`: those it changed (an UPDATE's SET); null when the server wrote them (triggers, server
+  // code), which tells only the table: every column of it counts as written.
+  void noteWrite(const std::string& table, long long rows, const std::vector<std::string>* columns = nullptr) {
     if (rows <= 0) return;
     ownWrites_ += static_cast<uint64_t>(rows);
-    ownLast_[bareTable(table)] = ownWrites_;
+    const std::string bare = bareTable(table);
+    ownLast_[bare] = ownWrites_;
+    if (!columns) {
+      ownWhole_[bare] = ownWrites_;
+      return;
+    }
+    for (const std::string& c : *columns) ownColumns_[bare + "." + upper(c)] = ownWrites_;
   }
+ public:
+  ColumnOrigins lastOrigins() const { return lastOrigins_; }
+  uint64_t ownColumnWrite(const std::string& table, const std::string& column) const {
+    const std::string bare = bareTable(table);
+    uint64_t at = 0;
+    if (auto it = ownWhole_.find(bare); it != ownWhole_.end()) at = it->second;
+    if (auto it = ownColumns_.find(bare + "." + upper(column)); it != ownColumns_.end()) at = std::max(at, it->second);
+    return at;
+  }
+ private:
   static std::string bareTable(const std::string& table) {
     std::string name = upper(table);
     if (const size_t at = name.find('@'); at != std::string::npos) name.resize(at);
@@ -1710,6 +1783,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
 
   ResultSet run(const QString& sql, const std::vector<BoundParam>& params) {
+    lastOrigins_.reset();
     auto st = translation(sql);
     ResultSet rs;
     switch (st->kind) {
@@ -1831,7 +1905,10 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       }
       if (st->callsPackages || (dml && hasTriggers(st->target))) return countedByServer(body);
       ResultSet rs = body();
-      if (dml) noteWrite(st->target, rs.rowsAffected);
+      if (dml) {
+        static const std::vector<std::string> none;
+        noteWrite(st->target, rs.rowsAffected, st->dml == 'U' ? &st->written : &none);
+      }
       return rs;
     } catch (const rtl::EDatabaseError& x) {
       // a missing sequence is named as one
@@ -2077,6 +2154,16 @@ namespace db {
 uint64_t OwnWriteCount(const Engine& engine) {
   if (typeid(engine) == typeid(pg::PgEngine)) return static_cast<const pg::PgEngine&>(engine).ownWriteCount();
   return OwnWriteCount(engine.handle());
+}
+
+ColumnOrigins LastOrigins(const Engine& engine) {
+  if (typeid(engine) == typeid(pg::PgEngine)) return static_cast<const pg::PgEngine&>(engine).lastOrigins();
+  return LastOrigins(engine.handle());
+}
+
+uint64_t OwnColumnWrite(const Engine& engine, const std::string& table, const std::string& column) {
+  if (typeid(engine) == typeid(pg::PgEngine)) return static_cast<const pg::PgEngine&>(engine).ownColumnWrite(table, column);
+  return OwnColumnWrite(engine.handle(), table, column);
 }
 
 uint64_t OwnLastWrite(const Engine& engine, const std::string& table) {

@@ -3479,6 +3479,7 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
         if (at + 2 < w.size() && w[at].k == Tok::Word && w[at + 1].op(".") && (w[at + 2].k == Tok::Word || w[at + 2].k == Tok::Quoted))
           w.erase(w.begin() + static_cast<long>(at), w.begin() + static_cast<long>(at) + 2);
       };
+      auto name = [](const Tok& w) { return w.k == Tok::Quoted ? w.t : upper(w.t); };
       size_t set = 0;
       while (set < v.size() && !v[set].is("SET")) ++set;
       for (size_t k = set + 1; k < v.size() && !v[k].is("WHERE"); ++k) {
@@ -3486,9 +3487,13 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
           if (v[k].k == Tok::Group) {
             auto& g = v[k].kids;
             for (size_t q = 0; q < g.size(); ++q)
-              if (q == 0 || g[q - 1].op(",")) unqualify(g, q);
+              if (q == 0 || g[q - 1].op(",")) {
+                unqualify(g, q);
+                if (g[q].k == Tok::Word || g[q].k == Tok::Quoted) st.written.push_back(name(g[q]));
+              }
           } else {
             unqualify(v, k);
+            if (v[k].k == Tok::Word || v[k].k == Tok::Quoted) st.written.push_back(name(v[k]));
           }
         }
       }

@@ -18,6 +18,7 @@ struct PgStatement {
   std::vector<std::string> nullDates;  // binds whose NULL goes as a date: the sole argument of TRUNC
   std::string target;               // DML: the table written; savepoints: the name; DDL: the object; SET ROLE: the role
   char dml = 0;                     // 'I', 'U', 'D'
+  std::vector<std::string> written; // UPDATE: the columns its SET names (upper case, without the table)
   std::vector<std::string> schemas; // DDL: the schemas the statement creates objects in
   std::vector<std::string> sequences;  // the sequences it reads ("kolva_fin.sq_x"), to name a missing one
   bool rowCount = false;            // DML whose one value is the number of rows it wrote (INSERT ALL)
