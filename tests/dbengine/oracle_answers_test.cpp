@@ -129,6 +129,9 @@ const Case kNames[] = {
     {"TO_CHAR(NEXT_DAY(TO_DATE('22/08/2003 10:30', 'DD/MM/YYYY HH24:MI'), 'SEG'), 'DD/MM/YYYY HH24:MI')", "25/08/2003 10:30"},
     {"NEXT_DAY(TO_DATE('22/08/2003'), 'TUESDAY')", "ORA-01846"},
     {"TO_CHAR(TO_DATE('26/08/2003'), 'FMDay')", "Terça-feira"},
+    {"TO_CHAR(TO_DATE('DOM 15/03/2026', 'DY DD/MM/YYYY'), 'DD/MM/YYYY')", "15/03/2026"},
+    {"TO_CHAR(TO_DATE('DOMINGO 15/03/2026', 'DAY DD/MM/YYYY'), 'DD/MM/YYYY')", "15/03/2026"},
+    {"TO_DATE('SUNDAY 15/03/2026', 'DAY DD/MM/YYYY')", "ORA-01846"},
 };
 
 TEST(OracleAnswers, NamesOfMonthsAndDaysInTheSessionsLanguage) {

@@ -464,6 +464,10 @@ DECLARE
                      'JAN','FEV','MAR','ABR','MAI','JUN','JUL','AGO','SET','OUT','NOV','DEZ'];
   us text[] := ARRAY['JANUARY','FEBRUARY','MARCH','APRIL','MAY','JUNE','JULY','AUGUST','SEPTEMBER','OCTOBER','NOVEMBER','DECEMBER',
                      'JAN','FEB','MAR','APR','MAY','JUN','JUL','AUG','SEP','OCT','NOV','DEC'];
+  ptd text[] := ARRAY['DOMINGO','SEGUNDA-FEIRA','TERÇA-FEIRA','QUARTA-FEIRA','QUINTA-FEIRA','SEXTA-FEIRA','SÁBADO',
+                      'DOM','SEG','TER','QUA','QUI','SEX','SÁB'];
+  usd text[] := ARRAY['SUNDAY','MONDAY','TUESDAY','WEDNESDAY','THURSDAY','FRIDAY','SATURDAY',
+                      'SUN','MON','TUE','WED','THU','FRI','SAT'];
   t text;
 BEGIN
   IF s IS NULL OR s = '' OR f IS NULL THEN RETURN NULL; END IF;
@@ -475,7 +479,11 @@ BEGIN
       IF t ~ '(JANUARY|FEBRUARY|MARCH|APRIL|JUNE|JULY|AUGUST|SEPTEMBER|OCTOBER|NOVEMBER|DECEMBER|FEB|APR|MAY|AUG|SEP|OCT|DEC)' THEN
         RAISE EXCEPTION 'ORA-01843: not a valid month';
       END IF;
+      IF t ~ '(SUNDAY|MONDAY|TUESDAY|WEDNESDAY|THURSDAY|FRIDAY|SATURDAY|SUN|MON|TUE|WED|THU|FRI|SAT)' THEN
+        RAISE EXCEPTION 'ORA-01846: not a valid day of the week';
+      END IF;
       FOR k IN 1 .. 24 LOOP t := pg_catalog.replace(t, pt[k], us[k]); END LOOP;
+      FOR k IN 1 .. 14 LOOP t := pg_catalog.replace(t, ptd[k], usd[k]); END LOOP;
     END IF;
     RETURN CAST(pg_catalog.to_timestamp(t, f) AS timestamp(0));
   END IF;
