@@ -957,6 +957,8 @@ Variant valueOf(const PGresult* r, int row, int c, const ColumnKind& k) {
       return Variant(static_cast<int64_t>(p[0] == 't' ? 1 : 0));
     case kInt2:
     case kInt4:
+      // Oracle's NUMBER without a precision: a float value, as the embedded engine hands it over
+      return Variant(static_cast<double>(std::strtoll(p, nullptr, 10)));
     case kInt8:
     case kOid:
       return Variant(static_cast<int64_t>(std::strtoll(p, nullptr, 10)));
