@@ -129,6 +129,9 @@ const Case kNames[] = {
     {"TO_CHAR(NEXT_DAY(TO_DATE('22/08/2003 10:30', 'DD/MM/YYYY HH24:MI'), 'SEG'), 'DD/MM/YYYY HH24:MI')", "25/08/2003 10:30"},
     {"NEXT_DAY(TO_DATE('22/08/2003'), 'TUESDAY')", "ORA-01846"},
     {"TO_CHAR(TO_DATE('26/08/2003'), 'FMDay')", "Terça-feira"},
+    {"TO_CHAR(TO_DATE('DOM 15/03/2026', 'DY DD/MM/YYYY'), 'DD/MM/YYYY')", "15/03/2026"},
+    {"TO_CHAR(TO_DATE('DOMINGO 15/03/2026', 'DAY DD/MM/YYYY'), 'DD/MM/YYYY')", "15/03/2026"},
+    {"TO_DATE('SUNDAY 15/03/2026', 'DAY DD/MM/YYYY')", "ORA-01846"},
 };
 
 TEST(OracleAnswers, NamesOfMonthsAndDaysInTheSessionsLanguage) {
@@ -242,3 +245,23 @@ TEST(OracleAnswers, FunctionsTheEmbeddedEngineLacksAreRefusedByName) {
 
 }  // namespace
 #endif
+
+namespace {
+
+// A number without a precision (a literal, LENGTH, INSTR, a quotient, a function of numbers) comes
+// back as the same kind of value on either engine.
+TEST(OracleAnswers, NumbersWithoutAPrecisionComeBackAlike) {
+  auto e = kolvatest::OpenTestEngine();
+  const db::ResultSet r =
+      e->execute("SELECT 1 A, LENGTH('abc') B, INSTR('abc', 'b') C, 7 / 2 D, SQRT(4) E, ABS(-3) F, 2 * 3 G FROM DUAL", {});
+  ASSERT_EQ(r.rows.size(), 1u);
+  const char* values[] = {"1", "3", "2", "3,5", "2", "3", "6"};
+  ASSERT_EQ(r.columns.size(), std::size(values));
+  for (size_t k = 0; k < r.columns.size(); ++k) {
+    EXPECT_EQ(r.columns[k].type, db::ColumnType::Float) << r.columns[k].name.toStdString();
+    EXPECT_EQ(r.rows[0][k].type(), rtl::Variant::Type::Float) << r.columns[k].name.toStdString();
+    EXPECT_EQ(r.rows[0][k].toString().toStdString(), values[k]) << r.columns[k].name.toStdString();
+  }
+}
+
+}  // namespace

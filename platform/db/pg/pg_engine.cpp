@@ -40,7 +40,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 15;
+constexpr int kSupportVersion = 16;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -177,15 +177,20 @@ CREATE OR REPLACE FUNCTION kolva_ora.to_char(double precision) RETURNS text LANG
   SELECT kolva_ora.num_text(CAST($1 AS numeric)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(timestamp) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.date_text($1) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
--- too wide for its format: a '#' for each character the format writes, sign included
+-- A number too wide for its format is a '#' for each character the format writes, sign included (a
+-- format's width does not depend on the number: that of zero without FM). The number is named once,
+-- so that the server writes the function into the statement.
+CREATE OR REPLACE FUNCTION kolva_ora.too_wide(r text, fmt text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $f$
+BEGIN
+  IF pg_catalog.strpos(r, '#') > 0 THEN
+    RETURN pg_catalog.repeat('#', pg_catalog.length(pg_catalog.to_char(CAST(0 AS numeric), pg_catalog.regexp_replace(fmt, 'fm', '', 'gi'))));
+  END IF;
+  RETURN r;
+END $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$
-  SELECT CASE WHEN pg_catalog.strpos(r, '#') > 0
-              THEN pg_catalog.repeat('#', pg_catalog.length(pg_catalog.to_char($1, pg_catalog.regexp_replace($2, 'fm', '', 'gi'))))
-              ELSE r END
-    FROM (SELECT CASE WHEN pg_catalog.upper($2) ~ '[DG]'
-                      THEN pg_catalog.translate(pg_catalog.to_char($1, $2), '.,',
-                                                coalesce(pg_catalog.current_setting('kolva.nls_numeric', true), ',.'))
-                      ELSE pg_catalog.to_char($1, $2) END AS r) x $f$;
+  SELECT kolva_ora.too_wide(pg_catalog.translate(pg_catalog.to_char($1, $2), CASE WHEN pg_catalog.upper($2) ~ '[DG]' THEN '.,' ELSE '' END,
+                                                 CASE WHEN pg_catalog.upper($2) ~ '[DG]'
+                                                      THEN coalesce(pg_catalog.current_setting('kolva.nls_numeric', true), ',.') ELSE '' END), $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(integer, text) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.to_char(CAST($1 AS numeric), $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(bigint, text) RETURNS text LANGUAGE sql STABLE AS $f$
@@ -465,6 +470,10 @@ DECLARE
                      'JAN','FEV','MAR','ABR','MAI','JUN','JUL','AGO','SET','OUT','NOV','DEZ'];
   us text[] := ARRAY['JANUARY','FEBRUARY','MARCH','APRIL','MAY','JUNE','JULY','AUGUST','SEPTEMBER','OCTOBER','NOVEMBER','DECEMBER',
                      'JAN','FEB','MAR','APR','MAY','JUN','JUL','AUG','SEP','OCT','NOV','DEC'];
+  ptd text[] := ARRAY['DOMINGO','SEGUNDA-FEIRA','TERÇA-FEIRA','QUARTA-FEIRA','QUINTA-FEIRA','SEXTA-FEIRA','SÁBADO',
+                      'DOM','SEG','TER','QUA','QUI','SEX','SÁB'];
+  usd text[] := ARRAY['SUNDAY','MONDAY','TUESDAY','WEDNESDAY','THURSDAY','FRIDAY','SATURDAY',
+                      'SUN','MON','TUE','WED','THU','FRI','SAT'];
   t text;
 BEGIN
   IF s IS NULL OR s = '' OR f IS NULL THEN RETURN NULL; END IF;
@@ -476,7 +485,11 @@ BEGIN
       IF t ~ '(JANUARY|FEBRUARY|MARCH|APRIL|JUNE|JULY|AUGUST|SEPTEMBER|OCTOBER|NOVEMBER|DECEMBER|FEB|APR|MAY|AUG|SEP|OCT|DEC)' THEN
         RAISE EXCEPTION 'ORA-01843: not a valid month';
       END IF;
+      IF t ~ '(SUNDAY|MONDAY|TUESDAY|WEDNESDAY|THURSDAY|FRIDAY|SATURDAY|SUN|MON|TUE|WED|THU|FRI|SAT)' THEN
+        RAISE EXCEPTION 'ORA-01846: not a valid day of the week';
+      END IF;
       FOR k IN 1 .. 24 LOOP t := pg_catalog.replace(t, pt[k], us[k]); END LOOP;
+      FOR k IN 1 .. 14 LOOP t := pg_catalog.replace(t, ptd[k], usd[k]); END LOOP;
     END IF;
     RETURN CAST(pg_catalog.to_timestamp(t, f) AS timestamp(0));
   END IF;
@@ -660,7 +673,7 @@ CREATE OR REPLACE FUNCTION kolva_ora.instr(numeric, text) RETURNS integer LANGUA
 CREATE OR REPLACE FUNCTION kolva_ora.instr(numeric, text, integer) RETURNS integer LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.instr(kolva_ora.num_text($1), $2, $3) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.lpad(numeric, numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.lpad(kolva_ora.num_text($1), $2, $3) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.rpad(numeric, numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.rpad(kolva_ora.num_text($1), $2, $3) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 15 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 16 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -950,6 +963,8 @@ Variant valueOf(const PGresult* r, int row, int c, const ColumnKind& k) {
       return Variant(static_cast<int64_t>(p[0] == 't' ? 1 : 0));
     case kInt2:
     case kInt4:
+      // Oracle's NUMBER without a precision: a float value, as the embedded engine hands it over
+      return Variant(static_cast<double>(std::strtoll(p, nullptr, 10)));
     case kInt8:
     case kOid:
       return Variant(static_cast<int64_t>(std::strtoll(p, nullptr, 10)));
