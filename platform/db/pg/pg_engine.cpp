@@ -4,6 +4,7 @@
 // first, and errors come in Oracle's words from the server's SQLSTATEs.
 #include "platform/db/pg/pg_engine.h"
 
+#include <libpq-events.h>
 #include <libpq-fe.h>
 
 #include <QRegularExpression>
@@ -929,6 +930,8 @@ struct Result {
 class PgEngine final : public Engine, public adapter::StatementRunner {
  public:
   explicit PgEngine(PGconn* conn) : conn_(conn) {
+    // every answer of the server to this connection is counted (ServerRequests)
+    PQregisterEventProc(conn_, &PgEngine::countAnswers, "kolva-answers", &answers_);
     lockTimeoutMs_ = adapter::InstallationLockTimeoutMs();
     prepareDatabase();
     command("SET search_path = kolva, kolva_ora, oracle, pg_catalog, public");
@@ -1141,9 +1144,15 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     }
   }
   bool held() const { return held_ && open(); }
+  uint64_t answers() const { return answers_; }
 
  private:
   PGconn* conn_;
+  uint64_t answers_ = 0;  // the results the server sent this connection: its round trips
+  static int countAnswers(PGEventId id, void*, void* counter) {
+    if (id == PGEVT_RESULTCREATE) ++*static_cast<uint64_t*>(counter);
+    return 1;
+  }
   int lockTimeoutMs_ = 5000;
   PgNames names_;
   // A translated statement, and whether it runs server code that may write rows of its own (a
@@ -1997,6 +2006,11 @@ std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
     PQfinish(conn);
     throw;
   }
+}
+
+uint64_t ServerRequests(const Engine& engine) {
+  if (typeid(engine) != typeid(PgEngine)) return 0;
+  return static_cast<const PgEngine&>(engine).answers();
 }
 
 }  // namespace db::pg
