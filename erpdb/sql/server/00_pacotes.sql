@@ -141,31 +141,40 @@ CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.__valor_lido(p_kind text
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
   t record;
+  n bigint := 0;
+  bruto numeric := 0;
+  liquido numeric := 0;
+  bruto_todos numeric := 0;
+  liquido_todos numeric := 0;
+  cancelado numeric := 0;
   v_base timestamp := coalesce(date_trunc('day', p_base), kolva_fin$pkg_titulo_receber.hoje());
   na_base numeric[];
   sem_base numeric[];
   guardado text;
 BEGIN
   IF p_titulo IS NULL THEN RETURN 0; END IF;
+  -- the title, and its receipt rows' sums only when it has some (most titles of a list have none)
   SELECT coalesce(x.valor, 0) valor, coalesce(x.abatimento, 0) abatimento, coalesce(x.valor_recebido, 0) valor_recebido,
          date_trunc('day', x.data_baixa) baixa, date_trunc('day', x.data_vencimento) vencimento, coalesce(x.multa, 0) multa,
          coalesce(x.mora_diaria, 0) mora_diaria, coalesce(x.despesas, 0) despesas, coalesce(x.desconto, 0) desconto,
-         date_trunc('day', x.data_desconto) data_desconto, r.*
-    INTO t
-    FROM kolva_fin.titulo_receber x,
-         LATERAL (SELECT count(*) n,
-                         coalesce(sum(r.valor_bruto) FILTER (WHERE r.data IS NULL OR date_trunc('day', r.data) <= v_base), 0) bruto,
-                         coalesce(sum(r.valor_liquido) FILTER (WHERE r.data IS NULL OR date_trunc('day', r.data) <= v_base), 0) liquido,
-                         coalesce(sum(r.valor_bruto), 0) bruto_todos, coalesce(sum(r.valor_liquido), 0) liquido_todos,
-                         coalesce(sum(r.valor_bruto) FILTER (WHERE b.tipo = 'N'), 0) cancelado
-                    FROM kolva_fin.__recebimentos r LEFT JOIN kolva_fin.tipo_baixa b ON b.codigo_tipo_baixa = r.codigo_tipo_baixa
-                   WHERE r.sequencial_titulo_receber = x.sequencial_titulo_receber) r
-   WHERE x.sequencial_titulo_receber = p_titulo;
+         date_trunc('day', x.data_desconto) data_desconto,
+         EXISTS (SELECT 1 FROM kolva_fin.__recebimentos r WHERE r.sequencial_titulo_receber = p_titulo) com_recebimentos
+    INTO t FROM kolva_fin.titulo_receber x WHERE x.sequencial_titulo_receber = p_titulo;
   IF NOT FOUND THEN RETURN 0; END IF;
+  IF t.com_recebimentos THEN
+    SELECT count(*),
+           coalesce(sum(r.valor_bruto) FILTER (WHERE r.data IS NULL OR date_trunc('day', r.data) <= v_base), 0),
+           coalesce(sum(r.valor_liquido) FILTER (WHERE r.data IS NULL OR date_trunc('day', r.data) <= v_base), 0),
+           coalesce(sum(r.valor_bruto), 0), coalesce(sum(r.valor_liquido), 0),
+           coalesce(sum(r.valor_bruto) FILTER (WHERE b.tipo = 'N'), 0)
+      INTO n, bruto, liquido, bruto_todos, liquido_todos, cancelado
+      FROM kolva_fin.__recebimentos r LEFT JOIN kolva_fin.tipo_baixa b ON b.codigo_tipo_baixa = r.codigo_tipo_baixa
+     WHERE r.sequencial_titulo_receber = p_titulo;
+  END IF;
   sem_base := kolva_fin$pkg_titulo_receber.__valores(t.valor, t.abatimento, t.valor_recebido, t.baixa, t.vencimento, t.multa,
-                t.mora_diaria, t.despesas, t.desconto, t.data_desconto, t.n, t.bruto_todos, t.liquido_todos, t.cancelado, NULL);
+                t.mora_diaria, t.despesas, t.desconto, t.data_desconto, n, bruto_todos, liquido_todos, cancelado, NULL);
   na_base := kolva_fin$pkg_titulo_receber.__valores(t.valor, t.abatimento, t.valor_recebido, t.baixa, t.vencimento, t.multa,
-               t.mora_diaria, t.despesas, t.desconto, t.data_desconto, t.n, t.bruto, t.liquido, t.cancelado, v_base);
+               t.mora_diaria, t.despesas, t.desconto, t.data_desconto, n, bruto, liquido, cancelado, v_base);
   guardado := kolva.__guarda('kolva.valores_receber', CAST(p_titulo AS text),
                              CAST(v_base AS text) || '|' || CAST(na_base AS text) || '|' || CAST(sem_base AS text));
   RETURN (CASE WHEN p_base IS NULL THEN sem_base ELSE na_base END)[coalesce(nullif(position(p_kind IN 'ARLUMJC'), 0), 4)];

@@ -177,12 +177,17 @@ CREATE OR REPLACE FUNCTION kolva_ora.to_char(double precision) RETURNS text LANG
   SELECT kolva_ora.num_text(CAST($1 AS numeric)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(timestamp) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.date_text($1) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT $1 $f$;
+-- (a number too wide for its format is all '#'; the number is named once, so that the server writes
+-- the function into the statement whatever computes the number)
+CREATE OR REPLACE FUNCTION kolva_ora.too_wide(r text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $f$
+BEGIN
+  IF pg_catalog.strpos(r, '#') > 0 THEN RETURN pg_catalog.repeat('#', pg_catalog.length(r)); END IF;
+  RETURN r;
+END $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$
-  SELECT CASE WHEN pg_catalog.strpos(r, '#') > 0 THEN pg_catalog.repeat('#', pg_catalog.length(r)) ELSE r END  -- too wide: all '#'
-    FROM (SELECT CASE WHEN pg_catalog.upper($2) ~ '[DG]'
-                      THEN pg_catalog.translate(pg_catalog.to_char($1, $2), '.,',
-                                                coalesce(pg_catalog.current_setting('kolva.nls_numeric', true), ',.'))
-                      ELSE pg_catalog.to_char($1, $2) END AS r) x $f$;
+  SELECT kolva_ora.too_wide(pg_catalog.translate(pg_catalog.to_char($1, $2), CASE WHEN pg_catalog.upper($2) ~ '[DG]' THEN '.,' ELSE '' END,
+                                                 CASE WHEN pg_catalog.upper($2) ~ '[DG]'
+                                                      THEN coalesce(pg_catalog.current_setting('kolva.nls_numeric', true), ',.') ELSE '' END)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(integer, text) RETURNS text LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.to_char(CAST($1 AS numeric), $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(bigint, text) RETURNS text LANGUAGE sql STABLE AS $f$
