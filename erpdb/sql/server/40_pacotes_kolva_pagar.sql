@@ -207,10 +207,16 @@ BEGIN
          (SELECT c.moeda_nacional FROM kolva.config_kolva c LIMIT 1) nacional,
          (SELECT sum(pf.valor_liquido) FROM kolva_fin.pagamento_fatura pf WHERE pf.sequencial_titulo_pagar = p_titulo AND pf.data <= ate) faturas,
          (SELECT sum(et.valor_liquido) FROM kolva_fin.estorno_pagamento_titulo et, kolva_fin.estorno_pagamento e
-           WHERE e.id_estorno_pagamento = et.id_estorno_pagamento AND et.sequencial_titulo_pagar = p_titulo AND e.data_estorno <= ate) estornos
+           WHERE e.id_estorno_pagamento = et.id_estorno_pagamento AND et.sequencial_titulo_pagar = p_titulo AND e.data_estorno <= ate) estornos,
+         EXISTS (SELECT 1 FROM kolva_fin.pagamento_titulo g WHERE g.sequencial_titulo_pagar = p_titulo AND g.data_pagamento <= ate) pagamentos
     INTO t FROM kolva_fin.titulo_pagar x WHERE x.sequencial_titulo_pagar = p_titulo;
   IF NOT FOUND THEN RETURN NULL; END IF;
-  liquidado := kolva_fin$pkg_titulo_pagar.__liquidado(p_titulo, ate, t.indice, t.indice, t.nacional, t.faturas, t.estornos);
+  -- the direct payments are walked only when the title has some
+  IF t.pagamentos THEN
+    liquidado := kolva_fin$pkg_titulo_pagar.__liquidado(p_titulo, ate, t.indice, t.indice, t.nacional, t.faturas, t.estornos);
+  ELSE
+    liquidado := round(coalesce(t.faturas, 0) - coalesce(t.estornos, 0), 2);
+  END IF;
   IF p_base IS NULL THEN
     aberto := CASE WHEN t.baixa IS NULL THEN round(greatest(0, t.valor - t.abatimento - t.pago), 2) ELSE 0 END;
   ELSIF t.baixa IS NOT NULL AND t.baixa <= dia THEN
