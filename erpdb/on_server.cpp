@@ -19,37 +19,37 @@ using rtl::Variant;
 
 db::BoundParam bind(const char* name, const Variant& v) { return db::BoundParam{QString::fromLatin1(name), v}; }
 
-void ensureScriptTable(db::Engine& e) {
+// The names of the scripts the database has run, read in one statement (the table made when the
+// database has none).
+std::set<QString> scriptsRun(db::Engine& e) {
+  std::set<QString> names;
   try {
-    e.execute(QStringLiteral("SELECT COUNT(*) FROM KOLVA.ERPDB_SCRIPT"), {});
+    for (const auto& row : e.execute(QStringLiteral("SELECT NOME FROM KOLVA.ERPDB_SCRIPT"), {}).rows) names.insert(row[0].toString());
   } catch (const rtl::EDatabaseError&) {
     e.execute(QStringLiteral("CREATE TABLE KOLVA.ERPDB_SCRIPT (NOME VARCHAR2(200) NOT NULL)"), {});
   }
-}
-
-bool scriptRun(db::Engine& e, const char* name) {
-  const auto rs = e.execute(QStringLiteral("SELECT COUNT(*) FROM KOLVA.ERPDB_SCRIPT WHERE NOME = :NOME"),
-                            {bind("NOME", Variant(QString::fromUtf8(name)))});
-  return !rs.rows.empty() && rs.rows.front().front().toInt() > 0;
+  return names;
 }
 
 bool isEarlyServerScript(const char* name) { return QString::fromUtf8(name).startsWith(QLatin1String("server/0")); }
 
 enum class Kind { Oracle, Server };
 
-void runScripts(db::Engine& e, const std::vector<const detail::Script*>& scripts, Kind kind) {
+void runScripts(db::Engine& e, std::set<QString>& done, const std::vector<const detail::Script*>& scripts, Kind kind) {
   for (const auto* s : scripts) {
-    if (scriptRun(e, s->name)) continue;
+    const QString name = QString::fromUtf8(s->name);
+    if (done.count(name)) continue;
     try {
       if (kind == Kind::Server)
         db::pg::RunServerScript(e, QString::fromUtf8(s->text));
       else
         db::server::RunScript(e, QString::fromUtf8(s->text));
     } catch (const rtl::EDatabaseError& x) {
-      throw rtl::EDatabaseError(QStringLiteral("%1 (%2)").arg(x.message(), QString::fromUtf8(s->name)), x.oraCode());
+      throw rtl::EDatabaseError(QStringLiteral("%1 (%2)").arg(x.message(), name), x.oraCode());
     }
-    e.execute(QStringLiteral("INSERT INTO KOLVA.ERPDB_SCRIPT (NOME) VALUES (:NOME)"), {bind("NOME", Variant(QString::fromUtf8(s->name)))});
+    e.execute(QStringLiteral("INSERT INTO KOLVA.ERPDB_SCRIPT (NOME) VALUES (:NOME)"), {bind("NOME", Variant(name))});
     if (e.inTransaction()) e.commit();
+    done.insert(name);
   }
 }
 
@@ -60,9 +60,9 @@ std::vector<const detail::Script*> pick(const std::vector<detail::Script>& all, 
   return out;
 }
 
-bool demoLoaded(db::Engine& e) {
+bool demoLoaded(const std::set<QString>& done) {
   for (const auto& s : detail::demoScripts())
-    if (scriptRun(e, s.name)) return true;
+    if (done.count(QString::fromUtf8(s.name))) return true;
   return false;
 }
 
@@ -115,11 +115,11 @@ class BuildTurn {
 void BuildOnServer(db::Engine& server, bool withDemoData) {
   const BuildTurn turn(server);
   const bool nova = !HasSchema(server);
-  ensureScriptTable(server);
-  runScripts(server, pick(detail::serverScripts(), 1), Kind::Server);
-  runScripts(server, pick(detail::schemaScripts(), -1), Kind::Oracle);
-  runScripts(server, pick(detail::serverScripts(), 0), Kind::Server);
-  if (withDemoData && (nova || demoLoaded(server))) runScripts(server, pick(detail::demoScripts(), -1), Kind::Oracle);
+  std::set<QString> done = scriptsRun(server);
+  runScripts(server, done, pick(detail::serverScripts(), 1), Kind::Server);
+  runScripts(server, done, pick(detail::schemaScripts(), -1), Kind::Oracle);
+  runScripts(server, done, pick(detail::serverScripts(), 0), Kind::Server);
+  if (withDemoData && (nova || demoLoaded(done))) runScripts(server, done, pick(detail::demoScripts(), -1), Kind::Oracle);
 }
 
 std::unique_ptr<db::Engine> OpenServer(const QString& uri, bool withDemoData) {

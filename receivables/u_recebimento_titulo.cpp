@@ -574,8 +574,17 @@ void TF_Recebimento_Titulo::Q_Recebimento_TituloBeforePost(db::TDataSet& d) {
       codigo.Clear();
       continue;
     }
-    codigo.SetValue(BuscaValor(QStringLiteral("KOLVA_FIS.Conta_Contabil"), QStringLiteral("Codigo_Conta_Contabil"),
-                               QStringLiteral("Conta"), CondicaoConta(empresa), rtl::Variant(texto)));
+    if (contasDaBaixa) {
+      const auto lida = contasDaBaixa->find({empresa, texto});
+      if (lida != contasDaBaixa->end()) {
+        codigo.SetValue(lida->second);
+        continue;
+      }
+    }
+    const rtl::Variant conta = BuscaValor(QStringLiteral("KOLVA_FIS.Conta_Contabil"), QStringLiteral("Codigo_Conta_Contabil"),
+                                          QStringLiteral("Conta"), CondicaoConta(empresa), rtl::Variant(texto));
+    if (contasDaBaixa) (*contasDaBaixa)[{empresa, texto}] = conta;
+    codigo.SetValue(conta);
   }
 }
 
@@ -762,6 +771,13 @@ void TF_Recebimento_Titulo::b_baixarClick(ui::TObject*) {
     QStringList chaves;
     double total = 0;
     Q_Titulo_Aberto->DisableControls();
+    // the titles' work rows name the same accounts: each is read once for the settlement
+    std::map<std::pair<double, QString>, rtl::Variant> lidas;
+    struct Contas {
+      std::map<std::pair<double, QString>, rtl::Variant>*& em;
+      ~Contas() { em = nullptr; }
+    } contasLidas{contasDaBaixa};
+    contasDaBaixa = &lidas;
     for (db::TBookmark b : titulos) {
       Q_Titulo_Aberto->GotoBookmark(b);
       InsereWork(p, contas);
@@ -769,6 +785,7 @@ void TF_Recebimento_Titulo::b_baixarClick(ui::TObject*) {
       chaves << QString::number(
           static_cast<long long>(Q_Titulo_Aberto->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsFloat()));
     }
+    contasDaBaixa = nullptr;
     Q_Titulo_Aberto->First();
     Q_Titulo_Aberto->EnableControls();
     DBGrid1->ClearSelection();

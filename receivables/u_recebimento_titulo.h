@@ -15,6 +15,8 @@
 //   F_Recebimento_Titulo->AbreDevolucao(codigoCliente, nomeCliente, integral);
 //   F_Recebimento_Titulo->ShowModal();  delete F_Recebimento_Titulo;
 #include <QString>
+#include <map>
+#include <utility>
 
 #include "core/c_global_form.h"
 #include "platform/db/query.h"
@@ -174,6 +176,9 @@ class TF_Recebimento_Titulo : public TF_Single_Form {
   void AbreRecebimentos(const QString& restricao = QString());
 
  private:
+  // The ledger accounts the work rows of one settlement name, by company and account number: read
+  // once for all its titles (they name the same accounts), while contasDaBaixa is set.
+  std::map<std::pair<double, QString>, rtl::Variant>* contasDaBaixa = nullptr;
   void AbreTitulos(const QString& linha, bool bindPeriodo = false);
   void BuscaTituloPor(const QString& coluna, const rtl::Variant& valor, bool somenteAbertos, const QString& mensagem);
   void CriaLiquidados();

@@ -1,6 +1,7 @@
 // A working-capital contract's schedule of 360 instalments generated from the contract window, with
 // the interest of each instalment by the product's formula (one workbook file per instalment):
-// the time of the generation button, offscreen. Target: under 3 s.
+// the time of the generation button, offscreen, on each engine (the server's share in the wall time),
+// with the round trips of the generation. Target: under 3 s.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,17 +36,8 @@ int Planilhas() {
   return QDir(PastaTemporariaPrivada()).entryList({QStringLiteral("calculos_juros_cg*")}, QDir::Files).size();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  // The workbooks go to a private folder of this run.
-  const QString pasta = QDir::tempPath() + QStringLiteral("/bench-schedule-%1").arg(QCoreApplication::applicationPid());
-  QDir().mkpath(pasta);
-  qputenv("TMPDIR", QFile::encodeName(pasta));
-  BaseErp erp;
-  RegistraListaContrato();
+bool Mede(Motor motor) {
+  BaseErp erp(motor);
 
   const int n = Tamanho(360, 6);
   exec(QStringLiteral("UPDATE KOLVA_FIN.TIPO_CONTRATO SET CODIGO_FORNECEDOR_TIT = 1, CODIGO_CONTA_CONTABIL_TIT = 105, "
@@ -83,6 +75,7 @@ int main(int argc, char** argv) {
     return (b.Buttons & ui::mbYes) ? ui::mrYes : ui::mrOk;
   };
   double segundos = -1;
+  unsigned long long idas = 0;
   bool gerado = false;
   ui::Seams().ModalRun = [&](ui::TForm& f) {
     if (f.objectName() != QLatin1String("F_Contrato_Detalhe") || gerado) {
@@ -90,6 +83,7 @@ int main(int argc, char** argv) {
       return;
     }
     gerado = true;
+    const unsigned long long antes = erp.Idas();
     QElapsedTimer relogio;
     relogio.start();
     try {
@@ -98,6 +92,7 @@ int main(int argc, char** argv) {
       std::printf("generation failed: %s\n", e.what());
     }
     segundos = relogio.nsecsElapsed() / 1e9;
+    idas = erp.Idas() - antes;
     F_Contrato->Q_Contrato->Cancel();
     f.Close();
   };
@@ -106,7 +101,7 @@ int main(int argc, char** argv) {
   F_Contrato->Show();
   if (!F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(60)})) {
     std::printf("bench_schedule: contract 60 not in the list\n");
-    return 1;
+    return false;
   }
   F_Contrato->B_Altera->Click();
   const int parcelas = static_cast<int>(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 60")).toInt());
@@ -116,8 +111,28 @@ int main(int argc, char** argv) {
   TF_Contrato* l = F_Contrato;
   if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
   delete l;
+  // the next engine's workbooks are counted afresh
+  QDir privada(PastaTemporariaPrivada());
+  for (const QString& f : privada.entryList({QStringLiteral("calculos_juros_cg*")}, QDir::Files)) privada.remove(f);
+  std::printf("bench_schedule on the %s engine: %d instalments, %d workbooks, interest %.2f, generated in %.3f s, %llu round trips "
+              "(%.1f an instalment) (target < 3.000 s)%s\n",
+              NomeMotor(motor), parcelas, arquivos, juros, segundos, idas, parcelas ? static_cast<double>(idas) / parcelas : 0.0,
+              MarcaAlvo(!(parcelas == n && arquivos == n && segundos >= 0 && segundos < 3.0)));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  // The workbooks go to a private folder of this run.
+  const QString pasta = QDir::tempPath() + QStringLiteral("/bench-schedule-%1").arg(QCoreApplication::applicationPid());
+  QDir().mkpath(pasta);
+  qputenv("TMPDIR", QFile::encodeName(pasta));
+  RegistraListaContrato();
+  bool ok = true;
+  for (Motor m : Motores()) ok = Mede(m) && ok;
   QDir(pasta).removeRecursively();
-  std::printf("bench_schedule: %d instalments, %d workbooks, interest %.2f, generated in %.3f s (target < 3.000 s)%s\n", parcelas,
-              arquivos, juros, segundos, MarcaAlvo(!(parcelas == n && arquivos == n && segundos >= 0 && segundos < 3.0)));
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -2,12 +2,15 @@
 // list shown with its rows (the show step runs the search with its server functions), offscreen,
 // against a plain read of the same rows. Goal: under 0.3 s for 10,000 (processor time of the best
 // round; the wall clock of a shared machine is printed beside it), and a cost per row that does not
-// grow with the number of titles.
+// grow with the number of titles. On the server (when there is one) the same, judged by the wall
+// time (which holds the server's share, goal 0.5 s), the first opening beside the best and the round
+// trips of one opening.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <tuple>
 
 #include "bench/common/base_erp.h"
 #include "erpdb/erpdb.h"
@@ -38,15 +41,19 @@ void Insere(db::TDatabase& base, int de, int ate) {
   base.Commit();
 }
 
-// Best of five: the list created and shown, its rows counted.
-Melhor AbreLista(QApplication& app, int& linhas) {
+// Best of five: the list created and shown, its rows counted; the first opening's wall time and the
+// round trips of an opening.
+Melhor AbreLista(QApplication& app, const BaseErp& erp, int& linhas, double& primeira, unsigned long long& idas) {
   Melhor melhor;
   for (int rodada = 0; rodada < 5; ++rodada) {
+    const unsigned long long antes = erp.Idas();
     Relogio relogio;
     F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
     F_Titulo_Pagar->Show();
     app.processEvents();
     melhor.Anota(relogio);
+    if (rodada == 0) primeira = relogio.Parede();
+    idas = erp.Idas() - antes;
     linhas = F_Titulo_Pagar->Q_TituloPagar->RecordCount();
     delete F_Titulo_Pagar;
   }
@@ -65,21 +72,28 @@ double LeituraSimples() {
   return melhor;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  BaseErp erp;
+void Mede(QApplication& app, Motor motor) {
+  BaseErp erp(motor);
   db::TDatabase* base = erp.base.get();
 
   int linhas1 = 0, linhas2 = 0;
+  double primeira1 = 0, primeira2 = 0;
+  unsigned long long idas1 = 0, idas2 = 0;
   Insere(*base, 0, 1000);
-  const Melhor m1 = AbreLista(app, linhas1);
+  const Melhor m1 = AbreLista(app, erp, linhas1, primeira1, idas1);
   const double r1 = LeituraSimples();
   Insere(*base, 1000, Tamanho(10000, 100));
-  const Melhor m2 = AbreLista(app, linhas2);
+  const Melhor m2 = AbreLista(app, erp, linhas2, primeira2, idas2);
   const double r2 = LeituraSimples();
+  if (motor == Motor::Servidor) {
+    // the desk waits for the wall time, the server's share in it
+    for (const auto& [linhas, m, primeira, idas] : {std::tuple{linhas1, m1, primeira1, idas1}, std::tuple{linhas2, m2, primeira2, idas2}})
+      std::printf("server, %d titles: first %.3f s, best %.3f s (processor %.3f s), %llu round trips\n", linhas, primeira, m.parede,
+                  m.processador, idas);
+    std::printf("bench_payables on the server engine: best %.3f s for %d titles (goal < 0.500 s wall)%s\n", m2.parede, linhas2,
+                MarcaAlvo(m2.parede >= 0.5));
+    return;
+  }
   const double t1 = m1.processador, t2 = m2.processador;
   const double porLinha1 = t1 / linhas1 * 1e6, porLinha2 = t2 / linhas2 * 1e6;
   std::printf("%d titles: %.3f s (processor %.3f s, %.1f us a row), plain read %.3f s, ratio %.1f\n", linhas1, m1.parede, t1, porLinha1,
@@ -88,5 +102,13 @@ int main(int argc, char** argv) {
               r2, t2 / r2);
   std::printf("bench_payables: %.3f s (processor %.3f s) for %d titles (goal < 0.300 s); cost per row %s%s\n", m2.parede, t2, linhas2,
               porLinha2 <= porLinha1 * 1.5 ? "flat" : "grows", MarcaAlvo(t2 >= 0.3 || porLinha2 > porLinha1 * 1.5));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  for (Motor m : Motores()) Mede(app, m);
   return 0;
 }

@@ -1,10 +1,13 @@
 // Settling 1,000 marked titles of one kind: the time of "&Baixar" from the press to the work rows
-// written (kind "C", whose cheque window is not opened by this build). Target: under 2 s.
+// written (kind "C", whose cheque window is not opened by this build), on each engine (the server's
+// share in the wall time), the first press beside the best and the round trips of a press. Target:
+// under 2 s.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <memory>
 
+#include "bench/common/base_erp.h"
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -13,14 +16,11 @@
 #include "receivables/u_recebimento_titulo.h"
 #include "bench/common/curto.h"
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  sqlite3* handle = erpdb::Open();
-  auto base = std::make_unique<db::TDatabase>();
-  base->SetDatabaseName(QStringLiteral("Data_Base"));
-  base->SetHandle(handle);
-  erpdb::SetCompany(handle, rtl::Variant(1));
+namespace {
+
+void Mede(Motor motor) {
+  BaseErp erp(motor);
+  db::TDatabase* base = erp.base.get();
 
   const int n = Tamanho(1000, 20);
   base->StartTransaction();
@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "box: %s\n", qPrintable(b.PlainText()));
     return (b.Buttons & ui::mbYes) ? ui::mrYes : ui::mrOk;
   };
-  double melhor = 1e9;
+  double melhor = 1e9, primeira = 0;
+  unsigned long long idas = 0;
   for (int rodada = 0; rodada < 3; ++rodada) {
     F_Recebimento_Titulo = ui::Create<TF_Recebimento_Titulo>(&ui::Application());
     TF_Recebimento_Titulo& w = *F_Recebimento_Titulo;
@@ -59,18 +60,30 @@ int main(int argc, char** argv) {
     w.Edit3Exit(w.Edit3);
     w.DBGrid1->SelectAll();
     const int marcados = w.DBGrid1->SelectedCount();
+    const unsigned long long antes = erp.Idas();
     QElapsedTimer t;
     t.start();
     w.b_baixarClick(w.b_baixar);
     const double s = t.nsecsElapsed() / 1e9;
+    idas = erp.Idas() - antes;
+    if (rodada == 0) primeira = s;
     db::TQuery c;
     c.SQL.SetText(QStringLiteral("SELECT COUNT(*) FROM WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = %1").arg(w.id_liquidacao));
     c.Open();
-    std::printf("round %d: %d marked, %lld work rows in %.3f s\n", rodada + 1, marcados, static_cast<long long>(c.Fields(0).AsInteger()), s);
+    std::printf("%s, round %d: %d marked, %lld work rows in %.3f s, %llu round trips\n", NomeMotor(motor), rodada + 1, marcados,
+                static_cast<long long>(c.Fields(0).AsInteger()), s, idas);
     melhor = std::min(melhor, s);
     delete F_Recebimento_Titulo;
   }
-  std::printf("settling %d marked titles: best %.3f s (target 2.000 s)%s\n", n, melhor, MarcaAlvo(melhor >= 2.0));
-  erpdb::Close(handle);
+  std::printf("settling %d marked titles on the %s engine: first %.3f s, best %.3f s, %llu round trips (target 2.000 s)%s\n", n,
+              NomeMotor(motor), primeira, melhor, idas, MarcaAlvo(melhor >= 2.0));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  for (Motor m : Motores()) Mede(m);
   return 0;
 }

@@ -1,6 +1,8 @@
 // The titles receivable list with 10,000 open titles not yet due: the time from creating the list to
-// the list shown with its rows (the show step runs the search), offscreen. Goal: under 0.3 s (processor
-// time of the best round; the wall clock of a shared machine is printed beside it).
+// the list shown with its rows (the show step runs the search), offscreen, on each engine. Goal on
+// the embedded engine: under 0.3 s (processor time of the best round; the wall clock of a shared
+// machine is printed beside it); on the server: under 0.5 s of wall time (which holds the server's
+// share), with the first opening beside the best repeat and the round trips of one opening.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -27,10 +29,10 @@
   app.processEvents();
 }
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  BaseErp erp;
+namespace {
+
+bool Mede(QApplication& app, Motor motor) {
+  BaseErp erp(motor);
   db::TDatabase* base = erp.base.get();
 
   // 10,000 open titles of companies 1 and 2, in reais and dollars, some with slips.
@@ -92,17 +94,37 @@ int main(int argc, char** argv) {
   }
   Melhor melhor;
   int linhas = 0;
+  double primeira = 0;
+  unsigned long long idas = 0;
   for (int rodada = 0; rodada < 5; ++rodada) {
+    const unsigned long long antes = erp.Idas();
     Relogio relogio;
     AbreLista(app);
     const double s = relogio.Parede(), cpu = relogio.Processador();
     melhor.Anota(relogio);
+    if (rodada == 0) primeira = s;
+    idas = erp.Idas() - antes;
     linhas = F_Titulo_Receber_Novo->Q_Titulo_Receber->RecordCount();
-    std::printf("round %d: list opened with %d titles in %.3f s (processor %.3f s)\n", rodada + 1, linhas, s, cpu);
+    std::printf("%s, round %d: list opened with %d titles in %.3f s (processor %.3f s), %llu round trips\n", NomeMotor(motor),
+                rodada + 1, linhas, s, cpu, idas);
     TF_Titulo_Receber_Novo* l = F_Titulo_Receber_Novo;
     delete l;
   }
-  std::printf("titles receivable list, %d rows: best %.3f s (processor %.3f s) (goal 0.300 s)%s\n", linhas, melhor.parede,
-              melhor.processador, MarcaAlvo(melhor.processador >= 0.3));
-  return 0;
+  const bool servidor = motor == Motor::Servidor;
+  const bool lento = servidor ? melhor.parede >= 0.5 : melhor.processador >= 0.3;
+  std::printf("titles receivable list on the %s engine, %d rows: first %.3f s, best %.3f s (processor %.3f s), %llu round trips "
+              "(goal %s)%s\n",
+              NomeMotor(motor), linhas, primeira, melhor.parede, melhor.processador, idas,
+              servidor ? "0.500 s wall" : "0.300 s processor", MarcaAlvo(lento));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  bool ok = true;
+  for (Motor m : Motores()) ok = Mede(app, m) && ok;
+  return ok ? 0 : 1;
 }

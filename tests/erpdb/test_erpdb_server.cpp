@@ -838,6 +838,78 @@ TEST_F(ErpOnServer, APaymentIsWrittenOnlyForWhatIsStillOpen) {
   });
 }
 
+// The value functions keep what they read for the later calls of a statement (a list asks for
+// several values of each row): a value read again after this desk's own write, after another desk's
+// commit or after a change of the configuration is the fresh one, never the one kept.
+TEST_F(ErpOnServer, AValueReadAgainAfterAWriteOrAnotherDesksCommitIsTheFreshOne) {
+  const Variant receber = one(*server,
+                              "SELECT MIN(SEQUENCIAL_TITULO_RECEBER) FROM KOLVA_FIN.TITULO_RECEBER T WHERE DATA_BAIXA IS NULL "
+                              "AND VALOR > 100 AND CODIGO_INDICE = 1 AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.RECEBIMENTO_TITULO R "
+                              "WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)");
+  ASSERT_FALSE(receber.isNull());
+  const Variant pagar = one(*server,
+                           "SELECT MIN(SEQUENCIAL_TITULO_PAGAR) FROM KOLVA_FIN.TITULO_PAGAR T WHERE DATA_BAIXA IS NULL AND CODIGO_INDICE = 1 "
+                           "AND VALOR - NVL(ABATIMENTO, 0) > 100 AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.PAGAMENTO_TITULO P "
+                           "WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)");
+  ASSERT_FALSE(pagar.isNull());
+  const Variant historico = one(*server, "SELECT NVL(MAX(ID_HISTORICO_CANCELAMENTO), 0) FROM KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA");
+  const std::vector<db::BoundParam> r{param("T", receber)}, p{param("T", pagar)};
+  const QString valores = QStringLiteral(
+      "SELECT KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:T), KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(:T), "
+      "KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO(:T), KOLVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO(:T) FROM DUAL");
+  const QString aPagar = QStringLiteral(
+      "SELECT KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(:T, TRUNC(SYSDATE)), KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO(:T, TRUNC(SYSDATE), 1), "
+      "KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(:T, TRUNC(SYSDATE)) FROM DUAL");
+  const QString recebe = QStringLiteral(
+      "INSERT INTO KOLVA_FIN.RECEBIMENTO_TITULO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_TITULO_RECEBER, CODIGO_TIPO_BAIXA, "
+      "VALOR_BRUTO, VALOR_LIQUIDO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, DATA, MOEDA_RECEBIMENTO) "
+      "VALUES (:M, :T, 1, :V, :V, 0, 0, 0, 0, TRUNC(SYSDATE), 1)");
+  auto linha = [&](const QString& sql, const std::vector<db::BoundParam>& k) { return server->execute(sql, k).rows.at(0); };
+  const auto antes = linha(valores, r);
+  EXPECT_DOUBLE_EQ(antes[0].toFloat(), antes[3].toFloat());
+  const double aberto = antes[0].toFloat(), aPagarAntes = linha(aPagar, p)[0].toFloat();
+  ASSERT_GT(aberto, 100.0);
+
+  // another desk receives 100.00 and pays 10.00, and commits
+  auto outra = db::pg::OpenServerEngine(database->uri());
+  outra->execute(recebe, {param("M", Variant(9101)), param("T", receber), param("V", Variant(100.0))});
+  outra->execute(kPagamento, {param("T", pagar), param("V", Variant(10.0)), param("M", Variant(1))});
+  auto depois = linha(valores, r);
+  EXPECT_NEAR(depois[0].toFloat(), aberto - 100.0, 0.001);
+  EXPECT_NEAR(depois[2].toFloat(), antes[2].toFloat() + 100.0, 0.001);
+  EXPECT_NEAR(depois[3].toFloat(), aberto - 100.0, 0.001);
+  auto pago = linha(aPagar, p);
+  EXPECT_NEAR(pago[0].toFloat(), aPagarAntes - 10.0, 0.001);
+  EXPECT_NEAR(pago[1].toFloat(), 10.0, 0.001);
+
+  // this desk, in a transaction: read, receive 50.00 itself, read again
+  server->startTransaction();
+  EXPECT_NEAR(linha(valores, r)[0].toFloat(), aberto - 100.0, 0.001);
+  server->execute(recebe, {param("M", Variant(9102)), param("T", receber), param("V", Variant(50.0))});
+  depois = linha(valores, r);
+  EXPECT_NEAR(depois[0].toFloat(), aberto - 150.0, 0.001);
+  EXPECT_NEAR(depois[3].toFloat(), aberto - 150.0, 0.001);
+  server->rollback();
+  EXPECT_NEAR(linha(valores, r)[0].toFloat(), aberto - 100.0, 0.001);
+
+  // the national currency another desk changes: the rate of the former one is read afresh
+  const QString cotacao = QStringLiteral("SELECT KOLVA_FIN.VALOR_INDICE(1, TRUNC(SYSDATE)), KOLVA_FIN.VALOR_INDICE(1, TRUNC(SYSDATE)) FROM DUAL");
+  EXPECT_DOUBLE_EQ(linha(cotacao, {})[1].toFloat(), 1.0);
+  const Variant nacional = one(*outra, "SELECT MOEDA_NACIONAL FROM KOLVA.CONFIG_KOLVA");
+  outra->execute("UPDATE KOLVA.CONFIG_KOLVA SET MOEDA_NACIONAL = 2", {});
+  const auto mudou = linha(cotacao, {});
+  outra->execute("UPDATE KOLVA.CONFIG_KOLVA SET MOEDA_NACIONAL = :M", {param("M", nacional)});
+  EXPECT_NE(mudou[0], Variant(1.0));
+  EXPECT_EQ(mudou[0], mudou[1]);
+  EXPECT_DOUBLE_EQ(linha(cotacao, {})[0].toFloat(), 1.0);
+
+  outra->execute("DELETE FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :T", {param("T", receber)});
+  outra->execute("DELETE FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T", {param("T", pagar)});
+  outra->execute("DELETE FROM KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA WHERE ID_HISTORICO_CANCELAMENTO > :H", {param("H", historico)});
+  EXPECT_NEAR(linha(valores, r)[0].toFloat(), aberto, 0.001);
+  EXPECT_NEAR(linha(aPagar, p)[0].toFloat(), aPagarAntes, 0.001);
+}
+
 // Two desks in two processes write one statement each at once: the first in a transaction it keeps
 // open for `segura` ms (then commits), the second once the first has written, with a lock timeout of
 // `espera` ms. Gives what the second desk was told ("" when it wrote).

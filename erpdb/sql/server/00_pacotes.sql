@@ -49,80 +49,149 @@ $$;
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.dia(p_data timestamp) RETURNS timestamp
 LANGUAGE sql IMMUTABLE AS $$ SELECT date_trunc('day', p_data) $$;
 
+-- What a function worked out for one key, kept for the statements that ask for it again while they
+-- see the same data: a list asks for several values of each row (open, updated, received...) and
+-- the rate of its currency, each a call. The values are kept in a setting of the connection, headed
+-- by the snapshot they were read under and the key ("<snapshot>|<key>|<values>"), and only while this
+-- transaction has written nothing: a write gives the transaction its number, and another's commit
+-- changes the snapshot, so what is kept always equals a fresh reading. The functions that read them
+-- are SQL functions of one expression, which the server writes into the calling statement; the
+-- reading and its keeping are in a PL/pgSQL function called when nothing is kept.
+CREATE OR REPLACE FUNCTION kolva.__guarda(p_nome text, p_chave text, p_valores text) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  IF pg_current_xact_id_if_assigned() IS NULL THEN
+    RETURN set_config(p_nome, CAST(pg_current_snapshot() AS text) || '|' || p_chave || '|' || p_valores, false);
+  END IF;
+  RETURN NULL;
+END $$;
+
+-- The configuration's way of keeping a title's fine or daily interest (CALCULO_MULTA, CALCULO_MORA),
+-- in capitals; '' when the configuration has no such value.
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.calculo(p_coluna text) RETURNS text
 LANGUAGE plpgsql STABLE AS $$
 DECLARE v text;
 BEGIN
-  EXECUTE format('SELECT upper(trim(CAST(%I AS text))) FROM kolva.config_kolva LIMIT 1', lower(p_coluna)) INTO v;
+  CASE upper(p_coluna)
+    WHEN 'CALCULO_MULTA' THEN SELECT upper(trim(c.calculo_multa)) INTO v FROM kolva.config_kolva c LIMIT 1;
+    WHEN 'CALCULO_MORA' THEN SELECT upper(trim(c.calculo_mora)) INTO v FROM kolva.config_kolva c LIMIT 1;
+    ELSE
+      BEGIN
+        EXECUTE format('SELECT upper(trim(CAST(%I AS text))) FROM kolva.config_kolva LIMIT 1', lower(p_coluna)) INTO v;
+      EXCEPTION WHEN undefined_column OR undefined_table THEN
+        v := NULL;
+      END;
+  END CASE;
   RETURN coalesce(v, '');
-EXCEPTION WHEN undefined_column OR undefined_table THEN
-  RETURN '';
 END $$;
 
--- kind: 'A' open, 'R' received, 'L' settled, 'U' updated, 'M' fine, 'J' interest, 'C' cancelled.
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor(p_kind text, p_titulo numeric, p_base timestamp) RETURNS numeric
+-- The values of a title at a base date (null: none), in the order of the kinds 'ARLUMJC' (open,
+-- received, settled, updated, fine, interest, cancelled), from its row and the sums of its receipt
+-- rows up to that date (n: how many it has at all). The ways of the fine and the interest are read
+-- only for a title past its due date.
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.__valores(
+    p_valor numeric, p_abatimento numeric, p_valor_recebido numeric, p_baixa timestamp, p_vencimento timestamp,
+    p_multa numeric, p_mora_diaria numeric, p_despesas numeric, p_desconto numeric, p_data_desconto timestamp,
+    n bigint, p_bruto numeric, p_liquido numeric, p_cancelado numeric, v_base timestamp) RETURNS numeric[]
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-  t record;
-  n bigint;
-  v_bruto numeric;
-  v_liquido numeric;
-  v_cancel numeric;
   v_recebido numeric;
+  v_liquido numeric := p_liquido;
   v_aberto numeric;
   v_dias numeric := 0;
   v_multa numeric := 0;
   v_mora numeric := 0;
-  v numeric;
-  v_base timestamp := date_trunc('day', p_base);
+  v numeric := 0;
 BEGIN
-  IF p_titulo IS NULL THEN RETURN 0; END IF;
-  SELECT coalesce(valor, 0) valor, coalesce(abatimento, 0) abatimento, coalesce(valor_recebido, 0) valor_recebido,
-         date_trunc('day', data_baixa) baixa, date_trunc('day', data_vencimento) vencimento, coalesce(multa, 0) multa,
-         coalesce(mora_diaria, 0) mora_diaria, coalesce(despesas, 0) despesas, coalesce(desconto, 0) desconto,
-         date_trunc('day', data_desconto) data_desconto
-    INTO t FROM kolva_fin.titulo_receber WHERE sequencial_titulo_receber = p_titulo;
-  IF NOT FOUND THEN RETURN 0; END IF;
-  SELECT count(*),
-         coalesce(sum(r.valor_bruto) FILTER (WHERE v_base IS NULL OR r.data IS NULL OR date_trunc('day', r.data) <= v_base), 0),
-         coalesce(sum(r.valor_liquido) FILTER (WHERE v_base IS NULL OR r.data IS NULL OR date_trunc('day', r.data) <= v_base), 0),
-         coalesce(sum(r.valor_bruto) FILTER (WHERE b.tipo = 'N'), 0)
-    INTO n, v_bruto, v_liquido, v_cancel
-    FROM kolva_fin.__recebimentos r LEFT JOIN kolva_fin.tipo_baixa b ON b.codigo_tipo_baixa = r.codigo_tipo_baixa
-   WHERE r.sequencial_titulo_receber = p_titulo;
   IF n = 0 THEN
-    v_recebido := CASE WHEN v_base IS NULL OR t.baixa IS NULL OR t.baixa <= v_base THEN t.valor_recebido ELSE 0 END;
+    v_recebido := CASE WHEN v_base IS NULL OR p_baixa IS NULL OR p_baixa <= v_base THEN p_valor_recebido ELSE 0 END;
     v_liquido := v_recebido;
   ELSE
-    v_recebido := v_bruto;
+    v_recebido := p_bruto;
   END IF;
-  IF p_kind = 'R' THEN RETURN round(v_recebido, 2); END IF;
-  IF p_kind = 'L' THEN RETURN round(v_liquido, 2); END IF;
-  IF p_kind = 'C' THEN RETURN round(v_cancel, 2); END IF;
-  IF t.baixa IS NOT NULL AND (v_base IS NULL OR t.baixa <= v_base) THEN
+  IF p_baixa IS NOT NULL AND (v_base IS NULL OR p_baixa <= v_base) THEN
     v_aberto := 0;
   ELSE
-    v_aberto := greatest(0, t.valor - t.abatimento - v_recebido);
+    v_aberto := greatest(0, p_valor - p_abatimento - v_recebido);
   END IF;
-  IF p_kind = 'A' THEN RETURN round(v_aberto, 2); END IF;
-  IF v_aberto <= 0 THEN RETURN 0; END IF;
-  IF v_base IS NOT NULL AND t.vencimento IS NOT NULL THEN
-    v_dias := greatest(0, round((extract(epoch FROM v_base) - extract(epoch FROM t.vencimento)) / 86400));
+  IF v_aberto > 0 THEN
+    IF v_base IS NOT NULL AND p_vencimento IS NOT NULL THEN
+      v_dias := greatest(0, round((extract(epoch FROM v_base) - extract(epoch FROM p_vencimento)) / 86400));
+    END IF;
+    IF v_dias > 0 THEN
+      v_multa := round(CASE WHEN kolva_fin$pkg_titulo_receber.calculo('CALCULO_MULTA') = 'METODO_C' THEN p_multa
+                            ELSE v_aberto * p_multa / 100 END, 2);
+      v_mora := round(v_dias * CASE WHEN kolva_fin$pkg_titulo_receber.calculo('CALCULO_MORA') = 'METODO_C' THEN v_aberto * p_mora_diaria / 100
+                                    ELSE p_mora_diaria END, 2);
+    END IF;
+    v := v_aberto + v_multa + v_mora + p_despesas;
+    IF p_data_desconto IS NOT NULL AND v_base IS NOT NULL AND v_base <= p_data_desconto THEN
+      v := v - round(v_aberto * p_desconto / 100, 2);
+    END IF;
+    v := round(greatest(0, v), 2);
   END IF;
-  IF v_dias > 0 THEN
-    v_multa := round(CASE WHEN kolva_fin$pkg_titulo_receber.calculo('CALCULO_MULTA') = 'METODO_C' THEN t.multa
-                        ELSE v_aberto * t.multa / 100 END, 2);
-  END IF;
-  v_mora := round(v_dias * CASE WHEN kolva_fin$pkg_titulo_receber.calculo('CALCULO_MORA') = 'METODO_C' THEN v_aberto * t.mora_diaria / 100
-                            ELSE t.mora_diaria END, 2);
-  IF p_kind = 'M' THEN RETURN v_multa; END IF;
-  IF p_kind = 'J' THEN RETURN v_mora; END IF;
-  v := v_aberto + v_multa + v_mora + t.despesas;
-  IF t.data_desconto IS NOT NULL AND v_base IS NOT NULL AND v_base <= t.data_desconto THEN
-    v := v - round(v_aberto * t.desconto / 100, 2);
-  END IF;
-  RETURN round(greatest(0, v), 2);
+  RETURN ARRAY[round(v_aberto, 2), round(v_recebido, 2), round(v_liquido, 2), v, v_multa, v_mora, round(p_cancelado, 2)];
 END $$;
+
+-- kind: 'A' open, 'R' received, 'L' settled, 'U' updated, 'M' fine, 'J' interest, 'C' cancelled.
+-- One reading of the title and its receipts gives every kind at the base date (today without one)
+-- and without a base date, the two a list asks for; they are kept (kolva.__guarda) as
+-- "<snapshot>|<title>|<base>|{at the base}|{without one}" for the next calls of the statement.
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.__valor_lido(p_kind text, p_titulo numeric, p_base timestamp) RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  t record;
+  n bigint := 0;
+  bruto numeric := 0;
+  liquido numeric := 0;
+  bruto_todos numeric := 0;
+  liquido_todos numeric := 0;
+  cancelado numeric := 0;
+  v_base timestamp := coalesce(date_trunc('day', p_base), kolva_fin$pkg_titulo_receber.hoje());
+  na_base numeric[];
+  sem_base numeric[];
+  guardado text;
+BEGIN
+  IF p_titulo IS NULL THEN RETURN 0; END IF;
+  -- the title, and its receipt rows' sums only when it has some (most titles of a list have none)
+  SELECT coalesce(x.valor, 0) valor, coalesce(x.abatimento, 0) abatimento, coalesce(x.valor_recebido, 0) valor_recebido,
+         date_trunc('day', x.data_baixa) baixa, date_trunc('day', x.data_vencimento) vencimento, coalesce(x.multa, 0) multa,
+         coalesce(x.mora_diaria, 0) mora_diaria, coalesce(x.despesas, 0) despesas, coalesce(x.desconto, 0) desconto,
+         date_trunc('day', x.data_desconto) data_desconto,
+         EXISTS (SELECT 1 FROM kolva_fin.__recebimentos r WHERE r.sequencial_titulo_receber = p_titulo) com_recebimentos
+    INTO t FROM kolva_fin.titulo_receber x WHERE x.sequencial_titulo_receber = p_titulo;
+  IF NOT FOUND THEN RETURN 0; END IF;
+  IF t.com_recebimentos THEN
+    SELECT count(*),
+           coalesce(sum(r.valor_bruto) FILTER (WHERE r.data IS NULL OR date_trunc('day', r.data) <= v_base), 0),
+           coalesce(sum(r.valor_liquido) FILTER (WHERE r.data IS NULL OR date_trunc('day', r.data) <= v_base), 0),
+           coalesce(sum(r.valor_bruto), 0), coalesce(sum(r.valor_liquido), 0),
+           coalesce(sum(r.valor_bruto) FILTER (WHERE b.tipo = 'N'), 0)
+      INTO n, bruto, liquido, bruto_todos, liquido_todos, cancelado
+      FROM kolva_fin.__recebimentos r LEFT JOIN kolva_fin.tipo_baixa b ON b.codigo_tipo_baixa = r.codigo_tipo_baixa
+     WHERE r.sequencial_titulo_receber = p_titulo;
+  END IF;
+  sem_base := kolva_fin$pkg_titulo_receber.__valores(t.valor, t.abatimento, t.valor_recebido, t.baixa, t.vencimento, t.multa,
+                t.mora_diaria, t.despesas, t.desconto, t.data_desconto, n, bruto_todos, liquido_todos, cancelado, NULL);
+  na_base := kolva_fin$pkg_titulo_receber.__valores(t.valor, t.abatimento, t.valor_recebido, t.baixa, t.vencimento, t.multa,
+               t.mora_diaria, t.despesas, t.desconto, t.data_desconto, n, bruto, liquido, cancelado, v_base);
+  guardado := kolva.__guarda('kolva.valores_receber', CAST(p_titulo AS text),
+                             CAST(v_base AS text) || '|' || CAST(na_base AS text) || '|' || CAST(sem_base AS text));
+  RETURN (CASE WHEN p_base IS NULL THEN sem_base ELSE na_base END)[coalesce(nullif(position(p_kind IN 'ARLUMJC'), 0), 4)];
+END $$;
+
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor(p_kind text, p_titulo numeric, p_base timestamp) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p_titulo IS NULL THEN 0
+              WHEN pg_current_xact_id_if_assigned() IS NULL
+               AND starts_with(current_setting('kolva.valores_receber', true),
+                               CAST(pg_current_snapshot() AS text) || '|' || CAST(p_titulo AS text) || '|'
+                               || coalesce(CAST(date_trunc('day', p_base) AS text), split_part(current_setting('kolva.valores_receber', true), '|', 3))
+                               || '|')
+              THEN (CAST(split_part(current_setting('kolva.valores_receber', true), '|', CASE WHEN p_base IS NULL THEN 5 ELSE 4 END) AS numeric[]))
+                     [coalesce(nullif(position(p_kind IN 'ARLUMJC'), 0), 4)]
+              ELSE kolva_fin$pkg_titulo_receber.__valor_lido(p_kind, p_titulo, p_base) END
+$$;
 
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.hoje() RETURNS timestamp
 LANGUAGE sql STABLE AS $$ SELECT date_trunc('day', CAST(statement_timestamp() AS timestamp)) $$;

@@ -163,74 +163,122 @@ END $$;
 -- national: multiplied), plus the invoice payments less the reversals when the title's currency is
 -- asked. Open = amount - rebate - paid while unsettled (at a base date: 0 when settled by then, else
 -- less what was settled up to that day); updated = open + VALOR_JUROS past the due date.
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_liquidado(p_titulo numeric, p_data timestamp, p_moeda numeric) RETURNS numeric
+-- The direct payments of a title up to `ate` in the currency `alvo`, plus its invoice payments less
+-- the reversals when that is the title's own currency (indice), rounded to cents.
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.__liquidado(p_titulo numeric, ate timestamp, alvo numeric, indice numeric,
+                                                                nacional numeric, faturas numeric, estornos numeric) RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-  t record;
   p record;
-  ate timestamp := date_trunc('day', coalesce(p_data, CAST(statement_timestamp() AS timestamp))) + interval '1 day' - interval '1 second';
-  alvo numeric;
   moeda numeric;
   total numeric := 0;
 BEGIN
-  IF p_titulo IS NULL THEN RETURN 0; END IF;
-  SELECT x.codigo_indice indice, (SELECT c.moeda_nacional FROM kolva.config_kolva c LIMIT 1) nacional,
-         (SELECT sum(pf.valor_liquido) FROM kolva_fin.pagamento_fatura pf WHERE pf.sequencial_titulo_pagar = p_titulo AND pf.data <= ate) faturas,
-         (SELECT sum(et.valor_liquido) FROM kolva_fin.estorno_pagamento_titulo et, kolva_fin.estorno_pagamento e
-           WHERE e.id_estorno_pagamento = et.id_estorno_pagamento AND et.sequencial_titulo_pagar = p_titulo AND e.data_estorno <= ate) estornos
-    INTO t FROM kolva_fin.titulo_pagar x WHERE x.sequencial_titulo_pagar = p_titulo;
-  IF NOT FOUND THEN RETURN 0; END IF;
-  alvo := coalesce(p_moeda, t.indice);
   FOR p IN SELECT g.valor_liquido, g.moeda_pagamento, g.valor_cotacao FROM kolva_fin.pagamento_titulo g
             WHERE g.sequencial_titulo_pagar = p_titulo AND g.data_pagamento <= ate LOOP
-    moeda := coalesce(p.moeda_pagamento, t.indice);
+    moeda := coalesce(p.moeda_pagamento, indice);
     IF moeda IS NOT DISTINCT FROM alvo THEN
       total := total + coalesce(p.valor_liquido, 0);
-    ELSIF coalesce(p.valor_cotacao, 0) > 0 AND moeda IS NOT DISTINCT FROM t.nacional THEN
+    ELSIF coalesce(p.valor_cotacao, 0) > 0 AND moeda IS NOT DISTINCT FROM nacional THEN
       total := total + coalesce(p.valor_liquido, 0) / p.valor_cotacao;
-    ELSIF coalesce(p.valor_cotacao, 0) > 0 AND alvo IS NOT DISTINCT FROM t.nacional THEN
+    ELSIF coalesce(p.valor_cotacao, 0) > 0 AND alvo IS NOT DISTINCT FROM nacional THEN
       total := total + coalesce(p.valor_liquido, 0) * p.valor_cotacao;
     END IF;
   END LOOP;
-  IF alvo IS NOT DISTINCT FROM t.indice THEN
-    total := total + coalesce(t.faturas, 0) - coalesce(t.estornos, 0);
+  IF alvo IS NOT DISTINCT FROM indice THEN
+    total := total + coalesce(faturas, 0) - coalesce(estornos, 0);
   END IF;
   RETURN round(total, 2);
 END $$;
+
+-- A title's values at a base date: {settled in its own currency up to the base (today without one),
+-- open, updated, its currency}; null when there is no such title. Kept (kolva.__guarda) as
+-- "<snapshot>|<title>|<base>|{values}" for the next calls of the statement: a list asks for the three
+-- on every row (__lembrados reads them).
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.__valores(p_titulo numeric, p_base timestamp) RETURNS numeric[]
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  ate timestamp := date_trunc('day', coalesce(p_base, CAST(statement_timestamp() AS timestamp))) + interval '1 day' - interval '1 second';
+  dia timestamp := date_trunc('day', p_base);
+  t record;
+  liquidado numeric;
+  aberto numeric;
+  atualizado numeric;
+  v numeric[];
+  guardado text;
+BEGIN
+  SELECT x.codigo_indice indice, coalesce(x.valor, 0) valor, coalesce(x.valor_pago, 0) pago, date_trunc('day', x.data_baixa) baixa,
+         coalesce(x.abatimento, 0) abatimento, date_trunc('day', x.data_vencimento) vencimento, coalesce(x.valor_juros, 0) juros,
+         (SELECT c.moeda_nacional FROM kolva.config_kolva c LIMIT 1) nacional,
+         (SELECT sum(pf.valor_liquido) FROM kolva_fin.pagamento_fatura pf WHERE pf.sequencial_titulo_pagar = p_titulo AND pf.data <= ate) faturas,
+         (SELECT sum(et.valor_liquido) FROM kolva_fin.estorno_pagamento_titulo et, kolva_fin.estorno_pagamento e
+           WHERE e.id_estorno_pagamento = et.id_estorno_pagamento AND et.sequencial_titulo_pagar = p_titulo AND e.data_estorno <= ate) estornos,
+         EXISTS (SELECT 1 FROM kolva_fin.pagamento_titulo g WHERE g.sequencial_titulo_pagar = p_titulo AND g.data_pagamento <= ate) pagamentos
+    INTO t FROM kolva_fin.titulo_pagar x WHERE x.sequencial_titulo_pagar = p_titulo;
+  IF NOT FOUND THEN RETURN NULL; END IF;
+  -- the direct payments are walked only when the title has some
+  IF t.pagamentos THEN
+    liquidado := kolva_fin$pkg_titulo_pagar.__liquidado(p_titulo, ate, t.indice, t.indice, t.nacional, t.faturas, t.estornos);
+  ELSE
+    liquidado := round(coalesce(t.faturas, 0) - coalesce(t.estornos, 0), 2);
+  END IF;
+  IF p_base IS NULL THEN
+    aberto := CASE WHEN t.baixa IS NULL THEN round(greatest(0, t.valor - t.abatimento - t.pago), 2) ELSE 0 END;
+  ELSIF t.baixa IS NOT NULL AND t.baixa <= dia THEN
+    aberto := 0;
+  ELSE
+    aberto := round(greatest(0, t.valor - t.abatimento - liquidado), 2);
+  END IF;
+  atualizado := CASE WHEN aberto <= 0 THEN 0
+                     WHEN p_base IS NOT NULL AND t.vencimento IS NOT NULL AND dia > t.vencimento THEN round(aberto + t.juros, 2)
+                     ELSE aberto END;
+  v := ARRAY[liquidado, aberto, atualizado, t.indice];
+  guardado := kolva.__guarda('kolva.valores_pagar', CAST(p_titulo AS text) || '|' || coalesce(CAST(p_base AS text), ''), CAST(v AS text));
+  RETURN v;
+END $$;
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.__lembrados(p_titulo numeric, p_base timestamp) RETURNS numeric[]
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN pg_current_xact_id_if_assigned() IS NULL
+               AND starts_with(current_setting('kolva.valores_pagar', true),
+                               CAST(pg_current_snapshot() AS text) || '|' || CAST(p_titulo AS text) || '|' || coalesce(CAST(p_base AS text), '') || '|')
+              THEN CAST(split_part(current_setting('kolva.valores_pagar', true), '|', 4) AS numeric[])
+              ELSE kolva_fin$pkg_titulo_pagar.__valores(p_titulo, p_base) END
+$$;
+
+-- Titles payable. Settled up to a day, in a currency (the title's when none): the direct payments,
+-- each in its own currency at its own rate (national into foreign: divided by it; foreign into
+-- national: multiplied), plus the invoice payments less the reversals when the title's currency is
+-- asked. Open = amount - rebate - paid while unsettled (at a base date: 0 when settled by then, else
+-- less what was settled up to that day); updated = open + VALOR_JUROS past the due date.
+-- (v: the title's values at the day, __valores)
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.__liquidado_na_moeda(p_titulo numeric, p_data timestamp, p_moeda numeric, v numeric[])
+RETURNS numeric LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  IF v IS NULL THEN RETURN 0; END IF;
+  IF p_moeda IS NULL OR p_moeda = v[4] THEN RETURN v[1]; END IF;
+  -- in another currency than the title's
+  RETURN kolva_fin$pkg_titulo_pagar.__liquidado(
+    p_titulo, date_trunc('day', coalesce(p_data, CAST(statement_timestamp() AS timestamp))) + interval '1 day' - interval '1 second',
+    p_moeda, v[4], (SELECT c.moeda_nacional FROM kolva.config_kolva c LIMIT 1), NULL, NULL);
+END $$;
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_liquidado(p_titulo numeric, p_data timestamp, p_moeda numeric) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p_titulo IS NULL THEN 0
+              ELSE kolva_fin$pkg_titulo_pagar.__liquidado_na_moeda(p_titulo, p_data, p_moeda, kolva_fin$pkg_titulo_pagar.__lembrados(p_titulo, p_data)) END
+$$;
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_liquidado(p_titulo numeric, p_data timestamp) RETURNS numeric
 LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_pagar.valor_liquidado(p_titulo, p_data, NULL) $$;
 
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_aberto(p_titulo numeric, p_base timestamp) RETURNS numeric
-LANGUAGE plpgsql STABLE AS $$
-DECLARE t record;
-BEGIN
-  IF p_titulo IS NULL THEN RETURN 0; END IF;
-  SELECT coalesce(valor, 0) valor, coalesce(valor_pago, 0) pago, date_trunc('day', data_baixa) baixa, coalesce(abatimento, 0) abatimento
-    INTO t FROM kolva_fin.titulo_pagar WHERE sequencial_titulo_pagar = p_titulo;
-  IF NOT FOUND THEN RETURN 0; END IF;
-  IF p_base IS NULL THEN
-    RETURN CASE WHEN t.baixa IS NULL THEN round(greatest(0, t.valor - t.abatimento - t.pago), 2) ELSE 0 END;
-  END IF;
-  IF t.baixa IS NOT NULL AND t.baixa <= date_trunc('day', p_base) THEN RETURN 0; END IF;
-  RETURN round(greatest(0, t.valor - t.abatimento - kolva_fin$pkg_titulo_pagar.valor_liquidado(p_titulo, p_base, NULL)), 2);
-END $$;
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p_titulo IS NULL THEN 0 ELSE coalesce((kolva_fin$pkg_titulo_pagar.__lembrados(p_titulo, p_base))[2], 0) END
+$$;
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_aberto(p_titulo numeric) RETURNS numeric
 LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_pagar.valor_aberto(p_titulo, NULL) $$;
 
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_atualizado(p_titulo numeric, p_base timestamp) RETURNS numeric
-LANGUAGE plpgsql STABLE AS $$
-DECLARE
-  aberto numeric := kolva_fin$pkg_titulo_pagar.valor_aberto(p_titulo, p_base);
-  t record;
-BEGIN
-  IF aberto <= 0 THEN RETURN 0; END IF;
-  SELECT date_trunc('day', data_vencimento) vencimento, coalesce(valor_juros, 0) juros INTO t
-    FROM kolva_fin.titulo_pagar WHERE sequencial_titulo_pagar = p_titulo;
-  IF p_base IS NOT NULL AND t.vencimento IS NOT NULL AND date_trunc('day', p_base) > t.vencimento THEN
-    RETURN round(aberto + t.juros, 2);
-  END IF;
-  RETURN aberto;
-END $$;
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p_titulo IS NULL THEN 0 ELSE coalesce((kolva_fin$pkg_titulo_pagar.__lembrados(p_titulo, p_base))[3], 0) END
+$$;
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_atualizado(p_titulo numeric) RETURNS numeric
 LANGUAGE sql STABLE AS $$
   SELECT kolva_fin$pkg_titulo_pagar.valor_atualizado(p_titulo, date_trunc('day', CAST(statement_timestamp() AS timestamp)))
@@ -260,14 +308,27 @@ $$;
 
 -- The index's value on a date: 1 for the national currency (or no index); else the latest movement
 -- on or before the day (the server's day when none is given); null when there is none.
-CREATE OR REPLACE FUNCTION kolva_fin.valor_indice(p_codigo_indice numeric, p_data timestamp) RETURNS numeric
+-- (the reading: the national currency, kept as "<snapshot>||<code>" for the statement, see
+-- kolva.__guarda; a list asks for several rates on every row)
+CREATE OR REPLACE FUNCTION kolva_fin.__valor_indice_lido(p_codigo_indice numeric, p_data timestamp) RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-  ate timestamp := date_trunc('day', coalesce(p_data, CAST(statement_timestamp() AS timestamp))) + interval '1 day' - interval '1 second';
+  nacional numeric := (SELECT c.moeda_nacional FROM kolva.config_kolva c LIMIT 1);
+  guardado text := kolva.__guarda('kolva.moeda_nacional', '', coalesce(CAST(nacional AS text), ''));
   v numeric;
 BEGIN
-  IF p_codigo_indice IS NULL OR p_codigo_indice IS NOT DISTINCT FROM (SELECT c.moeda_nacional FROM kolva.config_kolva c LIMIT 1) THEN RETURN 1; END IF;
+  IF p_codigo_indice IS NULL OR p_codigo_indice = nacional THEN RETURN 1; END IF;
   SELECT m.valor INTO v FROM kolva_fin.movimento_indice m
-   WHERE m.codigo_indice = p_codigo_indice AND m.data <= ate ORDER BY m.data DESC LIMIT 1;
+   WHERE m.codigo_indice = p_codigo_indice
+     AND m.data <= date_trunc('day', coalesce(p_data, CAST(statement_timestamp() AS timestamp))) + interval '1 day' - interval '1 second'
+   ORDER BY m.data DESC LIMIT 1;
   RETURN v;
 END $$;
+CREATE OR REPLACE FUNCTION kolva_fin.valor_indice(p_codigo_indice numeric, p_data timestamp) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p_codigo_indice IS NULL THEN 1
+              WHEN pg_current_xact_id_if_assigned() IS NULL
+               AND split_part(current_setting('kolva.moeda_nacional', true), '|', 1) = CAST(pg_current_snapshot() AS text)
+               AND CAST(nullif(split_part(current_setting('kolva.moeda_nacional', true), '|', 3), '') AS numeric) = p_codigo_indice THEN 1
+              ELSE kolva_fin.__valor_indice_lido(p_codigo_indice, p_data) END
+$$;

@@ -4,6 +4,7 @@
 // first, and errors come in Oracle's words from the server's SQLSTATEs.
 #include "platform/db/pg/pg_engine.h"
 
+#include <libpq-events.h>
 #include <libpq-fe.h>
 
 #include <QRegularExpression>
@@ -40,7 +41,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 16;
+constexpr int kSupportVersion = 17;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -562,18 +563,22 @@ END $f$;
 
 CREATE OR REPLACE FUNCTION kolva_ora.tn_div(text, numeric) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.num_div(kolva_ora.to_num($1), $2) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.nt_div(numeric, text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.num_div($1, kolva_ora.to_num($2)) $f$;
--- a product beyond Oracle's range is ORA-01426
+-- A product, sum or difference beyond Oracle's range is ORA-01426: the result passes through a
+-- domain whose check refuses it (the engine reads the check's name "ora_01426" as that error). Each
+-- operand is named once, so the server writes the function into the statement in place of its call,
+-- however deep the expression around it (a function that names an operand twice is only written in
+-- when the operand is cheap, and is called otherwise, which costs a hundred times the addition).
+DO $f$ BEGIN
+  CREATE DOMAIN kolva_ora.ora_number_range AS numeric CONSTRAINT ora_01426 CHECK (VALUE > -1e126 AND VALUE < 1e126);
+EXCEPTION WHEN duplicate_object THEN NULL;
+END $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.num_mul(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT CASE WHEN pg_catalog.abs(pg_catalog.numeric_mul($1, $2)) >= 1e126 THEN kolva_ora.number_overflow(pg_catalog.numeric_mul($1, $2))
-              ELSE pg_catalog.numeric_mul($1, $2) END $f$;
+  SELECT CAST(CAST(pg_catalog.numeric_mul($1, $2) AS kolva_ora.ora_number_range) AS numeric) $f$;
 SELECT kolva_ora.make_operator('*', 'numeric', 'numeric', 'kolva_ora.num_mul');
--- and so is a sum or a difference
 CREATE OR REPLACE FUNCTION kolva_ora.num_add(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT CASE WHEN pg_catalog.abs(pg_catalog.numeric_add($1, $2)) >= 1e126 THEN kolva_ora.number_overflow(pg_catalog.numeric_add($1, $2))
-              ELSE pg_catalog.numeric_add($1, $2) END $f$;
+  SELECT CAST(CAST(pg_catalog.numeric_add($1, $2) AS kolva_ora.ora_number_range) AS numeric) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.num_sub(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT CASE WHEN pg_catalog.abs(pg_catalog.numeric_sub($1, $2)) >= 1e126 THEN kolva_ora.number_overflow(pg_catalog.numeric_sub($1, $2))
-              ELSE pg_catalog.numeric_sub($1, $2) END $f$;
+  SELECT CAST(CAST(pg_catalog.numeric_sub($1, $2) AS kolva_ora.ora_number_range) AS numeric) $f$;
 SELECT kolva_ora.make_operator('+', 'numeric', 'numeric', 'kolva_ora.num_add');
 SELECT kolva_ora.make_operator('-', 'numeric', 'numeric', 'kolva_ora.num_sub');
 
@@ -673,7 +678,7 @@ CREATE OR REPLACE FUNCTION kolva_ora.instr(numeric, text) RETURNS integer LANGUA
 CREATE OR REPLACE FUNCTION kolva_ora.instr(numeric, text, integer) RETURNS integer LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.instr(kolva_ora.num_text($1), $2, $3) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.lpad(numeric, numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.lpad(kolva_ora.num_text($1), $2, $3) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.rpad(numeric, numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.rpad(kolva_ora.num_text($1), $2, $3) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 16 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 17 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -747,6 +752,8 @@ std::string oracleName(std::string name) {
       raise(2292, "integrity constraint (" + named + ") violated - child record found");
     raise(2291, "integrity constraint (" + named + ") violated - parent key not found");
   }
+  // the range of Oracle's numbers (kolva_ora.ora_number_range)
+  if (is("23514") && constraint == "ORA_01426") raise(1426, "numeric overflow");
   if (is("23514")) raise(2290, "check constraint (" + schema + "." + constraint + ") violated");
   // the name in "relation \"kolva_fin.x\" does not exist", "column c.x does not exist", "function f(numeric) ..."
   auto named = [&](const char* prefix) {
@@ -1012,9 +1019,19 @@ struct Result {
   }
 };
 
+// What runs around a statement in its round trip (one pipeline of the protocol): the transaction
+// of its own (begin/commit), the savepoint that takes it back alone when it fails inside an open
+// transaction, and the server's counts of the transaction's writes before and after it (count,
+// for a statement whose server code may write rows of its own).
+struct Around {
+  bool begin = false, savepoint = false, count = false, commit = false;
+};
+
 class PgEngine final : public Engine, public adapter::StatementRunner {
  public:
   explicit PgEngine(PGconn* conn) : conn_(conn) {
+    // every answer of the server to this connection is counted (ServerRequests)
+    PQregisterEventProc(conn_, &PgEngine::countAnswers, "kolva-answers", &answers_);
     lockTimeoutMs_ = adapter::InstallationLockTimeoutMs();
     prepareDatabase();
     command("SET search_path = kolva, kolva_ora, oracle, pg_catalog, public");
@@ -1138,6 +1155,22 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     return out;
   }
 
+  // Whether a function of the database ("schema.name") may write rows: one of its forms is volatile,
+  // or the database has no such function (what it is, the server will tell). The database's
+  // functions that are not volatile are read once, again after this connection's DDL.
+  bool mayWrite(const std::string& fn) {
+    if (!calmRead_) {
+      calm_.clear();
+      Result r(PQexec(conn_,
+                      "SELECT n.nspname || '.' || p.proname FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                      "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema', 'kolva_ora', 'oracle') "
+                      "GROUP BY n.nspname, p.proname HAVING bool_and(p.provolatile <> 'v')"));
+      for (int row = 0; r.ok() && row < PQntuples(r.r); ++row) calm_.insert(PQgetvalue(r.r, row, 0));
+      calmRead_ = r.ok();
+    }
+    return calm_.count(fn) == 0;
+  }
+
   // Whether the database has a schema of that (server) name; the schemas read once, again after
   // this connection's DDL.
   bool isSchema(const std::string& schema) {
@@ -1227,9 +1260,19 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     }
   }
   bool held() const { return held_ && open(); }
+  uint64_t answers() const { return answers_; }
 
  private:
   PGconn* conn_;
+  uint64_t answers_ = 0;  // the answers the server sent this connection: its round trips
+  // (a pipeline's steps are answered together: its round trip is counted by the answer to its sync)
+  static int countAnswers(PGEventId id, void* info, void* counter) {
+    if (id != PGEVT_RESULTCREATE) return 1;
+    const auto* made = static_cast<const PGEventResultCreate*>(info);
+    if (PQpipelineStatus(made->conn) == PQ_PIPELINE_OFF || PQresultStatus(made->result) == PGRES_PIPELINE_SYNC)
+      ++*static_cast<uint64_t*>(counter);
+    return 1;
+  }
   int lockTimeoutMs_ = 5000;
   PgNames names_;
   // A translated statement, and whether it runs server code that may write rows of its own (a
@@ -1259,8 +1302,14 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   std::unordered_map<std::string, std::vector<std::vector<PgParam>>> functionParams_;  // server name -> overloads
   std::unordered_set<std::string> schemas_;  // the database's schemas, when schemasRead_
   bool schemasRead_ = false;
+  std::unordered_set<std::string> calm_;  // the database's functions that write nothing, when calmRead_
+  bool calmRead_ = false;
   std::unordered_map<std::string, std::vector<PgColumn>> columns_;      // "SCHEMA.TABLE" -> its columns
   std::unordered_map<std::string, std::vector<unsigned>> paramTypes_;  // statement and bind types -> the server's
+  std::unordered_map<std::string, std::string> preparedNames_;  // statement and bind types -> the name it is kept under
+  std::unordered_set<std::string> prepared_;   // the names the server holds prepared
+  uint64_t preparedSerial_ = 0;
+  bool pipelined_ = false;   // a round trip of several steps is under way
   char nlsDecimal_ = ',';
   // The open blocks: whether each began its own transaction (else it runs in a savepoint); a COMMIT
   // or ROLLBACK inside a block ends the transaction, and the block goes on in a new one of its own.
@@ -1319,6 +1368,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
 
   // What the statements of this connection know of the tables: forgotten after its own DDL.
   void forgetTables() {
+    forgetPrepared();
     cache_.clear();
     triggered_.clear();
     columns_.clear();
@@ -1327,6 +1377,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     procParams_.clear();
     functionParams_.clear();
     schemasRead_ = false;
+    calmRead_ = false;
   }
 
   std::vector<PgColumn> tableColumns(const std::string& schema, const std::string& table) {
@@ -1458,11 +1509,14 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     if (it != cache_.end()) return it->second;
     auto made = std::make_shared<Prepared>();
     static_cast<PgStatement&>(*made) = TranslateForPostgres(sql.toStdString(), names_);
-    // a function of a package or of a schema of the database ("kolva_fin$pkg_x.member(")
-    static const QRegularExpression function(QStringLiteral("(?<![A-Za-z0-9_$\"])([a-z0-9_$]+)\\.[a-z0-9_]+\\s*\\("));
+    // a function of a package or of a schema of the database ("kolva_fin$pkg_x.member(") that may
+    // write (a volatile one: the server lets no other kind write)
+    static const QRegularExpression function(QStringLiteral("(?<![A-Za-z0-9_$\"])([a-z0-9_$]+)\\.([a-z0-9_]+)\\s*\\("));
     for (auto m = function.globalMatch(QString::fromStdString(made->sql)); m.hasNext() && !made->callsPackages;) {
-      const QString schema = m.next().captured(1);
-      made->callsPackages = schema != QLatin1String("kolva_ora") && schema != QLatin1String("oracle") && schema != QLatin1String("pg_catalog");
+      const auto found = m.next();
+      const QString schema = found.captured(1);
+      made->callsPackages = schema != QLatin1String("kolva_ora") && schema != QLatin1String("oracle") && schema != QLatin1String("pg_catalog") &&
+                            mayWrite(found.captured(1).toStdString() + "." + found.captured(2).toStdString());
     }
     onceARow(*made);
     std::shared_ptr<const Prepared> st = std::move(made);
@@ -1523,9 +1577,10 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     return out;
   }
 
-  // nullDates: for each value, whether a NULL of it is a date's.
+  // nullDates: for each value, whether a NULL of it is a date's. keep: the statement is kept prepared
+  // on the connection (parsed and planned by the server once).
   ResultSet exec(const std::string& sql, const std::vector<const Variant*>& values, char dml,
-                 const std::vector<bool>& nullDates = {}) {
+                 const std::vector<bool>& nullDates = {}, const Around& around = {}, bool keep = false) {
     const size_t n = values.size();
     std::vector<std::string> texts(n);
     std::vector<const char*> ptrs(n, nullptr);
@@ -1588,7 +1643,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     bool texts0 = false;
     for (size_t k = 0; k < n; ++k) texts0 = texts0 || (ptrs[k] && types[k] == 0);
     if (texts0) {
-      const std::vector<unsigned>& server = serverParamTypes(withNulls, types);
+      const std::vector<unsigned>& server = serverParamTypes(withNulls, types, keep ? preparedName(withNulls, types, true) : std::string());
       for (size_t k = 0; k < n && k < server.size(); ++k) {
         if (!ptrs[k] || types[k] != 0) continue;
         const unsigned t = server[k];
@@ -1599,8 +1654,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         }
       }
     }
-    Result r(PQexecParams(conn_, withNulls.c_str(), static_cast<int>(n), types.data(), ptrs.data(), lengths.data(), formats.data(), 0));
-    if (!r.ok()) raiseServer(r.r, conn_, dml, lockTimeoutMs_, &withNulls);
+    Result r = roundTrip(withNulls, types, ptrs, lengths, formats, dml, around, keep);
     ResultSet rs;
     const int cols = PQnfields(r.r), rows = PQntuples(r.r);
     std::vector<ColumnKind> kinds;
@@ -1620,14 +1674,17 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
 
   // The types the server gives the binds of a statement (those sent untyped among them).
-  const std::vector<unsigned>& serverParamTypes(const std::string& sql, const std::vector<unsigned>& types) {
+  // name: the statement is prepared under that name and kept (preparedName), "" to prepare it unnamed.
+  const std::vector<unsigned>& serverParamTypes(const std::string& sql, const std::vector<unsigned>& types, const std::string& name = {}) {
     std::string key = sql;
     for (unsigned t : types) key += "|" + std::to_string(t);
     auto it = paramTypes_.find(key);
     if (it != paramTypes_.end()) return it->second;
-    Result p(PQprepare(conn_, "", sql.c_str(), static_cast<int>(types.size()), types.data()));
+    const bool named = !name.empty() && !prepared_.count(name);
+    Result p(PQprepare(conn_, named ? name.c_str() : "", sql.c_str(), static_cast<int>(types.size()), types.data()));
     if (!p.ok()) raiseServer(p.r, conn_, 0, lockTimeoutMs_);
-    Result d(PQdescribePrepared(conn_, ""));
+    if (named) prepared_.insert(name);
+    Result d(PQdescribePrepared(conn_, named ? name.c_str() : ""));
     if (!d.ok()) raiseServer(d.r, conn_, 0, lockTimeoutMs_);
     std::vector<unsigned> out;
     for (int k = 0; k < PQnparams(d.r); ++k) out.push_back(PQparamtype(d.r, k));
@@ -1678,6 +1735,137 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       }
     if (originTables_.size() > 2000) originTables_.clear();
     return originTables_[table] = std::move(t);
+  }
+
+  // The name a statement is kept prepared under on this connection (by its text and its binds'
+  // types); "" when it is not to be kept. make: give it a name when it has none yet.
+  std::string preparedName(const std::string& sql, const std::vector<unsigned>& types, bool make) {
+    std::string key = sql;
+    for (unsigned t : types) key += "|" + std::to_string(t);
+    auto it = preparedNames_.find(key);
+    if (it != preparedNames_.end()) return it->second;
+    if (!make) return {};
+    if (preparedNames_.size() >= 1000) forgetPrepared();
+    return preparedNames_[key] = "kolva_" + std::to_string(++preparedSerial_);
+  }
+  // The statements kept prepared are let go (after this connection's DDL, or when there are too many).
+  void forgetPrepared() {
+    if (!preparedNames_.empty() && PQstatus(conn_) == CONNECTION_OK && !pipelined_) Result r(PQexec(conn_, "DEALLOCATE ALL"));
+    preparedNames_.clear();
+    prepared_.clear();
+  }
+
+  static constexpr const char* kTransactionWrites =
+      "SELECT upper(relname), n FROM (SELECT c.relname, pg_catalog.pg_stat_get_xact_tuples_inserted(c.oid) + "
+      "pg_catalog.pg_stat_get_xact_tuples_updated(c.oid) + pg_catalog.pg_stat_get_xact_tuples_deleted(c.oid) AS n "
+      "FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'p') "
+      "AND c.relnamespace <> CAST('pg_catalog' AS regnamespace)) w WHERE n > 0";
+  static std::unordered_map<std::string, long long> writesOf(const PGresult* r) {
+    std::unordered_map<std::string, long long> out;
+    for (int row = 0; row < PQntuples(r); ++row) out[PQgetvalue(r, row, 0)] = std::atoll(PQgetvalue(r, row, 1));
+    return out;
+  }
+
+  // One statement with what runs around it (Around), sent in one round trip: the protocol's pipeline
+  // carries every step and the server answers them together. A step that fails stops the rest; what
+  // the failure leaves is taken back (the savepoint, or the transaction of its own) in one more round
+  // trip, and the failure is raised in Oracle's words. The statement's own result is handed back.
+  Result roundTrip(const std::string& sql, const std::vector<unsigned>& types, const std::vector<const char*>& values,
+                   const std::vector<int>& lengths, const std::vector<int>& formats, char dml, const Around& around, bool keep) {
+    const int n = static_cast<int>(values.size());
+    std::string name = keep ? preparedName(sql, types, true) : std::string();
+    for (int attempt = 0;; ++attempt) {
+      const bool prepare = !name.empty() && !prepared_.count(name);
+      // the steps, in order; the statement is the one marked
+      std::vector<const char*> steps;
+      if (around.begin) steps.push_back("BEGIN");
+      if (around.savepoint) steps.push_back("SAVEPOINT kolva_stmt");
+      if (around.count) steps.push_back(kTransactionWrites);
+      if (prepare) steps.push_back(nullptr);   // the preparation
+      const size_t statement = steps.size();
+      steps.push_back(nullptr);
+      if (around.count) steps.push_back(kTransactionWrites);
+      if (around.savepoint) steps.push_back("RELEASE SAVEPOINT kolva_stmt");
+      if (around.commit) steps.push_back("COMMIT");
+      std::vector<Result> results;
+      if (steps.size() == 1) {
+        results.emplace_back(name.empty() ? PQexecParams(conn_, sql.c_str(), n, types.data(), values.data(), lengths.data(), formats.data(), 0)
+                                          : PQexecPrepared(conn_, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0));
+      } else {
+        results = pipeline(steps, statement, prepare, name, sql, types, values, lengths, formats);
+      }
+      if (prepare && results.size() > statement - 1 && results[statement - 1].ok()) prepared_.insert(name);
+      // the first step that failed, and the statement's result
+      size_t failed = results.size();
+      for (size_t k = 0; k < results.size() && failed == results.size(); ++k)
+        if (!results[k].ok()) failed = k;
+      if (failed == results.size()) {
+        if (around.count) {
+          const auto before = writesOf(results[statement - (prepare ? 2 : 1)].r), after = writesOf(results[statement + 1].r);
+          for (const auto& [table, rows] : after) {
+            auto was = before.find(table);
+            noteWrite(table, rows - (was == before.end() ? 0 : was->second));
+          }
+        }
+        return std::move(results[statement]);
+      }
+      // what the failure left: a transaction of its own is rolled back whole, else the savepoint (a
+      // caller's own savepoint is the caller's to take back)
+      if (open() && around.begin)
+        Result back(PQexec(conn_, "ROLLBACK"));
+      else if (open() && around.savepoint)
+        Result back(PQexec(conn_, "ROLLBACK TO SAVEPOINT kolva_stmt; RELEASE SAVEPOINT kolva_stmt"));
+      // a statement kept prepared whose result a change of a table's columns altered is prepared again
+      const PGresult* why = results[failed].r;
+      if (!name.empty() && attempt == 0 && PQtransactionStatus(conn_) != PQTRANS_INERROR && field(why, PG_DIAG_SQLSTATE) == "0A000" &&
+          field(why, PG_DIAG_MESSAGE_PRIMARY).find("cached plan") != std::string::npos) {
+        Result drop(PQexec(conn_, ("DEALLOCATE " + name).c_str()));
+        prepared_.erase(name);
+        continue;
+      }
+      raiseServer(why, conn_, failed == statement ? dml : 0, lockTimeoutMs_, &sql);
+    }
+  }
+
+  // The steps of a round trip through the protocol's pipeline; a null step is the statement (or,
+  // before it when prepare, its preparation under name). Every step's result, in order (a step the
+  // server skipped after a failure has an aborted result).
+  std::vector<Result> pipeline(const std::vector<const char*>& steps, size_t statement, bool prepare, const std::string& name,
+                               const std::string& sql, const std::vector<unsigned>& types, const std::vector<const char*>& values,
+                               const std::vector<int>& lengths, const std::vector<int>& formats) {
+    const int n = static_cast<int>(values.size());
+    std::vector<Result> results;
+    if (!PQenterPipelineMode(conn_)) raise(3113, "end-of-file on communication channel (" + std::string(PQerrorMessage(conn_)) + ")");
+    pipelined_ = true;
+    bool sent = true;
+    for (size_t k = 0; k < steps.size() && sent; ++k) {
+      if (k == statement)
+        sent = name.empty() ? PQsendQueryParams(conn_, sql.c_str(), n, types.data(), values.data(), lengths.data(), formats.data(), 0)
+                            : PQsendQueryPrepared(conn_, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0);
+      else if (prepare && k + 1 == statement)
+        sent = PQsendPrepare(conn_, name.c_str(), sql.c_str(), n, types.data());
+      else
+        sent = PQsendQueryParams(conn_, steps[k], 0, nullptr, nullptr, nullptr, nullptr, 0);
+    }
+    sent = sent && PQpipelineSync(conn_);
+    // every answer up to the sync's is read, also after a failure, so that the connection is ready again
+    for (;;) {
+      PGresult* r = PQgetResult(conn_);
+      if (!r) {
+        if (PQstatus(conn_) != CONNECTION_OK || !sent) break;
+        continue;   // the end of one step's results
+      }
+      if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+        PQclear(r);
+        break;
+      }
+      results.emplace_back(r);
+    }
+    PQexitPipelineMode(conn_);
+    pipelined_ = false;
+    if (!sent && results.size() < steps.size()) raise(3113, "end-of-file on communication channel (" + std::string(PQerrorMessage(conn_)) + ")");
+    while (results.size() < steps.size()) results.emplace_back(PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR));
+    return results;
   }
 
   // The rows this connection wrote: `rows` more, the last of them into `table` (with or without its
@@ -1744,15 +1932,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // The rows of each table that this connection's open transaction wrote so far, as the server
   // counts them (also what triggers and server code wrote).
   std::unordered_map<std::string, long long> transactionWrites() {
-    Result r(PQexec(conn_,
-                    "SELECT upper(relname), n FROM (SELECT c.relname, pg_catalog.pg_stat_get_xact_tuples_inserted(c.oid) + "
-                    "pg_catalog.pg_stat_get_xact_tuples_updated(c.oid) + pg_catalog.pg_stat_get_xact_tuples_deleted(c.oid) AS n "
-                    "FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'p') "
-                    "AND c.relnamespace <> CAST('pg_catalog' AS regnamespace)) w WHERE n > 0"));
+    Result r(PQexec(conn_, kTransactionWrites));
     if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
-    std::unordered_map<std::string, long long> out;
-    for (int row = 0; row < PQntuples(r.r); ++row) out[PQgetvalue(r.r, row, 0)] = std::atoll(PQgetvalue(r.r, row, 1));
-    return out;
+    return writesOf(r.r);
   }
 
   // Runs f (a statement that may run server code) counting the rows it wrote into each table; the
@@ -1777,6 +1959,17 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       if (own && open()) Result back(PQexec(conn_, "ROLLBACK"));
       throw;
     }
+  }
+
+  // What runs around a statement in its round trip: inside an open transaction a savepoint, so that
+  // it goes back alone when it fails, as on Oracle; a statement whose writes the server counts
+  // (counted) runs in a transaction, its own when none is open.
+  Around around(bool counted) const {
+    Around a;
+    a.savepoint = open();
+    a.count = counted;
+    a.begin = a.commit = counted && !open();
+    return a;
   }
 
   // A statement inside an open transaction goes back alone when it fails, as on Oracle.
@@ -1886,20 +2079,27 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       nullDates.push_back(std::find(st->nullDates.begin(), st->nullDates.end(), b) != st->nullDates.end());
     }
     try {
+      const bool dml = st->kind == PgStatement::Kind::Dml;
+      const bool counted = st->callsPackages || (dml && hasTriggers(st->target));
+      auto written = [&](ResultSet rs) {
+        if (!st->rowCount) return rs;
+        ResultSet w;
+        w.rowsAffected = rs.rows.empty() || rs.rows[0].empty() ? 0 : rs.rows[0][0].toInt();
+        return w;
+      };
+      // the plain statement: what runs around it goes in its own round trip
+      if (st->returningInto.empty() && st->rowSequences.empty() && st->lockWaitMs < 0) {
+        const ResultSet rs = written(exec(st->sql, values, st->dml, nullDates, around(counted), true));
+        if (dml && !counted) noteWrite(st->target, rs.rowsAffected);
+        return rs;
+      }
       auto body = [&] {
         if (!st->returningInto.empty()) return returning(*st, values, params);
-        ResultSet rs = atomic([&] {
+        return written(atomic([&] {
           if (!st->rowSequences.empty()) return exec(withRowSequences(*st), values, st->dml, nullDates);
           return exec(st->sql, values, st->dml, nullDates);
-        });
-        if (st->rowCount) {
-          ResultSet written;
-          written.rowsAffected = rs.rows.empty() || rs.rows[0].empty() ? 0 : rs.rows[0][0].toInt();
-          return written;
-        }
-        return rs;
+        }));
       };
-      const bool dml = st->kind == PgStatement::Kind::Dml;
       if (st->lockWaitMs >= 0) {
         // FOR UPDATE WAIT n: this statement's own lock timeout
         const int session = lockTimeoutMs_;
@@ -1918,7 +2118,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
           throw;
         }
       }
-      if (st->callsPackages || (dml && hasTriggers(st->target))) return countedByServer(body);
+      if (counted) return countedByServer(body);
       ResultSet rs = body();
       if (dml) {
         static const std::vector<std::string> none;
@@ -2092,7 +2292,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       values.push_back(dirs[k] == BoundParam::Dir::Out ? &null : &args[k]);
     }
     sql += ")";
-    ResultSet rs = countedByServer([&] { return atomic([&] { return exec(sql, values, 0); }); });
+    ResultSet rs = exec(sql, values, 0, {}, around(true), true);
     if (rs.rows.empty()) return;
     size_t col = 0;
     for (size_t k = 0; k < args.size() && col < rs.rows[0].size(); ++k)
@@ -2159,6 +2359,11 @@ std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
     PQfinish(conn);
     throw;
   }
+}
+
+uint64_t ServerRequests(const Engine& engine) {
+  if (typeid(engine) != typeid(PgEngine)) return 0;
+  return static_cast<const PgEngine&>(engine).answers();
 }
 
 }  // namespace db::pg

@@ -28,6 +28,10 @@ bool HoldServerTransaction(Engine& engine);
 bool EndHeldServerTransaction(Engine& engine, bool commit);
 int HeldServerTransaction(const Engine& engine);
 
+// The requests this server engine sent and the server answered so far (each a round trip on the
+// network); 0 for another engine. What a benchmark counts per action.
+uint64_t ServerRequests(const Engine& engine);
+
 // The URI without its password, for messages.
 QString WithoutPassword(const QString& uri);
 
