@@ -12,6 +12,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/busy.h"
 #include "platform/ui/dialogs.h"
 
 #include <QFileInfo>
@@ -432,7 +433,13 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     }
   } fimLote{emLote_, composerLote_};
   const int totalLote = sel.RecordCount();
+  // Each title's slip is stored on its own: the clerk may stop between two titles, and what was
+  // stored before stays.
+  ui::TProgress progresso(QStringLiteral("Emitindo os boletos..."), totalLote, ui::TProgress::CanCancel);
+  int feitosLote = 0;
   while (!sel.Eof()) {
+    if (totalLote > 1 && !progresso.Step(feitosLote)) break;
+    ++feitosLote;
     numeroTituloLote_ = F("NUMERO_TITULO").AsString();
     try {
       if (F("SITUACAO_APROVACAO").AsString() != QLatin1String("A") && !SomenteLinhaDigitavel)
@@ -623,6 +630,19 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
   }
   emLote_ = false;
   AvisaEmailsNaoEnviados();
+  if (progresso.Cancelled()) {
+    // Stopped by the clerk: nothing is printed or opened; what was stored and sent is told.
+    QStringList feito;
+    feito << Quantos(gravadosLote_, "boleto foi gerado e gravado", "boletos foram gerados e gravados");
+    if (enviadosLote_ > 0) feito << Quantos(enviadosLote_, "e-mail foi enfileirado para envio", "e-mails foram enfileirados para envio");
+    ui::MessageDlg(QStringLiteral("Emissão dos boletos interrompida: %1; %2 não %3, e nenhum boleto foi impresso nem aberto. "
+                                  "Emita de novo os boletos que faltam.")
+                       .arg(feito.join(QStringLiteral(" e ")),
+                            Quantos(totalLote - feitosLote, "título", "títulos"),
+                            QString::fromUtf8(totalLote - feitosLote == 1 ? "foi processado" : "foram processados")),
+                   ui::mtInformation, ui::mbOK);
+    return false;
+  }
   if (ImprimirAoFinal && Faturamento == 0) Result = collection::ImprimeBoletosGerados(boletos, Imprimir, ImpressaoBoletoPelaTelaTituloReceber);
   return Result;
 }

@@ -11,6 +11,8 @@
 #include "core/u_kolva.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/application.h"
+#include "platform/ui/busy.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "tests/collection/qstring_print.h"
@@ -355,6 +357,39 @@ TEST_F(BoletoEmail, ATitleThatStopsTheIssuingIsNamedWithWhatWasDoneBeforeIt) {
   EXPECT_EQ(Boletos(1991), 2);
   EXPECT_EQ(Boletos(1993), 0);
   EXPECT_EQ(Notificacoes(), 4);
+  EXPECT_TRUE(ui.shell.empty());
+}
+
+// Issuing many slips shows its progress, title by title under the busy cursor, and the clerk may stop
+// it between two titles: the slips stored and the e-mails queued before stay, the rest is not done,
+// nothing is output, and the clerk is told so.
+TEST_F(BoletoEmail, TheBatchShowsItsProgressAndStopsBetweenTitlesWhenTheClerkCancels) {
+  CopiaTitulo1000(1991, "LOTE-91");
+  CopiaTitulo1000(1992, "LOTE-92");
+  CopiaTitulo1000(1993, "LOTE-93");
+  LimpaClausulaIn(10);
+  for (int t : {1000, 1991, 1992, 1993}) InsereClausulaIn(10, t);
+  janela->Imprimir = 0;
+  QStringList passos;
+  bool sempreOcupado = true;
+  ui::TProgress::Watcher() = [&](ui::TProgress& p) {
+    passos << p.Text() + QStringLiteral(" ") + p.CountText();
+    sempreOcupado = sempreOcupado && ui::TBusyCursor::Showing() && p.Cancellable();
+    if (p.Done() == 2) p.Cancel();
+  };
+  ui.AnswerBox(ui::mrOk, "Emissão dos boletos interrompida: 2 boletos foram gerados e gravados e 2 e-mails foram enfileirados "
+                         "para envio; 2 títulos não foram processados, e nenhum boleto foi impresso nem aberto. Emita de novo "
+                         "os boletos que faltam.");
+  bool resultado = true;
+  ui::SafeCall([&] { resultado = janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, true, false); });
+  ui::TProgress::Watcher() = nullptr;
+  EXPECT_FALSE(resultado);
+  EXPECT_EQ(passos, QStringList({"Emitindo os boletos... 0 de 4", "Emitindo os boletos... 1 de 4", "Emitindo os boletos... 2 de 4"}));
+  EXPECT_TRUE(sempreOcupado);
+  EXPECT_EQ(Boletos(1991), 1);
+  EXPECT_EQ(Boletos(1992), 0);
+  EXPECT_EQ(Boletos(1993), 0);
+  EXPECT_EQ(Notificacoes(), 2);
   EXPECT_TRUE(ui.shell.empty());
 }
 
