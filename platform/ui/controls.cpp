@@ -18,6 +18,7 @@
 #include "platform/db/dataset.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/typed_number.h"
 #include "platform/rtl/messages.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dbcontrols.h"
@@ -728,6 +729,7 @@ void TEditBox::SetCharCase(TEditCharCase c) {
 
 double TEditBox::Value() const {
   double v = 0;
+  if (rtl::ReadTypedNumber(Text(), v) == rtl::TTypedNumber::tnNumber) return v;
   if (rtl::TryStrToFloat(stripThousands(Text()), v)) return v;
   return 0;
 }
@@ -809,9 +811,25 @@ void TEditBox::writeToField() {
   switch (f->DataType()) {
     case db::TFieldType::ftFloat:
     case db::TFieldType::ftCurrency:
-    case db::TFieldType::ftInteger:
-      t = stripThousands(t);
+    case db::TFieldType::ftInteger: {
+      // As the clerk types a number: the decimal comma with thousands dots, or a lone dot that can
+      // only be a decimal point ("10.50" is ten and a half, never 1050); a dot that could be either
+      // is asked again.
+      const QString s = t.trimmed();
+      double v = 0;
+      switch (s.isEmpty() ? rtl::TTypedNumber::tnNotANumber : rtl::ReadTypedNumber(s, v)) {
+        case rtl::TTypedNumber::tnNumber: t = rtl::FloatToStr(v); break;
+        case rtl::TTypedNumber::tnAmbiguous: {
+          QString milhares = s, decimal = s;
+          milhares.remove(rtl::FormatSettings().ThousandSeparator);
+          decimal.replace(rtl::FormatSettings().ThousandSeparator, rtl::FormatSettings().DecimalSeparator);
+          throw rtl::EConvertError(QStringLiteral("%1: \"%2\" pode ser %3 ou %4. Digite %3 (sem ponto) ou %4 (com vírgula decimal).")
+                                       .arg(f->DisplayLabel.isEmpty() ? f->FieldName() : f->DisplayLabel, s, milhares, decimal));
+        }
+        case rtl::TTypedNumber::tnNotANumber: t = stripThousands(t); break;
+      }
       break;
+    }
     case db::TFieldType::ftDateTime: {
       t = t.trimmed();
       // A date edit takes a day: what cannot be read as one is told as a date, not a date and time.

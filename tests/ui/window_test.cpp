@@ -476,6 +476,31 @@ TEST_F(WindowTest, AltOrCtrlWithALetterNeverTypesIntoAField) {
   EXPECT_TRUE(form->log.contains("B_GravaClick"));
 }
 
+// A number is read as the clerk types it: the decimal comma with thousands dots, or a lone dot that can
+// only be a decimal point; a dot that could be either is asked again, naming the field.
+TEST_F(WindowTest, NumbersAreReadAsTheClerkTypesThem) {
+  open();
+  const struct {
+    const char* digitado;
+    double valor;
+  } casos[] = {{"10.50", 10.5}, {"10,50", 10.5}, {"1.234,56", 1234.56}, {"1234.5", 1234.5}, {"1.234.567", 1234567}, {"-2,5", -2.5}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.digitado);
+    form->E_Valor->SetFocus();
+    Type(form, c.digitado);
+    Press(form, Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), c.valor);
+  }
+  ui.AllowErrors();
+  form->E_Valor->SetFocus();
+  Type(form, "1.500");
+  Press(form, Qt::Key_Tab);
+  EXPECT_TRUE(form->E_Valor->hasFocus());
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_EQ(ui.errors[0], QString::fromUtf8("VALOR: \"1.500\" pode ser 1500 ou 1,500. Digite 1500 (sem ponto) ou 1,500 (com vírgula decimal)."));
+  EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), -2.5);
+}
+
 // A field entered from the keyboard (Tab, Enter) or given back the cursor after an error box has its
 // whole text selected: what the clerk types replaces it instead of being added to its end.
 TEST_F(WindowTest, AFieldEnteredFromTheKeyboardSelectsItsText) {
