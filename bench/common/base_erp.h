@@ -7,8 +7,10 @@
 #include "platform/db/database.h"
 
 struct BaseErp {
-  // comEmpresa: company 1 is the session's company (as after the start-up's connect step).
-  explicit BaseErp(bool comEmpresa = true) : handle(erpdb::Open()), base(std::make_unique<db::TDatabase>()) {
+  // comEmpresa: company 1 is the session's company (as after the start-up's connect step);
+  // arquivo: a database file instead of the one in memory.
+  explicit BaseErp(bool comEmpresa = true, const QString& arquivo = QStringLiteral(":memory:"))
+      : handle(erpdb::Open(arquivo)), base(std::make_unique<db::TDatabase>()) {
     base->SetDatabaseName(QStringLiteral("Data_Base"));
     base->SetHandle(handle);
     if (comEmpresa) erpdb::SetCompany(handle, rtl::Variant(1));

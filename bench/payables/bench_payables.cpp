@@ -4,6 +4,7 @@
 // round; the wall clock of a shared machine is printed beside it), and a cost per row that does not
 // grow with the number of titles.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "platform/ui/application.h"
 #include "bench/common/curto.h"
 #include "bench/common/relogio.h"
+#include "bench/common/primeira.h"
 
 namespace {
 
@@ -70,7 +72,19 @@ double LeituraSimples() {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  BaseErp erp;
+  if (const QString arquivo = ArquivoDaPrimeira(argc, argv); !arquivo.isEmpty()) {
+    BaseErp erp(true, arquivo);
+    Relogio relogio;
+    F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+    F_Titulo_Pagar->Show();
+    app.processEvents();
+    AnunciaPrimeira(relogio);
+    delete F_Titulo_Pagar;
+    return 0;
+  }
+  QTemporaryDir pasta;
+  const QString arquivo = pasta.filePath(QStringLiteral("erp.db"));
+  BaseErp erp(true, arquivo);
   db::TDatabase* base = erp.base.get();
 
   int linhas1 = 0, linhas2 = 0;
@@ -86,7 +100,10 @@ int main(int argc, char** argv) {
               r1, t1 / r1);
   std::printf("%d titles: %.3f s (processor %.3f s, %.1f us a row), plain read %.3f s, ratio %.1f\n", linhas2, m2.parede, t2, porLinha2,
               r2, t2 / r2);
-  std::printf("bench_payables: %.3f s (processor %.3f s) for %d titles (goal < 0.300 s); cost per row %s%s\n", m2.parede, t2, linhas2,
-              porLinha2 <= porLinha1 * 1.5 ? "flat" : "grows", MarcaAlvo(t2 >= 0.3 || porLinha2 > porLinha1 * 1.5));
-  return 0;
+  const PrimeiraAbertura p = MedePrimeira(argv[0], arquivo);
+  std::printf("bench_payables: first opening (fresh process) %.3f s (processor %.3f s), best %.3f s (processor %.3f s) for %d "
+              "titles (goal < 0.300 s); cost per row %s%s\n",
+              p.parede, p.processador, m2.parede, t2, linhas2, porLinha2 <= porLinha1 * 1.5 ? "flat" : "grows",
+              MarcaAlvo(!p.Medida() || p.processador >= 0.3 || t2 >= 0.3 || porLinha2 > porLinha1 * 1.5));
+  return p.Medida() ? 0 : 1;
 }

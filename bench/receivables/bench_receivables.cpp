@@ -2,6 +2,7 @@
 // the list shown with its rows (the show step runs the search), offscreen. Goal: under 0.3 s (processor
 // time of the best round; the wall clock of a shared machine is printed beside it).
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
@@ -18,6 +19,7 @@
 #include "receivables/u_titulo_receber_novo.h"
 #include "bench/common/curto.h"
 #include "bench/common/relogio.h"
+#include "bench/common/primeira.h"
 
 // One opening of the list, shown with its first search (its own function, so that callgrind's
 // --toggle-collect='AbreLista*' measures the rounds only).
@@ -30,7 +32,17 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  BaseErp erp;
+  if (const QString arquivo = ArquivoDaPrimeira(argc, argv); !arquivo.isEmpty()) {
+    BaseErp erp(true, arquivo);
+    Relogio relogio;
+    AbreLista(app);
+    AnunciaPrimeira(relogio);
+    delete F_Titulo_Receber_Novo;
+    return 0;
+  }
+  QTemporaryDir pasta;
+  const QString arquivo = pasta.filePath(QStringLiteral("erp.db"));
+  BaseErp erp(true, arquivo);
   db::TDatabase* base = erp.base.get();
 
   // 10,000 open titles of companies 1 and 2, in reais and dollars, some with slips.
@@ -102,7 +114,10 @@ int main(int argc, char** argv) {
     TF_Titulo_Receber_Novo* l = F_Titulo_Receber_Novo;
     delete l;
   }
-  std::printf("titles receivable list, %d rows: best %.3f s (processor %.3f s) (goal 0.300 s)%s\n", linhas, melhor.parede,
-              melhor.processador, MarcaAlvo(melhor.processador >= 0.3));
-  return 0;
+  const PrimeiraAbertura p = MedePrimeira(argv[0], arquivo);
+  std::printf("titles receivable list, %d rows: first opening (fresh process) %.3f s (processor %.3f s), best %.3f s "
+              "(processor %.3f s) (goal 0.300 s)%s\n",
+              linhas, p.parede, p.processador, melhor.parede, melhor.processador,
+              MarcaAlvo(!p.Medida() || p.processador >= 0.3 || melhor.processador >= 0.3));
+  return p.Medida() ? 0 : 1;
 }
