@@ -50,11 +50,14 @@ inline const kolvatest::PgTestDatabase& ModeloServidor() {
 
 struct BaseErp {
   // comEmpresa: company 1 is the session's company (as after the start-up's connect step).
-  explicit BaseErp(bool comEmpresa = true) : BaseErp(Motor::Embutido, comEmpresa) {}
-  explicit BaseErp(Motor m, bool comEmpresa = true) : motor(m), base(std::make_unique<db::TDatabase>()) {
+  // arquivo: on the embedded engine, a database file instead of the one in memory.
+  explicit BaseErp(bool comEmpresa = true, const QString& arquivo = QStringLiteral(":memory:"))
+      : BaseErp(Motor::Embutido, comEmpresa, arquivo) {}
+  explicit BaseErp(Motor m, bool comEmpresa = true, const QString& arquivo = QStringLiteral(":memory:"))
+      : motor(m), base(std::make_unique<db::TDatabase>()) {
     base->SetDatabaseName(QStringLiteral("Data_Base"));
     if (motor == Motor::Embutido) {
-      handle = erpdb::Open();
+      handle = erpdb::Open(arquivo);
       base->SetHandle(handle);
       if (comEmpresa) erpdb::SetCompany(handle, rtl::Variant(1));
       return;

@@ -1,7 +1,9 @@
 #pragma once
 // The database layer against SQLite alone, measured alike by every benchmark of the layer:
-// - the raw side runs the same work on the same table of the same handle, each statement prepared
-//   once (as the engine keeps its statements prepared), binding and reading each column by its type;
+// - the raw side is the plainest SQLite loop that does the same work: the same rows in a table of a
+//   handle of its own (BaseCrua), declared as SQLite alone would declare it (none of the adapter's
+//   column types, store steps or functions), each statement prepared once, binding and reading each
+//   column by its declared type;
 // - both sides run in turns, so that both meet the same load of the machine, and each side's figure is
 //   its best round by this thread's processor time;
 // - the ratio is printed beside its goal.
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "bench/common/curto.h"
@@ -47,6 +50,41 @@ inline void ExecutaCru(sqlite3* h, const std::string& sql) {
     std::exit(2);
   }
 }
+
+// The plain side's database: a handle of its own in memory, with each of the tables named declared
+// plainly (ID INTEGER PRIMARY KEY, NOME TEXT, VALOR REAL, DATA REAL).
+class BaseCrua {
+ public:
+  explicit BaseCrua(std::initializer_list<const char*> tabelas) {
+    if (sqlite3_open(":memory:", &h_) != SQLITE_OK) std::exit(2);
+    for (const char* t : tabelas)
+      ExecutaCru(h_, std::string("CREATE TABLE ") + t + " (ID INTEGER PRIMARY KEY, NOME TEXT, VALOR REAL, DATA REAL)");
+  }
+  ~BaseCrua() { sqlite3_close(h_); }
+  BaseCrua(const BaseCrua&) = delete;
+  BaseCrua& operator=(const BaseCrua&) = delete;
+  operator sqlite3*() const { return h_; }
+  // The rows (ID, NOME, VALOR, DATA) of `origem`'s table `de` (its SQLite name) into `para`.
+  void Copia(sqlite3* origem, const std::string& de, const std::string& para) {
+    Preparado ler(origem, "SELECT ID, NOME, VALOR, DATA FROM \"" + de + "\" ORDER BY ID");
+    Preparado gravar(h_, "INSERT INTO " + para + " (ID, NOME, VALOR, DATA) VALUES (?1, ?2, ?3, ?4)");
+    ExecutaCru(h_, "BEGIN");
+    ExecutaCru(h_, "DELETE FROM " + para);
+    while (sqlite3_step(ler) == SQLITE_ROW) {
+      sqlite3_bind_int64(gravar, 1, sqlite3_column_int64(ler, 0));
+      sqlite3_bind_text(gravar, 2, reinterpret_cast<const char*>(sqlite3_column_text(ler, 1)), sqlite3_column_bytes(ler, 1),
+                        SQLITE_TRANSIENT);
+      sqlite3_bind_double(gravar, 3, sqlite3_column_double(ler, 2));
+      sqlite3_bind_double(gravar, 4, sqlite3_column_double(ler, 3));
+      sqlite3_step(gravar);
+      sqlite3_reset(gravar);
+    }
+    ExecutaCru(h_, "COMMIT");
+  }
+
+ private:
+  sqlite3* h_ = nullptr;
+};
 
 // The rows every benchmark of the layer walks and looks up: a whole number, a text, a number and a
 // date (ID, NOME, VALOR, DATA). The raw side reads each column by the type it knows it has: the

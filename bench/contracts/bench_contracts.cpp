@@ -2,6 +2,7 @@
 // list shown with its rows (the show step runs the search), offscreen. Goal: under 0.1 s (processor
 // time of the best round; the wall clock of a shared machine is printed beside it).
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "bench/common/curto.h"
 #include "bench/common/relogio.h"
+#include "bench/common/primeira.h"
 
 // One opening of the list (its own function, so that callgrind's --toggle-collect='AbreLista*'
 // measures the rounds only).
@@ -26,7 +28,19 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  BaseErp erp;
+  if (const QString arquivo = ArquivoDaPrimeira(argc, argv); !arquivo.isEmpty()) {
+    BaseErp erp(true, arquivo);
+    Relogio relogio;
+    AbreLista(app);
+    AnunciaPrimeira(relogio);
+    TF_Contrato* l = F_Contrato;
+    if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
+    delete l;
+    return 0;
+  }
+  QTemporaryDir pasta;
+  const QString arquivo = pasta.filePath(QStringLiteral("erp.db"));
+  BaseErp erp(true, arquivo);
   db::TDatabase* base = erp.base.get();
 
   // 10,000 contracts of company 1 in the last year, of every type, some with titles.
@@ -80,9 +94,13 @@ int main(int argc, char** argv) {
     if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
     delete l;
   }
-  // The first round also pays the process's one-time costs (the window system's fonts, the first
-  // translation of the list's statement); the later rounds are the list opening itself.
-  std::printf("bench_contracts: first %.3f s, best %.3f s (processor %.3f s) for %d contracts (goal < 0.100 s)%s\n", primeira,
-              melhor.parede, melhor.processador, linhas, MarcaAlvo(melhor.processador >= 0.1));
-  return 0;
+  // The first round of this process also pays its one-time costs (the window system's fonts, the
+  // first translation of the list's statement); the first opening in a fresh process on a database
+  // file it never opened pays them all, as the clerk does.
+  const PrimeiraAbertura p = MedePrimeira(argv[0], arquivo);
+  std::printf("bench_contracts: first opening (fresh process) %.3f s (processor %.3f s), first round %.3f s, best %.3f s "
+              "(processor %.3f s) for %d contracts (goal < 0.100 s)%s\n",
+              p.parede, p.processador, primeira, melhor.parede, melhor.processador, linhas,
+              MarcaAlvo(!p.Medida() || p.processador >= 0.1 || melhor.processador >= 0.1));
+  return p.Medida() ? 0 : 1;
 }

@@ -110,7 +110,9 @@ int main() {
     double check = 0;
     const int keys = Tamanho(10000, 100);
     sqlite3* h = database.Handle();
-    Preparado walk(h, "SELECT ID, NOME, VALOR, DATA FROM \"KOLVA_FIN.B\" ORDER BY ID");
+    BaseCrua crua({"B", "C"});
+    crua.Copia(h, "KOLVA_FIN.B", "B");
+    Preparado walk(crua, "SELECT ID, NOME, VALOR, DATA FROM B ORDER BY ID");
     auto rawWalk = [&] { check += LeLinhasCru(walk); };
     auto queryWalk = [&] {
       db::TQuery q;
@@ -128,7 +130,7 @@ int main() {
 
     // Selects by key: raw binds and steps one prepared statement; the query is closed, given its key
     // and opened again for every look, as a window does.
-    Preparado byKey(h, "SELECT ID, NOME, VALOR, DATA FROM \"KOLVA_FIN.B\" WHERE ID = ?1");
+    Preparado byKey(crua, "SELECT ID, NOME, VALOR, DATA FROM B WHERE ID = ?1");
     auto rawByKey = [&] {
       for (int k = 1; k <= keys; ++k) {
         sqlite3_bind_int64(byKey, 1, (k * 7919) % kLinhas + 1);
@@ -153,9 +155,9 @@ int main() {
     // Inserts: raw binds and steps one prepared insert in a transaction; the query appends and posts
     // every row into its cache, then applies and commits the cached updates.
     const rtl::TDateTime day = rtl::EncodeDate(2025, 1, 1);
-    Preparado ins(h, "INSERT INTO \"KOLVA_FIN.C\" (ID, NOME, VALOR, DATA) VALUES (?1, ?2, ?3, ?4)");
+    Preparado ins(crua, "INSERT INTO C (ID, NOME, VALOR, DATA) VALUES (?1, ?2, ?3, ?4)");
     auto rawInserts = [&] {
-      ExecutaCru(h, "BEGIN");
+      ExecutaCru(crua, "BEGIN");
       for (int i = 1; i <= kPostados; ++i) {
         const std::string nome = "Linha " + std::to_string(i);
         sqlite3_bind_int64(ins, 1, i);
@@ -165,10 +167,13 @@ int main() {
         sqlite3_step(ins);
         sqlite3_reset(ins);
       }
-      ExecutaCru(h, "COMMIT");
+      ExecutaCru(crua, "COMMIT");
     };
     auto cachedInserts = [&] { InsereEmCache(database, kPostados); };
-    auto empty = [&] { ExecutaCru(h, "DELETE FROM \"KOLVA_FIN.C\""); };
+    auto empty = [&] {
+      ExecutaCru(h, "DELETE FROM \"KOLVA_FIN.C\"");
+      ExecutaCru(crua, "DELETE FROM C");
+    };
     Compara("10,000 inserts (cached updates applied and committed)", cachedInserts, rawInserts, 2.0, empty);
     empty();
     std::printf("  [check %.0f]\n", check);

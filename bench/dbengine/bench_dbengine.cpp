@@ -23,19 +23,20 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The same work through the engine and straight on SQLite, on the same table of the same handle:
-// the engine's cost as a multiple of SQLite's own.
+// The same work through the engine and on the plainest SQLite (bench/common/contra_sqlite.h): the
+// engine's cost as a multiple of SQLite's own.
 void againstRawSqlite() {
   auto e = db::OpenEngine(":memory:");
   sqlite3* h = e->handle();
+  BaseCrua crua({"R"});
   e->execute("CREATE TABLE KOLVA_FIN.R (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(15,2), DATA DATE)", {});
   const int n = Tamanho(10000, 100), keys = Tamanho(10000, 100);
   double check = 0;
   std::printf("Against SQLite alone (best of 7 in turns, processor time, same run):\n");
   {
-    Preparado ins(h, "INSERT INTO \"KOLVA_FIN.R\" (ID, NOME, VALOR, DATA) VALUES (?1, ?2, ?3, ?4)");
+    Preparado ins(crua, "INSERT INTO R (ID, NOME, VALOR, DATA) VALUES (?1, ?2, ?3, ?4)");
     auto rawInserts = [&] {
-      ExecutaCru(h, "BEGIN");
+      ExecutaCru(crua, "BEGIN");
       for (int k = 1; k <= n; ++k) {
         const std::string nome = "Nome " + std::to_string(k);
         sqlite3_bind_int64(ins, 1, k);
@@ -45,7 +46,7 @@ void againstRawSqlite() {
         sqlite3_step(ins);
         sqlite3_reset(ins);
       }
-      ExecutaCru(h, "COMMIT");
+      ExecutaCru(crua, "COMMIT");
     };
     auto engineInserts = [&] {
       e->startTransaction();
@@ -56,14 +57,18 @@ void againstRawSqlite() {
       e->commit();
     };
     Compara("10,000 inserts in one transaction", engineInserts, rawInserts, 2.0,
-            [&] { ExecutaCru(h, "DELETE FROM \"KOLVA_FIN.R\""); });
+            [&] {
+              ExecutaCru(h, "DELETE FROM \"KOLVA_FIN.R\"");
+              ExecutaCru(crua, "DELETE FROM R");
+            });
   }
   // 100,000 rows for the walk and the looks by key
   ExecutaCru(h, "DELETE FROM \"KOLVA_FIN.R\"");
   ExecutaCru(h, "WITH RECURSIVE C(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM C WHERE K < " + std::to_string(kLinhas) +
                     ") INSERT INTO \"KOLVA_FIN.R\" SELECT K, 'Nome ' || K, K * 1.25, 46000 + K % 365 FROM C");
+  crua.Copia(h, "KOLVA_FIN.R", "R");
   {
-    Preparado walk(h, "SELECT ID, NOME, VALOR, DATA FROM \"KOLVA_FIN.R\" ORDER BY ID");
+    Preparado walk(crua, "SELECT ID, NOME, VALOR, DATA FROM R ORDER BY ID");
     auto rawWalk = [&] { check += LeLinhasCru(walk); };
     auto engineWalk = [&] {
       db::ResultSet r = e->execute("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.R ORDER BY ID", {});
@@ -73,7 +78,7 @@ void againstRawSqlite() {
     Compara("walking 100,000 rows", engineWalk, rawWalk, 1.3);
   }
   {
-    Preparado byKey(h, "SELECT ID, NOME, VALOR, DATA FROM \"KOLVA_FIN.R\" WHERE ID = ?1");
+    Preparado byKey(crua, "SELECT ID, NOME, VALOR, DATA FROM R WHERE ID = ?1");
     auto rawByKey = [&] {
       for (int k = 1; k <= keys; ++k) {
         sqlite3_bind_int64(byKey, 1, (k * 7919) % kLinhas + 1);

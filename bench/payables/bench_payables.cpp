@@ -6,6 +6,7 @@
 // time (which holds the server's share, goal 0.5 s), the first opening beside the best and the round
 // trips of one opening.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "bench/common/curto.h"
+#include "bench/common/primeira.h"
 #include "bench/common/relogio.h"
 
 namespace {
@@ -72,8 +74,11 @@ double LeituraSimples() {
   return melhor;
 }
 
-void Mede(QApplication& app, Motor motor) {
-  BaseErp erp(motor);
+bool Mede(QApplication& app, Motor motor, const char* programa) {
+  // On the embedded engine a database file, which a fresh process opens for its first opening.
+  QTemporaryDir pasta;
+  const QString arquivo = pasta.filePath(QStringLiteral("erp.db"));
+  BaseErp erp(motor, true, arquivo);
   db::TDatabase* base = erp.base.get();
 
   int linhas1 = 0, linhas2 = 0;
@@ -92,7 +97,7 @@ void Mede(QApplication& app, Motor motor) {
                   m.processador, idas);
     std::printf("bench_payables on the server engine: best %.3f s for %d titles (goal < 0.500 s wall)%s\n", m2.parede, linhas2,
                 MarcaAlvo(m2.parede >= 0.5));
-    return;
+    return true;
   }
   const double t1 = m1.processador, t2 = m2.processador;
   const double porLinha1 = t1 / linhas1 * 1e6, porLinha2 = t2 / linhas2 * 1e6;
@@ -100,8 +105,12 @@ void Mede(QApplication& app, Motor motor) {
               r1, t1 / r1);
   std::printf("%d titles: %.3f s (processor %.3f s, %.1f us a row), plain read %.3f s, ratio %.1f\n", linhas2, m2.parede, t2, porLinha2,
               r2, t2 / r2);
-  std::printf("bench_payables: %.3f s (processor %.3f s) for %d titles (goal < 0.300 s); cost per row %s%s\n", m2.parede, t2, linhas2,
-              porLinha2 <= porLinha1 * 1.5 ? "flat" : "grows", MarcaAlvo(t2 >= 0.3 || porLinha2 > porLinha1 * 1.5));
+  const PrimeiraAbertura p = MedePrimeira(programa, arquivo);
+  std::printf("bench_payables: first opening (fresh process) %.3f s (processor %.3f s), best %.3f s (processor %.3f s) for %d "
+              "titles (goal < 0.300 s); cost per row %s%s\n",
+              p.parede, p.processador, m2.parede, t2, linhas2, porLinha2 <= porLinha1 * 1.5 ? "flat" : "grows",
+              MarcaAlvo(!p.Medida() || p.processador >= 0.3 || t2 >= 0.3 || porLinha2 > porLinha1 * 1.5));
+  return p.Medida();
 }
 
 }  // namespace
@@ -109,6 +118,17 @@ void Mede(QApplication& app, Motor motor) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  for (Motor m : Motores()) Mede(app, m);
-  return 0;
+  if (const QString arquivo = ArquivoDaPrimeira(argc, argv); !arquivo.isEmpty()) {
+    BaseErp erp(true, arquivo);
+    Relogio relogio;
+    F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+    F_Titulo_Pagar->Show();
+    app.processEvents();
+    AnunciaPrimeira(relogio);
+    delete F_Titulo_Pagar;
+    return 0;
+  }
+  bool ok = true;
+  for (Motor m : Motores()) ok = Mede(app, m, argv[0]) && ok;
+  return ok ? 0 : 1;
 }

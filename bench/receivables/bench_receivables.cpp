@@ -4,6 +4,7 @@
 // machine is printed beside it); on the server: under 0.5 s of wall time (which holds the server's
 // share), with the first opening beside the best repeat and the round trips of one opening.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
@@ -19,6 +20,7 @@
 #include "platform/ui/application.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "bench/common/curto.h"
+#include "bench/common/primeira.h"
 #include "bench/common/relogio.h"
 
 // One opening of the list, shown with its first search (its own function, so that callgrind's
@@ -31,8 +33,11 @@
 
 namespace {
 
-bool Mede(QApplication& app, Motor motor) {
-  BaseErp erp(motor);
+bool Mede(QApplication& app, Motor motor, const char* programa) {
+  // On the embedded engine a database file, which a fresh process opens for its first opening.
+  QTemporaryDir pasta;
+  const QString arquivo = pasta.filePath(QStringLiteral("erp.db"));
+  BaseErp erp(motor, true, arquivo);
   db::TDatabase* base = erp.base.get();
 
   // 10,000 open titles of companies 1 and 2, in reais and dollars, some with slips.
@@ -111,12 +116,18 @@ bool Mede(QApplication& app, Motor motor) {
     delete l;
   }
   const bool servidor = motor == Motor::Servidor;
-  const bool lento = servidor ? melhor.parede >= 0.5 : melhor.processador >= 0.3;
-  std::printf("titles receivable list on the %s engine, %d rows: first %.3f s, best %.3f s (processor %.3f s), %llu round trips "
-              "(goal %s)%s\n",
-              NomeMotor(motor), linhas, primeira, melhor.parede, melhor.processador, idas,
-              servidor ? "0.500 s wall" : "0.300 s processor", MarcaAlvo(lento));
-  return true;
+  if (servidor) {
+    std::printf("titles receivable list on the server engine, %d rows: first %.3f s, best %.3f s (processor %.3f s), %llu round "
+                "trips (goal 0.500 s wall)%s\n",
+                linhas, primeira, melhor.parede, melhor.processador, idas, MarcaAlvo(melhor.parede >= 0.5));
+    return true;
+  }
+  const PrimeiraAbertura p = MedePrimeira(programa, arquivo);
+  std::printf("titles receivable list on the embedded engine, %d rows: first opening (fresh process) %.3f s (processor %.3f s), "
+              "best %.3f s (processor %.3f s) (goal 0.300 s processor)%s\n",
+              linhas, p.parede, p.processador, melhor.parede, melhor.processador,
+              MarcaAlvo(!p.Medida() || p.processador >= 0.3 || melhor.processador >= 0.3));
+  return p.Medida();
 }
 
 }  // namespace
@@ -124,7 +135,15 @@ bool Mede(QApplication& app, Motor motor) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  if (const QString arquivo = ArquivoDaPrimeira(argc, argv); !arquivo.isEmpty()) {
+    BaseErp erp(true, arquivo);
+    Relogio relogio;
+    AbreLista(app);
+    AnunciaPrimeira(relogio);
+    delete F_Titulo_Receber_Novo;
+    return 0;
+  }
   bool ok = true;
-  for (Motor m : Motores()) ok = Mede(app, m) && ok;
+  for (Motor m : Motores()) ok = Mede(app, m, argv[0]) && ok;
   return ok ? 0 : 1;
 }

@@ -313,6 +313,33 @@ TEST_F(FileDb, SecondWriterTimesOutWithOra00054) {
   EXPECT_EQ(ids(*host, "KOLVA_FIN.T"), (std::set<long long>{1, 2, 3}));
 }
 
+// A key taken alone commits without waiting for the disk, and only that commit: the connection's
+// later commits wait for it again, and the values taken are on the file for the next opening.
+TEST_F(FileDb, SequenceStepAloneLeavesLaterCommitsDurable) {
+  auto level = [](db::Engine& e) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(e.handle(), "PRAGMA synchronous", -1, &s, nullptr);
+    const int v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+    sqlite3_finalize(s);
+    return v;
+  };
+  {
+    auto e = db::OpenEngine(path);
+    const int before = level(*e);
+    EXPECT_GE(before, 2);
+    EXPECT_EQ(one(*e, "SELECT KOLVA_FIN.SQ_T.NEXTVAL FROM DUAL"), 1);
+    EXPECT_EQ(one(*e, "SELECT KOLVA_FIN.SQ_T.NEXTVAL FROM DUAL"), 2);
+    EXPECT_EQ(level(*e), before);
+    e->execute("INSERT INTO KOLVA_FIN.T (ID, OBRIG) VALUES (KOLVA_FIN.SQ_T.NEXTVAL, 1)", {});
+    EXPECT_EQ(level(*e), before);
+    auto other = db::OpenEngine(path);
+    EXPECT_EQ(one(*other, "SELECT KOLVA_FIN.SQ_T.NEXTVAL FROM DUAL"), 4);
+  }
+  auto reopened = db::OpenEngine(path);
+  EXPECT_EQ(one(*reopened, "SELECT KOLVA_FIN.SQ_T.NEXTVAL FROM DUAL"), 5);
+  EXPECT_EQ(one(*reopened, "SELECT COUNT(*) FROM KOLVA_FIN.T WHERE ID = 3"), 1);
+}
+
 // A rolled-back NEXTVAL is not handed out again: not by the same connection, not by another one on
 // the file, not after the file is opened again.
 TEST(Sequences, RolledBackValueIsNeverHandedOutAgain) {

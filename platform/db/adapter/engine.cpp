@@ -719,6 +719,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     EngineImpl* e;
     std::string name;
     bool open = false;
+    int relaxed = 0;  // the sync level replaced for a transaction of its own that steps sequences only
     // `autonomous`: a statement whose only write is a sequence's NEXTVAL; in a deferred transaction
     // it commits by itself (a number handed out is never taken back anyway), so that taking a key
     // does not hold the write lock while the clerk goes on typing.
@@ -730,13 +731,23 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       if (autocommit) {
         st->txRoot.clear();
         if (writes) {
-          if (st->beginImmediate() != SQLITE_OK) raiseDb(st, e->db_, 0);
+          if (autonomous) relaxed = st->relaxSync();
+          if (st->beginImmediate() != SQLITE_OK) {
+            // (the error is read from the handle before the level is set again)
+            try {
+              raiseDb(st, e->db_, 0);
+            } catch (...) {
+              st->restoreSync(relaxed);
+              throw;
+            }
+          }
           began = true;
         }
       }
       if (st->runTx("SAVEPOINT " + name) != SQLITE_OK) {
         OraText why = e->lastError();
         if (began) st->runTx("ROLLBACK");
+        st->restoreSync(relaxed);
         why.raise(st);
       }
       if (autocommit) st->txRoot = name;
@@ -754,6 +765,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       if (rc == SQLITE_OK) {
         open = false;
         if (sqlite3_get_autocommit(e->db_)) st->txRoot.clear();
+        st->restoreSync(relaxed);
         return;
       }
       OraText why = e->lastError();
@@ -766,6 +778,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       if (sqlite3_get_autocommit(e->db_)) {
         // SQLite ended the transaction itself (a full disk, an I/O error)
         st->txRoot.clear();
+        st->restoreSync(relaxed);
         return;
       }
       const bool root = st->txRoot == name;
@@ -774,9 +787,11 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       if (rc == SQLITE_OK && root && !sqlite3_get_autocommit(e->db_)) rc = st->runTx("COMMIT");
       if (rc != SQLITE_OK && root && !sqlite3_get_autocommit(e->db_)) st->runTx("ROLLBACK");
       if (sqlite3_get_autocommit(e->db_)) st->txRoot.clear();
+      st->restoreSync(relaxed);
     }
     ~Savepoint() {
       if (open) undo();
+      e->st_->restoreSync(relaxed);
     }
   };
   struct StatementSavepoint : Savepoint {

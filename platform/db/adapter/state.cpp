@@ -182,6 +182,27 @@ HandleState::~HandleState() {
   magic = 0;
 }
 
+int HandleState::relaxSync() {
+  // (the level cannot change inside a transaction, and a pragma of it takes effect as it is
+  // prepared, so these are prepared each time; a build may run with no sync at all)
+  if (!wal || !sqlite3_get_autocommit(db)) return 0;
+  int level = 0;
+  sqlite3_exec(
+      db, "PRAGMA synchronous",
+      [](void* p, int n, char** v, char**) {
+        if (n > 0 && v[0]) *static_cast<int*>(p) = std::atoi(v[0]);
+        return 0;
+      },
+      &level, nullptr);
+  if (level <= 1 || sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) return 0;
+  return level;
+}
+void HandleState::restoreSync(int& level) {
+  if (level == 0 || !sqlite3_get_autocommit(db)) return;
+  sqlite3_exec(db, level == 2 ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr);
+  level = 0;
+}
+
 int HandleState::runTx(const std::string& sql) {
   sqlite3_stmt*& s = txStatements[sql];
   if (!s) {
@@ -731,7 +752,14 @@ HandleState* StateOf(sqlite3* db) {
     // Several desks on one file: readers and the one writer do not block each other (write-ahead
     // journal; the mode stays with the file). Another connection in the middle of a transaction on
     // a file still in the old mode keeps it so for now.
-    if (sqlite3_get_autocommit(db)) sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(db))
+      sqlite3_exec(
+          db, "PRAGMA journal_mode = WAL",
+          [](void* p, int n, char** v, char**) {
+            static_cast<HandleState*>(p)->wal = n > 0 && v[0] && sqlite3_stricmp(v[0], "wal") == 0;
+            return 0;
+          },
+          st, nullptr);
     st->sideFd = open((std::string(file) + "-kolva-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   }
   remember(db, st);

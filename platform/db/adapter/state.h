@@ -164,6 +164,12 @@ struct HandleState {
   std::unordered_map<std::string, sqlite3_stmt*> txStatements;
   // Runs one of them; returns SQLite's result code (the handle's error message tells why).
   int runTx(const std::string& sql);
+  // A transaction whose only write is a sequence's step commits without waiting for the disk: on a
+  // file in WAL mode the next commit that waits for it (any connection's) carries the step to the
+  // disk too. relaxSync, outside a transaction, sets synchronous NORMAL and returns the level it
+  // replaced (0: nothing changed); restoreSync sets that level again once the transaction is over.
+  int relaxSync();
+  void restoreSync(int& level);
   // BEGIN IMMEDIATE: the write lock, taken in turn with the other connections (below).
   int beginImmediate();
 
@@ -180,6 +186,7 @@ struct HandleState {
   // behind one that is already waiting instead of passing it. Every wait (for the turn and for the
   // lock) ends at one deadline, the lock timeout after the wait began.
   int sideFd = -1;          // the side file (-1: a database in memory, or no side file)
+  bool wal = false;         // the file is in WAL mode
   bool turnHeld = false;
   bool waiting = false;          // between takeTurn and releaseTurn
   int64_t waitDeadlineNs = 0;    // steady clock: the end of that wait
