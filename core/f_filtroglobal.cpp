@@ -132,6 +132,12 @@ ui::TSpeedButton* Botao(ui::TGroupBox* g, const QString& name, const QString& ca
 }
 }  // namespace
 
+void TF_FiltroGlobal::FormKeyDown(ui::TObject*, ui::Word& Key, ui::TShiftState Shift) {
+  if (Key != ui::VK_ESCAPE || !Shift.empty()) return;
+  Key = 0;
+  B_Cancela->Click();
+}
+
 TF_FiltroGlobal::TF_FiltroGlobal(ui::TComponent* AOwner) : TFilter(AOwner, QStringLiteral("F_FiltroGlobal")) {
   SetCaption(QStringLiteral("Filtro"));
   resize(600, 440);

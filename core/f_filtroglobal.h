@@ -78,6 +78,8 @@ class TF_FiltroGlobal : public TFilter {
   QString Filtro(db::TQuery* MainTable, bool Oculto);
 
   void B_OKClick(ui::TObject* Sender) override;
+  // Esc is "&Cancela", wherever the focus is.
+  void FormKeyDown(ui::TObject* Sender, ui::Word& Key, ui::TShiftState Shift) override;
   void Compara(const QString& operador, const QString& titulo);
   void Padrao(const QString& antes, const QString& depois, const QString& titulo);
   void PeriodoClick();

@@ -1,6 +1,9 @@
 // The listings built from a grid's columns.
 #include "core/f_listagem.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/db/dataset.h"
 
 namespace {
@@ -56,13 +59,15 @@ int MontaColunas(TF_Relatorio_Default& rel, rpt::TReportBand* cab, rpt::TReportB
   for (const TColunaListagem& c : colunas) {
     auto* label = cab->AddLabel(c.Caption, proximo, 2);
     label->AutoSize = false;
-    label->Width = c.Width;
     label->SetBold(true);
+    // The column is as wide as the grid's, and never narrower than its whole title in bold.
+    label->Width = std::max<double>(c.Width, std::ceil(rpt::TextWidth(label->Font, c.Caption)) + 2);
     label->Transparent = true;
     label->Alignment = c.TitleAlignment;
     auto* texto = det->AddDBText(c.FieldName, label->Left, 0, label->Width);
     texto->AutoSize = false;
     texto->Alignment = c.Alignment;
+    texto->MarkCut = true;
     if (texto->Right() > det->Width() && rel.Page.Orientation == rpt::TOrientation::Portrait) {
       rel.Page.Orientation = rpt::TOrientation::Landscape;
       for (rpt::TReportComponent* m : {static_cast<rpt::TReportComponent*>(rel.QRLabel5),
@@ -76,7 +81,7 @@ int MontaColunas(TF_Relatorio_Default& rel, rpt::TReportBand* cab, rpt::TReportB
       det->Remove(texto);
       continue;
     }
-    proximo = label->Right();
+    proximo = label->Right() + kEspacoColunas;
     ++impressas;
   }
   return impressas;

@@ -1,7 +1,8 @@
 #pragma once
 // Listings of what a list window's grid shows: one header label and one data text per column, side by
-// side; a listing too wide for portrait turns to landscape once, and columns that still do not fit are
-// left out.
+// side with a blank between them; a column is never narrower than its title, and a value cut at its
+// column's edge ends in "…". A listing too wide for portrait turns to landscape once, and columns that
+// still do not fit are left out.
 //
 //   TF_Listagem rel;
 //   rel.CriaRelatorio(DBGrid1);
@@ -12,6 +13,8 @@
 
 // Moves the footer's date and page number when a listing turns to landscape.
 constexpr double kDeslocamentoPaisagem = 328;
+// The blank between two columns of a listing (a right-aligned amount next to a date would run into it).
+constexpr double kEspacoColunas = 8;
 
 class TF_Listagem : public TF_Relatorio_Default {
  public:

@@ -496,9 +496,12 @@ void TF_Titulo_Pagar_DataPagamento::MontaRelatorios() {
   auto rodape = [&](Bloco& b, Via& v, char tipo, const QString& marca) {
     v.fechamento = b.Label(kFechamentoTotal, 0);
     b.y += 24;
-    b.Texto(b.firma, tipo == 'F' ? "CIDADE_UF" : "CIDADE", 0, 200);
+    // The city ends at the comma, whatever its length: "Porto Alegre, 17 de DEZEMBRO de 2026".
+    rpt::TRDBText* cidade = b.Texto(b.firma, tipo == 'F' ? "CIDADE_UF" : "CIDADE", 0, 200);
+    cidade->Alignment = rpt::TAlignment::taRightJustify;
+    cidade->MarkCut = true;
     b.Label(QStringLiteral(","), 200);
-    b.Texto(b.recibo, "ATUAL_EMISSAO", 212, 250);
+    b.Texto(b.recibo, "ATUAL_EMISSAO", 206, 250);
     b.y += 30;
     b.band->AddShape(rpt::TShapeType::stHorLine, 0, b.y, 300, 4);
     b.y += 4;

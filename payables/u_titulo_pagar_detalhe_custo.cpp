@@ -204,8 +204,8 @@ void TF_Titulo_Pagar_Detalhe_Custo::AbreTotais() {
   q.Close();
   q.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetValue(Titulo());
   q.Open();
-  if (q.IsEmpty()) lbDistribuido->SetCaption(QString());
-  else lbDistribuido->SetMoney(q.FieldByName(QStringLiteral("VALOR_DISTRIBUIDO")).AsFloat(), q.FieldByName(QStringLiteral("VALOR_DISTRIBUIDO")).DisplayFormat);
+  const db::TField& f = q.FieldByName(QStringLiteral("VALOR_DISTRIBUIDO"));
+  lbDistribuido->SetMoney(q.IsEmpty() || f.IsNull() ? 0.0 : f.AsFloat(), f.DisplayFormat);
 }
 
 void TF_Titulo_Pagar_Detalhe_Custo::FormShow(ui::TObject* Sender) {

@@ -243,6 +243,8 @@ void TF_Titulo_Pagar_Detalhe::b_excluiClick(ui::TObject*) {
 
 void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarAfterOpen(db::TDataSet& d) {
   if (db::TField* f = d.FindField(QStringLiteral("VALOR"))) f->DisplayFormat = QStringLiteral("##,###,##0.00");
+  // No line to scroll to: the sums are those of a title with nothing distributed, not the last title's.
+  if (d.IsEmpty() && Titulo().Active()) AbreDoTitulo(*Q_Total_Custo);
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarAfterScroll(db::TDataSet&) {
@@ -259,8 +261,8 @@ void TF_Titulo_Pagar_Detalhe::Q_Total_CustoAfterOpen(db::TDataSet& d) {
   const double aDistribuir = d.IsEmpty() ? valor : Num(d.FieldByName(QStringLiteral("A_DISTRIBUIR")));
   DBText12->SetMoney(aDistribuir, formato);
   lbValorTitulo->SetMoney(valor, formato);
-  if (d.IsEmpty()) lbDistribuido->SetCaption(QString());
-  else lbDistribuido->SetMoney(Num(d.FieldByName(QStringLiteral("VALOR_DISTRIBUIDO"))), formato);
+  // A title with no cost line has nothing distributed yet: 0,00.
+  lbDistribuido->SetMoney(d.IsEmpty() ? 0.0 : Num(d.FieldByName(QStringLiteral("VALOR_DISTRIBUIDO"))), formato);
   if (F_Titulo_Pagar_Detalhe_Custo) F_Titulo_Pagar_Detalhe_Custo->MostraADistribuir(aDistribuir, formato);
 }
 

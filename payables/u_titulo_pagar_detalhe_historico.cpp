@@ -33,7 +33,9 @@ QString SqlBaixaTituloPagar() {
              "  FROM (\n"
              "SELECT 0 Estorno, 'Aprovado' Situacao, pagamento_titulo.DATA_PAGAMENTO Data, pagamento_titulo.Codigo_Tipo_Baixa, pagamento_titulo.usuario,\n"
              "       pagamento_titulo.data_criacao, NVL(AG.CODIGO_BANCO, 0) Codigo_Banco, NVL(AG.CODIGO_AGENCIA, '0') Codigo_Agencia,\n"
-             "       NVL(CC.NUMERO_CONTA, '0') Numero_Conta, '(' || MB.CODIGO_ESPECIE_MOVIMENTO || ') ' || MB.DOCUMENTO Documento,\n"
+             "       NVL(CC.NUMERO_CONTA, '0') Numero_Conta,\n"
+             // A payment without a bank movement has no document to show (not "() ").
+             "       CASE WHEN MB.SEQUENCIAL_MOVIMENTO_BANCARIO IS NOT NULL THEN '(' || MB.CODIGO_ESPECIE_MOVIMENTO || ') ' || MB.DOCUMENTO END Documento,\n"
              "       CAST(NULL AS VARCHAR2(60)) Documento_Devolucao,\n"
              "       NVL(pagamento_titulo.ACRESCIMO1, 0) + NVL(pagamento_titulo.ACRESCIMO2, 0) Acrescimos,\n"
              "       NVL(pagamento_titulo.DESCONTO1, 0) + NVL(pagamento_titulo.DESCONTO2, 0) Descontos, pagamento_titulo.VALOR_LIQUIDO Valor_Liquido,\n"

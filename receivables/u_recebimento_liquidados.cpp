@@ -171,6 +171,12 @@ void TF_Recebimento_Titulo::CriaLiquidados() {
   c2.Add(QStringLiteral("ACRESCIMOS"), QStringLiteral("Acrésc."), 80);
   c2.Add(QStringLiteral("DESCONTOS"), QStringLiteral("Desc."), 80);
   c2.Add(QStringLiteral("VALOR_LIQUIDO"), QStringLiteral("Líquido"), 90);
+  // The sums of additions and discounts have no scale of their own: every amount is written as money.
+  for (const char* campo : {"VALOR_BRUTO", "ACRESCIMOS", "DESCONTOS", "VALOR_LIQUIDO"}) {
+    ui::TColumn* c = c2.ByField(QString::fromLatin1(campo));
+    c->DisplayFormat = QStringLiteral(",0.00");
+    c->Alignment = ui::taRightJustify;
+  }
   b_cancelar->SetEnabled(false);
   SpeedButton2->SetEnabled(false);
 }

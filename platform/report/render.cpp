@@ -76,8 +76,13 @@ std::vector<DrawnLine> layOutText(const Op& op, const PaintContext& ctx, QRectF&
     if (op.clip && tw > rect.width() + 0.01) {
       const QString whole = line;
       line = line.left(fitting(fm, line, rect.width() * kTextScale + 0.1));
+      const bool lineCut = !whole.mid(line.size()).trimmed().isEmpty();
+      if (lineCut && op.markCut) {
+        const QString mark = QStringLiteral("…");
+        line = whole.left(fitting(fm, whole, std::max(0.0, rect.width() * kTextScale + 0.1 - fm.horizontalAdvance(mark)))).trimmed() + mark;
+      }
       tw = fm.horizontalAdvance(line) / kTextScale;
-      cut = cut || !whole.mid(line.size()).trimmed().isEmpty();
+      cut = cut || lineCut;
     }
     if (line.isEmpty()) continue;
     double x = rect.left();
@@ -270,6 +275,7 @@ void Renderer::buildOps(TReportBand* band, Print& out) {
         } else {
           op.rect = QRectF(t->Left, t->Top, t->Width, h);
           op.clip = true;
+          op.markCut = t->MarkCut;
         }
       }
     } else if (auto* img = dynamic_cast<TRImage*>(c)) {

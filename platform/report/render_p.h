@@ -35,6 +35,7 @@ struct Op {
   TAlignment align = TAlignment::taLeftJustify;
   bool autoSize = false;
   bool clip = false;
+  bool markCut = false;       // a line cut at the box's edge ends in "…"
   double lineHeight = 0;
   double ascent = 0;
   QRectF anchor;              // SysText: the component's box before auto-size

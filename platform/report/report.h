@@ -135,6 +135,8 @@ class TTextComponent : public TReportComponent {
   QColor Color = Qt::white;       // background when not transparent
   bool WordWrap = false;          // lines wrapped at Width
   bool Stretch = false;           // height grows to hold every wrapped line (memos: on)
+  // A line cut at Width ends in "…", so that the reader sees that the value goes on.
+  bool MarkCut = false;
 
   void SetFontSize(double points) { Font.setPointSizeF(points); }
   void SetBold(bool bold) { Font.setBold(bold); }

@@ -167,6 +167,21 @@ TEST_F(FiltroTest, ErroDeSintaxeMostraOErroEMantemAJanela) {
   EXPECT_TRUE(ui.boxes[0].PlainText().contains("CRITÉRIO DE SELEÇÃO"));
 }
 
+// Esc cancels as "&Cancela" does, also from inside the condition box: the list keeps its statement.
+TEST_F(FiltroTest, EscFechaComoCancela) {
+  f->MemoWhere->SetText("\"VALOR\" > 150");
+  bool fechou = false;
+  ui.OnModal("F_FiltroGlobal", [&](ui::TForm& w) {
+    f->MemoWhere->SetFocus();
+    ui::testkit::Press(f->MemoWhere, Qt::Key_Escape);
+    fechou = w.ModalResult() != ui::mrNone;
+    if (!fechou) w.SetModalResult(ui::mrCancel);
+  });
+  const QString r = f->Filtro(&lista, false);
+  EXPECT_TRUE(fechou);
+  EXPECT_EQ(r, lista.SQL.Text());
+}
+
 TEST_F(FiltroTest, ClassificacaoAdicionaERemove) {
   f->Filtro(&lista, true);
   f->ListFieldOrder->SetItemIndex(f->ListFieldOrder->Items().indexOf("VALOR"));

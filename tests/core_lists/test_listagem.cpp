@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -51,9 +52,43 @@ TEST_F(ListagemTest, GradeLargaViraPaisagemUmaVezEDescartaOQueNaoCabe) {
   auto* ultimo = dynamic_cast<rpt::TRDBText*>(rel.QRBand1->Component(4));
   ASSERT_NE(ultimo, nullptr);
   EXPECT_EQ(ultimo->DataField, "VALOR");
-  EXPECT_DOUBLE_EQ(ultimo->Left, 800);
+  EXPECT_DOUBLE_EQ(ultimo->Left, 800 + 4 * kEspacoColunas);   // a blank after each column
   rel.Prepare();
   EXPECT_GE(rel.PageCount(), 1);
+}
+
+// A narrow grid column still prints its whole title, an amount does not run into the date after it,
+// and a name cut at its column's edge ends in "…".
+TEST_F(ListagemTest, ColunasSeparadasTituloInteiroETextoCortadoMarcado) {
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils, scripts/setup.sh) is required";
+  // A name wider than a grid column grows for (it stops at 320 pixels).
+  exec(QStringLiteral("INSERT INTO KOLVA.TESTE_LISTA (ID, NOME, VALOR) VALUES (99, '%1', 1)").arg(QString(60, QLatin1Char('W'))));
+  lista.Close();
+  lista.Open();
+  auto* g = new ui::TDBGrid(janela.get(), "DBGrid1");
+  g->SetDataSource(&fonte);
+  g->Columns().Add("VALOR", "VALOR", 60)->Alignment = ui::taRightJustify;
+  g->Columns().Add("DATA", "VENCIMENTO", 30);
+  g->Columns().Add("NOME", "NOME", 30);
+  TF_Listagem rel;
+  rel.CriaRelatorio(g);
+  ASSERT_EQ(rel.QRBand3->ComponentCount(), 3);
+  auto* titulo = static_cast<rpt::TRLabel*>(rel.QRBand3->Component(1));
+  EXPECT_GE(titulo->Width, rpt::TextWidth(titulo->Font, QStringLiteral("VENCIMENTO")));
+  auto* valor = static_cast<rpt::TTextComponent*>(rel.QRBand1->Component(0));
+  auto* data = static_cast<rpt::TTextComponent*>(rel.QRBand1->Component(1));
+  EXPECT_GE(data->Left - valor->Right(), kEspacoColunas);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("listagem.pdf");
+  rel.ExportToPdf(pdf);
+  QProcess p;
+  p.start(pdftotext, {"-layout", pdf, "-"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(texto.contains(QStringLiteral("VENCIMENTO"))) << texto.toStdString();
+  EXPECT_TRUE(texto.contains(QStringLiteral("…"))) << texto.toStdString();
+  EXPECT_FALSE(texto.contains(QRegularExpression(QStringLiteral("\\d,\\d\\d\\d\\d/")))) << texto.toStdString();
 }
 
 TEST_F(ListagemTest, GradeSemDadosNaoMontaNada) {

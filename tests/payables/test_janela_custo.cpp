@@ -127,7 +127,10 @@ TEST_F(JanelaCusto, AccountRuleOfTheCommitment) {
 TEST_F(JanelaCusto, LookupExitsWarnAndTheSaveWantsACommitment) {
   exec(QStringLiteral("INSERT INTO KOLVA_FIS.PARAMETRO_CONTABIL (NOME, VALOR_N) VALUES ('p$_visualiza_historico_titulo_pagar', 1)"));
   NoEditor([&] {
+    // Nothing distributed yet: the sums read 0,00, not a blank.
+    EXPECT_EQ(F_Titulo_Pagar_Detalhe->lbDistribuido->Caption(), QStringLiteral("0,00"));
     Adiciona([&](TF_Titulo_Pagar_Detalhe_Custo& j) {
+      EXPECT_EQ(j.lbDistribuido->Caption(), QStringLiteral("0,00"));
       EXPECT_EQ(j.Caption(), QStringLiteral("Distribuição Financeira"));
       EXPECT_TRUE(j.B_Novo->Enabled());
       EXPECT_TRUE(j.Panelhistorico->Visible());

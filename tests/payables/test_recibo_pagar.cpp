@@ -133,6 +133,9 @@ TEST_F(Recibo, EachLayoutWritesOutTheAmountOfItsFigures) {
         EXPECT_TRUE(texto.contains(e)) << c.layout << " page " << p + 1 << ": " << texto.toStdString();
       if (QString::fromLatin1(c.layout) != QStringLiteral("LAYOUT_A")) {
         EXPECT_TRUE(texto.contains(QStringLiteral("REC-2901, REC-2902"))) << c.layout;
+        // The date line: the city runs into its comma, the date follows it.
+        EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("\\S, \\d\\d de [A-ZÇ]+ de \\d{4}")))) << c.layout << ": " << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QRegularExpression(QStringLiteral(" ,\\s*\\d\\d de ")))) << c.layout;
         EXPECT_EQ(texto.count(QStringLiteral("1ª Via")), 1) << c.layout;
         EXPECT_EQ(texto.count(QStringLiteral("2ª Via")), QString::fromLatin1(c.layout) == QStringLiteral("LAYOUT_D") ? 0 : 1)
             << c.layout;

@@ -287,6 +287,9 @@ TEST_F(TitulosPagar, PaymentHistoryUnitesInvoiceAndPendingWorkflowPayments) {
   exec(QStringLiteral("INSERT INTO KOLVA_FIN.PAGAMENTO_FATURA (SEQUENCIAL_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, DATA,"
                       " VALOR_BRUTO, VALOR_LIQUIDO, USUARIO, DATA_CRIACAO) VALUES"
                       " (9102, 2000, 1, TRUNC(SYSDATE) - 9, 40, 40, 'KOLVA', TRUNC(SYSDATE) - 9)"));
+  // A direct payment without a bank movement.
+  exec(QStringLiteral("INSERT INTO KOLVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, CODIGO_TIPO_BAIXA, "
+                      "DATA_PAGAMENTO, VALOR_BRUTO, VALOR_LIQUIDO, DATA_CRIACAO) VALUES (9001, 2000, 1, TRUNC(SYSDATE) - 12, 25, 25, TRUNC(SYSDATE) - 12)"));
   exec(QStringLiteral("INSERT INTO KOLVA_MAT.NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, NUMERO_NOTA_SAIDA, CODIGO_EMPRESA, VALOR) VALUES (9201, 4711, 1, 100)"));
   exec(QStringLiteral("INSERT INTO KOLVA_MAT.NOTA_DEVOLUCAO_ABATIMENTO (ID_NOTA_DEVOLUCAO_ABATIMENTO, ID_NOTA_DEVOLUCAO, SEQUENCIAL_TITULO_PAGAR,"
                       " SEQUENCIAL_PAGAMENTO_FATURA, VALOR) VALUES (9301, 9201, 2000, 9101, 100)"));
@@ -309,6 +312,7 @@ TEST_F(TitulosPagar, PaymentHistoryUnitesInvoiceAndPendingWorkflowPayments) {
     double acrescimos, descontos, liquido, bruto;
   };
   const Linha esperado[] = {
+      {QStringLiteral("Aprovado"), QString(), 0, 0, 25, 25},
       {QStringLiteral("Aprovado"), QStringLiteral("(") + especie + QStringLiteral(") NF-45100"), 0, 0, 40, 40},
       {QStringLiteral("Aguardando Aprovação"), QStringLiteral("(") + especie + QStringLiteral(") NF-45100"), 3.5, 0, 63.5, 60},
       {QStringLiteral("Aprovado"), QStringLiteral("(DEV-NF: 4711)"), 0, 5, 95, 100},

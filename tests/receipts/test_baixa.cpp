@@ -6,6 +6,7 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "receivables/u_recebimento_titulo.h"
 #include "receivables/u_recebimento_titulo_banco.h"
 #include "receivables/u_recebimento_titulo_banco_detalhe.h"
@@ -490,6 +491,36 @@ TEST_F(Liquidados, ListsTheMovementWithItsTitlesAndTotals) {
   W().ComboTipoBaixa->SetKeyValue(rtl::Variant(3));
   W().b_pesquisa_liqClick(W().b_pesquisa_liq);
   EXPECT_FALSE(VaiAoMovimento());
+}
+
+// The details write every amount as money, right-aligned, rounded to cents: the sums of additions
+// and discounts too, and a net stored with more digits than cents (older data on a file database).
+TEST_F(Liquidados, TheDetailsShowTheirAmountsAsMoney) {
+  exec(QStringLiteral("UPDATE KOLVA_FIN.RECEBIMENTO_TITULO SET VALOR_LIQUIDO = 100.004, ACRESCIMO1 = 1234.5, ACRESCIMO2 = 0.25 "
+                      "WHERE SEQUENCIAL_TITULO_RECEBER = 9001"));
+  AbreAba();
+  ASSERT_TRUE(VaiAoMovimento());
+  ASSERT_TRUE(W().Q_Detalhe->Locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), {rtl::Variant(9001)}));
+  ui::TDBGrid& g = *W().DBGrid2;
+  const int linha = W().Q_Detalhe->RecNo() - 1;
+  auto coluna = [&](const QString& titulo) {
+    for (int i = 0; i < g.VisibleColumnCount(); ++i)
+      if (g.VisibleColumn(i)->Title == titulo) return i;
+    return -1;
+  };
+  const struct {
+    const char* titulo;
+    QString texto;
+  } casos[] = {{"Acrésc.", QStringLiteral("1.234,75")}, {"Desc.", QStringLiteral("0,00")}, {"Líquido", QStringLiteral("100,00")}};
+  for (const auto& c : casos) {
+    const int i = coluna(QString::fromUtf8(c.titulo));
+    ASSERT_GE(i, 0) << c.titulo;
+    EXPECT_EQ(g.CellText(linha, i), c.texto) << c.titulo;
+    EXPECT_EQ(g.VisibleColumn(i)->ShownAlignment(), ui::taRightJustify) << c.titulo;
+  }
+  const int bruto = coluna(QStringLiteral("Bruto"));
+  EXPECT_EQ(g.CellText(linha, bruto), rtl::FormatFloat(QStringLiteral(",0.00"), W().Q_Detalhe->FieldByName(QStringLiteral("VALOR_BRUTO")).AsFloat()));
+  EXPECT_EQ(g.VisibleColumn(bruto)->ShownAlignment(), ui::taRightJustify);
 }
 
 TEST_F(Liquidados, RemovingTitlesFromTheMovement) {
