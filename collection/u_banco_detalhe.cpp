@@ -11,6 +11,7 @@
 #include "core/u_kolva.h"
 #include "core/u_kolva_janelas.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
@@ -455,6 +456,8 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(ui::TComponent* AOwner, TF_Banco* lista)
 
   F_TipoCodBar = ui::Create<TF_TipoCodBar>(this, DS_TipoCodBar);
   F_Banco_Detalhe_Extrato_Bancario = ui::Create<TF_Banco_Detalhe_Extrato_Bancario>(this, DS_HistConcBanco);
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(PageControl1);
 }
 
 TF_Banco_Detalhe::~TF_Banco_Detalhe() {

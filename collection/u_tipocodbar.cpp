@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
@@ -226,6 +227,8 @@ TF_TipoCodBar::TF_TipoCodBar(ui::TComponent* AOwner, db::TDataSource* ds)
     q.ParamByName(QStringLiteral("ID_TIPO_CODBAR")).SetValue(idTipoExcluido_);
     q.ExecSQL();
   };
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(Grid_Config);
 }
 
 TF_TipoCodBar::~TF_TipoCodBar() { BeforeDestruction(); }

@@ -6,6 +6,7 @@
 #include "core/u_kolva_janelas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/report/report.h"
@@ -309,6 +310,8 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
   DBEdit6->OnExit = [this](ui::TObject* s) { DBEdit6Exit(s); };
 
   FirstTabField = DBEdit1;
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(pgCtrl);
 }
 
 TF_Contrato_Detalhe::~TF_Contrato_Detalhe() {

@@ -6,6 +6,7 @@
 #include "core/f_pesquisaglobal.h"
 #include "core/u_kolva.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
@@ -64,6 +65,9 @@ TF_Contrato_Detalhe_Empenho::TF_Contrato_Detalhe_Empenho(TF_Contrato_Detalhe* co
       "        (SELECT f.codigo_empresa FROM kolva_fis.filial f WHERE f.codigo_empresa_filial = :codigo_empresa))"));
   CriaPagar();
   CriaReceber();
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(DTVPagar);
+  ui::TakesTheRoom(DTVReceber);
 }
 
 TF_Contrato_Detalhe_Empenho::~TF_Contrato_Detalhe_Empenho() {

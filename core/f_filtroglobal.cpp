@@ -5,6 +5,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
@@ -217,6 +218,8 @@ TF_FiltroGlobal::TF_FiltroGlobal(ui::TComponent* AOwner) : TFilter(AOwner, QStri
   B_Remove->OnClick = [this](ui::TObject*) { RemoveClick(); };
   ListFieldOrder->OnDblClick = [this](ui::TObject*) { AdicionaClick(); };
   ListFieldOrderSelect->OnDblClick = [this](ui::TObject*) { RemoveClick(); };
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(PageControl1);
 }
 
 QString TF_FiltroGlobal::CampoSelecionado() const {

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
@@ -257,6 +258,8 @@ TF_PesquisaBase::TF_PesquisaBase(ui::TComponent* AOwner, const QString& name, co
   B_Cancela->OnClick = [this](ui::TObject* s) { B_CancelaClick(s); };
   B_Busca->OnClick = [this](ui::TObject* s) { BuscaClick(s); };
   DBGrid1->OnDblClick = [this](ui::TObject* s) { B_OKClick(s); };
+  // The list takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(DBGrid1);
 }
 
 rtl::Variant TF_PesquisaBase::Coluna(int n) const {

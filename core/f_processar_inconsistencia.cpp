@@ -3,6 +3,7 @@
 
 #include "core/u_kolva.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 
 TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
@@ -75,6 +76,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
   rodape->AddLabel(ui::Application().Title, 0, 2);
   auto* emissao = rodape->AddSysData(rpt::TSysDataType::sdDate, rpt::mm(150), 2);
   emissao->Caption = QStringLiteral("Emissão: ");
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(DBGrid1);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(ui::TObject* Sender) {

@@ -9,6 +9,7 @@
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/messages.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 
 TF_Titulo_Pagar_Detalhe_Anexos* F_Titulo_Pagar_Detalhe_Anexos = nullptr;
@@ -129,6 +130,8 @@ TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::TF_Titulo_Pagar_Detalhe_Anexos_Nota
   cxGridAnexosDBTV->Columns().Add(QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"), 220)->Hyperlink = true;
   cxGridAnexosDBTV->SetDataSource(DS_NotaEntradaAnexos);
   cxGridAnexosDBTV->OnHyperlinkClick = [this](ui::TColumn*) { cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(cxGridAnexosDBTV); };
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(cxGridAnexosDBTV);
 }
 
 TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::~TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada() {

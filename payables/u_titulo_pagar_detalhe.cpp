@@ -12,6 +12,7 @@
 #include "platform/db/own_writes.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
@@ -295,6 +296,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(ui::TComponent* AOwner, TF_Titu
   MontaAbaOcorrencias();
   MontaAbaAnexos();
   MontaAbasHistorico();
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(PageControl1);
 }
 
 TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe() {

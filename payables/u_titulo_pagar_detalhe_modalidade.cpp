@@ -15,6 +15,7 @@
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
@@ -264,6 +265,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::TComp
   PageControl1->SetBounds(0, 88, 1000, 630);
   PageControl1->OnChange = [this](ui::TObject* s) { PageControl1Change(s); };
   CriaLeiaute();
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(PageControl1);
 }
 
 bool TF_Titulo_Pagar_Detalhe_Modalidade::RetornoMercadoria() const { return Detalhe->Lista->utiliza_devolucao == 1; }

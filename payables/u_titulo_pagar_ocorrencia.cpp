@@ -9,6 +9,7 @@
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
@@ -207,6 +208,8 @@ TF_Titulo_Pagar_Vencimentos_Notas_Entrada::TF_Titulo_Pagar_Vencimentos_Notas_Ent
       {"VALOR_LIQUIDADO", "Liquidado"}};
   for (const auto& [campo, titulo] : colunas) DBGrid1->Columns().Add(QString::fromLatin1(campo), QString::fromUtf8(titulo));
   DBGrid1->SetDataSource(DS_VencimentosNotaEntrada);
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(DBGrid1);
 }
 
 TF_Titulo_Pagar_Vencimentos_Notas_Entrada::~TF_Titulo_Pagar_Vencimentos_Notas_Entrada() {

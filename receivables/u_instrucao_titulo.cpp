@@ -13,6 +13,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "receivables/u_instrucao_titulo_detalhe.h"
@@ -319,6 +320,8 @@ TF_Instrucao_Titulo::TF_Instrucao_Titulo(ui::TComponent* AOwner) : TF_Single_For
   DBLookupComboBox1->RefreshList();
   DBLookupComboBox1->SetKeyValue(rtl::Variant(0));
   contaCorrenteSelecionada = new TContaCorrente;
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(DBGrid1);
 }
 
 TF_Instrucao_Titulo::~TF_Instrucao_Titulo() {

@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "receivables/u_recebimento_comum.h"
@@ -89,6 +90,8 @@ TF_Recebimento_Titulo_Banco::TF_Recebimento_Titulo_Banco(ui::TComponent* AOwner)
   b_exclui->OnClick = [this](ui::TObject* s) { b_excluiClick(s); };
 
   F_Recebimento_Titulo_Banco_Detalhe = ui::Create<TF_Recebimento_Titulo_Banco_Detalhe>(this);
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(DBGrid1);
 }
 
 TF_Recebimento_Titulo_Banco::~TF_Recebimento_Titulo_Banco() {

@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "receivables/u_recebimento_comum.h"
@@ -162,6 +163,8 @@ TF_Recebimento_Titulo_Conversao::TF_Recebimento_Titulo_Conversao(ui::TComponent*
   lbTotalTitulo->SetBounds(480, 226, 120, 16);
 
   F_Recebimento_Titulo_Conversao_Detalhe = ui::Create<TF_Recebimento_Titulo_Conversao_Detalhe>(this);
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(DBGrid2);
 }
 
 TF_Recebimento_Titulo_Conversao::~TF_Recebimento_Titulo_Conversao() {

@@ -1,6 +1,7 @@
 // The inconsistency list of a title's slip attempt.
 #include "receivables/u_titulo_receber_inconsistencias.h"
 
+#include "platform/ui/anchors.h"
 #include "receivables/u_titulo_receber_novo.h"
 
 TF_Titulo_Receber_Inconsistencias* F_Titulo_Receber_Inconsistencias = nullptr;
@@ -30,6 +31,8 @@ TF_Titulo_Receber_Inconsistencias::TF_Titulo_Receber_Inconsistencias(ui::TCompon
   c->TitleAlignment = ui::taCenter;
   // Each message is shown whole, over as many lines as it needs; the user may still resize a row.
   grdInconsistencias->setWordWrap(true);
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(grdInconsistencias);
 }
 
 TF_Titulo_Receber_Inconsistencias::~TF_Titulo_Receber_Inconsistencias() {

@@ -8,6 +8,7 @@
 #include "core/u_kolva_janelas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "receivables/u_acompanhamento_titulo_receber.h"
@@ -459,6 +460,8 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
     if (Q_Observacao->Active() && Q_Observacao->UpdatesPending()) Q_Observacao->ApplyUpdates();
   };
   FirstTabField = DBEdit11;
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(PageControl1);
 }
 
 TF_Titulo_Receber_Novo_Detalhe::~TF_Titulo_Receber_Novo_Detalhe() {

@@ -3,6 +3,7 @@
 
 #include "core/u_kolva.h"
 #include "core/u_kolva_controles.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
@@ -140,6 +141,8 @@ TF_AprovacaoTituloPagarDetalhe::TF_AprovacaoTituloPagarDetalhe(ui::TComponent* A
   b_imprime->OnClick = [this](ui::TObject* s) { b_imprimeClick(s); };
   TituloReceber1 = PopupMenu3->Add(QStringLiteral("TituloReceber1"), QStringLiteral("Título Receber"), ui::TextToShortCut(QStringLiteral("Ctrl+T")),
                                    [this](ui::TObject* s) { b_detalheClick(s); });
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(PageControl1);
 }
 
 TF_AprovacaoTituloPagarDetalhe::~TF_AprovacaoTituloPagarDetalhe() {

@@ -10,6 +10,7 @@
 #include "core/u_kolva.h"
 #include "platform/db/database.h"
 #include "platform/rtl/datetime.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "returns/devolucao_host.h"
@@ -360,6 +361,8 @@ TF_DevolucaoDigitacaoPedido::TF_DevolucaoDigitacaoPedido(ui::TComponent* AOwner)
   b_adiciona->OnClick = [this](ui::TObject* s) { b_adicionaClick(s); };
   b_Composicao->OnClick = [this](ui::TObject* s) { b_ComposicaoClick(s); };
   FirstTabField = DBEdit2;
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(PageControl1);
 }
 
 TF_DevolucaoDigitacaoPedido::~TF_DevolucaoDigitacaoPedido() {

@@ -6,6 +6,7 @@
 #include "core/f_pesquisaglobal.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 
 TF_DevolucaoExportacaoProdutosManual* F_DevolucaoExportacaoProdutosManual = nullptr;
@@ -87,6 +88,8 @@ TF_DevolucaoExportacaoProdutosManual::TF_DevolucaoExportacaoProdutosManual(ui::T
   for (ui::TColumn* col : {c.Add(QStringLiteral("QUANTIDADE_EXPEDIDO"), QStringLiteral("Quantidade"), 100),
                            c.Add(QStringLiteral("QUANTIDADE_PESO"), QStringLiteral("Peso"), 100)})
     col->Color = ui::clInfoBk;
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(DBGrid1);
 }
 
 TF_DevolucaoExportacaoProdutosManual::~TF_DevolucaoExportacaoProdutosManual() {

@@ -9,6 +9,7 @@
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "platform/db/database.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "receivables/u_instrucao_titulo.h"
@@ -338,6 +339,8 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente(ui::TComponen
   resize(precisa);
   Notebook1->SetBounds(0, 0, precisa.width(), precisa.height());
   Notebook1->SetActivePageIndex(6);
+  // The main area takes the room the window gains when the clerk enlarges it.
+  ui::TakesTheRoom(Notebook1);
 }
 
 TF_DevolucaoMercadoriaAssistente::~TF_DevolucaoMercadoriaAssistente() {

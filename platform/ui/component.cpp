@@ -1,4 +1,5 @@
 #include "platform/ui/component.h"
+#include "platform/ui/anchors.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -253,8 +254,57 @@ void AlignHook::arrange(QWidget* parent) {
     }
   };
   for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) place(a);
+  // Anchored controls keep their distances to the edges they are anchored to.
+  const int pw = parent->width(), ph = parent->height();
+  for (TControl* c : kids) {
+    QWidget* w = c->Widget();
+    const int a = w->property("kolva_ancoras").toInt();
+    if (c->Align != alNone || a == 0) continue;
+    const QRect m = w->property("kolva_margens").toRect();   // left, top, right, bottom distances
+    const QSize design = w->property("kolva_tamanho").toSize();
+    QRect g = w->geometry();
+    if ((a & akLeft) && (a & akRight)) g = QRect(m.left(), g.top(), std::max(0, pw - m.left() - m.width()), g.height());
+    else if (a & akRight) g = QRect(pw - m.width() - design.width(), g.top(), design.width(), g.height());
+    if ((a & akTop) && (a & akBottom)) g = QRect(g.left(), m.top(), g.width(), std::max(0, ph - m.top() - m.height()));
+    else if (a & akBottom) g = QRect(g.left(), ph - m.height() - design.height(), g.width(), design.height());
+    if (g != w->geometry()) w->setGeometry(g);
+  }
 }
 }  // namespace
+
+void SetAnchors(TControl* c, int anchors) {
+  QWidget* w = c->Widget();
+  QWidget* p = w->parentWidget();
+  if (!p) return;
+  // The distances are taken with every aligned container around the control in its place.
+  std::vector<QWidget*> chain;
+  for (QWidget* q = p; q; q = q->isWindow() ? nullptr : q->parentWidget()) chain.push_back(q);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) AlignHook::arrange(*it);
+  const QRect g = w->geometry();
+  // (A QRect holds the four distances: left, top, then right as its width and bottom as its height.)
+  w->setProperty("kolva_margens", QRect(g.left(), g.top(), p->width() - g.right() - 1, p->height() - g.bottom() - 1));
+  w->setProperty("kolva_tamanho", g.size());
+  w->setProperty("kolva_ancoras", anchors);
+}
+
+void TakesTheRoom(TControl* c) {
+  for (QWidget* w = c->Widget(); w && !w->isWindow(); w = w->parentWidget()) {
+    TControl* ctl = ControlOf(w);
+    QWidget* p = w->parentWidget();
+    if (!ctl || !p || !ControlOf(p)) break;
+    if (ctl->Align == alNone) SetAnchors(ctl, akLeft | akTop | akRight | akBottom);
+    std::vector<TControl*> irmaos;
+    collectControlsOf(p, irmaos);
+    const QRect g = w->geometry();
+    for (TControl* s : irmaos) {
+      QWidget* sw = s->Widget();
+      if (sw == w || s->Align != alNone || sw->property("kolva_ancoras").toInt() != 0) continue;
+      const QRect sg = sw->geometry();
+      if (sg.top() >= g.bottom()) SetAnchors(s, akLeft | akBottom);
+      else if (sg.left() >= g.right()) SetAnchors(s, akTop | akRight);
+    }
+  }
+}
 
 TControl::TControl(QWidget* self, const QString& className, TComponent* owner)
     : TComponent(self, className, owner), widget_(self) {

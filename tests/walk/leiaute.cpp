@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,8 +16,10 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTextDocument>
+#include <functional>
 #include <map>
 
 #include "platform/db/dataset.h"
@@ -115,6 +118,48 @@ class Inspetor {
       falta(janela_, "off-screen", QStringLiteral("%1x%2 on %3x%4").arg(janela_->width()).arg(janela_->height()).arg(kLarguraTela).arg(kAlturaTela));
     percorre(janela_);
     atalhos();
+    cresce();
+  }
+
+  // The window's main grid or page control (the largest in sight) takes the room the window gains
+  // when the clerk enlarges it, across and down.
+  void cresce() {
+    if (!janela_->isWindow() || janela_->minimumSize() == janela_->maximumSize()) return;
+    const QSize antes = janela_->size();
+    const QSize maior(std::min(antes.width() + 160, std::max(antes.width(), kLarguraTela)),
+                      std::min(antes.height() + 120, std::max(antes.height(), kAlturaTela)));
+    if (maior.width() > janela_->maximumWidth() || maior.height() > janela_->maximumHeight()) return;
+    QWidget* principal = nullptr;
+    int area = 0;
+    const std::function<void(QWidget*)> procura = [&](QWidget* pai) {
+      for (QObject* o : pai->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || !w->isVisible()) continue;
+        if (qobject_cast<QAbstractItemView*>(w) || qobject_cast<QTabWidget*>(w)) {
+          if (w->width() * w->height() > area) {
+            area = w->width() * w->height();
+            principal = w;
+          }
+          if (qobject_cast<QAbstractItemView*>(w)) continue;
+        }
+        procura(w);
+      }
+    };
+    procura(janela_);
+    // A small grid beside the fields (a few rows of detail) is not the window's main area.
+    if (!principal || area * 4 < janela_->width() * janela_->height()) return;
+    const QSize era = principal->size();
+    janela_->resize(maior);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize ficou = principal->size();
+    janela_->resize(antes);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const bool largura = maior.width() > antes.width() && ficou.width() <= era.width();
+    const bool altura = maior.height() > antes.height() && ficou.height() <= era.height();
+    if (largura || altura)
+      falta(principal, "grow", QStringLiteral("%1x%2 in a window grown from %3x%4 to %5x%6")
+                                   .arg(ficou.width()).arg(ficou.height()).arg(antes.width()).arg(antes.height())
+                                   .arg(maior.width()).arg(maior.height()));
   }
 
   // Every Alt key of the buttons in sight presses one of them only.

@@ -19,6 +19,8 @@
 //                decimals written otherwise ("1234,56", "0.00")
 //   header       every grid header shows its whole caption (a caption, not the field's name), and
 //                each column its widest value up to the grid's cap
+//   grow         the window's main grid or page control takes the room the window gains when the
+//                clerk enlarges it
 //   footer       a grid's footer sums are in sight, under their columns, clear of the scroll bar
 //   columns      a plain table (of the host program's own windows) shows every column in sight at the
 //                window's own size, each as wide as its title and its widest value
