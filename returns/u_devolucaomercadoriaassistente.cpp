@@ -105,17 +105,17 @@ TF_DevolucaoMercadoriaAssistente::TF_DevolucaoMercadoriaAssistente(ui::TComponen
       "%2"
       " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND P.SEQUENCIAL_PEDIDO > 0 AND NVL(P.SITUACAO, 'A') <> 'C'\n"
       "   AND %3\n");
-  const QString semEquipe = ramo.arg(QStringLiteral("CAST(NULL AS NUMBER) CODIGO_EQUIPE_VENDA, CAST(NULL AS VARCHAR2(100)) DESCRICAO_EQUIPE_VENDA"),
-                                     QString(), QStringLiteral("P.ID_EQUIPE_VENDA IS NULL"));
-  const QString comEquipe = ramo.arg(QStringLiteral("EV.CODIGO_EQUIPE_VENDA, EV.DESCRICAO DESCRICAO_EQUIPE_VENDA"),
-                                     QStringLiteral("  INNER JOIN KOLVA_VEN.EQUIPE_VENDA EV ON EV.ID_EQUIPE_VENDA = P.ID_EQUIPE_VENDA\n"),
-                                     QStringLiteral("P.ID_EQUIPE_VENDA IS NOT NULL"));
+  // One select for orders with and without a sales team (a team that is gone hides the order), so
+  // that every column keeps the table it was read from.
+  const QString pedido = ramo.arg(QStringLiteral("EV.CODIGO_EQUIPE_VENDA, EV.DESCRICAO DESCRICAO_EQUIPE_VENDA"),
+                                  QStringLiteral("  LEFT OUTER JOIN KOLVA_VEN.EQUIPE_VENDA EV ON EV.ID_EQUIPE_VENDA = P.ID_EQUIPE_VENDA\n"),
+                                  QStringLiteral("(P.ID_EQUIPE_VENDA IS NULL OR EV.ID_EQUIPE_VENDA IS NOT NULL)"));
   Q_Pedido->SQL.SetText(QStringLiteral(
                             "SELECT X.*, DECODE(SIGN(X.QUANTIA_ITENS), 1, DECODE(SIGN(X.VALOR_TOTAL - X.PEDIDO_MINIMO), -1, 'E', 'C'), 'E') SITUACAO_PEDIDO,\n"
                             "       DECODE(SIGN(X.NOTA_SAIDA), 1, 'FATURADO', DECODE(X.SEQUENCIAL_ROMANEIO, NULL, 'ABERTO', 'EXPEDIDO')) CONDICAO_PEDIDO,\n"
                             "       SUM(X.VALOR_TOTAL) OVER () VALOR_TOTAL_GERAL, SUM(X.PESO) OVER () TOTAL_PESO, COUNT(*) OVER () TOTAL_PEDIDO\n"
                             "  FROM (\n") +
-                        semEquipe + QStringLiteral(" UNION ALL\n") + comEquipe + QStringLiteral(") X"));
+                        pedido + QStringLiteral(") X"));
   Q_Pedido->CachedUpdates = true;
   UPD_Pedido = Make<db::TUpdateSQL>();
   UPD_Pedido->Name = QStringLiteral("UPD_Pedido");

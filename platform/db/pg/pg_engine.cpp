@@ -1288,6 +1288,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   struct OriginTable {
     QString name;                  // "SCHEMA.TABLE", upper-case
     std::vector<QString> columns;  // by column number
+    // A view's columns, followed to the table column each one shows (none for an expression).
+    bool view = false;
+    std::vector<ColumnOrigin> shows;
   };
   std::unordered_map<Oid, OriginTable> originTables_;  // the tables result columns came from
   ColumnOrigins lastOrigins_;   // of the last statement's result (db/origins.h)
@@ -1706,22 +1709,28 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         out->emplace_back();
         continue;
       }
-      const OriginTable& t = originTable(table);
-      if (static_cast<size_t>(at) < t.columns.size() && !t.columns[static_cast<size_t>(at)].isEmpty())
-        out->push_back(ColumnOrigin{t.name, t.columns[static_cast<size_t>(at)]});
-      else
-        out->emplace_back();
+      out->push_back(originOf(table, at, 0));
     }
     return out;
   }
-  const OriginTable& originTable(Oid table) {
+  // The table column behind column `at` of `table`; a view's column is followed to what it shows.
+  ColumnOrigin originOf(Oid table, int at, int depth) {
+    const OriginTable& t = originTable(table, depth);
+    const size_t i = static_cast<size_t>(at);
+    if (t.view) return i < t.shows.size() ? t.shows[i] : ColumnOrigin{};
+    if (i < t.columns.size() && !t.columns[i].isEmpty()) return ColumnOrigin{t.name, t.columns[i]};
+    return {};
+  }
+  const OriginTable& originTable(Oid table, int depth) {
     auto it = originTables_.find(table);
     if (it != originTables_.end()) return it->second;
     OriginTable t;
     const std::string oid = std::to_string(table);
     const char* values[1] = {oid.c_str()};
+    std::string definition;
     Result q(PQexecParams(conn_,
-                          "SELECT upper(n.nspname) || '.' || upper(c.relname), a.attnum, upper(a.attname) "
+                          "SELECT upper(n.nspname) || '.' || upper(c.relname), a.attnum, upper(a.attname), "
+                          "CASE WHEN c.relkind = 'v' THEN pg_catalog.pg_get_viewdef(c.oid) END "
                           "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                           "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
                           "WHERE c.oid = CAST($1 AS oid)",
@@ -1732,7 +1741,36 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         const size_t at = static_cast<size_t>(std::atoi(PQgetvalue(q.r, row, 1)));
         if (at >= t.columns.size()) t.columns.resize(at + 1);
         t.columns[at] = QString::fromUtf8(PQgetvalue(q.r, row, 2));
+        if (!PQgetisnull(q.r, row, 3)) definition = PQgetvalue(q.r, row, 3);
       }
+    if (!definition.empty()) {
+      // The server tells where a view's columns come from by describing the view's own query; a
+      // failure there must not spoil the transaction the desk has open.
+      t.view = true;
+      const bool inTx = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+      if (inTx) Result(PQexec(conn_, "SAVEPOINT kolva_origem_visao"));
+      bool ok = false;
+      {
+        Result prep(PQprepare(conn_, "kolva_origem_visao", definition.c_str(), 0, nullptr));
+        if (prep.ok()) {
+          Result d(PQdescribePrepared(conn_, "kolva_origem_visao"));
+          if (d.ok()) {
+            ok = true;
+            t.shows.resize(static_cast<size_t>(PQnfields(d.r)) + 1);
+            for (int c = 0; c < PQnfields(d.r); ++c) {
+              const Oid from = PQftable(d.r, c);
+              const int col = PQftablecol(d.r, c);
+              if (from != InvalidOid && col > 0 && depth < 8) {
+                const ColumnOrigin o = originOf(from, col, depth + 1);
+                t.shows[static_cast<size_t>(c) + 1] = o;
+              }
+            }
+          }
+          Result(PQexec(conn_, "DEALLOCATE kolva_origem_visao"));
+        }
+      }
+      if (inTx) Result(PQexec(conn_, ok ? "RELEASE SAVEPOINT kolva_origem_visao" : "ROLLBACK TO SAVEPOINT kolva_origem_visao"));
+    }
     if (originTables_.size() > 2000) originTables_.clear();
     return originTables_[table] = std::move(t);
   }
