@@ -993,14 +993,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     pinSettings();
     prepareDatabase();
     command("SET search_path = kolva, kolva_ora, oracle, pg_catalog, public");
-    command("SET lock_timeout = " + std::to_string(lockTimeoutMs_));
-    command("SET kolva.username = 'KOLVA'");
-    // UID: the number of the login role, whose rights the connection has
-    command("SELECT set_config('kolva.uid', CAST(oid AS text), false) FROM pg_catalog.pg_roles WHERE rolname = current_user");
-    command("SET kolva.nls_numeric = ',.'");
-    command("SET kolva.nls_date_format = 'DD/MM/YYYY'");
-    command("SET orafce.nls_date_format = 'DD/MM/YYYY'");
-    keepSession();
+    sessionDefaults();
     names_.columns = [this](const std::string& schema, const std::string& table) { return tableColumns(schema, table); };
     names_.queryColumns = [this](const std::string& sql) { return queryColumns(sql); };
     names_.functionParams = [this](const std::string& fn) { return functionParams(fn); };
@@ -1326,6 +1319,17 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
             "SET default_transaction_isolation = 'read committed'; SET default_transaction_read_only = off");
   }
 
+  // The session's settings as a new connection has them (a reconnect applies the kept ones after).
+  void sessionDefaults() {
+    command("SET lock_timeout = " + std::to_string(lockTimeoutMs_));
+    command("SET kolva.username = 'KOLVA'");
+    // UID: the number of the login role, whose rights the connection has
+    command("SELECT set_config('kolva.uid', CAST(oid AS text), false) FROM pg_catalog.pg_roles WHERE rolname = current_user");
+    command("SET kolva.nls_numeric = ',.'");
+    command("SET kolva.nls_date_format = 'DD/MM/YYYY'");
+    command("SET orafce.nls_date_format = 'DD/MM/YYYY'");
+  }
+
   // The session's own settings (company, user, rights, language, number and date formats: kolva.*
   // and orafce.*), kept to be applied again on a new connection. Taken after each statement that
   // may have changed them once no transaction is open (a transaction taken back takes its settings
@@ -1404,7 +1408,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     std::string schema;
     for (char c : names_.user) schema.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     command("SET search_path = " + quotedName(schema) + ", kolva_ora, oracle, pg_catalog, public");
-    command("SET lock_timeout = " + std::to_string(lockTimeoutMs_));
+    sessionDefaults();
     if (!session_.empty()) {
       std::string sql = "SELECT 1";
       std::vector<const char*> values;
