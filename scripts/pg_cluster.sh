@@ -6,7 +6,8 @@
 # The server runs as the postgres user when the caller is root (the server refuses to run as root).
 # Every new database of the cluster has the orafce extension (it is created in template1). The
 # cluster has the roles of a department's deployment: the application's role kolva_user, the owner
-# role kolva_dono that builds the ERP databases, and the desks' login roles kolva_mesa (no password)
+# role kolva_dono that builds the ERP databases (a member of kolva_user too, so that its own start
+# runs the module after the build), and the desks' login roles kolva_mesa (no password)
 # and kolva_senha (password "kolva-teste", checked with scram-sha-256), members of kolva_user only.
 # The suite connects as the desk (KOLVA_TEST_POSTGRESQL), builds as the owner
 # (KOLVA_TEST_POSTGRESQL_OWNER) and makes databases and roles as the administrator
@@ -58,7 +59,7 @@ HBA
   # the application's role, which the library's connect step enables (SET ROLE KOLVA_USER), the
   # owner of the ERP databases and the desks
   kolva_pg_as_owner "$KOLVA_PG_BIN/psql" -q -h 127.0.0.1 -p "$port" -U postgres -d template1 \
-    -c "CREATE EXTENSION orafce" -c "CREATE ROLE kolva_user NOLOGIN" -c "CREATE ROLE kolva_dono LOGIN" \
+    -c "CREATE EXTENSION orafce" -c "CREATE ROLE kolva_user NOLOGIN" -c "CREATE ROLE kolva_dono LOGIN IN ROLE kolva_user" \
     -c "CREATE ROLE kolva_mesa LOGIN IN ROLE kolva_user" \
     -c "CREATE ROLE kolva_senha LOGIN PASSWORD 'kolva-teste' IN ROLE kolva_user" || return 1
   export KOLVA_TEST_POSTGRESQL="postgresql://kolva_mesa@127.0.0.1:$port/postgres"

@@ -8,6 +8,7 @@
 #include "core/f_filtroglobal.h"
 #include "core/f_pesquisaglobal.h"
 #include "fixture.h"
+#include "platform/db/pg/pg_engine.h"
 #include "platform/ui/application.h"
 
 #ifdef KOLVA_TEST_ON_POSTGRESQL
@@ -25,6 +26,11 @@ class PadroesHostis : public ListsFixture {
     // a connection made under those defaults
     database->Close();
     database->Open();
+    // the connection started under them (what a reset would go back to), and the connect step pinned them
+    ASSERT_EQ(db::pg::QueryServer(database->engine(), QStringLiteral("SELECT reset_val FROM pg_settings WHERE name = "
+                                                                     "'standard_conforming_strings'"))
+                  .rows.at(0).at(0).toString(),
+              QStringLiteral("off"));
     ASSERT_EQ(erptest::one(QStringLiteral("SELECT CURRENT_SETTING('standard_conforming_strings') FROM DUAL")).toString(),
               QStringLiteral("on"));
   }

@@ -458,16 +458,17 @@ TEST(DesksOnServer, ALostConnectionInTheMiddleOfAnEditLosesNothingAndTheNextSave
   const std::string path = database.uri().toStdString();
   Desks::Reader db(kolvatest::WithApplicationName(database.uri(), QStringLiteral("kolva-leitor")));
   const QString row = QStringLiteral("SELECT VALOR, OBSERVACAO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2000");
-  const auto before = db.rows(row).rows.front();
   Desk a({"script", path});
   ASSERT_EQ(a.readLine(), "pronto");
   for (const bool inTransaction : {false, true}) {
     SCOPED_TRACE(inTransaction ? "inside the window's transaction" : "outside a transaction");
+    const auto before = db.rows(row).rows.front();
     const QString note = inTransaction ? QStringLiteral("NOTA NA TRANSACAO") : QStringLiteral("NOTA SEM TRANSACAO");
+    const double value = inTransaction ? 2345.67 : 1234.56;
     ASSERT_EQ(a.ask("abre 2000"), "ok");
     if (inTransaction) ASSERT_EQ(a.ask("begin"), "ok");
     ASSERT_EQ(a.ask("campo OBSERVACAO " + note.toStdString()), "ok");
-    ASSERT_EQ(a.ask("campo VALOR 1234,56"), "ok");
+    ASSERT_EQ(a.ask(inTransaction ? "campo VALOR 2345,67" : "campo VALOR 1234,56"), "ok");
     // every session of the desk's database but the reader's
     kolvatest::AdminSql("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = '" + database.name() +
                         "' AND application_name NOT LIKE 'kolva-leitor%' AND pid <> pg_backend_pid()");
@@ -483,7 +484,7 @@ TEST(DesksOnServer, ALostConnectionInTheMiddleOfAnEditLosesNothingAndTheNextSave
     EXPECT_EQ(a.ask("grava"), "ok");
     EXPECT_EQ(a.ask("estado"), "ok browse -");
     const auto written = db.rows(row).rows.front();
-    EXPECT_NEAR(written[0].toFloat(), 1234.56, 0.001);
+    EXPECT_NEAR(written[0].toFloat(), value, 0.001);
     EXPECT_EQ(written[1].toString(), note);
   }
   EXPECT_EQ(a.ask("sai"), "ok");
