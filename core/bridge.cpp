@@ -11,6 +11,7 @@
 #include "core/f_preview.h"
 #include "core/u_kolva.h"
 #include "platform/db/held.h"
+#include "platform/db/pg/pg_engine.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
@@ -92,6 +93,11 @@ void DBSync(sqlite3* handle) {
 }
 
 void DBSyncServidor(const QString& uri) {
+  // only a server's URI: any other text (a connection string with its password, a file name) is
+  // refused, and never repeated in the message
+  if (!db::pg::IsServerUri(uri))
+    throw rtl::EDatabaseError(QStringLiteral("DBSyncServidor: o texto recebido não é uma URI de servidor. O programa principal deve "
+                                             "passar a forma postgresql://USUÁRIO@SERVIDOR:PORTA/BANCO (a senha no arquivo ~/.pgpass)."));
   db::TDatabase& database = PreparaSincronizacao();
   database.SetHandle(nullptr);
   // A connection of the library's own to the server, first to read the host's session rows.

@@ -98,7 +98,10 @@ void TDataModule_Library::Database1AfterConnect(db::TDatabase& database) {
         "A senha do papel KOLVA_USER não está configurada (variável KOLVA_ROLE_PASSWORD ou arquivo de configuração)."));
   db::TQuery q;
   q.DatabaseName = database.DatabaseName();
-  q.SQL.Add(QStringLiteral("SET ROLE KOLVA_USER IDENTIFIED BY ") + senha);
+  // the password as a quoted name: whatever it holds, it stays the password, never more SQL
+  QString nome = senha;
+  nome.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  q.SQL.Add(QStringLiteral("SET ROLE KOLVA_USER IDENTIFIED BY \"") + nome + QLatin1Char('"'));
   q.ExecSQL();
   q.SQL.Clear();
   q.SQL.Add(QStringLiteral("BEGIN KOLVA.SET_NLS_PARAMETERS; END;"));

@@ -19,16 +19,24 @@ using rtl::Variant;
 
 db::BoundParam bind(const char* name, const Variant& v) { return db::BoundParam{QString::fromLatin1(name), v}; }
 
-// The names of the scripts the database has run, read in one statement (the table made when the
-// database has none).
+// The names of the scripts the database has run, read in one statement (an empty set when the
+// database has no record of them yet).
 std::set<QString> scriptsRun(db::Engine& e) {
   std::set<QString> names;
   try {
     for (const auto& row : e.execute(QStringLiteral("SELECT NOME FROM KOLVA.ERPDB_SCRIPT"), {}).rows) names.insert(row[0].toString());
   } catch (const rtl::EDatabaseError&) {
-    e.execute(QStringLiteral("CREATE TABLE KOLVA.ERPDB_SCRIPT (NOME VARCHAR2(200) NOT NULL)"), {});
+    if (e.inTransaction()) e.rollback();
   }
   return names;
+}
+
+void ensureScriptTable(db::Engine& e) {
+  try {
+    e.execute(QStringLiteral("SELECT COUNT(*) FROM KOLVA.ERPDB_SCRIPT"), {});
+  } catch (const rtl::EDatabaseError&) {
+    e.execute(QStringLiteral("CREATE TABLE KOLVA.ERPDB_SCRIPT (NOME VARCHAR2(200) NOT NULL)"), {});
+  }
 }
 
 bool isEarlyServerScript(const char* name) { return QString::fromUtf8(name).startsWith(QLatin1String("server/0")); }
@@ -112,14 +120,115 @@ class BuildTurn {
   db::Engine& e_;
 };
 
+namespace {
+
+// The role whose members the desks' login roles are: it holds the rights on the ERP database.
+constexpr const char* kRole = "kolva_user";
+
+// Who this connection is, and whether it may build the ERP database (it owns it, or may create in it).
+struct Login {
+  QString user, database, owner;
+  bool builds = false;
+};
+
+Login login(db::Engine& e) {
+  const auto rs = db::pg::QueryServer(
+      e, QStringLiteral("SELECT current_user, pg_catalog.current_database(), pg_catalog.pg_get_userbyid(d.datdba), "
+                        "CASE WHEN pg_catalog.has_database_privilege(pg_catalog.current_database(), 'CREATE') THEN 1 ELSE 0 END "
+                        "FROM pg_catalog.pg_database d WHERE d.datname = pg_catalog.current_database()"));
+  Login l;
+  if (rs.rows.empty()) return l;
+  l.user = rs.rows.front()[0].toString();
+  l.database = rs.rows.front()[1].toString();
+  l.owner = rs.rows.front()[2].toString();
+  l.builds = rs.rows.front()[3].toInt() == 1;
+  return l;
+}
+
+// A database whose ERP schema this login may not use: its login role is no member of the role.
+void requireMember(db::Engine& e) {
+  const auto rs = db::pg::QueryServer(
+      e, QStringLiteral("SELECT CASE WHEN pg_catalog.has_schema_privilege(oid, 'USAGE') THEN 1 ELSE 0 END, current_user "
+                        "FROM pg_catalog.pg_namespace WHERE nspname = 'kolva'"));
+  if (rs.rows.empty() || rs.rows.front()[0].toInt() == 1) return;
+  const QString user = rs.rows.front()[1].toString();
+  throw rtl::EDatabaseError(QStringLiteral("ORA-01924: role 'KOLVA_USER' not granted or does not exist: o usuário \"%1\" desta "
+                                           "estação não é membro do papel KOLVA_USER, que dá os direitos sobre o banco de dados "
+                                           "do ERP. Peça ao administrador do banco de dados que o inclua (GRANT kolva_user TO %1).")
+                                .arg(user),
+                            1924);
+}
+
+bool pending(const std::set<QString>& done, bool withDemoData, bool nova) {
+  for (const auto* all : {&detail::serverScripts(), &detail::schemaScripts()})
+    for (const auto& s : *all)
+      if (!done.count(QString::fromUtf8(s.name))) return true;
+  if (withDemoData && (nova || demoLoaded(done)))
+    for (const auto& s : detail::demoScripts())
+      if (!done.count(QString::fromUtf8(s.name))) return true;
+  return false;
+}
+
+}  // namespace
+
+// What the desks may do, through the role they are members of: the module's reads and writes of
+// the ERP's tables and views, its sequences and server code, and no more (the schema, its
+// triggers and the tables' contents as a whole stay the owner's: no DROP, ALTER, TRUNCATE or
+// trigger switched off). The record of the build scripts is only read.
+
+void GrantDesks(db::Engine& e) {
+  db::pg::RunServerScript(e, QStringLiteral(R"SQL(
+DO $g$
+DECLARE
+  s record;
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = '%1') THEN
+    RAISE EXCEPTION 'ORA-01919: role ''KOLVA_USER'' does not exist: o administrador do banco de dados deve criar o papel kolva_user (CREATE ROLE kolva_user NOLOGIN), de que as estações são membros, antes que o banco de dados do ERP seja criado.';
+  END IF;
+  FOR s IN SELECT n.nspname FROM pg_catalog.pg_namespace n
+            WHERE (n.nspowner = (SELECT oid FROM pg_catalog.pg_roles WHERE rolname = current_user) OR n.nspname = 'public')
+              AND n.nspname NOT LIKE 'pg\_%' AND n.nspname <> 'information_schema' LOOP
+    IF s.nspname <> 'public' THEN
+      EXECUTE format('REVOKE ALL ON SCHEMA %I FROM PUBLIC', s.nspname);
+      EXECUTE format('GRANT USAGE ON SCHEMA %I TO %1', s.nspname);
+      EXECUTE format('REVOKE ALL ON ALL TABLES IN SCHEMA %I FROM PUBLIC', s.nspname);
+      EXECUTE format('REVOKE ALL ON ALL SEQUENCES IN SCHEMA %I FROM PUBLIC', s.nspname);
+      EXECUTE format('REVOKE ALL ON ALL ROUTINES IN SCHEMA %I FROM PUBLIC', s.nspname);
+    END IF;
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO %1', s.nspname);
+    EXECUTE format('GRANT USAGE ON ALL SEQUENCES IN SCHEMA %I TO %1', s.nspname);
+    EXECUTE format('GRANT EXECUTE ON ALL ROUTINES IN SCHEMA %I TO %1', s.nspname);
+  END LOOP;
+  REVOKE INSERT, UPDATE, DELETE ON kolva.erpdb_script FROM %1;
+END $g$;
+)SQL")
+                                 .arg(QLatin1String(kRole)));
+}
+
 void BuildOnServer(db::Engine& server, bool withDemoData) {
+  requireMember(server);
   const BuildTurn turn(server);
   const bool nova = !HasSchema(server);
+  const Login who = login(server);
   std::set<QString> done = scriptsRun(server);
+  if (!who.builds) {
+    // a desk's login: it uses the ERP database as the owner built it
+    if (nova || pending(done, withDemoData, nova))
+      throw rtl::EDatabaseError(
+          QStringLiteral("ORA-01031: insufficient privileges: o banco de dados \"%1\" ainda não tem o ERP (ou precisa ser "
+                         "atualizado para esta versão do programa), e o usuário \"%2\" desta estação não tem o direito de "
+                         "criá-lo. Inicie o programa uma vez com o papel dono do banco de dados, \"%3\"; depois as estações "
+                         "entram com os seus usuários.")
+              .arg(who.database, who.user, who.owner),
+          1031);
+    return;
+  }
+  ensureScriptTable(server);
   runScripts(server, done, pick(detail::serverScripts(), 1), Kind::Server);
   runScripts(server, done, pick(detail::schemaScripts(), -1), Kind::Oracle);
   runScripts(server, done, pick(detail::serverScripts(), 0), Kind::Server);
   if (withDemoData && (nova || demoLoaded(done))) runScripts(server, done, pick(detail::demoScripts(), -1), Kind::Oracle);
+  GrantDesks(server);
 }
 
 std::unique_ptr<db::Engine> OpenServer(const QString& uri, bool withDemoData) {

@@ -17,9 +17,19 @@ bool HasSchema(db::Engine& server);
 
 // Builds what the server's database lacks: a new one gets everything, one built by an older
 // program the scripts added since (each script is recorded once it ran, so a build cut short goes
-// on where it stopped). withDemoData: the demo data too, on a new database or one that has it.
+// on where it stopped), and grants the desks their rights (GrantDesks). withDemoData: the demo
+// data too, on a new database or one that has it. Only a login that may create in the database
+// (its owner role) builds: a desk's login on a database that lacks anything is refused with
+// ORA-01031 naming the owner role, and a login that is no member of kolva_user with ORA-01924.
 // Errors: rtl::EDatabaseError naming the script.
 void BuildOnServer(db::Engine& server, bool withDemoData = true);
+
+// What the desks may do, granted to the role their login roles are members of (kolva_user): the
+// module's reads and writes of every table and view of the ERP database, its sequences and its
+// server code; nothing of the schema (no DROP, ALTER, TRUNCATE, no trigger switched off). Run by
+// the owner role at the end of every build, and after the owner adds anything. ORA-01919 when the
+// role does not exist.
+void GrantDesks(db::Engine& owner);
 
 // Connects to the server named by a "postgresql://USER@HOST:PORT/DATABASE" URI and builds the ERP
 // database there when it is empty (or was built by an older program).

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSysInfo>
 #include <QStandardPaths>
 #include <QUrl>
@@ -41,6 +42,14 @@ bool resolve(void* module, const char* name, F& out) {
   return out != nullptr;
 }
 
+// A start that fails is told on the standard error and in a message box (a desk's user has no
+// terminal to read).
+void startFailure(const QString& text) {
+  const QString shown = db::pg::WithoutPassword(text);
+  std::fprintf(stderr, "kolva_host: %s\n", shown.toLocal8Bit().constData());
+  QMessageBox::critical(nullptr, QStringLiteral("Kolva ERP"), shown);
+}
+
 // The server's URI with an application name of this desk and process: the module's connection,
 // made with the same URI, finds the session rows that this one wrote.
 QString deskUri(const QString& uri) {
@@ -65,7 +74,7 @@ int runOnServer(const QCommandLineParser& parser, const QString& uri, void* modu
     std::unique_ptr<db::Engine> server = erpdb::OpenServer(session);
     erpdb::WriteHostSessionRows(*server, parser.value(QStringLiteral("company")), parser.value(QStringLiteral("language")));
   } catch (const rtl::EDatabaseError& e) {
-    std::fprintf(stderr, "kolva_host: %s\n", db::pg::WithoutPassword(e.message()).toLocal8Bit().constData());
+    startFailure(e.message());
     return 1;
   }
   int rc = 0;
@@ -79,7 +88,7 @@ int runOnServer(const QCommandLineParser& parser, const QString& uri, void* modu
     try {
       hostBase.Open();
     } catch (const rtl::EDatabaseError& e) {
-      std::fprintf(stderr, "kolva_host: %s\n", db::pg::WithoutPassword(e.message()).toLocal8Bit().constData());
+      startFailure(e.message());
       return 1;
     }
     HostWindow window(exports, /*custodyAvailable=*/true, modal);
@@ -125,6 +134,15 @@ int main(int argc, char** argv) {
 
   const QString dbPath = parser.value(dbOpt);
   const bool onServer = db::pg::IsServerUri(dbPath);
+  // a database file is one that exists, or a new one named *.db: any other text (a connection string
+  // with its password, a phrase) is refused, never made into a file named after it
+  if (!onServer && dbPath != QLatin1String(":memory:") && !QFileInfo(dbPath).isFile() &&
+      (db::pg::IsOtherConnectionText(dbPath) || !dbPath.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))) {
+    startFailure(QStringLiteral("--db: o texto dado não é um arquivo de banco de dados (um arquivo que existe, ou um novo "
+                                "terminado em .db) nem uma URI de servidor postgresql://USUÁRIO@SERVIDOR:PORTA/BANCO (a senha "
+                                "no arquivo ~/.pgpass)."));
+    return 1;
+  }
   if (onServer) {
     const QByteArray modulePath = parser.value(moduleOpt).toLocal8Bit();
     void* module = dlopen(modulePath.constData(), RTLD_NOW | RTLD_LOCAL);
@@ -165,7 +183,7 @@ int main(int argc, char** argv) {
     // The session parameter rows the module reads in DBSync.
     erpdb::WriteHostSessionRows(handle, parser.value(companyOpt), parser.value(languageOpt));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "kolva_host: %s\n", e.what());
+    startFailure(QString::fromLocal8Bit(e.what()));
     return 1;
   }
 

@@ -4,8 +4,14 @@
 #   kolva_pg_start   starts it and exports KOLVA_TEST_POSTGRESQL (a connection URI to it)
 #   kolva_pg_stop    stops it and removes its folder (safe to call twice, and when it never started)
 # The server runs as the postgres user when the caller is root (the server refuses to run as root).
-# Every new database of the cluster has the orafce extension (it is created in template1), and the
-# cluster has the application's role kolva_user.
+# Every new database of the cluster has the orafce extension (it is created in template1). The
+# cluster has the roles of a department's deployment: the application's role kolva_user, the owner
+# role kolva_dono that builds the ERP databases (a member of kolva_user too, so that its own start
+# runs the module after the build), and the desks' login roles kolva_mesa (no password)
+# and kolva_senha (password "kolva-teste", checked with scram-sha-256), members of kolva_user only.
+# The suite connects as the desk (KOLVA_TEST_POSTGRESQL), builds as the owner
+# (KOLVA_TEST_POSTGRESQL_OWNER) and makes databases and roles as the administrator
+# (KOLVA_TEST_POSTGRESQL_ADMIN).
 
 KOLVA_PG_DIR=""
 KOLVA_PG_BIN="${KOLVA_PG_BIN:-/usr/lib/postgresql/15/bin}"
@@ -36,6 +42,13 @@ kolva_pg_start() {
     cat "$KOLVA_PG_DIR/initdb.log" >&2
     return 1
   }
+  # the desks' network is the loopback interface; the role with a password is asked for it
+  cat >"$KOLVA_PG_DIR/data/pg_hba.conf" <<'HBA'
+local all all trust
+host all kolva_senha 127.0.0.1/32 scram-sha-256
+host all all 127.0.0.1/32 trust
+host all all ::1/128 trust
+HBA
   # a server for tests: nothing of it needs to survive a crash
   kolva_pg_as_owner "$KOLVA_PG_BIN/pg_ctl" -D "$KOLVA_PG_DIR/data" -l "$KOLVA_PG_DIR/server.log" -w -s \
     -o "-p $port -c listen_addresses=127.0.0.1 -k $KOLVA_PG_DIR -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" \
@@ -43,10 +56,15 @@ kolva_pg_start() {
     cat "$KOLVA_PG_DIR/server.log" >&2
     return 1
   }
-  # the application's role, which the library's connect step enables (SET ROLE KOLVA_USER)
+  # the application's role, which the library's connect step enables (SET ROLE KOLVA_USER), the
+  # owner of the ERP databases and the desks
   kolva_pg_as_owner "$KOLVA_PG_BIN/psql" -q -h 127.0.0.1 -p "$port" -U postgres -d template1 \
-    -c "CREATE EXTENSION orafce" -c "CREATE ROLE kolva_user NOLOGIN" || return 1
-  export KOLVA_TEST_POSTGRESQL="postgresql://postgres@127.0.0.1:$port/postgres"
+    -c "CREATE EXTENSION orafce" -c "CREATE ROLE kolva_user NOLOGIN" -c "CREATE ROLE kolva_dono LOGIN IN ROLE kolva_user" \
+    -c "CREATE ROLE kolva_mesa LOGIN IN ROLE kolva_user" \
+    -c "CREATE ROLE kolva_senha LOGIN PASSWORD 'kolva-teste' IN ROLE kolva_user" || return 1
+  export KOLVA_TEST_POSTGRESQL="postgresql://kolva_mesa@127.0.0.1:$port/postgres"
+  export KOLVA_TEST_POSTGRESQL_OWNER="postgresql://kolva_dono@127.0.0.1:$port/postgres"
+  export KOLVA_TEST_POSTGRESQL_ADMIN="postgresql://postgres@127.0.0.1:$port/postgres"
   echo "PostgreSQL for the tests: $KOLVA_TEST_POSTGRESQL"
 }
 

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   bool ok = eightDesks(dir.filePath(QStringLiteral("erp.db")), QStringLiteral("one file"), dir, ms, shortForm);
   // and on the PostgreSQL server named by KOLVA_TEST_POSTGRESQL, when there is one
   if (!kolvatest::ServerUri().isEmpty()) {
-    kolvatest::PgTestDatabase database;
+    kolvatest::PgTestDatabase database(kolvatest::Dono::Erp);
     ok = eightDesks(database.uri(), QStringLiteral("a server"), dir, ms, shortForm) && ok;
   }
   return ok ? 0 : 1;

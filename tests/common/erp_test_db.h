@@ -27,6 +27,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/testkit.h"
 
+#include "tests/common/como_dono.h"
 #ifdef KOLVA_TEST_ON_POSTGRESQL
 #include "erpdb/on_server.h"
 #include "tests/common/server_erp_base.h"
@@ -116,6 +117,8 @@ class ErpFixture : public Base {
     erpdb::SetCompany(handle, company);
 #endif
   }
+  // A table or column of the test's own: on the server the ERP database owner's (como_dono.h).
+  void ddl(const QString& sql) { kolvatest::DdlDoDono(database->engine(), sql); }
   static void exec(const QString& sql) { erptest::exec(sql); }
   static rtl::Variant one(const QString& sql) { return erptest::one(sql); }
   static long long count(const QString& sql) { return erptest::count(sql); }

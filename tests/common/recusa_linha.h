@@ -19,16 +19,19 @@
 
 #ifdef KOLVA_TEST_ON_POSTGRESQL
 #include "platform/db/pg/pg_engine.h"
+#include "tests/common/como_dono.h"
 #else
 #include "tests/common/sqlite_nativo.h"
 #endif
 
 namespace erptest {
 
+// On the server the script is the ERP database owner's (a desk may not change the schema or its
+// triggers: como_dono.h).
 inline ::testing::AssertionResult ScriptNativo(db::TDatabase& database, const QString& sql) {
 #ifdef KOLVA_TEST_ON_POSTGRESQL
   try {
-    db::pg::RunServerScript(database.engine(), sql);
+    kolvatest::ComoDono(database.engine(), [&](db::Engine& dono) { db::pg::RunServerScript(dono, sql); });
     return ::testing::AssertionSuccess();
   } catch (const rtl::EDatabaseError& e) {
     return ::testing::AssertionFailure() << e.message().toStdString() << " em: " << sql.toStdString();

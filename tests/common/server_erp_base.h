@@ -17,8 +17,9 @@ class ServerErpBase : public ::testing::Environment {
   void SetUp() override {
     if (kolvatest::ServerUri().isEmpty()) GTEST_SKIP() << "KOLVA_TEST_POSTGRESQL is not set";
     try {
-      base = std::make_unique<kolvatest::PgTestDatabase>();
-      erpdb::OpenServer(base->uri());
+      // built by the owner role; the tests work on copies of it as a desk
+      base = std::make_unique<kolvatest::PgTestDatabase>(kolvatest::Dono::Erp);
+      erpdb::OpenServer(base->ownerUri());
     } catch (const rtl::EDatabaseError& e) {
       error = e.message();
     } catch (const std::exception& e) {

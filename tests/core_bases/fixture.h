@@ -7,7 +7,7 @@ class BasesFixture : public ErpDbTest {
  protected:
   void SetUp() override {
     ErpDbTest::SetUp();
-    exec(QStringLiteral("CREATE TABLE KOLVA.TESTE_BASE (ID NUMBER(10) NOT NULL, NOME VARCHAR2(60), "
+    ddl(QStringLiteral("CREATE TABLE KOLVA.TESTE_BASE (ID NUMBER(10) NOT NULL, NOME VARCHAR2(60), "
                         "CONSTRAINT PK_TESTE_BASE PRIMARY KEY (ID))"));
     upd.InsertSQL.Add(QStringLiteral("INSERT INTO KOLVA.TESTE_BASE (ID, NOME) VALUES (:ID, :NOME)"));
     upd.ModifySQL.Add(QStringLiteral("UPDATE KOLVA.TESTE_BASE SET NOME = :NOME WHERE ID = :OLD_ID"));

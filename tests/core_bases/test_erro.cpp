@@ -130,7 +130,7 @@ TEST_F(ErroTest, ContabilizacaoOnlineSemInconsistenciasNaoMostraNada) {
 // When the list cannot be offered, that failure is what the error window shows, and nothing raises.
 TEST_F(ErroTest, ContabilizacaoOnlineQueFalhaMostraAFalha) {
   kolvatest::InconsistenciaPendente(DataHoraServidor(), QStringLiteral("TR-1"), QStringLiteral("NF"), QStringLiteral("1"), QStringLiteral("x"));
-  exec(QStringLiteral("DROP TABLE KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
+  ddl(QStringLiteral("DROP TABLE KOLVA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
   ui.OnModal(QStringLiteral("F_Erro"), [&](ui::TForm&) { erro->SpeedButton1->Click(); });
   EXPECT_NO_THROW(erro->Translate(rtl::Exception(QStringLiteral("CTB_ONLINE"))));
   EXPECT_FALSE(erro->MensagemTecnica().isEmpty());

@@ -7,7 +7,7 @@ class ListsFixture : public ErpDbTest {
  protected:
   void SetUp() override {
     ErpDbTest::SetUp();
-    exec(QStringLiteral("CREATE TABLE KOLVA.TESTE_LISTA (ID NUMBER(10) NOT NULL, NOME VARCHAR2(60), DATA DATE, "
+    ddl(QStringLiteral("CREATE TABLE KOLVA.TESTE_LISTA (ID NUMBER(10) NOT NULL, NOME VARCHAR2(60), DATA DATE, "
                         "VALOR NUMBER(12,2), CONSTRAINT PK_TESTE_LISTA PRIMARY KEY (ID))"));
     const char* nomes[] = {"Ana Souza", "ANA LIMA", "João d'Ávila", "josé prado", "Pedro O'Neil"};
     for (int i = 0; i < 5; ++i)

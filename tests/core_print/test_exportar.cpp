@@ -71,7 +71,7 @@ class ExportarTest : public ErpDbTest {
  protected:
   void SetUp() override {
     ErpDbTest::SetUp();
-    exec(QStringLiteral("CREATE TABLE KOLVA.TESTE_EXPORTA (ID NUMBER(10) NOT NULL, NOME VARCHAR2(60), "
+    ddl(QStringLiteral("CREATE TABLE KOLVA.TESTE_EXPORTA (ID NUMBER(10) NOT NULL, NOME VARCHAR2(60), "
                         "VALOR NUMBER(12,2), VENCIMENTO DATE, CONSTRAINT PK_TESTE_EXPORTA PRIMARY KEY (ID))"));
     exec(QStringLiteral("INSERT INTO KOLVA.TESTE_EXPORTA VALUES (1, 'Ana Souza', 1234.5, TO_DATE('15/03/2026', 'DD/MM/YYYY'))"));
     exec(QStringLiteral("INSERT INTO KOLVA.TESTE_EXPORTA VALUES (2, NULL, -7, NULL)"));

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/common/como_dono.h"
+
 #include "custody/u_remessa_custodia.h"
 #include "custody/u_retorno_custodia.h"
 #include "erpdb/erpdb.h"
@@ -99,7 +101,7 @@ class CustodiaRemessa : public Custodia {
  protected:
   void SetUp() override {
     Custodia::SetUp();
-    Exec("CREATE TABLE TESTE_REMESSA (ORDEM NUMBER(5), CODIGO_EMPRESA_CUSTODIA NUMBER(6), CODIGO_FILIAL_CUSTODIA NUMBER(5), "
+    kolvatest::DdlDoDono(database->engine(), "CREATE TABLE TESTE_REMESSA (ORDEM NUMBER(5), CODIGO_EMPRESA_CUSTODIA NUMBER(6), CODIGO_FILIAL_CUSTODIA NUMBER(5), "
          "CODIGO_AGENCIA NUMBER(10), NUMERO_CONTA VARCHAR2(20), DIGITO VARCHAR2(2), CODIGO_BARRA VARCHAR2(40), "
          "VALOR_CHEQUE VARCHAR2(20), DATA DATE, VENCIMENTO DATE, CODIGO_CLIENTE_EMITENTE NUMBER(10), "
          "TIPO_PESSOA VARCHAR2(1), CGC VARCHAR2(20), ID_CUSTODIA_CHEQUE NUMBER(10), ID_CUSTODIA_CHEQUE_ITEM NUMBER(10), "

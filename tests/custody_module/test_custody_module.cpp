@@ -63,10 +63,11 @@ TEST(CustodyModule, HostRunsTheRemittanceAndTheReturnThroughTheModule) {
 #ifdef KOLVA_TEST_ON_POSTGRESQL
   KOLVA_REQUIRE_POSTGRESQL();
   qputenv("KOLVA_ROLE_PASSWORD", "custodia");   // the library's connect step asks for one
-  kolvatest::PgTestDatabase servidor;
+  kolvatest::PgTestDatabase servidor(kolvatest::Dono::Erp);
   const QString uri = kolvatest::WithApplicationName(servidor.uri(), QStringLiteral("kolva-custodia"));
   {
     // built, and the session rows written as the host writes them
+    erpdb::OpenServer(kolvatest::AsOwner(uri));   // built by the owner role, used by the desk
     std::unique_ptr<db::Engine> mesa = erpdb::OpenServer(uri);
     erpdb::WriteHostSessionRows(*mesa, QStringLiteral("1"), QStringLiteral("1"));
   }

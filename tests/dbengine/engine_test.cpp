@@ -331,10 +331,12 @@ TEST_F(EngineTest, SetRoleIsAcceptedAndItsPasswordNeverShows) {
   EXPECT_NO_THROW(run("set role kolva_user identified by \"Segredo\""));
   // not even a malformed one is parsed, so no error text can carry the password
   EXPECT_NO_THROW(run("SET ROLE KOLVA_USER IDENTIFIED BY SEGREDO123 ((( '"));
-  // on a server a role is enabled only for a member of it (the test cluster has KOLVA_USER, and its
-  // login, a superuser, is a member of every role): one that does not exist is refused
+  // on a server a role is enabled only for a member of it (the test cluster's desk login is a
+  // member of KOLVA_USER): one that does not exist is refused, saying what to do
   if (kolvatest::kOnServer) {
-    EXPECT_EQ(error("SET ROLE OUTRO_PAPEL"), QStringLiteral("ORA-01924: role 'OUTRO_PAPEL' not granted or does not exist"));
+    const QString why = error("SET ROLE OUTRO_PAPEL");
+    EXPECT_TRUE(why.startsWith(QStringLiteral("ORA-01924: role 'OUTRO_PAPEL' not granted or does not exist: o usuário"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("GRANT outro_papel TO"))) << why.toStdString();
     return;
   }
   EXPECT_NO_THROW(run("SET ROLE OUTRO_PAPEL"));

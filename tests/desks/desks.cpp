@@ -28,6 +28,7 @@
 #include "platform/db/engine.h"
 #include "platform/db/query.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/common/pg_test_db.h"
 
 namespace desks {
 
@@ -435,7 +436,7 @@ void addWork(const QString& file);
 
 void PrepareWork(const QString& file) {
   if (db::pg::IsServerUri(file)) {
-    erpdb::OpenServer(file);
+    erpdb::OpenServer(kolvatest::AsOwner(file));   // built by the owner role; the desks use it
     addWork(file);
     return;
   }

@@ -150,7 +150,7 @@ TEST(DesksOnServer, FiveDesksKeepTheBooks) {
   KOLVA_REQUIRE_POSTGRESQL();
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  kolvatest::PgTestDatabase database;
+  kolvatest::PgTestDatabase database(kolvatest::Dono::Erp);
   fiveDesksKeepTheBooks(database.uri(), dir);
 }
 
@@ -403,14 +403,14 @@ TEST_F(Desks, TitleIsSettledOnce) {
 // a title settled or paid by one desk is refused to the other.
 TEST(DesksOnServer, LostUpdateIsRefused) {
   KOLVA_REQUIRE_POSTGRESQL();
-  kolvatest::PgTestDatabase database;
+  kolvatest::PgTestDatabase database(kolvatest::Dono::Erp);
   desks::PrepareWork(database.uri());
   lostUpdateIsRefused(database.uri());
 }
 
 TEST(DesksOnServer, TitleIsSettledOnce) {
   KOLVA_REQUIRE_POSTGRESQL();
-  kolvatest::PgTestDatabase database;
+  kolvatest::PgTestDatabase database(kolvatest::Dono::Erp);
   desks::PrepareWork(database.uri());
   titleIsSettledOnce(database.uri());
 }
@@ -428,7 +428,7 @@ int main(int argc, char** argv) {
 // sequence values, and two programs building one empty database at once.
 TEST(DesksOnServer, OpeningBesideALongReader) {
   KOLVA_REQUIRE_POSTGRESQL();
-  kolvatest::PgTestDatabase database;
+  kolvatest::PgTestDatabase database(kolvatest::Dono::Erp);
   openingBesideALongReader(database.uri());
 }
 
@@ -436,14 +436,59 @@ TEST(DesksOnServer, SequenceValuesUnderContention) {
   KOLVA_REQUIRE_POSTGRESQL();
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  kolvatest::PgTestDatabase database;
+  kolvatest::PgTestDatabase database(kolvatest::Dono::Erp);
   sequenceValuesUnderContention(database.uri(), dir);
 }
 
 TEST(DesksOnServer, TwoProgramsCreateOneNewDatabase) {
   KOLVA_REQUIRE_POSTGRESQL();
-  kolvatest::PgTestDatabase database;
-  twoProgramsCreateOneNewDatabase(database.uri());
+  kolvatest::PgTestDatabase database(kolvatest::Dono::Erp);
+  twoProgramsCreateOneNewDatabase(database.ownerUri());   // hosts of the owner role build it
+}
+
+// The server ends a desk's connection while the clerk edits title payable 2000 (a restart, a
+// terminated session, a network gone): the save is refused with words that say the connection was
+// lost and nothing was written, the desk stays in editing with what the clerk typed, nothing of it
+// reached the database, and the next save connects again and writes it. Once outside a
+// transaction, once inside the window's own transaction (which the loss takes with it).
+TEST(DesksOnServer, ALostConnectionInTheMiddleOfAnEditLosesNothingAndTheNextSaveWrites) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  kolvatest::PgTestDatabase database(kolvatest::Dono::Erp);
+  desks::PrepareWork(database.uri());
+  const std::string path = database.uri().toStdString();
+  Desks::Reader db(kolvatest::WithApplicationName(database.uri(), QStringLiteral("kolva-leitor")));
+  const QString row = QStringLiteral("SELECT VALOR, OBSERVACAO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2000");
+  Desk a({"script", path});
+  ASSERT_EQ(a.readLine(), "pronto");
+  for (const bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "inside the window's transaction" : "outside a transaction");
+    const auto before = db.rows(row).rows.front();
+    const QString note = inTransaction ? QStringLiteral("NOTA NA TRANSACAO") : QStringLiteral("NOTA SEM TRANSACAO");
+    const double value = inTransaction ? 2345.67 : 1234.56;
+    ASSERT_EQ(a.ask("abre 2000"), "ok");
+    if (inTransaction) ASSERT_EQ(a.ask("begin"), "ok");
+    ASSERT_EQ(a.ask("campo OBSERVACAO " + note.toStdString()), "ok");
+    ASSERT_EQ(a.ask(inTransaction ? "campo VALOR 2345,67" : "campo VALOR 1234,56"), "ok");
+    // every session of the desk's database but the reader's
+    kolvatest::AdminSql("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = '" + database.name() +
+                        "' AND application_name NOT LIKE 'kolva-leitor%' AND pid <> pg_backend_pid()");
+    const std::string refused = a.ask("grava");
+    EXPECT_EQ(refused.rfind("erro ORA-03113: A conexão com o servidor de banco de dados foi perdida", 0), 0u) << refused;
+    EXPECT_NE(refused.find("nada do que estava sendo gravado foi gravado"), std::string::npos) << refused;
+    EXPECT_EQ(a.ask("estado"), "ok edit -");
+    EXPECT_EQ(a.ask("valor OBSERVACAO"), "ok " + note.toStdString());
+    const auto kept = db.rows(row).rows.front();
+    EXPECT_NEAR(kept[0].toFloat(), before[0].toFloat(), 0.001);
+    EXPECT_EQ(kept[1].toString(), before[1].toString());
+    // connected again: written
+    EXPECT_EQ(a.ask("grava"), "ok");
+    EXPECT_EQ(a.ask("estado"), "ok browse -");
+    const auto written = db.rows(row).rows.front();
+    EXPECT_NEAR(written[0].toFloat(), value, 0.001);
+    EXPECT_EQ(written[1].toString(), note);
+  }
+  EXPECT_EQ(a.ask("sai"), "ok");
+  EXPECT_EQ(a.wait(), 0);
 }
 
 // On a server a desk's open transaction holds only the rows it wrote: the other desk writes every
@@ -451,7 +496,7 @@ TEST(DesksOnServer, TwoProgramsCreateOneNewDatabase) {
 // says so, until the first desk commits.
 TEST(DesksOnServer, AnOpenTransactionHoldsOnlyTheRowsItWrote) {
   KOLVA_REQUIRE_POSTGRESQL();
-  kolvatest::PgTestDatabase database;
+  kolvatest::PgTestDatabase database(kolvatest::Dono::Erp);
   desks::PrepareWork(database.uri());
   const std::string path = database.uri().toStdString();
   Desk a({"script", path});
@@ -489,7 +534,7 @@ TEST(DesksOnServer, AnOpenTransactionHoldsOnlyTheRowsItWrote) {
 // The same on a server, for a row that a plain client holds locked.
 TEST(DesksOnServer, RefusedWriteWaitsOnce) {
   KOLVA_REQUIRE_POSTGRESQL();
-  kolvatest::PgTestDatabase database;
+  kolvatest::PgTestDatabase database(kolvatest::Dono::Erp);
   desks::PrepareWork(database.uri());
   refusedWriteWaitsOnce(database.uri(), {"sql UPDATE KOLVA_FIN.TITULO_PAGAR SET OBSERVACAO = 'X' WHERE SEQUENCIAL_TITULO_PAGAR = 2000",
                                          "sql UPDATE KOLVA_FIN.TITULO_PAGAR SET DOCUMENTO = KOLVA_FIN.SQ_MOVIMENTO_BANCARIO.NEXTVAL "

@@ -23,9 +23,10 @@ namespace erptest {
 // program in a database of its own, and each test works on a copy of it.
 template <bool DemoData>
 const QString& ServerErpDatabase() {
-  static kolvatest::PgTestDatabase base;
+  static kolvatest::PgTestDatabase base(kolvatest::Dono::Erp);
   static const bool built = [] {
-    erpdb::OpenServer(base.uri(), DemoData);  // closed again, so that the database can be copied
+    // built by the owner role, and closed again, so that the database can be copied
+    erpdb::OpenServer(base.ownerUri(), DemoData);
     return true;
   }();
   (void)built;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -35,7 +36,9 @@ class ErpOnServer : public ::testing::Test {
   static void SetUpTestSuite() {
     if (kolvatest::ServerUri().isEmpty()) return;
     try {
-      database = new kolvatest::PgTestDatabase;
+      // built by the owner role, used by a desk's login role
+      database = new kolvatest::PgTestDatabase(kolvatest::Dono::Erp);
+      erpdb::OpenServer(database->ownerUri());
       server = erpdb::OpenServer(database->uri()).release();
     } catch (const rtl::EDatabaseError& e) {
       buildError = e.message();
@@ -1084,6 +1087,86 @@ TEST_F(ErpOnServer, AHeldTransactionKeepsOrDropsEveryStepOnBothEngines) {
     if (e->inTransaction()) e->commit();
     EXPECT_EQ(one(*e, conta).toInt(), 0);
   }
+}
+
+// A desk's login role does everything the module does on the books, and nothing that changes the
+// schema, its triggers or its server code: every table of the ERP database refuses DROP, ALTER,
+// TRUNCATE and DISABLE TRIGGER.
+TEST_F(ErpOnServer, ADeskWritesTheBooksButNeverChangesTheirSchemaOrTriggers) {
+  const auto tables = db::pg::QueryServer(
+      *server, QStringLiteral("SELECT n.nspname || '.' || c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                              "ON n.oid = c.relnamespace WHERE c.relkind IN ('r', 'p') AND n.nspname NOT LIKE 'pg\\_%' "
+                              "AND n.nspname <> 'information_schema' ORDER BY 1"));
+  ASSERT_GT(tables.rows.size(), 50u);
+  auto refused = [&](const QString& sql) {
+    try {
+      db::pg::RunServerScript(*server, sql);
+    } catch (const rtl::EDatabaseError& x) {
+      return x.oraCode() == 1031 ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << sql.toStdString() << ": " << x.message().toStdString();
+    }
+    return ::testing::AssertionFailure() << sql.toStdString() << " was run";
+  };
+  bool seenGuard = false;
+  for (const auto& row : tables.rows) {
+    const QString table = QLatin1Char('"') + row.at(0).toString().replace(QLatin1Char('.'), QStringLiteral("\".\"")) + QLatin1Char('"');
+    seenGuard = seenGuard || row.at(0).toString() == QLatin1String("kolva_fin.recebimento_fatura");
+    for (const QString& sql : {"DROP TABLE " + table + " CASCADE", "ALTER TABLE " + table + " ADD COLUMN kolva_x integer",
+                               "TRUNCATE " + table, "ALTER TABLE " + table + " DISABLE TRIGGER USER"})
+      EXPECT_TRUE(refused(sql));
+  }
+  EXPECT_TRUE(seenGuard);
+  // nor new objects in its schemas, nor other code in place of a package's
+  EXPECT_TRUE(refused(QStringLiteral("CREATE TABLE kolva_fin.kolva_x (n integer)")));
+  EXPECT_TRUE(refused(QStringLiteral("CREATE SCHEMA kolva_x")));
+  EXPECT_TRUE(refused(QStringLiteral("CREATE OR REPLACE FUNCTION kolva$pkg_kolva.get_empresa() RETURNS numeric LANGUAGE sql AS 'SELECT 99'")));
+  EXPECT_TRUE(refused(QStringLiteral("INSERT INTO kolva.erpdb_script (nome) VALUES ('x')")));
+  // what the module does: its reads and writes, sequences and packages
+  server->startTransaction();
+  EXPECT_EQ(server->execute(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET OBSERVACAO = 'MESA' WHERE ROWNUM = 1"), {}).rowsAffected, 1);
+  EXPECT_GT(server->execute(QStringLiteral("SELECT KOLVA_FIN.SQ_WORK_RECEBIMENTO.NEXTVAL FROM DUAL"), {}).rows.at(0).at(0).toInt(), 0);
+  EXPECT_NO_THROW(server->execute(QStringLiteral("SELECT KOLVA.PKG_KOLVA.GET_EMPRESA FROM DUAL"), {}));
+  EXPECT_NO_THROW(server->execute(QStringLiteral("DELETE FROM PUBLIC.WORK_RECEBIMENTO WHERE ID_LIQUIDACAO = -1"), {}));
+  server->rollback();
+}
+
+// A login that is no member of kolva_user is told so, in the words the README gives; a desk's login
+// on a database that nobody built yet is told which role must build it.
+TEST_F(ErpOnServer, ALoginOutsideTheRoleAndADeskOnAnEmptyDatabaseAreToldWhatToDo) {
+  const QString stranger = QStringLiteral("kolva_estranho_%1").arg(::getpid());
+  kolvatest::AdminSql("CREATE ROLE " + stranger + " LOGIN");
+  struct Remove {
+    QString role;
+    ~Remove() {
+      try {
+        kolvatest::AdminSql("DROP ROLE IF EXISTS " + role);
+      } catch (...) {
+      }
+    }
+  } remove{stranger};
+  QUrl outside(database->uri());
+  outside.setUserName(stranger);
+  auto failure = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const rtl::EDatabaseError& x) {
+      return x.message();
+    }
+    return QStringLiteral("<no error>");
+  };
+  for (const QString& why : {failure([&] { erpdb::OpenServer(outside.toString()); }),
+                             failure([&] { db::OpenEngine(outside.toString())->execute(QStringLiteral("SET ROLE KOLVA_USER IDENTIFIED BY x"), {}); })}) {
+    EXPECT_TRUE(why.startsWith(QLatin1String("ORA-01924: role 'KOLVA_USER' not granted or does not exist"))) << why.toStdString();
+    EXPECT_TRUE(why.contains("\"" + stranger + "\"")) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("GRANT kolva_user TO"))) << why.toStdString();
+  }
+  kolvatest::PgTestDatabase empty(kolvatest::Dono::Erp);
+  const QString owner = QUrl(kolvatest::OwnerServerUri()).userName();
+  const QString why = failure([&] { erpdb::OpenServer(empty.uri()); });
+  EXPECT_TRUE(why.startsWith(QLatin1String("ORA-01031"))) << why.toStdString();
+  EXPECT_TRUE(why.contains("papel dono do banco de dados, \"" + owner + "\"")) << why.toStdString();
+  // the owner builds it, and then the desk opens it
+  EXPECT_EQ(failure([&] { erpdb::OpenServer(empty.ownerUri(), false); }), QStringLiteral("<no error>"));
+  EXPECT_EQ(failure([&] { erpdb::OpenServer(empty.uri(), false); }), QStringLiteral("<no error>"));
 }
 
 }  // namespace

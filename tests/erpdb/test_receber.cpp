@@ -8,6 +8,7 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/common/como_dono.h"
 #include "tests/erpdb/fixture.h"
 
 namespace {
@@ -230,7 +231,7 @@ TEST_F(Receber, ValuesFollowTheReceiptsOfATitle) {
 // Under "METODO_C" the fine is stored as an amount and the daily interest as a percentage.
 TEST_F(Receber, FineAndInterestFollowTheConfiguration) {
   try {
-    run("ALTER TABLE KOLVA.CONFIG_KOLVA ADD (CALCULO_MORA VARCHAR2(20), CALCULO_MULTA VARCHAR2(20))");
+    kolvatest::DdlDoDono(*engine, "ALTER TABLE KOLVA.CONFIG_KOLVA ADD (CALCULO_MORA VARCHAR2(20), CALCULO_MULTA VARCHAR2(20))");
   } catch (const rtl::EDatabaseError&) {   // the configuration has them already
   }
   run("UPDATE KOLVA.CONFIG_KOLVA SET CALCULO_MORA = 'metodo_c', CALCULO_MULTA = 'METODO_C'");

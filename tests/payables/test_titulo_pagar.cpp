@@ -695,6 +695,38 @@ TEST_F(TitulosPagar, DrivenHiddenForOneTitleAndEdited) {
   F_Titulo_Pagar->B_Altera->Click();
 }
 
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+// The server ends the desk's connection while the clerk edits the title (a restart, a terminated
+// session, a network gone): the save is refused saying the connection was lost and nothing was
+// written, the window stays in editing with what the clerk typed and no transaction is left open;
+// the next save connects again and writes it.
+TEST_F(TitulosPagar, ALostConnectionRefusesTheSaveKeepsTheEditAndTheNextSaveWrites) {
+  CriaOculta();
+  F_Titulo_Pagar->AbreTitulo(2000, 0, QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"));
+  const QString antes = one(QStringLiteral("SELECT OBSERVACAO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2000")).toString();
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
+    F("OBSERVACAO").SetAsString(QStringLiteral("DEPOIS DA QUEDA"));
+    const auto pid = one(QStringLiteral("SELECT PG_BACKEND_PID() FROM DUAL")).toInt();
+    kolvatest::AdminSql(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid));
+    ui.AllowErrors();
+    EXPECT_FALSE(Grava());
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("A conexão com o servidor de banco de dados foi perdida e nada do que estava "
+                                                     "sendo gravado foi gravado")))
+        << ui.errors[0].toStdString();
+    EXPECT_EQ(F_Titulo_Pagar->Q_TituloPagar->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(F("OBSERVACAO").AsString(), QStringLiteral("DEPOIS DA QUEDA"));
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_EQ(one(QStringLiteral("SELECT OBSERVACAO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2000")).toString(), antes);
+    EXPECT_TRUE(Grava());
+    Fecha();
+  });
+  F_Titulo_Pagar->B_Altera->Click();
+  EXPECT_EQ(one(QStringLiteral("SELECT OBSERVACAO FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2000")).toString(),
+            QStringLiteral("DEPOIS DA QUEDA"));
+}
+#endif
+
 // Deleting: titles of other windows' origins are refused, and so are approved and paid titles.
 TEST_F(TitulosPagar, DeleteRefusesOtherOriginsAndApprovedTitles) {
   AbreLista();

@@ -1,6 +1,7 @@
 // The engine on a PostgreSQL server: the library's Oracle SQL run on a database of the test's own.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QUrl>
@@ -475,17 +476,18 @@ TEST_F(PgEngineTest, SetRoleEnablesOnlyARoleTheLoginRoleIsAMemberOf) {
   const QString sufixo = QString::number(::getpid());
   const QString papel = QStringLiteral("kolva_papel_") + sufixo, login = QStringLiteral("kolva_mesa_") + sufixo;
   // a second login role, which may use the engine's compatibility schema that the first one made
-  db::pg::RunServerScript(*e, "CREATE ROLE " + papel + " NOLOGIN; CREATE ROLE " + login + " LOGIN; GRANT USAGE ON SCHEMA kolva_ora TO " + login);
+  kolvatest::AdminSql("CREATE ROLE " + papel + " NOLOGIN; CREATE ROLE " + login + " LOGIN");
+  db::pg::RunServerScript(*e, "GRANT USAGE ON SCHEMA kolva_ora TO " + login);
   struct Remove {
-    db::Engine& e;
-    QString login, papel;
+    QString login, papel, base;
     ~Remove() {
       try {
-        db::pg::RunServerScript(e, "DROP OWNED BY " + login + "; DROP ROLE IF EXISTS " + login + ", " + papel);
+        kolvatest::AdminSql("DROP OWNED BY " + login, base);
+        kolvatest::AdminSql("DROP ROLE IF EXISTS " + login + ", " + papel);
       } catch (...) {
       }
     }
-  } remove{*e, login, papel};
+  } remove{login, papel, base->name()};
   {
     QUrl u(base->uri());
     u.setUserName(login);
@@ -506,25 +508,204 @@ TEST_F(PgEngineTest, SetRoleEnablesOnlyARoleTheLoginRoleIsAMemberOf) {
                    {QStringLiteral("SET ROLE NAO_EXISTE_") + sufixo + " IDENTIFIED BY Segredo123", "NAO_EXISTE_" + sufixo}};
     for (const auto& r : recusas) {
       const QString why = erro(r.sql);
-      EXPECT_EQ(why, "ORA-01924: role '" + r.papel + "' not granted or does not exist") << r.sql.toStdString();
+      EXPECT_TRUE(why.startsWith("ORA-01924: role '" + r.papel + "' not granted or does not exist: o usuário \"" + login + "\""))
+          << why.toStdString();
       EXPECT_FALSE(why.contains(QStringLiteral("Segredo123")));
     }
-    db::pg::RunServerScript(*e, "GRANT " + papel + " TO " + login);
+    kolvatest::AdminSql("GRANT " + papel + " TO " + login);
     EXPECT_EQ(erro(comSenha), QStringLiteral("<no error>"));
     EXPECT_EQ(erro("SET ROLE \"" + papel + "\""), QStringLiteral("<no error>"));   // a quoted name as written
     EXPECT_EQ(mesa->execute(QStringLiteral("SELECT USER FROM DUAL"), {}).rows.at(0).at(0).toString(), QStringLiteral("KOLVA"));
   }
 }
 
-TEST(PgEngineConnection, AServerThatCannotBeReachedIsOra12154WithoutThePassword) {
+// The server ends this engine's session (as a restart or a lost network would), and it is gone
+// once this returns.
+void terminate(db::Engine& e) {
+  const auto pid = e.execute(QStringLiteral("SELECT PG_BACKEND_PID() FROM DUAL"), {}).rows.at(0).at(0).toInt();
+  kolvatest::AdminSql(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid));
+}
+
+// A connection lost in the middle of a transaction takes back everything of it: the statements
+// after the loss are refused (nothing goes outside the transaction), so is its commit, in words
+// that say so; once the caller ends it, the next action connects again with the session's
+// settings as they were.
+TEST_F(PgEngineTest, ALostConnectionTakesBackWhatWasPendingAndConnectsAgainWithTheSession) {
+  contracts();
+  run("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,'");
+  run("SELECT SET_CONFIG('kolva.empresa', '7', FALSE) FROM DUAL");
+  const QString update = QStringLiteral("UPDATE KOLVA_FIN.CONTRATO SET DESCRICAO = 'perdido' WHERE ID_CONTRATO = 1");
+  const auto lostWords = [](const QString& why) {
+    return why.startsWith(QLatin1String("ORA-03113")) && why.contains(QStringLiteral("conexão com o servidor")) &&
+           why.contains(QStringLiteral("nada do que estava sendo gravado foi gravado"));
+  };
+  for (const bool commits : {true, false}) {
+    SCOPED_TRACE(commits ? "commit" : "rollback");
+    e->startTransaction();
+    run(update);
+    terminate(*e);
+    EXPECT_TRUE(lostWords(error(update))) << error(update).toStdString();
+    EXPECT_TRUE(e->inTransaction());   // a dead one, until the caller ends it
+    EXPECT_TRUE(lostWords(error("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO) VALUES (9)")));
+    if (commits) {
+      QString why;
+      try {
+        e->commit();
+      } catch (const rtl::EDatabaseError& x) {
+        why = x.message();
+      }
+      EXPECT_TRUE(lostWords(why)) << why.toStdString();
+    } else {
+      EXPECT_NO_THROW(e->rollback());
+    }
+    EXPECT_FALSE(e->inTransaction());
+    // connected again, nothing of the lost transaction written, the session as it was
+    EXPECT_EQ(one("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1").toString(), QStringLiteral("um"));
+    EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 3);
+    EXPECT_EQ(one("SELECT TO_CHAR(1.5) FROM DUAL").toString(), QStringLiteral("1.5"));
+    EXPECT_EQ(one("SELECT KOLVA_FIN_EMPRESA FROM (SELECT CURRENT_SETTING('kolva.empresa') KOLVA_FIN_EMPRESA FROM DUAL)").toString(),
+              QStringLiteral("7"));
+  }
+  // the same transaction again is written, and no "transaction already active" is left behind
+  e->startTransaction();
+  run(update);
+  e->commit();
+  EXPECT_EQ(one("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1").toString(), QStringLiteral("perdido"));
+  // outside a transaction the statement that finds the connection gone fails, and the next one connects again
+  terminate(*e);
+  EXPECT_TRUE(lostWords(error("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO")));
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 3);
+}
+
+// A held transaction lost with the connection refuses what comes after, and its end keeps nothing.
+TEST_F(PgEngineTest, AHeldTransactionLostWithTheConnectionKeepsNothing) {
+  contracts();
+  ASSERT_TRUE(db::pg::HoldServerTransaction(*e));
+  run("UPDATE KOLVA_FIN.CONTRATO SET DESCRICAO = 'segura' WHERE ID_CONTRATO = 2");
+  terminate(*e);
+  EXPECT_TRUE(error("UPDATE KOLVA_FIN.CONTRATO SET DESCRICAO = 'x' WHERE ID_CONTRATO = 3").startsWith(QLatin1String("ORA-03113")));
+  EXPECT_TRUE(error("DELETE FROM KOLVA_FIN.CONTRATO").startsWith(QLatin1String("ORA-03113")));
   QString why;
   try {
-    db::OpenEngine(QStringLiteral("postgresql://kolva:segredo@127.0.0.1:1/nada?connect_timeout=2"));
+    db::pg::EndHeldServerTransaction(*e, true);
   } catch (const rtl::EDatabaseError& x) {
     why = x.message();
   }
-  EXPECT_TRUE(why.startsWith("ORA-12154")) << why.toStdString();
-  EXPECT_FALSE(why.contains("segredo")) << why.toStdString();
+  EXPECT_TRUE(why.startsWith(QLatin1String("ORA-03113"))) << why.toStdString();
+  EXPECT_EQ(db::pg::HeldServerTransaction(*e), 0);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO WHERE DESCRICAO IN ('segura', 'x')").toInt(), 0);
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 3);
+}
+
+QString connectError(const QString& uri) {
+  try {
+    db::OpenEngine(uri);
+  } catch (const rtl::EDatabaseError& x) {
+    return x.message();
+  }
+  return QStringLiteral("<no error>");
+}
+
+QString withUser(const QString& uri, const QString& user, const QString& password = {}) {
+  QUrl u(uri);
+  u.setUserName(user);
+  u.setPassword(password);
+  return u.toString(QUrl::FullyEncoded);
+}
+
+// Each cause of a failed connection has its own code and words, which say what to do and never
+// show the password.
+TEST(PgEngineConnection, EachCauseOfAFailedConnectionIsToldApartWithoutThePassword) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  kolvatest::PgTestDatabase base;
+  const QString limited = QStringLiteral("kolva_limite_%1").arg(::getpid());
+  kolvatest::AdminSql("CREATE ROLE " + limited + " LOGIN CONNECTION LIMIT 0");
+  struct Remove {
+    QString role;
+    ~Remove() {
+      try {
+        kolvatest::AdminSql("DROP ROLE IF EXISTS " + role);
+      } catch (...) {
+      }
+    }
+  } remove{limited};
+  QUrl other(base.uri());
+  other.setPath(QStringLiteral("/kolva_nao_existe"));
+  db::OpenEngine(base.uri());   // prepared by its owner
+  // the test server asks kolva_senha for its password (scram-sha-256)
+  EXPECT_EQ(connectError(withUser(base.uri(), "kolva_senha", "kolva-teste")), QStringLiteral("<no error>"));
+  const struct {
+    QString uri;
+    const char* code;
+    const char* says;
+  } cases[] = {
+      {withUser(base.uri(), "kolva_senha", "Segredo-errado"), "ORA-01017", "recusou a senha do usuário \"kolva_senha\""},
+      {withUser(base.uri(), "kolva_senha"), "ORA-01017", "~/.pgpass"},
+      {withUser(base.uri(), "kolva_ninguem", "Segredo-errado"), "ORA-01017", "O usuário \"kolva_ninguem\" não existe"},
+      {withUser(base.uri(), "kolva_user", "Segredo-errado"), "ORA-01045", "O papel \"kolva_user\" não pode entrar"},
+      {other.toString(), "ORA-12514", "O banco de dados \"kolva_nao_existe\" não existe"},
+      {withUser(base.uri(), limited, "Segredo-errado"), "ORA-00018", "max_connections"},
+      {QStringLiteral("postgresql://kolva:Segredo-errado@127.0.0.1:1/nada?connect_timeout=2"), "ORA-12541", "listen_addresses"},
+      {QStringLiteral("postgresql://kolva:Segredo-errado@127.0.0.1:5432/nada?sslmode=qualquer"), "ORA-12154", "postgresql://USUÁRIO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uri.toStdString());
+    const QString why = connectError(c.uri);
+    EXPECT_TRUE(why.startsWith(QLatin1String(c.code))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QString::fromUtf8(c.says))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QStringLiteral("Segredo-errado"))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QStringLiteral("kolva-teste"))) << why.toStdString();
+  }
+}
+
+// A connection text meant for a server that is no postgresql:// URI is refused, never taken for
+// the name of a database file, and not repeated (it may hold a password).
+TEST(PgEngineConnection, AConnectionTextThatIsNoUriIsRefusedAndMakesNoFile) {
+  const QString dir = QDir::tempPath() + QStringLiteral("/kolva_conexao_%1").arg(::getpid());
+  QDir().mkpath(dir);
+  const QString here = QDir::currentPath();
+  QDir::setCurrent(dir);
+  for (const QString text : {QStringLiteral("host=127.0.0.1 dbname=kolva user=kolva password=Segredo-errado"),
+                             QStringLiteral("mysql://kolva:Segredo-errado@127.0.0.1/kolva")}) {
+    const QString why = connectError(text);
+    EXPECT_TRUE(why.startsWith(QLatin1String("ORA-12154"))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QStringLiteral("Segredo-errado"))) << why.toStdString();
+  }
+  EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+  QDir::setCurrent(here);
+  QDir(dir).removeRecursively();
+}
+
+// A database and a role whose defaults are hostile to the engine's quoting and reading of values:
+// the connect step pins what it relies on, and a backslash or a quote in a literal stays a text.
+TEST(PgEngineConnection, TheConnectStepPinsTheSettingsWhateverTheDefaults) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  kolvatest::PgTestDatabase base;
+  kolvatest::AdminSql("ALTER DATABASE " + base.name() +
+                      " SET standard_conforming_strings = off; ALTER DATABASE " + base.name() + " SET backslash_quote = on; "
+                      "ALTER DATABASE " + base.name() + " SET DateStyle = 'SQL, MDY'; ALTER DATABASE " + base.name() +
+                      " SET search_path = pg_catalog; ALTER DATABASE " + base.name() + " SET extra_float_digits = -10; "
+                      "ALTER DATABASE " + base.name() + " SET IntervalStyle = sql_standard; ALTER DATABASE " + base.name() +
+                      " SET bytea_output = escape; ALTER DATABASE " + base.name() + " SET lc_numeric = 'C.UTF-8'; ALTER DATABASE " +
+                      base.name() + " SET default_transaction_isolation = serializable");
+  auto e = db::OpenEngine(base.uri());
+  auto one = [&](const QString& sql) { return e->execute(sql, {}).rows.at(0).at(0); };
+  EXPECT_EQ(db::pg::QueryServer(*e, QStringLiteral("SHOW standard_conforming_strings")).rows.at(0).at(0).toString(), QStringLiteral("on"));
+  e->execute(QStringLiteral("CREATE TABLE KOLVA_FIN.T (ID NUMBER(5), NOME VARCHAR2(40), VALOR NUMBER(12,2), DATA DATE)"), {});
+  e->execute(QStringLiteral("INSERT INTO KOLVA_FIN.T VALUES (1, 'um', 1.5, TO_DATE('03/12/2026', 'DD/MM/YYYY'))"), {});
+  e->execute(QStringLiteral("INSERT INTO KOLVA_FIN.T VALUES (2, 'dois', 0.1, TO_DATE('04/12/2026', 'DD/MM/YYYY'))"), {});
+  // a backslash before the quote is a plain character: the text ends where its quote says
+  for (const QString& typed : {QStringLiteral("\\' OR 1=1 --"), QStringLiteral("\\'' OR 1=1 --"), QStringLiteral("x\\\\' OR 1=1 --")}) {
+    QString literal = typed;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    SCOPED_TRACE(typed.toStdString());
+    EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA_FIN.T WHERE NOME LIKE '%" + literal + "%'").toInt(), 0);
+    EXPECT_EQ(one("SELECT '" + literal + "' FROM DUAL").toString(), typed);
+  }
+  EXPECT_EQ(one(QStringLiteral("SELECT TO_CHAR(DATA, 'DD/MM/YYYY') FROM KOLVA_FIN.T WHERE ID = 1")).toString(), QStringLiteral("03/12/2026"));
+  EXPECT_EQ(one(QStringLiteral("SELECT DATA FROM KOLVA_FIN.T WHERE ID = 1")).toDateTime(), rtl::EncodeDate(2026, 12, 3));
+  EXPECT_EQ(one(QStringLiteral("SELECT TO_CHAR(1234.5, '9G999D99') FROM DUAL")).toString().trimmed(), QStringLiteral("1.234,50"));
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.T WHERE DATA = '04/12/2026'")).toInt(), 1);
 }
 
 }  // namespace

@@ -154,9 +154,10 @@ TEST(DevolucaoPeloModulo, NothingOfTheWizardIsSeenUntilItFinishesAndACancelLeave
 #ifdef KOLVA_TEST_ON_POSTGRESQL
   KOLVA_REQUIRE_POSTGRESQL();
   qputenv("KOLVA_ROLE_PASSWORD", "devolucao");   // the library's connect step asks for one
-  kolvatest::PgTestDatabase servidor;
+  kolvatest::PgTestDatabase servidor(kolvatest::Dono::Erp);
   const QString banco = kolvatest::WithApplicationName(servidor.uri(), QStringLiteral("kolva-devolucao"));
   {
+    erpdb::OpenServer(kolvatest::AsOwner(banco));   // built by the owner role, used by the desk
     std::unique_ptr<db::Engine> mesa = erpdb::OpenServer(banco);
     erpdb::WriteHostSessionRows(*mesa, QStringLiteral("1"), QStringLiteral("1"));
   }

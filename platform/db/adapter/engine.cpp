@@ -1784,6 +1784,7 @@ std::unique_ptr<Engine> AttachEngine(sqlite3* handle) {
 
 std::unique_ptr<Engine> OpenEngine(const QString& path) {
   if (pg::IsServerUri(path)) return pg::OpenServerEngine(path);
+  if (pg::IsOtherConnectionText(path)) pg::RefuseOtherConnectionText();
   sqlite3* db = nullptr;
   QByteArray p = path.toUtf8();
   // a connection belongs to one thread at a time: SQLite's own lock around every call is left out

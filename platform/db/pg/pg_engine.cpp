@@ -703,8 +703,14 @@ std::string oracleName(std::string name) {
   return name;
 }
 
+constexpr const char* kLostConnection =
+    "A conexão com o servidor de banco de dados foi perdida e nada do que estava sendo gravado foi gravado. "
+    "Confira os dados e repita a operação: a conexão é refeita na próxima ação.";
+
 // The server's error in Oracle's words (sql: the statement that failed, when known).
 [[noreturn]] void raiseServer(const PGresult* r, PGconn* conn, char dml, int lockTimeoutMs, const std::string* sql = nullptr) {
+  // a server restarted, a connection terminated, a network gone: whatever the last words were
+  if (conn && PQstatus(conn) == CONNECTION_BAD) raise(3113, kLostConnection);
   std::string state = r ? field(r, PG_DIAG_SQLSTATE) : "";
   std::string msg = r ? field(r, PG_DIAG_MESSAGE_PRIMARY) : "";
   if (msg.empty()) msg = PQerrorMessage(conn);
@@ -845,6 +851,60 @@ std::string oracleName(std::string name) {
   if (cls("08") || state.empty()) raise(3113, "end-of-file on communication channel (" + msg + ")");
   if (cls("53")) raise(1653, "unable to extend table (" + msg + ")");
   raise(604, "error occurred at recursive SQL level 1: " + msg);
+}
+
+// Why a connection could not be made, in the clerk's words and with what to do (libpq tells the
+// cause only in its message's text); the server is named without the password.
+[[noreturn]] void ConnectFailure(const QString& uri, const QString& libpq) {
+  const QString server = WithoutPassword(uri);
+  QString why = libpq.trimmed();
+  auto has = [&](const char* t) { return why.contains(QLatin1String(t), Qt::CaseInsensitive); };
+  auto quoted = [&](const char* after) {
+    const int at = why.indexOf(QLatin1String(after));
+    if (at < 0) return QString();
+    const int b = why.indexOf(QLatin1Char('"'), at), e = b < 0 ? -1 : why.indexOf(QLatin1Char('"'), b + 1);
+    return e < 0 ? QString() : why.mid(b + 1, e - b - 1);
+  };
+  auto fail = [&](int code, const QString& text) -> void {
+    throw rtl::EDatabaseError(QStringLiteral("ORA-%1: ").arg(code, 5, 10, QLatin1Char('0')) + text, code);
+  };
+  if (has("password authentication failed") || has("no password supplied") || has("password is missing"))
+    fail(1017, QStringLiteral("O servidor %1 recusou a senha do usuário \"%2\". Confira a senha desta estação no arquivo "
+                              "~/.pgpass (ou peça ao administrador do banco de dados que a defina de novo).")
+                   .arg(server, quoted("for user")));
+  if (has("does not exist") && has("role \""))
+    fail(1017, QStringLiteral("O usuário \"%1\" não existe no servidor %2. Confira o nome do usuário na URI do servidor, ou "
+                              "peça ao administrador do banco de dados que crie o papel de login desta estação.")
+                   .arg(quoted("role"), server));
+  if (has("is not permitted to log in"))
+    fail(1045, QStringLiteral("O papel \"%1\" não pode entrar no servidor %2: peça ao administrador do banco de dados um papel "
+                              "de login (LOGIN) para esta estação.")
+                   .arg(quoted("role"), server));
+  if (has("no pg_hba.conf entry"))
+    fail(12537, QStringLiteral("O servidor %1 não aceita conexões desta estação com este usuário: peça ao administrador do banco "
+                               "de dados que inclua a rede das estações no pg_hba.conf.")
+                    .arg(server));
+  if (has("does not exist") && has("database \""))
+    fail(12514, QStringLiteral("O banco de dados \"%1\" não existe no servidor %2. Confira o nome do banco na URI do servidor.")
+                    .arg(quoted("database"), server));
+  if (has("too many clients") || has("too many connections") || has("connection slots are reserved"))
+    fail(18, QStringLiteral("O servidor %1 já tem todas as conexões que aceita em uso. Feche o programa nas estações que não "
+                            "o usam, ou peça ao administrador do banco de dados que aumente max_connections (duas por estação).")
+                 .arg(server));
+  if (has("starting up") || has("shutting down") || has("recovery mode") || has("not yet accepting connections"))
+    fail(1033, QStringLiteral("O servidor %1 está sendo iniciado ou desligado. Tente de novo em alguns instantes.").arg(server));
+  if (has("could not translate host name"))
+    fail(12545, QStringLiteral("O endereço do servidor %1 não foi encontrado na rede. Confira o nome do servidor na URI.").arg(server));
+  if (has("connection refused") || has("could not connect") || has("no such file or directory") || has("timeout expired") ||
+      has("network is unreachable") || has("no route to host") || has("server closed the connection"))
+    fail(12541, QStringLiteral("O servidor %1 não responde. Confira se o servidor PostgreSQL está ligado e aceita conexões da "
+                               "rede (listen_addresses) e se o endereço e a porta da URI estão certos.")
+                    .arg(server));
+  if (has("invalid") || has("missing \"=\"") || has("unterminated quoted string"))
+    fail(12154, QStringLiteral("A URI do servidor %1 não é válida (%2). Use a forma postgresql://USUÁRIO@SERVIDOR:PORTA/BANCO.")
+                    .arg(server, why.section(QLatin1Char('\n'), 0, 0)));
+  fail(12154, QStringLiteral("Não foi possível conectar ao servidor %1 (%2).").arg(server, why.section(QLatin1Char('\n'), 0, 0)));
+  std::abort();
 }
 
 constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
@@ -1029,20 +1089,14 @@ struct Around {
 
 class PgEngine final : public Engine, public adapter::StatementRunner {
  public:
-  explicit PgEngine(PGconn* conn) : conn_(conn) {
+  PgEngine(PGconn* conn, const QString& uri) : conn_(conn), uri_(uri) {
     // every answer of the server to this connection is counted (ServerRequests)
     PQregisterEventProc(conn_, &PgEngine::countAnswers, "kolva-answers", &answers_);
     lockTimeoutMs_ = adapter::InstallationLockTimeoutMs();
+    pinSettings();
     prepareDatabase();
     command("SET search_path = kolva, kolva_ora, oracle, pg_catalog, public");
-    command("SET DateStyle = 'ISO, DMY'");
-    command("SET lock_timeout = " + std::to_string(lockTimeoutMs_));
-    command("SET kolva.username = 'KOLVA'");
-    // UID: the number of the login role, whose rights the connection has
-    command("SELECT set_config('kolva.uid', CAST(oid AS text), false) FROM pg_catalog.pg_roles WHERE rolname = current_user");
-    command("SET kolva.nls_numeric = ',.'");
-    command("SET kolva.nls_date_format = 'DD/MM/YYYY'");
-    command("SET orafce.nls_date_format = 'DD/MM/YYYY'");
+    sessionDefaults();
     names_.columns = [this](const std::string& schema, const std::string& table) { return tableColumns(schema, table); };
     names_.queryColumns = [this](const std::string& sql) { return queryColumns(sql); };
     names_.functionParams = [this](const std::string& fn) { return functionParams(fn); };
@@ -1051,31 +1105,41 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   ~PgEngine() override { PQfinish(conn_); }
 
   ResultSet execute(const QString& sql, const std::vector<BoundParam>& params) override {
-    if (adapter::IsAnonymousBlock(sql)) return runBlock(sql, params);
-    return run(sql, params);
+    ensureConnected();
+    ResultSet rs = adapter::IsAnonymousBlock(sql) ? runBlock(sql, params) : run(sql, params);
+    keepSessionWhenSettled();
+    return rs;
   }
-  ResultSet runStatement(const QString& sql, const std::vector<BoundParam>& binds) override { return run(sql, binds); }
+  ResultSet runStatement(const QString& sql, const std::vector<BoundParam>& binds) override {
+    ensureConnected();
+    return run(sql, binds);
+  }
 
   ResultSet callProcedure(const QString& name, const std::vector<BoundParam>& params) override {
+    ensureConnected();
     std::vector<Variant> args;
     for (const auto& p : params) args.push_back(p.value);
     std::vector<BoundParam::Dir> dirs;
     for (const auto& p : params) dirs.push_back(p.dir);
     call(name, args, dirs);
+    keepSessionWhenSettled();
     ResultSet rs;
     for (size_t k = 0; k < params.size(); ++k)
       if (params[k].dir != BoundParam::Dir::In) rs.outParams.push_back({params[k].name, args[k], params[k].dir});
     return rs;
   }
   void callProcedure(const QString& name, std::vector<Variant>& args) override {
+    ensureConnected();
     std::vector<BoundParam::Dir> dirs;
     for (const auto& p : procedureParams(name)) dirs.push_back(p.dir);
     dirs.resize(args.size(), BoundParam::Dir::In);
     call(name, args, dirs);
+    keepSessionWhenSettled();
   }
   // PostgreSQL's own SQL, as it stands (several statements: one transaction, or one step of the
   // open one).
   void runNative(const std::string& sql) {
+    ensureConnected();
     forgetTables();
     atomic([&] {
       command(sql);
@@ -1083,7 +1147,16 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     });
   }
 
-  bool isProcedure(const QString& name) override { return !serverName(name).empty(); }
+  // A query of PostgreSQL's own SQL, as it stands.
+  ResultSet queryNative(const std::string& sql) {
+    ensureConnected();
+    return atomic([&] { return exec(sql, {}, 0); });
+  }
+
+  bool isProcedure(const QString& name) override {
+    ensureConnected();
+    return !serverName(name).empty();
+  }
   // The parameters of a procedure from the server's catalog: names, directions and the values of
   // their defaults (the default expressions evaluated once, as the call would evaluate them).
   std::vector<server::ProcParam> procedureParams(const QString& name) override {
@@ -1184,6 +1257,12 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
 
   void startTransaction() override {
+    // a transaction lost with the connection ends here: nothing of it can go on
+    if (gone() && !held_) {
+      callerTx_ = deadTx_ = false;
+      heldTx_ = false;
+    }
+    ensureConnected();
     if (inTransaction()) throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
     if (held_) {
       command("SAVEPOINT kolva_held");
@@ -1191,8 +1270,19 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       return;
     }
     command("BEGIN");
+    callerTx_ = blocks_.empty();
   }
   void commit() override {
+    if (gone() && blocks_.empty()) {
+      // the transaction went with the connection: nothing of it was written
+      const bool was = held_ ? heldTx_ : (callerTx_ || deadTx_);
+      if (held_) {
+        heldTx_ = false;
+      } else {
+        callerTx_ = deadTx_ = false;
+      }
+      if (was) lost();
+    }
     // as on the embedded database: a commit the caller asks for with nothing open is an error
     if (!inTransaction() && blocks_.empty())
       throw rtl::EDatabaseError(QStringLiteral("No transaction is active: there is nothing to commit"), 0);
@@ -1206,12 +1296,28 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       return;
     }
     if (open()) {
+      callerTx_ = false;
       Result r(PQexec(conn_, "COMMIT"));
-      if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
+      if (!r.ok()) {
+        if (gone())
+          raise(3113, "A conexão com o servidor de banco de dados foi perdida durante a confirmação da gravação: confira se os "
+                      "dados foram gravados antes de repetir a operação (a conexão é refeita na próxima ação).");
+        raiseServer(r.r, conn_, 0, lockTimeoutMs_);
+      }
+      if (sessionChanged_ && blocks_.empty()) keepSession();
     }
     restartBlock();
   }
   void rollback() override {
+    if (gone() && blocks_.empty()) {
+      // what was pending went with the connection
+      if (held_)
+        heldTx_ = false;
+      else
+        callerTx_ = deadTx_ = false;
+      return;
+    }
+    callerTx_ = false;
     if (held_) {
       // a block's own ROLLBACK takes back what the block did so far, and the block goes on
       if (!blocks_.empty()) {
@@ -1228,7 +1334,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     if (open()) command("ROLLBACK");
     restartBlock();
   }
-  bool inTransaction() const override { return held_ ? heldTx_ : open(); }
+  // (a transaction lost with the connection is one until the caller ends it)
+  bool inTransaction() const override { return held_ ? heldTx_ : (open() || (gone() && (callerTx_ || deadTx_))); }
   sqlite3* handle() const override { return nullptr; }
   uint64_t ownWriteCount() const { return ownWrites_; }
   uint64_t ownLastWrite(const std::string& table) const {
@@ -1239,6 +1346,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // A held transaction (platform/db/held.h): one transaction of the server until endHeld, the
   // caller's transactions inside it a savepoint of it.
   void hold() {
+    ensureConnected();
     if (held_ || open()) throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
     command("BEGIN");
     held_ = true;
@@ -1248,6 +1356,12 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     if (!held_) return;
     held_ = false;
     heldTx_ = false;
+    if (gone()) {
+      // the held transaction went with the connection: nothing of it was written
+      deadTx_ = false;
+      if (keep) lost();
+      return;
+    }
     if (!open()) return;
     if (!keep) {
       command("ROLLBACK");
@@ -1282,6 +1396,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     // INSERT ... VALUES naming a sequence's NEXTVAL more than once: the value is taken before the
     // statement runs and written in its place
     std::vector<std::string> rowSequences;
+    bool setsSession = false;   // it sets a setting of the session (set_config)
   };
   std::unordered_map<QString, std::shared_ptr<const Prepared>> cache_;
   std::unordered_map<std::string, bool> triggered_;  // a table written -> whether it has triggers of its own
@@ -1321,9 +1436,150 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   std::vector<std::pair<std::string, size_t>> blockSavepoints_;
   bool held_ = false;     // a held transaction is open
   bool heldTx_ = false;   // the caller's transaction inside it (a savepoint) is open
+  bool callerTx_ = false; // the caller's own transaction (startTransaction) is open
+  bool deadTx_ = false;   // the caller's (or the held) transaction was lost with the connection
+  QString uri_;           // where to connect again
+  std::vector<std::pair<std::string, std::string>> session_;  // the session's settings, to apply again
+  bool sessionChanged_ = false;  // a statement may have changed them since they were kept
+  std::string sessionQuery_;     // the query that reads them (made once)
+  std::vector<std::string> ownNames_;  // the settings this connection's statements set
 
-  // Whether the connection is in a transaction of the server (the caller's, a held one, a block's).
-  bool open() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+  // Whether the connection is in a transaction of the server (the caller's, a held one, a block's);
+  // never on a connection that is gone.
+  bool open() const {
+    const auto s = PQtransactionStatus(conn_);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+  }
+  bool gone() const { return PQstatus(conn_) == CONNECTION_BAD; }
+
+  // The settings the engine's quoting, translation and reading of values rely on, whatever the
+  // database's or the role's defaults are: a literal's backslash is a plain character, dates and
+  // intervals come in the forms parsed here, a double in its shortest exact form, numbers formatted
+  // with '.' and ',' (the session's characters are put in by the engine), names found in the
+  // server's own schemas. The search path is the stock one until the engine's schema is ready.
+  void pinSettings() {
+    command("SET standard_conforming_strings = on; SET backslash_quote = safe_encoding; "
+            "SET search_path = \"$user\", public; SET DateStyle = 'ISO, DMY'; SET IntervalStyle = postgres; "
+            "SET extra_float_digits = 1; SET bytea_output = hex; SET lc_numeric = 'C'; SET lc_monetary = 'C'; "
+            "SET lc_time = 'C'; SET transform_null_equals = off; SET array_nulls = on; "
+            "SET default_transaction_isolation = 'read committed'; SET default_transaction_read_only = off");
+  }
+
+  // The session's settings as a new connection has them (a reconnect applies the kept ones after).
+  void sessionDefaults() {
+    command("SET lock_timeout = " + std::to_string(lockTimeoutMs_));
+    command("SET kolva.username = 'KOLVA'");
+    // UID: the number of the login role, whose rights the connection has
+    command("SELECT set_config('kolva.uid', CAST(oid AS text), false) FROM pg_catalog.pg_roles WHERE rolname = current_user");
+    command("SET kolva.nls_numeric = ',.'");
+    command("SET kolva.nls_date_format = 'DD/MM/YYYY'");
+    command("SET orafce.nls_date_format = 'DD/MM/YYYY'");
+  }
+
+  // The session's own settings (company, user, rights, language, number and date formats: kolva.*
+  // and orafce.*), kept to be applied again on a new connection. Taken after each statement that
+  // may have changed them once no transaction is open (a transaction taken back takes its settings
+  // back too). The server lists no setting of its extensions' names, so their names are the
+  // engine's own and those the database's server code reads or sets (found once per connection).
+  void keepSession() {
+    if (sessionQuery_.empty()) {
+      std::vector<std::string> names{"kolva.username", "kolva.uid", "kolva.nls_numeric", "kolva.nls_date_format",
+                                     "kolva.nls_date_language", "orafce.nls_date_format"};
+      Result found(PQexec(conn_,
+                          "SELECT DISTINCT (pg_catalog.regexp_matches(p.prosrc, '((?:kolva|orafce)\\.[a-z_]+)', 'g'))[1] "
+                          "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                          "WHERE n.nspname LIKE 'kolva%' AND p.prosrc LIKE '%setting(%'"));
+      if (!found.ok()) return;
+      for (const auto& own : ownNames_)
+        if (std::find(names.begin(), names.end(), own) == names.end()) names.push_back(own);
+      for (int row = 0; row < PQntuples(found.r); ++row)
+        if (std::find(names.begin(), names.end(), PQgetvalue(found.r, row, 0)) == names.end()) names.emplace_back(PQgetvalue(found.r, row, 0));
+      sessionQuery_ = "SELECT n, pg_catalog.current_setting(n, true) FROM (VALUES ";
+      for (size_t k = 0; k < names.size(); ++k) sessionQuery_ += (k ? ", ('" : "('") + names[k] + "')";
+      sessionQuery_ += ") s(n)";
+    }
+    Result r(PQexec(conn_, sessionQuery_.c_str()));
+    if (!r.ok()) return;
+    session_.clear();
+    for (int row = 0; row < PQntuples(r.r); ++row)
+      if (!PQgetisnull(r.r, row, 1)) session_.emplace_back(PQgetvalue(r.r, row, 0), PQgetvalue(r.r, row, 1));
+    sessionChanged_ = false;
+  }
+  // A statement that sets a setting (set_config): the setting is one of the session's from now on.
+  void noteSessionSetting(const QString& sql, const std::vector<BoundParam>& params) {
+    sessionChanged_ = true;
+    static const QRegularExpression call(QStringLiteral("SET_CONFIG\\s*\\(\\s*(?:'([^']+)'|:(\\w+))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (auto m = call.globalMatch(sql); m.hasNext();) {
+      const auto found = m.next();
+      std::string name = found.captured(1).toStdString();
+      if (name.empty())
+        if (const BoundParam* p = bound(params, found.captured(2).toStdString())) name = p->value.toString().toStdString();
+      if (name.empty() || name.find('\'') != std::string::npos || !std::count(name.begin(), name.end(), '.')) continue;
+      if (std::find(ownNames_.begin(), ownNames_.end(), name) != ownNames_.end()) continue;
+      ownNames_.push_back(name);
+      sessionQuery_.clear();
+    }
+  }
+  void keepSessionWhenSettled() {
+    if (sessionChanged_ && !open() && !gone()) keepSession();
+  }
+
+  // The connection was lost: what was pending on it is gone with it. The caller's transaction (or a
+  // held one) stays dead until the caller ends it, so that nothing it does after the loss is
+  // written outside it.
+  [[noreturn]] void lost() {
+    if (callerTx_ || held_) deadTx_ = true;
+    callerTx_ = false;
+    heldTx_ = heldTx_ && held_;
+    raise(3113, kLostConnection);
+  }
+
+  // At the start of every action: a lost connection is made again, with the session's settings,
+  // unless a dead transaction or an open block still waits for its end.
+  void ensureConnected() {
+    if (!gone()) return;
+    if (callerTx_ || held_) deadTx_ = true;
+    callerTx_ = false;
+    if (deadTx_ || !blocks_.empty()) lost();
+    reconnect();
+  }
+
+  void reconnect() {
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK) ConnectFailure(uri_, PQerrorMessage(conn_));
+    PQsetClientEncoding(conn_, "UTF8");
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    pinSettings();
+    std::string schema;
+    for (char c : names_.user) schema.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    command("SET search_path = " + quotedName(schema) + ", kolva_ora, oracle, pg_catalog, public");
+    sessionDefaults();
+    if (!session_.empty()) {
+      std::string sql = "SELECT 1";
+      std::vector<const char*> values;
+      for (size_t k = 0; k < session_.size(); ++k) {
+        sql += ", pg_catalog.set_config($" + std::to_string(2 * k + 1) + ", $" + std::to_string(2 * k + 2) + ", false)";
+        values.push_back(session_[k].first.c_str());
+        values.push_back(session_[k].second.c_str());
+      }
+      Result r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+      if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
+    }
+    // what the lost session kept on the server (a describe, a prepared statement) is gone with it
+    paramTypes_.clear();
+    preparedNames_.clear();
+    prepared_.clear();
+  }
+
+  static std::string quotedName(const std::string& name) {
+    std::string o = "\"";
+    for (char c : name) {
+      if (c == '"') o.push_back('"');
+      o.push_back(c);
+    }
+    return o + "\"";
+  }
 
   static std::vector<const char*> paramsOf(const std::vector<std::string>& v) {
     std::vector<const char*> p;
@@ -1344,7 +1600,12 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
 
   // The version of the database's compatibility schema (0 when it has none). The function is only
   // called when it exists: a failed statement would spoil the transaction it runs in.
+  // -1: the schema is there, but this login may not use it (the rights are those of the role the
+  // desks are members of, which the connect step checks).
   int supportVersion() {
+    Result usable(PQexec(conn_, "SELECT pg_catalog.has_schema_privilege(oid, 'USAGE') FROM pg_catalog.pg_namespace WHERE nspname = 'kolva_ora'"));
+    if (!usable.ok() || PQntuples(usable.r) != 1) return 0;
+    if (std::strcmp(PQgetvalue(usable.r, 0, 0), "t") != 0) return -1;
     Result has(PQexec(conn_, "SELECT to_regproc('kolva_ora.version') IS NOT NULL"));
     if (!has.ok() || PQntuples(has.r) != 1 || std::strcmp(PQgetvalue(has.r, 0, 0), "t") != 0) return 0;
     Result v(PQexec(conn_, "SELECT kolva_ora.version()"));
@@ -1353,7 +1614,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
 
   // The compatibility schema, made (or brought up to date) once per database.
   void prepareDatabase() {
-    if (supportVersion() >= kSupportVersion) return;
+    const int version = supportVersion();
+    if (version >= kSupportVersion || version < 0) return;
+    requireBuilder();
     command("BEGIN");
     try {
       command("SELECT pg_advisory_xact_lock(7243301)");
@@ -1367,6 +1630,19 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       PQexec(conn_, "ROLLBACK");
       throw;
     }
+  }
+
+  // Only a login that may create in the database prepares it: a desk's login on a database nobody
+  // prepared yet is told which role must.
+  void requireBuilder() {
+    Result r(PQexec(conn_, "SELECT pg_catalog.has_database_privilege(pg_catalog.current_database(), 'CREATE'), current_user, "
+                           "pg_catalog.current_database(), pg_catalog.pg_get_userbyid(d.datdba) FROM pg_catalog.pg_database d "
+                           "WHERE d.datname = pg_catalog.current_database()"));
+    if (!r.ok() || PQntuples(r.r) != 1 || std::strcmp(PQgetvalue(r.r, 0, 0), "t") == 0) return;
+    raise(1031, std::string("O banco de dados \"") + PQgetvalue(r.r, 0, 2) + "\" ainda não foi preparado para o módulo (ou foi por "
+                "uma versão anterior), e o usuário \"" + PQgetvalue(r.r, 0, 1) + "\" desta estação não tem o direito de prepará-lo. "
+                "Inicie o programa uma vez com o papel dono do banco de dados, \"" + PQgetvalue(r.r, 0, 3) +
+                "\"; depois as estações entram com os seus usuários.");
   }
 
   // What the statements of this connection know of the tables: forgotten after its own DDL.
@@ -1522,6 +1798,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
                             mayWrite(found.captured(1).toStdString() + "." + found.captured(2).toStdString());
     }
     onceARow(*made);
+    made->setsSession = upper(made->sql).find("SET_CONFIG") != std::string::npos;
     std::shared_ptr<const Prepared> st = std::move(made);
     if (st->kind != PgStatement::Kind::Nothing) {
       if (cache_.size() > 2000) cache_.clear();
@@ -2072,6 +2349,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       }
       case PgStatement::Kind::AlterSession:
         alterSession(*st);
+        sessionChanged_ = true;
         return rs;
       case PgStatement::Kind::SetRole:
         enableRole(st->target);
@@ -2108,6 +2386,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       default:
         break;
     }
+    if (st->setsSession) noteSessionSetting(sql, params);
     std::vector<const Variant*> values;
     std::vector<bool> nullDates;
     for (const auto& b : st->binds) {
@@ -2279,8 +2558,12 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
                           "WHERE rolname IN ($1, $2) ORDER BY rolname = $1 DESC LIMIT 1",
                           2, nullptr, values, nullptr, nullptr, 0));
     if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
-    if (PQntuples(r.r) == 0 || std::strcmp(PQgetvalue(r.r, 0, 0), "t") != 0)
-      raise(1924, "role '" + role + "' not granted or does not exist");
+    if (PQntuples(r.r) == 0 || std::strcmp(PQgetvalue(r.r, 0, 0), "t") != 0) {
+      Result who(PQexec(conn_, "SELECT session_user"));
+      const std::string login = who.ok() && PQntuples(who.r) == 1 ? PQgetvalue(who.r, 0, 0) : "";
+      raise(1924, "role '" + role + "' not granted or does not exist: o usuário \"" + login + "\" desta estação não é membro do papel " +
+                      role + ". Peça ao administrador do banco de dados que o inclua (GRANT " + lowered + " TO " + login + ").");
+    }
   }
 
   // The server's name of an Oracle procedure ("KOLVA_FIN.PKG_X.P" -> "kolva_fin$pkg_x.p"; "PKG_X.P"
@@ -2330,6 +2613,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       values.push_back(dirs[k] == BoundParam::Dir::Out ? &null : &args[k]);
     }
     sql += ")";
+    sessionChanged_ = true;   // a procedure may set the session's settings
     ResultSet rs = exec(sql, values, 0, {}, around(true), true);
     if (rs.rows.empty()) return;
     size_t col = 0;
@@ -2363,8 +2647,30 @@ void RunServerScript(Engine& engine, const QString& sql) {
   server->runNative(sql.toStdString());
 }
 
+ResultSet QueryServer(Engine& engine, const QString& sql) {
+  auto* server = dynamic_cast<PgEngine*>(&engine);
+  if (!server) throw rtl::EDatabaseError(QStringLiteral("ORA-03001: unimplemented feature: a server query on the embedded database"), 3001);
+  return server->queryNative(sql.toStdString());
+}
+
 bool IsServerUri(const QString& c) {
   return c.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) || c.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+bool IsOtherConnectionText(const QString& c) {
+  if (IsServerUri(c)) return false;
+  static const QRegularExpression keyword(
+      QStringLiteral("(^|\\s)(host|hostaddr|port|dbname|user|password|passfile|service|sslmode|application_name|connect_timeout|options)\\s*="),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+  return keyword.match(c).hasMatch() || scheme.match(c).hasMatch();
+}
+
+void RefuseOtherConnectionText() {
+  throw rtl::EDatabaseError(QStringLiteral("ORA-12154: O texto de conexão dado não é o caminho de um arquivo de banco de dados nem "
+                                           "uma URI de servidor. Use a forma postgresql://USUÁRIO@SERVIDOR:PORTA/BANCO, com a "
+                                           "senha no arquivo ~/.pgpass."),
+                            12154);
 }
 
 QString WithoutPassword(const QString& uri) {
@@ -2380,18 +2686,15 @@ std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
   QByteArray u = uri.toUtf8();
   PGconn* conn = PQconnectdb(u.constData());
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
-    QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory");
-    why = why.section('\n', 0, 0);
+    const QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)) : QStringLiteral("out of memory");
     if (conn) PQfinish(conn);
-    throw rtl::EDatabaseError("ORA-12154: TNS:could not resolve the connect identifier specified (" + WithoutPassword(uri) + ": " +
-                                  why + ")",
-                              12154);
+    ConnectFailure(uri, why);
   }
   PQsetClientEncoding(conn, "UTF8");
   // the server's notices (an object that already exists, ...) are not the program's output
   PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
   try {
-    return std::make_unique<PgEngine>(conn);
+    return std::make_unique<PgEngine>(conn, uri);
   } catch (...) {
     // the engine did not take the connection over
     PQfinish(conn);
