@@ -28,6 +28,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/ui/application.h"
 #include "platform/ui/seams.h"
+#include "bench/common/sql.h"
 #include "tests/common/pg_test_db.h"
 
 namespace {
@@ -47,24 +48,12 @@ void ZeraPico() {
   if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
-void Exec(const QString& sql) {
-  db::TQuery q;
-  q.SQL.SetText(sql);
-  q.ExecSQL();
-}
-long long Conta(const QString& sql) {
-  db::TQuery q;
-  q.SQL.SetText(sql);
-  q.Open();
-  return q.Fields(0).AsInteger();
-}
-
 // n titles copied from the demo's title 1000 (bank 237, client 1); company 1 mails its slips and
 // client 1 has two financial addresses, so every slip is queued with its attachment.
 void Prepara(db::TDatabase& base, int n) {
-  Exec(QStringLiteral("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NUMERO_CONTA = '12345' WHERE SEQUENCIAL_CONTA_CORRENTE = 1"));
-  Exec(QStringLiteral("UPDATE KOLVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1, ID_AUTO_TEXTO = 1 WHERE CODIGO_EMPRESA = 1"));
-  Exec(QStringLiteral("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 11 WHERE CODIGO_CLIENTE = 1"));
+  Executa(QStringLiteral("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NUMERO_CONTA = '12345' WHERE SEQUENCIAL_CONTA_CORRENTE = 1"));
+  Executa(QStringLiteral("UPDATE KOLVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1, ID_AUTO_TEXTO = 1 WHERE CODIGO_EMPRESA = 1"));
+  Executa(QStringLiteral("UPDATE KOLVA_FIN.CLIENTE SET ID_ENTIDADE = 11 WHERE CODIGO_CLIENTE = 1"));
   base.StartTransaction();
   db::TQuery q;
   q.SQL.SetText(QStringLiteral(
@@ -179,7 +168,7 @@ bool Rodadas(db::TDatabase& base, const char* onde) {
     memoria = std::max(memoria, c.memoria);
     if (c.parede < melhor.parede) melhor = c;
   }
-  Exec(QStringLiteral("CREATE TABLE KOLVA.NOTIFICACAO_ANEXO_CRU (ID NUMBER(10), CONTEUDO BLOB)"));
+  Executa(QStringLiteral("CREATE TABLE KOLVA.NOTIFICACAO_ANEXO_CRU (ID NUMBER(10), CONTEUDO BLOB)"));
   const double cru = LacoCru(base, n);
   std::printf("%s: issuing, storing and e-mailing %d slips, merged: first %.2f s (cpu %.2f s), best of %d %.2f s (cpu %.2f s), "
               "peak memory %.0f MB; raw loop (render + write rows) %.2f s%s\n",

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/common/base_erp.h"
 #include "bench/common/relogio.h"
 
 struct PrimeiraAbertura {
@@ -45,4 +46,18 @@ inline PrimeiraAbertura MedePrimeira(const char* programa, const QString& arquiv
       if (partes.size() >= 3) f = {partes[1].toDouble(), partes[2].toDouble()};
     }
   return f;
+}
+
+// The run that measures the first opening (true when this process is it): on the ERP database of
+// the file it was given, `abre` opens the window, the times are printed, and `fecha` lets go of it.
+template <class Abre, class Fecha>
+bool MedeAPrimeiraSePedida(int argc, char** argv, Abre abre, Fecha fecha) {
+  const QString arquivo = ArquivoDaPrimeira(argc, argv);
+  if (arquivo.isEmpty()) return false;
+  BaseErp erp(true, arquivo);
+  Relogio relogio;
+  abre();
+  AnunciaPrimeira(relogio);
+  fecha();
+  return true;
 }

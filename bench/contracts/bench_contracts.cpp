@@ -28,16 +28,12 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  if (const QString arquivo = ArquivoDaPrimeira(argc, argv); !arquivo.isEmpty()) {
-    BaseErp erp(true, arquivo);
-    Relogio relogio;
-    AbreLista(app);
-    AnunciaPrimeira(relogio);
+  const auto fecha = [] {
     TF_Contrato* l = F_Contrato;
     if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
     delete l;
-    return 0;
-  }
+  };
+  if (MedeAPrimeiraSePedida(argc, argv, [&] { AbreLista(app); }, fecha)) return 0;
   QTemporaryDir pasta;
   const QString arquivo = pasta.filePath(QStringLiteral("erp.db"));
   BaseErp erp(true, arquivo);
@@ -90,9 +86,7 @@ int main(int argc, char** argv) {
     linhas = F_Contrato->Q_Contrato->RecordCount();
     if (rodada == 0) primeira = s;
     std::printf("round %d: list opened with %d contracts in %.3f s (processor %.3f s)\n", rodada + 1, linhas, s, cpu);
-    TF_Contrato* l = F_Contrato;
-    if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
-    delete l;
+    fecha();
   }
   // The first round of this process also pays its one-time costs (the window system's fonts, the
   // first translation of the list's statement); the first opening in a fresh process on a database

@@ -14,14 +14,9 @@
 #include "platform/rtl/datetime.h"
 #include "bench/common/contra_sqlite.h"
 #include "bench/common/curto.h"
+#include "bench/common/sql.h"
 
 namespace {
-
-void Exec(const QString& sql) {
-  db::TQuery q;
-  q.SQL.Add(sql);
-  q.ExecSQL();
-}
 
 // Appends n rows to KOLVA_FIN.C through a query with cached updates, then applies them inside a
 // transaction and commits; `posted` runs once the rows are posted, before they are applied.
@@ -67,14 +62,14 @@ int main() {
   db::TDatabase database;
   database.SetDatabaseName("Data_Base");
   database.Open();
-  Exec("CREATE TABLE KOLVA_FIN.B (ID NUMBER(10) NOT NULL PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(15,2), DATA DATE)");
-  Exec("CREATE TABLE KOLVA_FIN.C (ID NUMBER(10) NOT NULL PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(15,2), DATA DATE)");
+  Executa("CREATE TABLE KOLVA_FIN.B (ID NUMBER(10) NOT NULL PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(15,2), DATA DATE)");
+  Executa("CREATE TABLE KOLVA_FIN.C (ID NUMBER(10) NOT NULL PRIMARY KEY, NOME VARCHAR2(40), VALOR NUMBER(15,2), DATA DATE)");
   // 100,000 rows by doubling.
-  Exec("INSERT INTO KOLVA_FIN.B (ID, NOME, VALOR, DATA) VALUES (1, 'Nome 1', 1.5, TO_DATE('01/01/2025', 'DD/MM/YYYY'))");
+  Executa("INSERT INTO KOLVA_FIN.B (ID, NOME, VALOR, DATA) VALUES (1, 'Nome 1', 1.5, TO_DATE('01/01/2025', 'DD/MM/YYYY'))");
   while (Count("KOLVA_FIN.B") < kLinhas)
-    Exec("INSERT INTO KOLVA_FIN.B (ID, NOME, VALOR, DATA) SELECT ID + (SELECT MAX(ID) FROM KOLVA_FIN.B), "
+    Executa("INSERT INTO KOLVA_FIN.B (ID, NOME, VALOR, DATA) SELECT ID + (SELECT MAX(ID) FROM KOLVA_FIN.B), "
          "'Nome ' || ID, VALOR + 1, DATA + 1 FROM KOLVA_FIN.B");
-  Exec(QStringLiteral("DELETE FROM KOLVA_FIN.B WHERE ID > %1").arg(kLinhas));
+  Executa(QStringLiteral("DELETE FROM KOLVA_FIN.B WHERE ID > %1").arg(kLinhas));
 
   int failures = 0;
   for (int k = 0; k < 2 && qEnvironmentVariableIsSet("KOLVA_BENCH_ENGINE"); ++k) {

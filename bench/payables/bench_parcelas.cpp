@@ -13,23 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/seams.h"
 #include "bench/common/curto.h"
-
-namespace {
-
-void Executa(const QString& sql) {
-  db::TQuery q;
-  q.SQL.SetText(sql);
-  q.ExecSQL();
-}
-
-long long Conta(const QString& sql) {
-  db::TQuery q;
-  q.SQL.SetText(sql);
-  q.Open();
-  return q.Fields(0).AsInteger();
-}
-
-}  // namespace
+#include "bench/common/sql.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -118,16 +118,12 @@ bool Mede(QApplication& app, Motor motor, const char* programa) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  if (const QString arquivo = ArquivoDaPrimeira(argc, argv); !arquivo.isEmpty()) {
-    BaseErp erp(true, arquivo);
-    Relogio relogio;
+  const auto abre = [&] {
     F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
     F_Titulo_Pagar->Show();
     app.processEvents();
-    AnunciaPrimeira(relogio);
-    delete F_Titulo_Pagar;
-    return 0;
-  }
+  };
+  if (MedeAPrimeiraSePedida(argc, argv, abre, [] { delete F_Titulo_Pagar; })) return 0;
   bool ok = true;
   for (Motor m : Motores()) ok = Mede(app, m, argv[0]) && ok;
   return ok ? 0 : 1;

@@ -9,16 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "bench/common/curto.h"
-
-namespace {
-
-void Exec(const QString& sql) {
-  db::TQuery q;
-  q.SQL.Add(sql);
-  q.ExecSQL();
-}
-
-}  // namespace
+#include "bench/common/sql.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -27,14 +18,14 @@ int main(int argc, char** argv) {
   database.SetDatabaseName(QStringLiteral("Data_Base"));
   database.SetHandle(handle);
 
-  Exec(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, "
+  Executa(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, "
                       "ID_TIPO_CODBAR) VALUES (1, 2000, 907)"));
   const char* campos[][4] = {{"CODIGO_BANCO", "1", "3", "1"},       {"FATOR_VENCIMENTO", "6", "4", "2"},
                              {"VALOR_DOCUMENTO", "10", "10", "3"},  {"NOSSO_NUMERO", "20", "5", "4"},
                              {"NOSSO_NUMERO", "25", "10", "5"}};
   int seq = 9000;
   for (const auto& c : campos)
-    Exec(QStringLiteral("INSERT INTO KOLVA_FIN.CONFIG_BOLETO (SEQUENCIAL_CONFIG_BOLETO, ID_TIPO_CODBAR, ORDEM, DESCRICAO, "
+    Executa(QStringLiteral("INSERT INTO KOLVA_FIN.CONFIG_BOLETO (SEQUENCIAL_CONFIG_BOLETO, ID_TIPO_CODBAR, ORDEM, DESCRICAO, "
                         "NOME_CAMPO, POSICAO, TAMANHO, TIPO) VALUES (%1, 907, %5, '%2', '%2', %3, %4, 0)")
              .arg(++seq)
              .arg(QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QString::fromLatin1(c[2]), QString::fromLatin1(c[3])));

@@ -135,14 +135,7 @@ bool Mede(QApplication& app, Motor motor, const char* programa) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  if (const QString arquivo = ArquivoDaPrimeira(argc, argv); !arquivo.isEmpty()) {
-    BaseErp erp(true, arquivo);
-    Relogio relogio;
-    AbreLista(app);
-    AnunciaPrimeira(relogio);
-    delete F_Titulo_Receber_Novo;
-    return 0;
-  }
+  if (MedeAPrimeiraSePedida(argc, argv, [&] { AbreLista(app); }, [] { delete F_Titulo_Receber_Novo; })) return 0;
   bool ok = true;
   for (Motor m : Motores()) ok = Mede(app, m, argv[0]) && ok;
   return ok ? 0 : 1;

@@ -67,6 +67,23 @@ inline void AdminSql(const QString& sql, const QString& database = {}) {
   if (!ok) throw std::runtime_error("test server: " + why);
 }
 
+// A role of a test's own ("CREATE ROLE <name> <options>"), dropped when the test ends.
+class TestRole {
+ public:
+  TestRole(const QString& name, const QString& options) : name_(name) { AdminSql("CREATE ROLE " + name + " " + options); }
+  ~TestRole() {
+    try {
+      AdminSql("DROP ROLE IF EXISTS " + name_);
+    } catch (...) {
+    }
+  }
+  TestRole(const TestRole&) = delete;
+  TestRole& operator=(const TestRole&) = delete;
+
+ private:
+  QString name_;
+};
+
 // Who owns a database of the tests: the desk's login role (a database of a test's own tables, which
 // the desk makes), or the ERP database's owner role (an ERP database, which the owner builds and
 // the desk may only use).

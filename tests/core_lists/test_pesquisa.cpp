@@ -55,6 +55,41 @@ TEST(OrdenaSQL, ClassicaAlternaADirecao) {
 class PesquisaTest : public ListsFixture {
  protected:
   const QString sql = QStringLiteral("SELECT ID, NOME FROM KOLVA.TESTE_LISTA");
+
+  struct Busca {
+    const char* coluna;
+    const char* op;
+    const char* texto;
+    int linhas;   // -2: refused
+  };
+
+  // The clerk searches in the lookup opened on `consulta` (with the letter case `caixa` when given):
+  // the rows found, or for a refused value the message `recusa` and the statement and its five rows as
+  // they were.
+  void ConfereBusca(TF_PesquisaGlobal2* w, const QString& consulta, const Busca& c, ui::TRadioButton* caixa, const QString& recusa) {
+    int linhas = -1;
+    QString antes, depois;
+    ui.OnModal("F_PesquisaGlobal2", [&](ui::TForm&) {
+      w->ComboBox1->SetItemIndex(w->ComboBox1->Items().indexOf(QString::fromUtf8(c.coluna)));
+      w->ComboBox2->SetItemIndex(w->ComboBox2->Items().indexOf(QString::fromUtf8(c.op)));
+      if (caixa) caixa->SetChecked(true);
+      w->Word_Search->SetText(QString::fromUtf8(c.texto));
+      antes = w->Query.SQL.Text();
+      if (c.linhas == -2) ui.AnswerBox(ui::mrOk, recusa);
+      ui::SafeCall([&] { w->B_Busca->Click(); });
+      depois = w->Query.SQL.Text();
+      linhas = w->Query.Active() ? w->Query.RecordCount() : -1;
+      w->SetModalResult(ui::mrCancel);
+    });
+    rtl::Variant r;
+    w->Open(consulta, 1, r);
+    if (c.linhas == -2) {
+      EXPECT_EQ(depois, antes) << c.texto;
+      EXPECT_EQ(linhas, 5) << c.texto;
+    } else {
+      EXPECT_EQ(linhas, c.linhas) << c.coluna << " " << c.op << " " << c.texto;
+    }
+  }
 };
 
 
@@ -95,39 +130,14 @@ TEST_F(PesquisaTest, IdenticoDistingueCaixaEMaiusculasAlcancaAcentos) {
 // no number is refused with a message and leaves the statement and its rows as they were.
 TEST_F(PesquisaTest, ColunaNumericaComparaComONumeroDigitado) {
   std::unique_ptr<TF_PesquisaGlobal2> w(ui::Create<TF_PesquisaGlobal2>(nullptr));
-  struct Caso {
-    const char* coluna;
-    const char* op;
-    const char* texto;
-    int linhas;   // -2: refused
-  } casos[] = {
+  const Busca casos[] = {
       {"VALOR", "<", "201,5", 2},   {"VALOR", "=", "301,5", 1},     {"VALOR", ">=", "1.000", 0},
       {"VALOR", "<>", "100,5", 4},  {"ID", ">", "3", 2},             {"ID", "Contendo", "2", 1},
       {"ID", ">=", "1 OR 1=1", -2}, {"VALOR", "<", "10.5", -2},
   };
-  for (const Caso& c : casos) {
-    int linhas = -1;
-    QString antes, depois;
-    ui.OnModal("F_PesquisaGlobal2", [&](ui::TForm&) {
-      w->ComboBox1->SetItemIndex(w->ComboBox1->Items().indexOf(QString::fromUtf8(c.coluna)));
-      w->ComboBox2->SetItemIndex(w->ComboBox2->Items().indexOf(QString::fromUtf8(c.op)));
-      w->Word_Search->SetText(QString::fromUtf8(c.texto));
-      antes = w->Query.SQL.Text();
-      if (c.linhas == -2) ui.AnswerBox(ui::mrOk, QStringLiteral("Valor inválido para o campo %1").arg(QString::fromUtf8(c.coluna)));
-      ui::SafeCall([&] { w->B_Busca->Click(); });
-      depois = w->Query.SQL.Text();
-      linhas = w->Query.Active() ? w->Query.RecordCount() : -1;
-      w->SetModalResult(ui::mrCancel);
-    });
-    rtl::Variant r;
-    w->Open(QStringLiteral("SELECT ID, NOME, VALOR FROM KOLVA.TESTE_LISTA"), 1, r);
-    if (c.linhas == -2) {
-      EXPECT_EQ(depois, antes) << c.texto;
-      EXPECT_EQ(linhas, 5) << c.texto;
-    } else {
-      EXPECT_EQ(linhas, c.linhas) << c.coluna << " " << c.op << " " << c.texto;
-    }
-  }
+  for (const Busca& c : casos)
+    ConfereBusca(w.get(), QStringLiteral("SELECT ID, NOME, VALOR FROM KOLVA.TESTE_LISTA"), c, nullptr,
+                 QStringLiteral("Valor inválido para o campo %1").arg(QString::fromUtf8(c.coluna)));
 }
 
 // A date column is compared with the typed date, on either engine, and a date that is none is refused
@@ -136,45 +146,22 @@ TEST_F(PesquisaTest, ColunaNumericaComparaComONumeroDigitado) {
 TEST_F(PesquisaTest, ColunaDeDataComparaComADataEPadraoLeNumeroEDataComoTexto) {
   std::unique_ptr<TF_PesquisaGlobal2> w(ui::Create<TF_PesquisaGlobal2>(nullptr));
   struct Caso {
-    const char* coluna;
-    const char* op;
-    const char* texto;
+    Busca busca;
     bool identico;
-    int linhas;   // -2: refused
   } casos[] = {
-      {"DATA", "=", "12/01/2026", false, 1},      {"DATA", "<", "12/01/2026", false, 2},
-      {"DATA", ">", "13/01/2026", true, 1},       {"DATA", ">=", "12/01/2026 00:00", false, 3},
-      {"DATA", "<>", "10/01/2026", true, 4},      {"DATA", "=", "31/02/2026", false, -2},
-      {"DATA", "<", "12/01/2026' OR '1'='1", false, -2},
-      {"DATA", "Contendo", "/01/2026", false, 5}, {"DATA", "Iniciado", "12/", true, 1},
-      {"VALOR", "Contendo", "0,5", false, 1},     {"VALOR", "Contendo", "2,5", true, 1},
-      {"VALOR", "Finalizado", "5", true, 3},      {"ID", "Iniciado", "4", true, 1},
-      {"NOME", "Finalizado", "\\", false, 0},   {"NOME", "Contendo", "a\\%", true, 0},
+      {{"DATA", "=", "12/01/2026", 1}, false},      {{"DATA", "<", "12/01/2026", 2}, false},
+      {{"DATA", ">", "13/01/2026", 1}, true},       {{"DATA", ">=", "12/01/2026 00:00", 3}, false},
+      {{"DATA", "<>", "10/01/2026", 4}, true},      {{"DATA", "=", "31/02/2026", -2}, false},
+      {{"DATA", "<", "12/01/2026' OR '1'='1", -2}, false},
+      {{"DATA", "Contendo", "/01/2026", 5}, false}, {{"DATA", "Iniciado", "12/", 1}, true},
+      {{"VALOR", "Contendo", "0,5", 1}, false},     {{"VALOR", "Contendo", "2,5", 1}, true},
+      {{"VALOR", "Finalizado", "5", 3}, true},      {{"ID", "Iniciado", "4", 1}, true},
+      {{"NOME", "Finalizado", "\\", 0}, false},   {{"NOME", "Contendo", "a\\%", 0}, true},
   };
-  for (const Caso& c : casos) {
-    int linhas = -1;
-    QString antes, depois;
-    ui.OnModal("F_PesquisaGlobal2", [&](ui::TForm&) {
-      w->ComboBox1->SetItemIndex(w->ComboBox1->Items().indexOf(QString::fromUtf8(c.coluna)));
-      w->ComboBox2->SetItemIndex(w->ComboBox2->Items().indexOf(QString::fromUtf8(c.op)));
-      (c.identico ? w->RadioIdentico : w->RadioMaiuscula)->SetChecked(true);
-      w->Word_Search->SetText(QString::fromUtf8(c.texto));
-      antes = w->Query.SQL.Text();
-      if (c.linhas == -2) ui.AnswerBox(ui::mrOk, QStringLiteral("Data inválida para o campo %1").arg(QString::fromUtf8(c.coluna)));
-      ui::SafeCall([&] { w->B_Busca->Click(); });
-      depois = w->Query.SQL.Text();
-      linhas = w->Query.Active() ? w->Query.RecordCount() : -1;
-      w->SetModalResult(ui::mrCancel);
-    });
-    rtl::Variant r;
-    w->Open(QStringLiteral("SELECT ID, NOME, DATA, VALOR FROM KOLVA.TESTE_LISTA"), 1, r);
-    if (c.linhas == -2) {
-      EXPECT_EQ(depois, antes) << c.texto;
-      EXPECT_EQ(linhas, 5) << c.texto;
-    } else {
-      EXPECT_EQ(linhas, c.linhas) << c.coluna << " " << c.op << " " << c.texto;
-    }
-  }
+  for (const Caso& c : casos)
+    ConfereBusca(w.get(), QStringLiteral("SELECT ID, NOME, DATA, VALOR FROM KOLVA.TESTE_LISTA"), c.busca,
+                 c.identico ? w->RadioIdentico : w->RadioMaiuscula,
+                 QStringLiteral("Data inválida para o campo %1").arg(QString::fromUtf8(c.busca.coluna)));
 }
 
 // The caller's values stay bound while the user searches, and no value is left for the next lookup.

@@ -198,7 +198,7 @@ TEST_F(ExportarTest, PlanilhaExistenteSoSobrescritaComSim) {
 // of more digits than a double holds goes by its digits as text, and dates are the days they were,
 // also in the first two months of 1900, which the sheet counts with a day that never was.
 TEST_F(ExportarTest, TextosNumerosLongosEDatasExatos) {
-  exec(QStringLiteral("CREATE TABLE KOLVA.TESTE_EXPORTA_TIPOS (ID NUMBER(10) NOT NULL, CODIGO VARCHAR2(20), "
+  ddl(QStringLiteral("CREATE TABLE KOLVA.TESTE_EXPORTA_TIPOS (ID NUMBER(10) NOT NULL, CODIGO VARCHAR2(20), "
                       "GRANDE NUMBER(20,0), VALOR NUMBER(12,2), DIA DATE)"));
   const struct {
     const char* codigo;

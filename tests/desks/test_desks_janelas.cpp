@@ -88,7 +88,7 @@ TEST(DesksAtWindows, NoSaveRestsOnAValueAnotherDeskChanged) {
 
 TEST(DesksAtWindowsOnServer, NoSaveRestsOnAValueAnotherDeskChanged) {
   KOLVA_REQUIRE_POSTGRESQL();
-  kolvatest::PgTestDatabase database;
+  kolvatest::PgTestDatabase database(kolvatest::Dono::Erp);
   desks::PrepareWork(database.uri());
   TwoDesksAtEachWindow(database.uri());
 }

@@ -1133,16 +1133,7 @@ TEST_F(ErpOnServer, ADeskWritesTheBooksButNeverChangesTheirSchemaOrTriggers) {
 // on a database that nobody built yet is told which role must build it.
 TEST_F(ErpOnServer, ALoginOutsideTheRoleAndADeskOnAnEmptyDatabaseAreToldWhatToDo) {
   const QString stranger = QStringLiteral("kolva_estranho_%1").arg(::getpid());
-  kolvatest::AdminSql("CREATE ROLE " + stranger + " LOGIN");
-  struct Remove {
-    QString role;
-    ~Remove() {
-      try {
-        kolvatest::AdminSql("DROP ROLE IF EXISTS " + role);
-      } catch (...) {
-      }
-    }
-  } remove{stranger};
+  const kolvatest::TestRole role(stranger, QStringLiteral("LOGIN"));
   QUrl outside(database->uri());
   outside.setUserName(stranger);
   auto failure = [](const std::function<void()>& f) {

@@ -310,13 +310,25 @@ TEST_F(Custos, ApportionmentTableAfterConfirmation) {
   EXPECT_EQ(linhas(2950), QString());
 }
 
-// A species that demands a distribution keeps the editor open until the lines add up to the value,
-// compared as the formatted amounts.
+// A species that demands a distribution keeps the editor open, once the clerk saved the title, until
+// the lines add up to the value, compared as the formatted amounts (a title only looked at closes).
 TEST_F(Custos, CostSumMustMatchTheValueToClose) {
   exec(QStringLiteral("UPDATE KOLVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 1 WHERE SEQUENCIAL_ESPECIE_TITULO = 1"));
   exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET VALOR = 1234567.89 WHERE SEQUENCIAL_TITULO_PAGAR = 2950"));
   linha(950, 2950, 1, QStringLiteral("1"), 1234567.88);
   NoEditor(2950, [&] {
+    F_Titulo_Pagar->Q_TituloPagar->Cancel();
+    F_Titulo_Pagar_Detalhe->Close();
+    EXPECT_FALSE(F_Titulo_Pagar_Detalhe->Visible());
+  });
+  NoEditor(2950, [&] {
+    db::TDataSet& t = *F_Titulo_Pagar->Q_TituloPagar;
+    if (t.State() != db::TDataSetState::dsEdit) t.Edit();
+    t.FieldByName(QStringLiteral("OBSERVACAO")).SetAsString(QStringLiteral("Conferido"));
+    // "Grava" saves and would close: the distribution keeps the window open
+    ui.AnswerBox(ui::mrOk, QStringLiteral("O título está gravado, mas o total do rateio custo"));
+    F_Titulo_Pagar_Detalhe->B_Grava->Click();
+    EXPECT_TRUE(F_Titulo_Pagar_Detalhe->Visible());
     ui.AnswerBox(ui::mrOk, QStringLiteral("O título está gravado, mas o total do rateio custo"));
     F_Titulo_Pagar->Q_TituloPagar->Cancel();
     F_Titulo_Pagar_Detalhe->Close();

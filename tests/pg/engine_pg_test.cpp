@@ -619,16 +619,7 @@ TEST(PgEngineConnection, EachCauseOfAFailedConnectionIsToldApartWithoutThePasswo
   KOLVA_REQUIRE_POSTGRESQL();
   kolvatest::PgTestDatabase base;
   const QString limited = QStringLiteral("kolva_limite_%1").arg(::getpid());
-  kolvatest::AdminSql("CREATE ROLE " + limited + " LOGIN CONNECTION LIMIT 0");
-  struct Remove {
-    QString role;
-    ~Remove() {
-      try {
-        kolvatest::AdminSql("DROP ROLE IF EXISTS " + role);
-      } catch (...) {
-      }
-    }
-  } remove{limited};
+  const kolvatest::TestRole role(limited, QStringLiteral("LOGIN CONNECTION LIMIT 0"));
   QUrl other(base.uri());
   other.setPath(QStringLiteral("/kolva_nao_existe"));
   db::OpenEngine(base.uri());   // prepared by its owner

@@ -2404,10 +2404,15 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         w.rowsAffected = rs.rows.empty() || rs.rows[0].empty() ? 0 : rs.rows[0][0].toInt();
         return w;
       };
+      // a write of the desk's own statement: an UPDATE changed its SET columns, an INSERT or DELETE whole rows
+      auto note = [&](const ResultSet& rs) {
+        static const std::vector<std::string> none;
+        noteWrite(st->target, rs.rowsAffected, st->dml == 'U' ? &st->written : &none);
+      };
       // the plain statement: what runs around it goes in its own round trip
       if (st->returningInto.empty() && st->rowSequences.empty() && st->lockWaitMs < 0) {
         const ResultSet rs = written(exec(st->sql, values, st->dml, nullDates, around(counted), true));
-        if (dml && !counted) noteWrite(st->target, rs.rowsAffected);
+        if (dml && !counted) note(rs);
         return rs;
       }
       auto body = [&] {
@@ -2437,10 +2442,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       }
       if (counted) return countedByServer(body);
       ResultSet rs = body();
-      if (dml) {
-        static const std::vector<std::string> none;
-        noteWrite(st->target, rs.rowsAffected, st->dml == 'U' ? &st->written : &none);
-      }
+      if (dml) note(rs);
       return rs;
     } catch (const rtl::EDatabaseError& x) {
       // a missing sequence is named as one
