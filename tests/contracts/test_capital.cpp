@@ -71,6 +71,15 @@ class Capital : public ContratoTest {
              .arg(id)
              .arg(nome));
   }
+  // The message of the error a click ends with ("" when it ends well).
+  QString FalhaDoClique(ui::TSpeedButton* b) {
+    try {
+      b->Click();
+    } catch (const rtl::Exception& e) {
+      return e.message();
+    }
+    return {};
+  }
   bool Clica(ui::TSpeedButton* b) {
     try {
       b->Click();
@@ -304,12 +313,7 @@ TEST_F(Capital, GenerationThatFailsPartWayLeavesNothingAndTheRetryMakesTheWholeS
     w.edtPrazo->SetText(QStringLiteral("5"));
     w.edtPrazo->DoExit();
     ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
-    QString falha;
-    try {
-      w.btnGeraParcela->Click();
-    } catch (const rtl::Exception& e) {
-      falha = e.message();
-    }
+    const QString falha = FalhaDoClique(w.btnGeraParcela);
     EXPECT_TRUE(falha.contains(QStringLiteral("ORA-00054"))) << falha.toStdString();
     EXPECT_FALSE(database->InTransaction());
     EXPECT_EQ(w.Q_PagarCapital->RecordCount(), 0);
@@ -358,12 +362,7 @@ TEST_F(Capital, GenerationOfAContractDeletedMeanwhileWritesNothing) {
     F_Contrato->Q_Contrato->Cancel();
     exec(QStringLiteral("DELETE FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 60"));
     ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
-    QString falha;
-    try {
-      w.btnGeraParcela->Click();
-    } catch (const rtl::Exception& e) {
-      falha = e.message();
-    }
+    const QString falha = FalhaDoClique(w.btnGeraParcela);
     EXPECT_TRUE(falha.contains(QStringLiteral("O contrato 60 não existe mais"))) << falha.toStdString();
     EXPECT_FALSE(database->InTransaction());
     EXPECT_TRUE(w.Q_PagarCapital->IsEmpty());
@@ -410,12 +409,7 @@ TEST_F(Capital, TwoDesksGeneratingAtOnceStoreOneSchedule) {
     ASSERT_TRUE(lido.contains(QStringLiteral("escrito"))) << lido.toStdString();
 
     ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
-    QString falha;
-    try {
-      w.btnGeraParcela->Click();
-    } catch (const rtl::Exception& e) {
-      falha = e.message();
-    }
+    const QString falha = FalhaDoClique(w.btnGeraParcela);
     EXPECT_FALSE(falha.isEmpty());
     EXPECT_FALSE(database->InTransaction());
     EXPECT_TRUE(w.Q_PagarCapital->IsEmpty());

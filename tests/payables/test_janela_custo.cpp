@@ -16,6 +16,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testkit.h"
+#include "tests/payables/no_editor.h"
 
 namespace {
 
@@ -50,18 +51,7 @@ class JanelaCusto : public ErpWindowTest {
     return q.IsEmpty() ? rtl::Variant() : q.Fields(0).Value();
   }
   // Opens the editor on the title and runs fn inside it.
-  void NoEditor(const std::function<void()>& fn) {
-    if (!F_Titulo_Pagar) F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
-    F_Titulo_Pagar->AbreTitulo(2960);
-    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
-      fn();
-      if (!F_Titulo_Pagar_Detalhe->Visible()) return;
-      F_Titulo_Pagar->Q_TituloPagar->Cancel();
-      F_Titulo_Pagar->Q_TituloPagar->CancelUpdates();
-      F_Titulo_Pagar_Detalhe->Close();
-    });
-    F_Titulo_Pagar->B_Altera->Click();
-  }
+  void NoEditor(const std::function<void()>& fn) { NoEditorDoTitulo(ui, 2960, fn); }
   static TF_Titulo_Pagar_Detalhe_Custo& J() {
     auto* j = ui::FindComponentAs<TF_Titulo_Pagar_Detalhe_Custo>(F_Titulo_Pagar_Detalhe, QStringLiteral("F_Titulo_Pagar_Detalhe_Custo"));
     EXPECT_NE(j, nullptr);

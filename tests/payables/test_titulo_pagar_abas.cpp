@@ -22,6 +22,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testkit.h"
+#include "tests/payables/no_editor.h"
 
 namespace {
 
@@ -40,16 +41,7 @@ class AbasTituloPagar : public ErpWindowTest {
   }
   db::TField& F(const char* nome) { return F_Titulo_Pagar->Q_TituloPagar->FieldByName(QString::fromLatin1(nome)); }
   // Opens the editor on one title and runs fn inside it; the editor is closed without saving after.
-  void NoEditor(int chave, const std::function<void()>& fn) {
-    F_Titulo_Pagar->AbreTitulo(chave);
-    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
-      fn();
-      F_Titulo_Pagar->Q_TituloPagar->Cancel();
-      F_Titulo_Pagar->Q_TituloPagar->CancelUpdates();
-      F_Titulo_Pagar_Detalhe->Close();
-    });
-    F_Titulo_Pagar->B_Altera->Click();
-  }
+  void NoEditor(int chave, const std::function<void()>& fn) { NoEditorDoTitulo(ui, chave, fn); }
   // Clicks the cell of a grid like the user does.
   static void Clica(ui::TDBGrid* g, int linha, int coluna) {
     const QRect r = g->visualRect(g->model()->index(linha, coluna));

@@ -17,6 +17,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testkit.h"
+#include "tests/payables/no_editor.h"
 
 namespace {
 
@@ -49,20 +50,7 @@ class Custos : public ErpWindowTest {
              .arg(valor, 0, 'f', 3));
   }
   // Opens the editor on a title and runs fn inside it; close: how the editor is left.
-  void NoEditor(int titulo, const std::function<void()>& fn, bool cancela = true) {
-    if (!F_Titulo_Pagar) F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
-    F_Titulo_Pagar->AbreTitulo(titulo);
-    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
-      fn();
-      if (!F_Titulo_Pagar_Detalhe->Visible()) return;
-      if (cancela) {
-        F_Titulo_Pagar->Q_TituloPagar->Cancel();
-        F_Titulo_Pagar->Q_TituloPagar->CancelUpdates();
-      }
-      F_Titulo_Pagar_Detalhe->Close();
-    });
-    F_Titulo_Pagar->B_Altera->Click();
-  }
+  void NoEditor(int titulo, const std::function<void()>& fn, bool cancela = true) { NoEditorDoTitulo(ui, titulo, fn, cancela); }
   db::TQuery& C() { return *F_Titulo_Pagar_Detalhe->Q_Custo_Titulo_Pagar; }
   QString linhas(int titulo) {
     db::TQuery q;

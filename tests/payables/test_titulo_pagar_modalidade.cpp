@@ -14,6 +14,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/testkit.h"
+#include "tests/payables/no_editor.h"
 
 namespace {
 
@@ -57,17 +58,7 @@ class Modalidades : public ErpWindowTest {
              .arg(valor));
   }
   // Opens the editor on title 2950 and runs fn inside it.
-  void NoEditor(const std::function<void()>& fn) {
-    if (!F_Titulo_Pagar) F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
-    F_Titulo_Pagar->AbreTitulo(2950);
-    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
-      fn();
-      F_Titulo_Pagar->Q_TituloPagar->Cancel();
-      F_Titulo_Pagar->Q_TituloPagar->CancelUpdates();
-      F_Titulo_Pagar_Detalhe->Close();
-    });
-    F_Titulo_Pagar->B_Altera->Click();
-  }
+  void NoEditor(const std::function<void()>& fn) { NoEditorDoTitulo(ui, 2950, fn); }
   double carteira() { return one(QStringLiteral("SELECT VALOR_CARTEIRA FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2950")).toFloat(); }
 };
 

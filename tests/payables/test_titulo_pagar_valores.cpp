@@ -10,6 +10,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/testkit.h"
+#include "tests/payables/no_editor.h"
 
 namespace {
 
@@ -66,16 +67,7 @@ class ValoresTituloPagar : public ErpWindowTest {
     return t ? t->text() : QStringLiteral("(no %1)").arg(QString::fromLatin1(nome));
   }
   // Opens the editor on the title and runs fn inside it; nothing is saved.
-  void NoEditor(int chave, const std::function<void()>& fn) {
-    F_Titulo_Pagar->AbreTitulo(chave);
-    ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm&) {
-      fn();
-      F_Titulo_Pagar->Q_TituloPagar->Cancel();
-      F_Titulo_Pagar->Q_TituloPagar->CancelUpdates();
-      F_Titulo_Pagar_Detalhe->Close();
-    });
-    F_Titulo_Pagar->B_Altera->Click();
-  }
+  void NoEditor(int chave, const std::function<void()>& fn) { NoEditorDoTitulo(ui, chave, fn); }
 };
 
 TEST_F(ValoresTituloPagar, ADollarTitleInTheListTheDocumentAndTheHistory) {
