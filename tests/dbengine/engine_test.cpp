@@ -441,6 +441,34 @@ TEST_F(EngineTest, RowsCopiedOutOfAResultOutliveIt) {
   EXPECT_THROW(t.at(2), std::out_of_range);
 }
 
+// A result of many rows comes back whole and in order however its room grows: the statement's first
+// run, a run that brings more rows than the last, and a run again.
+TEST_F(EngineTest, LargeResultsComeBackWhole) {
+  run("CREATE TABLE KOLVA_FIN.DIGITO (D NUMBER(1))");
+  for (int d = 0; d < 10; ++d) run("INSERT INTO KOLVA_FIN.DIGITO VALUES (:D)", {{"D", d}});
+  run("CREATE TABLE KOLVA_FIN.NUMERO (K NUMBER(10), NOME VARCHAR2(20))");
+  run("INSERT INTO KOLVA_FIN.NUMERO (K, NOME) SELECT A.D + 10 * B.D + 100 * C.D + 1000 * E.D + 10000 * F.D, 'n' || "
+      "(A.D + 10 * B.D + 100 * C.D + 1000 * E.D + 10000 * F.D) FROM KOLVA_FIN.DIGITO A, KOLVA_FIN.DIGITO B, "
+      "KOLVA_FIN.DIGITO C, KOLVA_FIN.DIGITO E, KOLVA_FIN.DIGITO F");
+  const QString query = QStringLiteral("SELECT K, NOME, K / 2 METADE FROM KOLVA_FIN.NUMERO WHERE K < :ATE ORDER BY K");
+  for (int upTo : {30000, 100000, 100000, 5}) {
+    SCOPED_TRACE(upTo);
+    ResultSet r = run(query, {{"ATE", upTo}});
+    ASSERT_EQ(r.rows.size(), static_cast<size_t>(upTo));
+    long long sum = 0;
+    bool inOrder = true;
+    for (size_t k = 0; k < r.rows.size(); ++k) {
+      sum += r.rows[k][0].toInt();
+      inOrder = inOrder && r.rows[k][0].toInt() == static_cast<long long>(k);
+    }
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(sum, static_cast<long long>(upTo) * (upTo - 1) / 2);
+    const db::Row& last = r.rows.back();
+    EXPECT_EQ(last[1].toString(), QStringLiteral("n%1").arg(upTo - 1));
+    EXPECT_DOUBLE_EQ(last[2].toFloat(), (upTo - 1) / 2.0);
+  }
+}
+
 TEST_F(EngineTest, DefaultsFromTheServer) {
   run("CREATE TABLE KOLVA.LOG_X (ID NUMBER(5), QUANDO DATE DEFAULT SYSDATE, QUEM VARCHAR2(30) DEFAULT USER, "
       "N NUMBER(3) DEFAULT 0)");

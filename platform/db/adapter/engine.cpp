@@ -4,6 +4,7 @@
 #include "platform/db/held.h"
 
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include <array>
 
@@ -1406,7 +1407,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         raiseDb(st_, db_, tr->dml, tr->target);
       }
       if (width == 0) continue;
-      if (used + width > block.size()) block.resize(std::max(block.size() * 2, used + width));
+      if (used + width > block.size()) growBlock(block, used + width);
       Variant* out = block.data() + used;
       used += width;
       if (!anyUnknown) {
@@ -1446,6 +1447,30 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     if (sp) sp->release();
     // (after the rows: what the statement's own functions ran meanwhile is not this statement)
     if (!tr->dml && n > 0) st_->lastOrigins = cols->origins;
+  }
+
+  // Makes room in a result's block for `values`, as the rows come (a statement's first run, or one
+  // that brings more rows than its last). Past the small results the room is taken at once for as
+  // many values as a kept block holds: the system maps its pages only as the rows fill them, so the
+  // room costs what the rows use and the values already read are not moved again at each doubling
+  // (a first opening of a list of thousands of rows paid more for those moves and the fresh pages
+  // of each larger block than for reading its rows). The values are made a slice at a time, so that
+  // only a little room beyond the last row is ever touched.
+  static void growBlock(std::vector<Variant>& block, size_t values) {
+    if (values > block.capacity()) {
+      size_t room = std::max(block.capacity() * 2, values);
+      if (room >= db::SpareValues::kLeastKept) room = std::max(room, db::SpareValues::kMostKept);
+      block.reserve(room);
+#if defined(MADV_HUGEPAGE)
+      // (past its first 2 MB, in pages of 2 MB where the system gives them: each fresh small page
+      // costs a fault of its own, and a result of less than that touches no large page)
+      constexpr uintptr_t kHuge = 2u << 20;
+      const uintptr_t from = (reinterpret_cast<uintptr_t>(block.data()) + 2 * kHuge - 1) & ~(kHuge - 1);
+      const uintptr_t to = (reinterpret_cast<uintptr_t>(block.data() + block.capacity())) & ~(kHuge - 1);
+      if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+    }
+    block.resize(std::min(block.capacity(), std::max(values, block.size() + block.size() / 4)));
   }
 
   // How a column's values become the library's: a date, a number whose whole values are floats (a
