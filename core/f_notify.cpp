@@ -404,7 +404,12 @@ void TF_Notify::btnAnexarArquivoClick(ui::TObject*) {
   const QString caminho = OpenDialog1.FileName;
   if (!QFileInfo::exists(caminho)) return;
   TAnexo a;
-  a.nomeArquivo = QFileInfo(caminho).fileName();
+  // Named as every attachment window names a file: its base name, a backslash parting a folder too.
+  a.nomeArquivo = NomeBaseArquivo(caminho);
+  if (a.nomeArquivo.isEmpty()) {
+    ui::Erro(QStringLiteral("Atenção! O nome do arquivo \"") + QFileInfo(caminho).fileName() +
+             QStringLiteral("\" não serve como anexo. Renomeie o arquivo e anexe-o de novo."));
+  }
   a.caminhoArquivo = caminho;
   a.tamanhoArquivo = getTamanhoArquivoFormatado(caminho);
   if (adicionarAnexo(a, 0)) listaAnexo(a);

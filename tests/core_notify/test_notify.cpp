@@ -435,6 +435,28 @@ TEST_F(ComposerTest, EnviarGravaUmaPorDestinatarioMarcadoENovosEnderecos) {
   EXPECT_EQ(conta("SELECT COUNT(*) FROM KOLVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = 905"), 3);
 }
 
+// A file is listed and stored under its base name, a backslash parting a folder as in every
+// attachment window; a name with nothing left is refused and the list stays as it was.
+TEST_F(ComposerTest, AnexoNomeadoPeloNomeBase) {
+  abre();
+  const QString estranho = arquivo(QStringLiteral("nota \"fiscal\" ..\\..\\x.pdf"), "%PDF x");
+  const QString vazio = arquivo(QStringLiteral("docs\\"), "y");
+  mostra([&](TF_Notify& f) {
+    ui.ChooseFile(estranho);
+    f.btnAnexarArquivo->Click();
+    ASSERT_EQ(f.lvAnexos->Count(), 1);
+    EXPECT_EQ(f.lvAnexos->ItemCaption(0), QStringLiteral("x.pdf"));
+    ASSERT_EQ(w->Anexos().size(), 1u);
+    EXPECT_EQ(w->Anexos()[0].caminhoArquivo, estranho);   // the file itself is the one chosen
+    ui.ChooseFile(vazio);
+    ui.AnswerBox(ui::mrOk, QStringLiteral("Renomeie o arquivo e anexe-o de novo."));
+    ui::SafeCall([&] { f.btnAnexarArquivo->Click(); });
+    EXPECT_EQ(f.lvAnexos->Count(), 1);
+    EXPECT_EQ(w->Anexos().size(), 1u);
+  });
+  EXPECT_TRUE(ui.BoxTexts().join(QLatin1Char('|')).contains(QStringLiteral("docs\\")));
+}
+
 TEST_F(ComposerTest, SelecaoDosDestinatarios) {
   abre(false);
   db::TQuery& d = w->qryDestinatario;
