@@ -18,8 +18,9 @@ uint64_t OwnWriteCount(sqlite3* handle);
 // `table`: the table's name with or without its schema, in any letter case; 0 when none written.
 uint64_t OwnLastWrite(sqlite3* handle, const std::string& table);
 // The count at this connection's last change of one column of a table (an UPDATE that gave it
-// another value, also through triggers and server code); 0 when none. On the server a write made by
-// triggers or server code tells only its table: it counts for every column of it.
+// another value, also through triggers and server code); 0 when none. On the server what triggers or
+// server code changed is known only in the tables that watch their changes (kolva_ora.watch_changes);
+// elsewhere it marks no column.
 uint64_t OwnColumnWrite(sqlite3* handle, const std::string& table, const std::string& column);
 
 // The same of any engine: the server engine's counts, else its handle's.

@@ -341,7 +341,8 @@ TEST_F(CachedTest, RowWrittenByTheConnectionsServerCodeIsItsOwnChange) {
     CREATE PROCEDURE "kolva_fin$pkg_ajuste".acresce(p_id numeric) LANGUAGE plpgsql AS $f$
     BEGIN
       UPDATE kolva_fin.t SET valor = coalesce(valor, 0) + 100 WHERE id = p_id;
-    END $f$;)");
+    END $f$;
+    SELECT kolva_ora.watch_changes('kolva_fin.t');)");
 #else
   sqlite3* h = database.Handle();
   ASSERT_EQ(sqlite3_exec(h, "CREATE TRIGGER PEDIDO_AI AFTER INSERT ON \"KOLVA_FIN.PEDIDO\" BEGIN "

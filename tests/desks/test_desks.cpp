@@ -341,6 +341,55 @@ TEST_F(Desks, LostUpdateIsRefused) {
   lostUpdateIsRefused(file);
 }
 
+// What the desk's own server code changed in the row it edits is its own change, column by column:
+// desk A records an occurrence that changes title payable 2000's number (the database's own code
+// writes NUMERO_TITULO) and saves the title after it; then, with a second such occurrence of A's
+// own, desk B changes the amount and saves, and A's save is refused: B's amount is no change of A's
+// server code, though that code wrote the same row since A read it.
+void ownServerCodeExcusesOnlyWhatItChanged(const QString& file) {
+  const std::string path = file.toStdString();
+  Desk a({"script", path});
+  Desk b({"script", path});
+  ASSERT_EQ(a.readLine(), "pronto");
+  ASSERT_EQ(b.readLine(), "pronto");
+  auto ocorrencia = [](const char* numero) {
+    return std::string("sql INSERT INTO KOLVA_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, ID_OCORRENCIA_PAGAR, "
+                       "SEQUENCIAL_TITULO_PAGAR, DATA, COMPLEMENTO) VALUES (KOLVA_FIN.SQ_HISTORICO_OCORRENCIA.NEXTVAL, 2, 2000, "
+                       "TRUNC(SYSDATE), '") + numero + "')";
+  };
+  Desks::Reader db(file);
+  const QString row = QStringLiteral("SELECT NUMERO_TITULO || '|' || TO_CHAR(VALOR) || '|' || OBSERVACAO FROM KOLVA_FIN.TITULO_PAGAR "
+                                     "WHERE SEQUENCIAL_TITULO_PAGAR = 2000");
+  ASSERT_EQ(a.ask("abre 2000"), "ok");
+  ASSERT_EQ(a.ask(ocorrencia("NUM-A1")), "ok 1");
+  ASSERT_EQ(db.one(row).toString().section('|', 0, 0), "NUM-A1");
+  ASSERT_EQ(a.ask("campo NUMERO_TITULO NUM-A1"), "ok");
+  ASSERT_EQ(a.ask("campo OBSERVACAO NOTA A1"), "ok");
+  EXPECT_EQ(a.ask("grava"), "ok");
+  const QString valor = db.one(row).toString().section('|', 1, 1);
+  EXPECT_EQ(db.one(row).toString().toStdString(), ("NUM-A1|" + valor + "|NOTA A1").toStdString());
+
+  ASSERT_EQ(a.ask("abre 2000"), "ok");
+  ASSERT_EQ(a.ask(ocorrencia("NUM-A2")), "ok 1");
+  ASSERT_EQ(b.ask("abre 2000"), "ok");
+  ASSERT_EQ(b.ask("campo VALOR 1499,99"), "ok");
+  ASSERT_EQ(b.ask("grava"), "ok");
+  ASSERT_EQ(a.ask("campo NUMERO_TITULO NUM-A2"), "ok");
+  ASSERT_EQ(a.ask("campo OBSERVACAO NOTA A2"), "ok");
+  const std::string refused = a.ask("grava");
+  EXPECT_EQ(refused.rfind("erro Este registro foi alterado ou excluído por outro usuário", 0), 0u) << refused;
+  EXPECT_EQ(a.ask("valor OBSERVACAO"), "ok NOTA A2");
+  QString stored = db.one(row).toString();
+  EXPECT_EQ(stored.replace('.', ',').toStdString(), "NUM-A2|1499,99|NOTA A1");
+  EXPECT_EQ(a.ask("sai"), "ok");
+  EXPECT_EQ(b.ask("sai"), "ok");
+}
+
+TEST_F(Desks, OwnServerCodeExcusesOnlyWhatItChanged) {
+  prepare();
+  ownServerCodeExcusesOnlyWhatItChanged(file);
+}
+
 // Two desks find title 1000 open for 1,500.00 and both settle it: the first settlement is written,
 // the second is refused at its write with the message and nothing of it is written (its bank
 // movement goes back with its transaction), whichever way it settles. The same for two payments
@@ -406,6 +455,13 @@ TEST(DesksOnServer, LostUpdateIsRefused) {
   kolvatest::PgTestDatabase database(kolvatest::Dono::Erp);
   desks::PrepareWork(database.uri());
   lostUpdateIsRefused(database.uri());
+}
+
+TEST(DesksOnServer, OwnServerCodeExcusesOnlyWhatItChanged) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  kolvatest::PgTestDatabase database(kolvatest::Dono::Erp);
+  desks::PrepareWork(database.uri());
+  ownServerCodeExcusesOnlyWhatItChanged(database.uri());
 }
 
 TEST(DesksOnServer, TitleIsSettledOnce) {

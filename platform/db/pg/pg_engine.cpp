@@ -41,7 +41,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 17;
+constexpr int kSupportVersion = 18;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -678,7 +678,32 @@ CREATE OR REPLACE FUNCTION kolva_ora.instr(numeric, text) RETURNS integer LANGUA
 CREATE OR REPLACE FUNCTION kolva_ora.instr(numeric, text, integer) RETURNS integer LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.instr(kolva_ora.num_text($1), $2, $3) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.lpad(numeric, numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.lpad(kolva_ora.num_text($1), $2, $3) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.rpad(numeric, numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.rpad(kolva_ora.num_text($1), $2, $3) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 17 $f$;
+-- The columns that server code gives another value. A table that the database's own code (its
+-- triggers, its packages) updates is watched by kolva_ora.watch_changes(table): while the engine
+-- runs a statement that may run such code (kolva.counting on), each updated row of it adds the
+-- columns whose value it changed to kolva.changed (",TABLE.COLUMN,..."), which the engine reads
+-- after the statement. Settings of the transaction: a statement that fails takes its marks back.
+CREATE OR REPLACE FUNCTION kolva_ora.note_changes() RETURNS trigger LANGUAGE plpgsql AS $f$
+DECLARE
+  seen text := coalesce(current_setting('kolva.changed', true), '');
+  before jsonb := to_jsonb(OLD);
+  name text;
+BEGIN
+  FOR name IN SELECT upper(TG_TABLE_NAME) || '.' || upper(n.key) FROM jsonb_each(to_jsonb(NEW)) n
+               WHERE n.value IS DISTINCT FROM before -> n.key LOOP
+    IF strpos(seen, ',' || name || ',') = 0 THEN seen := seen || ',' || name || ','; END IF;
+  END LOOP;
+  PERFORM set_config('kolva.changed', seen, true);
+  RETURN NULL;
+END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.watch_changes(t regclass) RETURNS void LANGUAGE plpgsql AS $f$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_trigger WHERE tgrelid = t AND tgname = 'kolva$changes') THEN
+    EXECUTE format('CREATE TRIGGER "kolva$changes" AFTER UPDATE ON %s FOR EACH ROW '
+                   'WHEN (current_setting(''kolva.counting'', true) = ''on'') EXECUTE FUNCTION kolva_ora.note_changes()', t);
+  END IF;
+END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 18 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -1413,8 +1438,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // write into each table (by its name without the schema).
   uint64_t ownWrites_ = 0;
   std::unordered_map<std::string, uint64_t> ownLast_;
-  // and at the last write of each column ("TABLE.COLUMN"), and of a table whose columns the server wrote
-  std::unordered_map<std::string, uint64_t> ownColumns_, ownWhole_;
+  // and at the last change of each column ("TABLE.COLUMN")
+  std::unordered_map<std::string, uint64_t> ownColumns_;
   std::unordered_map<std::string, std::string> procNames_;  // Oracle name -> server name ("" when none)
   std::unordered_map<std::string, std::vector<server::ProcParam>> procParams_;  // server name -> its parameters
   std::unordered_map<std::string, std::vector<std::vector<PgParam>>> functionParams_;  // server name -> overloads
@@ -2070,15 +2095,51 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     prepared_.clear();
   }
 
-  static constexpr const char* kTransactionWrites =
-      "SELECT upper(relname), n FROM (SELECT c.relname, pg_catalog.pg_stat_get_xact_tuples_inserted(c.oid) + "
-      "pg_catalog.pg_stat_get_xact_tuples_updated(c.oid) + pg_catalog.pg_stat_get_xact_tuples_deleted(c.oid) AS n "
-      "FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'p') "
-      "AND c.relnamespace <> CAST('pg_catalog' AS regnamespace)) w WHERE n > 0";
-  static std::unordered_map<std::string, long long> writesOf(const PGresult* r) {
-    std::unordered_map<std::string, long long> out;
-    for (int row = 0; row < PQntuples(r); ++row) out[PQgetvalue(r, row, 0)] = std::atoll(PQgetvalue(r, row, 1));
+  // The rows of each table that this connection's open transaction wrote so far, as the server
+  // counts them (also what triggers and server code wrote). Before a counted statement the scan
+  // also turns the watch of changed columns on (kolva_ora.note_changes); after it, it turns it off
+  // and adds one row without a count: the columns changed meanwhile (",TABLE.COLUMN,...").
+#define KOLVA_WRITES_SCAN                                                                                              \
+  "SELECT upper(relname), n FROM (SELECT c.relname, pg_catalog.pg_stat_get_xact_tuples_inserted(c.oid) + "          \
+  "pg_catalog.pg_stat_get_xact_tuples_updated(c.oid) + pg_catalog.pg_stat_get_xact_tuples_deleted(c.oid) AS n "     \
+  "FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'p') "                                                        \
+  "AND c.relnamespace <> CAST('pg_catalog' AS regnamespace)) w WHERE n > 0"
+  static constexpr const char* kWritesBefore =
+      KOLVA_WRITES_SCAN " UNION ALL SELECT NULL, NULL WHERE "
+      "pg_catalog.set_config('kolva.counting', 'on' || left(pg_catalog.set_config('kolva.changed', '', true), 0), true) IS NULL";
+  static constexpr const char* kWritesAfter =
+      KOLVA_WRITES_SCAN " UNION ALL SELECT pg_catalog.current_setting('kolva.changed', true), NULL "
+      "WHERE pg_catalog.set_config('kolva.counting', '', true) IS NOT NULL";
+#undef KOLVA_WRITES_SCAN
+  struct Counted {
+    std::unordered_map<std::string, long long> rows;   // by table, upper-case without schema
+    std::vector<std::string> changed;                  // "TABLE.COLUMN", upper-case
+  };
+  static Counted writesOf(const PGresult* r) {
+    Counted out;
+    for (int row = 0; row < PQntuples(r); ++row) {
+      if (!PQgetisnull(r, row, 1)) {
+        out.rows[PQgetvalue(r, row, 0)] = std::atoll(PQgetvalue(r, row, 1));
+        continue;
+      }
+      std::string list = PQgetvalue(r, row, 0);
+      for (size_t at = 0; at < list.size();) {
+        size_t end = list.find(',', at);
+        if (end == std::string::npos) end = list.size();
+        if (end > at) out.changed.push_back(list.substr(at, end - at));
+        at = end + 1;
+      }
+    }
     return out;
+  }
+  // What a counted statement wrote: the rows of each table (the server's counts after less before)
+  // and the columns server code gave another value in the tables it watches.
+  void noteCounted(const Counted& before, const Counted& after) {
+    for (const auto& [table, rows] : after.rows) {
+      auto was = before.rows.find(table);
+      noteWrite(table, rows - (was == before.rows.end() ? 0 : was->second), &kNoColumns);
+    }
+    for (const std::string& c : after.changed) ownColumns_[c] = ownWrites_;
   }
 
   // One statement with what runs around it (Around), sent in one round trip: the protocol's pipeline
@@ -2095,11 +2156,11 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       std::vector<const char*> steps;
       if (around.begin) steps.push_back("BEGIN");
       if (around.savepoint) steps.push_back("SAVEPOINT kolva_stmt");
-      if (around.count) steps.push_back(kTransactionWrites);
+      if (around.count) steps.push_back(kWritesBefore);
       if (prepare) steps.push_back(nullptr);   // the preparation
       const size_t statement = steps.size();
       steps.push_back(nullptr);
-      if (around.count) steps.push_back(kTransactionWrites);
+      if (around.count) steps.push_back(kWritesAfter);
       if (around.savepoint) steps.push_back("RELEASE SAVEPOINT kolva_stmt");
       if (around.commit) steps.push_back("COMMIT");
       std::vector<Result> results;
@@ -2115,13 +2176,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       for (size_t k = 0; k < results.size() && failed == results.size(); ++k)
         if (!results[k].ok()) failed = k;
       if (failed == results.size()) {
-        if (around.count) {
-          const auto before = writesOf(results[statement - (prepare ? 2 : 1)].r), after = writesOf(results[statement + 1].r);
-          for (const auto& [table, rows] : after) {
-            auto was = before.find(table);
-            noteWrite(table, rows - (was == before.end() ? 0 : was->second));
-          }
-        }
+        if (around.count) noteCounted(writesOf(results[statement - (prepare ? 2 : 1)].r), writesOf(results[statement + 1].r));
         return std::move(results[statement]);
       }
       // what the failure left: a transaction of its own is rolled back whole, else the savepoint (a
@@ -2184,28 +2239,26 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
 
   // The rows this connection wrote: `rows` more, the last of them into `table` (with or without its
-  // schema).
-  // `columns`: those it changed (an UPDATE's SET); null when the server wrote them (triggers, server
-  // code), which tells only the table: every column of it counts as written.
-  void noteWrite(const std::string& table, long long rows, const std::vector<std::string>* columns = nullptr) {
+  // schema), and the columns it changed (an UPDATE's SET; none for an INSERT or DELETE, and for the
+  // rows a counted statement wrote, whose changed columns come from the server's watch).
+  static inline const std::vector<std::string> kNoColumns;
+  void noteWrite(const std::string& table, long long rows, const std::vector<std::string>* columns) {
     if (rows <= 0) return;
     ownWrites_ += static_cast<uint64_t>(rows);
     const std::string bare = bareTable(table);
     ownLast_[bare] = ownWrites_;
-    if (!columns) {
-      ownWhole_[bare] = ownWrites_;
-      return;
-    }
-    for (const std::string& c : *columns) ownColumns_[bare + "." + upper(c)] = ownWrites_;
+    noteColumns(bare, *columns);
+  }
+  void noteColumns(const std::string& table, const std::vector<std::string>& columns) {
+    const std::string bare = bareTable(table);
+    for (const std::string& c : columns) ownColumns_[bare + "." + upper(c)] = ownWrites_;
   }
  public:
   ColumnOrigins lastOrigins() const { return lastOrigins_; }
   uint64_t ownColumnWrite(const std::string& table, const std::string& column) const {
     const std::string bare = bareTable(table);
-    uint64_t at = 0;
-    if (auto it = ownWhole_.find(bare); it != ownWhole_.end()) at = it->second;
-    if (auto it = ownColumns_.find(bare + "." + upper(column)); it != ownColumns_.end()) at = std::max(at, it->second);
-    return at;
+    auto it = ownColumns_.find(bare + "." + upper(column));
+    return it == ownColumns_.end() ? 0 : it->second;
   }
  private:
   static std::string bareTable(const std::string& table) {
@@ -2217,7 +2270,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     return name;
   }
 
-  // Whether a table has triggers of its own (what they write is counted as the server counts it).
+  // Whether a table has triggers of its own (what they write is counted as the server counts it);
+  // the watch of changed columns (kolva_ora.watch_changes) is none.
   bool hasTriggers(const std::string& table) {
     if (table.empty()) return false;
     auto it = triggered_.find(table);
@@ -2236,7 +2290,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     const char* values[2] = {schema.empty() ? nullptr : lschema.c_str(), lname.c_str()};
     Result r(PQexecParams(conn_,
                           "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid "
-                          "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE NOT t.tgisinternal "
+                          "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE NOT t.tgisinternal AND t.tgname <> 'kolva$changes' "
                           "AND c.relname = $2 AND n.nspname = coalesce($1, pg_catalog.current_schema()))",
                           2, nullptr, values, nullptr, nullptr, 0));
     const bool has = !r.ok() || PQntuples(r.r) != 1 || std::strcmp(PQgetvalue(r.r, 0, 0), "f") != 0;
@@ -2244,10 +2298,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     return triggered_[table] = has;
   }
 
-  // The rows of each table that this connection's open transaction wrote so far, as the server
-  // counts them (also what triggers and server code wrote).
-  std::unordered_map<std::string, long long> transactionWrites() {
-    Result r(PQexec(conn_, kTransactionWrites));
+  // One scan of the transaction's writes (kWritesBefore or kWritesAfter).
+  Counted transactionWrites(const char* scan) {
+    Result r(PQexec(conn_, scan));
     if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
     return writesOf(r.r);
   }
@@ -2259,12 +2312,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     const bool own = !open();
     if (own) command("BEGIN");
     try {
-      const auto before = transactionWrites();
+      const Counted before = transactionWrites(kWritesBefore);
       ResultSet rs = f();
-      for (const auto& [table, n] : transactionWrites()) {
-        auto was = before.find(table);
-        noteWrite(table, n - (was == before.end() ? 0 : was->second));
-      }
+      noteCounted(before, transactionWrites(kWritesAfter));
       if (own) {
         Result r(PQexec(conn_, "COMMIT"));
         if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
@@ -2272,6 +2322,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       return rs;
     } catch (...) {
       if (own && open()) Result back(PQexec(conn_, "ROLLBACK"));
+      else if (PQtransactionStatus(conn_) == PQTRANS_INTRANS) Result off(PQexec(conn_, "SELECT pg_catalog.set_config('kolva.counting', '', true)"));
       throw;
     }
   }
@@ -2405,14 +2456,18 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         return w;
       };
       // a write of the desk's own statement: an UPDATE changed its SET columns, an INSERT or DELETE whole rows
+      // (counted by the server, the rows are the server's count: only the SET columns are marked here)
       auto note = [&](const ResultSet& rs) {
-        static const std::vector<std::string> none;
-        noteWrite(st->target, rs.rowsAffected, st->dml == 'U' ? &st->written : &none);
+        if (counted) {
+          if (st->dml == 'U' && rs.rowsAffected > 0) noteColumns(st->target, st->written);
+          return;
+        }
+        noteWrite(st->target, rs.rowsAffected, st->dml == 'U' ? &st->written : &kNoColumns);
       };
       // the plain statement: what runs around it goes in its own round trip
       if (st->returningInto.empty() && st->rowSequences.empty() && st->lockWaitMs < 0) {
         const ResultSet rs = written(exec(st->sql, values, st->dml, nullDates, around(counted), true));
-        if (dml && !counted) note(rs);
+        if (dml) note(rs);
         return rs;
       }
       auto body = [&] {
@@ -2440,8 +2495,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
           throw;
         }
       }
-      if (counted) return countedByServer(body);
-      ResultSet rs = body();
+      ResultSet rs = counted ? countedByServer(body) : body();
       if (dml) note(rs);
       return rs;
     } catch (const rtl::EDatabaseError& x) {
