@@ -452,11 +452,25 @@ void TF_Contrato::Q_ContratoAfterInsert(db::TDataSet& d) {
   d.FieldByName(QStringLiteral("CAPITAL_JUROS_APROPRIAR")).SetAsFloat(0);
 }
 
-void TF_Contrato::B_NovoClick(ui::TObject*) { Janela().NovoRegistro(Q_Contrato); }
+void TF_Contrato::B_NovoClick(ui::TObject*) {
+  Janela().NovoRegistro(Q_Contrato);
+  ProcuraDeNovo();
+}
 
 void TF_Contrato::B_AlteraClick(ui::TObject* Sender) {
   TF_EntryGrid2::B_AlteraClick(Sender);
   Janela().AlteraRegistro(Q_Contrato);
+  ProcuraDeNovo();
+}
+
+// Once the contract window is closed the list searches again with the same period, type and filter,
+// so that what was saved there (the contract, its titles) shows in its place with the values and
+// totals the search computes, and stays the current row.
+void TF_Contrato::ProcuraDeNovo() {
+  if (!Q_Contrato->Active() || Q_Contrato->State() != db::TDataSetState::dsBrowse || Q_Contrato->UpdatesPending()) return;
+  const rtl::Variant contrato = Q_Contrato->IsEmpty() ? rtl::Variant() : Q_Contrato->FieldValue(QStringLiteral("ID_CONTRATO"));
+  b_LocalizaClick(this);
+  if (!contrato.isNull()) Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {contrato});
 }
 
 void TF_Contrato::B_ExcluiClick(ui::TObject* Sender) {

@@ -73,6 +73,7 @@ class TF_Contrato : public TF_EntryGrid2 {
   // The contract listing; it replaces the base's grid listing.
   void B_PrintClick(ui::TObject* Sender) override;
   void b_LocalizaClick(ui::TObject* Sender);
+  void ProcuraDeNovo();
   void DBLookupComboBox1Click(ui::TObject* Sender);
   void bt_Tipo_ContratoClick(ui::TObject* Sender);
   void EdtTipoContratoExit(ui::TObject* Sender);

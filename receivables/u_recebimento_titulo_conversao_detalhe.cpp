@@ -8,6 +8,7 @@
 #include "platform/rtl/exceptions.h"
 #include "receivables/u_recebimento_comum.h"
 #include "receivables/u_recebimento_titulo_conversao.h"
+#include "receivables/u_titulo_receber_novo_detalhe.h"
 
 TF_Recebimento_Titulo_Conversao_Detalhe* F_Recebimento_Titulo_Conversao_Detalhe = nullptr;
 
@@ -59,6 +60,9 @@ const TPesquisa kPesquisas[] = {
      2, true, "KOLVA_GER.EMPENHO", "descricao", "codigo_empenho", "DESCRICAO_EMPENHO"},
 };
 
+// The width of a description shown beside its code.
+constexpr int kDescricao = 220;
+
 const TPesquisa* Pesquisa(const QString& campo) {
   for (const TPesquisa& p : kPesquisas)
     if (campo == QLatin1String(p.campo)) return &p;
@@ -70,7 +74,7 @@ const TPesquisa* Pesquisa(const QString& campo) {
 TF_Recebimento_Titulo_Conversao_Detalhe::TF_Recebimento_Titulo_Conversao_Detalhe(ui::TComponent* AOwner)
     : TF_DetailGrid2(AOwner, QStringLiteral("F_Recebimento_Titulo_Conversao_Detalhe")) {
   SetCaption(QStringLiteral("Detalhes Recebimento"));
-  resize(640, 520);
+  resize(780, 600);
   int bx = 0;
   for (ui::TSpeedButton* b : {B_Novo, B_Grava, B_Sair}) {
     b->SetBounds(bx, 0, 80, 40);
@@ -86,7 +90,8 @@ TF_Recebimento_Titulo_Conversao_Detalhe::TF_Recebimento_Titulo_Conversao_Detalhe
     l->SetBounds(x, y, w, 16);
     return l;
   };
-  // A field without a title has a label of its own, named (no second, empty label under it).
+  // A field without a title has a label of its own, named (no second, empty label under it). A code
+  // with a picker has its "..." button beside it and, beyond, the description its exit shows.
   auto edit = [this, ds](const char* nome, const char* campo, const QString& titulo, int x, int y, int w = 90) {
     if (!titulo.isEmpty()) {
       auto* l = new ui::TLabel(this, QString(), titulo);
@@ -94,7 +99,7 @@ TF_Recebimento_Titulo_Conversao_Detalhe::TF_Recebimento_Titulo_Conversao_Detalhe
     }
     auto* e = ui::Bound<ui::TDBEdit>(this, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y + 18, w, 24);
     const QString c = QString::fromLatin1(campo);
-    if (Pesquisa(c)) {
+    if (const TPesquisa* p = Pesquisa(c)) {
       auto* b = new ui::TSpeedButton(this, QStringLiteral("b_") + c.toLower());
       b->SetCaption(QStringLiteral("..."));
       b->SetBounds(x + w + 2, y + 18, 24, 24);
@@ -106,6 +111,10 @@ TF_Recebimento_Titulo_Conversao_Detalhe::TF_Recebimento_Titulo_Conversao_Detalhe
         }
       };
       e->OnExit = [this, c](ui::TObject*) { CampoExit(c); };
+      if (p->destino) {
+        const QString coluna = QString::fromLatin1(p->destino);
+        ui::Bound<ui::TDBText>(this, QStringLiteral("DBText_") + coluna, ds, coluna, x + w + 30, y + 22, kDescricao, 16);
+      }
     }
     return e;
   };
@@ -114,43 +123,48 @@ TF_Recebimento_Titulo_Conversao_Detalhe::TF_Recebimento_Titulo_Conversao_Detalhe
     l->SetBounds(x, y, 140, 16);
     return ui::Bound<ui::TDBDateEdit>(this, QString::fromLatin1(nome), ds, QString::fromLatin1(campo), x, y + 18, 100, 24);
   };
-  DBEdit_Local = edit("DBEdit_Local", "CODIGO_EMPRESA_LOCAL", QStringLiteral("Local"), 8, 48, 60);
-  DBEdit_Empresa = edit("DBEdit_Empresa", "CODIGO_EMPRESA", QStringLiteral("Empresa"), 130, 48, 60);
-  Label_Empresa = rotulo(QString(), 220, 70, 200, QStringLiteral("Label_Empresa"));
-  rotulo(QStringLiteral("Chave"), 430, 48);
-  DBText_Chave = ui::Bound<ui::TDBText>(this, QStringLiteral("DBText_Chave"), ds, QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), 430, 70, 100, 16);
-  DBEdit_Numero = edit("DBEdit_Numero", "NUMERO_TITULO", QStringLiteral("Número"), 8, 96, 120);
-  rotulo(QStringLiteral("Cliente"), 160, 96);
-  DBText_Cliente = ui::Bound<ui::TDBText>(this, QStringLiteral("DBText_Cliente"), ds, QStringLiteral("CODIGO_CLIENTE"), 160, 118, 60, 16);
-  Label_Cliente = rotulo(QString(), 222, 118, 380, QStringLiteral("Label_Cliente"));
-  DBEdit_Empenho = edit("DBEdit_Empenho", "CODIGO_EMPENHO", QString(), 8, 144, 80);
-  Label_Empenho = rotulo(QStringLiteral("Empenho"), 8, 144, 110, QStringLiteral("Label_Empenho"));
-  DBEdit_Banco = edit("DBEdit_Banco", "CODIGO_BANCO", QStringLiteral("Banco"), 130, 144, 60);
-  Label_Banco = rotulo(QString(), 220, 166, 150, QStringLiteral("Label_Banco"));
-  DBEdit_Especie = edit("DBEdit_Especie", "CODIGO_ESPECIE", QStringLiteral("Espécie"), 380, 144, 60);
-  DBEdit_Agente = edit("DBEdit_Agente", "CODIGO_REPRESENTANTE", QStringLiteral("Agente"), 8, 192, 60);
-  DBEdit_EspecieCobranca = edit("DBEdit_EspecieCobranca", "ID_ESPECIE_COBRANCA", QStringLiteral("Espécie Cobrança"), 130, 192, 60);
-  DBEdit_Emissao = data("DBEdit_Emissao", "DATA_EMISSAO", QStringLiteral("Emissão"), 8, 240);
-  DBEdit_VencimentoOriginal = data("DBEdit_VencimentoOriginal", "DATA_VENCIMENTO_ORIGINAL", QStringLiteral("Vencimento Original"), 130, 240);
+  // Two columns of codes with their descriptions, then the dates and amounts in rows.
+  const int a = 8, b = 340;
+  DBEdit_Local = edit("DBEdit_Local", "CODIGO_EMPRESA_LOCAL", QStringLiteral("Local"), a, 48, 60);
+  DBEdit_Empresa = edit("DBEdit_Empresa", "CODIGO_EMPRESA", QStringLiteral("Empresa"), b, 48, 60);
+  Label_Empresa = rotulo(QString(), b + 90, 70, kDescricao, QStringLiteral("Label_Empresa"));
+  rotulo(QStringLiteral("Chave"), 660, 48);
+  DBText_Chave = ui::Bound<ui::TDBText>(this, QStringLiteral("DBText_Chave"), ds, QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), 660, 70, 100, 16);
+  DBEdit_Numero = edit("DBEdit_Numero", "NUMERO_TITULO", QStringLiteral("Número"), a, 96, 120);
+  rotulo(QStringLiteral("Cliente"), b, 96);
+  DBText_Cliente = ui::Bound<ui::TDBText>(this, QStringLiteral("DBText_Cliente"), ds, QStringLiteral("CODIGO_CLIENTE"), b, 118, 60, 16);
+  Label_Cliente = rotulo(QString(), b + 90, 118, kDescricao, QStringLiteral("Label_Cliente"));
+  DBEdit_Empenho = edit("DBEdit_Empenho", "CODIGO_EMPENHO", QString(), a, 144, 60);
+  Label_Empenho = rotulo(QStringLiteral("Empenho"), a, 144, 110, QStringLiteral("Label_Empenho"));
+  DBEdit_Banco = edit("DBEdit_Banco", "CODIGO_BANCO", QStringLiteral("Banco"), b, 144, 60);
+  Label_Banco = rotulo(QString(), b + 90, 166, kDescricao, QStringLiteral("Label_Banco"));
+  DBEdit_Especie = edit("DBEdit_Especie", "CODIGO_ESPECIE", QStringLiteral("Espécie"), a, 192, 60);
+  DBEdit_Agente = edit("DBEdit_Agente", "CODIGO_REPRESENTANTE", QStringLiteral("Agente"), b, 192, 60);
+  DBEdit_EspecieCobranca = edit("DBEdit_EspecieCobranca", "ID_ESPECIE_COBRANCA", QStringLiteral("Espécie Cobrança"), a, 240, 60);
+  DBEdit_Emissao = data("DBEdit_Emissao", "DATA_EMISSAO", QStringLiteral("Emissão"), a, 288);
+  DBEdit_VencimentoOriginal = data("DBEdit_VencimentoOriginal", "DATA_VENCIMENTO_ORIGINAL", QStringLiteral("Vencimento Original"), 130, 288);
   DBEdit_VencimentoOriginal->OnExit = [this](ui::TObject* s) { VencimentoOriginalExit(s); };
-  DBEdit_Vencimento = data("DBEdit_Vencimento", "DATA_VENCIMENTO", QStringLiteral("Vencimento"), 280, 240);
-  DBEdit_Valor = edit("DBEdit_Valor", "VALOR", QStringLiteral("Valor"), 8, 288);
-  DBEdit_Multa = edit("DBEdit_Multa", "MULTA", QStringLiteral("Multa"), 130, 288);
-  DBEdit_Mora = edit("DBEdit_Mora", "MORA_DIARIA", QStringLiteral("Mora Diária"), 250, 288);
-  DBEdit_Desconto = edit("DBEdit_Desconto", "DESCONTO", QStringLiteral("Desconto"), 8, 336);
+  DBEdit_Vencimento = data("DBEdit_Vencimento", "DATA_VENCIMENTO", QStringLiteral("Vencimento"), 280, 288);
+  DBEdit_Valor = edit("DBEdit_Valor", "VALOR", QStringLiteral("Valor"), a, 336);
+  DBEdit_Multa = edit("DBEdit_Multa", "MULTA", QStringLiteral("Multa"), 130, 336);
+  DBEdit_Mora = edit("DBEdit_Mora", "MORA_DIARIA", QStringLiteral("Mora Diária"), 250, 336);
+  DBEdit_Desconto = edit("DBEdit_Desconto", "DESCONTO", QStringLiteral("Desconto"), a, 384);
   DBEdit_Desconto->OnEnter = [this](ui::TObject* s) { DescontoEnter(s); };
-  DBEdit_DataDesconto = data("DBEdit_DataDesconto", "DATA_DESCONTO", QStringLiteral("%  até"), 130, 336);
+  DBEdit_DataDesconto = data("DBEdit_DataDesconto", "DATA_DESCONTO", QStringLiteral("%  até"), 130, 384);
   DBEdit_DataDesconto->OnEnter = [this](ui::TObject* s) { DataDescontoEnter(s); };
-  DBEdit_Moeda = edit("DBEdit_Moeda", "CODIGO_INDICE", QStringLiteral("Moeda"), 250, 336, 60);
-  DBEdit_Despesas = edit("DBEdit_Despesas", "DESPESAS", QStringLiteral("Despesas"), 380, 336);
-  DBEdit_NumeroBanco = edit("DBEdit_NumeroBanco", "NUMERO_TITULO_BANCO", QStringLiteral("Nº Título Banco"), 8, 384, 150);
-  rotulo(QStringLiteral("Observação"), 180, 384);
+  DBEdit_Moeda = edit("DBEdit_Moeda", "CODIGO_INDICE", QStringLiteral("Moeda"), b, 384, 60);
+  DBEdit_Despesas = edit("DBEdit_Despesas", "DESPESAS", QStringLiteral("Despesas"), a, 432);
+  DBEdit_NumeroBanco = edit("DBEdit_NumeroBanco", "NUMERO_TITULO_BANCO", QStringLiteral("Nº Título Banco"), 130, 432, 150);
+  rotulo(QStringLiteral("Observação"), a, 480);
   DBMemo_Observacao = new ui::TDBMemo(this, QStringLiteral("DBMemo_Observacao"));
   DBMemo_Observacao->SetDataSource(ds);
   DBMemo_Observacao->SetDataField(QStringLiteral("OBSERVACAO"));
-  DBMemo_Observacao->SetBounds(180, 402, 300, 60);
+  DBMemo_Observacao->SetBounds(a, 498, 320, 80);
   DBRadioGroup_Origem = new ui::TDBRadioGroup(this, QStringLiteral("DBRadioGroup_Origem"), QStringLiteral("Origem"));
-  DBRadioGroup_Origem->SetBounds(490, 384, 140, 80);
+  DBRadioGroup_Origem->SetDataSource(ds);
+  DBRadioGroup_Origem->SetDataField(QStringLiteral("ORIGEM"));
+  DBRadioGroup_Origem->Columns = 2;
+  DBRadioGroup_Origem->SetBounds(b, 480, 300, 98);
   DBRadioGroup_Origem->SetReadOnly(true);
 }
 
@@ -159,6 +173,8 @@ TF_Recebimento_Titulo_Conversao_Detalhe::~TF_Recebimento_Titulo_Conversao_Detalh
   if (F_Recebimento_Titulo_Conversao_Detalhe == this) F_Recebimento_Titulo_Conversao_Detalhe = nullptr;
 }
 
+void TF_Recebimento_Titulo_Conversao_Detalhe::FormCreate(ui::TObject*) { OrigensDoTitulo(*DBRadioGroup_Origem); }
+
 void TF_Recebimento_Titulo_Conversao_Detalhe::FormShow(ui::TObject* Sender) {
   FirstTabField = DBEdit_Local;
   TF_DetailGrid2::FormShow(Sender);
@@ -166,6 +182,8 @@ void TF_Recebimento_Titulo_Conversao_Detalhe::FormShow(ui::TObject* Sender) {
   const rtl::Variant v = ConfigKolva(QStringLiteral("plano_contas_unificado"));
   plano_contas_unificado = v.isNull() ? 0 : v.toInt();
   Label_Empenho->SetCaption(plano_contas_unificado != 0 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
+  // The codes the new title came with show their descriptions from the start, as after their exits.
+  for (const TPesquisa& p : kPesquisas) CampoExit(QString::fromLatin1(p.campo));
 }
 
 void TF_Recebimento_Titulo_Conversao_Detalhe::CampoExit(const QString& campo) {

@@ -43,6 +43,7 @@ class TF_Recebimento_Titulo_Conversao_Detalhe : public TF_DetailGrid2 {
   ui::TDBMemo* DBMemo_Observacao = nullptr;
   ui::TDBRadioGroup* DBRadioGroup_Origem = nullptr;
 
+  void FormCreate(ui::TObject* Sender) override;
   void FormShow(ui::TObject* Sender) override;
   void Grava() override;
   // The description shown for a field after it was typed or chosen.

@@ -473,6 +473,20 @@ TF_Titulo_Receber_Novo_Detalhe::~TF_Titulo_Receber_Novo_Detalhe() {
   if (F_Titulo_Receber_Novo_Detalhe == this) F_Titulo_Receber_Novo_Detalhe = nullptr;
 }
 
+void OrigensDoTitulo(ui::TRadioGroupCtl& grupo) {
+  QStringList itens{QStringLiteral("Diversos"), QStringLiteral("Previsões"), QStringLiteral("Faturamento"),
+                    QStringLiteral("Contrato"), QStringLiteral("Adiantamento")};
+  QStringList valores{QStringLiteral("D"), QStringLiteral("P"), QStringLiteral("F"), QStringLiteral("T"), QStringLiteral("A")};
+  if (ConfigKolva(QStringLiteral("utiliza_academico")).toInt() == 1) {
+    itens << QStringLiteral("Mensalidades");
+    valores << QStringLiteral("M");
+  }
+  itens << QStringLiteral("Conversão");
+  valores << QStringLiteral("O");
+  grupo.SetItems(itens);
+  grupo.Values = valores;
+}
+
 db::TDataSet& TF_Titulo_Receber_Novo_Detalhe::Titulo() const { return *Lista->Q_Titulo_Receber; }
 
 bool TF_Titulo_Receber_Novo_Detalhe::Editando() const {
@@ -483,17 +497,7 @@ bool TF_Titulo_Receber_Novo_Detalhe::Editando() const {
 void TF_Titulo_Receber_Novo_Detalhe::FormCreate(ui::TObject*) {
   ImpressaoBoletoPelaTelaTituloReceber = false;
   vErroHomologacao = false;
-  QStringList itens{QStringLiteral("Diversos"), QStringLiteral("Previsões"), QStringLiteral("Faturamento"),
-                    QStringLiteral("Contrato"), QStringLiteral("Adiantamento")};
-  QStringList valores{QStringLiteral("D"), QStringLiteral("P"), QStringLiteral("F"), QStringLiteral("T"), QStringLiteral("A")};
-  if (ConfigKolva(QStringLiteral("utiliza_academico")).toInt() == 1) {
-    itens << QStringLiteral("Mensalidades");
-    valores << QStringLiteral("M");
-  }
-  itens << QStringLiteral("Conversão");
-  valores << QStringLiteral("O");
-  AdrockDBRadioGroup1->SetItems(itens);
-  AdrockDBRadioGroup1->Values = valores;
+  OrigensDoTitulo(*AdrockDBRadioGroup1);
   for (const auto& passo : TitulosReceberHooks().AoCriar) passo(*this);
 }
 

@@ -411,5 +411,9 @@ extern TF_Titulo_Receber_Novo_Detalhe* F_Titulo_Receber_Novo_Detalhe;
 
 // The value of the fine and of the daily interest of a title by its collection species' percentages,
 // under the configuration values "CALCULO_MORA" / "CALCULO_MULTA" (only "METODO_C" counts).
+// The origins a receivable title may have, as its "Origem" choice offers them (with "Mensalidades"
+// where the academic module is in use).
+void OrigensDoTitulo(ui::TRadioGroupCtl& grupo);
+
 double MoraPorMetodo(double valor, double percentual, const QString& calculoMora);
 double MultaPorMetodo(double valor, double percentual, const QString& calculoMulta);

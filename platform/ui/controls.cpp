@@ -750,7 +750,16 @@ void TEditBox::SetDate(rtl::TDateTime d) { SetText(d == 0 ? QString() : rtl::Dat
 db::TDataSource* TEditBox::DataSource() const { return link_ ? link_->DataSource() : nullptr; }
 
 void TEditBox::SetDataSource(db::TDataSource* ds) {
-  EnsureDataLink(link_, this, [this] { loadFromField(); }, [this] { writeToField(); }).SetDataSource(ds);
+  // A typed value the field refuses (on leaving the field or on a save) stays selected, so that the
+  // correction replaces it.
+  EnsureDataLink(link_, this, [this] { loadFromField(); }, [this] {
+    try {
+      writeToField();
+    } catch (...) {
+      selectAll();
+      throw;
+    }
+  }).SetDataSource(ds);
 }
 
 QString TEditBox::DataField() const { return link_ ? link_->FieldName() : QString(); }
@@ -845,14 +854,7 @@ void TEditBox::writeToField() {
 }
 
 void TEditBox::UpdateRecordOnExit() {
-  if (link_ && link_->DataSource()) {
-    try {
-      link_->UpdateRecord();
-    } catch (...) {
-      selectAll();
-      throw;
-    }
-  }
+  if (link_ && link_->DataSource()) link_->UpdateRecord();
 }
 
 bool TEditBox::ensureEditing() {
@@ -923,9 +925,11 @@ void TEditBox::focusInEvent(QFocusEvent* e) {
 
 void TEditBox::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
-  if (hasFocus()) {
-    // The window gave the cursor back while it was leaving (its exit step refused the value): the
-    // refused text stays selected, for the correction to replace it.
+  // The window gave the cursor back while it was leaving (its exit step refused the value): the
+  // refused text stays selected, for the correction to replace it. When the refusal was told in a
+  // window of its own, the cursor comes back while this window is not yet active again: the field is
+  // then its window's focus widget without having the focus.
+  if (hasFocus() || (window()->focusWidget() == this && !window()->isActiveWindow())) {
     const Qt::FocusReason r = e->reason();
     if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && inputMask().isEmpty()) selectAll();
     return;

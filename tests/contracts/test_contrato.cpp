@@ -1,5 +1,4 @@
 // The contract list and the contract window, driven offscreen on the embedded ERP database.
-#include <QApplication>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -139,6 +138,37 @@ TEST_F(Contratos, NewFillSaveWritesOneRowAndCommits) {
   EXPECT_DOUBLE_EQ(q.Fields(5).AsFloat(), 0);
   // Totals refreshed by the checks: a contract without titles has 0 and 0.
   EXPECT_DOUBLE_EQ(F("VALOR_LIQUIDADO").AsFloat(), 0);
+}
+
+// What the clerk sees of a saved contract without searching again: the new row in the grid with its
+// type, counterparty and values, and the footer's totals with it.
+TEST_F(Contratos, TheListShowsASavedContractAndItsTotalsAtOnce) {
+  AbreLista();
+  ui::TDBGrid& grade = *F_Contrato->DTVReceber;
+  const int linhas = grade.RowCount();
+  ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm&) {
+    PreencheFO();
+    F_Contrato_Detalhe->B_Grava->Click();
+    Fecha();
+  });
+  F_Contrato->B_Novo->Click();
+  ASSERT_EQ(grade.RowCount(), linhas + 1);
+  // In its place by key, the current row, with what the search shows of it.
+  const QString id = F("ID_CONTRATO").AsString();
+  EXPECT_EQ(grade.CellText(grade.RowCount() - 1, 0), id);
+  EXPECT_EQ(F_Contrato->Q_Contrato->RecNo(), F_Contrato->Q_Contrato->RecordCount());
+  EXPECT_EQ(grade.CellText(grade.RowCount() - 1, 5), QStringLiteral("Aços Paulista Ltda"));
+  // A title of the new contract, saved as the contract window's title windows do: the list shows its
+  // open value and the footer's total grows by it once the contract window is closed.
+  exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_PAGAR SET ID_CONTRATO = %1 WHERE SEQUENCIAL_TITULO_PAGAR = "
+                      "(SELECT MIN(SEQUENCIAL_TITULO_PAGAR) FROM KOLVA_FIN.TITULO_PAGAR WHERE DATA_BAIXA IS NULL AND ID_CONTRATO IS NULL AND CODIGO_EMPRESA = 1)")
+           .arg(id));
+  const double antes = grade.FooterValue(8);
+  Edita(id.toInt(), [&](TF_Contrato_Detalhe& d) { d.Close(); });
+  EXPECT_EQ(F("ID_CONTRATO").AsString(), id);
+  EXPECT_GT(F("VALOR_ABERTO").AsFloat(), 0);
+  EXPECT_DOUBLE_EQ(grade.FooterValue(8), antes + F("VALOR_ABERTO").AsFloat());
+  EXPECT_EQ(grade.CellText(grade.RowCount() - 1, 8), rtl::FormatFloat(QStringLiteral(",0.00"), F("VALOR_ABERTO").AsFloat()));
 }
 
 // Each check before posting refuses with its message and leaves the row in editing.

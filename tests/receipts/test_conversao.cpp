@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include "core/f_erro.h"
 #include "core/f_preview.h"
 #include "core/u_kolva.h"
 #include "platform/rtl/datetime.h"
@@ -135,6 +137,108 @@ TEST_F(Conversao, TheNewTitleWindowShowsItsTitleAndStoresWhatIsTyped) {
   EXPECT_DOUBLE_EQ(q.Fields(0).AsFloat(), 350.25);
   EXPECT_DOUBLE_EQ(q.Fields(1).AsDateTime(), vencimento);
   EXPECT_DOUBLE_EQ(q.Fields(2).AsDateTime(), vencimento);
+}
+
+// What the clerk sees of a new title: the origin choice marked "Diversos", a description beside every
+// code.
+TEST_F(Conversao, TheNewTitleWindowDescribesItsCodes) {
+  Baixa([&](TF_Recebimento_Titulo_Conversao& c) {
+    ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Conversao_Detalhe"), [&](ui::TForm& f) {
+      auto& d = dynamic_cast<TF_Recebimento_Titulo_Conversao_Detalhe&>(f);
+      QApplication::processEvents();
+      EXPECT_EQ(d.DBRadioGroup_Origem->Items().size(), ConfigKolva(QStringLiteral("utiliza_academico")).toInt() == 1 ? 7 : 6);
+      EXPECT_EQ(d.DBRadioGroup_Origem->Items().value(d.DBRadioGroup_Origem->ItemIndex()), QStringLiteral("Diversos"));
+      // Every code the title came with (from the settled titles) shows its description.
+      const struct {
+        const char* descricao;
+        const char* sql;
+      } descricoes[] = {
+          {"DBText_RAZAO_SOCIAL_EMPRESA_ORIGEM", "SELECT RAZAO_SOCIAL FROM KOLVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"},
+          {"Label_Empresa", "SELECT RAZAO_SOCIAL FROM KOLVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"},
+          {"Label_Cliente", "SELECT RAZAO_SOCIAL FROM KOLVA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 4"},
+          {"DBText_DESCRICAO_EMPENHO", "SELECT DESCRICAO FROM KOLVA_GER.EMPENHO WHERE CODIGO_EMPENHO = 6"},
+          {"DBText_DESCRICAO_ESPECIE_TITULO", "SELECT DESCRICAO FROM KOLVA_FIN.ESPECIE_TITULO WHERE CODIGO_ESPECIE = 'NPR'"},
+          {"DBText_DESCRICAO_ESPECIE_COBRANCA", "SELECT DESCRICAO FROM KOLVA_FIN.ESPECIE_COBRANCA WHERE ID_ESPECIE_COBRANCA = 1"},
+          {"DBText_DESCRICAO_INDICE", "SELECT DESCRICAO FROM KOLVA_FIN.INDICE WHERE CODIGO_INDICE = 1"},
+      };
+      for (const auto& c : descricoes) {
+        SCOPED_TRACE(c.descricao);
+        auto* rotulo = d.findChild<QLabel*>(QString::fromLatin1(c.descricao));
+        ASSERT_TRUE(rotulo);
+        const QString esperado = one(QString::fromLatin1(c.sql)).toString();
+        EXPECT_FALSE(esperado.isEmpty());
+        EXPECT_EQ(rotulo->text(), esperado);
+        EXPECT_TRUE(rotulo->isVisible());
+      }
+      d.MainTable->Cancel();
+      d.Close();
+    });
+    c.b_adiciona->Click();
+    c.B_Cancela->Click();
+  });
+}
+
+// A date typed wrong in the new-title window is said once, in the error window that takes the keyboard
+// while it is read, and the cursor is back in the field with the text selected for the correction.
+TEST_F(Conversao, ABadDateInTheNewTitleWindowIsSaidOnce) {
+  auto handler = ui::Application().OnException;
+  std::unique_ptr<TF_Erro> erro;
+  if (!F_Erro) {
+    erro.reset(new TF_Erro(&ui::Application()));
+    F_Erro = erro.get();
+  }
+  ui::Application().OnException = [](const std::exception& e) { F_Erro->Translate(nullptr, e); };
+  int erros = 0;
+  auto lerErro = [&] {
+    ui.OnModal(QStringLiteral("F_Erro"), [&](ui::TForm& f) {
+      ++erros;
+      EXPECT_TRUE(F_Erro->Memo1->Text().startsWith(QStringLiteral("'31/02/2026' não é uma data válida"))) << F_Erro->Memo1->Text().toStdString();
+      f.Close();
+      // The desktop gives the keyboard back to the window underneath once the error window is gone.
+      QTimer::singleShot(0, [] {
+        if (F_Recebimento_Titulo_Conversao_Detalhe) F_Recebimento_Titulo_Conversao_Detalhe->activateWindow();
+      });
+    });
+  };
+  struct Caso {
+    const char* campo;
+    Qt::Key tecla;   // Qt::Key_unknown: a click on "Grava"
+  };
+  const Caso casos[] = {{"DBEdit_Emissao", Qt::Key_Tab},           {"DBEdit_VencimentoOriginal", Qt::Key_Tab},
+                        {"DBEdit_VencimentoOriginal", Qt::Key_Return}, {"DBEdit_VencimentoOriginal", Qt::Key_unknown},
+                        {"DBEdit_Vencimento", Qt::Key_Tab},        {"DBEdit_DataDesconto", Qt::Key_Tab}};
+  Baixa([&](TF_Recebimento_Titulo_Conversao& c) {
+    for (const Caso& k : casos) {
+      SCOPED_TRACE(std::string(k.campo) + " " + std::to_string(k.tecla));
+      ui.OnModal(QStringLiteral("F_Recebimento_Titulo_Conversao_Detalhe"), [&](ui::TForm& f) {
+        auto& d = dynamic_cast<TF_Recebimento_Titulo_Conversao_Detalhe&>(f);
+        QApplication::processEvents();
+        d.MainTable->FieldByName(QStringLiteral("DESCONTO")).SetAsFloat(10);
+        d.DBEdit_Desconto->SetFocus();   // opens the discount date
+        QApplication::processEvents();
+        auto* campo = d.findChild<ui::TDBDateEdit*>(QString::fromLatin1(k.campo));
+        ASSERT_TRUE(campo);
+        campo->SetFocus();
+        QApplication::processEvents();
+        campo->selectAll();
+        QTest::keyClicks(campo, QStringLiteral("31/02/2026"));
+        erros = 0;
+        lerErro();
+        if (k.tecla == Qt::Key_unknown) QTest::mouseClick(d.B_Grava, Qt::LeftButton);
+        else ui::testkit::Press(&d, k.tecla);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        EXPECT_EQ(erros, 1);
+        EXPECT_TRUE(campo->hasFocus());
+        EXPECT_EQ(campo->selectedText(), QStringLiteral("31/02/2026"));
+        d.MainTable->Cancel();
+        d.Close();
+      });
+      c.b_adiciona->Click();
+    }
+    c.B_Cancela->Click();
+  });
+  ui::Application().OnException = handler;
+  if (erro) F_Erro = nullptr;
 }
 
 TEST_F(Conversao, DifferenceAndLeavingWithoutConfirming) {
