@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/engine.h"
+#include "platform/db/script.h"
+#include "platform/db/server.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/common/test_engine.h"
 
@@ -157,6 +159,48 @@ TEST(OracleConversions, ReferencesAddedToExistingTables) {
   EXPECT_EQ(valueOf(*e, "DELETE FROM KOLVA_FIN.PAI WHERE ID = 2"), "<no row>");
   EXPECT_EQ(valueOf(*e, "SELECT COUNT(*) FROM KOLVA_FIN.ITEM"), "0");   // went with its parent
   EXPECT_EQ(valueOf(*e, "SELECT COUNT(*) FROM KOLVA_FIN.FILHO"), "4");
+}
+
+// A script that adds several references to one table, as the ERP database's scripts do: run as one
+// transaction (the embedded database's scripts), a write of the same script that breaks one is
+// refused and the whole script with it; once a script is done every reference holds on this
+// connection and on another one.
+TEST(OracleConversions, ReferencesAddedByAScriptHoldAtOnce) {
+  const kolvatest::SharedTestDatabase base;
+  const QString& path = base.where();
+  auto e = db::OpenEngine(path);
+  const QString script = QStringLiteral(
+      "CREATE TABLE KOLVA_FIN.PAI2 (ID NUMBER(5) PRIMARY KEY);\n"
+      "CREATE TABLE KOLVA_FIN.MAE2 (ID NUMBER(5) PRIMARY KEY);\n"
+      "CREATE TABLE KOLVA_FIN.FILHO2 (ID NUMBER(5) PRIMARY KEY, ID_PAI NUMBER(5), ID_MAE NUMBER(5));\n"
+      "INSERT INTO KOLVA_FIN.PAI2 VALUES (1);\n"
+      "INSERT INTO KOLVA_FIN.MAE2 VALUES (1);\n"
+      "ALTER TABLE KOLVA_FIN.FILHO2 ADD CONSTRAINT FK_FILHO2_PAI FOREIGN KEY (ID_PAI) REFERENCES KOLVA_FIN.PAI2 (ID);\n"
+      "ALTER TABLE KOLVA_FIN.FILHO2 ADD CONSTRAINT FK_FILHO2_MAE FOREIGN KEY (ID_MAE) REFERENCES KOLVA_FIN.MAE2 (ID);\n"
+      "INSERT INTO KOLVA_FIN.FILHO2 VALUES (10, 1, 1);\n");
+  if (e->handle()) {
+    try {
+      db::server::RunScriptAtomically(e->handle(), script + QStringLiteral("INSERT INTO KOLVA_FIN.FILHO2 VALUES (11, 1, 9);\n"), {});
+      ADD_FAILURE() << "a write that breaks a reference just added went through";
+    } catch (const rtl::EDatabaseError& err) {
+      EXPECT_EQ(err.message().toStdString().rfind("ORA-02291: integrity constraint (KOLVA_FIN.FK_FILHO2_MAE) violated", 0), 0u)
+          << err.message().toStdString();
+    }
+    EXPECT_EQ(valueOf(*e, "SELECT COUNT(*) FROM KOLVA_FIN.FILHO2").rfind("ORA-00942", 0), 0u);   // nothing of it stayed
+    db::server::RunScriptAtomically(e->handle(), script, {});
+  } else {
+    db::server::RunScript(*e, script);
+  }
+  auto other = db::OpenEngine(path);
+  for (db::Engine* c : {e.get(), other.get()}) {
+    EXPECT_EQ(valueOf(*c, "INSERT INTO KOLVA_FIN.FILHO2 VALUES (12, 9, 1)"),
+              "ORA-02291: integrity constraint (KOLVA_FIN.FK_FILHO2_PAI) violated - parent key not found");
+    EXPECT_EQ(valueOf(*c, "INSERT INTO KOLVA_FIN.FILHO2 VALUES (13, 1, 9)"),
+              "ORA-02291: integrity constraint (KOLVA_FIN.FK_FILHO2_MAE) violated - parent key not found");
+    EXPECT_EQ(valueOf(*c, "DELETE FROM KOLVA_FIN.MAE2 WHERE ID = 1"),
+              "ORA-02292: integrity constraint (KOLVA_FIN.FK_FILHO2_MAE) violated - child record found");
+  }
+  EXPECT_EQ(valueOf(*other, "SELECT COUNT(*) FROM KOLVA_FIN.FILHO2"), "1");
 }
 
 }  // namespace

@@ -349,6 +349,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     const adapter::ProcedureEntry* p = findProcedure(name);
     if (!p) throw rtl::EDatabaseError("PLS-00201: identifier '" + name.toUpper() + "' must be declared", 201);
     if (st_->txLost) refuseLost();
+    settle();
     std::vector<Variant> args;
     for (const auto& b : params) args.push_back(b.value);
     const bool own = (!st_->txRoot.empty() || st_->txDeferred) && st_->blockDepth == 0 && st_->savepointDepth == 0;
@@ -847,6 +848,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
 
   ResultSet runBlock(const QString& sql, const std::vector<BoundParam>& params) {
     if (st_->txLost) refuseLost();
+    settle();
     ++st_->blockDepth;
     struct Depth {
       HandleState* st;
@@ -1195,6 +1197,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       for (const auto& p : params) bindKinds_.emplace_back(p.name, bindKind(p.value));
     }
     auto tr = translation(sqlText, dateBinds);
+    if (st_->schemaBehind && !(tr->kind == Translation::Kind::Ddl && tr->reference)) settle();
     if (st_->txLost && tr->kind != Translation::Kind::Commit && tr->kind != Translation::Kind::Rollback) refuseLost();
     switch (tr->kind) {
       case Translation::Kind::Nothing:
@@ -1733,7 +1736,6 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     const size_t close = decl->rfind(')');
     if (close == std::string::npos) raise(942, "table or view does not exist (" + table + ")");
     const std::string written = decl->substr(0, close) + ", " + ref.clause + decl->substr(close);
-    const long long version = std::stoll(single("PRAGMA schema_version").value_or("0"));
     auto exec = [&](const std::string& sql) {
       char* err = nullptr;
       if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -1757,8 +1759,15 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       sqlite3_exec(db_, "PRAGMA writable_schema = RESET", nullptr, nullptr, nullptr);
       OraText{sqlite3_extended_errcode(db_), m}.raise(st_);
     }
-    exec("PRAGMA schema_version = " + std::to_string(version + 1));
-    exec("PRAGMA writable_schema = RESET");
+    // inside a script's transaction the next statement that is no reference reads them (settle)
+    exec("PRAGMA writable_schema = OFF");
+    st_->schemaBehind = true;
+    if (!st_->ddlInTransaction) settle();
+  }
+
+  // The schema read again when references were added (HandleState::schemaBehind).
+  void settle() {
+    if (st_->schemaBehind && st_->settleSchema() != SQLITE_OK) raiseDb(st_, db_, 0);
   }
 
   void runDdl(const Translation& tr) {

@@ -174,7 +174,12 @@ void RunScriptAtomically(sqlite3* handle, const QString& script, const std::func
 }
 
 void RunScript(Engine& engine, const QString& script) {
-  QStringList lines = script.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+  // (made once: a pattern is compiled when first used, and a script of the ERP database has hundreds
+  // of statements)
+  static const QRegularExpression lineEnds(QStringLiteral("\r\n|\n|\r"));
+  static const QRegularExpression blockComment(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression lineComment(QStringLiteral("--[^\n]*"));
+  QStringList lines = script.split(lineEnds);
   QString current;
   auto flush = [&](bool block) {
     QString text = current.trimmed();
@@ -183,8 +188,8 @@ void RunScript(Engine& engine, const QString& script) {
     if (!block && text.endsWith(';')) text.chop(1);
     // only comments?
     QString probe = text;
-    probe.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
-    probe.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+    probe.remove(blockComment);
+    probe.remove(lineComment);
     if (probe.trimmed().isEmpty()) return;
     engine.execute(text, {});
   };

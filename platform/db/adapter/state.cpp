@@ -203,7 +203,27 @@ void HandleState::restoreSync(int& level) {
   level = 0;
 }
 
+int HandleState::settleSchema() {
+  if (!schemaBehind) return SQLITE_OK;
+  schemaBehind = false;
+  if (sqlite3_get_autocommit(db)) return SQLITE_OK;   // gone with its transaction
+  long long version = 0;
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+    version = sqlite3_column_int64(q, 0);
+  sqlite3_finalize(q);
+  // every connection, this one too, reads the declarations anew
+  int rc = sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(db, ("PRAGMA schema_version = " + std::to_string(version + 1)).c_str(), nullptr, nullptr, nullptr);
+  const int reset = sqlite3_exec(db, "PRAGMA writable_schema = RESET", nullptr, nullptr, nullptr);
+  return rc == SQLITE_OK ? reset : rc;
+}
+
 int HandleState::runTx(const std::string& sql) {
+  if (schemaBehind && sql == "COMMIT")
+    if (const int rc = settleSchema(); rc != SQLITE_OK) return rc;
+  if (schemaBehind && sql == "ROLLBACK") schemaBehind = false;   // the declarations go back with it
   sqlite3_stmt*& s = txStatements[sql];
   if (!s) {
     int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);

@@ -151,6 +151,14 @@ struct HandleState {
   // DDL runs inside the open transaction instead of committing before and after (a script run as
   // one transaction: db::server::RunScriptAtomically).
   bool ddlInTransaction = false;
+  // References added to existing tables in the open transaction (such a script adds dozens, one
+  // after another) whose declarations this connection has not read again yet: the schema's version
+  // moves on once, before the next statement that is not one more such reference and before the
+  // commit (settleSchema), instead of after each, which made the connection read the whole schema
+  // again each time. The connection's own copy of the schema lacks only those references meanwhile,
+  // and no other connection sees the declarations before the commit.
+  bool schemaBehind = false;
+  int settleSchema();
   // A held transaction (Engine::holdTransaction): while it is held, what the code running inside
   // calls a transaction is a savepoint of it ("heldTx" open), and its commit only releases that.
   bool held = false;

@@ -2692,6 +2692,31 @@ std::vector<std::string> StoreTriggers(const std::string& table, const std::vect
 
 }  // namespace
 
+namespace {
+
+// Whether the store triggers of `table` are those that `steps` (its StoreTriggers) make: the same
+// CREATE statements, as the schema keeps their text, and no other.
+bool storeTriggersStand(sqlite3* db, const std::string& table, const std::vector<std::string>& steps) {
+  std::multiset<std::string> wanted, found;
+  for (const auto& s : steps)
+    if (s.rfind("CREATE ", 0) == 0) wanted.insert(s);
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 AND name LIKE '\\_\\_KT\\_%' "
+                         "ESCAPE '\\'",
+                         -1, &q, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(q);
+    return false;
+  }
+  sqlite3_bind_text(q, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(q) == SQLITE_ROW)
+    if (const unsigned char* t = sqlite3_column_text(q, 0)) found.emplace(reinterpret_cast<const char*>(t));
+  sqlite3_finalize(q);
+  return found == wanted;
+}
+
+}  // namespace
+
 void GuardWritesBelow(HandleState* st) {
   std::vector<std::string> bodies;
   sqlite3_stmt* s = nullptr;
@@ -2718,10 +2743,14 @@ void GuardWritesBelow(HandleState* st) {
     }
   for (const auto& t : tables) {
     if (!st->isTable(t) || !st->cataloged(t)) continue;
+    const std::vector<std::string> steps = StoreTriggers(t, st->orderedColumns(t), true);
+    // a table guarded before whose store triggers stand as they would be made now is left as it is
+    // (every native script asks again; making them again changes the schema each time)
+    if (st->guarded(t) && storeTriggersStand(st->db, t, steps)) continue;
     std::string literal;
     for (char c : t) literal += c == '\'' ? std::string("''") : std::string(1, c);
     Exec(st->db, "INSERT OR IGNORE INTO \"__KOLVA_GUARDED\" (TABLE_NAME) VALUES ('" + literal + "')");
-    for (const auto& sql : StoreTriggers(t, st->orderedColumns(t), true)) Exec(st->db, sql);
+    for (const auto& sql : steps) Exec(st->db, sql);
   }
 }
 
