@@ -79,6 +79,7 @@ TEST_F(ValoresTituloPagar, ADollarTitleInTheListTheDocumentAndTheHistory) {
   ASSERT_EQ(F_Titulo_Pagar->DBGrid1->RowCount(), 1);
   EXPECT_EQ(Celula("Moeda"), QStringLiteral("US$"));
   EXPECT_EQ(Celula("Valor"), QStringLiteral("US$ ") + Texto(valor));
+  EXPECT_EQ(Celula("Valor Pago"), QStringLiteral("US$ ") + Texto(0));
   EXPECT_DOUBLE_EQ(F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("VALOR")).AsFloat(), valor / 100.0);
   EXPECT_EQ(Celula("Valor Atualizado"), Texto(Produto(valor, dolar, 2)));   // 6.728,35
   EXPECT_DOUBLE_EQ(F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_ATUALIZADO")).AsFloat(),
@@ -105,6 +106,7 @@ TEST_F(ValoresTituloPagar, ANationalTitleShowsOneUpdatedValue) {
   F_Titulo_Pagar->AbreTitulo(2000);
   ASSERT_EQ(F_Titulo_Pagar->DBGrid1->RowCount(), 1);
   EXPECT_EQ(Celula("Valor"), Texto(150000));
+  EXPECT_EQ(Celula("Valor Pago"), Texto(0));
   NoEditor(2000, [&] {
     TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
     EXPECT_EQ(e->lbValorAtualizado->Caption(), Texto(150000));
