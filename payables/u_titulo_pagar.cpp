@@ -548,6 +548,15 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(ui::TComponent* AOwner) : TF_EntryGrid2(AOwner,
         return !v.isNull() && v.toFloat() != 0 ? 1 : 0;
       };
     }
+    // A title in another currency shows its value and what was paid of it (both in its currency) with
+    // that currency's symbol ("US$ 1.234,56"); a national one the value alone. The cell's value stays
+    // the number (sorting, filters, totals).
+    if (QLatin1String(c.campo) == QLatin1String("VALOR") || QLatin1String(c.campo) == QLatin1String("VALOR_PAGO"))
+      col->Prefix = [](const ui::TGridRow& r) {
+        if (r.Value(QStringLiteral("ESTRANGEIRA")).toInt() != 1) return QString();
+        const QString cifra = r.Value(QStringLiteral("CIFRA")).toString().trimmed();
+        return cifra.isEmpty() ? QString() : cifra + QLatin1Char(' ');
+      };
   }
   // Unsettled rows: red when overdue, blue when not; settled rows keep the grid's colours.
   DBGrid1->OnGetRowColor = [](const ui::TGridRow& r, ui::TColor&, ui::TColor& fonte) {

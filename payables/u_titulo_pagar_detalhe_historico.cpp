@@ -29,7 +29,8 @@ QString SqlBaixaTituloPagar() {
              "                    ELSE KOLVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO(T.SEQUENCIAL_TITULO_PAGAR) END\n"
              "          FROM KOLVA_FIN.TITULO_PAGAR T, KOLVA.CONFIG_KOLVA K WHERE T.SEQUENCIAL_TITULO_PAGAR = :sequencial) Valor_Aberto,\n"
              "       SUM(CASE WHEN B.Situacao = 'Aprovado' THEN CASE WHEN B.Estorno = 1 THEN -B.Valor_Liquido ELSE B.Valor_Liquido END ELSE 0 END)\n"
-             "         OVER () Valor_Liquidado\n"
+             "         OVER () Valor_Liquidado,\n"
+             "       (SELECT I3.CIFRA FROM KOLVA_FIN.INDICE I3, KOLVA.CONFIG_KOLVA K3 WHERE I3.CODIGO_INDICE = K3.MOEDA_NACIONAL) Cifra_Nacional\n"
              "  FROM (\n"
              "SELECT 0 Estorno, 'Aprovado' Situacao, pagamento_titulo.DATA_PAGAMENTO Data, pagamento_titulo.Codigo_Tipo_Baixa, pagamento_titulo.usuario,\n"
              "       pagamento_titulo.data_criacao, NVL(AG.CODIGO_BANCO, 0) Codigo_Banco, NVL(AG.CODIGO_AGENCIA, '0') Codigo_Agencia,\n"
@@ -127,6 +128,12 @@ void TF_Titulo_Pagar_Detalhe::MontaAbasHistorico() {
                                        {"SITUACAO", "Situação"}, {"DOCUMENTO", "Documento"}, {"OBSERVACAO", "Observações"},
                                        {"USUARIO", "Usuário"}, {"DATA_CRIACAO", "Data Criação"}})
     DBGridBaixa->Columns().Add(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+  // A payment in another currency shows its amounts with that currency's symbol, as the list does.
+  for (const char* campo : {"VALOR_BRUTO", "ACRESCIMOS", "DESCONTOS", "VALOR_LIQUIDO"})
+    DBGridBaixa->Columns().ByField(QString::fromLatin1(campo))->Prefix = [](const ui::TGridRow& r) {
+      const QString cifra = r.Value(QStringLiteral("CIFRA")).toString().trimmed();
+      return cifra.isEmpty() || cifra == r.Value(QStringLiteral("CIFRA_NACIONAL")).toString().trimmed() ? QString() : cifra + QLatin1Char(' ');
+    };
   DBGridBaixa->OnGetRowColor = [](const ui::TGridRow& row, ui::TColor&, ui::TColor& fonte) {
     fonte = row.Value(QStringLiteral("Estorno")).toInt() == 1 ? ui::clRed : ui::clBlack;
   };

@@ -191,7 +191,10 @@ TF_Titulo_Receber_Novo_Detalhe::TF_Titulo_Receber_Novo_Detalhe(ui::TComponent* A
       "                  FROM KOLVA.CONFIG_KOLVA) CK\n"
       "         WHERE RF.sequencial_titulo_receber = :sequencial AND TR.sequencial_titulo_receber = RF.sequencial_titulo_receber\n"
       "           AND NOT EXISTS (SELECT 1 FROM KOLVA_FIN.MOVIMENTO_CONTRATO_CAMBIO M2\n"
-      "                            WHERE M2.sequencial_titulo_receber = RF.sequencial_titulo_receber))\n"
+      "                            WHERE M2.sequencial_titulo_receber = RF.sequencial_titulo_receber)\n"
+      // Nothing received yet is 0,00 in every currency: a row of zeros in the group of the others.
+      "        UNION ALL\n"
+      "        SELECT MAX(conta_moeda_internacional), 0.00, 0.00, 0.00, 0.00, 0.00, 0.00 FROM KOLVA.CONFIG_KOLVA)\n"
       " GROUP BY Conta_Moeda_Internacional"));
   // Declared before the first opening, so that the edits show the amounts formatted from the start.
   for (const char* c : {"VALOR_LIQUIDO_N", "VALOR_LIQUIDO_E1", "VALOR_LIQUIDO_E2", "VALOR_LIQUIDO_DOLAR"})

@@ -26,6 +26,8 @@
 namespace ui {
 
 namespace {
+// The rows whose prefixes a column is measured by.
+constexpr int kPrefixRowsMeasured = 1000;
 QString formatValue(const rtl::Variant& v, db::TFieldType type, const QString& format) {
   if (v.isNull()) return {};
   switch (type) {
@@ -257,7 +259,28 @@ class GridModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : count; }
   int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : static_cast<int>(visible.size()); }
 
+  // A cell's text as shown: its value, after the column's prefix for the row.
   QString text(int row, int col) const {
+    QString t = valueText(row, col);
+    if (t.isEmpty()) return t;
+    const QString antes = prefix(row, col);
+    return antes.isEmpty() ? t : antes + t;
+  }
+  QString prefix(int row, int col) const {
+    TColumn* c = col >= 0 && col < static_cast<int>(visible.size()) ? visible[col] : nullptr;
+    if (!c || !c->Prefix || row < 0 || row >= count) return {};
+    TGridRow r;
+    r.grid_ = grid_;
+    r.recNo_ = row + 1;
+    r.bookmark_ = bookmark(row);
+    try {
+      return c->Prefix(r);
+    } catch (...) {
+      return {};
+    }
+  }
+  // A cell's value in the column's format (what an edit of the cell starts from).
+  QString valueText(int row, int col) const {
     if (col < 0 || col >= static_cast<int>(visible.size())) return {};
     TColumn* c = visible[col];
     const int fi = visibleField(col);
@@ -318,7 +341,7 @@ class GridModel : public QAbstractTableModel {
       case Qt::DisplayRole:
       case Qt::EditRole:
         if (c->CheckBox || (c->PictureIndex && role == Qt::DisplayRole)) return {};
-        return text(idx.row(), idx.column());
+        return role == Qt::DisplayRole ? text(idx.row(), idx.column()) : valueText(idx.row(), idx.column());
       case Qt::CheckStateRole: {
         if (!c->CheckBox) return {};
         const rtl::Variant v = value(idx.row(), c->FieldName);
@@ -748,6 +771,11 @@ int TDBGrid::contentWidth(const TColumn& c, const QFontMetrics& fm) const {
     const int fi = model_->visibleField(col);
     int widest = fi >= 0 ? widestValue(fi, model_->columnFormat(&c), fm) : 0;
     if (c.ShowButton) widest += 20;
+    if (c.Prefix) {
+      int antes = 0;
+      for (int r = 0; r < std::min(model_->count, kPrefixRowsMeasured); ++r) antes = std::max(antes, fm.horizontalAdvance(model_->prefix(r, col)));
+      widest += antes;
+    }
     return std::max(widest, 2 * charWidth);
   }
   return fieldDisplayChars(c) * charWidth;

@@ -76,6 +76,9 @@ class TColumn {
   std::vector<QPixmap> Pictures;
   std::function<int(const TGridRow& Row)> PictureIndex;
   QPoint PictureOffset;
+  // A text shown before the value of the rows it answers for (a currency's symbol and a blank, say):
+  // it is no part of the value, so sorting, filters, footers and editing take the value alone.
+  std::function<QString(const TGridRow& Row)> Prefix;
   // A file column: its non-empty cells are drawn as links (blue, underlined) and a click on one makes
   // the row current and calls the grid's OnHyperlinkClick.
   bool Hyperlink = false;

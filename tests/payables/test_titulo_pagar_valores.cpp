@@ -73,12 +73,14 @@ class ValoresTituloPagar : public ErpWindowTest {
 TEST_F(ValoresTituloPagar, ADollarTitleInTheListTheDocumentAndTheHistory) {
   const long long valor = 123456, abatimento = 1003, taxa = 680, dolar = 545;   // cents, and the rate x 100
   const long long aberto = valor - abatimento;                                   // 1.224,53 in dollars
-  // The list: the value in dollars beside its currency, the updated value its face at today's rate
-  // (every cell of money reads "#,##0.00": the row's "Moeda" names the value's currency).
+  // The list: the value in dollars with its currency, the updated value its face at today's rate in
+  // reais. The cell's value stays the number the list sorts, filters and sums.
   F_Titulo_Pagar->AbreTitulo(2950);
   ASSERT_EQ(F_Titulo_Pagar->DBGrid1->RowCount(), 1);
   EXPECT_EQ(Celula("Moeda"), QStringLiteral("US$"));
-  EXPECT_EQ(Celula("Valor"), Texto(valor));
+  EXPECT_EQ(Celula("Valor"), QStringLiteral("US$ ") + Texto(valor));
+  EXPECT_EQ(Celula("Valor Pago"), QStringLiteral("US$ ") + Texto(0));
+  EXPECT_DOUBLE_EQ(F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("VALOR")).AsFloat(), valor / 100.0);
   EXPECT_EQ(Celula("Valor Atualizado"), Texto(Produto(valor, dolar, 2)));   // 6.728,35
   EXPECT_DOUBLE_EQ(F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_ATUALIZADO")).AsFloat(),
                    Produto(valor, dolar, 2) / 100.0);
@@ -99,7 +101,12 @@ TEST_F(ValoresTituloPagar, ADollarTitleInTheListTheDocumentAndTheHistory) {
 
 // Title 2000 (1.500,00, a discount of 30,00 until its discount date): "Documento" and the history show
 // the same updated value; the net with the discount is what the row keeps for the payment modalities.
+// A national value is shown alone in the list.
 TEST_F(ValoresTituloPagar, ANationalTitleShowsOneUpdatedValue) {
+  F_Titulo_Pagar->AbreTitulo(2000);
+  ASSERT_EQ(F_Titulo_Pagar->DBGrid1->RowCount(), 1);
+  EXPECT_EQ(Celula("Valor"), Texto(150000));
+  EXPECT_EQ(Celula("Valor Pago"), Texto(0));
   NoEditor(2000, [&] {
     TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
     EXPECT_EQ(e->lbValorAtualizado->Caption(), Texto(150000));
@@ -107,6 +114,37 @@ TEST_F(ValoresTituloPagar, ANationalTitleShowsOneUpdatedValue) {
     e->PageControl1Change(e->PageControl1);
     EXPECT_EQ(TextoDe("DBTextValorAtualizado"), Texto(150000));
     EXPECT_DOUBLE_EQ(F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_LIQUIDO")).AsFloat(), 1470.0);
+  });
+}
+
+// Title 2007 was paid in a currency of its own (800,00 of index 3): its history shows the payment's
+// amounts with that currency; a national payment (title 2003) shows them alone.
+TEST_F(ValoresTituloPagar, APaymentInAnotherCurrencyShowsItInTheHistory) {
+  const QString cifra = one(QStringLiteral("SELECT CIFRA FROM KOLVA_FIN.INDICE WHERE CODIGO_INDICE = 3")).toString().trimmed();
+  ASSERT_FALSE(cifra.isEmpty());
+  F_Titulo_Pagar->AbreTitulo(2007);
+  NoEditor(2007, [&] {
+    TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+    e->PageControl1->SetActivePage(e->TabSheet3);
+    e->PageControl1Change(e->PageControl1);
+    ui::TDBGrid* g = e->DBGridBaixa;
+    ASSERT_EQ(g->RowCount(), 1);
+    QStringList celulas;
+    for (int i = 0; i < g->VisibleColumnCount(); ++i) celulas << g->CellText(0, i);
+    EXPECT_TRUE(celulas.contains(cifra)) << celulas.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(celulas.contains(cifra + QLatin1Char(' ') + Texto(80000))) << celulas.join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(e->Q_Baixa->FieldByName(QStringLiteral("Valor_Bruto")).AsFloat(), 800.0);
+  });
+  F_Titulo_Pagar->AbreTitulo(2003);
+  NoEditor(2003, [&] {
+    TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+    e->PageControl1->SetActivePage(e->TabSheet3);
+    e->PageControl1Change(e->PageControl1);
+    ui::TDBGrid* g = e->DBGridBaixa;
+    ASSERT_GE(g->RowCount(), 1);
+    QStringList celulas;
+    for (int i = 0; i < g->VisibleColumnCount(); ++i) celulas << g->CellText(0, i);
+    EXPECT_TRUE(celulas.contains(Texto(275000))) << celulas.join(QLatin1Char('|')).toStdString();
   });
 }
 

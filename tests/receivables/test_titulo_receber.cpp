@@ -879,7 +879,7 @@ TEST_F(TitulosReceber, ReceivedAmountsAreSplitByCurrencyOverTheFourSources) {
   exec(QStringLiteral("UPDATE KOLVA_FIN.TITULO_RECEBER SET CODIGO_INDICE = 4 WHERE SEQUENCIAL_TITULO_RECEBER = 7003"));
   exec(QStringLiteral("INSERT INTO KOLVA_FIN.RECEBIMENTO_FATURA (SEQUENCIAL_RECEBIMENTO_FATURA, SEQUENCIAL_TITULO_RECEBER, VALOR_LIQUIDO, VALOR_COTACAO) "
                       "VALUES (98003, 7003, 90, 1.5)"));
-  // 7004: nothing received.
+  // 7004: nothing received, 0 in every currency (a row of zeros, not an empty summary).
   titulo(7004, 10, "NULL", 300, 1);
   struct Caso {
     int chave;
@@ -894,7 +894,7 @@ TEST_F(TitulosReceber, ReceivedAmountsAreSplitByCurrencyOverTheFourSources) {
       {7002, 0, false, 409.87, 165, 40, 0, 3, 2},
       {7002, 1, false, 409.87, 40, 60, 0, 3, 2},
       {7003, 0, false, 90, 0, 0, 60, QVariant(), QVariant()},
-      {7004, 0, true, 0, 0, 0, 0, QVariant(), QVariant()},
+      {7004, 0, false, 0, 0, 0, 0, QVariant(), QVariant()},
   };
   CriaListaTituloReceber(nullptr);
   for (const Caso& c : casos) {

@@ -208,6 +208,12 @@ TEST_F(HistoricoTitulo, ASettledTitleWithoutReceiptsShowsOneBaiRow) {
       std::vector<QString> especies;
       for (const Linha& l : linhas(*w.Q_Baixa)) especies.push_back(l.at("ESPECIE").toString());
       EXPECT_EQ(especies, c.especies);
+      if (c.chave == 5202) {
+        // Nothing received: 0,00 in every currency, not blanks.
+        mostra(w, w.TabSheet2);
+        for (ui::TDBEdit* e : {w.DBEditLiquidadoN, w.DBEditLiquidadoE1, w.DBEditLiquidadoE2, w.DBEditLiquidadoDolar})
+          EXPECT_EQ(e->Text(), QStringLiteral("0,00")) << e->objectName().toStdString();
+      }
       if (c.chave != 5201) return;
       const Linha l = linhas(*w.Q_Baixa).at(0);
       EXPECT_EQ(l.at("DOCUMENTO").toString(), QStringLiteral("T5201"));

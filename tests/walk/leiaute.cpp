@@ -89,18 +89,46 @@ bool DentroDeRolagem(QWidget* w) {
 }
 
 // Money: a number column of two decimals, or a number of no known scale (an expression, a server
-// function) named as an amount is ("VALOR_ATUALIZADO", "SALDO", "ACRESCIMOS"); rates, percentages,
-// factors and quantities are not.
+// function, a sum the engine types as an integer because every value summed was whole) named as an
+// amount is ("VALOR_ATUALIZADO", "SALDO", "ACRESCIMOS"); rates, percentages, factors and quantities
+// are not.
 bool EDinheiro(const db::TField* f) {
   if (!f) return false;
   if (f->IsMoney()) return true;
-  if (f->Scale >= 0 || (f->DataType() != db::TFieldType::ftFloat && f->DataType() != db::TFieldType::ftCurrency)) return false;
+  if (f->Scale >= 0 || (f->DataType() != db::TFieldType::ftFloat && f->DataType() != db::TFieldType::ftCurrency &&
+                        f->DataType() != db::TFieldType::ftInteger))
+    return false;
   const QString n = f->FieldName().toUpper();
   for (const char* nao : {"COTACAO", "CAMBIO", "TAXA", "PERC", "INDICE", "FATOR", "QTD", "QUANTIDADE", "DIAS", "PARCELA"})
     if (n.contains(QLatin1String(nao))) return false;
   for (const char* sim : {"VALOR", "VL_", "VLR_", "SALDO", "ACRESCIMO", "DESCONTOS", "DESCONTO1", "DESCONTO2", "ABATIMENTO"})
     if (n.startsWith(QLatin1String(sim)) || n.contains(QLatin1Char('_') + QLatin1String(sim))) return true;
   return false;
+}
+
+// The amounts the windows' own rules keep blank (window, field): a sum over no titles of a contract
+// that has none is empty, not 0,00, in the contract list.
+bool BrancoPrevisto(const QString& janela, const db::TField* f) {
+  static const std::vector<std::pair<QString, QString>> previstos = {
+      {QStringLiteral("F_Contrato"), QStringLiteral("VALOR_LIQUIDADO")}, {QStringLiteral("F_Contrato"), QStringLiteral("VALOR_ABERTO")},
+      {QStringLiteral("F_Contrato"), QStringLiteral("VALOR_ATUALIZADO")},
+  };
+  for (const auto& [j, c] : previstos)
+    if (janela == j && f->FieldName().compare(c, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// A money cell as the walk accepts it: "#,##0.00", after a currency's symbol and a blank when the value
+// is in another currency ("US$ 1.234,56").
+bool MostraDinheiro(const QString& texto, const QString& dinheiro) {
+  if (texto == dinheiro) return true;
+  static const QRegularExpression kMoeda(QStringLiteral("^[^\\d\\s,.-]{1,4} $"));
+  return texto.endsWith(dinheiro) && kMoeda.match(texto.left(texto.size() - dinheiro.size())).hasMatch();
+}
+
+// Whether the dataset's current row is being typed (an amount still empty there is the clerk's to fill).
+bool Digitando(const db::TDataSet* d) {
+  return d && (d->State() == db::TDataSetState::dsInsert || d->State() == db::TDataSetState::dsEdit);
 }
 
 class Inspetor {
@@ -357,6 +385,10 @@ class Inspetor {
     db::TField* f = e->Field();
     if (!EDinheiro(f)) return;
     if (!(e->alignment() & Qt::AlignRight)) falta(e, "money", f->FieldName() + QStringLiteral(" not right-aligned"));
+    // An amount the clerk cannot type shows its value, never a blank (with no row there is no record
+    // to show: no order, no customer chosen yet).
+    if (f->IsNull() && e->ReadOnly() && !f->DataSet()->IsEmpty() && !Digitando(f->DataSet()) && !BrancoPrevisto(nome_, f))
+      falta(e, "money", QStringLiteral("%1 blank").arg(f->FieldName()));
     if (!f->IsNull() && !e->hasFocus() && e->text() != Dinheiro(f->AsFloat()))
       falta(e, "money", QStringLiteral("%1 shows \"%2\" for %3").arg(f->FieldName(), e->text(), Dinheiro(f->AsFloat())));
   }
@@ -365,8 +397,12 @@ class Inspetor {
     db::TDataSource* ds = t->DataSource();
     db::TDataSet* d = ds ? ds->DataSet() : nullptr;
     db::TField* f = d && d->Active() ? d->FindField(t->DataField()) : nullptr;
-    if (!EDinheiro(f) || f->IsNull()) return;
-    if (t->text() != Dinheiro(f->AsFloat()))
+    if (!EDinheiro(f)) return;
+    if (f->IsNull()) {
+      if (!d->IsEmpty() && !Digitando(d) && !BrancoPrevisto(nome_, f)) falta(t, "money", QStringLiteral("%1 blank").arg(f->FieldName()));
+      return;
+    }
+    if (!MostraDinheiro(t->text(), Dinheiro(f->AsFloat())))
       falta(t, "money", QStringLiteral("%1 shows \"%2\" for %3").arg(f->FieldName(), t->text(), Dinheiro(f->AsFloat())));
   }
 
@@ -441,10 +477,18 @@ class Inspetor {
       db::TField* f = c->Field();
       if (EDinheiro(f)) {
         if (c->ShownAlignment() != ui::taRightJustify) falta(g, "money", QStringLiteral("column \"%1\" not right-aligned").arg(titulo));
+        // An amount the clerk cannot type into the grid shows its value on every row, never a blank.
+        const bool soLeitura = g->ReadOnly() || c->ReadOnly || f->ReadOnly;
         for (int r = 0; r < std::min(linhas, 20); ++r) {
           const rtl::Variant v = g->RowValue(r, c->FieldName);
-          if (v.isNull()) continue;
-          if (g->CellText(r, i) != Dinheiro(v.toFloat())) {
+          if (v.isNull()) {
+            if (soLeitura && !Digitando(f->DataSet()) && !BrancoPrevisto(nome_, f)) {
+              falta(g, "money", QStringLiteral("column \"%1\" blank on row %2").arg(titulo).arg(r + 1));
+              break;
+            }
+            continue;
+          }
+          if (!MostraDinheiro(g->CellText(r, i), Dinheiro(v.toFloat()))) {
             falta(g, "money", QStringLiteral("column \"%1\" shows \"%2\" for %3").arg(titulo, g->CellText(r, i), Dinheiro(v.toFloat())));
             break;
           }

@@ -13,10 +13,13 @@
 //   blank        no button in sight is drawn blank (neither caption nor picture)
 //   keys         every Alt key of the enabled buttons in sight belongs to one of them only
 //   radio-items  every item of a radio group is visible, whole, inside the group
-//   money        money (two-decimal numbers, and numbers of no known scale named as amounts) reads
-//                "#,##0.00", right-aligned, in edits and grids; so does money written into a label
-//                (right-aligned when it shows the value alone), and no label shows a number of two
-//                decimals written otherwise ("1234,56", "0.00")
+//   money        money (two-decimal numbers, and numbers of no known scale named as amounts, a sum
+//                the engine types as an integer too) reads "#,##0.00", right-aligned, in edits and
+//                grids, after a currency's symbol and a blank when the value is in another currency
+//                ("US$ 1.234,56"); so does money written into a label (right-aligned when it shows the
+//                value alone), and no label shows a number of two decimals written otherwise
+//                ("1234,56", "0.00"). An amount the clerk cannot type (a read-only grid or edit, a
+//                text) is never blank on a row it shows, but where the window's rules keep it empty
 //   header       every grid header shows its whole caption (a caption, not the field's name), and
 //                each column its widest value up to the grid's cap
 //   grow         the window's main grid or page control takes the room the window gains when the
