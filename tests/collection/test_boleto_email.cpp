@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "collection/u_edoc_impressao_boleto.h"
+#include "collection/u_mensagem_nosso_numero.h"
 #include "collection/u_servicos_cobranca.h"
 #include "collection/u_titulo_receber_novo_detalhe_boleto.h"
 #include "core/u_kolva.h"
@@ -399,6 +400,36 @@ TEST_F(BoletoEmail, ASlipThatCannotBeStoredStopsTheIssuingWithWhatCameBeforeItKe
   EXPECT_TRUE(one("SELECT NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1993").toString().isEmpty());
   EXPECT_TRUE(ui.shell.empty());
   ASSERT_TRUE(erptest::RetiraRecusa(*database, QStringLiteral("recusa_linha_1992"), QStringLiteral("KOLVA_FIN.TITULO_RECEBER")));
+}
+
+// The range's window shows in the middle of an issuing with the titles before it committed and no
+// transaction open, so no other desk waits on a window; the issuing then goes on with the rest.
+TEST_F(BoletoEmail, TheOurNumberRangeWindowShowsWithNothingHeld) {
+  CopiaTitulo1000(1991, "LOTE-91");
+  CopiaTitulo1000(1992, "LOTE-92");
+  // Bank 237 numbers its own slips from 2500: the range ends at the first of the two.
+  exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NOSSO_NUMERO_FIM = 2501 WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
+  LimpaClausulaIn(10);
+  InsereClausulaIn(10, 1991);
+  InsereClausulaIn(10, 1992);
+  janela->Imprimir = 0;
+  QList<bool> emTransacao;
+  QList<int> gravadosAntes;
+  const auto aviso = [&](ui::TForm& f) {
+    emTransacao << database->InTransaction();
+    gravadosAntes << Boletos(1991);
+    dynamic_cast<TF_MensagemNossoNumero&>(f).B_Sair->click();
+  };
+  ui.OnModal("F_MensagemNossoNumero", aviso);   // one window for each title
+  ui.OnModal("F_MensagemNossoNumero", aviso);
+  EXPECT_TRUE(janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, true, false));
+  EXPECT_EQ(emTransacao, QList<bool>({false, false}));
+  EXPECT_EQ(gravadosAntes, QList<int>({0, 1}));
+  EXPECT_FALSE(database->InTransaction());
+  EXPECT_EQ(Boletos(1991), 1);
+  EXPECT_EQ(Boletos(1992), 1);
+  EXPECT_EQ(Notificacoes(), 2);
+  for (const auto& c : ui.shell) QFile::remove(c.File);
 }
 
 // Issuing many slips shows its progress, title by title under the busy cursor, and the clerk may stop
