@@ -8,6 +8,7 @@ namespace bankslip {
 namespace {
 
 using regras::Campo;
+using regras::DigitoImpresso;
 using regras::Z;
 using regras::ZC;
 
@@ -80,20 +81,23 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
   // An agency or a beneficiary code wider than its box is refused as in the bar code, never cut.
   auto AG = [&t](int n) { return ZC(t, Campo::Agencia, n); };
   auto CD = [&t](int n) { return ZC(t, Campo::CodigoCedente, n); };
+  // A check digit the bank prints as it is takes one position: a wider one is refused, never printed.
+  auto dAg = [&t] { return DigitoImpresso(Campo::DigitoAgencia, t); };
+  auto dCed = [&t] { return DigitoImpresso(Campo::DigitoCodigoCedente, t); };
 
   bool ok = false;
   const int n = codigo.size() == 3 ? codigo.toInt(&ok) : -1;
   if (!ok) return false;
   switch (n) {
     case 707:
-      ag = AG(4) + u'-' + conta.DigitoAgencia + u'/' + CD(7) + u'-' + dc;
-      nn = AG(4) + conta.DigitoAgencia + u'/' + Z(t.Carteira, 3) + u'/' + Z(nosso, 10) + u'-' + dv();
+      ag = AG(4) + u'-' + dAg() + u'/' + CD(7) + u'-' + dCed();
+      nn = AG(4) + dAg() + u'/' + Z(t.Carteira, 3) + u'/' + Z(nosso, 10) + u'-' + dv();
       cart = Z(t.Carteira, 3);
       esp = dm;
       uso = conta.UsoBanco;
       return true;
     case 1:
-      ag = AG(4) + u'-' + conta.DigitoAgencia + u'/' + CD(8) + u'-' + dc;
+      ag = AG(4) + u'-' + dAg() + u'/' + CD(8) + u'-' + dCed();
       nn = Z(nosso, ced.CodigoConvenio.size() == 7 ? 17 : 11);
       if (comDigito) nn += u'-' + dv();
       cart = Z(t.Carteira, 2);
@@ -101,7 +105,7 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
       uso = conta.UsoBanco.trimmed();
       return true;
     case 4:
-      ag = AG(4) + u'-' + conta.DigitoAgencia + u'/' + CD(7) + u'-' + dc;
+      ag = AG(4) + u'-' + dAg() + u'/' + CD(7) + u'-' + dCed();
       nn = Z(nosso, 7) + u'-' + dv();
       cart = Z(t.Carteira, 2);
       esp = dm;
@@ -254,14 +258,14 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
       UsoBanco7(conta, uso);
       return true;
     case 457:
-      ag = AG(4) + u'-' + conta.DigitoAgencia + u'/' + Z(cod, LarguraCedente(ced)) + u'-' + dc;
+      ag = AG(4) + u'-' + dAg() + u'/' + Z(cod, LarguraCedente(ced)) + u'-' + dCed();
       nn = Z(t.Carteira, 2) + u'/' + Z(nosso, 11) + u'-' + dv();
       cart = Z(t.Carteira, 2);
       esp = dm;
       uso = conta.UsoBanco;
       return true;
     case 94:
-      ag = AG(4) + u'-' + conta.DigitoAgencia + u'/' + Z(cod, LarguraCedente(ced)) + u'-' + dc;
+      ag = AG(4) + u'-' + dAg() + u'/' + Z(cod, LarguraCedente(ced)) + u'-' + dCed();
       nn = Z(nosso.left(10), 10) + u'-' + dv();
       cart = Z(t.Carteira, 2);
       esp = dm;

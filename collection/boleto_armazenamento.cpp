@@ -58,10 +58,18 @@ bool GravaBoletoGerado(const TBoletoGerado& b, double idSerasaPefinItem) {
     q.ExecSQL();
     return true;
   }
-  // The slip row and the title's digitable line go in together (one commit), or neither.
+  // The slip row and the title's digitable line go in together, or neither: in a transaction of
+  // their own (one commit), or inside the caller's in a savepoint that a failure goes back to.
   db::TDatabase* base = db::TDatabase::Find(QStringLiteral("Data_Base"));
   const bool propria = base && !base->InTransaction();
+  const bool marco = base && !propria;
+  auto executa = [](const QString& sql) {
+    db::TQuery q;
+    q.SQL.SetText(sql);
+    q.ExecSQL();
+  };
   if (propria) base->StartTransaction();
+  if (marco) executa(QStringLiteral("SAVEPOINT GRAVA_BOLETO"));
   try {
     db::TQuery q;
     q.SQL.SetText(QStringLiteral(
@@ -92,6 +100,12 @@ bool GravaBoletoGerado(const TBoletoGerado& b, double idSerasaPefinItem) {
     if (propria) base->Commit();
   } catch (...) {
     if (propria && base->InTransaction()) base->Rollback();
+    if (marco && base->InTransaction()) {
+      try {
+        executa(QStringLiteral("ROLLBACK TO SAVEPOINT GRAVA_BOLETO"));
+      } catch (const std::exception&) {
+      }
+    }
     throw;
   }
   return true;

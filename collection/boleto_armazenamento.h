@@ -22,9 +22,10 @@ struct TBoletoGerado {
   double SequencialTitulo = 0;
 };
 
-// Stores the slip on the shared connection without a transaction of its own: on the credit-bureau
-// listing item when idSerasaPefinItem is not 0, otherwise as a new stored slip of the title with
-// the title's typed line. Errors pass to the caller.
+// Stores the slip on the shared connection: on the credit-bureau listing item when idSerasaPefinItem
+// is not 0, otherwise as a new stored slip of the title with the title's typed line, both or neither
+// (committed together outside a transaction; inside the caller's, left to its commit). Errors pass
+// to the caller.
 bool GravaBoletoGerado(const TBoletoGerado& boleto, double idSerasaPefinItem);
 
 // Whether the title has a stored slip.

@@ -86,6 +86,12 @@ TDadosTituloObservacao LeDadosTituloObservacao(double sequencialTitulo) {
   return dados;
 }
 
+bool PedeDadosTituloObservacao(const QString& observacao) {
+  for (const char* marca : {"<numero nota>", "<numero pedido>", "<codigo cliente>", "<codigo agente>"})
+    if (observacao.contains(QLatin1String(marca))) return true;
+  return false;
+}
+
 QString SubstituiVariaveisObservacao(QString texto, const TLinhaBoleto& l, const TDadosTituloObservacao& dados,
                                      int gerarPadrao, int opcaoValor, TSinaisObservacao& sinais) {
   auto troca = [](QString& t, const QString& marca, const QString& valor) { t.replace(marca, valor); };

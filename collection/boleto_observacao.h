@@ -26,6 +26,9 @@ struct TDadosTituloObservacao {
   QString CodigoRepresentante;   // KOLVA_FIN.TITULO_RECEBER.CODIGO_REPRESENTANTE
 };
 TDadosTituloObservacao LeDadosTituloObservacao(double sequencialTitulo);
+// Whether an observation text holds a placeholder that reads them (an observation without one
+// needs nothing of the title beyond the selection row).
+bool PedeDadosTituloObservacao(const QString& observacao);
 
 // Which placeholders the observation held; the slip mapping reads them. They start at 0 for
 // every title, so one title's observation never speaks for the next title.

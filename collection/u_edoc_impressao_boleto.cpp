@@ -206,17 +206,26 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
   }
   QStringList enderecos;
   if (!d.IsEmpty()) {
-    db::TQuery& e = *qryEntidade;
-    e.Close();
-    e.ParamByName(QStringLiteral("id_entidade")).SetValue(d.FieldByName(QStringLiteral("ID_ENTIDADE")).Value());
-    e.Open();
-    for (e.First(); !e.Eof(); e.Next()) enderecos << e.FieldByName(QStringLiteral("EMAIL")).AsString();
-    e.Close();
+    const rtl::Variant entidadeEmail = d.FieldByName(QStringLiteral("ID_ENTIDADE")).Value();
+    const QString chave = entidadeEmail.toString();
+    auto guardados = emLote_ ? enderecosLote_.find(chave) : enderecosLote_.end();
+    if (guardados != enderecosLote_.end()) {
+      enderecos = guardados->second;
+    } else {
+      db::TQuery& e = *qryEntidade;
+      e.Close();
+      e.ParamByName(QStringLiteral("id_entidade")).SetValue(entidadeEmail);
+      e.Open();
+      for (e.First(); !e.Eof(); e.Next()) enderecos << e.FieldByName(QStringLiteral("EMAIL")).AsString();
+      e.Close();
+      if (emLote_) enderecosLote_[chave] = enderecos;
+    }
   }
   const QString destinatarios = enderecos.join(QLatin1Char(';'));
   if (d.IsEmpty()) {
     const QString texto = QStringLiteral("ATENÇÃO! Esta empresa não está com parâmetros de Notificação configurados.");
     if (ImpressaoBoletoPelaTelaTituloReceber) throw rtl::Exception(texto);
+    FechaGrupo();
     ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
     return true;
   }
@@ -320,8 +329,10 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(ui::TComponent* AOwner) : TFilter
 }
 
 void TF_eDocImpressaoBoleto::Falha(const QString& mensagem) {
-  // As an exception the issuing adds what the call did before (see GerarBoleto); in a box, here.
+  // As an exception the issuing adds what the call did before (see GerarBoleto); in a box, here,
+  // with what was done before committed.
   if (ImpressaoBoletoPelaTelaTituloReceber) throw rtl::Exception(mensagem);
+  FechaGrupoNaFalha();
   const db::TQuery& sel = *Q_Impressao_Boleto_Laser;
   QString texto = mensagem;
   if (emLote_ && sel.RecordCount() > 1) {
@@ -347,6 +358,50 @@ QString TF_eDocImpressaoBoleto::SituacaoLote(int restantes) const {
                   QString::fromUtf8(restantes == 1 ? "foi processado" : "foram processados"));
   if (!r.isEmpty()) r += QStringLiteral(" Corrija o título e emita de novo os boletos que faltam.");
   return r;
+}
+
+void TF_eDocImpressaoBoleto::AbreGrupo() {
+  if (grupoAberto_) return;
+  db::TDatabase* base = db::TDatabase::Find(QStringLiteral("Data_Base"));
+  if (!base->InTransaction()) base->StartTransaction();
+  grupoAberto_ = true;
+  titulosGrupo_ = gravadosGrupo_ = enviadosGrupo_ = 0;
+  idadeGrupo_.start();
+}
+
+void TF_eDocImpressaoBoleto::FechaGrupo() {
+  if (!grupoAberto_) return;
+  grupoAberto_ = false;
+  const int gravados = gravadosGrupo_, enviados = enviadosGrupo_;
+  titulosGrupo_ = gravadosGrupo_ = enviadosGrupo_ = 0;
+  db::TDatabase* base = db::TDatabase::Find(QStringLiteral("Data_Base"));
+  try {
+    if (base->InTransaction()) base->Commit();
+  } catch (...) {
+    // The group is lost (nothing of it was stored): its titles are not counted.
+    try {
+      if (base->InTransaction()) base->Rollback();
+    } catch (const std::exception&) {
+    }
+    throw;
+  }
+  gravadosLote_ += gravados;
+  enviadosLote_ += enviados;
+}
+
+void TF_eDocImpressaoBoleto::FechaGrupoSeCheio() {
+  // A group holds the write lock: other desks wait for at most a fifth of a second.
+  constexpr int kTitulosGrupo = 32;
+  constexpr qint64 kIdadeGrupoMs = 200;
+  if (grupoAberto_ && (titulosGrupo_ >= kTitulosGrupo || idadeGrupo_.elapsed() >= kIdadeGrupoMs)) FechaGrupo();
+}
+
+void TF_eDocImpressaoBoleto::FechaGrupoNaFalha() noexcept {
+  try {
+    FechaGrupo();
+  } catch (const std::exception&) {
+    // The failure being reported goes on; the counts say what was stored.
+  }
 }
 
 void TF_eDocImpressaoBoleto::AvisaEmailsNaoEnviados() {
@@ -424,17 +479,26 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
   emLote_ = true;
   gravadosLote_ = enviadosLote_ = 0;
   avisosEmailLote_.clear();
+  agenciasLote_.clear();
+  observacoesLote_.clear();
+  enderecosLote_.clear();
   struct TFimLote {
-    bool& emLote;
-    TF_Notify*& composer;
+    TF_eDocImpressaoBoleto& janela;
     ~TFimLote() {
-      emLote = false;
-      ui::FreeAndNil(composer);
+      janela.FechaGrupoNaFalha();
+      janela.emLote_ = false;
+      ui::FreeAndNil(janela.composerLote_);
     }
-  } fimLote{emLote_, composerLote_};
+  } fimLote{*this};
   const int totalLote = sel.RecordCount();
-  // Each title's slip is stored on its own: the clerk may stop between two titles, and what was
-  // stored before stays.
+  // The statements of every title, prepared once.
+  db::TQuery nn;
+  nn.SQL.SetText(QStringLiteral(
+      "BEGIN kolva_fin.pkg_titulo_receber.geranossonumero(p_sequencial_titulo_receber => :p_sequencial_titulo_receber); END;"));
+  db::TQuery numeroBanco;
+  numeroBanco.SQL.SetText(QStringLiteral(
+      "SELECT /*PRG# 9070*/ NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER"));
+  // The clerk may stop between two titles, and what was stored before stays.
   ui::TProgress progresso(QStringLiteral("Emitindo os boletos..."), totalLote, ui::TProgress::CanCancel);
   int feitosLote = 0;
   while (!sel.Eof()) {
@@ -444,6 +508,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     try {
       if (F("SITUACAO_APROVACAO").AsString() != QLatin1String("A") && !SomenteLinhaDigitavel)
         Falha(QStringLiteral("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!"));
+      AbreGrupo();
       const double titulo = F("SEQUENCIAL_TITULO_RECEBER").AsFloat();
       bool IncluirNaLista = false;
       bool EnviarEste = Enviar;
@@ -471,7 +536,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
             Result = false;
             ImprimirAoFinal = false;
           }
-          if (NotificacaoEnfileirada) ++enviadosLote_;
+          if (NotificacaoEnfileirada) ++enviadosGrupo_;
         } else {
           Result = true;
         }
@@ -488,34 +553,36 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
         Codigo_Banco = F("CODIGO_BANCO").AsFloat();
         Banco_Correspondente = F("BANCO_CORRESPONDENTE").Value();
         conta_correspondente = F("SEQ_CONTA_CORRESPONDENTE").Value();
-        Q_AgenciaBoleto->Close();
-        Q_AgenciaBoleto->ParamByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).SetValue(F("SEQ_CONTA_CORRENTE_DEFAULT").Value());
-        Q_AgenciaBoleto->ParamByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")).SetValue(conta_correspondente);
-        Q_AgenciaBoleto->Open();
-
-        // Our-number: committed on its own before the slip exists.
-        db::TDatabase* base = db::TDatabase::Find(QStringLiteral("Data_Base"));
-        {
-          db::TQuery nn;
-          nn.SQL.SetText(QStringLiteral(
-              "BEGIN kolva_fin.pkg_titulo_receber.geranossonumero(p_sequencial_titulo_receber => :p_sequencial_titulo_receber); END;"));
-          nn.ParamByName(QStringLiteral("p_sequencial_titulo_receber")).SetValue(titulo);
-          if (!base->InTransaction()) base->StartTransaction();
-          try {
-            nn.ExecSQL();
-            base->Commit();
-          } catch (...) {
-            base->Rollback();
-            throw;
-          }
+        const QString chaveAgencia = F("SEQ_CONTA_CORRENTE_DEFAULT").AsString() + QLatin1Char('|') + conta_correspondente.toString();
+        auto agencia = agenciasLote_.find(chaveAgencia);
+        if (agencia == agenciasLote_.end()) {
+          Q_AgenciaBoleto->Close();
+          Q_AgenciaBoleto->ParamByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).SetValue(F("SEQ_CONTA_CORRENTE_DEFAULT").Value());
+          Q_AgenciaBoleto->ParamByName(QStringLiteral("SEQ_CONTA_CORRESPONDENTE")).SetValue(conta_correspondente);
+          Q_AgenciaBoleto->Open();
+          agencia = agenciasLote_.emplace(chaveAgencia, TLinhaBoleto::DaConsulta(*Q_AgenciaBoleto)).first;
+          Q_AgenciaBoleto->Close();
         }
-        NumeroBoletoTitulo = BuscaValor(QStringLiteral("KOLVA_FIN.TITULO_RECEBER"), QStringLiteral("NUMERO_TITULO_BANCO"),
-                                        QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), QString(), titulo)
-                                 .toString();
+
+        // Our-number: in the title's group, which commits it whatever becomes of the slip.
+        nn.ParamByName(QStringLiteral("p_sequencial_titulo_receber")).SetValue(titulo);
+        nn.ExecSQL();
+        numeroBanco.Close();
+        numeroBanco.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).SetValue(titulo);
+        numeroBanco.Open();
+        NumeroBoletoTitulo = numeroBanco.IsEmpty() ? QString() : numeroBanco.Fields(0).AsString();
+        numeroBanco.Close();
         const bool comCorrespondente = !Banco_Correspondente.isNull() && !Banco_Correspondente.toString().isEmpty();
         banco_NN = comCorrespondente ? Banco_Correspondente.toFloat() : Codigo_Banco;
         sequencial_conta = comCorrespondente ? conta_correspondente.toFloat() : F("SEQ_CONTA_CORRENTE_DEFAULT").AsFloat();
-        VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
+        // The range's window shows with the group committed (the our-number with it), never while
+        // the group holds the other desks' writes.
+        const TAvisoFaixaNossoNumero faixa = LeFaixaNossoNumero(banco_NN, sequencial_conta);
+        if (!faixa.Mensagem.isEmpty()) {
+          FechaGrupo();
+          MostraFaixaNossoNumero(faixa, sequencial_conta);
+          AbreGrupo();
+        }
 
         if (F("UTILIZA_COBREBEMX").AsInteger() == 1) {
           // The outside slip component prints this title; the call ends there, with nothing stored.
@@ -547,15 +614,21 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
         ctx.CalculoMora = Calculo_Mora;
         ctx.NumeroBoletoTitulo = NumeroBoletoTitulo;
         ctx.Agora = rtl::Now();
-        ctx.Agencia = TLinhaBoleto::DaConsulta(*Q_AgenciaBoleto);
+        ctx.Agencia = agencia->second;
         ctx.DadosCedente = TLinhaBoleto::DaConsulta(*Q_DadosCedente);
         ctx.Parametros = TLinhaBoleto::DaConsulta(*Q_Parametros);
         ctx.ParametrosFinanceiro = TLinhaBoleto::DaConsulta(*Q_ParametrosFinanceiro);
-        ctx.Observacao = collection::LeObservacaoBanco(comCorrespondente ? Banco_Correspondente.toFloat() : Codigo_Banco,
-                                                       F("SEQ_CONTA_CORRENTE_DEFAULT").Value());
-        ctx.DadosObservacao = collection::LeDadosTituloObservacao(titulo);
+        const double bancoObservacao = comCorrespondente ? Banco_Correspondente.toFloat() : Codigo_Banco;
+        const QString chaveObservacao = rtl::FloatToStr(bancoObservacao) + QLatin1Char('|') + F("SEQ_CONTA_CORRENTE_DEFAULT").AsString();
+        auto observacao = observacoesLote_.find(chaveObservacao);
+        if (observacao == observacoesLote_.end())
+          observacao = observacoesLote_
+                           .emplace(chaveObservacao, collection::LeObservacaoBanco(bancoObservacao, F("SEQ_CONTA_CORRENTE_DEFAULT").Value()))
+                           .first;
+        ctx.Observacao = observacao->second;
+        if (ctx.Observacao.Existe() && collection::PedeDadosTituloObservacao(ctx.Observacao.Observacao.toString()))
+          ctx.DadosObservacao = collection::LeDadosTituloObservacao(titulo);
         const collection::TResultadoMapeamento mapa = collection::MapeiaBoleto(*ztBoleto_, linha, ctx);
-        Q_AgenciaBoleto->Close();
         V_DadosAgenciaBoleto = mapa.DadosAgenciaBoleto;
         V_PostoAgencia = mapa.PostoAgencia;
         V_ObservacaoBoleto = mapa.ObservacaoBoleto;
@@ -563,6 +636,9 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
         const QString localPagamento = ztBoleto_->LocalPagamento.left(70);
 
         if (ImpressaoBoletoPelaTelaTituloReceber) {
+          // The guard records and warns on its own: the group is committed before it, and a new
+          // one holds the slip.
+          FechaGrupo();
           VDivergenciaHomologacao = false;
           collection::TEntradaHomologacao e{linha, ctx.ParametrosFinanceiro, ctx.Parametros, V_DadosAgenciaBoleto, V_PostoAgencia,
                                             V_ObservacaoBoleto};
@@ -587,6 +663,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
             throw;
           }
           verifica();
+          AbreGrupo();
         }
         if (!VDivergenciaHomologacao) {
           QString mensagem;
@@ -602,7 +679,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
           b.Valor = F("VALOR").AsFloat();
           b.SequencialTitulo = titulo;
           collection::GravaBoletoGerado(b, ID_SERASA_PEFIN_ITEM);
-          ++gravadosLote_;
+          ++gravadosGrupo_;
           Result = true;
           if (!porNota) {
             GerarNotificacaoEnvioBoleto(titulo, arquivo, EnviarEste);
@@ -611,16 +688,21 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
             ImprimirAoFinal = false;
             Result = false;
           }
-          if (NotificacaoEnfileirada) ++enviadosLote_;
+          if (NotificacaoEnfileirada) ++enviadosGrupo_;
         } else {
           arquivo.clear();
         }
       }
       if (IncluirNaLista && !arquivo.isEmpty()) boletos << arquivo;
+      ++titulosGrupo_;
+      FechaGrupoSeCheio();
     } catch (const rtl::EAbort&) {
+      FechaGrupoNaFalha();
       throw;
     } catch (rtl::Exception& e) {
-      // The title that stops the call is named, with what was stored and sent before it.
+      // The title that stops the call is named, with what was stored and sent before it (committed
+      // first, with the our-number this title may have taken).
+      FechaGrupoNaFalha();
       if (totalLote > 1) e.setMessage(QStringLiteral("Título %1: ").arg(numeroTituloLote_) + e.message() + SituacaoLote(totalLote - sel.RecNo()));
       emLote_ = false;
       AvisaEmailsNaoEnviados();
@@ -628,6 +710,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
     }
     sel.Next();
   }
+  FechaGrupo();
   emLote_ = false;
   AvisaEmailsNaoEnviados();
   if (progresso.Cancelled()) {

@@ -8,10 +8,14 @@
 //   f->GerarBoleto("M", "I", 0, hoje, "", true, true, false);
 //   const bool recusado = f->VDivergenciaHomologacao;
 //   ui::FreeAndNil(f);
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <memory>
 
 #include "collection/boleto_mapeamento.h"
+#include "collection/boleto_observacao.h"
 #include "core/c_global_form.h"
 #include "platform/db/query.h"
 
@@ -71,6 +75,23 @@ class TF_eDocImpressaoBoleto : public TFilter {
   // e-mails queued before it, and the warnings about e-mails not sent, shown once at its end.
   QString SituacaoLote(int restantes) const;
   void AvisaEmailsNaoEnviados();
+  // The call's writes go in groups of titles, each group one transaction: a title's our-number,
+  // stored slip and queued e-mail, and the next titles', commit together (nothing leaves the
+  // database before the commit: the mailer reads committed rows, the output comes at the end). A
+  // group is committed when it is large or old enough, before anything is shown, when a title
+  // stops the call and at its end; the counts of the message are those committed.
+  void AbreGrupo();
+  void FechaGrupo();
+  void FechaGrupoSeCheio();
+  void FechaGrupoNaFalha() noexcept;
+  bool grupoAberto_ = false;
+  int titulosGrupo_ = 0, gravadosGrupo_ = 0, enviadosGrupo_ = 0;
+  QElapsedTimer idadeGrupo_;
+  // Read once per call: the agency rows by account, the observations by bank and account, and the
+  // financial addresses by entity.
+  std::map<QString, collection::TLinhaBoleto> agenciasLote_;
+  std::map<QString, collection::TObservacaoBanco> observacoesLote_;
+  std::map<QString, QStringList> enderecosLote_;
   bool emLote_ = false;
   int gravadosLote_ = 0, enviadosLote_ = 0;
   QStringList avisosEmailLote_;

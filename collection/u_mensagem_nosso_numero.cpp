@@ -53,8 +53,8 @@ QString MensagemFaixaNossoNumero(const TFaixaNossoNumero& f, bool& esgotada) {
 
 }  // namespace collection
 
-bool VerificaFaixaNossoNumero(const rtl::Variant& banco, const rtl::Variant& conta) {
-  bool resultado = false;
+TAvisoFaixaNossoNumero LeFaixaNossoNumero(const rtl::Variant& banco, const rtl::Variant& conta) {
+  TAvisoFaixaNossoNumero aviso;
   try {
     db::TQuery q;
     q.SQL.SetText(QStringLiteral(
@@ -71,7 +71,7 @@ bool VerificaFaixaNossoNumero(const rtl::Variant& banco, const rtl::Variant& con
     q.ParamByName(QStringLiteral("CODIGO_BANCO")).SetValue(banco);
     q.ParamByName(QStringLiteral("SEQ_NUMERO_CONTA")).SetValue(conta);
     q.Open();
-    if (q.IsEmpty()) return resultado;
+    if (q.IsEmpty()) return aviso;
     collection::TFaixaNossoNumero f;
     f.TipoNumeracao = q.FieldByName(QStringLiteral("TIPO_NUMERACAO_BOLETO")).AsString();
     f.NumeroBoleto = q.FieldByName(QStringLiteral("NUMERO_BOLETO")).AsFloat();
@@ -80,12 +80,20 @@ bool VerificaFaixaNossoNumero(const rtl::Variant& banco, const rtl::Variant& con
     f.NossoNumeroFim = q.FieldByName(QStringLiteral("NOSSO_NUMERO_FIM")).Value();
     f.QuantidadeRestaMsg = q.FieldByName(QStringLiteral("QUANTIDADE_RESTA_MSG")).AsFloat();
     f.FlagMensagem = static_cast<int>(q.FieldByName(QStringLiteral("FLAG_MENSAGEM")).AsInteger());
-    const QString mensagem = collection::MensagemFaixaNossoNumero(f, resultado);
-    if (mensagem.isEmpty()) return resultado;
+    aviso.Mensagem = collection::MensagemFaixaNossoNumero(f, aviso.Esgotada);
+  } catch (const std::exception&) {
+    // The check only informs: issuing goes on with the answer reached.
+  }
+  return aviso;
+}
+
+void MostraFaixaNossoNumero(const TAvisoFaixaNossoNumero& aviso, const rtl::Variant& conta) {
+  if (aviso.Mensagem.isEmpty()) return;
+  try {
     TF_MensagemNossoNumero* janela = nullptr;
     ui::Application().CreateForm(janela);
     try {
-      janela->lblMensagem->SetCaption(mensagem);
+      janela->lblMensagem->SetCaption(aviso.Mensagem);
       janela->SeqNumeroConta = conta;
       janela->ShowModal();
     } catch (...) {
@@ -94,7 +102,11 @@ bool VerificaFaixaNossoNumero(const rtl::Variant& banco, const rtl::Variant& con
     }
     ui::FreeAndNil(janela);
   } catch (const std::exception&) {
-    // The check only informs: issuing goes on with the answer reached.
   }
-  return resultado;
+}
+
+bool VerificaFaixaNossoNumero(const rtl::Variant& banco, const rtl::Variant& conta) {
+  const TAvisoFaixaNossoNumero aviso = LeFaixaNossoNumero(banco, conta);
+  MostraFaixaNossoNumero(aviso, conta);
+  return aviso.Esgotada;
 }

@@ -36,3 +36,12 @@ QString MensagemFaixaNossoNumero(const TFaixaNossoNumero& faixa, bool& esgotada)
 // banco and conta: the issuing's banco_NN and sequencial_conta. True when the next number lies
 // beyond the range's end. Any failure is swallowed: the answer reached so far is returned.
 bool VerificaFaixaNossoNumero(const rtl::Variant& banco, const rtl::Variant& conta);
+
+// The same check in its two steps, for a caller that must end its transaction before a window
+// shows: the message read (empty when none is due or the reading failed) and the window.
+struct TAvisoFaixaNossoNumero {
+  QString Mensagem;
+  bool Esgotada = false;
+};
+TAvisoFaixaNossoNumero LeFaixaNossoNumero(const rtl::Variant& banco, const rtl::Variant& conta);
+void MostraFaixaNossoNumero(const TAvisoFaixaNossoNumero& aviso, const rtl::Variant& conta);

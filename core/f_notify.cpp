@@ -196,7 +196,8 @@ TF_Notify::TF_Notify(ui::TComponent* AOwner) : TF_Single_Form5(AOwner, QStringLi
       "   AND E.id_entidade = :id_entidade\n"
       " ORDER BY EE.id_entidade_email"));
 
-  // One transaction holds a notification with its attachments (notificar commits it).
+  // One transaction holds a notification with its attachments (notificar commits it, unless it runs
+  // inside the caller's transaction).
   qryInserirNotificacoes.Name = QStringLiteral("qryInserirNotificacoes");
   qryInserirNotificacoes.SQL.SetText(QStringLiteral(
       "BEGIN\n"
@@ -539,13 +540,24 @@ bool TF_Notify::notificar(const TListaNotificacoes& lista) {
     const QString mensagem = SubstituiVariavelMensagem(entidade.ListaTags, Texto(n->mensagem));
     const QString assunto = SubstituiVariavelMensagem(entidade.ListaTags, Texto(n->assunto));
 
+    // Outside a transaction each notification commits on its own; inside the caller's, a savepoint
+    // keeps the caller's work when this one fails, and the caller commits it.
     bool propria = false;
+    bool marco = false;
     bool noAnexo = false;
+    auto executa = [](const QString& sql) {
+      db::TQuery q;
+      q.SQL.SetText(sql);
+      q.ExecSQL();
+    };
     try {
       const double id = ProximaSequencia(QStringLiteral("KOLVA.SQ_NOTIFICACAO"));
       if (base && !base->InTransaction()) {
         base->StartTransaction();
         propria = true;
+      } else if (base) {
+        executa(QStringLiteral("SAVEPOINT NOTIFICACAO"));
+        marco = true;
       }
       db::TQuery& q = qryInserirNotificacoes;
       q.ParamByName(QStringLiteral("id_notificacao")).SetAsFloat(id);
@@ -571,9 +583,15 @@ bool TF_Notify::notificar(const TListaNotificacoes& lista) {
         qa.ParamByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(a->nomeArquivo);
         qa.ExecSQL();
       }
-      if (base && base->InTransaction()) base->Commit();
+      if (propria) base->Commit();
     } catch (const std::exception& e) {
       if (base && base->InTransaction() && propria) base->Rollback();
+      if (base && base->InTransaction() && marco) {
+        try {
+          executa(QStringLiteral("ROLLBACK TO SAVEPOINT NOTIFICACAO"));
+        } catch (const std::exception&) {
+        }
+      }
       todas = false;
       QString m;
       if (auto* re = dynamic_cast<const rtl::Exception*>(&e)) m = re->message();

@@ -24,6 +24,7 @@
 #include "erpdb/erpdb.h"
 #include "erpdb/on_server.h"
 #include "platform/db/database.h"
+#include "platform/db/pg/pg_engine.h"
 #include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/application.h"
@@ -75,11 +76,12 @@ void Prepara(db::TDatabase& base, int n) {
 
 struct TChamada {
   double parede = 0, processador = 0, memoria = 0;
+  unsigned long long idas = 0;   // round trips to the server (0 on the embedded engine)
   bool ok = false;
 };
 
 // One issuing call over the n titles; the merged file and the slip files it wrote are removed.
-TChamada Emite(int n) {
+TChamada Emite(db::TDatabase& base, int n) {
   const long long boletosAntes = Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO"));
   const long long avisosAntes = Conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA.NOTIFICACAO_ANEXO"));
   QString juntado;
@@ -92,10 +94,12 @@ TChamada Emite(int n) {
   const QDateTime inicio = QDateTime::currentDateTime().addSecs(-1);
   ZeraPico();
   TChamada r;
+  const unsigned long long idasAntes = db::pg::ServerRequests(base.engine());
   Relogio relogio;
   r.ok = janela->GerarBoleto(QStringLiteral("M"), QStringLiteral("I"), 0, std::floor(rtl::Now()), QString(), true, true, false);
   r.parede = relogio.Parede();
   r.processador = relogio.Processador();
+  r.idas = db::pg::ServerRequests(base.engine()) - idasAntes;
   r.memoria = PicoMemoria();
   ui::FreeAndNil(janela);
   ui::Seams().Shell = nullptr;
@@ -158,22 +162,26 @@ bool Rodadas(db::TDatabase& base, const char* onde) {
   const int n = Tamanho(1000, 5);
   const int repeticoes = Tamanho(3, 1);
   Prepara(base, n);
-  TChamada primeira = Emite(n);
+  TChamada primeira = Emite(base, n);
   TChamada melhor = primeira;
   double memoria = primeira.memoria;
   bool ok = primeira.ok;
   for (int k = 0; k < repeticoes; ++k) {
-    const TChamada c = Emite(n);
+    const TChamada c = Emite(base, n);
     ok = ok && c.ok;
     memoria = std::max(memoria, c.memoria);
     if (c.parede < melhor.parede) melhor = c;
   }
   Executa(QStringLiteral("CREATE TABLE KOLVA.NOTIFICACAO_ANEXO_CRU (ID NUMBER(10), CONTEUDO BLOB)"));
   const double cru = LacoCru(base, n);
-  std::printf("%s: issuing, storing and e-mailing %d slips, merged: first %.2f s (cpu %.2f s), best of %d %.2f s (cpu %.2f s), "
-              "peak memory %.0f MB; raw loop (render + write rows) %.2f s%s\n",
-              onde, n, primeira.parede, primeira.processador, repeticoes, melhor.parede, melhor.processador, memoria, cru,
-              MarcaAlvo(melhor.parede >= 10.0 || memoria >= 300));
+  // The wall time beyond the processor's is what the call waited for: the disk's syncs on the
+  // embedded file, the server's share and its round trips on the server.
+  std::printf("%s: issuing, storing and e-mailing %d slips, merged: first %.2f s (cpu %.2f s, waiting %.2f s), best of %d %.2f s "
+              "(cpu %.2f s, waiting %.2f s), %.1f round trips a slip, peak memory %.0f MB; raw loop (render + write rows) %.2f s "
+              "(goal 10 s wall, 300 MB)%s\n",
+              onde, n, primeira.parede, primeira.processador, std::max(0.0, primeira.parede - primeira.processador), repeticoes,
+              melhor.parede, melhor.processador, std::max(0.0, melhor.parede - melhor.processador),
+              static_cast<double>(melhor.idas) / n, memoria, cru, MarcaAlvo(melhor.parede >= 10.0 || memoria >= 300));
   std::fflush(stdout);
   return ok;
 }

@@ -226,6 +226,36 @@ TEST_F(BankslipRegrasBancos, Bradesco237SlipTexts) {
                    QString::fromUtf8(kSemBoleto));
 }
 
+// The banks that print the agency's and the beneficiary code's check digits as they are give each
+// one position: a letter ("X") prints, leading zeros and blanks go, a wider digit is refused naming
+// its field, never printed.
+TEST_F(BankslipRegrasBancos, PrintedCheckDigitsTakeOnePosition) {
+  const struct {
+    const char* banco;
+    const char* agencia;   // the agency box with digit "X" and code digit " 07"
+  } bancos[] = {
+      {"707", "1234-X/0007654-7"}, {"001", "1234-X/00007654-7"}, {"004", "1234-X/0007654-7"},
+      {"457", "1234-X/0007654-7"}, {"094", "1234-X/0007654-7"},
+  };
+  for (const auto& b : bancos) {
+    SCOPED_TRACE(b.banco);
+    TztTitulo t;
+    PreencherTitulo(t, CasoBanco{b.banco, "", {{"NN", "1"}, {"Cart", "1"}, {"Ag", "1234"}, {"DAg", "X"}, {"CodCed", "7654"}, {"DCodCed", " 07"}},
+                                 {2024, 3, 15}, 10, "", "", "", ""});
+    EXPECT_EQ(Textos(t).agencia, b.agencia);
+    if (std::strcmp(b.banco, "707") == 0) EXPECT_TRUE(Textos(t).nosso.startsWith("1234X/001/")) << Textos(t).nosso.toStdString();
+    const QString banco = QString::fromUtf8(b.banco);
+    t.Cedente().ContaBancaria().DigitoAgencia = "AB";
+    EsperaRecusa(t, [](TztTitulo& x) { Textos(x); },
+                 "O dígito da agência AB tem mais de 1 caractere, o tamanho do campo do banco " + banco + QString::fromUtf8(kSemBoleto));
+    t.Cedente().ContaBancaria().DigitoAgencia = "1";
+    t.Cedente().DigitoCodigoCedente = "12";
+    EsperaRecusa(t, [](TztTitulo& x) { Textos(x); },
+                 "O dígito do código do cedente 12 tem mais de 1 caractere, o tamanho do campo do banco " + banco +
+                     QString::fromUtf8(kSemBoleto));
+  }
+}
+
 TEST_F(BankslipRegrasBancos, Bradesco237FreeFieldOfCorrespondents) {
   TztTitulo t;
   TztContaBancaria& conta = t.Cedente().ContaBancaria();

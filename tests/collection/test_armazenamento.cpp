@@ -16,6 +16,7 @@
 #include "core/u_kolva_sys.h"
 #include "tests/collection/qstring_print.h"
 #include "tests/common/erp_test_db.h"
+#include "tests/common/recusa_linha.h"
 
 using namespace collection;
 
@@ -116,6 +117,44 @@ TEST_F(Armazenamento, GravaELeOBoletoMaisRecente) {
   EXPECT_EQ(CarregarBoleto(1009), "");
   QFile::remove(lido);
   QFile::remove(outra);
+}
+
+// The slip row and the title's typed line go in together: when the title's line is refused, no slip
+// row stays, on its own transaction or inside the caller's (whose earlier work stays, uncommitted).
+TEST_F(Armazenamento, ASlipWhoseTypedLineIsRefusedLeavesNothingHalfWritten) {
+  ASSERT_TRUE(erptest::PlantaRecusa(*database, QStringLiteral("recusa_linha_1001"), QStringLiteral("KOLVA_FIN.TITULO_RECEBER"),
+                                    QStringLiteral("UPDATE"), QStringLiteral("NEW.SEQUENCIAL_TITULO_RECEBER = 1001"),
+                                    QStringLiteral("título bloqueado")));
+  const QString arquivo = Pdf("recusado.pdf");
+  const QString linhaAntes = one("SELECT LINHA_DIGITAVEL_BOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001").toString();
+  auto boletos = [] { return one("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 1001").toInt(); };
+  const int antes = boletos();
+
+  for (const bool doChamador : {false, true}) {
+    SCOPED_TRACE(doChamador ? "inside the caller's transaction" : "on its own");
+    if (doChamador) {
+      database->StartTransaction();
+      exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET OBSERVACAO = 'do chamador' WHERE SEQUENCIAL_TITULO_RECEBER = 1002");
+    }
+    try {
+      GravaBoletoGerado(Boleto(arquivo), 0);
+      ADD_FAILURE() << "sem exceção";
+    } catch (const rtl::Exception& e) {
+      EXPECT_TRUE(e.message().contains("título bloqueado")) << e.message().toStdString();
+    }
+    EXPECT_EQ(boletos(), antes);
+    EXPECT_EQ(database->InTransaction(), doChamador);
+    if (doChamador) {
+      EXPECT_EQ(one("SELECT OBSERVACAO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1002").toString(), "do chamador");
+      database->Commit();
+      EXPECT_EQ(boletos(), antes);
+      EXPECT_EQ(one("SELECT OBSERVACAO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1002").toString(), "do chamador");
+    }
+  }
+  EXPECT_EQ(one("SELECT LINHA_DIGITAVEL_BOLETO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001").toString(), linhaAntes);
+  ASSERT_TRUE(erptest::RetiraRecusa(*database, QStringLiteral("recusa_linha_1001"), QStringLiteral("KOLVA_FIN.TITULO_RECEBER")));
+  EXPECT_TRUE(GravaBoletoGerado(Boleto(arquivo), 0));
+  EXPECT_EQ(boletos(), antes + 1);
 }
 
 TEST_F(Armazenamento, NomesGuardadosViramNomesDeBase) {

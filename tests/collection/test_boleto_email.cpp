@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "collection/u_edoc_impressao_boleto.h"
+#include "collection/u_mensagem_nosso_numero.h"
 #include "collection/u_servicos_cobranca.h"
 #include "collection/u_titulo_receber_novo_detalhe_boleto.h"
 #include "core/u_kolva.h"
@@ -17,6 +18,7 @@
 #include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "tests/collection/qstring_print.h"
 #include "tests/common/erp_test_db.h"
+#include "tests/common/recusa_linha.h"
 
 namespace {
 
@@ -358,6 +360,76 @@ TEST_F(BoletoEmail, ATitleThatStopsTheIssuingIsNamedWithWhatWasDoneBeforeIt) {
   EXPECT_EQ(Boletos(1993), 0);
   EXPECT_EQ(Notificacoes(), 4);
   EXPECT_TRUE(ui.shell.empty());
+}
+
+// A slip that cannot be stored stops the issuing: nothing of it stays (no slip row, no e-mail), the
+// our-number it took stays with the title, and what was stored and queued before it stays, committed.
+TEST_F(BoletoEmail, ASlipThatCannotBeStoredStopsTheIssuingWithWhatCameBeforeItKept) {
+  CopiaTitulo1000(1991, "LOTE-91");
+  CopiaTitulo1000(1992, "LOTE-92");
+  CopiaTitulo1000(1993, "LOTE-93");
+  // The title's own update of its typed line is refused (the our-number's update changes the number).
+  ASSERT_TRUE(erptest::PlantaRecusa(*database, QStringLiteral("recusa_linha_1992"), QStringLiteral("KOLVA_FIN.TITULO_RECEBER"),
+                                    QStringLiteral("UPDATE"),
+                                    QStringLiteral("NEW.SEQUENCIAL_TITULO_RECEBER = 1992 AND NEW.NUMERO_TITULO_BANCO = OLD.NUMERO_TITULO_BANCO"),
+                                    QStringLiteral("título bloqueado")));
+  LimpaClausulaIn(10);
+  for (int t : {1000, 1991, 1992, 1993}) InsereClausulaIn(10, t);
+  janela->Imprimir = 0;
+  const int antes1000 = Boletos(1000);
+  try {
+    janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, true, false);
+    ADD_FAILURE() << "sem exceção";
+  } catch (const rtl::EAbort&) {
+    ADD_FAILURE() << "abort";
+  } catch (const rtl::Exception& e) {
+    EXPECT_TRUE(e.message().startsWith("Título LOTE-92: ")) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains("título bloqueado")) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains(" Antes dele, nesta emissão, 2 boletos foram gerados e gravados e 2 e-mails foram enfileirados "
+                                     "para envio; nenhum boleto foi impresso nem aberto. 1 título seguinte não foi processado."))
+        << e.message().toStdString();
+  }
+  EXPECT_FALSE(database->InTransaction());
+  EXPECT_EQ(Boletos(1000), antes1000 + 1);
+  EXPECT_EQ(Boletos(1991), 1);
+  EXPECT_EQ(Boletos(1992), 0);
+  EXPECT_EQ(Boletos(1993), 0);
+  EXPECT_EQ(Notificacoes(), 2);
+  EXPECT_EQ(Anexos(), 2);
+  EXPECT_FALSE(one("SELECT NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1992").toString().isEmpty());
+  EXPECT_TRUE(one("SELECT NUMERO_TITULO_BANCO FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1993").toString().isEmpty());
+  EXPECT_TRUE(ui.shell.empty());
+  ASSERT_TRUE(erptest::RetiraRecusa(*database, QStringLiteral("recusa_linha_1992"), QStringLiteral("KOLVA_FIN.TITULO_RECEBER")));
+}
+
+// The range's window shows in the middle of an issuing with the titles before it committed and no
+// transaction open, so no other desk waits on a window; the issuing then goes on with the rest.
+TEST_F(BoletoEmail, TheOurNumberRangeWindowShowsWithNothingHeld) {
+  CopiaTitulo1000(1991, "LOTE-91");
+  CopiaTitulo1000(1992, "LOTE-92");
+  // Bank 237 numbers its own slips from 2500: the range ends at the first of the two.
+  exec("UPDATE KOLVA_FIN.CONTA_CORRENTE SET NOSSO_NUMERO_FIM = 2501 WHERE SEQUENCIAL_CONTA_CORRENTE = 1");
+  LimpaClausulaIn(10);
+  InsereClausulaIn(10, 1991);
+  InsereClausulaIn(10, 1992);
+  janela->Imprimir = 0;
+  QList<bool> emTransacao;
+  QList<int> gravadosAntes;
+  const auto aviso = [&](ui::TForm& f) {
+    emTransacao << database->InTransaction();
+    gravadosAntes << Boletos(1991);
+    dynamic_cast<TF_MensagemNossoNumero&>(f).B_Sair->click();
+  };
+  ui.OnModal("F_MensagemNossoNumero", aviso);   // one window for each title
+  ui.OnModal("F_MensagemNossoNumero", aviso);
+  EXPECT_TRUE(janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, true, false));
+  EXPECT_EQ(emTransacao, QList<bool>({false, false}));
+  EXPECT_EQ(gravadosAntes, QList<int>({0, 1}));
+  EXPECT_FALSE(database->InTransaction());
+  EXPECT_EQ(Boletos(1991), 1);
+  EXPECT_EQ(Boletos(1992), 1);
+  EXPECT_EQ(Notificacoes(), 2);
+  for (const auto& c : ui.shell) QFile::remove(c.File);
 }
 
 // Issuing many slips shows its progress, title by title under the busy cursor, and the clerk may stop

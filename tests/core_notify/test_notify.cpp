@@ -299,6 +299,45 @@ TEST_F(NotifyTest, UmaFalhaNaoEscondeONemDeixaMeiaNotificacao) {
   EXPECT_EQ(novas(), 1);
 }
 
+// Inside the caller's transaction the notifications are the caller's to commit: one that fails
+// leaves nothing of itself and keeps what the caller and the other notification wrote.
+TEST_F(NotifyTest, InsideTheCallersTransactionAFailureTakesBackOnlyItsOwnNotification) {
+  const QString existe = arquivo(QStringLiteral("ok.txt"), "ok");
+  TListaNotificacoes lista;
+  for (int i = 0; i < 2; ++i) {
+    auto n = std::make_unique<TNotificacoes>();
+    n->chave = 905;
+    n->remetente = QStringLiteral("financeiro@kolva.com.br");
+    n->destinatario = QStringLiteral("contas@alfa.com.br");
+    n->assunto = QStringLiteral("A");
+    n->mensagem = QStringLiteral("M");
+    n->idProcesso = 1;
+    n->codigoEmpresa = 1;
+    n->Entidade = entidade(905);
+    TAnexo a = anexo(existe);
+    if (i == 1) {
+      a.caminhoArquivo = dir.filePath(QStringLiteral("sumiu.txt"));
+      a.nomeArquivo = QStringLiteral("sumiu.txt");
+    }
+    n->ListaAnexos.push_back(a);
+    lista.push_back(std::move(n));
+  }
+  database->StartTransaction();
+  db::TQuery antes;
+  antes.SQL.SetText(QStringLiteral("UPDATE KOLVA.PROCESSO_NOTIFICACAO SET REMETENTE_DEFAULT = 'chamador@kolva.com.br' "
+                                   "WHERE ID_PROCESSO_NOTIFICACAO = 1"));
+  antes.ExecSQL();
+  ui.AnswerBox(ui::mrOk, QStringLiteral("Erro ao gerar Anexo Notificação. Erro: "));
+  EXPECT_FALSE(w->notificar(lista));
+  ASSERT_TRUE(database->InTransaction());
+  EXPECT_EQ(novas(), 1);
+  EXPECT_EQ(conta("SELECT COUNT(*) FROM KOLVA.NOTIFICACAO_ANEXO WHERE ID_NOTIFICACAO >= 100"), 1);
+  EXPECT_EQ(conta("SELECT COUNT(*) FROM KOLVA.PROCESSO_NOTIFICACAO WHERE REMETENTE_DEFAULT = 'chamador@kolva.com.br'"), 1);
+  database->Rollback();
+  EXPECT_EQ(novas(), 0);
+  EXPECT_EQ(conta("SELECT COUNT(*) FROM KOLVA.PROCESSO_NOTIFICACAO WHERE REMETENTE_DEFAULT = 'chamador@kolva.com.br'"), 0);
+}
+
 TEST_F(NotifyTest, ValidacaoNaOrdemComAEntidade) {
   struct Caso {
     const char *mensagem, *remetente, *assunto, *destinatario, *aviso;
