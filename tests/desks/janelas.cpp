@@ -100,6 +100,7 @@ class Desk {
     ui::Seams().ModalRun = [this](ui::TForm& f) { work(f); };
   }
   ~Desk() {
+    devolucao_.reset();   // the host's window goes before the library it lent its queries to
     core::bridge::LibExit();
     if (handle_) erpdb::Close(handle_);
   }
