@@ -126,7 +126,8 @@ void SeguraTransacao(bool inicio, bool mantem) {
   if (database.InTransaction() || db::Held(database.engine()))
     throw rtl::EDatabaseError(
         QStringLiteral("Há uma transação aberta no banco de dados: conclua-a e tente novamente."));
-  db::HoldTransaction(database.engine());
+  // the host's return window holds the library's connection for its return wizard
+  db::HoldTransaction(database.engine(), QStringLiteral("o assistente de devolução"));
 }
 
 bool RelogioDivergente(rtl::TDateTime servidor, rtl::TDateTime local) {

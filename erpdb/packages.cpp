@@ -105,13 +105,20 @@ QString MensagemErro(sqlite3* handle, const QString& raw) {
       return QStringLiteral("Valor numérico maior que o permitido para o campo.");
     case 1722:
       return QStringLiteral("Número inválido.");
-    case 54:
-      // the embedded file is locked whole by the desk that writes it; on a server only the row
+    case 54: {
+      // the embedded file is locked whole by the desk that writes it (named when it registered its
+      // open work); on a server only the row
+      static const QRegularExpression obra(QStringLiteral("open work: (.+); waited"));
+      if (const auto om = obra.match(text); om.hasMatch())
+        return QStringLiteral("O banco de dados está em uso por outra estação: %1 ainda não terminou. Nada foi gravado: "
+                              "aguarde que esse trabalho seja concluído ou cancelado naquela estação e tente novamente.")
+            .arg(om.captured(1));
       if (text.contains(QLatin1String("the database is locked")))
         return QStringLiteral("O banco de dados está em uso por outra estação, que ainda não terminou de gravar. "
                               "Nada foi gravado: aguarde um momento e tente novamente.");
       return QStringLiteral("Este registro está em uso por outra estação, que o está alterando agora. "
                             "Nada foi gravado: aguarde um momento e tente novamente.");
+    }
     default:
       return raw.trimmed();
   }

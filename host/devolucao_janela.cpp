@@ -296,7 +296,7 @@ void SeguraPropria(bool inicio, bool mantem) {
   if (!base || !base->Connected()) throw rtl::EDatabaseError(QStringLiteral("O banco de dados não está aberto."));
   if (base->InTransaction() || db::Held(base->engine()))
     throw rtl::EDatabaseError(QStringLiteral("Há uma transação aberta no banco de dados: conclua-a e tente novamente."));
-  db::HoldTransaction(base->engine());
+  db::HoldTransaction(base->engine(), QStringLiteral("o assistente de devolução"));
 }
 
 }  // namespace

@@ -9,7 +9,12 @@
 
 namespace db {
 
-void HoldTransaction(Engine& e);
+// `work`: what holds the transaction, as the clerks call it ("o assistente de devolução"). On a
+// database file, whose write lock the hold keeps, it is registered beside the file with the session's
+// user, the station and the time it began, so that another desk whose write waits for the file in
+// vain is told in its ORA-00054 which open work holds it (adapter/state.h, OpenWorkOn). The entry
+// goes when the hold ends, and one left by a process that died is never read as current.
+void HoldTransaction(Engine& e, const QString& work = QString());
 void EndHeld(Engine& e, bool commit);
 bool Held(const Engine& e);
 

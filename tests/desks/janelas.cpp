@@ -1,7 +1,12 @@
 // The window desk: a clerk's desk with the module's windows on one database (see janelas.h).
 #include "tests/desks/janelas.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <cstdlib>
 #include <iostream>
@@ -11,9 +16,11 @@
 #include "contracts/u_contrato.h"
 #include "contracts/u_contrato_detalhe.h"
 #include "core/bridge.h"
+#include "core/f_erro.h"
 #include "erpdb/erpdb.h"
 #include "erpdb/host_session.h"
 #include "erpdb/on_server.h"
+#include "host/devolucao_janela.h"
 #include "module/ligacoes_modulo.h"
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_detalhe.h"
@@ -28,6 +35,8 @@
 #include "platform/ui/seams.h"
 #include "receivables/u_titulo_receber_novo.h"
 #include "receivables/u_titulo_receber_novo_detalhe.h"
+#include "returns/u_devolucaodigitacaopedido.h"
+#include "returns/u_devolucaomercadoriaassistente.h"
 
 namespace desks {
 
@@ -82,16 +91,16 @@ class Desk {
     // what the windows show: the last message is the answer to a save; questions are answered No
     ui::Seams().MessageBox = [this](const ui::TMessageBox& b) {
       shown_ = b.PlainText();
+      if (sim_ && (b.Buttons & ui::mbYes)) return ui::mrYes;
       if (b.Buttons & ui::mbNo) return ui::mrNo;
       return (b.Buttons & ui::mbOK) ? ui::mrOk : ui::mrCancel;
     };
-    ui::Application().OnException = [this](const std::exception& e) {
-      auto* re = dynamic_cast<const rtl::Exception*>(&e);
-      shown_ = re ? re->message() : QString::fromUtf8(e.what());
-    };
+    // an error goes to the library's error window (DBSync made it the application's handler), which
+    // shows it as the clerk reads it
     ui::Seams().ModalRun = [this](ui::TForm& f) { work(f); };
   }
   ~Desk() {
+    devolucao_.reset();   // the host's window goes before the library it lent its queries to
     core::bridge::LibExit();
     if (handle_) erpdb::Close(handle_);
   }
@@ -123,6 +132,8 @@ class Desk {
   bool opened_ = false;
   Window w_;
   QString kind_;
+  bool sim_ = false;   // questions answered Yes (the wizard's registration)
+  std::unique_ptr<TF_DevolucaoMercadoria> devolucao_;
 
   // Opens the window of `kind` on the record `key` in editing; its modal run is the desk's work.
   void open(const QString& kind, long long key) {
@@ -146,8 +157,77 @@ class Desk {
       if (!F_Contrato->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(static_cast<int64_t>(key))}))
         throw rtl::Exception(QStringLiteral("contrato fora da lista"));
       F_Contrato->B_Altera->Click();
+    } else if (kind == QLatin1String("devolucao")) {
+      // the host's return window on the returned order, a re-invoicing of all of it; its wizard (a
+      // held transaction of the library's connection, as the host asks for it) is the desk's work
+      devolucao_ = std::make_unique<TF_DevolucaoMercadoria>();
+      devolucao_->DefineAssistente([](TDevolucaoMercadoriaHost* const* v) { AbreAssistenteDevolucao(*v); },
+                                   core::bridge::SeguraTransacao);
+      devolucao_->edtPedido->setText(QString::number(key));
+      devolucao_->btnCarregaPedido->click();
+      devolucao_->AdrockRadioGroup1->button(1)->setChecked(true);
+      devolucao_->AdrockRadioGroup2->button(1)->setChecked(true);
+      devolucao_->btnAssistente->click();
+      if (!opened_) shown_ = devolucao_->situacao->text();
     } else {
       throw rtl::Exception(QStringLiteral("janela desconhecida: ") + kind);
+    }
+  }
+
+  // The return wizard: the reason, the registration and the new order, whose entry is opened keyed
+  // for client 1 with the returned items priced; once the entry is closed the wizard waits for
+  // "fecha", which leaves it (taking the whole return back).
+  void wizard(ui::TForm& f) {
+    auto& w = dynamic_cast<TF_DevolucaoMercadoriaAssistente&>(f);
+    w.Edit_Motivo->SetText(QStringLiteral("2"));
+    sim_ = true;
+    const bool ran = ui::SafeCall([&] {
+      w.Edit_MotivoExit(w.Edit_Motivo);
+      w.Avancar[6]->Click();
+      w.B_GerarPedido->Click();
+      w.Avancar[0]->Click();
+    });
+    sim_ = false;
+    if (!ran || w.PaginaAtual() != 4) {
+      opened_ = true;   // answered here
+      Answer(QStringLiteral("erro o assistente não chegou ao novo pedido: ") + shown_);
+      ui::SafeCall([&] { f.Close(); });
+      return;
+    }
+    kind_ = QStringLiteral("pedido");
+    ui::SafeCall([&] { w.b_Pedido->Click(); });
+    if (!opened_) {
+      opened_ = true;   // answered here
+      Answer(QStringLiteral("erro a digitação do pedido não abriu ") + shown_);
+      ui::SafeCall([&] { f.Close(); });
+      return;
+    }
+    QString cmd, rest;
+    while (ReadCommand(cmd, rest)) {
+      if (cmd == QLatin1String("fecha")) break;
+      Answer(QStringLiteral("erro comando fora de uma janela: ") + cmd);
+    }
+    sim_ = true;
+    ui::SafeCall([&] { f.Close(); });
+    sim_ = false;
+    Answer(QStringLiteral("ok"));
+  }
+
+  // The new order in the entry: its header keyed, the returned items added and priced.
+  static void KeyOrder(TF_DevolucaoDigitacaoPedido& e) {
+    db::TDataSet& p = *e.MainTable;
+    const std::pair<const char*, rtl::Variant> cabecalho[] = {
+        {"CODIGO_CLIENTE", 1}, {"CODIGO_ENTIDADE_CLIENTE", 111}, {"CODIGO_REPRESENTANTE", 1},
+        {"CODIGO_ENTIDADE_REPRESENTANTE", 1}, {"SEQUENCIAL_SITUACAO_CLIENTE", 1}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 1},
+        {"NUMERO_TABELA", 110}, {"CODIGO_CONDICAO_PAGAMENTO", 28}, {"ID_ESPECIE_COBRANCA", 1}, {"SEQUENCIAL_REGIAO_VENDA", 1}};
+    for (const auto& [campo, valor] : cabecalho) p.FieldByName(QString::fromLatin1(campo)).SetValue(valor);
+    e.b_adiciona->Click();
+    db::TQuery& itens = *e.Q_Item_Pedido;
+    for (const auto& [produto, valor] : {std::pair{1, 60.0}, std::pair{2, 45.0}}) {
+      if (!itens.Locate(QStringLiteral("SEQUENCIAL_PRODUTO"), {rtl::Variant(produto)})) continue;
+      if (itens.State() == db::TDataSetState::dsBrowse) itens.Edit();
+      itens.FieldByName(QStringLiteral("VALOR_UNITARIO")).SetAsFloat(valor);
+      itens.Post();
     }
   }
 
@@ -160,6 +240,7 @@ class Desk {
     else if (name == QLatin1String("F_Titulo_Pagar_Detalhe_Modalidade")) w.data = F_Titulo_Pagar_Detalhe->Q_Titulo_Modalidade;
     else if (name == QLatin1String("F_Titulo_Receber_Novo_Detalhe")) w.data = F_Titulo_Receber_Novo->Q_Titulo_Receber;
     else if (name == QLatin1String("F_Contrato_Detalhe")) w.data = F_Contrato->Q_Contrato;
+    else if (name == QLatin1String("F_DevolucaoDigitacaoPedido")) w.data = dynamic_cast<TF_DevolucaoDigitacaoPedido&>(f).MainTable;
     // the window's own save button
     ui::TSpeedButton* grava = nullptr;
     for (auto* b : f.findChildren<ui::TSpeedButton*>())
@@ -177,6 +258,19 @@ class Desk {
 
   // The clerk at the window: one command a line until the window is saved or left.
   void work(ui::TForm& f) {
+    if (&f == F_Erro) {
+      shown_ = F_Erro->Memo1->Text();
+      f.AbortModal(ui::mrOk);
+      return;
+    }
+    if (f.objectName() == QLatin1String("F_DevolucaoMercadoriaAssistente")) {
+      wizard(f);
+      return;
+    }
+    if (kind_ == QLatin1String("pedido") && f.objectName() == QLatin1String("F_DevolucaoDigitacaoPedido")) {
+      kind_.clear();
+      if (!ui::SafeCall([&] { KeyOrder(dynamic_cast<TF_DevolucaoDigitacaoPedido&>(f)); })) return;   // the wizard answers
+    }
     Window w = windowOf(f);
     if (!w.data) {
       f.AbortModal(ui::mrCancel);

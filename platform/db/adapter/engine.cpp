@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <QTime>
 
 #include <array>
 
@@ -245,7 +248,7 @@ void nameBrokenReference(HandleState* st, sqlite3_stmt* s, int rc, char dml, con
                              {"database or disk is full", SQLITE_FULL}, {"readonly database", SQLITE_READONLY},
                              {"disk I/O error", SQLITE_IOERR}, {"file is not a database", SQLITE_NOTADB}}) {
     if (msg.find(text) == std::string::npos) continue;
-    adapter::OraError env = adapter::EnvironmentError(code, msg, "", st->lockTimeoutMs);
+    adapter::OraError env = adapter::EnvironmentError(code, msg, "", st->lockTimeoutMs, st->sideFd);
     throw rtl::EDatabaseError(QString::fromStdString(env.message), env.code);
   }
   if (msg.find("interrupted") != std::string::npos) raise(1013, "user requested cancel of current operation");
@@ -258,7 +261,7 @@ void nameBrokenReference(HandleState* st, sqlite3_stmt* s, int rc, char dml, con
   std::string msg = sqlite3_errmsg(db);
   if (!st->pending) {
     std::string table = target.substr(target.find(':') == std::string::npos ? 0 : target.find(':') + 1);
-    adapter::OraError env = adapter::EnvironmentError(sqlite3_extended_errcode(db), msg, table, st->lockTimeoutMs);
+    adapter::OraError env = adapter::EnvironmentError(sqlite3_extended_errcode(db), msg, table, st->lockTimeoutMs, st->sideFd);
     if (env.code) throw rtl::EDatabaseError(QString::fromStdString(env.message), env.code);
   }
   raiseSqlite(st, msg, dml);
@@ -451,7 +454,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     if (st_->held && sqlite3_get_autocommit(db_) == 0) return st_->heldTx;
     return sqlite3_get_autocommit(db_) == 0 || st_->txDeferred;
   }
-  void holdTransaction() {
+  void holdTransaction(const QString& work) {
     if (st_->held || sqlite3_get_autocommit(db_) == 0)
       throw rtl::EDatabaseError(QStringLiteral("A transaction is already active"), 0);
     // a held transaction takes the write lock at once
@@ -464,9 +467,19 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
     st_->held = true;
     st_->heldTx = false;
+    if (!work.isEmpty()) {
+      char host[256] = {};
+      if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+      const QString who = server::SessionUser(db_);
+      st_->registerWork(QStringLiteral("%1 aberto por %2 na estação %3 desde %4")
+                            .arg(work, who.isEmpty() ? QStringLiteral("?") : who, QString::fromLocal8Bit(host),
+                                 QTime::currentTime().toString(QStringLiteral("HH:mm")))
+                            .toStdString());
+    }
   }
   void endHeld(bool keep) {
     if (!st_->held) return;
+    st_->clearWork();   // while the write lock is still this connection's
     st_->held = false;
     st_->heldTx = false;
     const bool lost = st_->txLost;
@@ -607,7 +620,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     int code = 0;
     std::string message;
     [[noreturn]] void raise(HandleState* st) const {
-      adapter::OraError env = adapter::EnvironmentError(code, message, "", st->lockTimeoutMs);
+      adapter::OraError env = adapter::EnvironmentError(code, message, "", st->lockTimeoutMs, st->sideFd);
       if (env.code && !st->pending) throw rtl::EDatabaseError(QString::fromStdString(env.message), env.code);
       raiseSqlite(st, message, 0);
     }
@@ -885,7 +898,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         SQLITE_OK) {
       OraText why = lastError();
       sqlite3_finalize(s);
-      adapter::OraError env = adapter::EnvironmentError(why.code, why.message, "", st_->lockTimeoutMs);
+      adapter::OraError env = adapter::EnvironmentError(why.code, why.message, "", st_->lockTimeoutMs, st_->sideFd);
       if (env.code && !st_->pending) throw rtl::EDatabaseError(QString::fromStdString(env.message), env.code);
       raiseSqlite(st_, why.message, dml);
     }
@@ -1272,7 +1285,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       if (!st_->takeTurn()) {
         done(prep);
         turn.release();
-        adapter::OraError env = adapter::EnvironmentError(SQLITE_BUSY, "database is locked", "", st_->lockTimeoutMs);
+        adapter::OraError env = adapter::EnvironmentError(SQLITE_BUSY, "database is locked", "", st_->lockTimeoutMs, st_->sideFd);
         throw rtl::EDatabaseError(QString::fromStdString(env.message), env.code);
       }
     }
@@ -1402,7 +1415,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
           if (sqlite3_get_autocommit(db_)) st_->restoreSequences();
           if (!st_->pending) {
             std::string table = tr->target.substr(tr->target.find(':') == std::string::npos ? 0 : tr->target.find(':') + 1);
-            adapter::OraError env = adapter::EnvironmentError(why.code, why.message, table, st_->lockTimeoutMs);
+            adapter::OraError env = adapter::EnvironmentError(why.code, why.message, table, st_->lockTimeoutMs, st_->sideFd);
             if (env.code) throw rtl::EDatabaseError(QString::fromStdString(env.message), env.code);
           }
           raiseSqlite(st_, why.message, tr->dml);
@@ -1800,8 +1813,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
 
 }  // namespace
 
-void HoldTransaction(Engine& e) {
-  if (!pg::HoldServerTransaction(e)) static_cast<EngineImpl&>(e).holdTransaction();
+void HoldTransaction(Engine& e, const QString& work) {
+  if (!pg::HoldServerTransaction(e)) static_cast<EngineImpl&>(e).holdTransaction(work);
 }
 void EndHeld(Engine& e, bool commit) {
   if (!pg::EndHeldServerTransaction(e, commit)) static_cast<EngineImpl&>(e).endHeld(commit);

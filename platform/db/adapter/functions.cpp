@@ -1052,7 +1052,7 @@ FN(fnNextval) {
                              "MAX(VALUE, COALESCE(?2, VALUE)) ELSE MIN(VALUE, COALESCE(?2, VALUE)) END) + INCREMENT "
                              "WHERE NAME = ?1 RETURNING VALUE",
                              -1, SQLITE_PREPARE_PERSISTENT, &st->seqNext, nullptr) != SQLITE_OK) {
-        OraError env = EnvironmentError(sqlite3_extended_errcode(db), sqlite3_errmsg(db), "", st->lockTimeoutMs);
+        OraError env = EnvironmentError(sqlite3_extended_errcode(db), sqlite3_errmsg(db), "", st->lockTimeoutMs, st->sideFd);
         if (env.code) throw env;
         throw OraError{2289, "ORA-02289: sequence does not exist (" + name + ")"};
       }
@@ -1071,7 +1071,7 @@ FN(fnNextval) {
       int code = sqlite3_extended_errcode(db);
       sqlite3_reset(s);
       if (rc == SQLITE_DONE) throw OraError{2289, "ORA-02289: sequence does not exist (" + name + ")"};
-      OraError env = EnvironmentError(code, err, "", st->lockTimeoutMs);
+      OraError env = EnvironmentError(code, err, "", st->lockTimeoutMs, st->sideFd);
       if (env.code) throw env;
       throw OraError{2289, "ORA-02289: sequence does not exist (" + name + "): " + err};
     }

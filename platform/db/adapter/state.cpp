@@ -305,6 +305,16 @@ void unlockByte(int fd, off_t byte) {
   fcntl(fd, F_OFD_SETLK, &l);
 }
 
+// The open work that holds the file (a held transaction: a return wizard open on a desk): its entry,
+// a text of at most kWorkSize bytes at kWorkAt of the side file, is the current one only while its
+// holder keeps the lock of kWorkByte. The lock goes with its holder's file description, also when
+// the process dies, so an entry left behind is never taken for the work holding the file. The
+// holder writes the entry before it takes the lock and lets the lock go before it wipes the entry,
+// both while it still holds the database's write lock, so no other holder comes in between.
+constexpr off_t kWorkByte = 3;
+constexpr off_t kWorkAt = 4096;
+constexpr size_t kWorkSize = 512;
+
 // SQLite's busy handler: waits in short pauses until the deadline of the wait in progress (or one
 // lock timeout from the first call).
 int busyWait(void* p, int count) {
@@ -373,6 +383,36 @@ static void ownChange(void* p, sqlite3* db, int op, const char*, const char* tab
     if (sqlite3_preupdate_old(db, k, &before) != SQLITE_OK || sqlite3_preupdate_new(db, k, &after) != SQLITE_OK) continue;
     if (!before || !after || !SameValue(before, after)) entry->at[static_cast<size_t>(k)] = count;
   }
+}
+
+void HandleState::registerWork(const std::string& text) {
+  if (sideFd < 0 || workHeld) return;
+  std::string entry = text.substr(0, kWorkSize - 1);
+  entry.resize(kWorkSize, '\0');
+  if (pwrite(sideFd, entry.data(), kWorkSize, kWorkAt) != static_cast<ssize_t>(kWorkSize)) return;
+  workHeld = lockByte(sideFd, kWorkByte, false);
+}
+
+void HandleState::clearWork() {
+  if (!workHeld) return;
+  workHeld = false;
+  unlockByte(sideFd, kWorkByte);
+  const std::string empty(kWorkSize, '\0');
+  if (pwrite(sideFd, empty.data(), kWorkSize, kWorkAt) < 0) return;   // an entry left is one nobody holds
+}
+
+std::string OpenWorkOn(int sideFd) {
+  if (sideFd < 0) return {};
+  struct flock l {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  l.l_start = kWorkByte;
+  l.l_len = 1;
+  if (fcntl(sideFd, F_OFD_GETLK, &l) != 0 || l.l_type == F_UNLCK) return {};
+  char entry[kWorkSize];
+  const ssize_t n = pread(sideFd, entry, kWorkSize, kWorkAt);
+  if (n <= 0) return {};
+  return std::string(entry, strnlen(entry, static_cast<size_t>(n)));
 }
 
 bool HandleState::takeTurn() {
@@ -622,14 +662,16 @@ void EnsureSystemTables(sqlite3* db, int lockTimeoutMs) {
   }
 }
 
-OraError EnvironmentError(int sqliteCode, const std::string& message, const std::string& target, int lockTimeoutMs) {
+OraError EnvironmentError(int sqliteCode, const std::string& message, const std::string& target, int lockTimeoutMs, int sideFd) {
   switch (sqliteCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: {
       char waited[32];
       std::snprintf(waited, sizeof waited, "%g", lockTimeoutMs / 1000.0);
+      const std::string work = OpenWorkOn(sideFd);
       return {54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired (the database is "
-                  "locked by another connection; waited " + std::string(waited) + " s)"};
+                  "locked by another connection" + (work.empty() ? std::string() : ", open work: " + work) + "; waited " +
+                      std::string(waited) + " s)"};
     }
     case SQLITE_FULL:
       if (!target.empty())

@@ -163,6 +163,11 @@ struct HandleState {
   // calls a transaction is a savepoint of it ("heldTx" open), and its commit only releases that.
   bool held = false;
   bool heldTx = false;
+  // What holds the file while a held transaction lasts, for the desks that wait for it (the side
+  // file's entry of the open work, db/held.h): registerWork writes it, clearWork takes it back.
+  bool workHeld = false;
+  void registerWork(const std::string& text);
+  void clearWork();
 
   // The roles enabled by SET ROLE, in order (db::server::SessionRoles).
   std::vector<server::RoleSet> roles;
@@ -289,7 +294,13 @@ void Exec(sqlite3* db, const std::string& sql);
 // Oracle's words for what the environment refused (a database locked by another connection, a full
 // disk or file size limit, a read-only file, an I/O error), from SQLite's extended result code and
 // message; code 0 when the error is none of these. `target`: the table written, when known.
-OraError EnvironmentError(int sqliteCode, const std::string& message, const std::string& target, int lockTimeoutMs);
+// `sideFd`: the side file of the database, whose entry of the open work that holds the file (when
+// there is one) the lock wait's error names.
+OraError EnvironmentError(int sqliteCode, const std::string& message, const std::string& target, int lockTimeoutMs, int sideFd = -1);
+
+// The open work that holds the database file now, as its holder registered it; "" when none is
+// registered or its holder is gone.
+std::string OpenWorkOn(int sideFd);
 
 // Runs the close steps of the handle's state, lets go of the state's prepared statements and closes
 // the handle (what the engine that opened a handle does when it is destroyed).
