@@ -41,7 +41,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 18;
+constexpr int kSupportVersion = 19;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -703,7 +703,7 @@ BEGIN
                    'WHEN (current_setting(''kolva.counting'', true) = ''on'') EXECUTE FUNCTION kolva_ora.note_changes()', t);
   END IF;
 END $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 18 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 19 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
