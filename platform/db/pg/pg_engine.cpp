@@ -41,7 +41,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 17;
+constexpr int kSupportVersion = 18;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -115,17 +115,20 @@ CREATE OR REPLACE FUNCTION kolva_ora.date_diff(timestamp, timestamp) RETURNS num
 
 -- A quotient as Oracle keeps it: 20 digits of base 100 (40 decimal digits, 39 when the first digit
 -- does not start a pair), zero below 1E-130, ORA-01426 from 1E126 (the order of magnitude read from
--- the double, which is near enough for it)
+-- the double, which is near enough for it). A function of its own, which works the quotient out once:
+-- written into the statement, the quotient would be worked out for each time it is named.
 CREATE OR REPLACE FUNCTION kolva_ora.number_overflow(numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $f$
 BEGIN
   RAISE EXCEPTION 'ORA-01426: numeric overflow';
 END $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.ora_number(x numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT CASE WHEN x IS NULL OR x = 0 THEN x
+CREATE OR REPLACE FUNCTION kolva_ora.ora_number(x numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $f$
+BEGIN
+  RETURN CASE WHEN x IS NULL OR x = 0 THEN x
               WHEN pg_catalog.abs(x) >= 1e126 THEN kolva_ora.number_overflow(x)
               WHEN pg_catalog.abs(x) < 1e-130 THEN 0
               ELSE pg_catalog.trim_scale(pg_catalog.round(x, CAST((19 - floor(pg_catalog.log(CAST(pg_catalog.abs(x) AS double precision)) / 2.0)) * 2 AS integer)))
-         END $f$;
+         END;
+END $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.num_div(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
   SELECT kolva_ora.ora_number(pg_catalog.numeric_div(pg_catalog.round($1, 130), $2)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.div(integer, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
@@ -678,7 +681,7 @@ CREATE OR REPLACE FUNCTION kolva_ora.instr(numeric, text) RETURNS integer LANGUA
 CREATE OR REPLACE FUNCTION kolva_ora.instr(numeric, text, integer) RETURNS integer LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.instr(kolva_ora.num_text($1), $2, $3) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.lpad(numeric, numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.lpad(kolva_ora.num_text($1), $2, $3) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.rpad(numeric, numeric, text) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.rpad(kolva_ora.num_text($1), $2, $3) $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 17 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 18 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
