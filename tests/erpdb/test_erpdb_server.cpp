@@ -1160,4 +1160,48 @@ TEST_F(ErpOnServer, ALoginOutsideTheRoleAndADeskOnAnEmptyDatabaseAreToldWhatToDo
   EXPECT_EQ(failure([&] { erpdb::OpenServer(empty.uri(), false); }), QStringLiteral("<no error>"));
 }
 
+
+// A database built by an earlier version of the program keeps that version's server code until the
+// owner starts the new one: a desk's login is refused meanwhile (naming the owner), and the owner's
+// start runs again every server script whose text changed (never one that runs once), both for a
+// record of the scripts by name alone and for one with another text's digest.
+TEST_F(ErpOnServer, ServerCodeOfAnEarlierVersionIsReplacedByTheOwnersStartAndRefusedToADesk) {
+  kolvatest::PgTestDatabase earlier(kolvatest::Dono::Erp);
+  erpdb::OpenServer(earlier.ownerUri(), false);
+  const QString owner = QUrl(kolvatest::OwnerServerUri()).userName();
+  const QString rate = QStringLiteral("SELECT KOLVA_FIN.VALOR_INDICE(NULL, SYSDATE) FROM DUAL");
+  auto refusal = [&] {
+    try {
+      erpdb::OpenServer(earlier.uri(), false);
+    } catch (const rtl::EDatabaseError& x) {
+      return x.message();
+    }
+    return QStringLiteral("<no error>");
+  };
+  const struct {
+    const char* how;
+    QString record;   // how the earlier version left the record of its scripts
+  } cases[] = {
+      {"recorded by name", QStringLiteral("ALTER TABLE kolva.erpdb_script DROP COLUMN digest")},
+      {"recorded with another text", QStringLiteral("UPDATE kolva.erpdb_script SET digest = 'x' WHERE nome = 'server/40_pacotes_kolva_pagar.sql'")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    {
+      auto old = db::pg::OpenServerEngine(earlier.ownerUri());
+      db::pg::RunServerScript(*old, QStringLiteral("CREATE OR REPLACE FUNCTION kolva_fin.valor_indice(p_codigo_indice numeric, p_data timestamp) "
+                                                   "RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT 999 $$"));
+    }
+    kolvatest::AdminSql(c.record, earlier.name());
+    const QString why = refusal();
+    EXPECT_TRUE(why.startsWith(QLatin1String("ORA-01031"))) << why.toStdString();
+    EXPECT_TRUE(why.contains("papel dono do banco de dados, \"" + owner + "\"")) << why.toStdString();
+    EXPECT_EQ(one(*db::pg::OpenServerEngine(earlier.ownerUri()), rate).toInt(), 999) << "a desk's login changed nothing";
+
+    auto started = erpdb::OpenServer(earlier.ownerUri(), false);
+    EXPECT_EQ(one(*started, rate).toInt(), 1);
+    EXPECT_EQ(refusal(), QStringLiteral("<no error>"));
+  }
+}
+
 }  // namespace
