@@ -906,6 +906,27 @@ TEST_F(ErpOnServer, AValueReadAgainAfterAWriteOrAnotherDesksCommitIsTheFreshOne)
   EXPECT_EQ(mudou[0], mudou[1]);
   EXPECT_DOUBLE_EQ(linha(cotacao, {})[0].toFloat(), 1.0);
 
+  // a foreign currency's rate of the day, recorded by another desk and by this desk in its
+  // transaction: the rate read again is the new one
+  const QString dolar = QStringLiteral("SELECT KOLVA_FIN.VALOR_INDICE(2, TRUNC(SYSDATE)), KOLVA_FIN.VALOR_INDICE(2, TRUNC(SYSDATE)) FROM DUAL");
+  const QString registra =
+      QStringLiteral("INSERT INTO KOLVA_FIN.MOVIMENTO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, TRUNC(SYSDATE) + :H / 24, :V)");
+  const auto dia = linha(dolar, {});
+  EXPECT_EQ(dia[0], dia[1]);
+  outra->execute(registra, {param("H", Variant(20)), param("V", Variant(9.8765))});
+  auto agora = linha(dolar, {});
+  EXPECT_DOUBLE_EQ(agora[0].toFloat(), 9.8765);
+  EXPECT_DOUBLE_EQ(agora[1].toFloat(), 9.8765);
+  server->startTransaction();
+  EXPECT_DOUBLE_EQ(linha(dolar, {})[0].toFloat(), 9.8765);
+  server->execute(registra, {param("H", Variant(22)), param("V", Variant(4.321))});
+  agora = linha(dolar, {});
+  EXPECT_DOUBLE_EQ(agora[0].toFloat(), 4.321);
+  EXPECT_DOUBLE_EQ(agora[1].toFloat(), 4.321);
+  server->rollback();
+  outra->execute("DELETE FROM KOLVA_FIN.MOVIMENTO_INDICE WHERE CODIGO_INDICE = 2 AND DATA = TRUNC(SYSDATE) + 20 / 24", {});
+  EXPECT_EQ(linha(dolar, {}), dia);
+
   outra->execute("DELETE FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :T", {param("T", receber)});
   outra->execute("DELETE FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T", {param("T", pagar)});
   outra->execute("DELETE FROM KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA WHERE ID_HISTORICO_CANCELAMENTO > :H", {param("H", historico)});
