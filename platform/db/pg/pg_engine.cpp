@@ -1098,8 +1098,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     lockTimeoutMs_ = adapter::InstallationLockTimeoutMs();
     pinSettings();
     prepareDatabase();
-    command("SET search_path = kolva, kolva_ora, oracle, pg_catalog, public");
-    sessionDefaults();
+    sessionDefaults("kolva");
     names_.columns = [this](const std::string& schema, const std::string& table) { return tableColumns(schema, table); };
     names_.queryColumns = [this](const std::string& sql) { return queryColumns(sql); };
     names_.functionParams = [this](const std::string& fn) { return functionParams(fn); };
@@ -1468,15 +1467,13 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
             "SET default_transaction_isolation = 'read committed'; SET default_transaction_read_only = off");
   }
 
-  // The session's settings as a new connection has them (a reconnect applies the kept ones after).
-  void sessionDefaults() {
-    command("SET lock_timeout = " + std::to_string(lockTimeoutMs_));
-    command("SET kolva.username = 'KOLVA'");
-    // UID: the number of the login role, whose rights the connection has
-    command("SELECT set_config('kolva.uid', CAST(oid AS text), false) FROM pg_catalog.pg_roles WHERE rolname = current_user");
-    command("SET kolva.nls_numeric = ',.'");
-    command("SET kolva.nls_date_format = 'DD/MM/YYYY'");
-    command("SET orafce.nls_date_format = 'DD/MM/YYYY'");
+  // The session's settings as a new connection has them (a reconnect applies the kept ones after),
+  // with the search path of its schema, in one round trip. UID: the number of the login role, whose
+  // rights the connection has.
+  void sessionDefaults(const std::string& schema) {
+    command("SET search_path = " + schema + ", kolva_ora, oracle, pg_catalog, public; SET lock_timeout = " + std::to_string(lockTimeoutMs_) + "; SET kolva.username = 'KOLVA'; "
+            "SELECT set_config('kolva.uid', CAST(oid AS text), false) FROM pg_catalog.pg_roles WHERE rolname = current_user; "
+            "SET kolva.nls_numeric = ',.'; SET kolva.nls_date_format = 'DD/MM/YYYY'; SET orafce.nls_date_format = 'DD/MM/YYYY'");
   }
 
   // The session's own settings (company, user, rights, language, number and date formats: kolva.*
@@ -1556,8 +1553,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     pinSettings();
     std::string schema;
     for (char c : names_.user) schema.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    command("SET search_path = " + quotedName(schema) + ", kolva_ora, oracle, pg_catalog, public");
-    sessionDefaults();
+    sessionDefaults(quotedName(schema));
     if (!session_.empty()) {
       std::string sql = "SELECT 1";
       std::vector<const char*> values;
