@@ -3,7 +3,9 @@
 
 #include "erpdb/host_session.h"
 
+#include <QCryptographicHash>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "erpdb/scripts.h"
@@ -19,34 +21,70 @@ using rtl::Variant;
 
 db::BoundParam bind(const char* name, const Variant& v) { return db::BoundParam{QString::fromLatin1(name), v}; }
 
-// The names of the scripts the database has run, read in one statement (an empty set when the
-// database has no record of them yet).
-std::set<QString> scriptsRun(db::Engine& e) {
-  std::set<QString> names;
-  try {
-    for (const auto& row : e.execute(QStringLiteral("SELECT NOME FROM KOLVA.ERPDB_SCRIPT"), {}).rows) names.insert(row[0].toString());
-  } catch (const rtl::EDatabaseError&) {
-    if (e.inTransaction()) e.rollback();
+enum class Kind { Oracle, Server };
+
+// What a script's text is: a digest of it, recorded beside the script's name once it ran.
+QString digestOf(const detail::Script& s) {
+  return QString::fromLatin1(QCryptographicHash::hash(QByteArray(s.text), QCryptographicHash::Sha256).toHex());
+}
+
+// A server script that only makes or replaces server code (functions, procedures, views, triggers)
+// runs again whenever its text differs from the one the database ran; one that changes a table
+// says so in its heading ("-- Run once: ..."), and runs once, as the schema and demo scripts do
+// (what changes their objects later comes as a script of its own).
+bool replaceable(const detail::Script& s, Kind kind) {
+  return kind == Kind::Server && !QByteArray(s.text).startsWith("-- Run once:");
+}
+
+// The scripts the database has run, read in one statement: each name with the digest of the text
+// it ran (empty for a record made before digests were kept). An empty map when the database has no
+// record of them yet.
+std::map<QString, QString> scriptsRun(db::Engine& e) {
+  std::map<QString, QString> run;
+  for (const char* sql : {"SELECT NOME, DIGEST FROM KOLVA.ERPDB_SCRIPT", "SELECT NOME, NULL FROM KOLVA.ERPDB_SCRIPT"}) {
+    try {
+      for (const auto& row : e.execute(QString::fromLatin1(sql), {}).rows) run[row[0].toString()] = row[1].toString();
+      return run;
+    } catch (const rtl::EDatabaseError&) {
+      // a record without digests (an earlier version's), or none at all
+      if (e.inTransaction()) e.rollback();
+    }
   }
-  return names;
+  return run;
 }
 
 void ensureScriptTable(db::Engine& e) {
   try {
     e.execute(QStringLiteral("SELECT COUNT(*) FROM KOLVA.ERPDB_SCRIPT"), {});
   } catch (const rtl::EDatabaseError&) {
-    e.execute(QStringLiteral("CREATE TABLE KOLVA.ERPDB_SCRIPT (NOME VARCHAR2(200) NOT NULL)"), {});
+    if (e.inTransaction()) e.rollback();
+    e.execute(QStringLiteral("CREATE TABLE KOLVA.ERPDB_SCRIPT (NOME VARCHAR2(200) NOT NULL, DIGEST VARCHAR2(64))"), {});
+    return;
+  }
+  try {
+    e.execute(QStringLiteral("SELECT COUNT(DIGEST) FROM KOLVA.ERPDB_SCRIPT"), {});
+  } catch (const rtl::EDatabaseError&) {
+    if (e.inTransaction()) e.rollback();
+    e.execute(QStringLiteral("ALTER TABLE KOLVA.ERPDB_SCRIPT ADD (DIGEST VARCHAR2(64))"), {});
   }
 }
 
 bool isEarlyServerScript(const char* name) { return QString::fromUtf8(name).startsWith(QLatin1String("server/0")); }
 
-enum class Kind { Oracle, Server };
+// Whether the database still has to run the script: it never ran it, or it ran an earlier text of a
+// script that runs again when changed.
+bool due(const std::map<QString, QString>& done, const detail::Script& s, Kind kind) {
+  const auto it = done.find(QString::fromUtf8(s.name));
+  if (it == done.end()) return true;
+  return replaceable(s, kind) && it->second != digestOf(s);
+}
 
-void runScripts(db::Engine& e, std::set<QString>& done, const std::vector<const detail::Script*>& scripts, Kind kind) {
+void runScripts(db::Engine& e, std::map<QString, QString>& done, const std::vector<const detail::Script*>& scripts, Kind kind) {
   for (const auto* s : scripts) {
+    if (!due(done, *s, kind)) continue;
     const QString name = QString::fromUtf8(s->name);
-    if (done.count(name)) continue;
+    const QString digest = digestOf(*s);
+    const bool again = done.count(name) > 0;
     try {
       if (kind == Kind::Server)
         db::pg::RunServerScript(e, QString::fromUtf8(s->text));
@@ -55,9 +93,11 @@ void runScripts(db::Engine& e, std::set<QString>& done, const std::vector<const 
     } catch (const rtl::EDatabaseError& x) {
       throw rtl::EDatabaseError(QStringLiteral("%1 (%2)").arg(x.message(), name), x.oraCode());
     }
-    e.execute(QStringLiteral("INSERT INTO KOLVA.ERPDB_SCRIPT (NOME) VALUES (:NOME)"), {bind("NOME", Variant(name))});
+    e.execute(again ? QStringLiteral("UPDATE KOLVA.ERPDB_SCRIPT SET DIGEST = :DIGEST WHERE NOME = :NOME")
+                    : QStringLiteral("INSERT INTO KOLVA.ERPDB_SCRIPT (NOME, DIGEST) VALUES (:NOME, :DIGEST)"),
+              {bind("NOME", Variant(name)), bind("DIGEST", Variant(digest))});
     if (e.inTransaction()) e.commit();
-    done.insert(name);
+    done[name] = digest;
   }
 }
 
@@ -68,7 +108,7 @@ std::vector<const detail::Script*> pick(const std::vector<detail::Script>& all, 
   return out;
 }
 
-bool demoLoaded(const std::set<QString>& done) {
+bool demoLoaded(const std::map<QString, QString>& done) {
   for (const auto& s : detail::demoScripts())
     if (done.count(QString::fromUtf8(s.name))) return true;
   return false;
@@ -159,13 +199,14 @@ void requireMember(db::Engine& e) {
                             1924);
 }
 
-bool pending(const std::set<QString>& done, bool withDemoData, bool nova) {
-  for (const auto* all : {&detail::serverScripts(), &detail::schemaScripts()})
-    for (const auto& s : *all)
-      if (!done.count(QString::fromUtf8(s.name))) return true;
+bool pending(const std::map<QString, QString>& done, bool withDemoData, bool nova) {
+  for (const auto& s : detail::serverScripts())
+    if (due(done, s, Kind::Server)) return true;
+  for (const auto& s : detail::schemaScripts())
+    if (due(done, s, Kind::Oracle)) return true;
   if (withDemoData && (nova || demoLoaded(done)))
     for (const auto& s : detail::demoScripts())
-      if (!done.count(QString::fromUtf8(s.name))) return true;
+      if (due(done, s, Kind::Oracle)) return true;
   return false;
 }
 
@@ -210,7 +251,7 @@ void BuildOnServer(db::Engine& server, bool withDemoData) {
   const BuildTurn turn(server);
   const bool nova = !HasSchema(server);
   const Login who = login(server);
-  std::set<QString> done = scriptsRun(server);
+  std::map<QString, QString> done = scriptsRun(server);
   if (!who.builds) {
     // a desk's login: it uses the ERP database as the owner built it
     if (nova || pending(done, withDemoData, nova))

@@ -906,6 +906,27 @@ TEST_F(ErpOnServer, AValueReadAgainAfterAWriteOrAnotherDesksCommitIsTheFreshOne)
   EXPECT_EQ(mudou[0], mudou[1]);
   EXPECT_DOUBLE_EQ(linha(cotacao, {})[0].toFloat(), 1.0);
 
+  // a foreign currency's rate of the day, recorded by another desk and by this desk in its
+  // transaction: the rate read again is the new one
+  const QString dolar = QStringLiteral("SELECT KOLVA_FIN.VALOR_INDICE(2, TRUNC(SYSDATE)), KOLVA_FIN.VALOR_INDICE(2, TRUNC(SYSDATE)) FROM DUAL");
+  const QString registra =
+      QStringLiteral("INSERT INTO KOLVA_FIN.MOVIMENTO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, TRUNC(SYSDATE) + :H / 24, :V)");
+  const auto dia = linha(dolar, {});
+  EXPECT_EQ(dia[0], dia[1]);
+  outra->execute(registra, {param("H", Variant(20)), param("V", Variant(9.8765))});
+  auto agora = linha(dolar, {});
+  EXPECT_DOUBLE_EQ(agora[0].toFloat(), 9.8765);
+  EXPECT_DOUBLE_EQ(agora[1].toFloat(), 9.8765);
+  server->startTransaction();
+  EXPECT_DOUBLE_EQ(linha(dolar, {})[0].toFloat(), 9.8765);
+  server->execute(registra, {param("H", Variant(22)), param("V", Variant(4.321))});
+  agora = linha(dolar, {});
+  EXPECT_DOUBLE_EQ(agora[0].toFloat(), 4.321);
+  EXPECT_DOUBLE_EQ(agora[1].toFloat(), 4.321);
+  server->rollback();
+  outra->execute("DELETE FROM KOLVA_FIN.MOVIMENTO_INDICE WHERE CODIGO_INDICE = 2 AND DATA = TRUNC(SYSDATE) + 20 / 24", {});
+  EXPECT_EQ(linha(dolar, {}), dia);
+
   outra->execute("DELETE FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :T", {param("T", receber)});
   outra->execute("DELETE FROM KOLVA_FIN.PAGAMENTO_TITULO WHERE SEQUENCIAL_TITULO_PAGAR = :T", {param("T", pagar)});
   outra->execute("DELETE FROM KOLVA_FIN.HISTORICO_CANCELAMENTO_LIQUIDA WHERE ID_HISTORICO_CANCELAMENTO > :H", {param("H", historico)});
@@ -1158,6 +1179,50 @@ TEST_F(ErpOnServer, ALoginOutsideTheRoleAndADeskOnAnEmptyDatabaseAreToldWhatToDo
   // the owner builds it, and then the desk opens it
   EXPECT_EQ(failure([&] { erpdb::OpenServer(empty.ownerUri(), false); }), QStringLiteral("<no error>"));
   EXPECT_EQ(failure([&] { erpdb::OpenServer(empty.uri(), false); }), QStringLiteral("<no error>"));
+}
+
+
+// A database built by an earlier version of the program keeps that version's server code until the
+// owner starts the new one: a desk's login is refused meanwhile (naming the owner), and the owner's
+// start runs again every server script whose text changed (never one that runs once), both for a
+// record of the scripts by name alone and for one with another text's digest.
+TEST_F(ErpOnServer, ServerCodeOfAnEarlierVersionIsReplacedByTheOwnersStartAndRefusedToADesk) {
+  kolvatest::PgTestDatabase earlier(kolvatest::Dono::Erp);
+  erpdb::OpenServer(earlier.ownerUri(), false);
+  const QString owner = QUrl(kolvatest::OwnerServerUri()).userName();
+  const QString rate = QStringLiteral("SELECT KOLVA_FIN.VALOR_INDICE(NULL, SYSDATE) FROM DUAL");
+  auto refusal = [&] {
+    try {
+      erpdb::OpenServer(earlier.uri(), false);
+    } catch (const rtl::EDatabaseError& x) {
+      return x.message();
+    }
+    return QStringLiteral("<no error>");
+  };
+  const struct {
+    const char* how;
+    QString record;   // how the earlier version left the record of its scripts
+  } cases[] = {
+      {"recorded by name", QStringLiteral("ALTER TABLE kolva.erpdb_script DROP COLUMN digest")},
+      {"recorded with another text", QStringLiteral("UPDATE kolva.erpdb_script SET digest = 'x' WHERE nome = 'server/40_pacotes_kolva_pagar.sql'")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    {
+      auto old = db::pg::OpenServerEngine(earlier.ownerUri());
+      db::pg::RunServerScript(*old, QStringLiteral("CREATE OR REPLACE FUNCTION kolva_fin.valor_indice(p_codigo_indice numeric, p_data timestamp) "
+                                                   "RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT 999 $$"));
+    }
+    kolvatest::AdminSql(c.record, earlier.name());
+    const QString why = refusal();
+    EXPECT_TRUE(why.startsWith(QLatin1String("ORA-01031"))) << why.toStdString();
+    EXPECT_TRUE(why.contains("papel dono do banco de dados, \"" + owner + "\"")) << why.toStdString();
+    EXPECT_EQ(one(*db::pg::OpenServerEngine(earlier.ownerUri()), rate).toInt(), 999) << "a desk's login changed nothing";
+
+    auto started = erpdb::OpenServer(earlier.ownerUri(), false);
+    EXPECT_EQ(one(*started, rate).toInt(), 1);
+    EXPECT_EQ(refusal(), QStringLiteral("<no error>"));
+  }
 }
 
 }  // namespace

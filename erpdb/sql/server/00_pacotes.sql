@@ -150,6 +150,8 @@ DECLARE
   v_base timestamp := coalesce(date_trunc('day', p_base), kolva_fin$pkg_titulo_receber.hoje());
   na_base numeric[];
   sem_base numeric[];
+  recebido numeric;
+  aberto numeric;
   guardado text;
 BEGIN
   IF p_titulo IS NULL THEN RETURN 0; END IF;
@@ -171,12 +173,18 @@ BEGIN
       FROM kolva_fin.__recebimentos r LEFT JOIN kolva_fin.tipo_baixa b ON b.codigo_tipo_baixa = r.codigo_tipo_baixa
      WHERE r.sequencial_titulo_receber = p_titulo;
   END IF;
-  sem_base := kolva_fin$pkg_titulo_receber.__valores(t.valor, t.abatimento, t.valor_recebido, t.baixa, t.vencimento, t.multa,
-                t.mora_diaria, t.despesas, t.desconto, t.data_desconto, n, bruto_todos, liquido_todos, cancelado, NULL);
+  -- without a base date nothing grows with time: __valores(..., NULL) in a few expressions
+  recebido := CASE WHEN n = 0 THEN t.valor_recebido ELSE bruto_todos END;
+  aberto := CASE WHEN t.baixa IS NOT NULL THEN 0 ELSE greatest(0, t.valor - t.abatimento - recebido) END;
+  sem_base := ARRAY[round(aberto, 2), round(recebido, 2), round(CASE WHEN n = 0 THEN recebido ELSE liquido_todos END, 2),
+                    CASE WHEN aberto > 0 THEN round(greatest(0, aberto + t.despesas), 2) ELSE 0 END, 0, 0, round(cancelado, 2)];
   na_base := kolva_fin$pkg_titulo_receber.__valores(t.valor, t.abatimento, t.valor_recebido, t.baixa, t.vencimento, t.multa,
                t.mora_diaria, t.despesas, t.desconto, t.data_desconto, n, bruto, liquido, cancelado, v_base);
-  guardado := kolva.__guarda('kolva.valores_receber', CAST(p_titulo AS text),
-                             CAST(v_base AS text) || '|' || CAST(na_base AS text) || '|' || CAST(sem_base AS text));
+  -- kept as kolva.__guarda keeps them (written in here: a call less for every title)
+  IF pg_current_xact_id_if_assigned() IS NULL THEN
+    guardado := set_config('kolva.valores_receber', CAST(pg_current_snapshot() AS text) || '|' || CAST(p_titulo AS text) || '|'
+                           || CAST(v_base AS text) || '|' || CAST(na_base AS text) || '|' || CAST(sem_base AS text), false);
+  END IF;
   RETURN (CASE WHEN p_base IS NULL THEN sem_base ELSE na_base END)[coalesce(nullif(position(p_kind IN 'ARLUMJC'), 0), 4)];
 END $$;
 

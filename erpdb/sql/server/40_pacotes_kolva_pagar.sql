@@ -232,7 +232,11 @@ BEGIN
                      WHEN p_base IS NOT NULL AND t.vencimento IS NOT NULL AND dia > t.vencimento THEN round(aberto + t.juros, 2)
                      ELSE aberto END;
   v := ARRAY[liquidado, aberto, atualizado, t.indice];
-  guardado := kolva.__guarda('kolva.valores_pagar', CAST(p_titulo AS text) || '|' || coalesce(CAST(p_base AS text), ''), CAST(v AS text));
+  -- kept as kolva.__guarda keeps them (written in here: a call less for every title)
+  IF pg_current_xact_id_if_assigned() IS NULL THEN
+    guardado := set_config('kolva.valores_pagar', CAST(pg_current_snapshot() AS text) || '|' || CAST(p_titulo AS text) || '|'
+                           || coalesce(CAST(p_base AS text), '') || '|' || CAST(v AS text), false);
+  END IF;
   RETURN v;
 END $$;
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.__lembrados(p_titulo numeric, p_base timestamp) RETURNS numeric[]
@@ -309,19 +313,37 @@ $$;
 -- The index's value on a date: 1 for the national currency (or no index); else the latest movement
 -- on or before the day (the server's day when none is given); null when there is none.
 -- (the reading: the national currency, kept as "<snapshot>||<code>" for the statement, see
--- kolva.__guarda; a list asks for several rates on every row)
+-- kolva.__guarda; a list asks for several rates on every row, so the rates read are kept too, as
+-- "<snapshot>|;<index>@<day>=<value>;..." for the last few (index, day) read under that snapshot)
 CREATE OR REPLACE FUNCTION kolva_fin.__valor_indice_lido(p_codigo_indice numeric, p_data timestamp) RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-  nacional numeric := (SELECT c.moeda_nacional FROM kolva.config_kolva c LIMIT 1);
-  guardado text := kolva.__guarda('kolva.moeda_nacional', '', coalesce(CAST(nacional AS text), ''));
+  dia timestamp := date_trunc('day', coalesce(p_data, CAST(statement_timestamp() AS timestamp)));
+  chave text := ';' || CAST(p_codigo_indice AS text) || '@' || CAST(dia AS text) || '=';
+  lidas text := current_setting('kolva.cotacoes', true);
+  foto text;
+  nacional numeric;
+  guardado text;
   v numeric;
 BEGIN
-  IF p_codigo_indice IS NULL OR p_codigo_indice = nacional THEN RETURN 1; END IF;
+  IF p_codigo_indice IS NULL THEN RETURN 1; END IF;
+  IF pg_current_xact_id_if_assigned() IS NULL THEN
+    foto := CAST(pg_current_snapshot() AS text);
+    IF split_part(lidas, '|', 1) = foto AND strpos(lidas, chave) > 0 THEN
+      RETURN CAST(nullif(split_part(split_part(lidas, chave, 2), ';', 1), '') AS numeric);
+    END IF;
+  END IF;
+  nacional := (SELECT c.moeda_nacional FROM kolva.config_kolva c LIMIT 1);
+  guardado := kolva.__guarda('kolva.moeda_nacional', '', coalesce(CAST(nacional AS text), ''));
+  IF p_codigo_indice = nacional THEN RETURN 1; END IF;
   SELECT m.valor INTO v FROM kolva_fin.movimento_indice m
-   WHERE m.codigo_indice = p_codigo_indice
-     AND m.data <= date_trunc('day', coalesce(p_data, CAST(statement_timestamp() AS timestamp))) + interval '1 day' - interval '1 second'
+   WHERE m.codigo_indice = p_codigo_indice AND m.data <= dia + interval '1 day' - interval '1 second'
    ORDER BY m.data DESC LIMIT 1;
+  IF foto IS NOT NULL THEN
+    -- a new snapshot, or more rates than a list needs, start the kept ones afresh
+    IF split_part(lidas, '|', 1) <> foto OR length(lidas) > 4000 THEN lidas := foto || '|'; END IF;
+    lidas := set_config('kolva.cotacoes', lidas || chave || coalesce(CAST(v AS text), '') || ';', false);
+  END IF;
   RETURN v;
 END $$;
 CREATE OR REPLACE FUNCTION kolva_fin.valor_indice(p_codigo_indice numeric, p_data timestamp) RETURNS numeric

@@ -1,3 +1,4 @@
+-- Run once: it renames the session table and adds a column to it.
 -- Session parameter rows: the host writes them in its session and hands the session over. On a
 -- server the library opens a connection of its own with the host's URI, whose application name
 -- names the host's desk and process: each desk sees and removes only the rows written under its own

@@ -157,22 +157,22 @@ BEGIN
   FOR t IN SELECT * FROM (VALUES ('recebimento_titulo', 'recebimento_titulo'), ('recebimento_fatura', 'recebimento_fatura'),
                                  ('recebimento_cheque', 'recebimento_titulo_cheque')) AS x(nome, tabela)
   LOOP
-    EXECUTE format('CREATE TRIGGER %I BEFORE INSERT ON kolva_fin.%I FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_antes()',
+    EXECUTE format('CREATE OR REPLACE TRIGGER %I BEFORE INSERT ON kolva_fin.%I FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_antes()',
                    t.nome || '_bi', t.tabela);
-    EXECUTE format('CREATE TRIGGER %I AFTER INSERT OR DELETE OR UPDATE OF sequencial_titulo_receber, valor_bruto, valor_liquido, data, '
+    EXECUTE format('CREATE OR REPLACE TRIGGER %I AFTER INSERT OR DELETE OR UPDATE OF sequencial_titulo_receber, valor_bruto, valor_liquido, data, '
                    'codigo_tipo_baixa ON kolva_fin.%I FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_depois()', t.nome || '_aiud', t.tabela);
   END LOOP;
 END $$;
-CREATE TRIGGER recebimento_fatura_bi_chave BEFORE INSERT ON kolva_fin.recebimento_fatura
+CREATE OR REPLACE TRIGGER recebimento_fatura_bi_chave BEFORE INSERT ON kolva_fin.recebimento_fatura
   FOR EACH ROW EXECUTE FUNCTION kolva.__padroes('sequencial_recebimento_fatura', 'seq:kolva_fin.sq_recebimento_fatura');
-CREATE TRIGGER recebimento_cheque_bd_links BEFORE DELETE ON kolva_fin.recebimento_titulo_cheque
+CREATE OR REPLACE TRIGGER recebimento_cheque_bd_links BEFORE DELETE ON kolva_fin.recebimento_titulo_cheque
   FOR EACH ROW EXECUTE FUNCTION kolva_fin.__recebimento_cheque_links();
-CREATE TRIGGER item_conversao_receber_aid AFTER INSERT OR DELETE ON kolva_fin.item_conversao_receber
+CREATE OR REPLACE TRIGGER item_conversao_receber_aid AFTER INSERT OR DELETE ON kolva_fin.item_conversao_receber
   FOR EACH ROW EXECUTE FUNCTION kolva_fin.__item_conversao();
-CREATE TRIGGER titulo_receber_bi BEFORE INSERT ON kolva_fin.titulo_receber
+CREATE OR REPLACE TRIGGER titulo_receber_bi BEFORE INSERT ON kolva_fin.titulo_receber
   FOR EACH ROW EXECUTE FUNCTION kolva.__padroes('data_criacao', 'agora', 'usuario_criacao', 'usuario',
                                                 'data_vencimento_original', 'coluna:data_vencimento');
-CREATE TRIGGER homologacao_boleto_bi BEFORE INSERT ON kolva_fin.homologacao_boleto
+CREATE OR REPLACE TRIGGER homologacao_boleto_bi BEFORE INSERT ON kolva_fin.homologacao_boleto
   FOR EACH ROW EXECUTE FUNCTION kolva.__padroes('id_homologacao_boleto', 'seq:kolva_fin.sq_homologacao_boleto');
-CREATE TRIGGER instrucao_titulo_bi BEFORE INSERT ON kolva_fin.instrucao_titulo
+CREATE OR REPLACE TRIGGER instrucao_titulo_bi BEFORE INSERT ON kolva_fin.instrucao_titulo
   FOR EACH ROW EXECUTE FUNCTION kolva.__padroes('data_criacao', 'agora', 'usuario_criacao', 'usuario');

@@ -138,11 +138,11 @@ BEGIN
 END $$;
 
 -- When each rule runs.
-CREATE TRIGGER trg_contrato_parcelas_bi BEFORE INSERT ON kolva_fin.contrato_parcelas
+CREATE OR REPLACE TRIGGER trg_contrato_parcelas_bi BEFORE INSERT ON kolva_fin.contrato_parcelas
   FOR EACH ROW EXECUTE FUNCTION kolva_fin.__contrato_parcelas_antes();
-CREATE TRIGGER trg_contrato_parcelas_aud AFTER DELETE OR UPDATE OF valor_amortizacao, valor_juros, data_vencimento
+CREATE OR REPLACE TRIGGER trg_contrato_parcelas_aud AFTER DELETE OR UPDATE OF valor_amortizacao, valor_juros, data_vencimento
   ON kolva_fin.contrato_parcelas FOR EACH ROW EXECUTE FUNCTION kolva_fin.__contrato_parcelas_depois();
-CREATE TRIGGER trg_historico_ocorrencia_bi BEFORE INSERT ON kolva_fin.historico_ocorrencia
+CREATE OR REPLACE TRIGGER trg_historico_ocorrencia_bi BEFORE INSERT ON kolva_fin.historico_ocorrencia
   FOR EACH ROW EXECUTE FUNCTION kolva_fin.__historico_ocorrencia_antes();
-CREATE TRIGGER trg_historico_ocorrencia_ad AFTER DELETE ON kolva_fin.historico_ocorrencia
+CREATE OR REPLACE TRIGGER trg_historico_ocorrencia_ad AFTER DELETE ON kolva_fin.historico_ocorrencia
   FOR EACH ROW EXECUTE FUNCTION kolva_fin.__historico_ocorrencia_depois();

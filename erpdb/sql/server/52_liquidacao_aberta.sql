@@ -63,7 +63,7 @@ BEGIN
                                  ('pagamento_titulo', 'pagamento_titulo', 'pagamento'), ('pagamento_fatura', 'pagamento_fatura', 'pagamento'))
                         AS x(nome, tabela, lado)
   LOOP
-    EXECUTE format('CREATE TRIGGER %I BEFORE INSERT ON kolva_fin.%I FOR EACH ROW EXECUTE FUNCTION kolva_fin.%I()', t.nome || '_bi_aberto',
+    EXECUTE format('CREATE OR REPLACE TRIGGER %I BEFORE INSERT ON kolva_fin.%I FOR EACH ROW EXECUTE FUNCTION kolva_fin.%I()', t.nome || '_bi_aberto',
                    t.tabela, '__' || t.lado || '_aberto');
   END LOOP;
 END $$;

@@ -115,17 +115,20 @@ CREATE OR REPLACE FUNCTION kolva_ora.date_diff(timestamp, timestamp) RETURNS num
 
 -- A quotient as Oracle keeps it: 20 digits of base 100 (40 decimal digits, 39 when the first digit
 -- does not start a pair), zero below 1E-130, ORA-01426 from 1E126 (the order of magnitude read from
--- the double, which is near enough for it)
+-- the double, which is near enough for it). A function of its own, which works the quotient out once:
+-- written into the statement, the quotient would be worked out for each time it is named.
 CREATE OR REPLACE FUNCTION kolva_ora.number_overflow(numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $f$
 BEGIN
   RAISE EXCEPTION 'ORA-01426: numeric overflow';
 END $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.ora_number(x numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
-  SELECT CASE WHEN x IS NULL OR x = 0 THEN x
+CREATE OR REPLACE FUNCTION kolva_ora.ora_number(x numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $f$
+BEGIN
+  RETURN CASE WHEN x IS NULL OR x = 0 THEN x
               WHEN pg_catalog.abs(x) >= 1e126 THEN kolva_ora.number_overflow(x)
               WHEN pg_catalog.abs(x) < 1e-130 THEN 0
               ELSE pg_catalog.trim_scale(pg_catalog.round(x, CAST((19 - floor(pg_catalog.log(CAST(pg_catalog.abs(x) AS double precision)) / 2.0)) * 2 AS integer)))
-         END $f$;
+         END;
+END $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.num_div(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
   SELECT kolva_ora.ora_number(pg_catalog.numeric_div(pg_catalog.round($1, 130), $2)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.div(integer, integer) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT kolva_ora.num_div($1, $2) $f$;
@@ -1120,8 +1123,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     lockTimeoutMs_ = adapter::InstallationLockTimeoutMs();
     pinSettings();
     prepareDatabase();
-    command("SET search_path = kolva, kolva_ora, oracle, pg_catalog, public");
-    sessionDefaults();
+    sessionDefaults("kolva");
     names_.columns = [this](const std::string& schema, const std::string& table) { return tableColumns(schema, table); };
     names_.queryColumns = [this](const std::string& sql) { return queryColumns(sql); };
     names_.functionParams = [this](const std::string& fn) { return functionParams(fn); };
@@ -1490,15 +1492,13 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
             "SET default_transaction_isolation = 'read committed'; SET default_transaction_read_only = off");
   }
 
-  // The session's settings as a new connection has them (a reconnect applies the kept ones after).
-  void sessionDefaults() {
-    command("SET lock_timeout = " + std::to_string(lockTimeoutMs_));
-    command("SET kolva.username = 'KOLVA'");
-    // UID: the number of the login role, whose rights the connection has
-    command("SELECT set_config('kolva.uid', CAST(oid AS text), false) FROM pg_catalog.pg_roles WHERE rolname = current_user");
-    command("SET kolva.nls_numeric = ',.'");
-    command("SET kolva.nls_date_format = 'DD/MM/YYYY'");
-    command("SET orafce.nls_date_format = 'DD/MM/YYYY'");
+  // The session's settings as a new connection has them (a reconnect applies the kept ones after),
+  // with the search path of its schema, in one round trip. UID: the number of the login role, whose
+  // rights the connection has.
+  void sessionDefaults(const std::string& schema) {
+    command("SET search_path = " + schema + ", kolva_ora, oracle, pg_catalog, public; SET lock_timeout = " + std::to_string(lockTimeoutMs_) + "; SET kolva.username = 'KOLVA'; "
+            "SELECT set_config('kolva.uid', CAST(oid AS text), false) FROM pg_catalog.pg_roles WHERE rolname = current_user; "
+            "SET kolva.nls_numeric = ',.'; SET kolva.nls_date_format = 'DD/MM/YYYY'; SET orafce.nls_date_format = 'DD/MM/YYYY'");
   }
 
   // The session's own settings (company, user, rights, language, number and date formats: kolva.*
@@ -1578,8 +1578,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     pinSettings();
     std::string schema;
     for (char c : names_.user) schema.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    command("SET search_path = " + quotedName(schema) + ", kolva_ora, oracle, pg_catalog, public");
-    sessionDefaults();
+    sessionDefaults(quotedName(schema));
     if (!session_.empty()) {
       std::string sql = "SELECT 1";
       std::vector<const char*> values;
