@@ -73,7 +73,6 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
   const TztContaBancaria& conta = ced.ContaBancaria();
   const QString& agencia = conta.CodigoAgencia;
   const QString& cod = ced.CodigoCedente;
-  const QString& dc = ced.DigitoCodigoCedente;
   const QString& nosso = t.NossoNumero;
   const bool comDigito = conta.ImprimirDigitoBoleto == 1;
   const QString dm = QStringLiteral("DM");
@@ -81,9 +80,11 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
   // An agency or a beneficiary code wider than its box is refused as in the bar code, never cut.
   auto AG = [&t](int n) { return ZC(t, Campo::Agencia, n); };
   auto CD = [&t](int n) { return ZC(t, Campo::CodigoCedente, n); };
-  // A check digit the bank prints as it is takes one position: a wider one is refused, never printed.
+  // A check digit the bank prints as it is (agency's, beneficiary code's, account's) takes one
+  // position: a letter prints, a wider one is refused, never printed.
   auto dAg = [&t] { return DigitoImpresso(Campo::DigitoAgencia, t); };
   auto dCed = [&t] { return DigitoImpresso(Campo::DigitoCodigoCedente, t); };
+  auto dConta = [&t] { return DigitoImpresso(Campo::DigitoConta, t); };
 
   bool ok = false;
   const int n = codigo.size() == 3 ? codigo.toInt(&ok) : -1;
@@ -112,7 +113,7 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
       uso = conta.UsoBanco.trimmed();
       return true;
     case 275:
-      ag = AG(4) + u'/' + ZC(t, Campo::Conta, 7) + u'-' + conta.DigitoConta;
+      ag = AG(4) + u'/' + ZC(t, Campo::Conta, 7) + u'-' + dConta();
       nn = Z(nosso, 15) + u'-' + dv();
       cart = Z(t.Carteira, 1);
       esp.clear();
@@ -137,14 +138,14 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
       return true;
     }
     case 341:
-      ag = AG(4) + u'/' + CD(5) + u'-' + dc;
+      ag = AG(4) + u'/' + CD(5) + u'-' + dCed();
       nn = Z(t.Carteira, 3) + u'/' + Z(nosso, 8) + u'-' + dv();
       cart = Z(t.Carteira, 3);
       esp = dm;
       uso = conta.UsoBanco.trimmed();
       return true;
     case 453:
-      ag = AG(4) + u' ' + Z(conta.TipoConta, 2) + u'.' + ZC(t, Campo::Conta, 7) + u'-' + conta.DigitoConta;
+      ag = AG(4) + u' ' + Z(conta.TipoConta, 2) + u'.' + ZC(t, Campo::Conta, 7) + u'-' + dConta();
       nn = Z(nosso, 7) + u'-' + dv();
       cart = QStringLiteral("CV");
       esp = dm;
@@ -181,7 +182,7 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
       uso = conta.UsoBanco.trimmed();
       return true;
     case 653:
-      ag = AG(4) + u'/' + CD(9) + u'-' + dc;
+      ag = AG(4) + u'/' + CD(9) + u'-' + dCed();
       nn = Z(nosso, 8);
       cart = Z(t.Carteira, 3);
       esp = dm;
@@ -203,7 +204,7 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
       UsoBanco7(conta, uso);
       return true;
     case 756:
-      ag = AG(4) + u'/' + Z(LimparZerosEsquerda(cod), 6) + dc;
+      ag = AG(4) + u'/' + Z(LimparZerosEsquerda(cod), 6) + dCed();
       nn = Z(nosso, 7);
       if (comDigito) nn += u'-' + dv();
       cart = Z(t.Carteira, 1);
@@ -211,7 +212,7 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
       uso = conta.UsoBanco.trimmed();
       return true;
     case 104:
-      ag = AG(4) + u'/' + CD(ced.Cedente7posicoes ? 7 : 6) + u'-' + dc;
+      ag = AG(4) + u'/' + CD(ced.Cedente7posicoes ? 7 : 6) + u'-' + dCed();
       nn = Z(nosso, 17) + u'-' + dv();
       cart = E(t.Carteira, 2);
       esp = Especie104(t.EspecieDocumento);
@@ -223,7 +224,7 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
       if (n == 604)
         ag = AG(4) + ZC(t, Campo::DigitoAgencia, 1) + u'/' + CD(8) + ZC(t, Campo::DigitoCodigoCedente, 1);
       else
-        ag = AG(5) + u'/' + CD(8) + dc;
+        ag = AG(5) + u'/' + CD(8) + dCed();
       nn = AG(4) + ZC(t, Campo::DigitoAgencia, 1) + u'/' + Z(t.Carteira, 3) + u'/' + Z(nosso, 10) + u'-' + dv();
       cart = Z(t.Carteira, 3);
       esp = dm;
@@ -237,21 +238,21 @@ bool FormatarBoletoBanco(const QString& codigo, const TztTitulo& t, QString& ag,
       uso = conta.UsoBanco;
       return true;
     case 224:
-      ag = AG(4) + u'/' + CD(9) + dc;
+      ag = AG(4) + u'/' + CD(9) + dCed();
       nn = AG(4) + u'/' + Z(t.Carteira, 3) + u'/' + Z(nosso, 10) + u'-' + dv();
       cart = Z(t.Carteira, 3);
       esp = dm;
       uso = conta.UsoBanco;
       return true;
     case 21:
-      ag = AG(4) + u'/' + CD(11) + u'-' + dc;
+      ag = AG(4) + u'/' + CD(11) + u'-' + dCed();
       nn = Z(nosso, 8) + u'-' + dv();
       cart = Z(t.Carteira, 2);
       esp = dm;
       uso = conta.UsoBanco.trimmed();
       return true;
     case 329:
-      ag = AG(4) + u'/' + Z(cod, LarguraCedente(ced)) + u'-' + dc;
+      ag = AG(4) + u'/' + Z(cod, LarguraCedente(ced)) + u'-' + dCed();
       nn = Z(nosso.left(11), 11) + u'-' + dv();
       cart = Z(t.Carteira, 3);
       esp = dm;

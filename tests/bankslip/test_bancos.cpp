@@ -226,33 +226,59 @@ TEST_F(BankslipRegrasBancos, Bradesco237SlipTexts) {
                    QString::fromUtf8(kSemBoleto));
 }
 
-// The banks that print the agency's and the beneficiary code's check digits as they are give each
-// one position: a letter ("X") prints, leading zeros and blanks go, a wider digit is refused naming
-// its field, never printed.
+// The banks that print a check digit as it is (the agency's, the beneficiary code's or the account's)
+// give it one position: a letter ("X", "P") prints, leading zeros and blanks go, a wider digit is
+// refused naming its field, never printed.
 TEST_F(BankslipRegrasBancos, PrintedCheckDigitsTakeOnePosition) {
   const struct {
     const char* banco;
-    const char* agencia;   // the agency box with digit "X" and code digit " 07"
+    const char* digito;     // the code's ("DCodCed") or the account's ("DConta") digit the box prints
+    bool digitoAgencia;     // the box prints the agency digit as it is too
+    const char* agencia;    // the box with that digit " 07" and the agency digit "X" (else "5")
+    const char* comLetra;   // the box with that digit "P"
   } bancos[] = {
-      {"707", "1234-X/0007654-7"}, {"001", "1234-X/00007654-7"}, {"004", "1234-X/0007654-7"},
-      {"457", "1234-X/0007654-7"}, {"094", "1234-X/0007654-7"},
+      {"707", "DCodCed", true, "1234-X/0007654-7", "1234-X/0007654-P"},
+      {"001", "DCodCed", true, "1234-X/00007654-7", "1234-X/00007654-P"},
+      {"004", "DCodCed", true, "1234-X/0007654-7", "1234-X/0007654-P"},
+      {"457", "DCodCed", true, "1234-X/0007654-7", "1234-X/0007654-P"},
+      {"094", "DCodCed", true, "1234-X/0007654-7", "1234-X/0007654-P"},
+      {"341", "DCodCed", false, "1234/07654-7", "1234/07654-P"},
+      {"653", "DCodCed", false, "1234/000007654-7", "1234/000007654-P"},
+      {"756", "DCodCed", false, "1234/0076547", "1234/007654P"},
+      {"104", "DCodCed", false, "1234/007654-7", "1234/007654-P"},
+      {"246", "DCodCed", false, "01234/000076547", "01234/00007654P"},
+      {"212", "DCodCed", false, "01234/000076547", "01234/00007654P"},
+      {"224", "DCodCed", false, "1234/0000076547", "1234/000007654P"},
+      {"021", "DCodCed", false, "1234/00000007654-7", "1234/00000007654-P"},
+      {"329", "DCodCed", false, "1234/0007654-7", "1234/0007654-P"},
+      {"275", "DConta", false, "1234/0007654-7", "1234/0007654-P"},
+      {"453", "DConta", false, "1234 00.0007654-7", "1234 00.0007654-P"},
   };
   for (const auto& b : bancos) {
     SCOPED_TRACE(b.banco);
+    const bool daConta = std::strcmp(b.digito, "DConta") == 0;
     TztTitulo t;
-    PreencherTitulo(t, CasoBanco{b.banco, "", {{"NN", "1"}, {"Cart", "1"}, {"Ag", "1234"}, {"DAg", "X"}, {"CodCed", "7654"}, {"DCodCed", " 07"}},
+    PreencherTitulo(t, CasoBanco{b.banco, "", {{"NN", "1"}, {"Cart", "1"}, {"Ag", "1234"}, {"DAg", b.digitoAgencia ? "X" : "5"},
+                                               {"CodCed", "7654"}, {"Conta", "7654"}, {b.digito, " 07"}},
                                  {2024, 3, 15}, 10, "", "", "", ""});
+    QString& digito = daConta ? t.Cedente().ContaBancaria().DigitoConta : t.Cedente().DigitoCodigoCedente;
     EXPECT_EQ(Textos(t).agencia, b.agencia);
-    if (std::strcmp(b.banco, "707") == 0) EXPECT_TRUE(Textos(t).nosso.startsWith("1234X/001/")) << Textos(t).nosso.toStdString();
+    if (std::strcmp(b.banco, "707") == 0) {
+      EXPECT_TRUE(Textos(t).nosso.startsWith("1234X/001/")) << Textos(t).nosso.toStdString();
+    }
+    digito = "P";
+    EXPECT_EQ(Textos(t).agencia, b.comLetra);
     const QString banco = QString::fromUtf8(b.banco);
-    t.Cedente().ContaBancaria().DigitoAgencia = "AB";
+    if (b.digitoAgencia) {
+      t.Cedente().ContaBancaria().DigitoAgencia = "AB";
+      EsperaRecusa(t, [](TztTitulo& x) { Textos(x); },
+                   "O dígito da agência AB tem mais de 1 caractere, o tamanho do campo do banco " + banco + QString::fromUtf8(kSemBoleto));
+      t.Cedente().ContaBancaria().DigitoAgencia = "1";
+    }
+    digito = "12";
     EsperaRecusa(t, [](TztTitulo& x) { Textos(x); },
-                 "O dígito da agência AB tem mais de 1 caractere, o tamanho do campo do banco " + banco + QString::fromUtf8(kSemBoleto));
-    t.Cedente().ContaBancaria().DigitoAgencia = "1";
-    t.Cedente().DigitoCodigoCedente = "12";
-    EsperaRecusa(t, [](TztTitulo& x) { Textos(x); },
-                 "O dígito do código do cedente 12 tem mais de 1 caractere, o tamanho do campo do banco " + banco +
-                     QString::fromUtf8(kSemBoleto));
+                 QString::fromUtf8(daConta ? "O dígito da conta" : "O dígito do código do cedente") +
+                     " 12 tem mais de 1 caractere, o tamanho do campo do banco " + banco + QString::fromUtf8(kSemBoleto));
   }
 }
 
