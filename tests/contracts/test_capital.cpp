@@ -2,6 +2,9 @@
 // the embedded ERP database.
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QProcess>
 #include <QTest>
 #include <cmath>
@@ -619,3 +622,36 @@ TEST_F(Capital, InvalidFormulaFlagRefusesTheGeneration) {
 }
 
 }  // namespace
+// The working-capital tab at the window's own size: every column of the schedule and every total in
+// sight without a scroll bar, and whole rows of instalments, also once the clerk enlarges the window.
+TEST_F(Capital, TheTabShowsTheScheduleAndItsTotalsWhole) {
+  Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
+  Atribui(201);
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
+    F("VALOR").SetAsFloat(50000);
+    w.edtPrazo->SetText(QStringLiteral("12"));
+    w.edtPrazo->DoExit();
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
+    ASSERT_TRUE(Clica(w.btnGeraParcela));
+    w.pgCtrl->SetActivePage(w.tab_capitalGiro);
+    ui::TDBGrid& grade = *w.cxGridDBBTV;
+    int linhas = 0;
+    for (int maior : {0, 120}) {
+      SCOPED_TRACE(maior);
+      w.resize(w.width(), w.height() + maior);
+      for (int i = 0; i < 3; ++i) QApplication::processEvents();
+      EXPECT_FALSE(w.tab_capitalGiro->ScrollArea()->horizontalScrollBar()->isVisible());
+      EXPECT_FALSE(w.tab_capitalGiro->ScrollArea()->verticalScrollBar()->isVisible());
+      EXPECT_FALSE(grade.horizontalScrollBar()->isVisible());
+      const int altura = grade.verticalHeader()->defaultSectionSize();
+      EXPECT_EQ(grade.viewport()->height() % altura, 0) << grade.viewport()->height() << " / " << altura;
+      EXPECT_GT(grade.viewport()->height() / altura, linhas);
+      linhas = grade.viewport()->height() / altura;
+      for (ui::TDBText* t : {w.lblValorFace, w.lblTotalValorPendente, w.lblTotalValorPendenteGeral}) {
+        EXPECT_EQ(t->text(), QStringLiteral("50.000,00"));
+        EXPECT_GE(t->width(), t->fontMetrics().horizontalAdvance(t->text()));
+      }
+    }
+    EXPECT_GE(linhas, 8);
+  });
+}
