@@ -16,6 +16,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
+#include "platform/ui/busy.h"
 #include "platform/ui/dialogs.h"
 
 namespace {
@@ -376,7 +377,10 @@ void TF_Contrato_Detalhe::GeraParcelas() {
                                  .arg(id.toString()));
     }
     existente = ParcelasGravadas() > 0;
+    // The count of instalments written; stopping half-way undoes the whole schedule, as a failure does.
+    ui::TProgress progresso(QStringLiteral("Gerando as parcelas..."), total, ui::TProgress::CanCancel);
     for (int i = 1; i <= total && !existente; ++i) {
+      if (!progresso.Step(i - 1)) rtl::Abort();
       if (i > 1) {
         try {
           d = IncMes(1, d);

@@ -16,6 +16,7 @@
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
+#include "platform/ui/busy.h"
 #include "tests/contracts/fixture.h"
 #include "tests/common/recusa_linha.h"
 
@@ -353,6 +354,46 @@ TEST_F(Capital, GenerationThatFailsPartWayLeavesNothingAndTheRetryMakesTheWholeS
   EXPECT_EQ(one(titulos).toInt(), 5);
   EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT SUM(T.VALOR) FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.NUMERO_TITULO LIKE 'CG60-%'")).toFloat(),
                    1000.0);
+}
+
+// The generation shows the count of instalments under the busy cursor; the clerk's "Cancelar" undoes
+// the whole schedule, as a failure does, and the button can be pressed again.
+TEST_F(Capital, GenerationShowsItsProgressAndACancelLeavesNothing) {
+  Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
+  Atribui(201);
+  std::vector<int> passos;
+  bool ocupado = true;
+  int total = 0;
+  ui::TProgress::Watcher() = [&](ui::TProgress& p) {
+    passos.push_back(p.Done());
+    total = p.Total();
+    ocupado = ocupado && ui::TBusyCursor::Showing() && p.Cancellable();
+    if (p.Done() == 3) p.Cancel();
+  };
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
+    F("VALOR").SetAsFloat(1000);
+    w.edtPrazo->SetText(QStringLiteral("6"));
+    w.edtPrazo->DoExit();
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
+    // As the clerk's click: under the busy cursor; the cancel ends it quietly.
+    EXPECT_FALSE(ui::SafeCall([&] { w.btnGeraParcela->Click(); }));
+    EXPECT_EQ(total, 6);
+    EXPECT_EQ(passos, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(ocupado);
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_TRUE(w.Q_PagarCapital->IsEmpty());
+    EXPECT_FALSE(w.Q_PagarCapital->UpdatesPending());
+    EXPECT_TRUE(w.btnGeraParcela->Enabled());
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 60")).toInt(), 0);
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE 'CG60-%'")).toInt(), 0);
+    // Not cancelled this time: all six.
+    ui::TProgress::Watcher() = nullptr;
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
+    EXPECT_TRUE(Clica(w.btnGeraParcela));
+    EXPECT_EQ(w.Q_PagarCapital->RecordCount(), 6);
+  });
+  ui::TProgress::Watcher() = nullptr;
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 60")).toInt(), 6);
 }
 
 // Another desk deletes the contract while the clerk has it open: the generation holds nothing and
