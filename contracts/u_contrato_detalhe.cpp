@@ -6,7 +6,6 @@
 #include "core/u_kolva_janelas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
-#include "platform/ui/anchors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/report/report.h"
@@ -45,7 +44,7 @@ void Cor(ui::TControl* c, bool habilitado) {
 TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* lista)
     : TF_DetailGrid2(AOwner, QStringLiteral("F_Contrato_Detalhe")), Lista(lista) {
   SetCaption(QStringLiteral("Detalhes Contrato"));
-  resize(900, 640);
+  resize(1080, 700);
   db::TDataSource* ds = lista->DS_Contrato;
   BarraBotoes({B_Novo, B_Grava, B_Sair});
   OnCommit = [this](bool exclusao) {
@@ -55,6 +54,7 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
   // Header.
   auto* cab = new ui::TPanel(this, QStringLiteral("Panel_Cabecalho"));
   cab->SetBounds(0, 44, 900, 110);
+  cab->SetAlign(ui::alTop);
   Rotulo(cab, QStringLiteral("Contrato"), 8, 4);
   DBEditContrato = Campo<ui::TDBEdit>(cab, QStringLiteral("DBEditContrato"), ds, QStringLiteral("ID_CONTRATO"), 8, 20, 80);
   DBEditContrato->SetReadOnly(true);
@@ -298,6 +298,7 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
   // Ledger account below the tabs.
   PnlContaContabil = new ui::TPanel(this, QStringLiteral("PnlContaContabil"), QStringLiteral("Conta Contábil"));
   PnlContaContabil->SetBounds(0, 570, 900, 60);
+  PnlContaContabil->SetAlign(ui::alBottom);
   Rotulo(PnlContaContabil, QStringLiteral("Conta Contábil"), 8, 4);
   DBEdit6 = Campo<ui::TDBEdit>(PnlContaContabil, QStringLiteral("DBEdit6"), ds, QStringLiteral("CONTA"), 8, 24, 120);
   b_conta_contabil = BotaoPesquisa(PnlContaContabil, QStringLiteral("b_conta_contabil"), 130, 24);
@@ -310,8 +311,9 @@ TF_Contrato_Detalhe::TF_Contrato_Detalhe(ui::TComponent* AOwner, TF_Contrato* li
   DBEdit6->OnExit = [this](ui::TObject* s) { DBEdit6Exit(s); };
 
   FirstTabField = DBEdit1;
-  // The main area takes the room the window gains when the clerk enlarges it.
-  ui::TakesTheRoom(pgCtrl);
+  // The tabs take the room between the header and the ledger account, and the account's room too
+  // where the type has none; the window's own size shows the schedule's columns whole.
+  pgCtrl->SetAlign(ui::alClient);
 }
 
 TF_Contrato_Detalhe::~TF_Contrato_Detalhe() {

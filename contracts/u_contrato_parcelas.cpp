@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include <QBoxLayout>
+#include <QEvent>
+#include <QHeaderView>
 
 #include "contracts/u_contrato.h"
 #include "contracts/u_contrato_detalhe.h"
@@ -14,9 +16,49 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
+#include "platform/ui/busy.h"
 #include "platform/ui/dialogs.h"
 
 namespace {
+
+// The schedule shows whole rows: the grid takes the room of its group in whole rows, the part of a row
+// left over goes under the buttons. Worked out again whenever the group or the grid changes size.
+class LinhasInteiras : public QObject {
+ public:
+  LinhasInteiras(ui::TDBGrid* grade, QWidget* grupo, QLayout* botoes) : QObject(grupo), grade_(grade), grupo_(grupo), botoes_(botoes) {
+    grupo->installEventFilter(this);
+    grade->installEventFilter(this);
+  }
+  // After the resize is done (the grid lays out its rows and footer in its own handler).
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize && !pendente_) {
+      pendente_ = true;
+      QMetaObject::invokeMethod(this, [this] {
+        pendente_ = false;
+        ajusta();
+      }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  void ajusta() {
+    QLayout* l = grupo_->layout();
+    const int linha = grade_->verticalHeader()->defaultSectionSize();
+    if (!l || linha <= 0) return;
+    // Header, footer, scroll bar and frame: what the grid takes beside its rows.
+    const int moldura = grade_->height() - grade_->viewport()->height();
+    const QMargins m = l->contentsMargins();
+    const int sobra = grupo_->contentsRect().height() - m.top() - m.bottom() - botoes_->sizeHint().height() - l->spacing() - moldura;
+    const int linhas = std::max(1, sobra / linha);
+    grade_->setMaximumHeight(moldura + linhas * linha);
+  }
+  ui::TDBGrid* grade_;
+  QWidget* grupo_;
+  QLayout* botoes_;
+  bool pendente_ = false;
+};
+
 
 const char* const kTotais[] = {"TOTAL_VALOR_PAGO",     "TOTAL_VALOR_PAGO_JUROS", "TOTAL_VALOR_PAGO_GERAL",
                                "TOTAL_VALOR_PENDENTE", "TOTAL_JUROS_APROPRIAR",  "TOTAL_VALOR_PENDENTE_GERAL"};
@@ -188,6 +230,8 @@ void TF_Contrato_Detalhe::CriaParcelas() {
   }
   botoes->addStretch(1);
   coluna->addLayout(botoes);
+  coluna->addStretch(0);
+  new LinhasInteiras(cxGridDBBTV, gbParcelas, botoes);
   auto* aba = new QVBoxLayout(tab_capitalGiro);
   aba->setContentsMargins(0, 0, 0, 0);
   aba->setSpacing(0);
@@ -333,7 +377,10 @@ void TF_Contrato_Detalhe::GeraParcelas() {
                                  .arg(id.toString()));
     }
     existente = ParcelasGravadas() > 0;
+    // The count of instalments written; stopping half-way undoes the whole schedule, as a failure does.
+    ui::TProgress progresso(QStringLiteral("Gerando as parcelas..."), total, ui::TProgress::CanCancel);
     for (int i = 1; i <= total && !existente; ++i) {
+      if (!progresso.Step(i - 1)) rtl::Abort();
       if (i > 1) {
         try {
           d = IncMes(1, d);

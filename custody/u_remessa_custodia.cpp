@@ -10,6 +10,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/messages.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/busy.h"
 
 namespace {
 
@@ -237,7 +238,12 @@ void GeraRemessaCustodiaBradesco(TCustodiaHost* const* janela) {
   QStringList registros;
   cheques->First();
   registros << RegistroHeaderCustodia(dataEnvio, LeChequeRemessaCustodia(*cheques));
+  // The file is written only once every cheque is read: the clerk may stop before, and nothing is written.
+  ui::TProgress progresso(QStringLiteral("Gerando o arquivo de remessa da custódia..."), cheques->RecordCount(),
+                          ui::TProgress::CanCancel);
+  int lidos = 0;
   while (!cheques->Eof()) {
+    if (!progresso.Step(lidos++)) rtl::Abort();
     TChequeRemessaCustodia cheque = LeChequeRemessaCustodia(*cheques);
     ConfereCodificacao(cheque);
     ConfereTamanhos(cheque);

@@ -79,7 +79,18 @@ bool due(const std::map<QString, QString>& done, const detail::Script& s, Kind k
   return replaceable(s, kind) && it->second != digestOf(s);
 }
 
-void runScripts(db::Engine& e, std::map<QString, QString>& done, const std::vector<const detail::Script*>& scripts, Kind kind) {
+// The count of a build's scripts, told after each one.
+struct Count {
+  int done = 0, total = 0;
+  const BuildProgress* progress = nullptr;
+  void step() {
+    ++done;
+    if (progress && *progress) (*progress)(done, total);
+  }
+};
+
+void runScripts(db::Engine& e, std::map<QString, QString>& done, const std::vector<const detail::Script*>& scripts, Kind kind,
+                Count& count) {
   for (const auto* s : scripts) {
     if (!due(done, *s, kind)) continue;
     const QString name = QString::fromUtf8(s->name);
@@ -98,6 +109,7 @@ void runScripts(db::Engine& e, std::map<QString, QString>& done, const std::vect
               {bind("NOME", Variant(name)), bind("DIGEST", Variant(digest))});
     if (e.inTransaction()) e.commit();
     done[name] = digest;
+    count.step();
   }
 }
 
@@ -246,7 +258,7 @@ END $g$;
                                  .arg(QLatin1String(kRole)));
 }
 
-void BuildOnServer(db::Engine& server, bool withDemoData) {
+void BuildOnServer(db::Engine& server, bool withDemoData, const BuildProgress& progress) {
   requireMember(server);
   const BuildTurn turn(server);
   const bool nova = !HasSchema(server);
@@ -265,16 +277,24 @@ void BuildOnServer(db::Engine& server, bool withDemoData) {
     return;
   }
   ensureScriptTable(server);
-  runScripts(server, done, pick(detail::serverScripts(), 1), Kind::Server);
-  runScripts(server, done, pick(detail::schemaScripts(), -1), Kind::Oracle);
-  runScripts(server, done, pick(detail::serverScripts(), 0), Kind::Server);
-  if (withDemoData && (nova || demoLoaded(done))) runScripts(server, done, pick(detail::demoScripts(), -1), Kind::Oracle);
+  const bool demo = withDemoData && (nova || demoLoaded(done));
+  const std::vector<std::pair<std::vector<const detail::Script*>, Kind>> steps = {
+      {pick(detail::serverScripts(), 1), Kind::Server},
+      {pick(detail::schemaScripts(), -1), Kind::Oracle},
+      {pick(detail::serverScripts(), 0), Kind::Server},
+      {demo ? pick(detail::demoScripts(), -1) : std::vector<const detail::Script*>{}, Kind::Oracle},
+  };
+  Count count;
+  count.progress = &progress;
+  for (const auto& [scripts, kind] : steps)
+    for (const auto* s : scripts) count.total += due(done, *s, kind) ? 1 : 0;
+  for (const auto& [scripts, kind] : steps) runScripts(server, done, scripts, kind, count);
   GrantDesks(server);
 }
 
-std::unique_ptr<db::Engine> OpenServer(const QString& uri, bool withDemoData) {
+std::unique_ptr<db::Engine> OpenServer(const QString& uri, bool withDemoData, const BuildProgress& progress) {
   auto engine = db::pg::OpenServerEngine(uri);
-  BuildOnServer(*engine, withDemoData);
+  BuildOnServer(*engine, withDemoData, progress);
   return engine;
 }
 

@@ -3,6 +3,7 @@
 // with the server's own scripts between them (the packages as PL/pgSQL functions in a schema each,
 // the triggers), and the session's values as settings of the connection.
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -21,8 +22,10 @@ bool HasSchema(db::Engine& server);
 // data too, on a new database or one that has it. Only a login that may create in the database
 // (its owner role) builds: a desk's login on a database that lacks anything is refused with
 // ORA-01031 naming the owner role, and a login that is no member of kolva_user with ORA-01924.
-// Errors: rtl::EDatabaseError naming the script.
-void BuildOnServer(db::Engine& server, bool withDemoData = true);
+// Errors: rtl::EDatabaseError naming the script. progress, when given, is told after each script
+// that done of the total scripts this build runs are done (never called when there is nothing to run).
+using BuildProgress = std::function<void(int done, int total)>;
+void BuildOnServer(db::Engine& server, bool withDemoData = true, const BuildProgress& progress = {});
 
 // What the desks may do, granted to the role their login roles are members of (kolva_user): the
 // module's reads and writes of every table and view of the ERP database, its sequences and its
@@ -33,7 +36,7 @@ void GrantDesks(db::Engine& owner);
 
 // Connects to the server named by a "postgresql://USER@HOST:PORT/DATABASE" URI and builds the ERP
 // database there when it is empty (or was built by an older program).
-std::unique_ptr<db::Engine> OpenServer(const QString& uri, bool withDemoData = true);
+std::unique_ptr<db::Engine> OpenServer(const QString& uri, bool withDemoData = true, const BuildProgress& progress = {});
 
 // A row of the session table (KOLVA.KOLVA_SESSION), as the host writes it before the hand-over.
 void WriteSessionParameter(db::Engine& server, const QString& name, const QString& value, double order);

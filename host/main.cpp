@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QProgressDialog>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
@@ -71,7 +72,26 @@ int runOnServer(const QCommandLineParser& parser, const QString& uri, void* modu
   }
   const QString session = deskUri(uri);
   try {
-    std::unique_ptr<db::Engine> server = erpdb::OpenServer(session);
+    // Building the ERP database on a new server takes a while: its progress shows instead of nothing.
+    std::unique_ptr<QProgressDialog> construcao;
+    auto progresso = [&](int feitos, int total) {
+      if (!construcao) {
+        construcao = std::make_unique<QProgressDialog>();
+        construcao->setWindowTitle(QStringLiteral("Kolva Financeiro"));
+        construcao->setCancelButton(nullptr);
+        construcao->setMinimumDuration(0);
+        construcao->setMaximum(total);
+        construcao->setCursor(Qt::WaitCursor);
+        construcao->show();
+      }
+      construcao->setLabelText(QStringLiteral("Aguarde: criando o banco de dados do ERP no servidor (%1 de %2 etapas).")
+                                   .arg(feitos)
+                                   .arg(total));
+      construcao->setValue(feitos);
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    std::unique_ptr<db::Engine> server = erpdb::OpenServer(session, true, progresso);
+    construcao.reset();
     erpdb::WriteHostSessionRows(*server, parser.value(QStringLiteral("company")), parser.value(QStringLiteral("language")));
   } catch (const rtl::EDatabaseError& e) {
     startFailure(e.message());

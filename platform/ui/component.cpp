@@ -325,8 +325,12 @@ void TControl::SetEnabled(bool e) { widget_->setEnabled(e); }
 
 bool TControl::Visible() const { return visible_; }
 void TControl::SetVisible(bool v) {
+  const bool mudou = visible_ != v;
   visible_ = v;
   widget_->setVisible(v);
+  // An aligned control shown or hidden gives its room to (or takes it from) the controls aligned after it.
+  if (mudou && Align != alNone)
+    if (QWidget* p = widget_->parentWidget()) AlignHook::arrange(p);
 }
 bool TControl::Showing() const { return widget_->isVisible(); }
 

@@ -2,6 +2,9 @@
 // the embedded ERP database.
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QProcess>
 #include <QTest>
 #include <cmath>
@@ -13,6 +16,7 @@
 #include "payables/u_titulo_pagar_detalhe.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application.h"
+#include "platform/ui/busy.h"
 #include "tests/contracts/fixture.h"
 #include "tests/common/recusa_linha.h"
 
@@ -352,6 +356,46 @@ TEST_F(Capital, GenerationThatFailsPartWayLeavesNothingAndTheRetryMakesTheWholeS
                    1000.0);
 }
 
+// The generation shows the count of instalments under the busy cursor; the clerk's "Cancelar" undoes
+// the whole schedule, as a failure does, and the button can be pressed again.
+TEST_F(Capital, GenerationShowsItsProgressAndACancelLeavesNothing) {
+  Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
+  Atribui(201);
+  std::vector<int> passos;
+  bool ocupado = true;
+  int total = 0;
+  ui::TProgress::Watcher() = [&](ui::TProgress& p) {
+    passos.push_back(p.Done());
+    total = p.Total();
+    ocupado = ocupado && ui::TBusyCursor::Showing() && p.Cancellable();
+    if (p.Done() == 3) p.Cancel();
+  };
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
+    F("VALOR").SetAsFloat(1000);
+    w.edtPrazo->SetText(QStringLiteral("6"));
+    w.edtPrazo->DoExit();
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
+    // As the clerk's click: under the busy cursor; the cancel ends it quietly.
+    EXPECT_FALSE(ui::SafeCall([&] { w.btnGeraParcela->Click(); }));
+    EXPECT_EQ(total, 6);
+    EXPECT_EQ(passos, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(ocupado);
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_TRUE(w.Q_PagarCapital->IsEmpty());
+    EXPECT_FALSE(w.Q_PagarCapital->UpdatesPending());
+    EXPECT_TRUE(w.btnGeraParcela->Enabled());
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 60")).toInt(), 0);
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE 'CG60-%'")).toInt(), 0);
+    // Not cancelled this time: all six.
+    ui::TProgress::Watcher() = nullptr;
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
+    EXPECT_TRUE(Clica(w.btnGeraParcela));
+    EXPECT_EQ(w.Q_PagarCapital->RecordCount(), 6);
+  });
+  ui::TProgress::Watcher() = nullptr;
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.CONTRATO_PARCELAS WHERE ID_CONTRATO = 60")).toInt(), 6);
+}
+
 // Another desk deletes the contract while the clerk has it open: the generation holds nothing and
 // writes nothing. (With the contract being edited its save says so first; here it was left unchanged.)
 TEST_F(Capital, GenerationOfAContractDeletedMeanwhileWritesNothing) {
@@ -619,3 +663,36 @@ TEST_F(Capital, InvalidFormulaFlagRefusesTheGeneration) {
 }
 
 }  // namespace
+// The working-capital tab at the window's own size: every column of the schedule and every total in
+// sight without a scroll bar, and whole rows of instalments, also once the clerk enlarges the window.
+TEST_F(Capital, TheTabShowsTheScheduleAndItsTotalsWhole) {
+  Produto(201, QStringLiteral("01/01/2024"), QStringLiteral("1"));
+  Atribui(201);
+  Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
+    F("VALOR").SetAsFloat(50000);
+    w.edtPrazo->SetText(QStringLiteral("12"));
+    w.edtPrazo->DoExit();
+    ui.AnswerBox(ui::mrYes, QStringLiteral("Deseja Realmente Gerar Parcela?"));
+    ASSERT_TRUE(Clica(w.btnGeraParcela));
+    w.pgCtrl->SetActivePage(w.tab_capitalGiro);
+    ui::TDBGrid& grade = *w.cxGridDBBTV;
+    int linhas = 0;
+    for (int maior : {0, 120}) {
+      SCOPED_TRACE(maior);
+      w.resize(w.width(), w.height() + maior);
+      for (int i = 0; i < 3; ++i) QApplication::processEvents();
+      EXPECT_FALSE(w.tab_capitalGiro->ScrollArea()->horizontalScrollBar()->isVisible());
+      EXPECT_FALSE(w.tab_capitalGiro->ScrollArea()->verticalScrollBar()->isVisible());
+      EXPECT_FALSE(grade.horizontalScrollBar()->isVisible());
+      const int altura = grade.verticalHeader()->defaultSectionSize();
+      EXPECT_EQ(grade.viewport()->height() % altura, 0) << grade.viewport()->height() << " / " << altura;
+      EXPECT_GT(grade.viewport()->height() / altura, linhas);
+      linhas = grade.viewport()->height() / altura;
+      for (ui::TDBText* t : {w.lblValorFace, w.lblTotalValorPendente, w.lblTotalValorPendenteGeral}) {
+        EXPECT_EQ(t->text(), QStringLiteral("50.000,00"));
+        EXPECT_GE(t->width(), t->fontMetrics().horizontalAdvance(t->text()));
+      }
+    }
+    EXPECT_GE(linhas, 8);
+  });
+}

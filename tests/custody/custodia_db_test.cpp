@@ -16,6 +16,7 @@
 #include "platform/db/query.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application.h"
+#include "platform/ui/busy.h"
 #include "platform/ui/seams.h"
 #include "tests/common/limite_arquivo.h"
 #include "tests/custody/linha_retorno.h"
@@ -245,6 +246,31 @@ TEST_F(CustodiaRemessa, AWriteCutShortKeepsTheEarlierFile) {
     ASSERT_TRUE(limite.ok());
     EXPECT_THROW(GeraRemessaCustodiaBradesco(&h), rtl::Exception);
   }
+  EXPECT_EQ(LeArquivo(janela->arquivo), QByteArray("antigo"));
+  EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A remittance of many cheques shows their count; the clerk's "Cancelar" stops it before the file is
+// written, so the earlier file stays as it was.
+TEST_F(CustodiaRemessa, ShowsItsCountAndACancelWritesNoFile) {
+  for (int i = 1; i <= 3; ++i) Cheque(i, kCMC7, "0000000012345", 900, "J", "12345678000195", 6 + i);
+  Abre();
+  {
+    QFile antigo(janela->arquivo);
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("antigo");
+  }
+  std::vector<int> passos;
+  ui::TProgress::Watcher() = [&](ui::TProgress& p) {
+    passos.push_back(p.Done());
+    EXPECT_EQ(p.Total(), 3);
+    EXPECT_TRUE(p.Cancellable());
+    if (p.Done() == 1) p.Cancel();
+  };
+  TCustodiaHost* h = host();
+  EXPECT_THROW(GeraRemessaCustodiaBradesco(&h), rtl::EAbort);
+  ui::TProgress::Watcher() = nullptr;
+  EXPECT_EQ(passos, (std::vector<int>{0, 1}));
   EXPECT_EQ(LeArquivo(janela->arquivo), QByteArray("antigo"));
   EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

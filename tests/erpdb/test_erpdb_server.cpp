@@ -30,6 +30,7 @@ using rtl::Variant;
 kolvatest::PgTestDatabase* database = nullptr;
 db::Engine* server = nullptr;
 QString buildError;   // why the server's database could not be built (every case fails with it)
+std::vector<std::pair<int, int>> buildSteps;   // what the first build told of its progress
 
 class ErpOnServer : public ::testing::Test {
  protected:
@@ -38,7 +39,7 @@ class ErpOnServer : public ::testing::Test {
     try {
       // built by the owner role, used by a desk's login role
       database = new kolvatest::PgTestDatabase(kolvatest::Dono::Erp);
-      erpdb::OpenServer(database->ownerUri());
+      erpdb::OpenServer(database->ownerUri(), true, [](int done, int total) { buildSteps.emplace_back(done, total); });
       server = erpdb::OpenServer(database->uri()).release();
     } catch (const rtl::EDatabaseError& e) {
       buildError = e.message();
@@ -96,6 +97,21 @@ QStringList objectsOf(sqlite3* h) {
   }
   sqlite3_finalize(st);
   return out;
+}
+
+// The first build tells its progress script by script, up to its total; a build with nothing to do
+// tells nothing.
+TEST_F(ErpOnServer, TheBuildTellsItsProgressAndARebuildNothing) {
+  ASSERT_GT(buildSteps.size(), 10u);
+  const int total = buildSteps.front().second;
+  for (size_t i = 0; i < buildSteps.size(); ++i) {
+    EXPECT_EQ(buildSteps[i].first, static_cast<int>(i) + 1);
+    EXPECT_EQ(buildSteps[i].second, total);
+  }
+  EXPECT_EQ(buildSteps.back().first, total);
+  int again = 0;
+  erpdb::OpenServer(database->ownerUri(), true, [&](int, int) { ++again; });
+  EXPECT_EQ(again, 0);
 }
 
 TEST_F(ErpOnServer, HoldsTheSameRowsInEveryTableAndViewAndABuildAgainAddsNothing) {
