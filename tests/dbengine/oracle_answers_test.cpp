@@ -382,6 +382,9 @@ const Case kNumberPositions[] = {
     {"REGEXP_COUNT(S, '[a-z]', K)", "5"},
     {"REGEXP_REPLACE(S, '[a-z]', 'x', 1, K)", "axc;def"},
     {"SUBSTR(S, K, K)", "bc"},
+    {"SUBSTR(UPPER(S), K)", "BC;DEF"},
+    {"SUBSTR(UPPER(S), INSTR(S, ';') + 1, K)", "DE"},
+    {"SUBSTR(UPPER(S), -K)", "EF"},
     {"LPAD(S, K * 5, '*')", "***abc;def"},
 };
 

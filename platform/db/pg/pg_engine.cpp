@@ -702,6 +702,10 @@ CREATE OR REPLACE FUNCTION kolva_ora.instr(text, text, double precision) RETURNS
   SELECT kolva_ora.instr($1, $2, kolva_ora.whole($3)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.instr(text, text, double precision, double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS $f$
   SELECT kolva_ora.instr($1, $2, kolva_ora.whole($3), kolva_ora.whole($4)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.substr(text, double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT oracle.substr($1, kolva_ora.whole($2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.substr(text, double precision, double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT oracle.substr($1, kolva_ora.whole($2), kolva_ora.whole($3)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.round(numeric, double precision) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
   SELECT pg_catalog.round($1, kolva_ora.whole($2)) $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.trunc(numeric, double precision) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
