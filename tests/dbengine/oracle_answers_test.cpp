@@ -265,3 +265,199 @@ TEST(OracleAnswers, NumbersWithoutAPrecisionComeBackAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+// The answer of a statement over one row of a table of the test's own.
+QString rowAnswer(db::Engine& e, const char* expr, const char* table) {
+  try {
+    const db::ResultSet r = e.execute(QStringLiteral("SELECT %1 X FROM %2").arg(QString::fromUtf8(expr), QString::fromUtf8(table)), {});
+    const rtl::Variant& v = r.rows.at(0).at(0);
+    return v.isNull() ? QStringLiteral("<null>") : v.toString();
+  } catch (const rtl::EDatabaseError& x) {
+    return x.message();
+  }
+}
+
+void expectOracleOver(db::Engine& e, const char* table, const Case* begin, const Case* end) {
+  for (const Case* c = begin; c != end; ++c) {
+    const QString got = rowAnswer(e, c->expr, table);
+    const QString want = QString::fromUtf8(c->oracle);
+    if (want.startsWith(QStringLiteral("ORA-")))
+      EXPECT_TRUE(got.startsWith(want)) << c->expr << " gave " << got.toStdString() << ", Oracle " << c->oracle;
+    else
+      EXPECT_EQ(got.toStdString(), c->oracle) << c->expr;
+  }
+}
+
+// GREATEST and LEAST of columns: the first argument's type decides how the others compare and what
+// the result is, also when the first is a column (the text '2' is greater than 10 as a text).
+const Case kGreatestOfColumns[] = {
+    {"GREATEST(S, 10)", "2"},
+    {"LEAST(S, 10)", "10"},
+    {"LEAST(S, '10')", "10"},
+    {"GREATEST(UPPER(S), 10)", "2"},
+    {"GREATEST(C, 10)", "5  "},
+    {"GREATEST(N, S)", "10"},
+    {"LEAST(N, S)", "2"},
+    {"LEAST(S, N)", "10"},
+    {"GREATEST(N, '9')", "10"},
+    {"GREATEST(N, 9.5, 11)", "11"},
+    {"GREATEST(LENGTH(S), K)", "2,5"},
+    {"LEAST(LENGTH(S), '0,5')", "0,5"},
+    {"GREATEST(N, NULL)", "<null>"},
+    {"GREATEST(S, NULL)", "<null>"},
+    {"GREATEST(N, 'x')", "ORA-01722"},
+    {"TO_CHAR(GREATEST(D, '01/01/2025'), 'DD/MM/YYYY')", "01/01/2025"},
+    {"TO_CHAR(LEAST(D, '01/01/2025'), 'DD/MM/YYYY')", "05/03/2024"},
+    {"TO_CHAR(GREATEST(D, D + 1), 'DD/MM/YYYY')", "06/03/2024"},
+    {"GREATEST(D, 5)", "ORA-00932"},
+    {"GREATEST(N, D)", "ORA-00932"},
+};
+
+TEST(OracleAnswers, GreatestAndLeastOfColumnsAreTypedByTheFirst) {
+  auto e = kolvatest::OpenTestEngine();
+  e->execute("CREATE TABLE T_MAIOR (S VARCHAR2(10), N NUMBER(10,2), D DATE, C CHAR(3), K NUMBER)", {});
+  e->execute("INSERT INTO T_MAIOR VALUES ('2', 10, TO_DATE('05/03/2024'), '5', 2.5)", {});
+  expectOracleOver(*e, "T_MAIOR", std::begin(kGreatestOfColumns), std::end(kGreatestOfColumns));
+}
+
+// Oracle's numbers are decimal: whole numbers written in a statement add and multiply beyond 32 and
+// 64 bits, and what their arithmetic gives still serves as a position, a length or a count of days.
+const Case kWholeArithmetic[] = {
+    {"1234567890 + 1234567890 + 1234567890", "3703703670"},
+    {"2147483647 + 1", "2147483648"},
+    {"-2147483647 - 10", "-2147483657"},
+    {"1234567890 * 1234567890", "1524157875019052100"},
+    {"1234567890 * 1234567890 * 1234567890", "1881676371789154860897069000"},
+    {"9999999999 * 9999999999", "99999999980000000001"},
+    {"LENGTH('abc') * 1000000000", "3000000000"},
+    {"NVL(NULL, 1) + 2147483647", "2147483648"},
+    {"DECODE(1, 1, 2147483647 + 1, 0)", "2147483648"},
+    {"CASE WHEN 1 = 1 THEN 1 ELSE 0 END + 1", "2"},
+    {"7 / 2", "3,5"},
+    {"SUBSTR('abcdef', 1 + 1, 2 * 1)", "bc"},
+    {"SUBSTR('ab;cd', INSTR('ab;cd', ';') + 1)", "cd"},
+    {"LPAD('a', 2 + 1, '*')", "**a"},
+    {"INSTR('ab;cd;x', ';', 1 + 1, 1 + 1)", "6"},
+    {"ROUND(2.555, 1 + 1)", "2,56"},
+    {"TRUNC(2.555, 3 - 1)", "2,55"},
+    {"MOD(7 + 1, 3)", "2"},
+    {"CHR(64 + 1)", "A"},
+    {"TO_CHAR(ADD_MONTHS(TO_DATE('31/01/2024'), 1 + 1), 'DD/MM/YYYY')", "31/03/2024"},
+    {"TO_CHAR(TO_DATE('01/01/2024') + 1 + 1, 'DD/MM/YYYY')", "03/01/2024"},
+    {"TO_CHAR(1 + TO_DATE('01/01/2024'), 'DD/MM/YYYY')", "02/01/2024"},
+    {"TO_CHAR(TO_DATE('01/01/2024') - 1/24, 'DD/MM/YYYY HH24:MI')", "31/12/2023 23:00"},
+};
+
+TEST(OracleAnswers, ArithmeticOfWholeNumbersIsDecimal) {
+  auto e = kolvatest::OpenTestEngine();
+  EXPECT_ORACLE(*e, kWholeArithmetic);
+  // a sum of whole numbers in a row limit and in a hierarchy's level
+  const db::ResultSet r = e->execute(
+      "SELECT A FROM (SELECT 1 A FROM DUAL UNION ALL SELECT 2 FROM DUAL UNION ALL SELECT 3 FROM DUAL) WHERE ROWNUM <= 1 + 1", {});
+  EXPECT_EQ(r.rows.size(), 2u);
+}
+
+// Positions, lengths, counts of months and places given by a NUMBER column (its whole part, as Oracle
+// takes it).
+const Case kNumberPositions[] = {
+    {"INSTR(S, 'd', K)", "5"},
+    {"INSTR(S, 'd', K, K - 1)", "5"},
+    {"INSTR(S, 'd', F)", "5"},
+    {"INSTR(S, ';', K - 2)", "0"},
+    {"TO_CHAR(ADD_MONTHS(D, K), 'DD/MM/YYYY')", "31/03/2024"},
+    {"TO_CHAR(ADD_MONTHS(D, -K), 'DD/MM/YYYY')", "30/11/2023"},
+    {"TO_CHAR(ADD_MONTHS(D, F - 1), 'DD/MM/YYYY')", "29/02/2024"},
+    {"ROUND(1.2345, K)", "1,23"},
+    {"TRUNC(1.2345, K)", "1,23"},
+    {"ROUND(12345, -K)", "12300"},
+    {"TRUNC(15.79, F - 1)", "15,7"},
+    {"CHR(K + 63)", "A"},
+    {"SUBSTRB(S, K, K)", "bc"},
+    {"BITAND(K, 3)", "2"},
+    {"REGEXP_SUBSTR(S, '[a-z]+', 1, K)", "def"},
+    {"REGEXP_SUBSTR(S, '[a-z]+', K)", "bc"},
+    {"REGEXP_INSTR(S, '[a-z]+', 1, K)", "5"},
+    {"REGEXP_COUNT(S, '[a-z]', K)", "5"},
+    {"REGEXP_REPLACE(S, '[a-z]', 'x', 1, K)", "axc;def"},
+    {"SUBSTR(S, K, K)", "bc"},
+    {"SUBSTR(UPPER(S), K)", "BC;DEF"},
+    {"SUBSTR(UPPER(S), INSTR(S, ';') + 1, K)", "DE"},
+    {"SUBSTR(UPPER(S), -K)", "EF"},
+    {"LPAD(S, K * 5, '*')", "***abc;def"},
+};
+
+TEST(OracleAnswers, PositionsAndCountsGivenByNumberColumns) {
+  auto e = kolvatest::OpenTestEngine();
+  e->execute("CREATE TABLE T_POSICAO (K NUMBER, F NUMBER(5,2), S VARCHAR2(20), D DATE)", {});
+  e->execute("INSERT INTO T_POSICAO VALUES (2, 2.7, 'abc;def', TO_DATE('31/01/2024'))", {});
+  expectOracleOver(*e, "T_POSICAO", std::begin(kNumberPositions), std::end(kNumberPositions));
+}
+
+// UID is the number of the session's user, as the list of users gives it, on either engine.
+TEST(OracleAnswers, UidIsTheNumberOfTheSessionsUser) {
+  auto e = kolvatest::OpenTestEngine();
+  const db::ResultSet r = e->execute(
+      "SELECT UID, (SELECT COUNT(*) FROM ALL_USERS WHERE USERNAME = USER AND USER_ID = UID) FROM DUAL", {});
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(r.columns[0].type, db::ColumnType::Float);
+  EXPECT_EQ(r.rows[0][0].toString(), "1");
+  EXPECT_EQ(r.rows[0][1].toString(), "1");
+}
+
+}  // namespace
+
+namespace {
+
+// Number and date formats, joins of numbers and dates, and functions of numbers outside their
+// domain: Oracle's answer, or a refusal naming the element not given.
+const Case kFormatsAndDomains[] = {
+    // the sign takes the place in front of the first character written
+    {"'[' || TO_CHAR(5, '999') || ']'", "[   5]"},
+    {"'[' || TO_CHAR(-5, '999') || ']'", "[  -5]"},
+    {"'[' || TO_CHAR(-5, '0999') || ']'", "[-0005]"},
+    {"'[' || TO_CHAR(-1234.567, '9G999D99') || ']'", "[-1.234,57]"},
+    {"'[' || TO_CHAR(-5, 'FM999') || ']'", "[-5]"},
+    {"'[' || TO_CHAR(1234.5, '$9,999.99') || ']'", "[ $1,234.50]"},
+    {"'[' || TO_CHAR(-1234.5, '$9,999.99') || ']'", "[-$1,234.50]"},
+    {"'[' || TO_CHAR(1234.5, 'FM$9,999.99') || ']'", "[$1,234.5]"},
+    {"'[' || TO_CHAR(12, 'RN') || ']'", "[            XII]"},
+    {"TO_CHAR(1999, 'FMrn')", "mcmxcix"},
+    {"TO_CHAR(0, 'RN')", "###############"},
+    {"TO_CHAR(255, 'XX')", "ORA-03001: unimplemented feature: number format element X"},
+    {"TO_CHAR(1234.5, '9.99EEEE')", "ORA-03001: unimplemented feature: number format element EEEE"},
+    {"TO_CHAR(1234.5, 'L9G999D99')", "ORA-03001: unimplemented feature: number format element L"},
+    {"TO_CHAR(12.3, '99V9')", "ORA-03001: unimplemented feature: number format element V"},
+    // seconds since midnight in five digits; the year in words is not written
+    {"TO_CHAR(TO_DATE('05/03/2024 01:00', 'DD/MM/YYYY HH24:MI'), 'SSSSS')", "03600"},
+    {"TO_CHAR(TO_DATE('05/03/2024 01:00', 'DD/MM/YYYY HH24:MI'), 'FMSSSSS')", "3600"},
+    {"TO_CHAR(TO_DATE('05/03/2024'), 'YEAR')", "ORA-03001: unimplemented feature: date format element YEAR"},
+    {"TO_CHAR(TO_DATE('05/03/2024'), 'DL')", "ORA-01821"},
+    // numbers and dates joined without a text between them
+    {"1 || 2", "12"},
+    {"1.5 || 2", "1,52"},
+    {"TO_DATE('05/03/2024') || 1", "05/03/20241"},
+    // outside a function's domain
+    {"SQRT(-1)", "ORA-01428"},
+    {"LN(0)", "ORA-01428"},
+    {"LN(-1)", "ORA-01428"},
+    {"LOG(10, 0)", "ORA-01428"},
+    {"POWER(-8, 1/3)", "ORA-01428"},
+    {"SQRT(0)", "0"},
+    {"LOG(2, 8)", "3"},
+    {"POWER(-2, 3)", "-8"},
+};
+
+TEST(OracleAnswers, NumberAndDateFormatsJoinsAndDomains) {
+  auto e = kolvatest::OpenTestEngine();
+  EXPECT_ORACLE(*e, kFormatsAndDomains);
+  e->execute("CREATE TABLE T_JUNTA (V NUMBER(10,2), K NUMBER, D DATE)", {});
+  e->execute("INSERT INTO T_JUNTA VALUES (1.5, 2, TO_DATE('05/03/2024'))", {});
+  const db::ResultSet r = e->execute("SELECT V || 1.5, K || 2, D || K, K || D, V || '-' || V FROM T_JUNTA", {});
+  ASSERT_EQ(r.rows.size(), 1u);
+  const char* joined[] = {"1,51,5", "22", "05/03/20242", "205/03/2024", "1,5-1,5"};
+  for (size_t k = 0; k < std::size(joined); ++k) EXPECT_EQ(r.rows[0][k].toString(), joined[k]) << k;
+}
+
+}  // namespace

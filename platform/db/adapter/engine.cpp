@@ -1602,8 +1602,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         const int64_t i = sqlite3_value_int64(v);
         if (kind == ValueKind::Date)
           new (at) Variant(Variant::fromDateTime(static_cast<double>(i)));
-        else if (kind == ValueKind::Decimal)
-          new (at) Variant(static_cast<double>(i));
+        else if (kind == ValueKind::Decimal && i >= -(int64_t{1} << 53) && i <= (int64_t{1} << 53))
+          new (at) Variant(static_cast<double>(i));  // (a whole number no double holds keeps its digits)
         else
           new (at) Variant(static_cast<int64_t>(i));
         return;

@@ -968,11 +968,41 @@ FN(fnSign) {
   wholeMath(ctx, argv, [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; },
             [](const Decimal& d) { return Decimal(d > 0 ? 1 : d < 0 ? -1 : 0); });
 }
-FN(fnSqrt) { (void)argc; math1(ctx, argv, [](double x) { return std::sqrt(x); }); }
+// SQRT of a negative number, LN and LOG of zero or less (and LOG to base 1), and a negative number
+// to a fractional power have no value: Oracle's ORA-01428 naming the argument
+[[noreturn]] void outOfRange(sqlite3_context* ctx, sqlite3_value* v) {
+  throw OraError{1428, "ORA-01428: argument '" + textOf(v, NLS) + "' is out of range"};
+}
+FN(fnSqrt) {
+  (void)argc;
+  BODY({
+    if (!isNull(argv[0]) && numOf(argv[0], NLS) < 0) outOfRange(ctx, argv[0]);
+    math1(ctx, argv, [](double x) { return std::sqrt(x); });
+  });
+}
+FN(fnLn) {
+  (void)argc;
+  BODY({
+    if (!isNull(argv[0]) && numOf(argv[0], NLS) <= 0) outOfRange(ctx, argv[0]);
+    math1(ctx, argv, [](double x) { return std::log(x); });
+  });
+}
+FN(fnLog) {
+  (void)argc;
+  BODY({
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const double b = numOf(argv[0], NLS), x = numOf(argv[1], NLS);
+    if (b <= 0 || b == 1) outOfRange(ctx, argv[0]);
+    if (x <= 0) outOfRange(ctx, argv[1]);
+    resultNumber(ctx, std::log(x) / std::log(b));
+  });
+}
 FN(fnPower) {
   BODY({
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
-    resultNumber(ctx, std::pow(numOf(argv[0], NLS), numOf(argv[1], NLS)));
+    const double x = numOf(argv[0], NLS), y = numOf(argv[1], NLS);
+    if (x < 0 && y != std::trunc(y)) outOfRange(ctx, argv[0]);
+    resultNumber(ctx, std::pow(x, y));
   });
 }
 
@@ -1853,7 +1883,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"__KDIVX", 2, fnDivExact, true}, {"__KCMP", 2, fnCompare, true},     {"__KNUMX", 1, fnNumberLiteral, true}, {"__KMODX", 2, fnModExact, true},     {"__KROUNDX", 1, fnRoundExact, true},
       {"__KROUNDX", 2, fnRoundExact, true}, {"__KTRUNCX", 1, fnTruncExact, true}, {"__KTRUNCX", 2, fnTruncExact, true},
       {"FLOOR", 1, fnFloor, true},      {"CEIL", 1, fnCeil, true},          {"SIGN", 1, fnSign, true},
-      {"SQRT", 1, fnSqrt, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},
+      {"SQRT", 1, fnSqrt, true},        {"LN", 1, fnLn, true},        {"LOG", 2, fnLog, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},
       {"__KD2S", 1, fnDateText, true},  {"__KSYSDATE", 0, fnSysdate, true}, {"__KSYSTIMESTAMP", 0, fnSystimestamp, false},
       {"__KUSER", 0, fnUser, true},    {"__KUID", 0, fnUid, true},        {"__KNEXTVAL", 1, fnNextval, false}, {"__KNEXTVAL", 2, fnNextval, false},
       {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KSTORED", 1, fnStored, true}, {"__KORDER", 1, fnOrderKey, true}, {"__KCASTLEN", 3, fnCastLen, true}, {"__KDATEFIX", 1, fnDateFix, true}, {"__KDAYS", 1, fnDays, true},

@@ -416,6 +416,23 @@ std::string formatNumber(bool neg, std::string_view fmtIn, const Nls& nls, Digit
     fm = true;
     f.erase(0, 2);
   }
+  if (f == "RN") {
+    // Roman numerals of 1 to 3999, upper or lower case as the format writes them, in 15 places
+    const std::string digits = neg ? std::string() : digitsOf(0);
+    const long n = digits.empty() || digits.size() > 4 ? 0 : std::stol(digits);
+    if (n < 1 || n > 3999) return std::string(15, '#');
+    static const char* const thousands[] = {"", "M", "MM", "MMM"};
+    static const char* const hundreds[] = {"", "C", "CC", "CCC", "CD", "D", "DC", "DCC", "DCCC", "CM"};
+    static const char* const tens[] = {"", "X", "XX", "XXX", "XL", "L", "LX", "LXX", "LXXX", "XC"};
+    static const char* const units[] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
+    std::string r = std::string(thousands[n / 1000]) + hundreds[n / 100 % 10] + tens[n / 10 % 10] + units[n % 10];
+    if (fmtIn[fm ? 2 : 0] == 'r')
+      for (char& ch : r) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return fm ? r : std::string(15 - r.size(), ' ') + r;
+  }
+  // the elements of Oracle's number formats not written here are refused by name
+  for (const char* element : {"EEEE", "TM", "PR", "X", "L", "C", "U", "B", "V", "RN"})
+    if (f.find(element) != std::string::npos) fail(3001, (std::string("unimplemented feature: number format element ") + element).c_str());
   bool leadingS = false, trailingMI = false, trailingS = false, dollar = false;
   if (!f.empty() && f[0] == 'S') {
     leadingS = true;
@@ -526,14 +543,17 @@ std::string formatNumber(bool neg, std::string_view fmtIn, const Nls& nls, Digit
     res = lead + rest + (neg ? "-" : " ");
   else if (trailingS)
     res = lead + rest + (neg ? "-" : "+");
-  else
-    res = (fm ? "" : " ") + lead + (neg ? "-" : "") + rest;
+  else {
+    // the format's sign position is a blank in front; a minus takes the place right before the
+    // first character written
+    std::string pre = " " + lead;
+    if (neg) pre.back() = '-';
+    res = pre + rest;
+  }
   if (fm) {
     size_t a1 = res.find_first_not_of(' ');
     res = a1 == std::string::npos ? std::string() : res.substr(a1);
     while (!res.empty() && res.back() == ' ') res.pop_back();
-  } else if (neg && !leadingS && !trailingMI && !trailingS && !res.empty() && res[0] == ' ' && lead.empty()) {
-    res.erase(0, 1);
   }
   return res;
 }
@@ -742,6 +762,22 @@ bool IsDateFormat(std::string_view f) {
   }();
   auto up = [](char c) { return kUpper[static_cast<unsigned char>(c)]; };
   if (f.size() >= 2 && up(f[0]) == 'F' && up(f[1]) == 'M') f.remove_prefix(2);
+  {
+    // a number format with an element beyond digits, separators and signs (RN, EEEE, X, L, TM ...):
+    // made of number elements only, and with a digit, or RN or TM alone
+    bool number = true, digit = false, other = false;
+    for (char lower : f) {
+      const char c = up(lower);
+      number = number && std::strchr("90DG.,$SMIXLCUBVRPTEN", c) != nullptr;
+      digit = digit || c == '9' || c == '0';
+      other = other || std::strchr("XLCUBVRPTE", c) != nullptr;
+    }
+    if (number && other) {
+      std::string u;
+      for (char c : f) u.push_back(up(c));
+      if (digit || u == "RN" || u.rfind("TM", 0) == 0 || u.find_first_not_of('X') == std::string::npos) return false;
+    }
+  }
   for (char lower : f) {
     const char c = up(lower);
     if (c != '9' && c != '0' && c != 'D' && c != 'G' && c != '.' && c != ',' && c != '$' && c != 'S' && c != 'M' &&
@@ -865,7 +901,12 @@ std::string FormatDate(double date, std::string_view fmtIn, const Nls& nls) {
     return std::string(buf, sizeof buf);
   }
   const DateModel* model = &dateModelOf(fmt);
-  if (model->bad) fail(1821, "date format not recognized");
+  if (model->bad) {
+    std::string u;
+    for (char c : fmt) u.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    if (u.find("YEAR") != std::string::npos) fail(3001, "unimplemented feature: date format element YEAR");
+    fail(1821, "date format not recognized");
+  }
   std::string out;
   bool fm = false;
   const char* const* months = nls.american ? kMonthsEn : kMonthsPt;

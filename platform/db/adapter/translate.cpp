@@ -1216,7 +1216,7 @@ E Parser::chain() {
     if (eq(w, "SYSTIMESTAMP") || eq(w, "CURRENT_TIMESTAMP") || eq(w, "LOCALTIMESTAMP"))
       return {"__KSYSTIMESTAMP()", {OraType::Date}};
     if (eq(w, "USER") && !isOp("(")) return {"__KUSER()", {OraType::String, 0, -1, 30}};
-    if (eq(w, "UID") && !isOp("(")) return {"__KUID()", {OraType::Number, 10, 0}};
+    if (eq(w, "UID") && !isOp("(")) return {"__KUID()", {OraType::Number}};
     if (eq(w, "ROWNUM")) {
       if (inSelectList_) return {"ROW_NUMBER() OVER ()", {OraType::Number, 10, 0}};
       unsupported("ROWNUM in this position");
@@ -1458,6 +1458,18 @@ E Parser::call(const std::string& name, std::vector<std::string> parts, const st
     if (changed) {
       argSql.clear();
       for (const E& x : a) argSql += (argSql.empty() ? "" : ", ") + x.sql;
+    }
+  }
+  if (!name.empty() && (eq(name, "GREATEST") || eq(name, "LEAST")) && typeOf(0).type == OraType::Number)
+    for (size_t k = 1; k < a.size(); ++k)
+      if (a[k].t.type == OraType::Date) fail(932, "inconsistent datatypes: expected NUMBER got DATE");
+  if (!name.empty() && (eq(name, "GREATEST") || eq(name, "LEAST")) && !star && !distinct && typeOf(0).type == OraType::Date) {
+    // after a date the others are dates: a text in the session's date format, a number is no date
+    argSql = a[0].sql;
+    for (size_t k = 1; k < a.size(); ++k) {
+      if (a[k].t.type == OraType::String) a[k].sql = "TO_DATE(" + a[k].sql + ")";
+      else if (a[k].t.type == OraType::Number) fail(932, "inconsistent datatypes: expected DATE got NUMBER");
+      argSql += ", " + a[k].sql;
     }
   }
   if (!name.empty() && eq(name, "CONCAT")) {

@@ -41,7 +41,7 @@ namespace {
 // - a text compared with a number compares as numbers ('007' = 7).
 // Numbers and dates joined to text read as Oracle writes them without a format (the session's
 // decimal character; the session's date format).
-constexpr int kSupportVersion = 19;
+constexpr int kSupportVersion = 20;
 const char* kSupportScript = R"SQL(
 CREATE SCHEMA IF NOT EXISTS kolva_ora;
 CREATE SCHEMA IF NOT EXISTS kolva;
@@ -184,10 +184,19 @@ CREATE OR REPLACE FUNCTION kolva_ora.to_char(text) RETURNS text LANGUAGE sql IMM
 -- A number too wide for its format is a '#' for each character the format writes, sign included (a
 -- format's width does not depend on the number: that of zero without FM). The number is named once,
 -- so that the server writes the function into the statement.
+-- The elements of Oracle's number formats that the server writes otherwise (X, EEEE, L, C, U, TM, B, V)
+-- are refused naming the element; '$' is written right before the number, after its sign.
 CREATE OR REPLACE FUNCTION kolva_ora.too_wide(r text, fmt text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $f$
 BEGIN
+  IF fmt ~* '[XLCUEBTV]' THEN
+    RAISE EXCEPTION 'ORA-03001: unimplemented feature: number format element %',
+      CASE WHEN fmt ~* 'EEEE' THEN 'EEEE' WHEN fmt ~* 'TM' THEN 'TM' ELSE pg_catalog.upper(pg_catalog.substring(fmt, '(?i)[XLCUBV]')) END;
+  END IF;
   IF pg_catalog.strpos(r, '#') > 0 THEN
     RETURN pg_catalog.repeat('#', pg_catalog.length(pg_catalog.to_char(CAST(0 AS numeric), pg_catalog.regexp_replace(fmt, 'fm', '', 'gi'))));
+  END IF;
+  IF pg_catalog.strpos(fmt, '$') > 0 THEN
+    RETURN pg_catalog.regexp_replace(pg_catalog.replace(r, '$', ''), '^( *[-+]?)', '\1$');
   END IF;
   RETURN r;
 END $f$;
@@ -403,7 +412,7 @@ DECLARE
   days text[] := CASE WHEN en THEN ARRAY['SUNDAY','MONDAY','TUESDAY','WEDNESDAY','THURSDAY','FRIDAY','SATURDAY']
                       ELSE ARRAY['DOMINGO','SEGUNDA-FEIRA','TERÇA-FEIRA','QUARTA-FEIRA','QUINTA-FEIRA','SEXTA-FEIRA','SÁBADO'] END;
   dys text[] := CASE WHEN en THEN ARRAY['SUN','MON','TUE','WED','THU','FRI','SAT'] ELSE ARRAY['DOM','SEG','TER','QUA','QUI','SEX','SÁB'] END;
-  elems text[] := ARRAY['SSSSS','MONTH','HH24','HH12','RRRR','YYYY','A.M.','P.M.','DDD','DAY','MON','YYY','HH','MI','SS','DD','DY','MM',
+  elems text[] := ARRAY['SYEAR','YEAR','SSSSS','MONTH','HH24','HH12','RRRR','YYYY','A.M.','P.M.','DDD','DAY','MON','YYY','HH','MI','SS','DD','DY','MM',
                         'RR','YY','AM','PM','FM','FX','WW','IW','Q','D','J','Y','W'];
   fm boolean := false;
   out text := '';
@@ -447,6 +456,11 @@ BEGIN
       IF NOT fm THEN name := pg_catalog.rpad(name, CASE WHEN en THEN 9 ELSE 13 END); END IF;
       out := out || name;
     ELSIF e = 'DY' THEN out := out || kolva_ora.case_as(dys[wd], as_written);
+    ELSIF e IN ('YEAR', 'SYEAR') THEN RAISE EXCEPTION 'ORA-03001: unimplemented feature: date format element YEAR';
+    ELSIF e = 'SSSSS' THEN
+      -- the seconds since midnight, in five digits unless FM
+      name := pg_catalog.to_char(ts, 'SSSS');
+      out := out || CASE WHEN fm THEN name ELSE pg_catalog.lpad(name, 5, '0') END;
     ELSIF e IN ('AM', 'PM', 'A.M.', 'P.M.') THEN
       out := out || kolva_ora.case_as(CASE WHEN EXTRACT(HOUR FROM ts) < 12 THEN pg_catalog.replace(pg_catalog.replace(e, 'P', 'A'), 'PM', 'AM')
                                           ELSE pg_catalog.replace(e, 'A', 'P') END, as_written);
@@ -458,7 +472,7 @@ BEGIN
   RETURN out;
 END $f$;
 CREATE OR REPLACE FUNCTION kolva_ora.to_char(timestamp, text) RETURNS text LANGUAGE sql STABLE AS $f$
-  SELECT CASE WHEN pg_catalog.upper($2) ~ '(MON|DAY|DY|RR|FM|AM|PM|A\.M\.|P\.M\.)' THEN kolva_ora.to_char($1, $2, NULL)
+  SELECT CASE WHEN pg_catalog.upper($2) ~ '(DY|SSSSS|[ABEFGKLNOPRTUVXZ])' THEN kolva_ora.to_char($1, $2, NULL)
               ELSE pg_catalog.to_char($1, $2) END $f$;
 
 CREATE OR REPLACE FUNCTION kolva_ora.to_date(s text, f text, nls text) RETURNS timestamp LANGUAGE plpgsql STABLE AS $f$
@@ -548,11 +562,12 @@ CREATE OR REPLACE FUNCTION kolva_ora.to_date(text, text) RETURNS timestamp LANGU
 CREATE OR REPLACE FUNCTION kolva_ora.to_date(text) RETURNS timestamp LANGUAGE sql STABLE AS $f$
   SELECT kolva_ora.to_date($1, coalesce(pg_catalog.current_setting('kolva.nls_date_format', true), 'DD/MM/YYYY'), NULL) $f$;
 
--- the session's user is user 1, as on the embedded database
+-- the session's user has the session's UID, as on the embedded database
 CREATE OR REPLACE VIEW kolva_ora.all_users AS
   SELECT CAST(upper(n.nspname) AS varchar(128)) AS username,
-         CAST(CASE WHEN upper(n.nspname) = pg_catalog.current_setting('kolva.username', true) THEN 1
-                   ELSE 100 + row_number() OVER (ORDER BY n.nspname) END AS numeric) AS user_id,
+         CAST(CASE WHEN upper(n.nspname) = pg_catalog.current_setting('kolva.username', true)
+                   THEN coalesce(nullif(pg_catalog.current_setting('kolva.uid', true), ''), '0')
+                   ELSE CAST(100 + row_number() OVER (ORDER BY n.nspname) AS text) END AS numeric) AS user_id,
          CAST(NULL AS timestamp(0)) AS created
     FROM pg_catalog.pg_namespace n
    WHERE n.nspname NOT IN ('pg_catalog', 'information_schema', 'kolva_ora', 'oracle', 'public', 'pg_toast', 'sys')
@@ -706,7 +721,106 @@ BEGIN
                    'WHEN (current_setting(''kolva.counting'', true) = ''on'') EXECUTE FUNCTION kolva_ora.note_changes()', t);
   END IF;
 END $f$;
-CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 19 $f$;
+-- Positions, lengths, counts and places given by a NUMBER (a column, a literal in arithmetic): Oracle
+-- takes their whole part. The parameter is double precision, the type the server prefers among numbers,
+-- so that a call with whole numbers still finds the function that takes them, and a bind whose type
+-- the server does not know yet finds this one without ambiguity.
+CREATE OR REPLACE FUNCTION kolva_ora.whole(double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT CAST(trunc($1) AS integer) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.instr(text, text, double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.instr($1, $2, kolva_ora.whole($3)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.instr(text, text, double precision, double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS $f$
+  SELECT kolva_ora.instr($1, $2, kolva_ora.whole($3), kolva_ora.whole($4)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.substr(text, double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT oracle.substr($1, kolva_ora.whole($2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.substr(text, double precision, double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT oracle.substr($1, kolva_ora.whole($2), kolva_ora.whole($3)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.round(numeric, double precision) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT pg_catalog.round($1, kolva_ora.whole($2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.trunc(numeric, double precision) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT pg_catalog.trunc($1, kolva_ora.whole($2)) $f$;
+-- (a date and a whole number: the same, so that neither form is preferred over the other)
+CREATE OR REPLACE FUNCTION kolva_ora.add_months(timestamp, integer) RETURNS timestamp LANGUAGE sql STABLE AS $f$
+  SELECT CAST(oracle.add_months(CAST($1 AS timestamptz), $2) AS timestamp) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.add_months(timestamp, double precision) RETURNS timestamp LANGUAGE sql STABLE AS $f$
+  SELECT kolva_ora.add_months($1, kolva_ora.whole($2)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.chr(double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT pg_catalog.chr(kolva_ora.whole($1)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.bitand(double precision, double precision) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CAST(oracle.bitand(CAST(trunc($1) AS bigint), CAST(trunc($2) AS bigint)) AS numeric) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.substrb(text, double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CAST(oracle.substrb(CAST($1 AS oracle.varchar2), kolva_ora.whole($2)) AS text) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.substrb(text, double precision, double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT CAST(oracle.substrb(CAST($1 AS oracle.varchar2), kolva_ora.whole($2), kolva_ora.whole($3)) AS text) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.regexp_substr(text, text, double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT oracle.regexp_substr($1, $2, kolva_ora.whole($3)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.regexp_substr(text, text, double precision, double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT oracle.regexp_substr($1, $2, kolva_ora.whole($3), kolva_ora.whole($4)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.regexp_substr(text, text, double precision, double precision, text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT oracle.regexp_substr($1, $2, kolva_ora.whole($3), kolva_ora.whole($4), $5) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.regexp_substr(text, text, double precision, double precision, text, double precision) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $f$ SELECT oracle.regexp_substr($1, $2, kolva_ora.whole($3), kolva_ora.whole($4), $5, kolva_ora.whole($6)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.regexp_instr(text, text, double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS $f$
+  SELECT oracle.regexp_instr($1, $2, kolva_ora.whole($3)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.regexp_instr(text, text, double precision, double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS $f$
+  SELECT oracle.regexp_instr($1, $2, kolva_ora.whole($3), kolva_ora.whole($4)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.regexp_instr(text, text, double precision, double precision, double precision) RETURNS integer
+  LANGUAGE sql IMMUTABLE AS $f$ SELECT oracle.regexp_instr($1, $2, kolva_ora.whole($3), kolva_ora.whole($4), kolva_ora.whole($5)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.regexp_instr(text, text, double precision, double precision, double precision, text) RETURNS integer
+  LANGUAGE sql IMMUTABLE AS $f$ SELECT oracle.regexp_instr($1, $2, kolva_ora.whole($3), kolva_ora.whole($4), kolva_ora.whole($5), $6) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.regexp_instr(text, text, double precision, double precision, double precision, text, double precision)
+  RETURNS integer LANGUAGE sql IMMUTABLE AS $f$
+  SELECT oracle.regexp_instr($1, $2, kolva_ora.whole($3), kolva_ora.whole($4), kolva_ora.whole($5), $6, kolva_ora.whole($7)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.regexp_count(text, text, double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS $f$
+  SELECT oracle.regexp_count($1, $2, kolva_ora.whole($3)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.regexp_count(text, text, double precision, text) RETURNS integer LANGUAGE sql IMMUTABLE AS $f$
+  SELECT oracle.regexp_count($1, $2, kolva_ora.whole($3), $4) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.regexp_replace(text, text, text, double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT oracle.regexp_replace($1, $2, $3, kolva_ora.whole($4)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.regexp_replace(text, text, text, double precision, double precision) RETURNS text LANGUAGE sql IMMUTABLE AS $f$
+  SELECT oracle.regexp_replace($1, $2, $3, kolva_ora.whole($4), kolva_ora.whole($5)) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.regexp_replace(text, text, text, double precision, double precision, text) RETURNS text
+  LANGUAGE sql IMMUTABLE AS $f$ SELECT oracle.regexp_replace($1, $2, $3, kolva_ora.whole($4), kolva_ora.whole($5), $6) $f$;
+-- GREATEST and LEAST compare every argument as the first one's type: like_first(first, x) is x
+-- converted to it (after a text the value's text, after a number a text read as a number, after a
+-- date a text in the session's date format; a number after a date, or a date after a number, is no
+-- value of that type). Whole numbers first take the decimal forms, so that the double precision
+-- forms are not preferred for them.
+CREATE OR REPLACE FUNCTION kolva_ora.like_first(text, anynonarray) RETURNS text LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.as_text($2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.like_first(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS $f$ SELECT $2 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.like_first(numeric, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT $2 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.like_first(numeric, text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_num($2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.like_first(integer, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT $2 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.like_first(integer, text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_num($2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.like_first(bigint, numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $f$ SELECT $2 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.like_first(bigint, text) RETURNS numeric LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.to_num($2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.like_first(double precision, double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS $f$ SELECT $2 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.like_first(double precision, text) RETURNS double precision LANGUAGE sql STABLE AS $f$
+  SELECT CAST(kolva_ora.to_num($2) AS double precision) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.like_first(timestamp, timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $f$ SELECT $2 $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.like_first(timestamp, text) RETURNS timestamp LANGUAGE sql STABLE AS $f$ SELECT kolva_ora.store_date($2) $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.like_first(timestamp, numeric) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE AS $f$
+BEGIN
+  RAISE EXCEPTION 'ORA-00932: inconsistent datatypes: expected DATE got NUMBER';
+END $f$;
+CREATE OR REPLACE FUNCTION kolva_ora.like_first(numeric, timestamp) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $f$
+BEGIN
+  RAISE EXCEPTION 'ORA-00932: inconsistent datatypes: expected NUMBER got DATE';
+END $f$;
+-- numbers and dates of two kinds joined by || without a text between them: their texts as Oracle
+-- writes them (not two of one kind: the server would take a literal text beside such a value for one
+-- of its kind)
+DO $d$
+DECLARE l text; r text;
+BEGIN
+  FOREACH l IN ARRAY ARRAY['integer', 'bigint', 'numeric', 'timestamp'] LOOP
+    FOREACH r IN ARRAY ARRAY['integer', 'bigint', 'numeric', 'timestamp'] LOOP
+      CONTINUE WHEN l = r;
+      EXECUTE pg_catalog.format('CREATE OR REPLACE FUNCTION kolva_ora.cat(%s, %s) RETURNS text LANGUAGE sql STABLE AS '
+                                '$b$ SELECT kolva_ora.cat(kolva_ora.as_text($1), kolva_ora.as_text($2)) $b$', l, r);
+      PERFORM kolva_ora.make_operator('||', CAST(l AS regtype), CAST(r AS regtype), 'kolva_ora.cat');
+    END LOOP;
+  END LOOP;
+END $d$;
+CREATE OR REPLACE FUNCTION kolva_ora.version() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 20 $f$;
 )SQL";
 
 [[noreturn]] void raise(int code, const std::string& text) {
@@ -845,6 +959,8 @@ constexpr const char* kLostConnection =
   }
   if (is("42501")) raise(1031, "insufficient privileges");
   if (is("22012")) raise(1476, "divisor is equal to zero");
+  // SQRT of a negative number, LN or LOG of zero or less, POWER of a negative number to a fraction
+  if (is("2201E") || is("2201F")) raise(1428, "argument is out of range");
   if (is("22001")) raise(12899, "value too large for column (" + msg + ")");
   if (is("22003")) raise(1438, "value larger than specified precision allowed for this column");
   if (is("22P02")) {
@@ -1493,11 +1609,11 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
 
   // The session's settings as a new connection has them (a reconnect applies the kept ones after),
-  // with the search path of its schema, in one round trip. UID: the number of the login role, whose
-  // rights the connection has.
+  // with the search path of its schema, in one round trip. UID: the number of the session's user
+  // (KOLVA until the host names its user), as on the embedded database.
   void sessionDefaults(const std::string& schema) {
     command("SET search_path = " + schema + ", kolva_ora, oracle, pg_catalog, public; SET lock_timeout = " + std::to_string(lockTimeoutMs_) + "; SET kolva.username = 'KOLVA'; "
-            "SELECT set_config('kolva.uid', CAST(oid AS text), false) FROM pg_catalog.pg_roles WHERE rolname = current_user; "
+            "SET kolva.uid = '1'; "
             "SET kolva.nls_numeric = ',.'; SET kolva.nls_date_format = 'DD/MM/YYYY'; SET orafce.nls_date_format = 'DD/MM/YYYY'");
   }
 

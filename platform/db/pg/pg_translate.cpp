@@ -35,6 +35,8 @@ struct Tok {
   std::string t;          // Word: as written; Quoted/Str: the content; Bind: the name (upper-case)
   std::vector<Tok> kids;  // Group: what is between the parentheses
   bool exact = false;     // Quoted: keep the letter case (an alias the translation made)
+  bool decimal = false;   // Num: a whole number in arithmetic, written as a decimal number
+  bool joined = false;    // Num: a number beside ||, written as its text
   bool is(const char* w) const { return k == Word && t.size() == std::strlen(w) && upper(t) == w; }
   bool op(const char* o) const { return k == Op && t == o; }
 };
@@ -47,6 +49,44 @@ Tok qname(const std::string& s) { return Tok{Tok::Quoted, s, {}, true}; }  // a 
 
 bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
 bool identChar(char c) { return identStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$' || c == '#'; }
+
+// Oracle's numbers are decimal: a whole number written in the statement is an integer to the server,
+// whose sums and products overflow beyond 2^31 (and 2^63). An operand of + - * / that is a whole
+// number is written as a decimal one, so that the arithmetic is the server's decimal arithmetic, as
+// it is for every NUMBER column. A whole number elsewhere (a position, a count, a LIMIT) stays as it is.
+void decimalArithmetic(std::vector<Tok>& flat) {
+  auto arithmetic = [](const Tok& t) { return t.op("+") || t.op("-") || t.op("*") || t.op("/"); };
+  auto operandEnd = [](const Tok& t) {
+    static const char* before[] = {"SELECT", "WHERE", "AND", "OR", "NOT", "WHEN", "THEN", "ELSE", "CASE", "BETWEEN", "IN",
+                                   "BY", "HAVING", "ON", "SET", "RETURN", "LIKE", "ESCAPE", "DISTINCT", "ALL", "PRIOR", "IS",
+                                   "DEFAULT", "WITH", "START", "CONNECT", "VALUES", "INTO", "FROM", "AS"};
+    if (t.k == Tok::Word) {
+      for (const char* w : before)
+        if (t.is(w)) return false;
+      return true;
+    }
+    return t.k == Tok::Num || t.k == Tok::Str || t.k == Tok::Quoted || t.k == Tok::Bind || t.op(")");
+  };
+  for (size_t k = 0; k < flat.size(); ++k) {
+    Tok& t = flat[k];
+    if (t.k != Tok::Num || t.t.find_first_not_of("0123456789") != std::string::npos) continue;
+    const bool after = k >= 2 && arithmetic(flat[k - 1]) && operandEnd(flat[k - 2]);
+    const bool before = k + 1 < flat.size() && arithmetic(flat[k + 1]);
+    if (after || before) t.decimal = true;
+  }
+}
+
+// A number literal beside || is its text as Oracle writes it (1 || 2 is '12'): the server has no
+// || of two numbers.
+void joinedNumbers(std::vector<Tok>& flat) {
+  auto arithmetic = [](const Tok& t) { return t.op("+") || t.op("-") || t.op("*") || t.op("/"); };
+  for (size_t k = 0; k < flat.size(); ++k) {
+    if (flat[k].k != Tok::Num) continue;
+    const bool before = k > 0 && flat[k - 1].op("||"), after = k + 1 < flat.size() && flat[k + 1].op("||");
+    if ((before && !(k + 1 < flat.size() && arithmetic(flat[k + 1]))) || (after && !(k > 0 && arithmetic(flat[k - 1]))))
+      flat[k].joined = true;
+  }
+}
 
 // The flat token list of a statement (comments and blanks dropped).
 std::vector<Tok> tokenize(const std::string& s) {
@@ -186,8 +226,10 @@ std::string quoteLiteral(const std::string& v) {
 void writeToks(const std::vector<Tok>& v, std::string& out);
 void writeTok(const Tok& t, std::string& out) {
   switch (t.k) {
-    case Tok::Word:
     case Tok::Num:
+      out += t.joined ? "kolva_ora.as_text(" + t.t + ")" : t.decimal ? "CAST(" + t.t + " AS numeric)" : t.t;
+      break;
+    case Tok::Word:
     case Tok::Op:
     case Tok::Raw:
       out += t.t;
@@ -801,11 +843,24 @@ void rewriteLevel(std::vector<Tok>& v, Ctx& c) {
         } else if (u == "ROWNUM") {
           t = raw("row_number() OVER ()");
         } else if ((u == "GREATEST" || u == "LEAST") && call) {
-          // the first argument types the result: after a text, the others are compared as texts
+          // the first argument types the result, and the others are compared as values of its type:
+          // after a text literal as texts; after any other value (whose type the server knows, a
+          // column's too) converted to its type by kolva_ora.like_first; a NULL or a bind first
+          // leaves them as they are
           auto a = splitCommas(v[i + 1].kids);
+          const bool untyped = a.empty() || (a[0].size() == 1 && (a[0][0].is("NULL") || a[0][0].k == Tok::Bind));
           if (a.size() > 1 && a[0].size() == 1 && a[0][0].k == Tok::Str) {
             std::vector<Tok> args{a[0][0]};
             for (size_t k = 1; k < a.size(); ++k) args.insert(args.end(), {opTok(","), raw("kolva_ora.as_text"), group(a[k])});
+            v[i + 1] = group(args);
+          } else if (a.size() > 1 && !untyped) {
+            std::vector<Tok> args = a[0];
+            for (size_t k = 1; k < a.size(); ++k) {
+              std::vector<Tok> pair = a[0];
+              pair.push_back(opTok(","));
+              pair.insert(pair.end(), a[k].begin(), a[k].end());
+              args.insert(args.end(), {opTok(","), raw("kolva_ora.like_first"), group(pair)});
+            }
             v[i + 1] = group(args);
           }
           t = raw(u == "GREATEST" ? "kolva_ora.ora_greatest" : "kolva_ora.ora_least");  // NULL when any argument is
@@ -3413,6 +3468,8 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
   }
   std::vector<Tok> flat = tokenize(sql);
   while (!flat.empty() && (flat.back().op(";") || flat.back().op("/"))) flat.pop_back();
+  decimalArithmetic(flat);
+  joinedNumbers(flat);
   for (const Tok& t : flat)
     if (t.op(";")) throw rtl::EDatabaseError(QStringLiteral("ORA-00933: SQL command not properly ended"), 933);
   if (flat.empty()) throw rtl::EDatabaseError(QStringLiteral("ORA-00900: invalid SQL statement"), 900);
