@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -286,7 +287,8 @@ namespace {
 // A private in-memory database is built from the scripts once per program build: the built database
 // is kept as an image (in this process, and beside the executable for its next processes: one file a
 // kind of database, headed by the name of what built it), and later openings start from a copy of it.
-// The name covers the scripts and the executable, so a rebuild of either builds the image anew.
+// The name covers the scripts and the executable, so a rebuild of either builds the image anew (and
+// the day, for the demo data).
 QString executablePath() { return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(); }
 
 QByteArray imageKey(bool withDemoData) {
@@ -301,6 +303,8 @@ QByteArray imageKey(bool withDemoData) {
   h.addData(QByteArray::number(target.lastModified().toMSecsSinceEpoch()));
   h.addData(QByteArray::number(target.size()));
   h.addData(withDemoData ? "demo" : "schema");
+  // the demo data's dates are counted from the day it was built on
+  if (withDemoData) h.addData(QDate::currentDate().toString(Qt::ISODate).toUtf8());
   h.addData(sqlite3_libversion());
   return h.result().toHex().left(32);
 }
