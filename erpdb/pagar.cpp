@@ -6,9 +6,12 @@
 //   VALOR_LIQUIDADO(title, date [, currency])
 //                                      what was settled up to the date: direct payments, invoice
 //                                      payments, less reversals, in the currency asked (the
-//                                      title's when none). A payment in another currency counts
-//                                      by its own rate (national into foreign: divided by it;
-//                                      foreign into national: multiplied);
+//                                      title's when none). Each counts the part of the title it
+//                                      paid, its gross (its net when it has none): a fine or
+//                                      interest paid on top settles nothing of the title, nor does
+//                                      a discount leave any of it open. A payment in another
+//                                      currency counts by its own rate (national into foreign:
+//                                      divided by it; foreign into national: multiplied);
 //   DATA_PAGAMENTO(title)              the day of the latest payment (null without one);
 //   CONCATENA_NUMERO_TITULO, CONCATENA_DATA_EMISSAO, CONCATENA_DATA_VENCIMENTO,
 //   CONCATENA_OBS_TITULO_RECIBO(supplier, date)
@@ -142,12 +145,12 @@ bool leTituloPreparado(sqlite3* h, const Variant& titulo, const Variant& ate, db
   if (colunas) colunas->clear();
   if (linhas.empty()) return true;
   auto tem = [&](int coluna) { return linhas.front()[static_cast<size_t>(coluna)].toInt() != 0; };
-  if ((tem(2) && !LePreparada(h, "SELECT VALOR_LIQUIDO FROM \"KOLVA_FIN.PAGAMENTO_FATURA\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA <= ?2",
+  if ((tem(2) && !LePreparada(h, "SELECT COALESCE(VALOR_BRUTO, VALOR_LIQUIDO) FROM \"KOLVA_FIN.PAGAMENTO_FATURA\" WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA <= ?2",
                               {titulo, ate}, 0, faturas)) ||
-      (tem(3) && !LePreparada(h, "SELECT ET.VALOR_LIQUIDO FROM \"KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO\" ET, \"KOLVA_FIN.ESTORNO_PAGAMENTO\" E "
+      (tem(3) && !LePreparada(h, "SELECT COALESCE(ET.VALOR_BRUTO, ET.VALOR_LIQUIDO) FROM \"KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO\" ET, \"KOLVA_FIN.ESTORNO_PAGAMENTO\" E "
                                  "WHERE E.ID_ESTORNO_PAGAMENTO = ET.ID_ESTORNO_PAGAMENTO AND ET.SEQUENCIAL_TITULO_PAGAR = ?1 AND E.DATA_ESTORNO <= ?2",
                               {titulo, ate}, 0, estornos)) ||
-      (tem(4) && !LePreparada(h, "SELECT VALOR_LIQUIDO, MOEDA_PAGAMENTO, VALOR_COTACAO FROM \"KOLVA_FIN.PAGAMENTO_TITULO\" "
+      (tem(4) && !LePreparada(h, "SELECT COALESCE(VALOR_BRUTO, VALOR_LIQUIDO), MOEDA_PAGAMENTO, VALOR_COTACAO FROM \"KOLVA_FIN.PAGAMENTO_TITULO\" "
                                  "WHERE SEQUENCIAL_TITULO_PAGAR = ?1 AND DATA_PAGAMENTO <= ?2",
                               {titulo, ate}, 0, pagamentos)))
     return false;
@@ -175,8 +178,8 @@ bool leTituloPreparado(sqlite3* h, const Variant& titulo, const Variant& ate, db
 db::ResultSet leTitulo(sqlite3* h, const Variant& titulo, const Variant& ate) {
   return Select(h,
                 QStringLiteral("SELECT T.CODIGO_INDICE, (SELECT MOEDA_NACIONAL FROM KOLVA.CONFIG_KOLVA),\n"
-                               "       (SELECT SUM(VALOR_LIQUIDO) FROM KOLVA_FIN.PAGAMENTO_FATURA PF WHERE PF.SEQUENCIAL_TITULO_PAGAR = :T AND PF.DATA <= :D),\n"
-                               "       (SELECT SUM(ET.VALOR_LIQUIDO) FROM KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO ET, KOLVA_FIN.ESTORNO_PAGAMENTO E\n"
+                               "       (SELECT SUM(COALESCE(PF.VALOR_BRUTO, PF.VALOR_LIQUIDO)) FROM KOLVA_FIN.PAGAMENTO_FATURA PF WHERE PF.SEQUENCIAL_TITULO_PAGAR = :T AND PF.DATA <= :D),\n"
+                               "       (SELECT SUM(COALESCE(ET.VALOR_BRUTO, ET.VALOR_LIQUIDO)) FROM KOLVA_FIN.ESTORNO_PAGAMENTO_TITULO ET, KOLVA_FIN.ESTORNO_PAGAMENTO E\n"
                                "         WHERE E.ID_ESTORNO_PAGAMENTO = ET.ID_ESTORNO_PAGAMENTO AND ET.SEQUENCIAL_TITULO_PAGAR = :T AND E.DATA_ESTORNO <= :D)\n"
                                "  FROM KOLVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = :T"),
                 {bind("T", titulo), bind("D", ate)});
@@ -184,7 +187,7 @@ db::ResultSet leTitulo(sqlite3* h, const Variant& titulo, const Variant& ate) {
 
 db::ResultSet lePagamentos(sqlite3* h, const Variant& titulo, const Variant& ate) {
   return Select(h,
-                            QStringLiteral("SELECT VALOR_LIQUIDO, MOEDA_PAGAMENTO, VALOR_COTACAO FROM KOLVA_FIN.PAGAMENTO_TITULO "
+                            QStringLiteral("SELECT COALESCE(VALOR_BRUTO, VALOR_LIQUIDO), MOEDA_PAGAMENTO, VALOR_COTACAO FROM KOLVA_FIN.PAGAMENTO_TITULO "
                                    "WHERE SEQUENCIAL_TITULO_PAGAR = :T AND DATA_PAGAMENTO <= :D"),
                     {bind("T", titulo), bind("D", ate)});
 }

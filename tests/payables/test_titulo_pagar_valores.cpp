@@ -148,4 +148,95 @@ TEST_F(ValoresTituloPagar, APaymentInAnotherCurrencyShowsItInTheHistory) {
   });
 }
 
+// A payment with a fine, interest and a discount, as the payment desk books it: the payment row, its
+// bank movement of the net and the title settled. The history shows the row's parts and what was
+// paid, and they add up (gross + additions - discounts = net); the list shows nothing left to pay.
+// One title in reais, one in dollars paid in reais. The amounts are worked out here in whole cents.
+class PagamentoComEncargos : public ValoresTituloPagar {
+ public:
+  struct Caso {
+    int titulo, indice;
+    long long valor, bruto, multa, juros, desconto1, desconto2;   // cents: the title in its currency, the payment in reais
+    const char* cotacao;                                           // the payment's rate (1 for reais)
+  };
+  long long Liquido(const Caso& c) const { return c.bruto + c.multa + c.juros - c.desconto1 - c.desconto2; }
+  void Paga(const Caso& c) {
+    // cents as an SQL number
+    auto dinheiro = [](long long x) { return QString::number(x / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(x % 100, 2, 10, QLatin1Char('0')); };
+    const QString v = dinheiro(c.valor);
+    exec(QStringLiteral(
+             "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_FORNECEDOR, "
+             "SEQUENCIAL_ESPECIE_TITULO, NUMERO_TITULO, NUMERO_TITULO_BANCO, ORIGEM, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
+             "DATA_VENCIMENTO, DATA_BAIXA, VALOR, VALOR_PAGO, ABATIMENTO, MULTA, MORA_DIARIA, SITUACAO_APROVACAO, USUARIO_CRIACAO, "
+             "CODIGO_USUARIO, DATA_CRIACAO) VALUES (%1, 1, 1, 6, 1, 'PG-%1', '.', 'M', %2, TRUNC(SYSDATE) - 40, TRUNC(SYSDATE) - 10, "
+             "TRUNC(SYSDATE) - 10, TRUNC(SYSDATE) - 2, %3, %3, 0, 2, 0.1, 'N', 'KOLVA', 100, SYSDATE)")
+             .arg(c.titulo).arg(c.indice).arg(v));
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, "
+                        "CODIGO_OBJETO_CUSTO, VALOR) VALUES (%1, %1, 1, 1, %2)").arg(c.titulo).arg(v));
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.MOVIMENTO_BANCARIO (SEQUENCIAL_MOVIMENTO_BANCARIO, SEQUENCIAL_CONTA_CORRENTE, DATA, "
+                        "CODIGO_HISTORICO, CODIGO_ESPECIE_MOVIMENTO, DOCUMENTO, COMPLEMENTO, VALOR, ORIGEM, CODIGO_EMPRESA, "
+                        "CODIGO_EMPRESA_LOCAL, MOEDA) VALUES (%1, 1, TRUNC(SYSDATE) - 2, 1, 'DEB', 'PG%1', 'PAGAMENTO PG-%1', %2, 'P', 1, 1, 1)")
+             .arg(c.titulo).arg(dinheiro(Liquido(c))));
+    exec(QStringLiteral("INSERT INTO KOLVA_FIN.PAGAMENTO_TITULO (SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_MOVIMENTO_BANCARIO, "
+                        "CODIGO_TIPO_BAIXA, DATA_PAGAMENTO, VALOR_BRUTO, ACRESCIMO1, ACRESCIMO2, DESCONTO1, DESCONTO2, VALOR_LIQUIDO, "
+                        "MOEDA_PAGAMENTO, VALOR_COTACAO, USUARIO, DATA_CRIACAO) VALUES (%1, %1, %1, 1, TRUNC(SYSDATE) - 2, %2, %3, %4, %5, %6, %7, "
+                        "1, %8, 'KOLVA', TRUNC(SYSDATE) - 2)")
+             .arg(c.titulo)
+             .arg(dinheiro(c.bruto), dinheiro(c.multa), dinheiro(c.juros), dinheiro(c.desconto1), dinheiro(c.desconto2), dinheiro(Liquido(c)),
+                  QString::fromLatin1(c.cotacao)));
+  }
+  // The texts of the history grid's first row, by column caption.
+  static QString Historico(const char* titulo) {
+    ui::TDBGrid* g = F_Titulo_Pagar_Detalhe->DBGridBaixa;
+    int visivel = 0;
+    for (int i = 0; i < g->Columns().Count(); ++i) {
+      const ui::TColumn* c = g->Columns()[i];
+      if (!c->Visible) continue;
+      if (c->Title == QString::fromUtf8(titulo)) return g->CellText(0, visivel);
+      ++visivel;
+    }
+    return QStringLiteral("(no column %1)").arg(QString::fromUtf8(titulo));
+  }
+};
+
+TEST_F(PagamentoComEncargos, TheHistoryAddsUpAndTheListHasNothingLeft) {
+  // Title 2960: R$ 1.000,00 paid 8 days late with a fine of 20,00, interest 3,35 and discounts of
+  // 15,00 and 0,10. Title 2961: US$ 1.000,00 paid in reais at 5,20 (gross 5.200,00) with a fine of
+  // 104,00, interest 2,60 and a discount of 52,00; today's dollar is 5,45.
+  const Caso casos[] = {{2960, 1, 100000, 100000, 2000, 335, 1500, 10, "1"}, {2961, 2, 100000, 520000, 10400, 260, 5200, 0, "5.20"}};
+  for (const Caso& c : casos) Paga(c);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.titulo);
+    const QString moeda = c.indice == 1 ? QString() : QStringLiteral("US$ ");
+    F_Titulo_Pagar->AbreTitulo(c.titulo);
+    ASSERT_EQ(F_Titulo_Pagar->DBGrid1->RowCount(), 1);
+    EXPECT_EQ(Celula("Valor Pago"), moeda + Texto(c.valor));
+    EXPECT_EQ(Celula("Valor Atualizado"), Texto(0));
+    EXPECT_DOUBLE_EQ(F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_ABERTO")).AsFloat(), 0.0);
+    EXPECT_DOUBLE_EQ(F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_ATUALIZADO_DOLAR")).AsFloat(), 0.0);
+    NoEditor(c.titulo, [&] {
+      TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+      e->PageControl1->SetActivePage(e->TabSheet3);
+      e->PageControl1Change(e->PageControl1);
+      ASSERT_EQ(e->DBGridBaixa->RowCount(), 1);
+      EXPECT_EQ(Historico("Bruto"), Texto(c.bruto));
+      EXPECT_EQ(Historico("Acréscimos"), Texto(c.multa + c.juros));
+      EXPECT_EQ(Historico("Descontos"), Texto(c.desconto1 + c.desconto2));
+      EXPECT_EQ(Historico("Líquido"), Texto(Liquido(c)));
+      EXPECT_EQ(Historico("Documento"), QStringLiteral("(DEB) PG%1").arg(c.titulo));
+      // what was paid in reais, and nothing open
+      EXPECT_EQ(e->DBTextLiquidadoN->text(), Texto(Liquido(c)));
+      EXPECT_EQ(e->DBText11->text(), Texto(0));
+    });
+  }
+  // The bank moved the net of each payment.
+  for (const Caso& c : casos)
+    EXPECT_EQ(one(QStringLiteral("SELECT M.VALOR - P.VALOR_BRUTO - P.ACRESCIMO1 - P.ACRESCIMO2 + P.DESCONTO1 + P.DESCONTO2 "
+                                 "FROM KOLVA_FIN.MOVIMENTO_BANCARIO M, KOLVA_FIN.PAGAMENTO_TITULO P "
+                                 "WHERE M.SEQUENCIAL_MOVIMENTO_BANCARIO = P.SEQUENCIAL_MOVIMENTO_BANCARIO AND P.SEQUENCIAL_TITULO_PAGAR = %1")
+                      .arg(c.titulo))
+                  .toFloat(),
+              0.0);
+}
+
 }  // namespace

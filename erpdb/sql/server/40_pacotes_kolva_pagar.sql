@@ -161,7 +161,7 @@ END $$;
 -- Titles payable. Settled up to a day, in a currency (the title's when none): the direct payments,
 -- each in its own currency at its own rate (national into foreign: divided by it; foreign into
 -- national: multiplied), plus the invoice payments less the reversals when the title's currency is
--- asked. Open = amount - rebate - paid while unsettled (at a base date: 0 when settled by then, else
+-- asked; each counts its gross, the part of the title it paid (its net when it has none). Open = amount - rebate - paid while unsettled (at a base date: 0 when settled by then, else
 -- less what was settled up to that day); updated = open + VALOR_JUROS past the due date.
 -- The direct payments of a title up to `ate` in the currency `alvo`, plus its invoice payments less
 -- the reversals when that is the title's own currency (indice), rounded to cents.
@@ -173,7 +173,7 @@ DECLARE
   moeda numeric;
   total numeric := 0;
 BEGIN
-  FOR p IN SELECT g.valor_liquido, g.moeda_pagamento, g.valor_cotacao FROM kolva_fin.pagamento_titulo g
+  FOR p IN SELECT coalesce(g.valor_bruto, g.valor_liquido) valor_liquido, g.moeda_pagamento, g.valor_cotacao FROM kolva_fin.pagamento_titulo g
             WHERE g.sequencial_titulo_pagar = p_titulo AND g.data_pagamento <= ate LOOP
     moeda := coalesce(p.moeda_pagamento, indice);
     IF moeda IS NOT DISTINCT FROM alvo THEN
@@ -209,8 +209,8 @@ BEGIN
   SELECT x.codigo_indice indice, coalesce(x.valor, 0) valor, coalesce(x.valor_pago, 0) pago, date_trunc('day', x.data_baixa) baixa,
          coalesce(x.abatimento, 0) abatimento, date_trunc('day', x.data_vencimento) vencimento, coalesce(x.valor_juros, 0) juros,
          (SELECT c.moeda_nacional FROM kolva.config_kolva c LIMIT 1) nacional,
-         (SELECT sum(pf.valor_liquido) FROM kolva_fin.pagamento_fatura pf WHERE pf.sequencial_titulo_pagar = p_titulo AND pf.data <= ate) faturas,
-         (SELECT sum(et.valor_liquido) FROM kolva_fin.estorno_pagamento_titulo et, kolva_fin.estorno_pagamento e
+         (SELECT sum(coalesce(pf.valor_bruto, pf.valor_liquido)) FROM kolva_fin.pagamento_fatura pf WHERE pf.sequencial_titulo_pagar = p_titulo AND pf.data <= ate) faturas,
+         (SELECT sum(coalesce(et.valor_bruto, et.valor_liquido)) FROM kolva_fin.estorno_pagamento_titulo et, kolva_fin.estorno_pagamento e
            WHERE e.id_estorno_pagamento = et.id_estorno_pagamento AND et.sequencial_titulo_pagar = p_titulo AND e.data_estorno <= ate) estornos,
          EXISTS (SELECT 1 FROM kolva_fin.pagamento_titulo g WHERE g.sequencial_titulo_pagar = p_titulo AND g.data_pagamento <= ate) pagamentos
     INTO t FROM kolva_fin.titulo_pagar x WHERE x.sequencial_titulo_pagar = p_titulo;
@@ -251,7 +251,7 @@ $$;
 -- Titles payable. Settled up to a day, in a currency (the title's when none): the direct payments,
 -- each in its own currency at its own rate (national into foreign: divided by it; foreign into
 -- national: multiplied), plus the invoice payments less the reversals when the title's currency is
--- asked. Open = amount - rebate - paid while unsettled (at a base date: 0 when settled by then, else
+-- asked; each counts its gross (its net when it has none). Open = amount - rebate - paid while unsettled (at a base date: 0 when settled by then, else
 -- less what was settled up to that day); updated = open + VALOR_JUROS past the due date.
 -- (v: the title's values at the day, __valores)
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.__liquidado_na_moeda(p_titulo numeric, p_data timestamp, p_moeda numeric, v numeric[])
