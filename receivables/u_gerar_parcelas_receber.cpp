@@ -70,6 +70,7 @@ QString BlocoInsercao() {
 
 TF_GerarParcelasContasReceber::TF_GerarParcelasContasReceber(ui::TComponent* AOwner, db::TDataSet* titulos)
     : TF_Single_Form(AOwner, QStringLiteral("F_GerarParcelasContasReceber")), titulos_(titulos) {
+  RegistraParcela = [](double chave) { InsereClausulaIn(33, rtl::Variant(chave)); };
   SetCaption(QStringLiteral("Gerar Parcelas Contas Receber"));
   resize(380, 280);
   B_OK = new ui::TSpeedButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"));
@@ -220,7 +221,7 @@ void TF_GerarParcelasContasReceber::B_OKClick(ui::TObject*) {
         return;
       }
     }
-    InsereClausulaIn(33, rtl::Variant(v_new_sequencial));
+    RegistraParcela(v_new_sequencial);
     try {
       db::TQuery q;
       q.SQL.SetText(BlocoInsercao());

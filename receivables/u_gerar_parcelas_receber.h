@@ -29,6 +29,9 @@ class TF_GerarParcelasContasReceber : public TF_Single_Form {
   std::function<void()> GravaTitulo = [] {};
   // The contract's amount in contract mode.
   std::function<double()> ValorContrato = [] { return 0.0; };
+  // Records each new instalment's key under key 33 of the temporary key list (by default it only
+  // adds the key; the list window's own record starts the key list afresh at its first instalment).
+  std::function<void(double)> RegistraParcela;
 
   ui::TEdit* Edit1 = nullptr;                   // "Parcelas"
   ui::TRadioGroup* AdrockRadioGroup1 = nullptr;  // "Prazo": 0 "Fixo", 1 "Projeção Dias"

@@ -577,7 +577,14 @@ void TF_Titulo_Receber_Novo::FormCreate(ui::TObject*) {
   for (const char* p : {"ABERTO", "VENCIDO", "LIQUIDADO"}) Q_Titulo_Receber->ParamByName(QString::fromLatin1(p)).SetAsString(QStringLiteral("S"));
   Q_Titulo_Receber->ParamByName(QStringLiteral("CHAVE")).SetAsInteger(0);
   Q_Titulo_Receber->ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(0);
-  LimpaClausulaIn(33);
+  // Key 33 of the temporary key list is cleared at this list's first instalment, not here: opening
+  // the list writes nothing (it would wait for another desk's open work on the database file).
+}
+
+void TF_Titulo_Receber_Novo::RegistraParcela(double chave) {
+  if (!parcelasRegistradas) LimpaClausulaIn(33);
+  InsereClausulaIn(33, rtl::Variant(chave));
+  parcelasRegistradas = true;
 }
 
 TF_Titulo_Receber_Novo_Detalhe& TF_Titulo_Receber_Novo::Janela() {
@@ -613,7 +620,8 @@ void TF_Titulo_Receber_Novo::FormClose(ui::TObject*, ui::TCloseAction& Action) {
 
 void TF_Titulo_Receber_Novo::FormDestroy(ui::TObject* Sender) {
   TF_EntryGrid2::FormDestroy(Sender);
-  if (vSeqNotaSaida > 0) VinculaTitulosNotaSaida();
+  // without an instalment of its own the list links nothing (key 33 holds none of its titles)
+  if (vSeqNotaSaida > 0 && parcelasRegistradas) VinculaTitulosNotaSaida();
   if (TF_Titulo_Receber_Novo_Detalhe* d = Detalhe) {
     Detalhe = nullptr;
     if (F_Titulo_Receber_Novo_Detalhe == d) F_Titulo_Receber_Novo_Detalhe = nullptr;

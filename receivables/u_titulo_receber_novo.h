@@ -164,6 +164,10 @@ class TF_Titulo_Receber_Novo : public TF_EntryGrid2 {
   // Opens the list's query for one title (company 0: any permitted one), whatever its state.
   void AbreTitulo(double empresa, double chave);
 
+  // Adds an instalment made by this list's title window to key 33 of the temporary key list, which
+  // holds the instalments made while this list is open: its first one clears what the key held.
+  void RegistraParcela(double chave);
+
   const QString& SqlAnterior() const { return sql_anterior; }
   const QString& Ordenacao() const { return OrdenacaoCxGrid; }
   QString CALCULO_FATURAMENTO;
@@ -178,6 +182,7 @@ class TF_Titulo_Receber_Novo : public TF_EntryGrid2 {
   bool fg_OrdenacaoGrid = false;
   int cxcampoGrid = 0;
   bool postandoVencimento = false;
+  bool parcelasRegistradas = false;   // key 33 holds instalments of this list
 };
 
 extern TF_Titulo_Receber_Novo* F_Titulo_Receber_Novo;

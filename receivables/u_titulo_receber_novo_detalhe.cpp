@@ -965,6 +965,7 @@ void TF_Titulo_Receber_Novo_Detalhe::b_parcelaClick(ui::TObject*) {
   if (!F_GerarParcelasContasReceber) {
     F_GerarParcelasContasReceber = new TF_GerarParcelasContasReceber(this, Lista->Q_Titulo_Receber);
     F_GerarParcelasContasReceber->GravaTitulo = [this] { Grava(); };
+    F_GerarParcelasContasReceber->RegistraParcela = [this](double chave) { Lista->RegistraParcela(chave); };
     F_GerarParcelasContasReceber->ValorContrato = [] {
       return F_Contrato_Detalhe && F_Contrato_Detalhe->MainTable
                  ? F_Contrato_Detalhe->MainTable->FieldByName(QStringLiteral("VALOR")).AsFloat()

@@ -82,8 +82,8 @@ void TwoDesksAtEachWindow(const QString& file) {
 
 // The return's order entry: desk A runs the return wizard on order 5001 up to the entry of the new
 // order, keyed and priced (everything inside the wizard's held transaction, which no other desk sees:
-// no other desk can change the order A's entry saves). Desk B, which opened title receivable 1000
-// before, saves it meanwhile.
+// no other desk can change the order A's entry saves). Desk B opens title receivable 1000 while A's
+// wizard is open (opening a window writes nothing, so it waits for no lock) and saves it meanwhile.
 // On the database file the wizard holds the file's write lock: B's save waits and is refused with a
 // message that names A's open return wizard, and B stays in the window with its value; A's entry
 // saves its order; once A leaves the wizard (which takes the return back), B saves. On a server only
@@ -96,8 +96,8 @@ void ReturnEntryBesideAnotherDesk(const QString& file) {
   Desk b({"janela", path}, {"KOLVA_LOCK_TIMEOUT=1"});
   ASSERT_EQ(a.readLine(60000), "pronto");
   ASSERT_EQ(b.readLine(60000), "pronto");
-  ASSERT_EQ(Ask(b, "abre receber 1000"), "ok");
   ASSERT_EQ(Ask(a, "abre devolucao 5001"), "ok");
+  ASSERT_EQ(Ask(b, "abre receber 1000"), "ok");   // opening writes nothing: it waits for no lock
   ASSERT_EQ(Ask(b, "campo OBSERVACAO Obs B"), "ok");
   std::string answer = Ask(b, "grava");
   if (server) {

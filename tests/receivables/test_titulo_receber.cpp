@@ -14,6 +14,7 @@
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
 #include "platform/db/database.h"
+#include "platform/db/own_writes.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
 #include "platform/rtl/format.h"
@@ -286,6 +287,35 @@ TEST_F(TitulosReceber, KeyThatIsNoNumberIsAConversionErrorAndSortingOrdersTheSer
   EXPECT_FALSE(ui::SafeCall([&] { l->B_Pesquisa->Click(); }));
   EXPECT_EQ(ui.errors.size(), 1u);
   EXPECT_FALSE(l->Q_Titulo_Receber->Active());
+}
+
+// Opening the list and a title, looking at it and closing it writes nothing (another desk's open work
+// on the database file would keep the window from opening): the key list of the list's instalments
+// is left as it stands, and no transaction is left open.
+TEST_F(TitulosReceber, LookingAtATitleWritesNothing) {
+  titulo(5004, 10, "NULL");
+  exec(QStringLiteral("INSERT INTO KOLVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (33, 5004)"));
+  const auto linha = [&] {
+    return one(QStringLiteral("SELECT NUMERO_TITULO || '|' || TO_CHAR(VALOR) || '|' || NVL(OBSERVACAO, '-') FROM KOLVA_FIN.TITULO_RECEBER "
+                              "WHERE SEQUENCIAL_TITULO_RECEBER = 5004"))
+        .toString();
+  };
+  const QString antes = linha();
+  const uint64_t escritas = db::OwnWriteCount(database->engine());
+  CriaListaTituloReceber(nullptr);
+  TF_Titulo_Receber_Novo* l = F_Titulo_Receber_Novo;
+  l->AbreTitulo(0, 5004);
+  ui.OnModal(QStringLiteral("F_Titulo_Receber_Novo_Detalhe"), [&](ui::TForm&) {
+    EXPECT_EQ(l->Q_Titulo_Receber->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(db::OwnWriteCount(database->engine()), escritas);
+    W()->B_Sair->Click();
+  });
+  l->B_Altera->Click();
+  EXPECT_TRUE(ui.boxes.empty()) << ui.BoxTexts().join('|').toStdString();
+  EXPECT_EQ(db::OwnWriteCount(database->engine()), escritas);
+  EXPECT_FALSE(database->InTransaction());
+  EXPECT_EQ(linha(), antes);
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 33")).toInt(), 1);
 }
 
 // The door to one title: the contract window and the return wizard open the list without showing it.
@@ -710,7 +740,10 @@ TEST_F(TitulosReceber, ListLinksTransportDocumentAndInvoice) {
             1);
   l->vSeqNotaSaida = 300;
   l->vSeqPedido = 0;
-  InsereClausulaIn(33, rtl::Variant(chave));
+  // a key left under the instalments' key list before this list made one is not this list's
+  titulo(5095, 10, "NULL");
+  InsereClausulaIn(33, rtl::Variant(5095.0));
+  l->RegistraParcela(chave);
   delete l;
   EXPECT_EQ(F_Titulo_Receber_Novo, nullptr);
   EXPECT_EQ(F_Titulo_Receber_Novo_Detalhe, nullptr);
@@ -721,6 +754,7 @@ TEST_F(TitulosReceber, ListLinksTransportDocumentAndInvoice) {
   q.Open();
   ASSERT_EQ(q.RecordCount(), 1);
   EXPECT_TRUE(q.Fields(0).IsNull());
+  EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.RELACIONAMENTO_TITULO_RECEBER WHERE SEQUENCIAL_NOTA_SAIDA = 300")).toInt(), 1);
 }
 
 // Row colours: open past due red, open blue, settled black.
