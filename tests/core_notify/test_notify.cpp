@@ -134,6 +134,31 @@ class NotifyTest : public ErpDbTest {
   }
   static long long conta(const QString& sql) { return one(sql).toInt(); }
   long long novas() { return conta(QStringLiteral("SELECT COUNT(*) FROM KOLVA.NOTIFICACAO WHERE ID_NOTIFICACAO >= 100")); }
+  // Two notifications of entity 905 with one attachment each; the attachment of the one numbered
+  // `semArquivo` has gone from the disk.
+  TListaNotificacoes duasComUmAnexoSumido(int semArquivo) {
+    const QString existe = arquivo(QStringLiteral("ok.txt"), "ok");
+    TListaNotificacoes lista;
+    for (int i = 0; i < 2; ++i) {
+      auto n = std::make_unique<TNotificacoes>();
+      n->chave = 905;
+      n->remetente = QStringLiteral("financeiro@kolva.com.br");
+      n->destinatario = QStringLiteral("contas@alfa.com.br");
+      n->assunto = QStringLiteral("A");
+      n->mensagem = QStringLiteral("M");
+      n->idProcesso = 1;
+      n->codigoEmpresa = 1;
+      n->Entidade = entidade(905);
+      TAnexo a = anexo(existe);
+      if (i == semArquivo) {
+        a.caminhoArquivo = dir.filePath(QStringLiteral("sumiu.txt"));
+        a.nomeArquivo = QStringLiteral("sumiu.txt");
+      }
+      n->ListaAnexos.push_back(a);
+      lista.push_back(std::move(n));
+    }
+    return lista;
+  }
 
   QTemporaryDir dir;
   std::unique_ptr<TF_Notify> w;
@@ -257,27 +282,8 @@ TEST_F(NotifyTest, NotificacoesEAnexosDeDuasEntidades) {
 }
 
 TEST_F(NotifyTest, UmaFalhaNaoEscondeONemDeixaMeiaNotificacao) {
-  const QString existe = arquivo(QStringLiteral("ok.txt"), "ok");
-  TListaNotificacoes lista;
-  for (int i = 0; i < 2; ++i) {
-    auto n = std::make_unique<TNotificacoes>();
-    n->chave = 905;
-    n->remetente = QStringLiteral("financeiro@kolva.com.br");
-    n->destinatario = QStringLiteral("contas@alfa.com.br");
-    n->assunto = QStringLiteral("A");
-    n->mensagem = QStringLiteral("M");
-    n->idProcesso = 1;
-    n->codigoEmpresa = 1;
-    n->Entidade = entidade(905);
-    TAnexo a = anexo(existe);
-    if (i == 0) {
-      // The first notification's attachment has gone from the disk: the notification must not go without it.
-      a.caminhoArquivo = dir.filePath(QStringLiteral("sumiu.txt"));
-      a.nomeArquivo = QStringLiteral("sumiu.txt");
-    }
-    n->ListaAnexos.push_back(a);
-    lista.push_back(std::move(n));
-  }
+  // The first notification's attachment has gone from the disk: the notification must not go without it.
+  TListaNotificacoes lista = duasComUmAnexoSumido(0);
   ui.AnswerBox(ui::mrOk, QStringLiteral("Erro ao gerar Anexo Notificação. Erro: "));
   EXPECT_FALSE(w->notificar(lista));   // the last one succeeded, the answer still tells the failure
   EXPECT_EQ(novas(), 1);
@@ -302,26 +308,7 @@ TEST_F(NotifyTest, UmaFalhaNaoEscondeONemDeixaMeiaNotificacao) {
 // Inside the caller's transaction the notifications are the caller's to commit: one that fails
 // leaves nothing of itself and keeps what the caller and the other notification wrote.
 TEST_F(NotifyTest, InsideTheCallersTransactionAFailureTakesBackOnlyItsOwnNotification) {
-  const QString existe = arquivo(QStringLiteral("ok.txt"), "ok");
-  TListaNotificacoes lista;
-  for (int i = 0; i < 2; ++i) {
-    auto n = std::make_unique<TNotificacoes>();
-    n->chave = 905;
-    n->remetente = QStringLiteral("financeiro@kolva.com.br");
-    n->destinatario = QStringLiteral("contas@alfa.com.br");
-    n->assunto = QStringLiteral("A");
-    n->mensagem = QStringLiteral("M");
-    n->idProcesso = 1;
-    n->codigoEmpresa = 1;
-    n->Entidade = entidade(905);
-    TAnexo a = anexo(existe);
-    if (i == 1) {
-      a.caminhoArquivo = dir.filePath(QStringLiteral("sumiu.txt"));
-      a.nomeArquivo = QStringLiteral("sumiu.txt");
-    }
-    n->ListaAnexos.push_back(a);
-    lista.push_back(std::move(n));
-  }
+  TListaNotificacoes lista = duasComUmAnexoSumido(1);
   database->StartTransaction();
   db::TQuery antes;
   antes.SQL.SetText(QStringLiteral("UPDATE KOLVA.PROCESSO_NOTIFICACAO SET REMETENTE_DEFAULT = 'chamador@kolva.com.br' "

@@ -37,6 +37,7 @@
 #include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "returns/u_devolucaodigitacaopedido.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
+#include "tests/common/pedido_devolucao.h"
 
 namespace desks {
 
@@ -216,11 +217,7 @@ class Desk {
   // The new order in the entry: its header keyed, the returned items added and priced.
   static void KeyOrder(TF_DevolucaoDigitacaoPedido& e) {
     db::TDataSet& p = *e.MainTable;
-    const std::pair<const char*, rtl::Variant> cabecalho[] = {
-        {"CODIGO_CLIENTE", 1}, {"CODIGO_ENTIDADE_CLIENTE", 111}, {"CODIGO_REPRESENTANTE", 1},
-        {"CODIGO_ENTIDADE_REPRESENTANTE", 1}, {"SEQUENCIAL_SITUACAO_CLIENTE", 1}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 1},
-        {"NUMERO_TABELA", 110}, {"CODIGO_CONDICAO_PAGAMENTO", 28}, {"ID_ESPECIE_COBRANCA", 1}, {"SEQUENCIAL_REGIAO_VENDA", 1}};
-    for (const auto& [campo, valor] : cabecalho) p.FieldByName(QString::fromLatin1(campo)).SetValue(valor);
+    kolvatest::ChaveiaCabecalhoDoPedido(p);
     e.b_adiciona->Click();
     db::TQuery& itens = *e.Q_Item_Pedido;
     for (const auto& [produto, valor] : {std::pair{1, 60.0}, std::pair{2, 45.0}}) {

@@ -22,6 +22,17 @@ long long Produto(long long a, long long b, int d) {
   for (int i = 0; i < d; ++i) div *= 10;
   return (a * b * 2 + div) / (2 * div);
 }
+// The text of the grid's first row under the visible column captioned `titulo`.
+QString PrimeiraLinha(ui::TDBGrid* g, const char* titulo) {
+  int visivel = 0;
+  for (int i = 0; i < g->Columns().Count(); ++i) {
+    const ui::TColumn* c = g->Columns()[i];
+    if (!c->Visible) continue;
+    if (c->Title == QString::fromUtf8(titulo)) return g->CellText(0, visivel);
+    ++visivel;
+  }
+  return QStringLiteral("(no column %1)").arg(QString::fromUtf8(titulo));
+}
 
 class ValoresTituloPagar : public ErpWindowTest {
  public:
@@ -51,17 +62,7 @@ class ValoresTituloPagar : public ErpWindowTest {
     ErpWindowTest::TearDown();
   }
   // The text of the list's cell under the column captioned `titulo`, on the row of the title.
-  static QString Celula(const char* titulo) {
-    ui::TDBGrid* g = F_Titulo_Pagar->DBGrid1;
-    int visivel = 0;
-    for (int i = 0; i < g->Columns().Count(); ++i) {
-      const ui::TColumn* c = g->Columns()[i];
-      if (!c->Visible) continue;
-      if (c->Title == QString::fromUtf8(titulo)) return g->CellText(0, visivel);
-      ++visivel;
-    }
-    return QStringLiteral("(no column %1)").arg(QString::fromUtf8(titulo));
-  }
+  static QString Celula(const char* titulo) { return PrimeiraLinha(F_Titulo_Pagar->DBGrid1, titulo); }
   static QString TextoDe(const char* nome) {
     auto* t = F_Titulo_Pagar_Detalhe->findChild<ui::TDBText*>(QString::fromLatin1(nome));
     return t ? t->text() : QStringLiteral("(no %1)").arg(QString::fromLatin1(nome));
@@ -186,17 +187,7 @@ class PagamentoComEncargos : public ValoresTituloPagar {
                   QString::fromLatin1(c.cotacao)));
   }
   // The texts of the history grid's first row, by column caption.
-  static QString Historico(const char* titulo) {
-    ui::TDBGrid* g = F_Titulo_Pagar_Detalhe->DBGridBaixa;
-    int visivel = 0;
-    for (int i = 0; i < g->Columns().Count(); ++i) {
-      const ui::TColumn* c = g->Columns()[i];
-      if (!c->Visible) continue;
-      if (c->Title == QString::fromUtf8(titulo)) return g->CellText(0, visivel);
-      ++visivel;
-    }
-    return QStringLiteral("(no column %1)").arg(QString::fromUtf8(titulo));
-  }
+  static QString Historico(const char* titulo) { return PrimeiraLinha(F_Titulo_Pagar_Detalhe->DBGridBaixa, titulo); }
 };
 
 TEST_F(PagamentoComEncargos, TheHistoryAddsUpAndTheListHasNothingLeft) {

@@ -84,6 +84,7 @@
 #include "tests/serial/pty.h"
 #include "tests/walk/leiaute.h"
 #include "tests/common/linhas_erp.h"
+#include "tests/common/pedido_devolucao.h"
 
 #ifdef KOLVA_TEST_ON_POSTGRESQL
 #include "erpdb/on_server.h"
@@ -1133,11 +1134,7 @@ TEST_P(Percorre, TheReturnedOrderEntry) {
       QStringList vistas;
       PercorreAbas(g, vistas);
       db::TDataSet& p = *e.MainTable;
-      const std::pair<const char*, rtl::Variant> cabecalho[] = {
-          {"CODIGO_CLIENTE", 1}, {"CODIGO_ENTIDADE_CLIENTE", 111}, {"CODIGO_REPRESENTANTE", 1},
-          {"CODIGO_ENTIDADE_REPRESENTANTE", 1}, {"SEQUENCIAL_SITUACAO_CLIENTE", 1}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 1},
-          {"NUMERO_TABELA", 110}, {"CODIGO_CONDICAO_PAGAMENTO", 28}, {"ID_ESPECIE_COBRANCA", 1}, {"SEQUENCIAL_REGIAO_VENDA", 1}};
-      for (const auto& [campo, valor] : cabecalho) p.FieldByName(QString::fromLatin1(campo)).SetValue(valor);
+      kolvatest::ChaveiaCabecalhoDoPedido(p);
       ui::SafeCall([&] { e.b_adiciona->Click(); });
       db::TQuery& itens = *e.Q_Item_Pedido;
       ASSERT_EQ(itens.RecordCount(), 2);
