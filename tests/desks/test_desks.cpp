@@ -390,6 +390,57 @@ TEST_F(Desks, OwnServerCodeExcusesOnlyWhatItChanged) {
   ownServerCodeExcusesOnlyWhatItChanged(file);
 }
 
+// The temporary key list is each desk's own: desk A puts its titles under key 0, desk B clears key 0
+// and puts its own there (the shared routines' statements, the value given as text), and each desk
+// reads back only its own keys, also through a window's "IN (SELECT NUMERO ...)"; once a desk has
+// gone, a new desk and another connection find none of its keys.
+void keyListIsEachDesksOwn(const QString& file) {
+  const std::string path = file.toStdString();
+  Desk a({"script", path});
+  Desk b({"script", path});
+  ASSERT_EQ(a.readLine(), "pronto");
+  ASSERT_EQ(b.readLine(), "pronto");
+  auto insere = [](long long titulo) {
+    return "sql INSERT INTO KOLVA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 0 , '" + std::to_string(titulo) + "' )";
+  };
+  const std::string limpa = "sql DELETE KOLVA.CLAUSULA_IN WHERE CHAVE = 0";
+  const std::string lista = "sql SELECT LISTAGG(TO_CHAR(NUMERO), ',') WITHIN GROUP (ORDER BY NUMERO) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 0";
+  const std::string titulos =
+      "sql SELECT COUNT(*) FROM KOLVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN (SELECT NUMERO FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 0)";
+  const long long t = desks::kFirstPayable;
+  ASSERT_EQ(a.ask(limpa).rfind("ok", 0), 0u);
+  ASSERT_EQ(a.ask(insere(t)), "ok 1");
+  ASSERT_EQ(a.ask(insere(t + 1)), "ok 1");
+  EXPECT_EQ(b.ask(limpa), "ok 0");
+  ASSERT_EQ(b.ask(insere(t + 2)), "ok 1");
+  EXPECT_EQ(a.ask(lista), "ok " + std::to_string(t) + "," + std::to_string(t + 1));
+  EXPECT_EQ(a.ask(titulos), "ok 2");
+  EXPECT_EQ(b.ask(lista), "ok " + std::to_string(t + 2));
+  EXPECT_EQ(b.ask(titulos), "ok 1");
+  // a date given as text is stored as a date, as in the file's table
+  ASSERT_EQ(a.ask("sql INSERT INTO KOLVA.CLAUSULA_IN ( CHAVE , DATA ) VALUES ( 5 , '05/03/2026' )"), "ok 1");
+  EXPECT_EQ(a.ask("sql SELECT TO_CHAR(DATA + 1, 'YYYY-MM-DD') FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 5"), "ok 2026-03-06");
+  // a key list is written inside the desk's transactions too: what it takes back is gone
+  ASSERT_EQ(b.ask("begin"), "ok");
+  ASSERT_EQ(b.ask(insere(t + 3)), "ok 1");
+  ASSERT_EQ(b.ask("rollback"), "ok");
+  EXPECT_EQ(b.ask(titulos), "ok 1");
+  EXPECT_EQ(a.ask("sai"), "ok");
+  EXPECT_EQ(a.wait(), 0);
+  Desk c({"script", path});
+  ASSERT_EQ(c.readLine(), "pronto");
+  EXPECT_EQ(c.ask(titulos), "ok 0");
+  EXPECT_EQ(Desks::Reader(file).one(QStringLiteral("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN")).toInt(), 0);
+  EXPECT_EQ(b.ask(titulos), "ok 1");
+  EXPECT_EQ(b.ask("sai"), "ok");
+  EXPECT_EQ(c.ask("sai"), "ok");
+}
+
+TEST_F(Desks, KeyListIsEachDesksOwn) {
+  prepare();
+  keyListIsEachDesksOwn(file);
+}
+
 // Two desks find title 1000 open for 1,500.00 and both settle it: the first settlement is written,
 // the second is refused at its write with the message and nothing of it is written (its bank
 // movement goes back with its transaction), whichever way it settles. The same for two payments
@@ -455,6 +506,13 @@ TEST(DesksOnServer, LostUpdateIsRefused) {
   kolvatest::PgTestDatabase database(kolvatest::Dono::Erp);
   desks::PrepareWork(database.uri());
   lostUpdateIsRefused(database.uri());
+}
+
+TEST(DesksOnServer, KeyListIsEachDesksOwn) {
+  KOLVA_REQUIRE_POSTGRESQL();
+  kolvatest::PgTestDatabase database(kolvatest::Dono::Erp);
+  desks::PrepareWork(database.uri());
+  keyListIsEachDesksOwn(database.uri());
 }
 
 TEST(DesksOnServer, OwnServerCodeExcusesOnlyWhatItChanged) {

@@ -159,7 +159,13 @@ TEST_F(LinhasTitulo, RowRefreshTakesTheServerValuesWithoutWritingTheTitle) {
 // A refresh that fails inside the instruction's transaction leaves no change of the list row behind:
 // the values it read are rolled back with the instruction, and the title's next save does not write them.
 TEST_F(LinhasTitulo, AFailedRowRefreshLeavesNoPendingChangeOfTheTitle) {
-  ASSERT_TRUE(erptest::PlantaRecusa(*database, QStringLiteral("recusa_43"), QStringLiteral("KOLVA.CLAUSULA_IN"),
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  // on a server the key list is a view of each session's rows: they are kept in KOLVA.CLAUSULA_IN_SESSOES
+  const QString chaves = QStringLiteral("KOLVA.CLAUSULA_IN_SESSOES");
+#else
+  const QString chaves = QStringLiteral("KOLVA.CLAUSULA_IN");
+#endif
+  ASSERT_TRUE(erptest::PlantaRecusa(*database, QStringLiteral("recusa_43"), chaves,
                                     QStringLiteral("INSERT"), QStringLiteral("NEW.CHAVE = 43"), QStringLiteral("recusado")));
   NoTitulo([&](TF_Titulo_Receber_Novo_Detalhe& w) {
     db::TQuery& l = *F_Titulo_Receber_Novo->Q_Titulo_Receber;

@@ -583,6 +583,61 @@ void Exec(sqlite3* db, const std::string& sql) {
   }
 }
 
+void ShadowSessionTables(sqlite3* db) {
+  static const char* const kSessionTables[] = {"KOLVA.CLAUSULA_IN"};
+  for (const char* table : kSessionTables) {
+    std::vector<std::string> ddl;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT type, name, sql FROM main.sqlite_schema WHERE tbl_name = ?1 AND sql IS NOT NULL "
+                           "AND NOT EXISTS (SELECT 1 FROM temp.sqlite_schema WHERE name = ?1) ORDER BY type <> 'table'",
+                           -1, &s, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(s);
+      continue;
+    }
+    sqlite3_bind_text(s, 1, table, -1, SQLITE_STATIC);
+    bool sound = true;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      std::string name = "\"";
+      for (const char* c = reinterpret_cast<const char*>(sqlite3_column_text(s, 1)); *c; ++c) {
+        if (*c == '"') name += '"';
+        name += *c;
+      }
+      name += '"';
+      std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+      // The file keeps each statement as the engine wrote it: "CREATE TABLE", "CREATE [UNIQUE]
+      // INDEX" or "CREATE TRIGGER" and the quoted name. The copy goes into the connection's own
+      // temporary schema; its indexes and triggers take names of their own ("...$SESSAO"), since a
+      // copy of the file (VACUUM INTO) and the engine's own DROP TRIGGER of the file's triggers
+      // look them up by name.
+      auto renamed = [&](const std::string& head, const std::string& into) {
+        if (sql.rfind(head + name, 0) != 0) return false;
+        sql = into + name.substr(0, name.size() - 1) + "$SESSAO\"" + sql.substr(head.size() + name.size());
+        return true;
+      };
+      if (type == "table" && sql.rfind("CREATE TABLE ", 0) == 0) sql.insert(7, "TEMP ");
+      else if (type == "index" && (renamed("CREATE INDEX ", "CREATE INDEX temp.") ||
+                                   renamed("CREATE UNIQUE INDEX ", "CREATE UNIQUE INDEX temp.")))
+        ;
+      else if (type == "trigger" && renamed("CREATE TRIGGER ", "CREATE TEMP TRIGGER "))
+        ;
+      else sound = false;
+      ddl.push_back(std::move(sql));
+    }
+    sqlite3_finalize(s);
+    // an object in a form not known here: the file's table is used as it is
+    if (ddl.empty() || !sound) continue;
+    try {
+      for (const auto& sql : ddl) Exec(db, sql);
+    } catch (...) {
+      // all or nothing: a half-made copy would lose the typing of the values it stores
+      sqlite3_exec(db, (std::string("DROP TABLE IF EXISTS temp.\"") + table + "\"").c_str(), nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+}
+
 void EnsureSystemTables(sqlite3* db, int lockTimeoutMs) {
   const char* ddl =
       "CREATE TABLE IF NOT EXISTS \"__KOLVA_COLUMNS\" (TABLE_NAME TEXT NOT NULL, COLUMN_NAME TEXT NOT NULL, "
@@ -826,6 +881,7 @@ HandleState* StateOf(sqlite3* db) {
   }
   remember(db, st);
   EnsureSystemTables(db, st->lockTimeoutMs);
+  ShadowSessionTables(db);
   return st;
 }
 

@@ -287,6 +287,11 @@ void RegisterListagg(sqlite3* db, HandleState* st);   // listagg.cpp
 // failure (another connection holding the lock past the timeout) is an error and leaves no
 // transaction open.
 void EnsureSystemTables(sqlite3* db, int lockTimeoutMs = 5000);
+// The tables whose rows are each connection's own, as the temporary key list (KOLVA.CLAUSULA_IN):
+// a connection opening a file that has one gets a TEMP table of the same name, with the file's
+// indexes and store triggers, which hides the file's table from its statements. Another desk's
+// rows are never seen, and a connection's rows go with it.
+void ShadowSessionTables(sqlite3* db);
 
 // Runs one SQLite statement without results; throws rtl::EDatabaseError on failure.
 void Exec(sqlite3* db, const std::string& sql);

@@ -1614,7 +1614,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   void sessionDefaults(const std::string& schema) {
     command("SET search_path = " + schema + ", kolva_ora, oracle, pg_catalog, public; SET lock_timeout = " + std::to_string(lockTimeoutMs_) + "; SET kolva.username = 'KOLVA'; "
             "SET kolva.uid = '1'; "
-            "SET kolva.nls_numeric = ',.'; SET kolva.nls_date_format = 'DD/MM/YYYY'; SET orafce.nls_date_format = 'DD/MM/YYYY'");
+            "SET kolva.nls_numeric = ',.'; SET kolva.nls_date_format = 'DD/MM/YYYY'; SET orafce.nls_date_format = 'DD/MM/YYYY'; "
+            // the id under which the session's rows of the temporary key list are its own (never reused)
+            "SELECT set_config('kolva.sessao', CAST(gen_random_uuid() AS text), false)");
   }
 
   // The session's own settings (company, user, rights, language, number and date formats: kolva.*
@@ -1625,7 +1627,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   void keepSession() {
     if (sessionQuery_.empty()) {
       std::vector<std::string> names{"kolva.username", "kolva.uid", "kolva.nls_numeric", "kolva.nls_date_format",
-                                     "kolva.nls_date_language", "orafce.nls_date_format"};
+                                     "kolva.nls_date_language", "orafce.nls_date_format", "kolva.sessao"};
       Result found(PQexec(conn_,
                           "SELECT DISTINCT (pg_catalog.regexp_matches(p.prosrc, '((?:kolva|orafce)\\.[a-z_]+)', 'g'))[1] "
                           "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
