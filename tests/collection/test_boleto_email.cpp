@@ -53,6 +53,19 @@ class BoletoEmail : public ErpUiTest {
     janela->Imprimir = 0;
     janela->GerarBoleto("M", operacao, 0, std::floor(rtl::Now()), "justificativa", regerar, enviar, false);
   }
+  // The message of the exception that stops an issuing of the titles of key 10 (empty, and a
+  // failure of the test, when none or an abort comes).
+  QString FalhaDaEmissao() {
+    try {
+      janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, true, false);
+      ADD_FAILURE() << "sem exceção";
+    } catch (const rtl::EAbort&) {
+      ADD_FAILURE() << "abort";
+    } catch (const rtl::Exception& e) {
+      return e.message();
+    }
+    return {};
+  }
   TF_eDocImpressaoBoleto* janela = nullptr;
 };
 
@@ -336,14 +349,7 @@ TEST_F(BoletoEmail, ATitleThatStopsTheIssuingIsNamedWithWhatWasDoneBeforeIt) {
   janela->Imprimir = 0;
 
   exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET VALOR = 0 WHERE SEQUENCIAL_TITULO_RECEBER = 1992");
-  try {
-    janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, true, false);
-    ADD_FAILURE() << "sem exceção";
-  } catch (const rtl::EAbort&) {
-    ADD_FAILURE() << "abort";
-  } catch (const rtl::Exception& e) {
-    EXPECT_EQ(e.message(), "Título LOTE-92: O valor do documento (0,00) não é positivo; o boleto não pode ser gerado." + depois);
-  }
+  EXPECT_EQ(FalhaDaEmissao(), "Título LOTE-92: O valor do documento (0,00) não é positivo; o boleto não pode ser gerado." + depois);
   EXPECT_EQ(Boletos(1991), 1);
   EXPECT_EQ(Boletos(1992), 0);
   EXPECT_EQ(Boletos(1993), 0);
@@ -377,18 +383,12 @@ TEST_F(BoletoEmail, ASlipThatCannotBeStoredStopsTheIssuingWithWhatCameBeforeItKe
   for (int t : {1000, 1991, 1992, 1993}) InsereClausulaIn(10, t);
   janela->Imprimir = 0;
   const int antes1000 = Boletos(1000);
-  try {
-    janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, true, false);
-    ADD_FAILURE() << "sem exceção";
-  } catch (const rtl::EAbort&) {
-    ADD_FAILURE() << "abort";
-  } catch (const rtl::Exception& e) {
-    EXPECT_TRUE(e.message().startsWith("Título LOTE-92: ")) << e.message().toStdString();
-    EXPECT_TRUE(e.message().contains("título bloqueado")) << e.message().toStdString();
-    EXPECT_TRUE(e.message().contains(" Antes dele, nesta emissão, 2 boletos foram gerados e gravados e 2 e-mails foram enfileirados "
-                                     "para envio; nenhum boleto foi impresso nem aberto. 1 título seguinte não foi processado."))
-        << e.message().toStdString();
-  }
+  const QString falha = FalhaDaEmissao();
+  EXPECT_TRUE(falha.startsWith("Título LOTE-92: ")) << falha.toStdString();
+  EXPECT_TRUE(falha.contains("título bloqueado")) << falha.toStdString();
+  EXPECT_TRUE(falha.contains(" Antes dele, nesta emissão, 2 boletos foram gerados e gravados e 2 e-mails foram enfileirados "
+                             "para envio; nenhum boleto foi impresso nem aberto. 1 título seguinte não foi processado."))
+      << falha.toStdString();
   EXPECT_FALSE(database->InTransaction());
   EXPECT_EQ(Boletos(1000), antes1000 + 1);
   EXPECT_EQ(Boletos(1991), 1);

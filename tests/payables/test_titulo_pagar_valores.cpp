@@ -34,6 +34,20 @@ QString PrimeiraLinha(ui::TDBGrid* g, const char* titulo) {
   return QStringLiteral("(no column %1)").arg(QString::fromUtf8(titulo));
 }
 
+// The texts of the grid's first row, visible column by visible column.
+QStringList CelulasDaPrimeiraLinha(ui::TDBGrid* g) {
+  QStringList celulas;
+  for (int i = 0; i < g->VisibleColumnCount(); ++i) celulas << g->CellText(0, i);
+  return celulas;
+}
+// The editor's payment history tab shown; its grid.
+ui::TDBGrid* HistoricoAberto() {
+  TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
+  e->PageControl1->SetActivePage(e->TabSheet3);
+  e->PageControl1Change(e->PageControl1);
+  return e->DBGridBaixa;
+}
+
 class ValoresTituloPagar : public ErpWindowTest {
  public:
   void SetUp() override {
@@ -90,8 +104,7 @@ TEST_F(ValoresTituloPagar, ADollarTitleInTheListTheDocumentAndTheHistory) {
   NoEditor(2950, [&] {
     TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
     EXPECT_EQ(e->lbValorAtualizado->Caption(), QStringLiteral("US$ ") + Texto(aberto));
-    e->PageControl1->SetActivePage(e->TabSheet3);
-    e->PageControl1Change(e->PageControl1);
+    HistoricoAberto();
     EXPECT_TRUE(e->lbMoedaNacional->Caption().startsWith(QStringLiteral("Moeda Nacional (R$)")));
     EXPECT_EQ(TextoDe("DBTextValorAtualizado"), Texto(Produto(aberto, dolar, 2)));   // 6.673,69
     EXPECT_DOUBLE_EQ(F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_ATUALIZADO")).AsFloat(),
@@ -126,25 +139,16 @@ TEST_F(ValoresTituloPagar, APaymentInAnotherCurrencyShowsItInTheHistory) {
   F_Titulo_Pagar->AbreTitulo(2007);
   NoEditor(2007, [&] {
     TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
-    e->PageControl1->SetActivePage(e->TabSheet3);
-    e->PageControl1Change(e->PageControl1);
-    ui::TDBGrid* g = e->DBGridBaixa;
-    ASSERT_EQ(g->RowCount(), 1);
-    QStringList celulas;
-    for (int i = 0; i < g->VisibleColumnCount(); ++i) celulas << g->CellText(0, i);
+    ASSERT_EQ(HistoricoAberto()->RowCount(), 1);
+    const QStringList celulas = CelulasDaPrimeiraLinha(e->DBGridBaixa);
     EXPECT_TRUE(celulas.contains(cifra)) << celulas.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(celulas.contains(cifra + QLatin1Char(' ') + Texto(80000))) << celulas.join(QLatin1Char('|')).toStdString();
     EXPECT_DOUBLE_EQ(e->Q_Baixa->FieldByName(QStringLiteral("Valor_Bruto")).AsFloat(), 800.0);
   });
   F_Titulo_Pagar->AbreTitulo(2003);
   NoEditor(2003, [&] {
-    TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
-    e->PageControl1->SetActivePage(e->TabSheet3);
-    e->PageControl1Change(e->PageControl1);
-    ui::TDBGrid* g = e->DBGridBaixa;
-    ASSERT_GE(g->RowCount(), 1);
-    QStringList celulas;
-    for (int i = 0; i < g->VisibleColumnCount(); ++i) celulas << g->CellText(0, i);
+    ASSERT_GE(HistoricoAberto()->RowCount(), 1);
+    const QStringList celulas = CelulasDaPrimeiraLinha(F_Titulo_Pagar_Detalhe->DBGridBaixa);
     EXPECT_TRUE(celulas.contains(Texto(275000))) << celulas.join(QLatin1Char('|')).toStdString();
   });
 }
@@ -207,9 +211,7 @@ TEST_F(PagamentoComEncargos, TheHistoryAddsUpAndTheListHasNothingLeft) {
     EXPECT_DOUBLE_EQ(F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_ATUALIZADO_DOLAR")).AsFloat(), 0.0);
     NoEditor(c.titulo, [&] {
       TF_Titulo_Pagar_Detalhe* e = F_Titulo_Pagar_Detalhe;
-      e->PageControl1->SetActivePage(e->TabSheet3);
-      e->PageControl1Change(e->PageControl1);
-      ASSERT_EQ(e->DBGridBaixa->RowCount(), 1);
+      ASSERT_EQ(HistoricoAberto()->RowCount(), 1);
       EXPECT_EQ(Historico("Bruto"), Texto(c.bruto));
       EXPECT_EQ(Historico("Acréscimos"), Texto(c.multa + c.juros));
       EXPECT_EQ(Historico("Descontos"), Texto(c.desconto1 + c.desconto2));
