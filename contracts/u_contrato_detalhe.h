@@ -252,7 +252,10 @@ class TF_Contrato_Detalhe : public TF_DetailGrid2 {
   void ValidaExclusaoParcelas();
   // The contract's stored instalments that have their title payable (those the schedule shows).
   int ParcelasGravadas() const;
-  double AvaliaPlanilha(int& k);
+  // The workbook of one interest pass (names, labels and the formula's variables laid out once).
+  struct PlanilhaJuros;
+  void PreparaPlanilha(PlanilhaJuros& planilha);
+  double AvaliaPlanilha(PlanilhaJuros& planilha, int& k);
   void AbreProduto(double banco, double conta, rtl::TDateTime data, double produto);
   bool Editando() const;
   db::TDataSet& Contrato() const;

@@ -441,12 +441,23 @@ int TF_Contrato_Detalhe::ParcelasGravadas() const {
   return q.Fields(0).AsInteger();
 }
 
-double TF_Contrato_Detalhe::AvaliaPlanilha(int& k) {
-  const QString nome = QStringLiteral("calculos_juros_cg") + QString::number(k) + QStringLiteral(".xls");
-  ++k;
-  core::formula::Planilha planilha;
-  // PreparaPlanilha: the result on row 1, then each variable on its own row.
+// The pass's workbook as each instalment's starts: the result on row 1 and each variable of the
+// formula on its own row, named and labelled; the schedule's fields each variable takes; the formula
+// as last read.
+struct TF_Contrato_Detalhe::PlanilhaJuros {
+  bool preparada = false;
+  core::formula::Planilha modelo;
+  std::vector<std::pair<QString, std::vector<int>>> variaveis;
+  QString texto;
+  std::shared_ptr<const core::formula::Formula> formula;
+  QString falha;   // why the formula of that text cannot be read
+};
+
+void TF_Contrato_Detalhe::PreparaPlanilha(PlanilhaJuros& pj) {
+  // The variables are read once for the pass, so every instalment of it is worked out with the same.
+  core::formula::Planilha& planilha = pj.modelo;
   planilha.Limpa();
+  pj.variaveis.clear();
   Q_CamposFormula->Close();
   Q_CamposFormula->Open();
   const QString folha = planilha.NomeFolha();
@@ -456,34 +467,54 @@ double TF_Contrato_Detalhe::AvaliaPlanilha(int& k) {
   };
   int linha = 1;
   defineNome(QStringLiteral("RESULTADO_FORMULA"), linha++);
-  QStringList variaveis;
+  const db::TQuery& p = *Q_PagarCapital;
   for (Q_CamposFormula->First(); !Q_CamposFormula->Eof(); Q_CamposFormula->Next()) {
     const QString v = Q_CamposFormula->FieldByName(QStringLiteral("NOME")).AsString();
-    variaveis.append(v);
     try {
       defineNome(v, linha);
+      // Each variable takes the schedule column of exactly its name (letter case included).
+      std::vector<int> campos;
+      for (int i = 0; i < p.FieldCount(); ++i)
+        if (p.Fields(i).FieldName() == v) campos.push_back(i);
+      pj.variaveis.emplace_back(v, std::move(campos));
     } catch (const rtl::Exception&) {
       // A name the workbook cannot hold stays undefined; a formula that uses it fails to calculate.
     }
     ++linha;
   }
-  // PreencheVariaveis: each variable takes the schedule column of exactly its name.
+  pj.preparada = true;
+}
+
+double TF_Contrato_Detalhe::AvaliaPlanilha(PlanilhaJuros& pj, int& k) {
+  const QString nome = QStringLiteral("calculos_juros_cg") + QString::number(k) + QStringLiteral(".xls");
+  ++k;
+  if (!pj.preparada) PreparaPlanilha(pj);
+  core::formula::Planilha planilha = pj.modelo;
+  // PreencheVariaveis: the current instalment's values.
   db::TQuery& p = *Q_PagarCapital;
-  for (const QString& v : variaveis) {
-    if (!planilha.TemNome(v)) continue;
-    for (int i = 0; i < p.FieldCount(); ++i) {
+  for (const auto& [v, campos] : pj.variaveis)
+    for (int i : campos) {
       db::TField& f = p.Fields(i);
-      if (f.FieldName() != v || f.IsNull()) continue;
+      if (f.IsNull()) continue;
       if (std::optional<double> x = ComoNumero(f)) planilha.NumeroDoNome(v, *x);
     }
-  }
   const QString formula = p.FieldByName(QStringLiteral("FORMULA")).AsString();
   if (!formula.trimmed().isEmpty()) {
-    try {
-      planilha.FormulaDoNome(QStringLiteral("RESULTADO_FORMULA"), JuntaLinhas(formula));
-    } catch (const rtl::Exception& e) {
-      ui::MessageDlg(QStringLiteral("Falha ao Calcular os Juros -> ") + e.message(), ui::mtError, ui::mbOK);
+    const QString texto = JuntaLinhas(formula);
+    if (texto != pj.texto || (!pj.formula && pj.falha.isEmpty())) {
+      pj.texto = texto;
+      pj.formula.reset();
+      pj.falha.clear();
+      try {
+        pj.formula = std::make_shared<const core::formula::Formula>(texto);
+      } catch (const rtl::Exception& e) {
+        pj.falha = e.message();
+      }
     }
+    if (pj.formula)
+      planilha.FormulaDoNome(QStringLiteral("RESULTADO_FORMULA"), pj.formula);
+    else
+      ui::MessageDlg(QStringLiteral("Falha ao Calcular os Juros -> ") + pj.falha, ui::mtError, ui::mbOK);
   }
   planilha.Calcula();
   try {
@@ -516,22 +547,28 @@ void TF_Contrato_Detalhe::btnGeraParcelaClick(ui::TObject*) {
     rtl::Abort();
   }
   MainTable = Lista->Q_Contrato;
+  db::TQuery& p = *Q_PagarCapital;
+  // The grid shows the schedule once it is written with its interest, not every row on its way.
+  struct Suspensos {
+    db::TDataSet& d;
+    explicit Suspensos(db::TDataSet& d) : d(d) { d.DisableControls(); }
+    ~Suspensos() { d.EnableControls(); }
+  } suspensos(p);
   GeraParcelas();
   AbreParcelas();
 
   // The interest of each instalment by the product's formula.
   const bool comFormula = Q_ProdutoFinanceiro->Active() && !Q_ProdutoFinanceiro->IsEmpty() &&
                           !Q_ProdutoFinanceiro->FieldByName(QStringLiteral("FORMULA")).AsString().trimmed().isEmpty();
-  db::TQuery& p = *Q_PagarCapital;
   int k = 1;
   bool avisado = false;
-  p.DisableControls();
+  PlanilhaJuros planilha;
   try {
     for (p.First(); !p.Eof(); p.Next()) {
       double r = 0;
       if (comFormula) {
         if (NumeroOuZero(p.FieldByName(QStringLiteral("VALOR_CDI"))) != 0) {
-          r = AvaliaPlanilha(k);
+          r = AvaliaPlanilha(planilha, k);
         } else if (!avisado) {
           ui::MessageDlg(QStringLiteral("É Necessário informar a movimentação do indice na data (") +
                              p.FieldByName(QStringLiteral("DATA_INDICE")).AsString() + QStringLiteral(")"),
@@ -548,11 +585,9 @@ void TF_Contrato_Detalhe::btnGeraParcelaClick(ui::TObject*) {
   } catch (...) {
     if (p.State() != db::TDataSetState::dsBrowse) p.Cancel();
     p.CancelUpdates();
-    p.EnableControls();
     AbreParcelas();
     throw;
   }
-  p.EnableControls();
   AbreParcelas();
 }
 

@@ -417,12 +417,17 @@ void Planilha::EscreveNumero(int coluna, int linha, double valor) {
 }
 
 void Planilha::EscreveFormula(int coluna, int linha, const QString& formula) {
-  auto f = std::make_shared<core::formula::Formula>(formula);   // may throw: the cell stays as it was
+  // may throw: the cell stays as it was
+  EscreveFormula(coluna, linha, std::make_shared<const core::formula::Formula>(formula));
+}
+
+void Planilha::EscreveFormula(int coluna, int linha, std::shared_ptr<const core::formula::Formula> formula) {
   Celula& c = celulas_[{linha, coluna}];
   c = Celula{};
   c.tipo = Celula::Formula;
-  c.texto = formula.trimmed().startsWith(u'=') ? formula.trimmed().mid(1) : formula.trimmed();
-  c.formula = std::move(f);
+  const QString texto = formula->Texto().trimmed();
+  c.texto = texto.startsWith(u'=') ? texto.mid(1) : texto;
+  c.formula = std::move(formula);
 }
 
 void Planilha::NumeroDoNome(const QString& nome, double valor) {
@@ -433,6 +438,11 @@ void Planilha::NumeroDoNome(const QString& nome, double valor) {
 void Planilha::FormulaDoNome(const QString& nome, const QString& formula) {
   const auto [col, lin] = Celula_(nome);
   EscreveFormula(col, lin, formula);
+}
+
+void Planilha::FormulaDoNome(const QString& nome, std::shared_ptr<const core::formula::Formula> formula) {
+  const auto [col, lin] = Celula_(nome);
+  EscreveFormula(col, lin, std::move(formula));
 }
 
 double Planilha::NumeroDe(const QString& nome) const {

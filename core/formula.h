@@ -40,6 +40,7 @@ class Formula {
   Formula(Formula&&) noexcept;
   Formula& operator=(Formula&&) noexcept;
   double Avalia(const Resolvedor& nomes) const;   // throws EFormula
+  const QString& Texto() const { return texto_; }
   // The names that the formula refers to (upper-cased, each once).
   QStringList Nomes() const;
   struct No;
@@ -68,9 +69,12 @@ class Planilha {
   void EscreveTexto(int coluna, int linha, const QString& texto, bool azul = false);
   void EscreveNumero(int coluna, int linha, double valor);
   void EscreveFormula(int coluna, int linha, const QString& formula);   // throws EFormula
+  // A formula read once, for many workbooks.
+  void EscreveFormula(int coluna, int linha, std::shared_ptr<const core::formula::Formula> formula);
   // The same by a defined name; throws rtl::Exception for an unknown name.
   void NumeroDoNome(const QString& nome, double valor);
   void FormulaDoNome(const QString& nome, const QString& formula);
+  void FormulaDoNome(const QString& nome, std::shared_ptr<const core::formula::Formula> formula);
   double NumeroDe(const QString& nome) const;   // the cell's (calculated) number; empty is 0
   void Calcula();   // throws EFormula
   // Writes the workbook to the path (replacing nothing: the caller picks a new path).
@@ -81,7 +85,7 @@ class Planilha {
     double numero = 0;
     QString texto;
     bool azul = false;
-    std::shared_ptr<core::formula::Formula> formula;
+    std::shared_ptr<const core::formula::Formula> formula;
     bool calculada = false;
   };
 

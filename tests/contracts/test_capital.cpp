@@ -606,6 +606,20 @@ TEST_F(Capital, InterestByTheProductFormulaWithItsWorkbooks) {
   EXPECT_EQ(l[7], QStringLiteral("FF0000FF"));
   EXPECT_EQ(l[8], QStringLiteral("Sheet1!$B$2"));
   EXPECT_EQ(l[9], QStringLiteral("6.67"));
+  // Each instalment's workbook holds its own values and result, none of another instalment's.
+  QStringList todos;
+  for (int k = 1; k <= 3; ++k) todos << PastaTemporariaPrivada() + QStringLiteral("calculos_juros_cg%1.xls").arg(k);
+  QProcess py2;
+  py2.start(QStringLiteral("/usr/bin/python3"),
+            QStringList{QStringLiteral("-c"),
+                        QStringLiteral("import openpyxl,sys\n"
+                                       "for f in sys.argv[1:]:\n"
+                                       " ws=openpyxl.load_workbook(open(f,'rb'),data_only=True).worksheets[0]\n"
+                                       " print(ws['B2'].value, ws['B1'].value)\n")} +
+                todos);
+  ASSERT_TRUE(py2.waitForFinished(30000));
+  ASSERT_EQ(py2.exitCode(), 0) << py2.readAllStandardError().toStdString();
+  EXPECT_EQ(QString::fromUtf8(py2.readAllStandardOutput()), QStringLiteral("1000 10\n666.67 6.67\n333.34 3.33\n"));
 
   // A second generation writes its workbooks anew under the same names: no copies pile up.
   Edita(kContrato, [&](TF_Contrato_Detalhe& w) {
