@@ -1,5 +1,6 @@
 // The SQL engine on the embedded database: real Oracle statements on a private in-memory database.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDate>
 #include <algorithm>
@@ -1003,4 +1004,93 @@ TEST_F(EngineTest, TextLongerThanItsColumnIsRefused) {
   run("CREATE TABLE PROPRIA (C VARCHAR2(1))");
   EXPECT_EQ(error("INSERT INTO PROPRIA VALUES ('ab')"),
             "ORA-12899: value too large for column \"KOLVA\".\"PROPRIA\".\"C\" (actual: 2, maximum: 1)");
+}
+
+// A key of one whole-number column is kept as the embedded database's row id: a NULL key, which
+// SQLite would number, is refused as the server refuses it, by every way a row is written.
+TEST_F(EngineTest, WholeNumberKeyRefusesNullAsTheServerDoes) {
+  run("CREATE TABLE KOLVA_FIN.CHAVE (ID NUMBER(10) PRIMARY KEY, N VARCHAR2(5), D NUMBER(5) DEFAULT 7)");
+  run("CREATE TABLE KOLVA_FIN.CHAVE_DEF (ID NUMBER(10) DEFAULT 42, N VARCHAR2(5), CONSTRAINT PK_CHAVE_DEF PRIMARY KEY (ID))");
+  run("INSERT INTO KOLVA_FIN.CHAVE (ID, N) VALUES (1, 'a')");
+  const QString insertNull = "ORA-01400: cannot insert NULL into (\"KOLVA_FIN\".\"CHAVE\".\"ID\")";
+  const QString updateNull = "ORA-01407: cannot update (\"KOLVA_FIN\".\"CHAVE\".\"ID\") to NULL";
+  struct Case {
+    const char* sql;
+    std::vector<BoundParam> binds;
+    QString expected;
+  } cases[] = {
+      {"INSERT INTO KOLVA_FIN.CHAVE (N) VALUES ('b')", {}, insertNull},
+      {"INSERT INTO KOLVA_FIN.CHAVE (ID, N) VALUES (NULL, 'b')", {}, insertNull},
+      {"INSERT INTO KOLVA_FIN.CHAVE (ID, N) VALUES (:ID, :N)", {{"ID", Variant()}, {"N", "b"}}, insertNull},
+      {"INSERT INTO KOLVA_FIN.CHAVE (ID, N) VALUES (:ID, :N)", {{"ID", ""}, {"N", "b"}}, insertNull},
+      {"INSERT INTO KOLVA_FIN.CHAVE VALUES (NULL, 'b', 1)", {}, insertNull},
+      {"INSERT INTO KOLVA_FIN.CHAVE (ID, N) SELECT NULL, 'b' FROM DUAL", {}, insertNull},
+      {"INSERT INTO KOLVA_FIN.CHAVE (N) SELECT 'b' FROM DUAL", {}, insertNull},
+      {"UPDATE KOLVA_FIN.CHAVE SET ID = NULL", {}, updateNull},
+      {"UPDATE KOLVA_FIN.CHAVE SET ID = :ID", {{"ID", Variant()}}, updateNull},
+      {"UPDATE KOLVA_FIN.CHAVE SET (ID, N) = (SELECT NULL, 'c' FROM DUAL)", {}, updateNull},
+      {"INSERT INTO KOLVA_FIN.CHAVE (ID, N) VALUES ('x', 'b')", {}, "ORA-01722: invalid number"},
+      {"INSERT INTO KOLVA_FIN.CHAVE (ID, N) VALUES (:ID, 'b')", {{"ID", 1}}, "ORA-00001: unique constraint (KOLVA_FIN.CHAVE.ID) violated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    QString got;
+    try {
+      e->execute(c.sql, c.binds);
+    } catch (const rtl::EDatabaseError& x) {
+      got = x.message();
+    }
+    EXPECT_EQ(got, c.expected);
+  }
+  // nothing of the refused writes stayed; what is whole or rounds to whole is written as before
+  run("INSERT INTO KOLVA_FIN.CHAVE (ID, N) VALUES (2.5, 'b')");
+  e->execute("INSERT INTO KOLVA_FIN.CHAVE (ID, N) VALUES (:ID, :N)", {{"ID", "4"}, {"N", "d"}});
+  run("UPDATE KOLVA_FIN.CHAVE SET ID = ID + 10 WHERE ID = 1");
+  ResultSet r = run("SELECT ID, N, D FROM KOLVA_FIN.CHAVE ORDER BY ID");
+  ASSERT_EQ(r.rows.size(), 3u);
+  EXPECT_EQ(r.rows[0][0].toInt(), 3);
+  EXPECT_EQ(r.rows[1][0].toInt(), 4);
+  EXPECT_EQ(r.rows[2][0].toInt(), 11);
+  EXPECT_EQ(r.rows[2][1].toString(), "a");
+  EXPECT_EQ(r.rows[2][2].toInt(), 7);
+  EXPECT_EQ(r.columns[0].type, ColumnType::Integer);
+  // a key left out takes its default
+  run("INSERT INTO KOLVA_FIN.CHAVE_DEF (N) VALUES ('a')");
+  run("INSERT INTO KOLVA_FIN.CHAVE_DEF (N) SELECT 'b' FROM DUAL WHERE 1 = 0");
+  EXPECT_EQ(run("SELECT ID FROM KOLVA_FIN.CHAVE_DEF").rows.at(0)[0].toInt(), 42);
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.CHAVE_DEF (N) VALUES ('b')"),
+            "ORA-00001: unique constraint (KOLVA_FIN.PK_CHAVE_DEF) violated");
+}
+
+// The embedded database keeps such a key as the table's row id, with no index of its own; a table
+// of a file made before, whose key has an index of its own, keeps working as it was.
+TEST_F(EngineTest, WholeNumberKeyIsTheRowIdAndOlderTablesKeepTheirForm) {
+  if (kolvatest::kOnServer) GTEST_SKIP() << "the embedded database's own storage";
+  sqlite3* h = e->handle();
+  run("CREATE TABLE KOLVA_FIN.CHAVE (ID NUMBER(10) PRIMARY KEY, N VARCHAR2(5))");
+  run("CREATE TABLE KOLVA_FIN.DUPLA (A NUMBER(10), B NUMBER(10), CONSTRAINT PK_DUPLA PRIMARY KEY (A, B))");
+  run("CREATE TABLE KOLVA_FIN.LARGA (ID NUMBER(20) PRIMARY KEY)");
+  auto count = [&](const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h, sql, -1, &s, nullptr);
+    long long n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    return n;
+  };
+  EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'KOLVA_FIN.CHAVE'"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'KOLVA_FIN.DUPLA'"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'KOLVA_FIN.LARGA'"), 1);
+  // a table as files made before keep it
+  ASSERT_EQ(sqlite3_exec(h,
+                         "CREATE TABLE \"KOLVA_FIN.VELHA\" (\"ID\" NUMBER(10) PRIMARY KEY, \"N\" VARCHAR2(5));"
+                         "INSERT INTO \"__KOLVA_COLUMNS\" VALUES ('KOLVA_FIN.VELHA', 'ID', 'NUMBER', 10, 0, 0, 1), "
+                         "('KOLVA_FIN.VELHA', 'N', 'VARCHAR2', 0, -1, 5, 2);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  e->execute("CREATE INDEX KOLVA_FIN.IX_VELHA ON KOLVA_FIN.VELHA (N)", {});
+  run("INSERT INTO KOLVA_FIN.VELHA (ID, N) VALUES (5, 'a')");
+  run("UPDATE KOLVA_FIN.VELHA SET ID = 6 WHERE ID = 5");
+  EXPECT_EQ(error("INSERT INTO KOLVA_FIN.VELHA (ID, N) VALUES (6, 'b')"),
+            "ORA-00001: unique constraint (KOLVA_FIN.VELHA.ID) violated");
+  EXPECT_EQ(run("SELECT ID FROM KOLVA_FIN.VELHA WHERE N = 'a'").rows.at(0)[0].toInt(), 6);
 }

@@ -1029,16 +1029,18 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       // (the step's own test, on the double it is bound as)
       return adapter::FitsScale(v.toFloat(), t.scale, t.precision - t.scale);
     }
-    if (type == Variant::Type::Null) return true;
+    // (a key kept as the row id refuses NULL in its step)
+    if (type == Variant::Type::Null) return !t.rowKey;
     if (type == Variant::Type::String) {
       // (an empty text is bound as NULL)
-      if (text.size == 0) return true;
+      if (text.size == 0) return !t.rowKey;
       if (t.type != adapter::OraType::String) return false;
       if (!t.blankPadded) return !checkLength || text.size <= t.length;
       return text.size == t.length && text.plain;
     }
     if (t.type == adapter::OraType::Date) return number || (type == Variant::Type::Blob && v.toBlob().isEmpty());
-    if (t.type != adapter::OraType::String || t.blankPadded) return type == Variant::Type::Blob && v.toBlob().isEmpty();
+    if (t.type != adapter::OraType::String || t.blankPadded)
+      return type == Variant::Type::Blob && v.toBlob().isEmpty() && !t.rowKey;
     if (!checkLength) return true;
     if (type == Variant::Type::Blob) return v.toBlob().size() <= t.length;
     if (type != Variant::Type::Integer) return false;

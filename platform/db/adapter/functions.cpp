@@ -1129,11 +1129,16 @@ FN(fnCurrval) {
 
 // Store conversions of the column triggers: text in the session's formats into DATE and NUMBER
 // columns, NUMBER(p,s) rounded to its scale and checked against its precision.
+// With the column's path and an error number (a key kept as the row id) NULL is refused.
 FN(fnNumFix) {
   BODY({
-    (void)argc;
     int type = sqlite3_value_type(argv[0]);
-    if (type == SQLITE_NULL) return sqlite3_result_null(ctx);
+    if (type == SQLITE_NULL) {
+      if (argc < 5) return sqlite3_result_null(ctx);
+      const std::string path = reinterpret_cast<const char*>(sqlite3_value_text(argv[3]));
+      if (sqlite3_value_int(argv[4]) == 1407) throw OraError{1407, "ORA-01407: cannot update (" + path + ") to NULL"};
+      throw OraError{1400, "ORA-01400: cannot insert NULL into (" + path + ")"};
+    }
     // the usual case: a number that already fits is stored as it came
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
       const int p = sqlite3_value_int(argv[1]), s = sqlite3_value_int(argv[2]);
@@ -1886,7 +1891,7 @@ void RegisterBuiltins(sqlite3* db, HandleState* st) {
       {"SQRT", 1, fnSqrt, true},        {"LN", 1, fnLn, true},        {"LOG", 2, fnLog, true},        {"POWER", 2, fnPower, true},        {"__KCAT", -1, fnConcat, true},
       {"__KD2S", 1, fnDateText, true},  {"__KSYSDATE", 0, fnSysdate, true}, {"__KSYSTIMESTAMP", 0, fnSystimestamp, false},
       {"__KUSER", 0, fnUser, true},    {"__KUID", 0, fnUid, true},        {"__KNEXTVAL", 1, fnNextval, false}, {"__KNEXTVAL", 2, fnNextval, false},
-      {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KSTORED", 1, fnStored, true}, {"__KORDER", 1, fnOrderKey, true}, {"__KCASTLEN", 3, fnCastLen, true}, {"__KDATEFIX", 1, fnDateFix, true}, {"__KDAYS", 1, fnDays, true},
+      {"__KCURRVAL", 1, fnCurrval, false}, {"__KNUMFIX", 3, fnNumFix, true}, {"__KNUMFIX", 5, fnNumFix, true}, {"__KSTORED", 1, fnStored, true}, {"__KORDER", 1, fnOrderKey, true}, {"__KCASTLEN", 3, fnCastLen, true}, {"__KDATEFIX", 1, fnDateFix, true}, {"__KDAYS", 1, fnDays, true},
       {"__KLENCHK", 3, fnLenCheck, false}, {"__KSTORECHK", -1, fnStoreCheck, false},
       {"__KLENFIX", 3, fnLenFix, true}, {"__KCHARFIX", 3, fnCharFix, true},
       {"NEXT_DAY", 2, fnNextDay, true}, {"LENGTHB", 1, fnLengthb, true}, {"SUBSTRB", 2, fnSubstrb, true},

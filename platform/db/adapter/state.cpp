@@ -483,6 +483,20 @@ const std::unordered_map<std::string, ColType>& HandleState::columnsOf(const std
     }
   }
   sqlite3_finalize(s);
+  if (!cols.empty()) {
+    // a single whole-number key declared INTEGER is the table's row id (older files keep NUMBER(p)
+    // and a key index of its own)
+    if (sqlite3_prepare_v2(db,
+                           "SELECT upper(name) FROM pragma_table_info(?1) WHERE pk = 1 AND upper(type) = 'INTEGER' "
+                           "AND (SELECT count(*) FROM pragma_table_info(?1) WHERE pk > 0) = 1",
+                           -1, &s, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(s) == SQLITE_ROW)
+        if (auto k = cols.find(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))); k != cols.end())
+          k->second.rowKey = true;
+    }
+    sqlite3_finalize(s);
+  }
   if (cols.empty()) {
     // a table made without the adapter: its declared types
     uncataloged.insert(table);
@@ -498,6 +512,20 @@ const std::unordered_map<std::string, ColType>& HandleState::columnsOf(const std
     sqlite3_finalize(s);
   }
   return catalog.emplace(table, std::move(cols)).first->second;
+}
+
+std::string HandleState::columnDefault(const std::string& table, const std::string& column) {
+  sqlite3_stmt* s = nullptr;
+  std::string d = "NULL";
+  if (sqlite3_prepare_v2(db, "SELECT dflt_value FROM pragma_table_info(?1) WHERE upper(name) = ?2", -1, &s, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, column.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) != SQLITE_NULL)
+      d = "(" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) + ")";
+  }
+  sqlite3_finalize(s);
+  return d;
 }
 
 bool HandleState::guarded(const std::string& table) {

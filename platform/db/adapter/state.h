@@ -26,6 +26,9 @@ struct ColType {
   OraType type = OraType::Unknown;
   int precision = 0, scale = -1, length = 0;
   bool blankPadded = false;  // CHAR(n): kept padded with blanks to n characters
+  // the table's whole-number key kept as SQLite's row id (INTEGER PRIMARY KEY), which would give a
+  // NULL a fresh number: its store step refuses NULL instead
+  bool rowKey = false;
 };
 
 // Parses a declared type ("NUMBER(15,2)", "VARCHAR2(30)", "DATE").
@@ -261,6 +264,8 @@ struct HandleState {
   // The same in the order of the columns.
   std::vector<std::pair<std::string, ColType>> orderedColumns(const std::string& table);
   // A table the adapter made (its columns are in the catalog), whose writes take the store step.
+  // The SQL of a column's DEFAULT as the table declares it, "NULL" when it has none.
+  std::string columnDefault(const std::string& table, const std::string& column);
   bool cataloged(const std::string& table) {
     columnsOf(table);
     return catalog.count(table) && !uncataloged.count(table);

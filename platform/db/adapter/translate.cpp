@@ -2190,11 +2190,17 @@ std::string ColumnPath(const std::string& table, const std::string& column) {
 // session's formats into DATE and NUMBER, NUMBER(p,s) rounded to its scale (ORA-01438 above its
 // precision), CHAR(n) padded with blanks, and a text longer than VARCHAR2(n)/CHAR(n) refused with
 // ORA-12899 naming the column. Each function gives a value that needs nothing back as it came.
-std::string StoreValue(const std::string& table, const std::string& column, const ColType& t, const std::string& sql) {
+// A key kept as the row id refuses NULL naming the column (`nullCode`: 1400 for an INSERT, 1407 for
+// an UPDATE), since SQLite would give it a fresh number.
+std::string StoreValue(const std::string& table, const std::string& column, const ColType& t, const std::string& sql,
+                       int nullCode = 1400) {
   switch (t.type) {
     case OraType::Date:
       return "__KDATEFIX(" + sql + ")";
     case OraType::Number:
+      if (t.rowKey)
+        return "__KNUMFIX(" + sql + ", " + std::to_string(t.precision) + ", " + std::to_string(t.scale) + ", " +
+               ColumnPath(table, column) + ", " + std::to_string(nullCode) + ")";
       return "__KNUMFIX(" + sql + ", " + std::to_string(t.precision) + ", " + std::to_string(t.scale) + ")";
     case OraType::String:
       if (t.length <= 0) return sql;
@@ -2224,7 +2230,7 @@ bool NeedsStoreStep(const ColType& t) {
 // WITH "__KSTORE"("__K1", ...) AS (query) SELECT step("__K1"), ... FROM "__KSTORE". The query is
 // left as it is when no column needs a step or its columns are not known one for one.
 std::string StoreRows(const std::string& table, const std::vector<std::pair<std::string, ColType>>& cols,
-                      const std::string& querySql, size_t items) {
+                      const std::string& querySql, size_t items, int nullCode = 1400) {
   bool any = false;
   for (const auto& c : cols) any = any || NeedsStoreStep(c.second);
   if (!any || items != cols.size()) return querySql;
@@ -2232,7 +2238,7 @@ std::string StoreRows(const std::string& table, const std::vector<std::pair<std:
   for (size_t k = 0; k < cols.size(); ++k) {
     std::string n = "\"__K" + std::to_string(k + 1) + "\"";
     names += (k ? ", " : "") + n;
-    values += (k ? ", " : "") + StoreValue(table, cols[k].first, cols[k].second, n);
+    values += (k ? ", " : "") + StoreValue(table, cols[k].first, cols[k].second, n, nullCode);
   }
   return "WITH \"__KSTORE\"(" + names + ") AS (" + querySql + ") SELECT " + values + " FROM \"__KSTORE\"";
 }
@@ -2281,6 +2287,7 @@ std::shared_ptr<Translation> Parser::insertStmt() {
   std::string s = "INSERT INTO " + Quote(tr->target);
   // the columns written, with their declared types (all of the table's when none are named)
   std::vector<std::pair<std::string, ColType>> targets;
+  bool listed = false;
   if (isOp("(") && !(isId("SELECT", 1) || isId("WITH", 1))) {
     const auto& cols = st_->columnsOf(tr->target);
     ++i_;
@@ -2294,12 +2301,23 @@ std::shared_ptr<Translation> Parser::insertStmt() {
     } while (acceptOp(","));
     expectOp(")");
     s += " (" + l + ")";
+    listed = true;
   } else {
     targets = st_->orderedColumns(tr->target);
   }
   // a table made below the adapter keeps what SQLite makes of its values
   if (!st_->cataloged(tr->target))
     for (auto& t : targets) t.second = ColType{};
+  // a key kept as the row id that the statement leaves out takes its default, or is refused as NULL
+  // (SQLite would number it)
+  std::string keyLeft, keyValue;
+  for (const auto& [c, t] : st_->columnsOf(tr->target))
+    if (t.rowKey && listed && st_->cataloged(tr->target) &&
+        std::none_of(targets.begin(), targets.end(), [&c = c](const auto& x) { return Upper(x.first) == c; })) {
+      keyLeft = ", " + Quote(c);
+      keyValue = StoreValue(tr->target, c, t, st_->columnDefault(tr->target, c));
+      s.insert(s.size() - 1, keyLeft);
+    }
   if (acceptId("VALUES")) {
     expectOp("(");
     std::vector<E> values;
@@ -2318,6 +2336,10 @@ std::shared_ptr<Translation> Parser::insertStmt() {
       v += (k ? ", " : "") + stored;
       direct += (k ? ", " : "") + (b >= 0 ? value : stored);
     }
+    if (!keyValue.empty()) {
+      v += ", " + keyValue;
+      direct += ", " + keyValue;
+    }
     if (!tr->bindStores.empty()) tr->direct = s + " VALUES (" + direct + ")";
     s += " VALUES (" + v + ")";
   } else if (isId("SELECT") || isId("WITH") || isOp("(")) {
@@ -2326,7 +2348,8 @@ std::shared_ptr<Translation> Parser::insertStmt() {
     QueryResult q = query(false);
     storeTargets_ = nullptr;
     if (paren) expectOp(")");
-    s += " " + StoreRows(tr->target, targets, q.sql, q.items.size());
+    const std::string rows = StoreRows(tr->target, targets, q.sql, q.items.size());
+    s += keyValue.empty() ? " " + rows : " SELECT \"__KQ\".*, " + keyValue + " FROM (" + rows + ") AS \"__KQ\"";
   } else {
     fail(926, "missing VALUES keyword near " + near());
   }
@@ -2364,7 +2387,7 @@ std::shared_ptr<Translation> Parser::updateStmt() {
       expectOp("=");
       // (A, B) = (SELECT ...): the subquery's row through the columns' store steps
       std::string sub = subqueryExpr(false).sql;
-      std::string rows = StoreRows(tr->target, targets, sub.substr(1, sub.size() - 2), targets.size());
+      std::string rows = StoreRows(tr->target, targets, sub.substr(1, sub.size() - 2), targets.size(), 1407);
       a = "(" + l + ") = (" + rows + ")";
       direct += (direct.empty() ? "" : ", ") + a;
     } else {
@@ -2374,7 +2397,7 @@ std::shared_ptr<Translation> Parser::updateStmt() {
       ColType ct = typeOf(c);
       E value = expr();
       const std::string written = ct.type == OraType::Number ? wholeSql(value) : value.sql;
-      const std::string stored = StoreValue(tr->target, c, ct, written);
+      const std::string stored = StoreValue(tr->target, c, ct, written, 1407);
       const int b = stored != written ? bareBind(value) : -1;
       if (b >= 0) tr->bindStores.push_back({b, ct});
       a = Quote(c) + " = " + stored;
@@ -2449,7 +2472,9 @@ std::string ConstraintInsert(const std::string& table, const std::string& name, 
 
 std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<std::string, ColType>>& cols,
                                std::vector<std::string>& extra) {
-  std::string s;
+  std::vector<std::string> items;
+  std::vector<std::string> keyColumns;                     // the primary key's
+  std::unordered_map<std::string, size_t> itemOfColumn;    // a column's item
   expectOp("(");
   do {
     std::string item;
@@ -2486,6 +2511,14 @@ std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<s
         } while (acceptOp(","));
         expectOp(")");
         item += " (" + l + ")";
+        if (keyed && item.find("PRIMARY KEY") != std::string::npos) {
+          keyColumns.clear();
+          for (size_t at = 0; at <= plain.size();) {
+            size_t comma = std::min(plain.find(',', at), plain.size());
+            keyColumns.push_back(plain.substr(at, comma - at));
+            at = comma + 1;
+          }
+        }
         if (keyed && !cname.empty()) extra.push_back(ConstraintInsert(table, cname, plain));
         // a reference is recorded by its columns marked "R:", apart from a key on the same columns
         if (reference && !cname.empty()) extra.push_back(ConstraintInsert(table, cname, "R:" + plain));
@@ -2522,6 +2555,7 @@ std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<s
       ColType ct;
       std::string decl = typeSpec(ct);
       cols.push_back({c, ct});
+      itemOfColumn[c] = items.size();
       item = Quote(c) + " " + decl;
       std::string pendingName;
       for (;;) {
@@ -2541,6 +2575,7 @@ std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<s
         } else if (acceptId("PRIMARY")) {
           expectId("KEY");
           item += " PRIMARY KEY";
+          keyColumns = {c};
           if (!pendingName.empty()) extra.push_back(ConstraintInsert(table, pendingName, c));
         } else if (acceptId("UNIQUE")) {
           item += " UNIQUE";
@@ -2583,9 +2618,29 @@ std::string Parser::columnDefs(const std::string& table, std::vector<std::pair<s
         }
       }
     }
-    s += (s.empty() ? "" : ", ") + item;
+    items.push_back(std::move(item));
   } while (acceptOp(","));
   expectOp(")");
+  // A key of one whole-number column of up to 18 digits is declared INTEGER, so that SQLite keeps it
+  // as the row id (the table's own order, no index of its own to write and search); its store step
+  // refuses NULL, which SQLite would number.
+  for (const std::string& k : keyColumns) {
+    auto it = itemOfColumn.find(k);
+    if (it == itemOfColumn.end()) continue;
+    std::string& item = items[it->second];
+    const ColType* ct = nullptr;
+    for (const auto& [name, t] : cols)
+      if (name == k) ct = &t;
+    if (keyColumns.size() == 1 && ct && ct->type == OraType::Number && ct->scale == 0 && ct->precision >= 1 &&
+        ct->precision <= 18) {
+      const std::string head = Quote(k) + " ";
+      size_t end = item.find(' ', head.size());
+      if (end == std::string::npos) end = item.size();
+      item = head + "INTEGER" + item.substr(end);
+    }
+  }
+  std::string s;
+  for (const std::string& item : items) s += (s.empty() ? "" : ", ") + item;
   return s;
 }
 
@@ -2729,7 +2784,68 @@ bool storeTriggersStand(sqlite3* db, const std::string& table, const std::vector
 
 }  // namespace
 
+namespace {
+
+// The SQL texts of the schema's rows that a query over sqlite_schema selects (?1: a table's name).
+std::vector<std::string> schemaTexts(sqlite3* db, const char* query, const std::string& table) {
+  std::vector<std::string> out;
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db, query, -1, &q, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(q, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(q) == SQLITE_ROW)
+      if (const unsigned char* t = sqlite3_column_text(q, 0)) out.emplace_back(reinterpret_cast<const char*>(t));
+  }
+  sqlite3_finalize(q);
+  return out;
+}
+
+// A table that a native trigger watches may have its key supplied by the trigger (a row written with
+// a NULL key that an AFTER INSERT trigger numbers), which a key kept as the row id cannot take:
+// SQLite would number it first. Such a table, while it is still empty, is made again with its key
+// as a column of its own (NUMBER(p) and a key index), its indexes and triggers as they were.
+void KeepKeysApartOfWatchedTables(HandleState* st) {
+  const std::vector<std::string> watched = schemaTexts(
+      st->db,
+      "SELECT DISTINCT tbl_name FROM sqlite_schema WHERE type = 'trigger' AND name NOT LIKE '\\_\\_K%' ESCAPE '\\'",
+      "");
+  bool changed = false;
+  for (const std::string& t : watched) {
+    if (!st->isTable(t) || !st->cataloged(t)) continue;
+    int precision = 0;
+    std::string keyName;
+    for (const auto& [c, ty] : st->columnsOf(t))
+      if (ty.rowKey) precision = ty.precision, keyName = c;
+    if (keyName.empty()) continue;
+    sqlite3_stmt* q = nullptr;
+    bool empty = false;
+    if (sqlite3_prepare_v2(st->db, ("SELECT NOT EXISTS (SELECT 1 FROM " + Quote(t) + ")").c_str(), -1, &q, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+      empty = sqlite3_column_int(q, 0) != 0;
+    sqlite3_finalize(q);
+    if (!empty) continue;
+    const std::vector<std::string> table =
+        schemaTexts(st->db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1", t);
+    if (table.size() != 1) continue;
+    const std::string integer = Quote(keyName) + " INTEGER";
+    const size_t at = table[0].find(integer);
+    if (at == std::string::npos) continue;
+    std::string plain = table[0];
+    plain.replace(at, integer.size(), Quote(keyName) + " NUMBER(" + std::to_string(precision) + ")");
+    const std::vector<std::string> others = schemaTexts(
+        st->db, "SELECT sql FROM sqlite_schema WHERE type IN ('index', 'trigger') AND tbl_name = ?1 AND sql IS NOT NULL", t);
+    Exec(st->db, "DROP TABLE " + Quote(t));
+    Exec(st->db, plain);
+    for (const std::string& o : others) Exec(st->db, o);
+    changed = true;
+  }
+  if (changed) st->invalidate();
+}
+
+}  // namespace
+
 void GuardWritesBelow(HandleState* st) {
+  KeepKeysApartOfWatchedTables(st);
   std::vector<std::string> bodies;
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(st->db,
