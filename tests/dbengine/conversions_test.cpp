@@ -203,4 +203,42 @@ TEST(OracleConversions, ReferencesAddedByAScriptHoldAtOnce) {
   EXPECT_EQ(valueOf(*other, "SELECT COUNT(*) FROM KOLVA_FIN.FILHO2"), "1");
 }
 
+// Columns added to tables that have rows and table constraints, in a script and alone: the rows there
+// read the defaults, the next statements of the script write and read them, another connection sees
+// them, and the table's key and references hold.
+TEST(OracleConversions, ColumnsAddedByAScriptStandAtOnce) {
+  const kolvatest::SharedTestDatabase base;
+  const QString& path = base.where();
+  auto e = db::OpenEngine(path);
+  db::server::RunScript(*e, QStringLiteral(
+      "CREATE TABLE KOLVA_FIN.PAI3 (ID NUMBER(5) PRIMARY KEY);\n"
+      "CREATE TABLE KOLVA_FIN.FILHO3 (ID NUMBER(5), ID_PAI NUMBER(5), NOME VARCHAR2(10), CONSTRAINT PK_FILHO3 PRIMARY KEY (ID), "
+      "CONSTRAINT FK_FILHO3_PAI FOREIGN KEY (ID_PAI) REFERENCES KOLVA_FIN.PAI3 (ID));\n"
+      "INSERT INTO KOLVA_FIN.PAI3 VALUES (1);\n"
+      "INSERT INTO KOLVA_FIN.FILHO3 VALUES (10, 1, 'dez');\n"));
+  const QString script = QStringLiteral(
+      "ALTER TABLE KOLVA_FIN.FILHO3 ADD (VALOR NUMBER(15,2) DEFAULT 0, SIGLA VARCHAR2(3) DEFAULT 'AB', DATA DATE);\n"
+      "ALTER TABLE KOLVA_FIN.FILHO3 ADD QUANTIDADE NUMBER(5) DEFAULT -1;\n"
+      "INSERT INTO KOLVA_FIN.FILHO3 (ID, ID_PAI, NOME, VALOR, SIGLA, QUANTIDADE) VALUES (11, 1, 'onze', 2.345, 'XY', 3);\n");
+  if (e->handle())
+    db::server::RunScriptAtomically(e->handle(), script, {});
+  else
+    db::server::RunScript(*e, script);
+  auto other = db::OpenEngine(path);
+  for (db::Engine* c : {e.get(), other.get()}) {
+    EXPECT_EQ(valueOf(*c, "SELECT VALOR || '/' || SIGLA || '/' || NVL(TO_CHAR(DATA), '-') || '/' || QUANTIDADE FROM KOLVA_FIN.FILHO3 WHERE ID = 10"),
+              "0/AB/-/-1");
+    EXPECT_EQ(valueOf(*c, "SELECT VALOR || '/' || SIGLA || '/' || QUANTIDADE FROM KOLVA_FIN.FILHO3 WHERE ID = 11"), "2,35/XY/3");
+    EXPECT_EQ(valueOf(*c, "INSERT INTO KOLVA_FIN.FILHO3 (ID, ID_PAI) VALUES (10, 1)"),
+              "ORA-00001: unique constraint (KOLVA_FIN.PK_FILHO3) violated");
+    EXPECT_EQ(valueOf(*c, "INSERT INTO KOLVA_FIN.FILHO3 (ID, ID_PAI) VALUES (12, 9)"),
+              "ORA-02291: integrity constraint (KOLVA_FIN.FK_FILHO3_PAI) violated - parent key not found");
+    EXPECT_EQ(valueOf(*c, "INSERT INTO KOLVA_FIN.FILHO3 (ID, SIGLA) VALUES (13, 'ABCD')"),
+              "ORA-12899: value too large for column \"KOLVA_FIN\".\"FILHO3\".\"SIGLA\" (actual: 4, maximum: 3)");
+  }
+  // a column that is there already is refused, and nothing of the statement stays
+  EXPECT_EQ(valueOf(*e, "ALTER TABLE KOLVA_FIN.FILHO3 ADD (EXTRA NUMBER(5), VALOR NUMBER(5))").rfind("ORA-", 0), 0u);
+  EXPECT_EQ(valueOf(*other, "SELECT COUNT(*) FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = 'FILHO3'"), "7");
+}
+
 }  // namespace

@@ -1212,7 +1212,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       for (const auto& p : params) bindKinds_.emplace_back(p.name, bindKind(p.value));
     }
     auto tr = translation(sqlText, dateBinds);
-    if (st_->schemaBehind && !(tr->kind == Translation::Kind::Ddl && tr->reference)) settle();
+    if (st_->schemaBehind && !(tr->kind == Translation::Kind::Ddl && (tr->reference || !tr->addColumns.empty()))) settle();
     if (st_->txLost && tr->kind != Translation::Kind::Commit && tr->kind != Translation::Kind::Rollback) refuseLost();
     switch (tr->kind) {
       case Translation::Kind::Nothing:
@@ -1750,7 +1750,62 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     }
     const size_t close = decl->rfind(')');
     if (close == std::string::npos) raise(942, "table or view does not exist (" + table + ")");
-    const std::string written = decl->substr(0, close) + ", " + ref.clause + decl->substr(close);
+    writeDeclaration(table, decl->substr(0, close) + ", " + ref.clause + decl->substr(close));
+  }
+
+  // Plain columns added to a table: written into its declaration at once, before its table
+  // constraints, where SQLite's ADD COLUMN puts them (the stored rows do not change: a row without
+  // them reads their DEFAULT), and the schema read again once, as for a reference. A table whose
+  // declaration is not as the adapter writes it, or hidden by a temporary table of the same name,
+  // takes SQLite's ADD COLUMN per column. Runs inside the DDL's savepoint.
+  void addColumns(const Translation& tr) {
+    const std::optional<std::string> decl =
+        single("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1", {tr.target});
+    size_t at = std::string::npos;
+    if (decl && !single("SELECT 1 FROM sqlite_temp_schema WHERE name = ?1", {tr.target})) {
+      // the top-level items of the declaration: the first table constraint, else the closing bracket
+      const std::string& d = *decl;
+      size_t open = d.find('(');
+      int depth = 0;
+      bool quoted = false, text = false;
+      for (size_t k = open; open != std::string::npos && k < d.size(); ++k) {
+        const char c = d[k];
+        if (text) { text = c != '\''; continue; }
+        if (quoted) { quoted = c != '"'; continue; }
+        if (c == '\'') text = true;
+        else if (c == '"') quoted = true;
+        else if (c == '(') ++depth;
+        else if (c == ')' && --depth == 0) { at = k; break; }
+        else if (c == ',' && depth == 1) {
+          size_t item = d.find_first_not_of(' ', k + 1);
+          for (const char* word : {"CONSTRAINT ", "PRIMARY KEY", "UNIQUE ", "FOREIGN KEY", "CHECK "})
+            if (item != std::string::npos && d.compare(item, std::strlen(word), word) == 0) {
+              at = k;
+              break;
+            }
+          if (at != std::string::npos) break;
+        }
+      }
+    }
+    if (at == std::string::npos) {
+      for (const auto& a : tr.addColumnSql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, a.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+          std::string m = err ? err : "error";
+          sqlite3_free(err);
+          OraText{sqlite3_extended_errcode(db_), m}.raise(st_);
+        }
+      }
+      return;
+    }
+    std::string columns;
+    for (const auto& c : tr.addColumns) columns += ", " + c;
+    writeDeclaration(tr.target, decl->substr(0, at) + columns + decl->substr(at));
+  }
+
+  // A table's declaration written again in the schema (writable_schema); the schema is read anew
+  // before the next statement that needs it (inside a script's transaction) or at once.
+  void writeDeclaration(const std::string& table, const std::string& written) {
     auto exec = [&](const std::string& sql) {
       char* err = nullptr;
       if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -1774,7 +1829,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       sqlite3_exec(db_, "PRAGMA writable_schema = RESET", nullptr, nullptr, nullptr);
       OraText{sqlite3_extended_errcode(db_), m}.raise(st_);
     }
-    // inside a script's transaction the next statement that is no reference reads them (settle)
+    // inside a script's transaction the next statement that needs the schema reads it (settle)
     exec("PRAGMA writable_schema = OFF");
     st_->schemaBehind = true;
     if (!st_->ddlInTransaction) settle();
@@ -1790,6 +1845,12 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     if (inTransaction() && !st_->ddlInTransaction) commit();
     StatementSavepoint sp(this, true);
     if (tr.reference) addReference(tr.target, *tr.reference);
+    if (!tr.addColumns.empty()) {
+      addColumns(tr);
+      // store triggers made again name the new columns
+      for (const auto& s : tr.sql)
+        if (s.rfind("CREATE ", 0) == 0) settle();
+    }
     for (const auto& s : tr.sql) {
       char* err = nullptr;
       if (sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {

@@ -87,6 +87,11 @@ struct Translation {
     bool validate = true;
   };
   std::shared_ptr<Reference> reference;
+  // ALTER TABLE ADD (...) of plain columns (a type and at most a literal DEFAULT): their definitions,
+  // written into the table's declaration at once (SQLite's own ADD COLUMN reads the whole schema
+  // again for each column); `addColumnSql` is the same as one ADD COLUMN per column, for a table
+  // whose declaration cannot take them so. The rest of the DDL (catalog, store triggers) is `sql`.
+  std::vector<std::string> addColumns, addColumnSql;
   // INSERT ... VALUES (:A) and UPDATE ... SET C = :A write a bind straight into a column through the
   // column's store step. `direct` is the same statement with those binds bare, and `bindStores` what
   // each such bind is written into: when every value bound is one that its step gives back as it came

@@ -3207,7 +3207,23 @@ std::shared_ptr<Translation> Parser::alterStmt() {
           --depth;
         }
       }
-      for (auto& d : each) tr->sql.push_back("ALTER TABLE " + Quote(t) + " ADD COLUMN " + d);
+      // plain columns of a table of the catalog go into its declaration at once (see addColumns)
+      static const std::regex plainColumn(
+          R"re("[^"]+" [A-Z0-9_]+(\([0-9, ]+\))?( DEFAULT \((-?[0-9]+(\.[0-9]+)?|'[^']*'|NULL)\))?)re",
+          std::regex::optimize);
+      bool plain = st_->isTable(t) && st_->cataloged(t);
+      std::set<std::string> named;
+      for (const auto& [c, ct] : cols)
+        plain = plain && !st_->columnsOf(t).count(c) && named.insert(c).second;
+      for (auto& d : each) {
+        while (!d.empty() && d.front() == ' ') d.erase(d.begin());
+        plain = plain && std::regex_match(d, plainColumn);
+        tr->addColumnSql.push_back("ALTER TABLE " + Quote(t) + " ADD COLUMN " + d);
+      }
+      if (plain)
+        tr->addColumns = each;
+      else
+        for (auto& a : tr->addColumnSql) tr->sql.push_back(a);
       // catalog: append the new columns after the existing ones
       std::vector<std::pair<std::string, ColType>> all;
       for (const auto& [n, ct] : st_->columnsOf(t)) all.push_back({n, ct});
