@@ -282,12 +282,18 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
   TListaNotificacoes lista;
   lista.push_back(std::move(notificacao));
   // One composer serves the whole issuing call (it keeps nothing between notifications).
+  // A notification that fails shows its message with the group committed, as the other boxes of the
+  // issuing do (the slip it was to carry stays stored).
   if (emLote_) {
-    if (!composerLote_) composerLote_ = ui::Create<TF_Notify>(this);
+    if (!composerLote_) {
+      composerLote_ = ui::Create<TF_Notify>(this);
+      composerLote_->AntesDaMensagemDeErro = [this] { FechaGrupoNaFalha(); };
+    }
     NotificacaoEnfileirada = composerLote_->notificar(lista);
     return NotificacaoEnfileirada;
   }
   auto* composer = ui::Create<TF_Notify>(this);
+  composer->AntesDaMensagemDeErro = [this] { FechaGrupoNaFalha(); };
   bool resultado = false;
   try {
     resultado = composer->notificar(lista);

@@ -596,6 +596,7 @@ bool TF_Notify::notificar(const TListaNotificacoes& lista) {
       QString m;
       if (auto* re = dynamic_cast<const rtl::Exception*>(&e)) m = re->message();
       else m = QString::fromUtf8(e.what());
+      if (base && base->InTransaction() && AntesDaMensagemDeErro) AntesDaMensagemDeErro();
       ui::MessageDlg((noAnexo ? QStringLiteral("Erro ao gerar Anexo Notificação. Erro: ")
                               : QStringLiteral("Erro ao gerar Notificação. Erro: ")) + m,
                      ui::mtError, ui::mbOK);

@@ -18,6 +18,7 @@
 // Or without the window: build TNotificacoes objects and call notificar(lista).
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -143,6 +144,10 @@ class TF_Notify : public TF_Single_Form5 {
   // notification goes in one transaction with its attachments; a failure shows its message and the
   // next one is tried.
   bool notificar(const TListaNotificacoes& pListaNotificacoes);
+  // Run when a notification failed inside the caller's transaction, after it was taken back and
+  // before its message shows: the caller ends there what it holds (commits the work before it), so
+  // that no other desk waits while the message waits for the clerk.
+  std::function<void()> AntesDaMensagemDeErro;
   bool validarListaDeEmail(const TListaNotificacoes& pListaNotificacoes);
   void alimentarGridDestinatario(const TListaEntidades& ListaEntidade);
   void alimentarListaNotificacoes();

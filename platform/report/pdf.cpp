@@ -2,11 +2,12 @@
 // inch (as the printer and the PDF writer of Qt report), and the engine writes each drawing as PDF
 // operators in device coordinates under one matrix that maps them to points.
 //
-// Fonts: a TrueType font is embedded as a subset of its glyph table (glyph numbers kept, so that the
-// glyphs are shown by their own numbers through the Identity encoding) with its widths and a map back
-// to Unicode for copying and searching the text. The subset of each face is made once in the process,
-// from the printable Latin-1 characters, and is made again only when a page needs a glyph outside it;
-// every file then copies the same compressed bytes. Images are compressed once while they repeat.
+// Fonts: a TrueType font is embedded as a subset holding the glyphs the document shows, numbered in
+// the order it first shows them (the text shows them by these numbers through the Identity encoding),
+// without hinting instructions, with their widths and a map back to Unicode for copying and searching
+// the text. A subset is compressed once while documents show the same glyphs (a form's captions);
+// each glyph is read out of the face once in the process. Images are compressed once while they
+// repeat.
 #include "platform/report/pdf.h"
 
 #include <QDateTime>
@@ -123,36 +124,67 @@ void Append16(QByteArray& t, quint16 v) {
 // ---------------------------------------------------------------------------------------------
 // Fonts
 
+// The glyphs of one face that a document shows, numbered in the order the document first shows them
+// (0 stays the missing glyph). The font program written into the file holds these glyphs only, under
+// these numbers, so a one-page slip carries the few dozen glyphs it prints rather than a whole
+// alphabet.
+struct GlifosDoDocumento {
+  std::vector<quint16> glifos{0};                        // number in the file -> glyph of the face
+  std::unordered_map<quint16, quint16> numero{{0, 0}};   // glyph of the face -> number in the file
+
+  quint16 Numero(quint16 glifo) {
+    auto [it, novo] = numero.try_emplace(glifo, quint16(glifos.size()));
+    if (novo) glifos.push_back(glifo);
+    return it->second;
+  }
+};
+
 class Face {
  public:
   // Null when the font has no TrueType outlines (its text is then drawn as outlines).
   static Face* For(const QFont& font);
 
-  // The glyph of a character, taken into the subset; 0 (the missing glyph) when the font has none.
+  // The glyph of a character; 0 (the missing glyph) when the font has none.
   quint16 Glyph(char32_t c);
   double Escala() const { return 1000.0 / upem_; }
 
-  // The objects of this face in a file, numbered from `primeiro` (five objects).
-  void Escrever(QByteArray& out, std::vector<qint64>& offsets, int primeiro);
+  // The objects of this face in a file, numbered from `primeiro` (five objects), holding the glyphs
+  // the document shows (the parts of its composite glyphs are numbered into `usados` here).
+  void Escrever(QByteArray& out, std::vector<qint64>& offsets, int primeiro, GlifosDoDocumento& usados);
 
  private:
+  // A glyph's outline as the file carries it: without its hinting instructions (the page is drawn at
+  // the printer's or the viewer's resolution, where they change nothing a reader sees), and for a
+  // composite glyph where in it the numbers of its parts are.
+  struct Glifo {
+    bool pronto = false;
+    QByteArray dados;
+    std::vector<std::pair<int, quint16>> partes;   // offset of the part's number in `dados`, the part
+  };
+  // What a set of glyphs becomes in a file, kept while documents show the same glyphs in the same
+  // order (the captions of a form in a bold face do on every slip).
+  struct Subconjunto {
+    QByteArray programaZ, unicodeZ, larguras, nomeBase;
+    int tamanhoPrograma = 0;
+  };
+
   bool Carregar(const QRawFont& raw);
-  void IncluirGlifo(quint16 g);
-  void Construir();
-  QByteArray Programa() const;
-  QByteArray MapaUnicode() const;
+  const Glifo& Dados(quint16 g);
+  const Subconjunto& Montar(const std::vector<quint16>& glifos);
+  QByteArray Programa(const std::vector<quint16>& glifos);
+  QByteArray MapaUnicode(const std::vector<quint16>& glifos) const;
   QString NomePostScript() const;
+  void Metricas(quint16 g, quint16& avanco, qint16& esquerda) const;
 
   QRawFont raw_;
-  QByteArray head_, hhea_, maxp_, hmtx_, loca_, glyf_, cvt_, fpgm_, prep_, post_, os2_, name_;
+  QByteArray head_, hhea_, maxp_, hmtx_, loca_, glyf_, post_, os2_, name_;
   int glifos_ = 0, upem_ = 1000, formatoLoca_ = 0, metricas_ = 0;
   std::unordered_map<char32_t, quint16> glifoDe_;
-  std::set<quint16> subconjunto_{0};            // glyphs of the font program (with composites' parts)
   std::map<quint16, char32_t> unicode_;          // glyph -> the character it shows
-  bool sujo_ = true;
-  // Made by Construir().
-  QByteArray programaZ_, unicodeZ_, larguras_, descritor_, nomeBase_;
-  int tamanhoPrograma_ = 0;
+  std::vector<Glifo> prontos_;                   // by glyph, made on first use
+  QHash<QByteArray, Subconjunto> subconjuntos_;  // by the glyphs' numbers in file order
+  QByteArray descritor_;                         // the font descriptor after its name
+  QString nomePostScript_;
 };
 
 std::mutex& Trava() {
@@ -201,9 +233,6 @@ bool Face::Carregar(const QRawFont& raw) {
   if (head_.size() < 54 || hhea_.size() < 36 || maxp_.size() < 6 || hmtx_.isEmpty() || loca_.isEmpty() ||
       glyf_.isEmpty())
     return false;
-  cvt_ = raw.fontTable("cvt ");
-  fpgm_ = raw.fontTable("fpgm");
-  prep_ = raw.fontTable("prep");
   post_ = raw.fontTable("post");
   os2_ = raw.fontTable("OS/2");
   name_ = raw.fontTable("name");
@@ -211,11 +240,31 @@ bool Face::Carregar(const QRawFont& raw) {
   formatoLoca_ = S16(head_, 50);
   glifos_ = U16(maxp_, 4);
   metricas_ = U16(hhea_, 34);
-  if (glifos_ == 0 || metricas_ == 0 || loca_.size() < (glifos_ + 1) * (formatoLoca_ ? 4 : 2)) return false;
-  // The printable Latin-1 characters and the usual punctuation of texts typed on other systems.
-  for (char32_t c = 0x20; c < 0x7F; ++c) Glyph(c);
-  for (char32_t c = 0xA0; c <= 0xFF; ++c) Glyph(c);
-  for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC}) Glyph(c);
+  if (glifos_ == 0 || metricas_ == 0 || metricas_ > glifos_ || hmtx_.size() < metricas_ * 4 ||
+      loca_.size() < (glifos_ + 1) * (formatoLoca_ ? 4 : 2))
+    return false;
+  prontos_.resize(size_t(glifos_));
+  nomePostScript_ = NomePostScript();
+  const double e = Escala();
+  const int italico = S16(post_, 4);
+  const int ascent = S16(hhea_, 4), descent = S16(hhea_, 6);
+  const int altMaiusc = U16(os2_, 0) >= 2 && os2_.size() >= 90 ? S16(os2_, 88) : ascent;
+  descritor_ = " /Flags ";
+  Int(descritor_, 4 + (italico != 0 ? 64 : 0));
+  descritor_ += " /FontBBox [";
+  for (int at : {36, 38, 40, 42}) {
+    descritor_ += ' ';
+    Int(descritor_, std::lround(S16(head_, at) * e));
+  }
+  descritor_ += "] /ItalicAngle ";
+  Int(descritor_, italico);
+  descritor_ += " /Ascent ";
+  Int(descritor_, std::lround(ascent * e));
+  descritor_ += " /Descent ";
+  Int(descritor_, std::lround(descent * e));
+  descritor_ += " /CapHeight ";
+  Int(descritor_, std::lround(altMaiusc * e));
+  descritor_ += " /StemV 80";
   return true;
 }
 
@@ -236,72 +285,116 @@ quint16 Face::Glyph(char32_t c) {
   if (!raw_.glyphIndexesForChars(cs, n, g, &ng) || ng < 1 || g[0] >= quint32(glifos_)) g[0] = 0;
   const quint16 glifo = quint16(g[0]);
   glifoDe_.emplace(c, glifo);
-  if (glifo != 0 && !unicode_.count(glifo)) {
-    unicode_.emplace(glifo, c);
-    IncluirGlifo(glifo);
-  }
+  if (glifo != 0) unicode_.emplace(glifo, c);
   return glifo;
 }
 
-// The glyph and, for a composite glyph, the glyphs it is made of.
-void Face::IncluirGlifo(quint16 g) {
-  if (g >= glifos_ || !subconjunto_.insert(g).second) return;
-  sujo_ = true;
+const Face::Glifo& Face::Dados(quint16 g) {
+  static const Glifo vazio{true, {}, {}};
+  if (g >= glifos_) return vazio;
+  Glifo& r = prontos_[g];
+  if (r.pronto) return r;
+  r.pronto = true;
   const qint64 ini = formatoLoca_ ? U32(loca_, g * 4) : qint64(U16(loca_, g * 2)) * 2;
   const qint64 fim = formatoLoca_ ? U32(loca_, g * 4 + 4) : qint64(U16(loca_, g * 2 + 2)) * 2;
-  if (fim <= ini || fim > glyf_.size() || S16(glyf_, int(ini)) >= 0) return;
-  int at = int(ini) + 10;
-  for (int guarda = 0; guarda < 64 && at + 4 <= fim; ++guarda) {
-    const quint16 flags = U16(glyf_, at);
-    IncluirGlifo(U16(glyf_, at + 2));
-    at += 4 + ((flags & 0x0001) ? 4 : 2);
-    if (flags & 0x0008) at += 2;
-    else if (flags & 0x0040) at += 4;
-    else if (flags & 0x0080) at += 8;
-    if (!(flags & 0x0020)) break;
+  if (fim - ini < 10 || fim > glyf_.size()) return r;   // an empty glyph (a space)
+  const QByteArray original = glyf_.mid(ini, fim - ini);
+  const int contornos = S16(original, 0);
+  if (contornos >= 0) {
+    // Header and contour ends, an empty instruction list, then the flags and points.
+    const int instrucoes = 10 + 2 * contornos;
+    if (instrucoes + 2 > original.size()) return r;
+    const int depois = instrucoes + 2 + U16(original, instrucoes);
+    if (depois > original.size()) return r;
+    r.dados = original.left(instrucoes);
+    r.dados.append(2, '\0');
+    r.dados.append(original.mid(depois));
+    return r;
+  }
+  // A composite glyph: its parts, each with its flags, number, offsets and scale; the instructions
+  // after the last part are left out.
+  int at = 10;
+  for (int guarda = 0; guarda < 64 && at + 4 <= original.size(); ++guarda) {
+    const quint16 flags = U16(original, at);
+    r.partes.emplace_back(at + 2, U16(original, at + 2));
+    int tamanho = 4 + ((flags & 0x0001) ? 4 : 2);
+    if (flags & 0x0008) tamanho += 2;
+    else if (flags & 0x0040) tamanho += 4;
+    else if (flags & 0x0080) tamanho += 8;
+    if (at + tamanho > original.size()) break;
+    if (!(flags & 0x0020)) {
+      r.dados = original.left(at + tamanho);
+      Put16(r.dados, at, flags & ~quint16(0x0100));   // no instructions follow
+      return r;
+    }
+    at += tamanho;
+  }
+  r.partes.clear();   // a composite glyph cut short: shown as empty
+  return r;
+}
+
+void Face::Metricas(quint16 g, quint16& avanco, qint16& esquerda) const {
+  if (g < metricas_) {
+    avanco = U16(hmtx_, g * 4);
+    esquerda = S16(hmtx_, g * 4 + 2);
+  } else {
+    avanco = U16(hmtx_, (metricas_ - 1) * 4);
+    esquerda = S16(hmtx_, metricas_ * 4 + (g - metricas_) * 2);
   }
 }
 
-// The font program: the tables that a TrueType font embedded in a PDF needs, the glyph table holding
-// only the subset's glyphs (the others empty, so that every glyph keeps its number).
-QByteArray Face::Programa() const {
-  QByteArray glyf, loca;
-  loca.reserve((glifos_ + 1) * 4);
-  for (int g = 0; g < glifos_; ++g) {
+// The font program: the tables that a TrueType font embedded in a PDF needs, holding the document's
+// glyphs under their numbers in the file (the parts of a composite glyph renumbered with them).
+QByteArray Face::Programa(const std::vector<quint16>& glifos) {
+  std::unordered_map<quint16, quint16> numero;
+  for (size_t i = 0; i < glifos.size(); ++i) numero.emplace(glifos[i], quint16(i));
+  const quint16 n = quint16(glifos.size());
+  QByteArray glyf, loca, hmtx;
+  loca.reserve((n + 1) * 4);
+  hmtx.reserve(n * 4);
+  for (quint16 g : glifos) {
     Append32(loca, quint32(glyf.size()));
-    if (!subconjunto_.count(quint16(g))) continue;
-    const qint64 ini = formatoLoca_ ? U32(loca_, g * 4) : qint64(U16(loca_, g * 2)) * 2;
-    const qint64 fim = formatoLoca_ ? U32(loca_, g * 4 + 4) : qint64(U16(loca_, g * 2 + 2)) * 2;
-    if (fim > ini && fim <= glyf_.size()) glyf.append(glyf_.constData() + ini, int(fim - ini));
+    const Glifo& d = Dados(g);
+    const qsizetype inicio = glyf.size();
+    glyf.append(d.dados);
+    for (const auto& [at, parte] : d.partes) {
+      auto it = numero.find(parte);
+      Put16(glyf, int(inicio + at), it != numero.end() ? it->second : 0);
+    }
     while (glyf.size() % 4) glyf.append('\0');
+    quint16 avanco = 0;
+    qint16 esquerda = 0;
+    Metricas(g, avanco, esquerda);
+    Append16(hmtx, avanco);
+    Append16(hmtx, quint16(esquerda));
   }
   Append32(loca, quint32(glyf.size()));
-  QByteArray head = head_;
+  QByteArray head = head_.left(54), hhea = hhea_.left(36), maxp = maxp_;
   for (int i = 8; i < 12; ++i) head[i] = 0;   // checkSumAdjustment
   Put16(head, 50, 1);                         // long offsets in loca
+  Put16(hhea, 34, n);                         // every glyph with its own advance
+  Put16(maxp, 4, n);
 
   struct Tabela {
     const char* tag;
     const QByteArray* dados;
   };
-  std::vector<Tabela> tabelas;
-  const Tabela todas[] = {{"cvt ", &cvt_}, {"fpgm", &fpgm_}, {"glyf", &glyf}, {"head", &head}, {"hhea", &hhea_},
-                          {"hmtx", &hmtx_}, {"loca", &loca}, {"maxp", &maxp_}, {"prep", &prep_}};
-  for (const Tabela& t : todas)
-    if (!t.dados->isEmpty()) tabelas.push_back(t);
-  const int n = int(tabelas.size());
+  const Tabela tabelas[] = {{"glyf", &glyf}, {"head", &head}, {"hhea", &hhea},
+                            {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp}};
+  const int tabs = int(std::size(tabelas));
   int potencia = 1, expoente = 0;
-  while (potencia * 2 <= n) {
+  while (potencia * 2 <= tabs) {
     potencia *= 2;
     ++expoente;
   }
   QByteArray out;
+  out.reserve(12 + 16 * tabs + glyf.size() + loca.size() + hmtx.size() + 160);
   Append32(out, 0x00010000);
-  Append16(out, quint16(n));
+  Append16(out, quint16(tabs));
   Append16(out, quint16(potencia * 16));
   Append16(out, quint16(expoente));
-  Append16(out, quint16(n * 16 - potencia * 16));
-  quint32 offset = 12 + 16 * n;
+  Append16(out, quint16(tabs * 16 - potencia * 16));
+  quint32 offset = 12 + 16 * tabs;
   for (const Tabela& t : tabelas) {
     QByteArray d = *t.dados;
     while (d.size() % 4) d.append('\0');
@@ -320,29 +413,31 @@ QByteArray Face::Programa() const {
   return out;
 }
 
-QByteArray Face::MapaUnicode() const {
+QByteArray Face::MapaUnicode(const std::vector<quint16>& glifos) const {
   QByteArray m =
       "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-  auto it = unicode_.begin();
-  while (it != unicode_.end()) {
-    int bloco = 0;
-    QByteArray linhas;
-    for (; it != unicode_.end() && bloco < 100; ++it, ++bloco) {
-      linhas += '<';
-      Hex4(linhas, it->first);
-      linhas += "> <";
-      if (it->second > 0xFFFF) {
-        Hex4(linhas, QChar::highSurrogate(it->second));
-        Hex4(linhas, QChar::lowSurrogate(it->second));
+  std::vector<std::pair<quint16, char32_t>> pares;
+  for (size_t i = 1; i < glifos.size(); ++i)
+    if (auto it = unicode_.find(glifos[i]); it != unicode_.end()) pares.emplace_back(quint16(i), it->second);
+  for (size_t ini = 0; ini < pares.size(); ini += 100) {
+    const size_t fim = std::min(pares.size(), ini + 100);
+    Int(m, int(fim - ini));
+    m += " beginbfchar\n";
+    for (size_t k = ini; k < fim; ++k) {
+      m += '<';
+      Hex4(m, pares[k].first);
+      m += "> <";
+      if (pares[k].second > 0xFFFF) {
+        Hex4(m, QChar::highSurrogate(pares[k].second));
+        Hex4(m, QChar::lowSurrogate(pares[k].second));
       } else {
-        Hex4(linhas, it->second);
+        Hex4(m, pares[k].second);
       }
-      linhas += ">\n";
+      m += ">\n";
     }
-    Int(m, bloco);
-    m += " beginbfchar\n" + linhas + "endbfchar\n";
+    m += "endbfchar\n";
   }
   m += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
   return m;
@@ -369,53 +464,35 @@ QString Face::NomePostScript() const {
   return limpo.isEmpty() ? QStringLiteral("Font") : limpo;
 }
 
-void Face::Construir() {
-  if (!sujo_) return;
-  const QByteArray programa = Programa();
-  tamanhoPrograma_ = programa.size();
-  programaZ_ = Deflate(programa, 6);
-  unicodeZ_ = Deflate(MapaUnicode(), 6);
+const Face::Subconjunto& Face::Montar(const std::vector<quint16>& glifos) {
+  const QByteArray chave(reinterpret_cast<const char*>(glifos.data()), qsizetype(glifos.size() * sizeof(quint16)));
+  if (auto it = subconjuntos_.constFind(chave); it != subconjuntos_.cend()) return it.value();
+  if (subconjuntos_.size() >= 32) subconjuntos_.clear();
+  Subconjunto s;
+  const QByteArray programa = Programa(glifos);
+  s.tamanhoPrograma = int(programa.size());
+  s.programaZ = Deflate(programa, 6);
+  s.unicodeZ = Deflate(MapaUnicode(glifos), 6);
   // A subset tag of six capitals that changes with the subset.
-  size_t h = qHash(NomePostScript());
-  for (quint16 g : subconjunto_) h = h * 31 + g;
+  size_t h = qHash(nomePostScript_);
+  for (quint16 g : glifos) h = h * 31 + g;
   QByteArray tag;
   for (int i = 0; i < 6; ++i) {
     tag += char('A' + h % 26);
     h /= 26;
   }
-  nomeBase_ = tag + '+' + NomePostScript().toLatin1();
-  // Widths of the glyphs that text can use, in thousandths of the em.
-  larguras_ = "/W [";
-  for (quint16 g : subconjunto_) {
-    const int i = std::min<int>(g, metricas_ - 1);
-    Int(larguras_, g);
-    larguras_ += " [";
-    Int(larguras_, std::lround(U16(hmtx_, i * 4) * Escala()));
-    larguras_ += "] ";
+  s.nomeBase = tag + '+' + nomePostScript_.toLatin1();
+  // Widths of the glyphs by their numbers in the file, in thousandths of the em.
+  s.larguras = "/W [0 [";
+  for (quint16 g : glifos) {
+    quint16 avanco = 0;
+    qint16 esquerda = 0;
+    Metricas(g, avanco, esquerda);
+    Int(s.larguras, std::lround(avanco * Escala()));
+    s.larguras += ' ';
   }
-  larguras_ += "]";
-  const double e = Escala();
-  const int italico = S16(post_, 4);
-  const int ascent = S16(hhea_, 4), descent = S16(hhea_, 6);
-  const int altMaiusc = U16(os2_, 0) >= 2 && os2_.size() >= 90 ? S16(os2_, 88) : ascent;
-  descritor_.clear();
-  descritor_ += "/Type /FontDescriptor /FontName /" + nomeBase_ + " /Flags ";
-  Int(descritor_, 4 + (italico != 0 ? 64 : 0));
-  descritor_ += " /FontBBox [";
-  for (int at : {36, 38, 40, 42}) {
-    descritor_ += ' ';
-    Int(descritor_, std::lround(S16(head_, at) * e));
-  }
-  descritor_ += "] /ItalicAngle ";
-  Int(descritor_, italico);
-  descritor_ += " /Ascent ";
-  Int(descritor_, std::lround(ascent * e));
-  descritor_ += " /Descent ";
-  Int(descritor_, std::lround(descent * e));
-  descritor_ += " /CapHeight ";
-  Int(descritor_, std::lround(altMaiusc * e));
-  descritor_ += " /StemV 80";
-  sujo_ = false;
+  s.larguras += "]]";
+  return subconjuntos_.insert(chave, std::move(s)).value();
 }
 
 void ComecarObjeto(QByteArray& out, std::vector<qint64>& offsets, int n) {
@@ -438,29 +515,33 @@ void Stream(QByteArray& out, const QByteArray& dicionario, const QByteArray& dad
   out += "\nendstream\nendobj\n";
 }
 
-void Face::Escrever(QByteArray& out, std::vector<qint64>& offsets, int primeiro) {
-  Construir();
+void Face::Escrever(QByteArray& out, std::vector<qint64>& offsets, int primeiro, GlifosDoDocumento& usados) {
+  // The parts of composite glyphs (an accented letter is its letter and its accent) go into the file
+  // with them; a part may itself be composite.
+  for (size_t i = 0; i < usados.glifos.size(); ++i)
+    for (const auto& parte : Dados(usados.glifos[i]).partes) usados.Numero(parte.second);
+  const Subconjunto& s = Montar(usados.glifos);
   ComecarObjeto(out, offsets, primeiro);
-  out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + nomeBase_ + " /Encoding /Identity-H /DescendantFonts [";
+  out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + s.nomeBase + " /Encoding /Identity-H /DescendantFonts [";
   Ref(out, primeiro + 1);
   out += "] /ToUnicode ";
   Ref(out, primeiro + 4);
   out += " >>\nendobj\n";
   ComecarObjeto(out, offsets, primeiro + 1);
-  out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + nomeBase_ +
+  out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + s.nomeBase +
          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
   Ref(out, primeiro + 2);
-  out += " /CIDToGIDMap /Identity " + larguras_ + " >>\nendobj\n";
+  out += " /CIDToGIDMap /Identity " + s.larguras + " >>\nendobj\n";
   ComecarObjeto(out, offsets, primeiro + 2);
-  out += "<< " + descritor_ + " /FontFile2 ";
+  out += "<< /Type /FontDescriptor /FontName /" + s.nomeBase + descritor_ + " /FontFile2 ";
   Ref(out, primeiro + 3);
   out += " >>\nendobj\n";
   ComecarObjeto(out, offsets, primeiro + 3);
   QByteArray d = "/Filter /FlateDecode /Length1 ";
-  Int(d, tamanhoPrograma_);
-  Stream(out, d, programaZ_);
+  Int(d, s.tamanhoPrograma);
+  Stream(out, d, s.programaZ);
   ComecarObjeto(out, offsets, primeiro + 4);
-  Stream(out, "/Filter /FlateDecode", unicodeZ_);
+  Stream(out, "/Filter /FlateDecode", s.unicodeZ);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -516,7 +597,12 @@ struct Documento {
   std::vector<qint64> offsets;
   int proximo = 5;   // 1 catalog, 2 pages, 3 information, 4 resources
   std::vector<int> paginas;
-  std::vector<std::pair<Face*, int>> fontes;               // face, its first object
+  struct Fonte {
+    Face* face;
+    int primeiro;   // its first object
+    GlifosDoDocumento usados;
+  };
+  std::vector<Fonte> fontes;
   std::vector<int> imagens;                                // image objects by resource number
   QHash<const Imagem*, int> imagemNumero;                  // image -> resource number
   std::vector<std::shared_ptr<const Imagem>> mantidas;
@@ -526,10 +612,11 @@ struct Documento {
     proximo += n;
     return r;
   }
-  int Fonte(Face* f) {
+  // The resource number of a face (from 1), and its glyphs in this document.
+  int FonteRecurso(Face* f) {
     for (size_t i = 0; i < fontes.size(); ++i)
-      if (fontes[i].first == f) return int(i) + 1;
-    fontes.emplace_back(f, Novo(5));
+      if (fontes[i].face == f) return int(i) + 1;
+    fontes.push_back({f, Novo(5), {}});
     return int(fontes.size());
   }
   int ImagemRecurso(const QImage& img) {
@@ -724,7 +811,8 @@ class Motor : public QPaintEngine {
     if (px <= 0) return true;
     Recorte();
     CorPreenchimento(cor);
-    const int f = doc->Fonte(face);
+    const int f = doc->FonteRecurso(face);
+    GlifosDoDocumento& usados = doc->fontes[size_t(f - 1)].usados;
     const QTransform& t = transform_;
     const QPointF o = t.map(p);
     conteudo += "BT /F";
@@ -743,7 +831,7 @@ class Motor : public QPaintEngine {
         c = QChar::surrogateToUcs4(texto[i], texto[i + 1]);
         ++i;
       }
-      Hex4(conteudo, face->Glyph(c));
+      Hex4(conteudo, usados.Numero(face->Glyph(c)));
     }
     conteudo += "> Tj ET\n";
     return true;
@@ -998,7 +1086,7 @@ QByteArray PdfDocument(const TPageList& pages, const QString& title) {
     doc.out += " >>\nendobj\n";
     doc.paginas.push_back(objPagina);
   }
-  for (auto& [face, primeiro] : doc.fontes) face->Escrever(doc.out, doc.offsets, primeiro);
+  for (auto& fonte : doc.fontes) fonte.face->Escrever(doc.out, doc.offsets, fonte.primeiro, fonte.usados);
 
   QByteArray& out = doc.out;
   ComecarObjeto(out, doc.offsets, 4);
@@ -1007,7 +1095,7 @@ QByteArray PdfDocument(const TPageList& pages, const QString& title) {
     out += " /F";
     Int(out, int(i) + 1);
     out += ' ';
-    Ref(out, doc.fontes[i].second);
+    Ref(out, doc.fontes[i].primeiro);
   }
   out += " >> /XObject <<";
   for (size_t i = 0; i < doc.imagens.size(); ++i) {

@@ -432,6 +432,41 @@ TEST_F(BoletoEmail, TheOurNumberRangeWindowShowsWithNothingHeld) {
   for (const auto& c : ui.shell) QFile::remove(c.File);
 }
 
+// A notification that cannot be queued in the middle of an issuing shows its message with the titles
+// before it and its own slip committed and no transaction open; the issuing goes on with the rest,
+// and nothing of the failed notification stays.
+TEST_F(BoletoEmail, ANotificationThatFailsMidIssuingShowsItsMessageWithNothingHeld) {
+  CopiaTitulo1000(1991, "LOTE-91");
+  CopiaTitulo1000(1992, "LOTE-92");
+  CopiaTitulo1000(1993, "LOTE-93");
+  ASSERT_TRUE(erptest::PlantaRecusa(*database, QStringLiteral("recusa_aviso_1992"), QStringLiteral("KOLVA.NOTIFICACAO"),
+                                    QStringLiteral("INSERT"), QStringLiteral("NEW.CHAVE = '1992'"), QStringLiteral("fila bloqueada")));
+  LimpaClausulaIn(10);
+  for (int t : {1991, 1992, 1993}) InsereClausulaIn(10, t);
+  janela->Imprimir = 0;
+  QList<bool> emTransacao;
+  QList<int> gravados;
+  const auto caixa = ui::Seams().MessageBox;
+  ui::Seams().MessageBox = [&](const ui::TMessageBox& b) {
+    emTransacao << database->InTransaction();
+    gravados << Boletos(1991) + Boletos(1992);
+    return caixa(b);
+  };
+  ui.AnswerBox(ui::mrOk, "Erro ao gerar Notificação. Erro: ORA-20001: fila bloqueada");
+  EXPECT_TRUE(janela->GerarBoleto("M", "I", 0, std::floor(rtl::Now()), "", true, true, false));
+  ui::Seams().MessageBox = caixa;
+  EXPECT_EQ(emTransacao, QList<bool>({false}));
+  EXPECT_EQ(gravados, QList<int>({2}));
+  EXPECT_FALSE(database->InTransaction());
+  EXPECT_EQ(Boletos(1993), 1);
+  EXPECT_EQ(Notificacoes(), 2);
+  EXPECT_EQ(Anexos(), 2);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA.NOTIFICACAO WHERE CHAVE = '1992'").toInt(), 0);
+  EXPECT_EQ(ui.shell.size(), 1u);   // the three slips merged and output
+  for (const auto& c : ui.shell) QFile::remove(c.File);
+  ASSERT_TRUE(erptest::RetiraRecusa(*database, QStringLiteral("recusa_aviso_1992"), QStringLiteral("KOLVA.NOTIFICACAO")));
+}
+
 // Issuing many slips shows its progress, title by title under the busy cursor, and the clerk may stop
 // it between two titles: the slips stored and the e-mails queued before stay, the rest is not done,
 // nothing is output, and the clerk is told so.

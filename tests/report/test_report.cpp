@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QRegularExpression>
 #include <QImage>
@@ -557,6 +558,64 @@ TEST(ReportWithoutData, PlainTextsGoStraightToThePdfAsThePainterDrawsThem) {
     if (b.open(QIODevice::WriteOnly)) b.write(direto);
   }
   EXPECT_EQ(direto, pintado);
+}
+
+// A file carries the glyphs its pages show and no others, and they are the font's own: the page of
+// accented capitals and small letters (letters made of a letter and an accent) in two faces and a
+// dash from far in the font reads back, renders as Qt's own PDF writer renders the same page, and is
+// a fraction of one whole face's size.
+TEST(ReportWithoutData, AFileCarriesTheGlyphsItShowsDrawnAsTheFontDrawsThem) {
+  TReport r;
+  auto* t = r.TitleBand();
+  const QString linhas[] = {QStringLiteral("Ação Única — ÀÉÎÕÜ"), QStringLiteral("çãõñ àéîöü ÇÃÕÑ")};
+  int y = 0;
+  for (const QString& linha : linhas)
+    for (bool negrito : {false, true}) {
+      auto* l = t->AddLabel(linha, 10, y);
+      l->SetFontSize(28);
+      l->SetBold(negrito);
+      y += 50;
+    }
+  r.Prepare();
+  QTemporaryDir dir;
+  const QString nosso = dir.filePath(QStringLiteral("nosso.pdf")), qt = dir.filePath(QStringLiteral("qt.pdf"));
+  {
+    QFile f(nosso);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(PdfDocument(r.Pages(), QStringLiteral("t")));
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(qt);
+  r.PrintTo(printer);
+
+  const QString texto = pdfText(nosso);
+  for (const QString& linha : linhas) EXPECT_TRUE(texto.contains(linha)) << texto.toStdString();
+  EXPECT_LT(QFileInfo(nosso).size(), 24 * 1024);
+
+  // Both pages as grey pictures at 100 dots an inch.
+  auto raster = [&](const QString& arquivo) {
+    const QString base = arquivo + QStringLiteral(".r");
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"),
+                                     QStringLiteral("-singlefile"), arquivo, base});
+    return QImage(base + QStringLiteral(".pgm")).convertToFormat(QImage::Format_Grayscale8);
+  };
+  const QImage a = raster(nosso), b = raster(qt);
+  ASSERT_FALSE(a.isNull());
+  ASSERT_EQ(a.size(), b.size());
+  // The two writers may place the page a dot apart: the closest of the small shifts is compared.
+  long long tinta = 0, diferente = -1;
+  for (int yy = 0; yy < a.height(); ++yy)
+    for (int x = 0; x < a.width(); ++x) tinta += a.constScanLine(yy)[x] < 128;
+  for (int dy = -3; dy <= 3; ++dy)
+    for (int dx = -3; dx <= 3; ++dx) {
+      long long n = 0;
+      for (int yy = 3; yy < a.height() - 3; ++yy)
+        for (int x = 3; x < a.width() - 3; ++x) n += std::abs(a.constScanLine(yy)[x] - b.constScanLine(yy + dy)[x + dx]) > 200;
+      if (diferente < 0 || n < diferente) diferente = n;
+    }
+  EXPECT_GT(tinta, 2000);
+  EXPECT_LT(diferente, tinta / 100) << diferente << " of " << tinta;
 }
 
 // A write that fails half-way (here the process's file size limit) is an error, and the file it was

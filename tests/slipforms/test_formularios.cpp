@@ -511,6 +511,8 @@ TEST_F(SlipForms, PdfHoldsTheSlipTextsOnOneA4Page) {
   EXPECT_TRUE(texto.contains("Autenticação mecânica - Ficha de Compensação"));
   EXPECT_TRUE(texto.contains("20/12/2026"));
   EXPECT_TRUE(texto.contains("Agência/Código do Beneficiário"));
+  // The slip carries the glyphs it prints, not whole fonts: it is stored and mailed by the thousand.
+  EXPECT_LT(info.size(), 20 * 1024);
 }
 
 // Every instruction line that the slip answers as printed is on the page, and no other: twelve lines
