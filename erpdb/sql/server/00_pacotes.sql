@@ -145,7 +145,9 @@ END $$;
 -- a block always equals a fresh reading. A key that is no whole number, or a base date other than
 -- the kept block's, is read alone and not kept.
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.__valor_lido(p_kind text, p_titulo numeric, p_base timestamp) RETURNS numeric
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE
+-- one plan for every block: planning the query anew for each block costs more than reading it
+SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   v_base timestamp := coalesce(date_trunc('day', p_base), kolva_fin$pkg_titulo_receber.hoje());
   bloco numeric;
