@@ -1,6 +1,8 @@
 // The contract list with 10,000 contracts in the period: the time from creating the list to the
-// list shown with its rows (the show step runs the search), offscreen. Goal: under 0.1 s (processor
-// time of the best round; the wall clock of a shared machine is printed beside it).
+// list shown with its rows (the show step runs the search), offscreen, on each engine. Goal on the
+// embedded engine: under 0.1 s (processor time of the best round; the wall clock of a shared machine
+// is printed beside it); on the server: under 0.5 s of wall time (which holds the server's share),
+// with the first opening beside the best repeat and the round trips of one opening.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
@@ -25,18 +27,18 @@
   app.processEvents();
 }
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  const auto fecha = [] {
-    TF_Contrato* l = F_Contrato;
-    if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
-    delete l;
-  };
-  if (MedeAPrimeiraSePedida(argc, argv, [&] { AbreLista(app); }, fecha)) return 0;
+namespace {
+
+void Fecha() {
+  TF_Contrato* l = F_Contrato;
+  if (ui::Application().MainForm() == l) ui::Application().SetMainForm(nullptr);
+  delete l;
+}
+
+bool Mede(QApplication& app, Motor motor, const char* programa) {
   QTemporaryDir pasta;
   const QString arquivo = pasta.filePath(QStringLiteral("erp.db"));
-  BaseErp erp(true, arquivo);
+  BaseErp erp(motor, true, arquivo);
   db::TDatabase* base = erp.base.get();
 
   // 10,000 contracts of company 1 in the last year, of every type, some with titles.
@@ -78,23 +80,44 @@ int main(int argc, char** argv) {
   Melhor melhor;
   double primeira = 0;
   int linhas = 0;
+  unsigned long long idas = 0;
   for (int rodada = 0; rodada < 5; ++rodada) {
+    const unsigned long long antes = erp.Idas();
     Relogio relogio;
     AbreLista(app);
     const double s = relogio.Parede(), cpu = relogio.Processador();
     melhor.Anota(relogio);
     linhas = F_Contrato->Q_Contrato->RecordCount();
     if (rodada == 0) primeira = s;
-    std::printf("round %d: list opened with %d contracts in %.3f s (processor %.3f s)\n", rodada + 1, linhas, s, cpu);
-    fecha();
+    idas = erp.Idas() - antes;
+    std::printf("%s, round %d: list opened with %d contracts in %.3f s (processor %.3f s), %llu round trips\n", NomeMotor(motor),
+                rodada + 1, linhas, s, cpu, idas);
+    Fecha();
+  }
+  if (motor == Motor::Servidor) {
+    std::printf("bench_contracts on the server engine: first %.3f s, best %.3f s (processor %.3f s), %llu round trips for %d "
+                "contracts (goal 0.500 s wall)%s\n",
+                primeira, melhor.parede, melhor.processador, idas, linhas, MarcaAlvo(melhor.parede >= 0.5));
+    return true;
   }
   // The first round of this process also pays its one-time costs (the window system's fonts, the
   // first translation of the list's statement); the first opening in a fresh process on a database
   // file it never opened pays them all, as the clerk does.
-  const PrimeiraAbertura p = MedePrimeira(argv[0], arquivo);
+  const PrimeiraAbertura p = MedePrimeira(programa, arquivo);
   std::printf("bench_contracts: first opening (fresh process) %.3f s (processor %.3f s), first round %.3f s, best %.3f s "
               "(processor %.3f s) for %d contracts (goal < 0.100 s)%s\n",
               p.parede, p.processador, primeira, melhor.parede, melhor.processador, linhas,
               MarcaAlvo(!p.Medida() || p.processador >= 0.1 || melhor.processador >= 0.1));
-  return p.Medida() ? 0 : 1;
+  return p.Medida();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (MedeAPrimeiraSePedida(argc, argv, [&] { AbreLista(app); }, Fecha)) return 0;
+  bool ok = true;
+  for (Motor m : Motores()) ok = Mede(app, m, argv[0]) && ok;
+  return ok ? 0 : 1;
 }

@@ -911,6 +911,36 @@ TEST_F(ErpOnServer, AValueReadAgainAfterAWriteOrAnotherDesksCommitIsTheFreshOne)
   server->rollback();
   EXPECT_NEAR(linha(valores, r)[0].toFloat(), aberto - 100.0, 0.001);
 
+  // a title another desk adds beside one just read (its neighbour by key: the values of both are
+  // read together) and one that desk settles there: each is read with what was committed
+  const int bloco = receber.toInt() / 32 * 32;
+  int livre = -1;
+  for (int k = bloco; k < bloco + 32 && livre < 0; ++k)
+    if (one(*server, "SELECT COUNT(*) FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :K", {param("K", Variant(k))})
+            .toInt() == 0)
+      livre = k;
+  ASSERT_GE(livre, 0);
+  const std::vector<db::BoundParam> novo{param("T", Variant(livre))};
+  EXPECT_NEAR(linha(valores, r)[0].toFloat(), aberto - 100.0, 0.001);
+  EXPECT_DOUBLE_EQ(linha(valores, novo)[0].toFloat(), 0.0);
+  EXPECT_NEAR(linha(valores, r)[0].toFloat(), aberto - 100.0, 0.001);
+  outra->execute("INSERT INTO KOLVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, "
+                 "CODIGO_CLIENTE, CODIGO_EMPENHO, SEQUENCIAL_ESPECIE_TITULO, ID_ESPECIE_COBRANCA, CODIGO_INDICE, DATA_EMISSAO, "
+                 "DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, VALOR_RECEBIDO, ORIGEM, MANUAL) "
+                 "SELECT :T, 'VIZINHO', CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_CLIENTE, CODIGO_EMPENHO, SEQUENCIAL_ESPECIE_TITULO, "
+                 "ID_ESPECIE_COBRANCA, 1, TRUNC(SYSDATE), TRUNC(SYSDATE) + 30, TRUNC(SYSDATE) + 30, 321.5, 0, 'D', 1 "
+                 "FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :R",
+                 {param("T", Variant(livre)), param("R", receber)});
+  EXPECT_NEAR(linha(valores, r)[0].toFloat(), aberto - 100.0, 0.001);
+  EXPECT_NEAR(linha(valores, novo)[0].toFloat(), 321.5, 0.001);
+  outra->execute(recebe, {param("M", Variant(9103)), param("T", Variant(livre)), param("V", Variant(21.5))});
+  EXPECT_NEAR(linha(valores, r)[0].toFloat(), aberto - 100.0, 0.001);
+  EXPECT_NEAR(linha(valores, novo)[0].toFloat(), 300.0, 0.001);
+  EXPECT_NEAR(linha(valores, novo)[2].toFloat(), 21.5, 0.001);
+  outra->execute("DELETE FROM KOLVA_FIN.RECEBIMENTO_TITULO WHERE SEQUENCIAL_TITULO_RECEBER = :T", novo);
+  outra->execute("DELETE FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T", novo);
+  EXPECT_DOUBLE_EQ(linha(valores, novo)[0].toFloat(), 0.0);
+
   // the national currency another desk changes: the rate of the former one is read afresh
   const QString cotacao = QStringLiteral("SELECT KOLVA_FIN.VALOR_INDICE(1, TRUNC(SYSDATE)), KOLVA_FIN.VALOR_INDICE(1, TRUNC(SYSDATE)) FROM DUAL");
   EXPECT_DOUBLE_EQ(linha(cotacao, {})[1].toFloat(), 1.0);

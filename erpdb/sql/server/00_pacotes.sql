@@ -134,70 +134,102 @@ BEGIN
 END $$;
 
 -- kind: 'A' open, 'R' received, 'L' settled, 'U' updated, 'M' fine, 'J' interest, 'C' cancelled.
--- One reading of the title and its receipts gives every kind at the base date (today without one)
--- and without a base date, the two a list asks for; they are kept (kolva.__guarda) as
--- "<snapshot>|<title>|<base>|{at the base}|{without one}" for the next calls of the statement.
+-- A list asks for the values of thousands of titles, several each, one call at a time: the first
+-- call for a title reads it with the titles of its block (the 32 keys of key div 32) in one query,
+-- every kind at the base date (today without one) and without a base date, and keeps the block in a
+-- setting of the connection (one of 512, by the block's number) as
+--   "<snapshot>|<block>|<base>;<title 0>;<title 1>;...;<title 31>"
+-- where a title is "<7 kinds at the base>|<7 kinds without one>" ('ARLUMJC' order) and an absent key
+-- is empty. Kept only while this transaction has written nothing, as kolva.__guarda keeps: a write
+-- gives the transaction its number and another's commit changes the snapshot, so what is read from
+-- a block always equals a fresh reading. A key that is no whole number, or a base date other than
+-- the kept block's, is read alone and not kept.
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.__valor_lido(p_kind text, p_titulo numeric, p_base timestamp) RETURNS numeric
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE
+-- one plan for every block: planning the query anew for each block costs more than reading it
+SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
-  t record;
-  n bigint := 0;
-  bruto numeric := 0;
-  liquido numeric := 0;
-  bruto_todos numeric := 0;
-  liquido_todos numeric := 0;
-  cancelado numeric := 0;
   v_base timestamp := coalesce(date_trunc('day', p_base), kolva_fin$pkg_titulo_receber.hoje());
-  na_base numeric[];
-  sem_base numeric[];
-  recebido numeric;
-  aberto numeric;
-  guardado text;
+  bloco numeric;
+  nome text;
+  cabeca text;
+  kept text;
+  de numeric := p_titulo;
+  quantos integer := 1;
+  posicao integer := 1;
+  registros text[];
+  k integer := coalesce(nullif(position(p_kind IN 'ARLUMJC'), 0), 4) + CASE WHEN p_base IS NULL THEN 7 ELSE 0 END;
 BEGIN
   IF p_titulo IS NULL THEN RETURN 0; END IF;
-  -- the title, and its receipt rows' sums only when it has some (most titles of a list have none)
-  SELECT coalesce(x.valor, 0) valor, coalesce(x.abatimento, 0) abatimento, coalesce(x.valor_recebido, 0) valor_recebido,
-         date_trunc('day', x.data_baixa) baixa, date_trunc('day', x.data_vencimento) vencimento, coalesce(x.multa, 0) multa,
-         coalesce(x.mora_diaria, 0) mora_diaria, coalesce(x.despesas, 0) despesas, coalesce(x.desconto, 0) desconto,
-         date_trunc('day', x.data_desconto) data_desconto,
-         EXISTS (SELECT 1 FROM kolva_fin.__recebimentos r WHERE r.sequencial_titulo_receber = p_titulo) com_recebimentos
-    INTO t FROM kolva_fin.titulo_receber x WHERE x.sequencial_titulo_receber = p_titulo;
-  IF NOT FOUND THEN RETURN 0; END IF;
-  IF t.com_recebimentos THEN
-    SELECT count(*),
-           coalesce(sum(r.valor_bruto) FILTER (WHERE r.data IS NULL OR date_trunc('day', r.data) <= v_base), 0),
-           coalesce(sum(r.valor_liquido) FILTER (WHERE r.data IS NULL OR date_trunc('day', r.data) <= v_base), 0),
-           coalesce(sum(r.valor_bruto), 0), coalesce(sum(r.valor_liquido), 0),
-           coalesce(sum(r.valor_bruto) FILTER (WHERE b.tipo = 'N'), 0)
-      INTO n, bruto, liquido, bruto_todos, liquido_todos, cancelado
-      FROM kolva_fin.__recebimentos r LEFT JOIN kolva_fin.tipo_baixa b ON b.codigo_tipo_baixa = r.codigo_tipo_baixa
-     WHERE r.sequencial_titulo_receber = p_titulo;
+  IF p_titulo >= 0 AND p_titulo = pg_catalog.trunc(p_titulo) AND pg_current_xact_id_if_assigned() IS NULL THEN
+    bloco := pg_catalog.div(p_titulo, 32);
+    nome := 'kolva.valores_receber_' || CAST(pg_catalog.mod(bloco, 512) AS text);
+    cabeca := CAST(pg_current_snapshot() AS text) || '|' || CAST(bloco AS text) || '|';
+    kept := coalesce(current_setting(nome, true), '');
+    -- a block kept at another base date stays: this title is read alone
+    IF NOT (starts_with(kept, cabeca) AND split_part(split_part(kept, ';', 1), '|', 3) <> CAST(v_base AS text)) THEN
+      de := bloco * 32;
+      quantos := 32;
+      posicao := CAST(pg_catalog.mod(p_titulo, 32) AS integer) + 1;
+    ELSE
+      nome := NULL;
+    END IF;
+  ELSE
+    nome := NULL;
   END IF;
-  -- without a base date nothing grows with time: __valores(..., NULL) in a few expressions
-  recebido := CASE WHEN n = 0 THEN t.valor_recebido ELSE bruto_todos END;
-  aberto := CASE WHEN t.baixa IS NOT NULL THEN 0 ELSE greatest(0, t.valor - t.abatimento - recebido) END;
-  sem_base := ARRAY[round(aberto, 2), round(recebido, 2), round(CASE WHEN n = 0 THEN recebido ELSE liquido_todos END, 2),
-                    CASE WHEN aberto > 0 THEN round(greatest(0, aberto + t.despesas), 2) ELSE 0 END, 0, 0, round(cancelado, 2)];
-  na_base := kolva_fin$pkg_titulo_receber.__valores(t.valor, t.abatimento, t.valor_recebido, t.baixa, t.vencimento, t.multa,
-               t.mora_diaria, t.despesas, t.desconto, t.data_desconto, n, bruto, liquido, cancelado, v_base);
-  -- kept as kolva.__guarda keeps them (written in here: a call less for every title)
-  IF pg_current_xact_id_if_assigned() IS NULL THEN
-    guardado := set_config('kolva.valores_receber', CAST(pg_current_snapshot() AS text) || '|' || CAST(p_titulo AS text) || '|'
-                           || CAST(v_base AS text) || '|' || CAST(na_base AS text) || '|' || CAST(sem_base AS text), false);
+  SELECT array_agg(coalesce(b.valores, '') ORDER BY i) INTO registros
+    FROM generate_series(0, quantos - 1) i
+    LEFT JOIN (
+          SELECT x.sequencial_titulo_receber chave,
+                   array_to_string(
+                     kolva_fin$pkg_titulo_receber.__valores(x.valor, x.abatimento, x.valor_recebido, x.baixa, x.vencimento, x.multa,
+                       x.mora_diaria, x.despesas, x.desconto, x.data_desconto, x.n, x.bruto, x.liquido, x.cancelado, v_base)
+                     OPERATOR(pg_catalog.||)
+                     -- without a base date nothing grows with time: __valores(..., NULL) in a few expressions
+                     ARRAY[round(x.aberto, 2), round(x.recebido, 2), round(CASE WHEN x.n = 0 THEN x.recebido ELSE x.liquido_todos END, 2),
+                           CASE WHEN x.aberto > 0 THEN round(greatest(0, x.aberto + x.despesas), 2) ELSE 0 END, 0, 0, round(x.cancelado, 2)],
+                     '|') valores
+              FROM (SELECT y.*, CASE WHEN y.baixa IS NOT NULL THEN 0 ELSE greatest(0, y.valor - y.abatimento - y.recebido) END aberto
+                      FROM (SELECT t.sequencial_titulo_receber, coalesce(t.valor, 0) valor, coalesce(t.abatimento, 0) abatimento,
+                                   coalesce(t.valor_recebido, 0) valor_recebido, date_trunc('day', t.data_baixa) baixa,
+                                   date_trunc('day', t.data_vencimento) vencimento, coalesce(t.multa, 0) multa,
+                                   coalesce(t.mora_diaria, 0) mora_diaria, coalesce(t.despesas, 0) despesas, coalesce(t.desconto, 0) desconto,
+                                   date_trunc('day', t.data_desconto) data_desconto, coalesce(r.n, 0) n, coalesce(r.bruto, 0) bruto,
+                                   coalesce(r.liquido, 0) liquido, coalesce(r.liquido_todos, 0) liquido_todos, coalesce(r.cancelado, 0) cancelado,
+                                   CASE WHEN coalesce(r.n, 0) = 0 THEN coalesce(t.valor_recebido, 0) ELSE r.bruto_todos END recebido
+                              FROM kolva_fin.titulo_receber t
+                              LEFT JOIN (SELECT r.sequencial_titulo_receber, count(*) n,
+                                                coalesce(sum(r.valor_bruto) FILTER (WHERE r.data IS NULL OR date_trunc('day', r.data) <= v_base), 0) bruto,
+                                                coalesce(sum(r.valor_liquido) FILTER (WHERE r.data IS NULL OR date_trunc('day', r.data) <= v_base), 0) liquido,
+                                                coalesce(sum(r.valor_bruto), 0) bruto_todos, coalesce(sum(r.valor_liquido), 0) liquido_todos,
+                                                coalesce(sum(r.valor_bruto) FILTER (WHERE b.tipo = 'N'), 0) cancelado
+                                           FROM kolva_fin.__recebimentos r LEFT JOIN kolva_fin.tipo_baixa b ON b.codigo_tipo_baixa = r.codigo_tipo_baixa
+                                          WHERE r.sequencial_titulo_receber >= de AND r.sequencial_titulo_receber <= de + quantos - 1
+                                          GROUP BY r.sequencial_titulo_receber) r ON r.sequencial_titulo_receber = t.sequencial_titulo_receber
+                             WHERE t.sequencial_titulo_receber >= de AND t.sequencial_titulo_receber <= de + quantos - 1) y) x
+      ) b ON b.chave = de + i;
+  IF nome IS NOT NULL THEN
+    kept := set_config(nome, cabeca || CAST(v_base AS text) || ';' || array_to_string(registros, ';'), false);
   END IF;
-  RETURN (CASE WHEN p_base IS NULL THEN sem_base ELSE na_base END)[coalesce(nullif(position(p_kind IN 'ARLUMJC'), 0), 4)];
+  RETURN coalesce(CAST(nullif(split_part(registros[posicao], '|', k), '') AS numeric), 0);
 END $$;
 
+-- The kept block of the title when it is fresh and at the base date asked (any, without one), else
+-- __valor_lido: one expression, which the server writes into the calling statement.
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.valor(p_kind text, p_titulo numeric, p_base timestamp) RETURNS numeric
 LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN p_titulo IS NULL THEN 0
-              WHEN pg_current_xact_id_if_assigned() IS NULL
-               AND starts_with(current_setting('kolva.valores_receber', true),
-                               CAST(pg_current_snapshot() AS text) || '|' || CAST(p_titulo AS text) || '|'
-                               || coalesce(CAST(date_trunc('day', p_base) AS text), split_part(current_setting('kolva.valores_receber', true), '|', 3))
-                               || '|')
-              THEN (CAST(split_part(current_setting('kolva.valores_receber', true), '|', CASE WHEN p_base IS NULL THEN 5 ELSE 4 END) AS numeric[]))
-                     [coalesce(nullif(position(p_kind IN 'ARLUMJC'), 0), 4)]
+              WHEN p_titulo >= 0 AND p_titulo = pg_catalog.trunc(p_titulo) AND pg_current_xact_id_if_assigned() IS NULL
+               AND starts_with(current_setting('kolva.valores_receber_' OPERATOR(pg_catalog.||)
+                                               CAST(pg_catalog.mod(pg_catalog.div(p_titulo, 32), 512) AS text), true),
+                               CAST(pg_current_snapshot() AS text) OPERATOR(pg_catalog.||) '|' OPERATOR(pg_catalog.||)
+                               CAST(pg_catalog.div(p_titulo, 32) AS text) OPERATOR(pg_catalog.||) '|' OPERATOR(pg_catalog.||)
+                               coalesce(CAST(date_trunc('day', p_base) AS text) OPERATOR(pg_catalog.||) ';', ''))
+              THEN coalesce(CAST(nullif(split_part(split_part(current_setting('kolva.valores_receber_' OPERATOR(pg_catalog.||)
+                                                                              CAST(pg_catalog.mod(pg_catalog.div(p_titulo, 32), 512) AS text), true),
+                                                              ';', CAST(pg_catalog.mod(p_titulo, 32) AS integer) + 2),
+                                                   '|', coalesce(nullif(position(p_kind IN 'ARLUMJC'), 0), 4)
+                                                        + CASE WHEN p_base IS NULL THEN 7 ELSE 0 END), '') AS numeric), 0)
               ELSE kolva_fin$pkg_titulo_receber.__valor_lido(p_kind, p_titulo, p_base) END
 $$;
 

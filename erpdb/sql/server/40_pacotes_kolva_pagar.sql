@@ -191,60 +191,94 @@ BEGIN
 END $$;
 
 -- A title's values at a base date: {settled in its own currency up to the base (today without one),
--- open, updated, its currency}; null when there is no such title. Kept (kolva.__guarda) as
--- "<snapshot>|<title>|<base>|{values}" for the next calls of the statement: a list asks for the three
--- on every row (__lembrados reads them).
+-- open, updated, its currency}; null when there is no such title. A list asks for the three on every
+-- row, one call at a time: the first call for a title reads it with the titles of its block (the 32
+-- keys of key div 32) in one query and keeps the block in a setting of the connection (one of 512,
+-- by the block's number) as "<snapshot>|<block>|<base>;{title 0};{title 1};...;{title 31}" (an
+-- absent key is empty) for the next calls of the statement (__lembrados reads them). Kept only while
+-- this transaction has written nothing, as kolva.__guarda keeps. A key that is no whole number, or a
+-- base date other than the kept block's, is read alone and not kept.
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.__valores(p_titulo numeric, p_base timestamp) RETURNS numeric[]
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE
+-- one plan for every block: planning the query anew for each block costs more than reading it
+SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   ate timestamp := date_trunc('day', coalesce(p_base, CAST(statement_timestamp() AS timestamp))) + interval '1 day' - interval '1 second';
   dia timestamp := date_trunc('day', p_base);
-  t record;
-  liquidado numeric;
-  aberto numeric;
-  atualizado numeric;
-  v numeric[];
-  guardado text;
+  bloco numeric;
+  nome text;
+  cabeca text;
+  kept text;
+  de numeric := p_titulo;
+  quantos integer := 1;
+  posicao integer := 1;
+  registros text[];
 BEGIN
-  SELECT x.codigo_indice indice, coalesce(x.valor, 0) valor, coalesce(x.valor_pago, 0) pago, date_trunc('day', x.data_baixa) baixa,
-         coalesce(x.abatimento, 0) abatimento, date_trunc('day', x.data_vencimento) vencimento, coalesce(x.valor_juros, 0) juros,
-         (SELECT c.moeda_nacional FROM kolva.config_kolva c LIMIT 1) nacional,
-         (SELECT sum(coalesce(pf.valor_bruto, pf.valor_liquido)) FROM kolva_fin.pagamento_fatura pf WHERE pf.sequencial_titulo_pagar = p_titulo AND pf.data <= ate) faturas,
-         (SELECT sum(coalesce(et.valor_bruto, et.valor_liquido)) FROM kolva_fin.estorno_pagamento_titulo et, kolva_fin.estorno_pagamento e
-           WHERE e.id_estorno_pagamento = et.id_estorno_pagamento AND et.sequencial_titulo_pagar = p_titulo AND e.data_estorno <= ate) estornos,
-         EXISTS (SELECT 1 FROM kolva_fin.pagamento_titulo g WHERE g.sequencial_titulo_pagar = p_titulo AND g.data_pagamento <= ate) pagamentos
-    INTO t FROM kolva_fin.titulo_pagar x WHERE x.sequencial_titulo_pagar = p_titulo;
-  IF NOT FOUND THEN RETURN NULL; END IF;
-  -- the direct payments are walked only when the title has some
-  IF t.pagamentos THEN
-    liquidado := kolva_fin$pkg_titulo_pagar.__liquidado(p_titulo, ate, t.indice, t.indice, t.nacional, t.faturas, t.estornos);
+  IF p_titulo IS NULL THEN RETURN NULL; END IF;
+  IF p_titulo >= 0 AND p_titulo = pg_catalog.trunc(p_titulo) AND pg_current_xact_id_if_assigned() IS NULL THEN
+    bloco := pg_catalog.div(p_titulo, 32);
+    nome := 'kolva.valores_pagar_' || CAST(pg_catalog.mod(bloco, 512) AS text);
+    cabeca := CAST(pg_current_snapshot() AS text) || '|' || CAST(bloco AS text) || '|';
+    kept := coalesce(current_setting(nome, true), '');
+    -- a block kept at another base date stays: this title is read alone
+    IF NOT (starts_with(kept, cabeca) AND split_part(split_part(kept, ';', 1), '|', 3) <> coalesce(CAST(p_base AS text), '')) THEN
+      de := bloco * 32;
+      quantos := 32;
+      posicao := CAST(pg_catalog.mod(p_titulo, 32) AS integer) + 1;
+    ELSE
+      nome := NULL;
+    END IF;
   ELSE
-    liquidado := round(coalesce(t.faturas, 0) - coalesce(t.estornos, 0), 2);
+    nome := NULL;
   END IF;
-  IF p_base IS NULL THEN
-    aberto := CASE WHEN t.baixa IS NULL THEN round(greatest(0, t.valor - t.abatimento - t.pago), 2) ELSE 0 END;
-  ELSIF t.baixa IS NOT NULL AND t.baixa <= dia THEN
-    aberto := 0;
-  ELSE
-    aberto := round(greatest(0, t.valor - t.abatimento - liquidado), 2);
+  SELECT array_agg(coalesce(CAST(v.valores AS text), '') ORDER BY i) INTO registros
+    FROM generate_series(0, quantos - 1) i
+    LEFT JOIN (
+      -- (each step fenced: the planner would copy the sums and the walk into every use)
+      SELECT z.chave, ARRAY[z.liquidado, z.aberto,
+                            CASE WHEN z.aberto <= 0 THEN 0
+                                 WHEN p_base IS NOT NULL AND z.vencimento IS NOT NULL AND dia > z.vencimento THEN round(z.aberto + z.juros, 2)
+                                 ELSE z.aberto END, z.indice] valores
+        FROM (SELECT y.*, CASE WHEN p_base IS NULL THEN CASE WHEN y.baixa IS NULL THEN round(greatest(0, y.valor - y.abatimento - y.pago), 2) ELSE 0 END
+                               WHEN y.baixa IS NOT NULL AND y.baixa <= dia THEN 0
+                               ELSE round(greatest(0, y.valor - y.abatimento - y.liquidado), 2) END aberto
+                FROM (SELECT t.*,
+                             -- the direct payments are walked only when the title has some
+                             CASE WHEN t.pagamentos
+                                  THEN kolva_fin$pkg_titulo_pagar.__liquidado(t.chave, ate, t.indice, t.indice, t.nacional, t.faturas, t.estornos)
+                                  ELSE round(coalesce(t.faturas, 0) - coalesce(t.estornos, 0), 2) END liquidado
+                        FROM (SELECT x.sequencial_titulo_pagar chave, x.codigo_indice indice, coalesce(x.valor, 0) valor,
+                                     coalesce(x.valor_pago, 0) pago, date_trunc('day', x.data_baixa) baixa, coalesce(x.abatimento, 0) abatimento,
+                                     date_trunc('day', x.data_vencimento) vencimento, coalesce(x.valor_juros, 0) juros,
+                                     (SELECT c.moeda_nacional FROM kolva.config_kolva c LIMIT 1) nacional,
+                                     (SELECT sum(coalesce(pf.valor_bruto, pf.valor_liquido)) FROM kolva_fin.pagamento_fatura pf
+                                       WHERE pf.sequencial_titulo_pagar = x.sequencial_titulo_pagar AND pf.data <= ate) faturas,
+                                     (SELECT sum(coalesce(et.valor_bruto, et.valor_liquido)) FROM kolva_fin.estorno_pagamento_titulo et, kolva_fin.estorno_pagamento e
+                                       WHERE e.id_estorno_pagamento = et.id_estorno_pagamento AND et.sequencial_titulo_pagar = x.sequencial_titulo_pagar
+                                         AND e.data_estorno <= ate) estornos,
+                                     EXISTS (SELECT 1 FROM kolva_fin.pagamento_titulo g
+                                              WHERE g.sequencial_titulo_pagar = x.sequencial_titulo_pagar AND g.data_pagamento <= ate) pagamentos
+                                FROM kolva_fin.titulo_pagar x
+                               WHERE x.sequencial_titulo_pagar >= de AND x.sequencial_titulo_pagar <= de + quantos - 1
+                              OFFSET 0) t
+                      OFFSET 0) y) z
+      ) v ON v.chave = de + i;
+  IF nome IS NOT NULL THEN
+    kept := set_config(nome, cabeca || coalesce(CAST(p_base AS text), '') || ';' || array_to_string(registros, ';'), false);
   END IF;
-  atualizado := CASE WHEN aberto <= 0 THEN 0
-                     WHEN p_base IS NOT NULL AND t.vencimento IS NOT NULL AND dia > t.vencimento THEN round(aberto + t.juros, 2)
-                     ELSE aberto END;
-  v := ARRAY[liquidado, aberto, atualizado, t.indice];
-  -- kept as kolva.__guarda keeps them (written in here: a call less for every title)
-  IF pg_current_xact_id_if_assigned() IS NULL THEN
-    guardado := set_config('kolva.valores_pagar', CAST(pg_current_snapshot() AS text) || '|' || CAST(p_titulo AS text) || '|'
-                           || coalesce(CAST(p_base AS text), '') || '|' || CAST(v AS text), false);
-  END IF;
-  RETURN v;
+  RETURN CAST(nullif(registros[posicao], '') AS numeric[]);
 END $$;
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.__lembrados(p_titulo numeric, p_base timestamp) RETURNS numeric[]
 LANGUAGE sql STABLE AS $$
-  SELECT CASE WHEN pg_current_xact_id_if_assigned() IS NULL
-               AND starts_with(current_setting('kolva.valores_pagar', true),
-                               CAST(pg_current_snapshot() AS text) || '|' || CAST(p_titulo AS text) || '|' || coalesce(CAST(p_base AS text), '') || '|')
-              THEN CAST(split_part(current_setting('kolva.valores_pagar', true), '|', 4) AS numeric[])
+  SELECT CASE WHEN p_titulo >= 0 AND p_titulo = pg_catalog.trunc(p_titulo) AND pg_current_xact_id_if_assigned() IS NULL
+               AND starts_with(current_setting('kolva.valores_pagar_' OPERATOR(pg_catalog.||)
+                                               CAST(pg_catalog.mod(pg_catalog.div(p_titulo, 32), 512) AS text), true),
+                               CAST(pg_current_snapshot() AS text) OPERATOR(pg_catalog.||) '|' OPERATOR(pg_catalog.||)
+                               CAST(pg_catalog.div(p_titulo, 32) AS text) OPERATOR(pg_catalog.||) '|' OPERATOR(pg_catalog.||)
+                               coalesce(CAST(p_base AS text), '') OPERATOR(pg_catalog.||) ';')
+              THEN CAST(nullif(split_part(current_setting('kolva.valores_pagar_' OPERATOR(pg_catalog.||)
+                                                          CAST(pg_catalog.mod(pg_catalog.div(p_titulo, 32), 512) AS text), true),
+                                          ';', CAST(pg_catalog.mod(p_titulo, 32) AS integer) + 2), '') AS numeric[])
               ELSE kolva_fin$pkg_titulo_pagar.__valores(p_titulo, p_base) END
 $$;
 
