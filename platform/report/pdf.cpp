@@ -198,10 +198,12 @@ QHash<QString, Face*>& Faces() {
 }
 
 Face* Face::For(const QFont& font) {
-  static QFont ultima;
-  static Face* ultimaFace = nullptr;
-  static bool temUltima = false;
-  if (temUltima && font == ultima) return ultimaFace;
+  // A page goes from one font to another at every box (captions, values, bold, sizes): the face of
+  // each font already seen is kept, as finding it again through the font database costs more than
+  // drawing the text.
+  static QHash<QFont, Face*> vistas;
+  if (auto it = vistas.constFind(font); it != vistas.cend()) return it.value();
+  if (vistas.size() >= 256) vistas.clear();
   const QRawFont raw = QRawFont::fromFont(font);
   Face* f = nullptr;
   if (raw.isValid()) {
@@ -216,9 +218,7 @@ Face* Face::For(const QFont& font) {
       Faces().insert(chave, f);
     }
   }
-  ultima = font;
-  ultimaFace = f;
-  temUltima = true;
+  vistas.insert(font, f);
   return f;
 }
 
