@@ -129,13 +129,18 @@ void Append16(QByteArray& t, quint16 v) {
 // these numbers, so a one-page slip carries the few dozen glyphs it prints rather than a whole
 // alphabet.
 struct GlifosDoDocumento {
-  std::vector<quint16> glifos{0};                        // number in the file -> glyph of the face
-  std::unordered_map<quint16, quint16> numero{{0, 0}};   // glyph of the face -> number in the file
+  static constexpr quint16 kNenhum = 0xFFFF;
+  std::vector<quint16> glifos{0};    // number in the file -> glyph of the face
+  std::vector<quint16> numero{0};    // glyph of the face -> number in the file (kNenhum: not shown)
 
   quint16 Numero(quint16 glifo) {
-    auto [it, novo] = numero.try_emplace(glifo, quint16(glifos.size()));
-    if (novo) glifos.push_back(glifo);
-    return it->second;
+    if (glifo >= numero.size()) numero.resize(size_t(glifo) + 1, kNenhum);
+    quint16& n = numero[glifo];
+    if (n == kNenhum) {
+      n = quint16(glifos.size());
+      glifos.push_back(glifo);
+    }
+    return n;
   }
 };
 
