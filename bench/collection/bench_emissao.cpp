@@ -11,10 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 #include "bankslip/forms/boleto.h"
 #include "bench/common/curto.h"
@@ -74,8 +76,42 @@ void Prepara(db::TDatabase& base, int n) {
   for (int i = 0; i < n; ++i) InsereClausulaIn(10, kPrimeiro + i);
 }
 
+// The processor time the server's processes took so far (its backends, WAL writer, checkpointer...),
+// when the server runs on this machine: the postmaster listening on the port of the tests' server
+// and its children. Negative when it is not found.
+double ProcessadorServidor() {
+  static long long mestre = -1;
+  const QString porta = QString::number(QUrl(kolvatest::ServerUri()).port());
+  auto ler = [](const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QStringList processos = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
+  if (mestre < 0) {
+    for (const QString& pid : processos) {
+      const QList<QByteArray> args = ler(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0');
+      if (args.isEmpty() || !args[0].endsWith("postgres")) continue;
+      for (int i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "-p" && args[i + 1] == porta.toLatin1()) mestre = pid.toLongLong();
+    }
+    if (mestre < 0) return -1;
+  }
+  double total = 0;
+  for (const QString& pid : processos) {
+    const QByteArray stat = ler(QStringLiteral("/proc/%1/stat").arg(pid));
+    // After the command in parentheses: state, parent, ..., the 14th and 15th fields are user and
+    // system time in clock ticks.
+    const QList<QByteArray> campos = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 13) continue;
+    if (pid.toLongLong() != mestre && campos[1].toLongLong() != mestre) continue;
+    total += double(campos[11].toLongLong() + campos[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+  }
+  return total;
+}
+
 struct TChamada {
   double parede = 0, processador = 0, memoria = 0;
+  double servidor = -1;   // the server's processor time (negative on the embedded engine)
   unsigned long long idas = 0;   // round trips to the server (0 on the embedded engine)
   bool ok = false;
 };
@@ -95,11 +131,14 @@ TChamada Emite(db::TDatabase& base, int n) {
   ZeraPico();
   TChamada r;
   const unsigned long long idasAntes = db::pg::ServerRequests(base.engine());
+  const bool noServidor = idasAntes > 0;
+  const double servidorAntes = noServidor ? ProcessadorServidor() : -1;
   Relogio relogio;
   r.ok = janela->GerarBoleto(QStringLiteral("M"), QStringLiteral("I"), 0, std::floor(rtl::Now()), QString(), true, true, false);
   r.parede = relogio.Parede();
   r.processador = relogio.Processador();
   r.idas = db::pg::ServerRequests(base.engine()) - idasAntes;
+  if (servidorAntes >= 0) r.servidor = ProcessadorServidor() - servidorAntes;
   r.memoria = PicoMemoria();
   ui::FreeAndNil(janela);
   ui::Seams().Shell = nullptr;
@@ -175,12 +214,17 @@ bool Rodadas(db::TDatabase& base, const char* onde) {
   Executa(QStringLiteral("CREATE TABLE KOLVA.NOTIFICACAO_ANEXO_CRU (ID NUMBER(10), CONTEUDO BLOB)"));
   const double cru = LacoCru(base, n);
   // The wall time beyond the processor's is what the call waited for: the disk's syncs on the
-  // embedded file, the server's share and its round trips on the server.
-  std::printf("%s: issuing, storing and e-mailing %d slips, merged: first %.2f s (cpu %.2f s, waiting %.2f s), best of %d %.2f s "
-              "(cpu %.2f s, waiting %.2f s), %.1f round trips a slip, peak memory %.0f MB; raw loop (render + write rows) %.2f s "
+  // embedded file, the server's share and its round trips on the server (whose own processor time
+  // is shown beside it when the server runs on this machine).
+  auto servidor = [](const TChamada& c) {
+    return c.servidor < 0 ? QByteArray() : QByteArray(", server cpu ") + QByteArray::number(c.servidor, 'f', 2) + " s";
+  };
+  std::printf("%s: issuing, storing and e-mailing %d slips, merged: first %.2f s (cpu %.2f s, waiting %.2f s%s), best of %d %.2f s "
+              "(cpu %.2f s, waiting %.2f s%s), %.1f round trips a slip, peak memory %.0f MB; raw loop (render + write rows) %.2f s "
               "(goal 10 s wall, 300 MB)%s\n",
-              onde, n, primeira.parede, primeira.processador, std::max(0.0, primeira.parede - primeira.processador), repeticoes,
-              melhor.parede, melhor.processador, std::max(0.0, melhor.parede - melhor.processador),
+              onde, n, primeira.parede, primeira.processador, std::max(0.0, primeira.parede - primeira.processador),
+              servidor(primeira).constData(), repeticoes, melhor.parede, melhor.processador,
+              std::max(0.0, melhor.parede - melhor.processador), servidor(melhor).constData(),
               static_cast<double>(melhor.idas) / n, memoria, cru, MarcaAlvo(melhor.parede >= 10.0 || memoria >= 300));
   std::fflush(stdout);
   return ok;

@@ -129,13 +129,18 @@ void Append16(QByteArray& t, quint16 v) {
 // these numbers, so a one-page slip carries the few dozen glyphs it prints rather than a whole
 // alphabet.
 struct GlifosDoDocumento {
-  std::vector<quint16> glifos{0};                        // number in the file -> glyph of the face
-  std::unordered_map<quint16, quint16> numero{{0, 0}};   // glyph of the face -> number in the file
+  static constexpr quint16 kNenhum = 0xFFFF;
+  std::vector<quint16> glifos{0};    // number in the file -> glyph of the face
+  std::vector<quint16> numero{0};    // glyph of the face -> number in the file (kNenhum: not shown)
 
   quint16 Numero(quint16 glifo) {
-    auto [it, novo] = numero.try_emplace(glifo, quint16(glifos.size()));
-    if (novo) glifos.push_back(glifo);
-    return it->second;
+    if (glifo >= numero.size()) numero.resize(size_t(glifo) + 1, kNenhum);
+    quint16& n = numero[glifo];
+    if (n == kNenhum) {
+      n = quint16(glifos.size());
+      glifos.push_back(glifo);
+    }
+    return n;
   }
 };
 
@@ -198,10 +203,12 @@ QHash<QString, Face*>& Faces() {
 }
 
 Face* Face::For(const QFont& font) {
-  static QFont ultima;
-  static Face* ultimaFace = nullptr;
-  static bool temUltima = false;
-  if (temUltima && font == ultima) return ultimaFace;
+  // A page goes from one font to another at every box (captions, values, bold, sizes): the face of
+  // each font already seen is kept, as finding it again through the font database costs more than
+  // drawing the text.
+  static QHash<QFont, Face*> vistas;
+  if (auto it = vistas.constFind(font); it != vistas.cend()) return it.value();
+  if (vistas.size() >= 256) vistas.clear();
   const QRawFont raw = QRawFont::fromFont(font);
   Face* f = nullptr;
   if (raw.isValid()) {
@@ -216,9 +223,7 @@ Face* Face::For(const QFont& font) {
       Faces().insert(chave, f);
     }
   }
-  ultima = font;
-  ultimaFace = f;
-  temUltima = true;
+  vistas.insert(font, f);
   return f;
 }
 

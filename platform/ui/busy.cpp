@@ -44,6 +44,7 @@ TWaitingForTheClerk::~TWaitingForTheClerk() {
 struct TProgress::Window {
   QElapsedTimer clock;
   QPointer<QProgressDialog> dialog;
+  qint64 painted = -1;   // when the dialog last showed the count (on the clock)
 };
 
 TProgress::TProgress(const QString& text, int total, TCancel cancel)
@@ -86,7 +87,11 @@ bool TProgress::Step(int done) {
     window_->dialog = d;
     d->show();
   }
-  if (QProgressDialog* d = window_->dialog) {
+  // The count is shown (and the clerk's click taken) some 25 times a second and at the last step: a
+  // work of a thousand quick steps is not slowed by repainting each one.
+  const qint64 now = window_->clock.elapsed();
+  if (QProgressDialog* d = window_->dialog; d && (now - window_->painted >= 40 || done_ >= total_)) {
+    window_->painted = now;
     d->setLabelText(text_ + QLatin1Char('\n') + CountText());
     d->setValue(std::min(done_, std::max(total_, 1)));   // also takes the clerk's click on Cancelar
     QCoreApplication::processEvents(QEventLoop::AllEvents);
