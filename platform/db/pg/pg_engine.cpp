@@ -1825,7 +1825,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
                           "SELECT upper(a.attname), t.typname, a.atttypmod FROM pg_catalog.pg_attribute a "
                           "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                           "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid WHERE n.nspname = lower($1) AND c.relname = lower($2) "
-                          "AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+                          "AND c.relkind IN ('r', 'p', 'v') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
                           2, nullptr, paramsOf({schema, table}).data(), nullptr, nullptr, 0));
     if (r.ok()) {
       for (int row = 0; row < PQntuples(r.r); ++row) {
