@@ -208,11 +208,12 @@ void TF_Contrato_Detalhe::ImprimeTitulos(ui::TDBGrid& grid, const QString& chave
   // The rows the grid shows, in its order and through its filters; a key that is not a number
   // counts as 0.
   LimpaClausulaIn(0);
+  std::vector<rtl::Variant> chaves;
   for (int i = 0; i < grid.RowCount(); ++i) {
     const rtl::Variant v = grid.RowValue(i, chave);
-    const double k = v.isNull() ? 0 : v.isNumeric() ? v.toFloat() : rtl::StrToFloatDef(v.toString(), 0);
-    InsereClausulaIn(0, rtl::Variant(k));
+    chaves.emplace_back(v.isNull() ? 0 : v.isNumeric() ? v.toFloat() : rtl::StrToFloatDef(v.toString(), 0));
   }
+  InsereClausulaIn(0, chaves);
   relatorio.Close();
   relatorio.ParamByName(QStringLiteral("ID_CONTRATO")).SetValue(consulta.ParamByName(QStringLiteral("ID_CONTRATO")).Value);
   relatorio.ParamByName(QStringLiteral("DATA_BASE")).SetAsDateTime(Lista->edtDataBase->Date());

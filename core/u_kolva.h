@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
@@ -62,6 +63,10 @@ void LimpaClausulaIn(double chave);
 // Whole numbers and floating values go to NUMERO, dates to DATA, texts to CARACTER, each bound as
 // its text under the library's format settings; any other kind raises "Tipo de dado inválido!".
 void InsereClausulaIn(double chave, const rtl::Variant& valor);
+// The keys of a list, in a few statements a call (one for a list of up to 64 keys of one kind). Every
+// key's kind is checked before anything is written; the list goes in whole or, on a failure, not at
+// all (a transaction of its own, or a savepoint of the open one).
+void InsereClausulaIn(double chave, const std::vector<rtl::Variant>& valores);
 
 // ---- SQL text ----
 

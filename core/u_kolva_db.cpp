@@ -1,5 +1,7 @@
 // U_KOLVA: the shared database routines.
 #include <QImage>
+#include <algorithm>
+#include <vector>
 
 #include "core/u_kolva.h"
 #include "platform/ui/dialogs.h"
@@ -210,31 +212,106 @@ void LimpaClausulaIn(double chave) {
   q.ExecSQL();
 }
 
-void InsereClausulaIn(double chave, const Variant& valor) {
-  QString coluna;
+namespace {
+
+// The column of the key list a value goes to; "Tipo de dado inválido!" for a kind it has none for.
+QString ColunaClausulaIn(const Variant& valor) {
   switch (valor.type()) {
     case Variant::Type::Integer:
       // 64-bit whole numbers have no column here; a dataset's key goes in through AsFloat.
       if (valor.isInt64()) throw rtl::Exception(QStringLiteral("Tipo de dado inválido!"));
-      coluna = QStringLiteral("NUMERO ) ");
-      break;
+      return QStringLiteral("NUMERO");
     case Variant::Type::Float:
-      coluna = QStringLiteral("NUMERO ) ");
-      break;
+      return QStringLiteral("NUMERO");
     case Variant::Type::DateTime:
-      coluna = QStringLiteral("DATA )");
-      break;
+      return QStringLiteral("DATA");
     case Variant::Type::String:
-      coluna = QStringLiteral("CARACTER ) ");
-      break;
+      return QStringLiteral("CARACTER");
     default:   // Null, Boolean, binary data, 64-bit whole numbers
       throw rtl::Exception(QStringLiteral("Tipo de dado inválido!"));
   }
+}
+
+// n keys of one column in one statement: one row of :DADOSk per key.
+void InsereLinhasClausulaIn(double chave, const QString& coluna, const Variant* valores, size_t n) {
   db::TQuery q;
-  setSQL(q, {QStringLiteral("INSERT INTO KOLVA.CLAUSULA_IN ( CHAVE , ") + coluna, QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
+  if (n == 1) {
+    setSQL(q, {QStringLiteral("INSERT INTO KOLVA.CLAUSULA_IN ( CHAVE , ") + coluna + QStringLiteral(" ) "),
+               QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(chave);
+    q.ParamByName(QStringLiteral("DADOS")).SetAsString(valores[0].toString());
+    q.ExecSQL();
+    return;
+  }
+  QString sql = QStringLiteral("INSERT INTO KOLVA.CLAUSULA_IN ( CHAVE , ") + coluna + QStringLiteral(" )");
+  for (size_t k = 0; k < n; ++k)
+    sql += (k ? QStringLiteral(" UNION ALL SELECT :CHAVE , :DADOS") : QStringLiteral(" SELECT :CHAVE , :DADOS")) + QString::number(k) +
+           QStringLiteral(" FROM DUAL");
+  q.SQL.SetText(sql);
   q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(chave);
-  q.ParamByName(QStringLiteral("DADOS")).SetAsString(valor.toString());
+  for (size_t k = 0; k < n; ++k) q.ParamByName(QStringLiteral("DADOS") + QString::number(k)).SetAsString(valores[k].toString());
   q.ExecSQL();
+}
+
+}  // namespace
+
+void InsereClausulaIn(double chave, const Variant& valor) { InsereLinhasClausulaIn(chave, ColunaClausulaIn(valor), &valor, 1); }
+
+void InsereClausulaIn(double chave, const std::vector<Variant>& valores) {
+  if (valores.empty()) return;
+  // every kind checked before anything is written
+  std::vector<QString> colunas;
+  colunas.reserve(valores.size());
+  for (const Variant& v : valores) colunas.push_back(ColunaClausulaIn(v));
+  // the keys of each column in statements of 64, 32, ... 1 rows: a few statements a call, always of
+  // the same few texts (each adapted and kept prepared once; the embedded engine's adaptation of a
+  // union grows faster than its number of selects)
+  std::vector<std::pair<QString, std::vector<Variant>>> grupos;
+  for (size_t k = 0; k < valores.size(); ++k) {
+    auto g = std::find_if(grupos.begin(), grupos.end(), [&](const auto& x) { return x.first == colunas[k]; });
+    if (g == grupos.end()) g = grupos.insert(grupos.end(), {colunas[k], {}});
+    g->second.push_back(valores[k]);
+  }
+  auto insere = [&] {
+    for (const auto& [coluna, lista] : grupos)
+      for (size_t feito = 0; feito < lista.size();) {
+        size_t n = 64;
+        while (n > lista.size() - feito) n /= 2;
+        InsereLinhasClausulaIn(chave, coluna, lista.data() + feito, n);
+        feito += n;
+      }
+  };
+  const bool umaInstrucao = grupos.size() == 1 && (grupos[0].second.size() & (grupos[0].second.size() - 1)) == 0 &&
+                            grupos[0].second.size() <= 64;
+  if (umaInstrucao) {
+    insere();
+    return;
+  }
+  // several statements: the list goes in whole or not at all
+  db::TDatabase& base = db::TQuery().Database();
+  if (!base.InTransaction()) {
+    base.StartTransaction();
+    try {
+      insere();
+      base.Commit();
+    } catch (...) {
+      if (base.InTransaction()) base.Rollback();
+      throw;
+    }
+    return;
+  }
+  auto executa = [](const QString& sql) {
+    db::TQuery q;
+    setSQL(q, {sql});
+    q.ExecSQL();
+  };
+  executa(QStringLiteral("SAVEPOINT KOLVA_CLAUSULA_IN"));
+  try {
+    insere();
+  } catch (...) {
+    executa(QStringLiteral("ROLLBACK TO SAVEPOINT KOLVA_CLAUSULA_IN"));
+    throw;
+  }
 }
 
 // ---- SQL text ----

@@ -691,7 +691,8 @@ void TF_Titulo_Pagar_DataPagamento::MontaRelatorios() {
 bool ImprimeReciboPagar(TF_Titulo_Pagar_DataPagamento& d, const QList<double>& titulos, double empresa, double tituloAtual,
                         rpt::TDeviceType destino, const QString& arquivo) {
   LimpaClausulaIn(0);
-  for (double t : titulos) InsereClausulaIn(0, rtl::Variant(t));
+  std::vector<rtl::Variant> chaves(titulos.begin(), titulos.end());
+  InsereClausulaIn(0, chaves);
   for (db::TQuery* q : {d.Q_Empresa_Report, d.Q_Firma}) {
     q->Close();
     q->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);

@@ -785,8 +785,9 @@ void TF_Instrucao_Titulo::SpeedButton2Click(ui::TObject*) {
     sql_apos_pesquisa2 = base + QLatin1Char('\n') + kWhere + QLatin1Char('\n') + filtro_pesquisar_incluir;
     AbreConsultaTitulos(*Q_Auxiliar, QStringLiteral("SELECT * FROM ( ") + sql_apos_pesquisa2 + QStringLiteral(" ) ") +
                                          ExclusaoPendentes());
-    for (Q_Auxiliar->First(); !Q_Auxiliar->Eof(); Q_Auxiliar->Next())
-      InsereClausulaIn(0, rtl::Variant(Q_Auxiliar->FieldByName(QStringLiteral("Chave")).AsFloat()));
+    std::vector<rtl::Variant> chaves;
+    for (Q_Auxiliar->First(); !Q_Auxiliar->Eof(); Q_Auxiliar->Next()) chaves.emplace_back(Q_Auxiliar->FieldByName(QStringLiteral("Chave")).AsFloat());
+    InsereClausulaIn(0, chaves);
     Montar_SQL_Titulo();
     DBGrid1->ClearSelection();
   }

@@ -670,11 +670,14 @@ void TF_Recebimento_Titulo::b_baixarClick(ui::TObject*) {
   id_liquidacao = ProximaSequencia(QStringLiteral("kolva_fin.sq_work_recebimento"));
 
   LimpaClausulaIn(1);
+  std::vector<rtl::Variant> chaves;
+  chaves.reserve(titulos.size());
   for (db::TBookmark b : titulos) {
     Q_Titulo_Aberto->GotoBookmark(b);
-    InsereClausulaIn(1, rtl::Variant(Q_Titulo_Aberto->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsFloat()));
+    chaves.emplace_back(Q_Titulo_Aberto->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).AsFloat());
   }
   Q_Titulo_Aberto->GotoBookmark(atual);
+  InsereClausulaIn(1, chaves);
 
   {
     db::TQuery q;

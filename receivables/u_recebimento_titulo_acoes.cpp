@@ -170,7 +170,9 @@ void TF_Recebimento_Titulo::B_ImprimeClick(ui::TObject*) {
                                "   and i.sequencial_titulo_destino is not null"));
   q.ParamByName(QStringLiteral("sequencial_conversao")).SetAsFloat(Numero(Q_Baixa->FieldByName(QStringLiteral("SEQUENCIAL_RECEBIMENTO_FATURA"))));
   q.Open();
-  for (q.First(); !q.Eof(); q.Next()) InsereClausulaIn(0, rtl::Variant(q.Fields(0).AsFloat()));
+  std::vector<rtl::Variant> chaves;
+  for (q.First(); !q.Eof(); q.Next()) chaves.emplace_back(q.Fields(0).AsFloat());
+  InsereClausulaIn(0, chaves);
   TF_RRelatorioNotaPromissoria relatorio;
   relatorio.Q_Relatorio->Close();
   relatorio.Q_Relatorio->Open();

@@ -505,7 +505,9 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreConversoes() {
   Q_Conversao->Open();
   LimpaClausulaIn(50);
   const int coluna = Q_Conversao->FieldByName(QStringLiteral("SEQUENCIAL_CONVERSAO")).Index();
-  for (int i = 1; i <= Q_Conversao->RecordCount(); ++i) InsereClausulaIn(50, rtl::Variant(Q_Conversao->ValueAt(i, coluna).toFloat()));
+  std::vector<rtl::Variant> chaves;
+  for (int i = 1; i <= Q_Conversao->RecordCount(); ++i) chaves.emplace_back(Q_Conversao->ValueAt(i, coluna).toFloat());
+  InsereClausulaIn(50, chaves);
   Q_Origem->Close();
   Q_Origem->Open();
   // The destinations of the conversion read last.

@@ -4,6 +4,7 @@
 #include <QBuffer>
 
 #include "core/u_kolva.h"
+#include "platform/db/pg/pg_engine.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "tests/core_bridge/fixture.h"
@@ -151,6 +152,57 @@ TEST_F(UKolva, InsereClausulaInChoosesTheColumnByType) {
   LimpaClausulaIn(0);
   EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 0").toInt(), 0);
   EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN").toInt(), 5);
+}
+
+// A list of keys goes in as the keys one by one do, in a few statements; a key of a kind the list
+// has no column for refuses the whole list before anything is written, and a failure midway leaves
+// none of it, also inside an open transaction (whose own writes stay).
+TEST_F(UKolva, InsereClausulaInTakesAListWholeOrNotAtAll) {
+  const rtl::TDateTime dia = rtl::EncodeDate(2026, 3, 15);
+  std::vector<Variant> numeros;
+  for (int k = 1; k <= 1000; ++k) numeros.push_back(k % 2 ? Variant(k) : Variant(k + 0.5));
+  db::Engine& engine = db::TDatabase::Find(QStringLiteral("Data_Base"))->engine();
+  InsereClausulaIn(6, numeros);   // the first list of its size adapts its statements
+  const uint64_t antes = db::pg::ServerRequests(engine);
+  InsereClausulaIn(7, numeros);
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  EXPECT_LE(db::pg::ServerRequests(engine) - antes, 20u);   // 15 x 64 + 32 + 8 keys, begin, commit
+#else
+  EXPECT_EQ(db::pg::ServerRequests(engine) - antes, 0u);
+#endif
+  EXPECT_EQ(one("SELECT COUNT(*) || ':' || SUM(NUMERO) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 7").toString(), "1000:500750");
+  InsereClausulaIn(8, {Variant(2.5), Variant::fromDateTime(dia), Variant(QStringLiteral("AB'C")), Variant(12)});
+  EXPECT_EQ(one("SELECT LISTAGG(NVL(TO_CHAR(NUMERO), NVL(TO_CHAR(DATA, 'DD/MM/YYYY'), CARACTER)), ';') WITHIN GROUP "
+                "(ORDER BY NUMERO, DATA, CARACTER) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 8")
+                .toString(),
+            "2,5;12;15/03/2026;AB'C");
+  InsereClausulaIn(9, std::vector<Variant>{});
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 9").toInt(), 0);
+
+  // refused before anything is written
+  try {
+    InsereClausulaIn(9, {Variant(1), Variant(2), Variant(true), Variant(3)});
+    ADD_FAILURE() << "accepted";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Tipo de dado inválido!"));
+  }
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 9").toInt(), 0);
+  // a text too wide for the column in the last of its statements: none of the list stays
+  std::vector<Variant> textos;
+  for (int k = 0; k < 600; ++k) textos.push_back(Variant(QString::number(k)));
+  textos.push_back(Variant(QString(4001, QLatin1Char('x'))));
+  EXPECT_THROW(InsereClausulaIn(9, textos), rtl::EDatabaseError);
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 9").toInt(), 0);
+  db::TDatabase& base = *db::TDatabase::Find(QStringLiteral("Data_Base"));
+  base.StartTransaction();
+  InsereClausulaIn(9, Variant(1));
+  EXPECT_THROW(InsereClausulaIn(9, textos), rtl::EDatabaseError);
+  EXPECT_TRUE(base.InTransaction());
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 9").toInt(), 1);
+  textos.pop_back();
+  InsereClausulaIn(9, textos);
+  base.Commit();
+  EXPECT_EQ(one("SELECT COUNT(*) FROM KOLVA.CLAUSULA_IN WHERE CHAVE = 9").toInt(), 601);
 }
 
 TEST(SqlText, SubstituiTextoAndJuntaLinhas) {

@@ -370,6 +370,111 @@ TEST_F(CachedTest, RowWrittenByTheConnectionsServerCodeIsItsOwnChange) {
   EXPECT_EQ(one("SELECT NOME FROM KOLVA_FIN.T WHERE ID = 1").toString(), "Pelo procedimento");
 }
 
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+// What server code writes is this connection's, however the code reaches the table: named in a
+// body, through a trigger, a function it calls or a key that cascades, or built as text when it
+// runs (which the server's code does not tell beforehand). Each call writes KOLVA_FIN.T's VALOR
+// of the row being edited: the save after it passes, and the rows counted are the ones written.
+TEST_F(CachedTest, WhatServerCodeWritesIsCountedHoweverItReachesTheTable) {
+  db::pg::RunServerScript(database.engine(), R"(
+    CREATE TABLE kolva_fin.pedido (id numeric PRIMARY KEY);
+    CREATE TABLE kolva_fin.pai (id numeric PRIMARY KEY);
+    CREATE TABLE kolva_fin.filho (id numeric PRIMARY KEY, pai numeric REFERENCES kolva_fin.pai ON DELETE CASCADE);
+    INSERT INTO kolva_fin.pai VALUES (1);
+    INSERT INTO kolva_fin.filho VALUES (1, 1), (2, 1);
+    CREATE FUNCTION kolva_fin.pedido_ai() RETURNS trigger LANGUAGE plpgsql AS $f$
+    BEGIN
+      UPDATE kolva_fin.t SET valor = coalesce(valor, 0) + 1 WHERE id = NEW.id;
+      RETURN NEW;
+    END $f$;
+    CREATE TRIGGER pedido_ai AFTER INSERT ON kolva_fin.pedido FOR EACH ROW EXECUTE FUNCTION kolva_fin.pedido_ai();
+    CREATE FUNCTION kolva_fin.acresce(p_id numeric) RETURNS void LANGUAGE plpgsql AS $f$
+    BEGIN
+      UPDATE kolva_fin.t SET valor = coalesce(valor, 0) + 1 WHERE id = p_id;
+    END $f$;
+    CREATE FUNCTION kolva_fin.acresce_montado(p_id numeric) RETURNS void LANGUAGE plpgsql AS $f$
+    BEGIN
+      EXECUTE 'UPDATE kolva_fin.' || 't' || ' SET valor = coalesce(valor, 0) + 1 WHERE id = $1' USING p_id;
+    END $f$;
+    CREATE SCHEMA "kolva_fin$pkg_escrita";
+    CREATE PROCEDURE "kolva_fin$pkg_escrita".direto(p_id numeric) LANGUAGE plpgsql AS $f$
+    BEGIN
+      UPDATE kolva_fin.t SET valor = coalesce(valor, 0) + 1 WHERE id = p_id;
+    END $f$;
+    CREATE PROCEDURE "kolva_fin$pkg_escrita".pelo_gatilho(p_id numeric) LANGUAGE plpgsql AS $f$
+    BEGIN
+      INSERT INTO kolva_fin.pedido (id) VALUES (p_id);
+    END $f$;
+    CREATE PROCEDURE "kolva_fin$pkg_escrita".por_outra(p_id numeric) LANGUAGE plpgsql AS $f$
+    BEGIN
+      PERFORM kolva_fin.acresce(p_id);
+    END $f$;
+    CREATE PROCEDURE "kolva_fin$pkg_escrita".em_cascata(p_id numeric) LANGUAGE plpgsql AS $f$
+    BEGIN
+      UPDATE kolva_fin.t SET valor = coalesce(valor, 0) + 1 WHERE id = p_id;
+      DELETE FROM kolva_fin.pai WHERE id = p_id;
+    END $f$;
+    CREATE PROCEDURE "kolva_fin$pkg_escrita".texto_constante(p_id numeric) LANGUAGE plpgsql AS $f$
+    BEGIN
+      EXECUTE 'UPDATE kolva_fin.t SET valor = coalesce(valor, 0) + 1 WHERE id = $1' USING p_id;
+    END $f$;
+    CREATE PROCEDURE "kolva_fin$pkg_escrita".texto_montado(p_id numeric) LANGUAGE plpgsql AS $f$
+    BEGIN
+      EXECUTE 'UPDATE kolva_fin.' || 't' || ' SET valor = coalesce(valor, 0) + 1 WHERE id = $1' USING p_id;
+    END $f$;
+    CREATE PROCEDURE "kolva_fin$pkg_escrita".nome_formatado(p_id numeric) LANGUAGE plpgsql AS $f$
+    BEGIN
+      EXECUTE format('UPDATE kolva_fin.%I SET valor = coalesce(valor, 0) + 1 WHERE id = $1', 't') USING p_id;
+    END $f$;
+    CREATE PROCEDURE "kolva_fin$pkg_escrita".esquema_formatado(p_id numeric) LANGUAGE plpgsql AS $f$
+    BEGIN
+      EXECUTE format('UPDATE %I.t SET valor = coalesce(valor, 0) + 1 WHERE id = $1', 'kolva_fin') USING p_id;
+    END $f$;
+    CREATE PROCEDURE "kolva_fin$pkg_escrita".montado_na_outra(p_id numeric) LANGUAGE plpgsql AS $f$
+    BEGIN
+      PERFORM kolva_fin.acresce_montado(p_id);
+    END $f$;
+    CREATE FUNCTION "kolva_fin$pkg_escrita".em_sql(p_id numeric) RETURNS numeric LANGUAGE sql AS $f$
+      UPDATE kolva_fin.t SET valor = coalesce(valor, 0) + 1 WHERE id = p_id RETURNING 1
+    $f$;
+    SELECT kolva_ora.watch_changes('kolva_fin.t');)");
+  struct Case {
+    const char* call;
+    uint64_t rows;   // the rows the call writes
+  } cases[] = {
+      {"BEGIN KOLVA_FIN.PKG_ESCRITA.DIRETO(1); END;", 1},
+      {"BEGIN KOLVA_FIN.PKG_ESCRITA.PELO_GATILHO(1); END;", 2},
+      {"BEGIN KOLVA_FIN.PKG_ESCRITA.POR_OUTRA(1); END;", 1},
+      {"BEGIN KOLVA_FIN.PKG_ESCRITA.EM_CASCATA(1); END;", 4},
+      {"BEGIN KOLVA_FIN.PKG_ESCRITA.TEXTO_CONSTANTE(1); END;", 1},
+      {"BEGIN KOLVA_FIN.PKG_ESCRITA.TEXTO_MONTADO(1); END;", 1},
+      {"BEGIN KOLVA_FIN.PKG_ESCRITA.NOME_FORMATADO(1); END;", 1},
+      {"BEGIN KOLVA_FIN.PKG_ESCRITA.ESQUEMA_FORMATADO(1); END;", 1},
+      {"BEGIN KOLVA_FIN.PKG_ESCRITA.MONTADO_NA_OUTRA(1); END;", 1},
+      {"SELECT KOLVA_FIN.PKG_ESCRITA.EM_SQL(1) FROM DUAL", 1},
+  };
+  upd.ModifySQL.SetText("UPDATE KOLVA_FIN.T SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID");
+  int caso = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    const QString nome = QString("Caso %1").arg(++caso);
+    q.Close();
+    q.Open();
+    ASSERT_TRUE(q.Locate("ID", {Variant(1)}));
+    q.Edit();
+    q.FieldByName("NOME").SetAsString(nome);
+    const uint64_t before = db::OwnWriteCount(database.engine());
+    if (QString(c.call).startsWith("SELECT"))
+      one(c.call);
+    else
+      exec(c.call);
+    EXPECT_EQ(db::OwnWriteCount(database.engine()) - before, c.rows);
+    ASSERT_NO_THROW(save());
+    EXPECT_EQ(one("SELECT NOME FROM KOLVA_FIN.T WHERE ID = 1").toString(), nome);
+  }
+}
+#endif
+
 // Where each field comes from is what the engine tells, whatever the shape of the query: a column
 // read through an inline view, a join's alias or "AS" is checked; a column the window writes but did
 // not read as such (read through an expression, from another table, not at all) cannot be checked,

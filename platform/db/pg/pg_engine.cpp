@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,6 +26,7 @@
 #include "platform/db/origins.h"
 #include "platform/db/own_writes.h"
 #include "platform/db/pg/pg_translate.h"
+#include "platform/db/pg/pg_writes.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 
@@ -1227,8 +1229,15 @@ struct Result {
 // of its own (begin/commit), the savepoint that takes it back alone when it fails inside an open
 // transaction, and the server's counts of the transaction's writes before and after it (count,
 // for a statement whose server code may write rows of its own).
+// The two scans of the server's counts around a counted statement: of the tables its server code may
+// write, or of every table when that cannot be told from the code (PgEngine::writeScan).
+struct WriteScan {
+  std::string before, after;
+  bool whole = false;
+};
 struct Around {
   bool begin = false, savepoint = false, count = false, commit = false;
+  std::shared_ptr<const WriteScan> scan;   // with count
 };
 
 class PgEngine final : public Engine, public adapter::StatementRunner {
@@ -1565,6 +1574,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   bool schemasRead_ = false;
   std::unordered_set<std::string> calm_;  // the database's functions that write nothing, when calmRead_
   bool calmRead_ = false;
+  std::unique_ptr<ServerCode> code_;  // what the database's code may write, when codeRead_ (none: not known)
+  bool codeRead_ = false;
+  std::unordered_map<std::string, std::shared_ptr<const WriteScan>> scans_;  // statement -> its scans
   std::unordered_map<std::string, std::vector<PgColumn>> columns_;      // "SCHEMA.TABLE" -> its columns
   std::unordered_map<std::string, std::vector<unsigned>> paramTypes_;  // statement and bind types -> the server's
   std::unordered_map<std::string, std::string> preparedNames_;  // statement and bind types -> the name it is kept under
@@ -1799,6 +1811,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     functionParams_.clear();
     schemasRead_ = false;
     calmRead_ = false;
+    code_.reset();
+    codeRead_ = false;
+    scans_.clear();
   }
 
   std::vector<PgColumn> tableColumns(const std::string& schema, const std::string& table) {
@@ -1810,7 +1825,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
                           "SELECT upper(a.attname), t.typname, a.atttypmod FROM pg_catalog.pg_attribute a "
                           "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                           "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid WHERE n.nspname = lower($1) AND c.relname = lower($2) "
-                          "AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+                          "AND c.relkind IN ('r', 'p', 'v') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
                           2, nullptr, paramsOf({schema, table}).data(), nullptr, nullptr, 0));
     if (r.ok()) {
       for (int row = 0; row < PQntuples(r.r); ++row) {
@@ -2213,21 +2228,151 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
 
   // The rows of each table that this connection's open transaction wrote so far, as the server
-  // counts them (also what triggers and server code wrote). Before a counted statement the scan
-  // also turns the watch of changed columns on (kolva_ora.note_changes); after it, it turns it off
-  // and adds one row without a count: the columns changed meanwhile (",TABLE.COLUMN,...").
-#define KOLVA_WRITES_SCAN                                                                                              \
-  "SELECT upper(relname), n FROM (SELECT c.relname, pg_catalog.pg_stat_get_xact_tuples_inserted(c.oid) + "          \
-  "pg_catalog.pg_stat_get_xact_tuples_updated(c.oid) + pg_catalog.pg_stat_get_xact_tuples_deleted(c.oid) AS n "     \
-  "FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'p') "                                                        \
-  "AND c.relnamespace <> CAST('pg_catalog' AS regnamespace)) w WHERE n > 0"
-  static constexpr const char* kWritesBefore =
-      KOLVA_WRITES_SCAN " UNION ALL SELECT NULL, NULL WHERE "
+  // counts them (also what triggers and server code wrote), for the tables a statement's server code
+  // may write (ServerCode::written), or for every table when that cannot be told. Before a counted
+  // statement the scan also turns the watch of changed columns on (kolva_ora.note_changes); after
+  // it, it turns it off and adds one row without a count: the columns changed meanwhile
+  // (",TABLE.COLUMN,...").
+  static std::string writesOf(const std::string& tables) {
+    return "SELECT upper(relname), n FROM (SELECT c.relname, pg_catalog.pg_stat_get_xact_tuples_inserted(c.oid) + "
+           "pg_catalog.pg_stat_get_xact_tuples_updated(c.oid) + pg_catalog.pg_stat_get_xact_tuples_deleted(c.oid) AS n "
+           "FROM pg_catalog.pg_class c WHERE " + tables + ") w WHERE n > 0 UNION ALL ";
+  }
+  static constexpr const char* kWatchOn =
+      "SELECT NULL, NULL WHERE "
       "pg_catalog.set_config('kolva.counting', 'on' || left(pg_catalog.set_config('kolva.changed', '', true), 0), true) IS NULL";
-  static constexpr const char* kWritesAfter =
-      KOLVA_WRITES_SCAN " UNION ALL SELECT pg_catalog.current_setting('kolva.changed', true), NULL "
+  static constexpr const char* kWatchOff =
+      "SELECT pg_catalog.current_setting('kolva.changed', true), NULL "
       "WHERE pg_catalog.set_config('kolva.counting', '', true) IS NOT NULL";
-#undef KOLVA_WRITES_SCAN
+  std::shared_ptr<const WriteScan> writeScan(const std::string& sql) {
+    auto it = scans_.find(sql);
+    if (it != scans_.end()) return it->second;
+    auto scan = std::make_shared<WriteScan>();
+    std::optional<std::vector<ServerCode::Oid>> tables;
+    if (ServerCode* code = serverCode()) tables = code->written(sql);
+    std::string counts;
+    if (!tables) {
+      scan->whole = true;
+      counts = writesOf("c.relkind IN ('r', 'p') AND c.relnamespace <> CAST('pg_catalog' AS regnamespace)");
+    } else if (!tables->empty()) {
+      std::string list;
+      for (ServerCode::Oid t : *tables) list += (list.empty() ? "" : ", ") + std::to_string(t);
+      counts = writesOf("c.oid IN (" + list + ")");
+    }
+    scan->before = counts + kWatchOn;
+    scan->after = counts + kWatchOff;
+    if (scans_.size() > 2000) scans_.clear();
+    return scans_[sql] = std::move(scan);
+  }
+
+  // What the database's code may write, read from the catalog once per connection (again after its
+  // own DDL); nullptr when it could not be read. One query: relations ('r'), functions ('f'), what a
+  // relation's triggers, defaults, checks, policies and rules run or read ('d'), the relations a
+  // write reaches besides its own (partitions, inheritors, keys that cascade: 'c') and the functions
+  // any statement may run unnamed (operators, casts, domains' checks: 'i'). The compatibility
+  // schemas' functions are the engine's own and write no table of the database, nor do an
+  // extension's functions in C.
+  ServerCode* serverCode() {
+    if (codeRead_) return code_.get();
+    codeRead_ = true;
+    static const char* kCatalog =
+        "WITH own AS (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname NOT IN ('pg_catalog', 'information_schema', 'kolva_ora', 'oracle')) "
+        "SELECT 'r', c.oid::text, n.nspname::text, c.relname::text, c.relkind::text, "
+        "(EXISTS (SELECT 1 FROM pg_catalog.pg_rewrite w WHERE w.ev_class = c.oid AND w.ev_type <> '1'))::text, NULL, NULL "
+        "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+        "UNION ALL SELECT 'f', p.oid::text, n.nspname::text, p.proname::text, l.lanname::text, "
+        "CASE WHEN p.prosqlbody IS NOT NULL THEN pg_catalog.pg_get_function_sqlbody(p.oid) ELSE p.prosrc END, "
+        "(EXISTS (SELECT 1 FROM pg_catalog.pg_depend e WHERE e.classid = 'pg_catalog.pg_proc'::regclass AND e.objid = p.oid "
+        "AND e.deptype = 'e'))::text, "
+        "(SELECT ARRAY[a.aggtransfn, a.aggfinalfn, a.aggcombinefn, a.aggmtransfn, a.aggminvtransfn, a.aggmfinalfn]::oid[]::text "
+        "FROM pg_catalog.pg_aggregate a WHERE a.aggfnoid = p.oid) "
+        "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+        "JOIN pg_catalog.pg_language l ON l.oid = p.prolang WHERE p.pronamespace IN (SELECT oid FROM own) "
+        "UNION ALL SELECT 'd', o.rel::text, o.kind, (d.refclassid = 'pg_catalog.pg_class'::regclass)::text, d.refobjid::text, NULL, NULL, NULL "
+        "FROM pg_catalog.pg_depend d JOIN ("
+        "SELECT 'pg_catalog.pg_trigger'::regclass AS cls, t.oid, t.tgrelid AS rel, 'w' AS kind FROM pg_catalog.pg_trigger t WHERE NOT t.tgisinternal "
+        "UNION ALL SELECT 'pg_catalog.pg_attrdef'::regclass, a.oid, a.adrelid, 'w' FROM pg_catalog.pg_attrdef a "
+        "UNION ALL SELECT 'pg_catalog.pg_constraint'::regclass, k.oid, k.conrelid, 'w' FROM pg_catalog.pg_constraint k WHERE k.conrelid <> 0 "
+        "UNION ALL SELECT 'pg_catalog.pg_policy'::regclass, y.oid, y.polrelid, 'b' FROM pg_catalog.pg_policy y "
+        "UNION ALL SELECT 'pg_catalog.pg_rewrite'::regclass, w.oid, w.ev_class, 'r' FROM pg_catalog.pg_rewrite w) o "
+        "ON d.classid = o.cls AND d.objid = o.oid "
+        "WHERE d.refclassid = 'pg_catalog.pg_proc'::regclass OR (o.kind = 'r' AND d.refclassid = 'pg_catalog.pg_class'::regclass AND d.refobjid <> o.rel) "
+        "UNION ALL SELECT 'c', k.confrelid::text, k.conrelid::text, NULL, NULL, NULL, NULL, NULL FROM pg_catalog.pg_constraint k "
+        "WHERE k.contype = 'f' AND (k.confdeltype IN ('c', 'n', 'd') OR k.confupdtype IN ('c', 'n', 'd')) "
+        "UNION ALL SELECT 'c', i.inhparent::text, i.inhrelid::text, NULL, NULL, NULL, NULL, NULL FROM pg_catalog.pg_inherits i "
+        "UNION ALL SELECT 'i', o.oprcode::oid::text, NULL, NULL, NULL, NULL, NULL, NULL FROM pg_catalog.pg_operator o "
+        "WHERE o.oprnamespace IN (SELECT oid FROM own) "
+        "UNION ALL SELECT 'i', c.castfunc::text, NULL, NULL, NULL, NULL, NULL, NULL FROM pg_catalog.pg_cast c WHERE c.castfunc <> 0 "
+        "UNION ALL SELECT 'i', d.refobjid::text, NULL, NULL, NULL, NULL, NULL, NULL FROM pg_catalog.pg_depend d "
+        "JOIN pg_catalog.pg_constraint k ON d.classid = 'pg_catalog.pg_constraint'::regclass AND d.objid = k.oid "
+        "WHERE k.contypid <> 0 AND d.refclassid = 'pg_catalog.pg_proc'::regclass";
+    // a failure here must not spoil the transaction the desk has open
+    const bool inTx = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    if (inTx) Result(PQexec(conn_, "SAVEPOINT kolva_codigo"));
+    Result r(PQexec(conn_, kCatalog));
+    if (inTx) Result(PQexec(conn_, r.ok() ? "RELEASE SAVEPOINT kolva_codigo" : "ROLLBACK TO SAVEPOINT kolva_codigo; RELEASE SAVEPOINT kolva_codigo"));
+    if (!r.ok()) return nullptr;
+    auto code = std::make_unique<ServerCode>();
+    auto oid = [&](int row, int col) { return static_cast<ServerCode::Oid>(std::strtoul(PQgetvalue(r.r, row, col), nullptr, 10)); };
+    auto text = [&](int row, int col) { return std::string(PQgetvalue(r.r, row, col), static_cast<size_t>(PQgetlength(r.r, row, col))); };
+    const int rows = PQntuples(r.r);
+    for (int row = 0; row < rows; ++row) {
+      const char tag = *PQgetvalue(r.r, row, 0);
+      if (tag == 'r') {
+        ServerCode::Relation rel;
+        rel.schema = text(row, 2);
+        rel.name = text(row, 3);
+        rel.kind = *PQgetvalue(r.r, row, 4);
+        rel.rules = *PQgetvalue(r.r, row, 5) == 't';
+        code->addRelation(oid(row, 1), std::move(rel));
+      } else if (tag == 'f') {
+        ServerCode::Function f;
+        f.schema = text(row, 2);
+        f.name = text(row, 3);
+        const std::string language = text(row, 4);
+        const bool member = *PQgetvalue(r.r, row, 6) == 't';
+        if (language == "plpgsql") f.language = ServerCode::Language::PlPgSql;
+        else if (language == "sql") f.language = ServerCode::Language::Sql;
+        else if (!PQgetisnull(r.r, row, 7) || (member && (language == "c" || language == "internal"))) f.language = ServerCode::Language::Quiet;
+        f.source = text(row, 5);
+        if (!PQgetisnull(r.r, row, 7)) {
+          // an aggregate runs its steps
+          const std::string steps = text(row, 7);
+          for (size_t at = 0; at < steps.size();) {
+            while (at < steps.size() && !std::isdigit(static_cast<unsigned char>(steps[at]))) ++at;
+            if (at >= steps.size()) break;
+            const auto step = static_cast<ServerCode::Oid>(std::strtoul(steps.c_str() + at, nullptr, 10));
+            if (step != 0) f.also.push_back(step);
+            while (at < steps.size() && std::isdigit(static_cast<unsigned char>(steps[at]))) ++at;
+          }
+        }
+        code->addFunction(oid(row, 1), std::move(f));
+      }
+    }
+    // what refers to the relations and functions comes after them all
+    for (int row = 0; row < rows; ++row) {
+      const char tag = *PQgetvalue(r.r, row, 0);
+      if (tag == 'd') {
+        ServerCode::Relation* rel = code->relation(oid(row, 1));
+        if (!rel) continue;
+        const char kind = *PQgetvalue(r.r, row, 2);
+        const ServerCode::Oid to = oid(row, 4);
+        if (*PQgetvalue(r.r, row, 3) == 't') {
+          rel->under.push_back(to);
+        } else {
+          if (kind == 'w' || kind == 'b') rel->onWrite.push_back(to);
+          if (kind == 'r' || kind == 'b') rel->onRead.push_back(to);
+        }
+      } else if (tag == 'c') {
+        if (ServerCode::Relation* rel = code->relation(oid(row, 1))) rel->children.push_back(oid(row, 2));
+      } else if (tag == 'i') {
+        code->implicit.push_back(oid(row, 1));
+      }
+    }
+    code_ = std::move(code);
+    return code_.get();
+  }
   struct Counted {
     std::unordered_map<std::string, long long> rows;   // by table, upper-case without schema
     std::vector<std::string> changed;                  // "TABLE.COLUMN", upper-case
@@ -2273,11 +2418,11 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       std::vector<const char*> steps;
       if (around.begin) steps.push_back("BEGIN");
       if (around.savepoint) steps.push_back("SAVEPOINT kolva_stmt");
-      if (around.count) steps.push_back(kWritesBefore);
+      if (around.count) steps.push_back(around.scan->before.c_str());
       if (prepare) steps.push_back(nullptr);   // the preparation
       const size_t statement = steps.size();
       steps.push_back(nullptr);
-      if (around.count) steps.push_back(kWritesAfter);
+      if (around.count) steps.push_back(around.scan->after.c_str());
       if (around.savepoint) steps.push_back("RELEASE SAVEPOINT kolva_stmt");
       if (around.commit) steps.push_back("COMMIT");
       std::vector<Result> results;
@@ -2415,9 +2560,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     return triggered_[table] = has;
   }
 
-  // One scan of the transaction's writes (kWritesBefore or kWritesAfter).
-  Counted transactionWrites(const char* scan) {
-    Result r(PQexec(conn_, scan));
+  // One scan of the transaction's writes (a WriteScan's before or after).
+  Counted transactionWrites(const std::string& scan) {
+    Result r(PQexec(conn_, scan.c_str()));
     if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
     return writesOf(r.r);
   }
@@ -2425,13 +2570,13 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // Runs f (a statement that may run server code) counting the rows it wrote into each table; the
   // server counts a transaction's writes until it ends, so outside one f runs in one of its own.
   template <class F>
-  ResultSet countedByServer(F&& f) {
+  ResultSet countedByServer(const WriteScan& scan, F&& f) {
     const bool own = !open();
     if (own) command("BEGIN");
     try {
-      const Counted before = transactionWrites(kWritesBefore);
+      const Counted before = transactionWrites(scan.before);
       ResultSet rs = f();
-      noteCounted(before, transactionWrites(kWritesAfter));
+      noteCounted(before, transactionWrites(scan.after));
       if (own) {
         Result r(PQexec(conn_, "COMMIT"));
         if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
@@ -2447,11 +2592,13 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // What runs around a statement in its round trip: inside an open transaction a savepoint, so that
   // it goes back alone when it fails, as on Oracle; a statement whose writes the server counts
   // (counted) runs in a transaction, its own when none is open.
-  Around around(bool counted) const {
+  // (sql: the statement as the server runs it, whose server code the scans are of)
+  Around around(bool counted, const std::string& sql) {
     Around a;
     a.savepoint = open();
     a.count = counted;
     a.begin = a.commit = counted && !open();
+    if (counted) a.scan = writeScan(sql);
     return a;
   }
 
@@ -2583,7 +2730,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       };
       // the plain statement: what runs around it goes in its own round trip
       if (st->returningInto.empty() && st->rowSequences.empty() && st->lockWaitMs < 0) {
-        const ResultSet rs = written(exec(st->sql, values, st->dml, nullDates, around(counted), true));
+        const ResultSet rs = written(exec(st->sql, values, st->dml, nullDates, around(counted, st->sql), true));
         if (dml) note(rs);
         return rs;
       }
@@ -2612,7 +2759,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
           throw;
         }
       }
-      ResultSet rs = counted ? countedByServer(body) : body();
+      ResultSet rs = counted ? countedByServer(*writeScan(st->sql), body) : body();
       if (dml) note(rs);
       return rs;
     } catch (const rtl::EDatabaseError& x) {
@@ -2787,7 +2934,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     }
     sql += ")";
     sessionChanged_ = true;   // a procedure may set the session's settings
-    ResultSet rs = exec(sql, values, 0, {}, around(true), true);
+    ResultSet rs = exec(sql, values, 0, {}, around(true, sql), true);
     if (rs.rows.empty()) return;
     size_t col = 0;
     for (size_t k = 0; k < args.size() && col < rs.rows[0].size(); ++k)

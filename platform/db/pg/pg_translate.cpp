@@ -3017,6 +3017,57 @@ void storedDefaults(std::vector<Tok>& v) {
   }
 }
 
+// INSERT ... SELECT a, b FROM DUAL UNION ALL SELECT c, d FROM DUAL ...: the rows as a VALUES list,
+// which the server plans at once (a union of a few hundred one-row selects takes it tens of
+// milliseconds to plan; the same rows as VALUES, one or two). Only plain rows: a row that numbers
+// itself or takes a sequence's value stays a select.
+void dualRowsAsValues(std::vector<Tok>& v) {
+  size_t k = 0;
+  while (k < v.size() && !v[k].is("SELECT")) {
+    if (v[k].is("WITH") || (v[k].k == Tok::Group && isSelectGroup(v[k]))) return;
+    ++k;
+  }
+  std::function<bool(const std::vector<Tok>&)> plain = [&](const std::vector<Tok>& item) {
+    for (const Tok& t : item) {
+      if (t.k == Tok::Group && !plain(t.kids)) return false;
+      if (t.k == Tok::Raw || t.k == Tok::Word) {
+        const std::string w = upper(t.t);
+        for (const char* bad : {"NEXTVAL", "CURRVAL", "ROWNUM", "LEVEL", "PRIOR", "OVER", "SELECT", "ROW_NUMBER"})
+          if (w.find(bad) != std::string::npos) return false;
+      }
+    }
+    return true;
+  };
+  std::vector<std::vector<Tok>> rows;
+  for (size_t i = k; i < v.size();) {
+    if (!v[i].is("SELECT")) return;
+    size_t from = i + 1;
+    while (from < v.size() && !v[from].is("FROM")) {
+      if (isSetOp(v[from])) return;
+      ++from;
+    }
+    if (from + 1 >= v.size() || !v[from + 1].is("DUAL") || from == i + 1) return;
+    if (v[i + 1].is("DISTINCT") || v[i + 1].is("UNIQUE") || v[i + 1].is("ALL")) return;
+    auto items = splitCommas({v.begin() + static_cast<long>(i) + 1, v.begin() + static_cast<long>(from)});
+    for (auto& it : items) {
+      it = withoutAlias(it);
+      if (it.empty() || !plain(it)) return;
+    }
+    rows.push_back(joinWith(items, {opTok(",")}));
+    i = from + 2;
+    if (i == v.size()) break;
+    if (!(v[i].is("UNION") && i + 1 < v.size() && v[i + 1].is("ALL"))) return;
+    i += 2;
+  }
+  if (rows.size() < 2) return;
+  v.erase(v.begin() + static_cast<long>(k), v.end());
+  v.push_back(word("VALUES"));
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (r) v.push_back(opTok(","));
+    v.push_back(group(std::move(rows[r])));
+  }
+}
+
 void storeStep(std::vector<Tok>& v, const Ctx& c) {
   if (!c.names.columns || v.size() < 3) return;
   const bool insert = v[0].is("INSERT");
@@ -3571,6 +3622,7 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
     }
     if (first.is("UPDATE") || first.is("DELETE")) rownumWrite(v, t);
     if (first.is("INSERT") || first.is("UPDATE")) storeStep(v, c);
+    if (first.is("INSERT")) dualRowsAsValues(v);
     if (first.is("MERGE")) mergeClauses(v, c);
   } else if (first.is("CREATE") || first.is("DROP") || first.is("ALTER") || first.is("TRUNCATE") || first.is("COMMENT")) {
     st.kind = PgStatement::Kind::Ddl;
