@@ -222,6 +222,34 @@ bool pending(const std::map<QString, QString>& done, bool withDemoData, bool nov
   return false;
 }
 
+// A desk's start on a database its owner built, in one statement: the login is a member of the role,
+// may not build, no build is running (the build's lock is free: a shared hold for this statement
+// alone) and every script is recorded as this program has it. Anything else (a new or older database,
+// an owner's login, a build under way, a statement the login may not run) is false, and the start
+// goes the long way, which says what is wrong or waits for the build.
+bool readyForDesk(db::Engine& e, bool withDemoData) {
+  db::ResultSet rs;
+  try {
+    rs = db::pg::QueryServer(
+        e, QStringLiteral("SELECT CASE WHEN pg_catalog.has_schema_privilege(n.oid, 'USAGE') "
+                          "AND NOT pg_catalog.has_database_privilege(pg_catalog.current_database(), 'CREATE') "
+                          "AND pg_catalog.pg_try_advisory_xact_lock_shared(7243302) "
+                          "THEN (SELECT pg_catalog.string_agg(s.nome || chr(9) || coalesce(s.digest, ''), chr(10)) "
+                          "FROM kolva.erpdb_script s) END "
+                          "FROM pg_catalog.pg_namespace n WHERE n.nspname = 'kolva' AND pg_catalog.to_regclass('kolva.config_kolva') IS NOT NULL"));
+  } catch (const rtl::EDatabaseError&) {
+    if (e.inTransaction()) e.rollback();
+    return false;
+  }
+  if (rs.rows.empty() || rs.rows.front().empty() || rs.rows.front().front().isNull()) return false;
+  std::map<QString, QString> done;
+  for (const QString& linha : rs.rows.front().front().toString().split(QLatin1Char('\n'))) {
+    const qsizetype tab = linha.indexOf(QLatin1Char('\t'));
+    if (tab > 0) done[linha.left(tab)] = linha.mid(tab + 1);
+  }
+  return !pending(done, withDemoData, false);
+}
+
 }  // namespace
 
 // What the desks may do, through the role they are members of: the module's reads and writes of
@@ -259,6 +287,7 @@ END $g$;
 }
 
 void BuildOnServer(db::Engine& server, bool withDemoData, const BuildProgress& progress) {
+  if (readyForDesk(server, withDemoData)) return;
   requireMember(server);
   const BuildTurn turn(server);
   const bool nova = !HasSchema(server);

@@ -38,6 +38,7 @@ HostWindow::HostWindow(const HostExports& exports, bool custodyAvailable, bool m
 }
 
 void HostWindow::openDevolucao() {
+  if (!databaseReady()) return;
   TF_DevolucaoMercadoria janela(this);
   // The wizard's writes are the module's, on the module's connection (on a server not the host's
   // own): the module holds that connection's transaction around the wizard.
@@ -70,6 +71,7 @@ void HostWindow::openContracts() {
 }
 
 void HostWindow::openRemessaCustodia() {
+  if (!databaseReady()) return;
   TJanelaRemessaCustodia janela(this, [this](TCustodiaHost* const* variavel) {
     return call(QStringLiteral("ex_remessa_custodia_cheque_bradesco"), [&] {
       exports_.ex_remessa_custodia_cheque_bradesco(const_cast<TCustodiaHost**>(variavel));
@@ -79,6 +81,7 @@ void HostWindow::openRemessaCustodia() {
 }
 
 void HostWindow::openRetornoCustodia() {
+  if (!databaseReady()) return;
   TJanelaRetornoCustodia janela(this, [this](TCustodiaHost* const* variavel) {
     return call(QStringLiteral("ex_retorno_custodia_cheque_bradesco"), [&] {
       exports_.ex_retorno_custodia_cheque_bradesco(const_cast<TCustodiaHost**>(variavel));

@@ -32,8 +32,12 @@ class HostWindow : public QMainWindow {
   void openRetornoCustodia();
   // The host's return window (modal), from which a merchandise return starts.
   void openDevolucao();
+  // Connects the host's own database component when a window of the host first needs it (false:
+  // the connection failed and was reported).
+  std::function<bool()> prepareDatabase;
 
  private:
+  bool databaseReady() { return !prepareDatabase || prepareDatabase(); }
   HostExports exports_;
   bool modal_;
 };

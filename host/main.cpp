@@ -99,19 +99,26 @@ int runOnServer(const QCommandLineParser& parser, const QString& uri, void* modu
   }
   int rc = 0;
   {
-    // The host's own database component, for the datasets of its custody windows: a connection of
-    // its own to the server (the module reads the datasets through their interface, and their rows
-    // are written on this connection, in the window's transaction).
+    // The host's own database component, for the datasets of its custody and return windows: a
+    // connection of its own to the server (the module reads the datasets through their interface,
+    // and their rows are written on this connection, in the window's transaction), made when the
+    // first of those windows opens, so that the start waits for no connection it may never use.
     db::TDatabase hostBase;
     hostBase.SetDatabaseName(QStringLiteral("Data_Base"));
     hostBase.Params.SetValues(QStringLiteral("DATABASE FILE"), session);
-    try {
-      hostBase.Open();
-    } catch (const rtl::EDatabaseError& e) {
-      startFailure(e.message());
-      return 1;
-    }
     HostWindow window(exports, /*custodyAvailable=*/true, modal);
+    window.prepareDatabase = [&hostBase, &window] {
+      if (hostBase.Connected()) return true;
+      try {
+        hostBase.Open();
+        return true;
+      } catch (const rtl::EDatabaseError& e) {
+        const QString shown = db::pg::WithoutPassword(e.message());
+        std::fprintf(stderr, "kolva_host: %s\n", shown.toLocal8Bit().constData());
+        QMessageBox::critical(&window, QStringLiteral("Kolva ERP"), shown);
+        return false;
+      }
+    };
     window.show();
     const QByteArray text = session.toUtf8();
     if (!window.call(QStringLiteral("DBSync"), [&] { exports.DBSyncServidor(text.constData()); })) {

@@ -2,6 +2,7 @@
 #include "platform/db/query.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/db/origins.h"
@@ -452,7 +453,8 @@ UpdateParts SplitUpdate(const QString& sql) {
     }
   });
   if (set < 0) return parts;
-  const int updateEnd = sql.indexOf(QRegularExpression(QStringLiteral("\\bUPDATE\\b"), QRegularExpression::CaseInsensitiveOption)) + 6;
+  static const QRegularExpression update(QStringLiteral("\\bUPDATE\\b"), QRegularExpression::CaseInsensitiveOption);
+  const int updateEnd = sql.indexOf(update) + 6;
   const int setWord = set - 3;
   parts.table = sql.mid(updateEnd, setWord - updateEnd).trimmed();
   const int setEnd = where < 0 ? sql.size() : where;
@@ -569,8 +571,10 @@ std::vector<BoundParam> BindRecord(TDataSet* ds, const QString& who, const QStri
 // its schema when the statement gives one, without quotes or comments.
 QString WrittenTable(const QString& table) {
   QString bare = table;
-  bare.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
-  bare = bare.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toUpper();
+  static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression space(QStringLiteral("\\s+"));
+  bare.remove(comment);
+  bare = bare.trimmed().section(space, 0, 0).toUpper();
   bare.remove(QLatin1Char('"'));
   return bare;
 }
@@ -820,6 +824,9 @@ void TUpdateSQL::readBack(TDatabase& db) {
     if (!f) return;
     binds.push_back(BoundParam{p.backUpper[static_cast<size_t>(k)], DataSet->currentValue(f->Index()), BoundParam::Dir::In});
   }
+  // A row inserted without its key (the database gives it) is not found by a condition on its key:
+  // no round trip to read nothing.
+  if (!binds.empty() && std::all_of(binds.begin(), binds.end(), [](const BoundParam& b) { return b.value.isNull(); })) return;
   try {
     const ResultSet rs = db.engine().execute(p.backSql, binds);
     if (rs.rows.size() != 1) return;

@@ -321,6 +321,22 @@ TEST_F(CachedTest, SavedRowIsCheckedAgainstWhatWasStored) {
   EXPECT_FALSE(database.InTransaction());
 }
 
+// An inserted row that has its key is read back by it as stored (rounded to the column's scale), so
+// that its next change is checked against what the database holds.
+TEST_F(CachedTest, InsertedRowWithItsKeyIsReadBackAsStored) {
+  upd.ModifySQL.SetText("UPDATE KOLVA_FIN.T SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID");
+  q.Append();
+  q.FieldByName("ID").SetAsInteger(7);
+  q.FieldByName("NOME").SetAsString("Nova");
+  q.FieldByName("VALOR").SetAsFloat(10.005);
+  save();
+  EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), 10.01);
+  q.Edit();
+  q.FieldByName("NOME").SetAsString("Mudada");
+  save();
+  EXPECT_EQ(one("SELECT NOME || ':' || VALOR FROM KOLVA_FIN.T WHERE ID = 7").toString(), "Mudada:10,01");
+}
+
 }  // namespace
 
 namespace {
