@@ -2,6 +2,11 @@
 // to functions and procedures.
 #include "fixture.h"
 #include "platform/db/server.h"
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+#include <QUrl>
+
+#include "platform/db/pg/pg_engine.h"
+#endif
 
 using db::BoundParam;
 using db::ColumnInfo;
@@ -257,6 +262,40 @@ TEST_F(ServerCallsTest, NamedArgumentsOfServerFunctions) {
   EXPECT_EQ(rs.outParams[0].value.toInt(), 407 + 104);
   EXPECT_TRUE(ErrorOf([&] { read("SELECT NVL(P_X => 1, P_Y => 2) FROM DUAL"); }).contains("PLS-306"));
 }
+
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+// A connection reads the functions of a package together at the first use of one of them; a
+// function another connection adds to that package afterwards is still found, with its parameters'
+// names and defaults.
+TEST_F(ServerCallsTest, FunctionAddedToAPackageByAnotherConnectionIsFound) {
+  kolvatest::ServerCode(database.engine(), R"(
+    CREATE SCHEMA "kolva_fin$pkg_novo";
+    CREATE FUNCTION "kolva_fin$pkg_novo".um(p_a numeric DEFAULT 1) RETURNS numeric LANGUAGE sql AS $f$ SELECT p_a $f$;)");
+  EXPECT_EQ(read("SELECT KOLVA_FIN.PKG_NOVO.UM(P_A => 4), KOLVA_FIN.PKG_NOVO.UM FROM DUAL"), QStringList{"4|1"});
+  QUrl other(kolvatest::ServerUri());
+  other.setPath(QLatin1Char('/') +
+                db::pg::QueryServer(database.engine(), QStringLiteral("SELECT current_database()")).rows.at(0).at(0).toString());
+  {
+    std::unique_ptr<db::Engine> desk = db::pg::OpenServerEngine(other.toString());
+    db::pg::RunServerScript(*desk, R"(
+      CREATE FUNCTION "kolva_fin$pkg_novo".dois(p_a numeric, p_b numeric DEFAULT 2) RETURNS numeric LANGUAGE sql AS $f$
+        SELECT p_a * 10 + p_b $f$;)");
+  }
+  EXPECT_EQ(read("SELECT KOLVA_FIN.PKG_NOVO.DOIS(P_B => 3, P_A => 5), KOLVA_FIN.PKG_NOVO.DOIS(7) FROM DUAL"), QStringList{"53|72"});
+  EXPECT_TRUE(ErrorOf([&] { read("SELECT KOLVA_FIN.PKG_NOVO.DOIS(P_B => 1) FROM DUAL"); }).contains("PLS-306"));
+  // and a procedure made there is called from a block by its name and parameters
+  {
+    std::unique_ptr<db::Engine> desk = db::pg::OpenServerEngine(other.toString());
+    db::pg::RunServerScript(*desk, R"(
+      CREATE PROCEDURE "kolva_fin$pkg_novo".tres(p_a numeric, INOUT p_r numeric DEFAULT NULL) LANGUAGE plpgsql AS $f$
+        BEGIN p_r := p_a * 3; END $f$;)");
+  }
+  db::ResultSet rs = database.engine().execute("BEGIN KOLVA_FIN.PKG_NOVO.TRES(P_A => 2, P_R => :R); END;",
+                                               {{"R", Variant(), BoundParam::Dir::Out}});
+  ASSERT_EQ(rs.outParams.size(), 1u);
+  EXPECT_EQ(rs.outParams[0].value.toInt(), 6);
+}
+#endif
 
 TEST_F(ServerCallsTest, NamedArgumentsOfProceduresInBlocks) {
   // P_SEQUENCIAL in, P_VALOR in (default 0), P_SALDO out = P_VALOR * 2 (on the server IN OUT with a

@@ -1317,17 +1317,22 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     auto known = procParams_.find(pgName);
     if (known != procParams_.end()) return known->second;
     std::vector<server::ProcParam> out;
-    Result r(PQexecParams(conn_,
-                          "SELECT coalesce(proargmodes::text[], array_fill('i'::text, array[pronargs])), "
-                          "coalesce(proargnames, array_fill(''::text, array[pronargs])), pronargdefaults, "
-                          "coalesce(pg_get_expr(proargdefaults, 0), '') FROM pg_proc WHERE oid = $1::regproc",
-                          1, nullptr, paramsOf({pgName}).data(), nullptr, nullptr, 0));
-    if (!r.ok() || PQntuples(r.r) == 0) return out;
+    // the catalog's row came with the name when serverName found it on this connection
+    ProcRow row;
+    if (auto read = procRows_.find(pgName); read != procRows_.end()) {
+      row = std::move(read->second);
+      procRows_.erase(read);
+    } else {
+      Result r(PQexecParams(conn_, ("SELECT " + std::string(kProcRow) + " FROM pg_proc p WHERE p.oid = $1::regproc").c_str(), 1, nullptr,
+                            paramsOf({pgName}).data(), nullptr, nullptr, 0));
+      if (!r.ok() || PQntuples(r.r) == 0) return out;
+      row = procRowOf(r.r, 0, 0);
+    }
     // (a procedure without parameters has none: an empty list)
-    QStringList modes = QString::fromUtf8(PQgetvalue(r.r, 0, 0)).remove('{').remove('}').split(',', Qt::SkipEmptyParts);
-    QStringList names = QString::fromUtf8(PQgetvalue(r.r, 0, 1)).remove('{').remove('}').split(',');
-    const int defaults = std::atoi(PQgetvalue(r.r, 0, 2));
-    const std::string expressions = PQgetvalue(r.r, 0, 3);
+    QStringList modes = QString::fromStdString(row.modes).remove('{').remove('}').split(',', Qt::SkipEmptyParts);
+    QStringList names = QString::fromStdString(row.names).remove('{').remove('}').split(',');
+    const int defaults = row.defaults;
+    const std::string& expressions = row.expressions;
     for (int k = 0; k < modes.size(); ++k) {
       server::ProcParam p;
       p.name = k < names.size() ? names[k].toUpper() : QString();
@@ -1355,29 +1360,40 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   std::vector<std::vector<PgParam>> functionParams(const std::string& fn) {
     auto known = functionParams_.find(fn);
     if (known != functionParams_.end()) return known->second;
-    std::vector<std::vector<PgParam>> out;
     const size_t dot = fn.rfind('.');
-    if (dot != std::string::npos && isSchema(fn.substr(0, dot))) {
-      Result r(PQexecParams(conn_,
-                            "SELECT coalesce(p.proargmodes::text[], array_fill('i'::text, array[p.pronargs])), "
-                            "coalesce(p.proargnames, array_fill(''::text, array[p.pronargs])), p.pronargdefaults "
-                            "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-                            "WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind IN ('f', 'a', 'w') ORDER BY p.oid",
-                            2, nullptr, paramsOf({fn.substr(0, dot), fn.substr(dot + 1)}).data(), nullptr, nullptr, 0));
-      for (int row = 0; r.ok() && row < PQntuples(r.r); ++row) {
-        QStringList modes = QString::fromUtf8(PQgetvalue(r.r, row, 0)).remove('{').remove('}').split(',');
-        QStringList names = QString::fromUtf8(PQgetvalue(r.r, row, 1)).remove('{').remove('}').split(',');
-        std::vector<PgParam> params;
-        for (int k = 0; k < modes.size(); ++k)
-          if (modes[k] == "i" || modes[k] == "b" || modes[k] == "v")
-            params.push_back({k < names.size() ? upper(names[k].toStdString()) : std::string(), false, modes[k] == "v"});
-        for (int d = std::atoi(PQgetvalue(r.r, row, 2)), k = static_cast<int>(params.size()); d > 0 && k > 0; --d)
-          params[static_cast<size_t>(--k)].hasDefault = true;
-        out.push_back(std::move(params));
-      }
+    if (dot == std::string::npos || !isSchema(fn.substr(0, dot))) return functionParams_[fn] = {};
+    const std::string schema = fn.substr(0, dot);
+    // The functions of one of the database's own schemas (a package) are read together at the first
+    // use of one of them; a name the read did not have (made since by another connection) is asked
+    // alone. The compatibility and system schemas are asked by name.
+    const bool whole = !functionSchemas_.count(schema) && schema != "pg_catalog" && schema != "information_schema" &&
+                       schema != "kolva_ora" && schema != "oracle" && schema != "public";
+    std::string sql =
+        "SELECT p.proname, coalesce(p.proargmodes::text[], array_fill('i'::text, array[p.pronargs])), "
+        "coalesce(p.proargnames, array_fill(''::text, array[p.pronargs])), p.pronargdefaults "
+        "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE n.nspname = $1 AND p.prokind IN ('f', 'a', 'w')";
+    sql += whole ? " ORDER BY p.proname, p.oid" : " AND p.proname = $2 ORDER BY p.oid";
+    const std::string name = fn.substr(dot + 1);
+    Result r(PQexecParams(conn_, sql.c_str(), whole ? 1 : 2, nullptr, paramsOf({schema, name}).data(), nullptr, nullptr, 0));
+    if (!r.ok()) return functionParams_[fn] = {};
+    std::unordered_map<std::string, std::vector<std::vector<PgParam>>> read;
+    for (int row = 0; row < PQntuples(r.r); ++row) {
+      QStringList modes = QString::fromUtf8(PQgetvalue(r.r, row, 1)).remove('{').remove('}').split(',');
+      QStringList names = QString::fromUtf8(PQgetvalue(r.r, row, 2)).remove('{').remove('}').split(',');
+      std::vector<PgParam> params;
+      for (int k = 0; k < modes.size(); ++k)
+        if (modes[k] == "i" || modes[k] == "b" || modes[k] == "v")
+          params.push_back({k < names.size() ? upper(names[k].toStdString()) : std::string(), false, modes[k] == "v"});
+      for (int d = std::atoi(PQgetvalue(r.r, row, 3)), k = static_cast<int>(params.size()); d > 0 && k > 0; --d)
+        params[static_cast<size_t>(--k)].hasDefault = true;
+      read[schema + "." + PQgetvalue(r.r, row, 0)].push_back(std::move(params));
     }
-    functionParams_[fn] = out;
-    return out;
+    if (whole) functionSchemas_.insert(schema);
+    functionParams_[fn] = {};
+    for (auto& [of, overloads] : read)
+      if (of == fn || !functionParams_.count(of)) functionParams_[of] = std::move(overloads);   // (one asked before keeps its reading)
+    return functionParams_[fn];
   }
 
   // Whether a function of the database ("schema.name") may write rows: one of its forms is volatile,
@@ -1569,7 +1585,22 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   std::unordered_map<std::string, uint64_t> ownColumns_;
   std::unordered_map<std::string, std::string> procNames_;  // Oracle name -> server name ("" when none)
   std::unordered_map<std::string, std::vector<server::ProcParam>> procParams_;  // server name -> its parameters
+  // A procedure's parameters as the catalog gives them: modes, names, how many defaults, their expressions.
+  struct ProcRow {
+    std::string modes, names;
+    int defaults = 0;
+    std::string expressions;
+  };
+  static constexpr const char* kProcRow =
+      "coalesce(p.proargmodes::text[], array_fill('i'::text, array[p.pronargs])), "
+      "coalesce(p.proargnames, array_fill(''::text, array[p.pronargs])), p.pronargdefaults, "
+      "coalesce(pg_get_expr(p.proargdefaults, 0), '')";
+  static ProcRow procRowOf(const PGresult* r, int row, int from) {
+    return {PQgetvalue(r, row, from), PQgetvalue(r, row, from + 1), std::atoi(PQgetvalue(r, row, from + 2)), PQgetvalue(r, row, from + 3)};
+  }
+  std::unordered_map<std::string, ProcRow> procRows_;  // read with the name, not yet taken by procedureParams
   std::unordered_map<std::string, std::vector<std::vector<PgParam>>> functionParams_;  // server name -> overloads
+  std::unordered_set<std::string> functionSchemas_;   // schemas whose functions were read together
   std::unordered_set<std::string> schemas_;  // the database's schemas, when schemasRead_
   bool schemasRead_ = false;
   std::unordered_set<std::string> calm_;  // the database's functions that write nothing, when calmRead_
@@ -1752,11 +1783,17 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     for (size_t k = 0; k < blocks_.size(); ++k) blocks_[k] = true;
   }
 
-  // The version of the database's compatibility schema (0 when it has none). The function is only
-  // called when it exists: a failed statement would spoil the transaction it runs in.
+  // The version of the database's compatibility schema (0 when it has none). Inside a transaction
+  // the function is only called when it exists: a failed statement would spoil the transaction.
+  // Outside one (the connect step) it is called at once, and only when that fails are the schema and
+  // the function looked for.
   // -1: the schema is there, but this login may not use it (the rights are those of the role the
   // desks are members of, which the connect step checks).
   int supportVersion() {
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+      Result v(PQexec(conn_, "SELECT kolva_ora.version()"));
+      if (v.ok() && PQntuples(v.r) == 1) return std::atoi(PQgetvalue(v.r, 0, 0));
+    }
     Result usable(PQexec(conn_, "SELECT pg_catalog.has_schema_privilege(oid, 'USAGE') FROM pg_catalog.pg_namespace WHERE nspname = 'kolva_ora'"));
     if (!usable.ok() || PQntuples(usable.r) != 1) return 0;
     if (std::strcmp(PQgetvalue(usable.r, 0, 0), "t") != 0) return -1;
@@ -1808,6 +1845,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     paramTypes_.clear();
     procNames_.clear();
     procParams_.clear();
+    procRows_.clear();
+    functionSchemas_.clear();
     functionParams_.clear();
     schemasRead_ = false;
     calmRead_ = false;
@@ -2136,6 +2175,15 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     auto out = std::make_shared<std::vector<ColumnOrigin>>();
     const int cols = PQnfields(r);
     out->reserve(static_cast<size_t>(cols));
+    // the tables not known yet are read together
+    std::vector<Oid> unknown;
+    for (int c = 0; c < cols; ++c) {
+      const Oid table = PQftable(r, c);
+      if (table != InvalidOid && PQftablecol(r, c) > 0 && !originTables_.count(table) &&
+          std::find(unknown.begin(), unknown.end(), table) == unknown.end())
+        unknown.push_back(table);
+    }
+    if (unknown.size() > 1) readOriginTables(unknown, 0);
     for (int c = 0; c < cols; ++c) {
       const Oid table = PQftable(r, c);
       const int at = PQftablecol(r, c);
@@ -2158,26 +2206,43 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   const OriginTable& originTable(Oid table, int depth) {
     auto it = originTables_.find(table);
     if (it != originTables_.end()) return it->second;
-    OriginTable t;
-    const std::string oid = std::to_string(table);
-    const char* values[1] = {oid.c_str()};
-    std::string definition;
+    readOriginTables({table}, depth);
+    return originTables_[table];
+  }
+  // The names of the columns of tables (one query), and for a view where its columns come from.
+  void readOriginTables(const std::vector<Oid>& tables, int depth) {
+    std::string list = "{";
+    for (size_t k = 0; k < tables.size(); ++k) list += (k ? "," : "") + std::to_string(tables[k]);
+    list += "}";
+    const char* values[1] = {list.c_str()};
+    std::unordered_map<Oid, OriginTable> read;
+    std::unordered_map<Oid, std::string> definitions;
     Result q(PQexecParams(conn_,
-                          "SELECT upper(n.nspname) || '.' || upper(c.relname), a.attnum, upper(a.attname), "
+                          "SELECT c.oid, upper(n.nspname) || '.' || upper(c.relname), a.attnum, upper(a.attname), "
                           "CASE WHEN c.relkind = 'v' THEN pg_catalog.pg_get_viewdef(c.oid) END "
                           "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                           "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-                          "WHERE c.oid = CAST($1 AS oid)",
+                          "WHERE c.oid = ANY (CAST($1 AS oid[]))",
                           1, nullptr, values, nullptr, nullptr, 0));
     if (q.ok())
       for (int row = 0; row < PQntuples(q.r); ++row) {
-        t.name = QString::fromUtf8(PQgetvalue(q.r, row, 0));
-        const size_t at = static_cast<size_t>(std::atoi(PQgetvalue(q.r, row, 1)));
+        const Oid table = static_cast<Oid>(std::strtoul(PQgetvalue(q.r, row, 0), nullptr, 10));
+        OriginTable& t = read[table];
+        t.name = QString::fromUtf8(PQgetvalue(q.r, row, 1));
+        const size_t at = static_cast<size_t>(std::atoi(PQgetvalue(q.r, row, 2)));
         if (at >= t.columns.size()) t.columns.resize(at + 1);
-        t.columns[at] = QString::fromUtf8(PQgetvalue(q.r, row, 2));
-        if (!PQgetisnull(q.r, row, 3)) definition = PQgetvalue(q.r, row, 3);
+        t.columns[at] = QString::fromUtf8(PQgetvalue(q.r, row, 3));
+        if (!PQgetisnull(q.r, row, 4)) definitions[table] = PQgetvalue(q.r, row, 4);
       }
-    if (!definition.empty()) {
+    if (originTables_.size() + tables.size() > 2000) originTables_.clear();
+    for (const Oid table : tables) {
+      OriginTable& t = read[table];
+      if (auto d = definitions.find(table); d != definitions.end()) describeView(t, d->second, depth);
+      originTables_[table] = std::move(t);
+    }
+  }
+  void describeView(OriginTable& t, const std::string& definition, int depth) {
+    {
       // The server tells where a view's columns come from by describing the view's own query; a
       // failure there must not spoil the transaction the desk has open.
       t.view = true;
@@ -2205,8 +2270,6 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       }
       if (inTx) Result(PQexec(conn_, ok ? "RELEASE SAVEPOINT kolva_origem_visao" : "ROLLBACK TO SAVEPOINT kolva_origem_visao"));
     }
-    if (originTables_.size() > 2000) originTables_.clear();
-    return originTables_[table] = std::move(t);
   }
 
   // The name a statement is kept prepared under on this connection (by its text and its binds'
@@ -2910,12 +2973,19 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       candidates.push_back((link + parts[0] + "." + parts[1]).toStdString());
     }
     if (parts.size() == 1) candidates.push_back((link.isEmpty() ? parts[0] : link + user + "." + parts[0]).toStdString());
+    // the first candidate that names one procedure or function, with its parameters' row (which
+    // procedureParams takes), in one query
     std::string found;
-    for (const auto& c : candidates) {
-      Result r(PQexecParams(conn_, "SELECT to_regproc($1) IS NOT NULL", 1, nullptr, paramsOf({c}).data(), nullptr, nullptr, 0));
-      if (r.ok() && std::strcmp(PQgetvalue(r.r, 0, 0), "t") == 0) {
-        found = c;
-        break;
+    if (!candidates.empty()) {
+      std::string sql = "SELECT c.name, " + std::string(kProcRow) + " FROM (VALUES ";
+      for (size_t k = 0; k < candidates.size(); ++k)
+        sql += (k ? ", (" : "(") + std::to_string(k) + ", $" + std::to_string(k + 1) + "::text)";
+      sql += ") c(k, name) JOIN pg_catalog.pg_proc p ON p.oid = to_regproc(c.name) ORDER BY c.k LIMIT 1";
+      Result r(PQexecParams(conn_, sql.c_str(), static_cast<int>(candidates.size()), nullptr, paramsOf(candidates).data(), nullptr,
+                            nullptr, 0));
+      if (r.ok() && PQntuples(r.r) == 1) {
+        found = PQgetvalue(r.r, 0, 0);
+        if (!procParams_.count(found)) procRows_[found] = procRowOf(r.r, 0, 1);
       }
     }
     procNames_[key] = found;
