@@ -341,18 +341,24 @@ TEST_F(CachedTest, InsertedRowWithItsKeyIsReadBackAsStored) {
 
 namespace {
 
-// Server code that writes the row is this connection writing it: a trigger of another table and a
-// procedure called from a block change the row between the read and the save, and the save passes.
-TEST_F(CachedTest, RowWrittenByTheConnectionsServerCodeIsItsOwnChange) {
-  exec("CREATE TABLE KOLVA_FIN.PEDIDO (ID NUMBER(10) PRIMARY KEY)");
 #ifdef KOLVA_TEST_ON_POSTGRESQL
-  db::pg::RunServerScript(database.engine(), R"(
+// On the server: a row inserted into KOLVA_FIN.PEDIDO adds 1 to VALOR of KOLVA_FIN.T's row of its id.
+constexpr const char* kGatilhoDoPedido = R"(
     CREATE FUNCTION kolva_fin.pedido_ai() RETURNS trigger LANGUAGE plpgsql AS $f$
     BEGIN
       UPDATE kolva_fin.t SET valor = coalesce(valor, 0) + 1 WHERE id = NEW.id;
       RETURN NEW;
     END $f$;
     CREATE TRIGGER pedido_ai AFTER INSERT ON kolva_fin.pedido FOR EACH ROW EXECUTE FUNCTION kolva_fin.pedido_ai();
+)";
+#endif
+
+// Server code that writes the row is this connection writing it: a trigger of another table and a
+// procedure called from a block change the row between the read and the save, and the save passes.
+TEST_F(CachedTest, RowWrittenByTheConnectionsServerCodeIsItsOwnChange) {
+  exec("CREATE TABLE KOLVA_FIN.PEDIDO (ID NUMBER(10) PRIMARY KEY)");
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  db::pg::RunServerScript(database.engine(), QString::fromUtf8(kGatilhoDoPedido) + R"(
     CREATE SCHEMA "kolva_fin$pkg_ajuste";
     CREATE PROCEDURE "kolva_fin$pkg_ajuste".acresce(p_id numeric) LANGUAGE plpgsql AS $f$
     BEGIN
@@ -397,13 +403,7 @@ TEST_F(CachedTest, WhatServerCodeWritesIsCountedHoweverItReachesTheTable) {
     CREATE TABLE kolva_fin.pai (id numeric PRIMARY KEY);
     CREATE TABLE kolva_fin.filho (id numeric PRIMARY KEY, pai numeric REFERENCES kolva_fin.pai ON DELETE CASCADE);
     INSERT INTO kolva_fin.pai VALUES (1);
-    INSERT INTO kolva_fin.filho VALUES (1, 1), (2, 1);
-    CREATE FUNCTION kolva_fin.pedido_ai() RETURNS trigger LANGUAGE plpgsql AS $f$
-    BEGIN
-      UPDATE kolva_fin.t SET valor = coalesce(valor, 0) + 1 WHERE id = NEW.id;
-      RETURN NEW;
-    END $f$;
-    CREATE TRIGGER pedido_ai AFTER INSERT ON kolva_fin.pedido FOR EACH ROW EXECUTE FUNCTION kolva_fin.pedido_ai();
+    INSERT INTO kolva_fin.filho VALUES (1, 1), (2, 1);)" + QString::fromUtf8(kGatilhoDoPedido) + R"(
     CREATE FUNCTION kolva_fin.acresce(p_id numeric) RETURNS void LANGUAGE plpgsql AS $f$
     BEGIN
       UPDATE kolva_fin.t SET valor = coalesce(valor, 0) + 1 WHERE id = p_id;
