@@ -66,6 +66,36 @@ BEGIN
   RETURN NULL;
 END $$;
 
+-- Where a list's title is read from: a title of a whole key, in a transaction that has written
+-- nothing, is read with its block (the 32 keys of key div 32) and the block kept in the setting
+-- p_prefixo || (block mod 512), headed "<snapshot>|<block>|" and then the base date (p_base, as text)
+-- — unless that setting holds this block, fresh, at another base date: then, as any other title, it
+-- is read alone and nothing is kept (nome NULL).
+CREATE OR REPLACE FUNCTION kolva.__bloco_de_valores(p_prefixo text, p_titulo numeric, p_base text,
+  OUT nome text, OUT cabeca text, OUT de numeric, OUT quantos integer, OUT posicao integer)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  bloco numeric;
+  kept text;
+BEGIN
+  de := p_titulo;
+  quantos := 1;
+  posicao := 1;
+  IF p_titulo >= 0 AND p_titulo = pg_catalog.trunc(p_titulo) AND pg_current_xact_id_if_assigned() IS NULL THEN
+    bloco := pg_catalog.div(p_titulo, 32);
+    nome := p_prefixo || CAST(pg_catalog.mod(bloco, 512) AS text);
+    cabeca := CAST(pg_current_snapshot() AS text) || '|' || CAST(bloco AS text) || '|';
+    kept := coalesce(current_setting(nome, true), '');
+    IF starts_with(kept, cabeca) AND split_part(split_part(kept, ';', 1), '|', 3) <> p_base THEN
+      nome := NULL;
+    ELSE
+      de := bloco * 32;
+      quantos := 32;
+      posicao := CAST(pg_catalog.mod(p_titulo, 32) AS integer) + 1;
+    END IF;
+  END IF;
+END $$;
+
 -- The configuration's way of keeping a title's fine or daily interest (CALCULO_MULTA, CALCULO_MORA),
 -- in capitals; '' when the configuration has no such value.
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.calculo(p_coluna text) RETURNS text
@@ -150,33 +180,18 @@ LANGUAGE plpgsql STABLE
 SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   v_base timestamp := coalesce(date_trunc('day', p_base), kolva_fin$pkg_titulo_receber.hoje());
-  bloco numeric;
   nome text;
   cabeca text;
   kept text;
-  de numeric := p_titulo;
-  quantos integer := 1;
-  posicao integer := 1;
+  de numeric;
+  quantos integer;
+  posicao integer;
   registros text[];
   k integer := coalesce(nullif(position(p_kind IN 'ARLUMJC'), 0), 4) + CASE WHEN p_base IS NULL THEN 7 ELSE 0 END;
 BEGIN
   IF p_titulo IS NULL THEN RETURN 0; END IF;
-  IF p_titulo >= 0 AND p_titulo = pg_catalog.trunc(p_titulo) AND pg_current_xact_id_if_assigned() IS NULL THEN
-    bloco := pg_catalog.div(p_titulo, 32);
-    nome := 'kolva.valores_receber_' || CAST(pg_catalog.mod(bloco, 512) AS text);
-    cabeca := CAST(pg_current_snapshot() AS text) || '|' || CAST(bloco AS text) || '|';
-    kept := coalesce(current_setting(nome, true), '');
-    -- a block kept at another base date stays: this title is read alone
-    IF NOT (starts_with(kept, cabeca) AND split_part(split_part(kept, ';', 1), '|', 3) <> CAST(v_base AS text)) THEN
-      de := bloco * 32;
-      quantos := 32;
-      posicao := CAST(pg_catalog.mod(p_titulo, 32) AS integer) + 1;
-    ELSE
-      nome := NULL;
-    END IF;
-  ELSE
-    nome := NULL;
-  END IF;
+  SELECT b.nome, b.cabeca, b.de, b.quantos, b.posicao INTO nome, cabeca, de, quantos, posicao
+    FROM kolva.__bloco_de_valores('kolva.valores_receber_', p_titulo, CAST(v_base AS text)) b;
   SELECT array_agg(coalesce(b.valores, '') ORDER BY i) INTO registros
     FROM generate_series(0, quantos - 1) i
     LEFT JOIN (

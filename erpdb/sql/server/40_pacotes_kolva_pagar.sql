@@ -205,32 +205,17 @@ SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   ate timestamp := date_trunc('day', coalesce(p_base, CAST(statement_timestamp() AS timestamp))) + interval '1 day' - interval '1 second';
   dia timestamp := date_trunc('day', p_base);
-  bloco numeric;
   nome text;
   cabeca text;
   kept text;
-  de numeric := p_titulo;
-  quantos integer := 1;
-  posicao integer := 1;
+  de numeric;
+  quantos integer;
+  posicao integer;
   registros text[];
 BEGIN
   IF p_titulo IS NULL THEN RETURN NULL; END IF;
-  IF p_titulo >= 0 AND p_titulo = pg_catalog.trunc(p_titulo) AND pg_current_xact_id_if_assigned() IS NULL THEN
-    bloco := pg_catalog.div(p_titulo, 32);
-    nome := 'kolva.valores_pagar_' || CAST(pg_catalog.mod(bloco, 512) AS text);
-    cabeca := CAST(pg_current_snapshot() AS text) || '|' || CAST(bloco AS text) || '|';
-    kept := coalesce(current_setting(nome, true), '');
-    -- a block kept at another base date stays: this title is read alone
-    IF NOT (starts_with(kept, cabeca) AND split_part(split_part(kept, ';', 1), '|', 3) <> coalesce(CAST(p_base AS text), '')) THEN
-      de := bloco * 32;
-      quantos := 32;
-      posicao := CAST(pg_catalog.mod(p_titulo, 32) AS integer) + 1;
-    ELSE
-      nome := NULL;
-    END IF;
-  ELSE
-    nome := NULL;
-  END IF;
+  SELECT b.nome, b.cabeca, b.de, b.quantos, b.posicao INTO nome, cabeca, de, quantos, posicao
+    FROM kolva.__bloco_de_valores('kolva.valores_pagar_', p_titulo, coalesce(CAST(p_base AS text), '')) b;
   SELECT array_agg(coalesce(CAST(v.valores AS text), '') ORDER BY i) INTO registros
     FROM generate_series(0, quantos - 1) i
     LEFT JOIN (
