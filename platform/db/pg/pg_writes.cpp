@@ -203,7 +203,7 @@ void Read(const std::vector<Token>& t, bool plpgsql, BodyFacts& facts) {
     }
     if (w.kind != Token::Word) continue;
     const std::string& x = w.text;
-    if ((x == "insert" || x == "merge") && Is(t, k + 1, "into")) {
+    if (((x == "insert" || x == "merge") && Is(t, k + 1, "into")) || (x == "delete" && Is(t, k + 1, "from"))) {
       size_t j = k + 2;
       if (Is(t, j, "only")) ++j;
       write(j);
@@ -221,10 +221,6 @@ void Read(const std::vector<Token>& t, bool plpgsql, BodyFacts& facts) {
       if (Is(t, j, "as")) j += 2;
       else if (j < t.size() && IsName(t[j]) && !Is(t, j, "set")) ++j;
       if (Is(t, j, "set")) facts.writes.push_back(name);
-    } else if (x == "delete" && Is(t, k + 1, "from")) {
-      size_t j = k + 2;
-      if (Is(t, j, "only")) ++j;
-      write(j);
     } else if (x == "truncate") {
       size_t j = k + 1;
       if (Is(t, j, "table")) ++j;
