@@ -1162,7 +1162,8 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   // (a copy of a column list shares its names' storage: the lists are the same bit for bit)
   static bool sameColumns(const std::vector<ColumnInfo>& a, const std::vector<ColumnInfo>& b) {
     static_assert(sizeof(ColumnInfo) == sizeof(QString) + 4 * sizeof(int), "a column's description has no padding");
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(ColumnInfo)) == 0;
+    // (no memcmp of two empty lists: their null data would cost the vector compare a fault it hides)
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(ColumnInfo)) == 0);
   }
 
   // Runs a statement into `rs`, emptied first; the room of what it held (the rows' block, the column
