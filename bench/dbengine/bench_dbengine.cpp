@@ -48,12 +48,16 @@ void againstRawSqlite() {
       }
       ExecutaCru(crua, "COMMIT");
     };
+    // the statement's text and its bind names made once, as a query keeps its text and parameters
+    // (the raw side prepares once); each row's values made as the row comes, on both sides
+    const QString insert = QStringLiteral("INSERT INTO KOLVA_FIN.R (ID, NOME, VALOR, DATA) VALUES (:ID, :NOME, :VALOR, :DATA)");
+    const QString id = QStringLiteral("ID"), nome = QStringLiteral("NOME"), valor = QStringLiteral("VALOR"),
+                  data = QStringLiteral("DATA");
     auto engineInserts = [&] {
       e->startTransaction();
       for (int k = 1; k <= n; ++k)
-        e->execute("INSERT INTO KOLVA_FIN.R (ID, NOME, VALOR, DATA) VALUES (:ID, :NOME, :VALOR, :DATA)",
-                   {{"ID", k}, {"NOME", QString::fromStdString("Nome " + std::to_string(k))}, {"VALOR", k * 1.25},
-                    {"DATA", rtl::Variant::fromDateTime(46000 + k % 365)}});
+        e->execute(insert, {{id, k}, {nome, QString::fromStdString("Nome " + std::to_string(k))}, {valor, k * 1.25},
+                            {data, rtl::Variant::fromDateTime(46000 + k % 365)}});
       e->commit();
     };
     Compara("10,000 inserts in one transaction", engineInserts, rawInserts, 2.0,
