@@ -27,6 +27,9 @@ class ServerTestEngine final : public db::Engine {
     base_.reset();
   }
   db::ResultSet execute(const QString& sql, const std::vector<db::BoundParam>& params) override { return e_->execute(sql, params); }
+  void executeInto(const QString& sql, const std::vector<db::BoundParam>& params, db::ResultSet& into) override {
+    e_->executeInto(sql, params, into);
+  }
   db::ResultSet callProcedure(const QString& name, const std::vector<db::BoundParam>& params) override {
     return e_->callProcedure(name, params);
   }

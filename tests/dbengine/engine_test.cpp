@@ -468,6 +468,105 @@ TEST_F(EngineTest, LargeResultsComeBackWhole) {
     EXPECT_EQ(last[1].toString(), QStringLiteral("n%1").arg(upTo - 1));
     EXPECT_DOUBLE_EQ(last[2].toFloat(), (upTo - 1) / 2.0);
   }
+  // a query opened again fills the room of its last result; a row and a text kept from that result
+  // keep their values
+  ResultSet into;
+  db::Row kept;
+  rtl::Variant text;
+  for (int upTo : {30000, 20000, 30000}) {
+    SCOPED_TRACE(upTo);
+    e->executeInto(query, {{"ATE", upTo}}, into);
+    ASSERT_EQ(into.rows.size(), static_cast<size_t>(upTo));
+    EXPECT_EQ(into.rows[upTo - 1][1].toString(), QStringLiteral("n%1").arg(upTo - 1));
+    EXPECT_EQ(into.rows[upTo / 2][0].toInt(), upTo / 2);
+    if (!kept.empty()) {
+      EXPECT_EQ(kept[0].toInt(), 12345);
+      EXPECT_EQ(kept[1].toString(), QStringLiteral("n12345"));
+      EXPECT_EQ(text.toString(), QStringLiteral("n777"));
+    }
+    kept = into.rows[12345];
+    text = into.rows[777][1];
+  }
+}
+
+// Each value comes back as the library takes it, on either engine: its kind (a float for a NUMBER
+// with decimals or without a precision, a whole number for a NUMBER(p), a date with its time, a
+// text), every digit of a number (the double nearest it; beyond a double's digits the number's
+// text), the empty text as NULL, texts with accents, long texts.
+TEST_F(EngineTest, ValuesComeBackWithTheirKindAndEveryDigit) {
+  run("CREATE TABLE KOLVA_FIN.VALOR (K NUMBER(3), N NUMBER, M NUMBER(15,2), I NUMBER(18), T VARCHAR2(400), D DATE)");
+  struct Number {
+    const char* literal;
+    Variant expected;
+  };
+  const Number numbers[] = {
+      {"0.1", 0.1},
+      {"0.3", 0.3},
+      {"4.35", 4.35},
+      {"-19.99", -19.99},
+      {"-1234.56", -1234.56},
+      {"123456789012.345", 123456789012.345},
+      {"999999999999999", 999999999999999.0},
+      {"0.000001", 0.000001},
+      {"0.00000000000000000001", 1e-20},
+      {"-0.5", -0.5},
+      {"100", 100.0},
+      {"0", 0.0},
+      {"1e-30", 1e-30},
+      {"0.30000000000000004", 0.30000000000000004},
+      {"123456789.123456789", QStringLiteral("123456789,123456789")},
+      {"12345678901234567.5", QStringLiteral("12345678901234567,5")},
+      {"-98765432109876543210.25", QStringLiteral("-98765432109876543210,25")},
+      {"1234567890123456789", Variant(int64_t{1234567890123456789})},
+  };
+  int k = 0;
+  for (const Number& n : numbers) run(QStringLiteral("INSERT INTO KOLVA_FIN.VALOR (K, N) VALUES (%1, %2)").arg(++k).arg(n.literal));
+  ResultSet r = run("SELECT N FROM KOLVA_FIN.VALOR ORDER BY K");
+  ASSERT_EQ(r.rows.size(), std::size(numbers));
+  for (size_t i = 0; i < std::size(numbers); ++i) {
+    SCOPED_TRACE(numbers[i].literal);
+    const Variant& v = r.rows[i][0];
+    ASSERT_EQ(v.type(), numbers[i].expected.type());
+    if (v.type() == Variant::Type::Float)
+      EXPECT_EQ(v.toFloat(), numbers[i].expected.toFloat());   // the same double, not one near it
+    else
+      EXPECT_EQ(v.toString(), numbers[i].expected.toString());
+  }
+
+  run("DELETE FROM KOLVA_FIN.VALOR");
+  const QString longText(300, QLatin1Char('x'));
+  run("INSERT INTO KOLVA_FIN.VALOR (K, M, I, T, D) VALUES (1, -1234.56, -42, 'ação', TO_DATE('29/02/2024 13:45:30', 'DD/MM/YYYY HH24:MI:SS'))");
+  run("INSERT INTO KOLVA_FIN.VALOR (K, M, I, T, D) VALUES (2, 0.01, 123456789012345678, :T, TO_DATE('01/06/1850', 'DD/MM/YYYY'))",
+      {{"T", longText}});
+  run("INSERT INTO KOLVA_FIN.VALOR (K, M, I, T, D) VALUES (3, NULL, NULL, '', NULL)");
+  run("INSERT INTO KOLVA_FIN.VALOR (K, M, I, T, D) VALUES (4, 0, 0, ' abcdefghij ', TO_DATE('30/12/1899', 'DD/MM/YYYY'))");
+  ResultSet w = run("SELECT M, I, T, D FROM KOLVA_FIN.VALOR ORDER BY K");
+  ASSERT_EQ(w.rows.size(), 4u);
+  EXPECT_EQ(w.columns[0].type, ColumnType::Float);
+  EXPECT_EQ(w.columns[1].type, ColumnType::Integer);
+  EXPECT_EQ(w.columns[3].type, ColumnType::DateTime);
+  EXPECT_EQ(w.rows[0][0].type(), Variant::Type::Float);
+  EXPECT_EQ(w.rows[0][0].toFloat(), -1234.56);
+  EXPECT_EQ(w.rows[0][1].type(), Variant::Type::Integer);
+  EXPECT_EQ(w.rows[0][1].toInt(), -42);
+  EXPECT_EQ(w.rows[0][2].toString(), QString::fromUtf8("ação"));
+  EXPECT_EQ(w.rows[0][3].type(), Variant::Type::DateTime);
+  EXPECT_DOUBLE_EQ(w.rows[0][3].toDateTime(), rtl::EncodeDate(2024, 2, 29) + (13 * 3600 + 45 * 60 + 30) / 86400.0);
+  EXPECT_EQ(w.rows[1][0].toFloat(), 0.01);
+  EXPECT_EQ(w.rows[1][1].toInt(), 123456789012345678);
+  EXPECT_EQ(w.rows[1][2].toString(), longText);
+  EXPECT_EQ(w.rows[1][3].toDateTime(), rtl::EncodeDate(1850, 6, 1));
+  for (int c = 0; c < 4; ++c) EXPECT_TRUE(w.rows[2][c].isNull()) << c;
+  EXPECT_EQ(w.rows[3][0].type(), Variant::Type::Float);
+  EXPECT_EQ(w.rows[3][1].type(), Variant::Type::Integer);
+  EXPECT_EQ(w.rows[3][2].toString(), QStringLiteral(" abcdefghij "));
+  EXPECT_EQ(w.rows[3][3].toDateTime(), 0.0);
+  // a text kept from a result is not overwritten by the texts of the next
+  const Variant accents = w.rows[0][2];
+  w = ResultSet();
+  ResultSet again = run("SELECT T FROM KOLVA_FIN.VALOR WHERE K = 4");
+  EXPECT_EQ(accents.toString(), QString::fromUtf8("ação"));
+  EXPECT_EQ(again.rows.at(0).at(0).toString(), QStringLiteral(" abcdefghij "));
 }
 
 TEST_F(EngineTest, DefaultsFromTheServer) {

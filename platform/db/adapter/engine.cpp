@@ -2,6 +2,7 @@
 // (statement-level atomicity, DDL that commits first) and reports errors in Oracle's words.
 #include "platform/db/engine.h"
 #include "platform/db/held.h"
+#include "platform/db/result_values.h"
 
 #include <sqlite3.h>
 #include <sys/mman.h>
@@ -31,6 +32,17 @@
 #include "platform/rtl/exceptions.h"
 
 namespace db {
+
+void LargePages(std::vector<Variant>& block) {
+#if defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kHuge = 2u << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(block.data()) + 2 * kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(block.data() + block.capacity())) & ~(kHuge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)block;
+#endif
+}
 
 namespace {
 
@@ -313,7 +325,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   EngineImpl(sqlite3* db, bool owns) : db_(db), owns_(owns) { st_ = adapter::StateOf(db); }
   ~EngineImpl() override {
     for (auto& [k, c] : stmts_) sqlite3_finalize(c.stmt);
-    if (spareText_.header && !spareText_.header->deref()) QTypedArrayData<char16_t>::deallocate(spareText_.header);
+    spareText_.release();
     if (owns_) adapter::CloseHandle(db_);
   }
 
@@ -560,11 +572,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
   std::array<Recent, 8> recent_;
   size_t nextRecent_ = 0;
   // The last result's block of texts (Texts), with one reference of the engine's own.
-  struct Spare {
-    QTypedArrayData<char16_t>* header = nullptr;
-    char16_t* data = nullptr;
-  };
-  Spare spareText_;
+  Texts::Spare spareText_;
   QString lastStatement_;   // the last text run that is no anonymous block (kept: its storage stays)
   // The translation whose statement ran last, and the statement's entry in stmts_.
   std::shared_ptr<const Translation> lastTr_;
@@ -1480,14 +1488,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       size_t room = std::max(block.capacity() * 2, values);
       if (room >= db::SpareValues::kLeastKept) room = std::max(room, db::SpareValues::kMostKept);
       block.reserve(room);
-#if defined(MADV_HUGEPAGE)
-      // (past its first 2 MB, in pages of 2 MB where the system gives them: each fresh small page
-      // costs a fault of its own, and a result of less than that touches no large page)
-      constexpr uintptr_t kHuge = 2u << 20;
-      const uintptr_t from = (reinterpret_cast<uintptr_t>(block.data()) + 2 * kHuge - 1) & ~(kHuge - 1);
-      const uintptr_t to = (reinterpret_cast<uintptr_t>(block.data() + block.capacity())) & ~(kHuge - 1);
-      if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#endif
+      db::LargePages(block);
     }
     block.resize(std::min(block.capacity(), std::max(values, block.size() + block.size() / 4)));
   }
@@ -1501,100 +1502,6 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
     if (t.type == adapter::OraType::Number && !(t.scale == 0 && t.precision > 0)) return ValueKind::Decimal;
     return ValueKind::Plain;
   }
-
-  // The texts of one result, widened into blocks of characters that the strings share: each string
-  // holds a reference to its block (as a copy of a string does), the block goes when its last string
-  // goes, and a string changed later takes a copy of its own as any shared string does. A block's
-  // strings cost one allocation among them instead of one each.
-  // (the block being filled when a result is done stays with the engine, spareText_: the next result
-  // fills it again from its start once none of the texts made in it is left)
-  class Texts {
-   public:
-    explicit Texts(Spare& spare) : spare_(spare) {
-      if (spare.header && !spare.header->isShared()) {
-        block_ = spare.header;
-        start_ = at_ = spare.data;
-        left_ = spare.header->alloc;
-        first_ = false;
-        spare = Spare{};
-      }
-    }
-    Texts(const Texts&) = delete;
-    Texts& operator=(const Texts&) = delete;
-    ~Texts() {
-      if (!block_) return;
-      if (spare_.header && !spare_.header->deref()) QTypedArrayData<char16_t>::deallocate(spare_.header);
-      spare_ = Spare{block_, start_};
-    }
-
-    // The text of a column, UTF-8 as SQLite keeps it.
-    [[gnu::always_inline]] QString make(const char* p, int n) {
-      if (n <= 0) return QString::fromUtf8(p, n);
-      // a long text has a string of its own
-      if (n > kLong) return widened(p, n);
-      if (left_ < n + 1) next(n + 1);
-      char16_t* out = at_;
-      if (!widen(p, n, out)) return QString::fromUtf8(p, n);
-      out[n] = 0;
-      at_ += n + 1;
-      left_ -= n + 1;
-      block_->ref();
-      return QString(QStringPrivate(block_, out, n));
-    }
-
-   private:
-    // (characters; the first block is small, for the few texts of a look by key)
-    static constexpr int kLong = 256, kFirst = 64, kBlock = 4096;
-    Spare& spare_;
-    QTypedArrayData<char16_t>* block_ = nullptr;       // the block being filled (one reference of its own)
-    char16_t* start_ = nullptr;                        // its first character
-    char16_t* at_ = nullptr;
-    qsizetype left_ = 0;
-    bool first_ = true;
-
-    void next(int need) {
-      drop();
-      auto [header, data] = QTypedArrayData<char16_t>::allocate(std::max(need, first_ ? kFirst : kBlock));
-      first_ = false;
-      if (!header) throw std::bad_alloc();
-      block_ = header;
-      start_ = at_ = data;
-      left_ = header->alloc;
-    }
-    void drop() {
-      if (block_ && !block_->deref()) QTypedArrayData<char16_t>::deallocate(block_);
-      block_ = nullptr;
-    }
-    static QString widened(const char* p, int n) {
-      QString s(n, Qt::Uninitialized);
-      return widen(p, n, reinterpret_cast<char16_t*>(s.data())) ? s : QString::fromUtf8(p, n);
-    }
-    // Widens n bytes into as many characters; false when one of them is not ASCII (the text is then
-    // UTF-8 to be read as such). Eight bytes at a time, the last eight overlapping those before.
-    static bool widen(const char* p, int n, char16_t* out) {
-#if defined(__SSE2__)
-      if (n >= 8) {
-        const __m128i zero = _mm_setzero_si128();
-        __m128i any = zero;
-        for (int k = 0;; k += 8) {
-          if (k + 8 > n) k = n - 8;
-          const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k));
-          any = _mm_or_si128(any, b);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(b, zero));
-          if (k + 8 == n) break;
-        }
-        return (_mm_movemask_epi8(any) & 0xff) == 0;
-      }
-#endif
-      unsigned char any = 0;
-      for (int k = 0; k < n; ++k) {
-        const unsigned char c = static_cast<unsigned char>(p[k]);
-        any |= c;
-        out[k] = c;
-      }
-      return (any & 0x80) == 0;
-    }
-  };
 
   // A column's value, made in its place in the rows' block (an empty value until then).
   [[gnu::always_inline]] static void placeValue(Variant* at, Texts& texts, sqlite3_value* v, int vt, ValueKind kind) {

@@ -27,6 +27,7 @@
 #include "platform/db/own_writes.h"
 #include "platform/db/pg/pg_translate.h"
 #include "platform/db/pg/pg_writes.h"
+#include "platform/db/result_values.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 
@@ -1056,24 +1057,44 @@ constexpr const char* kLostConnection =
 constexpr unsigned kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
                    kBpchar = 1042, kVarchar = 1043, kText = 25, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
 
-rtl::TDateTime parseTimestamp(const char* s) {
+// A date or timestamp as the server writes it ("2024-03-15", "2024-03-15 10:20:30.5", with a zone after
+// it for a timestamptz): read by hand in its usual form, by sscanf in any other.
+rtl::TDateTime parseTimestamp(const char* s, int n) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0;
   double sec = 0;
-  int n = std::sscanf(s, "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &sec);
-  if (n < 3) return 0;
+  auto two = [&](int at, int& out) {
+    if (at + 2 > n || s[at] < '0' || s[at] > '9' || s[at + 1] < '0' || s[at + 1] > '9') return false;
+    out = (s[at] - '0') * 10 + (s[at + 1] - '0');
+    return true;
+  };
+  bool plain = n >= 10 && s[4] == '-' && s[7] == '-';
+  for (int k = 0; plain && k < 4; ++k) {
+    plain = s[k] >= '0' && s[k] <= '9';
+    y = y * 10 + (s[k] - '0');
+  }
+  plain = plain && two(5, mo) && two(8, d);
+  if (plain && n > 10) {
+    int whole = 0;
+    plain = s[10] == ' ' && two(11, h) && n > 13 && s[13] == ':' && two(14, mi) && n > 16 && s[16] == ':' && two(17, whole);
+    int at = 19;
+    int64_t fraction = 0, scale = 1;
+    if (plain && at < n && s[at] == '.')
+      for (++at; at < n && s[at] >= '0' && s[at] <= '9' && scale < 1000000000; ++at) {
+        fraction = fraction * 10 + (s[at] - '0');
+        scale *= 10;
+      }
+    // (the seconds as the exact quotient of their digits: the double strtod reads from them)
+    sec = static_cast<double>(whole * scale + fraction) / static_cast<double>(scale);
+    plain = plain && (at == n || s[at] == '+' || s[at] == '-');
+  }
+  if (!plain) {
+    h = mi = 0;
+    sec = 0;
+    if (std::sscanf(s, "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &sec) < 3) return 0;
+  }
   double t = rtl::EncodeDate(y, mo, d);
   double frac = (h * 3600.0 + mi * 60.0 + sec) / 86400.0;
   return t >= 0 ? t + frac : t - frac;
-}
-
-QString textOf(const char* p, int n) {
-  unsigned char any = 0;
-  for (int k = 0; k < n; ++k) any |= static_cast<unsigned char>(p[k]);
-  if (any & 0x80) return QString::fromUtf8(p, n);
-  QString s(n, Qt::Uninitialized);
-  char16_t* out = reinterpret_cast<char16_t*>(s.data());
-  for (int k = 0; k < n; ++k) out[k] = static_cast<unsigned char>(p[k]);
-  return s;
 }
 
 struct ColumnKind {
@@ -1140,6 +1161,32 @@ ColumnKind columnOf(const PGresult* r, int c) {
 // double's shortest form, a whole number beyond 64 bits) the text of the number with its decimal
 // comma, as the embedded engine hands over the numbers it keeps by their digits.
 Variant numericOf(const char* p, int n) {
+  {
+    // the usual form, a sign, digits and a point: up to 15 digits are a whole number that a double
+    // holds exactly, and its quotient by a power of ten that a double holds exactly is the double
+    // nearest the number (the one strtod reads)
+    int at = p[0] == '-' ? 1 : 0, significant = 0, scale = -1;
+    int64_t m = 0;
+    bool plain = at < n;
+    for (; plain && at < n; ++at) {
+      const char c = p[at];
+      if (c >= '0' && c <= '9') {
+        m = m * 10 + (c - '0');
+        if (m) ++significant;
+        if (scale >= 0) ++scale;
+        plain = significant <= 15;
+      } else {
+        plain = c == '.' && scale < 0;
+        scale = 0;
+      }
+    }
+    if (plain && scale <= 22) {
+      static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+      const double d = static_cast<double>(m) / kTens[scale < 0 ? 0 : scale];
+      return Variant(p[0] == '-' ? -d : d);
+    }
+  }
   int digits = 0;
   bool leading = true;
   for (int i = 0; i < n; ++i)
@@ -1167,7 +1214,7 @@ Variant numericOf(const char* p, int n) {
   }
 }
 
-Variant valueOf(const PGresult* r, int row, int c, const ColumnKind& k) {
+Variant valueOf(const PGresult* r, int row, int c, const ColumnKind& k, Texts& texts) {
   if (PQgetisnull(r, row, c)) return Variant();
   const char* p = PQgetvalue(r, row, c);
   int n = PQgetlength(r, row, c);
@@ -1195,7 +1242,7 @@ Variant valueOf(const PGresult* r, int row, int c, const ColumnKind& k) {
     case kDate:
     case kTimestamp:
     case kTimestampTz:
-      return Variant::fromDateTime(parseTimestamp(p));
+      return Variant::fromDateTime(parseTimestamp(p, n));
     case kBytea: {
       size_t len = 0;
       unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(p), &len);
@@ -1205,7 +1252,7 @@ Variant valueOf(const PGresult* r, int row, int c, const ColumnKind& k) {
     }
     default:
       if (n == 0) return Variant();  // the empty text is NULL
-      return Variant(textOf(p, n));
+      return Variant(texts.make(p, n));
   }
 }
 
@@ -1254,13 +1301,22 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     names_.functionParams = [this](const std::string& fn) { return functionParams(fn); };
     names_.isSchema = [this](const std::string& schema) { return isSchema(schema); };
   }
-  ~PgEngine() override { PQfinish(conn_); }
+  ~PgEngine() override {
+    PQfinish(conn_);
+    spareText_.release();
+  }
 
   ResultSet execute(const QString& sql, const std::vector<BoundParam>& params) override {
     ensureConnected();
     ResultSet rs = adapter::IsAnonymousBlock(sql) ? runBlock(sql, params) : run(sql, params);
     keepSessionWhenSettled();
     return rs;
+  }
+  // A query opened again: the room of its rows goes to the values of the new result.
+  void executeInto(const QString& sql, const std::vector<BoundParam>& params, ResultSet& into) override {
+    into.rows.clear();
+    SpareValues::GiveBack(into.rows.block());
+    into = execute(sql, params);
   }
   ResultSet runStatement(const QString& sql, const std::vector<BoundParam>& binds) override {
     ensureConnected();
@@ -1598,6 +1654,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   static ProcRow procRowOf(const PGresult* r, int row, int from) {
     return {PQgetvalue(r, row, from), PQgetvalue(r, row, from + 1), std::atoi(PQgetvalue(r, row, from + 2)), PQgetvalue(r, row, from + 3)};
   }
+  Texts::Spare spareText_;   // the last result's block of texts (Texts), with one reference of the engine's own
   std::unordered_map<std::string, ProcRow> procRows_;  // read with the name, not yet taken by procedureParams
   std::unordered_map<std::string, std::vector<std::vector<PgParam>>> functionParams_;  // server name -> overloads
   std::unordered_set<std::string> functionSchemas_;   // schemas whose functions were read together
@@ -2139,10 +2196,20 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       rs.columns.push_back(kinds.back().info);
     }
     lastOrigins_ = cols > 0 && !dml ? originsOf(r.r) : nullptr;
+    // the values, row after row, in one block (the rows are views of it), in the room a result given
+    // up left where there is one; the texts in blocks of characters they share
     auto& block = rs.rows.block();
-    block.reserve(static_cast<size_t>(rows) * static_cast<size_t>(cols));
-    for (int row = 0; row < rows; ++row)
-      for (int c = 0; c < cols; ++c) block.push_back(valueOf(r.r, row, c, kinds[static_cast<size_t>(c)]));
+    const size_t values = static_cast<size_t>(rows) * static_cast<size_t>(cols);
+    SpareValues::Take(block, values);
+    if (values > block.capacity()) {
+      block.reserve(values);
+      LargePages(block);
+    }
+    {
+      Texts texts(spareText_);
+      for (int row = 0; row < rows; ++row)
+        for (int c = 0; c < cols; ++c) block.push_back(valueOf(r.r, row, c, kinds[static_cast<size_t>(c)], texts));
+    }
     rs.rows.viewBlock(static_cast<size_t>(cols));
     const char* affected = PQcmdTuples(r.r);
     if (affected && *affected) rs.rowsAffected = std::atoll(affected);
@@ -2793,7 +2860,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       };
       // the plain statement: what runs around it goes in its own round trip
       if (st->returningInto.empty() && st->rowSequences.empty() && st->lockWaitMs < 0) {
-        const ResultSet rs = written(exec(st->sql, values, st->dml, nullDates, around(counted, st->sql), true));
+        ResultSet rs = written(exec(st->sql, values, st->dml, nullDates, around(counted, st->sql), true));
         if (dml) note(rs);
         return rs;
       }
