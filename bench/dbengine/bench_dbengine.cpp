@@ -89,10 +89,12 @@ void againstRawSqlite() {
         check += LeLinhasCru(byKey);
       }
     };
+    // (the text and the bind's name made once, as for the inserts)
+    const QString select = QStringLiteral("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.R WHERE ID = :ID");
+    const QString id = QStringLiteral("ID");
     auto engineByKey = [&] {
       for (int k = 1; k <= keys; ++k) {
-        db::ResultSet r = e->execute("SELECT ID, NOME, VALOR, DATA FROM KOLVA_FIN.R WHERE ID = :ID",
-                                     {{"ID", (k * 7919) % kLinhas + 1}});
+        db::ResultSet r = e->execute(select, {{id, (k * 7919) % kLinhas + 1}});
         for (const auto& row : r.rows)
           check += static_cast<double>(row[0].toInt()) + row[1].toString().size() + 1 + row[2].toFloat() + row[3].toDateTime();
       }

@@ -368,7 +368,9 @@ void TQuery::ExecSQL() {
   syncParams();
   const QString text = this->text();
   if (IsBlank(text)) throw EDatabaseError(Prefixed(Name, QStringLiteral("No SQL statement available")));
-  ResultSet rs = e.execute(text, params_.bound());
+  // (the vector of the last run again: a loop of writes makes no new one, and the names it holds stay)
+  params_.bound(bound_);
+  ResultSet rs = e.execute(text, bound_);
   rowsAffected_ = rs.rowsAffected;
   for (const BoundParam& out : rs.outParams)
     if (TParam* p = params_.FindParam(out.name)) p->Value = out.value;

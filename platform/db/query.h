@@ -102,7 +102,7 @@ class TQuery : public TDataSet {
   std::unique_ptr<MasterLink> masterLink_;
   TDataSource* master_ = nullptr;
   TParams params_;
-  std::vector<BoundParam> bound_;        // the parameters as the last opening passed them
+  std::vector<BoundParam> bound_;        // the parameters as the last opening or ExecSQL passed them
   unsigned paramsVersion_ = ~0u;
   QString text_;
   unsigned textVersion_ = ~0u;
