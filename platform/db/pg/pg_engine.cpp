@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 
 #include <QRegularExpression>
+#include <QUuid>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -1246,9 +1247,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     // every answer of the server to this connection is counted (ServerRequests)
     PQregisterEventProc(conn_, &PgEngine::countAnswers, "kolva-answers", &answers_);
     lockTimeoutMs_ = adapter::InstallationLockTimeoutMs();
-    pinSettings();
+    // (the settings came with the connection: StartupOptions)
     prepareDatabase();
-    sessionDefaults("kolva");
     names_.columns = [this](const std::string& schema, const std::string& table) { return tableColumns(schema, table); };
     names_.queryColumns = [this](const std::string& sql) { return queryColumns(sql); };
     names_.functionParams = [this](const std::string& fn) { return functionParams(fn); };
@@ -1644,6 +1644,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // intervals come in the forms parsed here, a double in its shortest exact form, numbers formatted
   // with '.' and ',' (the session's characters are put in by the engine), names found in the
   // server's own schemas. The search path is the stock one until the engine's schema is ready.
+  // A new connection gets them, with the session's defaults below, in its start-up message
+  // (StartupOptions); these statements set them again on a connection made anew.
   void pinSettings() {
     command("SET standard_conforming_strings = on; SET backslash_quote = safe_encoding; "
             "SET search_path = \"$user\", public; SET DateStyle = 'ISO, DMY'; SET IntervalStyle = postgres; "
@@ -1758,7 +1760,6 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     beginPending_ = false;   // (a transaction that had sent nothing ended with the loss, as any other)
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK) ConnectFailure(uri_, PQerrorMessage(conn_));
-    PQsetClientEncoding(conn_, "UTF8");
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     pinSettings();
     std::string schema;
@@ -1861,7 +1862,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     requireBuilder();
     command("BEGIN");
     try {
-      command("SELECT pg_advisory_xact_lock(7243301)");
+      command("SET LOCAL search_path = \"$user\", public; SELECT pg_advisory_xact_lock(7243301)");
       if (supportVersion() < kSupportVersion) {
         Result ext(PQexec(conn_, "SELECT 1 FROM pg_extension WHERE extname = 'orafce'"));
         if (ext.ok() && PQntuples(ext.r) == 0) command("CREATE EXTENSION orafce");
@@ -2301,9 +2302,10 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       if (inTx) Result(PQexec(conn_, "SAVEPOINT kolva_origem_visao"));
       bool ok = false;
       {
-        Result prep(PQprepare(conn_, "kolva_origem_visao", definition.c_str(), 0, nullptr));
+        // (the unnamed statement: the next one replaces it, nothing to let go)
+        Result prep(PQprepare(conn_, "", definition.c_str(), 0, nullptr));
         if (prep.ok()) {
-          Result d(PQdescribePrepared(conn_, "kolva_origem_visao"));
+          Result d(PQdescribePrepared(conn_, ""));
           if (d.ok()) {
             ok = true;
             t.shows.resize(static_cast<size_t>(PQnfields(d.r)) + 1);
@@ -2316,7 +2318,6 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
               }
             }
           }
-          Result(PQexec(conn_, "DEALLOCATE kolva_origem_visao"));
         }
       }
       if (inTx) Result(PQexec(conn_, ok ? "RELEASE SAVEPOINT kolva_origem_visao" : "ROLLBACK TO SAVEPOINT kolva_origem_visao"));
@@ -3137,15 +3138,32 @@ QString WithoutPassword(const QString& uri) {
   return s;
 }
 
+// The settings a new connection starts with, in its start-up message (no statement of their own):
+// what the engine's quoting, translation and reading of values rely on (PgEngine::pinSettings), and
+// the session's defaults with the search path of the KOLVA schema (PgEngine::sessionDefaults). They
+// outrank the database's and the role's defaults, as the statements would. kolva.sessao: the id
+// under which the session's rows of the temporary key list are its own (random, never reused).
+static std::string StartupOptions() {
+  return "-c standard_conforming_strings=on -c backslash_quote=safe_encoding -c DateStyle=ISO,DMY -c IntervalStyle=postgres "
+         "-c extra_float_digits=1 -c bytea_output=hex -c lc_numeric=C -c lc_monetary=C -c lc_time=C -c transform_null_equals=off "
+         "-c array_nulls=on -c default_transaction_isolation=read\\ committed -c default_transaction_read_only=off "
+         "-c search_path=kolva,kolva_ora,oracle,pg_catalog,public -c lock_timeout=" +
+         std::to_string(adapter::InstallationLockTimeoutMs()) +
+         " -c kolva.username=KOLVA -c kolva.uid=1 -c kolva.nls_numeric=,. -c kolva.nls_date_format=DD/MM/YYYY "
+         "-c orafce.nls_date_format=DD/MM/YYYY -c kolva.sessao=" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
+
 std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
   QByteArray u = uri.toUtf8();
-  PGconn* conn = PQconnectdb(u.constData());
+  const std::string options = StartupOptions();
+  const char* keys[] = {"dbname", "client_encoding", "options", nullptr};
+  const char* values[] = {u.constData(), "UTF8", options.c_str(), nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, 1);
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
     const QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)) : QStringLiteral("out of memory");
     if (conn) PQfinish(conn);
     ConnectFailure(uri, why);
   }
-  PQsetClientEncoding(conn, "UTF8");
   // the server's notices (an object that already exists, ...) are not the program's output
   PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
   try {
