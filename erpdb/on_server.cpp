@@ -334,8 +334,10 @@ void WriteSessionParameter(db::Engine& server, const QString& name, const QStrin
 }
 
 void WriteHostSessionRows(db::Engine& server, const QString& company, const QString& language) {
-  WriteSessionParameter(server, QStringLiteral("*BDE*DEFAULT COMPANY"), company, 1);
-  WriteSessionParameter(server, QStringLiteral("*BDE*LANGUAGE"), language, 2);
+  // both rows in one statement: both or neither
+  server.execute(QStringLiteral("INSERT INTO KOLVA.KOLVA_SESSION (NAME, C_VALUE, N_VALUE) "
+                                "SELECT '*BDE*DEFAULT COMPANY', :COMPANY, 1 FROM DUAL UNION ALL SELECT '*BDE*LANGUAGE', :LANGUAGE, 2 FROM DUAL"),
+                 {db::BoundParam{QStringLiteral("COMPANY"), Variant(company)}, db::BoundParam{QStringLiteral("LANGUAGE"), Variant(language)}});
 }
 
 void SetUser(db::Engine& server, const QString& user, long long uid) {

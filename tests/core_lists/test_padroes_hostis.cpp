@@ -26,11 +26,12 @@ class PadroesHostis : public ListsFixture {
     // a connection made under those defaults
     database->Close();
     database->Open();
-    // the connection started under them (what a reset would go back to), and the connect step pinned them
-    ASSERT_EQ(db::pg::QueryServer(database->engine(), QStringLiteral("SELECT reset_val FROM pg_settings WHERE name = "
-                                                                     "'standard_conforming_strings'"))
-                  .rows.at(0).at(0).toString(),
-              QStringLiteral("off"));
+    // the defaults are the database's and the role's, and the connection pinned what it relies on
+    ASSERT_EQ(db::pg::QueryServer(database->engine(), QStringLiteral("SELECT count(*) FROM pg_db_role_setting s JOIN pg_database d "
+                                                                     "ON d.oid = s.setdatabase WHERE d.datname = current_database() AND "
+                                                                     "'standard_conforming_strings=off' = ANY (s.setconfig)"))
+                  .rows.at(0).at(0).toInt(),
+              2);
     ASSERT_EQ(erptest::one(QStringLiteral("SELECT CURRENT_SETTING('standard_conforming_strings') FROM DUAL")).toString(),
               QStringLiteral("on"));
   }

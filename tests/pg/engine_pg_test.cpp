@@ -334,6 +334,66 @@ TEST_F(PgEngineTest, StatementsAndBlocksAreAtomicInsideATransaction) {
   EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 2);
 }
 
+// A transaction's BEGIN travels with its first statement: a transaction that sends nothing costs no
+// round trip, and a first statement that fails leaves the server with no transaction open (another
+// desk sees this one idle) while the caller's transaction goes on, as after any failed statement.
+TEST_F(PgEngineTest, ATransactionsBeginGoesWithItsFirstStatement) {
+  contracts();
+  auto other = db::OpenEngine(base->uri());
+  const auto idleInTransaction = [&] {
+    return db::pg::QueryServer(*other, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                                      "AND state LIKE 'idle in transaction%'"))
+        .rows.at(0).at(0).toInt();
+  };
+  const QString update = QStringLiteral("UPDATE KOLVA_FIN.CONTRATO SET DESCRICAO = :D WHERE ID_CONTRATO = 1");
+  run(update, {{"D", Variant(QStringLiteral("um"))}});   // (the statement prepared, its table known)
+  uint64_t trips = db::pg::ServerRequests(*e);
+  e->startTransaction();
+  EXPECT_TRUE(e->inTransaction());
+  e->commit();
+  e->startTransaction();
+  e->rollback();
+  EXPECT_FALSE(e->inTransaction());
+  EXPECT_EQ(db::pg::ServerRequests(*e) - trips, 0u);
+  // the first statement that fails: its error as ever, nothing open on the server, the transaction
+  // still the caller's, and what follows in it written or taken back with it
+  e->startTransaction();
+  EXPECT_TRUE(error("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, DESCRICAO) VALUES (1, 'repetido')").startsWith("ORA-00001"));
+  EXPECT_TRUE(e->inTransaction());
+  EXPECT_EQ(idleInTransaction(), 0);
+  trips = db::pg::ServerRequests(*e);
+  run(update, {{"D", Variant(QStringLiteral("desfeito"))}});
+  EXPECT_EQ(db::pg::ServerRequests(*e) - trips, 1u);   // BEGIN with the statement, no savepoint
+  EXPECT_EQ(idleInTransaction(), 1);
+  run("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO, DESCRICAO) VALUES (4, 'quatro')");
+  e->rollback();
+  EXPECT_EQ(one("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1").toString(), QStringLiteral("um"));
+  EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 3);
+  e->startTransaction();
+  EXPECT_TRUE(error("INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO) VALUES (2)").startsWith("ORA-00001"));
+  run(update, {{"D", Variant(QStringLiteral("gravado"))}});
+  e->commit();
+  EXPECT_EQ(idleInTransaction(), 0);
+  EXPECT_EQ(one("SELECT DESCRICAO FROM KOLVA_FIN.CONTRATO WHERE ID_CONTRATO = 1").toString(), QStringLiteral("gravado"));
+  // a block of its own transaction: its BEGIN with its first statement, its COMMIT after; a block
+  // whose first statement fails leaves nothing open either, and one inside the caller's transaction
+  // takes back only its own work
+  const QString block = QStringLiteral("BEGIN UPDATE KOLVA_FIN.CONTRATO SET VALOR = :V WHERE ID_CONTRATO = 2; END;");
+  run(block, {{"V", Variant(21)}});
+  trips = db::pg::ServerRequests(*e);
+  run(block, {{"V", Variant(22)}});
+  EXPECT_EQ(db::pg::ServerRequests(*e) - trips, 2u);
+  EXPECT_TRUE(error("BEGIN INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO) VALUES (3); END;").startsWith("ORA-00001"));
+  EXPECT_FALSE(e->inTransaction());
+  EXPECT_EQ(idleInTransaction(), 0);
+  e->startTransaction();
+  EXPECT_TRUE(error("BEGIN UPDATE KOLVA_FIN.CONTRATO SET VALOR = 0; INSERT INTO KOLVA_FIN.CONTRATO (ID_CONTRATO) VALUES (3); END;")
+                  .startsWith("ORA-00001"));
+  run(block, {{"V", Variant(23)}});
+  e->commit();
+  EXPECT_EQ(one("SELECT SUM(VALOR) FROM KOLVA_FIN.CONTRATO").toFloat(), 10 + 23 + 30.25);
+}
+
 // Two desks on one database: a row written by one desk's open transaction blocks that row only; the
 // second desk waits up to the lock timeout, then gets ORA-00054.
 TEST_F(PgEngineTest, AnOpenTransactionBlocksOnlyTheRowsItWrote) {

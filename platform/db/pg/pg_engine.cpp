@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 
 #include <QRegularExpression>
+#include <QUuid>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -1293,9 +1294,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     // every answer of the server to this connection is counted (ServerRequests)
     PQregisterEventProc(conn_, &PgEngine::countAnswers, "kolva-answers", &answers_);
     lockTimeoutMs_ = adapter::InstallationLockTimeoutMs();
-    pinSettings();
+    // (the settings came with the connection: StartupOptions)
     prepareDatabase();
-    sessionDefaults("kolva");
     names_.columns = [this](const std::string& schema, const std::string& table) { return tableColumns(schema, table); };
     names_.queryColumns = [this](const std::string& sql) { return queryColumns(sql); };
     names_.functionParams = [this](const std::string& fn) { return functionParams(fn); };
@@ -1493,7 +1493,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       heldTx_ = true;
       return;
     }
-    command("BEGIN");
+    // the BEGIN goes to the server with the transaction's first statement
+    beginPending_ = true;
     callerTx_ = blocks_.empty();
   }
   void commit() override {
@@ -1521,14 +1522,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     }
     if (open()) {
       callerTx_ = false;
-      Result r(PQexec(conn_, "COMMIT"));
-      if (!r.ok()) {
-        if (gone())
-          raise(3113, "A conexão com o servidor de banco de dados foi perdida durante a confirmação da gravação: confira se os "
-                      "dados foram gravados antes de repetir a operação (a conexão é refeita na próxima ação).");
-        raiseServer(r.r, conn_, 0, lockTimeoutMs_);
-      }
-      if (sessionChanged_ && blocks_.empty()) keepSession();
+      // a transaction whose BEGIN was never sent wrote nothing: there is nothing to send
+      if (!std::exchange(beginPending_, false)) finishCommit();
     }
     restartBlock();
   }
@@ -1555,7 +1550,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       }
       return;
     }
-    if (open()) command("ROLLBACK");
+    if (open() && !std::exchange(beginPending_, false)) command("ROLLBACK");
     restartBlock();
   }
   // (a transaction lost with the connection is one until the caller ends it)
@@ -1671,6 +1666,10 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   std::unordered_set<std::string> prepared_;   // the names the server holds prepared
   uint64_t preparedSerial_ = 0;
   bool pipelined_ = false;   // a round trip of several steps is under way
+  // A transaction begun for the caller or a block whose BEGIN the server has not been sent yet: it
+  // travels with the transaction's first statement, in the same round trip. Until then the server
+  // holds nothing of it (open() is true, serverOpen() false).
+  bool beginPending_ = false;
   char nlsDecimal_ = ',';
   // The open blocks: whether each began its own transaction (else it runs in a savepoint); a COMMIT
   // or ROLLBACK inside a block ends the transaction, and the block goes on in a new one of its own.
@@ -1689,7 +1688,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
 
   // Whether the connection is in a transaction of the server (the caller's, a held one, a block's);
   // never on a connection that is gone.
-  bool open() const {
+  bool open() const { return serverOpen() || (beginPending_ && !gone()); }
+  // Whether the server itself has the transaction begun (its BEGIN sent).
+  bool serverOpen() const {
     const auto s = PQtransactionStatus(conn_);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
   }
@@ -1700,6 +1701,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // intervals come in the forms parsed here, a double in its shortest exact form, numbers formatted
   // with '.' and ',' (the session's characters are put in by the engine), names found in the
   // server's own schemas. The search path is the stock one until the engine's schema is ready.
+  // A new connection gets them, with the session's defaults below, in its start-up message
+  // (StartupOptions); these statements set them again on a connection made anew.
   void pinSettings() {
     command("SET standard_conforming_strings = on; SET backslash_quote = safe_encoding; "
             "SET search_path = \"$user\", public; SET DateStyle = 'ISO, DMY'; SET IntervalStyle = postgres; "
@@ -1724,30 +1727,52 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // may have changed them once no transaction is open (a transaction taken back takes its settings
   // back too). The server lists no setting of its extensions' names, so their names are the
   // engine's own and those the database's server code reads or sets (found once per connection).
-  void keepSession() {
-    if (sessionQuery_.empty()) {
+  // commit: a COMMIT of the transaction the server has begun, sent first in the same round trip
+  // (its refusal is raised, and nothing is kept then).
+  void keepSession(bool commit = false) {
+    std::string query = sessionQuery_;
+    const bool find = query.empty();
+    if (find) {
+      // the names, with those of the database's server code, in the same query
       std::vector<std::string> names{"kolva.username", "kolva.uid", "kolva.nls_numeric", "kolva.nls_date_format",
                                      "kolva.nls_date_language", "orafce.nls_date_format", "kolva.sessao"};
-      Result found(PQexec(conn_,
-                          "SELECT DISTINCT (pg_catalog.regexp_matches(p.prosrc, '((?:kolva|orafce)\\.[a-z_]+)', 'g'))[1] "
-                          "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-                          "WHERE n.nspname LIKE 'kolva%' AND p.prosrc LIKE '%setting(%'"));
-      if (!found.ok()) return;
       for (const auto& own : ownNames_)
         if (std::find(names.begin(), names.end(), own) == names.end()) names.push_back(own);
-      for (int row = 0; row < PQntuples(found.r); ++row)
-        if (std::find(names.begin(), names.end(), PQgetvalue(found.r, row, 0)) == names.end()) names.emplace_back(PQgetvalue(found.r, row, 0));
+      query = "SELECT n, pg_catalog.current_setting(n, true) FROM (VALUES ";
+      for (size_t k = 0; k < names.size(); ++k) query += (k ? ", ('" : "('") + names[k] + "')";
+      query += " UNION SELECT DISTINCT (pg_catalog.regexp_matches(p.prosrc, '((?:kolva|orafce)\\.[a-z_]+)', 'g'))[1] "
+               "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+               "WHERE n.nspname LIKE 'kolva%' AND p.prosrc LIKE '%setting(%') s(n)";
+    }
+    std::vector<Result> answers = simple(commit ? "COMMIT; " + query : query);
+    if (commit && (answers.empty() || !answers[0].ok())) commitRefused(answers.empty() ? nullptr : answers[0].r);
+    if (answers.size() != (commit ? 2u : 1u) || !answers.back().ok()) return;
+    const PGresult* r = answers.back().r;
+    if (find) {
       sessionQuery_ = "SELECT n, pg_catalog.current_setting(n, true) FROM (VALUES ";
-      for (size_t k = 0; k < names.size(); ++k) sessionQuery_ += (k ? ", ('" : "('") + names[k] + "')";
+      for (int row = 0; row < PQntuples(r); ++row) sessionQuery_ += (row ? ", ('" : "('") + std::string(PQgetvalue(r, row, 0)) + "')";
       sessionQuery_ += ") s(n)";
     }
-    Result r(PQexec(conn_, sessionQuery_.c_str()));
-    if (!r.ok()) return;
     session_.clear();
-    for (int row = 0; row < PQntuples(r.r); ++row)
-      if (!PQgetisnull(r.r, row, 1)) session_.emplace_back(PQgetvalue(r.r, row, 0), PQgetvalue(r.r, row, 1));
+    for (int row = 0; row < PQntuples(r); ++row)
+      if (!PQgetisnull(r, row, 1)) session_.emplace_back(PQgetvalue(r, row, 0), PQgetvalue(r, row, 1));
     sessionChanged_ = false;
   }
+  // PostgreSQL's SQL of several statements (no binds) in one round trip: each statement's answer, in
+  // order, up to the first that failed.
+  std::vector<Result> simple(const std::string& sql) {
+    std::vector<Result> out;
+    const uint64_t trips = answers_;
+    if (PQsendQuery(conn_, sql.c_str()))
+      while (PGresult* r = PQgetResult(conn_)) out.emplace_back(r);
+    oneTrip(trips);
+    return out;
+  }
+  // A query string of several statements is one round trip, though the server answers each.
+  void oneTrip(uint64_t before) {
+    if (answers_ > before + 1) answers_ = before + 1;
+  }
+
   // A statement that sets a setting (set_config): the setting is one of the session's from now on.
   void noteSessionSetting(const QString& sql, const std::vector<BoundParam>& params) {
     sessionChanged_ = true;
@@ -1789,9 +1814,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
 
   void reconnect() {
+    beginPending_ = false;   // (a transaction that had sent nothing ended with the loss, as any other)
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK) ConnectFailure(uri_, PQerrorMessage(conn_));
-    PQsetClientEncoding(conn_, "UTF8");
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     pinSettings();
     std::string schema;
@@ -1830,13 +1855,40 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
 
   void command(const std::string& sql) {
-    Result r(PQexec(conn_, sql.c_str()));
+    Result r(send(sql));
     if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
+  }
+  // PostgreSQL's SQL of the transaction (no binds), after a BEGIN still pending, in one round trip
+  // (the answer is the last statement's, or the failure's).
+  PGresult* send(const std::string& sql) {
+    if (!std::exchange(beginPending_, false)) return PQexec(conn_, sql.c_str());
+    const uint64_t trips = answers_;
+    PGresult* r = PQexec(conn_, ("BEGIN; " + sql).c_str());
+    oneTrip(trips);
+    return r;
+  }
+
+  // COMMIT of the transaction the server has begun.
+  // When the transaction may have changed the session's settings, they are read in the same round
+  // trip, after the COMMIT.
+  void finishCommit() {
+    if (sessionChanged_ && blocks_.empty()) {
+      keepSession(true);
+      return;
+    }
+    Result r(PQexec(conn_, "COMMIT"));
+    if (!r.ok()) commitRefused(r.r);
+  }
+  [[noreturn]] void commitRefused(const PGresult* r) {
+    if (gone())
+      raise(3113, "A conexão com o servidor de banco de dados foi perdida durante a confirmação da gravação: confira se os "
+                  "dados foram gravados antes de repetir a operação (a conexão é refeita na próxima ação).");
+    raiseServer(r, conn_, 0, lockTimeoutMs_);
   }
 
   void restartBlock() {
     if (blocks_.empty()) return;
-    command("BEGIN");
+    beginPending_ = true;
     for (size_t k = 0; k < blocks_.size(); ++k) blocks_[k] = true;
   }
 
@@ -1867,7 +1919,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     requireBuilder();
     command("BEGIN");
     try {
-      command("SELECT pg_advisory_xact_lock(7243301)");
+      command("SET LOCAL search_path = \"$user\", public; SELECT pg_advisory_xact_lock(7243301)");
       if (supportVersion() < kSupportVersion) {
         Result ext(PQexec(conn_, "SELECT 1 FROM pg_extension WHERE extname = 'orafce'"));
         if (ext.ok() && PQntuples(ext.r) == 0) command("CREATE EXTENSION orafce");
@@ -1950,7 +2002,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // The names of the columns of a query, from the server's description of it. Inside a transaction
   // in a savepoint of its own, since a query the server refuses would spoil the transaction.
   std::vector<std::string> queryColumns(const std::string& sql) {
-    const bool inside = open();
+    const bool inside = serverOpen();
     if (inside) command("SAVEPOINT kolva_describe");
     Result p(PQprepare(conn_, "", sql.c_str(), 0, nullptr));
     Result d(p.ok() ? PQdescribePrepared(conn_, "") : nullptr);
@@ -2317,9 +2369,10 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       if (inTx) Result(PQexec(conn_, "SAVEPOINT kolva_origem_visao"));
       bool ok = false;
       {
-        Result prep(PQprepare(conn_, "kolva_origem_visao", definition.c_str(), 0, nullptr));
+        // (the unnamed statement: the next one replaces it, nothing to let go)
+        Result prep(PQprepare(conn_, "", definition.c_str(), 0, nullptr));
         if (prep.ok()) {
-          Result d(PQdescribePrepared(conn_, "kolva_origem_visao"));
+          Result d(PQdescribePrepared(conn_, ""));
           if (d.ok()) {
             ok = true;
             t.shows.resize(static_cast<size_t>(PQnfields(d.r)) + 1);
@@ -2332,7 +2385,6 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
               }
             }
           }
-          Result(PQexec(conn_, "DEALLOCATE kolva_origem_visao"));
         }
       }
       if (inTx) Result(PQexec(conn_, ok ? "RELEASE SAVEPOINT kolva_origem_visao" : "ROLLBACK TO SAVEPOINT kolva_origem_visao"));
@@ -2544,16 +2596,20 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     std::string name = keep ? preparedName(sql, types, true) : std::string();
     for (int attempt = 0;; ++attempt) {
       const bool prepare = !name.empty() && !prepared_.count(name);
+      // The first statement of a transaction whose BEGIN is pending carries it, and needs no
+      // savepoint: when it fails, the transaction (which holds nothing else) is taken back whole and
+      // its BEGIN is pending again.
+      const bool begins = std::exchange(beginPending_, false);
       // the steps, in order; the statement is the one marked
       std::vector<const char*> steps;
-      if (around.begin) steps.push_back("BEGIN");
-      if (around.savepoint) steps.push_back("SAVEPOINT kolva_stmt");
+      if (around.begin || begins) steps.push_back("BEGIN");
+      if (around.savepoint && !begins) steps.push_back("SAVEPOINT kolva_stmt");
       if (around.count) steps.push_back(around.scan->before.c_str());
       if (prepare) steps.push_back(nullptr);   // the preparation
       const size_t statement = steps.size();
       steps.push_back(nullptr);
       if (around.count) steps.push_back(around.scan->after.c_str());
-      if (around.savepoint) steps.push_back("RELEASE SAVEPOINT kolva_stmt");
+      if (around.savepoint && !begins) steps.push_back("RELEASE SAVEPOINT kolva_stmt");
       if (around.commit) steps.push_back("COMMIT");
       std::vector<Result> results;
       if (steps.size() == 1) {
@@ -2573,10 +2629,11 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       }
       // what the failure left: a transaction of its own is rolled back whole, else the savepoint (a
       // caller's own savepoint is the caller's to take back)
-      if (open() && around.begin)
+      if (serverOpen() && (around.begin || begins))
         Result back(PQexec(conn_, "ROLLBACK"));
-      else if (open() && around.savepoint)
+      else if (serverOpen() && around.savepoint)
         Result back(PQexec(conn_, "ROLLBACK TO SAVEPOINT kolva_stmt; RELEASE SAVEPOINT kolva_stmt"));
+      if (begins && !gone()) beginPending_ = true;
       // a statement kept prepared whose result a change of a table's columns altered is prepared again
       const PGresult* why = results[failed].r;
       if (!name.empty() && attempt == 0 && PQtransactionStatus(conn_) != PQTRANS_INERROR && field(why, PG_DIAG_SQLSTATE) == "0A000" &&
@@ -2692,7 +2749,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
 
   // One scan of the transaction's writes (a WriteScan's before or after).
   Counted transactionWrites(const std::string& scan) {
-    Result r(PQexec(conn_, scan.c_str()));
+    Result r(send(scan));
     if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
     return writesOf(r.r);
   }
@@ -2936,7 +2993,12 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
 
   ResultSet runBlock(const QString& sql, const std::vector<BoundParam>& params) {
     const bool own = !open();
-    command(own ? "BEGIN" : "SAVEPOINT kolva_block");
+    // a block of its own transaction sends its BEGIN with its first statement (a block that runs
+    // none sends nothing)
+    if (own)
+      beginPending_ = true;
+    else
+      command("SAVEPOINT kolva_block");
     blocks_.push_back(own);
     struct Marks {
       std::vector<std::pair<std::string, size_t>>& marks;
@@ -2949,11 +3011,15 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       ResultSet rs = adapter::RunAnonymousBlock(*this, sql, params);
       bool mine = blocks_.back();
       blocks_.pop_back();
-      command(mine ? "COMMIT" : "RELEASE SAVEPOINT kolva_block");
+      if (!mine)
+        command("RELEASE SAVEPOINT kolva_block");
+      else if (!std::exchange(beginPending_, false))
+        finishCommit();
       return rs;
     } catch (...) {
       bool mine = blocks_.back();
       blocks_.pop_back();
+      if (mine) beginPending_ = false;
       if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
         if (mine) {
           Result r(PQexec(conn_, "ROLLBACK"));
@@ -3139,15 +3205,32 @@ QString WithoutPassword(const QString& uri) {
   return s;
 }
 
+// The settings a new connection starts with, in its start-up message (no statement of their own):
+// what the engine's quoting, translation and reading of values rely on (PgEngine::pinSettings), and
+// the session's defaults with the search path of the KOLVA schema (PgEngine::sessionDefaults). They
+// outrank the database's and the role's defaults, as the statements would. kolva.sessao: the id
+// under which the session's rows of the temporary key list are its own (random, never reused).
+static std::string StartupOptions() {
+  return "-c standard_conforming_strings=on -c backslash_quote=safe_encoding -c DateStyle=ISO,DMY -c IntervalStyle=postgres "
+         "-c extra_float_digits=1 -c bytea_output=hex -c lc_numeric=C -c lc_monetary=C -c lc_time=C -c transform_null_equals=off "
+         "-c array_nulls=on -c default_transaction_isolation=read\\ committed -c default_transaction_read_only=off "
+         "-c search_path=kolva,kolva_ora,oracle,pg_catalog,public -c lock_timeout=" +
+         std::to_string(adapter::InstallationLockTimeoutMs()) +
+         " -c kolva.username=KOLVA -c kolva.uid=1 -c kolva.nls_numeric=,. -c kolva.nls_date_format=DD/MM/YYYY "
+         "-c orafce.nls_date_format=DD/MM/YYYY -c kolva.sessao=" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
+
 std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
   QByteArray u = uri.toUtf8();
-  PGconn* conn = PQconnectdb(u.constData());
+  const std::string options = StartupOptions();
+  const char* keys[] = {"dbname", "client_encoding", "options", nullptr};
+  const char* values[] = {u.constData(), "UTF8", options.c_str(), nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, 1);
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
     const QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)) : QStringLiteral("out of memory");
     if (conn) PQfinish(conn);
     ConnectFailure(uri, why);
   }
-  PQsetClientEncoding(conn, "UTF8");
   // the server's notices (an object that already exists, ...) are not the program's output
   PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
   try {
