@@ -40,7 +40,8 @@ bool Mede(QApplication& app, Motor motor, const char* programa) {
   BaseErp erp(motor, true, arquivo);
   db::TDatabase* base = erp.base.get();
 
-  // 10,000 open titles of companies 1 and 2, in reais and dollars, some with slips.
+  // 10,000 open titles of companies 1 and 2, in reais and dollars, some with slips and some with the
+  // problems of a slip attempt (the list counts both for every row).
   const int n = Tamanho(10000, 100);
   base->StartTransaction();
   {
@@ -53,6 +54,9 @@ bool Mede(QApplication& app, Motor motor, const char* programa) {
     db::TQuery b;
     b.SQL.SetText(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, "
                                  "NOME_ARQUIVO, ORIGEM) VALUES (:B, :S, 'boleto.pdf', 'M')"));
+    db::TQuery p;
+    p.SQL.SetText(QStringLiteral("INSERT INTO KOLVA_FIN.TITULO_RECEB_INCONSISTENCIA (ID_TITULO_RECEB_INCONSISTENCIA, "
+                                 "SEQUENCIAL_TITULO_RECEBER, MENSAGEM) VALUES (:P, :S, 'Sacado sem CEP')"));
     for (int i = 0; i < n; ++i) {
       const int s = 100000 + i;
       q.ParamByName(QStringLiteral("S")).SetAsInteger(s);
@@ -66,6 +70,10 @@ bool Mede(QApplication& app, Motor motor, const char* programa) {
         b.ParamByName(QStringLiteral("B")).SetAsInteger(s);
         b.ParamByName(QStringLiteral("S")).SetAsInteger(s);
         b.ExecSQL();
+      } else if (i % 5 == 1) {
+        p.ParamByName(QStringLiteral("P")).SetAsInteger(s);
+        p.ParamByName(QStringLiteral("S")).SetAsInteger(s);
+        p.ExecSQL();
       }
     }
   }

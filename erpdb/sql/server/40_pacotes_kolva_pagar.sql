@@ -368,8 +368,10 @@ END $$;
 CREATE OR REPLACE FUNCTION kolva_fin.valor_indice(p_codigo_indice numeric, p_data timestamp) RETURNS numeric
 LANGUAGE sql STABLE AS $$
   SELECT CASE WHEN p_codigo_indice IS NULL THEN 1
+              -- the kept national currency, compared whole with what this snapshot keeps for this code (a
+              -- code written otherwise, as 1.0, takes the reading)
               WHEN pg_current_xact_id_if_assigned() IS NULL
-               AND split_part(current_setting('kolva.moeda_nacional', true), '|', 1) = CAST(pg_current_snapshot() AS text)
-               AND CAST(nullif(split_part(current_setting('kolva.moeda_nacional', true), '|', 3), '') AS numeric) = p_codigo_indice THEN 1
+               AND current_setting('kolva.moeda_nacional', true)
+                   = CAST(pg_current_snapshot() AS text) OPERATOR(pg_catalog.||) '||' OPERATOR(pg_catalog.||) CAST(p_codigo_indice AS text) THEN 1
               ELSE kolva_fin.__valor_indice_lido(p_codigo_indice, p_data) END
 $$;
