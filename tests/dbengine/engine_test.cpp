@@ -9,6 +9,7 @@
 #include "tests/common/engine_calls.h"
 #include "tests/common/test_engine.h"
 #include "platform/db/engine.h"
+#include "platform/db/origins.h"
 #include "platform/db/script.h"
 #include "platform/db/server.h"
 #include "platform/rtl/datetime.h"
@@ -487,6 +488,36 @@ TEST_F(EngineTest, LargeResultsComeBackWhole) {
     kept = into.rows[12345];
     text = into.rows[777][1];
   }
+}
+
+// Where a result's columns come from, through views too: a view of three tables that the connection
+// has not read yet, and a view of that view; an expression comes from nowhere.
+TEST_F(EngineTest, ColumnsOfAViewAreTracedToTheirTables) {
+  run("CREATE TABLE KOLVA_FIN.O_A (ID NUMBER(5), NOME VARCHAR2(10))");
+  run("CREATE TABLE KOLVA_FIN.O_B (ID NUMBER(5), VALOR NUMBER(15,2))");
+  run("CREATE TABLE KOLVA_FIN.O_C (ID NUMBER(5), DIA DATE)");
+  run("CREATE VIEW KOLVA_FIN.V_O AS SELECT A.ID, A.NOME, B.VALOR, C.DIA, B.VALOR * 2 DOBRO FROM KOLVA_FIN.O_A A "
+      "JOIN KOLVA_FIN.O_B B ON B.ID = A.ID JOIN KOLVA_FIN.O_C C ON C.ID = A.ID");
+  run("CREATE VIEW KOLVA_FIN.V_O2 AS SELECT V.NOME, V.DIA, V.DOBRO FROM KOLVA_FIN.V_O V");
+  run("INSERT INTO KOLVA_FIN.O_A VALUES (1, 'um')");
+  run("INSERT INTO KOLVA_FIN.O_B VALUES (1, 10)");
+  run("INSERT INTO KOLVA_FIN.O_C VALUES (1, TO_DATE('01/12/2026'))");
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+  db::Engine& engine = static_cast<kolvatest::ServerTestEngine&>(*e).engine();
+#else
+  db::Engine& engine = *e;
+#endif
+  auto origins = [&](const char* sql) {
+    EXPECT_EQ(engine.execute(QString::fromUtf8(sql), {}).rows.size(), 1u) << sql;
+    QStringList out;
+    const db::ColumnOrigins o = db::LastOrigins(engine);
+    if (o)
+      for (const db::ColumnOrigin& c : *o) out << (c.empty() ? QStringLiteral("-") : c.table + "." + c.column);
+    return out.join(' ');
+  };
+  EXPECT_EQ(origins("SELECT ID, NOME, VALOR, DIA, DOBRO FROM KOLVA_FIN.V_O"),
+            "KOLVA_FIN.O_A.ID KOLVA_FIN.O_A.NOME KOLVA_FIN.O_B.VALOR KOLVA_FIN.O_C.DIA -");
+  EXPECT_EQ(origins("SELECT DIA, NOME, DOBRO, 1 UM FROM KOLVA_FIN.V_O2"), "KOLVA_FIN.O_C.DIA KOLVA_FIN.O_A.NOME - -");
 }
 
 // Each value comes back as the library takes it, on either engine: its kind (a float for a NUMBER

@@ -1419,19 +1419,20 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     const size_t dot = fn.rfind('.');
     if (dot == std::string::npos || !isSchema(fn.substr(0, dot))) return functionParams_[fn] = {};
     const std::string schema = fn.substr(0, dot);
-    // The functions of one of the database's own schemas (a package) are read together at the first
-    // use of one of them; a name the read did not have (made since by another connection) is asked
+    // The functions of the database's own schemas (its packages) are read together at the first use
+    // of one of them; a name the read did not have (made since by another connection) is asked
     // alone. The compatibility and system schemas are asked by name.
-    const bool whole = !functionSchemas_.count(schema) && schema != "pg_catalog" && schema != "information_schema" &&
-                       schema != "kolva_ora" && schema != "oracle" && schema != "public";
+    const bool whole = !functionsRead_ && schema != "pg_catalog" && schema != "information_schema" && schema != "kolva_ora" &&
+                       schema != "oracle" && schema != "public";
     std::string sql =
         "SELECT p.proname, coalesce(p.proargmodes::text[], array_fill('i'::text, array[p.pronargs])), "
-        "coalesce(p.proargnames, array_fill(''::text, array[p.pronargs])), p.pronargdefaults "
-        "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-        "WHERE n.nspname = $1 AND p.prokind IN ('f', 'a', 'w')";
-    sql += whole ? " ORDER BY p.proname, p.oid" : " AND p.proname = $2 ORDER BY p.oid";
+        "coalesce(p.proargnames, array_fill(''::text, array[p.pronargs])), p.pronargdefaults, n.nspname "
+        "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE p.prokind IN ('f', 'a', 'w') ";
+    sql += whole ? "AND n.nspname NOT IN ('pg_catalog', 'information_schema', 'kolva_ora', 'oracle', 'public') "
+                   "AND n.nspname NOT LIKE 'pg\\_%' ORDER BY n.nspname, p.proname, p.oid"
+                 : "AND n.nspname = $1 AND p.proname = $2 ORDER BY p.oid";
     const std::string name = fn.substr(dot + 1);
-    Result r(PQexecParams(conn_, sql.c_str(), whole ? 1 : 2, nullptr, paramsOf({schema, name}).data(), nullptr, nullptr, 0));
+    Result r(PQexecParams(conn_, sql.c_str(), whole ? 0 : 2, nullptr, whole ? nullptr : paramsOf({schema, name}).data(), nullptr, nullptr, 0));
     if (!r.ok()) return functionParams_[fn] = {};
     std::unordered_map<std::string, std::vector<std::vector<PgParam>>> read;
     for (int row = 0; row < PQntuples(r.r); ++row) {
@@ -1443,9 +1444,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
           params.push_back({k < names.size() ? upper(names[k].toStdString()) : std::string(), false, modes[k] == "v"});
       for (int d = std::atoi(PQgetvalue(r.r, row, 3)), k = static_cast<int>(params.size()); d > 0 && k > 0; --d)
         params[static_cast<size_t>(--k)].hasDefault = true;
-      read[schema + "." + PQgetvalue(r.r, row, 0)].push_back(std::move(params));
+      read[std::string(PQgetvalue(r.r, row, 4)) + "." + PQgetvalue(r.r, row, 0)].push_back(std::move(params));
     }
-    if (whole) functionSchemas_.insert(schema);
+    if (whole) functionsRead_ = true;
     functionParams_[fn] = {};
     for (auto& [of, overloads] : read)
       if (of == fn || !functionParams_.count(of)) functionParams_[of] = std::move(overloads);   // (one asked before keeps its reading)
@@ -1652,7 +1653,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   Texts::Spare spareText_;   // the last result's block of texts (Texts), with one reference of the engine's own
   std::unordered_map<std::string, ProcRow> procRows_;  // read with the name, not yet taken by procedureParams
   std::unordered_map<std::string, std::vector<std::vector<PgParam>>> functionParams_;  // server name -> overloads
-  std::unordered_set<std::string> functionSchemas_;   // schemas whose functions were read together
+  bool functionsRead_ = false;   // the functions of the database's own schemas were read together
   std::unordered_set<std::string> schemas_;  // the database's schemas, when schemasRead_
   bool schemasRead_ = false;
   std::unordered_set<std::string> calm_;  // the database's functions that write nothing, when calmRead_
@@ -1955,7 +1956,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     procNames_.clear();
     procParams_.clear();
     procRows_.clear();
-    functionSchemas_.clear();
+    functionsRead_ = false;
     functionParams_.clear();
     schemasRead_ = false;
     calmRead_ = false;
@@ -2375,6 +2376,15 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
           Result d(PQdescribePrepared(conn_, ""));
           if (d.ok()) {
             ok = true;
+            // the tables it shows that are not known yet are read together
+            std::vector<Oid> unknown;
+            for (int c = 0; c < PQnfields(d.r) && depth < 8; ++c) {
+              const Oid from = PQftable(d.r, c);
+              if (from != InvalidOid && PQftablecol(d.r, c) > 0 && !originTables_.count(from) &&
+                  std::find(unknown.begin(), unknown.end(), from) == unknown.end())
+                unknown.push_back(from);
+            }
+            if (unknown.size() > 1) readOriginTables(unknown, depth + 1);
             t.shows.resize(static_cast<size_t>(PQnfields(d.r)) + 1);
             for (int c = 0; c < PQnfields(d.r); ++c) {
               const Oid from = PQftable(d.r, c);
