@@ -8,11 +8,10 @@
 
 namespace rtl {
 
-Variant::Variant(const char* s) : type_(Type::String), str_(QString::fromUtf8(s)) {}
+Variant::Variant(const char* s) : type_(Type::String), i_(0) { takeText(QString::fromUtf8(s)); }
 
-static_assert(sizeof(Variant) <= 32, "a variant stays small");
+static_assert(sizeof(Variant) == 16, "a variant stays small");
 static_assert(sizeof(double) == sizeof(int64_t), "a number's bits are copied whole");
-static_assert(sizeof(QByteArray) <= sizeof(QString), "a move copies the bytes of the largest member");
 
 namespace {
 

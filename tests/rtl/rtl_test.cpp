@@ -253,6 +253,56 @@ TEST(Variant, CopyMoveAndAssignAcrossKinds) {
   EXPECT_EQ(row[2].toString(), "abc");
 }
 
+// A text reads back the same whatever its string's make: characters of their own block, fixed
+// characters, characters far into a larger block, a null and an empty text; the value holds one
+// reference to the characters while it lives and lets go of it when it goes.
+TEST(Variant, TextsReadBackInEveryFormAndLetGoOfTheirCharacters) {
+  QString far(70000, QLatin1Char('x'));
+  far.append(QStringLiteral("fim"));
+  far.remove(0, 69998);   // (the characters now lie past the first 65,536 of their block)
+  const QString own = QString::fromUtf8("Conta \xc3\xa0 pagar");
+  for (const auto& [text, expected] : std::vector<std::pair<QString, QString>>{
+      {own, QStringLiteral("Conta à pagar")},
+      {QStringLiteral("fixo"), QStringLiteral("fixo")},
+      {far, QStringLiteral("xxfim")},
+      {QString(), QString()},
+      {QString::fromUtf8(""), QString()},
+  }) {
+    ASSERT_EQ(text, expected);
+    std::vector<Variant> values;
+    values.emplace_back(text);
+    values.emplace_back(QString(text));
+    for (int k = 0; k < 40; ++k) values.push_back(values[static_cast<size_t>(k) % 2]);   // copies, moved as it grows
+    for (const Variant& v : values) {
+      EXPECT_EQ(v.type(), Variant::Type::String);
+      EXPECT_EQ(v.toString(), expected);
+      EXPECT_EQ(v.toString().isNull(), text.isNull()) << expected.toStdString();
+      EXPECT_EQ(v, Variant(expected));
+    }
+    Variant moved(std::move(values[0]));
+    EXPECT_EQ(moved.toString(), expected);
+    EXPECT_EQ(values[0].type(), Variant::Type::String);
+    EXPECT_TRUE(values[0].toString().isEmpty());
+    values[1] = Variant(7);
+    EXPECT_EQ(values[1].toInt(), 7);
+  }
+  // the values gone, each string is again the only holder of its characters
+  EXPECT_TRUE(const_cast<QString&>(own).isDetached());
+  EXPECT_TRUE(far.isDetached());
+  QByteArray bytes("\x00\x01", 2);
+  {
+    Variant b(bytes), c(b), e{QByteArray("")}, n{QByteArray()};
+    EXPECT_EQ(c.toBlob(), bytes);
+    EXPECT_FALSE(e.toBlob().isNull());
+    EXPECT_TRUE(n.toBlob().isNull());
+    EXPECT_EQ(n.type(), Variant::Type::Blob);
+    Variant m(std::move(b));
+    EXPECT_EQ(m.toBlob(), bytes);
+    EXPECT_TRUE(b.toBlob().isEmpty());
+  }
+  EXPECT_TRUE(bytes.isDetached());
+}
+
 TEST(StringList, LinesValuesAndVersions) {
   TStringList l;
   l.SetText("SELECT *\r\nFROM T\nWHERE X = 1\r");
