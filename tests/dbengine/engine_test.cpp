@@ -14,6 +14,7 @@
 #include "platform/db/server.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 
 using db::BoundParam;
 using db::ColumnType;
@@ -598,6 +599,60 @@ TEST_F(EngineTest, ValuesComeBackWithTheirKindAndEveryDigit) {
   ResultSet again = run("SELECT T FROM KOLVA_FIN.VALOR WHERE K = 4");
   EXPECT_EQ(accents.toString(), QString::fromUtf8("ação"));
   EXPECT_EQ(again.rows.at(0).at(0).toString(), QStringLiteral(" abcdefghij "));
+}
+
+// A date before 30/12/1899 with a time of day: the library counts its day back from 30/12/1899 and
+// takes the time away (01/06/1850 10:00 = -18109.4167). Bound, stored, truncated, a day later and
+// written as text, each date reads as the same moment on either engine; later dates and dates
+// without a time are the control.
+TEST_F(EngineTest, OldDatesWithATimeOfDayKeepTheirDayAndTime) {
+  run("CREATE TABLE KOLVA_FIN.QUANDO (K NUMBER(3), D DATE)");
+  struct Case {
+    int y, m, d, hh, mi, ss;
+    const char* nextDay;  // the same time a day later
+  };
+  const Case cases[] = {
+      {1850, 6, 1, 10, 0, 0, "1850-06-02 10:00:00"},
+      {1899, 12, 29, 6, 0, 0, "1899-12-30 06:00:00"},    // the day before the first: -1.25
+      {1899, 12, 28, 23, 59, 59, "1899-12-29 23:59:59"},
+      {1700, 2, 28, 0, 0, 1, "1700-03-01 00:00:01"},     // 1700 was no leap year
+      {1600, 3, 1, 0, 0, 0, "1600-03-02 00:00:00"},      // no time: the same in any count
+      {1899, 12, 30, 18, 0, 0, "1899-12-31 18:00:00"},
+      {2024, 2, 29, 13, 45, 30, "2024-03-01 13:45:30"},
+  };
+  const auto text = [](const Variant& v) {
+    EXPECT_EQ(v.type(), Variant::Type::DateTime);
+    return rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), v.toDateTime());
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    const QString moment = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", c.y, c.m, c.d, c.hh, c.mi, c.ss);
+    SCOPED_TRACE(moment.toStdString());
+    const rtl::TDateTime day = rtl::EncodeDate(c.y, c.m, c.d);
+    const rtl::TDateTime time = rtl::EncodeTime(c.hh, c.mi, c.ss);
+    const Variant bound = Variant::fromDateTime(day >= 0 ? day + time : day - time);
+    ASSERT_EQ(text(bound), moment);
+    ++k;
+    run("INSERT INTO KOLVA_FIN.QUANDO (K, D) VALUES (:K, :D)", {{"K", static_cast<int64_t>(k)}, {"D", bound}});
+    EXPECT_EQ(text(run("SELECT :D FROM DUAL", {{"D", bound}}).rows.at(0).at(0)), moment);
+    ResultSet r = run(
+        "SELECT D, TRUNC(D), D + 1, TO_CHAR(D, 'YYYY-MM-DD HH24:MI:SS'), "
+        "TO_DATE(TO_CHAR(D, 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS') "
+        "FROM KOLVA_FIN.QUANDO WHERE K = :K",
+        {{"K", static_cast<int64_t>(k)}});
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(text(r.rows[0][0]), moment);
+    EXPECT_EQ(r.rows[0][0].toDateTime(), bound.toDateTime());
+    EXPECT_EQ(text(r.rows[0][1]), moment.left(10) + QStringLiteral(" 00:00:00"));
+    EXPECT_EQ(text(r.rows[0][2]), QString::fromLatin1(c.nextDay));
+    EXPECT_EQ(r.rows[0][3].toString(), moment);
+    EXPECT_EQ(text(r.rows[0][4]), moment);
+    // the stored value is found by the value the desk read and by the one it binds
+    EXPECT_EQ(run("SELECT COUNT(*) FROM KOLVA_FIN.QUANDO WHERE D = :D", {{"D", r.rows[0][0]}}).rows.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(run("SELECT COUNT(*) FROM KOLVA_FIN.QUANDO WHERE D = TO_DATE(:T, 'YYYY-MM-DD HH24:MI:SS')", {{"T", moment}})
+                  .rows.at(0).at(0).toInt(),
+              1);
+  }
 }
 
 TEST_F(EngineTest, DefaultsFromTheServer) {

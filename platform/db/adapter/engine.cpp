@@ -23,6 +23,7 @@
 #endif
 
 #include "platform/db/adapter/decimal.h"
+#include "platform/db/adapter/oraformat.h"
 #include "platform/db/adapter/plsql.h"
 #include "platform/db/adapter/state.h"
 #include "platform/db/adapter/stored_number.h"
@@ -968,8 +969,10 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
         sqlite3_bind_int64(s, idx, v.toInt());
         break;
       case Variant::Type::Float:
-      case Variant::Type::DateTime:
         sqlite3_bind_double(s, idx, v.toFloat());
+        break;
+      case Variant::Type::DateTime:
+        sqlite3_bind_double(s, idx, adapter::StoredDate(v.toFloat()));
         break;
       case Variant::Type::String: {
         const QString t = v.toString();
@@ -1521,7 +1524,7 @@ class EngineImpl final : public Engine, public adapter::StatementRunner {
       case SQLITE_FLOAT: {
         const double d = sqlite3_value_double(v);
         if (kind == ValueKind::Date)
-          new (at) Variant(Variant::fromDateTime(d));
+          new (at) Variant(Variant::fromDateTime(adapter::LibraryDate(d)));
         else
           new (at) Variant(d);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // Oracle's conversions between dates, numbers and text (TO_CHAR, TO_DATE, TO_NUMBER and the implicit
 // ones), over dates kept as days since 30/12/1899 with the time of day as the fraction.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,27 @@ struct OraError {
   int code;
   std::string message;
 };
+
+// A date as the database keeps it and as the library holds it. The database counts days and the
+// fraction of a day on one line, so that date arithmetic, TRUNC and the formats are plain sums
+// (29/12/1899 06:00 = -0.75); the library (rtl's TDateTime, the server engine's values) counts a day
+// before 30/12/1899 back from it and takes the time of day away (the same moment = -1.25). The two
+// forms differ only before 30/12/1899 with a time of day; a value bound goes over with StoredDate,
+// a date read comes back with LibraryDate.
+// Both take the time of day to the millisecond, as rtl splits a date-time, so that a date made in SQL
+// (TO_DATE, TRUNC, a date plus days) and the same moment bound by the desk are the same double.
+inline double StoredDate(double library) {
+  if (!(library < 0) || library == std::trunc(library)) return library;
+  const double day = std::trunc(library);
+  return day + static_cast<double>(std::llround((day - library) * 86400000.0)) / 86400000.0;
+}
+inline double LibraryDate(double stored) {
+  if (!(stored < 0) || stored == std::floor(stored)) return stored;
+  const double day = std::floor(stored);
+  const long long ms = std::llround((stored - day) * 86400000.0);
+  if (ms >= 86400000) return day + 1;  // the millisecond reached the next midnight
+  return day - static_cast<double>(ms) / 86400000.0;
+}
 
 // Calendar helpers on day numbers (0 = 30/12/1899).
 int64_t DaysFromCivil(int y, int m, int d);

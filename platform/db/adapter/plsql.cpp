@@ -167,7 +167,8 @@ Variant Convert(const VarType& ty, const Variant& v, DateToText dateToText) {
           throw rtl::EDatabaseError(QStringLiteral("ORA-01861: literal does not match format string"), 1861);
         }
       }
-      if (v.isNumeric() && v.type() != Variant::Type::Boolean) return Variant::fromDateTime(v.toFloat());  // days
+      if (v.isNumeric() && v.type() != Variant::Type::Boolean)  // days, as the database keeps a date
+        return Variant::fromDateTime(LibraryDate(v.toFloat()));
       ValueError(QStringLiteral("a BOOLEAN is no date"));
     case VarKind::Boolean:
       if (v.type() == Variant::Type::Boolean) return v;

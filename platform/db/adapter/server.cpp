@@ -34,9 +34,11 @@ void trampoline(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   auto* f = static_cast<FunctionEntry*>(sqlite3_user_data(ctx));
   std::vector<Variant> args;
   args.reserve(static_cast<size_t>(argc));
-  for (int k = 0; k < argc; ++k) args.push_back(adapter::ArgumentOf(argv[k]));
+  for (int k = 0; k < argc; ++k) args.push_back(adapter::ArgumentOf(argv[k], k < static_cast<int>(f->params.size()) ? f->params[static_cast<size_t>(k)].type : ColumnType::Unknown));
   try {
-    adapter::SetResult(ctx, f->fn(sqlite3_context_db_handle(ctx), args));
+    Variant result = f->fn(sqlite3_context_db_handle(ctx), args);
+    if (f->resultType == ColumnType::DateTime && result.type() == Variant::Type::Float) result = Variant::fromDateTime(result.toFloat());
+    adapter::SetResult(ctx, result);
   } catch (const rtl::EDatabaseError& e) {
     f->state->setPending(e.message().toStdString(), e.oraCode());
     sqlite3_result_error(ctx, e.what(), -1);

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/db/adapter/oraformat.h"
 #include "platform/db/adapter/stored_number.h"
 #include "platform/db/own_writes.h"
 #include "platform/rtl/exceptions.h"
@@ -29,11 +30,12 @@ namespace db::adapter {
 
 void RegisterStateFunction(sqlite3* db, HandleState* st, void (*destroy)(void*));  // functions.cpp
 
-Variant ArgumentOf(sqlite3_value* v) {
+Variant ArgumentOf(sqlite3_value* v, ColumnType declared) {
   switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
       return Variant(static_cast<int64_t>(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
+      if (declared == ColumnType::DateTime) return Variant::fromDateTime(LibraryDate(sqlite3_value_double(v)));
       return Variant(sqlite3_value_double(v));
     case SQLITE_TEXT:
       return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
@@ -59,8 +61,10 @@ void SetResult(sqlite3_context* ctx, const Variant& v) {
       sqlite3_result_int64(ctx, v.toInt());
       break;
     case Variant::Type::Float:
-    case Variant::Type::DateTime:
       sqlite3_result_double(ctx, v.toFloat());
+      break;
+    case Variant::Type::DateTime:
+      sqlite3_result_double(ctx, StoredDate(v.toFloat()));
       break;
     case Variant::Type::String: {
       QByteArray u = v.toString().toUtf8();

@@ -334,8 +334,9 @@ void RegisterTableFunction(HandleState* st, std::unique_ptr<TableFunctionEntry> 
 std::string Upper(std::string_view s);
 
 // A server function's argument as the engine hands it over, and a server function's value handed
-// back (an empty string goes back as Null; a date as its day number).
-Variant ArgumentOf(sqlite3_value* v);
+// back (an empty string goes back as Null; a date as its day number). A parameter declared a date
+// takes the database's day number as the library's date.
+Variant ArgumentOf(sqlite3_value* v, ColumnType declared = ColumnType::Unknown);
 void SetResult(sqlite3_context* ctx, const Variant& v);
 
 }  // namespace db::adapter

@@ -135,7 +135,8 @@ int filter(sqlite3_vtab_cursor* cur, int, const char*, int argc, sqlite3_value**
   c->args.clear();
   c->rows.clear();
   c->row = 0;
-  for (int k = 0; k < argc; ++k) c->args.push_back(ArgumentOf(argv[k]));
+  for (int k = 0; k < argc; ++k)
+    c->args.push_back(ArgumentOf(argv[k], k < static_cast<int>(e->params.size()) ? e->params[static_cast<size_t>(k)].type : ColumnType::Unknown));
   try {
     c->rows = e->fn(e->state->db, c->args);
   } catch (const rtl::EDatabaseError& ex) {

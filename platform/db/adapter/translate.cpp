@@ -2,6 +2,7 @@
 // built-ins and pseudo-columns mapped, "||" made NULL-safe, ROWNUM turned into LIMIT, scalar
 // subqueries checked for a second row, and the result columns named and typed as Oracle gives them.
 #include "platform/db/adapter/translate.h"
+#include "platform/db/adapter/oraformat.h"
 
 #include <QCryptographicHash>
 #include <algorithm>
@@ -1087,7 +1088,7 @@ std::string Parser::literal(const Variant& v) {
     case Variant::Type::Float:
     case Variant::Type::DateTime: {
       char buf[40];
-      std::snprintf(buf, sizeof buf, "%.17g", v.toFloat());
+      std::snprintf(buf, sizeof buf, "%.17g", v.type() == Variant::Type::DateTime ? StoredDate(v.toFloat()) : v.toFloat());
       std::string r = buf;
       if (r.find_first_of(".e") == std::string::npos) r += ".0";
       return r;
