@@ -1215,6 +1215,39 @@ Variant numericOf(const char* p, int n) {
   }
 }
 
+// The settings every connection of the engine works under, whatever the database's or the role's
+// defaults are: what the engine's quoting, translation and reading of values rely on (a literal's
+// backslash is a plain character, dates and intervals in the forms parsed here, a double in its
+// shortest exact form, numbers formatted with '.' and ','; the session's characters are put in by the
+// engine), then the session's defaults: the search path of its schema, the lock timeout, the user
+// (KOLVA until the host names its user; UID 1, as on the embedded database) and the formats.
+// kolva.sessao: the id under which the session's rows of the temporary key list are its own (random,
+// never reused). A new connection gets them in its start-up message (StartupOptions), one made anew
+// by statement (PgEngine::reconnect).
+std::vector<std::pair<std::string, std::string>> ConnectionSettings(const std::string& schema, int lockTimeoutMs) {
+  return {{"standard_conforming_strings", "on"},
+          {"backslash_quote", "safe_encoding"},
+          {"DateStyle", "ISO, DMY"},
+          {"IntervalStyle", "postgres"},
+          {"extra_float_digits", "1"},
+          {"bytea_output", "hex"},
+          {"lc_numeric", "C"},
+          {"lc_monetary", "C"},
+          {"lc_time", "C"},
+          {"transform_null_equals", "off"},
+          {"array_nulls", "on"},
+          {"default_transaction_isolation", "read committed"},
+          {"default_transaction_read_only", "off"},
+          {"search_path", schema + ", kolva_ora, oracle, pg_catalog, public"},
+          {"lock_timeout", std::to_string(lockTimeoutMs)},
+          {"kolva.username", "KOLVA"},
+          {"kolva.uid", "1"},
+          {"kolva.nls_numeric", ",."},
+          {"kolva.nls_date_format", "DD/MM/YYYY"},
+          {"orafce.nls_date_format", "DD/MM/YYYY"},
+          {"kolva.sessao", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}};
+}
+
 Variant valueOf(const PGresult* r, int row, int c, const ColumnKind& k, Texts& texts) {
   if (PQgetisnull(r, row, c)) return Variant();
   const char* p = PQgetvalue(r, row, c);
@@ -1697,32 +1730,6 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   }
   bool gone() const { return PQstatus(conn_) == CONNECTION_BAD; }
 
-  // The settings the engine's quoting, translation and reading of values rely on, whatever the
-  // database's or the role's defaults are: a literal's backslash is a plain character, dates and
-  // intervals come in the forms parsed here, a double in its shortest exact form, numbers formatted
-  // with '.' and ',' (the session's characters are put in by the engine), names found in the
-  // server's own schemas. The search path is the stock one until the engine's schema is ready.
-  // A new connection gets them, with the session's defaults below, in its start-up message
-  // (StartupOptions); these statements set them again on a connection made anew.
-  void pinSettings() {
-    command("SET standard_conforming_strings = on; SET backslash_quote = safe_encoding; "
-            "SET search_path = \"$user\", public; SET DateStyle = 'ISO, DMY'; SET IntervalStyle = postgres; "
-            "SET extra_float_digits = 1; SET bytea_output = hex; SET lc_numeric = 'C'; SET lc_monetary = 'C'; "
-            "SET lc_time = 'C'; SET transform_null_equals = off; SET array_nulls = on; "
-            "SET default_transaction_isolation = 'read committed'; SET default_transaction_read_only = off");
-  }
-
-  // The session's settings as a new connection has them (a reconnect applies the kept ones after),
-  // with the search path of its schema, in one round trip. UID: the number of the session's user
-  // (KOLVA until the host names its user), as on the embedded database.
-  void sessionDefaults(const std::string& schema) {
-    command("SET search_path = " + schema + ", kolva_ora, oracle, pg_catalog, public; SET lock_timeout = " + std::to_string(lockTimeoutMs_) + "; SET kolva.username = 'KOLVA'; "
-            "SET kolva.uid = '1'; "
-            "SET kolva.nls_numeric = ',.'; SET kolva.nls_date_format = 'DD/MM/YYYY'; SET orafce.nls_date_format = 'DD/MM/YYYY'; "
-            // the id under which the session's rows of the temporary key list are its own (never reused)
-            "SELECT set_config('kolva.sessao', CAST(gen_random_uuid() AS text), false)");
-  }
-
   // The session's own settings (company, user, rights, language, number and date formats: kolva.*
   // and orafce.*), kept to be applied again on a new connection. Taken after each statement that
   // may have changed them once no transaction is open (a transaction taken back takes its settings
@@ -1739,9 +1746,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
                                      "kolva.nls_date_language", "orafce.nls_date_format", "kolva.sessao"};
       for (const auto& own : ownNames_)
         if (std::find(names.begin(), names.end(), own) == names.end()) names.push_back(own);
-      query = "SELECT n, pg_catalog.current_setting(n, true) FROM (VALUES ";
-      for (size_t k = 0; k < names.size(); ++k) query += (k ? ", ('" : "('") + names[k] + "')";
-      query += " UNION SELECT DISTINCT (pg_catalog.regexp_matches(p.prosrc, '((?:kolva|orafce)\\.[a-z_]+)', 'g'))[1] "
+      query = settingsOf(names) + " UNION SELECT DISTINCT (pg_catalog.regexp_matches(p.prosrc, '((?:kolva|orafce)\\.[a-z_]+)', 'g'))[1] "
                "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
                "WHERE n.nspname LIKE 'kolva%' AND p.prosrc LIKE '%setting(%') s(n)";
     }
@@ -1750,14 +1755,20 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     if (answers.size() != (commit ? 2u : 1u) || !answers.back().ok()) return;
     const PGresult* r = answers.back().r;
     if (find) {
-      sessionQuery_ = "SELECT n, pg_catalog.current_setting(n, true) FROM (VALUES ";
-      for (int row = 0; row < PQntuples(r); ++row) sessionQuery_ += (row ? ", ('" : "('") + std::string(PQgetvalue(r, row, 0)) + "')";
-      sessionQuery_ += ") s(n)";
+      std::vector<std::string> found;
+      for (int row = 0; row < PQntuples(r); ++row) found.emplace_back(PQgetvalue(r, row, 0));
+      sessionQuery_ = settingsOf(found) + ") s(n)";
     }
     session_.clear();
     for (int row = 0; row < PQntuples(r); ++row)
       if (!PQgetisnull(r, row, 1)) session_.emplace_back(PQgetvalue(r, row, 0), PQgetvalue(r, row, 1));
     sessionChanged_ = false;
+  }
+  // The start of the query of the values of these settings (the list of names still open).
+  static std::string settingsOf(const std::vector<std::string>& names) {
+    std::string query = "SELECT n, pg_catalog.current_setting(n, true) FROM (VALUES ";
+    for (size_t k = 0; k < names.size(); ++k) query += (k ? ", ('" : "('") + names[k] + "')";
+    return query;
   }
   // PostgreSQL's SQL of several statements (no binds) in one round trip: each statement's answer, in
   // order, up to the first that failed.
@@ -1819,17 +1830,18 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK) ConnectFailure(uri_, PQerrorMessage(conn_));
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
-    pinSettings();
+    // the connection's settings, then what the lost session kept, in one statement
     std::string schema;
     for (char c : names_.user) schema.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    sessionDefaults(quotedName(schema));
-    if (!session_.empty()) {
+    auto settings = ConnectionSettings(quotedName(schema), lockTimeoutMs_);
+    settings.insert(settings.end(), session_.begin(), session_.end());
+    {
       std::string sql = "SELECT 1";
       std::vector<const char*> values;
-      for (size_t k = 0; k < session_.size(); ++k) {
+      for (size_t k = 0; k < settings.size(); ++k) {
         sql += ", pg_catalog.set_config($" + std::to_string(2 * k + 1) + ", $" + std::to_string(2 * k + 2) + ", false)";
-        values.push_back(session_[k].first.c_str());
-        values.push_back(session_[k].second.c_str());
+        values.push_back(settings[k].first.c_str());
+        values.push_back(settings[k].second.c_str());
       }
       Result r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
       if (!r.ok()) raiseServer(r.r, conn_, 0, lockTimeoutMs_);
@@ -3215,19 +3227,20 @@ QString WithoutPassword(const QString& uri) {
   return s;
 }
 
-// The settings a new connection starts with, in its start-up message (no statement of their own):
-// what the engine's quoting, translation and reading of values rely on (PgEngine::pinSettings), and
-// the session's defaults with the search path of the KOLVA schema (PgEngine::sessionDefaults). They
-// outrank the database's and the role's defaults, as the statements would. kolva.sessao: the id
-// under which the session's rows of the temporary key list are its own (random, never reused).
+// The settings a new connection starts with, in its start-up message (no statement of their own;
+// they outrank the database's and the role's defaults, as statements would): ConnectionSettings
+// with the search path of the KOLVA schema, as "-c name=value" (a space or backslash of a value
+// escaped by a backslash).
 static std::string StartupOptions() {
-  return "-c standard_conforming_strings=on -c backslash_quote=safe_encoding -c DateStyle=ISO,DMY -c IntervalStyle=postgres "
-         "-c extra_float_digits=1 -c bytea_output=hex -c lc_numeric=C -c lc_monetary=C -c lc_time=C -c transform_null_equals=off "
-         "-c array_nulls=on -c default_transaction_isolation=read\\ committed -c default_transaction_read_only=off "
-         "-c search_path=kolva,kolva_ora,oracle,pg_catalog,public -c lock_timeout=" +
-         std::to_string(adapter::InstallationLockTimeoutMs()) +
-         " -c kolva.username=KOLVA -c kolva.uid=1 -c kolva.nls_numeric=,. -c kolva.nls_date_format=DD/MM/YYYY "
-         "-c orafce.nls_date_format=DD/MM/YYYY -c kolva.sessao=" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+  std::string options;
+  for (const auto& [name, value] : ConnectionSettings("kolva", adapter::InstallationLockTimeoutMs())) {
+    options += (options.empty() ? "-c " : " -c ") + name + "=";
+    for (char c : value) {
+      if (c == ' ' || c == '\\') options.push_back('\\');
+      options.push_back(c);
+    }
+  }
+  return options;
 }
 
 std::unique_ptr<Engine> OpenServerEngine(const QString& uri) {
