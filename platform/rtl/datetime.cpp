@@ -22,8 +22,9 @@ void Split(TDateTime dt, qint64& days, qint64& msec) {
   days = static_cast<qint64>(whole);
   msec = static_cast<qint64>(std::llround(std::fabs(dt - whole) * kMSecsPerDay));
   if (msec >= static_cast<qint64>(kMSecsPerDay)) {  // rounding reached the next midnight
+    // the next calendar day whatever the sign: day -1 is 29/12/1899, and its midnight ends on day 0
     msec = 0;
-    days += dt >= 0 ? 1 : -1;
+    days += 1;
   }
 }
 

@@ -127,6 +127,20 @@ TEST(DateTime, EncodeDecodeAndCalendar) {
   DecodeTime(dt, h, n, s, z);
   EXPECT_EQ((std::vector<int>{y, m, d, h, n, s, z}), (std::vector<int>{2024, 2, 29, 23, 59, 59, 999}));
   EXPECT_EQ(DateOf(dt), EncodeDate(2024, 2, 29));
+  // a time less than half a millisecond before midnight rounds to the next day's midnight, before
+  // 30/12/1899 too (the day is the integral part, the time the fraction's absolute value)
+  struct {
+    TDateTime dt;
+    int y, m, d;
+  } const midnights[] = {{EncodeDate(2024, 2, 28) + 0.9999999999, 2024, 2, 29},
+                         {-1.9999999999, 1899, 12, 30},
+                         {-2.9999999999, 1899, 12, 29},
+                         {-0.9999999999, 1899, 12, 31}};
+  for (const auto& c : midnights) {
+    DecodeDate(c.dt, y, m, d);
+    DecodeTime(c.dt, h, n, s, z);
+    EXPECT_EQ((std::vector<int>{y, m, d, h, n, s, z}), (std::vector<int>{c.y, c.m, c.d, 0, 0, 0, 0})) << c.dt;
+  }
   EXPECT_EQ(DayOfWeek(EncodeDate(2025, 3, 7)), 6);   // a Friday
   EXPECT_EQ(DayOfWeek(EncodeDate(2025, 3, 9)), 1);   // a Sunday
   EXPECT_EQ(IncMonth(EncodeDate(2025, 1, 31), 1), EncodeDate(2025, 2, 28));
