@@ -327,23 +327,19 @@ TF_Contrato::~TF_Contrato() {
 
 void TF_Contrato::PosicionaBotoes() { BarraBotoes({B_Novo, B_Altera, B_Exclui, b_Localiza, B_Filtro, B_Print, B_Sair}); }
 
-void TF_Contrato::FormCreate(ui::TObject*) {
-  MainTable = Q_Contrato;
-  Detalhe = ui::Create<TF_Contrato_Detalhe>(&ui::Application(), this);
-  F_Contrato_Detalhe = Detalhe;
-}
+void TF_Contrato::FormCreate(ui::TObject*) { MainTable = Q_Contrato; }
 
+// The contract window is made the first time the list needs it (New, Edit, Delete): a list that is
+// only looked at does not build it, nor keep its controls bound to the rows as they are read.
 TF_Contrato_Detalhe& TF_Contrato::Janela() {
+  if (!Detalhe) Detalhe = ui::Create<TF_Contrato_Detalhe>(&ui::Application(), this);
   F_Contrato_Detalhe = Detalhe;
   return *Detalhe;
 }
 
 void TF_Contrato::FormShow(ui::TObject* Sender) {
-  // Rights, the states of New, Edit and Delete, the first opening of the list.
-  TF_EntryGrid2::FormShow(Sender);
-  SetWindowState(ui::wsMaximized);
-  PosicionaBotoes();
-
+  // The search panel first: current company, 365 days up to the server's date, so that the base's
+  // first opening of the list is the search itself.
   Q_Empresa->Close();
   Q_Empresa->Open();
   DBLookupComboBox1->RefreshList();
@@ -353,7 +349,12 @@ void TF_Contrato::FormShow(ui::TObject* Sender) {
   edtDataInicial->SetDate(servidor - 365);
   edtDataFinal->SetDate(servidor);
   edtDataBase->SetDate(servidor);
-  b_LocalizaClick(this);
+  Q_Contrato->Close();
+  ParametrosPesquisa(*Q_Contrato);
+  // Rights, the states of New, Edit and Delete, the list opened.
+  TF_EntryGrid2::FormShow(Sender);
+  SetWindowState(ui::wsMaximized);
+  PosicionaBotoes();
 }
 
 void TF_Contrato::FormClose(ui::TObject*, ui::TCloseAction& Action) { Action = ui::caFree; }

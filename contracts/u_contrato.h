@@ -1,7 +1,7 @@
 #pragma once
 // The contract list TF_Contrato: the contracts of one company whose contract date falls in a period,
 // with their type, counterparty and settled, open and updated values at a base date. New, Edit and
-// Delete go to the contract window (u_contrato_detalhe.h), created with the list into
+// Delete go to the contract window (u_contrato_detalhe.h), made on the first of them into
 // F_Contrato_Detalhe; the list's dataset Q_Contrato is the row that window edits. The tool bar, the
 // pop-up menu, the rights, the filter builder and Exit come from the list base TF_EntryGrid2.
 //
@@ -32,10 +32,10 @@ class TF_Contrato : public TF_EntryGrid2 {
   // The type code of the contract being edited; the contract window writes it.
   QString tipoContrato;
 
-  // This list's own contract window (two lists open at once each keep theirs); the shared global
-  // F_Contrato_Detalhe names the one shown last.
+  // This list's own contract window (two lists open at once each keep theirs; none until the list
+  // first needs it); the shared global F_Contrato_Detalhe names the one shown last.
   TF_Contrato_Detalhe* Detalhe = nullptr;
-  TF_Contrato_Detalhe& Janela();   // that window, made the one the global names
+  TF_Contrato_Detalhe& Janela();   // that window, made if need be and made the one the global names
 
   // Data.
   db::TQuery* Q_Contrato = nullptr;        // MainTable

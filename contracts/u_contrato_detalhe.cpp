@@ -374,6 +374,7 @@ void TF_Contrato_Detalhe::ExcluiDependentes(const rtl::Variant& contrato) {
 }
 
 void TF_Contrato_Detalhe::FormShow(ui::TObject* Sender) {
+  const TConfigKolvaLida configuracao;   // the opening reads the configuration row once
   db::TDataSet& c = Contrato();
   const bool novo = c.State() == db::TDataSetState::dsInsert;
   DBEdit1->SetEnabled(true);

@@ -49,6 +49,17 @@ std::unique_ptr<db::TParams> BuscaRegistro(const QString& tabela, const QString&
                                            const QString& condicao, const rtl::Variant& valor);
 // A column of the configuration row; Null when the table is empty.
 rtl::Variant ConfigKolva(const QString& campo);
+// While one lives (a window's opening: its creation and show), ConfigKolva answers from one read of
+// the whole configuration row, made at its first call, instead of a statement a column; nested ones
+// share the outermost's read. Outside them every call reads the row again, as another desk may have
+// changed it since.
+class TConfigKolvaLida {
+ public:
+  TConfigKolvaLida();
+  ~TConfigKolvaLida();
+  TConfigKolvaLida(const TConfigKolvaLida&) = delete;
+  TConfigKolvaLida& operator=(const TConfigKolvaLida&) = delete;
+};
 // A new open query on "Data_Base" over sql, also put into consulta; the caller frees it.
 db::TQuery* AbreConsulta(db::TQuery*& consulta, const QString& sql);
 

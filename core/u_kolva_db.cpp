@@ -1,6 +1,7 @@
 // U_KOLVA: the shared database routines.
 #include <QImage>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/u_kolva.h"
@@ -168,7 +169,38 @@ std::unique_ptr<db::TParams> BuscaRegistro(const QString& tabela, const QString&
   return lista;
 }
 
+namespace {
+// The configuration row read once for the openings in progress (TConfigKolvaLida).
+struct ConfigLida {
+  int aberturas = 0;
+  std::unique_ptr<db::TQuery> linha;
+};
+ConfigLida& configLida() {
+  static ConfigLida c;
+  return c;
+}
+}  // namespace
+
+TConfigKolvaLida::TConfigKolvaLida() { ++configLida().aberturas; }
+
+TConfigKolvaLida::~TConfigKolvaLida() {
+  ConfigLida& c = configLida();
+  if (--c.aberturas == 0) c.linha.reset();
+}
+
 Variant ConfigKolva(const QString& campo) {
+  ConfigLida& c = configLida();
+  if (c.aberturas > 0) {
+    if (!c.linha) {
+      auto q = std::make_unique<db::TQuery>();
+      setSQL(*q, {QStringLiteral("SELECT * FROM KOLVA.CONFIG_KOLVA")});
+      q->Open();
+      c.linha = std::move(q);
+    }
+    if (c.linha->IsEmpty()) return Variant();
+    // a name that is not one of the row's columns is asked alone, as outside an opening
+    if (db::TField* f = c.linha->FindField(campo)) return f->Value();
+  }
   db::TQuery q;
   setSQL(q, {QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM KOLVA.CONFIG_KOLVA")});
   q.Open();

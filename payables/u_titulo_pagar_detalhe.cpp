@@ -369,6 +369,7 @@ void TF_Titulo_Pagar_Detalhe::ReabreTotal() {
 }
 
 void TF_Titulo_Pagar_Detalhe::FormShow(ui::TObject* Sender) {
+  const TConfigKolvaLida configuracao;   // the opening reads the configuration row once
   db::TDataSet& t = Titulo();
   // While a merchandise return drives the editor, its occurrence and attachment windows save inside
   // the return's transaction.

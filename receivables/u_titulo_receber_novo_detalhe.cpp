@@ -688,6 +688,7 @@ void TF_Titulo_Receber_Novo_Detalhe::HabilitaCamposPorSituacao() {
 }
 
 void TF_Titulo_Receber_Novo_Detalhe::FormShow(ui::TObject* Sender) {
+  const TConfigKolvaLida configuracao;   // the opening reads the configuration row once
   db::TDataSet& d = Titulo();
   auto campo = [&](const char* n) -> db::TField& { return d.FieldByName(QString::fromLatin1(n)); };
   const bool inserindo = d.State() == db::TDataSetState::dsInsert;

@@ -392,6 +392,7 @@ void TF_DevolucaoDigitacaoPedido::PostaPedido() {
 // ---- Show ----
 
 void TF_DevolucaoDigitacaoPedido::FormShow(ui::TObject* Sender) {
+  const TConfigKolvaLida configuracao;   // the opening reads the configuration row once
   TF_DevolucaoMercadoriaAssistente* a = Assistente();
   a->entrada = this;
   MainTable = a->Q_Pedido;

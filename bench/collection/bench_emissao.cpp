@@ -21,6 +21,7 @@
 #include "bankslip/forms/boleto.h"
 #include "bench/common/curto.h"
 #include "bench/common/relogio.h"
+#include "bench/common/servidor.h"
 #include "collection/u_edoc_impressao_boleto.h"
 #include "core/u_kolva.h"
 #include "erpdb/erpdb.h"
@@ -74,39 +75,6 @@ void Prepara(db::TDatabase& base, int n) {
   base.Commit();
   LimpaClausulaIn(10);
   for (int i = 0; i < n; ++i) InsereClausulaIn(10, kPrimeiro + i);
-}
-
-// The processor time the server's processes took so far (its backends, WAL writer, checkpointer...),
-// when the server runs on this machine: the postmaster listening on the port of the tests' server
-// and its children. Negative when it is not found.
-double ProcessadorServidor() {
-  static long long mestre = -1;
-  const QString porta = QString::number(QUrl(kolvatest::ServerUri()).port());
-  auto ler = [](const QString& caminho) {
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  };
-  const QStringList processos = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
-  if (mestre < 0) {
-    for (const QString& pid : processos) {
-      const QList<QByteArray> args = ler(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0');
-      if (args.isEmpty() || !args[0].endsWith("postgres")) continue;
-      for (int i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == "-p" && args[i + 1] == porta.toLatin1()) mestre = pid.toLongLong();
-    }
-    if (mestre < 0) return -1;
-  }
-  double total = 0;
-  for (const QString& pid : processos) {
-    const QByteArray stat = ler(QStringLiteral("/proc/%1/stat").arg(pid));
-    // After the command in parentheses: state, parent, ..., the 14th and 15th fields are user and
-    // system time in clock ticks.
-    const QList<QByteArray> campos = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (campos.size() < 13) continue;
-    if (pid.toLongLong() != mestre && campos[1].toLongLong() != mestre) continue;
-    total += double(campos[11].toLongLong() + campos[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-  }
-  return total;
 }
 
 struct TChamada {

@@ -2,6 +2,7 @@
 // How the engines make a result's values: the room of its block, and its texts from the bytes their
 // database hands over.
 #include <QString>
+#include <QStringDecoder>
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -61,7 +62,9 @@ class Texts {
     if (n > kLong) return widened(p, n);
     if (left_ < n + 1) next(n + 1);
     char16_t* out = at_;
-    if (!widen(p, n, out)) return QString::fromUtf8(p, n);
+    // a text with letters beyond ASCII (an accented name) is read into the block as well: UTF-8
+    // never takes fewer bytes than the characters it makes
+    if (!widen(p, n, out)) n = decode(p, n, out);
     out[n] = 0;
     at_ += n + 1;
     left_ -= n + 1;
@@ -95,6 +98,13 @@ class Texts {
   static QString widened(const char* p, int n) {
     QString s(n, Qt::Uninitialized);
     return widen(p, n, reinterpret_cast<char16_t*>(s.data())) ? s : QString::fromUtf8(p, n);
+  }
+  // Reads n bytes of UTF-8 into characters as QString::fromUtf8 does (a byte order mark kept, a
+  // sequence that is not UTF-8 read as the replacement character); how many it made.
+  static int decode(const char* p, int n, char16_t* out) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QChar* start = reinterpret_cast<QChar*>(out);
+    return static_cast<int>(utf8.appendToBuffer(start, QByteArrayView(p, n)) - start);
   }
   // Widens n bytes into as many characters; false when one of them is not ASCII (the text is then
   // UTF-8 to be read as such). Eight bytes at a time, the last eight overlapping those before.

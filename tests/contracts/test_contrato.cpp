@@ -53,7 +53,8 @@ TEST_F(Contratos, HostOpensTheListModallyAfterTheClockCheck) {
   ui.OnModal(QStringLiteral("F_Contrato"), [&](ui::TForm& f) {
     auto& l = dynamic_cast<TF_Contrato&>(f);
     EXPECT_EQ(l.Caption(), QStringLiteral("Contratos"));
-    EXPECT_NE(F_Contrato_Detalhe, nullptr);
+    // the contract window is made when the list first needs it, not with the list
+    EXPECT_EQ(l.Detalhe, nullptr);
     EXPECT_TRUE(l.Q_Contrato->Active());
     // Period: 365 days up to the server's date; base date the server's date.
     const double hoje = std::floor(DataHoraServidor());
@@ -62,6 +63,16 @@ TEST_F(Contratos, HostOpensTheListModallyAfterTheClockCheck) {
     EXPECT_EQ(l.edtDataBase->Date(), hoje);
     EXPECT_EQ(l.DBLookupComboBox1->KeyValue().toInt(), 1);
     EXPECT_EQ(l.Q_Contrato->RecordCount(), 5);   // the demo contracts of company 1
+    bool mostrada = false;
+    ui.OnModal(QStringLiteral("F_Contrato_Detalhe"), [&](ui::TForm& w) {
+      mostrada = true;
+      EXPECT_EQ(&w, l.Detalhe);
+      l.Q_Contrato->Cancel();
+      w.Close();
+    });
+    l.B_Altera->Click();
+    EXPECT_TRUE(mostrada);
+    EXPECT_EQ(F_Contrato_Detalhe, l.Detalhe);
     l.Close();
   });
   core::bridge::ExContrato(true);
@@ -75,7 +86,6 @@ TEST_F(Contratos, TwoListsKeepEachItsOwnContractWindow) {
   TF_Contrato* primeira = AbreLista();
   F_Contrato = nullptr;
   TF_Contrato* segunda = AbreLista();
-  ASSERT_NE(primeira->Detalhe, segunda->Detalhe);
   ASSERT_TRUE(primeira->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(1)}));
   ASSERT_TRUE(segunda->Q_Contrato->Locate(QStringLiteral("ID_CONTRATO"), {rtl::Variant(2)}));
   auto edita = [&](TF_Contrato* lista, int esperado, const QString& descricao) {
@@ -91,6 +101,8 @@ TEST_F(Contratos, TwoListsKeepEachItsOwnContractWindow) {
   };
   edita(primeira, 1, QStringLiteral("Pela primeira lista"));
   edita(segunda, 2, QStringLiteral("Pela segunda lista"));
+  ASSERT_NE(primeira->Detalhe, nullptr);
+  ASSERT_NE(primeira->Detalhe, segunda->Detalhe);
   ui::FreeAndNil(segunda);
   F_Contrato = primeira;
   edita(primeira, 1, QStringLiteral("De novo pela primeira"));

@@ -98,6 +98,45 @@ TEST_F(UKolva, ConfigKolvaAndAbreConsulta) {
   EXPECT_TRUE(ConfigKolva("NOME_SISTEMA").isNull());
 }
 
+// While a window opens, the configuration row is read once for all its columns; once it has opened,
+// every call reads the row again (another desk may have changed it).
+TEST_F(UKolva, AWindowsOpeningReadsTheConfigurationOnce) {
+  db::Engine& engine = db::TDatabase::Find(QStringLiteral("Data_Base"))->engine();
+  auto muda = [](const char* sql) {
+    db::TQuery q;
+    q.SQL.Add(QString::fromLatin1(sql));
+    q.ExecSQL();
+  };
+  {
+    const TConfigKolvaLida primeira;   // the connection's first read of the row also reads its table's catalog
+    ConfigKolva("NOME_SISTEMA");
+  }
+  {
+    const TConfigKolvaLida abrindo;
+    const uint64_t antes = db::pg::ServerRequests(engine);
+    EXPECT_EQ(ConfigKolva("NOME_SISTEMA").toString(), QStringLiteral("Kolva ERP"));
+    EXPECT_EQ(ConfigKolva("utiliza_emitente_titulo").toInt(), 0);
+    EXPECT_EQ(ConfigKolva("Utiliza_Emitente_Titulo").toInt(), 0);   // a column's name in any case
+#ifdef KOLVA_TEST_ON_POSTGRESQL
+    EXPECT_EQ(db::pg::ServerRequests(engine) - antes, 1u);
+#else
+    (void)antes;
+#endif
+    muda("UPDATE KOLVA.CONFIG_KOLVA SET NOME_SISTEMA = 'Outro'");
+    {
+      const TConfigKolvaLida dentro;   // a window opened by the one opening shares its read
+      EXPECT_EQ(ConfigKolva("NOME_SISTEMA").toString(), QStringLiteral("Kolva ERP"));
+    }
+    EXPECT_EQ(ConfigKolva("NOME_SISTEMA").toString(), QStringLiteral("Kolva ERP"));
+    // a name that is no column of the row is still asked by its own statement, with its own error
+    EXPECT_THROW(ConfigKolva("COLUNA_QUE_NAO_EXISTE"), rtl::Exception);
+  }
+  EXPECT_EQ(ConfigKolva("NOME_SISTEMA").toString(), QStringLiteral("Outro"));
+  muda("DELETE FROM KOLVA.CONFIG_KOLVA");
+  const TConfigKolvaLida abrindo;
+  EXPECT_TRUE(ConfigKolva("NOME_SISTEMA").isNull());
+}
+
 TEST_F(UKolva, ProximaSequencia) {
   EXPECT_EQ(ProximaSequencia("KOLVA_FIN.SQ_CUSTODIA_RETORNO_ITEM"), 1.0);
   EXPECT_EQ(ProximaSequencia("  KOLVA_FIN.SQ_CUSTODIA_RETORNO_ITEM  "), 2.0);

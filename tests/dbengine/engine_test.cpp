@@ -601,6 +601,30 @@ TEST_F(EngineTest, ValuesComeBackWithTheirKindAndEveryDigit) {
   EXPECT_EQ(again.rows.at(0).at(0).toString(), QStringLiteral(" abcdefghij "));
 }
 
+// Texts beyond ASCII among plain ones in one result (they share the result's blocks of characters):
+// each reads back as it was bound, also a character of two UTF-16 units, a leading byte order mark
+// and a long text, and keeps its characters once its result is gone.
+TEST_F(EngineTest, TextsBeyondAsciiReadBackAsBound) {
+  run("CREATE TABLE KOLVA_FIN.NOME (K NUMBER(3), T VARCHAR2(400))");
+  const QString textos[] = {QString::fromUtf8("Agência:  "), QStringLiteral("plain ascii text"), QString::fromUtf8("ação"),
+                            QString::fromUtf8("clave \U0001D11E sol"), QString::fromUtf8("\uFEFFmarca"), QString::fromUtf8("Á"),
+                            QString::fromUtf8("São João ").repeated(30), QStringLiteral("x")};
+  int k = 0;
+  for (const QString& t : textos) run("INSERT INTO KOLVA_FIN.NOME (K, T) VALUES (:K, :T)", {{"K", ++k}, {"T", t}});
+  Variant kept;
+  {
+    ResultSet r = run("SELECT T, T || '!' FROM KOLVA_FIN.NOME ORDER BY K");
+    ASSERT_EQ(r.rows.size(), std::size(textos));
+    for (size_t i = 0; i < std::size(textos); ++i) {
+      EXPECT_EQ(r.rows[i][0].toString(), textos[i]) << i;
+      EXPECT_EQ(r.rows[i][1].toString(), textos[i] + QLatin1Char('!')) << i;
+    }
+    kept = r.rows[0][0];
+  }
+  run("SELECT T FROM KOLVA_FIN.NOME ORDER BY K DESC");
+  EXPECT_EQ(kept.toString(), textos[0]);
+}
+
 // A date before 30/12/1899 with a time of day: the library counts its day back from 30/12/1899 and
 // takes the time away (01/06/1850 10:00 = -18109.4167). Bound, stored, truncated, a day later and
 // written as text, each date reads as the same moment on either engine; later dates and dates
