@@ -334,6 +334,8 @@ EstadoModalidade TF_Titulo_Pagar_Detalhe_Modalidade::Estado() const {
   const rtl::Variant empresa = t.Active() ? t.FieldValue(QStringLiteral("CODIGO_EMPRESA_LOCAL")) : rtl::Variant();
   db::TQuery* q = Q_EmpresaLocal;
   e.empresaLocal = [q, empresa]() -> std::optional<EstadoModalidade::Empresa> {
+    // no local company (a title not loaded yet) is no company row: nothing to ask the database
+    if (empresa.isNull()) return std::nullopt;
     q->Close();
     q->ParamByName(QStringLiteral("codigo_empresa")).SetValue(empresa);
     q->Open();

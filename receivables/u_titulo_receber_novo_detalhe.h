@@ -7,6 +7,7 @@
 // comments, observations) are created empty here; each registers what it needs through the hooks:
 //
 //   TitulosReceberHooks().AoMostrar.push_back([](TF_Titulo_Receber_Novo_Detalhe& w) { ... });
+#include <optional>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -181,6 +182,8 @@ class TF_Titulo_Receber_Novo_Detalhe : public TF_DetailGrid2 {
   db::TDataSource* DSQ_Baixa = nullptr;
   ui::TDBGrid* DBGrid1 = nullptr;
   void Q_BaixaCalcFields(db::TDataSet& DataSet);
+  // What the title received, worked out once for each opening of Q_Baixa (every row shows it).
+  std::optional<double> recebidoDaBaixa_;
   void DBGrid1TitleClick(ui::TColumn* Column);
   void AbreBaixas(const rtl::Variant& chave);
   // Tab "Negociação": the bordero that negotiated the title.

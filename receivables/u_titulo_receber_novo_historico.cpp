@@ -259,6 +259,7 @@ void TF_Titulo_Receber_Novo_Detalhe::CriaAbasHistorico() {
     recebido.DisplayFormat = QString::fromLatin1(kDinheiro);
   }
   Q_Baixa->OnCalcFields = [this](db::TDataSet& d) { Q_BaixaCalcFields(d); };
+  Q_Baixa->BeforeOpen = [this](db::TDataSet&) { recebidoDaBaixa_.reset(); };
   DSQ_Baixa = Make<db::TDataSource>(Q_Baixa);
   DBGrid1 = Grade(TabSheet2, "DBGrid1", DSQ_Baixa,
                   {{"DATA", "Recebimento", 80},
@@ -450,8 +451,13 @@ void TF_Titulo_Receber_Novo_Detalhe::AbreBaixas(const rtl::Variant& chave) {
 }
 
 // What the title received: its bank and cash receipts, its invoice receipts (only of the cash and
-// payroll kinds when gains and losses are not controlled) and its cheque receipts.
+// payroll kinds when gains and losses are not controlled) and its cheque receipts. The same figure
+// for every row: read once when the receipts are opened.
 void TF_Titulo_Receber_Novo_Detalhe::Q_BaixaCalcFields(db::TDataSet& DataSet) {
+  if (recebidoDaBaixa_) {
+    DataSet.FieldByName(QStringLiteral("valor_recebido")).SetAsFloat(*recebidoDaBaixa_);
+    return;
+  }
   const rtl::Variant titulo = Q_Baixa->ParamByName(QStringLiteral("sequencial")).Value;
   double valor = Soma(QStringLiteral("SELECT /*PRG #4050*/ SUM(Valor_Liquido) FROM KOLVA_FIN.Recebimento_Titulo "
                                      "WHERE sequencial_titulo_receber = :sequencial"),
@@ -467,6 +473,7 @@ void TF_Titulo_Receber_Novo_Detalhe::Q_BaixaCalcFields(db::TDataSet& DataSet) {
   valor += Soma(QStringLiteral("SELECT /*PRG #4050*/ SUM(Valor_Liquido) FROM KOLVA_FIN.Recebimento_Titulo_Cheque "
                                "WHERE sequencial_titulo_receber = :sequencial"),
                 titulo);
+  recebidoDaBaixa_ = valor;
   DataSet.FieldByName(QStringLiteral("valor_recebido")).SetAsFloat(valor);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/u_kolva.h"
+#include "platform/db/pg/pg_engine.h"
 #include "platform/ui/dbgrid.h"
 #include "receivables/u_servicos_receber.h"
 #include "receivables/u_titulo_receber_novo.h"
@@ -186,6 +187,15 @@ TEST_F(HistoricoTitulo, SettlementsUniteTheFiveSourcesWithTheReceivedAmount) {
   NoTitulo(5101, [&](TF_Titulo_Receber_Novo_Detalhe& w) {
     ASSERT_FALSE(w.Q_Baixa->IsEmpty());
     EXPECT_DOUBLE_EQ(w.Q_Baixa->FieldByName(QStringLiteral("valor_recebido")).AsFloat(), 655);
+    // The title's received amount, the same on every one of the five rows, is summed once an opening
+    // of the receipts (the receipts' query, its three sums and the setting; on the server).
+    const db::Engine& engine = w.Q_Baixa->Database().engine();
+    const uint64_t antes = db::pg::ServerRequests(engine);
+    w.AbreBaixas(rtl::Variant(5101));
+    EXPECT_LE(db::pg::ServerRequests(engine) - antes, 5u);
+    ASSERT_EQ(w.Q_Baixa->RecordCount(), 5);
+    for (w.Q_Baixa->First(); !w.Q_Baixa->Eof(); w.Q_Baixa->Next())
+      EXPECT_DOUBLE_EQ(w.Q_Baixa->FieldByName(QStringLiteral("valor_recebido")).AsFloat(), 655);
   });
 }
 
