@@ -102,27 +102,17 @@ void DBSyncServidor(const QString& uri) {
                                              "passar a forma postgresql://USUÁRIO@SERVIDOR:PORTA/BANCO (a senha no arquivo ~/.pgpass)."));
   db::TDatabase& database = PreparaSincronizacao();
   database.SetHandle(nullptr);
-  // A connection of the library's own to the server, first to read the host's session rows. The
-  // connect-time step (role, language settings, the company of those rows) is the session's, run
-  // once the rows are read, on the connection the library keeps.
+  // The library's own connection to the server: the host's session rows are read on it first, and
+  // its connect step (role, language settings, the company of those rows) then runs on the same
+  // connection, which the library keeps.
   database.Params.SetText(QString());
   database.Params.SetValues(QStringLiteral("DATABASE FILE"), uri);
-  QString linhas;
-  {
-    struct SemPassoDeConexao {
-      db::TDatabase& d;
-      std::function<void(db::TDatabase&)> passo = std::exchange(d.AfterConnect, nullptr);
-      ~SemPassoDeConexao() {
-        d.Close();
-        d.AfterConnect = std::move(passo);
-      }
-    } leitura{database};
-    database.Open();
-    linhas = SincronizaSessao();
-  }
-  database.Params.SetText(linhas);
-  database.Params.SetValues(QStringLiteral("DATABASE FILE"), uri);
-  database.Open();
+  database.OpenReadingParams([&uri] {
+    rtl::TStringList linhas;
+    linhas.SetText(SincronizaSessao());
+    linhas.SetValues(QStringLiteral("DATABASE FILE"), uri);
+    return linhas.Text();
+  });
   AplicaIdiomaDaSessao(database);
 }
 

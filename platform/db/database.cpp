@@ -99,6 +99,24 @@ void TDatabase::Open() {
   if (AfterConnect) AfterConnect(*this);
 }
 
+void TDatabase::OpenReadingParams(const std::function<QString()>& readParams) {
+  if (Connected()) return;
+  QString path = Params.Values(QStringLiteral("DATABASE FILE")).trimmed();
+  if (path.isEmpty()) path = QStringLiteral(":memory:");
+  d_->engine = OpenEngine(path);
+  d_->own = true;
+  QString text;
+  try {
+    text = readParams();
+  } catch (...) {
+    Close();
+    throw;
+  }
+  // the list changes while connected only here, before the connect step has read it
+  Params.TStringList::SetText(text);
+  if (AfterConnect) AfterConnect(*this);
+}
+
 void TDatabase::Close() {
   if (!Connected()) return;
   CloseDataSets();

@@ -57,6 +57,11 @@ class TDatabase {
   // A connection of its own: the file named by the parameter "DATABASE FILE" (":memory:" when absent);
   // AfterConnect runs after it opens.
   void Open();
+  // Opens a connection of its own as Open does, but first hands it to readParams, whose text
+  // (NAME=VALUE lines) becomes the parameter list before AfterConnect runs: parameters that are
+  // read from the database itself, on the same connection. When readParams fails the connection is
+  // closed again and the parameters stay as they were.
+  void OpenReadingParams(const std::function<QString()>& readParams);
   void Close();             // closes the datasets first; a foreign handle is only detached
   bool Connected() const;
   std::function<void(TDatabase&)> AfterConnect;

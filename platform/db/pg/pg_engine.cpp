@@ -1315,6 +1315,7 @@ struct Result {
 struct WriteScan {
   std::string before, after;
   bool whole = false;
+  bool none = false;   // the code writes no table at all: nothing to count
 };
 struct Around {
   bool begin = false, savepoint = false, count = false, commit = false;
@@ -1450,13 +1451,23 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     auto known = functionParams_.find(fn);
     if (known != functionParams_.end()) return known->second;
     const size_t dot = fn.rfind('.');
-    if (dot == std::string::npos || !isSchema(fn.substr(0, dot))) return functionParams_[fn] = {};
+    if (dot == std::string::npos) return functionParams_[fn] = {};
     const std::string schema = fn.substr(0, dot);
     // The functions of the database's own schemas (its packages) are read together at the first use
-    // of one of them; a name the read did not have (made since by another connection) is asked
-    // alone. The compatibility and system schemas are asked by name.
-    const bool whole = !functionsRead_ && schema != "pg_catalog" && schema != "information_schema" && schema != "kolva_ora" &&
-                       schema != "oracle" && schema != "public";
+    // of one of them, with the rest of the catalog that the engine reads (readCatalog); a name the
+    // read did not have (made since by another connection) is asked alone. The compatibility and
+    // system schemas are asked by name.
+    const bool own = schema != "pg_catalog" && schema != "information_schema" && schema != "kolva_ora" && schema != "oracle" &&
+                     schema != "public";
+    if (own && !codeRead_) {
+      readCatalog();
+      if (functionsRead_) {
+        known = functionParams_.find(fn);
+        return known != functionParams_.end() ? known->second : functionParams_[fn] = {};
+      }
+    }
+    if (!isSchema(schema)) return functionParams_[fn] = {};
+    const bool whole = !functionsRead_ && own;
     std::string sql =
         "SELECT p.proname, coalesce(p.proargmodes::text[], array_fill('i'::text, array[p.pronargs])), "
         "coalesce(p.proargnames, array_fill(''::text, array[p.pronargs])), p.pronargdefaults, n.nspname "
@@ -1468,17 +1479,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     Result r(PQexecParams(conn_, sql.c_str(), whole ? 0 : 2, nullptr, whole ? nullptr : paramsOf({schema, name}).data(), nullptr, nullptr, 0));
     if (!r.ok()) return functionParams_[fn] = {};
     std::unordered_map<std::string, std::vector<std::vector<PgParam>>> read;
-    for (int row = 0; row < PQntuples(r.r); ++row) {
-      QStringList modes = QString::fromUtf8(PQgetvalue(r.r, row, 1)).remove('{').remove('}').split(',');
-      QStringList names = QString::fromUtf8(PQgetvalue(r.r, row, 2)).remove('{').remove('}').split(',');
-      std::vector<PgParam> params;
-      for (int k = 0; k < modes.size(); ++k)
-        if (modes[k] == "i" || modes[k] == "b" || modes[k] == "v")
-          params.push_back({k < names.size() ? upper(names[k].toStdString()) : std::string(), false, modes[k] == "v"});
-      for (int d = std::atoi(PQgetvalue(r.r, row, 3)), k = static_cast<int>(params.size()); d > 0 && k > 0; --d)
-        params[static_cast<size_t>(--k)].hasDefault = true;
-      read[std::string(PQgetvalue(r.r, row, 4)) + "." + PQgetvalue(r.r, row, 0)].push_back(std::move(params));
-    }
+    for (int row = 0; row < PQntuples(r.r); ++row)
+      read[std::string(PQgetvalue(r.r, row, 4)) + "." + PQgetvalue(r.r, row, 0)].push_back(
+          inputParams(PQgetvalue(r.r, row, 1), PQgetvalue(r.r, row, 2), std::atoi(PQgetvalue(r.r, row, 3))));
     if (whole) functionsRead_ = true;
     functionParams_[fn] = {};
     for (auto& [of, overloads] : read)
@@ -1486,10 +1489,23 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     return functionParams_[fn];
   }
 
+  // A function's input parameters from the catalog's modes, names ("{...}") and number of defaults.
+  static std::vector<PgParam> inputParams(const std::string& modesText, const std::string& namesText, int defaults) {
+    QStringList modes = QString::fromStdString(modesText).remove('{').remove('}').split(',');
+    QStringList names = QString::fromStdString(namesText).remove('{').remove('}').split(',');
+    std::vector<PgParam> params;
+    for (int k = 0; k < modes.size(); ++k)
+      if (modes[k] == "i" || modes[k] == "b" || modes[k] == "v")
+        params.push_back({k < names.size() ? upper(names[k].toStdString()) : std::string(), false, modes[k] == "v"});
+    for (int d = defaults, k = static_cast<int>(params.size()); d > 0 && k > 0; --d) params[static_cast<size_t>(--k)].hasDefault = true;
+    return params;
+  }
+
   // Whether a function of the database ("schema.name") may write rows: one of its forms is volatile,
   // or the database has no such function (what it is, the server will tell). The database's
   // functions that are not volatile are read once, again after this connection's DDL.
   bool mayWrite(const std::string& fn) {
+    if (!calmRead_ && !codeRead_) readCatalog();
     if (!calmRead_) {
       calm_.clear();
       Result r(PQexec(conn_,
@@ -1690,6 +1706,8 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   std::unordered_set<std::string> schemas_;  // the database's schemas, when schemasRead_
   bool schemasRead_ = false;
   std::unordered_set<std::string> calm_;  // the database's functions that write nothing, when calmRead_
+  struct CatalogForm;
+  std::unordered_map<std::string, std::vector<CatalogForm>> ownForms_;  // "schema.name" -> its forms, of the catalog read
   bool calmRead_ = false;
   std::unique_ptr<ServerCode> code_;  // what the database's code may write, when codeRead_ (none: not known)
   bool codeRead_ = false;
@@ -1972,6 +1990,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     functionParams_.clear();
     schemasRead_ = false;
     calmRead_ = false;
+    ownForms_.clear();
     code_.reset();
     codeRead_ = false;
     scans_.clear();
@@ -1982,13 +2001,22 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     auto it = columns_.find(key);
     if (it != columns_.end()) return it->second;
     std::vector<PgColumn> cols;
+    // with whether the table has triggers of its own (hasTriggers), which a write into it asks next
     Result r(PQexecParams(conn_,
-                          "SELECT upper(a.attname), t.typname, a.atttypmod FROM pg_catalog.pg_attribute a "
+                          "SELECT upper(a.attname), t.typname, a.atttypmod, EXISTS (SELECT 1 FROM pg_catalog.pg_trigger g "
+                          "WHERE g.tgrelid = c.oid AND NOT g.tgisinternal AND g.tgname <> 'kolva$changes') FROM pg_catalog.pg_attribute a "
                           "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                           "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid WHERE n.nspname = lower($1) AND c.relname = lower($2) "
                           "AND c.relkind IN ('r', 'p', 'v') AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
                           2, nullptr, paramsOf({schema, table}).data(), nullptr, nullptr, 0));
     if (r.ok()) {
+      // (the written table's name as a statement names it: SCHEMA.TABLE, in plain upper-case words)
+      const std::string written = upper(schema) + "." + upper(table);
+      if (PQntuples(r.r) > 0 && written.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#.") == std::string::npos &&
+          std::count(written.begin(), written.end(), '.') == 1 && !triggered_.count(written)) {
+        if (triggered_.size() > 2000) triggered_.clear();
+        triggered_[written] = std::strcmp(PQgetvalue(r.r, 0, 3), "f") != 0;
+      }
       for (int row = 0; row < PQntuples(r.r); ++row) {
         PgColumn c;
         c.name = PQgetvalue(r.r, row, 0);
@@ -2448,6 +2476,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   static constexpr const char* kWatchOff =
       "SELECT pg_catalog.current_setting('kolva.changed', true), NULL "
       "WHERE pg_catalog.set_config('kolva.counting', '', true) IS NOT NULL";
+  // Whether the server code a statement runs is known to write no table (a procedure that only sets
+  // the session's settings): then there is nothing to count around it.
+  bool writesNothing(const std::string& sql) { return writeScan(sql)->none; }
   std::shared_ptr<const WriteScan> writeScan(const std::string& sql) {
     auto it = scans_.find(sql);
     if (it != scans_.end()) return it->second;
@@ -2458,7 +2489,9 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     if (!tables) {
       scan->whole = true;
       counts = writesOf("c.relkind IN ('r', 'p') AND c.relnamespace <> CAST('pg_catalog' AS regnamespace)");
-    } else if (!tables->empty()) {
+    } else if (tables->empty()) {
+      scan->none = true;
+    } else {
       std::string list;
       for (ServerCode::Oid t : *tables) list += (list.empty() ? "" : ", ") + std::to_string(t);
       counts = writesOf("c.oid IN (" + list + ")");
@@ -2476,13 +2509,58 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
   // any statement may run unnamed (operators, casts, domains' checks: 'i'). The compatibility
   // schemas' functions are the engine's own and write no table of the database, nor do an
   // extension's functions in C.
+  // The same query reads what the connection's statements ask of the database's code next: the
+  // schemas ('s'), and with each function whether it is volatile, its kind and its parameters, so
+  // that the functions that write nothing (mayWrite), the functions' and the procedures' parameters
+  // (functionParams, serverName) are known at once (catalogRead).
+  // A function's or procedure's form as the catalog read gave it (the database's own schemas).
+  struct CatalogForm {
+    ServerCode::Oid oid = 0;
+    bool mayWrite = true;   // volatile
+    char kind = 'f';        // f, p, a, w
+    ProcRow row;
+  };
+  void catalogFunction(ServerCode::Oid oid, const PGresult* r, int row) {
+    CatalogForm form;
+    form.oid = oid;
+    form.mayWrite = *PQgetvalue(r, row, 8) == 'v';
+    form.kind = *PQgetvalue(r, row, 9);
+    form.row = procRowOf(r, row, 10);
+    ownForms_[std::string(PQgetvalue(r, row, 2)) + "." + PQgetvalue(r, row, 3)].push_back(std::move(form));
+  }
+  // The functions that write nothing and the functions' parameters, from the forms read.
+  void catalogFunctionsDone() {
+    if (!calmRead_) {
+      calm_.clear();
+      for (const auto& [name, forms] : ownForms_)
+        if (std::none_of(forms.begin(), forms.end(), [](const CatalogForm& f) { return f.mayWrite; })) calm_.insert(name);
+      calmRead_ = true;
+    }
+    if (!functionsRead_) {
+      for (auto& [name, forms] : ownForms_) {
+        if (name.rfind("public.", 0) == 0 || name.rfind("pg_", 0) == 0 || functionParams_.count(name)) continue;
+        std::vector<const CatalogForm*> functions;
+        for (const CatalogForm& f : forms)
+          if (f.kind == 'f' || f.kind == 'a' || f.kind == 'w') functions.push_back(&f);
+        if (functions.empty()) continue;
+        std::sort(functions.begin(), functions.end(), [](const CatalogForm* a, const CatalogForm* b) { return a->oid < b->oid; });
+        auto& overloads = functionParams_[name];
+        for (const CatalogForm* f : functions) overloads.push_back(inputParams(f->row.modes, f->row.names, f->row.defaults));
+      }
+      functionsRead_ = true;
+    }
+  }
   ServerCode* serverCode() {
-    if (codeRead_) return code_.get();
+    if (!codeRead_) readCatalog();
+    return code_.get();
+  }
+  void readCatalog() {
     codeRead_ = true;
     static const char* kCatalog =
         "WITH own AS (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname NOT IN ('pg_catalog', 'information_schema', 'kolva_ora', 'oracle')) "
         "SELECT 'r', c.oid::text, n.nspname::text, c.relname::text, c.relkind::text, "
-        "(EXISTS (SELECT 1 FROM pg_catalog.pg_rewrite w WHERE w.ev_class = c.oid AND w.ev_type <> '1'))::text, NULL, NULL "
+        "(EXISTS (SELECT 1 FROM pg_catalog.pg_rewrite w WHERE w.ev_class = c.oid AND w.ev_type <> '1'))::text, NULL, NULL, "
+        "NULL, NULL, NULL, NULL, NULL, NULL "
         "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
         "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
         "UNION ALL SELECT 'f', p.oid::text, n.nspname::text, p.proname::text, l.lanname::text, "
@@ -2490,10 +2568,16 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         "(EXISTS (SELECT 1 FROM pg_catalog.pg_depend e WHERE e.classid = 'pg_catalog.pg_proc'::regclass AND e.objid = p.oid "
         "AND e.deptype = 'e'))::text, "
         "(SELECT ARRAY[a.aggtransfn, a.aggfinalfn, a.aggcombinefn, a.aggmtransfn, a.aggminvtransfn, a.aggmfinalfn]::oid[]::text "
-        "FROM pg_catalog.pg_aggregate a WHERE a.aggfnoid = p.oid) "
+        "FROM pg_catalog.pg_aggregate a WHERE a.aggfnoid = p.oid), "
+        "p.provolatile::text, p.prokind::text, coalesce(p.proargmodes::text[], array_fill('i'::text, array[p.pronargs]))::text, "
+        "coalesce(p.proargnames, array_fill(''::text, array[p.pronargs]))::text, p.pronargdefaults::text, "
+        "coalesce(pg_get_expr(p.proargdefaults, 0), '') "
         "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
         "JOIN pg_catalog.pg_language l ON l.oid = p.prolang WHERE p.pronamespace IN (SELECT oid FROM own) "
-        "UNION ALL SELECT 'd', o.rel::text, o.kind, (d.refclassid = 'pg_catalog.pg_class'::regclass)::text, d.refobjid::text, NULL, NULL, NULL "
+        "UNION ALL SELECT 's', NULL, nspname::text, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL "
+        "FROM pg_catalog.pg_namespace "
+        "UNION ALL SELECT 'd', o.rel::text, o.kind, (d.refclassid = 'pg_catalog.pg_class'::regclass)::text, d.refobjid::text, NULL, NULL, NULL, "
+        "NULL, NULL, NULL, NULL, NULL, NULL "
         "FROM pg_catalog.pg_depend d JOIN ("
         "SELECT 'pg_catalog.pg_trigger'::regclass AS cls, t.oid, t.tgrelid AS rel, 'w' AS kind FROM pg_catalog.pg_trigger t WHERE NOT t.tgisinternal "
         "UNION ALL SELECT 'pg_catalog.pg_attrdef'::regclass, a.oid, a.adrelid, 'w' FROM pg_catalog.pg_attrdef a "
@@ -2502,13 +2586,18 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
         "UNION ALL SELECT 'pg_catalog.pg_rewrite'::regclass, w.oid, w.ev_class, 'r' FROM pg_catalog.pg_rewrite w) o "
         "ON d.classid = o.cls AND d.objid = o.oid "
         "WHERE d.refclassid = 'pg_catalog.pg_proc'::regclass OR (o.kind = 'r' AND d.refclassid = 'pg_catalog.pg_class'::regclass AND d.refobjid <> o.rel) "
-        "UNION ALL SELECT 'c', k.confrelid::text, k.conrelid::text, NULL, NULL, NULL, NULL, NULL FROM pg_catalog.pg_constraint k "
+        "UNION ALL SELECT 'c', k.confrelid::text, k.conrelid::text, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL "
+        "FROM pg_catalog.pg_constraint k "
         "WHERE k.contype = 'f' AND (k.confdeltype IN ('c', 'n', 'd') OR k.confupdtype IN ('c', 'n', 'd')) "
-        "UNION ALL SELECT 'c', i.inhparent::text, i.inhrelid::text, NULL, NULL, NULL, NULL, NULL FROM pg_catalog.pg_inherits i "
-        "UNION ALL SELECT 'i', o.oprcode::oid::text, NULL, NULL, NULL, NULL, NULL, NULL FROM pg_catalog.pg_operator o "
+        "UNION ALL SELECT 'c', i.inhparent::text, i.inhrelid::text, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL "
+        "FROM pg_catalog.pg_inherits i "
+        "UNION ALL SELECT 'i', o.oprcode::oid::text, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL "
+        "FROM pg_catalog.pg_operator o "
         "WHERE o.oprnamespace IN (SELECT oid FROM own) "
-        "UNION ALL SELECT 'i', c.castfunc::text, NULL, NULL, NULL, NULL, NULL, NULL FROM pg_catalog.pg_cast c WHERE c.castfunc <> 0 "
-        "UNION ALL SELECT 'i', d.refobjid::text, NULL, NULL, NULL, NULL, NULL, NULL FROM pg_catalog.pg_depend d "
+        "UNION ALL SELECT 'i', c.castfunc::text, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL "
+        "FROM pg_catalog.pg_cast c WHERE c.castfunc <> 0 "
+        "UNION ALL SELECT 'i', d.refobjid::text, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL "
+        "FROM pg_catalog.pg_depend d "
         "JOIN pg_catalog.pg_constraint k ON d.classid = 'pg_catalog.pg_constraint'::regclass AND d.objid = k.oid "
         "WHERE k.contypid <> 0 AND d.refclassid = 'pg_catalog.pg_proc'::regclass";
     // a failure here must not spoil the transaction the desk has open
@@ -2516,8 +2605,10 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     if (inTx) Result(PQexec(conn_, "SAVEPOINT kolva_codigo"));
     Result r(PQexec(conn_, kCatalog));
     if (inTx) Result(PQexec(conn_, r.ok() ? "RELEASE SAVEPOINT kolva_codigo" : "ROLLBACK TO SAVEPOINT kolva_codigo; RELEASE SAVEPOINT kolva_codigo"));
-    if (!r.ok()) return nullptr;
+    if (!r.ok()) return;
     auto code = std::make_unique<ServerCode>();
+    std::unordered_set<std::string> schemas;
+    ownForms_.clear();
     auto oid = [&](int row, int col) { return static_cast<ServerCode::Oid>(std::strtoul(PQgetvalue(r.r, row, col), nullptr, 10)); };
     auto text = [&](int row, int col) { return std::string(PQgetvalue(r.r, row, col), static_cast<size_t>(PQgetlength(r.r, row, col))); };
     const int rows = PQntuples(r.r);
@@ -2551,9 +2642,15 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
             while (at < steps.size() && std::isdigit(static_cast<unsigned char>(steps[at]))) ++at;
           }
         }
+        catalogFunction(oid(row, 1), r.r, row);
         code->addFunction(oid(row, 1), std::move(f));
+      } else if (tag == 's') {
+        schemas.insert(text(row, 2));
       }
     }
+    catalogFunctionsDone();
+    schemas_ = std::move(schemas);
+    schemasRead_ = true;
     // what refers to the relations and functions comes after them all
     for (int row = 0; row < rows; ++row) {
       const char tag = *PQgetvalue(r.r, row, 0);
@@ -2575,7 +2672,6 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
       }
     }
     code_ = std::move(code);
-    return code_.get();
   }
   struct Counted {
     std::unordered_map<std::string, long long> rows;   // by table, upper-case without schema
@@ -2921,7 +3017,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     }
     try {
       const bool dml = st->kind == PgStatement::Kind::Dml;
-      const bool counted = st->callsPackages || (dml && hasTriggers(st->target));
+      const bool counted = (st->callsPackages && (dml || !writesNothing(st->sql))) || (dml && hasTriggers(st->target));
       auto written = [&](ResultSet rs) {
         if (!st->rowCount) return rs;
         ResultSet w;
@@ -3129,9 +3225,23 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     }
     if (parts.size() == 1) candidates.push_back((link.isEmpty() ? parts[0] : link + user + "." + parts[0]).toStdString());
     // the first candidate that names one procedure or function, with its parameters' row (which
-    // procedureParams takes), in one query
+    // procedureParams takes): from the catalog read when the candidates are of the database's own
+    // schemas, else (or when none is found there: one made since by another connection) in one query
     std::string found;
-    if (!candidates.empty()) {
+    if (!codeRead_) readCatalog();
+    if (calmRead_) {
+      for (const std::string& c : candidates) {
+        const size_t dot = c.find('.');
+        const std::string schema = dot == std::string::npos ? std::string() : c.substr(0, dot);
+        if (schema.empty() || schema == "pg_catalog" || schema == "information_schema" || schema == "kolva_ora" || schema == "oracle") break;
+        auto forms = ownForms_.find(c);
+        if (forms == ownForms_.end() || forms->second.size() != 1) continue;   // none, or several forms: not this name
+        found = c;
+        if (!procParams_.count(found)) procRows_[found] = forms->second[0].row;
+        break;
+      }
+    }
+    if (found.empty() && !candidates.empty()) {
       std::string sql = "SELECT c.name, " + std::string(kProcRow) + " FROM (VALUES ";
       for (size_t k = 0; k < candidates.size(); ++k)
         sql += (k ? ", (" : "(") + std::to_string(k) + ", $" + std::to_string(k + 1) + "::text)";
@@ -3159,7 +3269,7 @@ class PgEngine final : public Engine, public adapter::StatementRunner {
     }
     sql += ")";
     sessionChanged_ = true;   // a procedure may set the session's settings
-    ResultSet rs = exec(sql, values, 0, {}, around(true, sql), true);
+    ResultSet rs = exec(sql, values, 0, {}, around(!writesNothing(sql), sql), true);
     if (rs.rows.empty()) return;
     size_t col = 0;
     for (size_t k = 0; k < args.size() && col < rs.rows[0].size(); ++k)
