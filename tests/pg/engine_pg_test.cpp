@@ -503,6 +503,90 @@ TEST_F(PgEngineTest, BindsAndTheDatabaseLink) {
   EXPECT_EQ(count("KOLVA_FIN.CONTRATO"), 3);
 }
 
+// A package that keeps a row's values as one record: a select list's calls of its members for one key
+// read the record once a row; any other statement calls the members as written, with the same values.
+TEST_F(PgEngineTest, ASelectListsCallsForOneKeyReadTheRowsRecordOnce) {
+  contracts();
+  db::pg::RunServerScript(*e, QStringLiteral(R"(
+CREATE SCHEMA kolva_fin$pkg_linha_teste;
+CREATE FUNCTION kolva_fin$pkg_linha_teste.__conta(p_nome text) RETURNS integer LANGUAGE sql VOLATILE AS $$
+  SELECT CAST(set_config(p_nome, CAST(coalesce(CAST(nullif(current_setting(p_nome, true), '') AS integer), 0) + 1 AS text), false) AS integer)
+$$;
+CREATE FUNCTION kolva_fin$pkg_linha_teste.__linha(p_chave numeric) RETURNS text LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  PERFORM kolva_fin$pkg_linha_teste.__conta('kolva.teste_linhas');
+  RETURN CASE WHEN p_chave IS NULL THEN NULL ELSE 'r' || CAST(p_chave AS text) END;
+END $$;
+CREATE FUNCTION kolva_fin$pkg_linha_teste.dobro(p_chave numeric) RETURNS numeric LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  PERFORM kolva_fin$pkg_linha_teste.__conta('kolva.teste_chamadas');
+  RETURN coalesce(p_chave * 2, 0);
+END $$;
+CREATE FUNCTION kolva_fin$pkg_linha_teste.dobro__da_linha(p_linha text, p_chave numeric) RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT coalesce(CAST(substr(p_linha, 2) AS numeric) * 2, 0)
+$$;
+CREATE FUNCTION kolva_fin$pkg_linha_teste.mais(p_chave numeric, p_n numeric) RETURNS numeric LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  PERFORM kolva_fin$pkg_linha_teste.__conta('kolva.teste_chamadas');
+  RETURN coalesce(p_chave + p_n, 0);
+END $$;
+CREATE FUNCTION kolva_fin$pkg_linha_teste.mais__da_linha(p_linha text, p_chave numeric, p_n numeric) RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT coalesce(CAST(substr(p_linha, 2) AS numeric) + p_n, 0)
+$$;
+CREATE FUNCTION kolva_fin$pkg_linha_teste.sozinho(p_chave numeric) RETURNS numeric LANGUAGE sql STABLE AS $$ SELECT p_chave $$;
+)"));
+  // how many records and calls of the members a statement took
+  auto conta = [&](const QString& sql, std::vector<BoundParam> p = {}) {
+    db::pg::QueryServer(*e, QStringLiteral("SELECT set_config('kolva.teste_linhas', '0', false), set_config('kolva.teste_chamadas', '0', false)"));
+    const ResultSet r = run(sql, p);
+    const ResultSet n = db::pg::QueryServer(
+        *e, QStringLiteral("SELECT current_setting('kolva.teste_linhas'), current_setting('kolva.teste_chamadas')"));
+    return std::make_tuple(r, n.rows.at(0).at(0).toInt(), n.rows.at(0).at(1).toInt());
+  };
+  const QString lista = QStringLiteral(
+      "SELECT C.ID_CONTRATO, P.DOBRO(C.ID_CONTRATO), NVL(P.MAIS(C.ID_CONTRATO, :N), 0) + 1, P.SOZINHO(C.ID_CONTRATO), "
+      "CASE WHEN C.VALOR > 15 THEN P.MAIS(C.ID_CONTRATO, 100) END, X.ID_CONTRATO, P.DOBRO(X.ID_CONTRATO), P.MAIS(X.ID_CONTRATO, 1) "
+      "FROM KOLVA_FIN.CONTRATO C LEFT JOIN KOLVA_FIN.CONTRATO X ON X.ID_CONTRATO = C.ID_CONTRATO + 1 WHERE C.ID_CONTRATO >= :DE "
+      "ORDER BY 1").replace(QStringLiteral("P."), QStringLiteral("KOLVA_FIN.PKG_LINHA_TESTE."));
+  const auto [linhas, records, calls] = conta(lista, {{"N", Variant(10)}, {"DE", Variant(2)}});
+  ASSERT_EQ(linhas.rows.size(), 2u);
+  // a record of each key for each row (the outer join's missing row too), no member called
+  EXPECT_EQ(records, 4);
+  EXPECT_EQ(calls, 0);
+  const std::vector<std::vector<double>> esperado{{2, 4, 13, 2, 102, 3, 6, 4}, {3, 6, 14, 3, 103, 0, 0, 0}};
+  for (size_t i = 0; i < 2; ++i)
+    for (size_t c = 0; c < 8; ++c)
+      if (i == 1 && c == 5) EXPECT_TRUE(linhas.rows[i][c].isNull());
+      else EXPECT_DOUBLE_EQ(linhas.rows[i][c].toFloat(), esperado[i][c]) << "row " << i << ", column " << c;
+
+  // sent as written, with the same values: one call for a key, keys written otherwise, named
+  // arguments, a key with a subquery, a grouped, aggregated or DISTINCT block
+  struct Caso {
+    const char* sql;
+    double valor;  // the first row's first value
+    int calls;
+  };
+  const Caso casos[] = {
+      {"SELECT P.DOBRO(ID_CONTRATO), P.SOZINHO(ID_CONTRATO) FROM KOLVA_FIN.CONTRATO ORDER BY 1", 2, 3},
+      {"SELECT P.DOBRO(ID_CONTRATO), P.MAIS(ID_CONTRATO + 0, 1) FROM KOLVA_FIN.CONTRATO ORDER BY 1", 2, 6},
+      {"SELECT P.DOBRO(P_CHAVE => ID_CONTRATO), P.MAIS(ID_CONTRATO, 1) FROM KOLVA_FIN.CONTRATO ORDER BY 1", 2, 6},
+      {"SELECT P.DOBRO((SELECT MAX(ID_CONTRATO) FROM KOLVA_FIN.CONTRATO)), P.MAIS((SELECT MAX(ID_CONTRATO) FROM KOLVA_FIN.CONTRATO), 1) "
+       "FROM DUAL", 6, 2},
+      {"SELECT ID_CONTRATO, SUM(P.DOBRO(ID_CONTRATO) + P.MAIS(ID_CONTRATO, 1)) FROM KOLVA_FIN.CONTRATO GROUP BY ID_CONTRATO ORDER BY 1", 1, 6},
+      {"SELECT MAX(P.DOBRO(ID_CONTRATO)), MIN(P.MAIS(ID_CONTRATO, 1)) FROM KOLVA_FIN.CONTRATO", 6, 6},
+      {"SELECT DISTINCT P.DOBRO(ID_CONTRATO), P.MAIS(ID_CONTRATO, 1) FROM KOLVA_FIN.CONTRATO ORDER BY 1", 2, 6},
+  };
+  for (const Caso& k : casos) {
+    QString sql = QString::fromLatin1(k.sql);
+    sql.replace(QStringLiteral("P."), QStringLiteral("KOLVA_FIN.PKG_LINHA_TESTE."));
+    const auto [r, records, calls] = conta(sql);
+    ASSERT_FALSE(r.rows.empty()) << k.sql;
+    EXPECT_DOUBLE_EQ(r.rows[0][0].toFloat(), k.valor) << k.sql;
+    EXPECT_EQ(records, 0) << k.sql;
+    EXPECT_EQ(calls, k.calls) << k.sql;
+  }
+}
+
 // The dataset layer over the server: a database component opened on the server's URI.
 TEST_F(PgEngineTest, QueriesOfTheDatasetLayerRunOnTheServer) {
   contracts();

@@ -173,8 +173,10 @@ END $$;
 -- is empty. Kept only while this transaction has written nothing, as kolva.__guarda keeps: a write
 -- gives the transaction its number and another's commit changes the snapshot, so what is read from
 -- a block always equals a fresh reading. A key that is no whole number, or a base date other than
--- the kept block's, is read alone and not kept.
-CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.__valor_lido(p_kind text, p_titulo numeric, p_base timestamp) RETURNS numeric
+-- the kept block's, is read alone and not kept. __linha_lida reads and gives the title's record as
+-- "<base>|<7 kinds at the base>|<7 kinds without one>" (null for a null key, "<base>|" for a key that
+-- has no title); __valor_lido one kind of it.
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.__linha_lida(p_titulo numeric, p_base timestamp) RETURNS text
 LANGUAGE plpgsql STABLE
 -- one plan for every block: planning the query anew for each block costs more than reading it
 SET plan_cache_mode = force_generic_plan AS $$
@@ -187,9 +189,8 @@ DECLARE
   quantos integer;
   posicao integer;
   registros text[];
-  k integer := coalesce(nullif(position(p_kind IN 'ARLUMJC'), 0), 4) + CASE WHEN p_base IS NULL THEN 7 ELSE 0 END;
 BEGIN
-  IF p_titulo IS NULL THEN RETURN 0; END IF;
+  IF p_titulo IS NULL THEN RETURN NULL; END IF;
   SELECT b.nome, b.cabeca, b.de, b.quantos, b.posicao INTO nome, cabeca, de, quantos, posicao
     FROM kolva.__bloco_de_valores('kolva.valores_receber_', p_titulo, CAST(v_base AS text)) b;
   SELECT array_agg(coalesce(b.valores, '') ORDER BY i) INTO registros
@@ -226,8 +227,14 @@ BEGIN
   IF nome IS NOT NULL THEN
     kept := set_config(nome, cabeca || CAST(v_base AS text) || ';' || array_to_string(registros, ';'), false);
   END IF;
-  RETURN coalesce(CAST(nullif(split_part(registros[posicao], '|', k), '') AS numeric), 0);
+  RETURN CAST(v_base AS text) || '|' || coalesce(registros[posicao], '');
 END $$;
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.__valor_lido(p_kind text, p_titulo numeric, p_base timestamp) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT coalesce(CAST(nullif(split_part(kolva_fin$pkg_titulo_receber.__linha_lida(p_titulo, p_base), '|',
+                                         coalesce(nullif(position(p_kind IN 'ARLUMJC'), 0), 4) + CASE WHEN p_base IS NULL THEN 8 ELSE 1 END),
+                              '') AS numeric), 0)
+$$;
 
 -- The kept block of the title when it is fresh and at the base date asked (any, without one), else
 -- __valor_lido: one expression, which the server writes into the calling statement.
@@ -246,6 +253,38 @@ LANGUAGE sql STABLE AS $$
                                                    '|', coalesce(nullif(position(p_kind IN 'ARLUMJC'), 0), 4)
                                                         + CASE WHEN p_base IS NULL THEN 7 ELSE 0 END), '') AS numeric), 0)
               ELSE kolva_fin$pkg_titulo_receber.__valor_lido(p_kind, p_titulo, p_base) END
+$$;
+
+-- A list asks for several kinds of each row: the engine reads the row's record once (__linha, in a
+-- join of its own for each title key of the select list) and each call of a member takes its kind from
+-- it (<member>__da_linha, the record first and then the member's own arguments). The record is the
+-- kept block's entry of the title, fresh, whatever the block's base date (null when no fresh block
+-- holds the title: the calls then read as valor() reads, and the first keeps the block at its own
+-- base date); a kind at another base date than the record's is read as valor() reads it.
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.__linha(p_titulo numeric) RETURNS text
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p_titulo IS NULL THEN NULL
+              WHEN p_titulo >= 0 AND p_titulo = pg_catalog.trunc(p_titulo) AND pg_current_xact_id_if_assigned() IS NULL
+               AND starts_with(current_setting('kolva.valores_receber_' OPERATOR(pg_catalog.||)
+                                               CAST(pg_catalog.mod(pg_catalog.div(p_titulo, 32), 512) AS text), true),
+                               CAST(pg_current_snapshot() AS text) OPERATOR(pg_catalog.||) '|' OPERATOR(pg_catalog.||)
+                               CAST(pg_catalog.div(p_titulo, 32) AS text) OPERATOR(pg_catalog.||) '|')
+              THEN split_part(split_part(current_setting('kolva.valores_receber_' OPERATOR(pg_catalog.||)
+                                                         CAST(pg_catalog.mod(pg_catalog.div(p_titulo, 32), 512) AS text), true),
+                                         ';', 1), '|', 3)
+                   OPERATOR(pg_catalog.||) '|' OPERATOR(pg_catalog.||)
+                   split_part(current_setting('kolva.valores_receber_' OPERATOR(pg_catalog.||)
+                                              CAST(pg_catalog.mod(pg_catalog.div(p_titulo, 32), 512) AS text), true),
+                              ';', CAST(pg_catalog.mod(p_titulo, 32) AS integer) + 2)
+              END
+$$;
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.__da_linha(p_linha text, p_kind text, p_titulo numeric, p_base timestamp)
+RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p_titulo IS NULL THEN 0
+              WHEN p_linha IS NOT NULL AND (p_base IS NULL OR split_part(p_linha, '|', 1) = CAST(date_trunc('day', p_base) AS text))
+              THEN coalesce(CAST(nullif(split_part(p_linha, '|', coalesce(nullif(position(p_kind IN 'ARLUMJC'), 0), 4)
+                                                                 + CASE WHEN p_base IS NULL THEN 8 ELSE 1 END), '') AS numeric), 0)
+              ELSE kolva_fin$pkg_titulo_receber.valor(p_kind, p_titulo, p_base) END
 $$;
 
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.hoje() RETURNS timestamp
@@ -267,13 +306,22 @@ BEGIN
     sem_data := CASE WHEN m.hoje THEN 'kolva_fin$pkg_titulo_receber.hoje()' ELSE 'NULL' END;
     EXECUTE format('CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.%I(p_titulo numeric) RETURNS numeric '
                    'LANGUAGE sql STABLE AS %L', m.nome, format('SELECT kolva_fin$pkg_titulo_receber.valor(%L, p_titulo, %s)', m.tipo, sem_data));
+    EXECUTE format('CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.%I(p_linha text, p_titulo numeric) RETURNS numeric '
+                   'LANGUAGE sql STABLE AS %L', m.nome || '__da_linha',
+                   format('SELECT kolva_fin$pkg_titulo_receber.__da_linha(p_linha, %L, p_titulo, %s)', m.tipo, sem_data));
     CONTINUE WHEN m.tipo = 'C';
     EXECUTE format('CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.%I(p_titulo numeric, p_base timestamp) RETURNS numeric '
                    'LANGUAGE sql STABLE AS %L', m.nome, format('SELECT kolva_fin$pkg_titulo_receber.valor(%L, p_titulo, p_base)', m.tipo));
+    EXECUTE format('CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.%I(p_linha text, p_titulo numeric, p_base timestamp) '
+                   'RETURNS numeric LANGUAGE sql STABLE AS %L', m.nome || '__da_linha',
+                   format('SELECT kolva_fin$pkg_titulo_receber.__da_linha(p_linha, %L, p_titulo, p_base)', m.tipo));
     CONTINUE WHEN NOT m.com_moeda;
     EXECUTE format('CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.%I(p_titulo numeric, p_base timestamp, p_moeda numeric) '
                    'RETURNS numeric LANGUAGE sql STABLE AS %L', m.nome,
                    format('SELECT kolva_fin$pkg_titulo_receber.valor(%L, p_titulo, p_base)', m.tipo));
+    EXECUTE format('CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_receber.%I(p_linha text, p_titulo numeric, p_base timestamp, '
+                   'p_moeda numeric) RETURNS numeric LANGUAGE sql STABLE AS %L', m.nome || '__da_linha',
+                   format('SELECT kolva_fin$pkg_titulo_receber.__da_linha(p_linha, %L, p_titulo, p_base)', m.tipo));
   END LOOP;
 END $$;
 -- KOLVA_FIN.VALOR_RECEBIDO: the received value of a title, every receipt counted.

@@ -267,6 +267,37 @@ LANGUAGE sql STABLE AS $$
               ELSE kolva_fin$pkg_titulo_pagar.__valores(p_titulo, p_base) END
 $$;
 
+-- A list asks for several values of each title: the engine reads the title's record once a row
+-- (__linha: the kept block's entry of the title, fresh, whatever the block's base date, as __valores
+-- gives it, with that base's epoch fifth; null when no fresh block holds the title) and each call of
+-- a member takes its value from it (<member>__da_linha, the record first and then the member's own
+-- arguments); without a record, or at another base than the record's, a value is read as the member
+-- reads it (the first such read keeps the block at its own base date).
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.__linha(p_titulo numeric) RETURNS numeric[]
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p_titulo IS NULL THEN NULL
+              WHEN p_titulo >= 0 AND p_titulo = pg_catalog.trunc(p_titulo) AND pg_current_xact_id_if_assigned() IS NULL
+               AND starts_with(current_setting('kolva.valores_pagar_' OPERATOR(pg_catalog.||)
+                                               CAST(pg_catalog.mod(pg_catalog.div(p_titulo, 32), 512) AS text), true),
+                               CAST(pg_current_snapshot() AS text) OPERATOR(pg_catalog.||) '|' OPERATOR(pg_catalog.||)
+                               CAST(pg_catalog.div(p_titulo, 32) AS text) OPERATOR(pg_catalog.||) '|')
+              THEN coalesce(CAST(nullif(split_part(current_setting('kolva.valores_pagar_' OPERATOR(pg_catalog.||)
+                                                                   CAST(pg_catalog.mod(pg_catalog.div(p_titulo, 32), 512) AS text), true),
+                                                   ';', CAST(pg_catalog.mod(p_titulo, 32) AS integer) + 2), '') AS numeric[]),
+                            CAST(ARRAY[NULL, NULL, NULL, NULL] AS numeric[]))
+                   OPERATOR(pg_catalog.||)
+                   extract(epoch FROM CAST(nullif(split_part(split_part(current_setting('kolva.valores_pagar_' OPERATOR(pg_catalog.||)
+                                                                                        CAST(pg_catalog.mod(pg_catalog.div(p_titulo, 32), 512) AS text), true),
+                                                                        ';', 1), '|', 3), '') AS timestamp))
+              END
+$$;
+-- The title's values from its record when the record is at that base, else as __lembrados reads them.
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.__da_linha(p_linha numeric[], p_titulo numeric, p_base timestamp) RETURNS numeric[]
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p_linha IS NOT NULL AND p_linha[5] IS NOT DISTINCT FROM extract(epoch FROM p_base) THEN nullif(p_linha[1:4], CAST(ARRAY[NULL, NULL, NULL, NULL] AS numeric[]))
+              ELSE kolva_fin$pkg_titulo_pagar.__lembrados(p_titulo, p_base) END
+$$;
+
 -- Titles payable. Settled up to a day, in a currency (the title's when none): the direct payments,
 -- each in its own currency at its own rate (national into foreign: divided by it; foreign into
 -- national: multiplied), plus the invoice payments less the reversals when the title's currency is
@@ -290,6 +321,15 @@ LANGUAGE sql STABLE AS $$
 $$;
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_liquidado(p_titulo numeric, p_data timestamp) RETURNS numeric
 LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_pagar.valor_liquidado(p_titulo, p_data, NULL) $$;
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_liquidado__da_linha(p_linha numeric[], p_titulo numeric, p_data timestamp,
+                                                                              p_moeda numeric) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p_titulo IS NULL THEN 0
+              ELSE kolva_fin$pkg_titulo_pagar.__liquidado_na_moeda(p_titulo, p_data, p_moeda,
+                                                                  kolva_fin$pkg_titulo_pagar.__da_linha(p_linha, p_titulo, p_data)) END
+$$;
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_liquidado__da_linha(p_linha numeric[], p_titulo numeric, p_data timestamp) RETURNS numeric
+LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_pagar.valor_liquidado__da_linha(p_linha, p_titulo, p_data, NULL) $$;
 
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_aberto(p_titulo numeric, p_base timestamp) RETURNS numeric
 LANGUAGE sql STABLE AS $$
@@ -297,6 +337,12 @@ LANGUAGE sql STABLE AS $$
 $$;
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_aberto(p_titulo numeric) RETURNS numeric
 LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_pagar.valor_aberto(p_titulo, NULL) $$;
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_aberto__da_linha(p_linha numeric[], p_titulo numeric, p_base timestamp) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p_titulo IS NULL THEN 0 ELSE coalesce((kolva_fin$pkg_titulo_pagar.__da_linha(p_linha, p_titulo, p_base))[2], 0) END
+$$;
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_aberto__da_linha(p_linha numeric[], p_titulo numeric) RETURNS numeric
+LANGUAGE sql STABLE AS $$ SELECT kolva_fin$pkg_titulo_pagar.valor_aberto__da_linha(p_linha, p_titulo, NULL) $$;
 
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_atualizado(p_titulo numeric, p_base timestamp) RETURNS numeric
 LANGUAGE sql STABLE AS $$
@@ -305,6 +351,14 @@ $$;
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_atualizado(p_titulo numeric) RETURNS numeric
 LANGUAGE sql STABLE AS $$
   SELECT kolva_fin$pkg_titulo_pagar.valor_atualizado(p_titulo, date_trunc('day', CAST(statement_timestamp() AS timestamp)))
+$$;
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_atualizado__da_linha(p_linha numeric[], p_titulo numeric, p_base timestamp)
+RETURNS numeric LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p_titulo IS NULL THEN 0 ELSE coalesce((kolva_fin$pkg_titulo_pagar.__da_linha(p_linha, p_titulo, p_base))[3], 0) END
+$$;
+CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_atualizado__da_linha(p_linha numeric[], p_titulo numeric) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT kolva_fin$pkg_titulo_pagar.valor_atualizado__da_linha(p_linha, p_titulo, date_trunc('day', CAST(statement_timestamp() AS timestamp)))
 $$;
 
 CREATE OR REPLACE FUNCTION kolva_fin$pkg_titulo_pagar.valor_pago(p_titulo numeric) RETURNS numeric

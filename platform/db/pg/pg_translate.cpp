@@ -352,6 +352,7 @@ struct Ctx {
   bool ddl = false;
   std::vector<std::string> sequences;
   int lockWaitMs = -1;
+  int records = 0;  // the joins of rows' records made so far (recordJoins)
 };
 
 std::string LinkName(const std::string& link, std::vector<std::string> parts, const std::string& linkUser) {
@@ -2903,6 +2904,138 @@ void rewrite(std::vector<Tok>& v, Ctx& c) {
   typeUnionNulls(v);
 }
 
+// A list asks a package for several values of each of its rows, one call each (the open, updated and
+// received values of a title), and each call finds the row's values again. A package that keeps a
+// row's values as one record offers, beside such a member F, its form over the record,
+// F__da_linha(record, the arguments of F), and the record of a key, __linha(key). In a query block
+// that asks two or more such calls for one key (their first argument, written alike), the record is
+// read once for each row, by a join of its own ("__kpvN"), and each call becomes its form over it. The
+// join is a subquery the server does not merge (OFFSET 0), so that the record is worked out once and
+// not once for each use. Only where that changes nothing but the work: a plain block (not grouped,
+// aggregated, DISTINCT, windowed or locking, no "*" of its own, not the rows of a ROWNUM or a
+// hierarchy), a call in its select list (not in a subquery of it) with positional arguments and a key
+// without subqueries. The record holds every value a fresh call would give.
+bool hasSubquery(const std::vector<Tok>& v) {
+  for (const Tok& t : v)
+    if (isQueryGroup(t) || (t.k == Tok::Group && hasSubquery(t.kids))) return true;
+  return false;
+}
+// Whether v (outside its subqueries) calls an aggregate or a window function.
+bool aggregatesRows(const std::vector<Tok>& v) {
+  static const char* aggs[] = {"COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG", "STDDEV", "VARIANCE", "STRING_AGG", "ARRAY_AGG",
+                               "BOOL_AND", "BOOL_OR", "EVERY", "MEDIAN"};
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k].is("OVER")) return true;
+    if (v[k].k == Tok::Group && !isQueryGroup(v[k]) && aggregatesRows(v[k].kids)) return true;
+    if (k + 1 < v.size() && v[k + 1].k == Tok::Group && (v[k].k == Tok::Word || v[k].k == Tok::Raw))
+      for (const char* a : aggs)
+        if (upper(v[k].t) == a) return true;
+  }
+  return false;
+}
+bool hasOverload(const std::string& function, size_t params, const Ctx& c) {
+  for (const auto& o : c.names.functionParams(function)) {
+    bool variadic = false;
+    for (const auto& p : o) variadic = variadic || p.variadic;
+    if (o.size() == params && !variadic) return true;
+  }
+  return false;
+}
+struct RecordCall {
+  std::vector<Tok>* at;  // the tokens that hold the call
+  size_t k;              // its name's place there
+  std::string schema;
+  std::string key;       // the key's text
+};
+void recordCalls(std::vector<Tok>& v, std::vector<RecordCall>& out) {
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k].k != Tok::Group || isQueryGroup(v[k])) continue;
+    recordCalls(v[k].kids, out);
+    if (k == 0 || v[k - 1].k != Tok::Raw) continue;
+    const std::string& name = v[k - 1].t;
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('$') == std::string::npos || name.find('"') != std::string::npos) continue;
+    if (v[k].kids.empty() || namedArguments(v[k].kids)) continue;
+    const auto args = splitCommas(v[k].kids);
+    if (args[0].empty() || hasSubquery(args[0])) continue;
+    out.push_back({&v, k - 1, name.substr(0, dot), text(args[0])});
+  }
+}
+void recordJoinsOfBlock(std::vector<Tok>& b, Ctx& c) {
+  size_t from = 0, fromEnd = b.size();
+  for (size_t k = 1; k < b.size(); ++k) {
+    if (b[k].is("GROUP") || b[k].is("HAVING") || b[k].is("FOR") || b[k].is("INTO") || b[k].is("WINDOW")) return;
+    if (b[k].k == Tok::Raw && b[k].t == "\"__kr\"") return;  // the rows of a ROWNUM walk
+    if (!from && b[k].is("FROM")) from = k;
+    else if (from && fromEnd == b.size() && endsFrom(b[k])) fromEnd = k;
+  }
+  if (!from || b[1].is("DISTINCT") || b[1].is("UNIQUE")) return;
+  std::vector<Tok> items(b.begin() + 1, b.begin() + static_cast<long>(from));
+  for (const auto& it : splitCommas(items))
+    if (it.size() == 1 && it[0].op("*")) return;
+  if (aggregatesRows(items)) return;
+  std::vector<RecordCall> calls;
+  recordCalls(items, calls);
+  // the keys asked by two calls or more of packages that have records, each with its join
+  std::vector<std::pair<std::string, std::string>> keys;  // schema, key
+  std::vector<bool> formed(calls.size());
+  for (size_t a = 0; a < calls.size(); ++a) {
+    const auto& call = calls[a];
+    formed[a] = hasOverload(call.schema + ".__linha", 1, c) &&
+                hasOverload((*call.at)[call.k].t + "__da_linha", splitCommas((*call.at)[call.k + 1].kids).size() + 1, c);
+  }
+  std::vector<int> joinOf(calls.size(), -1);
+  std::vector<Tok> joins;
+  for (size_t a = 0; a < calls.size(); ++a) {
+    int n = 0;
+    for (size_t o = 0; o < calls.size(); ++o)
+      if (formed[o] && calls[o].schema == calls[a].schema && calls[o].key == calls[a].key) ++n;
+    const auto& call = calls[a];
+    if (!formed[a] || n < 2) continue;
+    size_t j = 0;
+    while (j < keys.size() && !(keys[j].first == call.schema && keys[j].second == call.key)) ++j;
+    if (j == keys.size()) {
+      keys.push_back({call.schema, call.key});
+      const std::string alias = "\"__kpv" + std::to_string(c.records++) + "\"";
+      const auto key = splitCommas((*call.at)[call.k + 1].kids)[0];
+      joins.insert(joins.end(), {opTok(","), word("LATERAL"),
+                                 group({word("SELECT"), raw(call.schema + ".__linha"), group(key), word("AS"), raw("\"__kvr\""),
+                                        word("OFFSET"), raw("0")}),
+                                 raw(alias)});
+    }
+    joinOf[a] = static_cast<int>(j);
+  }
+  if (joins.empty()) return;
+  // each call over its row's record (the aliases in the order the joins were made)
+  const int first = c.records - static_cast<int>(keys.size());
+  for (size_t a = 0; a < calls.size(); ++a) {
+    if (joinOf[a] < 0) continue;
+    Tok& name = (*calls[a].at)[calls[a].k];
+    Tok& args = (*calls[a].at)[calls[a].k + 1];
+    name = raw(name.t + "__da_linha");
+    args.kids.insert(args.kids.begin(), {raw("\"__kpv" + std::to_string(first + joinOf[a]) + "\".\"__kvr\""), opTok(",")});
+  }
+  // the items were copied: back into the block, then the joins at the FROM's end
+  b.erase(b.begin() + 1, b.begin() + static_cast<long>(from));
+  b.insert(b.begin() + 1, items.begin(), items.end());
+  fromEnd = fromEnd - from + (1 + items.size());
+  b.insert(b.begin() + static_cast<long>(fromEnd), joins.begin(), joins.end());
+}
+void recordJoins(std::vector<Tok>& v, Ctx& c) {
+  for (auto& t : v)
+    if (t.k == Tok::Group) recordJoins(t.kids, c);
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (!v[i].is("SELECT")) continue;
+    size_t e = i + 1;
+    while (e < v.size() && !isSetOp(v[e])) ++e;
+    std::vector<Tok> b(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(e));
+    recordJoinsOfBlock(b, c);
+    v.erase(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(e));
+    v.insert(v.begin() + static_cast<long>(i), b.begin(), b.end());
+    i += b.size() - 1;
+  }
+}
+
 // Binds as $1.., numbered in the order they are first written.
 void numberBinds(std::vector<Tok>& v, Ctx& c) {
   for (Tok& t : v) {
@@ -3718,6 +3851,7 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
   }
   rewrite(v, c);
   if (rownumMarks(v, true)) unimplemented(kRownumElsewhere);
+  if (st.kind == PgStatement::Kind::Query && c.names.functionParams && !hasWord(v, "RECURSIVE")) recordJoins(v, c);
   numberBinds(v, c);
   st.sql = text(v);
   st.binds = std::move(c.binds);
