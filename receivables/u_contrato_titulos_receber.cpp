@@ -36,7 +36,7 @@ void Adiciona(TF_Contrato_Detalhe& contrato) {
     titulo("VALOR_FECHAMENTO_CAMBIO").SetValue(c.FieldValue(QStringLiteral("VALOR_FECHAMENTO_CAMBIO")));
     titulo("DATA_FECHAMENTO_CAMBIO").SetValue(c.FieldValue(QStringLiteral("DATA_FECHAMENTO_CAMBIO")));
   }
-  TF_Titulo_Receber_Novo_Detalhe* w = F_Titulo_Receber_Novo_Detalhe;
+  TF_Titulo_Receber_Novo_Detalhe* w = &l.Janela();
   w->MainTable = &t;
   SemNovo(w);
   w->ShowModal();
@@ -47,7 +47,7 @@ void Modifica(TF_Contrato_Detalhe& contrato, double chave) {
   ListaReceber lista(&contrato);
   TF_Titulo_Receber_Novo& l = *F_Titulo_Receber_Novo;
   l.AbreTitulo(0, chave);
-  SemNovo(F_Titulo_Receber_Novo_Detalhe);
+  SemNovo(&l.Janela());
   l.B_Altera->Click();
 }
 

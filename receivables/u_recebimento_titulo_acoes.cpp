@@ -187,8 +187,8 @@ void TF_Recebimento_Titulo::b_detalhesClick(ui::TObject*) {
   } libera;
   lista->AbreTitulo(Numero(Q_Titulo_Aberto->FieldByName(QStringLiteral("CODIGO_EMPRESA"))),
                     Numero(Q_Titulo_Aberto->FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))));
-  TF_Titulo_Receber_Novo_Detalhe* titulo = F_Titulo_Receber_Novo_Detalhe;
-  if (!titulo || lista->Q_Titulo_Receber->IsEmpty()) return;
+  if (lista->Q_Titulo_Receber->IsEmpty()) return;
+  TF_Titulo_Receber_Novo_Detalhe* titulo = &lista->Janela();
   HabilitaControles(titulo, false);
   titulo->B_Sair->SetEnabled(true);
   titulo->ConsultaRegistro(lista->Q_Titulo_Receber);

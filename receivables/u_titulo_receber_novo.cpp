@@ -564,8 +564,6 @@ void TF_Titulo_Receber_Novo::FormCreate(ui::TObject*) {
   vSeqPedido = 0;
   vSeqNotaSaida = 0;
   cxcampoGrid = 0;
-  Detalhe = ui::Create<TF_Titulo_Receber_Novo_Detalhe>(this, this);
-  F_Titulo_Receber_Novo_Detalhe = Detalhe;
   MainTable = Q_Titulo_Receber;
   sql_anterior = Q_Titulo_Receber->SQL.Text();
   Q_Empresa->Open();
@@ -587,8 +585,20 @@ void TF_Titulo_Receber_Novo::RegistraParcela(double chave) {
   parcelasRegistradas = true;
 }
 
+// The title window is made the first time the list or a caller needs it: a list that is only looked
+// at does not build it, nor open its history queries at each search. Made, it is the one the global
+// names, and it opens the histories the list's searches open for it.
+TF_Titulo_Receber_Novo_Detalhe& TF_Titulo_Receber_Novo::Feita() {
+  if (!Detalhe) {
+    Detalhe = ui::Create<TF_Titulo_Receber_Novo_Detalhe>(this, this);
+    F_Titulo_Receber_Novo_Detalhe = Detalhe;
+    if (Q_Titulo_Receber->Active()) Detalhe->AbreHistoricos();
+  }
+  return *Detalhe;
+}
+
 TF_Titulo_Receber_Novo_Detalhe& TF_Titulo_Receber_Novo::Janela() {
-  F_Titulo_Receber_Novo_Detalhe = Detalhe;
+  F_Titulo_Receber_Novo_Detalhe = &Feita();
   return *Detalhe;
 }
 
@@ -926,8 +936,7 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterInsert(db::TDataSet& d) {
   const rtl::Variant empresa = (escolhida.isNull() || escolhida.toFloat() == 0) ? EmpresaAtual() : escolhida;
   F(d, "CODIGO_EMPRESA").SetValue(empresa);
   F(d, "CODIGO_EMPRESA_LOCAL").SetValue(empresa);
-  if (!F_Contrato_Detalhe_Existe() && !AdiantamentoFornecedorDetalhe && Detalhe)
-    Detalhe->DBEdit11Exit(nullptr);
+  if (!F_Contrato_Detalhe_Existe() && !AdiantamentoFornecedorDetalhe) Feita().DBEdit11Exit(nullptr);
   F(d, "ORIGEM").SetAsString(QStringLiteral("D"));
   F(d, "MANUAL").SetAsInteger(1);
   F(d, "SITUACAO_APROVACAO").SetAsString(QStringLiteral("P"));
@@ -948,8 +957,7 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterInsert(db::TDataSet& d) {
 }
 
 void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterEdit(db::TDataSet& d) {
-  TF_Titulo_Receber_Novo_Detalhe* w = Detalhe;
-  if (!w || w->Lista != this) return;
+  TF_Titulo_Receber_Novo_Detalhe* w = &Feita();
   ui::TDBRadioGroup* g = w->AdrockDBRadioGroup1;
   const int n = static_cast<int>(g->Items().size());
   for (int i = 2; i <= 5 && i < n; ++i) g->SetItemEnabled(i, false);
@@ -984,7 +992,7 @@ void TF_Titulo_Receber_Novo::ValidaDataEmissao(db::TDataSet& d) {
                           ui::mtWarning, ui::mbOK);
     rtl::Abort();
   }
-  if (Detalhe) HabilitaControle(Detalhe->DBDateEdit1, false);
+  HabilitaControle(Feita().DBDateEdit1, false);
 }
 
 void TF_Titulo_Receber_Novo::VerificaAdiantamento(db::TDataSet& d) {
@@ -1028,7 +1036,7 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::TDataSet& d) {
     const db::TField& check = F(d, "check");
     if ((!check.IsNull() && check.Value().toString() != check.OldValue().toString()) || vSelecao) return;
   }
-  TF_Titulo_Receber_Novo_Detalhe* w = Detalhe;
+  TF_Titulo_Receber_Novo_Detalhe* w = &Feita();
   const bool inserindo = d.State() == db::TDataSetState::dsInsert;
   // 2-3.
   if (inserindo) F(d, "MANUAL").SetAsInteger(F(d, "ORIGEM").AsString() == QStringLiteral("D") ? 1 : 0);
@@ -1135,7 +1143,7 @@ void TF_Titulo_Receber_Novo::Q_Titulo_ReceberBeforePost(db::TDataSet& d) {
 
 void TF_Titulo_Receber_Novo::Q_Titulo_ReceberAfterPost(db::TDataSet& d) {
   if (!vSelecao) {
-    TF_Titulo_Receber_Novo_Detalhe* w = Detalhe;
+    TF_Titulo_Receber_Novo_Detalhe* w = &Feita();
     id_adiantamento_fornecedor = 0;
     if (cte && id_cte > 0) {
       db::TQuery q;

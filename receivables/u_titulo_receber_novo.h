@@ -67,9 +67,9 @@ class TF_Titulo_Receber_Novo : public TF_EntryGrid2 {
   // Data.
   db::TQuery* Q_Titulo_Receber = nullptr;   // MainTable
   // This list's own detail window (two lists open at once each keep theirs); the shared global
-  // F_Titulo_Receber_Novo_Detalhe names the one shown last.
+  // F_Titulo_Receber_Novo_Detalhe names the one shown last. None until the list first needs it.
   TF_Titulo_Receber_Novo_Detalhe* Detalhe = nullptr;
-  TF_Titulo_Receber_Novo_Detalhe& Janela();   // that window, made the one the global names
+  TF_Titulo_Receber_Novo_Detalhe& Janela();   // that window, made if need be and made the one the global names
   db::TUpdateSQL* Upd_Titulo_Receber = nullptr;
   db::TDataSource* DS_Titulo_Receber = nullptr;
   db::TQuery* Q_Empresa = nullptr;
@@ -173,6 +173,8 @@ class TF_Titulo_Receber_Novo : public TF_EntryGrid2 {
   QString CALCULO_FATURAMENTO;
 
  private:
+  // This list's window, made if need be (the global names it when it is made).
+  TF_Titulo_Receber_Novo_Detalhe& Feita();
   void CriaAcoes();
   void ValidaDataEmissao(db::TDataSet& d);
   void VerificaAdiantamento(db::TDataSet& d);

@@ -230,6 +230,7 @@ void TF_Titulo_Receber_Novo::b_BoletoClick(ui::TObject*) {
                          QStringLiteral(" Título") + s + QStringLiteral(" selecionado") + s + QStringLiteral("?"),
                      ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
     return;
+  Feita();
   TF_Titulo_Receber_Novo_Detalhe* w = F_Titulo_Receber_Novo_Detalhe;
   db::TQuery& q = *Q_Titulo_Receber;
   // Whatever happens the run flag goes, the list is read again and its controls come back.
@@ -391,6 +392,7 @@ void TF_Titulo_Receber_Novo::b_reaberturaClick(ui::TObject*) {
   poe("ORIGEM", rtl::Variant(QStringLiteral("D")));
   poe("USUARIO_REABERTURA", usuario);
   poe("CODIGO_EMPRESA", EmpresaAtual());
+  Feita();
   F_Titulo_Receber_Novo_Detalhe->MainTable = &l;
   F_Titulo_Receber_Novo_Detalhe->ShowModal();
   if (Editando(l)) l.Cancel();

@@ -207,7 +207,7 @@ void TF_AprovacaoTituloPagarDetalhe::ConsultaTitulo(double empresaTitulo) {
   lista->AbreTitulo(empresaTitulo, titulo_);
   // In consultation the detail window's show enables no field again, nor the instruction delete.
   lista->consulta = true;
-  if (TF_Titulo_Receber_Novo_Detalhe* d = F_Titulo_Receber_Novo_Detalhe) {
+  if (TF_Titulo_Receber_Novo_Detalhe* d = &lista->Janela()) {
     HabilitaControles(d, false);
     d->B_Sair->SetEnabled(true);
     d->Novo1->SetVisible(false);

@@ -31,7 +31,7 @@ class BoletoComplementar : public ErpUiTest {
          "DATA_VENCIMENTO, DATA_VENCIMENTO, 10, 'F' FROM KOLVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1002");
     CriaListaTituloReceber(nullptr);
     F_Titulo_Receber_Novo->AbreTitulo(0, 1002);
-    F_Titulo_Receber_Novo_Detalhe->MainTable = F_Titulo_Receber_Novo->Q_Titulo_Receber;
+    F_Titulo_Receber_Novo->Janela().MainTable = F_Titulo_Receber_Novo->Q_Titulo_Receber;
   }
   void TearDown() override {
     ui::FreeAndNil(F_Titulo_Receber_Novo);

@@ -217,6 +217,7 @@ TEST_F(BoletoEmail, PelaTelaDoTituloRegistraInconsistencia) {
   InstalaServicosCobrancaBoleto();
   CriaListaTituloReceber(nullptr);
   F_Titulo_Receber_Novo->AbreTitulo(0, 1000);
+  F_Titulo_Receber_Novo->Janela();   // the title window the slips are printed on behalf of
   exec("UPDATE KOLVA_FIN.TITULO_RECEBER SET SITUACAO_APROVACAO = 'P' WHERE SEQUENCIAL_TITULO_RECEBER = 1000");
   auto dlg = ServicosCobranca().CriaJanelaBoleto(nullptr);
   ASSERT_TRUE(dlg);

@@ -397,7 +397,9 @@ TEST_F(HistoricoTitulo, CommissionAndCancellationsFollowTheListRow) {
   CriaListaTituloReceber(nullptr);
   F_Titulo_Receber_Novo->Show();
   db::TQuery& lista = *F_Titulo_Receber_Novo->Q_Titulo_Receber;
-  TF_Titulo_Receber_Novo_Detalhe& w = *F_Titulo_Receber_Novo_Detalhe;
+  // the list opens without its title window; made later, the window's histories follow the list too
+  EXPECT_EQ(F_Titulo_Receber_Novo->Detalhe, nullptr);
+  TF_Titulo_Receber_Novo_Detalhe& w = F_Titulo_Receber_Novo->Janela();
   const struct {
     int chave;
     std::vector<long long> comissoes;

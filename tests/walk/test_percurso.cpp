@@ -1089,7 +1089,7 @@ TEST_P(Percorre, TheBoxTransfer) {
 TEST_P(Percorre, TheComplementarySlip) {
   CriaListaTituloReceber(nullptr);
   ui::SafeCall([] { F_Titulo_Receber_Novo->AbreTitulo(0, 1002); });
-  F_Titulo_Receber_Novo_Detalhe->MainTable = F_Titulo_Receber_Novo->Q_Titulo_Receber;
+  F_Titulo_Receber_Novo->Janela().MainTable = F_Titulo_Receber_Novo->Q_Titulo_Receber;
   AbreEPercorre("F_Titulo_Receber_Novo_Detalhe_Boleto_Complementar",
                 [] { ui::SafeCall([] { AbreJanelaBoletoComplementar(nullptr, QStringLiteral("C")); }); },
                 [&](ui::TForm& f) {
