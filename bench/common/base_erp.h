@@ -75,6 +75,13 @@ struct BaseErp {
   BaseErp(const BaseErp&) = delete;
   BaseErp& operator=(const BaseErp&) = delete;
 
+  // After the benchmark's rows are written: on the server, the statistics and the rows' commit marks
+  // a database in use has for its rows (the server's autovacuum makes them shortly after such
+  // writes), so that a search is planned and run as on that database; nothing on the embedded engine.
+  void Assenta() const {
+    if (copia) kolvatest::AdminSql(QStringLiteral("VACUUM ANALYZE"), copia->name());
+  }
+
   // The requests the server answered on this connection so far (0 on the embedded engine): the
   // round trips of an action are the difference across it.
   unsigned long long Idas() const { return db::pg::ServerRequests(base->engine()); }

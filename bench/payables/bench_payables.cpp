@@ -85,9 +85,11 @@ bool Mede(QApplication& app, Motor motor, const char* programa) {
   double primeira1 = 0, primeira2 = 0;
   unsigned long long idas1 = 0, idas2 = 0;
   Insere(*base, 0, 1000);
+  erp.Assenta();
   const Melhor m1 = AbreLista(app, erp, linhas1, primeira1, idas1);
   const double r1 = LeituraSimples();
   Insere(*base, 1000, Tamanho(10000, 100));
+  erp.Assenta();
   const Melhor m2 = AbreLista(app, erp, linhas2, primeira2, idas2);
   const double r2 = LeituraSimples();
   if (motor == Motor::Servidor) {

@@ -78,6 +78,7 @@ bool Mede(QApplication& app, Motor motor, const char* programa) {
     }
   }
   base->Commit();
+  erp.Assenta();
 
   if (qEnvironmentVariableIsSet("KOLVA_BENCH_PARTES")) {
     // Where the time goes: the statement alone, and without each group of server functions.

@@ -1,5 +1,10 @@
 // The engine on a PostgreSQL server: the library's Oracle SQL run on a database of the test's own.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -822,7 +827,8 @@ TEST(PgEngineConnection, TheConnectStepPinsTheSettingsWhateverTheDefaults) {
                       " SET search_path = pg_catalog; ALTER DATABASE " + base.name() + " SET extra_float_digits = -10; "
                       "ALTER DATABASE " + base.name() + " SET IntervalStyle = sql_standard; ALTER DATABASE " + base.name() +
                       " SET bytea_output = escape; ALTER DATABASE " + base.name() + " SET lc_numeric = 'C.UTF-8'; ALTER DATABASE " +
-                      base.name() + " SET default_transaction_isolation = serializable");
+                      base.name() + " SET default_transaction_isolation = serializable; ALTER DATABASE " + base.name() +
+                      " SET jit = on; ALTER DATABASE " + base.name() + " SET jit_above_cost = 0");
   auto e = db::OpenEngine(base.uri());
   auto one = [&](const QString& sql) { return e->execute(sql, {}).rows.at(0).at(0); };
   EXPECT_EQ(db::pg::QueryServer(*e, QStringLiteral("SHOW standard_conforming_strings")).rows.at(0).at(0).toString(), QStringLiteral("on"));
@@ -841,6 +847,29 @@ TEST(PgEngineConnection, TheConnectStepPinsTheSettingsWhateverTheDefaults) {
   EXPECT_EQ(one(QStringLiteral("SELECT DATA FROM KOLVA_FIN.T WHERE ID = 1")).toDateTime(), rtl::EncodeDate(2026, 12, 3));
   EXPECT_EQ(one(QStringLiteral("SELECT TO_CHAR(1234.5, '9G999D99') FROM DUAL")).toString().trimmed(), QStringLiteral("1.234,50"));
   EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM KOLVA_FIN.T WHERE DATA = '04/12/2026'")).toInt(), 1);
+
+  // No statement is compiled to machine code, though the database asks it of every one: a plain
+  // connection under those defaults compiles this one (where the server can compile at all).
+  const char* explain = "EXPLAIN (ANALYZE, TIMING OFF) SELECT SUM(x) FROM generate_series(1, 1000) x";
+  const auto compiled = [](const std::vector<std::string>& plan) {
+    return std::any_of(plan.begin(), plan.end(), [](const std::string& line) { return line.find("JIT:") != std::string::npos; });
+  };
+  std::vector<std::string> engine;
+  for (const auto& row : db::pg::QueryServer(*e, QString::fromLatin1(explain)).rows) engine.push_back(row.at(0).toString().toStdString());
+  ASSERT_FALSE(engine.empty());
+  EXPECT_FALSE(compiled(engine));
+  PGconn* plain = PQconnectdb(base.uri().toUtf8().constData());
+  ASSERT_EQ(PQstatus(plain), CONNECTION_OK) << PQerrorMessage(plain);
+  PGresult* can = PQexec(plain, "SELECT pg_jit_available()");
+  const bool jit = PQresultStatus(can) == PGRES_TUPLES_OK && std::string(PQgetvalue(can, 0, 0)) == "t";
+  PQclear(can);
+  PGresult* r = PQexec(plain, explain);
+  std::vector<std::string> asked;
+  for (int row = 0; PQresultStatus(r) == PGRES_TUPLES_OK && row < PQntuples(r); ++row) asked.emplace_back(PQgetvalue(r, row, 0));
+  PQclear(r);
+  PQfinish(plain);
+  ASSERT_FALSE(asked.empty());
+  if (jit) EXPECT_TRUE(compiled(asked));
 }
 
 }  // namespace

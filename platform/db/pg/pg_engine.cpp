@@ -1219,8 +1219,11 @@ Variant numericOf(const char* p, int n) {
 // defaults are: what the engine's quoting, translation and reading of values rely on (a literal's
 // backslash is a plain character, dates and intervals in the forms parsed here, a double in its
 // shortest exact form, numbers formatted with '.' and ','; the session's characters are put in by the
-// engine), then the session's defaults: the search path of its schema, the lock timeout, the user
-// (KOLVA until the host names its user; UID 1, as on the embedded database) and the formats.
+// engine), no compiling of a statement to machine code (jit: the server compiles a statement whose
+// estimated cost passes jit_above_cost anew at each run, and a list of 10,000 rows with its value
+// functions costs that much: its compiling took more than it saved, 0.2-0.6 s a search), then the
+// session's defaults: the search path of its schema, the lock timeout, the user (KOLVA until the host
+// names its user; UID 1, as on the embedded database) and the formats.
 // kolva.sessao: the id under which the session's rows of the temporary key list are its own (random,
 // never reused). A new connection gets them in its start-up message (StartupOptions), one made anew
 // by statement (PgEngine::reconnect).
@@ -1235,6 +1238,7 @@ std::vector<std::pair<std::string, std::string>> ConnectionSettings(const std::s
           {"lc_monetary", "C"},
           {"lc_time", "C"},
           {"transform_null_equals", "off"},
+          {"jit", "off"},
           {"array_nulls", "on"},
           {"default_transaction_isolation", "read committed"},
           {"default_transaction_read_only", "off"},
