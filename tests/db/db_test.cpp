@@ -46,6 +46,51 @@ TEST_F(DbTest, DatabaseRegistryParamsAndConnections) {
   EXPECT_EQ(ErrorOf([&] { lost.Open(); }), "Database 'NoSuchBase' not found");
 }
 
+// Parameters read from the database itself, on the connection being opened, are the list its
+// connect step reads; a reading that fails leaves the component closed with its parameters as they
+// were.
+TEST_F(DbTest, ParametersReadOnTheNewConnectionComeBeforeItsConnectStep) {
+  QTemporaryDir dir;
+  const QString file = "DATABASE FILE=" + dir.filePath("base.db");
+  TDatabase own;
+  own.SetDatabaseName("FileBase");
+  own.Params.Add(file);
+  own.Open();
+  {
+    TQuery q;
+    q.DatabaseName = "FileBase";
+    q.SQL.Add("CREATE TABLE KOLVA.P (LINHA VARCHAR2(20))");
+    q.ExecSQL();
+    q.SQL.SetText("INSERT INTO KOLVA.P (LINHA) VALUES ('LANGUAGE=3')");
+    q.ExecSQL();
+  }
+  own.Close();
+  int connects = 0;
+  QString seen;
+  own.AfterConnect = [&](TDatabase& d) {
+    ++connects;
+    seen = d.Params.Values("LANGUAGE");
+  };
+  own.OpenReadingParams([&] {
+    TQuery q;
+    q.DatabaseName = "FileBase";
+    q.SQL.Add("SELECT LINHA FROM KOLVA.P");
+    q.Open();
+    return q.Fields(0).AsString() + "\n" + file;
+  });
+  EXPECT_TRUE(own.Connected());
+  EXPECT_EQ(connects, 1);
+  EXPECT_EQ(seen, "3");
+  EXPECT_THROW(own.Params.Add("X=1"), EDatabaseError);   // fixed again once connected
+  own.Close();
+
+  EXPECT_THROW(own.OpenReadingParams([]() -> QString { throw EDatabaseError("the rows could not be read"); }), EDatabaseError);
+  EXPECT_FALSE(own.Connected());
+  EXPECT_EQ(connects, 1);
+  EXPECT_EQ(own.Params.Values("LANGUAGE"), "3");
+  EXPECT_EQ(own.Params.Count(), 2);
+}
+
 TEST_F(DbTest, OwnFileConnectionRunsAfterConnectAdoptedHandleDoesNot) {
   QTemporaryDir dir;
   TDatabase own;
