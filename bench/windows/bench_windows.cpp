@@ -228,6 +228,17 @@ std::vector<Janela> Janelas() {
          if (ui::Application().MainForm() == F_Contrato) ui::Application().SetMainForm(nullptr);
          ui::FreeAndNil(F_Contrato);
        }},
+      // From the list as the clerk has it (shown, searched): the first press also makes the editor.
+      {"title payable 2000, first press in the list", QStringLiteral("F_Titulo_Pagar_Detalhe"),
+       [](Bancada& b) {
+         ui::Application().CreateForm(F_Titulo_Pagar);
+         F_Titulo_Pagar->Show();
+         F_Titulo_Pagar->B_Pesquisa->Click();
+         if (F_Titulo_Pagar->Q_TituloPagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), {rtl::Variant(2000)}))
+           b.Cronometra(QStringLiteral("F_Titulo_Pagar_Detalhe"), [] { F_Titulo_Pagar->B_Altera->Click(); });
+         F_Titulo_Pagar->Hide();
+         LiberaListaPagar();
+       }},
       TituloPagar("title payable 2000 (open)", 2000),
       TituloPagar("title payable 2002 (partly paid)", 2002),
       TituloPagar("title payable 2006 (dollars)", 2006),
