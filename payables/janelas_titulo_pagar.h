@@ -2,8 +2,8 @@
 // The windows that the title payable editor opens on one of its cached rows: the payment-modality
 // window (on Q_Titulo_Modalidade) and the cost window (on Q_Custo_Titulo_Pagar). The editor knows
 // them only through this interface; each window registers a maker once at start-up, and the editor
-// creates one per editor when it is created (none registered: the editor's buttons for it stay
-// disabled).
+// makes one of its own: the cost window when it is created, the modality window the first time
+// anything needs it (none registered: the editor's buttons for it stay disabled).
 //
 //   RegistraJanelaModalidade([](TF_Titulo_Pagar_Detalhe& e) { return std::make_unique<MinhaJanela>(e); });
 #include <QString>

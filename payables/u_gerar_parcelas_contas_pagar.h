@@ -1,7 +1,7 @@
 #pragma once
 // The instalment window TF_GerarParcelasContasPagar: copies the title open in the title payable
 // editor into further titles, one per instalment, each with its number, due date, value and a copy of
-// the source's cost lines. The editor creates it once and shows it from "G&erar Parcelas".
+// the source's cost lines. The editor makes it the first time "G&erar Parcelas" is pressed and keeps it.
 //
 // The rules it applies are plain functions, below the window.
 #include <QString>

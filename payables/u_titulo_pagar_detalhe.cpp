@@ -6,6 +6,7 @@
 #include "core/centavos.h"
 #include "core/u_kolva.h"
 #include "core/u_kolva_janelas.h"
+#include "payables/u_gerar_parcelas_contas_pagar.h"
 #include "payables/u_titulo_pagar.h"
 #include "payables/u_titulo_pagar_anexos.h"
 #include "payables/u_titulo_pagar_ocorrencia.h"
@@ -317,10 +318,12 @@ void TF_Titulo_Pagar_Detalhe::AbreDoTitulo(db::TQuery& q, const QString& paramet
 
 void TF_Titulo_Pagar_Detalhe::FormCreate(ui::TObject*) {
   if (const auto& f = FabricaJanelaCusto()) F_Titulo_Pagar_Detalhe_Custo = f(*this);
-  if (const auto& f = FabricaJanelaModalidade()) F_Titulo_Pagar_Detalhe_Modalidade = f(*this);
   F_Titulo_Pagar_Detalhe_Ocorrencia = new TF_Titulo_Pagar_Detalhe_Ocorrencia(&ui::Application(), this);
   F_Titulo_Pagar_Detalhe_Anexos = new TF_Titulo_Pagar_Detalhe_Anexos(&ui::Application(), this);
-  CriaJanelaParcelas();
+  // A refused cost-sum check forgets the instalment run's new title.
+  aoRecusarRateio = [this] {
+    if (parcelas_) parcelas_->v_new_sequencial = 0;
+  };
   utilizaAcademico_ = ConfigKolva(QStringLiteral("utiliza_academico")).toInt() == 1;
   QStringList itens = {QStringLiteral("Notas de Entradas"), QStringLiteral("Contratos"), QStringLiteral("Adiantamento"),
                        QStringLiteral("Outras Despesas"), QStringLiteral("Previsões")};
@@ -334,7 +337,7 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(ui::TObject*) {
   RG_Origem->Values = valores;
   RG_Origem->SetItems(itens);
   RG_Origem->SetItemEnabled(2, AdiantamentoFornecedorDetalhe);
-  const bool haModalidade = static_cast<bool>(F_Titulo_Pagar_Detalhe_Modalidade);
+  const bool haModalidade = HaJanelaModalidade();
   for (ui::TSpeedButton* b : {SpeedButton1, SpeedButton2, SpeedButton3}) b->SetEnabled(haModalidade);
   const bool haCusto = static_cast<bool>(F_Titulo_Pagar_Detalhe_Custo);
   for (ui::TSpeedButton* b : {b_adiciona, b_modifica, b_exclui}) b->SetEnabled(haCusto);
@@ -342,12 +345,21 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(ui::TObject*) {
 
 void TF_Titulo_Pagar_Detalhe::FormDestroy(ui::TObject*) {
   F_Titulo_Pagar_Detalhe_Custo.reset();
-  F_Titulo_Pagar_Detalhe_Modalidade.reset();
+  modalidade_.reset();
   delete F_Titulo_Pagar_Detalhe_Ocorrencia;
   F_Titulo_Pagar_Detalhe_Ocorrencia = nullptr;
   delete F_Titulo_Pagar_Detalhe_Anexos;
   F_Titulo_Pagar_Detalhe_Anexos = nullptr;
   LiberaJanelaParcelas();
+}
+
+bool TF_Titulo_Pagar_Detalhe::HaJanelaModalidade() { return static_cast<bool>(FabricaJanelaModalidade()); }
+
+IJanelaDetalheTitulo* TF_Titulo_Pagar_Detalhe::JanelaModalidade() {
+  if (!modalidade_) {
+    if (const auto& f = FabricaJanelaModalidade()) modalidade_ = f(*this);
+  }
+  return modalidade_.get();
 }
 
 void TF_Titulo_Pagar_Detalhe::AjustaOrigem() {

@@ -80,9 +80,15 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   db::TQuery* Q_Parametros = nullptr;
   db::TQuery* Q_Conversao = nullptr;
 
-  // The sub-windows behind the interface (null when none is registered).
-  std::unique_ptr<IJanelaDetalheTitulo> F_Titulo_Pagar_Detalhe_Modalidade;
+  // The sub-windows behind the interface (null when none is registered). The modality window is
+  // made the first time anything needs it (JanelaModalidade), not with the editor: most openings
+  // never show it, and its layout of every bank is the largest part of making the editor.
   std::unique_ptr<IJanelaDetalheTitulo> F_Titulo_Pagar_Detalhe_Custo;
+  IJanelaDetalheTitulo* JanelaModalidade();
+  // Whether the editor has a modality window to open (one is registered), made or not yet.
+  static bool HaJanelaModalidade();
+  // The instalment window of this editor, made at its first use (u_titulo_pagar_detalhe_parcelas.cpp).
+  TF_GerarParcelasContasPagar& JanelaParcelas();
 
   // Header.
   ui::TPanel* Panel1 = nullptr;
@@ -404,8 +410,7 @@ class TF_Titulo_Pagar_Detalhe : public TF_DetailGrid2 {
   void CriaCampos();        // the field rules' controls and handlers
   // Writes a looked-up value into the field and runs the edit's exit (nothing on a cancelled lookup).
   void Escolhe(ui::TControl* edit, const QString& campo, const rtl::Variant& valor, const std::function<void(ui::TObject*)>& saida);
-  // The instalment window of this editor (u_titulo_pagar_detalhe_parcelas.cpp).
-  void CriaJanelaParcelas();
+  std::unique_ptr<IJanelaDetalheTitulo> modalidade_;
   void LiberaJanelaParcelas();
   TF_GerarParcelasContasPagar* parcelas_ = nullptr;
   // The invoice lock of the cost lines (a new or re-assigned line, or a deletion, when mudanca).

@@ -299,7 +299,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen(db::TDataSet& m) {
   const double rejeitado = m.IsEmpty() ? 0 : Num(m.FieldByName(QStringLiteral("VALOR_TOTAL_REJEITADO")));
   const double r = (u - s) - (lancado - rejeitado);
   if (r <= 0) SpeedButton1->SetEnabled(false);
-  else if (!v_nota_entrada_fechado && F_Titulo_Pagar_Detalhe_Modalidade) SpeedButton1->SetEnabled(true);
+  else if (!v_nota_entrada_fechado && HaJanelaModalidade()) SpeedButton1->SetEnabled(true);
   lbValorCarteira->SetMoney(Num(t.FieldByName(QStringLiteral("VALOR_CARTEIRA"))));
   if (t.FieldByName(QStringLiteral("DATA_BAIXA")).IsNull()) {
     const bool vazio = m.IsEmpty();
@@ -365,7 +365,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost(db::TDataSet& m) {
   bool numero = false;
   const int mn = modalidade.trimmed().toInt(&numero);
   const int mNum = numero ? mn : -1;
-  IJanelaDetalheTitulo* janela = F_Titulo_Pagar_Detalhe_Modalidade.get();
+  IJanelaDetalheTitulo* janela = JanelaModalidade();
 
   // 1. The payee and the instant-payment keys, by paying bank.
   switch (b) {
@@ -458,15 +458,15 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost(db::TDataSet& m) {
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton1Click(ui::TObject*) {
   db::TDataSet& t = Titulo();
-  if (SpeedButton1->Enabled() && Editando() && F_Titulo_Pagar_Detalhe_Modalidade) {
+  if (IJanelaDetalheTitulo* janela = SpeedButton1->Enabled() && Editando() ? JanelaModalidade() : nullptr) {
     if (Lista->utiliza_devolucao == 1) {
       Gravar(t);
       Q_Titulo_Modalidade->Insert();
-      F_Titulo_Pagar_Detalhe_Modalidade->MostraModal();
+      janela->MostraModal();
     } else {
       Grava();
       if (!Editando()) t.Edit();
-      F_Titulo_Pagar_Detalhe_Modalidade->NovoRegistro(Q_Titulo_Modalidade);
+      janela->NovoRegistro(Q_Titulo_Modalidade);
     }
   }
   if (!v_nota_entrada_fechado && t.Active() && !Editando()) t.Edit();
@@ -475,29 +475,31 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton1Click(ui::TObject*) {
 }
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton2Click(ui::TObject*) {
-  if (!F_Titulo_Pagar_Detalhe_Modalidade || Q_Titulo_Modalidade->IsEmpty()) return;
+  if (Q_Titulo_Modalidade->IsEmpty()) return;
+  IJanelaDetalheTitulo* janela = JanelaModalidade();
+  if (!janela) return;
   db::TDataSet& t = Titulo();
   if (Lista->utiliza_devolucao == 1) {
     if (t.State() == db::TDataSetState::dsInsert) Gravar(t);
     Q_Titulo_Modalidade->Edit();
-    F_Titulo_Pagar_Detalhe_Modalidade->MostraModal();
+    janela->MostraModal();
   } else {
     if (t.State() == db::TDataSetState::dsInsert) {
       Grava();
       if (!Editando()) t.Edit();
     }
-    F_Titulo_Pagar_Detalhe_Modalidade->AlteraRegistro(Q_Titulo_Modalidade);
+    janela->AlteraRegistro(Q_Titulo_Modalidade);
   }
   AbreDoTitulo(*Q_Titulo_Modalidade);
   AbreDoTitulo(*Q_Total_Modalidade);
 }
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton3Click(ui::TObject*) {
-  if (!SpeedButton3->Enabled() || !F_Titulo_Pagar_Detalhe_Modalidade || Q_Titulo_Modalidade->IsEmpty()) return;
+  if (!SpeedButton3->Enabled() || !HaJanelaModalidade() || Q_Titulo_Modalidade->IsEmpty()) return;
   if (Lista->utiliza_devolucao == 1) {
     ExcluiNaDevolucao(*Q_Titulo_Modalidade);
   } else {
-    F_Titulo_Pagar_Detalhe_Modalidade->ExcluiRegistro(Q_Titulo_Modalidade);
+    JanelaModalidade()->ExcluiRegistro(Q_Titulo_Modalidade);
   }
   AbreDoTitulo(*Q_Titulo_Modalidade);
   AbreDoTitulo(*Q_Total_Modalidade);

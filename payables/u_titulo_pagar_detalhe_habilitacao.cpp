@@ -142,7 +142,7 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle() {
   Adiciona1->SetEnabled(b_adiciona->Enabled());
   Modifica1->SetEnabled(b_modifica->Enabled());
   Exclui1->SetEnabled(b_exclui->Enabled());
-  const bool modalidade = static_cast<bool>(F_Titulo_Pagar_Detalhe_Modalidade);
+  const bool modalidade = HaJanelaModalidade();
   if (!h[C::ModalidadeAdiciona]) SpeedButton1->SetEnabled(false);
   SpeedButton2->SetEnabled(modalidade && h[C::ModalidadeModifica]);
   SpeedButton3->SetEnabled(modalidade && h[C::ModalidadeExclui]);

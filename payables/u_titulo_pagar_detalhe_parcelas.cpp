@@ -10,13 +10,12 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 
-void TF_Titulo_Pagar_Detalhe::CriaJanelaParcelas() {
-  parcelas_ = ui::Create<TF_GerarParcelasContasPagar>(&ui::Application(), this);
-  F_GerarParcelasContasPagar = parcelas_;
-  // A refused cost-sum check forgets the instalment run's new title.
-  aoRecusarRateio = [this] {
-    if (parcelas_) parcelas_->v_new_sequencial = 0;
-  };
+TF_GerarParcelasContasPagar& TF_Titulo_Pagar_Detalhe::JanelaParcelas() {
+  if (!parcelas_) {
+    parcelas_ = ui::Create<TF_GerarParcelasContasPagar>(&ui::Application(), this);
+    F_GerarParcelasContasPagar = parcelas_;
+  }
+  return *parcelas_;
 }
 
 void TF_Titulo_Pagar_Detalhe::LiberaJanelaParcelas() {
@@ -38,8 +37,7 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick(ui::TObject*) {
     if (Lista->utiliza_devolucao == 1) Gravar(t);
     else Grava();
   }
-  if (!parcelas_) return;
-  TF_GerarParcelasContasPagar& p = *parcelas_;
+  TF_GerarParcelasContasPagar& p = JanelaParcelas();
   const double v = t.FieldByName(QStringLiteral("VALOR")).AsFloat();
   p.Label7->SetMoney(v);
   p.DBText1->SetMoney(v);

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
   F_Titulo_Pagar->AbreTitulo(2990);
   F_Titulo_Pagar_Detalhe->AtivaOuDesativa = true;
-  TF_GerarParcelasContasPagar& janela = *F_GerarParcelasContasPagar;
+  TF_GerarParcelasContasPagar& janela = F_Titulo_Pagar_Detalhe->JanelaParcelas();
   const int parcelas = Tamanho(360, 6);
   janela.Edit1->SetText(QString::number(parcelas));
   janela.Label6->SetVisible(false);

@@ -320,4 +320,29 @@ TEST_F(GeraParcelas, AReturnKeepsItsTransaction) {
   EXPECT_TRUE(parcelas().isEmpty());
 }
 
+// The editor opens without its instalment window: the first press makes it, and the editor keeps it
+// with what the clerk typed in it for the next press.
+TEST_F(GeraParcelas, TheWindowIsMadeAtTheFirstPressAndKept) {
+  F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+  F_Titulo_Pagar->AbreTitulo(2950);
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm& f) {
+    EXPECT_EQ(F_GerarParcelasContasPagar, nullptr);
+    F_Titulo_Pagar->Q_TituloPagar->Cancel();
+    f.Close();
+  });
+  F_Titulo_Pagar->B_Altera->Click();
+  TF_GerarParcelasContasPagar* primeira = nullptr;
+  Gera([&](TF_GerarParcelasContasPagar& p) {
+    primeira = &p;
+    p.Edit2->SetText(QStringLiteral("15"));
+  });
+  ASSERT_NE(primeira, nullptr);
+  EXPECT_EQ(F_GerarParcelasContasPagar, primeira);
+  Gera([&](TF_GerarParcelasContasPagar& p) {
+    EXPECT_EQ(&p, primeira);
+    EXPECT_EQ(p.Edit2->Text(), QStringLiteral("15"));
+  });
+  EXPECT_TRUE(parcelas().isEmpty());
+}
+
 }  // namespace

@@ -251,6 +251,9 @@ TEST_F(Modalidades, EachRowCheckRefusesWithItsMessage) {
       {"237/11 of another layout", {{"CODIGO_BANCO_MODALIDADE", n(237)}, {"MODALIDADE_PAGAMENTO", s("11")}}, {}},
   };
   NoEditor([&] {
+    // The editor makes its modality window the first time it is needed.
+    ASSERT_EQ(janela, nullptr);
+    ASSERT_NE(F_Titulo_Pagar_Detalhe->JanelaModalidade(), nullptr);
     ASSERT_NE(janela, nullptr);
     db::TQuery& m = *F_Titulo_Pagar_Detalhe->Q_Titulo_Modalidade;
     ASSERT_DOUBLE_EQ(F_Titulo_Pagar->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_LIQUIDO")).AsFloat(), 1000);

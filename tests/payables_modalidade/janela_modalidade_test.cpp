@@ -116,6 +116,32 @@ TEST_F(JanelaModalidade, RegisteredWindowEnablesTheEditorsButtonsAndBuildsItsLis
   EXPECT_EQ(linhas(), 0);
 }
 
+// The editor opens without its modality window, its buttons enabled all the same: the first press
+// makes the window, and the editor keeps it for the next.
+TEST_F(JanelaModalidade, TheWindowIsMadeAtTheFirstPressAndKept) {
+  F_Titulo_Pagar = ui::Create<TF_Titulo_Pagar>(&ui::Application());
+  F_Titulo_Pagar->AbreTitulo(2960);
+  ui.OnModal(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](ui::TForm& f) {
+    EXPECT_EQ(ui::FindComponentAs<Janela>(F_Titulo_Pagar_Detalhe, QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade")), nullptr);
+    EXPECT_TRUE(F_Titulo_Pagar_Detalhe->SpeedButton1->Enabled());
+    F_Titulo_Pagar->Q_TituloPagar->Cancel();
+    f.Close();
+  });
+  F_Titulo_Pagar->B_Altera->Click();
+  Janela* primeira = nullptr;
+  for (int vez = 0; vez < 2; ++vez) {
+    NovaLinha([&](Janela& j) {
+      if (!primeira) primeira = &j;
+      EXPECT_EQ(&j, primeira);
+      EXPECT_EQ(ui::FindComponentAs<Janela>(F_Titulo_Pagar_Detalhe, QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade")), &j);
+      ui.AnswerBox(ui::mrNo, QStringLiteral("Deseja gravar"));
+      j.Close();
+    });
+  }
+  EXPECT_NE(primeira, nullptr);
+  EXPECT_EQ(linhas(), 0);
+}
+
 // The rules reach the widgets: the bank's tab and sub-tab, enabled fields, defaults and codes.
 TEST_F(JanelaModalidade, BankTabAndSubTabFollowBankLayoutAndForm) {
   NovaLinha([&](Janela& j) {
