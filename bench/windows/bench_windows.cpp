@@ -55,6 +55,7 @@
 #include "receivables/u_titulo_receber_novo_detalhe.h"
 #include "returns/u_aprovacaotitulopagardetalhe.h"
 #include "returns/u_devolucaomercadoriaassistente.h"
+#include "tests/common/linhas_erp.h"
 #include "tests/common/pg_test_db.h"
 
 namespace {
@@ -349,19 +350,6 @@ double IdaCrua(const QString& uri) {
   return melhor;
 }
 
-// Title payable 2950 with two cost lines, for the payables instalment window (as a title the
-// instalment windows split).
-void TituloParaParcelar() {
-  Executa(QStringLiteral(
-      "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_FORNECEDOR, "
-      "SEQUENCIAL_ESPECIE_TITULO, NUMERO_TITULO, NUMERO_TITULO_BANCO, ORIGEM, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
-      "DATA_VENCIMENTO, VALOR, VALOR_PAGO, SITUACAO_APROVACAO, USUARIO_CRIACAO, CODIGO_USUARIO, DATA_CRIACAO, OBSERVACAO) "
-      "VALUES (2950, 1, 1, 6, 1, 'CUS-01', '.', 'D', 1, TRUNC(SYSDATE), TRUNC(SYSDATE) + 10, TRUNC(SYSDATE) + 12, 300, 0, 'N', "
-      "'KOLVA', 100, SYSDATE, 'PARCELADO')"));
-  Executa(QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, "
-                         "CODIGO_OBJETO_CUSTO, VALOR) SELECT 951, 2950, 1, 1, 200 FROM DUAL UNION ALL SELECT 950, 2950, 2, NULL, 100 FROM DUAL"));
-}
-
 bool Mede(Motor motor) {
   Bancada b(motor);
   std::unique_ptr<kolvatest::PgTestDatabase> modelo, copia;
@@ -381,7 +369,7 @@ bool Mede(Motor motor) {
   core::bridge::Startup();
   b.Instala();
   b.Reconecta();
-  TituloParaParcelar();
+  kolvatest::TituloPagarParaParcelar();  // for the payables instalment window
   const double crua = motor == Motor::Servidor ? IdaCrua(b.uri) : -1;
 
   std::printf("%s: each window's opening, from the press to the window shown (wall time, desk and server processor)\n",

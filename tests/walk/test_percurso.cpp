@@ -1281,14 +1281,7 @@ TEST_P(Percorre, TheMailNumberingAndExportWindows) {
 // receivable 1000, each opened from its title's window as the windows that generate instalments do
 // (the button, enabled on a new title, pressed on the saved one), and left without generating.
 TEST_P(Percorre, TheInstalmentWindows) {
-  Executa(QStringLiteral(
-      "INSERT INTO KOLVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL, CODIGO_FORNECEDOR, "
-      "SEQUENCIAL_ESPECIE_TITULO, NUMERO_TITULO, NUMERO_TITULO_BANCO, ORIGEM, CODIGO_INDICE, DATA_EMISSAO, DATA_VENCIMENTO_ORIGINAL, "
-      "DATA_VENCIMENTO, VALOR, VALOR_PAGO, SITUACAO_APROVACAO, USUARIO_CRIACAO, CODIGO_USUARIO, DATA_CRIACAO, OBSERVACAO) "
-      "VALUES (2950, 1, 1, 6, 1, 'CUS-01', '.', 'D', 1, TRUNC(SYSDATE), TRUNC(SYSDATE) + 10, TRUNC(SYSDATE) + 12, 300, 0, 'N', "
-      "'KOLVA', 100, SYSDATE, 'PARCELADO')"));
-  Executa(QStringLiteral("INSERT INTO KOLVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO, "
-                         "CODIGO_OBJETO_CUSTO, VALOR) SELECT 951, 2950, 1, 1, 200 FROM DUAL UNION ALL SELECT 950, 2950, 2, NULL, 100 FROM DUAL"));
+  kolvatest::TituloPagarParaParcelar();
   ui::Application().CreateForm(F_Titulo_Pagar);
   ui::SafeCall([&] { F_Titulo_Pagar->AbreTitulo(2950); });
   ASSERT_FALSE(F_Titulo_Pagar->Q_TituloPagar->IsEmpty());
