@@ -15,6 +15,7 @@
 #include "platform/db/database.h"
 #include "platform/db/engine.h"
 #include "platform/db/pg/pg_engine.h"
+#include "platform/db/pg/pg_translate.h"
 #include "platform/db/query.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -589,6 +590,71 @@ CREATE FUNCTION kolva_fin$pkg_linha_teste.sozinho(p_chave numeric) RETURNS numer
     EXPECT_DOUBLE_EQ(r.rows[0][0].toFloat(), k.valor) << k.sql;
     EXPECT_EQ(records, 0) << k.sql;
     EXPECT_EQ(calls, k.calls) << k.sql;
+  }
+}
+
+TEST_F(PgEngineTest, ACountOfRowsReferringToEachRowIsWorkedOutOnceForTheList) {
+  contracts();
+  run("CREATE TABLE KOLVA_FIN.PARCELA (ID NUMBER(10) NOT NULL, ID_CONTRATO NUMBER(10), X NUMBER(5))");
+  // contract 1: two rows; 3: one with no X; a row of no contract (a null key counts nothing)
+  run("INSERT INTO KOLVA_FIN.PARCELA VALUES (1, 1, 5)");
+  run("INSERT INTO KOLVA_FIN.PARCELA VALUES (2, 1, 6)");
+  run("INSERT INTO KOLVA_FIN.PARCELA VALUES (3, 3, NULL)");
+  run("INSERT INTO KOLVA_FIN.PARCELA VALUES (4, NULL, 7)");
+  const auto enviado = [](const char* sql) { return db::pg::TranslateForPostgres(sql).sql; };
+  const auto linhas = [](const ResultSet& r) {
+    QStringList l;
+    for (const auto& row : r.rows) {
+      QStringList c;
+      for (const auto& v : row) c << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+      l << c.join('|');
+    }
+    return l.join(';');
+  };
+  // the list's form: an inline view whose counts are used twice; D is missing for every row (null keys)
+  const char* lista =
+      "SELECT S.ID_CONTRATO, S.N, CASE WHEN S.N > 0 AND S.M = 0 THEN 'Sim' ELSE 'Não' END G, S.M, S.Z FROM "
+      "(SELECT C.ID_CONTRATO, (SELECT COUNT(*) FROM KOLVA_FIN.PARCELA P WHERE P.ID_CONTRATO = C.ID_CONTRATO) N, "
+      "(SELECT COUNT(P.X) FROM KOLVA_FIN.PARCELA P WHERE C.ID_CONTRATO = P.ID_CONTRATO) M, "
+      "NVL((SELECT COUNT(*) FROM KOLVA_FIN.PARCELA Q WHERE Q.ID_CONTRATO = D.ID_CONTRATO), 0) + 0 Z "
+      "FROM KOLVA_FIN.CONTRATO C LEFT JOIN KOLVA_FIN.CONTRATO D ON D.ID_CONTRATO = C.ID_CONTRATO + 10) S "
+      "WHERE S.ID_CONTRATO >= :DE ORDER BY 1";
+  const std::string sql = enviado(lista);
+  EXPECT_NE(sql.find("\"__kc2\""), std::string::npos) << sql;
+  EXPECT_EQ(sql.find("(SELECT COUNT"), std::string::npos) << sql;
+  // the same answers, of the same types, as the counts sent as written (an extra condition keeps them)
+  const QString comoEscrito = QString::fromUtf8(lista).replace(QStringLiteral("_CONTRATO) "), QStringLiteral("_CONTRATO AND 1 = 1) "));
+  EXPECT_NE(enviado(comoEscrito.toUtf8().constData()).find("(SELECT COUNT"), std::string::npos);
+  for (int de : {1, 3}) {
+    const ResultSet r = run(lista, {{"DE", Variant(de)}});
+    const ResultSet o = run(comoEscrito, {{"DE", Variant(de)}});
+    EXPECT_EQ(linhas(r), de == 1 ? QString::fromUtf8("1|2|Não|2|0;2|0|Não|0|0;3|1|Sim|0|0") : QString::fromUtf8("3|1|Sim|0|0"));
+    EXPECT_EQ(linhas(r), linhas(o));
+    ASSERT_EQ(r.columns.size(), o.columns.size());
+    for (size_t c = 0; c < r.columns.size(); ++c) {
+      EXPECT_EQ(r.columns[c].name, o.columns[c].name);
+      EXPECT_EQ(r.columns[c].type, o.columns[c].type) << c;
+    }
+  }
+
+  // sent as written: another aggregate, a second condition, a key equal to a value, a FROM with a
+  // comma, a grouped or DISTINCT block
+  struct Caso {
+    const char* sql;
+    const char* valor;  // the first row's values
+  };
+  const Caso casos[] = {
+      {"SELECT C.ID_CONTRATO, (SELECT SUM(P.X) FROM KOLVA_FIN.PARCELA P WHERE P.ID_CONTRATO = C.ID_CONTRATO) N FROM KOLVA_FIN.CONTRATO C ORDER BY 1", "1|11"},
+      {"SELECT C.ID_CONTRATO, (SELECT COUNT(*) FROM KOLVA_FIN.PARCELA P WHERE P.ID_CONTRATO = C.ID_CONTRATO AND P.X > 5) N FROM KOLVA_FIN.CONTRATO C ORDER BY 1", "1|1"},
+      {"SELECT C.ID_CONTRATO, (SELECT COUNT(*) FROM KOLVA_FIN.PARCELA P WHERE P.ID_CONTRATO = 1) N FROM KOLVA_FIN.CONTRATO C ORDER BY 1", "1|2"},
+      {"SELECT C.ID_CONTRATO, (SELECT COUNT(*) FROM KOLVA_FIN.PARCELA P WHERE P.ID_CONTRATO = D.ID_CONTRATO) N FROM KOLVA_FIN.CONTRATO C, KOLVA_FIN.CONTRATO D WHERE D.ID_CONTRATO = C.ID_CONTRATO ORDER BY 1", "1|2"},
+      {"SELECT C.ID_CONTRATO, MAX((SELECT COUNT(*) FROM KOLVA_FIN.PARCELA P WHERE P.ID_CONTRATO = C.ID_CONTRATO)) N FROM KOLVA_FIN.CONTRATO C GROUP BY C.ID_CONTRATO ORDER BY 1", "1|2"},
+      {"SELECT DISTINCT C.ID_CONTRATO, (SELECT COUNT(*) FROM KOLVA_FIN.PARCELA P WHERE P.ID_CONTRATO = C.ID_CONTRATO) N FROM KOLVA_FIN.CONTRATO C ORDER BY 1", "1|2"},
+  };
+  for (const auto& caso : casos) {
+    EXPECT_EQ(enviado(caso.sql).find("__kc"), std::string::npos) << caso.sql;
+    const ResultSet r = run(caso.sql);
+    EXPECT_EQ(linhas(r).section(';', 0, 0).section('|', 0, 1), QString::fromUtf8(caso.valor)) << caso.sql;
   }
 }
 

@@ -353,6 +353,7 @@ struct Ctx {
   std::vector<std::string> sequences;
   int lockWaitMs = -1;
   int records = 0;  // the joins of rows' records made so far (recordJoins)
+  int counts = 0;   // the joins of grouped counts made so far (countJoins)
 };
 
 std::string LinkName(const std::string& link, std::vector<std::string> parts, const std::string& linkUser) {
@@ -3021,20 +3022,135 @@ void recordJoinsOfBlock(std::vector<Tok>& b, Ctx& c) {
   fromEnd = fromEnd - from + (1 + items.size());
   b.insert(b.begin() + static_cast<long>(fromEnd), joins.begin(), joins.end());
 }
-void recordJoins(std::vector<Tok>& v, Ctx& c) {
+// Each query block of v (in its subqueries too, the innermost first) given to f.
+void eachBlock(std::vector<Tok>& v, Ctx& c, void (*f)(std::vector<Tok>&, Ctx&)) {
   for (auto& t : v)
-    if (t.k == Tok::Group) recordJoins(t.kids, c);
+    if (t.k == Tok::Group) eachBlock(t.kids, c, f);
   for (size_t i = 0; i < v.size(); ++i) {
     if (!v[i].is("SELECT")) continue;
     size_t e = i + 1;
     while (e < v.size() && !isSetOp(v[e])) ++e;
     std::vector<Tok> b(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(e));
-    recordJoinsOfBlock(b, c);
+    f(b, c);
     v.erase(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(e));
     v.insert(v.begin() + static_cast<long>(i), b.begin(), b.end());
     i += b.size() - 1;
   }
 }
+void recordJoins(std::vector<Tok>& v, Ctx& c) { eachBlock(v, c, recordJoinsOfBlock); }
+
+// A list shows for each row how many rows of another table refer to it (a title's inconsistencies, its
+// bank slips), a scalar subquery (SELECT COUNT(*) FROM t a WHERE a.c = outer.col) in its select list.
+// The server merges such a list's inline views into the statement and copies the subquery into every
+// use of its column, so that each row counts twice or more, one index scan each. The count becomes
+// one column of a grouped subquery the server keeps whole, joined to the block:
+//   LEFT JOIN (SELECT a.c AS "__c", COUNT(*) AS "__n" FROM t a GROUP BY a.c) "__kcN" ON "__kcN"."__c" = outer.col
+// and the subquery COALESCE("__kcN"."__n", 0): the same number (a row without any, or a null key,
+// counts 0 both ways; COUNT(a.x) counts the non-null x of the group) of the same type. For a whole list
+// the server hashes the counts once; for one row it takes the key's condition into the subquery. Only
+// where that is plainly the same answer: the subquery counts one table (with its alias) on exactly one
+// condition, its column equal to a column of another name; the block is plain (as for recordJoins)
+// and its FROM a chain of joins, so that the appended join's ON sees every table of the block; the
+// subquery is part of an item with a name of its own (an item's name stays what it was).
+bool isName(const std::vector<Tok>& v) {
+  if (v.empty() || v.size() % 2 == 0) return false;
+  for (size_t k = 0; k < v.size(); ++k)
+    if (k % 2 ? !v[k].op(".") : !((v[k].k == Tok::Word && !joinWord(v[k]) && !endsFrom(v[k]) && !v[k].is("AND") &&
+                                   !v[k].is("OR") && !v[k].is("NOT") && !v[k].is("IS") && !v[k].is("NULL")) ||
+                                  v[k].k == Tok::Quoted || v[k].k == Tok::Raw))
+      return false;
+  return true;
+}
+// The qualifier of a name a.b (upper-case; empty when it has none).
+std::string qualifier(const std::vector<Tok>& n) { return n.size() >= 3 ? upper(text({n[0]})) : std::string(); }
+bool countJoin(const Tok& q, Ctx& c, std::vector<Tok>& joins, std::vector<Tok>& value) {
+  const auto& s = q.kids;
+  if (s.size() < 8 || !s[0].is("SELECT") || !s[1].is("COUNT") || s[2].k != Tok::Group) return false;
+  size_t k = 3;
+  if (s[k].is("AS")) ++k;
+  if (k < s.size() && (s[k].k == Tok::Quoted || (s[k].k == Tok::Word && !s[k].is("FROM")))) ++k;
+  if (k >= s.size() || !s[k].is("FROM")) return false;
+  const size_t from = k;
+  size_t where = from + 1;
+  while (where < s.size() && !s[where].is("WHERE")) ++where;
+  if (where >= s.size() || where < from + 3) return false;
+  const std::vector<Tok> table(s.begin() + static_cast<long>(from) + 1, s.begin() + static_cast<long>(where) - 1);
+  const Tok& alias = s[where - 1];
+  if (!isName(table) || alias.k != Tok::Word || joinWord(alias) || alias.is("AS")) return false;
+  const std::string a = upper(alias.t);
+  const auto& arg = s[2].kids;
+  if (!(arg.size() == 1 && arg[0].op("*")) && !(isName(arg) && qualifier(arg) == a)) return false;
+  std::vector<Tok> inner, outer;
+  bool equals = false;
+  for (size_t e = where + 1; e < s.size(); ++e) {
+    if (s[e].op("=")) {
+      if (equals) return false;
+      equals = true;
+    } else {
+      (equals ? outer : inner).push_back(s[e]);
+    }
+  }
+  if (!equals) return false;
+  if (qualifier(outer) == a) std::swap(inner, outer);
+  if (!isName(inner) || !isName(outer) || qualifier(inner) != a || qualifier(outer).empty() || qualifier(outer) == a)
+    return false;
+  const std::string j = "\"__kc" + std::to_string(c.counts++) + "\"";
+  std::vector<Tok> sub{word("SELECT")};
+  sub.insert(sub.end(), inner.begin(), inner.end());
+  sub.insert(sub.end(), {word("AS"), raw("\"__c\""), opTok(","), word("COUNT"), s[2], word("AS"), raw("\"__n\""), word("FROM")});
+  sub.insert(sub.end(), table.begin(), table.end());
+  sub.insert(sub.end(), {alias, word("GROUP"), word("BY")});
+  sub.insert(sub.end(), inner.begin(), inner.end());
+  joins.insert(joins.end(), {word("LEFT"), word("JOIN"), group(sub), raw(j), word("ON"), raw(j + ".\"__c\""), opTok("=")});
+  joins.insert(joins.end(), outer.begin(), outer.end());
+  value = {raw("COALESCE"), group({raw(j + ".\"__n\""), opTok(","), raw("0")})};
+  return true;
+}
+void countCalls(std::vector<Tok>& v, Ctx& c, std::vector<Tok>& joins) {
+  for (size_t k = 0; k < v.size(); ++k) {
+    if (v[k].k != Tok::Group) continue;
+    if (!isQueryGroup(v[k])) {
+      countCalls(v[k].kids, c, joins);
+      continue;
+    }
+    std::vector<Tok> value;
+    if (!countJoin(v[k], c, joins, value)) continue;
+    v.erase(v.begin() + static_cast<long>(k));
+    v.insert(v.begin() + static_cast<long>(k), value.begin(), value.end());
+    k += value.size() - 1;
+  }
+}
+void countJoinsOfBlock(std::vector<Tok>& b, Ctx& c) {
+  size_t from = 0, fromEnd = b.size();
+  for (size_t k = 1; k < b.size(); ++k) {
+    if (b[k].is("GROUP") || b[k].is("HAVING") || b[k].is("FOR") || b[k].is("INTO") || b[k].is("WINDOW") ||
+        b[k].is("CONNECT") || b[k].is("START"))
+      return;
+    if (b[k].k == Tok::Raw && b[k].t == "\"__kr\"") return;  // the rows of a ROWNUM walk
+    if (!from && b[k].is("FROM")) from = k;
+    else if (from && fromEnd == b.size() && endsFrom(b[k])) fromEnd = k;
+  }
+  if (!from || b[1].is("DISTINCT") || b[1].is("UNIQUE")) return;
+  for (size_t k = from + 1; k < fromEnd; ++k)
+    if (b[k].op(",")) return;
+  std::vector<Tok> items(b.begin() + 1, b.begin() + static_cast<long>(from));
+  if (aggregatesRows(items)) return;
+  auto parts = splitCommas(items);
+  std::vector<Tok> joins, out;
+  for (size_t p = 0; p < parts.size(); ++p) {
+    auto& it = parts[p];
+    if (it.size() == 1 && it[0].op("*")) return;
+    if (p) out.push_back(opTok(","));
+    if (it.size() >= 2) countCalls(it, c, joins);
+    out.insert(out.end(), it.begin(), it.end());
+  }
+  if (joins.empty()) return;
+  b.erase(b.begin() + 1, b.begin() + static_cast<long>(from));
+  b.insert(b.begin() + 1, out.begin(), out.end());
+  fromEnd = fromEnd - from + (1 + out.size());
+  b.insert(b.begin() + static_cast<long>(fromEnd), joins.begin(), joins.end());
+}
+void countJoins(std::vector<Tok>& v, Ctx& c) { eachBlock(v, c, countJoinsOfBlock); }
 
 // Binds as $1.., numbered in the order they are first written.
 void numberBinds(std::vector<Tok>& v, Ctx& c) {
@@ -3851,7 +3967,10 @@ PgStatement TranslateForPostgres(const std::string& sql, const PgNames& names) {
   }
   rewrite(v, c);
   if (rownumMarks(v, true)) unimplemented(kRownumElsewhere);
-  if (st.kind == PgStatement::Kind::Query && c.names.functionParams && !hasWord(v, "RECURSIVE")) recordJoins(v, c);
+  if (st.kind == PgStatement::Kind::Query && !hasWord(v, "RECURSIVE")) {
+    countJoins(v, c);
+    if (c.names.functionParams) recordJoins(v, c);
+  }
   numberBinds(v, c);
   st.sql = text(v);
   st.binds = std::move(c.binds);
