@@ -90,14 +90,7 @@ void TDatabase::SetHandle(sqlite3* handle) {
 
 sqlite3* TDatabase::Handle() const { return d_->engine ? d_->engine->handle() : nullptr; }
 
-void TDatabase::Open() {
-  if (Connected()) return;
-  QString path = Params.Values(QStringLiteral("DATABASE FILE")).trimmed();
-  if (path.isEmpty()) path = QStringLiteral(":memory:");
-  d_->engine = OpenEngine(path);
-  d_->own = true;
-  if (AfterConnect) AfterConnect(*this);
-}
+void TDatabase::Open() { OpenReadingParams(nullptr); }
 
 void TDatabase::OpenReadingParams(const std::function<QString()>& readParams) {
   if (Connected()) return;
@@ -105,15 +98,17 @@ void TDatabase::OpenReadingParams(const std::function<QString()>& readParams) {
   if (path.isEmpty()) path = QStringLiteral(":memory:");
   d_->engine = OpenEngine(path);
   d_->own = true;
-  QString text;
-  try {
-    text = readParams();
-  } catch (...) {
-    Close();
-    throw;
+  if (readParams) {
+    QString text;
+    try {
+      text = readParams();
+    } catch (...) {
+      Close();
+      throw;
+    }
+    // the list changes while connected only here, before the connect step has read it
+    Params.TStringList::SetText(text);
   }
-  // the list changes while connected only here, before the connect step has read it
-  Params.TStringList::SetText(text);
   if (AfterConnect) AfterConnect(*this);
 }
 

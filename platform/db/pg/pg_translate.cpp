@@ -2962,19 +2962,30 @@ void recordCalls(std::vector<Tok>& v, std::vector<RecordCall>& out) {
     out.push_back({&v, k - 1, name.substr(0, dot), text(args[0])});
   }
 }
-void recordJoinsOfBlock(std::vector<Tok>& b, Ctx& c) {
-  size_t from = 0, fromEnd = b.size();
+// Whether a query block is plain enough to take a join of its own at the end of its FROM without
+// changing its rows: not grouped, aggregated, DISTINCT, windowed, locking, INTO, hierarchical or the rows
+// of a ROWNUM walk, and no "*" of its own in its select list. from: its FROM; fromEnd: what ends the FROM.
+bool plainBlock(const std::vector<Tok>& b, size_t& from, size_t& fromEnd) {
+  from = 0;
+  fromEnd = b.size();
   for (size_t k = 1; k < b.size(); ++k) {
-    if (b[k].is("GROUP") || b[k].is("HAVING") || b[k].is("FOR") || b[k].is("INTO") || b[k].is("WINDOW")) return;
-    if (b[k].k == Tok::Raw && b[k].t == "\"__kr\"") return;  // the rows of a ROWNUM walk
+    if (b[k].is("GROUP") || b[k].is("HAVING") || b[k].is("FOR") || b[k].is("INTO") || b[k].is("WINDOW") ||
+        b[k].is("CONNECT") || b[k].is("START"))
+      return false;
+    if (b[k].k == Tok::Raw && b[k].t == "\"__kr\"") return false;  // the rows of a ROWNUM walk
     if (!from && b[k].is("FROM")) from = k;
     else if (from && fromEnd == b.size() && endsFrom(b[k])) fromEnd = k;
   }
-  if (!from || b[1].is("DISTINCT") || b[1].is("UNIQUE")) return;
-  std::vector<Tok> items(b.begin() + 1, b.begin() + static_cast<long>(from));
+  if (!from || b[1].is("DISTINCT") || b[1].is("UNIQUE")) return false;
+  const std::vector<Tok> items(b.begin() + 1, b.begin() + static_cast<long>(from));
   for (const auto& it : splitCommas(items))
-    if (it.size() == 1 && it[0].op("*")) return;
-  if (aggregatesRows(items)) return;
+    if (it.size() == 1 && it[0].op("*")) return false;
+  return !aggregatesRows(items);
+}
+void recordJoinsOfBlock(std::vector<Tok>& b, Ctx& c) {
+  size_t from, fromEnd;
+  if (!plainBlock(b, from, fromEnd)) return;
+  std::vector<Tok> items(b.begin() + 1, b.begin() + static_cast<long>(from));
   std::vector<RecordCall> calls;
   recordCalls(items, calls);
   // the keys asked by two calls or more of packages that have records, each with its join
@@ -3121,25 +3132,15 @@ void countCalls(std::vector<Tok>& v, Ctx& c, std::vector<Tok>& joins) {
   }
 }
 void countJoinsOfBlock(std::vector<Tok>& b, Ctx& c) {
-  size_t from = 0, fromEnd = b.size();
-  for (size_t k = 1; k < b.size(); ++k) {
-    if (b[k].is("GROUP") || b[k].is("HAVING") || b[k].is("FOR") || b[k].is("INTO") || b[k].is("WINDOW") ||
-        b[k].is("CONNECT") || b[k].is("START"))
-      return;
-    if (b[k].k == Tok::Raw && b[k].t == "\"__kr\"") return;  // the rows of a ROWNUM walk
-    if (!from && b[k].is("FROM")) from = k;
-    else if (from && fromEnd == b.size() && endsFrom(b[k])) fromEnd = k;
-  }
-  if (!from || b[1].is("DISTINCT") || b[1].is("UNIQUE")) return;
+  size_t from, fromEnd;
+  if (!plainBlock(b, from, fromEnd)) return;
   for (size_t k = from + 1; k < fromEnd; ++k)
     if (b[k].op(",")) return;
   std::vector<Tok> items(b.begin() + 1, b.begin() + static_cast<long>(from));
-  if (aggregatesRows(items)) return;
   auto parts = splitCommas(items);
   std::vector<Tok> joins, out;
   for (size_t p = 0; p < parts.size(); ++p) {
     auto& it = parts[p];
-    if (it.size() == 1 && it[0].op("*")) return;
     if (p) out.push_back(opTok(","));
     if (it.size() >= 2) countCalls(it, c, joins);
     out.insert(out.end(), it.begin(), it.end());
